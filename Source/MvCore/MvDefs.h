@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+// Types thrown or cast across a shared-library boundary keep default visibility.
+#if defined(_WIN32)
+#define MV_EXPORT __declspec(dllexport)
+#else
+#define MV_EXPORT __attribute__((visibility("default")))
+#endif
+
+#if defined(__GNUC__)
+#define MV_PRINTF_FORMAT(fmtIndex, argIndex) __attribute__((format(printf, fmtIndex, argIndex)))
+#else
+#define MV_PRINTF_FORMAT(fmtIndex, argIndex)
+#endif
+
+// Four-character code, first character in the most significant byte: MV_FOURCC('L','a','b',' ').
+#define MV_FOURCC(a, b, c, d) \
+    (int32_t((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | \
+             (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d))))

@@ -1,0 +1,56 @@
+# Compiler settings and helper functions shared by every target.
+
+find_program(MV_CCACHE ccache)
+if(MV_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${MV_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${MV_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -ffp-contract=off
+                    "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+
+if(MV_SANITIZE)
+    add_compile_options(-fsanitize=${MV_SANITIZE} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${MV_SANITIZE})
+endif()
+
+if(MV_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MV_FUZZ needs clang")
+endif()
+
+# Plug-ins and shared libraries are named as on Windows, without the "lib" prefix.
+set(CMAKE_SHARED_MODULE_PREFIX "")
+
+# mv_add_test_area(<Area> <sources...>): one GoogleTest binary per source area.
+function(mv_add_test_area area)
+    set(target ${area}Tests)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE MvTestSupport GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES LABELS ${area})
+endfunction()
+
+# mv_add_benchmark(<name> <sources...>)
+function(mv_add_benchmark name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE MvColorLib benchmark::benchmark_main)
+endfunction()
+
+# mv_add_fuzzer(<name> <source>): a libFuzzer target with MV_FUZZ, otherwise a
+# replayer over fuzz/corpus/<name> that CTest runs.
+function(mv_add_fuzzer name source)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE MvColorLib)
+    if(MV_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_link_libraries(${name} PRIVATE MvFuzzReplay)
+        if(MV_BUILD_TESTS)
+            add_test(NAME Fuzz.${name}
+                     COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+            set_tests_properties(Fuzz.${name} PROPERTIES LABELS fuzz)
+        endif()
+    endif()
+endfunction()

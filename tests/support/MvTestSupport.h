@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MvCore/MvError.h"
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class MvTempDir {
+public:
+    MvTempDir();
+    ~MvTempDir();
+    MvTempDir(const MvTempDir&) = delete;
+    MvTempDir& operator=(const MvTempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return mPath; }
+    std::string File(const std::string& name) const { return (mPath / name).string(); }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// Collects the debug-log lines written while it lives.
+class MvLogCapture {
+public:
+    MvLogCapture();
+    ~MvLogCapture();
+    MvLogCapture(const MvLogCapture&) = delete;
+    MvLogCapture& operator=(const MvLogCapture&) = delete;
+
+    const std::vector<std::string>& Lines() const { return mLines; }
+    std::string Text() const;
+    void Clear() { mLines.clear(); }
+
+private:
+    static void Sink(const char* line, void* context);
+    std::vector<std::string> mLines;
+};
+
+// Runs body and expects an MvError with the given code.
+#define EXPECT_MV_ERROR(body, expectedCode)                                            \
+    do {                                                                             \
+        try {                                                                        \
+            body;                                                                    \
+            ADD_FAILURE() << "expected MvError " << (expectedCode) << " from " #body; \
+        } catch (const MvError& mvErr) {                                             \
+            EXPECT_EQ(mvErr.GetCode(), (expectedCode)) << #body;                     \
+        }                                                                            \
+    } while (0)
