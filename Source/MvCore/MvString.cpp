@@ -424,13 +424,19 @@ MvString MvString::Format(const char* format, ...)
 
 MvString MvString::FormatV(const char* format, va_list args)
 {
-    // Size first, then format: long results are never cut.
+    if (!format)
+        return MvString();
+    // Size first, then format: long results are never cut. Short results need one
+    // pass only, through a buffer on the stack.
+    char small[256];
     va_list copy;
     va_copy(copy, args);
-    const int needed = MvFormatC(nullptr, 0, format, copy);
+    const int needed = MvFormatC(small, sizeof small, format, copy);
     va_end(copy);
     if (needed <= 0)
         return MvString();
+    if (needed < int(sizeof small))
+        return MvString(small, needed);
     MvString s = WithReserve(needed);
     MvFormatC(s.mData, size_t(needed) + 1, format, args);
     s.mLength = needed;
