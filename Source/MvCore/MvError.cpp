@@ -1,11 +1,11 @@
 #include "MvCore/MvError.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "MvCore/MvString.h"
+#include "MvSystem/MvThreads.h"
 #include "MvTools/MvDebug.h"
 
 namespace {
@@ -118,26 +118,11 @@ char* Duplicate(const char* text)
     return copy;
 }
 
-// Ticket spin lock without sleep or time limit: serving starts at 1, tickets at 0.
-class LastErrorLock {
-public:
-    void Lock()
-    {
-        const int ticket = mTicket.fetch_add(1, std::memory_order_relaxed) + 1;
-        while (mServing.load(std::memory_order_acquire) != ticket) {
-        }
-    }
-    void Unlock() { mServing.fetch_add(1, std::memory_order_release); }
-
-private:
-    std::atomic<int> mServing{1};
-    std::atomic<int> mTicket{0};
-};
-
 // Both live in static storage that is never destroyed, so errors raised while the
 // process (or a plug-in) shuts down still find them.
 struct LastErrorStore {
-    LastErrorLock lock;
+    int serving = 1;  // ticket spin lock without sleep or time limit
+    int next = 0;
     MvError error;
 };
 
@@ -150,13 +135,10 @@ LastErrorStore& Store()
 
 class LockScope {
 public:
-    explicit LockScope(LastErrorLock& lock) : mLock(lock) { mLock.Lock(); }
-    ~LockScope() { mLock.Unlock(); }
-    LockScope(const LockScope&) = delete;
-    LockScope& operator=(const LockScope&) = delete;
+    explicit LockScope(LastErrorStore& store) : mLock(&store.serving, &store.next) {}
 
 private:
-    LastErrorLock& mLock;
+    MvSpinLock mLock;
 };
 
 }  // namespace
@@ -274,14 +256,14 @@ MvString MvError::GetText() const
 MvError MvError::GetLastError()
 {
     LastErrorStore& store = Store();
-    LockScope scope(store.lock);
+    LockScope scope(store);
     return store.error;
 }
 
 MvError MvError::TakeLastError()
 {
     LastErrorStore& store = Store();
-    LockScope scope(store.lock);
+    LockScope scope(store);
     MvError last = std::move(store.error);
     store.error = MvError();
     return last;
@@ -292,7 +274,7 @@ void MvError::SetLastError() const
     LastErrorStore& store = Store();
     if (this == &store.error)
         return;
-    LockScope scope(store.lock);
+    LockScope scope(store);
     store.error = *this;
 }
 

@@ -1,15 +1,17 @@
 #include "MvTools/MvDebug.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "MvCore/MvError.h"
-#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvSystem/MvLocale.h"
+#include "MvSystem/MvSystem.h"
+#include "MvSystem/MvThreads.h"
 
 namespace {
 
+// Constant-initialised, so the table exists before any code runs and needs no guard.
 MvDebugCategory gCategories[kMvDebugCategoryCount] = {
     {0, "General", true},
     {1, "Always on", true},
@@ -46,10 +48,25 @@ MvDebugCategory gCategories[kMvDebugCategoryCount] = {
     {32, "", false},
 };
 
-MvDebugSink gSink = nullptr;
-void* gSinkContext = nullptr;
+constexpr int kCategoryStackTrace = 20;
+constexpr int kMaxLineBytes = 4093;  // longest formatted text of DebugPrintf
+constexpr unsigned kLineLockTimeoutMs = 10000;
 
-constexpr int kLineLimit = 4094;
+// The line lock (a ticket spin lock) and the stream it guards.
+int gLineServing = 1;
+int gLineNext = 0;
+std::atomic<MvStream*> gLogStream{nullptr};
+
+// Set while this thread is inside the log writer.
+thread_local bool tInWriter = false;
+
+class WriterScope {
+public:
+    WriterScope() { tInWriter = true; }
+    ~WriterScope() { tInWriter = false; }
+    WriterScope(const WriterScope&) = delete;
+    WriterScope& operator=(const WriterScope&) = delete;
+};
 
 }  // namespace
 
@@ -59,16 +76,16 @@ bool IsDebugCategoryOn(int category)
         return true;
     if (category == 2 || category < 0 || category >= kMvDebugCategoryCount)
         return false;
-    return gCategories[category].on;
+    return gCategories[category].on.load(std::memory_order_relaxed);
 }
 
 void SetDebugCategory(int category, bool on)
 {
     if (category == -1) {
         for (MvDebugCategory& c : gCategories)
-            c.on = on;
+            c.on.store(on, std::memory_order_relaxed);
     } else if (category >= 0 && category < kMvDebugCategoryCount) {
-        gCategories[category].on = on;
+        gCategories[category].on.store(on, std::memory_order_relaxed);
     }
 }
 
@@ -81,33 +98,126 @@ const MvDebugCategory& GetDebugCategory(int index)
 
 void DebugPrintf(int category, const char* format, ...)
 {
-    if (!IsDebugCategoryOn(category))
+    if (!IsDebugCategoryOn(category) || !format)
         return;
-    char line[kLineLimit];
+    // One byte beyond the cap shows whether the cut falls inside a character.
+    char line[kMaxLineBytes + 2];
     va_list args;
     va_start(args, format);
-    MvFormatC(line, sizeof line - 1, format, args);
+    const int length = MvFormatC(line, sizeof line, format, args);
     va_end(args);
+    if (length < 0) {
+        line[0] = '\0';
+    } else if (length > kMaxLineBytes) {
+        int cut = kMaxLineBytes;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;  // back to the lead byte of the character that would be split
+        line[cut] = '\0';
+    }
     DebugWrite(category, line);
 }
 
 void DebugWrite(int category, const char* text)
 {
-    if (!IsDebugCategoryOn(category) || !text)
+    if (tInWriter || !text || !IsDebugCategoryOn(category))
         return;
-    MvString line(text);
-    if (line.IsEmpty() || text[line.GetLength() - 1] != '\n')
-        line += '\n';
-    if (gSink)
-        gSink(line.c_str(), gSinkContext);
+    const WriterScope inWriter;
+    const MvSpinLock lock(&gLineServing, &gLineNext, 0, kLineLockTimeoutMs);
+    if (!lock.IsHeld())
+        return;
+    try {
+        MvStream* stream = gLogStream.load(std::memory_order_acquire);
+        if (!stream) {
+            stream = GetDefaultDebugStream();
+            stream->AddRef();
+            gLogStream.store(stream, std::memory_order_release);
+        }
+        // Held across the write, so a stream replaced from inside its own Write lives on.
+        const MvObjectPtr<MvStream> hold(stream);
+        const size_t length = std::strlen(text);
+        if (length > 0 && text[length - 1] == '\n') {
+            stream->Write(text, int64_t(length));
+        } else {
+            MvString line(text, int(length));
+            line += '\n';
+            stream->Write(line.c_str(), line.GetLength());
+        }
+    } catch (...) {
+        // the log never fails its caller
+    }
 }
 
-void DebugWriteString(int category, const MvString& text) { DebugWrite(category, text.c_str()); }
-
-void WriteStackTrace() {}
-
-void SetDebugSink(MvDebugSink sink, void* context)
+void DebugWriteString(int category, const MvString& text)
 {
-    gSink = sink;
-    gSinkContext = context;
+    DebugWrite(category, text.c_str());
+}
+
+void WriteStackTrace()
+{
+    if (!IsDebugCategoryOn(kCategoryStackTrace) || tInWriter)
+        return;
+    try {
+        const MvArray<MvString> lines = GetStackTraceLines(1);
+        for (const MvString& line : lines)
+            DebugWrite(kCategoryStackTrace, line.c_str());
+    } catch (...) {
+        // a trace that cannot be built is left out
+    }
+}
+
+void SetDebugStream(MvStream* stream)
+{
+    MvStream* wanted = stream ? stream : GetDefaultDebugStream();
+    MvStream* old = nullptr;
+    {
+        // A stream's own Write may call this: its thread holds the line lock already.
+        const bool mustLock = !tInWriter;
+        const MvSpinLock lock(mustLock ? &gLineServing : nullptr, mustLock ? &gLineNext : nullptr);
+        old = gLogStream.load(std::memory_order_acquire);
+        if (old == wanted)
+            return;
+        wanted->AddRef();
+        gLogStream.store(wanted, std::memory_order_release);
+    }
+    if (old)
+        old->Release();
+}
+
+MvStream* GetDebugStream()
+{
+    return gLogStream.load(std::memory_order_acquire);
+}
+
+MV_IMPLEMENT_CLASS(MvOutputDebugStream, MvStreamImplemented)
+
+void MvOutputDebugStream::Write(const void* data, int64_t count, int64_t* written)
+{
+    if (count > 0 && data) {
+        mPending.Append(static_cast<const char*>(data), NarrowToInt(count));
+        if (static_cast<const char*>(data)[count - 1] == '\n') {
+            WriteSystemDebugOutput(mPending.c_str(), mPending.GetLength());
+            mPending.SetLength(0);
+        }
+    }
+    if (written)
+        *written = count > 0 ? count : 0;
+}
+
+MvOutputDebugStream* GetDefaultDebugStream()
+{
+    // Its creation reference is never given back, so the instance outlives every holder.
+    static MvOutputDebugStream* const instance = new MvOutputDebugStream();
+    return instance;
+}
+
+MvTimer::MvTimer(const MvString& name, int category) : mName(name), mCategory(category)
+{
+    if (!mName.IsEmpty())
+        mStart = GetClock();
+}
+
+MvTimer::~MvTimer()
+{
+    if (!mName.IsEmpty())
+        DebugPrintf(mCategory, "TIMER %s: %u ms\n", mName.c_str(), unsigned(GetElapsedClock(mStart)));
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "MvTools/MvDebug.h"
+#include "Mvio/MvStream.h"
 
 MvTempDir::MvTempDir()
 {
@@ -19,19 +20,47 @@ MvTempDir::~MvTempDir()
     std::filesystem::remove_all(mPath, ignored);
 }
 
-MvLogCapture::MvLogCapture() { SetDebugSink(&MvLogCapture::Sink, this); }
+class MvLogCapture::Stream : public MvStreamImplemented {
+public:
+    void Write(const void* data, int64_t count, int64_t* written) override
+    {
+        if (count > 0)
+            lines.emplace_back(static_cast<const char*>(data), size_t(count));
+        if (written)
+            *written = count;
+    }
+    std::vector<std::string> lines;
+};
 
-MvLogCapture::~MvLogCapture() { SetDebugSink(nullptr, nullptr); }
-
-void MvLogCapture::Sink(const char* line, void* context)
+MvLogCapture::MvLogCapture() : mStream(new Stream()), mPrevious(GetDebugStream())
 {
-    static_cast<MvLogCapture*>(context)->mLines.emplace_back(line);
+    if (mPrevious)
+        mPrevious->AddRef();
+    SetDebugStream(mStream);
+}
+
+MvLogCapture::~MvLogCapture()
+{
+    SetDebugStream(mPrevious);  // null: the default stream
+    if (mPrevious)
+        mPrevious->Release();
+    mStream->Release();
+}
+
+const std::vector<std::string>& MvLogCapture::Lines() const
+{
+    return mStream->lines;
+}
+
+void MvLogCapture::Clear()
+{
+    mStream->lines.clear();
 }
 
 std::string MvLogCapture::Text() const
 {
     std::string text;
-    for (const std::string& line : mLines)
+    for (const std::string& line : mStream->lines)
         text += line;
     return text;
 }

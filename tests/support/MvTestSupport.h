@@ -23,7 +23,11 @@ private:
     std::filesystem::path mPath;
 };
 
-// Collects the debug-log lines written while it lives.
+class MvStream;
+
+// Collects the debug-log lines written while it lives: it makes a small in-memory stream
+// the log stream and puts the previous one back afterwards. Each Write of the log is one
+// line (with its line end). Read the lines once the writing threads are done.
 class MvLogCapture {
 public:
     MvLogCapture();
@@ -31,13 +35,15 @@ public:
     MvLogCapture(const MvLogCapture&) = delete;
     MvLogCapture& operator=(const MvLogCapture&) = delete;
 
-    const std::vector<std::string>& Lines() const { return mLines; }
+    const std::vector<std::string>& Lines() const;
     std::string Text() const;
-    void Clear() { mLines.clear(); }
+    void Clear();
+
+    class Stream;
 
 private:
-    static void Sink(const char* line, void* context);
-    std::vector<std::string> mLines;
+    Stream* mStream;      // one reference of ours; the log holds another while capturing
+    MvStream* mPrevious;  // the log stream before, with a reference of ours (may be null)
 };
 
 // Runs body and expects an MvError with the given code.

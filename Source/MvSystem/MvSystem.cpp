@@ -1,0 +1,563 @@
+#include "MvSystem/MvSystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "MvCore/MvError.h"
+#include "Mvio/MvStream.h"
+
+namespace {
+
+// ---- paths and environment ----
+
+bool IsAbsolute(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+// An environment variable that holds an absolute path, else null (relative values
+// are invalid in the XDG rules and are ignored).
+const char* AbsoluteEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return IsAbsolute(value) ? value : nullptr;
+}
+
+std::string HomeFolder()
+{
+    if (const char* home = AbsoluteEnv("HOME"))
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? size_t(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return found && IsAbsolute(found->pw_dir) ? found->pw_dir : "";
+}
+
+std::string StripTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// $name when absolute, else home + fallback; empty without a home folder.
+std::string XdgBase(const char* name, const char* fallback)
+{
+    if (const char* value = AbsoluteEnv(name))
+        return StripTrailingSlashes(value);
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : StripTrailingSlashes(home + fallback);
+}
+
+// The documents folder from the XDG user-directory file: a line
+// XDG_DOCUMENTS_DIR="$HOME/Documents" or with an absolute path in the quotes.
+std::string UserDirFromFile(const std::string& configHome, const char* key, const std::string& home)
+{
+    if (configHome.empty())
+        return {};
+    FILE* file = std::fopen((configHome + "/user-dirs.dirs").c_str(), "re");
+    if (!file)
+        return {};
+    std::string result;
+    const size_t keyLength = std::strlen(key);
+    char line[4096];
+    while (std::fgets(line, sizeof line, file)) {
+        const char* p = line;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (std::strncmp(p, key, keyLength) != 0 || p[keyLength] != '=')
+            continue;
+        p += keyLength + 1;
+        if (*p != '"')
+            continue;
+        ++p;
+        const char* end = std::strchr(p, '"');
+        if (!end)
+            continue;
+        std::string value(p, end);
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
+            value = home.empty() ? std::string() : home + value.substr(5);
+        else if (!IsAbsolute(value.c_str()))
+            value.clear();
+        result = StripTrailingSlashes(value);  // the last assignment in the file counts
+    }
+    std::fclose(file);
+    return result;
+}
+
+MvString ToMv(const std::string& text)
+{
+    return MvString(text.data(), int(text.size()));
+}
+
+void WriteMessage(MvStream* stream, const std::string& text)
+{
+    if (stream)
+        stream->Write(text.data(), int64_t(text.size()));
+}
+
+bool IsFolder(const char* path)
+{
+    struct stat info { };
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// ---- processors ----
+
+std::atomic<int> gCPUCountOverride{0};
+
+// A small non-negative number from a sysfs file, or -1.
+int ReadSysNumber(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file)
+        return -1;
+    char text[32] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    int value = -1;
+    const auto [end, ec] = std::from_chars(text, text + n, value);
+    return ec == std::errc() && end != text ? value : -1;
+}
+
+// (package, core) of each configured CPU, read once from sysfs; core -1 when unknown.
+const std::vector<std::pair<int, int>>& CoreTopology()
+{
+    static const std::vector<std::pair<int, int>> topology = [] {
+        std::vector<std::pair<int, int>> table;
+        const long configured = sysconf(_SC_NPROCESSORS_CONF);
+        for (long cpu = 0; cpu < configured && cpu < CPU_SETSIZE; ++cpu) {
+            const std::string folder = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+            table.emplace_back(
+                ReadSysNumber(folder + "physical_package_id"), ReadSysNumber(folder + "core_id"));
+        }
+        return table;
+    }();
+    return topology;
+}
+
+// ---- debug output ----
+
+struct DebugOutput {
+    std::mutex lock;
+    std::string target;  // the MV_DEBUG_LOG value the descriptor belongs to
+    int fd = -1;
+    bool ownsFd = false;
+};
+
+DebugOutput& TheDebugOutput()
+{
+    static DebugOutput* output = new DebugOutput();  // never freed: lines may come at exit
+    return *output;
+}
+
+void WriteAll(int fd, const char* text, int64_t length)
+{
+    while (length > 0) {
+        const ssize_t n = write(fd, text, size_t(length));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        text += n;
+        length -= n;
+    }
+}
+
+// ---- clock ----
+
+uint64_t MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+}
+
+uint64_t ClockBase()
+{
+    static const uint64_t base = MonotonicMs();
+    return base;
+}
+
+// Fixes the clock's zero when the library is loaded rather than at the first reading.
+[[maybe_unused]] const uint64_t gClockBaseAtLoad = ClockBase();
+
+}  // namespace
+
+bool DirExists(const MvString& path, MvStream* messages)
+{
+    struct stat info { };
+    if (stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        WriteMessage(messages,
+            std::string("DirExists: Can't get file attributes for \"") + path.c_str()
+                + "\", System error: " + std::to_string(error));
+        return false;
+    }
+    if (S_ISDIR(info.st_mode))
+        return true;
+    WriteMessage(messages, std::string("DirExists: No directory: \"") + path.c_str() + "\"");
+    return false;
+}
+
+bool FileExists(const MvString& path)
+{
+    const int length = path.GetLength();
+    if (length == 0 || path.c_str()[length - 1] == '/')
+        return false;
+    struct stat info { };
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    // Non-blocking, so a FIFO without writer does not hang the query.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+int CreateDir(const MvString& path, bool failLoudly)
+{
+    if (!path.IsEmpty()) {
+        if (mkdir(path.c_str(), 0777) == 0)
+            return 0;
+        if (errno == EEXIST && IsFolder(path.c_str()))
+            return 0;
+    }
+    if (failLoudly)
+        MV_RAISE(DirCreationError, path.c_str());
+    return MvErr::DirCreationError;
+}
+
+int CreateDirs(const MvString& path, bool failLoudly)
+{
+    if (IsFolder(path.c_str()))
+        return 0;
+    if (CreateDir(path, false) == 0)
+        return 0;
+    // The parent: everything before the last '/'. "/x" has the root as parent, which
+    // always exists, so a failure there is final; so is a single relative name.
+    const std::string text(path.c_str(), size_t(path.GetLength()));
+    const size_t slash = text.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : text.substr(0, slash);
+    if (!parent.empty() && CreateDirs(ToMv(parent), false) == 0) {
+        if (text.back() != '/')
+            return CreateDir(path, failLoudly);
+        return 0;
+    }
+    if (failLoudly)
+        MV_RAISE(DirCreationError, path.c_str());
+    return MvErr::DirCreationError;
+}
+
+MvString GetShellFolder(int csidl)
+{
+    switch (csidl) {
+    case kMvShellDocuments: {
+        if (const char* value = AbsoluteEnv("XDG_DOCUMENTS_DIR"))
+            return ToMv(StripTrailingSlashes(value));
+        const std::string home = HomeFolder();
+        std::string folder
+            = UserDirFromFile(XdgBase("XDG_CONFIG_HOME", "/.config"), "XDG_DOCUMENTS_DIR", home);
+        return ToMv(folder.empty() ? home : folder);
+    }
+    case kMvShellAppData:
+        return ToMv(XdgBase("XDG_CONFIG_HOME", "/.config"));
+    case kMvShellLocalAppData:
+        return ToMv(XdgBase("XDG_DATA_HOME", "/.local/share"));
+    case kMvShellCommonAppData: {
+        const char* dirs = std::getenv("XDG_DATA_DIRS");
+        const std::string list = dirs ? dirs : "";
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string entry = list.substr(start, end - start);
+            if (IsAbsolute(entry.c_str()))
+                return ToMv(StripTrailingSlashes(entry));
+            start = end + 1;
+        }
+        return MvString("/usr/local/share");
+    }
+    default:
+        return MvString();
+    }
+}
+
+MvString GetTempFolder()
+{
+    if (const char* value = AbsoluteEnv("TMPDIR"))
+        return ToMv(StripTrailingSlashes(value));
+    return MvString("/tmp");
+}
+
+MvString GetColorDirectory()
+{
+    const std::string data = XdgBase("XDG_DATA_HOME", "/.local/share");
+    return data.empty() ? MvString() : ToMv(data + "/icc");
+}
+
+MvString GetProgramFileSpec()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return MvString();
+        if (size_t(n) < buffer.size())
+            return MvString(buffer.data(), int(n));
+        buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
+    }
+}
+
+MvString GetCurrentDir()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()))
+            return MvString(buffer.c_str());
+        if (errno != ERANGE)
+            ThrowSystemError(unsigned(errno), "GetCurrentDirectory");
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int GetCPUCount(bool logical)
+{
+    if (const int forced = gCPUCountOverride.load(std::memory_order_relaxed); forced > 0)
+        return forced;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cpus = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cpus = CPU_COUNT(&set);
+    if (cpus <= 0) {
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        return online > 0 ? int(online) : 0;
+    }
+    if (logical)
+        return cpus;
+    // Cores: distinct (package, core) pairs of the CPUs in the mask.
+    const std::vector<std::pair<int, int>>& topology = CoreTopology();
+    std::set<std::pair<int, int>> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &set))
+            continue;
+        if (size_t(cpu) >= topology.size() || topology[size_t(cpu)].second < 0)
+            return cpus;  // no topology: count every logical processor as a core
+        cores.insert(topology[size_t(cpu)]);
+    }
+    return cores.empty() ? cpus : int(cores.size());
+}
+
+void SetCPUCountOverride(int count)
+{
+    gCPUCountOverride.store(count > 0 ? count : 0, std::memory_order_relaxed);
+}
+
+int SleepMs(int ms)
+{
+    if (ms <= 0)
+        return 0;
+    timespec left{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
+    return ms;
+}
+
+uint32_t GetClock()
+{
+    return uint32_t(MonotonicMs() - ClockBase());
+}
+
+uint32_t GetElapsedClock(uint32_t start, uint32_t now)
+{
+    if (now == 0)
+        now = GetClock();
+    return now - start;
+}
+
+MvString GetUUIDString()
+{
+    unsigned char bytes[16];
+    size_t have = 0;
+    while (have < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + have, sizeof bytes - have, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemError(unsigned(errno), "GetUUIDString");
+        }
+        have += size_t(n);
+    }
+    bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);  // version 4: random
+    bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+        bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9],
+        bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return MvString(text);
+}
+
+void InstallSystemProfile(const MvString& path)
+{
+    const std::string source(path.c_str(), size_t(path.GetLength()));
+    const size_t slash = source.rfind('/');
+    const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        MV_RAISE(ArgErr, "InstallSystemProfile: no file name");
+    const MvString folder = GetColorDirectory();
+    if (folder.IsEmpty())
+        MV_RAISE(NotFound, "InstallSystemProfile: no profile folder");
+    CreateDirs(folder, true);
+
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        ThrowSystemError(unsigned(errno), "InstallSystemProfile: open source");
+    struct stat info { };
+    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno ? errno : EINVAL;
+        close(in);
+        ThrowSystemError(unsigned(error), "InstallSystemProfile: source is not a file");
+    }
+    const std::string target = std::string(folder.c_str()) + "/" + name;
+    std::string temp = target + ".XXXXXX";
+    const int out = mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        close(in);
+        ThrowSystemError(unsigned(error), "InstallSystemProfile: create");
+    }
+    int error = 0;
+    int64_t copied = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buffer + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            done += w;
+        }
+        if (error)
+            break;
+        copied += n;
+    }
+    close(in);
+    if (!error && copied != int64_t(info.st_size))
+        error = EIO;  // the source changed size while it was copied
+    if (!error && fchmod(out, 0644) != 0)
+        error = errno;
+    if (!error && fsync(out) != 0)
+        error = errno;
+    if (close(out) != 0 && !error)
+        error = errno;
+    if (!error && rename(temp.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error) {
+        unlink(temp.c_str());
+        ThrowSystemError(unsigned(error), "InstallSystemProfile: copy");
+    }
+}
+
+void WriteSystemDebugOutput(const char* text, int64_t length)
+{
+    if (!text || length <= 0)
+        return;
+    DebugOutput& output = TheDebugOutput();
+    const std::lock_guard<std::mutex> guard(output.lock);
+    // Read each time, so a change of the variable takes effect with the next line.
+    const char* value = std::getenv("MV_DEBUG_LOG");
+    const std::string wanted = value ? value : "";
+    if (wanted != output.target) {
+        if (output.ownsFd)
+            close(output.fd);
+        output.fd = -1;
+        output.ownsFd = false;
+        output.target = wanted;
+        if (wanted == "stderr") {
+            output.fd = STDERR_FILENO;
+        } else if (!wanted.empty()) {
+            output.fd = open(wanted.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+            output.ownsFd = output.fd >= 0;
+        }
+    }
+    if (output.fd >= 0)
+        WriteAll(output.fd, text, length);
+}
+
+__attribute__((noinline)) MvArray<MvString> GetStackTraceLines(int skip)
+{
+    constexpr int kMaxFrames = 64;
+    void* frames[kMaxFrames];
+    const int count = backtrace(frames, kMaxFrames);
+    MvArray<MvString> lines;
+    lines.Append(MvString::Format("Stack trace of thread %ld:", long(gettid())));
+    // Start at our caller's frame; a sanitizer's interceptor may sit in front of it.
+    void* const caller = __builtin_return_address(0);
+    int first = 1;
+    for (int i = 0; i < count; ++i)
+        if (frames[i] == caller) {
+            first = i;
+            break;
+        }
+    int number = 0;
+    for (int i = first + (skip > 0 ? skip : 0); i < count; ++i, ++number) {
+        Dl_info info{};
+        const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
+        if (!dladdr(frames[i], &info)) {
+            lines.Append(MvString::Format("  #%-2d ? [0x%zx]", number, size_t(address)));
+            continue;
+        }
+        const char* module = info.dli_fname ? info.dli_fname : "?";
+        const size_t moduleOffset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
+        if (info.dli_sname && info.dli_saddr) {
+            int status = -1;
+            char* readable = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            const size_t symbolOffset = address - reinterpret_cast<uintptr_t>(info.dli_saddr);
+            lines.Append(MvString::Format("  #%-2d %s (%s+0x%zx) [+0x%zx]", number, module,
+                status == 0 && readable ? readable : info.dli_sname, symbolOffset, moduleOffset));
+            std::free(readable);
+        } else {
+            lines.Append(MvString::Format("  #%-2d %s [+0x%zx]", number, module, moduleOffset));
+        }
+    }
+    return lines;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+#include "MvCore/MvDefs.h"
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
+
+class MvStream;
+
+// Shell folder identifiers, numbered as the Windows CSIDL values that callers pass.
+constexpr int kMvShellDocuments = 5;  // the user's documents
+constexpr int kMvShellAppData = 26;  // the user's configuration
+constexpr int kMvShellLocalAppData = 28;  // the user's data
+constexpr int kMvShellCommonAppData = 35;  // data shared by all users
+constexpr int kMvShellProgramFiles = 38;  // no Linux counterpart: empty
+constexpr int kMvShellCommonDocuments = 46;  // no Linux counterpart: empty
+
+// Paths are the system's own (UTF-8, '/' separators). Queries answer false rather than fail.
+
+// True when path names a folder. With messages, a path that is not a folder writes
+// "DirExists: No directory: \"<path>\"" or, when the path cannot be examined,
+// "DirExists: Can't get file attributes for \"<path>\", System error: <errno>" (no line end).
+bool DirExists(const MvString& path, MvStream* messages = nullptr);
+// True when path names something other than a folder that can be opened for reading.
+// A path ending in '/' is never a file and is not looked up.
+bool FileExists(const MvString& path);
+// Creates one folder: 0 on success or when the folder exists; otherwise 69
+// (DirCreationError), or with failLoudly MvError 69 whose message is the path.
+// A file of that name in the way is a failure.
+int CreateDir(const MvString& path, bool failLoudly);
+// Creates a folder and its missing parents; a path ending in '/' is complete once the
+// folder named before that '/' exists. Answers like CreateDir.
+int CreateDirs(const MvString& path, bool failLoudly);
+
+// A shell folder by its identifier, from the XDG base and user directories: documents
+// (XDG_DOCUMENTS_DIR, else $HOME), configuration ($XDG_CONFIG_HOME, else ~/.config), data
+// ($XDG_DATA_HOME, else ~/.local/share), shared data (first of $XDG_DATA_DIRS, else
+// /usr/local/share). Empty for identifiers without a counterpart or without a home folder.
+MvString GetShellFolder(int csidl);
+// The temporary folder: $TMPDIR when it is absolute, else /tmp.
+MvString GetTempFolder();
+// The user's colour-profile folder: $XDG_DATA_HOME/icc (default ~/.local/share/icc).
+MvString GetColorDirectory();
+// The running program's file (from /proc/self/exe); empty when the system gives none.
+MvString GetProgramFileSpec();
+// The current folder; MvError 68 ("GetCurrentDirectory") when the system gives none.
+MvString GetCurrentDir();
+
+// Logical processors (logical true) or physical cores (false) this process may run on:
+// the affinity mask first, then the sysfs topology to fold hyperthreads into cores.
+// Never below 1 when the system answers; the logical count is never below the core count.
+int GetCPUCount(bool logical);
+// Makes GetCPUCount answer count for both kinds (tests of work splits); 0 or less
+// restores the system's answer.
+void SetCPUCountOverride(int count);
+
+// Sleeps ms milliseconds and answers ms; 0 or less answers 0 at once.
+int SleepMs(int ms);
+// Milliseconds since the process started (CLOCK_MONOTONIC); wraps after about 49.7 days.
+uint32_t GetClock();
+// Milliseconds from start to now (now 0: the current clock), modulo 2^32 so a wrap of
+// the counter between the two readings is harmless.
+uint32_t GetElapsedClock(uint32_t start, uint32_t now = 0);
+
+// A new random (version 4) UUID, 36 lower-case characters with hyphens.
+MvString GetUUIDString();
+
+// Copies the profile file into GetColorDirectory() (created when missing) under its own
+// file name. The copy goes to a temporary file that is checked and then renamed, so a
+// failed install leaves no partial profile. Failures throw MvError (3 for a path without
+// file name, 68 for a failed system call).
+void InstallSystemProfile(const MvString& path);
+
+// The operating system's debug output for the default log stream: silent unless the
+// environment variable MV_DEBUG_LOG is "stderr" or names a file to append to.
+void WriteSystemDebugOutput(const char* text, int64_t length);
+// The calling thread's stack: a header line, then one line per frame (module, demangled
+// symbol where the module exports one, offsets), without the skip innermost callers.
+MvArray<MvString> GetStackTraceLines(int skip);

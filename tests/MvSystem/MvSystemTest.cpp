@@ -1,0 +1,361 @@
+#include "MvSystem/MvSystem.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MvTestSupport.h"
+#include "Mvio/MvStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Collects what is written into it.
+class MvTextStream : public MvStreamImplemented {
+public:
+    void Write(const void* data, int64_t count, int64_t* written) override
+    {
+        text.append(static_cast<const char*>(data), size_t(count));
+        if (written)
+            *written = count;
+    }
+    std::string text;
+};
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// A temporary HOME without any XDG variable; everything is put back afterwards.
+class MvSystemEnv : public ::testing::Test {
+protected:
+    static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+        "XDG_DOCUMENTS_DIR", "TMPDIR", "MV_DEBUG_LOG"};
+
+    void SetUp() override
+    {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            mSaved.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("HOME", Home().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            if (mSaved[i])
+                setenv(kNames[i], mSaved[i]->c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+    }
+    std::string Home() const { return mTemp.Path().string(); }
+
+    MvTempDir mTemp;
+
+private:
+    std::vector<std::optional<std::string>> mSaved;
+};
+
+}  // namespace
+
+TEST_F(MvSystemEnv, FoldersAndFilesAreToldApart)
+{
+    const fs::path folder = mTemp.Path() / "folder";
+    const fs::path file = mTemp.Path() / "file.txt";
+    fs::create_directory(folder);
+    WriteWhole(file, "x");
+    struct Case {
+        std::string path;
+        bool dir;
+        bool file;
+    } const cases[] = {
+        {folder.string(), true, false},
+        {folder.string() + "/", true, false},
+        {file.string(), false, true},
+        {file.string() + "/", false, false},  // a trailing '/' is never a file
+        {(mTemp.Path() / "missing").string(), false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DirExists(c.path.c_str()), c.dir);
+        EXPECT_EQ(FileExists(c.path.c_str()), c.file);
+    }
+}
+
+TEST_F(MvSystemEnv, DirExistsExplainsWhyNot)
+{
+    const fs::path file = mTemp.Path() / "file.txt";
+    WriteWhole(file, "x");
+    const fs::path missing = mTemp.Path() / "missing";
+
+    MvObjectPtr<MvTextStream> messages;
+    messages.Adopt(new MvTextStream());
+    EXPECT_FALSE(DirExists(file.string().c_str(), messages.Get()));
+    EXPECT_EQ(messages->text, "DirExists: No directory: \"" + file.string() + "\"");
+
+    messages->text.clear();
+    EXPECT_FALSE(DirExists(missing.string().c_str(), messages.Get()));
+    EXPECT_EQ(messages->text,
+        "DirExists: Can't get file attributes for \"" + missing.string() + "\", System error: 2");
+
+    messages->text.clear();
+    EXPECT_TRUE(DirExists(mTemp.Path().string().c_str(), messages.Get()));
+    EXPECT_EQ(messages->text, "");
+}
+
+TEST_F(MvSystemEnv, CreateDirMakesOneFolder)
+{
+    MvLogCapture quiet;
+    const std::string fresh = (mTemp.Path() / "fresh").string();
+    EXPECT_EQ(CreateDir(fresh.c_str(), false), 0);
+    EXPECT_TRUE(fs::is_directory(fresh));
+    EXPECT_EQ(CreateDir(fresh.c_str(), true), 0);  // existing folder
+
+    const std::string deep = (mTemp.Path() / "no" / "parent").string();
+    EXPECT_EQ(CreateDir(deep.c_str(), false), 69);
+    EXPECT_FALSE(fs::exists(deep));
+
+    const fs::path file = mTemp.Path() / "taken";
+    WriteWhole(file, "x");
+    EXPECT_EQ(CreateDir(file.string().c_str(), false), 69);  // a file in the way is no success
+    try {
+        CreateDir(file.string().c_str(), true);
+        ADD_FAILURE() << "expected error 69";
+    } catch (const MvError& e) {
+        EXPECT_EQ(e.GetCode(), 69);
+        EXPECT_EQ(std::string(e.GetMessage()), file.string());
+    }
+}
+
+TEST_F(MvSystemEnv, CreateDirsMakesMissingParents)
+{
+    MvLogCapture quiet;
+    const fs::path base = mTemp.Path();
+    EXPECT_EQ(CreateDirs((base / "a/b/c").string().c_str(), true), 0);
+    EXPECT_TRUE(fs::is_directory(base / "a/b/c"));
+
+    EXPECT_EQ(CreateDirs((base / "x/y/").string().c_str(), false), 0);  // the folder before the '/'
+    EXPECT_TRUE(fs::is_directory(base / "x/y"));
+
+    EXPECT_EQ(CreateDirs((base / "a/b/c").string().c_str(), false), 0);  // already there
+
+    WriteWhole(base / "file", "x");
+    EXPECT_EQ(CreateDirs((base / "file/sub/deeper").string().c_str(), false), 69);
+    EXPECT_MV_ERROR(CreateDirs((base / "file/sub").string().c_str(), true), 69);
+    EXPECT_EQ(CreateDirs((base / "file").string().c_str(), false), 69);
+    EXPECT_EQ(CreateDirs("", false), 69);
+}
+
+TEST_F(MvSystemEnv, ShellFoldersFollowTheXdgRules)
+{
+    const std::string home = Home();
+    struct Case {
+        int csidl;
+        std::string folder;
+    };
+    {
+        SCOPED_TRACE("defaults below HOME");
+        const Case cases[] = {
+            {kMvShellDocuments, home},
+            {kMvShellAppData, home + "/.config"},
+            {kMvShellLocalAppData, home + "/.local/share"},
+            {kMvShellCommonAppData, "/usr/local/share"},
+            {kMvShellProgramFiles, ""},
+            {kMvShellCommonDocuments, ""},
+            {0, ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.csidl);
+            EXPECT_EQ(std::string(GetShellFolder(c.csidl).c_str()), c.folder);
+        }
+        EXPECT_EQ(std::string(GetColorDirectory().c_str()), home + "/.local/share/icc");
+        EXPECT_EQ(std::string(GetTempFolder().c_str()), "/tmp");
+    }
+
+    fs::create_directories(mTemp.Path() / "cfg");
+    WriteWhole(mTemp.Path() / "cfg/user-dirs.dirs",
+        "# written by the user-dirs "
+        "tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    setenv("XDG_CONFIG_HOME", (home + "/cfg/").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", "relative/skipped:/opt/share/:/usr/share", 1);
+    setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+    {
+        SCOPED_TRACE("from the variables");
+        const Case cases[] = {
+            {kMvShellDocuments, home + "/Docs"},
+            {kMvShellAppData, home + "/cfg"},
+            {kMvShellLocalAppData, home + "/data"},
+            {kMvShellCommonAppData, "/opt/share"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.csidl);
+            EXPECT_EQ(std::string(GetShellFolder(c.csidl).c_str()), c.folder);
+        }
+        EXPECT_EQ(std::string(GetColorDirectory().c_str()), home + "/data/icc");
+        EXPECT_EQ(std::string(GetTempFolder().c_str()), home + "/tmp");
+    }
+
+    setenv("XDG_DOCUMENTS_DIR", "/srv/papers", 1);
+    setenv("XDG_CONFIG_HOME", "not/absolute", 1);  // invalid: ignored
+    EXPECT_EQ(std::string(GetShellFolder(kMvShellDocuments).c_str()), "/srv/papers");
+    EXPECT_EQ(std::string(GetShellFolder(kMvShellAppData).c_str()), home + "/.config");
+}
+
+TEST_F(MvSystemEnv, InstallSystemProfileCopiesIntoTheUserProfileFolder)
+{
+    MvLogCapture quiet;
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + 3);
+    const fs::path source = mTemp.Path() / "src" / "Proof.icc";
+    fs::create_directories(source.parent_path());
+    WriteWhole(source, bytes);
+
+    InstallSystemProfile(source.string().c_str());
+    const fs::path folder = mTemp.Path() / ".local/share/icc";
+    ASSERT_TRUE(fs::is_regular_file(folder / "Proof.icc"));
+    EXPECT_EQ(ReadWhole(folder / "Proof.icc"), bytes);
+
+    WriteWhole(source, "newer");
+    InstallSystemProfile(source.string().c_str());  // replaces the installed copy
+    EXPECT_EQ(ReadWhole(folder / "Proof.icc"), "newer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no leftovers
+
+    EXPECT_MV_ERROR(InstallSystemProfile((mTemp.Path() / "src/Missing.icc").string().c_str()), 68);
+    EXPECT_MV_ERROR(InstallSystemProfile((mTemp.Path() / "src").string().c_str()), 68);  // a folder
+    EXPECT_MV_ERROR(InstallSystemProfile((mTemp.Path() / "src/").string().c_str()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    setenv("XDG_DATA_HOME", (mTemp.Path() / "src/Proof.icc").string().c_str(), 1);  // a file in the way
+    EXPECT_MV_ERROR(InstallSystemProfile(source.string().c_str()), 69);
+}
+
+TEST(MvSystem, ProgramFileAndCurrentFolder)
+{
+    const std::string program = GetProgramFileSpec().c_str();
+    EXPECT_EQ(fs::path(program).filename(), "MvSystemTests");
+    EXPECT_TRUE(FileExists(program.c_str()));
+    EXPECT_EQ(std::string(GetCurrentDir().c_str()), fs::current_path().string());
+}
+
+TEST(MvSystem, ProcessorCounts)
+{
+    const int logical = GetCPUCount(true);
+    const int cores = GetCPUCount(false);
+    EXPECT_GE(cores, 1);
+    EXPECT_GE(logical, cores);
+    EXPECT_LE(logical, int(std::thread::hardware_concurrency()));
+
+    SetCPUCountOverride(4);
+    EXPECT_EQ(GetCPUCount(false), 4);
+    EXPECT_EQ(GetCPUCount(true), 4);
+    SetCPUCountOverride(0);
+    EXPECT_EQ(GetCPUCount(false), cores);
+    EXPECT_EQ(GetCPUCount(true), logical);
+}
+
+TEST(MvSystem, SleepAndTheMonotonicClock)
+{
+    EXPECT_EQ(SleepMs(0), 0);
+    EXPECT_EQ(SleepMs(-5), 0);
+
+    const uint32_t start = GetClock();
+    EXPECT_EQ(SleepMs(60), 60);
+    const uint32_t elapsed = GetElapsedClock(start);
+    EXPECT_GE(elapsed, 60u);  // wall time: a CPU-time clock would stand still while asleep
+    EXPECT_LT(elapsed, 60u + 5000u);
+}
+
+TEST(MvSystem, ElapsedClockIsModular)
+{
+    struct Case {
+        uint32_t start;
+        uint32_t now;
+        uint32_t elapsed;
+    } const cases[] = {
+        {1000, 1500, 500}, {1000, 1000, 0}, {0xFFFFFF00u, 0x100u, 0x200u},  // the 32-bit counter wrapped
+        {0xFFFFFFFFu, 1u, 2u}, {1000, 800, 0xFFFFFF38u},  // 800 is 2^32 - 200 ms after 1000
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        EXPECT_EQ(GetElapsedClock(c.start, c.now), c.elapsed);
+    }
+    const uint32_t start = GetClock();
+    EXPECT_LT(GetElapsedClock(start, 0), 5000u);  // now 0 reads the clock
+}
+
+TEST(MvSystem, UuidTexts)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::string uuid = GetUUIDString().c_str();
+        ASSERT_EQ(uuid.size(), 36u) << uuid;
+        for (size_t k = 0; k < uuid.size(); ++k) {
+            if (k == 8 || k == 13 || k == 18 || k == 23)
+                ASSERT_EQ(uuid[k], '-') << uuid;
+            else
+                ASSERT_TRUE(std::isxdigit(uuid[k]) && !std::isupper(uuid[k])) << uuid;
+        }
+        EXPECT_EQ(uuid[14], '4') << uuid;
+        EXPECT_NE(std::string("89ab").find(uuid[19]), std::string::npos) << uuid;
+        seen.insert(uuid);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST_F(MvSystemEnv, DebugOutputGoesWhereTheVariableSays)
+{
+    const fs::path file = mTemp.Path() / "log.txt";
+    WriteSystemDebugOutput("silent\n", 7);  // unset: nowhere
+
+    setenv("MV_DEBUG_LOG", file.string().c_str(), 1);
+    WriteSystemDebugOutput("one\n", 4);
+    WriteSystemDebugOutput("two\nignored", 4);
+    EXPECT_EQ(ReadWhole(file), "one\ntwo\n");
+
+    setenv("MV_DEBUG_LOG", "stderr", 1);
+    testing::internal::CaptureStderr();
+    WriteSystemDebugOutput("to stderr\n", 10);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+
+    unsetenv("MV_DEBUG_LOG");
+    WriteSystemDebugOutput("three\n", 6);
+    EXPECT_EQ(ReadWhole(file), "one\ntwo\n");
+}
+
+TEST(MvSystem, StackTraceNamesTheModules)
+{
+    const MvArray<MvString> lines = GetStackTraceLines(0);
+    ASSERT_GE(lines.GetSize(), 3);
+    EXPECT_EQ(std::string(lines[0].c_str()).rfind("Stack trace of thread ", 0), 0u) << lines[0].c_str();
+    EXPECT_EQ(std::string(lines[1].c_str()).rfind("  #0  ", 0), 0u) << lines[1].c_str();
+    bool ownModule = false;
+    bool demangled = false;
+    for (const MvString& line : lines) {
+        const std::string text = line.c_str();
+        ownModule |= text.find("MvSystemTests") != std::string::npos;
+        demangled |= text.find("::") != std::string::npos;  // e.g. testing::Test::Run()
+    }
+    EXPECT_TRUE(ownModule);
+    EXPECT_TRUE(demangled);
+}
