@@ -19,3 +19,7 @@
 #define MV_FOURCC(a, b, c, d) \
     (int32_t((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | \
              (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d))))
+
+// Byte-order codes of binary data (UTF-16 units, stream values, ICC data).
+constexpr int32_t kMvBigEndian = 0;
+constexpr int32_t kMvLittleEndian = 1;

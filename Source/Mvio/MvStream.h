@@ -4,6 +4,8 @@
 
 #include "MvCore/MvObject.h"
 
+class MvProgress;
+
 // A byte source and sink. Counts and positions are 64-bit; a short read is the end of
 // the data, not an error. Seek origins: 0 from the start, 1 from the end (position =
 // length - offset), 2 relative to the current position.
@@ -16,11 +18,26 @@ public:
 
     MvString GetName() const override;
 
+    // A null dest skips the bytes (where the stream allows it).
     virtual void Read(void* dest, int64_t count, int64_t* got = nullptr) = 0;
     virtual void Write(const void* src, int64_t count, int64_t* written = nullptr) = 0;
     virtual void Seek(int64_t offset, int origin) = 0;
     virtual int64_t Tell() = 0;
     virtual bool IsSeekable() = 0;
+
+    // Write the bytes of the text, without terminator; numbers in "%d" / "%lld" form.
+    MvStream& operator<<(const MvString& text);
+    MvStream& operator<<(const char* text);
+    MvStream& operator<<(int value);
+    MvStream& operator<<(long long value);
+    void WriteString(const MvString& text);
+
+    // Copies count bytes (count <= 0: everything up to the end) from this stream into
+    // dest through one buffer of chunk bytes (0: 1024). A source that ends before count
+    // bytes is error 43 with failOnShort, else the end of the copy. With count > 0 the
+    // progress sink, when given, hears the fraction done after each chunk.
+    void CopyTo(MvStream* dest, int64_t count = 0, int64_t chunk = 0, bool failOnShort = false,
+        MvProgress* progress = nullptr);
 };
 
 // A stream whose operations fail with error 1 unless a subclass provides them.
@@ -34,3 +51,21 @@ public:
     // True when Seek(0, kFromCurrent) succeeds.
     bool IsSeekable() override;
 };
+
+// printf-style text in the C numeric conventions, written whole; a null stream does nothing.
+MV_EXPORT void StreamPrintf(MvStream* stream, const char* format, ...) MV_PRINTF_FORMAT(2, 3);
+// The bytes of a C text; a null stream or text does nothing.
+MV_EXPORT void StreamWriteText(MvStream* stream, const char* text);
+// Reads on to just past the first occurrence of text; false when the stream ends first
+// (it is then at its end). An empty text is found at once. Null stream: error 3.
+MV_EXPORT bool StreamFindText(MvStream* stream, const MvString& text);
+// One word, ended by a byte of delimiters (" \t\n\r" when empty) or the end of the
+// stream. Leading blank, tab, LF and CR that are delimiters are skipped; any other
+// delimiter or a NUL before the word gives the empty word. With quotes a word that
+// begins with a double quote runs to the next unescaped one, quotes and backslashes
+// kept in the word.
+MV_EXPORT MvString StreamReadWord(MvStream* stream, bool quotes, const MvString& delimiters = MvString());
+// One 16-bit value in the given byte order. A short read is error 19 with failOnShort,
+// else the missing bytes count as 0. Null stream: error 3.
+MV_EXPORT uint16_t StreamReadUInt16(MvStream* stream, bool failOnShort, int byteOrder);
+MV_EXPORT void StreamWriteUInt16(MvStream* stream, uint16_t value, int byteOrder);
