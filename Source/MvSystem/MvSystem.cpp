@@ -241,6 +241,29 @@ bool FileExists(const MvString& path)
     return true;
 }
 
+namespace {
+
+MvDate LocalDateOf(time_t seconds)
+{
+    struct tm local { };
+    if (!localtime_r(&seconds, &local))
+        MV_RAISE(UndefProc, "local time conversion");
+    return MvDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+}
+
+}  // namespace
+
+MvDate GetFileDate(const MvString& path)
+{
+    struct stat info { };
+    if (path.IsEmpty() || stat(path.c_str(), &info) != 0)
+        MV_RAISE(NotFound, path.c_str());
+    return LocalDateOf(info.st_mtime);
+}
+
+MvDate GetLocalDate() { return LocalDateOf(time(nullptr)); }
+
 int CreateDir(const MvString& path, bool failLoudly)
 {
     if (!path.IsEmpty()) {

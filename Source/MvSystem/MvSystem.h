@@ -4,6 +4,7 @@
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
+#include "MvTools/MvDate.h"
 #include "MvData/MvArray.h"
 
 class MvStream;
@@ -38,6 +39,10 @@ int CreateDirs(const MvString& path, bool failLoudly);
 // ($XDG_DATA_HOME, else ~/.local/share), shared data (first of $XDG_DATA_DIRS, else
 // /usr/local/share). Empty for identifiers without a counterpart or without a home folder.
 MvString GetShellFolder(int csidl);
+// Last modification of a file in local time; error 9 when the file has no status.
+MvDate GetFileDate(const MvString& path);
+// Now, in local time.
+MvDate GetLocalDate();
 // The temporary folder: $TMPDIR when it is absolute, else /tmp.
 MvString GetTempFolder();
 // The user's colour-profile folder: $XDG_DATA_HOME/icc (default ~/.local/share/icc).

@@ -6,6 +6,7 @@
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvData/MvArray.h"
 #include "MvTools/MvProgress.h"
 
 namespace {
@@ -239,4 +240,55 @@ void StreamWriteUInt16(MvStream* stream, uint16_t value, int byteOrder)
         MV_RAISE(ArgErr, "no stream");
     const uint16_t stored = IsHostOrder(byteOrder) ? value : ByteSwap16(value);
     stream->Write(&stored, 2);
+}
+
+MvString StreamReadUTF16String(MvStream* stream, int byteOrder, bool failOnShort)
+{
+    if (!stream)
+        MV_RAISE(ArgErr, "no stream");
+    unsigned char countBytes[4] = {};
+    int64_t got = 0;
+    stream->Read(countBytes, 4, &got);
+    if (got < 4 && failOnShort)
+        MV_RAISE(FormatErr, "short read of a UTF-16 string length");
+    const uint32_t count = uint32_t(countBytes[0]) << 24 | uint32_t(countBytes[1]) << 16 |
+                           uint32_t(countBytes[2]) << 8 | countBytes[3];
+    if (count == 0)
+        return MvString();
+    // Read unit by unit: a hostile count cannot make us allocate more than the stream holds.
+    MvArray<char16_t> units;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t unit = 0;
+        stream->Read(&unit, 2, &got);
+        if (got < 2) {
+            if (failOnShort)
+                MV_RAISE(FormatErr, "short read of a UTF-16 string");
+            if (got <= 0)
+                break;  // the stream has ended: the remaining units all read as 0
+        }
+        units.Append(IsHostOrder(byteOrder) ? unit : ByteSwap16(unit));
+    }
+    int n = units.GetSize();
+    const char16_t* data = units.GetData();
+    while (n > 0 && data[n - 1] == 0)
+        --n;
+    char16_t* writable = units.GetData();
+    for (int i = 0; i < n; ++i)
+        if (writable[i] == 0)
+            writable[i] = u' ';
+    return MvString(writable, n);
+}
+
+void StreamWriteUTF16String(MvStream* stream, const MvString& text, bool terminator, int byteOrder)
+{
+    if (!stream)
+        MV_RAISE(ArgErr, "no stream");
+    MvArray<char16_t> units;
+    text.ToUTF16(units, byteOrder, false, terminator);
+    const uint32_t count = uint32_t(units.GetSize());
+    const unsigned char countBytes[4] = {uint8_t(count >> 24), uint8_t(count >> 16), uint8_t(count >> 8),
+                                         uint8_t(count)};
+    stream->Write(countBytes, 4);
+    if (count > 0)
+        stream->Write(units.GetData(), int64_t(count) * 2);
 }

@@ -69,3 +69,7 @@ MV_EXPORT MvString StreamReadWord(MvStream* stream, bool quotes, const MvString&
 // else the missing bytes count as 0. Null stream: error 3.
 MV_EXPORT uint16_t StreamReadUInt16(MvStream* stream, bool failOnShort, int byteOrder);
 MV_EXPORT void StreamWriteUInt16(MvStream* stream, uint16_t value, int byteOrder);
+// UTF-16 strings: a big-endian 32-bit unit count, then the units in byteOrder. Reading
+// drops trailing zero units and turns inner ones into blanks.
+MV_EXPORT MvString StreamReadUTF16String(MvStream* stream, int byteOrder, bool failOnShort);
+MV_EXPORT void StreamWriteUTF16String(MvStream* stream, const MvString& text, bool terminator, int byteOrder);

@@ -1,6 +1,7 @@
 #include "MvSystem/MvSystem.h"
 
 #include <cctype>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,9 @@
 
 #include "MvTestSupport.h"
 #include "Mvio/MvStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -358,4 +362,29 @@ TEST(MvSystem, StackTraceNamesTheModules)
     }
     EXPECT_TRUE(ownModule);
     EXPECT_TRUE(demangled);
+}
+
+TEST_F(MvSystemEnv, FileAndLocalDates)
+{
+    const fs::path file = mTemp.Path() / "dated.txt";
+    WriteWhole(file, "x");
+    // 2024-05-03 09:05:01 in local time
+    struct tm when { };
+    when.tm_year = 124;
+    when.tm_mon = 4;
+    when.tm_mday = 3;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 1;
+    when.tm_isdst = -1;
+    const time_t stamp = mktime(&when);
+    const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(GetFileDate(file.string().c_str()), MvDate(2024, 5, 3, 9, 5, 1));
+    EXPECT_MV_ERROR(GetFileDate((mTemp.Path() / "missing").string().c_str()), MvErr::NotFound);
+    EXPECT_MV_ERROR(GetFileDate(""), MvErr::NotFound);
+
+    const MvDate now = GetLocalDate();
+    EXPECT_TRUE(now.IsValid());
+    EXPECT_GE(now.Year(), 2024);
 }

@@ -207,3 +207,52 @@ TEST(MvStream, UInt16InEitherByteOrder)
     EXPECT_MV_ERROR(StreamReadUInt16(nullptr, false, kMvBigEndian), MvErr::ArgErr);
     EXPECT_MV_ERROR(StreamWriteUInt16(nullptr, 1, kMvBigEndian), MvErr::ArgErr);
 }
+
+TEST(MvStream, UTF16StringsRoundTripInBothOrders)
+{
+    const MvString text("A\xC3\xA9\xF0\x9D\x84\x9E");  // A, e acute, a code point above U+FFFF
+    for (int order : {kMvLittleEndian, kMvBigEndian}) {
+        SCOPED_TRACE(order);
+        for (bool terminator : {false, true}) {
+            MvBuffer out;
+            StreamWriteUTF16String(&out, text, terminator, order);
+            const std::string bytes = ContentOf(&out);
+            const uint32_t units = terminator ? 5 : 4;  // the surrogate pair counts twice
+            ASSERT_EQ(bytes.size(), 4 + 2 * units);
+            EXPECT_EQ(bytes.substr(0, 4), std::string("\0\0\0", 3) + char(units));
+            EXPECT_EQ(bytes.substr(4, 2), order == kMvLittleEndian ? std::string("A\0", 2) : std::string("\0A", 2));
+            out.Seek(0, MvStream::kFromStart);
+            EXPECT_EQ(StreamReadUTF16String(&out, order, true), text);
+        }
+    }
+    MvBuffer empty;
+    StreamWriteUTF16String(&empty, MvString(), false, kMvBigEndian);
+    EXPECT_EQ(ContentOf(&empty), std::string("\0\0\0\0", 4));
+}
+
+TEST(MvStream, UTF16StringsDropTrailingZerosAndBlankInnerOnes)
+{
+    struct Case {
+        std::string bytes;
+        const char* text;
+    } const cases[] = {
+        {std::string("\0\0\0\5\0A\0\0\0B\0\0\0\0", 14), "A B"},
+        {std::string("\0\0\0\0", 4), ""},
+        {std::string("\0\0\0\2\0\0\0\0", 8), ""},
+        {std::string("\0\0\0\3\0A\0B", 8), "AB"},  // short: the missing unit reads as 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MvObjectPtr<MvBuffer> in = MakeBuffer(c.bytes);
+        EXPECT_EQ(StreamReadUTF16String(in.Get(), kMvBigEndian, false), c.text);
+    }
+    MvObjectPtr<MvBuffer> shortCount = MakeBuffer(std::string("\0\0", 2));
+    EXPECT_MV_ERROR(StreamReadUTF16String(shortCount.Get(), kMvBigEndian, true), MvErr::FormatErr);
+    MvObjectPtr<MvBuffer> shortUnits = MakeBuffer(std::string("\0\0\0\3\0A\0B", 8));
+    EXPECT_MV_ERROR(StreamReadUTF16String(shortUnits.Get(), kMvBigEndian, true), MvErr::FormatErr);
+    // A hostile count over a short stream ends with the stream.
+    MvObjectPtr<MvBuffer> hostile = MakeBuffer(std::string("\xFF\xFF\xFF\xFF\0A", 6));
+    EXPECT_EQ(StreamReadUTF16String(hostile.Get(), kMvBigEndian, false), "A");
+    EXPECT_MV_ERROR(StreamReadUTF16String(nullptr, kMvBigEndian, false), MvErr::ArgErr);
+    EXPECT_MV_ERROR(StreamWriteUTF16String(nullptr, "x", false, kMvBigEndian), MvErr::ArgErr);
+}
