@@ -1,0 +1,84 @@
+#include "MvSystem/MvLibrary.h"
+
+#include <cerrno>
+
+#include <dlfcn.h>
+
+#include "MvCore/MvError.h"
+
+namespace {
+
+// dlopen's own account of the last failure ("" when it gives none).
+MvString LoaderMessage()
+{
+    const char* text = dlerror();
+    return MvString(text ? text : "");
+}
+
+}  // namespace
+
+MvLibrary::~MvLibrary() = default;
+
+MvLibrary* MvLibrary::Create(const MvFileSpec& spec)
+{
+    MvWinLibrary* library = nullptr;
+    try {
+        library = new MvWinLibrary();
+        library->Load(spec);
+        return library;
+    } catch (...) {
+        if (library)
+            library->Release();
+        return nullptr;
+    }
+}
+
+MvWinLibrary::~MvWinLibrary() { Unload(); }
+
+void MvWinLibrary::Release() { delete this; }
+
+void* MvWinLibrary::GetFunction(const MvString& name)
+{
+    if (!mHandle)
+        MV_RAISE(LibraryNLoadErr, MvString::Format("GetFunction %s: no library loaded", name.c_str()).c_str());
+    dlerror();
+    return dlsym(mHandle, name.c_str());
+}
+
+void MvWinLibrary::Load(const MvFileSpec& spec)
+{
+    Unload();
+    const MvString path = spec.GetSystemPath();
+    dlerror();
+    errno = 0;
+    void* handle = path.IsEmpty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    int error = errno;
+    MvString detail = LoaderMessage();
+    if (!handle && !path.IsEmpty() && spec.GetFolder().IsEmpty()) {
+        // dlopen searches the system's folders for a name without '/', never the current one.
+        errno = 0;
+        handle = dlopen((MvString("./") + path).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            error = errno ? errno : error;
+            const MvString second = LoaderMessage();
+            if (!second.IsEmpty() && second != detail)
+                detail = detail.IsEmpty() ? second : detail + "; " + second;
+        }
+    }
+    if (!handle) {
+        MvString context = MvString("Couldn't load library: ") + spec.GetPath();
+        if (!detail.IsEmpty())
+            context += MvString(" (") + detail + ")";
+        ThrowSystemError(unsigned(error), context.c_str());
+    }
+    mHandle = handle;
+    mFileSpec = spec;
+}
+
+void MvWinLibrary::Unload()
+{
+    if (!mHandle)
+        return;
+    dlclose(mHandle);
+    mHandle = nullptr;
+}

@@ -1,0 +1,158 @@
+#include "MvSystem/MvLibrary.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "MvCore/MvError.h"
+#include "MvTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using HashFunction = uint32_t (*)(const char*);
+using CountFunction = int (*)();
+using FailFunction = void (*)(int);
+
+std::string S(const MvString& text) { return std::string(text.c_str(), size_t(text.GetLength())); }
+
+MvFileSpec Spec(const std::string& path)
+{
+    MvFileSpec spec;
+    spec.SetPath(path.c_str());
+    return spec;
+}
+
+std::string PluginPath(const char* name) { return std::string(MV_TEST_PLUGIN_DIR) + "/" + name + kMvLibrarySuffix; }
+
+struct LibraryDeleter {
+    void operator()(MvLibrary* library) const { library->Release(); }
+};
+using LibraryPtr = std::unique_ptr<MvLibrary, LibraryDeleter>;
+
+template <class Function>
+Function Lookup(MvLibrary& library, const char* name)
+{
+    return reinterpret_cast<Function>(library.GetFunction(name));
+}
+
+}  // namespace
+
+TEST(MvLibrary, HostFindsExportedFunctions)
+{
+    const LibraryPtr library(MvLibrary::Create(Spec(PluginPath("MvTestPluginExport"))));
+    ASSERT_TRUE(library);
+    EXPECT_EQ(S(library->GetFileSpec().GetPath()), PluginPath("MvTestPluginExport"));
+    EXPECT_EQ(library->GetFileSpec().GetFileType(), MvFileType::Library);
+
+    const auto hash = Lookup<HashFunction>(*library, "MvTestPluginHash");
+    ASSERT_NE(hash, nullptr);
+    EXPECT_EQ(hash("Simulated spectro"), MvString("Simulated spectro").GetHashCode());
+    // A name the library does not export: null, no error.
+    EXPECT_EQ(library->GetFunction("MvTestPluginFail"), nullptr);
+    EXPECT_EQ(library->GetFunction(""), nullptr);
+}
+
+TEST(MvLibrary, ErrorThrownInAPluginIsCaughtInTheHost)
+{
+    // Raising an error makes the plug-in's own copy of the library store it as its last
+    // error and open its log stream, in storage that is never freed; unloading the
+    // plug-in would strand those blocks, so the host keeps it loaded.
+    static MvLibrary* const library = MvLibrary::Create(Spec(PluginPath("MvTestPluginThrow")));
+    ASSERT_TRUE(library);
+    const auto fail = Lookup<FailFunction>(*library, "MvTestPluginFail");
+    ASSERT_NE(fail, nullptr);
+    bool caught = false;
+    try {
+        fail(MvErr::MeasureFailed);
+    } catch (const MvError& error) {
+        caught = true;
+        EXPECT_EQ(error.GetCode(), MvErr::MeasureFailed);
+        EXPECT_STREQ(error.GetMessage(), "raised in the plug-in");
+        EXPECT_STREQ(error.GetFile(), "TestPluginThrow");
+    }
+    EXPECT_TRUE(caught);
+}
+
+TEST(MvLibrary, LoadFailuresNameThePathAndTheLoadersReason)
+{
+    MvLogCapture quiet;
+    MvTempDir temp;
+    const std::string missing = temp.File("Missing.so");
+    EXPECT_EQ(MvLibrary::Create(Spec(missing)), nullptr);
+
+    MvWinLibrary library;
+    try {
+        library.Load(Spec(missing));
+        ADD_FAILURE() << "loaded a missing library";
+    } catch (const MvError& error) {
+        EXPECT_EQ(error.GetCode(), MvErr::SystemError);
+        const std::string text = error.GetMessage();
+        EXPECT_EQ(text.rfind("System error: ", 0), 0u) << text;
+        EXPECT_NE(text.find(" Couldn't load library: " + missing + " ("), std::string::npos) << text;
+        EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(library.IsLoaded());
+
+    std::ofstream(temp.File("Broken.so")) << "not a shared library";
+    try {
+        library.Load(Spec(temp.File("Broken.so")));
+        ADD_FAILURE() << "loaded a broken library";
+    } catch (const MvError& error) {
+        EXPECT_EQ(error.GetCode(), MvErr::SystemError);
+        EXPECT_NE(std::string(error.GetMessage()).find(temp.File("Broken.so") + ": "), std::string::npos)
+            << error.GetMessage();
+    }
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_MV_ERROR(library.Load(MvFileSpec()), MvErr::SystemError);  // never the program itself
+    EXPECT_FALSE(library.IsLoaded());
+}
+
+TEST(MvLibrary, BareNameIsAlsoLookedUpInTheCurrentFolder)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(MV_TEST_PLUGIN_DIR);
+    const MvFileSpec bare(MvString("MvTestPluginExport") + kMvLibrarySuffix);
+    ASSERT_TRUE(bare.GetFolder().IsEmpty());
+    const LibraryPtr library(MvLibrary::Create(bare));
+    fs::current_path(before);
+    ASSERT_TRUE(library);
+    EXPECT_NE(library->GetFunction("MvTestPluginHash"), nullptr);
+}
+
+TEST(MvLibrary, FunctionsNeedALoadedLibrary)
+{
+    MvLogCapture quiet;
+    MvWinLibrary library;
+    EXPECT_MV_ERROR(library.GetFunction("MvTestPluginHash"), MvErr::LibraryNLoadErr);
+    library.Load(Spec(PluginPath("MvTestPluginExport")));
+    EXPECT_TRUE(library.IsLoaded());
+    library.Unload();
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_MV_ERROR(library.GetFunction("MvTestPluginHash"), MvErr::LibraryNLoadErr);
+    library.Unload();  // twice is harmless
+}
+
+TEST(MvLibrary, LoadingAnotherLibraryFreesTheFirst)
+{
+    MvWinLibrary library;
+    library.Load(Spec(PluginPath("MvTestPluginExport")));
+    auto count = Lookup<CountFunction>(library, "MvTestPluginCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(count(), 2);
+
+    library.Load(Spec(PluginPath("MvTestPluginThrow")));
+    EXPECT_EQ(S(library.GetFileSpec().GetFileName()), std::string("MvTestPluginThrow") + kMvLibrarySuffix);
+    EXPECT_EQ(library.GetFunction("MvTestPluginHash"), nullptr);
+    EXPECT_NE(library.GetFunction("MvTestPluginFail"), nullptr);
+
+    // Loaded afresh, the first library starts counting again.
+    library.Load(Spec(PluginPath("MvTestPluginExport")));
+    count = Lookup<CountFunction>(library, "MvTestPluginCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count(), 1);
+}

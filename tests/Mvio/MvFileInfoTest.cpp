@@ -1,0 +1,55 @@
+#include "Mvio/MvFileInfo.h"
+
+#include <string>
+
+#include "MvTestSupport.h"
+
+namespace {
+
+std::string S(const MvString& text) { return std::string(text.c_str(), size_t(text.GetLength())); }
+
+}  // namespace
+
+TEST(MvFileInfo, DefaultsAndConstruction)
+{
+    const MvFileInfo empty;
+    EXPECT_TRUE(empty.IsFile());
+    EXPECT_EQ(empty.GetSize(), 0u);
+    EXPECT_EQ(empty.GetCreationDate(), MvDate());
+    EXPECT_EQ(empty.GetModificationDate(), MvDate());
+    EXPECT_TRUE(empty.GetNote().IsEmpty());
+
+    MvFileSpec spec;
+    spec.SetPath("dir/file");
+    spec.SetFileType(MvFileType::Profile);
+    const MvFileInfo fromSpec(spec);
+    EXPECT_EQ(S(fromSpec.GetPath()), "dir/file.icc");
+    EXPECT_EQ(fromSpec.GetTypeCode(), spec.GetTypeCode());
+    EXPECT_TRUE(fromSpec.IsFile());
+
+    const MvFileInfo fromPath(MvString("a\\b.pdf"));
+    EXPECT_EQ(S(fromPath.GetPath()), "a/b.pdf");
+    EXPECT_EQ(fromPath.GetFileType(), MvFileType::Pdf);
+    EXPECT_TRUE(MvFileInfo(MvString()).GetPath().IsEmpty());
+}
+
+TEST(MvFileInfo, CopiesEveryField)
+{
+    MvFileInfo info(MvString("x/folder"));
+    info.SetCreationDate(MvDate(2020, 1, 2, 3, 4, 5));
+    info.SetModificationDate(MvDate(2021, 6, 7, 8, 9, 10));
+    info.SetIsFile(false);
+    info.SetSize(uint64_t(1) << 40);
+    info.SetNote("cached");
+    MvFileInfo copy(info);
+    MvFileInfo assigned;
+    assigned = info;
+    for (const MvFileInfo* c : {&copy, &assigned}) {
+        EXPECT_EQ(S(c->GetPath()), "x/folder");
+        EXPECT_EQ(c->GetCreationDate(), MvDate(2020, 1, 2, 3, 4, 5));
+        EXPECT_EQ(c->GetModificationDate(), MvDate(2021, 6, 7, 8, 9, 10));
+        EXPECT_FALSE(c->IsFile());
+        EXPECT_EQ(c->GetSize(), uint64_t(1) << 40);
+        EXPECT_EQ(S(c->GetNote()), "cached");
+    }
+}
