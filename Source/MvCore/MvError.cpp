@@ -133,6 +133,12 @@ LastErrorStore& Store()
     return *store;
 }
 
+// Frees the last error's texts when the process ends or the library holding this copy
+// is unloaded; the store itself stays usable.
+struct LastErrorTeardown {
+    ~LastErrorTeardown();
+} gLastErrorTeardown;
+
 class LockScope {
 public:
     explicit LockScope(LastErrorStore& store) : mLock(&store.serving, &store.next) {}
@@ -252,6 +258,8 @@ MvString MvError::GetText() const
         return MvString::Format("Error=%d (%s, %d)", mCode, name, mLine);
     return MvString::Format("Error=%d (%s)", mCode, name);
 }
+
+LastErrorTeardown::~LastErrorTeardown() { MvError().SetLastError(); }
 
 MvError MvError::GetLastError()
 {

@@ -162,18 +162,24 @@ const std::vector<std::pair<int, int>>& CoreTopology()
 
 // ---- debug output ----
 
+// Set once the output below is destroyed (process exit or library unload); lines that
+// come later are dropped.
+std::atomic<bool> gDebugOutputClosed{false};
+
 struct DebugOutput {
     std::mutex lock;
     std::string target;  // the MV_DEBUG_LOG value the descriptor belongs to
     int fd = -1;
     bool ownsFd = false;
-};
 
-DebugOutput& TheDebugOutput()
-{
-    static DebugOutput* output = new DebugOutput();  // never freed: lines may come at exit
-    return *output;
-}
+    ~DebugOutput()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        gDebugOutputClosed.store(true, std::memory_order_release);
+        if (ownsFd)
+            close(fd);
+    }
+} gDebugOutput;
 
 void WriteAll(int fd, const char* text, int64_t length)
 {
@@ -524,8 +530,12 @@ void WriteSystemDebugOutput(const char* text, int64_t length)
 {
     if (!text || length <= 0)
         return;
-    DebugOutput& output = TheDebugOutput();
+    if (gDebugOutputClosed.load(std::memory_order_acquire))
+        return;
+    DebugOutput& output = gDebugOutput;
     const std::lock_guard<std::mutex> guard(output.lock);
+    if (gDebugOutputClosed.load(std::memory_order_relaxed))
+        return;
     // Read each time, so a change of the variable takes effect with the next line.
     const char* value = std::getenv("MV_DEBUG_LOG");
     const std::string wanted = value ? value : "";

@@ -56,6 +56,8 @@ constexpr unsigned kLineLockTimeoutMs = 10000;
 int gLineServing = 1;
 int gLineNext = 0;
 std::atomic<MvStream*> gLogStream{nullptr};
+// Set when the process ends or this library is unloaded: later lines are dropped.
+std::atomic<bool> gLogClosed{false};
 
 // Set while this thread is inside the log writer.
 thread_local bool tInWriter = false;
@@ -119,7 +121,7 @@ void DebugPrintf(int category, const char* format, ...)
 
 void DebugWrite(int category, const char* text)
 {
-    if (tInWriter || !text || !IsDebugCategoryOn(category))
+    if (tInWriter || !text || !IsDebugCategoryOn(category) || gLogClosed.load(std::memory_order_acquire))
         return;
     const WriterScope inWriter;
     const MvSpinLock lock(&gLineServing, &gLineNext, 0, kLineLockTimeoutMs);
@@ -167,6 +169,8 @@ void WriteStackTrace()
 
 void SetDebugStream(MvStream* stream)
 {
+    if (gLogClosed.load(std::memory_order_acquire))
+        return;
     MvStream* wanted = stream ? stream : GetDefaultDebugStream();
     MvStream* old = nullptr;
     {
@@ -205,10 +209,27 @@ void MvOutputDebugStream::Write(const void* data, int64_t count, int64_t* writte
 
 MvOutputDebugStream* GetDefaultDebugStream()
 {
-    // Its creation reference is never given back, so the instance outlives every holder.
+    // Its creation reference is given back only at teardown, so it outlives every holder.
     static MvOutputDebugStream* const instance = new MvOutputDebugStream();
     return instance;
 }
+
+namespace {
+
+// Gives back the log's streams (a host's stream included) when the process ends or the
+// plug-in holding this copy of the library is unloaded.
+struct LogTeardown {
+    ~LogTeardown()
+    {
+        gLogClosed.store(true, std::memory_order_release);
+        const MvSpinLock lock(&gLineServing, &gLineNext, 0, kLineLockTimeoutMs);
+        if (MvStream* stream = gLogStream.exchange(nullptr))
+            stream->Release();
+        GetDefaultDebugStream()->Release();
+    }
+} gLogTeardown;
+
+}  // namespace
 
 MvTimer::MvTimer(const MvString& name, int category) : mName(name), mCategory(category)
 {

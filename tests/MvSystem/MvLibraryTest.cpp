@@ -58,10 +58,9 @@ TEST(MvLibrary, HostFindsExportedFunctions)
 
 TEST(MvLibrary, ErrorThrownInAPluginIsCaughtInTheHost)
 {
-    // Raising an error makes the plug-in's own copy of the library store it as its last
-    // error and open its log stream, in storage that is never freed; unloading the
-    // plug-in would strand those blocks, so the host keeps it loaded.
-    static MvLibrary* const library = MvLibrary::Create(Spec(PluginPath("MvTestPluginThrow")));
+    // The plug-in's own copy of the library records the error and opens its log; unloading
+    // it afterwards gives those blocks back (LeakSanitizer checks this).
+    const LibraryPtr library(MvLibrary::Create(Spec(PluginPath("MvTestPluginThrow"))));
     ASSERT_TRUE(library);
     const auto fail = Lookup<FailFunction>(*library, "MvTestPluginFail");
     ASSERT_NE(fail, nullptr);
