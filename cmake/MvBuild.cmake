@@ -15,8 +15,12 @@ if(MV_SANITIZE)
     add_link_options(-fsanitize=${MV_SANITIZE})
 endif()
 
-if(MV_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "MV_FUZZ needs clang")
+if(MV_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "MV_FUZZ needs clang")
+    endif()
+    # Coverage for the whole library, not only the fuzz targets.
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Plug-ins and shared libraries are named as on Windows, without the "lib" prefix.

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvTools/MvDebug.h"
+#include "Mvio/MvFile.h"
+#include "Mvio/MvFileSpec.h"
 
 MV_IMPLEMENT_CLASS(MvDataBase, MvObject)
 
@@ -863,4 +866,15 @@ void MvDataBase::Parse(const char* bytes, int64_t count)
     mIndex = std::move(parsed.mIndex);
     mInfo = std::move(parsed.mInfo);
     mLineEnd = lineEnd;
+}
+
+void MvDataBase::Load(const MvFileSpec& file)
+{
+    MvFile in(file);
+    in.Open(MvFile::kModeRead, MvFile::kOpenFailLoudly | MvFile::kOpenSystemPathFirst);
+    const MvString text = in.ReadString(0);
+    in.Close();
+    Parse(text);
+    if (IsDebugCategoryOn(6))
+        DebugPrintf(6, "READ: %08lx %s\n", static_cast<unsigned long>(text.GetHashCode()), file.GetFileName().c_str());
 }

@@ -23,6 +23,8 @@
 //
 // Text form: one "key = value" line per entry, a "{ ... }" block after an entry for its
 // sub-database, "_DBInfo" for the info store, '#' comments.
+class MvFileSpec;
+
 class MV_EXPORT MvDataBase : public MvObject {
     MV_DECLARE_CLASS(MvDataBase)
 public:
@@ -110,6 +112,8 @@ public:
     void Parse(const MvString& text);
     // The same over count bytes (a file's content as read).
     void Parse(const char* bytes, int64_t count);
+    // Reads a whole file of the text form; the store is unchanged when it fails.
+    void Load(const MvFileSpec& file);
 
 private:
     struct KeyIndex;

@@ -7,6 +7,8 @@
 #include "MvTools/MvDate.h"
 #include "Mvio/MvFileSpec.h"
 
+class MvDataBase;
+
 // A file or folder as a directory walk or a cached file list reports it.
 class MV_EXPORT MvFileInfo : public MvFileSpec {
 public:
@@ -28,6 +30,9 @@ public:
     uint64_t GetSize() const { return mSize; }  // bytes
     void SetSize(uint64_t size) { mSize = size; }
     const MvString& GetNote() const { return mNote; }
+    // Fills the record from the keys "F" (path), "C" and "M" (dates), "I" (is a file),
+    // "S" (size) and "U" (note) of a cached file list; null is error 3.
+    void Read(const MvDataBase* record);
     void SetNote(const MvString& note) { mNote = note; }
 
 private:

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "MvTestSupport.h"
+#include "MvTools/MvDebug.h"
+#include "Mvio/MvFileSpec.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -715,4 +719,41 @@ TEST(MvDataBaseText, DeepNestingIsAFormatErrorNotACrash)
     MvDataBase back;
     back.Parse(db.ToString());
     EXPECT_EQ(Dump(&back), Dump(&db));
+}
+
+TEST(MvDataBase, LoadReadsAWholeFileAndKeepsTheStoreOnFailure)
+{
+    MvTempDir dir;
+    const std::string good = dir.File("Plugins");
+    {
+        std::FILE* f = std::fopen(good.c_str(), "wb");
+        std::fputs("\xEF\xBB\xBF" "A = MvOne.so\r\nB = \"two words\"\r\nC =\r\n{\r\n\tD = 4\r\n}\r\n", f);
+        std::fclose(f);
+    }
+    MvDataBase store;
+    SetDebugCategory(6, true);
+    MvLogCapture log;
+    store.Load(MvFileSpec(good.c_str()));
+    SetDebugCategory(6, false);
+    EXPECT_EQ(store.GetString("A", ""), "MvOne.so");
+    EXPECT_EQ(store.GetString("B", ""), "two words");
+    EXPECT_EQ(store.GetInt("C/D", 0), 4);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind("READ: ", 0), 0u);
+    EXPECT_NE(log.Lines()[0].find(" Plugins\n"), std::string::npos);
+
+    const std::string broken = dir.File("broken.txt");
+    {
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        std::fputs("X = 1\nY\n", f);
+        std::fclose(f);
+    }
+    EXPECT_MV_ERROR(store.Load(MvFileSpec(broken.c_str())), MvErr::FormatErr);
+    EXPECT_EQ(store.GetString("A", ""), "MvOne.so");
+    try {
+        store.Load(MvFileSpec(dir.File("missing.txt").c_str()));
+        ADD_FAILURE() << "a missing file loads";
+    } catch (const MvError&) {
+    }
+    EXPECT_EQ(store.GetInt("C/D", 0), 4);
 }

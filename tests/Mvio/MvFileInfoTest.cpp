@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MvData/MvDataBase.h"
 #include "MvTestSupport.h"
 
 namespace {
@@ -52,4 +53,26 @@ TEST(MvFileInfo, CopiesEveryField)
         EXPECT_EQ(c->GetSize(), uint64_t(1) << 40);
         EXPECT_EQ(S(c->GetNote()), "cached");
     }
+}
+
+TEST(MvFileInfo, ReadsACachedFileRecord)
+{
+    MvDataBase record;
+    record.Parse("F = /data/icc/Proof.icc\r\nC = 2024-05-03T09:05:01\r\nI = 0\r\nS = 1234567890123\r\nU = note\r\n");
+    MvFileInfo info;
+    info.Read(&record);
+    EXPECT_EQ(info.GetPath(), "/data/icc/Proof.icc");
+    EXPECT_EQ(info.GetCreationDate().Year(), 2024);
+    EXPECT_EQ(info.GetCreationDate().Second(), 1);
+    EXPECT_FALSE(info.IsFile());
+    EXPECT_EQ(info.GetSize(), 1234567890123u);
+    EXPECT_EQ(info.GetNote(), "note");
+
+    MvDataBase empty;
+    MvFileInfo defaults;
+    defaults.Read(&empty);
+    EXPECT_TRUE(defaults.IsFile());
+    EXPECT_EQ(defaults.GetSize(), 0u);
+    EXPECT_TRUE(defaults.GetNote().IsEmpty());
+    EXPECT_MV_ERROR(defaults.Read(nullptr), MvErr::ArgErr);
 }
