@@ -20,6 +20,10 @@ MvRefDataPtr<double>* NewBlock(int64_t count)
     return block;
 }
 
+// Rows or columns a matrix header may declare. The element count is bounded by the text
+// itself; this bounds an empty matrix, whose text form still has a line per row.
+constexpr int kMaxTextSize = 1 << 24;
+
 bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void CheckSameSize(const MvMatrix& a, const MvMatrix& b)
@@ -582,6 +586,8 @@ void MvMatrix::FromString(const MvString& text, int flags)
         if (!(p = MvScanInt(p, end, &rows)) || !(p = MvScanInt(p, end, &cols)) ||
             !(p = MvScanInt(p, end, &type)))
             MV_RAISE(FormatErr, "matrix header is not three integers");
+        if (rows > kMaxTextSize || cols > kMaxTextSize)
+            MV_RAISE(FormatErr, "matrix header declares too many rows or columns");
     }
     const int64_t count = rows > 0 && cols > 0 ? int64_t(rows) * cols : 0;
     // Every number takes at least one character: checked before the block is allocated.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "MvCore/MvString.h"
 #include "MvSystem/MvLocale.h"
@@ -70,16 +71,73 @@ const char* MvScanInt(const char* p, const char* end, int32_t* value)
     return r.ptr;
 }
 
-void MvAppendDouble(MvString& out, const char* format, double value)
+int MvFormatDouble(char* buffer, int size, const char* format, double value)
 {
     if (!format)
         format = "%f";
+    // "%f" and "%.<digits>f" with a plain suffix, the forms the text formats use, go
+    // through to_chars, which rounds as printf does in the C locale.
+    int precision = -1;
+    const char* suffix = nullptr;
+    if (format[0] == '%' && format[1] == 'f') {
+        precision = 6;
+        suffix = format + 2;
+    } else if (format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9') {
+        const char* p = format + 2;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9' && digits < 100)
+            digits = digits * 10 + (*p++ - '0');
+        if (*p == 'f' && digits < 100) {
+            precision = digits;
+            suffix = p + 1;
+        }
+    }
+    if (suffix && !std::strchr(suffix, '%') && size >= 0) {
+        char number[400];  // longer numbers take the printf path
+        const std::to_chars_result r =
+            std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, precision);
+        if (r.ec == std::errc()) {
+            const size_t numberLength = size_t(r.ptr - number);
+            const size_t suffixLength = std::strlen(suffix);
+            const size_t length = numberLength + suffixLength;
+            if (length < size_t(size)) {
+                std::memcpy(buffer, number, numberLength);
+                std::memcpy(buffer + numberLength, suffix, suffixLength);
+                buffer[length] = 0;
+            }
+            return int(length);
+        }
+    }
+    return FormatC(buffer, size_t(size), format, value);
+}
+
+void MvAppendDouble(MvString& out, const char* format, double value)
+{
     char text[128];
-    const int n = FormatC(text, sizeof text, format, value);
+    const int n = MvFormatDouble(text, int(sizeof text), format, value);
     if (n < 0)
         return;
-    if (n < int(sizeof text))
+    if (n < int(sizeof text)) {
         out.Append(text, n);
-    else
-        out += MvString::Format(format, value);  // "%f" of a large value runs to 300 digits
+        return;
+    }
+    std::string big(size_t(n) + 1, '\0');
+    MvFormatDouble(big.data(), n + 1, format, value);
+    out.Append(big.data(), n);
+}
+
+void MvAppendDouble(std::string& out, const char* format, double value)
+{
+    char text[128];
+    const int n = MvFormatDouble(text, int(sizeof text), format, value);
+    if (n < 0)
+        return;
+    if (n < int(sizeof text)) {
+        out.append(text, size_t(n));
+        return;
+    }
+    const size_t start = out.size();
+    out.resize(start + size_t(n) + 1);
+    MvFormatDouble(out.data() + start, n + 1, format, value);
+    out.resize(start + size_t(n));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class MvString;
 
@@ -16,6 +17,10 @@ const char* MvScanDouble(const char* p, const char* end, double* value);
 // Reads one integer like scanf "%d" (leading white space, optional sign, decimal digits);
 // null when none starts there or it does not fit into 32 bits.
 const char* MvScanInt(const char* p, const char* end, int32_t* value);
-// Appends value printed with the printf format (one double conversion), or "%f" when the
-// format is null.
+// Prints value with the printf format (one double conversion; "%f" when null) into
+// buffer: returns the length of the whole text, or a negative number for a bad format.
+// When the length is size or more the text did not fit: the buffer then holds no whole text.
+int MvFormatDouble(char* buffer, int size, const char* format, double value);
+// Appends value printed with the printf format, or "%f" when the format is null.
 void MvAppendDouble(MvString& out, const char* format, double value);
+void MvAppendDouble(std::string& out, const char* format, double value);

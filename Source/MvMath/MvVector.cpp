@@ -1,9 +1,11 @@
 #include "MvMath/MvVector.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "MvCore/MvConvert.h"
@@ -14,8 +16,9 @@
 
 namespace {
 
-// Dimension limit of the block form: the reader allocates what the text declares.
-constexpr int kMaxTextDim = 1 << 24;
+// Dimension limit of the block form (8 MB of values): the reader allocates what the
+// text declares, also for values the text leaves out.
+constexpr int kMaxTextDim = 1 << 20;
 // Tokens of the block form are at most 63 characters.
 constexpr int64_t kTokenSize = 64;
 // Bytes of a comment line skipped at once; the rest reads as tokens.
@@ -33,6 +36,22 @@ void CheckNotEmpty(const MvVector& v)
         MV_RAISE(DimMismatch, "empty vector");
 }
 
+// The C library's integer conversion of a word (strtol rules), saturated to 32 bits; 0
+// for a word that is no number.
+int TokenToInt(const char* p)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t(INT32_MAX) + 1);
+    value = negative ? -value : std::min<int64_t>(value, INT32_MAX);
+    return int(value);
+}
+
 bool IsTrailingBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 // A result of a's dimension (0 for a marker) and colour type, its values still to be set.
@@ -46,10 +65,13 @@ MvVector::MvVector(int dim, int colorType, const double* values) : mColorType(co
 {
     if (dim <= 0)
         return;
-    if (dim > kInlineValues) {
-        mBlock = new MvRefDataPtr<double>(uint64_t(dim));
-        mValues = mBlock->GetData();
+    if (dim <= kInlineValues) {
+        if (values)  // the inline buffer starts zeroed
+            std::memcpy(mInline, values, sizeof(double) * size_t(dim));
+        return;
     }
+    mBlock = new MvRefDataPtr<double>(uint64_t(dim));
+    mValues = mBlock->GetData();
     if (values)
         std::memcpy(mValues, values, sizeof(double) * size_t(dim));
     else
@@ -260,33 +282,45 @@ void MvVector::FromString(const MvString& text)
 
 void MvVector::Write(MvStream& stream, const char* format) const
 {
-    const auto line = [&stream](const MvString& text) { stream.Write(text.c_str(), text.GetLength()); };
-    line(MvString::Format("DIM %2d\n", mDim));
-    line(MvString::Format("TYPE %ld\n", long(mColorType)));
-    line("BEGIN_DATA\n");
-    MvString values = MvString::WithReserve(mDim > 0 ? 12 * mDim : 0);
+    // "DIM %2d\n" and "TYPE %ld\n"
+    char header[32] = "DIM ";
+    std::to_chars_result r = std::to_chars(header + 4, header + sizeof header, mDim);
+    if (r.ptr - header < 6) {  // right-aligned in two characters
+        header[5] = header[4];
+        header[4] = ' ';
+        r.ptr = header + 6;
+    }
+    *r.ptr++ = '\n';
+    stream.Write(header, r.ptr - header);
+    std::memcpy(header, "TYPE ", 5);
+    r = std::to_chars(header + 5, header + sizeof header, long(mColorType));
+    *r.ptr++ = '\n';
+    stream.Write(header, r.ptr - header);
+    stream.Write("BEGIN_DATA\n", 11);
+    std::string values;
+    values.reserve(size_t(std::max(mDim, 0)) * 12);
     for (int i = 0; i < mDim; ++i) {
         MvAppendDouble(values, format, mValues[i]);
         values += '\t';
     }
-    line(values);
-    line("\nEND_DATA\n");
+    stream.Write(values.data(), int64_t(values.size()));
+    stream.Write("\nEND_DATA\n", 10);
 }
 
 void MvVector::Read(MvStream& stream)
 {
-    MvObjectPtr<MvXStream> text;
-    text.Adopt(new MvXStream(&stream, false));
+    // A wrapper of our own that holds a reference to the caller's stream while it lives.
+    MvXStream text(&stream, false);
     char token[kTokenSize];
     // The next token that is not a comment; "" at the end of the stream.
     const auto next = [&]() -> char* {
         for (;;) {
             int delimiter = 0;
-            text->ReadToken(token, kTokenSize, &delimiter, false);
+            text.ReadToken(token, kTokenSize, &delimiter, false);
             if (token[0] != '#')
                 return token;
             if (delimiter != '\n' && delimiter != '\r')
-                text->ReadLine(nullptr, kCommentSkip);
+                text.ReadLine(nullptr, kCommentSkip);
         }
     };
 
@@ -297,9 +331,9 @@ void MvVector::Read(MvStream& stream)
         if (!*word)
             MV_RAISE(EOFReached, "vector text ends before BEGIN_DATA");
         if (CompareNoCase(word, "DIM") == 0) {
-            dim = MvString(next()).ToInt();
+            dim = TokenToInt(next());
         } else if (CompareNoCase(word, "TYPE") == 0) {
-            type = MvString(next()).ToInt();
+            type = TokenToInt(next());
         } else if (CompareNoCase(word, "BEGIN_DATA") == 0) {
             if (dim <= 0)
                 MV_RAISE(ArgErr, "BEGIN_DATA before a positive dimension");
@@ -317,7 +351,7 @@ void MvVector::Read(MvStream& stream)
         char* word = next();
         if (!*word)
             MV_RAISE(IndexError, "vector text ends inside the data");
-        if (CompareNoCase(word, "END_DATA") == 0)
+        if ((word[0] == 'E' || word[0] == 'e') && CompareNoCase(word, "END_DATA") == 0)
             break;
         if (count >= dim)
             MV_RAISE(IndexError, "more vector values than its dimension");
@@ -687,14 +721,16 @@ MvVector MvVector::Resample(int n) const
     return result;
 }
 
-MvVector MvVector::Pow(double e) const
+namespace {
+
+// Element-wise powers, each into one named result (see Scaled).
+MvVector Powers(const MvVector& v, double e)
 {
-    if (e == 1.0)
-        return *this;
-    MvVector result = ResultLike(*this);
-    double* r = result.mValues;
-    for (int i = 0; i < result.mDim; ++i) {
-        const double a = mValues[i];
+    MvVector result = ResultLike(v);
+    double* r = result.GetBuffer();
+    const double* x = v.GetBuffer();
+    for (int i = 0; i < result.GetDim(); ++i) {
+        const double a = x[i];
         if (e == 0.0)
             r[i] = a != 0.0 ? 1.0 : 0.0;  // NaN counts as not 0
         else if (e == 0.5)
@@ -707,14 +743,13 @@ MvVector MvVector::Pow(double e) const
     return result;
 }
 
-MvVector MvVector::PowSigned(double e) const
+MvVector SignedPowers(const MvVector& v, double e)
 {
-    if (e == 1.0)
-        return *this;
-    MvVector result = ResultLike(*this);
-    double* r = result.mValues;
-    for (int i = 0; i < result.mDim; ++i) {
-        const double a = mValues[i];
+    MvVector result = ResultLike(v);
+    double* r = result.GetBuffer();
+    const double* x = v.GetBuffer();
+    for (int i = 0; i < result.GetDim(); ++i) {
+        const double a = x[i];
         if (a == 0.0)
             r[i] = 0.0;
         else if (e == 2.0)
@@ -725,6 +760,22 @@ MvVector MvVector::PowSigned(double e) const
             r[i] = a > 0.0 ? std::pow(a, e) : -std::pow(std::fabs(a), e);
     }
     return result;
+}
+
+}  // namespace
+
+MvVector MvVector::Pow(double e) const
+{
+    if (e == 1.0)
+        return *this;
+    return Powers(*this, e);
+}
+
+MvVector MvVector::PowSigned(double e) const
+{
+    if (e == 1.0)
+        return *this;
+    return SignedPowers(*this, e);
 }
 
 // Free functions.
@@ -741,6 +792,17 @@ MvVector ElementWise(const MvVector& a, const MvVector& b, Op op)
     const double* y = b.GetBuffer();
     for (int i = 0; i < result.GetDim(); ++i)
         r[i] = op(x[i], y[i]);
+    return result;
+}
+
+// One named result: it is built in the caller's slot, not copied there.
+MvVector Scaled(const MvVector& a, double f)
+{
+    MvVector result = ResultLike(a);
+    double* r = result.GetBuffer();
+    const double* x = a.GetBuffer();
+    for (int i = 0; i < result.GetDim(); ++i)
+        r[i] = x[i] * f;
     return result;
 }
 
@@ -788,12 +850,7 @@ MvVector operator*(const MvVector& a, double f)
 {
     if (f == 1.0)
         return a;
-    MvVector result = ResultLike(a);
-    double* r = result.GetBuffer();
-    const double* x = a.GetBuffer();
-    for (int i = 0; i < result.GetDim(); ++i)
-        r[i] = x[i] * f;
-    return result;
+    return Scaled(a, f);
 }
 
 MvVector operator*(double f, const MvVector& a) { return a * f; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
@@ -185,8 +186,7 @@ private:
     [[noreturn]] static void RaiseIndex();
     void CopyInline(const MvVector& other)
     {
-        for (int i = 0; i < kInlineValues; ++i)
-            mInline[i] = other.mInline[i];
+        std::memcpy(mInline, other.mInline, sizeof mInline);  // fixed size: a few moves, no call
         mValues = mInline;
     }
     void Detach();

@@ -583,6 +583,7 @@ TEST(MvMatrix, FixedFormFailuresLeaveTheMatrixUnchanged)
         {"header beyond 32 bits", "4294967297 1 0 1", 0},
         {"element not a number", "1 3 0 1 x 3", kMvMatrixLineBreaks},
         {"size far beyond the text", "100000 100000 0 1 2 3", 0},
+        {"empty with too many rows", "100000000 0 0", kMvMatrixLineBreaks},
         {"no elements without header", "", kMvMatrixNoHeader},
     };
     for (const Case& c : cases) {

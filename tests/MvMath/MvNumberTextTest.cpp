@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "MvCore/MvString.h"
 #include "MvMathTestSupport.h"
@@ -127,6 +129,41 @@ TEST(MvNumberText, AppendDoubleFormatsLikePrintfAtAnyLength)
     std::snprintf(expected, sizeof expected, "%f", 1e300);
     EXPECT_STREQ(big.c_str(), expected);
     EXPECT_GT(big.GetLength(), 300);
+}
+
+TEST(MvNumberText, FormatDoubleMatchesPrintfForEveryFormat)
+{
+    // Fixed formats take a path of their own; every result must equal printf's.
+    const char* formats[] = {"%f", "%f ", "%.0f", "%.1f;", "%.2f ", "%.17f", "%.6f\t", "%g", "%.17g ",
+        "%10.3f", "%-8.2f|", "%f%%", "%e", "%.99f"};
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.0078125, 1e-7, 5e-7, 123456.789,
+        -1e21, 1e300, -1e-300, 4.9e-324, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(9);
+    for (int i = 0; i < 200; ++i) {
+        const uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(double(random() % 2000001) / 1000.0 - 1000.0);
+    }
+    for (const char* format : formats) {
+        for (double v : values) {
+            SCOPED_TRACE(testing::Message() << format << " of " << v);
+            char expected[1024];
+            const int n = std::snprintf(expected, sizeof expected, format, v);
+            char got[1024];
+            ASSERT_EQ(MvFormatDouble(got, int(sizeof got), format, v), n);
+            ASSERT_STREQ(got, expected);
+            // Too small a buffer still tells the whole length.
+            char small[4];
+            ASSERT_EQ(MvFormatDouble(small, int(sizeof small), format, v), n);
+            std::string appended = "x";
+            MvAppendDouble(appended, format, v);
+            ASSERT_EQ(appended, std::string("x") + expected);
+        }
+    }
 }
 
 TEST(MvNumberText, IgnoresTheProcessLocale)

@@ -908,6 +908,7 @@ TEST(MvVector, ReadFailuresLeaveTheVectorUnchanged)
         {"negative dimension", "DIM -2 BEGIN_DATA END_DATA", MvErr::ArgErr},
         {"dimension not a number", "DIM two BEGIN_DATA 1 END_DATA", MvErr::ArgErr},
         {"dimension too large", "DIM 2000000000 BEGIN_DATA 1 END_DATA", MvErr::ArgErr},
+        {"dimension just too large", "DIM 1048577 BEGIN_DATA 1 END_DATA", MvErr::ArgErr},
         {"empty stream", "", MvErr::EOFReached},
         {"ends after DIM", "DIM", MvErr::EOFReached},
         {"ends in the header", "DIM 3\nTYPE 5\n", MvErr::EOFReached},
