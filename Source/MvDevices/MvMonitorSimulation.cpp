@@ -5,6 +5,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
+#include "MvMath/MvMatrix.h"
 #include "MvSystem/MvSystem.h"
 #include "MvSystem/MvGamma.h"
 #include "MvTools/MvTextTools.h"
@@ -31,7 +32,8 @@ bool ReadSimulationFile(const char* name, MvDataBase& db)
     }
 }
 
-// The numbers of a text; an item that is no number (also "nan" or "inf") reads as 0.
+// The numbers of a text separated by blanks, tabs or line ends; an item that is no
+// number (also "nan" or "inf") reads as 0.
 MvArray<double> ReadNumbers(const MvString& text)
 {
     MvArray<double> numbers;
@@ -43,36 +45,43 @@ MvArray<double> ReadNumbers(const MvString& text)
     return numbers;
 }
 
+// A number list up to the first item that is no number; "nan" and "inf" read as 0.
+MvVector ReadList(const MvString& text)
+{
+    MvVector list;
+    list.FromString(text);
+    double* v = list.GetBuffer();
+    for (int i = 0; i < list.GetDim(); ++i)
+        if (!std::isfinite(v[i]))
+            v[i] = 0.0;
+    return list;
+}
+
 double ReadNumber(const char* key, const char* defaultValue)
 {
     const double v = GetMonitorSimulationValue(key, defaultValue).ToDouble();
     return std::isfinite(v) ? v : 0.0;
 }
 
-// Samples equally spaced over 0..1, linear between them, ends clamped; n >= 2.
-double SampleCurve(const double* samples, int n, double x)
+// A curve of the list form: no number the identity, one the power, more the samples.
+double ApplyCurve(const MvVector& curve, double x)
 {
-    if (!(x > 0.0))
-        return samples[0];
-    if (x >= 1.0)
-        return samples[n - 1];
-    const double pos = x * double(n - 1);
-    int i = int(pos);
-    if (i >= n - 1)
-        i = n - 2;
-    const double f = pos - double(i);
-    return samples[i] + (samples[i + 1] - samples[i]) * f;
-}
-
-// A curve of the text form: no number the identity, one the power, more the samples.
-double ApplyCurve(const MvArray<double>& curve, double x)
-{
-    const int n = curve.GetSize();
-    if (n == 0)
+    const int n = curve.GetDim();
+    if (n <= 0)
         return x;
     if (n == 1)
         return std::pow(x > 0.0 ? x : 0.0, curve[0]);
-    return SampleCurve(curve.GetData(), n, x);
+    return curve.Lookup(x);
+}
+
+// The copy that a step returns; the steps work on the first three values.
+MvVector StepResult(const MvVector& rgb)
+{
+    if (rgb.GetDim() < 3)
+        MV_RAISE(DimMismatch, MvString::Format("display simulation of %d values, 3 needed", rgb.GetDim()).c_str());
+    MvVector out(rgb);
+    out.MakeUnique();
+    return out;
 }
 
 }  // namespace
@@ -139,12 +148,13 @@ MvString GetMonitorSimulationValue(const MvString& key, const MvString& defaultV
     return defaultValue;
 }
 
-MvDisplayRGB SimulateDisplayGamma(const MvDisplayRGB& rgb)
+MvVector SimulateDisplayGamma(const MvVector& rgb)
 {
+    MvVector out = StepResult(rgb);
     MvGamma* gamma = NewGamma();
     if (!gamma)
-        return rgb;
-    MvArray<double> curves[3];
+        return out;
+    MvVector curves[3];
     try {
         gamma->Load();
         for (int c = 0; c < 3; ++c)
@@ -154,63 +164,64 @@ MvDisplayRGB SimulateDisplayGamma(const MvDisplayRGB& rgb)
         throw;
     }
     gamma->Delete();
-    MvDisplayRGB out;
-    for (int c = 0; c < 3; ++c) {
-        const int n = curves[c].GetSize();
-        const double x = rgb[c] / 255.0;
-        out[c] = 255.0 * (n >= 2 ? SampleCurve(curves[c].GetData(), n, x) : x);
-    }
+    double* v = out.GetBuffer();
+    for (int c = 0; c < 3; ++c)
+        v[c] = 255.0 * curves[c].Lookup(v[c] / 255.0);
     return out;
 }
 
-MvDisplayRGB SimulateDisplayMatrix(const MvDisplayRGB& rgb)
+MvVector SimulateDisplayMatrix(const MvVector& rgb)
 {
+    MvVector out = StepResult(rgb);
     const MvArray<double> items = ReadNumbers(GetMonitorSimulationValue("Matrix", "1 0 0 0 1 0 0 0 1"));
-    double m[9] = {};
+    MvMatrix m(3, 3);  // missing items stay 0
     for (int i = 0; i < 9 && i < items.GetSize(); ++i)
-        m[i] = items[i];
-    MvDisplayRGB out;
-    for (int r = 0; r < 3; ++r) {
-        const double v = m[3 * r] * rgb[0] + m[3 * r + 1] * rgb[1] + m[3 * r + 2] * rgb[2];
-        out[r] = v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v;
-    }
+        m.GetValueRef(i / 3, i % 3) = items[i];
+    const MvVector mixed = m * rgb.SubVector(0, 3);
+    double* v = out.GetBuffer();
+    for (int c = 0; c < 3; ++c)
+        v[c] = mixed[c];
+    out.Clip(0.0, 255.0, 0, 2);
     return out;
 }
 
-MvDisplayRGB SimulateDisplayCurves(const MvDisplayRGB& rgb)
+MvVector SimulateDisplayCurves(const MvVector& rgb)
 {
     static constexpr const char* kKeys[3] = {"RLUT", "GLUT", "BLUT"};
-    MvDisplayRGB out;
+    MvVector out = StepResult(rgb);
+    double* v = out.GetBuffer();
     for (int c = 0; c < 3; ++c) {
-        const MvArray<double> curve = ReadNumbers(GetMonitorSimulationValue(kKeys[c], "0 1"));
-        out[c] = 255.0 * ApplyCurve(curve, rgb[c] / 255.0);
+        const MvVector curve = ReadList(GetMonitorSimulationValue(kKeys[c], "0 1"));
+        v[c] = 255.0 * ApplyCurve(curve, v[c] / 255.0);
     }
     return out;
 }
 
-MvDisplayRGB SimulateDisplayGains(const MvDisplayRGB& rgb)
+MvVector SimulateDisplayGains(const MvVector& rgb)
 {
+    MvVector out = StepResult(rgb);
     const double brightness = ReadNumber("Brightness", "1.0");
     const double gains[3] = {ReadNumber("RedGain", "1.0"), ReadNumber("GreenGain", "1.0"),
                              ReadNumber("BlueGain", "1.0")};
-    MvDisplayRGB out;
+    double* v = out.GetBuffer();
     for (int c = 0; c < 3; ++c)
-        out[c] = rgb[c] * brightness * gains[c];
+        v[c] = v[c] * brightness * gains[c];
     return out;
 }
 
-MvDisplayRGB SimulateDisplayProfile(const MvDisplayRGB& rgb)
+MvVector SimulateDisplayProfile(const MvVector& rgb)
 {
+    MvVector out = StepResult(rgb);
     const MvString profile = GetMonitorSimulationValue("ICCProfile", "");
     if (profile.IsEmpty())
-        return rgb;
+        return out;
     MV_RAISE(FeatureMissing,
              MvString::Format("ICCProfile \"%s\": the display simulation cannot apply ICC profiles yet",
                               profile.c_str())
                  .c_str());
 }
 
-MvDisplayRGB SimulateDisplay(const MvDisplayRGB& rgb)
+MvVector SimulateDisplay(const MvVector& rgb)
 {
     return SimulateDisplayProfile(
         SimulateDisplayGains(SimulateDisplayCurves(SimulateDisplayMatrix(SimulateDisplayGamma(rgb)))));

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
-
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
+#include "MvMath/MvVector.h"
 #include "MvSystem/MvDisplayBackEnd.h"
 
 class MvDataBase;
@@ -32,25 +31,25 @@ MV_EXPORT MvRect GetSimulatedMonitorRect(int index);
 // "Display0"): from the controls file, else from the simulation file, else defaultValue.
 MV_EXPORT MvString GetMonitorSimulationValue(const MvString& key, const MvString& defaultValue);
 
-// An RGB colour of the simulated display, 0..255 per channel (red, green, blue).
-using MvDisplayRGB = std::array<double, 3>;
-
-// The display simulation, applied in this order to the RGB values a simulated display
-// instrument is asked to measure. Each step reads its values from the files when called.
+// The display simulation, applied in this order to the RGB values (colour type "RGB ",
+// 0..255 per channel) a simulated display instrument is asked to measure. Each step
+// returns a new vector of the input's dimension and colour type, of which it changes the
+// first three values (fewer than three: error 23), and reads its settings from the files
+// when called.
 // The gamma ramp of the first monitor (GetMonitorMgr) as three curves; error 40 when the
 // ramp cannot be read.
-MV_EXPORT MvDisplayRGB SimulateDisplayGamma(const MvDisplayRGB& rgb);
+MV_EXPORT MvVector SimulateDisplayGamma(const MvVector& rgb);
 // "Matrix": 3 x 3 row by row (default the identity) times the values, limited to 0..255.
-MV_EXPORT MvDisplayRGB SimulateDisplayMatrix(const MvDisplayRGB& rgb);
+MV_EXPORT MvVector SimulateDisplayMatrix(const MvVector& rgb);
 // "RLUT", "GLUT", "BLUT": per-channel curves on the values normalised to 0..1: no number
 // is the identity, one number h the power x^h, more numbers samples equally spaced over
 // 0..1 (linear between them, ends clamped). Default "0 1".
-MV_EXPORT MvDisplayRGB SimulateDisplayCurves(const MvDisplayRGB& rgb);
+MV_EXPORT MvVector SimulateDisplayCurves(const MvVector& rgb);
 // "Brightness" on all channels, then "RedGain", "GreenGain", "BlueGain" (default 1 each);
 // not limited afterwards.
-MV_EXPORT MvDisplayRGB SimulateDisplayGains(const MvDisplayRGB& rgb);
+MV_EXPORT MvVector SimulateDisplayGains(const MvVector& rgb);
 // "ICCProfile": empty leaves the values unchanged. A profile cannot be applied in this
 // build: a non-empty value is error 75 (FeatureMissing) naming it.
-MV_EXPORT MvDisplayRGB SimulateDisplayProfile(const MvDisplayRGB& rgb);
+MV_EXPORT MvVector SimulateDisplayProfile(const MvVector& rgb);
 // The five steps above in order.
-MV_EXPORT MvDisplayRGB SimulateDisplay(const MvDisplayRGB& rgb);
+MV_EXPORT MvVector SimulateDisplay(const MvVector& rgb);

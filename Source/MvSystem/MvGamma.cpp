@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
+#include "MvMath/MvVector.h"
 #include "MvSystem/MvDisplayBackEnd.h"
 #include "MvSystem/MvMonitorMgr.h"
 
@@ -54,10 +57,15 @@ uint16_t To16Bit(double v)
 
 MvGamma::~MvGamma() = default;
 
-void MvGamma::SetFromFormula(const double minimum[3], const double maximum[3], const double exponent[3])
+void MvGamma::SetFromFormula(const MvVector& minimum, const MvVector& maximum, const MvVector& exponent)
 {
-    if (!minimum || !maximum || !exponent)
-        MV_RAISE(ArgErr, "gamma formula without values");
+    if (minimum.GetDim() < 3 || maximum.GetDim() < 3 || exponent.GetDim() < 3)
+        MV_RAISE(DimMismatch, "gamma formula vectors need 3 values");
+    SetFromFormulaValues(minimum.GetBuffer(), maximum.GetBuffer(), exponent.GetBuffer());
+}
+
+void MvGamma::SetFromFormulaValues(const double minimum[3], const double maximum[3], const double exponent[3])
+{
     for (int c = 0; c < 3; ++c) {
         if (!(exponent[c] > 0.0) || !std::isfinite(exponent[c]))
             MV_RAISE(InvalidGammaTable,
@@ -69,8 +77,8 @@ void MvGamma::SetFromFormula(const double minimum[3], const double maximum[3], c
     if (n < 2)
         MV_RAISE(InvalidGammaTable, "gamma ramp with fewer than 2 entries");
     // Built apart and committed only once the check has passed.
-    MvArray<uint16_t> values(3 * n);
-    uint16_t* out = values.GetData();
+    std::vector<uint16_t> values(size_t(3) * size_t(n));
+    uint16_t* out = values.data();
     for (int k = 0; k < n; ++k) {
         const double t = double(k) / double(n - 1);
         for (int c = 0; c < 3; ++c) {
@@ -88,15 +96,16 @@ void MvGamma::SetFromFormula(const double minimum[3], const double maximum[3], c
             SetValue(c, k, out[c * n + k]);
 }
 
-void MvGamma::GetChannel(int channel, MvArray<double>& out) const
+void MvGamma::GetChannel(int channel, MvVector& out) const
 {
     const int n = GetSize();
     if (channel < 0 || channel > 2)
         MV_RAISE(IndexError, MvString::Format("gamma channel %d outside 0 to 2", channel).c_str());
-    out.SetSize(n);
-    double* values = out.GetData();
+    MvVector values(n);
+    double* v = values.GetBuffer();
     for (int k = 0; k < n; ++k)
-        values[k] = GetValue(channel, k) / 65535.0;
+        v[k] = GetValue(channel, k) / 65535.0;
+    out = std::move(values);
 }
 
 MvWinGamma::MvWinGamma()
@@ -104,7 +113,7 @@ MvWinGamma::MvWinGamma()
     const double minimum[3] = {0, 0, 0};
     const double maximum[3] = {255, 255, 255};
     const double exponent[3] = {1, 1, 1};
-    SetFromFormula(minimum, maximum, exponent);
+    SetFromFormulaValues(minimum, maximum, exponent);
 }
 
 void MvWinGamma::Delete() { delete this; }
@@ -209,7 +218,7 @@ void MvWinGamma::SetFromVcgtData(const void* data, unsigned size)
             minimum[c] = ReadS15Fixed16(f + 4) * 255.0;
             maximum[c] = ReadS15Fixed16(f + 8) * 255.0;
         }
-        SetFromFormula(minimum, maximum, exponent);
+        SetFromFormulaValues(minimum, maximum, exponent);
         return;
     }
     RaiseFormat(MvString::Format("gamma tag of unknown type %u", unsigned(type)).c_str());

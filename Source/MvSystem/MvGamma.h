@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
-#include "MvData/MvArray.h"
+
+class MvVector;
 
 // Bytes of the video-card gamma tag body that GetVcgtData builds: the 10-byte table
 // header, 3 x 256 two-byte entries and 21 zero bytes.
@@ -40,19 +41,23 @@ public:
     // error 29 for a formula that gives no usable ramp; a failed call changes nothing.
     virtual void SetFromVcgtData(const void* data, unsigned size) = 0;
 
-    // Ramps from a formula per channel (index 0 red, 1 green, 2 blue) on the scale 0..255:
-    // entry k is maximum * t^exponent + minimum * (1 - t^exponent) with t = k / (size - 1).
-    // Error 29 when an exponent is not above 0, a value is not finite, or the ramp rises
-    // by less than 1000 in total over the three channels; the ramp is then unchanged.
-    void SetFromFormula(const double minimum[3], const double maximum[3], const double exponent[3]);
-    // GetSize() values, entry k of the channel divided by 65535.
-    void GetChannel(int channel, MvArray<double>& out) const;
+    // Ramps from a formula per channel (vectors of 3 values: 0 red, 1 green, 2 blue) on
+    // the scale 0..255: entry k is maximum * t^exponent + minimum * (1 - t^exponent) with
+    // t = k / (size - 1). Error 23 for a vector of fewer than 3 values; error 29 when an
+    // exponent is not above 0, a value is not finite, or the ramp rises by less than 1000
+    // in total over the three channels. A failed call leaves the ramp unchanged.
+    void SetFromFormula(const MvVector& minimum, const MvVector& maximum, const MvVector& exponent);
+    // GetSize() values, entry k of the channel divided by 65535; error 7 for a channel
+    // outside 0..2.
+    void GetChannel(int channel, MvVector& out) const;
 
 protected:
     MvGamma() = default;
     MvGamma(const MvGamma&) = default;
     MvGamma& operator=(const MvGamma&) = default;
     virtual ~MvGamma();
+    // SetFromFormula over three values per argument.
+    void SetFromFormulaValues(const double minimum[3], const double maximum[3], const double exponent[3]);
 
 private:
     int mMonitor = 0;

@@ -62,8 +62,14 @@ protected:
     MvMemoryDisplay* mDisplay = nullptr;  // owned by the back-end slot
 };
 
-void ExpectRGB(const MvDisplayRGB& actual, double r, double g, double b, double tolerance = 1e-9)
+constexpr int32_t kRGB = MV_FOURCC('R', 'G', 'B', ' ');
+
+MvVector RGB(double r, double g, double b) { return MvVector(3, kRGB, r, g, b); }
+
+void ExpectRGB(const MvVector& actual, double r, double g, double b, double tolerance = 1e-9)
 {
+    ASSERT_EQ(actual.GetDim(), 3);
+    EXPECT_EQ(actual.GetColorType(), kRGB);
     EXPECT_NEAR(actual[0], r, tolerance);
     EXPECT_NEAR(actual[1], g, tolerance);
     EXPECT_NEAR(actual[2], b, tolerance);
@@ -148,22 +154,30 @@ TEST_F(MvMonitorSimulationTest, ABrokenFileCountsAsMissing)
 
 TEST_F(MvMonitorSimulationTest, WithoutFilesTheDisplayShowsItsInputUnchanged)
 {
-    const MvDisplayRGB in = {0.0, 128.0, 255.0};
-    ExpectRGB(SimulateDisplay(in), 0.0, 128.0, 255.0);
-    const MvDisplayRGB mid = {12.5, 200.25, 77.0};
-    ExpectRGB(SimulateDisplay(mid), 12.5, 200.25, 77.0);
+    ExpectRGB(SimulateDisplay(RGB(0.0, 128.0, 255.0)), 0.0, 128.0, 255.0);
+    ExpectRGB(SimulateDisplay(RGB(12.5, 200.25, 77.0)), 12.5, 200.25, 77.0);
+
+    // Values beyond the first three pass through; fewer than three are refused.
+    const MvVector four(4, kRGB, 1.0, 2.0, 3.0, 4.0);
+    const MvVector out = SimulateDisplay(four);
+    ASSERT_EQ(out.GetDim(), 4);
+    EXPECT_EQ(out[3], 4.0);
+    EXPECT_EQ(four[0], 1.0);
+    EXPECT_MV_ERROR(SimulateDisplayGains(MvVector(2, kRGB, 1.0, 2.0)), MvErr::DimMismatch);
 }
 
 TEST_F(MvMonitorSimulationTest, MatrixMixesTheChannelsAndIsLimitedToTheRGBRange)
 {
     WriteMonitor("Matrix = 0 1 0 1 0 0 0 0 1\n");
-    ExpectRGB(SimulateDisplayMatrix({10, 20, 30}), 20, 10, 30);
+    ExpectRGB(SimulateDisplayMatrix(RGB(10, 20, 30)), 20, 10, 30);
     WriteMonitor("Matrix = 2 0 0 0 1 0 -1 0 0\n");
-    ExpectRGB(SimulateDisplayMatrix({200, 20, 30}), 255, 20, 0);
+    ExpectRGB(SimulateDisplayMatrix(RGB(200, 20, 30)), 255, 20, 0);
     WriteMonitor("Matrix = 1 0 0 0 1\n");  // missing items read as 0
-    ExpectRGB(SimulateDisplayMatrix({1, 2, 3}), 1, 2, 0);
+    ExpectRGB(SimulateDisplayMatrix(RGB(1, 2, 3)), 1, 2, 0);
     WriteMonitor("Matrix = 0,5 nan x 0 1 0 0 0 1\n");  // comma decimal point; no number is 0
-    ExpectRGB(SimulateDisplayMatrix({100, 2, 3}), 50, 2, 3);
+    ExpectRGB(SimulateDisplayMatrix(RGB(100, 2, 3)), 50, 2, 3);
+    WriteMonitor("Matrix = 0 0 0 0 0 0 0 0 0\n");  // the clip keeps the colour type
+    ExpectRGB(SimulateDisplayMatrix(RGB(100, 2, 3)), 0, 0, 0);
 }
 
 TEST_F(MvMonitorSimulationTest, CurvesArePowersOrSampledTables)
@@ -181,11 +195,12 @@ TEST_F(MvMonitorSimulationTest, CurvesArePowersOrSampledTables)
         {"0.2 0.2 0.8 0.8", 0, 51},       // the ends are the table's
         {"0.2 0.2 0.8 0.8", 255, 204},
         {"0 0.5 1", 300, 255},            // clamped beyond 1
+        {"0.5 x 0", 64, 255 * std::sqrt(64.0 / 255)},  // the list ends at the first non-number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lut);
         WriteMonitor(std::string("RLUT = ") + c.lut + "\nBLUT = 0.5\n");
-        const MvDisplayRGB out = SimulateDisplayCurves({c.in, 64, 64});
+        const MvVector out = SimulateDisplayCurves(RGB(c.in, 64, 64));
         EXPECT_NEAR(out[0], c.out, 1e-9);
         EXPECT_NEAR(out[1], 64, 1e-9);
         EXPECT_NEAR(out[2], 255.0 * std::sqrt(64.0 / 255), 1e-9);
@@ -195,11 +210,11 @@ TEST_F(MvMonitorSimulationTest, CurvesArePowersOrSampledTables)
 TEST_F(MvMonitorSimulationTest, GainsScaleAfterTheCurvesWithoutLimit)
 {
     WriteMonitor("Brightness = 0.5\n");
-    ExpectRGB(SimulateDisplay({200, 100, 50}), 100, 50, 25);
+    ExpectRGB(SimulateDisplay(RGB(200, 100, 50)), 100, 50, 25);
     WriteMonitor("Brightness = 0.5\nRedGain = 2\nGreenGain = 4\nBlueGain = x\n");
-    ExpectRGB(SimulateDisplayGains({200, 100, 50}), 200, 200, 0);
+    ExpectRGB(SimulateDisplayGains(RGB(200, 100, 50)), 200, 200, 0);
     WriteMonitor("RedGain = 3\n");
-    ExpectRGB(SimulateDisplay({200, 0, 0}), 600, 0, 0);
+    ExpectRGB(SimulateDisplay(RGB(200, 0, 0)), 600, 0, 0);
 }
 
 TEST_F(MvMonitorSimulationTest, GammaStepUsesTheRampOfTheFirstMonitor)
@@ -211,14 +226,14 @@ TEST_F(MvMonitorSimulationTest, GammaStepUsesTheRampOfTheFirstMonitor)
         ramp[2 * kMvGammaRampSize + k] = uint16_t(65535 - k * 257);          // blue inverted
     }
     mDisplay->WriteGammaRamp("DP-1", ramp);
-    const MvDisplayRGB out = SimulateDisplayGamma({255, 100, 0});
+    const MvVector out = SimulateDisplayGamma(RGB(255, 100, 0));
     EXPECT_NEAR(out[0], 127.5, 0.01);
     EXPECT_NEAR(out[1], 100, 1e-9);
     EXPECT_NEAR(out[2], 255, 1e-9);
 
     mDisplay->SetGammaAvailable(false);
-    EXPECT_MV_ERROR(SimulateDisplayGamma({1, 2, 3}), MvErr::VideocardHasNoGammaTable);
-    EXPECT_MV_ERROR(SimulateDisplay({1, 2, 3}), MvErr::VideocardHasNoGammaTable);
+    EXPECT_MV_ERROR(SimulateDisplayGamma(RGB(1, 2, 3)), MvErr::VideocardHasNoGammaTable);
+    EXPECT_MV_ERROR(SimulateDisplay(RGB(1, 2, 3)), MvErr::VideocardHasNoGammaTable);
 }
 
 TEST_F(MvMonitorSimulationTest, SimulatedMonitorsHaveRampsOfTheirOwn)
@@ -228,19 +243,19 @@ TEST_F(MvMonitorSimulationTest, SimulatedMonitorsHaveRampsOfTheirOwn)
     WriteSimulation("Display0 = A\nA = \n{\nBrightness = 0.5\n}\n");
     GetGlobalBool("MonitorSimulation", true, true);
     ASSERT_EQ(S(GetMonitorMgr()->GetDeviceName(0)), "Simulated Monitor 0");
-    ExpectRGB(SimulateDisplay({100, 50, 10}), 50, 25, 5);
+    ExpectRGB(SimulateDisplay(RGB(100, 50, 10)), 50, 25, 5);
 }
 
 TEST_F(MvMonitorSimulationTest, AnICCProfileIsAClearErrorUntilProfilesCanBeApplied)
 {
     WriteMonitor("ICCProfile = Display.icc\n");
     try {
-        SimulateDisplayProfile({1, 2, 3});
+        SimulateDisplayProfile(RGB(1, 2, 3));
         ADD_FAILURE() << "no error";
     } catch (const MvError& e) {
         EXPECT_EQ(e.GetCode(), MvErr::FeatureMissing);
         EXPECT_NE(std::string(e.GetMessage()).find("Display.icc"), std::string::npos) << e.GetMessage();
     }
     WriteMonitor("ICCProfile = \n");
-    ExpectRGB(SimulateDisplayProfile({1, 2, 3}), 1, 2, 3);
+    ExpectRGB(SimulateDisplayProfile(RGB(1, 2, 3)), 1, 2, 3);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "MvMath/MvVector.h"
 #include "MvSystem/MvMemoryDisplay.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvTools/MvGlobalSettings.h"
@@ -101,9 +102,9 @@ TEST(MvGamma, NewObjectHoldsTheIdentityRampForMonitor0)
     EXPECT_EQ(gamma->GetSize(), 256);
     EXPECT_TRUE(IsIdentity(*gamma));
     EXPECT_EQ(gamma->GetValue(2, 255), 65535);
-    MvArray<double> channel;
+    MvVector channel;
     gamma->GetChannel(1, channel);
-    ASSERT_EQ(channel.GetSize(), 256);
+    ASSERT_EQ(channel.GetDim(), 256);
     EXPECT_DOUBLE_EQ(channel[0], 0.0);
     EXPECT_DOUBLE_EQ(channel[1], 257.0 / 65535.0);
     EXPECT_DOUBLE_EQ(channel[255], 1.0);
@@ -122,7 +123,7 @@ TEST(MvGamma, EntriesOutsideTheRampAreIndexErrors)
         EXPECT_MV_ERROR(gamma.SetValue(c.channel, c.index, 0), MvErr::IndexError);
         EXPECT_MV_ERROR(gamma.GetValue(c.channel, c.index), MvErr::IndexError);
     }
-    MvArray<double> channel;
+    MvVector channel;
     EXPECT_MV_ERROR(gamma.GetChannel(3, channel), MvErr::IndexError);
     EXPECT_TRUE(IsIdentity(gamma));
 }
@@ -254,9 +255,9 @@ TEST(MvGamma, FormulaThatFailsItsCheckLeavesTheRampUnchanged)
         SCOPED_TRACE(c.what);
         MvWinGamma gamma;
         FillMarker(gamma);
-        const double minimum[3] = {c.minimum, c.minimum, c.minimum};
-        const double maximum[3] = {c.maximum, c.maximum, c.maximum};
-        const double exponent[3] = {1, 1, 1};
+        const MvVector minimum(3, 0, c.minimum, c.minimum, c.minimum);
+        const MvVector maximum(3, 0, c.maximum, c.maximum, c.maximum);
+        const MvVector exponent(3, 0, 1.0, 1.0, 1.0);
         EXPECT_MV_ERROR(gamma.SetFromFormula(minimum, maximum, exponent), MvErr::InvalidGammaTable);
         EXPECT_TRUE(HasMarker(gamma));
     }
@@ -281,9 +282,9 @@ TEST(MvGamma, FormulaThatFailsItsCheckLeavesTheRampUnchanged)
         SCOPED_TRACE(c.what);
         MvWinGamma gamma;
         FillMarker(gamma);
-        const double minimum[3] = {0, c.minimum, 0};
-        const double maximum[3] = {255, c.maximum, 255};
-        const double exponent[3] = {1, c.exponent, 1};
+        const MvVector minimum(3, 0, 0.0, c.minimum, 0.0);
+        const MvVector maximum(3, 0, 255.0, c.maximum, 255.0);
+        const MvVector exponent(3, 0, 1.0, c.exponent, 1.0);
         EXPECT_MV_ERROR(gamma.SetFromFormula(minimum, maximum, exponent), MvErr::InvalidGammaTable);
         EXPECT_TRUE(HasMarker(gamma));
     }
@@ -303,21 +304,25 @@ TEST(MvGamma, FormulaThatFailsItsCheckLeavesTheRampUnchanged)
 TEST(MvGamma, FormulaValuesOutsideTheRangeAreLimited)
 {
     MvWinGamma gamma;
-    const double minimum[3] = {-100, 0, 0};
-    const double maximum[3] = {400, 255, 255};
-    const double exponent[3] = {1, 1, 1};
+    const MvVector minimum(3, 0, -100.0, 0.0, 0.0);
+    const MvVector maximum(3, 0, 400.0, 255.0, 255.0);
+    const MvVector exponent(3, 0, 1.0, 1.0, 1.0);
     gamma.SetFromFormula(minimum, maximum, exponent);
     EXPECT_EQ(gamma.GetValue(0, 0), 0);
     EXPECT_EQ(gamma.GetValue(0, 255), 65535);
     EXPECT_EQ(gamma.GetValue(1, 1), 257);
+
+    FillMarker(gamma);
+    EXPECT_MV_ERROR(gamma.SetFromFormula(MvVector(2), maximum, exponent), MvErr::DimMismatch);
+    EXPECT_TRUE(HasMarker(gamma));
 }
 
 TEST_F(MvGammaDisplayTest, LoadAndSaveGoThroughTheMonitorsDisplay)
 {
     MvWinGamma gamma;
-    const double minimum[3] = {0, 10, 20};
-    const double maximum[3] = {255, 200, 100};
-    const double exponent[3] = {2.2, 1.8, 1.0};
+    const MvVector minimum(3, 0, 0.0, 10.0, 20.0);
+    const MvVector maximum(3, 0, 255.0, 200.0, 100.0);
+    const MvVector exponent(3, 0, 2.2, 1.8, 1.0);
     gamma.SetFromFormula(minimum, maximum, exponent);
     gamma.Save();
 
