@@ -72,6 +72,9 @@ int ParseChannelCountName(const MvString& text)
 
 MvString Numbered(const MvString& prefix, int number) { return prefix + MvString().SetInt(number); }
 
+// The channel's letter out of one letter per channel.
+MvString Letter(const char* letters, int channel) { return MvString(letters + channel, 1); }
+
 // Step 3 of GetFieldName: the channel names of a few common types.
 MvString ChannelName(int type, int channel, int flags)
 {
@@ -87,15 +90,15 @@ MvString ChannelName(int type, int channel, int flags)
         return channel < 4 ? MvString((shortNames ? kInkLetters : kInks)[channel]) : MvString();
     case Lab:
     case DLab:
-        return channel < 3 ? MvString((upper ? "LAB" : "Lab") + channel, 1) : MvString();
+        return channel < 3 ? Letter(upper ? "LAB" : "Lab", channel) : MvString();
     case LCh:
-        return channel < 3 ? MvString((upper ? "LCH" : "LCh") + channel, 1) : MvString();
+        return channel < 3 ? Letter(upper ? "LCH" : "LCh", channel) : MvString();
     case Gray:
         return channel == 0 ? MvString("Gray") : MvString();
     case RGB:
         return channel < 3 ? MvString((shortNames ? kRGBLetters : kRGB)[channel]) : MvString();
     case XYZ:
-        return channel < 3 ? MvString("XYZ" + channel, 1) : MvString();
+        return channel < 3 ? Letter("XYZ", channel) : MvString();
     default:
         break;
     }
