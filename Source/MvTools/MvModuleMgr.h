@@ -43,8 +43,8 @@ public:
     // name is logged; an object this manager made is then ended all the same.
     virtual void Destroy(const MvString& name, MvMeasDevice* object);
     // Calls the library's UnRegisterModules, removes its modules, empties its slot and
-    // frees it (the four i1 plug-ins stay mapped for good). A library with live objects
-    // is error 3 (ArgErr) and stays as it is.
+    // frees it (MvHandrel, MvTabulor, MvHandrex and MvTabulex stay mapped for good). A
+    // library with live objects is error 3 (ArgErr) and stays as it is.
     virtual void UnloadLibrary(MvLibrary* library);
     // Loads a plug-in library into the first free slot and lets it register its modules.
     // A failure is error 26 (LibraryNLoadErr); InitPlugin and RegisterModules errors

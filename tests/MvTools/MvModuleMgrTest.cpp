@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 //   MvTestNoRegister  InitPlugin only, which logs a line
 //   MvTestThrowing    InitPlugin throws a std::runtime_error when given a host;
 //                     RegisterModules registers "Test Before Throw", then fails (71)
-//   MvHandrel         "Test i1"; named like an i1 plug-in
+//   MvHandrel         "Test Kept"; named like a plug-in whose library stays mapped
 //   MvTestUnloadable  needs a symbol nobody defines: it never loads
 namespace {
 
@@ -381,14 +381,14 @@ TEST(MvModuleMgr, ReloadMapsTheLibraryAfresh)
     EXPECT_EQ(Info(spot.Get(), "Loads"), "1");  // the library's state started again
 }
 
-TEST(MvModuleMgr, I1PluginsAreNeverUnmapped)
+TEST(MvModuleMgr, KeptPluginsAreNeverUnmapped)
 {
     MvTempDir temp;
     const std::string path = Install(temp.Path(), "MvHandrel", Lib("MvHandrel"));
     MvModuleMgr manager;
     manager.LoadLibrary(Spec(path));
     {
-        DeviceHolder device(manager, "Test i1");
+        DeviceHolder device(manager, "Test Kept");
         EXPECT_EQ(Info(device.Get(), "Loads"), "1");
     }
     manager.UnloadLibrary(manager.FindLibrary("MvHandrel"));
@@ -396,7 +396,7 @@ TEST(MvModuleMgr, I1PluginsAreNeverUnmapped)
     EXPECT_EQ(manager.FindLibrary("MvHandrel"), nullptr);
 
     manager.LoadLibrary(Spec(path));
-    DeviceHolder device(manager, "Test i1");
+    DeviceHolder device(manager, "Test Kept");
     EXPECT_EQ(Info(device.Get(), "Loads"), "2");  // the same mapping, its state kept
 }
 
@@ -412,7 +412,7 @@ TEST(MvModuleMgr, BlacklistedLibrariesAreSkipped)
     EXPECT_TRUE(Contains(log.Text(), "Ignored blacklisted library " + Built("MvTestDevices") + "\n")) << log.Text();
 }
 
-TEST(MvModuleMgr, FD9AndMYIRO9FailuresAreOnlyLogged)
+TEST(MvModuleMgr, LarchetAndFernwickFailuresAreOnlyLogged)
 {
     MvLogCapture log;
     MvTempDir temp;

@@ -1,4 +1,4 @@
-// A test plug-in named like an i1 plug-in (MvHandrel): once loaded it is never unmapped.
+// A test plug-in named like a plug-in whose library stays mapped (MvHandrel): once loaded it is never unmapped.
 #include "MvTestDevice.h"
 
 extern "C" void RegisterModules(MvRegisterModuleFn fn)
@@ -7,7 +7,7 @@ extern "C" void RegisterModules(MvRegisterModuleFn fn)
         return;
     try {
         MvTestCountLoad();
-        fn(&MvTestCreateSpot, &MvDestroyMeasDevice, "Test i1", kMvMeasDeviceTypeName);
+        fn(&MvTestCreateSpot, &MvDestroyMeasDevice, "Test Kept", kMvMeasDeviceTypeName);
     } catch (...) {
         MvRethrowAsMvError("RegisterModules");
     }
