@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvMath/MvFilteredInterpolation.h"
+#include "MvMath/MvFindInterpolationPoints.h"
 #include "MvMath/MvKDVectorTree.h"
 
 namespace {
 
 // The point matrix of a combination has fewer rows than this for the pair outlier test.
 constexpr int kPairTestMaxRows = 32;
+// The predicting finder skips points nearer than the tolerance plus this, so that a
+// pair's own members do not predict it.
+constexpr double kPairFinderMargin = 1e-8;
 
 // The values of m, row-major, in a block m alone owns; null for an empty matrix.
 double* MutableData(MvMatrix& m)
@@ -20,20 +25,10 @@ double* MutableData(MvMatrix& m)
     return m.GetRows() > 0 && m.GetCols() > 0 ? &m.GetValueRef(0, 0) : nullptr;
 }
 
-// The pair outlier test predicts a pair's value by interpolating all measurements with
-// the scattered-point extrapolation, built on the interpolation point finder; until that
-// finder is part of the library the test cannot run.
-bool PairPredictionAvailable() { return false; }
-
-[[noreturn]] void RaisePairPredictionMissing()
-{
-    MV_RAISE(FeatureMissing, "combining pairs by trimmed mean needs the interpolation point finder");
-}
-
 // The value that replaces a measured pair v0, v1 whose combination predicts q: a member
 // lying more than twice as far from the prediction as the other, while the two lie more
 // than twice that distance apart, is dropped.
-[[maybe_unused]] MvVector ChoosePairValue(
+MvVector ChoosePairValue(
     const MvVector& combined, const MvVector& v0, const MvVector& v1, const MvVector& q)
 {
     const double g = v0.Distance(v1);
@@ -142,22 +137,13 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
         MV_RAISE(UndefProc, "unknown combination mode");
     const bool pairTest =
         (m == kMvCombineTrimmedMean || m == kMvCombineTrimmedMeanPairs) && points.GetRows() < kPairTestMaxRows;
-    if (pairTest && !PairPredictionAvailable()) {
-        // Checked before any group is combined, so the matrices stay as they were.
-        for (int start = 0; start < listSize;) {
-            int end = start;
-            while (end < listSize && groups[end] >= 0)
-                ++end;
-            if (end - start == 2)
-                RaisePairPredictionMissing();
-            start = end + 1;
-        }
-    }
-
     const int* list = groups.GetData();
     std::vector<MvVector> pointCols;
     std::vector<MvVector> valueCols;
     MvVector scratch;
+    // Predicts a pair's value from all measurements; made at the first pair over the
+    // matrices as they stand then.
+    MvObjectPtr<MvFilteredGeneralExtrapolation> predictor;
     for (int start = 0; start < listSize;) {
         int end = start;
         while (end < listSize && list[end] >= 0)
@@ -170,8 +156,16 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
         }
         const MvVector p = CombineMembers(pointCols, m, scratch);
         MvVector v = CombineMembers(valueCols, m, scratch);
-        if (pairTest && end - start == 2)
-            RaisePairPredictionMissing();  // not reached: refused before the first group
+        if (pairTest && end - start == 2) {
+            if (!predictor) {
+                predictor.Adopt(new MvFilteredGeneralExtrapolation(
+                    new MvAutoFindPoints(tolerance, tolerance + kPairFinderMargin, 0.0), true));
+                predictor->SetSrcPoints(points);
+                predictor->SetDstPoints(values);
+            }
+            const MvVector q = predictor->Apply(p);
+            v = ChoosePairValue(v, valueCols[0], valueCols[1], q);
+        }
         if (groupCount)
             ++*groupCount;
         if (combinedCount)
