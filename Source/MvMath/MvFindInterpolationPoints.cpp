@@ -10,15 +10,14 @@
 
 namespace {
 
-// Point sets from this size on get a k-d tree for their candidate searches; below, a scan
-// is as fast.
-constexpr int kTreeMinPoints = 32;
 // Box searches double their half-width at most this often before the orthant search
 // falls back to scanning every point.
 constexpr int kMaxBoxExpansions = 64;
 // Relative slack of the box bounds: far above the rounding of a coordinate difference,
 // far below any spacing of measured points.
 constexpr double kBoxSlack = 1e-9;
+// Half-width of the first box of the orthant search, in mean point spacings.
+constexpr double kFirstBox = 2.0;
 
 void SetList(MvArray<int>& out, const std::vector<int>& list)
 {
@@ -45,18 +44,44 @@ bool AllFinite(const double* v, int64_t n)
     return true;
 }
 
-// A tree with duplicates kept over finite points of at least kTreeMinPoints columns.
-MvKDVectorTree* CandidateTree(const MvMatrix& points)
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// MvPointCandidates
+
+void MvPointCandidates::Build(const MvMatrix& points)
 {
-    const int64_t count = int64_t(std::max(points.GetRows(), 0)) * std::max(points.GetCols(), 0);
-    if (points.GetCols() < kTreeMinPoints || points.GetRows() < 1 || !AllFinite(points.GetData(), count))
-        return nullptr;
-    auto* tree = new MvKDVectorTree(MvKDVectorTree::kKeepDuplicates);
-    tree->Build(points);
-    return tree;
+    mTree = nullptr;
+    mColumns.clear();
+    const int rows = points.GetRows(), count = points.GetCols();
+    if (count < kMinPoints || rows < 1 || !AllFinite(points.GetData(), int64_t(rows) * count))
+        return;
+    // A fixed pseudo-random order: the tree's depth then grows with log(count).
+    mColumns.resize(size_t(count));
+    for (int j = 0; j < count; ++j)
+        mColumns[size_t(j)] = j;
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int j = count - 1; j > 0; --j) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        std::swap(mColumns[size_t(j)], mColumns[size_t((state >> 33) % uint64_t(j + 1))]);
+    }
+    MvMatrix shuffled(rows, count);
+    const double* from = points.GetData();
+    for (int k = 0; k < rows; ++k) {
+        double* to = &shuffled.GetValueRef(k, 0);
+        for (int j = 0; j < count; ++j)
+            to[j] = from[int64_t(k) * count + mColumns[size_t(j)]];
+    }
+    mTree.Adopt(new MvKDVectorTree(MvKDVectorTree::kKeepDuplicates));
+    mTree->Build(shuffled);
 }
 
-}  // namespace
+void MvPointCandidates::FindInBox(const double* lower, const double* upper, MvKDBoxSearch& search) const
+{
+    mTree->FindInBox(lower, upper, search);
+    for (int& c : search.result)
+        c = mColumns[size_t(c)];
+}
 
 // ---------------------------------------------------------------------------------------
 // MvFindInterpolationPoints
@@ -118,9 +143,9 @@ void MvFindNearestPoints::SetPoints(const MvMatrix& points)
 {
     MvFindInterpolationPoints::SetPoints(points);
     if (mMaxDistance > 0.0)
-        mTree.Adopt(CandidateTree(points));
+        mCandidates.Build(points);
     else
-        mTree = nullptr;
+        mCandidates = MvPointCandidates();
 }
 
 void MvFindNearestPoints::FindPoints(MvArray<int>& out, const MvVector& query) const
@@ -139,7 +164,7 @@ void MvFindNearestPoints::FindPoints(MvArray<int>& out, const MvVector& query) c
     // Points farther than the maximum distance are skipped, so a box a little wider than
     // it holds every point the scan could take; they are visited in index order.
     std::vector<int> boxed;
-    const bool useTree = mTree && AllFinite(q, dim);
+    const bool useTree = !mCandidates.IsEmpty() && AllFinite(q, dim);
     if (useTree) {
         std::vector<double> lower(static_cast<size_t>(dim)), upper(static_cast<size_t>(dim));
         for (int i = 0; i < dim; ++i) {
@@ -148,7 +173,7 @@ void MvFindNearestPoints::FindPoints(MvArray<int>& out, const MvVector& query) c
             upper[size_t(i)] = q[i] + mMaxDistance + margin;
         }
         MvKDBoxSearch search;
-        mTree->FindInBox(lower.data(), upper.data(), search);
+        mCandidates.FindInBox(lower.data(), upper.data(), search);
         boxed.swap(search.result);
         std::sort(boxed.begin(), boxed.end());
     }
@@ -274,7 +299,7 @@ void MvFindNextSectorPoints::StartSearch(MvSectorSearch& search) const
     search.result.SetSize(0);
 }
 
-bool MvFindNextSectorPoints::Compete(MvSectorSearch& search, const double* q, int e) const
+bool MvFindNextSectorPoints::Compete(MvSectorSearch& search, const double* q, int e, bool lowestOnTies) const
 {
     if (e < 0 || e >= GetPointCount())
         MV_RAISE(IndexError, "candidate outside the points");
@@ -310,7 +335,7 @@ bool MvFindNextSectorPoints::Compete(MvSectorSearch& search, const double* q, in
     const uint32_t open = full & ~decided;
     for (uint32_t sub = open;; sub = (sub - 1u) & open) {
         const uint32_t o = below | sub;
-        if (m < bestDistance[o]) {
+        if (m < bestDistance[o] || (lowestOnTies && m == bestDistance[o] && e < best[o])) {
             best[o] = e;
             bestDistance[o] = m;
         }
@@ -346,7 +371,7 @@ void MvFindNextSectorPoints::FindSectorPoints(
     const int* list = candidates ? candidates->GetData() : nullptr;
     for (int c = 0; c < n; ++c) {
         const int e = list ? list[c] : c;
-        if (Compete(search, q, e)) {
+        if (Compete(search, q, e, false)) {
             search.result = MvArray<int>{e};
             return;
         }
@@ -354,22 +379,19 @@ void MvFindNextSectorPoints::FindSectorPoints(
     FinishSearch(search);
 }
 
-void MvFindNextSectorPoints::FindSectorPointsInTree(
-    MvSectorSearch& search, const MvVector& query, const MvKDVectorTree& tree) const
+void MvFindNextSectorPoints::FindSectorPointsInBoxes(
+    MvSectorSearch& search, const MvVector& query, const MvPointCandidates& all) const
 {
     const int count = GetPointCount();
     const int dim = GetDim();
-    if (count == 0 || dim < 1 || tree.GetDim() != dim) {
+    if (count == 0 || dim < 1 || all.IsEmpty() || query.GetDim() != dim || !AllFinite(query.GetBuffer(), dim) ||
+        !(mTolerance >= 0.0)) {
         FindSectorPoints(search, query, nullptr);
         return;
     }
-    CheckQuery(query);
     StartSearch(search);
     const double* q = query.GetBuffer();
-    if (!AllFinite(q, dim)) {
-        FindSectorPoints(search, query, nullptr);
-        return;
-    }
+    const double t = mTolerance;
     // Bounding box of the points and the scale of the coordinates.
     std::vector<double> lo(static_cast<size_t>(dim), DBL_MAX), hi(static_cast<size_t>(dim), -DBL_MAX);
     for (int e = 0; e < count; ++e) {
@@ -379,65 +401,120 @@ void MvFindNextSectorPoints::FindSectorPointsInTree(
             hi[size_t(i)] = std::max(hi[size_t(i)], p[i]);
         }
     }
-    double scale = 0.0, extent = 0.0, outside = 0.0;
+    double scale = std::max(std::fabs(t), 1.0), extent = 0.0;
     for (int i = 0; i < dim; ++i) {
         scale = std::max({scale, std::fabs(q[i]), std::fabs(lo[size_t(i)]), std::fabs(hi[size_t(i)])});
         extent = std::max(extent, hi[size_t(i)] - lo[size_t(i)]);
-        outside = std::max({outside, lo[size_t(i)] - q[i], q[i] - hi[size_t(i)]});
     }
-    const double t = std::max(mTolerance, 0.0);
-    // Start with about twice the spacing of the points beyond the distance to their box.
-    double r = std::max(2.0 * extent / std::pow(double(count), 1.0 / dim), t) + outside;
-    if (!(r > 0.0))
-        r = std::max(scale, 1.0);
-    const uint32_t full = (uint32_t(1) << dim) - 1u;
+    // Box bounds are widened by this: far above the rounding of a coordinate difference,
+    // far below any spacing of measured points.
+    const double slack = kBoxSlack * scale;
     std::vector<double> lower(static_cast<size_t>(dim)), upper(static_cast<size_t>(dim));
     MvKDBoxSearch box;
-    for (int round = 0; round < kMaxBoxExpansions; ++round, r *= 2.0) {
-        const double slack = kBoxSlack * (scale + r + t);
-        // Every point within the tolerance lies inside the first box already.
-        r = std::max(r, t + 2.0 * slack);
+    const std::vector<int>& candidates = box.result;
+    // Whether the point competes: the distance band and, for orthant o, the side of the
+    // query on every coordinate the point is decided on (as Compete).
+    auto eligible = [&](int e, double& m) {
+        if (IsExcluded(e))
+            return false;
+        m = std::sqrt(SquaredDistance(PointData(e), q, dim));
+        return !((mMinDistance > 0.0 && m < mMinDistance) || (mMaxDistance > 0.0 && m > mMaxDistance));
+    };
+    auto competes = [&](int e, uint32_t o) {
+        const double* p = PointData(e);
+        uint32_t below = 0, decided = 0;
         for (int i = 0; i < dim; ++i) {
-            lower[size_t(i)] = q[i] - r;
-            upper[size_t(i)] = q[i] + r;
-        }
-        tree.FindInBox(lower.data(), upper.data(), box);
-        std::sort(box.result.begin(), box.result.end());  // the scan's order
-        StartSearch(search);
-        for (const int e : box.result) {
-            if (Compete(search, q, e)) {
-                search.result = MvArray<int>{e};
-                return;
+            const double d = p[i] - q[i];
+            if (d < -t) {
+                below |= 1u << i;
+                decided |= 1u << i;
+            } else if (d >= t) {
+                decided |= 1u << i;
             }
         }
-        // An orthant is settled when its best lies nearer than any point outside the box
-        // can, or when every point that could compete for it lies inside the box.
-        const double inner = r - slack;
-        bool settled = mMaxDistance > 0.0 && inner >= mMaxDistance;
-        if (!settled) {
-            settled = true;
-            for (uint32_t o = 0; o <= full && settled; ++o) {
-                if (search.best[o] >= 0 && search.bestDistance[o] < inner)
+        return (o & decided) == below;
+    };
+
+    // One box around the query first, large enough for the spacing of the points and the
+    // tolerance. The best of an orthant is the nearest point, the lowest index among
+    // equally near ones: the scan's choice in any visiting order.
+    const double start = std::max(extent / std::pow(double(count), 1.0 / dim), 2.0 * slack);
+    const double first = std::max(kFirstBox * start, t + 4.0 * slack);
+    for (int i = 0; i < dim; ++i) {
+        lower[size_t(i)] = q[i] - first - slack;
+        upper[size_t(i)] = q[i] + first + slack;
+    }
+    all.FindInBox(lower.data(), upper.data(), box);
+    // The lowest index within the tolerance is returned alone; every such point is inside.
+    int hit = -1;
+    double hitDistance = 0.0;
+    for (const int e : candidates) {
+        double m;
+        if ((hit < 0 || e < hit) && eligible(e, m) && m < t) {
+            hit = e;
+            hitDistance = m;
+        }
+    }
+    if (hit >= 0) {
+        std::fill(search.best.begin(), search.best.end(), hit);
+        std::fill(search.bestDistance.begin(), search.bestDistance.end(), hitDistance);
+        search.result = MvArray<int>{hit};
+        return;
+    }
+    for (const int e : candidates)
+        Compete(search, q, e, true);
+
+    // Then each orthant that this box does not settle on its own: its competitors lie on
+    // one side of q - t or q + t on every coordinate, and its box grows until its best lies
+    // nearer than any point outside can, or until it holds every point that could compete.
+    const uint32_t full = (uint32_t(1) << dim) - 1u;
+    for (uint32_t o = 0; o <= full; ++o) {
+        bool empty = false;
+        for (int i = 0; i < dim && !empty; ++i) {
+            const bool setBit = (o >> i) & 1u;
+            const double from = setBit ? lo[size_t(i)] : std::max(lo[size_t(i)], q[i] - t);
+            const double to = setBit ? std::min(hi[size_t(i)], q[i] + t) : hi[size_t(i)];
+            empty = from > to + slack;
+        }
+        if (empty)
+            continue;  // no point lies on the side this orthant asks for
+        int& best = search.best[o];
+        double& bestDistance = search.bestDistance[o];
+        bool settled = best >= 0 && bestDistance < first - 2.0 * slack;
+        double r = best >= 0 ? std::max(bestDistance + 4.0 * slack, first) : 2.0 * first;
+        for (int round = 0; round < kMaxBoxExpansions && !settled; ++round) {
+            bool covered = true;
+            for (int i = 0; i < dim; ++i) {
+                const bool setBit = (o >> i) & 1u;
+                const double from = setBit ? lo[size_t(i)] : std::max(lo[size_t(i)], q[i] - t);
+                const double to = setBit ? std::min(hi[size_t(i)], q[i] + t) : hi[size_t(i)];
+                lower[size_t(i)] = std::max(from, q[i] - r) - slack;
+                upper[size_t(i)] = std::min(to, q[i] + r) + slack;
+                covered = covered && from >= q[i] - r && to <= q[i] + r;
+            }
+            all.FindInBox(lower.data(), upper.data(), box);
+            for (const int e : candidates) {
+                double m;
+                if (!eligible(e, m) || !competes(e, o))
                     continue;
-                bool covered = true;
-                for (int i = 0; i < dim && covered; ++i) {
-                    // Competitors of o: p[i] - q[i] < t with bit i set, >= -t with it clear.
-                    const bool setBit = (o >> i) & 1u;
-                    const double from = setBit ? lo[size_t(i)] : std::max(lo[size_t(i)], q[i] - t);
-                    const double to = setBit ? std::min(hi[size_t(i)], q[i] + t) : hi[size_t(i)];
-                    if (from > to + slack)
-                        break;  // no point can compete on this coordinate: the orthant stays empty
-                    covered = from >= q[i] - inner && to <= q[i] + inner;
+                if (m < bestDistance || (m == bestDistance && e < best)) {
+                    best = e;
+                    bestDistance = m;
                 }
-                settled = covered;
             }
+            // A point outside the box lies farther than r - slack from the query on some
+            // coordinate; beyond the maximum distance no point counts.
+            const double inner = r - 2.0 * slack;
+            settled = covered || (best >= 0 && bestDistance < inner) || (mMaxDistance > 0.0 && inner >= mMaxDistance);
+            // Once a best is known, a box just wider than its distance settles the orthant.
+            r = best >= 0 ? std::max(bestDistance + 4.0 * slack, r * 1.0625) : 2.0 * r;
         }
-        if (settled) {
-            FinishSearch(search);
+        if (!settled) {
+            FindSectorPoints(search, query, nullptr);
             return;
         }
     }
-    FindSectorPoints(search, query, nullptr);
+    FinishSearch(search);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -480,9 +557,9 @@ void MvAutoFindPoints::SetPoints(const MvMatrix& points)
     mHull.SetPoints(points);
     mNearest.SetPoints(points);
     if (GetDim() <= kMaxOrthantDim)
-        mTree.Adopt(CandidateTree(points));
+        mCandidates.Build(points);
     else
-        mTree = nullptr;
+        mCandidates = MvPointCandidates();
 }
 
 void MvAutoFindPoints::SetValues(const MvMatrix& values)
@@ -507,8 +584,8 @@ void MvAutoFindPoints::FindPoints(MvArray<int>& out, const MvVector& query) cons
     CheckQuery(query);
     if (GetDim() <= kMaxOrthantDim) {
         MvSectorSearch search;
-        if (mTree)
-            FindSectorPointsInTree(search, query, *mTree);
+        if (!mCandidates.IsEmpty())
+            FindSectorPointsInBoxes(search, query, mCandidates);
         else
             FindSectorPoints(search, query, nullptr);
         out = search.result;

@@ -10,6 +10,26 @@
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 
+// Box searches over the columns of a point matrix through a k-d tree with duplicates
+// kept, which is built from the columns in a shuffled order: a tree built in index order
+// degenerates on sorted data such as the grids of charts. Results are column indices.
+// Made only for finite point sets of at least kMinPoints columns (empty otherwise); its
+// queries may run on several threads at once.
+class MV_EXPORT MvPointCandidates {
+public:
+    static constexpr int kMinPoints = 32;
+
+    void Build(const MvMatrix& points);
+    bool IsEmpty() const { return !mTree; }
+    // Every point with lower[k] <= p[k] <= upper[k] into search.result, in no particular
+    // order.
+    void FindInBox(const double* lower, const double* upper, MvKDBoxSearch& search) const;
+
+private:
+    MvObjectPtr<MvKDVectorTree> mTree;
+    std::vector<int> mColumns;  // column of each tree point
+};
+
 // Point finders select, for one query, the points a scattered-point interpolation works
 // from. Points are the columns of the point matrix; column i of the value matrix belongs
 // to point i; results are lists of column indices. A distance limit of 0 or less is off.
@@ -74,8 +94,8 @@ private:
     int32_t mMaxCount;
     double mMinDistance;
     double mMaxDistance;
-    // With a maximum distance, candidates come from a box search (duplicates kept).
-    MvObjectPtr<MvKDVectorTree> mTree;
+    // With a maximum distance, candidates come from a box search.
+    MvPointCandidates mCandidates;
 };
 
 // The points visible from the query: a point is left out when it lies behind a selected
@@ -121,9 +141,9 @@ public:
 protected:
     MvFindNextSectorPoints(double tolerance, double minDistance, double maxDistance);
 
-    // The same result as FindSectorPoints over all points, with the candidates taken from
-    // box searches of growing size in tree (built over all points, duplicates kept).
-    void FindSectorPointsInTree(MvSectorSearch& search, const MvVector& query, const MvKDVectorTree& tree) const;
+    // The same result as FindSectorPoints over all points, with the candidates of each
+    // orthant taken from box searches of growing size over all points.
+    void FindSectorPointsInBoxes(MvSectorSearch& search, const MvVector& query, const MvPointCandidates& all) const;
 
     double mTolerance;
     double mMinDistance;
@@ -132,7 +152,8 @@ protected:
 private:
     void StartSearch(MvSectorSearch& search) const;
     // Lets candidate e compete; true when it lies within the tolerance (the search ends).
-    bool Compete(MvSectorSearch& search, const double* q, int e) const;
+    // Equally near points replace the best only with lowestOnTies and a lower index.
+    bool Compete(MvSectorSearch& search, const double* q, int e, bool lowestOnTies) const;
     void FinishSearch(MvSectorSearch& search) const;
 };
 
@@ -168,5 +189,5 @@ public:
 private:
     MvFindConvexHullPoints mHull;
     MvFindNearestPoints mNearest;
-    MvObjectPtr<MvKDVectorTree> mTree;  // for the orthant search of larger point sets
+    MvPointCandidates mCandidates;  // for the orthant search of larger point sets
 };
