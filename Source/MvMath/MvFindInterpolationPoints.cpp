@@ -53,9 +53,17 @@ void MvPointCandidates::Build(const MvMatrix& points)
 {
     mTree = nullptr;
     mColumns.clear();
+    mLower.clear();
+    mUpper.clear();
     const int rows = points.GetRows(), count = points.GetCols();
     if (count < kMinPoints || rows < 1 || !AllFinite(points.GetData(), int64_t(rows) * count))
         return;
+    const double* data = points.GetData();
+    for (int k = 0; k < rows; ++k) {
+        const double* row = data + int64_t(k) * count;
+        mLower.push_back(*std::min_element(row, row + count));
+        mUpper.push_back(*std::max_element(row, row + count));
+    }
     // A fixed pseudo-random order: the tree's depth then grows with log(count).
     mColumns.resize(size_t(count));
     for (int j = 0; j < count; ++j)
@@ -384,30 +392,22 @@ void MvFindNextSectorPoints::FindSectorPointsInBoxes(
 {
     const int count = GetPointCount();
     const int dim = GetDim();
-    if (count == 0 || dim < 1 || all.IsEmpty() || query.GetDim() != dim || !AllFinite(query.GetBuffer(), dim) ||
-        !(mTolerance >= 0.0)) {
+    if (count == 0 || dim < 1 || all.IsEmpty() || all.GetCount() != count || int(all.GetLower().size()) != dim ||
+        query.GetDim() != dim || !AllFinite(query.GetBuffer(), dim) || !(mTolerance >= 0.0)) {
         FindSectorPoints(search, query, nullptr);
         return;
     }
     StartSearch(search);
     const double* q = query.GetBuffer();
     const double t = mTolerance;
-    // Bounding box of the points and the scale of the coordinates.
-    std::vector<double> lo(static_cast<size_t>(dim), DBL_MAX), hi(static_cast<size_t>(dim), -DBL_MAX);
-    for (int e = 0; e < count; ++e) {
-        const double* p = PointData(e);
-        for (int i = 0; i < dim; ++i) {
-            lo[size_t(i)] = std::min(lo[size_t(i)], p[i]);
-            hi[size_t(i)] = std::max(hi[size_t(i)], p[i]);
-        }
-    }
+    // The points' bounding box and the scale of the coordinates.
+    const std::vector<double>& lo = all.GetLower();
+    const std::vector<double>& hi = all.GetUpper();
     double scale = std::max(std::fabs(t), 1.0), extent = 0.0;
     for (int i = 0; i < dim; ++i) {
         scale = std::max({scale, std::fabs(q[i]), std::fabs(lo[size_t(i)]), std::fabs(hi[size_t(i)])});
         extent = std::max(extent, hi[size_t(i)] - lo[size_t(i)]);
     }
-    // Box bounds are widened by this: far above the rounding of a coordinate difference,
-    // far below any spacing of measured points.
     const double slack = kBoxSlack * scale;
     std::vector<double> lower(static_cast<size_t>(dim)), upper(static_cast<size_t>(dim));
     MvKDBoxSearch box;

@@ -21,6 +21,10 @@ public:
 
     void Build(const MvMatrix& points);
     bool IsEmpty() const { return !mTree; }
+    int GetCount() const { return int(mColumns.size()); }
+    // The smallest and largest value of every coordinate.
+    const std::vector<double>& GetLower() const { return mLower; }
+    const std::vector<double>& GetUpper() const { return mUpper; }
     // Every point with lower[k] <= p[k] <= upper[k] into search.result, in no particular
     // order.
     void FindInBox(const double* lower, const double* upper, MvKDBoxSearch& search) const;
@@ -28,6 +32,8 @@ public:
 private:
     MvObjectPtr<MvKDVectorTree> mTree;
     std::vector<int> mColumns;  // column of each tree point
+    std::vector<double> mLower;
+    std::vector<double> mUpper;
 };
 
 // Point finders select, for one query, the points a scattered-point interpolation works

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The most inputs the sorted schemes order at once (the fraction lists live on the stack).
+// Corner numbers and the stack lists of the sorted schemes hold up to this many inputs.
 static_assert(kMvMaxCellInputs <= 31, "corner numbers must fit a 32-bit int");
 
 // v resized to n zeros of colour type 0; returns its values.
