@@ -13,6 +13,8 @@ namespace {
 
 // The point matrix of a combination has fewer rows than this for the pair outlier test.
 constexpr int kPairTestMaxRows = 32;
+// Relative tolerance handed to the pseudo-inverse (unused by the normal-equations method).
+constexpr double kPseudoInverseTolerance = 1e-6;
 
 // The values of m, row-major, in a block m alone owns; null for an empty matrix.
 double* MutableData(MvMatrix& m)
@@ -493,6 +495,13 @@ int SolveCubic(double a, double b, double c, double d, double* r1, double* r2, d
     if (r1)
         *r1 = x1;
     return 1 + SolveQuadratic(1.0, bn + x1, cn + x1 * (bn + x1), r2, r3);
+}
+
+MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v)
+{
+    MvMatrix pinv;
+    m.PseudoInverse(pinv, 0, kPseudoInverseTolerance);
+    return pinv * v;
 }
 
 int FindNearestColumn(const MvMatrix& m, const MvVector& v, double* distance, int start)

@@ -75,6 +75,9 @@ MV_EXPORT int SolveQuadratic(double a, double b, double c, double* r1, double* r
 // Real roots of a x^3 + b x^2 + c x + d; with one real root r2, r3 get what
 // SolveQuadratic gives for the deflated quadratic.
 MV_EXPORT int SolveCubic(double a, double b, double c, double d, double* r1, double* r2, double* r3);
+// The least-squares solution x of m x = v: the pseudo-inverse of m by the normal
+// equations, times v (v's dimension must be m's row count, else error 23).
+MV_EXPORT MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v);
 // The column of m nearest to v among the columns start .. count-1 (the earlier one on
 // ties, an exact hit ends the scan), or -1 with distance sqrt(DBL_MAX) when v's dimension
 // differs from the row count or no column is scanned. A negative start is error 7.
