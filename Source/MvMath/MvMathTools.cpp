@@ -22,20 +22,27 @@ double* MutableData(MvMatrix& m)
     return m.GetRows() > 0 && m.GetCols() > 0 ? &m.GetValueRef(0, 0) : nullptr;
 }
 
-// The pair outlier test predicts a pair's value by interpolating all measurements with
-// the scattered-point extrapolation, built on the interpolation point finder; until that
-// finder is part of the library the test cannot run.
-bool PairPredictionAvailable() { return false; }
-
 [[noreturn]] void RaisePairPredictionMissing()
 {
     MV_RAISE(FeatureMissing, "combining pairs by trimmed mean needs the interpolation point finder");
 }
 
+// The pair outlier test predicts a pair's value by interpolating all measurements with the
+// scattered-point extrapolation over the interpolation point finder (made once per call,
+// on the first pair, from the matrices as they stand then). Until that finder is part of
+// the library the test cannot run; CombineRedundantColumns refuses such calls up front.
+bool PairPredictionAvailable() { return false; }
+
+MvVector PredictPairValue(const MvMatrix& /*points*/, const MvMatrix& /*values*/, double /*tolerance*/,
+    const MvVector& /*point*/)
+{
+    RaisePairPredictionMissing();
+}
+
 // The value that replaces a measured pair v0, v1 whose combination predicts q: a member
 // lying more than twice as far from the prediction as the other, while the two lie more
 // than twice that distance apart, is dropped.
-[[maybe_unused]] MvVector ChoosePairValue(
+MvVector ChoosePairValue(
     const MvVector& combined, const MvVector& v0, const MvVector& v1, const MvVector& q)
 {
     const double g = v0.Distance(v1);
@@ -173,7 +180,7 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
         const MvVector p = CombineMembers(pointCols, m, scratch);
         MvVector v = CombineMembers(valueCols, m, scratch);
         if (pairTest && end - start == 2)
-            RaisePairPredictionMissing();  // not reached: refused before the first group
+            v = ChoosePairValue(v, valueCols[0], valueCols[1], PredictPairValue(points, values, tolerance, p));
         if (groupCount)
             ++*groupCount;
         if (combinedCount)

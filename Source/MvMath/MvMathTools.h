@@ -32,7 +32,9 @@ namespace MvMathTools {
 // copies). mode (null: 0) selects the reduction per component, kMvCombine...; any other
 // value is error 1 when the first group is combined. Modes 0 and 3 replace the values of a
 // two-member group by one member when the other lies far from the value interpolated from
-// all measurements. The outputs, when given, receive the number of replaced columns, of
+// all measurements; that interpolation needs the interpolation point finder, which the
+// library does not have yet, so such a call (a two-member group, mode 0 or 3, fewer than 32
+// point rows) is error 75 before anything is changed. The outputs, when given, receive the number of replaced columns, of
 // groups and the largest distance of a replaced value column from its combined value.
 MV_EXPORT void CombineRedundantColumns(MvMatrix& points, MvMatrix& values, double tolerance,
     const int* mode = nullptr, int* combinedCount = nullptr, int* groupCount = nullptr,

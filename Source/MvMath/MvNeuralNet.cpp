@@ -66,11 +66,11 @@ MvVector MvNeuralLayer::Transform(const MvVector& in, MvTrafoInfo** /*info*/)
 
 void MvNeuralLayer::Init(int inputs, int outputs, int type)
 {
+    if (inputs < 0 || outputs < 0)
+        MV_RAISE(ArgErr, "negative layer size");
     if (type != 0)
         mType = type;
     const int cols = inputs + (HasBias() ? 1 : 0);
-    if (inputs < 0 || outputs < 0)
-        MV_RAISE(ArgErr, "negative layer size");
     MvMatrix weights(outputs, cols, 0);
     for (int r = 0; r < outputs; ++r)
         for (int c = 0; c < cols; ++c)
