@@ -26,6 +26,33 @@ endif()
 # Plug-ins and shared libraries are named as on Windows, without the "lib" prefix.
 set(CMAKE_SHARED_MODULE_PREFIX "")
 
+set(MV_PLUGIN_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/MvPluginExports.map)
+
+# mv_configure_plugin(<target> <output name>): the settings every plug-in module shares.
+# It carries a private copy of the colour library whose symbols stay inside it, and
+# exports only the plug-in entry points (MvPluginExports.map); MvError and the interface
+# classes are still caught and called across the boundary, which matches types by name.
+function(mv_configure_plugin target output)
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${output}
+        PREFIX ""
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${target} PRIVATE MvColorLib)
+    if(UNIX AND NOT APPLE)
+        target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL
+                            "-Wl,--version-script=${MV_PLUGIN_EXPORTS}")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${MV_PLUGIN_EXPORTS})
+    endif()
+endfunction()
+
+# mv_add_plugin(<Name> <sources...>): the plug-in deliverable Mv<Name>, a module named
+# like MvSimulon.so.
+function(mv_add_plugin name)
+    add_library(Mv${name} MODULE ${ARGN})
+    mv_configure_plugin(Mv${name} Mv${name})
+endfunction()
+
 # mv_add_test_area(<Area> <sources...>): one GoogleTest binary per source area.
 function(mv_add_test_area area)
     set(target ${area}Tests)

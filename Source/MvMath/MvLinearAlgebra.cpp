@@ -162,15 +162,16 @@ MvMatrix& MvMatrix::Invert(MvMatrix& result, int mode) const
         return result;
     }
     const int n = mRows;
-    std::vector<double> r(size_t(n) * size_t(n));
+    MvMatrix inverse(n, n, 0);
+    double* r = &inverse.GetValueRef(0, 0);  // the new matrix's own row-major values
     bool regular;
     if (n <= 3) {
         // A zero determinant is singular in modes 0 and 1; mode 2 eliminates instead.
-        regular = InvertSmall(Values(), n, r.data());
+        regular = InvertSmall(Values(), n, r);
         if (!regular && mode == 2)
-            regular = InvertGaussJordan(Values(), n, mode, r.data());
+            regular = InvertGaussJordan(Values(), n, mode, r);
     } else {
-        regular = InvertGaussJordan(Values(), n, mode, r.data());
+        regular = InvertGaussJordan(Values(), n, mode, r);
     }
     if (!regular) {
         if (mode != 1)
@@ -178,7 +179,7 @@ MvMatrix& MvMatrix::Invert(MvMatrix& result, int mode) const
         result = MvMatrix();
         return result;
     }
-    result = FromValues(n, n, r.data(), 0);
+    result = std::move(inverse);
     return result;
 }
 

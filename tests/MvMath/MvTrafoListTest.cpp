@@ -1,6 +1,7 @@
 #include "MvMath/MvTrafoList.h"
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "MvCore/MvError.h"
@@ -383,4 +384,25 @@ TEST(MvTrafoList, ImagesThroughTheTraversal)
     for (int p = 0; p < w * h; ++p)
         packed.insert(packed.end(), src8.begin() + p * 4, src8.begin() + p * 4 + 3);
     EXPECT_EQ(dst8, chain.Expected(packed, w * h));
+}
+
+TEST(MvTrafoList, SeveralWorkersShareOneList)
+{
+    Chain chain({3, 5, 2, 4});
+    for (MvRecordingTrafo* t : chain.entries)
+        t->mRecord = false;
+    const int w = 203, h = 64;  // each worker on its own band of 16 rows
+    const auto src = Pattern<unsigned short>(size_t(w * h * 3), 9);
+    std::vector<unsigned short> dst(size_t(w * h * 4));
+    std::vector<std::thread> workers;
+    for (int part = 0; part < 4; ++part)
+        workers.emplace_back([&, part] {
+            const int rows = h / 4;
+            const unsigned short* in = src.data() + size_t(part * rows * w * 3);
+            unsigned short* out = dst.data() + size_t(part * rows * w * 4);
+            chain.list.ApplyPixels16(w, rows, in, out, 0, 0, nullptr);
+        });
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(dst, chain.Expected(src, w * h));
 }

@@ -65,6 +65,7 @@ public:
     }
 
     mutable std::vector<MvPixelCall> mCalls;
+    bool mRecord = true;  // off for use from several threads
     int mTransformCalls = 0;
 
 private:
@@ -72,8 +73,9 @@ private:
     void Run(int count, const T* const* src, T* const* dst, const int* srcStrides, const int* dstStrides,
         MvProgress* progress, unsigned mask) const
     {
-        mCalls.push_back({count, std::vector<int>(srcStrides, srcStrides + mSrcDim),
-            std::vector<int>(dstStrides, dstStrides + mDstDim), progress});
+        if (mRecord)
+            mCalls.push_back({count, std::vector<int>(srcStrides, srcStrides + mSrcDim),
+                std::vector<int>(dstStrides, dstStrides + mDstDim), progress});
         for (int64_t k = 0; k < count; ++k)
             for (int c = 0; c < mDstDim; ++c) {
                 const unsigned a = src[c % mSrcDim][k * srcStrides[c % mSrcDim]];
