@@ -1,12 +1,14 @@
-// Both formula evaluators over arbitrary text: every formula must end in a value or an
-// MvError (no crash, no stack overflow, no read outside the text), a failure must leave
-// the evaluator usable, and the token scans must agree with evaluation about bad bytes.
+// Both formula evaluators and the formula transform over arbitrary text: every formula
+// must end in a value or an MvError (no crash, no stack overflow, no read outside the
+// text), a failure must leave the evaluator usable, and the token scans must agree with
+// evaluation about bad bytes.
 #include <cstdint>
 #include <cstdlib>
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
 #include "MvMath/MvEvaluate.h"
+#include "MvMath/MvEvaluateTrafo.h"
 #include "MvMath/MvMatrixEvaluate.h"
 
 namespace {
@@ -59,5 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!matrices.IsScalar(two) || two(0, 0) != 2.0)
         std::abort();
     matrices.ToText(matrices.EvaluateText(text, false));
+
+    try {
+        MvEvaluateTypeTrafo trafo(text, 3, 3, MV_FOURCC('R', 'G', 'B', ' '), MV_FOURCC('L', 'a', 'b', ' '));
+        MvMatrix colours(3, 2);
+        colours.GetValueRef(0, 1) = 1.0;
+        try {
+            const MvMatrix out = trafo.ApplyMatrix(colours);
+            if (out.GetRows() != 3 || out.GetCols() != 2)
+                std::abort();
+        } catch (const MvError&) {
+        }
+    } catch (const MvError& err) {
+        if (err.GetCode() != MvErr::FormatErr)
+            std::abort();
+    }
     return 0;
 }
