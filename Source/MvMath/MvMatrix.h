@@ -8,6 +8,7 @@
 
 class MvVector;
 class MvVectorData;
+class MvProgress;
 
 // Any matrix-like object that the numerics accept.
 class MV_EXPORT MvMatrixData {
@@ -148,6 +149,25 @@ public:
     // Square, non-empty, off-diagonal magnitudes <= tol, diagonal within tol of its first
     // element, which lies within tol of 1.
     bool IsIdentity(double tol) const;
+
+    // Linear algebra, in MvLinearAlgebra.cpp. Results may be this matrix itself.
+    // Singularity is an exact zero (value, determinant or pivot), no tolerance. mode, for
+    // a singular matrix: 0 error 24, 1 an empty result, 2 rows of zero pivot become 0.
+    // Not square: error 23. The inverse has colour type 0.
+    MvMatrix& Invert(MvMatrix& result, int mode = 0) const;
+    // The generalised inverse: method 0 through the normal equations (tolerance unused),
+    // 1 through the singular values, keeping those above tolerance times the largest.
+    // Other methods: error 3. Colour type 0.
+    MvMatrix& PseudoInverse(MvMatrix& result, int method = 0, double tolerance = 1e-6,
+        MvProgress* progress = nullptr) const;
+    // this = u * w * transpose(v), with k = min(rows, cols): u rows x k, w k x k diagonal,
+    // v cols x k. The singular values are not sorted and are non-negative once converged.
+    void SVD(MvMatrix& u, MvMatrix& w, MvMatrix& v, MvProgress* progress = nullptr) const;
+    // The decomposition proper for rows >= cols (else error 3): u rows x cols, w and v
+    // cols x cols. Progress advances by 1 / (2 cols) per reduction step and per value.
+    void DecomposeSVD(MvMatrix& u, MvMatrix& w, MvMatrix& v, MvProgress* progress = nullptr) const;
+    // The first row k >= start whose |(k, start)| is the largest; start when all are 0.
+    int FindPivotRow(int start) const;
 
 private:
     [[noreturn]] static void RaiseIndex();

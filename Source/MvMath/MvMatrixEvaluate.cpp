@@ -3,74 +3,27 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "MvCore/MvError.h"
 #include "MvMath/MvNumberText.h"
 
 namespace {
 
-// Inverse of a square matrix; strict: a singular one is error 24, otherwise its zero
-// pivots are skipped and the partial result returned. Not square: error 23.
-MvMatrix GaussJordanInverse(const MvMatrix& a, bool strict)
+// The inverse of "inv": not square error 23, singular error 24.
+MvMatrix InvertMatrix(const MvMatrix& a)
 {
-    const int n = a.GetRows();
-    if (n != a.GetCols())
-        MV_RAISE(DimMismatch, "Matrix is not square");
-    if (n <= 0)
-        return MvMatrix();
-    std::vector<double> m(a.GetData(), a.GetData() + size_t(n) * size_t(n));
-    MvMatrix inverse(n, n);
-    inverse.SetIdentity();
-    double* inv = &inverse.GetValueRef(0, 0);
-    for (int col = 0; col < n; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < n; ++r)
-            if (std::fabs(m[size_t(r) * n + col]) > std::fabs(m[size_t(pivot) * n + col]))
-                pivot = r;
-        const double p = m[size_t(pivot) * n + col];
-        if (p == 0.0 || !std::isfinite(p)) {
-            if (strict)
-                MV_RAISE(SingularMatrixErr, nullptr);
-            continue;
-        }
-        for (int c = 0; c < n; ++c) {
-            std::swap(m[size_t(col) * n + c], m[size_t(pivot) * n + c]);
-            std::swap(inv[size_t(col) * n + c], inv[size_t(pivot) * n + c]);
-        }
-        for (int c = 0; c < n; ++c) {
-            m[size_t(col) * n + c] /= p;
-            inv[size_t(col) * n + c] /= p;
-        }
-        for (int r = 0; r < n; ++r) {
-            const double f = m[size_t(r) * n + col];
-            if (r == col || f == 0.0)
-                continue;
-            for (int c = 0; c < n; ++c) {
-                m[size_t(r) * n + c] -= f * m[size_t(col) * n + c];
-                inv[size_t(r) * n + c] -= f * inv[size_t(col) * n + c];
-            }
-        }
-    }
-    return inverse;
+    MvMatrix result;
+    a.Invert(result, 0);
+    return result;
 }
 
-// The inverse of "inv": not square error 23, singular error 24.
-MvMatrix InvertMatrix(const MvMatrix& a) { return GaussJordanInverse(a, true); }
-
-// The pseudo-inverse of "!" and "/" by the normal equations, without singularity errors.
+// The pseudo-inverse of "!" and "/" through the normal equations; singular matrices give
+// a partial result, no error.
 MvMatrix PseudoInvertMatrix(const MvMatrix& a)
 {
-    const int rows = a.GetRows();
-    const int cols = a.GetCols();
-    if (rows <= 0 || cols <= 0)
-        return MvMatrix();
-    if (rows == cols)
-        return GaussJordanInverse(a, false);
-    const MvMatrix t = Transpose(a);
-    if (rows < cols)
-        return t * GaussJordanInverse(a * t, false);
-    return GaussJordanInverse(t * a, false) * t;
+    MvMatrix result;
+    a.PseudoInverse(result, 0, 1e-6);
+    return result;
 }
 
 // A scalar index of element access: the value plus 0.5, truncated toward zero; error 7

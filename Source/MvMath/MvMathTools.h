@@ -1,0 +1,97 @@
+#pragma once
+
+#include "MvCore/MvDefs.h"
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
+#include "MvData/MvSortClass.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
+#include "MvTools/MvStatistics.h"
+
+// Free numerical tools over vectors and matrices. Matrices hold one point per column; a
+// point matrix and a value matrix with the same column count describe the same patches
+// column by column (device values and measured values, for example).
+
+// Combination modes of CombineRedundantColumns.
+constexpr int kMvCombineTrimmedMean = 0;  // with the pair outlier test
+constexpr int kMvCombineMean = 1;
+constexpr int kMvCombineMedian = 2;
+constexpr int kMvCombineTrimmedMeanPairs = 3;  // as 0
+
+// Groups of near-identical columns: every column within tolerance of a seed column in
+// every component (bounds included) joins the seed's group. Seeds are the columns 0 .. n-2
+// in ascending order that no earlier group took; a group's members follow the k-d tree's
+// visiting order. Groups are separated by a single -1, with none before the first or after
+// the last; every group has at least two members and columns in no group are not listed.
+// Tolerance 0 groups exact duplicates.
+MV_EXPORT MvArray<int> ClusterColumns(const MvMatrix& points, double tolerance);
+
+namespace MvMathTools {
+// Replaces every member of each group of ClusterColumns(points, tolerance) by one combined
+// measurement, in both matrices; their sizes stay (RemoveDuplicateColumns drops the
+// copies). mode (null: 0) selects the reduction per component, kMvCombine...; any other
+// value is error 1 when the first group is combined. Modes 0 and 3 replace the values of a
+// two-member group by one member when the other lies far from the value interpolated from
+// all measurements. The outputs, when given, receive the number of replaced columns, of
+// groups and the largest distance of a replaced value column from its combined value.
+MV_EXPORT void CombineRedundantColumns(MvMatrix& points, MvMatrix& values, double tolerance,
+    const int* mode = nullptr, int* combinedCount = nullptr, int* groupCount = nullptr,
+    double* maxDeviation = nullptr);
+}  // namespace MvMathTools
+
+// Keeps one column (the lowest index) of every group of ClusterColumns(points, tolerance)
+// and compacts points, other (may be points itself) and, when given, the per-column text
+// fields alike. Column 0 always stays.
+MV_EXPORT void RemoveDuplicateColumns(MvMatrix& points, MvMatrix& other, double tolerance,
+    MvArray<MvArray<MvString>>* fields = nullptr);
+
+// Mean without the lowest and highest fifth (at least one value each) once there are more
+// than two values; 0 for an empty vector.
+MV_EXPORT double TrimmedMean(const MvVector& v);
+// 0 for an empty vector, the mean of up to two values.
+MV_EXPORT double Median(const MvVector& v);
+// Scales the inner values of a curve so that its first largest value becomes target, each
+// side of the peak relative to its own end value; the end values stay.
+MV_EXPORT MvVector RescaleToPeak(const MvVector& curve, double target);
+// Euclidean distance of every column of a to the column of b of the same index: error 23
+// for other row counts, 7 when b has fewer columns.
+MV_EXPORT MvVector ColumnDistances(const MvMatrix& a, const MvMatrix& b);
+MV_EXPORT MvStatistics ColumnDistanceStatistics(const MvMatrix& a, const MvMatrix& b);
+// Coordinates in [0, 1] of node n of a grid of g points per axis, the last component
+// varying fastest; all 0 for g <= 1.
+MV_EXPORT MvVector GridIndexToVector(int n, int dim, int g);
+// The listed columns in list order, with m's colour type; a bad index is error 7.
+MV_EXPORT MvMatrix SelectColumns(const MvMatrix& m, const MvArray<int>& columns);
+// One entry per row, typed like m; a matrix without columns is error 23.
+MV_EXPORT MvVector RowMaxima(const MvMatrix& m);
+MV_EXPORT MvVector RowMinima(const MvMatrix& m);
+// The indices 0 .. n-1 ordered so that their values ascend (shell sort with halving gaps).
+MV_EXPORT MvArray<int> SortIndexByValues(const MvVector& v);
+// The point of the line through p0 and p1 nearest to q (p0 when the points coincide).
+MV_EXPORT MvVector ProjectOntoLine(const MvVector& p0, const MvVector& p1, const MvVector& q);
+// Real roots of a x^2 + b x + c. With a complex pair the result is 0 and r1, r2 receive
+// its real and imaginary part. Null outputs are not written.
+MV_EXPORT int SolveQuadratic(double a, double b, double c, double* r1, double* r2);
+// Real roots of a x^3 + b x^2 + c x + d; with one real root r2, r3 get what
+// SolveQuadratic gives for the deflated quadratic.
+MV_EXPORT int SolveCubic(double a, double b, double c, double d, double* r1, double* r2, double* r3);
+// The column of m nearest to v among the columns start .. count-1 (the earlier one on
+// ties, an exact hit ends the scan), or -1 with distance sqrt(DBL_MAX) when v's dimension
+// differs from the row count or no column is scanned. A negative start is error 7.
+MV_EXPORT int FindNearestColumn(const MvMatrix& m, const MvVector& v, double* distance = nullptr, int start = 0);
+
+// Sorts a key vector ascending and moves a companion vector of the same dimension along.
+// Both vectors are borrowed and must outlive the sorter.
+class MV_EXPORT MvSortRefVector : public MvSortClass {
+public:
+    MvSortRefVector(MvVector& keys, MvVector& companion) : mKeys(&keys), mCompanion(&companion) {}
+    int GetCount() override { return mKeys->GetDim(); }
+    // Unordered values (NaN) compare equal.
+    int Compare(int i, int j) override;
+    void Swap(int i, int j) override;
+    void SortAll() { ShellSort(0, GetCount() - 1); }
+
+private:
+    MvVector* mKeys;
+    MvVector* mCompanion;
+};

@@ -1,0 +1,504 @@
+#include "MvMath/MvMathTools.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "MvCore/MvError.h"
+#include "MvMath/MvKDVectorTree.h"
+#include "MvMathTestSupport.h"
+#include "MvTools/MvRandom.h"
+
+namespace {
+
+constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
+constexpr int kCMYK = MV_FOURCC('C', 'M', 'Y', 'K');
+
+MvMatrix Points(const std::vector<std::vector<double>>& columns, int type = 0)
+{
+    MvMatrix m(int(columns.at(0).size()), int(columns.size()), type);
+    for (size_t j = 0; j < columns.size(); ++j)
+        for (size_t r = 0; r < columns[j].size(); ++r)
+            m.GetValueRef(int(r), int(j)) = columns[j][r];
+    return m;
+}
+
+std::vector<int> ListOf(const MvArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+
+using Groups = std::set<std::set<int>>;
+
+// The groups of a group list as sets, after checking the list's separators.
+Groups GroupsOf(const MvArray<int>& list)
+{
+    Groups groups;
+    std::set<int> current;
+    std::set<int> seen;
+    for (int k = 0; k < list.GetSize(); ++k) {
+        if (list[k] < 0) {
+            EXPECT_GE(current.size(), 2u) << "group ending at " << k;
+            groups.insert(current);
+            current.clear();
+            continue;
+        }
+        EXPECT_TRUE(seen.insert(list[k]).second) << "column " << list[k] << " listed twice";
+        current.insert(list[k]);
+    }
+    if (list.GetSize() > 0) {
+        EXPECT_GE(current.size(), 2u) << "last group";
+        groups.insert(current);
+    }
+    return groups;
+}
+
+MvMatrix RandomLab(int count, double duplicateShare, int seed)
+{
+    MvRandom random(seed);
+    MvMatrix m(3, count, kLab);
+    for (int j = 0; j < count; ++j) {
+        const bool duplicate = j > 0 && RandomNext(random) < duplicateShare;
+        const int from = duplicate ? int(RandomUniform(random, 0.0, j - 0.5)) : -1;
+        for (int r = 0; r < 3; ++r)
+            m.GetValueRef(r, j) = from >= 0 ? m(r, from) : RandomUniform(random, r ? -100.0 : 0.0, 100.0);
+    }
+    return m;
+}
+
+// The clustering rule over all pairs: seeds in ascending order, members inside the
+// seed's box and not used before.
+Groups BruteForceGroups(const MvMatrix& m, double tol)
+{
+    Groups groups;
+    std::vector<bool> used(size_t(m.GetCols()), false);
+    for (int i = 0; i + 1 < m.GetCols(); ++i) {
+        if (used[size_t(i)])
+            continue;
+        std::set<int> group;
+        for (int j = 0; j < m.GetCols(); ++j) {
+            bool inside = !used[size_t(j)];
+            for (int r = 0; r < m.GetRows() && inside; ++r)
+                inside = m(r, i) - tol <= m(r, j) && m(r, j) <= m(r, i) + tol;
+            if (inside)
+                group.insert(j);
+        }
+        if (group.size() > 1) {
+            for (const int j : group)
+                used[size_t(j)] = true;
+            groups.insert(group);
+        }
+    }
+    return groups;
+}
+
+TEST(MvMathToolsCluster, GroupsNearIdenticalColumns)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> columns;
+        double tol;
+        Groups expected;
+    };
+    const Case cases[] = {
+        {"one column", {{1, 2}}, 1.0, {}},
+        {"exact duplicates with tolerance 0", {{1, 2}, {3, 4}, {1, 2}, {3, 4}, {1, 2}, {1, 2.5}}, 0.0,
+            {{0, 2, 4}, {1, 3}}},
+        {"bounds are included", {{0, 0}, {0.25, -0.25}, {0.5, 0}}, 0.25, {{0, 1}}},
+        // B lies in A's box, C in B's but not in A's: B is used and never a seed, C stays alone.
+        {"chain A B C", {{0}, {1}, {2}}, 1.0, {{0, 1}}},
+        {"chain with a partner for C", {{0}, {1}, {2}, {2.5}}, 1.0, {{0, 1}, {2, 3}}},
+        {"last column is never a seed", {{0}, {5}, {5.5}}, 1.0, {{1, 2}}},
+        {"nothing close", {{0, 0}, {1, 1}, {2, 2}}, 0.5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MvArray<int> list = ClusterColumns(Points(c.columns), c.tol);
+        EXPECT_EQ(GroupsOf(list), c.expected);
+    }
+    EXPECT_TRUE(ClusterColumns(MvMatrix(3, 0), 1.0).IsEmpty());
+}
+
+TEST(MvMathToolsCluster, MembersFollowTheTreesVisitingOrder)
+{
+    const MvMatrix points = Points({{5, 5}, {2, 8}, {5, 5}, {9, 9}, {5, 5}, {2, 8}});
+    MvKDVectorTree tree(MvKDVectorTree::kKeepDuplicates);
+    tree.Build(points);
+    std::vector<int> expected = ListOf(tree.FindInBox(MakeVector({5, 5}), MakeVector({5, 5})));
+    expected.push_back(-1);
+    for (const int c : tree.FindInBox(MakeVector({2, 8}), MakeVector({2, 8})))
+        expected.push_back(c);
+    EXPECT_EQ(ListOf(ClusterColumns(points, 0.0)), expected);
+}
+
+TEST(MvMathToolsCluster, AgreesWithTheAllPairsRule)
+{
+    for (const double tol : {0.0, 3.0, 10.0}) {
+        SCOPED_TRACE(tol);
+        const MvMatrix points = RandomLab(600, 0.2, 5);
+        EXPECT_EQ(GroupsOf(ClusterColumns(points, tol)), BruteForceGroups(points, tol));
+    }
+}
+
+TEST(MvMathToolsCombine, ReplacesEveryMemberByTheCombination)
+{
+    // Points: a triple {0, 2, 4} and a pair {1, 3}; a point matrix of 32 rows takes pairs
+    // out of the outlier test.
+    struct Case {
+        const char* name;
+        int mode;
+        double tripleValue;  // combination of 1, 2, 9
+        double pairValue;    // combination of 4, 8
+    };
+    const Case cases[] = {
+        {"trimmed mean", kMvCombineTrimmedMean, 2.0, 6.0},
+        {"mean", kMvCombineMean, 4.0, 6.0},
+        {"median", kMvCombineMedian, 2.0, 6.0},
+        {"trimmed mean, mode 3", kMvCombineTrimmedMeanPairs, 2.0, 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MvMatrix points(32, 6, kCMYK);
+        for (int j = 0; j < 6; ++j)
+            points.GetValueRef(0, j) = j == 5 ? 7.0 : j % 2;
+        const MvMatrix values = Points({{1, 10}, {4, 40}, {2, 20}, {8, 80}, {9, 90}, {5, 50}}, kLab);
+        MvMatrix p = points;
+        MvMatrix v = values;
+        int count = -1, groups = -1;
+        double maxDev = -1;
+        MvMathTools::CombineRedundantColumns(p, v, 0.0, &c.mode, &count, &groups, &maxDev);
+        EXPECT_EQ(count, 5);
+        EXPECT_EQ(groups, 2);
+        EXPECT_TRUE(p == points);
+        EXPECT_EQ(v.GetColorType(), kLab);
+        const std::vector<double> expectedFirstRow = {
+            c.tripleValue, c.pairValue, c.tripleValue, c.pairValue, c.tripleValue, 5};
+        EXPECT_EQ(ValuesOf(v.GetRow(0)), expectedFirstRow);
+        EXPECT_DOUBLE_EQ(v(1, 0), 10 * c.tripleValue);
+        // The largest deviation: value 9 (90) from the triple's combination.
+        EXPECT_DOUBLE_EQ(maxDev, std::hypot(9 - c.tripleValue, 90 - 10 * c.tripleValue));
+    }
+}
+
+TEST(MvMathToolsCombine, CombinesPointColumnsOfAGroup)
+{
+    MvMatrix points = Points({{0, 0}, {0.1, 0.2}, {5, 5}, {0.2, 0.1}}, kCMYK);
+    MvMatrix values = Points({{1}, {2}, {3}, {6}}, kLab);
+    const int mode = kMvCombineMean;
+    MvMathTools::CombineRedundantColumns(points, values, 0.25, &mode);
+    EXPECT_EQ(ValuesOf(points.GetColumn(0)), ValuesOf(points.GetColumn(3)));
+    EXPECT_NEAR(points(0, 1), 0.1, 1e-12);
+    EXPECT_NEAR(points(1, 1), 0.1, 1e-12);
+    EXPECT_EQ(points.GetColorType(), kCMYK);
+    EXPECT_EQ(ValuesOf(values.GetRow(0)), (std::vector<double>{3, 3, 3, 3}));
+}
+
+TEST(MvMathToolsCombine, SmallMatricesStayUnchangedAndOutputsAreCleared)
+{
+    for (const int cols : {0, 1}) {
+        SCOPED_TRACE(cols);
+        MvMatrix points(2, cols);
+        MvMatrix values(3, cols);
+        int count = 9, groups = 9;
+        double maxDev = 9;
+        MvMathTools::CombineRedundantColumns(points, values, 1.0, nullptr, &count, &groups, &maxDev);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(groups, 0);
+        EXPECT_EQ(maxDev, 0.0);
+        EXPECT_EQ(points.GetCols(), cols);
+    }
+}
+
+TEST(MvMathToolsCombine, UnknownModeFailsAtTheFirstGroup)
+{
+    MvMatrix points = Points({{0}, {0}, {0}});
+    MvMatrix values = Points({{1}, {2}, {3}});
+    const int mode = 4;
+    EXPECT_MV_ERROR(MvMathTools::CombineRedundantColumns(points, values, 0.0, &mode), MvErr::UndefProc);
+    // Without a group there is nothing to combine and no error.
+    MvMatrix single = Points({{0}, {1}});
+    MvMatrix singleValues = Points({{1}, {2}});
+    MvMathTools::CombineRedundantColumns(single, singleValues, 0.0, &mode);
+    EXPECT_EQ(singleValues(0, 1), 2.0);
+}
+
+TEST(MvMathToolsCombine, PairOutlierTestIsRefusedUntilThePointFinderExists)
+{
+    const MvMatrix points = Points({{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+    const MvMatrix values = Points({{1}, {5}, {1}, {2}, {3}});
+    for (const int* mode : {static_cast<const int*>(nullptr), &kMvCombineTrimmedMeanPairs}) {
+        MvMatrix p = points;
+        MvMatrix v = values;
+        EXPECT_MV_ERROR(MvMathTools::CombineRedundantColumns(p, v, 0.0, mode), MvErr::FeatureMissing);
+        EXPECT_TRUE(v == values);  // refused before the triple was combined
+    }
+}
+
+TEST(MvMathToolsRemoveDuplicates, KeepsTheLowestColumnOfEveryGroup)
+{
+    MvMatrix points = Points({{1, 1}, {2, 2}, {1, 1}, {3, 3}, {2, 2}, {1, 1}}, kCMYK);
+    MvMatrix values = Points({{10}, {20}, {11}, {30}, {21}, {12}}, kLab);
+    MvArray<MvArray<MvString>> fields;
+    for (int j = 0; j < 6; ++j)
+        fields.Append(MvArray<MvString>{MvString("P") + MvString(std::to_string(j).c_str())});
+    RemoveDuplicateColumns(points, values, 0.0, &fields);
+    EXPECT_EQ(points.GetCols(), 3);
+    EXPECT_EQ(points.GetColorType(), kCMYK);
+    EXPECT_EQ(ValuesOf(points.GetRow(0)), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ValuesOf(values.GetRow(0)), (std::vector<double>{10, 20, 30}));
+    ASSERT_EQ(fields.GetSize(), 3);
+    EXPECT_EQ(fields[1][0], MvString("P1"));
+    EXPECT_EQ(fields[2][0], MvString("P3"));
+}
+
+TEST(MvMathToolsRemoveDuplicates, HandlesTheSameMatrixShortCompanionsAndSmallMatrices)
+{
+    MvMatrix points = Points({{1}, {1}, {2}, {1}});
+    RemoveDuplicateColumns(points, points, 0.0);
+    EXPECT_EQ(ValuesOf(points.GetRow(0)), (std::vector<double>{1, 2}));
+
+    // A companion with fewer columns keeps those it has; fields grow or shrink to the count.
+    MvMatrix p = Points({{1}, {2}, {1}, {3}});
+    MvMatrix companion = Points({{10}, {20}});
+    MvArray<MvArray<MvString>> fields(1);
+    RemoveDuplicateColumns(p, companion, 0.0, &fields);
+    EXPECT_EQ(ValuesOf(p.GetRow(0)), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ValuesOf(companion.GetRow(0)), (std::vector<double>{10, 20}));
+    EXPECT_EQ(fields.GetSize(), 3);
+
+    MvMatrix one = Points({{4}});
+    MvMatrix other = Points({{5}, {6}});
+    RemoveDuplicateColumns(one, other, 1.0);
+    EXPECT_EQ(other.GetCols(), 2);
+}
+
+TEST(MvMathToolsReduce, TrimmedMeanAndMedian)
+{
+    struct Case {
+        std::vector<double> values;
+        double trimmed;
+        double median;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},
+        {{4}, 4, 4},
+        {{1, 4}, 2.5, 2.5},
+        {{3, 1, 2}, 2, 2},
+        {{4, 1, 3, 2}, 2.5, 2.5},
+        {{1, 2, 3, 4, 100}, 3, 3},
+        // n = 10: k = 2 drops two from each end.
+        {{10, 1, 9, 2, 8, 3, 7, 4, 6, 500}, 37.0 / 6, 6.5},
+    };
+    for (const Case& c : cases) {
+        const MvVector v(int(c.values.size()), 0, c.values.data());
+        SCOPED_TRACE(v.ToString());
+        EXPECT_DOUBLE_EQ(TrimmedMean(v), c.trimmed);
+        EXPECT_DOUBLE_EQ(Median(v), c.median);
+    }
+}
+
+TEST(MvMathToolsCurves, RescaleToPeak)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> curve;
+        double target;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"inner peak", {0, 5, 10, 6, 2}, 20, {0, 10, 20, 11, 2}},
+        {"peak at the start", {10, 8, 6, 0}, 5, {10, 4, 3, 0}},
+        {"peak at the end", {0, 2, 4, 8}, 4, {0, 1, 2, 8}},
+        {"target equals the peak", {1, 3, 2}, 3, {1, 3, 2}},
+        {"first of equal peaks", {0, 4, 4, 0}, 8, {0, 8, 8, 0}},
+        {"empty", {}, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MvVector curve(int(c.curve.size()), kLab, c.curve.data());
+        const MvVector out = RescaleToPeak(curve, c.target);
+        EXPECT_EQ(ValuesOf(out), c.expected);
+        EXPECT_EQ(ValuesOf(curve), c.curve);
+    }
+}
+
+TEST(MvMathToolsDistances, PerColumnDistancesAndTheirStatistics)
+{
+    const MvMatrix a = Points({{0, 0}, {1, 1}, {3, 4}});
+    const MvMatrix b = Points({{3, 4}, {1, 1}, {0, 0}, {9, 9}});
+    EXPECT_EQ(ValuesOf(ColumnDistances(a, b)), (std::vector<double>{5, 0, 5}));
+    const MvStatistics stats = ColumnDistanceStatistics(a, b);
+    EXPECT_EQ(stats.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(stats.GetMean(), 10.0 / 3);
+    EXPECT_EQ(stats.GetMinIndex(), 1);
+    EXPECT_MV_ERROR(ColumnDistances(a, Points({{0}, {0}, {0}})), MvErr::DimMismatch);
+    EXPECT_MV_ERROR(ColumnDistances(a, Points({{0, 0}})), MvErr::IndexError);
+}
+
+TEST(MvMathToolsGrid, GridIndexToVector)
+{
+    struct Case {
+        int n, dim, g;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {5, 2, 3, {0.5, 1}},
+        {0, 3, 2, {0, 0, 0}},
+        {7, 3, 2, {1, 1, 1}},
+        {6, 3, 2, {1, 1, 0}},
+        {4, 2, 1, {0, 0}},
+        {26, 3, 3, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(ValuesOf(GridIndexToVector(c.n, c.dim, c.g)), c.expected);
+    }
+}
+
+TEST(MvMathToolsSelect, SelectColumnsAndRowExtremes)
+{
+    const MvMatrix m = Points({{1, -4}, {7, 2}, {3, 9}}, kLab);
+    const MvMatrix s = SelectColumns(m, MvArray<int>{2, 0, 2});
+    EXPECT_EQ(s.GetColorType(), kLab);
+    EXPECT_EQ(ValuesOf(s.GetRow(0)), (std::vector<double>{3, 1, 3}));
+    EXPECT_EQ(ValuesOf(s.GetRow(1)), (std::vector<double>{9, -4, 9}));
+    EXPECT_EQ(SelectColumns(m, MvArray<int>()).GetCols(), 0);
+    EXPECT_MV_ERROR(SelectColumns(m, MvArray<int>{0, 3}), MvErr::IndexError);
+    EXPECT_MV_ERROR(SelectColumns(m, MvArray<int>{-1}), MvErr::IndexError);
+
+    const MvVector maxima = RowMaxima(m);
+    EXPECT_EQ(ValuesOf(maxima), (std::vector<double>{7, 9}));
+    EXPECT_EQ(maxima.GetColorType(), kLab);
+    EXPECT_EQ(ValuesOf(RowMinima(m)), (std::vector<double>{1, -4}));
+    EXPECT_MV_ERROR(RowMaxima(MvMatrix(2, 0)), MvErr::DimMismatch);
+}
+
+TEST(MvMathToolsSort, SortIndexByValuesAndTheRefVectorSorter)
+{
+    struct Case {
+        std::vector<double> values;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{5}, {0}},
+        {{3, 1, 2}, {1, 2, 0}},
+        {{2, 1, 2, 1}, {1, 3, 0, 2}},
+        {{9, 8, 7, 6, 5, 4, 3}, {6, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const MvVector v(int(c.values.size()), 0, c.values.data());
+        SCOPED_TRACE(v.ToString());
+        EXPECT_EQ(ListOf(SortIndexByValues(v)), c.expected);
+    }
+
+    MvVector keys = MakeVector({3, 1, 4, 1, 5, 9, 2, 6});
+    MvVector companion = MakeVector({30, 10, 40, 11, 50, 90, 20, 60});
+    MvSortRefVector sorter(keys, companion);
+    sorter.SortAll();
+    EXPECT_EQ(ValuesOf(keys), (std::vector<double>{1, 1, 2, 3, 4, 5, 6, 9}));
+    for (int i = 0; i < keys.GetDim(); ++i)
+        EXPECT_EQ(std::floor(companion[i] / 10), keys[i]) << i;
+    EXPECT_EQ(sorter.Compare(0, 1), 0);
+    MvVector nanKeys = MakeVector({NAN, 1});
+    MvSortRefVector nanSorter(nanKeys, companion);
+    EXPECT_EQ(nanSorter.Compare(0, 1), 0);
+}
+
+TEST(MvMathToolsGeometry, ProjectOntoLine)
+{
+    const MvVector p0 = MakeVector({1, 1}, kLab);
+    EXPECT_EQ(ValuesOf(ProjectOntoLine(p0, MakeVector({3, 1}), MakeVector({2, 5}))), (std::vector<double>{2, 1}));
+    EXPECT_EQ(ValuesOf(ProjectOntoLine(p0, MakeVector({3, 3}), MakeVector({1, 3}))), (std::vector<double>{2, 2}));
+    const MvVector same = ProjectOntoLine(p0, p0, MakeVector({7, 7}));
+    EXPECT_EQ(ValuesOf(same), ValuesOf(p0));
+    EXPECT_EQ(same.GetColorType(), kLab);
+    EXPECT_MV_ERROR(ProjectOntoLine(p0, MakeVector({1, 2, 3}), p0), MvErr::DimMismatch);
+}
+
+TEST(MvMathToolsRoots, SolveQuadratic)
+{
+    struct Case {
+        const char* name;
+        double a, b, c;
+        int count;
+        double r1, r2;
+    };
+    constexpr double kUntouched = 99;
+    const Case cases[] = {
+        {"two roots", 1, -3, 2, 2, 2, 1},
+        {"two roots, b > 0", 1, 3, 2, 2, -2, -1},
+        {"symmetric", 1, 0, -4, 2, -2, 2},
+        {"double root", 1, -2, 1, 1, 1, 1},
+        {"complex pair", 1, 0, 1, 0, 0, 1},
+        {"complex pair off axis", 1, 2, 5, 0, -1, 2},
+        {"linear", 0, 2, -4, 1, 2, 2},
+        {"no root: 0 = c", 0, 0, 3, 0, kUntouched, kUntouched},
+        {"everything zero", 0, 0, 0, 1, 0, 0},
+        {"a x^2 = 0: double root 0", 3, 0, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double r1 = kUntouched, r2 = kUntouched;
+        EXPECT_EQ(SolveQuadratic(c.a, c.b, c.c, &r1, &r2), c.count);
+        EXPECT_DOUBLE_EQ(r1, c.r1);
+        EXPECT_DOUBLE_EQ(r2, c.r2);
+        EXPECT_EQ(SolveQuadratic(c.a, c.b, c.c, nullptr, nullptr), c.count);
+    }
+}
+
+TEST(MvMathToolsRoots, SolveCubic)
+{
+    struct Case {
+        const char* name;
+        double a, b, c, d;
+        int count;
+        std::vector<double> roots;  // r1, r2, r3 as written
+    };
+    constexpr double kHalfSqrt3 = 0.86602540378443865;
+    const Case cases[] = {
+        {"three roots", 1, -6, 11, -6, 3, {1, 3, 2}},
+        {"triple root", 1, -6, 12, -8, 1, {2, 2, 2}},
+        {"one real root and a complex pair, R < 0", 1, 0, 0, -1, 1, {1, -0.5, kHalfSqrt3}},
+        // The deflated x^2 - 2x + 4 is solved with flipped signs: the imaginary part comes out negative.
+        {"one real root, R > 0", 1, 0, 0, 8, 1, {-2, 1, -std::sqrt(3.0)}},
+        {"zero constant", 2, -6, 4, 0, 3, {0, 2, 1}},
+        {"quadratic", 0, 1, -3, 2, 2, {2, 1, 99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double r[3] = {99, 99, 99};
+        EXPECT_EQ(SolveCubic(c.a, c.b, c.c, c.d, &r[0], &r[1], &r[2]), c.count);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(r[k], c.roots[size_t(k)], 1e-12) << k;
+        EXPECT_EQ(SolveCubic(c.a, c.b, c.c, c.d, nullptr, nullptr, nullptr), c.count);
+    }
+}
+
+TEST(MvMathToolsNearest, FindNearestColumn)
+{
+    const MvMatrix m = Points({{5, 5}, {1, 1}, {0, 0}, {1, 1}, {2, 2}});
+    struct Case {
+        const char* name;
+        MvVector v;
+        int start;
+        int expected;
+        double distance;
+    };
+    const Case cases[] = {
+        {"exact hit ends the scan", MakeVector({0, 0}), 0, 2, 0},
+        {"ties keep the earlier column", MakeVector({1, 1.5}), 0, 1, 0.5},
+        {"start skips columns", MakeVector({1, 1.5}), 2, 3, 0.5},
+        {"start beyond the end", MakeVector({1, 1}), 5, -1, std::sqrt(DBL_MAX)},
+        {"dimension differs", MakeVector({1}), 0, -1, std::sqrt(DBL_MAX)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double d = -1;
+        EXPECT_EQ(FindNearestColumn(m, c.v, &d, c.start), c.expected);
+        EXPECT_DOUBLE_EQ(d, c.distance);
+    }
+    EXPECT_EQ(FindNearestColumn(m, MakeVector({5, 4})), 0);
+    EXPECT_MV_ERROR(FindNearestColumn(m, MakeVector({1, 1}), nullptr, -1), MvErr::IndexError);
+}
+
+}  // namespace
