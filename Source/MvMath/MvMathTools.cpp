@@ -13,6 +13,8 @@ namespace {
 
 // The point matrix of a combination has fewer rows than this for the pair outlier test.
 constexpr int kPairTestMaxRows = 32;
+// Relative tolerance handed to the pseudo-inverse (unused by the normal-equations method).
+constexpr double kPseudoInverseTolerance = 1e-6;
 
 // The values of m, row-major, in a block m alone owns; null for an empty matrix.
 double* MutableData(MvMatrix& m)
@@ -20,20 +22,27 @@ double* MutableData(MvMatrix& m)
     return m.GetRows() > 0 && m.GetCols() > 0 ? &m.GetValueRef(0, 0) : nullptr;
 }
 
-// The pair outlier test predicts a pair's value by interpolating all measurements with
-// the scattered-point extrapolation, built on the interpolation point finder; until that
-// finder is part of the library the test cannot run.
-bool PairPredictionAvailable() { return false; }
-
 [[noreturn]] void RaisePairPredictionMissing()
 {
     MV_RAISE(FeatureMissing, "combining pairs by trimmed mean needs the interpolation point finder");
 }
 
+// The pair outlier test predicts a pair's value by interpolating all measurements with the
+// scattered-point extrapolation over the interpolation point finder (made once per call,
+// on the first pair, from the matrices as they stand then). Until that finder is part of
+// the library the test cannot run; CombineRedundantColumns refuses such calls up front.
+bool PairPredictionAvailable() { return false; }
+
+MvVector PredictPairValue(const MvMatrix& /*points*/, const MvMatrix& /*values*/, double /*tolerance*/,
+    const MvVector& /*point*/)
+{
+    RaisePairPredictionMissing();
+}
+
 // The value that replaces a measured pair v0, v1 whose combination predicts q: a member
 // lying more than twice as far from the prediction as the other, while the two lie more
 // than twice that distance apart, is dropped.
-[[maybe_unused]] MvVector ChoosePairValue(
+MvVector ChoosePairValue(
     const MvVector& combined, const MvVector& v0, const MvVector& v1, const MvVector& q)
 {
     const double g = v0.Distance(v1);
@@ -171,7 +180,7 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
         const MvVector p = CombineMembers(pointCols, m, scratch);
         MvVector v = CombineMembers(valueCols, m, scratch);
         if (pairTest && end - start == 2)
-            RaisePairPredictionMissing();  // not reached: refused before the first group
+            v = ChoosePairValue(v, valueCols[0], valueCols[1], PredictPairValue(points, values, tolerance, p));
         if (groupCount)
             ++*groupCount;
         if (combinedCount)
@@ -493,6 +502,13 @@ int SolveCubic(double a, double b, double c, double d, double* r1, double* r2, d
     if (r1)
         *r1 = x1;
     return 1 + SolveQuadratic(1.0, bn + x1, cn + x1 * (bn + x1), r2, r3);
+}
+
+MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v)
+{
+    MvMatrix pinv;
+    m.PseudoInverse(pinv, 0, kPseudoInverseTolerance);
+    return pinv * v;
 }
 
 int FindNearestColumn(const MvMatrix& m, const MvVector& v, double* distance, int start)
