@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "MvColor/MvCIELab.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvCalcICCParametricCurve.h"
 #include "MvMath/MvMathTools.h"
@@ -21,34 +22,6 @@ constexpr double kBezierFitTolerance = 1e-5;
 // The text marker of a negative kind.
 constexpr char kKindMarker[] = "kind";
 constexpr int kKindMarkerLength = 4;
-
-// CIE 1976 lightness and relative luminance, both on the 0..100 scale, continued below 0.
-double LightnessToLuminance(double lightness)
-{
-    const double t = (lightness + 16.0) / 116.0;
-    double f;
-    if (t > 6.0 / 29.0)
-        f = t * t * t;
-    else if (t >= 2.0 / 29.0)
-        f = (t - 4.0 / 29.0) * 3.0 * (6.0 / 29.0) * (6.0 / 29.0);
-    else
-        f = -std::pow(8.0 / 29.0 - t, 3.0);
-    return 100.0 * f;
-}
-
-double LuminanceToLightness(double luminance)
-{
-    constexpr double kEpsilon = 0.008856451679035631;  // (6/29)^3
-    const double t = luminance / 100.0;
-    double f;
-    if (t > kEpsilon)
-        f = std::cbrt(t);
-    else if (t < -kEpsilon)
-        f = 8.0 / 29.0 - std::cbrt(-t);
-    else
-        f = 7.787037037037037 * t + 4.0 / 29.0;
-    return 116.0 * f - 16.0;
-}
 
 // The sRGB transfer with the thresholds of this curve family (not those of IEC 61966-2-1).
 double SRGBDecode(double x) { return x < 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); }
