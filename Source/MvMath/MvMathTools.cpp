@@ -15,8 +15,10 @@ namespace {
 
 // The point matrix of a combination has fewer rows than this for the pair outlier test.
 constexpr int kPairTestMaxRows = 32;
-// The predicting finder skips points nearer than the tolerance plus this, so that a
-// pair's own members do not predict it.
+// Relative tolerance handed to the pseudo-inverse (unused by the normal-equations method).
+constexpr double kPseudoInverseTolerance = 1e-6;
+// The predicting finder of the pair test skips points nearer than the tolerance plus
+// this, so that a pair's own members do not predict it.
 constexpr double kPairFinderMargin = 1e-8;
 
 // The values of m, row-major, in a block m alone owns; null for an empty matrix.
@@ -141,8 +143,8 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
     std::vector<MvVector> pointCols;
     std::vector<MvVector> valueCols;
     MvVector scratch;
-    // Predicts a pair's value from all measurements; made at the first pair over the
-    // matrices as they stand then.
+    // Predicts a pair's value by interpolating all measurements; made at the first pair,
+    // over the matrices as they stand then.
     MvObjectPtr<MvFilteredGeneralExtrapolation> predictor;
     for (int start = 0; start < listSize;) {
         int end = start;
@@ -163,8 +165,7 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
                 predictor->SetSrcPoints(points);
                 predictor->SetDstPoints(values);
             }
-            const MvVector q = predictor->Apply(p);
-            v = ChoosePairValue(v, valueCols[0], valueCols[1], q);
+            v = ChoosePairValue(v, valueCols[0], valueCols[1], predictor->Apply(p));
         }
         if (groupCount)
             ++*groupCount;
@@ -487,6 +488,13 @@ int SolveCubic(double a, double b, double c, double d, double* r1, double* r2, d
     if (r1)
         *r1 = x1;
     return 1 + SolveQuadratic(1.0, bn + x1, cn + x1 * (bn + x1), r2, r3);
+}
+
+MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v)
+{
+    MvMatrix pinv;
+    m.PseudoInverse(pinv, 0, kPseudoInverseTolerance);
+    return pinv * v;
 }
 
 int FindNearestColumn(const MvMatrix& m, const MvVector& v, double* distance, int start)

@@ -32,7 +32,9 @@ namespace MvMathTools {
 // copies). mode (null: 0) selects the reduction per component, kMvCombine...; any other
 // value is error 1 when the first group is combined. Modes 0 and 3 replace the values of a
 // two-member group by one member when the other lies far from the value interpolated from
-// all measurements. The outputs, when given, receive the number of replaced columns, of
+// all measurements; that interpolation needs the interpolation point finder, which the
+// library does not have yet, so such a call (a two-member group, mode 0 or 3, fewer than 32
+// point rows) is error 75 before anything is changed. The outputs, when given, receive the number of replaced columns, of
 // groups and the largest distance of a replaced value column from its combined value.
 MV_EXPORT void CombineRedundantColumns(MvMatrix& points, MvMatrix& values, double tolerance,
     const int* mode = nullptr, int* combinedCount = nullptr, int* groupCount = nullptr,
@@ -75,6 +77,9 @@ MV_EXPORT int SolveQuadratic(double a, double b, double c, double* r1, double* r
 // Real roots of a x^3 + b x^2 + c x + d; with one real root r2, r3 get what
 // SolveQuadratic gives for the deflated quadratic.
 MV_EXPORT int SolveCubic(double a, double b, double c, double d, double* r1, double* r2, double* r3);
+// The least-squares solution x of m x = v: the pseudo-inverse of m by the normal
+// equations, times v (v's dimension must be m's row count, else error 23).
+MV_EXPORT MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v);
 // The column of m nearest to v among the columns start .. count-1 (the earlier one on
 // ties, an exact hit ends the scan), or -1 with distance sqrt(DBL_MAX) when v's dimension
 // differs from the row count or no column is scanned. A negative start is error 7.

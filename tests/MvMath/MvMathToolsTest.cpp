@@ -495,6 +495,21 @@ TEST(MvMathToolsRoots, SolveCubic)
     }
 }
 
+TEST(MvMathToolsLeastSquares, SolveLeastSquares)
+{
+    // Overdetermined: the line through (0, 1), (1, 3), (2, 5) and (3, 8) in the least-squares sense.
+    MvMatrix over(4, 2);
+    over.SetValues(4, 2, 1.0, 0.0, 1.0, 1.0, 1.0, 2.0, 1.0, 3.0);
+    const MvVector line = SolveLeastSquares(over, MakeVector({1, 3, 5, 8}));
+    EXPECT_NEAR(line[0], 0.8, 1e-12);
+    EXPECT_NEAR(line[1], 2.3, 1e-12);
+    // Underdetermined: the solution of smallest norm.
+    MvMatrix under(1, 2);
+    under.SetValues(1, 2, 1.0, 1.0);
+    EXPECT_EQ(ValuesOf(SolveLeastSquares(under, MakeVector({2}))), (std::vector<double>{1, 1}));
+    EXPECT_MV_ERROR(SolveLeastSquares(over, MakeVector({1, 2})), MvErr::DimMismatch);
+}
+
 TEST(MvMathToolsNearest, FindNearestColumn)
 {
     const MvMatrix m = Points({{5, 5}, {1, 1}, {0, 0}, {1, 1}, {2, 2}});
