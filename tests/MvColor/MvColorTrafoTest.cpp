@@ -7,6 +7,7 @@
 #include "MvColor/MvCIELab.h"
 #include "MvColorTestSupport.h"
 #include "MvData/MvDataBase.h"
+#include "MvMath/MvColorVectorTools.h"
 #include "MvMath/MvMatrix.h"
 
 using namespace MvColorType;
@@ -443,4 +444,15 @@ TEST(MvColorTrafo, NormalisingTransforms)
     EXPECT_EQ(toNorm.GetDstColorType(0), MV_FOURCC('n', 'm', '0', '4'));
     EXPECT_TRUE(ValuesNear(toNorm.Apply(MakeVector({50, 0, 100, 25}, CMYK)), {0.5, 0, 1, 0.25}, 1e-12));
     EXPECT_MV_ERROR(toNorm.Apply(MakeVector({1, 2, 3, 4, 5}, CMYK)), MvErr::IndexError);
+}
+
+TEST(MvColorTrafo, HueNamesOfAnyColourType)
+{
+    // The hue names read JCh through the shared conversion.
+    EXPECT_STREQ(MvColors::GetHueName(MakeVector({50, 0, 0}, Lab)).c_str(), "Gray");
+    EXPECT_STREQ(MvColors::GetHueName(MakeVector({0, 0, 0}, RGB)).c_str(), "Black");
+    EXPECT_STREQ(MvColors::GetHueName(MvColors::XYZWhiteD50()).c_str(), "White");
+    EXPECT_STREQ(MvColors::GetHueName(MakeVector({0, 0, 100}, CMY)).c_str(), "Yellow");
+    EXPECT_STREQ(MvColors::GetHueName(MakeVector({100, 0, 0, 0}, CMYK)).c_str(), "Cyan");
+    EXPECT_STREQ(MvColors::GetHueName(MakeVector({1, 2, 3}, OtherClass)).c_str(), "");
 }
