@@ -29,6 +29,7 @@ void MvCLUT::SetGridPointsAt(int input, int points)
     if (input < 0 || input >= mGridPoints.GetSize())
         MV_RAISE(IndexError, "grid input outside the table");
     mGridPoints[input] = points;
+    CountNodes();
 }
 
 int MvCLUT::GetGridPoints(int input) const
@@ -44,22 +45,27 @@ void MvCLUT::SetData(void* data, int64_t length)
     mDataLength = data && length > 0 ? length : 0;
 }
 
-int64_t MvCLUT::GetNodeCount64() const
+void MvCLUT::SetGridPoints(const MvArray<int>& points)
+{
+    mGridPoints = points;
+    CountNodes();
+}
+
+void MvCLUT::CountNodes()
 {
     const int k = mGridPoints.GetSize();
-    if (k <= 0)
-        return 0;
     const int* g = mGridPoints.GetData();
-    int64_t count = 1;
+    int64_t count = k > 0 ? 1 : 0;
+    bool saturated = false;
     for (int i = 0; i < k; ++i) {
-        if (g[i] <= 0)
-            return 0;
-        if (count > kMaxNodeCount / g[i])
-            count = kMaxNodeCount;  // saturates; a zero further on still gives 0
-        else
-            count *= g[i];
+        if (g[i] <= 0) {
+            mNodeCount = 0;
+            return;
+        }
+        if (!saturated && __builtin_mul_overflow(count, int64_t(g[i]), &count))
+            saturated = true;  // a zero further on still gives 0
     }
-    return count;
+    mNodeCount = saturated ? kMaxNodeCount : count;
 }
 
 int MvCLUT::GetNodeCount() const
@@ -71,10 +77,11 @@ void MvCLUT::CheckNode(int node) const
 {
     const int k = mGridPoints.GetSize();
     const int* g = mGridPoints.GetData();
-    for (int i = 0; i < k; ++i)
-        if (g[i] <= 0)
-            MV_RAISE(DivZero, "grid input without grid points");
-    if (node < 0 || node >= GetNodeCount64())
+    if (mNodeCount == 0)
+        for (int i = 0; i < k; ++i)
+            if (g[i] <= 0)
+                MV_RAISE(DivZero, "grid input without grid points");
+    if (node < 0 || node >= mNodeCount)
         MV_RAISE(IndexError, "node outside the grid");
 }
 

@@ -23,7 +23,7 @@ public:
     MvCLUT() = default;
 
     // Shares the caller's array (copy on write).
-    void SetGridPoints(const MvArray<int>& points) { mGridPoints = points; }
+    void SetGridPoints(const MvArray<int>& points);
     const MvArray<int>& GetGridPointArray() const { return mGridPoints; }
     // Error 7 for an input outside the array.
     void SetGridPointsAt(int input, int points);
@@ -41,7 +41,7 @@ public:
 
     // The product of the grid points, 0 without inputs; a grid point count of 0 or less
     // gives 0. Beyond 2^63 - 1 it stays at 2^63 - 1.
-    int64_t GetNodeCount64() const;
+    int64_t GetNodeCount64() const { return mNodeCount; }
     // The same as an int; error 51 (OutOfRange) beyond 2^31 - 1 nodes.
     int GetNodeCount() const;
 
@@ -85,8 +85,10 @@ private:
     // The first byte of the node's values after every check; error 7 as GetNode.
     uint64_t NodeOffset(int node, int64_t valueBytes) const;
     void CheckNode(int node) const;
+    void CountNodes();
 
     MvArray<int> mGridPoints;
+    int64_t mNodeCount = 0;  // kept with the grid points: node checks run per node access
     int32_t mOutputChannels = 0;
     int32_t mBytesPerValue = 0;
     unsigned char* mData = nullptr;  // not owned

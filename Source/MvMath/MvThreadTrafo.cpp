@@ -390,18 +390,36 @@ int MvThreadTrafo::Reserve(int64_t n, bool ready) const
 void MvThreadTrafo::WaitForJobs(MvError error, int handed) const
 {
     MvThreadMgr* manager = MvThreadMgr::GetThreadMgr();
+    // Each worker's error is read before it goes back to the pool: once idle, another
+    // transform may restart it, which clears the error.
+    MvError failure;
     for (int i = 0; i < handed; ++i) {
         mWorkers[i]->WaitDone();
+        MvError own = mWorkers[i]->GetError();
+        if (own.GetCode() != MvErr::NoErr) {
+            // Its body has ended with the job: join the OS thread now rather than leave it
+            // for the next hand-off, which may never come.
+            try {
+                mWorkers[i]->Wait(-1);
+            } catch (const MvError&) {
+                // not reached: the frame marks the thread as ended before done is signalled
+            }
+            failure = std::move(own);
+        }
         manager->SetThreadState(mWorkers[i], 0);
     }
-    if (error.GetCode() == MvErr::NoErr) {
-        for (int i = 0; i < handed; ++i) {
-            MvError failure = mWorkers[i]->GetError();
-            if (failure.GetCode() != MvErr::NoErr)
-                error = std::move(failure);
-        }
+    {
+        // Workers that got no job (a hand-off failed) go back too; the handed ones may
+        // belong to another transform by now and keep their state.
+        const MvMutexLocker lock(manager->GetMutex());
+        for (int i = handed; i < mWorkers.GetSize(); ++i)
+            manager->SetThreadState(mWorkers[i], 0);
+        for (MvJobThread* worker : mWorkers)
+            worker->Release();
+        mWorkers.RemoveAll();
     }
-    ReleaseWorkers();  // also the reserved workers that got no job
+    if (error.GetCode() == MvErr::NoErr)
+        error = std::move(failure);
     if (error.GetCode() != MvErr::NoErr)
         throw error;
 }

@@ -208,27 +208,61 @@ MvVector MvTrafoLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
     if (mFillMode != kMvLutPrecomputed || !mValues || (GetHyperSquareWeights() &&
             (GetHyperSquareWeights()->GetMode() & kMvWeightsSecondOrder)))
         return MvLutTrafo::Apply(in, info);
-    MvVector weights;
+    // The weights of one lookup on this thread: the vector keeps its block between
+    // calls, so a lookup allocates nothing.
+    thread_local MvVector weights;
     int base = 0;
     GetWeights(weights, in, base);
     const int n = weights.GetDim();
     const int d = mDstDim;
     if (n < 1)
         return MvVector(d, mDstColorType);
+    // Corner k's node is base + sum over the inputs i whose bit (inputs - 1 - i) is set of
+    // the node stride of input i (GetCornerOffset without its per-corner loop setup).
     const MvCLUT& clut = GetCLUT();
+    const int inputs = clut.GetInputCount();
+    if (inputs > kMvMaxCellInputs || n != (1 << inputs))
+        return MvLutTrafo::Apply(in, info);
+    const int* g = clut.GetGridPointArray().GetData();
+    int64_t strides[kMvMaxCellInputs];
+    int64_t stride = 1;
+    for (int i = inputs - 1; i >= 0; --i) {
+        strides[inputs - 1 - i] = stride;  // by bit number
+        stride *= g[i];
+    }
     const double* w = weights.GetBuffer();
     const double* values = mValues.get();
     const auto node = [&](int k) {
-        const int64_t first = (int64_t(base) + clut.GetCornerOffset(unsigned(k))) * d;
+        int64_t offset = 0;
+        for (unsigned bits = unsigned(k), bit = 0; bits != 0; bits >>= 1, ++bit)
+            if (bits & 1u)
+                offset += strides[bit];
+        const int64_t first = (int64_t(base) + offset) * d;
         if (first < 0 || first + d > mValueCount)
             MV_RAISE(IndexError, "node outside the grid");
         return values + first;
     };
     // The order of the general path: weight 0 times corner 0, then every further
-    // non-zero weight added in corner order.
+    // non-zero weight added in corner order. Up to 8 channels the sums stay in locals.
+    const double w0 = w[0];
     MvVector out(d, mDstColorType, node(0));
     double* o = out.GetBuffer();
-    const double w0 = w[0];
+    if (d <= MvVector::kInlineValues) {
+        double sum[MvVector::kInlineValues];
+        for (int j = 0; j < d; ++j)
+            sum[j] = w0 == 1.0 ? o[j] : o[j] * w0;
+        for (int k = 1; k < n; ++k) {
+            const double wk = w[k];
+            if (wk == 0.0)
+                continue;
+            const double* t = node(k);
+            for (int j = 0; j < d; ++j)
+                sum[j] += wk * t[j];
+        }
+        for (int j = 0; j < d; ++j)
+            o[j] = sum[j];
+        return out;
+    }
     if (w0 != 1.0)
         for (int j = 0; j < d; ++j)
             o[j] *= w0;
