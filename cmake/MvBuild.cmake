@@ -53,13 +53,24 @@ function(mv_add_plugin name)
     mv_configure_plugin(Mv${name} Mv${name})
 endfunction()
 
+set(MV_TEST_SHARDS 4 CACHE STRING "Processes each test binary is split into")
+
 # mv_add_test_area(<Area> <sources...>): one GoogleTest binary per source area.
 function(mv_add_test_area area)
     set(target ${area}Tests)
     add_executable(${target} ${ARGN})
     target_link_libraries(${target} PRIVATE MvTestSupport GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS ${area})
+    # Test code compiles four times faster unoptimised with line tables only; the library
+    # it tests keeps its own optimisation and full debug information.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
+    # A few processes per binary instead of one per test: sanitizer start-up dominates
+    # otherwise. Run a binary directly with --gtest_filter to pick single tests.
+    math(EXPR last "${MV_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${area}.${shard} COMMAND ${target} --gtest_brief=1)
+        set_tests_properties(${area}.${shard} PROPERTIES LABELS ${area}
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${MV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
 
 # mv_add_benchmark(<name> <sources...>)
