@@ -8,6 +8,7 @@
 #include <new>
 
 #include "MvCore/MvError.h"
+#include "MvMath/MvFilteredInterpolation.h"
 #include "MvMath/MvGridPoints.h"
 #include "MvSystem/MvThreads.h"
 #include "MvTools/MvProgress.h"
@@ -318,8 +319,9 @@ void MvTrafoLutTrafo::BuildFromSamples(const MvMatrix& inputs, const MvMatrix& t
 {
     const int n = inputs.GetRows();
     const int g = std::max(GetGridPointCount(n, gridCode), 2);
-    (void)g;
-    MV_RAISE(UndefProc, "PENDING filtered interpolation");
+    MvObjectPtr<MvTrafo> interpolation;
+    interpolation.Adopt(NewFilteredInterpolation(inputs, targets));
+    SetTrafo(interpolation.Get(), MvArray<int>(n, g), kMvLutPrecomputed);
     AdaptIteratively(inputs, targets, 1, 1.0, kMvAdaptClip, nullptr);
 }
 

@@ -483,3 +483,104 @@ TEST_F(MvTrafoLutTrafoTest, SourceErrorsDuringASerialFillPassThrough)
     SetMaxTrafoThreads(3);
     EXPECT_MV_ERROR(lut.SetTrafo(source.Get(), MvArray<int>{40}, kMvLutPrecomputed), MvErr::FormatErr);
 }
+
+namespace {
+
+// Samples of a smooth function of two inputs over [-1, 3] x [0, 2].
+void SmoothSamples(MvMatrix& inputs, MvMatrix& targets, int count)
+{
+    Points points;
+    inputs = MvMatrix(2, count, kRgb);
+    targets = MvMatrix(2, count, kLab);
+    for (int j = 0; j < count; ++j) {
+        MvVector p = points.Next(2);
+        p[0] = -1.0 + 4.0 * p[0];
+        p[1] = 2.0 * p[1];
+        inputs.SetColumn(j, p);
+        targets.SetColumn(j, MakeVector({0.25 * p[0] * p[0] + 0.5 * p[1], std::sin(p[0]) * p[1]}, kLab));
+    }
+}
+
+double RmsError(MvTrafoLutTrafo& lut, const MvMatrix& inputs, const MvMatrix& targets)
+{
+    const MvMatrix out = lut.ApplyMatrix(inputs);
+    double sum = 0.0;
+    for (int j = 0; j < inputs.GetCols(); ++j)
+        sum += out.GetColumn(j).SquaredDistance(targets.GetColumn(j));
+    return std::sqrt(sum / inputs.GetCols());
+}
+
+// Records the grid sizes it is resampled to.
+class RecordingLut : public MvTrafoLutTrafo {
+public:
+    void Regrid(const MvArray<int>& grid, int flags) override
+    {
+        mSizes.push_back(grid[0]);
+        MvTrafoLutTrafo::Regrid(grid, flags);
+    }
+    std::vector<int> mSizes;
+};
+
+}  // namespace
+
+TEST_F(MvTrafoLutTrafoTest, BuildFromSamplesSamplesTheFilteredInterpolation)
+{
+    MvMatrix inputs;
+    MvMatrix targets;
+    SmoothSamples(inputs, targets, 80);
+    struct Case {
+        int code;
+        int points;
+    };
+    const Case cases[] = {{5, 5}, {-3, 2}, {1, 2}, {-4, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MvTrafoLutTrafo lut;
+        lut.SetInputRangeFromSamples(inputs);
+        lut.BuildFromSamples(inputs, targets, c.code);
+        EXPECT_EQ(lut.GetCLUT().GetGridPoints(0), c.points);
+        EXPECT_EQ(lut.GetCLUT().GetGridPoints(1), c.points);
+        EXPECT_EQ(lut.GetFillMode(), kMvLutPrecomputed);
+        EXPECT_EQ(lut.GetTrafo(), nullptr);
+        EXPECT_EQ(lut.GetSrcDim(), 2);
+        EXPECT_EQ(lut.GetDstDim(0), 2);
+        EXPECT_EQ(lut.GetDstColorType(0), kLab);
+    }
+    MvTrafoLutTrafo fine;
+    fine.SetInputRangeFromSamples(inputs);
+    fine.BuildFromSamples(inputs, targets, 9);
+    EXPECT_LT(RmsError(fine, inputs, targets), 0.1);
+    // Sampled on worker threads: the same table bit for bit.
+    SetCPUCountOverride(4);
+    SetMaxTrafoThreads(3);
+    MvTrafoLutTrafo threaded;
+    threaded.SetInputRangeFromSamples(inputs);
+    threaded.BuildFromSamples(inputs, targets, 9);
+    EXPECT_TRUE(SameBits(NodeValues(threaded), NodeValues(fine)));
+    MvTrafoLutTrafo empty;
+    EXPECT_MV_ERROR(empty.BuildFromSamples(MvMatrix(2, 0), MvMatrix(2, 0), 5), MvErr::DimMismatch);
+}
+
+TEST_F(MvTrafoLutTrafoTest, BuildAndRefineGrowsTheGridStepByStep)
+{
+    MvMatrix inputs;
+    MvMatrix targets;
+    SmoothSamples(inputs, targets, 60);
+    RecordingLut lut;
+    MvRecordingProgress progress;
+    lut.BuildAndRefine(inputs, targets, 17, 0, &progress);
+    EXPECT_EQ(lut.mSizes, (std::vector<int>{3, 4, 5, 6, 7, 8, 10, 12, 15, 17}));
+    EXPECT_EQ(lut.GetCLUT().GetGridPoints(0), 17);
+    EXPECT_EQ(lut.GetCLUT().GetGridPoints(1), 17);
+    EXPECT_EQ(ValuesOf(lut.GetInputMin()), ValuesOf(MakeVector({inputs.GetRow(0).Min(), inputs.GetRow(1).Min()})));
+    ASSERT_FALSE(progress.mValues.empty());
+    EXPECT_EQ(progress.mValues.back(), 1.0);
+    for (size_t i = 1; i < progress.mValues.size(); ++i)
+        EXPECT_GE(progress.mValues[i], progress.mValues[i - 1] - 1e-12);
+    EXPECT_EQ(lut.GetAdaptationFlags() & (kMvAdaptWeightedMean | kMvAdaptClip), kMvAdaptWeightedMean | kMvAdaptClip);
+    // The refined table fits the samples better than the two-point start.
+    MvTrafoLutTrafo start;
+    start.SetInputRangeFromSamples(inputs);
+    start.BuildFromSamples(inputs, targets, 2);
+    EXPECT_LT(RmsError(lut, inputs, targets), RmsError(start, inputs, targets));
+}
