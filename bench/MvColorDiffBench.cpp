@@ -1,10 +1,12 @@
 // Colour differences on 10^6 Lab pairs: CIEDE2000, CIE94 and CMC(1:1) through
-// MvColorDifference (the matrix form and the per-pair vector form) against Little CMS 2;
-// and RGB to CMYK and back through ColorConvert on 10^6 colours. Rates in pairs or
-// colours per second.
+// MvColorDifference (the matrix form and the per-pair vector form) against Little CMS 2
+// when it is there; and RGB to CMYK and back through ColorConvert on 10^6 colours. Rates
+// in pairs or colours per second.
 #include <benchmark/benchmark.h>
 
+#if defined(MV_BENCH_LCMS2)
 #include <lcms2.h>
+#endif
 
 #include <cstdint>
 #include <random>
@@ -25,8 +27,10 @@ struct LabPairs {
     MvMatrix second{3, kCount, MvColorType::Lab};
     std::vector<MvVector> firstVectors;
     std::vector<MvVector> secondVectors;
+#if defined(MV_BENCH_LCMS2)
     std::vector<cmsCIELab> firstLcms;
     std::vector<cmsCIELab> secondLcms;
+#endif
 };
 
 const LabPairs& Pairs()
@@ -48,8 +52,10 @@ const LabPairs& Pairs()
             }
             p.firstVectors.emplace_back(3, MvColorType::Lab, v);
             p.secondVectors.emplace_back(3, MvColorType::Lab, w);
+#if defined(MV_BENCH_LCMS2)
             p.firstLcms.push_back({v[0], v[1], v[2]});
             p.secondLcms.push_back({w[0], w[1], w[2]});
+#endif
         }
         return p;
     }();
@@ -81,6 +87,7 @@ void VectorForm(benchmark::State& state, int method)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+#if defined(MV_BENCH_LCMS2)
 template <class F>
 void LcmsForm(benchmark::State& state, F difference)
 {
@@ -94,24 +101,26 @@ void LcmsForm(benchmark::State& state, F difference)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void BM_CIEDE2000_Matrix(benchmark::State& state) { MatrixForm(state, MvColorDiffMethod::DeltaE2000); }
-void BM_CIEDE2000_Vector(benchmark::State& state) { VectorForm(state, MvColorDiffMethod::DeltaE2000); }
 void BM_CIEDE2000_Lcms(benchmark::State& state)
 {
     LcmsForm(state, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0); });
 }
-void BM_CIE94_Matrix(benchmark::State& state) { MatrixForm(state, MvColorDiffMethod::DeltaE94); }
-void BM_CIE94_Vector(benchmark::State& state) { VectorForm(state, MvColorDiffMethod::DeltaE94); }
 void BM_CIE94_Lcms(benchmark::State& state)
 {
     LcmsForm(state, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE94DeltaE(a, b); });
 }
-void BM_CMC11_Matrix(benchmark::State& state) { MatrixForm(state, MvColorDiffMethod::CMC11); }
-void BM_CMC11_Vector(benchmark::State& state) { VectorForm(state, MvColorDiffMethod::CMC11); }
 void BM_CMC11_Lcms(benchmark::State& state)
 {
     LcmsForm(state, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCMCdeltaE(a, b, 1.0, 1.0); });
 }
+#endif
+
+void BM_CIEDE2000_Matrix(benchmark::State& state) { MatrixForm(state, MvColorDiffMethod::DeltaE2000); }
+void BM_CIEDE2000_Vector(benchmark::State& state) { VectorForm(state, MvColorDiffMethod::DeltaE2000); }
+void BM_CIE94_Matrix(benchmark::State& state) { MatrixForm(state, MvColorDiffMethod::DeltaE94); }
+void BM_CIE94_Vector(benchmark::State& state) { VectorForm(state, MvColorDiffMethod::DeltaE94); }
+void BM_CMC11_Matrix(benchmark::State& state) { MatrixForm(state, MvColorDiffMethod::CMC11); }
+void BM_CMC11_Vector(benchmark::State& state) { VectorForm(state, MvColorDiffMethod::CMC11); }
 
 // 10^6 RGB colours on a grid of 100 steps per channel.
 const MvMatrix& RGBColors()
@@ -152,12 +161,18 @@ void BM_CMYKToRGB(benchmark::State& state)
 
 BENCHMARK(BM_CIEDE2000_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIEDE2000_Vector)->Unit(benchmark::kMillisecond);
+#if defined(MV_BENCH_LCMS2)
 BENCHMARK(BM_CIEDE2000_Lcms)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_CIE94_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_Vector)->Unit(benchmark::kMillisecond);
+#if defined(MV_BENCH_LCMS2)
 BENCHMARK(BM_CIE94_Lcms)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_CMC11_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CMC11_Vector)->Unit(benchmark::kMillisecond);
+#if defined(MV_BENCH_LCMS2)
 BENCHMARK(BM_CMC11_Lcms)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_RGBToCMYK)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CMYKToRGB)->Unit(benchmark::kMillisecond);

@@ -202,13 +202,25 @@ MvVector MvCIETrafo::Convert(int dstType, const MvVector& in) const
 MvMatrix MvCIETrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
 {
     const int n = in.GetCols();
-    if (n <= 0 || in.GetRows() <= 0)
+    const int rows = in.GetRows();
+    if (n <= 0 || rows <= 0)
         return MvMatrix(0, 0, dstType);
-    const MvVector first = Convert(dstType, in.GetColumn(0));
+    // One column vector refilled in place: no allocation per column once the converted
+    // colour has let go of its values.
+    const double* src = in.GetData();
+    MvVector column(rows, in.GetColorType());
+    const auto load = [&](int j) -> const MvVector& {
+        column.MakeUnique();
+        double* v = column.GetBuffer();
+        for (int r = 0; r < rows; ++r)
+            v[r] = src[int64_t(r) * n + j];
+        return column;
+    };
+    const MvVector first = Convert(dstType, load(0));
     MvMatrix out(first.GetDim(), n, first.GetColorType());
     out.SetColumn(0, first);
     for (int j = 1; j < n; ++j)
-        out.SetColumn(j, Convert(dstType, in.GetColumn(j)));
+        out.SetColumn(j, Convert(dstType, load(j)));
     return out;
 }
 

@@ -250,8 +250,10 @@ MvMatrix GetXYZWeightMatrix()
 
 MvVector GetIlluminantSpectrum(double kelvin, const MvMatrix& weights)
 {
+    if (std::isnan(kelvin) || kelvin == HUGE_VAL)
+        MV_RAISE(ArgErr, "colour temperature is not a finite number");
     MvVector s = Emission();
-    if (kelvin <= 0.0 || std::isnan(kelvin))
+    if (kelvin <= 0.0)
         return s;
     if (kelvin < kDaylight[0].kelvin || kelvin > kDaylight[kDaylightEntries - 1].kelvin)
         Blackbody(kelvin, s.GetBuffer());
@@ -264,7 +266,7 @@ MvVector GetIlluminantSpectrum(double kelvin, const MvMatrix& weights)
 MvVector GetIlluminantSpectrumReducedUV(double kelvin, const MvMatrix& weights)
 {
     MvVector s = GetIlluminantSpectrum(kelvin, weights);
-    if (kelvin <= 0.0 || std::isnan(kelvin))
+    if (kelvin <= 0.0)
         return s;  // the zero spectrum: nothing to scale
     double* v = s.GetBuffer();
     for (int i = 0; i < 5; ++i)

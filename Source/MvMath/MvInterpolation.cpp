@@ -10,7 +10,7 @@
 
 namespace {
 
-// The most inputs the sorted schemes order at once (the fraction lists live on the stack).
+// Corner numbers and the stack lists of the sorted schemes hold up to this many inputs.
 static_assert(kMvMaxCellInputs <= 31, "corner numbers must fit a 32-bit int");
 
 // v resized to n zeros of colour type 0; returns its values.
@@ -31,7 +31,7 @@ inline uint32_t Bit(int i, int n) { return 1u << (n - 1 - i); }
 // Writes the corners it sets to corners[0..count] and returns their count (count + 1).
 int Simplex(double* w, const double* f, int n, const int* inputs, int count, uint32_t* corners)
 {
-    int s[kMvMaxCellInputs];
+    int s[kMvMaxCellInputs] = {};
     for (int j = 0; j < count; ++j) {
         const int key = inputs[j];
         int i = j - 1;

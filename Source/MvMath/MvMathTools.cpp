@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvMath/MvFilteredInterpolation.h"
+#include "MvMath/MvFindInterpolationPoints.h"
 #include "MvMath/MvKDVectorTree.h"
 
 namespace {
@@ -15,28 +17,14 @@ namespace {
 constexpr int kPairTestMaxRows = 32;
 // Relative tolerance handed to the pseudo-inverse (unused by the normal-equations method).
 constexpr double kPseudoInverseTolerance = 1e-6;
+// The predicting finder of the pair test skips points nearer than the tolerance plus
+// this, so that a pair's own members do not predict it.
+constexpr double kPairFinderMargin = 1e-8;
 
 // The values of m, row-major, in a block m alone owns; null for an empty matrix.
 double* MutableData(MvMatrix& m)
 {
     return m.GetRows() > 0 && m.GetCols() > 0 ? &m.GetValueRef(0, 0) : nullptr;
-}
-
-[[noreturn]] void RaisePairPredictionMissing()
-{
-    MV_RAISE(FeatureMissing, "combining pairs by trimmed mean needs the interpolation point finder");
-}
-
-// The pair outlier test predicts a pair's value by interpolating all measurements with the
-// scattered-point extrapolation over the interpolation point finder (made once per call,
-// on the first pair, from the matrices as they stand then). Until that finder is part of
-// the library the test cannot run; CombineRedundantColumns refuses such calls up front.
-bool PairPredictionAvailable() { return false; }
-
-MvVector PredictPairValue(const MvMatrix& /*points*/, const MvMatrix& /*values*/, double /*tolerance*/,
-    const MvVector& /*point*/)
-{
-    RaisePairPredictionMissing();
 }
 
 // The value that replaces a measured pair v0, v1 whose combination predicts q: a member
@@ -151,22 +139,13 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
         MV_RAISE(UndefProc, "unknown combination mode");
     const bool pairTest =
         (m == kMvCombineTrimmedMean || m == kMvCombineTrimmedMeanPairs) && points.GetRows() < kPairTestMaxRows;
-    if (pairTest && !PairPredictionAvailable()) {
-        // Checked before any group is combined, so the matrices stay as they were.
-        for (int start = 0; start < listSize;) {
-            int end = start;
-            while (end < listSize && groups[end] >= 0)
-                ++end;
-            if (end - start == 2)
-                RaisePairPredictionMissing();
-            start = end + 1;
-        }
-    }
-
     const int* list = groups.GetData();
     std::vector<MvVector> pointCols;
     std::vector<MvVector> valueCols;
     MvVector scratch;
+    // Predicts a pair's value by interpolating all measurements; made at the first pair,
+    // over the matrices as they stand then.
+    MvObjectPtr<MvFilteredGeneralExtrapolation> predictor;
     for (int start = 0; start < listSize;) {
         int end = start;
         while (end < listSize && list[end] >= 0)
@@ -179,8 +158,15 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
         }
         const MvVector p = CombineMembers(pointCols, m, scratch);
         MvVector v = CombineMembers(valueCols, m, scratch);
-        if (pairTest && end - start == 2)
-            v = ChoosePairValue(v, valueCols[0], valueCols[1], PredictPairValue(points, values, tolerance, p));
+        if (pairTest && end - start == 2) {
+            if (!predictor) {
+                predictor.Adopt(new MvFilteredGeneralExtrapolation(
+                    new MvAutoFindPoints(tolerance, tolerance + kPairFinderMargin, 0.0), true));
+                predictor->SetSrcPoints(points);
+                predictor->SetDstPoints(values);
+            }
+            v = ChoosePairValue(v, valueCols[0], valueCols[1], predictor->Apply(p));
+        }
         if (groupCount)
             ++*groupCount;
         if (combinedCount)

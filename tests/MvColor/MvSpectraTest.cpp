@@ -189,6 +189,10 @@ TEST(MvSpectra, NonPositiveTemperaturesGiveTheZeroSpectrum)
         EXPECT_TRUE(AllZero(plain));
         EXPECT_TRUE(AllZero(uv));  // not NaN from scaling a zero Y
     }
+    EXPECT_MV_ERROR(GetIlluminantSpectrum(NAN, w), MvErr::ArgErr);
+    EXPECT_MV_ERROR(GetIlluminantSpectrumReducedUV(NAN, w), MvErr::ArgErr);
+    EXPECT_MV_ERROR(GetIlluminantSpectrum(HUGE_VAL, w), MvErr::ArgErr);
+    EXPECT_TRUE(AllZero(GetIlluminantSpectrum(-HUGE_VAL, w)));
 }
 
 TEST(MvSpectra, VeryLowTemperaturesStayFinite)

@@ -221,15 +221,36 @@ TEST(MvMathToolsCombine, UnknownModeFailsAtTheFirstGroup)
     EXPECT_EQ(singleValues(0, 1), 2.0);
 }
 
-TEST(MvMathToolsCombine, PairOutlierTestIsRefusedUntilThePointFinderExists)
+TEST(MvMathToolsCombine, PairFarFromThePredictionKeepsTheCloserMember)
 {
-    const MvMatrix points = Points({{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
-    const MvMatrix values = Points({{1}, {5}, {1}, {2}, {3}});
-    for (const int* mode : {static_cast<const int*>(nullptr), &kMvCombineTrimmedMeanPairs}) {
-        MvMatrix p = points;
-        MvMatrix v = values;
-        EXPECT_MV_ERROR(MvMathTools::CombineRedundantColumns(p, v, 0.0, mode), MvErr::FeatureMissing);
-        EXPECT_TRUE(v == values);  // refused before the triple was combined
+    // Values 10 x along a line; the pair at x = 2 is predicted as 20 from its neighbours.
+    struct Case {
+        const char* name;
+        const int* mode;
+        double first, second;
+        double expected;
+    };
+    const int mean = kMvCombineMean;
+    const Case cases[] = {
+        {"second far off", nullptr, 20, 35, 20},
+        {"first far off", nullptr, 35, 20, 20},
+        {"first far off, mode 3", &kMvCombineTrimmedMeanPairs, 35, 20, 20},
+        {"both close", &kMvCombineTrimmedMean, 21, 19, 20},
+        {"both far off on one side", nullptr, 30, 31, 30.5},
+        {"mean without the test", &mean, 20, 35, 27.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MvMatrix points = Points({{0}, {1}, {2}, {2}, {3}, {4}}, kCMYK);
+        MvMatrix values = Points({{0}, {10}, {c.first}, {c.second}, {30}, {40}}, kLab);
+        int count = 0, groups = 0;
+        MvMathTools::CombineRedundantColumns(points, values, 0.0, c.mode, &count, &groups);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(groups, 1);
+        EXPECT_NEAR(values(0, 2), c.expected, 1e-9);
+        EXPECT_NEAR(values(0, 3), c.expected, 1e-9);
+        EXPECT_EQ(values(0, 1), 10.0);
+        EXPECT_EQ(values.GetColorType(), kLab);
     }
 }
 
