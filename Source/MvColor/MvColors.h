@@ -145,4 +145,17 @@ MV_EXPORT void ClipToColorRange(MvVector& color, double tolerance);
 // error 7.
 MV_EXPORT MvVector ExtrapolateEnds(const MvVector& curve, int first, int last);
 
+// A whole colour from text, for settings and data files. type is a hint: 0 (any),
+// "CIE ", "XYZ ", "emis" or a concrete type. Light-source names ("D50", "D65UV", "A",
+// "Equal", "Uniform", "F1".."F12") give their spectrum for 0, "CIE " and "emis"; the
+// tristimulus names ("D50", "A", "C", "F2", "F7", "F11") give "XYZ " for 0, "CIE " and
+// "XYZ ". Otherwise a colour type name (or the hint) followed by the channel values:
+// "DCS " and "nm" take every number, "CIE " three (Lab) or 36 (reflectance), a concrete
+// type exactly its channel count (read as single-precision values; more are ignored).
+// Malformed text is error 6 (BufferTooSmall: too few numbers), 10 (WrongDataType: a
+// token that is no finite number, a wrong count for "CIE ") or 23 (DimMismatch: more
+// channels than a type allows) with throwOnError, else an empty vector; a text of an
+// unknown type gives an empty vector in both modes.
+MV_EXPORT MvVector ColorFromString(int type, const MvString& text, bool throwOnError);
+
 }  // namespace MvColors

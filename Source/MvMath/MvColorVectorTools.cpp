@@ -1,5 +1,6 @@
 #include "MvMath/MvColorVectorTools.h"
 
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvNumberText.h"
@@ -33,14 +34,12 @@ const char* ChannelFormat(int type, int channel, bool aligned)
     return "%.1f ";
 }
 
-// The colour as JCh (J, C, h in degrees). Only JCh input is taken for now: there is no
-// shared colour conversion to JCh in the library yet.
+// The colour as JCh (J, C, h in degrees) through the shared colour conversion; errors of
+// the conversion pass through.
 bool ToJCh(const MvVector& color, MvVector& jch)
 {
-    if (color.GetColorType() != MvColorType::JCh || color.GetDim() < 3)
-        return false;
-    jch = color;
-    return true;
+    jch = ColorConvert(MvColorType::JCh, color);
+    return jch.GetDim() >= 3;
 }
 
 bool HasType(const MvArray<MvMatrix>& sets, int type)

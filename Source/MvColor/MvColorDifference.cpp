@@ -1,0 +1,670 @@
+#include "MvColor/MvColorDifference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+
+#include "MvColor/MvBuildOnce.h"
+#include "MvColor/MvCIELab.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvDIN99.h"
+#include "MvColor/MvSpectra.h"
+#include "MvCore/MvError.h"
+#include "MvCore/MvObject.h"
+#include "MvCore/MvString.h"
+
+namespace {
+
+namespace M = MvColorDiffMethod;
+using namespace MvColorType;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPi / 180.0;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
+constexpr double k25Pow7 = 6103515625.0;  // 25^7 of CIEDE2000
+
+struct MethodInfo {
+    const char* name;
+    const char* shortName;  // the parser's second list
+    int32_t workType;       // 0: the caller's default
+};
+
+constexpr MethodInfo kMethods[M::kCount] = {
+    {"Delta-Auto", "Delta", None},
+    {"Delta-Raw", "dRaw", None},
+    {"DeltaE-76", "dE76", Lab},
+    {"Delta-LCh", "dLCh", Lab},
+    {"Delta-Luv", "dLuv", Luv},
+    {"Delta-JCh", "dJCh", Jab},
+    {"Delta-Jab", "dJab", Jab},
+    {"DeltaE-94", "dE94", Lab},
+    {"DeltaE-2000", "dE00", Lab},
+    {"DeltaE-DIN99", "dE99", Lab},
+    {"DeltaE-DIN99d", "dE99d", XYZ},
+    {"DeltaE-94-Kuehni", "dE94K", XYZ},
+    {"Delta-XYZ", "dXYZ", XYZ},
+    {"Delta-ab", "dab", Lab},
+    {"Delta-LC", "dLC", Lab},
+    {"Delta-Lh", "dLh", Lab},
+    {"Delta-L", "dL", Lab},
+    {"Delta-C", "dC", Lab},
+    {"Delta-H", "dH", Lab},
+    {"Delta-Lcsh", "dLcsh", Lcs},
+    {"Delta-OOGv1", "dOOGv1", Lcs},
+    {"Delta-Perceptual", "dPerc", Lcs},
+    {"Delta-Colorimetric", "dCol", Lcs},
+    {"Delta-Saturation", "dSat", Lcs},
+    {"Delta-Lcs", "dLcs", Lcs},
+    {"Delta-RGB", "dRGB", RGB},
+    {"Delta-Density", "dDens", SpectralDensity},
+    {"Delta-CMC 1:1", "dCMC11", Lab},
+    {"Delta-CMC 2:1", "dCMC21", Lab},
+    {"Delta-Sort", "dSort", XYZ},
+    {"Delta-Test", "dTest", Lcs},
+    {"Metamerism (D65/A)", "dMetam", Reflectance},
+    {"Delta-Lab-Neutral", "dLabN", Lab},
+    {"Delta-ISO20654", "dISO20654", XYZ},
+    {"Delta-Spot", "dSpot", Lab},
+    {"Delta-Sum", "dSum", None},
+    {"Delta-Lab-Dark", "dLabD", Lab},
+    {"Delta-Ch", "Delta-Ch", Lab},
+};
+
+double Sq(double x) { return x * x; }
+
+double Pow7(double x)
+{
+    const double x2 = x * x;
+    const double x3 = x2 * x;
+    return x3 * x3 * x;
+}
+
+// Lab kernels over (L, a, b) triples p (first colour) and q (second). Each writes its
+// components to out and returns their count.
+
+// (dL, dC, dH); dH negative when b2 a1 > b1 a2.
+int LChSplit(const double* p, const double* q, double* out)
+{
+    const double c1 = std::sqrt(p[1] * p[1] + p[2] * p[2]);
+    const double c2 = std::sqrt(q[1] * q[1] + q[2] * q[2]);
+    const double da = p[1] - q[1];
+    const double db = p[2] - q[2];
+    const double dc = c1 - c2;
+    double dh = std::sqrt(std::fabs(da * da + db * db - dc * dc));
+    if (q[2] * p[1] > p[2] * q[1])
+        dh = -dh;
+    out[0] = p[0] - q[0];
+    out[1] = dc;
+    out[2] = dh;
+    return 3;
+}
+
+int DeltaE94(const double* p, const double* q, double* out)
+{
+    LChSplit(p, q, out);
+    const double c1 = std::sqrt(p[1] * p[1] + p[2] * p[2]);
+    const double c2 = std::sqrt(q[1] * q[1] + q[2] * q[2]);
+    const double c = std::sqrt(c1 * c2);
+    out[1] /= 1.0 + 0.045 * c;
+    out[2] /= 1.0 + 0.015 * c;
+    return 3;
+}
+
+int DeltaE2000(const double* p, const double* q, double* out)
+{
+    const double l1 = p[0], a1 = p[1], b1 = p[2];
+    const double l2 = q[0], a2 = q[1], b2 = q[2];
+    const double cMean = 0.5 * (std::sqrt(a1 * a1 + b1 * b1) + std::sqrt(a2 * a2 + b2 * b2));
+    const double cMean7 = Pow7(cMean);
+    const double g = 0.5 * (1.0 - std::sqrt(cMean7 / (cMean7 + k25Pow7)));
+    const double a1p = (1.0 + g) * a1;
+    const double a2p = (1.0 + g) * a2;
+    const double c1p = std::sqrt(a1p * a1p + b1 * b1);
+    const double c2p = std::sqrt(a2p * a2p + b2 * b2);
+    double h1p = std::atan2(b1, a1p);
+    if (h1p < 0.0)
+        h1p += 2.0 * kPi;
+    double h2p = std::atan2(b2, a2p);
+    if (h2p < 0.0)
+        h2p += 2.0 * kPi;
+
+    const double dlp = l1 - l2;
+    const double dcp = c1p - c2p;
+    double dhp = h1p - h2p;
+    if (dhp > kPi)
+        dhp -= 2.0 * kPi;
+    else if (dhp < -kPi)
+        dhp += 2.0 * kPi;
+    const double dHp = 2.0 * std::sqrt(c1p * c2p) * std::sin(0.5 * dhp);
+
+    const double lMean = 0.5 * (l1 + l2);
+    const double cMeanP = 0.5 * (c1p + c2p);
+    double hMean = 0.5 * (h1p + h2p);
+    if (std::fabs(h1p - h2p) > kPi)
+        hMean += h1p + h2p < 2.0 * kPi ? kPi : -kPi;
+
+    // T from cos and sin of the mean hue alone: the multiple angles by their identities.
+    const double ch = std::cos(hMean);
+    const double sh = std::sin(hMean);
+    const double c2h = 2.0 * ch * ch - 1.0;
+    const double s2h = 2.0 * sh * ch;
+    const double c3h = ch * (4.0 * ch * ch - 3.0);
+    const double s3h = sh * (3.0 - 4.0 * sh * sh);
+    const double c4h = 2.0 * c2h * c2h - 1.0;
+    const double s4h = 2.0 * s2h * c2h;
+    static const double kCos30 = std::cos(30.0 * kRadiansPerDegree), kSin30 = std::sin(30.0 * kRadiansPerDegree);
+    static const double kCos6 = std::cos(6.0 * kRadiansPerDegree), kSin6 = std::sin(6.0 * kRadiansPerDegree);
+    static const double kCos63 = std::cos(63.0 * kRadiansPerDegree), kSin63 = std::sin(63.0 * kRadiansPerDegree);
+    const double t = 1.0 - 0.17 * (ch * kCos30 + sh * kSin30) + 0.24 * c2h + 0.32 * (c3h * kCos6 - s3h * kSin6) -
+        0.20 * (c4h * kCos63 + s4h * kSin63);
+
+    const double l50 = Sq(lMean - 50.0);
+    const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
+    const double sc = 1.0 + 0.045 * cMeanP;
+    const double shue = 1.0 + 0.015 * cMeanP * t;
+    const double dTheta = 30.0 * kRadiansPerDegree * std::exp(-Sq((hMean * kDegreesPerRadian - 275.0) / 25.0));
+    const double cMeanP7 = Pow7(cMeanP);
+    const double rt = -std::sin(2.0 * dTheta) * 2.0 * std::sqrt(cMeanP7 / (cMeanP7 + k25Pow7));
+
+    double v0 = dlp / sl;
+    double v1 = dcp / sc;
+    double v2 = dHp / shue;
+    const double s = v0 * v0 + v1 * v1 + v2 * v2;
+    if (s > 0.0) {
+        // The rotation term folded into the length, so that the vector's length is dE00.
+        const double f = std::sqrt(std::fabs((s + rt * v1 * v2) / s));
+        v0 *= f;
+        v1 *= f;
+        v2 *= f;
+    }
+    out[0] = v0;
+    out[1] = v1;
+    out[2] = v2;
+    return 3;
+}
+
+// CMC(l:c) with c = 1 and the first colour as the reference.
+int DeltaECMC(const double* p, const double* q, double l, double* out)
+{
+    LChSplit(p, q, out);
+    const double l1 = p[0];
+    const double c1 = std::sqrt(p[1] * p[1] + p[2] * p[2]);
+    const double c14 = Sq(c1 * c1);
+    const double f = std::sqrt(c14 / (c14 + 1900.0));
+    double h1 = std::atan2(p[2], p[1]) * kDegreesPerRadian;
+    if (h1 < 0.0)
+        h1 += 360.0;
+    const double t = h1 >= 164.0 && h1 <= 345.0 ? 0.56 + std::fabs(0.2 * std::cos((h1 + 168.0) * kRadiansPerDegree))
+                                                 : 0.36 + std::fabs(0.4 * std::cos((h1 + 35.0) * kRadiansPerDegree));
+    const double sl = l1 < 16.0 ? 0.511 : 0.040975 * l1 / (1.0 + 0.01765 * l1);
+    const double sc = 0.0638 * c1 / (1.0 + 0.0131 * c1) + 0.638;
+    const double sh = sc * (f * t + 1.0 - f);
+    out[0] /= l * sl;
+    out[1] /= sc;
+    out[2] /= sh;
+    return 3;
+}
+
+// The methods that work on two Lab triples alone; -1 for the others.
+int LabKernel(int method, const double* p, const double* q, double* out)
+{
+    switch (method) {
+    case M::DeltaE76:
+        out[0] = p[0] - q[0];
+        out[1] = p[1] - q[1];
+        out[2] = p[2] - q[2];
+        return 3;
+    case M::LCh: return LChSplit(p, q, out);
+    case M::DeltaE94: return DeltaE94(p, q, out);
+    case M::DeltaE2000: return DeltaE2000(p, q, out);
+    case M::ab:
+        out[0] = p[1] - q[1];
+        out[1] = p[2] - q[2];
+        return 2;
+    case M::LC:
+    case M::Lh:
+    case M::L:
+    case M::C:
+    case M::H: {
+        double s[3];
+        LChSplit(p, q, s);
+        if (method == M::LC) {
+            out[0] = s[0];
+            out[1] = s[1];
+            return 2;
+        }
+        if (method == M::Lh) {
+            out[0] = s[0];
+            out[1] = s[2];
+            return 2;
+        }
+        out[0] = s[method == M::L ? 0 : method == M::C ? 1 : 2];
+        return 1;
+    }
+    case M::CMC11: return DeltaECMC(p, q, 1.0, out);
+    case M::CMC21: return DeltaECMC(p, q, 2.0, out);
+    case M::LabNeutral:
+    case M::LabDark: {
+        double d0 = p[0] - q[0], d1 = p[1] - q[1], d2 = p[2] - q[2];
+        // Differences below 1 shrink, larger ones grow: d (|d| + 1) / 2.
+        if (method == M::LabNeutral) {
+            d1 = d1 * (std::fabs(d1) + 1.0) / 2.0;
+            d2 = d2 * (std::fabs(d2) + 1.0) / 2.0;
+        } else {
+            d0 = d0 * (std::fabs(d0) + 1.0) / 2.0;
+        }
+        out[0] = d0;
+        out[1] = d1;
+        out[2] = d2;
+        return 3;
+    }
+    case M::Spot: {
+        double s[3];
+        LChSplit(p, q, s);
+        DeltaE2000(p, q, out);
+        out[0] = std::copysign(std::max(std::fabs(out[0]), 0.4 * std::fabs(s[0])), out[0]);
+        out[1] = std::copysign(std::max(std::fabs(out[1]), 0.4 * std::fabs(s[1])), out[1]);
+        return 3;
+    }
+    case M::Ch: out[0] = std::sqrt(Sq(p[1] - q[1]) + Sq(p[2] - q[2])); return 1;
+    default: return -1;
+    }
+}
+
+bool IsLabKernelMethod(int method)
+{
+    switch (method) {
+    case M::DeltaE76: case M::LCh: case M::DeltaE94: case M::DeltaE2000: case M::ab: case M::LC: case M::Lh:
+    case M::L: case M::C: case M::H: case M::CMC11: case M::CMC21: case M::LabNeutral: case M::LabDark:
+    case M::Spot: case M::Ch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The Lab triple of a colour: its values when it is Lab already, else a converted copy.
+const double* LabValues(const MvVector& color, MvVector& holder)
+{
+    holder = ColorConvert(Lab, color);
+    if (holder.GetDim() < 3)
+        MV_RAISE(IndexError, "Lab colour with fewer than three channels");
+    return holder.GetBuffer();
+}
+
+MvVector& FromValues(MvVector& out, const double* values, int n)
+{
+    out = MvVector(n, None, values);
+    return out;
+}
+
+// Lcs coordinates of a colour with the chromatic weights of the weighted Lcs methods.
+void LcsValues(const MvVector& color, bool weighted, double& l, double& c, double& s)
+{
+    const MvVector lcs = ColorConvert(Lcs, color);
+    l = lcs[0];
+    c = lcs[1];
+    s = lcs[2];
+    if (weighted) {
+        c *= 1.3;
+        s *= 0.95;
+    }
+}
+
+struct LcsConstants {
+    double k, pMin, pMax, q, r;
+};
+
+constexpr LcsConstants kPerceptual{2.0, 0.25, 0.65, 0.0, -0.0003};
+constexpr LcsConstants kSaturation{6.0, 0.5, 1.0, 0.25, -0.0004};
+
+MvVector& LcsDifference(MvVector& out, int method, const MvVector& a, const MvVector& b)
+{
+    double l1, c1, s1, l2, c2, s2;
+    const bool weighted = method != M::Lcsh;
+    LcsValues(a, weighted, l1, c1, s1);
+    LcsValues(b, weighted, l2, c2, s2);
+    const double ch1 = std::sqrt(c1 * c1 + s1 * s1);
+    const double ch2 = std::sqrt(c2 * c2 + s2 * s2);
+    const double d2 = Sq(c1 - c2) + Sq(s1 - s2);
+    const double lSign = l2 > l1 ? -1.0 : 1.0;
+    const double cSign = ch2 > ch1 ? -1.0 : 1.0;
+    const double hSign = s2 * c1 > c2 * s1 ? -1.0 : 1.0;
+
+    if (method == M::OOGv1) {
+        double w = std::fabs(ch1 - ch2);
+        const double hue = std::sqrt(std::fabs(d2 - w * w));
+        const double dl = std::fabs(l1 - l2);
+        // E: the lightness the chroma reduction would aim at; B weighs the lightness
+        // difference by the side of E the colours lie on.
+        double e;
+        double bl;
+        if (ch1 > ch2) {
+            e = l1 - (1.0 - ch2 / ch1) * std::min(0.5, 0.01 * ch1) * (l1 - 50.0);
+            bl = 0.4 * (std::fabs(e - l2) - std::fabs(e - l1)) + 0.6 * dl;
+        } else if (ch2 > ch1) {
+            e = l2 - (1.0 - ch1 / ch2) * std::min(0.5, 0.01 * ch2) * (l2 - 50.0);
+            bl = 0.4 * (std::fabs(e - l1) - std::fabs(e - l2)) + 0.6 * dl;
+        } else {
+            e = (l1 + l2) / 2.0;
+            bl = dl;
+        }
+        const double g = std::sqrt(std::fabs(ch1 * ch2));
+        double h = 1.0 / (1.0 + 0.01 * g);
+        if (g > 30.0) {
+            h *= std::max(0.2, 0.01 * e);
+        } else if (g > 10.0) {
+            const double u = (g - 10.0) / 20.0;
+            const double m = 3.0 * u * u - 2.0 * u * u * u;
+            h *= std::max(0.2, 0.01 * e) * m + (1.0 - m);
+        }
+        w = w * (h * w + 2.0) / (w + 2.0);
+        out = MvVector(3, None, lSign * bl, cSign * w, hSign * hue);
+        return out;
+    }
+
+    const double dc0 = ch1 - ch2;
+    double chroma;
+    double hue;
+    if (ch1 > 0.0 && ch2 > 0.0 && ch1 != ch2) {
+        // The colour of larger chroma scaled down to the smaller chroma: the hue part is
+        // what remains between them; both parts split d2 in proportion.
+        const double u1 = ch1 > ch2 ? ch2 / ch1 : 1.0;
+        const double u2 = ch2 > ch1 ? ch1 / ch2 : 1.0;
+        const double j = Sq(u1 * c1 - u2 * c2) + Sq(u1 * s1 - u2 * s2);
+        const double den = j + dc0 * dc0;
+        const double rho = den > 0.0 ? d2 / den : 0.0;
+        chroma = std::sqrt(rho * dc0 * dc0);
+        hue = std::sqrt(rho * j);
+    } else {
+        chroma = std::fabs(dc0);
+        hue = std::sqrt(std::fabs(d2 - dc0 * dc0));
+    }
+    if (method != M::Lcsh) {
+        const LcsConstants& k = method == M::Saturation ? kSaturation : kPerceptual;
+        const double cMin = std::min(ch1, ch2);
+        const double lm = ((ch2 * ch2 + 1.0) * l2 + (ch1 * ch1 + 1.0) * l1) / (ch1 * ch1 + ch2 * ch2 + 2.0);
+        const double kc = std::exp(-0.0005 * cMin * cMin) * (k.pMax - k.pMin) + k.pMin;
+        const double x = std::exp(std::min(0.01 * (cMin + lm), 1.0) * Sq(100.0 - lm) * k.r);
+        const double f = (x * (1.0 - k.q) + k.q) * kc;
+        chroma = chroma * (f * chroma + k.k) / (chroma + k.k);
+    }
+    out = MvVector(3, None, lSign * std::fabs(l1 - l2), cSign * chroma, hSign * hue);
+    return out;
+}
+
+// The two light sources of the metamerism index, built once per process.
+struct MetamerismTrafos {
+    MvObjectPtr<MvDefaultColorTrafo> d65;
+    MvObjectPtr<MvDefaultColorTrafo> a;
+};
+
+const MetamerismTrafos& GetMetamerismTrafos()
+{
+    static MvBuildOnceFlag flag;
+    const MvBuildOnceGuard guard(flag);
+    static const MetamerismTrafos trafos = [] {
+        MetamerismTrafos t;
+        t.d65.Adopt(new MvDefaultColorTrafo(0, 0));
+        t.d65->SetIlluminant(GetD65Spectrum(), 0.0);
+        t.a.Adopt(new MvDefaultColorTrafo(0, 0));
+        t.a->SetIlluminant(GetIlluminantASpectrum(), 0.0);
+        return t;
+    }();
+    return trafos;
+}
+
+// CIELAB after Kuehni's change of X, relative to the D50 white changed alike.
+MvVector KuehniLab(const MvVector& color)
+{
+    static const MvVector kWhite = [] {
+        MvVector w = MvColors::XYZWhiteD50();
+        w[0] = 1.06 * w[0] - 0.1 * w[2];
+        return w;
+    }();
+    MvVector xyz = ColorConvert(XYZ, color);
+    xyz[0] = 1.06 * xyz[0] - 0.1 * xyz[2];
+    return XYZToLab(xyz, kWhite);
+}
+
+MvVector& VectorDifference(MvVector& out, const MvVector& a, const MvVector& b)
+{
+    out = a - b;
+    out.SetColorType(None);
+    return out;
+}
+
+MvVector& ConvertedDifference(MvVector& out, int type, const MvVector& a, const MvVector& b)
+{
+    return VectorDifference(out, ColorConvert(type, a), ColorConvert(type, b));
+}
+
+// The method a Lab kernel can serve for these two colours without any conversion, or -1.
+int DirectLabMethod(int method, int typeA, int typeB)
+{
+    if (typeA != Lab || typeB != Lab)
+        return -1;
+    return method == M::Auto ? int(M::DeltaE76) : method;
+}
+
+double Norm(const double* v, int n)
+{
+    double s = 0.0;
+    for (int i = 0; i < n; ++i)
+        s += v[i] * v[i];
+    return std::sqrt(s);
+}
+
+}  // namespace
+
+MvColorDifference::MvColorDifference(int method) : mMethod(method) {}
+
+MvColorDifference::~MvColorDifference() = default;
+
+MvVector& MvColorDifference::Difference(MvVector& out, const MvVector& a, const MvVector& b) const
+{
+    int method = mMethod;
+    if (method < 0 || method >= M::kCount)
+        MV_RAISE(ArgErr, MvString::Format("unknown colour-difference method %d", method).c_str());
+    if (method == M::Auto) {
+        if (!MvColors::IsCIEColorType(a.GetColorType())) {
+            // The colour of fewer channels into the other's type (b into a's when equal).
+            if (a.GetDim() < b.GetDim())
+                return VectorDifference(out, ColorConvert(b.GetColorType(), a), b);
+            return VectorDifference(out, a, ColorConvert(a.GetColorType(), b));
+        }
+        method = M::DeltaE76;
+    }
+    double values[3];
+    if (IsLabKernelMethod(method)) {
+        MvVector la;
+        MvVector lb;
+        const double* p = LabValues(a, la);
+        const double* q = LabValues(b, lb);
+        return FromValues(out, values, LabKernel(method, p, q, values));
+    }
+    switch (method) {
+    case M::Raw: return VectorDifference(out, a, b);
+    case M::Luv: return ConvertedDifference(out, Luv, a, b);
+    case M::JCh: {
+        const MvVector j1 = ColorConvert(JCh, a);
+        const MvVector j2 = ColorConvert(JCh, b);
+        const MvVector e1 = ColorConvert(Jab, a);
+        const MvVector e2 = ColorConvert(Jab, b);
+        const double dj = j1[0] - j2[0];
+        const double dc = j1[1] - j2[1];
+        double dh = std::sqrt(std::fabs(e1.SquaredDistance(e2) - dj * dj - dc * dc));
+        if (e2[2] * e1[1] > e1[2] * e2[1])
+            dh = -dh;
+        out = MvVector(3, None, dj, dc, dh);
+        return out;
+    }
+    case M::Jab: return ConvertedDifference(out, Jab, a, b);
+    case M::DIN99: {
+        const MvVector p = LabToDIN99(ColorConvert(Lab, a));
+        const MvVector q = LabToDIN99(ColorConvert(Lab, b));
+        return FromValues(out, values, LChSplit(p.GetBuffer(), q.GetBuffer(), values));
+    }
+    case M::DIN99d: {
+        const MvVector white = MvColors::XYZWhiteD50();
+        const MvVector p = XYZToDIN99d(ColorConvert(XYZ, a), white);
+        const MvVector q = XYZToDIN99d(ColorConvert(XYZ, b), white);
+        return FromValues(out, values, LChSplit(p.GetBuffer(), q.GetBuffer(), values));
+    }
+    case M::DeltaE94Kuehni: {
+        const MvVector p = KuehniLab(a);
+        const MvVector q = KuehniLab(b);
+        return FromValues(out, values, DeltaE94(p.GetBuffer(), q.GetBuffer(), values));
+    }
+    case M::XYZ: return ConvertedDifference(out, XYZ, a, b);
+    case M::Lcsh:
+    case M::OOGv1:
+    case M::Perceptual:
+    case M::Colorimetric:
+    case M::Saturation: return LcsDifference(out, method, a, b);
+    case M::Lcs: return ConvertedDifference(out, Lcs, a, b);
+    case M::RGB: return ConvertedDifference(out, RGB, a, b);
+    case M::Density: {
+        const MvVector p = ColorConvert(Density, a);
+        const MvVector q = ColorConvert(Density, b);
+        // Reflectance factors of the four status densities.
+        out = MvVector(4, None);
+        for (int i = 0; i < 4; ++i)
+            out[i] = std::pow(0.1, p[i]) - std::pow(0.1, q[i]);
+        return out;
+    }
+    case M::Sort: {
+        const MvVector d = ColorConvert(XYZ, a) - ColorConvert(XYZ, b);
+        out = MvVector(1, None, d.Norm() + (d.Max() - d.Min()));
+        return out;
+    }
+    case M::Test: {
+        const MvVector p = ColorConvert(XYZ, a);
+        const MvVector q = ColorConvert(XYZ, b);
+        out = MvVector(2, None, p.Distance(q), p.Sum() - q.Sum());
+        return out;
+    }
+    case M::Metamerism: {
+        const MetamerismTrafos& t = GetMetamerismTrafos();
+        const MvVector d65 = t.d65->Convert(Lab, a) - t.d65->Convert(Lab, b);
+        const MvVector illA = t.a->Convert(Lab, a) - t.a->Convert(Lab, b);
+        return VectorDifference(out, d65, illA);
+    }
+    case M::ISO20654: {
+        const MvVector white = MvColors::XYZWhiteD50();
+        const MvVector p = ColorConvert(XYZ, a);
+        const MvVector q = ColorConvert(XYZ, b);
+        out = MvVector(3, None);
+        for (int i = 0; i < 3; ++i)
+            out[i] = LightnessFromY(100.0 * p[i] / white[i]) - LightnessFromY(100.0 * q[i] / white[i]);
+        return out;
+    }
+    case M::Sum: out = MvVector(1, None, a.Sum() - b.Sum()); return out;
+    default: MV_RAISE(ArgErr, "unknown colour-difference method");
+    }
+}
+
+double MvColorDifference::DeltaE(const MvVector& a, const MvVector& b) const
+{
+    // The kernels straight on the values when nothing overrides the steps of DeltaE.
+    if (typeid(*this) == typeid(MvColorDifference) && a.GetDim() == 3 && b.GetDim() == 3) {
+        const int method = DirectLabMethod(mMethod, a.GetColorType(), b.GetColorType());
+        if (IsLabKernelMethod(method)) {
+            double values[3];
+            return Norm(values, LabKernel(method, a.GetBuffer(), b.GetBuffer(), values));
+        }
+    }
+    MvVector d;
+    return Magnitude(Difference(d, a, b));
+}
+
+double MvColorDifference::Magnitude(const MvVector& difference) const
+{
+    if (mMethod == M::Density)
+        return difference.GetDim() > 0 ? std::fabs(difference.AbsMax()) : 0.0;
+    return difference.Norm();
+}
+
+MvMatrix& MvColorDifference::DifferenceMatrix(MvMatrix& out, const MvMatrix& a, const MvMatrix& b) const
+{
+    const int n = a.GetCols();
+    if (n <= 0) {
+        out = a;
+        return out;
+    }
+    MvVector d;
+    Difference(d, a.GetColumn(0), b.GetColumn(0));
+    MvMatrix result(d.GetDim(), n, None);
+    result.SetColumn(0, d);
+    for (int j = 1; j < n; ++j)
+        result.SetColumn(j, Difference(d, a.GetColumn(j), b.GetColumn(j)));
+    out = std::move(result);
+    return out;
+}
+
+MvVector& MvColorDifference::DeltaEVector(MvVector& out, const MvMatrix& a, const MvMatrix& b) const
+{
+    const int n = std::max(a.GetCols(), 0);
+    if (b.GetCols() < n)
+        MV_RAISE(IndexError, "fewer second colours than first colours");
+    MvVector result(n, None);
+    double* r = result.GetBuffer();
+    const int method = DirectLabMethod(mMethod, a.GetColorType(), b.GetColorType());
+    if (typeid(*this) == typeid(MvColorDifference) && IsLabKernelMethod(method) && a.GetRows() == 3 &&
+        b.GetRows() == 3 && n > 0) {
+        // Row-major channels: L, a, b of column j at j, stride + j, 2 stride + j.
+        const double* pa = a.GetData();
+        const double* pb = b.GetData();
+        const int sa = a.GetCols();
+        const int sb = b.GetCols();
+        for (int j = 0; j < n; ++j) {
+            const double p[3] = {pa[j], pa[sa + j], pa[2 * sa + j]};
+            const double q[3] = {pb[j], pb[sb + j], pb[2 * sb + j]};
+            double values[3];
+            r[j] = Norm(values, LabKernel(method, p, q, values));
+        }
+    } else {
+        for (int j = 0; j < n; ++j)
+            r[j] = DeltaE(a.GetColumn(j), b.GetColumn(j));
+    }
+    out = std::move(result);
+    return out;
+}
+
+int MvColorDifference::GetWorkColorType(int defaultType) const
+{
+    if (mMethod < M::DeltaE76 || mMethod >= M::kCount || mMethod == M::Sum)
+        return defaultType;
+    return kMethods[mMethod].workType;
+}
+
+int ParseColorDifferenceMethod(const char* text)
+{
+    if (!text)
+        return -1;
+    for (int i = 0; i < M::kCount; ++i)
+        if (std::strcmp(text, kMethods[i].name) == 0)
+            return i;
+    for (int i = 0; i < M::kCount; ++i)
+        if (std::strcmp(text, kMethods[i].shortName) == 0)
+            return i;
+    const int number = MvString(text).ToInt();
+    if (number >= 1 && number < M::kCount)
+        return number;
+    struct Alias {
+        const char* name;
+        int method;
+    };
+    static constexpr Alias kAliases[] = {
+        {"Auto", M::Auto},
+        {"dE2000", M::DeltaE2000},
+        {"CIECAM02", M::JCh},
+        {"Perceptual", M::Perceptual},
+    };
+    for (const Alias& alias : kAliases)
+        if (std::strcmp(text, alias.name) == 0)
+            return alias.method;
+    return -1;
+}

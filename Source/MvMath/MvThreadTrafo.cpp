@@ -1,0 +1,612 @@
+#include "MvMath/MvThreadTrafo.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "MvCore/MvError.h"
+#include "MvCore/MvString.h"
+#include "MvSystem/MvSystem.h"
+#include "MvSystem/MvThreads.h"
+#include "MvTools/MvProgress.h"
+#include "MvTools/MvTextTools.h"
+
+namespace {
+
+// Milliseconds between progress reports of ApplyVectorData.
+constexpr uint32_t kVectorProgressMs = 200;
+
+// Deletes an info chain when the scope ends, also on an exception.
+class InfoScope {
+public:
+    InfoScope() = default;
+    InfoScope(const InfoScope&) = delete;
+    InfoScope& operator=(const InfoScope&) = delete;
+    ~InfoScope() { delete mHead; }
+    MvTrafoInfo** Address() { return &mHead; }
+
+private:
+    MvTrafoInfo* mHead = nullptr;
+};
+
+// Every index of first..first+count-1: GetVector, the transform's Apply, SetVector, each
+// index with an info chain of its own. progressBase > 0 reports index / progressBase
+// before a vector when more than 200 ms have passed since the clock.
+void ProcessRun(MvTrafo& trafo, MvProcessVectorData& data, int first, int count, MvProgress* progress,
+    double progressBase, uint32_t clock)
+{
+    MvVector in;
+    for (int j = 0; j < count; ++j) {
+        if (progress && GetElapsedClock(clock) > kVectorProgressMs) {
+            progress->SetProgress(progressBase > 0.0 ? double(j) / progressBase : 0.0);
+            clock = GetClock();
+        }
+        InfoScope info;
+        const int index = first + j;
+        data.GetVector(in, index, info.Address());
+        const MvVector out = trafo.Apply(in, info.Address());
+        data.SetVector(index, out, info.Address());
+    }
+}
+
+// The error of a part that ran on the calling thread.
+MvError CurrentError()
+{
+    try {
+        throw;
+    } catch (const MvError& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return MvError(MvErr::UnexpectedErr, e.what(), MV_SOURCE_FILE, __LINE__);
+    } catch (...) {
+        return MvError(MvErr::UnexpectedErr, "unknown exception", MV_SOURCE_FILE, __LINE__);
+    }
+}
+
+inline void ApplyPixelsOf(const MvTrafo& t, int width, int rows, const unsigned char* src, unsigned char* dst,
+    int srcExtra, int dstExtra, MvProgress* progress)
+{
+    t.ApplyPixels8(width, rows, src, dst, srcExtra, dstExtra, progress);
+}
+
+inline void ApplyPixelsOf(const MvTrafo& t, int width, int rows, const unsigned short* src, unsigned short* dst,
+    int srcExtra, int dstExtra, MvProgress* progress)
+{
+    t.ApplyPixels16(width, rows, src, dst, srcExtra, dstExtra, progress);
+}
+
+inline void ApplyDirectOf(const MvTrafo& t, int count, const unsigned char* const* src, unsigned char* const* dst,
+    const int* srcSteps, const int* dstSteps, MvProgress* progress)
+{
+    t.ApplyPixels8Direct(count, src, dst, srcSteps, dstSteps, progress);
+}
+
+inline void ApplyDirectOf(const MvTrafo& t, int count, const unsigned short* const* src, unsigned short* const* dst,
+    const int* srcSteps, const int* dstSteps, MvProgress* progress)
+{
+    t.ApplyPixels16Direct(count, src, dst, srcSteps, dstSteps, progress);
+}
+
+}  // namespace
+
+// One part of a threaded call. It holds a reference to the inner transform until it has
+// called it.
+class MvJob : public MvObject {
+public:
+    explicit MvJob(MvTrafo* trafo) : mTrafo(trafo) { mTrafo->AddRef(); }
+    MvJob(const MvJob&) = delete;
+    MvJob& operator=(const MvJob&) = delete;
+    ~MvJob() override { DropTrafo(); }
+
+    void Run()
+    {
+        if (!mTrafo)
+            MV_RAISE(PtrInvalid, "job without a transform");
+        try {
+            Execute(*mTrafo);
+        } catch (...) {
+            DropTrafo();
+            throw;
+        }
+        DropTrafo();
+    }
+
+protected:
+    virtual void Execute(MvTrafo& trafo) = 0;
+
+private:
+    void DropTrafo()
+    {
+        if (mTrafo)
+            mTrafo->Release();
+        mTrafo = nullptr;
+    }
+
+    MvTrafo* mTrafo;
+};
+
+namespace {
+
+class MvMatrixJob : public MvJob {
+public:
+    MvMatrixJob(MvTrafo* trafo, MvMatrix* part) : MvJob(trafo), mPart(part) {}
+
+protected:
+    void Execute(MvTrafo& trafo) override { *mPart = trafo.ApplyMatrix(*mPart, nullptr); }
+
+private:
+    MvMatrix* mPart;  // the caller's
+};
+
+class MvVectorDataJob : public MvJob {
+public:
+    MvVectorDataJob(MvTrafo* trafo, MvProcessVectorData* data, int first, int count) :
+        MvJob(trafo), mData(data), mFirst(first), mCount(count)
+    {
+    }
+
+protected:
+    void Execute(MvTrafo& trafo) override { ProcessRun(trafo, *mData, mFirst, mCount, nullptr, 0.0, 0); }
+
+private:
+    MvProcessVectorData* mData;  // the caller's
+    int mFirst;
+    int mCount;
+};
+
+// MvMatch8Job and MvMatch16Job: one block of an interleaved image.
+template <class T>
+class MvMatchJob : public MvJob {
+public:
+    MvMatchJob(MvTrafo* trafo, int width, int rows, const T* src, T* dst, int srcExtra, int dstExtra) :
+        MvJob(trafo), mWidth(width), mRows(rows), mSrc(src), mDst(dst), mSrcExtra(srcExtra), mDstExtra(dstExtra)
+    {
+    }
+
+protected:
+    void Execute(MvTrafo& trafo) override
+    {
+        ApplyPixelsOf(trafo, mWidth, mRows, mSrc, mDst, mSrcExtra, mDstExtra, nullptr);
+    }
+
+private:
+    int mWidth;
+    int mRows;
+    const T* mSrc;
+    T* mDst;
+    int mSrcExtra;
+    int mDstExtra;
+};
+
+// MvMatchPlanes8Job and MvMatchPlanes16Job: a run of pixels given by channel pointers;
+// the job owns its pointers (the caller's advanced to its first pixel), the steps stay
+// the caller's.
+template <class T>
+class MvMatchPlanesJob : public MvJob {
+public:
+    MvMatchPlanesJob(MvTrafo* trafo, int count, const T* const* src, T* const* dst, const int* srcSteps,
+        const int* dstSteps, int64_t firstPixel, int srcDim, int dstDim) :
+        MvJob(trafo), mCount(count), mSrc(size_t(srcDim)), mDst(size_t(dstDim)), mSrcSteps(srcSteps),
+        mDstSteps(dstSteps)
+    {
+        for (int c = 0; c < srcDim; ++c)
+            mSrc[size_t(c)] = src[c] + firstPixel * srcSteps[c];
+        for (int c = 0; c < dstDim; ++c)
+            mDst[size_t(c)] = dst[c] + firstPixel * dstSteps[c];
+    }
+
+protected:
+    void Execute(MvTrafo& trafo) override
+    {
+        ApplyDirectOf(trafo, mCount, mSrc.data(), mDst.data(), mSrcSteps, mDstSteps, nullptr);
+    }
+
+private:
+    int mCount;
+    std::vector<const T*> mSrc;
+    std::vector<T*> mDst;
+    const int* mSrcSteps;
+    const int* mDstSteps;
+};
+
+}  // namespace
+
+// A pool thread that runs one job per start signal and signals done after each.
+class MvJobThread : public MvThread {
+    MV_DECLARE_CLASS(MvJobThread)
+public:
+    MvJobThread() : mStart(NewSemaphore(0)), mDone(NewSemaphore(0)) {}
+    MvJobThread(const MvJobThread&) = delete;
+    MvJobThread& operator=(const MvJobThread&) = delete;
+    ~MvJobThread() override;
+
+    void Stop() override;
+    void ThreadMain() override;
+    void Run() override;
+
+    // On the calling thread, while the thread is idle: takes over the job's reference and
+    // lets the thread run it. A thread that ended (its last job failed) is joined and
+    // started again; one that cannot be started signals done at once with its error.
+    void Hand(MvJob* job);
+    void WaitDone() { WaitForObject(mDone, -1); }
+
+private:
+    MvSemaphore* mStart;
+    MvSemaphore* mDone;
+    MvJob* mJob = nullptr;  // one reference; replaced only while the thread is idle
+    std::atomic<bool> mFailed{false};  // the body ends with a failed job: done follows the frame
+};
+
+MV_IMPLEMENT_CLASS(MvJobThread, MvThread)
+
+MvJobThread::~MvJobThread()
+{
+    if (IsRunning()) {
+        Stop();
+        SignalSemaphore(mStart);
+        try {
+            Wait(-1);
+        } catch (...) {
+            // a body waiting for itself: it ends on its own once it sees the stop request
+        }
+    }
+    CloseSemaphore(mStart);
+    CloseSemaphore(mDone);
+    if (mJob)
+        mJob->Release();
+}
+
+void MvJobThread::Stop()
+{
+    MvThread::Stop();
+    SignalSemaphore(mStart);
+}
+
+void MvJobThread::ThreadMain()
+{
+    MvThread::ThreadMain();
+    // The frame has recorded the job's error and marked the thread as not running: only
+    // now may the waiter read the error and a later hand-off restart the thread.
+    if (mFailed.exchange(false))
+        SignalSemaphore(mDone);
+}
+
+void MvJobThread::Run()
+{
+    while (!IsStopRequested()) {
+        WaitForObject(mStart, -1);
+        if (!IsStopRequested()) {
+            try {
+                if (!mJob)
+                    MV_RAISE(PtrInvalid, "job thread without a job");
+                mJob->Run();
+            } catch (...) {
+                mFailed = true;
+                throw;
+            }
+        }
+        SignalSemaphore(mDone);
+    }
+}
+
+void MvJobThread::Hand(MvJob* job)
+{
+    MvJob* old = mJob;
+    mJob = job;
+    if (old)
+        old->Release();
+    if (!IsRunning()) {
+        // The body of a failed job has ended; join it before the new start, so no OS
+        // thread is left behind. A thread that never ran returns at once.
+        Wait(-1);
+        Start();
+        if (!IsRunning()) {
+            SignalSemaphore(mDone);  // Start recorded why; WaitForJobs raises it
+            return;
+        }
+    }
+    SignalSemaphore(mStart);
+}
+
+// ---------------------------------------------------------------------------------------
+// MvThreadTrafo
+
+MvThreadTrafo::MvThreadTrafo(MvTrafo* trafo, bool adopt, int maxThreads) :
+    MvUseTrafo(trafo, adopt), mMaxThreads(maxThreads)
+{
+}
+
+MvThreadTrafo::~MvThreadTrafo()
+{
+    try {
+        ReleaseWorkers();
+    } catch (...) {
+        // the thread manager's bookkeeping must not throw out of a destructor
+    }
+}
+
+void MvThreadTrafo::ReleaseWorkers() const
+{
+    if (mWorkers.IsEmpty())
+        return;
+    MvThreadMgr* manager = MvThreadMgr::GetThreadMgr();
+    const MvMutexLocker lock(manager->GetMutex());
+    for (MvJobThread* worker : mWorkers) {
+        manager->SetThreadState(worker, 0);
+        worker->Release();
+    }
+    mWorkers.RemoveAll();
+}
+
+void MvThreadTrafo::SetThreadCount(int n)
+{
+    // A reservation no call has used goes back to the pool idle.
+    ReleaseWorkers();
+    if (mMaxThreads == 0 || n == 0)
+        return;
+    MvThreadMgr* manager = MvThreadMgr::GetThreadMgr();
+    const MvMutexLocker lock(manager->GetMutex());
+    int limit = mMaxThreads;
+    if (limit < 0)
+        limit = manager->GetCoreCount() - manager->GetBusyCount();
+    if (n >= 0 && n < limit)
+        limit = n;
+    if (limit <= 0)
+        return;
+    int jobThreads = 0;
+    for (int i = 0; i < manager->GetThreadCount(); ++i)
+        if (manager->GetThread(i)->Cast(MvJobThread::kClassName))
+            ++jobThreads;
+    while (jobThreads < limit) {
+        auto* thread = new MvJobThread();
+        thread->SetName(ReplaceArg1("JobThread %1", IntToString(jobThreads)));
+        manager->AddThread(thread, true, 0);
+        ++jobThreads;
+    }
+    for (int i = 0; i < manager->GetThreadCount() && mWorkers.GetSize() < limit; ++i) {
+        MvThread* thread = manager->GetThread(i);
+        auto* worker = static_cast<MvJobThread*>(thread->Cast(MvJobThread::kClassName));
+        if (!worker || manager->GetThreadState(worker) != 0)
+            continue;
+        worker->AddRef();
+        mWorkers.Append(worker);
+        manager->SetThreadState(worker, 1);
+    }
+}
+
+int MvThreadTrafo::Reserve(int64_t n, bool ready) const
+{
+    ReleaseWorkers();
+    const int cores = GetCPUCount(false);
+    if (n > 1 && cores > 1 && ready)
+        const_cast<MvThreadTrafo*>(this)->SetThreadCount(int(std::min<int64_t>(n, cores) - 1));
+    return mWorkers.GetSize();
+}
+
+void MvThreadTrafo::WaitForJobs(MvError error, int handed) const
+{
+    MvThreadMgr* manager = MvThreadMgr::GetThreadMgr();
+    // Each worker's error is read before it goes back to the pool: once idle, another
+    // transform may restart it, which clears the error.
+    MvError failure;
+    for (int i = 0; i < handed; ++i) {
+        mWorkers[i]->WaitDone();
+        MvError own = mWorkers[i]->GetError();
+        if (own.GetCode() != MvErr::NoErr) {
+            // Its body has ended with the job: join the OS thread now rather than leave it
+            // for the next hand-off, which may never come.
+            try {
+                mWorkers[i]->Wait(-1);
+            } catch (const MvError&) {
+                // not reached: the frame marks the thread as ended before done is signalled
+            }
+            failure = std::move(own);
+        }
+        manager->SetThreadState(mWorkers[i], 0);
+    }
+    {
+        // Workers that got no job (a hand-off failed) go back too; the handed ones may
+        // belong to another transform by now and keep their state.
+        const MvMutexLocker lock(manager->GetMutex());
+        for (int i = handed; i < mWorkers.GetSize(); ++i)
+            manager->SetThreadState(mWorkers[i], 0);
+        for (MvJobThread* worker : mWorkers)
+            worker->Release();
+        mWorkers.RemoveAll();
+    }
+    if (error.GetCode() == MvErr::NoErr)
+        error = std::move(failure);
+    if (error.GetCode() != MvErr::NoErr)
+        throw error;
+}
+
+void MvThreadTrafo::ApplyVectorData(MvProcessVectorData& data, MvProgress* progress)
+{
+    MvTrafo* inner = GetTrafo();
+    if (!inner)
+        MV_RAISE(PtrInvalid, "thread transform without a transform");
+    const uint32_t clock = GetClock();
+    const int n = data.GetCount();
+    bool ready = false;
+    if (n > 1 && GetCPUCount(false) > 1) {
+        MvVector first;
+        InfoScope info;
+        data.GetVector(first, 0, info.Address());
+        ready = inner->Prepare(first.GetColorType());
+    }
+    const int workers = Reserve(n, ready);
+    if (workers == 0) {
+        ProcessRun(*inner, data, 0, n, progress, double(n - 1), clock);
+        if (progress)
+            progress->SetProgress(1.0);
+        return;
+    }
+    const int part = n / (workers + 1);
+    const int lastFirst = workers * part;
+    int handed = 0;
+    MvError own;
+    try {
+        for (; handed < workers; ++handed)
+            mWorkers[handed]->Hand(new MvVectorDataJob(inner, &data, handed * part, part));
+        ProcessRun(*inner, data, lastFirst, n - lastFirst, progress, double(n - lastFirst), clock);
+    } catch (...) {
+        own = CurrentError();
+    }
+    WaitForJobs(std::move(own), handed);
+    if (progress)
+        progress->SetProgress(1.0);
+}
+
+MvMatrix MvThreadTrafo::ApplyMatrix(const MvMatrix& in, MvProgress* progress)
+{
+    MvTrafo* inner = GetTrafo();
+    const int n = in.GetCols();
+    const bool ready = n > 1 && inner && GetCPUCount(false) > 1 && inner->Prepare(in.GetColorType());
+    const int workers = Reserve(n, ready);
+    if (workers == 0)
+        return inner ? inner->ApplyMatrix(in, progress) : MvTrafo::ApplyMatrix(in, progress);
+    const int width = n / (workers + 1);
+    std::vector<MvMatrix> blocks(size_t(workers) + 1);
+    for (int i = 0; i <= workers; ++i)
+        in.GetSubMatrix(blocks[size_t(i)], 0, i * width, in.GetRows(), i < workers ? width : n - workers * width);
+    int handed = 0;
+    MvError own;
+    try {
+        for (; handed < workers; ++handed)
+            mWorkers[handed]->Hand(new MvMatrixJob(inner, &blocks[size_t(handed)]));
+        MvMatrix& last = blocks[size_t(workers)];
+        last = inner->ApplyMatrix(last, progress);
+    } catch (...) {
+        own = CurrentError();
+    }
+    WaitForJobs(std::move(own), handed);
+    MvMatrix result(blocks[0].GetRows(), n, blocks[0].GetColorType());
+    for (int i = 0; i <= workers; ++i)
+        result.SetSubMatrix(0, i * width, blocks[size_t(i)]);
+    return result;
+}
+
+template <class T>
+void MvThreadTrafo::ApplyPixels(int width, int rows, const T* src, T* dst, int srcExtra, int dstExtra,
+    MvProgress* progress) const
+{
+    MvTrafo* inner = GetTrafo();
+    const int64_t pixels = width > 0 && rows > 0 ? int64_t(width) * rows : 0;
+    const int srcDim = inner ? inner->GetSrcDim() : 0;
+    const int dstDim = inner ? inner->GetDstDim(0) : 0;
+    // Bad arguments take the serial path, where the inner transform reports them.
+    const bool ready = inner && src && dst && srcDim >= 0 && dstDim >= 0 && srcExtra >= 0 && dstExtra >= 0;
+    const int workers = Reserve(pixels, ready);
+    if (workers == 0) {
+        if (inner)
+            ApplyPixelsOf(*inner, width, rows, src, dst, srcExtra, dstExtra, progress);
+        else if constexpr (sizeof(T) == 1)
+            MvTrafo::ApplyPixels8(width, rows, src, dst, srcExtra, dstExtra, progress);
+        else
+            MvTrafo::ApplyPixels16(width, rows, src, dst, srcExtra, dstExtra, progress);
+        return;
+    }
+    const int64_t srcPixel = int64_t(srcDim) + srcExtra;
+    const int64_t dstPixel = int64_t(dstDim) + dstExtra;
+    const int parts = workers + 1;
+    // Part i starts at pixel i * step and is partWidth x partRows pixels; the last part
+    // takes what is left.
+    int64_t step;
+    int partWidth, partRows, lastWidth, lastRows;
+    if (rows >= parts) {
+        partRows = rows / parts;
+        partWidth = lastWidth = width;
+        lastRows = rows - workers * partRows;
+        step = int64_t(width) * partRows;
+    } else {
+        const int64_t run = pixels / parts;
+        partWidth = int(run);
+        lastWidth = NarrowToInt(pixels - workers * run);
+        partRows = lastRows = 1;
+        step = run;
+    }
+    int handed = 0;
+    MvError own;
+    try {
+        for (; handed < workers; ++handed) {
+            const int64_t first = handed * step;
+            mWorkers[handed]->Hand(new MvMatchJob<T>(
+                inner, partWidth, partRows, src + first * srcPixel, dst + first * dstPixel, srcExtra, dstExtra));
+        }
+        const int64_t first = workers * step;
+        ApplyPixelsOf(
+            *inner, lastWidth, lastRows, src + first * srcPixel, dst + first * dstPixel, srcExtra, dstExtra, progress);
+    } catch (...) {
+        own = CurrentError();
+    }
+    WaitForJobs(std::move(own), handed);
+}
+
+template <class T>
+void MvThreadTrafo::ApplyDirect(int count, const T* const* src, T* const* dst, const int* srcSteps,
+    const int* dstSteps, MvProgress* progress) const
+{
+    MvTrafo* inner = GetTrafo();
+    const int srcDim = inner ? inner->GetSrcDim() : 0;
+    const int dstDim = inner ? inner->GetDstDim(0) : 0;
+    const bool ready = inner && srcDim >= 0 && dstDim >= 0 && (srcDim == 0 || (src && srcSteps)) &&
+        (dstDim == 0 || (dst && dstSteps));
+    const int workers = Reserve(count, ready);
+    if (workers == 0) {
+        if (inner)
+            ApplyDirectOf(*inner, count, src, dst, srcSteps, dstSteps, progress);
+        else if constexpr (sizeof(T) == 1)
+            MvUseTrafo::ApplyPixels8Direct(count, src, dst, srcSteps, dstSteps, progress);
+        else
+            MvUseTrafo::ApplyPixels16Direct(count, src, dst, srcSteps, dstSteps, progress);
+        return;
+    }
+    const int part = count / (workers + 1);
+    int handed = 0;
+    MvError own;
+    try {
+        for (; handed < workers; ++handed)
+            mWorkers[handed]->Hand(new MvMatchPlanesJob<T>(
+                inner, part, src, dst, srcSteps, dstSteps, int64_t(handed) * part, srcDim, dstDim));
+        // The calling thread's part through pointer arrays of its own as well.
+        const int64_t first = int64_t(workers) * part;
+        std::vector<const T*> lastSrc(static_cast<size_t>(srcDim));
+        std::vector<T*> lastDst(static_cast<size_t>(dstDim));
+        for (int c = 0; c < srcDim; ++c)
+            lastSrc[size_t(c)] = src[c] + first * srcSteps[c];
+        for (int c = 0; c < dstDim; ++c)
+            lastDst[size_t(c)] = dst[c] + first * dstSteps[c];
+        ApplyDirectOf(*inner, count - int(first), lastSrc.data(), lastDst.data(), srcSteps, dstSteps, progress);
+    } catch (...) {
+        own = CurrentError();
+    }
+    WaitForJobs(std::move(own), handed);
+}
+
+void MvThreadTrafo::ApplyPixels8(int width, int rows, const unsigned char* src, unsigned char* dst, int srcExtra,
+    int dstExtra, MvProgress* progress) const
+{
+    ApplyPixels<unsigned char>(width, rows, src, dst, srcExtra, dstExtra, progress);
+}
+
+void MvThreadTrafo::ApplyPixels16(int width, int rows, const unsigned short* src, unsigned short* dst,
+    int srcExtra, int dstExtra, MvProgress* progress) const
+{
+    ApplyPixels<unsigned short>(width, rows, src, dst, srcExtra, dstExtra, progress);
+}
+
+void MvThreadTrafo::ApplyPixels8Direct(int count, const unsigned char* const* src, unsigned char* const* dst,
+    const int* srcSteps, const int* dstSteps, MvProgress* progress) const
+{
+    ApplyDirect<unsigned char>(count, src, dst, srcSteps, dstSteps, progress);
+}
+
+void MvThreadTrafo::ApplyPixels16Direct(int count, const unsigned short* const* src, unsigned short* const* dst,
+    const int* srcSteps, const int* dstSteps, MvProgress* progress) const
+{
+    ApplyDirect<unsigned short>(count, src, dst, srcSteps, dstSteps, progress);
+}
