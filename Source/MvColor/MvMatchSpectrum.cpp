@@ -1,7 +1,7 @@
 #include "MvColor/MvMatchSpectrum.h"
 
 #include "MvColor/MvBuildOnce.h"
-#include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvEmission.h"
 
@@ -25,9 +25,9 @@ MvVector MatchSpectrumToColor(const MvVector& spectrum, const MvVector& target)
     if (target.GetDim() <= 0 || MvColors::IsSpectralColorType(target.GetColorType()) ||
         !MvColors::IsSpectralColorType(spectrumType))
         return target;
-    const MvVector xyz = CIEConvert(MvColorType::XYZ, target);
-    const MvVector light = CIEConvert(MvColorType::Emission, spectrum);
+    const MvVector xyz = ColorConvert(MvColorType::XYZ, target);
+    const MvVector light = ColorConvert(MvColorType::Emission, spectrum);
     MvVector matched;
     MatchSolver().Solve(matched, xyz, light);
-    return CIEConvert(spectrumType, matched);
+    return ColorConvert(spectrumType, matched);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvMatchSpectrum.h"
 #include "MvColor/MvSpectra.h"
@@ -17,8 +17,6 @@ using MvColors::IsSpectralColorType;
 constexpr double kDefaultSubstrParam = 0.18;
 // Amounts at or below this (0.1 %) leave the colour below as it is.
 constexpr double kMinAmount = 0.001;
-
-MvVector Convert(int type, const MvVector& color) { return CIEConvert(type, color); }
 
 // Channels scaled to 0..1 between their type's bounds; untyped and normalised amounts
 // are taken as they are.
@@ -86,9 +84,9 @@ int MvMixInkTrafo::AddInk(const MvVector& color, const MvVector& paper)
     if (!MvColors::IsKnownColorType(color.GetColorType()))
         MV_RAISE(ArgErr, "ink colour of an unknown colour type");
     MvInkRecord record;
-    record.mColor = Convert(MvColorType::Reflectance, color);
+    record.mColor = ColorConvert(MvColorType::Reflectance, color);
     if (paper.GetDim() > 0)
-        record.mPaper = Convert(MvColorType::Reflectance, paper);
+        record.mPaper = ColorConvert(MvColorType::Reflectance, paper);
     mInks.Append(record);
     return mInks.GetSize() - 1;
 }
@@ -96,8 +94,8 @@ int MvMixInkTrafo::AddInk(const MvVector& color, const MvVector& paper)
 void MvMixInkTrafo::SetInk(int ink, const MvVector& color, const MvVector& paper)
 {
     (void)Ink(ink);
-    MvVector c = Convert(MvColorType::Reflectance, color);
-    MvVector p = paper.GetDim() > 0 ? Convert(MvColorType::Reflectance, paper) : MvVector();
+    MvVector c = ColorConvert(MvColorType::Reflectance, color);
+    MvVector p = paper.GetDim() > 0 ? ColorConvert(MvColorType::Reflectance, paper) : MvVector();
     MvInkRecord& record = Ink(ink);
     record.mColor = c;
     record.mPaper = p;
@@ -191,7 +189,7 @@ const MvVector& MvMixInkTrafo::GetCurvePositions(int ink) const { return Ink(ink
 
 const MvMatrix& MvMixInkTrafo::GetCurveColors(int ink) const { return Ink(ink).mCurveColors; }
 
-void MvMixInkTrafo::SetPaper(const MvVector& paper) { mPaper = Convert(MvColorType::Reflectance, paper); }
+void MvMixInkTrafo::SetPaper(const MvVector& paper) { mPaper = ColorConvert(MvColorType::Reflectance, paper); }
 
 void MvMixInkTrafo::CopyInk(int ink, const MvMixInkTrafo* source, int sourceInk)
 {
@@ -206,12 +204,12 @@ void MvMixInkTrafo::CopyInk(int ink, const MvMixInkTrafo* source, int sourceInk)
 MvString& MvMixInkTrafo::Dump(MvString& out) const
 {
     MvString text = "White: ";
-    text += MvColors::FormatValues(Convert(MvColorType::Lab, mPaper), nullptr, kMvFormatTypeName);
+    text += MvColors::FormatValues(ColorConvert(MvColorType::Lab, mPaper), nullptr, kMvFormatTypeName);
     text += "\n";
     text += "Lab / YuleNielsenGamma / CurveCorrection / CurveType / Opacity / SubstrParam\n";
     for (int i = 0; i < mInks.GetSize(); ++i) {
         const MvInkRecord& record = Ink(i);
-        const MvString lab = MvColors::FormatValues(Convert(MvColorType::Lab, record.mColor), nullptr, kMvFormatTypeName);
+        const MvString lab = MvColors::FormatValues(ColorConvert(MvColorType::Lab, record.mColor), nullptr, kMvFormatTypeName);
         text += MvString::Format("%3d: %s / %.2f / %.2f / %d / %.3f / %s\n", i, lab.c_str(), record.mYuleNielsenGamma,
             record.mCurveCorrection, int(record.mCurveType), record.mOpacity,
             record.mSubstrParam.ToString("%.2f", ", ").c_str());
@@ -235,7 +233,7 @@ MvVector& MvMixInkTrafo::MixAdditive(MvVector& out, const MvVector& amounts) con
         const MvVector& color = Ink(i).mColor;
         const int type = spectral && IsSpectralColorType(color.GetColorType()) ? MvColorType::Reflectance
                                                                                 : MvColorType::XYZ;
-        const MvVector x = a[i] * Convert(type, color);
+        const MvVector x = a[i] * ColorConvert(type, color);
         if (i == 0)
             result = x;
         else
@@ -258,7 +256,7 @@ MvVector& MvMixInkTrafo::Mix(MvVector& out, const MvVector& amounts, const MvArr
         const MvInkRecord& ink = Ink(g);
         if (IsSpectralColorType(type)) {
             type = ink.mColor.GetColorType();
-            current = Convert(type, current);
+            current = ColorConvert(type, current);
         }
         const double amount = a[g];
         if (amount > kMinAmount) {
@@ -268,7 +266,7 @@ MvVector& MvMixInkTrafo::Mix(MvVector& out, const MvVector& amounts, const MvArr
                 GetInkPaper(g));
         }
     }
-    out = Convert(type, current);
+    out = ColorConvert(type, current);
     return out;
 }
 
@@ -310,21 +308,21 @@ MvVector& MvMixInkTrafo::GetToneColor(MvVector& out, int ink, double tone) const
         const MvVector t = YuleNielsenInterpolate(color, paper, v, n);
         r = r.GetDim() <= 0 ? t : MatchSpectrumToColor(t, r);
     }
-    out = Convert(color.GetColorType(), r);
+    out = ColorConvert(color.GetColorType(), r);
     return out;
 }
 
 MvVector& MvMixInkTrafo::Combine(MvVector& out, const MvVector& a, const MvVector& b) const
 {
     const int type = WorkingType(a, b, true);
-    out = Convert(type, a) + Convert(type, b);
+    out = ColorConvert(type, a) + ColorConvert(type, b);
     return out;
 }
 
 MvVector MvMixInkTrafo::YuleNielsenInterpolate(const MvVector& ink, const MvVector& paper, double v, double n)
 {
-    const MvVector c = Convert(MvColorType::Reflectance, ink);
-    const MvVector p = Convert(MvColorType::Reflectance, paper);
+    const MvVector c = ColorConvert(MvColorType::Reflectance, ink);
+    const MvVector p = ColorConvert(MvColorType::Reflectance, paper);
     if (v == 0.0)
         return p;
     if (v == 1.0)
@@ -352,10 +350,10 @@ MvVector MvMixInkTrafo::OverprintLayer(const MvVector& under, const MvVector& in
     const MvVector& inkFull, const MvVector& substrParam, const MvVector& inkPaper)
 {
     const int f = WorkingType(under, inkTone, false);
-    MvVector u = Convert(f, under);
-    MvVector k = Convert(f, inkTone);
-    const MvVector w = Convert(f, paper);
-    const MvVector p = inkPaper.GetDim() > 0 ? Convert(f, inkPaper) : w;
+    MvVector u = ColorConvert(f, under);
+    MvVector k = ColorConvert(f, inkTone);
+    const MvVector w = ColorConvert(f, paper);
+    const MvVector p = inkPaper.GetDim() > 0 ? ColorConvert(f, inkPaper) : w;
     const int dim = u.GetDim();
     if (k.GetDim() != dim || w.GetDim() != dim || p.GetDim() != dim)
         RaiseDim("overprint of colours of different length");
@@ -364,7 +362,7 @@ MvVector MvMixInkTrafo::OverprintLayer(const MvVector& under, const MvVector& in
     double b = (substrParam.GetDim() >= 2 ? substrParam[1] : 0.5) * a;
     MvVector opaque;
     if (x > 0.0) {
-        MvVector full = inkFull.GetDim() > 0 ? Convert(f, inkFull) : k;
+        MvVector full = inkFull.GetDim() > 0 ? ColorConvert(f, inkFull) : k;
         if (full.GetDim() != dim)
             RaiseDim("full tone of another length than the ink");
         full = ElementMin(full, k);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvCMYKInkModelTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
@@ -22,8 +22,6 @@ constexpr double kGammaFactor = 2.0;
 // Inks beyond the four process inks, by their Lab colour: channel 4, 5 and 6.
 constexpr double kExtraInks[][3] = {{54.0, 78.0, 92.0}, {48.0, -93.0, 54.8}, {8.0, 77.0, -92.0}};
 constexpr int kProcessInks = 4;
-
-MvVector Convert(int type, const MvVector& color) { return CIEConvert(type, color); }
 
 bool Fits(const char* text, int outLen) { return outLen > 0 && std::strlen(text) < size_t(outLen); }
 
@@ -79,7 +77,7 @@ MvVector Print(const MvVector& v)
         const double* lab = kExtraInks[i];
         model->AddInk(MvVector(3, MvColorType::Lab, lab[0], lab[1], lab[2]), MvVector());
     }
-    const MvVector amounts = Convert(model->GetSrcColorType(), v);
+    const MvVector amounts = ColorConvert(model->GetSrcColorType(), v);
     return model->Apply(amounts);
 }
 
@@ -138,11 +136,11 @@ MvVector MvSimulon::Simulate(const MvVector& patch) const
         else
             kind = MvColorType::Reflectance;
     }
-    v = Convert(kind, v);
+    v = ColorConvert(kind, v);
     if (mFlags & kMvSimulonGamma)
         v *= kGammaFactor;
     if (mFlags & kMvSimulonManual)
-        v = Convert(MvColorType::Lab, v);
+        v = ColorConvert(MvColorType::Lab, v);
     return v;
 }
 
