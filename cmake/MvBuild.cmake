@@ -46,11 +46,15 @@ function(mv_configure_plugin target output)
     endif()
 endfunction()
 
+# The folder every plug-in deliverable is built into, the one a host loads.
+set(MV_PLUGIN_DIR ${CMAKE_BINARY_DIR}/bin/plugins)
+
 # mv_add_plugin(<Name> <sources...>): the plug-in deliverable Mv<Name>, a module named
-# like MvSimulon.so.
+# like MvSimulon.so, built into MV_PLUGIN_DIR.
 function(mv_add_plugin name)
     add_library(Mv${name} MODULE ${ARGN})
     mv_configure_plugin(Mv${name} Mv${name})
+    set_target_properties(Mv${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${MV_PLUGIN_DIR})
 endfunction()
 
 set(MV_TEST_SHARDS 4 CACHE STRING "Processes each test binary is split into")

@@ -754,6 +754,8 @@ MvVector SignedPowers(const MvVector& v, double e)
             r[i] = 0.0;
         else if (e == 2.0)
             r[i] = std::fabs(a) * a;
+        else if (e == 0.5)
+            r[i] = a > 0.0 ? std::sqrt(a) : -std::sqrt(-a);
         else if (e == 0.0)
             r[i] = a > 0.0 ? 1.0 : -1.0;
         else
