@@ -257,7 +257,8 @@ MvVector MvColorTrafo::Convert(int dstType, const MvVector& in) const
     MvVector w(in);
     if (!MvColors::IsKnownColorType(w.GetColorType()))
         w.SetColorType(GetSrcColorType());
-    if (MvColors::IsNormColorType(w.GetColorType()))
+    // The bare "nm" class asks for the normalised type of the value count.
+    if (MvColors::IsNormColorType(w.GetColorType()) && t != NormClass)
         return NormToColor(w, t);
     if (MvColors::IsNormColorType(t))
         return ColorToNorm(w);
@@ -497,8 +498,8 @@ void MvColorTrafo::SetInkColor(int index, const MvVector& color)
 {
     if (color.GetColorType() == None)
         return;
-    if (index < 0)
-        MV_RAISE(IndexError, "negative ink index");
+    if (index < 0 || index >= MvColors::kMaxChannelCount)
+        MV_RAISE(IndexError, "ink index outside the channel range");
     MvVector cmyk = ColorConvert(CMYK, color);
     MvColors::ClipToColorRange(cmyk, 0.0);
     if (mInks.GetSize() <= index)

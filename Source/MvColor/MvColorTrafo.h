@@ -68,7 +68,7 @@ public:
     virtual MvVector& NColorToNColor(MvVector& out, const MvVector& in, int colorType) const;
     // Stores color, converted to "CMYK" and limited to 0..100, as the colour of ink
     // index; the table grows with empty entries. A colour of type 0 is ignored; a
-    // negative index is error 7.
+    // negative index, or one beyond the largest channel count, is error 7.
     virtual void SetInkColor(int index, const MvVector& color);
 
     // One entry per ink: a "CMYK" colour, or an empty vector for an ink without colour.

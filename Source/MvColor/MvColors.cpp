@@ -11,7 +11,6 @@ std::atomic<int32_t> gHostByteOrder{-1};  // -1: not worked out yet
 
 using namespace MvColorType;
 
-constexpr int kMaxChannelCount = 28520;  // "ZZ" base 36 plus 165 x 165 high-byte codes
 constexpr int kBase36Limit = 1296;       // 36 x 36
 constexpr int kHighByteFirst = 0x5B;     // the first byte above 'Z'
 constexpr int kHighByteRange = 165;      // 0x5B..0xFF

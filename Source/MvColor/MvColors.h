@@ -89,6 +89,10 @@ MV_EXPORT bool IsNormColorType(int type);  // the "nm" range, class code include
 MV_EXPORT bool IsSpectralColorType(int type);      // dens, emis, refl, tran, varr
 MV_EXPORT bool IsSpectralOrDensityType(int type);  // the same plus "DENS"
 
+// The largest channel count a colour type can name: "ZZ" base 36 plus 165 x 165
+// high-byte codes.
+constexpr int kMaxChannelCount = 28520;
+
 // Types from a channel count; counts outside 0..28520 are error 23 (DimMismatch).
 MV_EXPORT int DeviceColorType(int n);   // 1 "GRAY", 3 "CMY ", 4 "CMYK", else "nCLR" / "mc"
 MV_EXPORT int NColorType(int n);        // 1..4 as "1CLR".."4CLR"

@@ -70,7 +70,6 @@ MvVector XYZFromName(const MvString& text, const MvString& token)
     return MvVector();
 }
 
-constexpr int kMaxChannels = 28520;  // the largest count with a device or "nm" type
 
 // A parse failure is reported, not raised, so that the quiet mode writes no error log.
 struct ParseResult {
@@ -137,7 +136,7 @@ ParseResult ParseTypedValues(int type, const MvString& text)
         if (!ReadAllNumbers(rest, v))
             return Failure(MvErr::WrongDataType, "colour value is not a finite number");
         const int n = v.GetDim();
-        if (n > kMaxChannels)
+        if (type != CIEClass && n > MvColors::kMaxChannelCount)
             return Failure(MvErr::DimMismatch, MvString::Format("%d colour values", n));
         if (type == DeviceClass) {
             v.SetColorType(n == 3 ? int(RGB) : MvColors::DeviceColorType(n));

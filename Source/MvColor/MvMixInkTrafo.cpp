@@ -64,7 +64,12 @@ int MvMixInkTrafo::GetDstDim(int /*srcDim*/) const
     return mInks.GetSize() > 0 ? Ink(0).mColor.GetDim() : mPaper.GetDim();
 }
 
-int MvMixInkTrafo::GetSrcColorType() const { return MvColors::DeviceColorType(mInks.GetSize()); }
+int MvMixInkTrafo::GetSrcColorType() const
+{
+    if (mInks.GetSize() == 0)
+        RaiseDim("a model without inks has no source colour type");
+    return MvColors::DeviceColorType(mInks.GetSize());
+}
 
 int MvMixInkTrafo::GetDstColorType(int /*srcColorType*/) const
 {

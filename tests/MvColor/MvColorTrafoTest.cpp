@@ -1,5 +1,6 @@
 #include "MvColor/MvColorTrafo.h"
 
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,10 +206,12 @@ TEST(MvColorTrafo, InkColors)
         EXPECT_EQ(trafo.GetInkTable()[i].GetDim(), 0) << i;
     EXPECT_TRUE(ValuesNear(trafo.GetInkTable()[5], {0, 100, 0, 0}, 0));
 
-    // A colour without type is ignored; a negative index is an error.
+    // A colour without type is ignored; an index outside the channel range is an error.
     trafo.SetInkColor(7, MakeVector({1, 2, 3, 4}));
     EXPECT_EQ(trafo.GetInkTable().GetSize(), 6);
     EXPECT_MV_ERROR(trafo.SetInkColor(-1, MakeVector({1, 2, 3, 4}, CMYK)), MvErr::IndexError);
+    EXPECT_MV_ERROR(trafo.SetInkColor(INT_MAX, MakeVector({1, 2, 3, 4}, CMYK)), MvErr::IndexError);
+    EXPECT_EQ(trafo.GetInkTable().GetSize(), 6);
 
     // Other types are converted to CMYK and limited to its range.
     trafo.SetInkColor(0, MakeVector({150, -10, 50, 20}, CMYK));
@@ -351,6 +354,10 @@ TEST(MvColorTrafo, ColorConvertShared)
     const MvVector norm = ColorConvert(NormClass, MakeVector({0, 50, 100, 25}, CMYK));
     EXPECT_EQ(TypeName(norm.GetColorType()), "nm04");
     EXPECT_TRUE(ValuesNear(norm, {0, 0.5, 1, 0.25}, 1e-12));
+    // A colour already normalised keeps its values and its type.
+    const MvVector renorm = ColorConvert(NormClass, MakeVector({0.2, 0.4, 0.6}, MvColors::NormColorType(3)));
+    EXPECT_EQ(TypeName(renorm.GetColorType()), "nm03");
+    EXPECT_TRUE(ValuesNear(renorm, {0.2, 0.4, 0.6}, 0));
     EXPECT_MV_ERROR(ColorConvert(Lab, MakeVector({1, 2, 3})), MvErr::WrongDataType);
 
     // Matrices convert column by column.

@@ -165,6 +165,7 @@ TEST(MvColorsFromString, MalformedTextFollowsTheErrorSwitch)
         {"non-finite device value", DeviceClass, "1 1e999 3", MvErr::WrongDataType},
         {"more device channels than any type", DeviceClass, Repeat("1 ", 28521), MvErr::DimMismatch},
         {"more normalised channels than any type", NormClass, Repeat("0 ", 28521), MvErr::DimMismatch},
+        {"CIE count beyond every type", CIEClass, Repeat("1 ", 28521), MvErr::WrongDataType},
         {"channel count beyond every type", 0, "99999CLR 1 2 3", MvErr::DimMismatch},
         {"undecodable hint", MV_FOURCC('n', 'm', '!', '!'), "1 2 3", MvErr::DimMismatch},
     };

@@ -67,7 +67,7 @@ TEST(MvMixInkTrafo, EmptyModel)
     EXPECT_EQ(model.GetCurveCorrection(-1), 0.0);
     EXPECT_TRUE(ValuesNear(model.GetSubstrParam(-1), {0.18}, 0.0));
     EXPECT_TRUE(model.Prepare(0));
-    EXPECT_EQ(model.GetSrcColorType(), 0);
+    EXPECT_MV_ERROR(model.GetSrcColorType(), MvErr::DimMismatch);
     EXPECT_MV_ERROR(model.GetInkColor(0), MvErr::IndexError);
 }
 
