@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -46,33 +45,6 @@ private:
     }
     static void OnMalloc(const volatile void*, size_t) { Counter().fetch_add(1, std::memory_order_relaxed); }
     static void OnFree(const volatile void*) {}
-};
-
-// Switches the process to a locale with a decimal comma while it lives, when one is
-// installed (or generated under LOCPATH); restores the previous locale afterwards.
-class MvCommaLocale {
-public:
-    MvCommaLocale()
-    {
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        mSaved = current ? current : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "fr_FR",
-                 "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
-                mActive = true;
-                return;
-            }
-        }
-        std::setlocale(LC_ALL, mSaved.c_str());
-    }
-    ~MvCommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
-    MvCommaLocale(const MvCommaLocale&) = delete;
-    MvCommaLocale& operator=(const MvCommaLocale&) = delete;
-    bool Active() const { return mActive; }
-
-private:
-    std::string mSaved;
-    bool mActive = false;
 };
 
 // A plain (non-buffer) stream over a text that records every Write call separately.

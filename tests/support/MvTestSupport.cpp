@@ -1,6 +1,8 @@
 #include "MvTestSupport.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "MvTools/MvDebug.h"
@@ -19,6 +21,22 @@ MvTempDir::~MvTempDir()
     std::error_code ignored;
     std::filesystem::remove_all(mPath, ignored);
 }
+
+MvCommaLocale::MvCommaLocale()
+{
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    mSaved = current ? current : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "fr_FR",
+             "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            mActive = true;
+            return;
+        }
+    }
+    std::setlocale(LC_ALL, mSaved.c_str());
+}
+
+MvCommaLocale::~MvCommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
 
 class MvLogCapture::Stream : public MvStreamImplemented {
 public:

@@ -23,6 +23,22 @@ private:
     std::filesystem::path mPath;
 };
 
+// Switches the whole process to a locale with a decimal comma while it lives, when one
+// is installed; restores the previous locale afterwards. Active() tells whether one was.
+class MvCommaLocale {
+public:
+    MvCommaLocale();
+    ~MvCommaLocale();
+    MvCommaLocale(const MvCommaLocale&) = delete;
+    MvCommaLocale& operator=(const MvCommaLocale&) = delete;
+
+    bool Active() const { return mActive; }
+
+private:
+    std::string mSaved;
+    bool mActive = false;
+};
+
 class MvStream;
 
 // Collects the debug-log lines written while it lives: it makes a small in-memory stream
