@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,33 +48,15 @@ void WriteWhole(const fs::path& path, const std::string& bytes)
 // A temporary HOME without any XDG variable; everything is put back afterwards.
 class MvSystemEnv : public ::testing::Test {
 protected:
-    static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-        "XDG_DOCUMENTS_DIR", "TMPDIR", "MV_DEBUG_LOG"};
-
-    void SetUp() override
-    {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            mSaved.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        setenv("HOME", Home().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < std::size(kNames); ++i) {
-            if (mSaved[i])
-                setenv(kNames[i], mSaved[i]->c_str(), 1);
-            else
-                unsetenv(kNames[i]);
-        }
-    }
+    void SetUp() override { setenv("HOME", Home().c_str(), 1); }
     std::string Home() const { return mTemp.Path().string(); }
 
     MvTempDir mTemp;
 
 private:
-    std::vector<std::optional<std::string>> mSaved;
+    // After mTemp: the variables are back before the folder goes.
+    MvEnvScope mEnv{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_DOCUMENTS_DIR",
+        "TMPDIR", "MV_DEBUG_LOG"};
 };
 
 }  // namespace

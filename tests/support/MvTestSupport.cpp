@@ -38,6 +38,25 @@ MvCommaLocale::MvCommaLocale()
 
 MvCommaLocale::~MvCommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
 
+MvEnvScope::MvEnvScope(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        mSaved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        unsetenv(name);
+    }
+}
+
+MvEnvScope::~MvEnvScope()
+{
+    for (const Saved& saved : mSaved) {
+        if (saved.value)
+            setenv(saved.name.c_str(), saved.value->c_str(), 1);
+        else
+            unsetenv(saved.name.c_str());
+    }
+}
+
 class MvLogCapture::Stream : public MvStreamImplemented {
 public:
     void Write(const void* data, int64_t count, int64_t* written) override

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,23 @@ public:
 private:
     std::string mSaved;
     bool mActive = false;
+};
+
+// Unsets the named environment variables while it lives; afterwards each is set back to
+// its old value, or unset again when it had none.
+class MvEnvScope {
+public:
+    explicit MvEnvScope(std::initializer_list<const char*> names);
+    ~MvEnvScope();
+    MvEnvScope(const MvEnvScope&) = delete;
+    MvEnvScope& operator=(const MvEnvScope&) = delete;
+
+private:
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> mSaved;
 };
 
 class MvStream;
