@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "MvTestSupport.h"
 
+#include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 #include "Mvio/MvStream.h"
 
@@ -121,6 +123,53 @@ private:
 inline MvVector MakeVector(std::initializer_list<double> values, int type = 0)
 {
     return MvVector(int(values.size()), type, values.begin());
+}
+
+// A rows x cols matrix of the listed values, row by row.
+inline MvMatrix MakeMatrix(int rows, int cols, const std::vector<double>& values, int type = 0)
+{
+    MvMatrix m(rows, cols, type);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            m.GetValueRef(r, c) = values.at(size_t(r * cols + c));
+    return m;
+}
+
+// A matrix of the listed columns, as many rows as the first column has values.
+inline MvMatrix ColumnMatrix(const std::vector<std::vector<double>>& columns, int type = 0)
+{
+    MvMatrix m(int(columns.at(0).size()), int(columns.size()), type);
+    for (size_t j = 0; j < columns.size(); ++j)
+        for (size_t r = 0; r < columns[j].size(); ++r)
+            m.GetValueRef(int(r), int(j)) = columns[j][r];
+    return m;
+}
+
+// A rows-row matrix of the listed columns (there may be none); rows a column leaves out stay 0.
+inline MvMatrix ColumnMatrix(
+    int rows, std::initializer_list<std::initializer_list<double>> columns, int type = 0)
+{
+    MvMatrix m(rows, int(columns.size()), type);
+    int j = 0;
+    for (const auto& column : columns) {
+        int i = 0;
+        for (const double v : column)
+            m.GetValueRef(i++, j) = v;
+        ++j;
+    }
+    return m;
+}
+
+// A rows x cols matrix of values drawn evenly from [-limit, limit].
+inline MvMatrix RandomMatrix(int rows, int cols, unsigned seed, double limit)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> pick(-limit, limit);
+    MvMatrix m(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            m.GetValueRef(r, c) = pick(random);
+    return m;
 }
 
 // The values of a vector, for comparisons with EXPECT_EQ.
