@@ -55,14 +55,6 @@ void ExpectCases(const std::vector<Case>& cases)
     }
 }
 
-std::string Repeat(const std::string& piece, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += piece;
-    return out;
-}
-
 }  // namespace
 
 TEST(MvEvaluateMatrix, LiteralsAndStatements)
@@ -267,12 +259,13 @@ TEST(MvEvaluateMatrix, NestingIsLimited)
     for (const auto& [open, close] : cases) {
         SCOPED_TRACE(open);
         MvEvaluateMatrix e;
-        const MvMatrix deepest = e.EvaluateText((Repeat(open, limit) + "2" + Repeat(close, limit)).c_str(), true);
+        const std::string deepestText = MvRepeatText(open, limit) + "2" + MvRepeatText(close, limit);
+        const MvMatrix deepest = e.EvaluateText(deepestText.c_str(), true);
         ASSERT_TRUE(e.IsScalar(deepest));
         EXPECT_EQ(deepest(0, 0), 2.0);
-        EXPECT_MV_ERROR(e.EvaluateText((Repeat(open, limit + 1) + "2" + Repeat(close, limit + 1)).c_str(), true),
-            MvErr::FormatErr);
-        EXPECT_MV_ERROR(e.EvaluateText((Repeat(open, 100000) + "2").c_str(), true), MvErr::FormatErr);
+        const std::string deeper = MvRepeatText(open, limit + 1) + "2" + MvRepeatText(close, limit + 1);
+        EXPECT_MV_ERROR(e.EvaluateText(deeper.c_str(), true), MvErr::FormatErr);
+        EXPECT_MV_ERROR(e.EvaluateText((MvRepeatText(open, 100000) + "2").c_str(), true), MvErr::FormatErr);
     }
 }
 

@@ -38,6 +38,14 @@ MvCommaLocale::MvCommaLocale()
 
 MvCommaLocale::~MvCommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
 
+std::string MvRepeatText(const std::string& piece, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
 MvEnvScope::MvEnvScope(std::initializer_list<const char*> names)
 {
     for (const char* name : names) {

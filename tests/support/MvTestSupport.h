@@ -41,6 +41,9 @@ private:
     bool mActive = false;
 };
 
+// n copies of piece one after the other.
+std::string MvRepeatText(const std::string& piece, int n);
+
 // Unsets the named environment variables while it lives; afterwards each is set back to
 // its old value, or unset again when it had none.
 class MvEnvScope {
