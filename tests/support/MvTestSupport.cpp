@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "MvTools/MvDebug.h"
@@ -37,6 +39,18 @@ MvCommaLocale::MvCommaLocale()
 }
 
 MvCommaLocale::~MvCommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
+
+std::string MvReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void MvWriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
 
 std::string MvRepeatText(const std::string& piece, int n)
 {

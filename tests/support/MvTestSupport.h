@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,11 @@ private:
     std::string mSaved;
     bool mActive = false;
 };
+
+// The bytes of a file; empty when it cannot be read.
+std::string MvReadWholeFile(const std::filesystem::path& path);
+// Makes path a file holding exactly bytes.
+void MvWriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // n copies of piece one after the other.
 std::string MvRepeatText(const std::string& piece, int n);
