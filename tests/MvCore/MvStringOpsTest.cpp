@@ -14,14 +14,6 @@
 
 namespace {
 
-std::vector<std::string> ToStd(const MvArray<MvString>& array)
-{
-    std::vector<std::string> out;
-    for (const MvString& s : array)
-        out.emplace_back(s.c_str());
-    return out;
-}
-
 std::vector<std::string> Tokens(const MvString& text, bool quotes, const char* separators)
 {
     std::vector<std::string> out;
@@ -193,9 +185,9 @@ TEST(MvStringOps, TokenCountTokenAtAndTokenize)
     MvArray<MvString> array;
     array.Append("stale");
     MvString("a,,b").Tokenize(array, ",");
-    EXPECT_EQ(ToStd(array), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(MvStdStrings(array), (std::vector<std::string>{"a", "b"}));
     MvString("\"x y\" z \"q\\\"r\" \"\"").Tokenize(array);
-    EXPECT_EQ(ToStd(array), (std::vector<std::string>{"x y", "z", "q\"r", ""}));
+    EXPECT_EQ(MvStdStrings(array), (std::vector<std::string>{"x y", "z", "q\"r", ""}));
     MvString("   ").Tokenize(array);
     EXPECT_EQ(array.GetSize(), 0);
 }
@@ -224,7 +216,7 @@ TEST(MvStringOps, SplitKeepsEmptyFieldsAndQuotedSeparators)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
         c.text[0] ? MvString(c.text).Split(array, ',', c.flags) : MvString().Split(array, ',', c.flags);
-        EXPECT_EQ(ToStd(array), c.fields);
+        EXPECT_EQ(MvStdStrings(array), c.fields);
     }
 }
 

@@ -52,6 +52,14 @@ void MvWriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+std::vector<std::string> MvStdStrings(const MvArray<MvString>& array)
+{
+    std::vector<std::string> out;
+    for (const MvString& s : array)
+        out.emplace_back(s.c_str());
+    return out;
+}
+
 std::string MvRepeatText(const std::string& piece, int n)
 {
     std::string out;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "MvCore/MvError.h"
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class MvTempDir {
@@ -46,6 +48,9 @@ private:
 std::string MvReadWholeFile(const std::filesystem::path& path);
 // Makes path a file holding exactly bytes.
 void MvWriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The strings of an array as standard strings (each up to its first NUL), for EXPECT_EQ.
+std::vector<std::string> MvStdStrings(const MvArray<MvString>& array);
 
 // n copies of piece one after the other.
 std::string MvRepeatText(const std::string& piece, int n);
