@@ -57,16 +57,18 @@ void SetRate(benchmark::State& state, int64_t colorsPerIteration)
         double(colorsPerIteration) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_SpectrumToLab(benchmark::State& state)
+// Every colour through CIEConvert to Lab, one after the other.
+void RunToLab(benchmark::State& state, const std::vector<MvVector>& colors)
 {
-    const std::vector<MvVector> spectra = MakeSpectra(kColors);
     for (auto _ : state)
-        for (const MvVector& r : spectra) {
-            MvVector lab = CIEConvert(MvColorType::Lab, r);
+        for (const MvVector& color : colors) {
+            MvVector lab = CIEConvert(MvColorType::Lab, color);
             benchmark::DoNotOptimize(lab);
         }
-    SetRate(state, kColors);
+    SetRate(state, int64_t(colors.size()));
 }
+
+void BM_SpectrumToLab(benchmark::State& state) { RunToLab(state, MakeSpectra(kColors)); }
 BENCHMARK(BM_SpectrumToLab);
 
 void BM_SpectrumToLabMatrix(benchmark::State& state)
@@ -99,16 +101,7 @@ void BM_MillionSpectraToLab(benchmark::State& state)
 }
 BENCHMARK(BM_MillionSpectraToLab)->Unit(benchmark::kMillisecond);
 
-void BM_XYZToLab(benchmark::State& state)
-{
-    const std::vector<MvVector> colors = MakeXYZ(kColors);
-    for (auto _ : state)
-        for (const MvVector& xyz : colors) {
-            MvVector lab = CIEConvert(MvColorType::Lab, xyz);
-            benchmark::DoNotOptimize(lab);
-        }
-    SetRate(state, kColors);
-}
+void BM_XYZToLab(benchmark::State& state) { RunToLab(state, MakeXYZ(kColors)); }
 BENCHMARK(BM_XYZToLab);
 
 void BM_XYZToLabFunction(benchmark::State& state)

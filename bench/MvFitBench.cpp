@@ -72,7 +72,10 @@ void ChartData(MvMatrix& device, MvMatrix& lab)
     }
 }
 
-void BM_MinSqrFitDegree3(benchmark::State& state)
+// A fresh degree-3 polynomial transform per iteration, normalised to the chart and
+// fitted to it by fitTo(transform, device, lab).
+template <class FitTo>
+void RunFit(benchmark::State& state, FitTo fitTo)
 {
     MvMatrix device, lab;
     ChartData(device, lab);
@@ -80,25 +83,25 @@ void BM_MinSqrFitDegree3(benchmark::State& state)
         MvMinSqrTrafo* fit = new MvMinSqrTrafo;
         fit->SetParamTrafo(new MvPolynomSrc2ParamTrafo(3), true);
         fit->SetNormalizationFromData(device);
-        fit->Fit(device, lab, MvMatrix());
+        fitTo(*fit, device, lab);
         benchmark::DoNotOptimize(fit->GetMatrix().GetData());
         fit->Release();
     }
+}
+
+void BM_MinSqrFitDegree3(benchmark::State& state)
+{
+    RunFit(state, [](MvMinSqrTrafo& fit, const MvMatrix& device, const MvMatrix& lab) {
+        fit.Fit(device, lab, MvMatrix());
+    });
 }
 BENCHMARK(BM_MinSqrFitDegree3)->Unit(benchmark::kMillisecond);
 
 void BM_MinSqrFitRobustDegree3(benchmark::State& state)
 {
-    MvMatrix device, lab;
-    ChartData(device, lab);
-    for (auto _ : state) {
-        MvMinSqrTrafo* fit = new MvMinSqrTrafo;
-        fit->SetParamTrafo(new MvPolynomSrc2ParamTrafo(3), true);
-        fit->SetNormalizationFromData(device);
-        fit->FitRobust(device, lab, 0.0);
-        benchmark::DoNotOptimize(fit->GetMatrix().GetData());
-        fit->Release();
-    }
+    RunFit(state, [](MvMinSqrTrafo& fit, const MvMatrix& device, const MvMatrix& lab) {
+        fit.FitRobust(device, lab, 0.0);
+    });
 }
 BENCHMARK(BM_MinSqrFitRobustDegree3)->Unit(benchmark::kMillisecond);
 

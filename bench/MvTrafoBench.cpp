@@ -84,13 +84,15 @@ MvMatrix Matrix3(const double (&v)[9])
     return m;
 }
 
+// The first of the chain's mixing matrices, also timed alone.
+constexpr double kMixA[9] = {0.70, 0.20, 0.10, 0.15, 0.75, 0.10, 0.05, 0.15, 0.80};
+
 // Three mixing matrices whose rows sum to 1, so codes stay mostly in range.
 MvTrafoList* MakeChain()
 {
-    const double a[9] = {0.70, 0.20, 0.10, 0.15, 0.75, 0.10, 0.05, 0.15, 0.80};
     const double b[9] = {1.20, -0.15, -0.05, -0.10, 1.15, -0.05, -0.02, -0.08, 1.10};
     const double c[9] = {0.90, 0.05, 0.05, 0.05, 0.90, 0.05, 0.10, 0.00, 0.90};
-    return new MvTrafoList(new BenchMatrixTrafo(Matrix3(a)), new BenchMatrixTrafo(Matrix3(b)),
+    return new MvTrafoList(new BenchMatrixTrafo(Matrix3(kMixA)), new BenchMatrixTrafo(Matrix3(b)),
         new BenchMatrixTrafo(Matrix3(c)), nullptr, nullptr, nullptr, true);
 }
 
@@ -123,62 +125,48 @@ void SetRate(benchmark::State& state, int64_t pixelsPerIteration)
         benchmark::Counter::kIsRate);
 }
 
-void BM_TrafoListPixels8(benchmark::State& state)
+// One image traversal per iteration through the 8- or 16-bit image path, after T.
+template <class T>
+void RunPixels(benchmark::State& state, const MvTrafo& trafo, double top)
 {
-    MvObjectPtr<MvTrafoList> chain;
-    chain.Adopt(MakeChain());
-    const std::vector<unsigned char> src = MakeImage<unsigned char>(255.0);
-    std::vector<unsigned char> dst(src.size());
+    const std::vector<T> src = MakeImage<T>(top);
+    std::vector<T> dst(src.size());
     for (auto _ : state) {
-        chain->ApplyPixels8(kWidth, kHeight, src.data(), dst.data(), 0, 0, nullptr);
+        if constexpr (sizeof(T) == 1)
+            trafo.ApplyPixels8(kWidth, kHeight, src.data(), dst.data(), 0, 0, nullptr);
+        else
+            trafo.ApplyPixels16(kWidth, kHeight, src.data(), dst.data(), 0, 0, nullptr);
         benchmark::DoNotOptimize(dst.data());
     }
     SetRate(state, kPixels);
 }
+
+template <class T>
+void RunChainPixels(benchmark::State& state, double top)
+{
+    MvObjectPtr<MvTrafoList> chain;
+    chain.Adopt(MakeChain());
+    RunPixels<T>(state, *chain, top);
+}
+
+template <class T>
+void RunMatrixPixels(benchmark::State& state, double top)
+{
+    MvObjectPtr<BenchMatrixTrafo> trafo;
+    trafo.Adopt(new BenchMatrixTrafo(Matrix3(kMixA)));
+    RunPixels<T>(state, *trafo, top);
+}
+
+void BM_TrafoListPixels8(benchmark::State& state) { RunChainPixels<unsigned char>(state, 255.0); }
 BENCHMARK(BM_TrafoListPixels8)->Unit(benchmark::kMillisecond);
 
-void BM_TrafoListPixels16(benchmark::State& state)
-{
-    MvObjectPtr<MvTrafoList> chain;
-    chain.Adopt(MakeChain());
-    const std::vector<unsigned short> src = MakeImage<unsigned short>(65535.0);
-    std::vector<unsigned short> dst(src.size());
-    for (auto _ : state) {
-        chain->ApplyPixels16(kWidth, kHeight, src.data(), dst.data(), 0, 0, nullptr);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetRate(state, kPixels);
-}
+void BM_TrafoListPixels16(benchmark::State& state) { RunChainPixels<unsigned short>(state, 65535.0); }
 BENCHMARK(BM_TrafoListPixels16)->Unit(benchmark::kMillisecond);
 
-void BM_MatrixTrafoPixels8(benchmark::State& state)
-{
-    const double a[9] = {0.70, 0.20, 0.10, 0.15, 0.75, 0.10, 0.05, 0.15, 0.80};
-    MvObjectPtr<BenchMatrixTrafo> trafo;
-    trafo.Adopt(new BenchMatrixTrafo(Matrix3(a)));
-    const std::vector<unsigned char> src = MakeImage<unsigned char>(255.0);
-    std::vector<unsigned char> dst(src.size());
-    for (auto _ : state) {
-        trafo->ApplyPixels8(kWidth, kHeight, src.data(), dst.data(), 0, 0, nullptr);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetRate(state, kPixels);
-}
+void BM_MatrixTrafoPixels8(benchmark::State& state) { RunMatrixPixels<unsigned char>(state, 255.0); }
 BENCHMARK(BM_MatrixTrafoPixels8)->Unit(benchmark::kMillisecond);
 
-void BM_MatrixTrafoPixels16(benchmark::State& state)
-{
-    const double a[9] = {0.70, 0.20, 0.10, 0.15, 0.75, 0.10, 0.05, 0.15, 0.80};
-    MvObjectPtr<BenchMatrixTrafo> trafo;
-    trafo.Adopt(new BenchMatrixTrafo(Matrix3(a)));
-    const std::vector<unsigned short> src = MakeImage<unsigned short>(65535.0);
-    std::vector<unsigned short> dst(src.size());
-    for (auto _ : state) {
-        trafo->ApplyPixels16(kWidth, kHeight, src.data(), dst.data(), 0, 0, nullptr);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    SetRate(state, kPixels);
-}
+void BM_MatrixTrafoPixels16(benchmark::State& state) { RunMatrixPixels<unsigned short>(state, 65535.0); }
 BENCHMARK(BM_MatrixTrafoPixels16)->Unit(benchmark::kMillisecond);
 
 // The same chain, pixel by pixel through the vector path.

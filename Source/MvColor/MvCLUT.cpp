@@ -185,19 +185,26 @@ uint64_t MvCLUT::NodeOffset(int node, int64_t valueBytes) const
     return start;
 }
 
-void MvCLUT::GetNode(int node, MvVector& out) const
+bool MvCLUT::VectorNodeStart(int node, int dim, uint64_t& start) const
 {
     if (node < 0 || node >= GetNodeCount64())
         MV_RAISE(IndexError, "node outside the grid");
     const int b = mBytesPerValue;
     if (b != 1 && b != 2 && b != 8)
-        return;
-    const int c = mOutputChannels;
-    if (out.GetDim() < c)
+        return false;
+    if (dim < mOutputChannels)
         MV_RAISE(IndexError, "vector shorter than the node");
-    const uint64_t start = NodeOffset(node, b);
-    if (c <= 0)
+    start = NodeOffset(node, b);
+    return mOutputChannels > 0;
+}
+
+void MvCLUT::GetNode(int node, MvVector& out) const
+{
+    uint64_t start = 0;
+    if (!VectorNodeStart(node, out.GetDim(), start))
         return;
+    const int b = mBytesPerValue;
+    const int c = mOutputChannels;
     out.MakeUnique();
     double* o = out.GetBuffer();
     const unsigned char* p = mData + start;
@@ -217,17 +224,11 @@ void MvCLUT::GetNode(int node, MvVector& out) const
 
 void MvCLUT::SetNode(int node, const MvVector& in)
 {
-    if (node < 0 || node >= GetNodeCount64())
-        MV_RAISE(IndexError, "node outside the grid");
+    uint64_t start = 0;
+    if (!VectorNodeStart(node, in.GetDim(), start))
+        return;
     const int b = mBytesPerValue;
-    if (b != 1 && b != 2 && b != 8)
-        return;
     const int c = mOutputChannels;
-    if (in.GetDim() < c)
-        MV_RAISE(IndexError, "vector shorter than the node");
-    const uint64_t start = NodeOffset(node, b);
-    if (c <= 0)
-        return;
     const double* v = in.GetBuffer();
     unsigned char* p = mData + start;
     if (b == 1) {

@@ -84,6 +84,10 @@ public:
 private:
     // The first byte of the node's values after every check; error 7 as GetNode.
     uint64_t NodeOffset(int node, int64_t valueBytes) const;
+    // The checks GetNode and SetNode share, for a vector of dim values: false when there
+    // is nothing to copy (a value size other than 1, 2 or 8, or no channels), else the
+    // first byte of the node's values in start.
+    bool VectorNodeStart(int node, int dim, uint64_t& start) const;
     void CheckNode(int node) const;
     void CountNodes();
 

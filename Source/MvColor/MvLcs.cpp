@@ -41,6 +41,20 @@ void Read3(const MvVector& v, double* out)
 inline double Compress(double x) { return 1.16 * LabF(x / 100.0) - 0.16; }
 inline double Expand(double y) { return 100.0 * LabFInverse((y + 0.16) / 1.16); }
 
+// The white's adapted cone signals wc, and ref, the opponent signals of the grey of the
+// white's luminance, which scale the lightness.
+inline void WhiteReference(const MvMatrix& cat, const MvMatrix& hpe, const MvMatrix& opponent,
+    const double* w, double* wc, double* ref)
+{
+    Mul3(cat, w, wc);
+    const double grey[3] = {w[1], w[1], w[1]};
+    double cone[3];
+    Mul3(hpe, grey, cone);
+    for (double& x : cone)
+        x = Compress(x);
+    Mul3(opponent, cone, ref);
+}
+
 constexpr double kCAT02[9] = {0.7328, 0.4296, -0.1624, -0.7036, 1.6975, 0.0061, 0.0030, 0.0136, 0.9834};
 constexpr double kHPE[9] = {
     0.7409792, 0.218025, 0.0410058, 0.2853532, 0.6242014, 0.0904454, -0.009628, -0.005698, 1.015326};
@@ -68,20 +82,14 @@ MvVector& MvLcsBaseConversion::ToLcs(MvVector& out, const MvVector& xyz, const M
     Read3(xyz, in);
     const double yw = w[1];
     double wc[3];
-    Mul3(mCAT, w, wc);
-
-    const double grey[3] = {yw, yw, yw};
-    double cone[3];
-    Mul3(mHPE, grey, cone);
-    for (double& x : cone)
-        x = Compress(x);
     double ref[3];
-    Mul3(mOpponent, cone, ref);
+    WhiteReference(mCAT, mHPE, mOpponent, w, wc, ref);
 
     double q[3];
     Mul3(mCAT, in, q);
     for (int i = 0; i < 3; ++i)
         q[i] = q[i] / wc[i] * yw;
+    double cone[3];
     Mul3(mHPE, q, cone);
     for (double& x : cone)
         x = Compress(x);
@@ -99,15 +107,8 @@ MvVector& MvLcsBaseConversion::FromLcs(MvVector& out, const MvVector& lcs, const
     Read3(lcs, in);
     const double yw = w[1];
     double wc[3];
-    Mul3(mCAT, w, wc);
-
-    const double grey[3] = {yw, yw, yw};
-    double cone[3];
-    Mul3(mHPE, grey, cone);
-    for (double& x : cone)
-        x = Compress(x);
     double ref[3];
-    Mul3(mOpponent, cone, ref);
+    WhiteReference(mCAT, mHPE, mOpponent, w, wc, ref);
 
     const double v[3] = {ref[0] * in[0] / 100.0, in[1] / mScale, in[2] / mScale};
     double h[3];

@@ -63,6 +63,14 @@ constexpr DaylightEntry kDaylight[kDaylightEntries] = {
     {25000, 2.907, 1.665},
 };
 
+MvVector DaylightColumn(double DaylightEntry::*field)
+{
+    MvVector t(kDaylightEntries);
+    for (int i = 0; i < kDaylightEntries; ++i)
+        t.GetBuffer()[i] = kDaylight[i].*field;
+    return t;
+}
+
 // Density responses: rows red, green, blue filter, each given from its first wavelength
 // on in 10 nm steps and zero elsewhere; the visual row is shared by every status.
 struct ResponseRow {
@@ -343,12 +351,7 @@ MvVector GetDaylightCCTTable()
 {
     static MvBuildOnceFlag flag;
     const MvBuildOnceGuard guard(flag);
-    static const MvVector table = [] {
-        MvVector t(kDaylightEntries);
-        for (int i = 0; i < kDaylightEntries; ++i)
-            t.GetBuffer()[i] = kDaylight[i].kelvin;
-        return t;
-    }();
+    static const MvVector table = DaylightColumn(&DaylightEntry::kelvin);
     return table;
 }
 
@@ -356,12 +359,7 @@ MvVector GetDaylightM1Table()
 {
     static MvBuildOnceFlag flag;
     const MvBuildOnceGuard guard(flag);
-    static const MvVector table = [] {
-        MvVector t(kDaylightEntries);
-        for (int i = 0; i < kDaylightEntries; ++i)
-            t.GetBuffer()[i] = kDaylight[i].m1;
-        return t;
-    }();
+    static const MvVector table = DaylightColumn(&DaylightEntry::m1);
     return table;
 }
 
@@ -369,12 +367,7 @@ MvVector GetDaylightM2Table()
 {
     static MvBuildOnceFlag flag;
     const MvBuildOnceGuard guard(flag);
-    static const MvVector table = [] {
-        MvVector t(kDaylightEntries);
-        for (int i = 0; i < kDaylightEntries; ++i)
-            t.GetBuffer()[i] = kDaylight[i].m2;
-        return t;
-    }();
+    static const MvVector table = DaylightColumn(&DaylightEntry::m2);
     return table;
 }
 

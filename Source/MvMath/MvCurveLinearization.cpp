@@ -59,6 +59,17 @@ void RequireTableSize(int count)
         MV_RAISE(ArgErr, "curve table of fewer than 2 values");
 }
 
+// count values f(t) at even steps t = 0 .. 1; count is at least 2.
+template <class F>
+MvVector SampleUnit(int count, F f)
+{
+    MvVector table(count);
+    double* out = table.GetBuffer();
+    for (int k = 0; k < count; ++k)
+        out[k] = f(double(k) / (count - 1));
+    return table;
+}
+
 void ClipUnlessAsked(MvVector& table, int flags)
 {
     if (!(flags & kMvCurveNoClip))
@@ -214,13 +225,7 @@ void MvCurveLinearization::SetFromPointsGamma(const MvVector& x, const MvVector&
     for (int k = first; k <= last; ++k)
         g.GetBuffer()[k] = std::log(y[k] / ymax) / std::log(x[k]);
     ExtendEnds(g, first, last);
-    MvVector table(count);
-    double* out = table.GetBuffer();
-    for (int k = 0; k < count; ++k) {
-        const double t = double(k) / (count - 1);
-        out[k] = ymax * std::pow(t, g.Lookup(x.InverseLookup(t)));
-    }
-    mCurve = std::move(table);
+    mCurve = SampleUnit(count, [&](double t) { return ymax * std::pow(t, g.Lookup(x.InverseLookup(t))); });
 }
 
 void MvCurveLinearization::SetFromPointsDotGain(const MvVector& x, const MvVector& y, int count, int flags)
@@ -241,12 +246,8 @@ void MvCurveLinearization::SetFromPointsDotGain(const MvVector& x, const MvVecto
         h.GetBuffer()[k] = (y[k] - xk * ymax) / (xk - xk * xk);
     }
     ExtendEnds(h, first, last);
-    MvVector table(count);
-    double* out = table.GetBuffer();
-    for (int k = 0; k < count; ++k) {
-        const double t = double(k) / (count - 1);
-        out[k] = (t - t * t) * h.Lookup(x.InverseLookup(t)) + t * ymax;
-    }
+    MvVector table =
+        SampleUnit(count, [&](double t) { return (t - t * t) * h.Lookup(x.InverseLookup(t)) + t * ymax; });
     ClipUnlessAsked(table, flags);
     mCurve = std::move(table);
 }
@@ -254,10 +255,7 @@ void MvCurveLinearization::SetFromPointsDotGain(const MvVector& x, const MvVecto
 void MvCurveLinearization::SetFromPointsLinear(const MvVector& x, const MvVector& y, int count, int flags)
 {
     RequireTableSize(count);
-    MvVector table(count);
-    double* out = table.GetBuffer();
-    for (int k = 0; k < count; ++k)
-        out[k] = y.Lookup(x.InverseLookup(double(k) / (count - 1)));
+    MvVector table = SampleUnit(count, [&](double t) { return y.Lookup(x.InverseLookup(t)); });
     ClipUnlessAsked(table, flags);
     mCurve = std::move(table);
 }
@@ -265,10 +263,7 @@ void MvCurveLinearization::SetFromPointsLinear(const MvVector& x, const MvVector
 void MvCurveLinearization::SetFromParametric(int type, const MvVector& params, int count, int flags)
 {
     RequireTableSize(count);
-    MvVector table(count);
-    double* out = table.GetBuffer();
-    for (int k = 0; k < count; ++k)
-        out[k] = EvalICCParametricCurve(type, params, double(k) / (count - 1));
+    MvVector table = SampleUnit(count, [&](double t) { return EvalICCParametricCurve(type, params, t); });
     ClipUnlessAsked(table, flags);
     mCurve = std::move(table);
 }
@@ -359,12 +354,7 @@ void MvCurveLinearization::SetFromPointsSpline(const MvVector& x, const MvVector
         break;
     }
     }
-    MvVector table(count);
-    double* out = table.GetBuffer();
-    for (int k = 0; k < count; ++k)
-        out[k] = ys.Lookup(xs.InverseLookup(double(k) / (count - 1)));
-    ClipUnlessAsked(table, flags);
-    mCurve = std::move(table);
+    SetFromPointsLinear(xs, ys, count, flags);
 }
 
 bool MvCurveLinearization::IsGamma() const { return mCurve.GetDim() == 1 && mCurve[0] > 0.0; }
@@ -374,11 +364,7 @@ void MvCurveLinearization::Resample(int count)
     if (count == mCurve.GetDim())
         return;
     RequireTableSize(count);
-    MvVector table(count);
-    double* out = table.GetBuffer();
-    for (int k = 0; k < count; ++k)
-        out[k] = Apply(double(k) / (count - 1));
-    mCurve = std::move(table);
+    mCurve = SampleUnit(count, [this](double t) { return Apply(t); });
 }
 
 void MvCurveLinearization::Invert()
@@ -412,12 +398,7 @@ void MvCurveLinearization::Invert()
     }
     if (n < 0)
         RaiseInvalidKind();
-    const int m = std::max(n, kInvertedTableMin);
-    MvVector table(m);
-    double* out = table.GetBuffer();
-    for (int k = 0; k < m; ++k)
-        out[k] = mCurve.InverseLookup(double(k) / (m - 1));
-    mCurve = std::move(table);
+    mCurve = SampleUnit(std::max(n, kInvertedTableMin), [this](double t) { return mCurve.InverseLookup(t); });
 }
 
 void MvCurveLinearization::Reflect()

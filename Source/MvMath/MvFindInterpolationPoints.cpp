@@ -44,6 +44,22 @@ bool AllFinite(const double* v, int64_t n)
     return true;
 }
 
+// The sides of p around q per coordinate i: bit i of decided when p[i] lies outside
+// q[i] +- t, and then bit i of below when it lies below.
+inline void OrthantSides(
+    const double* p, const double* q, int dim, double t, uint32_t& below, uint32_t& decided)
+{
+    for (int i = 0; i < dim; ++i) {
+        const double d = p[i] - q[i];
+        if (d < -t) {
+            below |= 1u << i;
+            decided |= 1u << i;
+        } else if (d >= t) {
+            decided |= 1u << i;
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -330,15 +346,7 @@ bool MvFindNextSectorPoints::Compete(MvSectorSearch& search, const double* q, in
     }
     const double t = mTolerance;
     uint32_t below = 0, decided = 0;
-    for (int i = 0; i < dim; ++i) {
-        const double d = p[i] - q[i];
-        if (d < -t) {
-            below |= 1u << i;
-            decided |= 1u << i;
-        } else if (d >= t) {
-            decided |= 1u << i;
-        }
-    }
+    OrthantSides(p, q, dim, t, below, decided);
     // Within the tolerance on a coordinate, the point counts for both of its sides.
     const uint32_t open = full & ~decided;
     for (uint32_t sub = open;; sub = (sub - 1u) & open) {
@@ -423,15 +431,7 @@ void MvFindNextSectorPoints::FindSectorPointsInBoxes(
     auto competes = [&](int e, uint32_t o) {
         const double* p = PointData(e);
         uint32_t below = 0, decided = 0;
-        for (int i = 0; i < dim; ++i) {
-            const double d = p[i] - q[i];
-            if (d < -t) {
-                below |= 1u << i;
-                decided |= 1u << i;
-            } else if (d >= t) {
-                decided |= 1u << i;
-            }
-        }
+        OrthantSides(p, q, dim, t, below, decided);
         return (o & decided) == below;
     };
 

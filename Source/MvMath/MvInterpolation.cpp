@@ -278,6 +278,11 @@ void MvWeightInterpolation::GetNonZeroWeights(MvVector& weights, MvArray<int>& i
 {
     int base = 0;
     GetWeights(weights, in, base);
+    KeepNonZeroWeights(weights, indices);
+}
+
+void MvWeightInterpolation::KeepNonZeroWeights(MvVector& weights, MvArray<int>& indices)
+{
     const int n = std::max(weights.GetDim(), 0);
     indices.SetSize(n);
     weights.MakeUnique();

@@ -59,6 +59,10 @@ public:
 
 protected:
     MvWeightInterpolation() = default;
+
+    // Moves the non-zero weights to the front in order and puts their positions in the
+    // full weight vector into indices; both end with the kept count.
+    static void KeepNonZeroWeights(MvVector& weights, MvArray<int>& indices);
 };
 
 // The weight function of a hypercube cell: maps n cell fractions (each in [0, 1]) to the

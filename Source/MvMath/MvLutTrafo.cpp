@@ -82,21 +82,11 @@ void MvLutTrafo::GetNonZeroWeights(MvVector& weights, MvArray<int>& nodes, const
 {
     int base = 0;
     GetWeights(weights, in, base);
-    const int n = std::max(weights.GetDim(), 0);
-    nodes.SetSize(n);
-    weights.MakeUnique();
-    double* w = weights.GetBuffer();
+    KeepNonZeroWeights(weights, nodes);
+    // Corner indices to node numbers.
     int* idx = nodes.GetData();
-    int kept = 0;
-    for (int k = 0; k < n; ++k) {
-        if (w[k] != 0.0) {
-            w[kept] = w[k];
-            idx[kept] = base + mCLUT.GetCornerOffset(unsigned(k));
-            ++kept;
-        }
-    }
-    weights.SetDim(kept);
-    nodes.SetSize(kept);
+    for (int k = 0; k < nodes.GetSize(); ++k)
+        idx[k] = base + mCLUT.GetCornerOffset(unsigned(idx[k]));
     if (Weights().GetMode() & kMvWeightsSecondOrder)
         mCLUT.RefineWeightsSecondOrder(nodes, weights);
 }

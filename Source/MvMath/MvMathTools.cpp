@@ -74,6 +74,17 @@ MvVector CombineMembers(const std::vector<MvVector>& members, int mode, MvVector
     return out;
 }
 
+// f(row r) for every row of m, in a vector of m's colour type.
+template <class F>
+MvVector PerRow(const MvMatrix& m, F f)
+{
+    const int rows = m.GetRows() > 0 ? m.GetRows() : 0;
+    MvVector out(rows, m.GetColorType());
+    for (int r = 0; r < rows; ++r)
+        out.GetBuffer()[r] = f(m.GetRow(r));
+    return out;
+}
+
 }  // namespace
 
 MvArray<int> ClusterColumns(const MvMatrix& points, double tolerance)
@@ -359,20 +370,12 @@ MvMatrix SelectColumns(const MvMatrix& m, const MvArray<int>& columns)
 
 MvVector RowMaxima(const MvMatrix& m)
 {
-    const int rows = m.GetRows() > 0 ? m.GetRows() : 0;
-    MvVector out(rows, m.GetColorType());
-    for (int r = 0; r < rows; ++r)
-        out.GetBuffer()[r] = m.GetRow(r).Max();
-    return out;
+    return PerRow(m, [](const MvVector& row) { return row.Max(); });
 }
 
 MvVector RowMinima(const MvMatrix& m)
 {
-    const int rows = m.GetRows() > 0 ? m.GetRows() : 0;
-    MvVector out(rows, m.GetColorType());
-    for (int r = 0; r < rows; ++r)
-        out.GetBuffer()[r] = m.GetRow(r).Min();
-    return out;
+    return PerRow(m, [](const MvVector& row) { return row.Min(); });
 }
 
 MvArray<int> SortIndexByValues(const MvVector& v)

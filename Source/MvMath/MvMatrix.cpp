@@ -20,6 +20,14 @@ MvRefDataPtr<double>* NewBlock(int64_t count)
     return block;
 }
 
+// Lets go of the matrix's block, if any, and puts fresh (owned once, may be null) in its place.
+void ReplaceBlock(MvRefDataPtr<double>*& block, MvRefDataPtr<double>* fresh)
+{
+    if (block)
+        block->DropOwner();
+    block = fresh;
+}
+
 // Rows or columns a matrix header may declare. The element count is bounded by the text
 // itself; this bounds an empty matrix, whose text form still has a line per row.
 constexpr int kMaxTextSize = 1 << 24;
@@ -127,8 +135,7 @@ void MvMatrix::Detach()
     const uint64_t count = mBlock->GetCount();
     auto* fresh = new MvRefDataPtr<double>(count);
     std::memcpy(fresh->GetData(), mBlock->GetData(), sizeof(double) * count);
-    mBlock->DropOwner();
-    mBlock = fresh;
+    ReplaceBlock(mBlock, fresh);
 }
 
 MvMatrix& MvMatrix::Assign(const MvMatrixData& src)
@@ -168,9 +175,7 @@ void MvMatrix::SetSize(int rows, int cols)
         for (int r = 0; r < keepRows; ++r)
             std::memcpy(to + int64_t(r) * cols, from + int64_t(r) * mCols, sizeof(double) * size_t(keepCols));
     }
-    if (mBlock)
-        mBlock->DropOwner();
-    mBlock = fresh;
+    ReplaceBlock(mBlock, fresh);
     mRows = rows;
     mCols = cols;
 }
@@ -280,8 +285,7 @@ void MvMatrix::InsertColumn(int index, const MvVector& v)
         dst[index] = in[r];
         std::memcpy(dst + index + 1, src + index, sizeof(double) * size_t(mCols - index));
     }
-    mBlock->DropOwner();
-    mBlock = fresh;
+    ReplaceBlock(mBlock, fresh);
     mCols = cols;
 }
 
@@ -301,9 +305,7 @@ void MvMatrix::RemoveColumn(int j)
             std::memcpy(dst + j, src + j + 1, sizeof(double) * size_t(cols - j));
         }
     }
-    if (mBlock)
-        mBlock->DropOwner();
-    mBlock = fresh;
+    ReplaceBlock(mBlock, fresh);
     mCols = cols;
 }
 
@@ -320,9 +322,7 @@ void MvMatrix::RemoveRow(int i)
         std::memcpy(to, from, rowBytes * size_t(i));
         std::memcpy(to + int64_t(i) * mCols, from + int64_t(i + 1) * mCols, rowBytes * size_t(rows - i));
     }
-    if (mBlock)
-        mBlock->DropOwner();
-    mBlock = fresh;
+    ReplaceBlock(mBlock, fresh);
     mRows = rows;
 }
 

@@ -126,25 +126,9 @@ double MvMinimizeHookeEx::Run(MvVector& params)
         if (IsDone())
             break;
         point = params;
-        double e = Explore(residual, point);
+        const double e = Explore(residual, point);
         if (e < mBestError) {
-            const MvVector delta = point - params;
-            const double length = delta.Norm();
-            int moves = 0;
-            // Pattern moves along the direction of improvement while they improve.
-            for (;;) {
-                params = point;
-                mBestError = e;
-                point = point + delta;
-                e = Evaluate(residual, point);
-                if (mBestError <= e + 0.01 * mErrorLimit)
-                    break;
-                if (length < 0.5 * mMinStep)
-                    break;
-                if (++moves >= mMaxIterations)
-                    break;
-            }
-            if (moves == 0)
+            if (PatternMoves(params, point, residual, e) == 0)
                 mStep *= mShrink;
         } else {
             mStep *= mShrink;
@@ -153,6 +137,26 @@ double MvMinimizeHookeEx::Run(MvVector& params)
             break;
     }
     return mBestError;
+}
+
+int MvMinimizeHookeEx::PatternMoves(MvVector& params, MvVector& point, MvVector& residual, double e)
+{
+    const MvVector delta = point - params;
+    const double length = delta.Norm();
+    int moves = 0;
+    for (;;) {
+        params = point;
+        mBestError = e;
+        point = point + delta;
+        e = Evaluate(residual, point);
+        if (mBestError <= e + 0.01 * mErrorLimit)
+            break;
+        if (length < 0.5 * mMinStep)
+            break;
+        if (++moves >= mMaxIterations)
+            break;
+    }
+    return moves;
 }
 
 double MvMinimizeHookeEx::Explore(MvVector& residual, MvVector& point)
@@ -220,24 +224,9 @@ double MvMinimizeHookePlus::Run(MvVector& params)
         if (IsDone())
             break;
         point = params;
-        double e = Explore(residual, point);
+        const double e = Explore(residual, point);
         if (e < mBestError) {
-            const MvVector delta = point - params;
-            const double length = delta.Norm();
-            int moves = 0;
-            for (;;) {
-                params = point;
-                mBestError = e;
-                point = point + delta;
-                e = Evaluate(residual, point);
-                if (mBestError <= e + 0.01 * mErrorLimit)
-                    break;
-                if (length < 0.5 * mMinStep)
-                    break;
-                if (++moves >= mMaxIterations)
-                    break;
-            }
-            if (moves > 0) {
+            if (PatternMoves(params, point, residual, e) > 0) {
                 shrinkNext = true;
             } else if (shrinkNext) {
                 mStep *= mShrink * mShrink;

@@ -94,6 +94,11 @@ public:
     // Evaluates candidate and the point on the line through best and candidate where the
     // residual would vanish if it changed linearly; returns the new best error.
     virtual double TryMove(MvVector& best, double bestError, MvVector& bestResidual, const MvVector& candidate);
+
+protected:
+    // From point, which improved on params with error e: pattern moves along point - params
+    // while they improve, params and mBestError following; returns how many were made.
+    int PatternMoves(MvVector& params, MvVector& point, MvVector& residual, double e);
 };
 
 // Adds, when the exploratory moves fail, the 2^n corners around the point and a

@@ -21,6 +21,22 @@ constexpr char kCurveEnd = '|';
 // The older text form wrote the count as the one character '0' + n.
 constexpr int kMaxOldFormCurves = 255 - '0';
 
+// in with value i replaced by op(curve i, value i) for every curve.
+template <class Op>
+MvVector MapThroughCurves(const MvArray<MvCurveLinearization>& curveList, const MvVector& in, Op op)
+{
+    MvVector out(in);
+    const int n = curveList.GetSize();
+    if (n > out.GetDim())
+        MV_RAISE(IndexError, "input with fewer values than curves");
+    out.MakeUnique();
+    double* v = out.GetBuffer();
+    const MvCurveLinearization* curves = curveList.GetData();
+    for (int i = 0; i < n; ++i)
+        v[i] = op(curves[i], v[i]);
+    return out;
+}
+
 // The 8-bit file value of v in [0, 1].
 uint16_t ToACVValue(double v)
 {
@@ -126,30 +142,14 @@ bool MvVectorLinearization::IsIdentity() const
 
 MvVector MvVectorLinearization::ApplyCurves(const MvVector& in) const
 {
-    MvVector out(in);
-    const int n = mCurves.GetSize();
-    if (n > out.GetDim())
-        MV_RAISE(IndexError, "input with fewer values than curves");
-    out.MakeUnique();
-    double* v = out.GetBuffer();
-    const MvCurveLinearization* curves = mCurves.GetData();
-    for (int i = 0; i < n; ++i)
-        v[i] = curves[i].Apply(v[i]);
-    return out;
+    return MapThroughCurves(
+        mCurves, in, [](const MvCurveLinearization& curve, double x) { return curve.Apply(x); });
 }
 
 MvVector MvVectorLinearization::ApplyInverseCurves(const MvVector& in) const
 {
-    MvVector out(in);
-    const int n = mCurves.GetSize();
-    if (n > out.GetDim())
-        MV_RAISE(IndexError, "input with fewer values than curves");
-    out.MakeUnique();
-    double* v = out.GetBuffer();
-    const MvCurveLinearization* curves = mCurves.GetData();
-    for (int i = 0; i < n; ++i)
-        v[i] = curves[i].ApplyInverse(v[i]);
-    return out;
+    return MapThroughCurves(
+        mCurves, in, [](const MvCurveLinearization& curve, double x) { return curve.ApplyInverse(x); });
 }
 
 int MvVectorLinearization::InvertAll()

@@ -215,6 +215,9 @@ private:
     bool ReadWorkArea(MvRect& area) const;
     // The CRTC that drives the named connected output; 0 when none does.
     RRCrtc FindCrtc(XRRScreenResources* resources, const MvString& deviceName) const;
+    // The CRTC of the named active output and its gamma ramp size (2 or more) in size;
+    // VideocardHasNoGammaTable when there is none. Call with mMutex held, under an ErrorTrap.
+    RRCrtc FindGammaCrtc(const MvString& deviceName, int& size) const;
 
     const X11Api& mApi;
     Display* mDisplay;
@@ -342,19 +345,26 @@ RRCrtc MvX11Display::FindCrtc(XRRScreenResources* resources, const MvString& dev
     MV_RAISE(VideocardHasNoGammaTable, MvString::Format("X11 output \"%s\": %s", deviceName.c_str(), why).c_str());
 }
 
+RRCrtc MvX11Display::FindGammaCrtc(const MvString& deviceName, int& size) const
+{
+    const Resources resources = GetResources();
+    const RRCrtc crtc = resources ? FindCrtc(resources.get(), deviceName) : None;
+    if (crtc == None)
+        RaiseNoGamma(deviceName, "no such active output");
+    size = mApi.GetCrtcGammaSize(mDisplay, crtc);
+    if (size < 2)
+        RaiseNoGamma(deviceName, "the CRTC has no gamma ramp");
+    return crtc;
+}
+
 void MvX11Display::ReadGammaRamp(const MvString& deviceName, uint16_t* ramp)
 {
     if (!ramp)
         MV_RAISE(ArgErr, "no ramp buffer");
     const std::lock_guard<std::mutex> lock(mMutex);
     ErrorTrap trap(mApi, mDisplay);
-    const Resources resources = GetResources();
-    const RRCrtc crtc = resources ? FindCrtc(resources.get(), deviceName) : None;
-    if (crtc == None)
-        RaiseNoGamma(deviceName, "no such active output");
-    const int size = mApi.GetCrtcGammaSize(mDisplay, crtc);
-    if (size < 2)
-        RaiseNoGamma(deviceName, "the CRTC has no gamma ramp");
+    int size = 0;
+    const RRCrtc crtc = FindGammaCrtc(deviceName, size);
     const XPtr<XRRCrtcGamma, decltype(&::XRRFreeGamma)> gamma(mApi.GetCrtcGamma(mDisplay, crtc), mApi.FreeGamma);
     if (!gamma || gamma->size != size || trap.Failed())
         RaiseNoGamma(deviceName, "the gamma ramp cannot be read");
@@ -369,13 +379,8 @@ void MvX11Display::WriteGammaRamp(const MvString& deviceName, const uint16_t* ra
         MV_RAISE(ArgErr, "no ramp buffer");
     const std::lock_guard<std::mutex> lock(mMutex);
     ErrorTrap trap(mApi, mDisplay);
-    const Resources resources = GetResources();
-    const RRCrtc crtc = resources ? FindCrtc(resources.get(), deviceName) : None;
-    if (crtc == None)
-        RaiseNoGamma(deviceName, "no such active output");
-    const int size = mApi.GetCrtcGammaSize(mDisplay, crtc);
-    if (size < 2)
-        RaiseNoGamma(deviceName, "the CRTC has no gamma ramp");
+    int size = 0;
+    const RRCrtc crtc = FindGammaCrtc(deviceName, size);
     const XPtr<XRRCrtcGamma, decltype(&::XRRFreeGamma)> gamma(mApi.AllocGamma(size), mApi.FreeGamma);
     if (!gamma)
         MV_RAISE(MemFullErr, "no memory for the gamma ramp");

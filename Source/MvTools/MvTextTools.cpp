@@ -10,6 +10,20 @@ namespace {
 
 constexpr const char* kNumberSeparators = " \t\r\n";
 
+// out = convert(token) for every token of text between the separators.
+template <class T, class Convert>
+void ParseTokens(MvArray<T>& out, const MvString& text, Convert convert)
+{
+    out.RemoveAll();
+    int pos = 0;
+    for (;;) {
+        const MvString token = text.NextToken(pos, false, kNumberSeparators);
+        if (token.IsEmpty())
+            return;
+        out.Append(convert(token));
+    }
+}
+
 }  // namespace
 
 MvString HexDump(const unsigned char* data, int n)
@@ -60,26 +74,12 @@ MvString HexDump(const unsigned char* data, int n)
 
 void ParseNumberList(MvArray<double>& out, const MvString& text)
 {
-    out.RemoveAll();
-    int pos = 0;
-    for (;;) {
-        const MvString token = text.NextToken(pos, false, kNumberSeparators);
-        if (token.IsEmpty())
-            return;
-        out.Append(token.ToDouble());
-    }
+    ParseTokens(out, text, [](const MvString& token) { return token.ToDouble(); });
 }
 
 void ParseNumberList(MvArray<int>& out, const MvString& text)
 {
-    out.RemoveAll();
-    int pos = 0;
-    for (;;) {
-        const MvString token = text.NextToken(pos, false, kNumberSeparators);
-        if (token.IsEmpty())
-            return;
-        out.Append(token.ToInt());
-    }
+    ParseTokens(out, text, [](const MvString& token) { return token.ToInt(); });
 }
 
 MvString IntToString(int v) { return MvString().SetInt(v); }

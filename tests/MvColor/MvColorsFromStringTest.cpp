@@ -7,18 +7,6 @@
 
 using namespace MvColorType;
 
-namespace {
-
-std::string Repeat(const char* item, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += item;
-    return s;
-}
-
-}  // namespace
-
 TEST(MvColorsFromString, LightSourceNames)
 {
     const MvMatrix w = GetXYZWeightMatrix();
@@ -129,7 +117,7 @@ TEST(MvColorsFromString, TypeNameAndValues)
     // Channel values are read as single-precision numbers.
     EXPECT_EQ(MvColors::ColorFromString(Lab, "50.1 0 0", true)[0], double(50.1f));
     // 36 CIE values are a reflectance.
-    const MvVector r = MvColors::ColorFromString(CIEClass, Repeat("0.5 ", 36).c_str(), true);
+    const MvVector r = MvColors::ColorFromString(CIEClass, MvRepeatText("0.5 ", 36).c_str(), true);
     EXPECT_EQ(r.GetColorType(), Reflectance);
     EXPECT_EQ(r.GetDim(), 36);
     // A text of an unknown type is empty in both modes.
@@ -163,9 +151,9 @@ TEST(MvColorsFromString, MalformedTextFollowsTheErrorSwitch)
         {"CIE count", CIEClass, "1 2 3 4", MvErr::WrongDataType},
         {"CIE without numbers", CIEClass, "", MvErr::WrongDataType},
         {"non-finite device value", DeviceClass, "1 1e999 3", MvErr::WrongDataType},
-        {"more device channels than any type", DeviceClass, Repeat("1 ", 28521), MvErr::DimMismatch},
-        {"more normalised channels than any type", NormClass, Repeat("0 ", 28521), MvErr::DimMismatch},
-        {"CIE count beyond every type", CIEClass, Repeat("1 ", 28521), MvErr::WrongDataType},
+        {"more device channels than any type", DeviceClass, MvRepeatText("1 ", 28521), MvErr::DimMismatch},
+        {"more normalised channels than any type", NormClass, MvRepeatText("0 ", 28521), MvErr::DimMismatch},
+        {"CIE count beyond every type", CIEClass, MvRepeatText("1 ", 28521), MvErr::WrongDataType},
         {"channel count beyond every type", 0, "99999CLR 1 2 3", MvErr::DimMismatch},
         {"undecodable hint", MV_FOURCC('n', 'm', '!', '!'), "1 2 3", MvErr::DimMismatch},
     };
@@ -181,6 +169,6 @@ TEST(MvColorsFromString, MalformedTextFollowsTheErrorSwitch)
     EXPECT_EQ(MvColors::ColorFromString(Lab, "50 x", false).GetDim(), 0);
     EXPECT_EQ(log.Text().find("Error"), std::string::npos) << log.Text();
     // A device list at the largest channel count still parses.
-    const MvVector many = MvColors::ColorFromString(DeviceClass, Repeat("1 ", 28520).c_str(), true);
+    const MvVector many = MvColors::ColorFromString(DeviceClass, MvRepeatText("1 ", 28520).c_str(), true);
     EXPECT_EQ(many.GetDim(), 28520);
 }

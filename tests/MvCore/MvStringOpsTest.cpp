@@ -1,10 +1,8 @@
 #include "MvCore/MvString.h"
 
 #include <cinttypes>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -15,14 +13,6 @@
 #include "MvTestSupport.h"
 
 namespace {
-
-std::vector<std::string> ToStd(const MvArray<MvString>& array)
-{
-    std::vector<std::string> out;
-    for (const MvString& s : array)
-        out.emplace_back(s.c_str());
-    return out;
-}
 
 std::vector<std::string> Tokens(const MvString& text, bool quotes, const char* separators)
 {
@@ -36,33 +26,6 @@ std::vector<std::string> Tokens(const MvString& text, bool quotes, const char* s
     }
     return out;
 }
-
-// Switches the whole process to a locale with a decimal comma while it lives, when one
-// is installed; restores the previous locale afterwards.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        mSaved = current ? current : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "fr_FR",
-                                 "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
-                mActive = true;
-                return;
-            }
-        }
-        std::setlocale(LC_ALL, mSaved.c_str());
-    }
-    ~CommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
-    CommaLocale(const CommaLocale&) = delete;
-    CommaLocale& operator=(const CommaLocale&) = delete;
-    bool Active() const { return mActive; }
-
-private:
-    std::string mSaved;
-    bool mActive = false;
-};
 
 // The matching rule written as plain recursion over every split, the reference for the
 // iterative matcher.
@@ -222,9 +185,9 @@ TEST(MvStringOps, TokenCountTokenAtAndTokenize)
     MvArray<MvString> array;
     array.Append("stale");
     MvString("a,,b").Tokenize(array, ",");
-    EXPECT_EQ(ToStd(array), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(MvStdStrings(array), (std::vector<std::string>{"a", "b"}));
     MvString("\"x y\" z \"q\\\"r\" \"\"").Tokenize(array);
-    EXPECT_EQ(ToStd(array), (std::vector<std::string>{"x y", "z", "q\"r", ""}));
+    EXPECT_EQ(MvStdStrings(array), (std::vector<std::string>{"x y", "z", "q\"r", ""}));
     MvString("   ").Tokenize(array);
     EXPECT_EQ(array.GetSize(), 0);
 }
@@ -253,7 +216,7 @@ TEST(MvStringOps, SplitKeepsEmptyFieldsAndQuotedSeparators)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
         c.text[0] ? MvString(c.text).Split(array, ',', c.flags) : MvString().Split(array, ',', c.flags);
-        EXPECT_EQ(ToStd(array), c.fields);
+        EXPECT_EQ(MvStdStrings(array), c.fields);
     }
 }
 
@@ -454,7 +417,7 @@ TEST(MvStringOps, ScanFormatted)
 
 TEST(MvStringOps, NumbersIgnoreACommaDecimalLocale)
 {
-    const CommaLocale locale;
+    const MvCommaLocale locale;
     if (!locale.Active()) {
         GTEST_LOG_(INFO) << "no comma-decimal locale installed; checked in the C locale only";
     } else {

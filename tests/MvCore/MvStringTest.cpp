@@ -1,6 +1,5 @@
 #include "MvCore/MvString.h"
 
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -214,17 +213,9 @@ TEST(MvString, FormatIsNotCutAndUsesTheCLocale)
     EXPECT_EQ(MvString::Format("%d-%s", 7, "x"), "7-x");
     EXPECT_EQ(MvString::Format("%s", ""), "");
 
-    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string keep = saved ? saved : "C";
-    bool comma = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name) && std::string(name) != "C.UTF-8") {
-            comma = true;
-            break;
-        }
+    const MvCommaLocale locale;
     EXPECT_EQ(MvString::Format("%.2f", 1.5), "1.50");
-    std::setlocale(LC_NUMERIC, keep.c_str());
-    if (!comma)
+    if (!locale.Active())
         GTEST_LOG_(INFO) << "no comma-decimal locale installed";
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "MvData/MvDataBase.h"
@@ -23,8 +22,6 @@ class MvMonitorSimulationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            mSavedConfig = old;
         setenv("XDG_CONFIG_HOME", mConfig.Path().c_str(), 1);
         ResetGlobalSettings();
         mDisplay = new MvMemoryDisplay();
@@ -40,10 +37,6 @@ protected:
     {
         ResetGlobalSettings();
         SetDisplayBackEnd(nullptr);
-        if (mSavedConfig)
-            setenv("XDG_CONFIG_HOME", mSavedConfig->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
     }
 
     void Write(const char* name, const std::string& text)
@@ -58,7 +51,7 @@ protected:
     void WriteMonitor(const std::string& lines) { WriteSimulation("Display0 = Main\nMain = \n{\n" + lines + "}\n"); }
 
     MvTempDir mConfig;
-    std::optional<std::string> mSavedConfig;
+    MvEnvScope mConfigEnv{"XDG_CONFIG_HOME"};  // back before mConfig goes
     MvMemoryDisplay* mDisplay = nullptr;  // owned by the back-end slot
 };
 

@@ -63,14 +63,6 @@ MvError ErrorOf(MvEvaluateDouble& e, const char* formula)
     return MvError();
 }
 
-std::string Repeat(const std::string& piece, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += piece;
-    return out;
-}
-
 }  // namespace
 
 TEST(MvEvaluateDouble, StatementsAndPrecedence)
@@ -442,11 +434,12 @@ TEST(MvEvaluateDouble, NestingIsLimited)
     for (const DeepCase& c : cases) {
         SCOPED_TRACE(c.open);
         MvEvaluateDouble e;
-        const std::string deepest = Repeat(c.open, limit) + c.middle + Repeat(c.close, limit);
+        const std::string deepest = MvRepeatText(c.open, limit) + c.middle + MvRepeatText(c.close, limit);
         EXPECT_EQ(e.EvaluateText(deepest.c_str(), true), c.value);
-        const std::string deeper = Repeat(c.open, limit + 1) + c.middle + Repeat(c.close, limit + 1);
+        const std::string deeper =
+            MvRepeatText(c.open, limit + 1) + c.middle + MvRepeatText(c.close, limit + 1);
         EXPECT_MV_ERROR(e.EvaluateText(deeper.c_str(), true), MvErr::FormatErr);
-        const std::string hostile = Repeat(c.open, 200000) + c.middle;
+        const std::string hostile = MvRepeatText(c.open, 200000) + c.middle;
         EXPECT_MV_ERROR(e.EvaluateText(hostile.c_str(), true), MvErr::FormatErr);
         EXPECT_EQ(e.EvaluateText("(((2)))", true), 2.0);  // the count starts afresh
     }
@@ -459,7 +452,7 @@ TEST(MvEvaluateDouble, DeepFormulaOnWorkerThread)
     std::thread worker([&ok] {
         MvEvaluateDouble e;
         const int limit = kMvEvaluateMaxNesting;
-        const std::string deepest = Repeat("(-", limit / 2) + "3" + Repeat(")", limit / 2);
+        const std::string deepest = MvRepeatText("(-", limit / 2) + "3" + MvRepeatText(")", limit / 2);
         try {
             ok = e.EvaluateText(deepest.c_str(), true) == 3.0;
         } catch (...) {
@@ -481,8 +474,8 @@ TEST(MvEvaluateDouble, LongFlatFormulas)
     args += ")";
     EXPECT_EQ(e.EvaluateText(sum.c_str(), true), 20000.0);
     EXPECT_EQ(e.EvaluateText(args.c_str(), true), 20000.0);
-    EXPECT_EQ(e.EvaluateText((Repeat(";", 50000) + "4").c_str(), true), 4.0);
+    EXPECT_EQ(e.EvaluateText((MvRepeatText(";", 50000) + "4").c_str(), true), 4.0);
     EXPECT_EQ(e.EvaluateText(MvString("5\0$", 3), true), 5.0);  // a NUL ends the text
-    const std::string digits = Repeat("9", 5000);
+    const std::string digits = MvRepeatText("9", 5000);
     EXPECT_TRUE(std::isinf(e.EvaluateText(digits.c_str(), true)));
 }

@@ -12,19 +12,6 @@ namespace {
 constexpr int kCMYK = MV_FOURCC('C', 'M', 'Y', 'K');
 constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
 
-MvMatrix Columns(int rows, std::initializer_list<std::initializer_list<double>> columns, int type = 0)
-{
-    MvMatrix m(rows, int(columns.size()), type);
-    int j = 0;
-    for (const auto& column : columns) {
-        int i = 0;
-        for (const double v : column)
-            m.GetValueRef(i++, j) = v;
-        ++j;
-    }
-    return m;
-}
-
 std::vector<int> Found(const MvFindInterpolationPoints& finder, const MvVector& query)
 {
     MvArray<int> out;
@@ -96,8 +83,8 @@ std::vector<MvVector> Queries(int dim, int count, uint64_t seed)
 TEST(MvFindInterpolationPoints, SubsetsOfPointsAndValues)
 {
     MvFindNearestPoints finder(1, 0.0, 0.0);
-    const MvMatrix points = Columns(2, {{0, 0}, {1, 0}, {0, 1}}, kCMYK);
-    const MvMatrix values = Columns(3, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, kLab);
+    const MvMatrix points = ColumnMatrix(2, {{0, 0}, {1, 0}, {0, 1}}, kCMYK);
+    const MvMatrix values = ColumnMatrix(3, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, kLab);
     EXPECT_EQ(Found(finder, MakeVector({0, 0})), std::vector<int>{});  // no points yet
     finder.SetPoints(points);
     finder.SetValues(values);
@@ -122,7 +109,7 @@ TEST(MvFindInterpolationPoints, SubsetsOfPointsAndValues)
 TEST(MvFindNearestPoints, KeepsTheNearestInTheBand)
 {
     // Distances from the origin: 3, 1, 2, 0.6, 4.
-    const MvMatrix points = Columns(1, {{3}, {-1}, {2}, {0.6}, {-4}});
+    const MvMatrix points = ColumnMatrix(1, {{3}, {-1}, {2}, {0.6}, {-4}});
     const MvVector origin = MakeVector({0});
     struct Case {
         const char* name;
@@ -218,7 +205,7 @@ TEST(MvFindConvexHullPoints, HiddenPointsAreLeftOut)
 
 TEST(MvFindConvexHullPoints, HitsExclusionsBandsAndTheLimit)
 {
-    const MvMatrix points = Columns(2, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {0.01, 0.01}, {5, 5}});
+    const MvMatrix points = ColumnMatrix(2, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {0.01, 0.01}, {5, 5}});
     MvFindConvexHullPoints hull(0.1, 0, 0);
     hull.SetPoints(points);
     EXPECT_EQ(Found(hull, MakeVector({0, 0})), std::vector<int>{4});
@@ -257,7 +244,7 @@ public:
 TEST(MvFindNextSectorPoints, NearestPerOrthantWithTheTolerance)
 {
     // Orthant bit i is set where the point lies below the query on coordinate i.
-    const MvMatrix points = Columns(2, {{0.05, 1}, {1, -1}, {2, 2}, {-0.1, 1.5}, {0.1, -3}});
+    const MvMatrix points = ColumnMatrix(2, {{0.05, 1}, {1, -1}, {2, 2}, {-0.1, 1.5}, {0.1, -3}});
     SectorFinder finder(0.1, 0, 0);
     finder.SetPoints(points);
     MvSectorSearch search;
@@ -299,19 +286,20 @@ TEST(MvKDFindNextSectorPoints, OrthantsFromTheTreeCandidates)
 {
     MvKDFindNextSectorPoints finder(0.1);
     EXPECT_EQ(Found(finder, MakeVector({0, 0})), std::vector<int>{});
-    finder.SetPoints(Columns(2, {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {3, 3}, {0.5, 0.5}}));
+    finder.SetPoints(ColumnMatrix(2, {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {3, 3}, {0.5, 0.5}}));
     std::vector<int> found = Found(finder, MakeVector({0, 0}));
     EXPECT_EQ(found, (std::vector<int>{5, 1, 2, 3}));
     EXPECT_EQ(Found(finder, MakeVector({3.01, 3})), std::vector<int>{4});
     // Built again from the new points.
-    finder.SetPoints(Columns(2, {{2, 2}}));
+    finder.SetPoints(ColumnMatrix(2, {{2, 2}}));
     EXPECT_EQ(Found(finder, MakeVector({0, 0})), std::vector<int>{0});
 }
 
 TEST(MvAutoFindPoints, CompletesEmptyOrthantsWithTheVisiblePoints)
 {
     // Points in five of the eight octants around the origin, plus one behind another.
-    const MvMatrix points = Columns(3, {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}, {-1, -1, -1}, {3, 3, 3}});
+    const MvMatrix points =
+        ColumnMatrix(3, {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}, {-1, -1, -1}, {3, 3, 3}});
     MvAutoFindPoints finder(0.1, 0, 0);
     finder.SetPoints(points);
     const std::vector<int> found = Found(finder, MakeVector({0, 0, 0}));

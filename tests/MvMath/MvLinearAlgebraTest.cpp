@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kXYZ = MV_FOURCC('X', 'Y', 'Z', ' ');
 
-MvMatrix Make(int rows, int cols, std::vector<double> values, int type = 0)
-{
-    MvMatrix m(rows, cols, type);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m.GetValueRef(r, c) = values.at(size_t(r * cols + c));
-    return m;
-}
-
 MvMatrix Diagonal(std::vector<double> values)
 {
     const int n = int(values.size());
@@ -41,16 +32,7 @@ MvMatrix Identity(int n)
     return m;
 }
 
-MvMatrix Random(int rows, int cols, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> pick(-5.0, 5.0);
-    MvMatrix m(rows, cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m.GetValueRef(r, c) = pick(random);
-    return m;
-}
+MvMatrix Random(int rows, int cols, unsigned seed) { return RandomMatrix(rows, cols, seed, 5.0); }
 
 // A random n x n orthogonal matrix: a product of plane rotations.
 MvMatrix RandomOrthogonal(int n, unsigned seed)
@@ -157,24 +139,24 @@ TEST(MvLinearAlgebra, InvertClosedFormsAndElimination)
         EXPECT_EQ(same, inv);
     }
     MvMatrix swap;
-    Make(2, 2, {0, 1, 1, 0}).Invert(swap);
-    EXPECT_EQ(swap, Make(2, 2, {0, 1, 1, 0}));
+    MakeMatrix(2, 2, {0, 1, 1, 0}).Invert(swap);
+    EXPECT_EQ(swap, MakeMatrix(2, 2, {0, 1, 1, 0}));
 
     // Exact adjugate of a 3 x 3 with determinant 1.
     MvMatrix inv3;
-    Make(3, 3, {1, 2, 0, 0, 1, 0, 3, 0, 1}, kXYZ).Invert(inv3);
-    EXPECT_EQ(inv3, Make(3, 3, {1, -2, 0, 0, 1, 0, -3, 6, 1}));
+    MakeMatrix(3, 3, {1, 2, 0, 0, 1, 0, 3, 0, 1}, kXYZ).Invert(inv3);
+    EXPECT_EQ(inv3, MakeMatrix(3, 3, {1, -2, 0, 0, 1, 0, -3, 6, 1}));
     EXPECT_EQ(inv3.GetColorType(), 0);
-    EXPECT_EQ(Inverse(Make(1, 1, {4})), Make(1, 1, {0.25}));
+    EXPECT_EQ(Inverse(MakeMatrix(1, 1, {4})), MakeMatrix(1, 1, {0.25}));
 
     // The result may be the matrix itself.
-    MvMatrix self = Make(2, 2, {4, 0, 0, 2});
+    MvMatrix self = MakeMatrix(2, 2, {4, 0, 0, 2});
     self.Invert(self);
-    EXPECT_EQ(self, Make(2, 2, {0.25, 0, 0, 0.5}));
+    EXPECT_EQ(self, MakeMatrix(2, 2, {0.25, 0, 0, 0.5}));
 
     // Near-singular matrices invert without complaint.
     MvMatrix near;
-    Make(2, 2, {1, 1, 1, 1 + 1e-12}).Invert(near);
+    MakeMatrix(2, 2, {1, 1, 1, 1 + 1e-12}).Invert(near);
     EXPECT_EQ(near.GetRows(), 2);
 }
 
@@ -186,10 +168,11 @@ TEST(MvLinearAlgebra, InvertSingularModes)
         MvMatrix mode2;
     };
     const Case cases[] = {
-        {"2 x 2", Make(2, 2, {1, 2, 2, 4}), Make(2, 2, {0, 0.5, 0, 0})},
-        {"1 x 1", Make(1, 1, {0}), Make(1, 1, {0})},
+        {"2 x 2", MakeMatrix(2, 2, {1, 2, 2, 4}), MakeMatrix(2, 2, {0, 0.5, 0, 0})},
+        {"1 x 1", MakeMatrix(1, 1, {0}), MakeMatrix(1, 1, {0})},
         {"4 x 4 diagonal", Diagonal({1, 2, 0, 4}), Diagonal({1, 0.5, 0, 0.25})},
-        {"3 x 3", Make(3, 3, {1, 2, 3, 2, 4, 6, 1, 1, 1}), MvMatrix()},  // mode 2: only the size checked
+        // mode 2: only the size checked
+        {"3 x 3", MakeMatrix(3, 3, {1, 2, 3, 2, 4, 6, 1, 1, 1}), MvMatrix()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +194,7 @@ TEST(MvLinearAlgebra, InvertSingularModes)
 TEST(MvLinearAlgebra, InvertShapes)
 {
     MvMatrix r;
-    EXPECT_MV_ERROR(Make(2, 3, {1, 2, 3, 4, 5, 6}).Invert(r), MvErr::DimMismatch);
+    EXPECT_MV_ERROR(MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6}).Invert(r), MvErr::DimMismatch);
     const MvMatrix empty(0, 0, kXYZ);
     empty.Invert(r);
     EXPECT_EQ(r.GetRows(), 0);
@@ -220,7 +203,7 @@ TEST(MvLinearAlgebra, InvertShapes)
 
 TEST(MvLinearAlgebra, FindPivotRowTakesTheFirstLargestMagnitude)
 {
-    const MvMatrix m = Make(4, 4, {1, 0, 0, 0, -3, 0, 5, 0, 3, 0, -5, 0, 2, 0, 1, 0});
+    const MvMatrix m = MakeMatrix(4, 4, {1, 0, 0, 0, -3, 0, 5, 0, 3, 0, -5, 0, 2, 0, 1, 0});
     EXPECT_EQ(m.FindPivotRow(0), 1);  // |-3| first, the later 3 ties
     EXPECT_EQ(m.FindPivotRow(1), 1);  // all zero: the start row
     EXPECT_EQ(m.FindPivotRow(2), 2);  // row 1 holds 5 as well but lies above the start
@@ -230,8 +213,8 @@ TEST(MvLinearAlgebra, FindPivotRowTakesTheFirstLargestMagnitude)
 TEST(MvLinearAlgebra, PseudoInverseByBothMethods)
 {
     MvMatrix p;
-    Make(1, 2, {1, 1}).PseudoInverse(p, 0, 1e-6);
-    EXPECT_EQ(p, Make(2, 1, {0.5, 0.5}));
+    MakeMatrix(1, 2, {1, 1}).PseudoInverse(p, 0, 1e-6);
+    EXPECT_EQ(p, MakeMatrix(2, 1, {0.5, 0.5}));
     Diagonal({2, 0}).PseudoInverse(p, 1, 1e-6);
     EXPECT_LT(MaxDiff(p, Diagonal({0.5, 0})), 1e-15);
     EXPECT_MV_ERROR(Diagonal({2, 1}).PseudoInverse(p, 2, 1e-6), MvErr::ArgErr);
@@ -244,7 +227,7 @@ TEST(MvLinearAlgebra, PseudoInverseByBothMethods)
         {"tall", Random(6, 3, 3)},
         {"wide", Random(3, 5, 4)},
         {"square", Random(4, 4, 5)},
-        {"typed", Make(3, 2, {1, 2, 3, 4, 5, 7}, kXYZ)},
+        {"typed", MakeMatrix(3, 2, {1, 2, 3, 4, 5, 7}, kXYZ)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,13 +303,13 @@ TEST(MvLinearAlgebra, SvdRebuildsTheMatrix)
         {"wider", Random(3, 8, 4)},
         {"column", Random(4, 1, 5)},
         {"row", Random(1, 4, 6)},
-        {"one", Make(1, 1, {-2})},
+        {"one", MakeMatrix(1, 1, {-2})},
         {"zero column", zeroColumn},
         {"repeated column", repeated},
         {"zero row", zeroRow},
-        {"upper bidiagonal with a zero", Make(3, 3, {1, 1, 0, 0, 0, 1, 0, 0, 1})},
+        {"upper bidiagonal with a zero", MakeMatrix(3, 3, {1, 1, 0, 0, 0, 1, 0, 0, 1})},
         {"all zero", MvMatrix(3, 2)},
-        {"rank one", Make(3, 3, {1, 2, 3, 2, 4, 6, 3, 6, 9})},
+        {"rank one", MakeMatrix(3, 3, {1, 2, 3, 2, 4, 6, 3, 6, 9})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

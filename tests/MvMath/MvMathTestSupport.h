@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cstddef>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 
 #include "MvTestSupport.h"
 
+#include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 #include "Mvio/MvStream.h"
 
@@ -46,33 +47,6 @@ private:
     }
     static void OnMalloc(const volatile void*, size_t) { Counter().fetch_add(1, std::memory_order_relaxed); }
     static void OnFree(const volatile void*) {}
-};
-
-// Switches the process to a locale with a decimal comma while it lives, when one is
-// installed (or generated under LOCPATH); restores the previous locale afterwards.
-class MvCommaLocale {
-public:
-    MvCommaLocale()
-    {
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        mSaved = current ? current : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "fr_FR",
-                 "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
-                mActive = true;
-                return;
-            }
-        }
-        std::setlocale(LC_ALL, mSaved.c_str());
-    }
-    ~MvCommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
-    MvCommaLocale(const MvCommaLocale&) = delete;
-    MvCommaLocale& operator=(const MvCommaLocale&) = delete;
-    bool Active() const { return mActive; }
-
-private:
-    std::string mSaved;
-    bool mActive = false;
 };
 
 // A plain (non-buffer) stream over a text that records every Write call separately.
@@ -149,6 +123,53 @@ private:
 inline MvVector MakeVector(std::initializer_list<double> values, int type = 0)
 {
     return MvVector(int(values.size()), type, values.begin());
+}
+
+// A rows x cols matrix of the listed values, row by row.
+inline MvMatrix MakeMatrix(int rows, int cols, const std::vector<double>& values, int type = 0)
+{
+    MvMatrix m(rows, cols, type);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            m.GetValueRef(r, c) = values.at(size_t(r * cols + c));
+    return m;
+}
+
+// A matrix of the listed columns, as many rows as the first column has values.
+inline MvMatrix ColumnMatrix(const std::vector<std::vector<double>>& columns, int type = 0)
+{
+    MvMatrix m(int(columns.at(0).size()), int(columns.size()), type);
+    for (size_t j = 0; j < columns.size(); ++j)
+        for (size_t r = 0; r < columns[j].size(); ++r)
+            m.GetValueRef(int(r), int(j)) = columns[j][r];
+    return m;
+}
+
+// A rows-row matrix of the listed columns (there may be none); rows a column leaves out stay 0.
+inline MvMatrix ColumnMatrix(
+    int rows, std::initializer_list<std::initializer_list<double>> columns, int type = 0)
+{
+    MvMatrix m(rows, int(columns.size()), type);
+    int j = 0;
+    for (const auto& column : columns) {
+        int i = 0;
+        for (const double v : column)
+            m.GetValueRef(i++, j) = v;
+        ++j;
+    }
+    return m;
+}
+
+// A rows x cols matrix of values drawn evenly from [-limit, limit].
+inline MvMatrix RandomMatrix(int rows, int cols, unsigned seed, double limit)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> pick(-limit, limit);
+    MvMatrix m(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            m.GetValueRef(r, c) = pick(random);
+    return m;
 }
 
 // The values of a vector, for comparisons with EXPECT_EQ.

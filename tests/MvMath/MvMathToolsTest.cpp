@@ -16,15 +16,6 @@ namespace {
 constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
 constexpr int kCMYK = MV_FOURCC('C', 'M', 'Y', 'K');
 
-MvMatrix Points(const std::vector<std::vector<double>>& columns, int type = 0)
-{
-    MvMatrix m(int(columns.at(0).size()), int(columns.size()), type);
-    for (size_t j = 0; j < columns.size(); ++j)
-        for (size_t r = 0; r < columns[j].size(); ++r)
-            m.GetValueRef(int(r), int(j)) = columns[j][r];
-    return m;
-}
-
 std::vector<int> ListOf(const MvArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
 
 using Groups = std::set<std::set<int>>;
@@ -112,7 +103,7 @@ TEST(MvMathToolsCluster, GroupsNearIdenticalColumns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MvArray<int> list = ClusterColumns(Points(c.columns), c.tol);
+        const MvArray<int> list = ClusterColumns(ColumnMatrix(c.columns), c.tol);
         EXPECT_EQ(GroupsOf(list), c.expected);
     }
     EXPECT_TRUE(ClusterColumns(MvMatrix(3, 0), 1.0).IsEmpty());
@@ -120,7 +111,7 @@ TEST(MvMathToolsCluster, GroupsNearIdenticalColumns)
 
 TEST(MvMathToolsCluster, MembersFollowTheTreesVisitingOrder)
 {
-    const MvMatrix points = Points({{5, 5}, {2, 8}, {5, 5}, {9, 9}, {5, 5}, {2, 8}});
+    const MvMatrix points = ColumnMatrix({{5, 5}, {2, 8}, {5, 5}, {9, 9}, {5, 5}, {2, 8}});
     MvKDVectorTree tree(MvKDVectorTree::kKeepDuplicates);
     tree.Build(points);
     std::vector<int> expected = ListOf(tree.FindInBox(MakeVector({5, 5}), MakeVector({5, 5})));
@@ -160,7 +151,7 @@ TEST(MvMathToolsCombine, ReplacesEveryMemberByTheCombination)
         MvMatrix points(32, 6, kCMYK);
         for (int j = 0; j < 6; ++j)
             points.GetValueRef(0, j) = j == 5 ? 7.0 : j % 2;
-        const MvMatrix values = Points({{1, 10}, {4, 40}, {2, 20}, {8, 80}, {9, 90}, {5, 50}}, kLab);
+        const MvMatrix values = ColumnMatrix({{1, 10}, {4, 40}, {2, 20}, {8, 80}, {9, 90}, {5, 50}}, kLab);
         MvMatrix p = points;
         MvMatrix v = values;
         int count = -1, groups = -1;
@@ -181,8 +172,8 @@ TEST(MvMathToolsCombine, ReplacesEveryMemberByTheCombination)
 
 TEST(MvMathToolsCombine, CombinesPointColumnsOfAGroup)
 {
-    MvMatrix points = Points({{0, 0}, {0.1, 0.2}, {5, 5}, {0.2, 0.1}}, kCMYK);
-    MvMatrix values = Points({{1}, {2}, {3}, {6}}, kLab);
+    MvMatrix points = ColumnMatrix({{0, 0}, {0.1, 0.2}, {5, 5}, {0.2, 0.1}}, kCMYK);
+    MvMatrix values = ColumnMatrix({{1}, {2}, {3}, {6}}, kLab);
     const int mode = kMvCombineMean;
     MvMathTools::CombineRedundantColumns(points, values, 0.25, &mode);
     EXPECT_EQ(ValuesOf(points.GetColumn(0)), ValuesOf(points.GetColumn(3)));
@@ -210,13 +201,13 @@ TEST(MvMathToolsCombine, SmallMatricesStayUnchangedAndOutputsAreCleared)
 
 TEST(MvMathToolsCombine, UnknownModeFailsAtTheFirstGroup)
 {
-    MvMatrix points = Points({{0}, {0}, {0}});
-    MvMatrix values = Points({{1}, {2}, {3}});
+    MvMatrix points = ColumnMatrix({{0}, {0}, {0}});
+    MvMatrix values = ColumnMatrix({{1}, {2}, {3}});
     const int mode = 4;
     EXPECT_MV_ERROR(MvMathTools::CombineRedundantColumns(points, values, 0.0, &mode), MvErr::UndefProc);
     // Without a group there is nothing to combine and no error.
-    MvMatrix single = Points({{0}, {1}});
-    MvMatrix singleValues = Points({{1}, {2}});
+    MvMatrix single = ColumnMatrix({{0}, {1}});
+    MvMatrix singleValues = ColumnMatrix({{1}, {2}});
     MvMathTools::CombineRedundantColumns(single, singleValues, 0.0, &mode);
     EXPECT_EQ(singleValues(0, 1), 2.0);
 }
@@ -241,8 +232,8 @@ TEST(MvMathToolsCombine, PairFarFromThePredictionKeepsTheCloserMember)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MvMatrix points = Points({{0}, {1}, {2}, {2}, {3}, {4}}, kCMYK);
-        MvMatrix values = Points({{0}, {10}, {c.first}, {c.second}, {30}, {40}}, kLab);
+        MvMatrix points = ColumnMatrix({{0}, {1}, {2}, {2}, {3}, {4}}, kCMYK);
+        MvMatrix values = ColumnMatrix({{0}, {10}, {c.first}, {c.second}, {30}, {40}}, kLab);
         int count = 0, groups = 0;
         MvMathTools::CombineRedundantColumns(points, values, 0.0, c.mode, &count, &groups);
         EXPECT_EQ(count, 2);
@@ -256,8 +247,8 @@ TEST(MvMathToolsCombine, PairFarFromThePredictionKeepsTheCloserMember)
 
 TEST(MvMathToolsRemoveDuplicates, KeepsTheLowestColumnOfEveryGroup)
 {
-    MvMatrix points = Points({{1, 1}, {2, 2}, {1, 1}, {3, 3}, {2, 2}, {1, 1}}, kCMYK);
-    MvMatrix values = Points({{10}, {20}, {11}, {30}, {21}, {12}}, kLab);
+    MvMatrix points = ColumnMatrix({{1, 1}, {2, 2}, {1, 1}, {3, 3}, {2, 2}, {1, 1}}, kCMYK);
+    MvMatrix values = ColumnMatrix({{10}, {20}, {11}, {30}, {21}, {12}}, kLab);
     MvArray<MvArray<MvString>> fields;
     for (int j = 0; j < 6; ++j)
         fields.Append(MvArray<MvString>{MvString("P") + MvString(std::to_string(j).c_str())});
@@ -273,21 +264,21 @@ TEST(MvMathToolsRemoveDuplicates, KeepsTheLowestColumnOfEveryGroup)
 
 TEST(MvMathToolsRemoveDuplicates, HandlesTheSameMatrixShortCompanionsAndSmallMatrices)
 {
-    MvMatrix points = Points({{1}, {1}, {2}, {1}});
+    MvMatrix points = ColumnMatrix({{1}, {1}, {2}, {1}});
     RemoveDuplicateColumns(points, points, 0.0);
     EXPECT_EQ(ValuesOf(points.GetRow(0)), (std::vector<double>{1, 2}));
 
     // A companion with fewer columns keeps those it has; fields grow or shrink to the count.
-    MvMatrix p = Points({{1}, {2}, {1}, {3}});
-    MvMatrix companion = Points({{10}, {20}});
+    MvMatrix p = ColumnMatrix({{1}, {2}, {1}, {3}});
+    MvMatrix companion = ColumnMatrix({{10}, {20}});
     MvArray<MvArray<MvString>> fields(1);
     RemoveDuplicateColumns(p, companion, 0.0, &fields);
     EXPECT_EQ(ValuesOf(p.GetRow(0)), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(ValuesOf(companion.GetRow(0)), (std::vector<double>{10, 20}));
     EXPECT_EQ(fields.GetSize(), 3);
 
-    MvMatrix one = Points({{4}});
-    MvMatrix other = Points({{5}, {6}});
+    MvMatrix one = ColumnMatrix({{4}});
+    MvMatrix other = ColumnMatrix({{5}, {6}});
     RemoveDuplicateColumns(one, other, 1.0);
     EXPECT_EQ(other.GetCols(), 2);
 }
@@ -344,15 +335,15 @@ TEST(MvMathToolsCurves, RescaleToPeak)
 
 TEST(MvMathToolsDistances, PerColumnDistancesAndTheirStatistics)
 {
-    const MvMatrix a = Points({{0, 0}, {1, 1}, {3, 4}});
-    const MvMatrix b = Points({{3, 4}, {1, 1}, {0, 0}, {9, 9}});
+    const MvMatrix a = ColumnMatrix({{0, 0}, {1, 1}, {3, 4}});
+    const MvMatrix b = ColumnMatrix({{3, 4}, {1, 1}, {0, 0}, {9, 9}});
     EXPECT_EQ(ValuesOf(ColumnDistances(a, b)), (std::vector<double>{5, 0, 5}));
     const MvStatistics stats = ColumnDistanceStatistics(a, b);
     EXPECT_EQ(stats.GetCount(), 3);
     EXPECT_DOUBLE_EQ(stats.GetMean(), 10.0 / 3);
     EXPECT_EQ(stats.GetMinIndex(), 1);
-    EXPECT_MV_ERROR(ColumnDistances(a, Points({{0}, {0}, {0}})), MvErr::DimMismatch);
-    EXPECT_MV_ERROR(ColumnDistances(a, Points({{0, 0}})), MvErr::IndexError);
+    EXPECT_MV_ERROR(ColumnDistances(a, ColumnMatrix({{0}, {0}, {0}})), MvErr::DimMismatch);
+    EXPECT_MV_ERROR(ColumnDistances(a, ColumnMatrix({{0, 0}})), MvErr::IndexError);
 }
 
 TEST(MvMathToolsGrid, GridIndexToVector)
@@ -377,7 +368,7 @@ TEST(MvMathToolsGrid, GridIndexToVector)
 
 TEST(MvMathToolsSelect, SelectColumnsAndRowExtremes)
 {
-    const MvMatrix m = Points({{1, -4}, {7, 2}, {3, 9}}, kLab);
+    const MvMatrix m = ColumnMatrix({{1, -4}, {7, 2}, {3, 9}}, kLab);
     const MvMatrix s = SelectColumns(m, MvArray<int>{2, 0, 2});
     EXPECT_EQ(s.GetColorType(), kLab);
     EXPECT_EQ(ValuesOf(s.GetRow(0)), (std::vector<double>{3, 1, 3}));
@@ -512,7 +503,7 @@ TEST(MvMathToolsLeastSquares, SolveLeastSquares)
 
 TEST(MvMathToolsNearest, FindNearestColumn)
 {
-    const MvMatrix m = Points({{5, 5}, {1, 1}, {0, 0}, {1, 1}, {2, 2}});
+    const MvMatrix m = ColumnMatrix({{5, 5}, {1, 1}, {0, 0}, {1, 1}, {2, 2}});
     struct Case {
         const char* name;
         MvVector v;

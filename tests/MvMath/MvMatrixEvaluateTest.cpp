@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MvCore/MvError.h"
-#include "MvTestSupport.h"
+#include "MvMathTestSupport.h"
 
 namespace {
 
@@ -53,23 +53,6 @@ void ExpectCases(const std::vector<Case>& cases)
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_NEAR(got[i], c.values[i], 1e-12) << "element " << i;
     }
-}
-
-MvMatrix Make(int rows, int cols, std::vector<double> values)
-{
-    MvMatrix m(rows, cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m.GetValueRef(r, c) = values.at(size_t(r * cols + c));
-    return m;
-}
-
-std::string Repeat(const std::string& piece, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += piece;
-    return out;
 }
 
 }  // namespace
@@ -234,7 +217,7 @@ TEST(MvEvaluateMatrix, EvaluateTextAndVariables)
         EXPECT_STREQ(err.GetMessage(), "Undefined: q");
     }
     EXPECT_EQ(ValuesOf(e.GetVariable("x")), (std::vector<double>{1, 2}));  // kept after the failure
-    MvMatrix typed = Make(2, 1, {3, 4});
+    MvMatrix typed = MakeMatrix(2, 1, {3, 4});
     typed.SetColorType(MV_FOURCC('L', 'a', 'b', ' '));
     e.SetVariable("c", typed);
     EXPECT_EQ(e.GetVariable("c").GetColorType(), MV_FOURCC('L', 'a', 'b', ' '));
@@ -243,7 +226,7 @@ TEST(MvEvaluateMatrix, EvaluateTextAndVariables)
     e.ClearVariables();
     EXPECT_MV_ERROR(e.GetVariable("x"), MvErr::StringInvalid);
     EXPECT_TRUE(e.IsScalar(e.FromNumber(2.0)));
-    EXPECT_FALSE(e.IsScalar(Make(1, 2, {1, 2})));
+    EXPECT_FALSE(e.IsScalar(MakeMatrix(1, 2, {1, 2})));
     EXPECT_FALSE(e.IsScalar(MvMatrix()));
 }
 
@@ -262,11 +245,11 @@ TEST(MvEvaluateMatrix, RandomIsSharedWithTheNumberEvaluator)
 TEST(MvEvaluateMatrix, ToText)
 {
     MvEvaluateMatrix e;
-    EXPECT_STREQ(e.ToText(Make(2, 2, {1, 2, 3, 4})).c_str(), "[ 1 2; 3 4 ]");
+    EXPECT_STREQ(e.ToText(MakeMatrix(2, 2, {1, 2, 3, 4})).c_str(), "[ 1 2; 3 4 ]");
     EXPECT_STREQ(e.ToText(MvMatrix()).c_str(), "[ ]");
     EXPECT_STREQ(e.ToText(e.FromNumber(0.5)).c_str(), "[ 0.5 ]");
-    EXPECT_STREQ(e.ToText(Make(1, 2, {1, 2}), "%g").c_str(), "[12 ]");
-    EXPECT_STREQ(e.ToText(Make(2, 1, {0.25, -1}), " %.3f").c_str(), "[ 0.250; -1.000 ]");
+    EXPECT_STREQ(e.ToText(MakeMatrix(1, 2, {1, 2}), "%g").c_str(), "[12 ]");
+    EXPECT_STREQ(e.ToText(MakeMatrix(2, 1, {0.25, -1}), " %.3f").c_str(), "[ 0.250; -1.000 ]");
 }
 
 TEST(MvEvaluateMatrix, NestingIsLimited)
@@ -276,12 +259,13 @@ TEST(MvEvaluateMatrix, NestingIsLimited)
     for (const auto& [open, close] : cases) {
         SCOPED_TRACE(open);
         MvEvaluateMatrix e;
-        const MvMatrix deepest = e.EvaluateText((Repeat(open, limit) + "2" + Repeat(close, limit)).c_str(), true);
+        const std::string deepestText = MvRepeatText(open, limit) + "2" + MvRepeatText(close, limit);
+        const MvMatrix deepest = e.EvaluateText(deepestText.c_str(), true);
         ASSERT_TRUE(e.IsScalar(deepest));
         EXPECT_EQ(deepest(0, 0), 2.0);
-        EXPECT_MV_ERROR(e.EvaluateText((Repeat(open, limit + 1) + "2" + Repeat(close, limit + 1)).c_str(), true),
-            MvErr::FormatErr);
-        EXPECT_MV_ERROR(e.EvaluateText((Repeat(open, 100000) + "2").c_str(), true), MvErr::FormatErr);
+        const std::string deeper = MvRepeatText(open, limit + 1) + "2" + MvRepeatText(close, limit + 1);
+        EXPECT_MV_ERROR(e.EvaluateText(deeper.c_str(), true), MvErr::FormatErr);
+        EXPECT_MV_ERROR(e.EvaluateText((MvRepeatText(open, 100000) + "2").c_str(), true), MvErr::FormatErr);
     }
 }
 

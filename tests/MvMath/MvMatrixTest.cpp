@@ -16,16 +16,6 @@ constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
 constexpr int kXYZ = MV_FOURCC('X', 'Y', 'Z', ' ');
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A rows x cols matrix of the listed values, row by row.
-MvMatrix Make(int rows, int cols, std::vector<double> values, int type = 0)
-{
-    MvMatrix m(rows, cols, type);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m.GetValueRef(r, c) = values.at(size_t(r * cols + c));
-    return m;
-}
-
 std::vector<double> ValuesOf(const MvMatrix& m)
 {
     std::vector<double> out;
@@ -35,16 +25,7 @@ std::vector<double> ValuesOf(const MvMatrix& m)
     return out;
 }
 
-MvMatrix Random(int rows, int cols, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> pick(-10.0, 10.0);
-    MvMatrix m(rows, cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m.GetValueRef(r, c) = pick(random);
-    return m;
-}
+MvMatrix Random(int rows, int cols, unsigned seed) { return RandomMatrix(rows, cols, seed, 10.0); }
 
 std::string Text(const MvMatrix& m, const char* format, int flags)
 {
@@ -88,7 +69,7 @@ private:
 
 TEST(MvMatrix, CopiesShareValuesUntilOneWrites)
 {
-    const MvMatrix source = Make(2, 2, {1, 2, 3, 4}, kLab);
+    const MvMatrix source = MakeMatrix(2, 2, {1, 2, 3, 4}, kLab);
     MvMatrix copy = source;
     EXPECT_EQ(copy.GetData(), source.GetData());
     if (MvAllocationCount::Available()) {
@@ -115,7 +96,7 @@ TEST(MvMatrix, CopiesShareValuesUntilOneWrites)
         {"SetIdentity", [](MvMatrix& m) { m.SetIdentity(); }},
         {"SetRow", [](MvMatrix& m) { m.SetRow(0, MvVector(2, 0, 7.0, 7.0)); }},
         {"SetColumn", [](MvMatrix& m) { m.SetColumn(1, MvVector(2, 0, 7.0, 7.0)); }},
-        {"SetSubMatrix", [](MvMatrix& m) { m.SetSubMatrix(1, 1, Make(1, 1, {9})); }},
+        {"SetSubMatrix", [](MvMatrix& m) { m.SetSubMatrix(1, 1, MakeMatrix(1, 1, {9})); }},
         {"SetValues", [](MvMatrix& m) { m.SetValues(2, 2, 0.0, 0.0, 0.0, 0.0); }},
         {"Assign", [](MvMatrix& m) { m.Assign(MvIndexMatrix(2, 2)); }},
         {"times", [](MvMatrix& m) { m *= 2.0; }},
@@ -167,7 +148,7 @@ TEST(MvMatrix, Constructors)
     EXPECT_EQ(ValuesOf(assigned), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(assigned.GetColorType(), kLab);
 
-    MvMatrix moved = Make(1, 2, {5, 6});
+    MvMatrix moved = MakeMatrix(1, 2, {5, 6});
     const double* block = moved.GetData();
     MvMatrix target(std::move(moved));
     EXPECT_EQ(target.GetData(), block);
@@ -176,7 +157,7 @@ TEST(MvMatrix, Constructors)
 
 TEST(MvMatrix, ElementAccessChecksRowAndColumn)
 {
-    MvMatrix m = Make(2, 3, {1, 2, 3, 4, 5, 6});
+    MvMatrix m = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6});
     const int bad[][2] = {{-1, 0}, {2, 0}, {0, -1}, {0, 3}, {5, 5}};
     for (const auto& index : bad) {
         SCOPED_TRACE(testing::Message() << index[0] << ", " << index[1]);
@@ -190,7 +171,7 @@ TEST(MvMatrix, ElementAccessChecksRowAndColumn)
 
 TEST(MvMatrix, SetSizeKeepsTheOverlap)
 {
-    MvMatrix m = Make(2, 3, {1, 2, 3, 4, 5, 6}, kLab);
+    MvMatrix m = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6}, kLab);
     const double* block = m.GetData();
     m.SetSize(2, 3);
     EXPECT_EQ(m.GetData(), block);
@@ -205,7 +186,7 @@ TEST(MvMatrix, SetSizeKeepsTheOverlap)
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{0, 0, 0, 0}));
 
     // A shared block is left to its other owner.
-    const MvMatrix shared = Make(1, 2, {7, 8});
+    const MvMatrix shared = MakeMatrix(1, 2, {7, 8});
     MvMatrix copy = shared;
     copy.SetSize(1, 3);
     copy.GetValueRef(0, 0) = 0.0;
@@ -232,7 +213,7 @@ TEST(MvMatrix, SetValuesFillAndIdentity)
 
 TEST(MvMatrix, RowsAndColumns)
 {
-    MvMatrix m = Make(2, 3, {1, 2, 3, 4, 5, 6}, kLab);
+    MvMatrix m = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6}, kLab);
     const MvVector row = m.GetRow(1);
     EXPECT_EQ(ValuesOf(row), (std::vector<double>{4, 5, 6}));
     EXPECT_EQ(row.GetColorType(), kLab);
@@ -274,7 +255,7 @@ TEST(MvMatrix, InsertAndRemoveColumnsAndRows)
     EXPECT_MV_ERROR(m.InsertColumn(-2, MvVector(3)), MvErr::IndexError);
     EXPECT_MV_ERROR(m.InsertColumn(0, MvVector(2)), MvErr::ArgErr);
 
-    MvMatrix three = Make(2, 3, {1, 2, 3, 4, 5, 6});
+    MvMatrix three = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6});
     EXPECT_MV_ERROR(three.InsertColumn(4, MvVector(2)), MvErr::IndexError);
 
     m.RemoveColumn(2);
@@ -296,7 +277,7 @@ TEST(MvMatrix, InsertAndRemoveColumnsAndRows)
 
 TEST(MvMatrix, SubMatrices)
 {
-    const MvMatrix m = Make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, kXYZ);
+    const MvMatrix m = MakeMatrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, kXYZ);
     MvMatrix block;
     m.GetSubMatrix(block, 1, 1, 2, 2);
     EXPECT_EQ(ValuesOf(block), (std::vector<double>{5, 6, 8, 9}));
@@ -314,7 +295,7 @@ TEST(MvMatrix, SubMatrices)
     }
 
     MvMatrix target(3, 4);
-    target.SetSubMatrix(1, 2, Make(2, 2, {1, 2, 3, 4}));
+    target.SetSubMatrix(1, 2, MakeMatrix(2, 2, {1, 2, 3, 4}));
     EXPECT_EQ(ValuesOf(target), (std::vector<double>{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 3, 4}));
     target.SetSubMatrix(0, 0, target);  // onto itself
     EXPECT_EQ(target(1, 2), 1.0);
@@ -323,7 +304,7 @@ TEST(MvMatrix, SubMatrices)
     for (const auto& at : badPositions) {
         SCOPED_TRACE(testing::Message() << at[0] << "," << at[1]);
         MvMatrix copy = target;
-        EXPECT_MV_ERROR(copy.SetSubMatrix(at[0], at[1], Make(2, 2, {9, 9, 9, 9})), MvErr::IndexError);
+        EXPECT_MV_ERROR(copy.SetSubMatrix(at[0], at[1], MakeMatrix(2, 2, {9, 9, 9, 9})), MvErr::IndexError);
         EXPECT_TRUE(copy == target);
     }
     EXPECT_MV_ERROR(target.SetSubMatrix(0, 0, MvMatrix(4, 1)), MvErr::IndexError);
@@ -334,17 +315,17 @@ TEST(MvMatrix, SubMatrices)
 
 TEST(MvMatrix, ProductSizesAndColourTypes)
 {
-    const MvMatrix a = Make(2, 3, {1, 2, 3, 4, 5, 6}, kXYZ);
-    const MvMatrix b = Make(3, 2, {7, 8, 9, 10, 11, 12}, kXYZ);
+    const MvMatrix a = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6}, kXYZ);
+    const MvMatrix b = MakeMatrix(3, 2, {7, 8, 9, 10, 11, 12}, kXYZ);
     const MvMatrix ab = a * b;
     EXPECT_EQ(ab.GetRows(), 2);
     EXPECT_EQ(ab.GetCols(), 2);
     EXPECT_EQ(ValuesOf(ab), (std::vector<double>{58, 64, 139, 154}));
     EXPECT_EQ(ab.GetColorType(), 0);  // not square
 
-    const MvMatrix s = Make(3, 3, {1, 0, 0, 0, 2, 0, 0, 0, 3}, kXYZ);
+    const MvMatrix s = MakeMatrix(3, 3, {1, 0, 0, 0, 2, 0, 0, 0, 3}, kXYZ);
     EXPECT_EQ((s * s).GetColorType(), kXYZ);
-    EXPECT_EQ((s * Make(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, kLab)).GetColorType(), 0);
+    EXPECT_EQ((s * MakeMatrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, kLab)).GetColorType(), 0);
     EXPECT_EQ((s * b).GetColorType(), 0);
     EXPECT_MV_ERROR(a * a, MvErr::DimMismatch);
 
@@ -369,8 +350,8 @@ TEST(MvMatrix, ProductSumsInAscendingOrderLikeTheReference)
 
 TEST(MvMatrix, ElementWiseAndScalarArithmetic)
 {
-    const MvMatrix a = Make(2, 2, {1, -2, 3, 4}, kLab);
-    const MvMatrix b = Make(2, 2, {0.5, 0.5, 1, 1}, kXYZ);
+    const MvMatrix a = MakeMatrix(2, 2, {1, -2, 3, 4}, kLab);
+    const MvMatrix b = MakeMatrix(2, 2, {0.5, 0.5, 1, 1}, kXYZ);
     struct Case {
         const char* name;
         MvMatrix result;
@@ -386,7 +367,7 @@ TEST(MvMatrix, ElementWiseAndScalarArithmetic)
         {"minus x", a - 1.0, {0, -3, 2, 3}, kLab},
         {"divided", a / 4.0, {0.25, -0.5, 0.75, 1}, kLab},
         {"Pow", Pow(a, 2.0), {1, 4, 9, 16}, kLab},
-        {"member Pow", Make(1, 2, {4, 9}).Pow(0.5), {2, 3}, 0},
+        {"member Pow", MakeMatrix(1, 2, {4, 9}).Pow(0.5), {2, 3}, 0},
         {"PowSigned", a.PowSigned(3.0), {1, -8, 27, 64}, kLab},
         {"Transpose", Transpose(a), {1, 3, -2, 4}, 0},
         {"AddToColumns", AddToColumns(a, 2.0, MvVector(2, 0, 1.0, -1.0)), {3, 0, 1, 2}, kLab},
@@ -396,13 +377,13 @@ TEST(MvMatrix, ElementWiseAndScalarArithmetic)
         EXPECT_EQ(ValuesOf(c.result), c.expected);
         EXPECT_EQ(c.result.GetColorType(), c.type);
     }
-    const MvMatrix wide = Make(2, 3, {1, 2, 3, 4, 5, 6});
+    const MvMatrix wide = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6});
     const MvMatrix t = Transpose(wide);
     EXPECT_EQ(t.GetRows(), 3);
     EXPECT_EQ(ValuesOf(t), (std::vector<double>{1, 4, 2, 5, 3, 6}));
 
     // Divided by x is a product with 1/x.
-    const MvMatrix five = Make(1, 1, {5});
+    const MvMatrix five = MakeMatrix(1, 1, {5});
     EXPECT_TRUE(SameBits((five / 3.0)(0, 0), 5.0 * (1.0 / 3.0)));
 
     EXPECT_MV_ERROR(a + wide, MvErr::DimMismatch);
@@ -413,7 +394,7 @@ TEST(MvMatrix, ElementWiseAndScalarArithmetic)
 
 TEST(MvMatrix, IdentityScalarsShareTheBlock)
 {
-    const MvMatrix a = Make(2, 2, {1, 2, 3, 4});
+    const MvMatrix a = MakeMatrix(2, 2, {1, 2, 3, 4});
     const MvMatrix cases[] = {a * 1.0, 1.0 * a, a + 0.0, a - 0.0, a / 1.0, Pow(a, 1.0), a.PowSigned(1.0)};
     for (const MvMatrix& m : cases)
         EXPECT_EQ(m.GetData(), a.GetData());
@@ -425,7 +406,7 @@ TEST(MvMatrix, IdentityScalarsShareTheBlock)
 
 TEST(MvMatrix, MatrixTimesVector)
 {
-    const MvMatrix m = Make(2, 3, {1, 2, 3, 4, 5, 6}, kXYZ);
+    const MvMatrix m = MakeMatrix(2, 3, {1, 2, 3, 4, 5, 6}, kXYZ);
     const MvVector v = m * MvVector(3, kLab, 1.0, 0.0, -1.0);
     EXPECT_EQ(ValuesOf(v), (std::vector<double>{-2, -2}));
     EXPECT_EQ(v.GetColorType(), kXYZ);
@@ -435,11 +416,11 @@ TEST(MvMatrix, MatrixTimesVector)
 
 TEST(MvMatrix, InPlaceArithmetic)
 {
-    MvMatrix m = Make(2, 2, {2, 4, 6, 8}, kLab);
+    MvMatrix m = MakeMatrix(2, 2, {2, 4, 6, 8}, kLab);
     m *= 0.5;
     m -= 1.0;
     m /= 2.0;
-    m += Make(2, 2, {1, 1, 1, 1});
+    m += MakeMatrix(2, 2, {1, 1, 1, 1});
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 1.5, 2, 2.5}));
     EXPECT_EQ(m.GetColorType(), kLab);
     EXPECT_MV_ERROR(m /= 0.0, MvErr::DivZero);
@@ -454,14 +435,14 @@ TEST(MvMatrix, InPlaceArithmetic)
 
 TEST(MvMatrix, Reductions)
 {
-    const MvMatrix m = Make(2, 2, {-3, 2, 3, 1});
+    const MvMatrix m = MakeMatrix(2, 2, {-3, 2, 3, 1});
     EXPECT_EQ(m.Sum(), 3.0);
     EXPECT_EQ(m.Mean(), 0.75);
     EXPECT_EQ(m.Norm(), std::sqrt(23.0));
     EXPECT_EQ(m.Max(), 3.0);
     EXPECT_EQ(m.Min(), -3.0);
     EXPECT_EQ(m.AbsMax(), -3.0);  // the first of equal magnitudes
-    EXPECT_EQ(Make(1, 3, {1, -4, 2}).AbsMax(), -4.0);
+    EXPECT_EQ(MakeMatrix(1, 3, {1, -4, 2}).AbsMax(), -4.0);
 
     const MvMatrix empty(0, 3);
     EXPECT_EQ(empty.Sum(), 0.0);
@@ -474,11 +455,11 @@ TEST(MvMatrix, Reductions)
 
 TEST(MvMatrix, Equality)
 {
-    const MvMatrix a = Make(2, 2, {1, 2, 3, 4});
-    EXPECT_TRUE(a == Make(2, 2, {1, 2, 3, 4}, kLab));
-    EXPECT_FALSE(a == Make(2, 2, {1, 2, 3, 5}));
-    EXPECT_FALSE(a == Make(1, 4, {1, 2, 3, 4}));
-    const MvMatrix nan = Make(1, 1, {kNaN});
+    const MvMatrix a = MakeMatrix(2, 2, {1, 2, 3, 4});
+    EXPECT_TRUE(a == MakeMatrix(2, 2, {1, 2, 3, 4}, kLab));
+    EXPECT_FALSE(a == MakeMatrix(2, 2, {1, 2, 3, 5}));
+    EXPECT_FALSE(a == MakeMatrix(1, 4, {1, 2, 3, 4}));
+    const MvMatrix nan = MakeMatrix(1, 1, {kNaN});
     EXPECT_FALSE(nan == nan);
     EXPECT_TRUE(MvMatrix(0, 3) == MvMatrix(0, 3));
     EXPECT_FALSE(MvMatrix(0, 3) == MvMatrix(3, 0));
@@ -495,16 +476,16 @@ TEST(MvMatrix, DiagonalAndIdentityWithTolerance)
         bool identity;
     };
     const Case cases[] = {
-        {"diag(1.005, 0.996)", Make(2, 2, {1.005, 0, 0, 0.996}), 0.01, true, true},
-        {"diag(1.009, 0.992)", Make(2, 2, {1.009, 0, 0, 0.992}), 0.01, true, false},
-        {"diag(0.98, 0.98)", Make(2, 2, {0.98, 0, 0, 0.98}), 0.01, true, false},
-        {"small off-diagonal", Make(2, 2, {1, 0.005, -0.01, 1}), 0.01, true, true},
-        {"large off-diagonal", Make(2, 2, {1, 0.02, 0, 1}), 0.01, false, false},
-        {"exact identity", Make(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}), 0.0, true, true},
-        {"scaled", Make(2, 2, {2, 0, 0, 3}), 0.0, true, false},
-        {"not square", Make(1, 2, {1, 0}), 0.1, false, false},
+        {"diag(1.005, 0.996)", MakeMatrix(2, 2, {1.005, 0, 0, 0.996}), 0.01, true, true},
+        {"diag(1.009, 0.992)", MakeMatrix(2, 2, {1.009, 0, 0, 0.992}), 0.01, true, false},
+        {"diag(0.98, 0.98)", MakeMatrix(2, 2, {0.98, 0, 0, 0.98}), 0.01, true, false},
+        {"small off-diagonal", MakeMatrix(2, 2, {1, 0.005, -0.01, 1}), 0.01, true, true},
+        {"large off-diagonal", MakeMatrix(2, 2, {1, 0.02, 0, 1}), 0.01, false, false},
+        {"exact identity", MakeMatrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}), 0.0, true, true},
+        {"scaled", MakeMatrix(2, 2, {2, 0, 0, 3}), 0.0, true, false},
+        {"not square", MakeMatrix(1, 2, {1, 0}), 0.1, false, false},
         {"0 x 0", MvMatrix(), 0.0, true, false},
-        {"NaN off-diagonal", Make(2, 2, {1, kNaN, 0, 1}), 1.0, false, false},
+        {"NaN off-diagonal", MakeMatrix(2, 2, {1, kNaN, 0, 1}), 1.0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,8 +498,8 @@ TEST(MvMatrix, DiagonalAndIdentityWithTolerance)
 
 TEST(MvMatrix, ToStringWritesTheFormsByteForByte)
 {
-    const MvMatrix one = Make(1, 2, {1, 2});
-    const MvMatrix lab = Make(2, 2, {1, 2, 3, 4.5}, kLab);
+    const MvMatrix one = MakeMatrix(1, 2, {1, 2});
+    const MvMatrix lab = MakeMatrix(2, 2, {1, 2, 3, 4.5}, kLab);
     struct Case {
         const MvMatrix* m;
         const char* format;
@@ -561,7 +542,7 @@ TEST(MvMatrix, FixedFormReadsHeaderAndElements)
     EXPECT_EQ(ValuesOf(kept), (std::vector<double>{9, 8, 7, 6}));
     EXPECT_EQ(kept.GetColorType(), kXYZ);
 
-    const MvMatrix empty = Parse("0 3 5", 0, Make(1, 1, {1}));
+    const MvMatrix empty = Parse("0 3 5", 0, MakeMatrix(1, 1, {1}));
     EXPECT_EQ(empty.GetRows(), 0);
     EXPECT_EQ(empty.GetCols(), 3);
     EXPECT_EQ(empty.GetColorType(), 5);
@@ -588,7 +569,7 @@ TEST(MvMatrix, FixedFormFailuresLeaveTheMatrixUnchanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MvMatrix m = Make(1, 2, {5, 6}, kLab);
+        MvMatrix m = MakeMatrix(1, 2, {5, 6}, kLab);
         EXPECT_MV_ERROR(m.FromString(c.text, c.flags), MvErr::FormatErr);
         EXPECT_EQ(ValuesOf(m), (std::vector<double>{5, 6}));
         EXPECT_EQ(m.GetColorType(), kLab);
@@ -625,7 +606,7 @@ TEST(MvMatrix, FreeFormTakesItsSizeFromTheLines)
     }
     for (const char* bad : {"1 2 3\n4 5", "1 2\n3"}) {
         SCOPED_TRACE(bad);
-        MvMatrix m = Make(1, 1, {9});
+        MvMatrix m = MakeMatrix(1, 1, {9});
         EXPECT_MV_ERROR(m.FromString(bad, kMvMatrixFreeForm), MvErr::FormatErr);
         EXPECT_EQ(ValuesOf(m), (std::vector<double>{9}));
     }
@@ -633,7 +614,7 @@ TEST(MvMatrix, FreeFormTakesItsSizeFromTheLines)
 
 TEST(MvMatrix, TextFormsReadBackWithTheirFlags)
 {
-    const MvMatrix m = Make(2, 3, {0.1, 1.0 / 3.0, -2.5e-7, 1e20, -0.0, 42}, kXYZ);
+    const MvMatrix m = MakeMatrix(2, 3, {0.1, 1.0 / 3.0, -2.5e-7, 1e20, -0.0, 42}, kXYZ);
     for (int flags : {0, kMvMatrixLineBreaks, kMvMatrixFreeForm}) {
         SCOPED_TRACE(flags);
         MvString text;
@@ -655,7 +636,7 @@ TEST(MvMatrix, TextFormsIgnoreTheProcessLocale)
     const MvCommaLocale locale;
     if (!locale.Active())
         GTEST_SKIP() << "no locale with a decimal comma installed";
-    const MvMatrix m = Make(1, 2, {1.5, -0.25});
+    const MvMatrix m = MakeMatrix(1, 2, {1.5, -0.25});
     EXPECT_EQ(Text(m, nullptr, 0), "1 2 0 1.500000 -0.250000 ");
     EXPECT_EQ(ValuesOf(Parse("1.5 2.5\n3 4", kMvMatrixFreeForm)), (std::vector<double>{1.5, 2.5, 3, 4}));
     EXPECT_EQ(ValuesOf(Parse("1 2 0 1,5 2.5", 0)), (std::vector<double>{1.5, 2.5}));

@@ -11,15 +11,6 @@ namespace {
 constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
 constexpr int kXYZ = MV_FOURCC('X', 'Y', 'Z', ' ');
 
-MvMatrix Make(int rows, int cols, std::vector<double> values, int type = 0)
-{
-    MvMatrix m(rows, cols, type);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m.GetValueRef(r, c) = values.at(size_t(r * cols + c));
-    return m;
-}
-
 }  // namespace
 
 TEST(MvMatrixTrafo, EmptyMatrixIsTheIdentity)
@@ -38,7 +29,7 @@ TEST(MvMatrixTrafo, EmptyMatrixIsTheIdentity)
 TEST(MvMatrixTrafo, MultipliesAndTypesLikeTheMatrix)
 {
     MvMatrixTrafo t;
-    t.SetMatrix(Make(2, 3, {1, 2, 3, 0, -1, 0.5}, kLab));
+    t.SetMatrix(MakeMatrix(2, 3, {1, 2, 3, 0, -1, 0.5}, kLab));
     t.SetSrcColorType(kXYZ);
     EXPECT_EQ(t.GetSrcDim(), 3);
     EXPECT_EQ(t.GetDstDim(7), 2);
@@ -52,19 +43,19 @@ TEST(MvMatrixTrafo, MultipliesAndTypesLikeTheMatrix)
     EXPECT_EQ(t.GetDstColorType(0), kXYZ);
     EXPECT_EQ(t.GetMatrix().GetColorType(), kXYZ);
 
-    const MvMatrix columns = t.ApplyMatrix(Make(3, 2, {1, 0, 1, 0, 2, 1}));
-    EXPECT_EQ(columns, Make(2, 2, {9, 3, 0, 0.5}));
+    const MvMatrix columns = t.ApplyMatrix(MakeMatrix(3, 2, {1, 0, 1, 0, 2, 1}));
+    EXPECT_EQ(columns, MakeMatrix(2, 2, {9, 3, 0, 0.5}));
     EXPECT_EQ(columns.GetColorType(), kXYZ);
 
     EXPECT_MV_ERROR(t.Apply(MakeVector({1, 2})), MvErr::DimMismatch);
     MvMatrixTrafo wide;
-    wide.SetMatrix(Make(3, 4, std::vector<double>(12, 1.0)));
+    wide.SetMatrix(MakeMatrix(3, 4, std::vector<double>(12, 1.0)));
     EXPECT_MV_ERROR(wide.Apply(MakeVector({1, 2, 3})), MvErr::DimMismatch);
 }
 
 TEST(MvMatrixTrafo, MatrixIsAValueCopy)
 {
-    MvMatrix m = Make(1, 1, {2});
+    MvMatrix m = MakeMatrix(1, 1, {2});
     MvMatrixTrafo t;
     t.SetMatrix(m);
     m.GetValueRef(0, 0) = 5;
@@ -77,7 +68,7 @@ TEST(MvMatrixTrafo, MatrixIsAValueCopy)
 TEST(MvMatrixTrafo, StoresOnlyItsTypeAndHasNoPixelPaths)
 {
     MvMatrixTrafo t;
-    t.SetMatrix(Make(1, 1, {2}));
+    t.SetMatrix(MakeMatrix(1, 1, {2}));
     MvDataBase db;
     t.Write(db);
     EXPECT_EQ(db.GetCount(), 1);

@@ -15,15 +15,6 @@ constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
 constexpr int kCMYK = MV_FOURCC('C', 'M', 'Y', 'K');
 constexpr int kRGB = MV_FOURCC('R', 'G', 'B', ' ');
 
-MvMatrix Points(const std::vector<std::vector<double>>& columns, int type = 0)
-{
-    MvMatrix m(int(columns.at(0).size()), int(columns.size()), type);
-    for (size_t j = 0; j < columns.size(); ++j)
-        for (size_t r = 0; r < columns[j].size(); ++r)
-            m.GetValueRef(int(r), int(j)) = columns[j][r];
-    return m;
-}
-
 // A least-squares transform holding a polynomial model of the degree.
 MvMinSqrTrafo* NewPolynomialFit(int degree)
 {
@@ -90,13 +81,13 @@ TEST(MvPolynomSrc2ParamTrafo, NormalisationFromDataUsesRowMinimumAndMaximum)
 {
     MvPolynomSrc2ParamTrafo model(1);
     // Row 0 lies between 2 and 4, row 1 between -10 and 10.
-    model.SetNormalizationFromData(Points({{2, -10}, {3, 10}, {4, 0}}, kLab));
+    model.SetNormalizationFromData(ColumnMatrix({{2, -10}, {3, 10}, {4, 0}}, kLab));
     EXPECT_EQ(model.GetSrcDim(), 2);
     EXPECT_EQ(model.GetSrcColorType(), kLab);
     EXPECT_EQ(model.GetOffset().GetColorType(), kLab);
     EXPECT_EQ(ValuesOf(model.Apply(MakeVector({4, 10}))), (std::vector<double>{1, 0.5, 2}));
     // A later normalisation of another dimension replaces the first one.
-    model.SetNormalizationFromData(Points({{1}, {3}}));
+    model.SetNormalizationFromData(ColumnMatrix({{1}, {3}}));
     EXPECT_EQ(ValuesOf(model.Apply(MakeVector({3}))), (std::vector<double>{1, 2.0 / 3}));
     EXPECT_MV_ERROR(model.SetNormalizationFromData(MvMatrix(2, 0)), MvErr::IndexError);
 }
@@ -106,7 +97,7 @@ TEST(MvPolynomSrc2ParamTrafo, NormalisationFromDataUsesRowMinimumAndMaximum)
 TEST(MvPolynomSrc2ParamTrafo, ChannelThatIsAlwaysZeroIsNotScaled)
 {
     MvPolynomSrc2ParamTrafo model(1);
-    model.SetNormalizationFromData(Points({{0.5, 0}, {1, 0}, {0.25, 0}}, kCMYK));
+    model.SetNormalizationFromData(ColumnMatrix({{0.5, 0}, {1, 0}, {0.25, 0}}, kCMYK));
     EXPECT_EQ(ValuesOf(model.GetDivisor()), (std::vector<double>{1, 1}));
     EXPECT_EQ(ValuesOf(model.Apply(MakeVector({0.75, 0.5}))), (std::vector<double>{1, 0.5, 0.5}));
 }
@@ -126,7 +117,7 @@ TEST(MvPolynomSrc2ParamTrafo, NormalisationErrors)
 TEST(MvMinSqrTrafo, ParabolaThroughThreePoints)
 {
     MvMinSqrTrafo* fit = NewPolynomialFit(2);
-    fit->Fit(Points({{0}, {1}, {2}}, kCMYK), Points({{1}, {3}, {7}}, kLab), MvMatrix());
+    fit->Fit(ColumnMatrix({{0}, {1}, {2}}, kCMYK), ColumnMatrix({{1}, {3}, {7}}, kLab), MvMatrix());
     const MvMatrix c = fit->GetMatrix();
     ASSERT_EQ(c.GetRows(), 1);
     ASSERT_EQ(c.GetCols(), 3);
@@ -246,17 +237,18 @@ TEST(MvMinSqrTrafo, FailuresOfApplyFitAndModel)
     MvMinSqrTrafo* fit = NewPolynomialFit(1);
     EXPECT_MV_ERROR(fit->Apply(MakeVector({1})), MvErr::UndefProc);
     EXPECT_EQ(fit->GetDstDim(0), 0);
-    EXPECT_MV_ERROR(fit->Fit(Points({{0}, {1}}), Points({{0}}), MvMatrix()), MvErr::ArgErr);
-    fit->Fit(Points({{0}, {1}}), Points({{0, 1}, {2, 3}}), MvMatrix());
+    EXPECT_MV_ERROR(fit->Fit(ColumnMatrix({{0}, {1}}), ColumnMatrix({{0}}), MvMatrix()), MvErr::ArgErr);
+    fit->Fit(ColumnMatrix({{0}, {1}}), ColumnMatrix({{0, 1}, {2, 3}}), MvMatrix());
     EXPECT_EQ(fit->GetDstDim(0), 2);
     // The input's dimension is not compared with the fit's: a longer one has more
     // parameters than the coefficients have columns.
     EXPECT_MV_ERROR(fit->Apply(MakeVector({1, 1})), MvErr::DimMismatch);
     fit->SetParamTrafo(nullptr, false);
     EXPECT_MV_ERROR(fit->Apply(MakeVector({1})), MvErr::PtrInvalid);
-    EXPECT_MV_ERROR(fit->Fit(Points({{0}, {1}}), Points({{0}, {1}}), MvMatrix()), MvErr::PtrInvalid);
+    EXPECT_MV_ERROR(
+        fit->Fit(ColumnMatrix({{0}, {1}}), ColumnMatrix({{0}, {1}}), MvMatrix()), MvErr::PtrInvalid);
     EXPECT_MV_ERROR(fit->SetNormalization(MvVector(), MvVector()), MvErr::PtrInvalid);
-    EXPECT_MV_ERROR(fit->SetNormalizationFromData(Points({{0}})), MvErr::PtrInvalid);
+    EXPECT_MV_ERROR(fit->SetNormalizationFromData(ColumnMatrix({{0}})), MvErr::PtrInvalid);
     EXPECT_TRUE(fit->Prepare(0));
     fit->Release();
 }
@@ -291,7 +283,7 @@ TEST(MvMinSqrTrafo, ClassNamesAndStoredForm)
     EXPECT_STREQ(fit->GetParamTrafo()->GetClassName(), "MvSrc2ParamTrafo");
     EXPECT_NE(MvCast<MvSrc2ParamTrafo>(static_cast<MvObject*>(fit->GetParamTrafo())), nullptr);
     EXPECT_NE(MvCast<MvTrafo>(static_cast<MvObject*>(fit)), nullptr);
-    fit->Fit(Points({{0}, {1}, {2}}), Points({{1}, {3}, {7}}), MvMatrix());
+    fit->Fit(ColumnMatrix({{0}, {1}, {2}}), ColumnMatrix({{1}, {3}, {7}}), MvMatrix());
     for (MvTrafo* t : {static_cast<MvTrafo*>(fit), static_cast<MvTrafo*>(fit->GetParamTrafo())}) {
         MvDataBase db;
         t->Write(db);

@@ -14,15 +14,6 @@ constexpr int kCMYK = MV_FOURCC('C', 'M', 'Y', 'K');
 constexpr int kHidden = kMvNeuralTanh | kMvNeuralBias;    // 0x103
 constexpr int kOutput = kMvNeuralLinear | kMvNeuralBias;  // 0x101
 
-MvMatrix RowMatrix(int rows, int cols, const std::vector<double>& values)
-{
-    MvMatrix m(rows, cols);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m.GetValueRef(r, c) = values.at(size_t(r * cols + c));
-    return m;
-}
-
 // A scaled network of the given sizes over inputs and outputs in [0, 1].
 void Configure(MvBPNeuralNetworkScaled& net, const MvArray<int>& sizes, const MvArray<int>& types)
 {
@@ -112,7 +103,7 @@ TEST(MvNeuralLayer, TransformAppendsTheBiasInput)
 {
     MvNeuralLayer layer;  // linear with bias
     EXPECT_EQ(layer.GetType(), MvNeuralLayer::kDefaultType);
-    MvMatrix weights = RowMatrix(2, 3, {1, 2, 3, -1, 0, 0.5});
+    MvMatrix weights = MakeMatrix(2, 3, {1, 2, 3, -1, 0, 0.5});
     weights.SetColorType(kCMYK);
     layer.SetMatrix(weights);
     EXPECT_EQ(layer.GetSrcDim(), 2);  // the caller's inputs, without the bias
@@ -161,7 +152,7 @@ TEST(MvNeuralLayer, InitDrawsTheSameWeightsForTheSameShape)
 TEST(MvNeuralLayer, DeltasAndGradient)
 {
     MvNeuralLayer next;  // linear with bias: 1 output of 2 inputs + bias
-    next.SetMatrix(RowMatrix(1, 3, {2, -1, 7}));
+    next.SetMatrix(MakeMatrix(1, 3, {2, -1, 7}));
     next.OutputDelta(MakeVector({0.25}), MakeVector({1}));
     EXPECT_EQ(ValuesOf(next.GetDelta()), std::vector<double>{0.75});
 
@@ -174,26 +165,26 @@ TEST(MvNeuralLayer, DeltasAndGradient)
     EXPECT_MV_ERROR(hidden.HiddenDelta(MakeVector({0.5}), next), MvErr::DimMismatch);
 
     const MvMatrix g = hidden.Gradient(MakeVector({4}));
-    EXPECT_TRUE(g == RowMatrix(2, 2, {1.5, 0.375, -0.75, -0.1875}));
+    EXPECT_TRUE(g == MakeMatrix(2, 2, {1.5, 0.375, -0.75, -0.1875}));
     EXPECT_MV_ERROR(hidden.Gradient(MakeVector({4, 4})), MvErr::DimMismatch);
 }
 
 TEST(MvNeuralLayer, MomentumAddsThePreviousChange)
 {
     MvNeuralLayer layer;  // linear with bias
-    layer.SetMatrix(RowMatrix(1, 2, {1, 0}));
+    layer.SetMatrix(MakeMatrix(1, 2, {1, 0}));
     layer.OutputDelta(MakeVector({1}), MakeVector({3}));  // delta 2
     const MvVector input = MakeVector({0.5});
     // First change: rate 0.5 * delta 2 * (0.5, 1) = (0.5, 1); the second adds 0.25 times it.
     layer.Update(input, 0.5, 0.25, 0.0);
-    EXPECT_TRUE(layer.GetPrevChange() == RowMatrix(1, 2, {0.5, 1}));
-    EXPECT_TRUE(layer.GetMatrix() == RowMatrix(1, 2, {1.5, 1}));
+    EXPECT_TRUE(layer.GetPrevChange() == MakeMatrix(1, 2, {0.5, 1}));
+    EXPECT_TRUE(layer.GetMatrix() == MakeMatrix(1, 2, {1.5, 1}));
     layer.Update(input, 0.5, 0.25, 0.0);
-    EXPECT_TRUE(layer.GetPrevChange() == RowMatrix(1, 2, {0.625, 1.25}));
-    EXPECT_TRUE(layer.GetMatrix() == RowMatrix(1, 2, {2.125, 2.25}));
+    EXPECT_TRUE(layer.GetPrevChange() == MakeMatrix(1, 2, {0.625, 1.25}));
+    EXPECT_TRUE(layer.GetMatrix() == MakeMatrix(1, 2, {2.125, 2.25}));
     layer.Update(input, 0.5, 0.0, 0.0);  // without momentum the memory is cleared
     EXPECT_EQ(layer.GetPrevChange().GetCols(), 0);
-    EXPECT_TRUE(layer.GetMatrix() == RowMatrix(1, 2, {2.625, 3.25}));
+    EXPECT_TRUE(layer.GetMatrix() == MakeMatrix(1, 2, {2.625, 3.25}));
 }
 
 TEST(MvNeuralLayer, NoiseScalesEachChangeWithinItsBand)

@@ -12,20 +12,6 @@ namespace {
 constexpr int kRGB = MV_FOURCC('R', 'G', 'B', ' ');
 constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
 
-// Points given column by column.
-MvMatrix Columns(int rows, std::initializer_list<std::initializer_list<double>> columns, int type = 0)
-{
-    MvMatrix m(rows, int(columns.size()), type);
-    int j = 0;
-    for (const auto& column : columns) {
-        int i = 0;
-        for (const double v : column)
-            m.GetValueRef(i++, j) = v;
-        ++j;
-    }
-    return m;
-}
-
 // y = (1 + x0 - 2 x1 + 0.5 x2, 3 x0 + x1 - x2) over up to three inputs.
 MvVector AffineOf(const MvVector& x)
 {
@@ -43,7 +29,8 @@ MvMatrix AffineOutputs(const MvMatrix& inputs)
 
 MvMatrix CubeCorners()
 {
-    return Columns(3, {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}}, kRGB);
+    return ColumnMatrix(
+        3, {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}}, kRGB);
 }
 
 MvVector WeightsOf(const MvWeightInterpolation& interpolation, const MvVector& x)
@@ -76,7 +63,7 @@ public:
 
 TEST(MvShepardInterpolation, WeightsOfTheKernels)
 {
-    const MvMatrix inputs = Columns(2, {{1, 0}, {0, 2}, {3, 3}});
+    const MvMatrix inputs = ColumnMatrix(2, {{1, 0}, {0, 2}, {3, 3}});
     struct Case {
         const char* name;
         double power;
@@ -96,7 +83,7 @@ TEST(MvShepardInterpolation, WeightsOfTheKernels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MvShepardInterpolation shepard(c.power, c.kernel);
-        shepard.SetPoints(inputs, AffineOutputs(Columns(3, {{1, 0, 0}, {0, 2, 0}, {3, 3, 0}})));
+        shepard.SetPoints(inputs, AffineOutputs(ColumnMatrix(3, {{1, 0, 0}, {0, 2, 0}, {3, 3, 0}})));
         const MvVector w = WeightsOf(shepard, c.x);
         ASSERT_EQ(w.GetDim(), 3);
         for (int k = 0; k < 3; ++k)
@@ -107,8 +94,8 @@ TEST(MvShepardInterpolation, WeightsOfTheKernels)
 TEST(MvShepardInterpolation, HitsReturnTheSupportOutputAndShareCoincidingPoints)
 {
     MvShepardInterpolation shepard(2.0, kMvShepardInverseDistance);
-    const MvMatrix inputs = Columns(2, {{0, 0}, {1, 0}, {1, 0}, {0, 1}}, kRGB);
-    const MvMatrix outputs = Columns(2, {{10, 0}, {20, 2}, {30, 4}, {40, 6}}, kLab);
+    const MvMatrix inputs = ColumnMatrix(2, {{0, 0}, {1, 0}, {1, 0}, {0, 1}}, kRGB);
+    const MvMatrix outputs = ColumnMatrix(2, {{10, 0}, {20, 2}, {30, 4}, {40, 6}}, kLab);
     shepard.SetPoints(inputs, outputs);
     EXPECT_EQ(ValuesOf(shepard.Apply(MakeVector({0, 1}))), (std::vector<double>{40, 6}));
     EXPECT_EQ(ValuesOf(WeightsOf(shepard, MakeVector({1, 0}))), (std::vector<double>{0, 0.5, 0.5, 0}));
@@ -116,14 +103,14 @@ TEST(MvShepardInterpolation, HitsReturnTheSupportOutputAndShareCoincidingPoints)
     EXPECT_EQ(ValuesOf(y), (std::vector<double>{25, 3}));
     EXPECT_EQ(y.GetColorType(), kLab);
     // Distances 1 and 2 with power 2: weights 0.8 and 0.2.
-    shepard.SetPoints(Columns(1, {{1}, {-2}}), Columns(1, {{1}, {0}}));
+    shepard.SetPoints(ColumnMatrix(1, {{1}, {-2}}), ColumnMatrix(1, {{1}, {0}}));
     EXPECT_NEAR(shepard.Apply(MakeVector({0}))[0], 0.8, 1e-15);
 }
 
 TEST(MvShepardInterpolation, BadKernelAndWideInputAreRefused)
 {
     MvShepardInterpolation shepard(2.0, 3);
-    shepard.SetPoints(Columns(2, {{0, 0}, {1, 1}}), Columns(1, {{0}, {1}}));
+    shepard.SetPoints(ColumnMatrix(2, {{0, 0}, {1, 1}}), ColumnMatrix(1, {{0}, {1}}));
     EXPECT_MV_ERROR(shepard.Apply(MakeVector({0.5, 0.5})), MvErr::ArgErr);
     shepard.SetParameters(2.0, 0);
     EXPECT_MV_ERROR(shepard.Apply(MakeVector({0.5, 0.5, 0.5})), MvErr::IndexError);
@@ -164,15 +151,15 @@ TEST(MvPointInterpolation, DimensionsTypesAndSupports)
     linear.CombineOutputs(v, w);
     EXPECT_NEAR(v[0], 0.25 * outputs(0, 1) + 0.75 * outputs(0, 7), 1e-15);
     EXPECT_MV_ERROR(linear.CombineOutputs(v, MvVector(3)), MvErr::DimMismatch);
-    linear.SetInputs(Columns(1, {{0}, {1}}));
-    linear.SetOutputs(Columns(1, {{5}, {7}}));
+    linear.SetInputs(ColumnMatrix(1, {{0}, {1}}));
+    linear.SetOutputs(ColumnMatrix(1, {{5}, {7}}));
     EXPECT_NEAR(linear.Apply(MakeVector({0.5}))[0], 6.0, 1e-15);
 }
 
 TEST(MvLinearPointInterpolation, ReproducesAffineFunctionsInsideTheSimplex)
 {
     MvLinearPointInterpolation linear;
-    const MvMatrix inputs = Columns(3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    const MvMatrix inputs = ColumnMatrix(3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     linear.SetPoints(inputs, AffineOutputs(inputs));
     for (const MvVector& x : {MakeVector({0.2, 0.3, 0.1}), MakeVector({0, 0, 1}), MakeVector({0.25, 0.25, 0.5})}) {
         SCOPED_TRACE(x.ToString());
@@ -192,7 +179,7 @@ TEST(MvLinearPointInterpolation, ReproducesAffineFunctionsInsideTheSimplex)
 TEST(MvLinearPointInterpolation, DropsThePointWhoseRemovalFitsBest)
 {
     MvLinearPointInterpolation linear;
-    linear.SetPoints(Columns(2, {{0, 0}, {1, 0}, {0, 1}}), Columns(1, {{0}, {1}, {2}}));
+    linear.SetPoints(ColumnMatrix(2, {{0, 0}, {1, 0}, {0, 1}}), ColumnMatrix(1, {{0}, {1}, {2}}));
     const MvVector w = WeightsOf(linear, MakeVector({2, 2}));
     ASSERT_EQ(w.GetDim(), 3);
     EXPECT_EQ(w[0], 0.0);
@@ -204,7 +191,7 @@ TEST(MvLinearPointInterpolation, DropsThePointWhoseRemovalFitsBest)
     const MvVector none = linear.Apply(MakeVector({1, 1}));
     EXPECT_EQ(ValuesOf(none), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(none.GetColorType(), kLab);
-    linear.SetPoints(Columns(2, {{4, 4}}), Columns(1, {{9}}));
+    linear.SetPoints(ColumnMatrix(2, {{4, 4}}), ColumnMatrix(1, {{9}}));
     EXPECT_EQ(ValuesOf(linear.Apply(MakeVector({0, 0}))), std::vector<double>{9});
 }
 
@@ -264,8 +251,8 @@ TEST(MvGeneralInterpolation, OutsideTheHullStaysConvexAndTheExtrapolationReaches
 
 TEST(MvGeneralInterpolation, SimplexOfPointsUsesBarycentricWeights)
 {
-    const MvMatrix inputs = Columns(2, {{0, 0}, {4, 0}, {0, 2}});
-    const MvMatrix outputs = Columns(1, {{1}, {2}, {3}});
+    const MvMatrix inputs = ColumnMatrix(2, {{0, 0}, {4, 0}, {0, 2}});
+    const MvMatrix outputs = ColumnMatrix(1, {{1}, {2}, {3}});
     MvGeneralInterpolation general(1e-9, 100);
     general.SetPoints(inputs, outputs);
     MvLinearPointInterpolation linear;
@@ -279,7 +266,7 @@ TEST(MvGeneralInterpolation, SimplexOfPointsUsesBarycentricWeights)
 TEST(MvGeneralInterpolation, ConstantChannelsAreIgnored)
 {
     // Channel 1 is 5 at every point; the input's 7 there cannot be reached and is ignored.
-    const MvMatrix inputs = Columns(3, {{0, 5, 0}, {1, 5, 0}, {0, 5, 1}, {1, 5, 1}, {0.5, 5, 0.5}});
+    const MvMatrix inputs = ColumnMatrix(3, {{0, 5, 0}, {1, 5, 0}, {0, 5, 1}, {1, 5, 1}, {0.5, 5, 0.5}});
     MvGeneralInterpolation general(1e-6, 100);
     general.SetPoints(inputs, AffineOutputs(inputs));
     MvVector w;
@@ -292,7 +279,7 @@ TEST(MvGeneralInterpolation, ConstantChannelsAreIgnored)
     EXPECT_NEAR(back[0], 0.25, 1e-6);
     EXPECT_NEAR(back[2], 0.75, 1e-6);
     // Every channel constant: all points weigh the same.
-    general.SetPoints(Columns(1, {{2}, {2}, {2}, {2}}), Columns(1, {{0}, {1}, {2}, {5}}));
+    general.SetPoints(ColumnMatrix(1, {{2}, {2}, {2}, {2}}), ColumnMatrix(1, {{0}, {1}, {2}, {5}}));
     EXPECT_EQ(ValuesOf(WeightsOf(general, MakeVector({9}))), (std::vector<double>{0.25, 0.25, 0.25, 0.25}));
     EXPECT_MV_ERROR(WeightsOf(general, MakeVector({9, 9})), MvErr::IndexError);
 }
@@ -328,7 +315,7 @@ TEST(MvGeneralInterpolation, SolverPassesAreBounded)
 TEST(MvGeneralInterpolation, RefinementKeepsTheBestWeights)
 {
     const MvGeneralInterpolation general(1e-12, 50);
-    const MvMatrix points = Columns(2, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    const MvMatrix points = ColumnMatrix(2, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
     MvVector w = MakeVector({0.25, 0.25, 0.25, 0.25});
     const MvVector x = MakeVector({0.8, 0.3});
     const double residual = general.RefineWeights(points, x, w);

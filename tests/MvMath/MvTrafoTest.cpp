@@ -71,15 +71,6 @@ public:
     }
 };
 
-MvMatrix Columns(const std::vector<std::vector<double>>& columns, int type = kLab)
-{
-    MvMatrix m(int(columns.at(0).size()), int(columns.size()), type);
-    for (size_t j = 0; j < columns.size(); ++j)
-        for (size_t r = 0; r < columns[j].size(); ++r)
-            m.GetValueRef(int(r), int(j)) = columns[j][r];
-    return m;
-}
-
 template <class T>
 std::vector<T> Pattern(int values, unsigned seed)
 {
@@ -176,10 +167,10 @@ TEST(MvTrafo, VectorDataFormsGoThroughApply)
     EXPECT_EQ(ValuesOf(out), (std::vector<double>{2.0, 2.5, 3.0}));
     EXPECT_EQ(out.GetColorType(), kXYZ);
 
-    const MvMatrix in = Columns({{1, 2}, {3, 4}});
+    const MvMatrix in = ColumnMatrix({{1, 2}, {3, 4}}, kLab);
     MvMatrix result;
     t.ApplyMatrix(static_cast<const MvMatrixData&>(in), static_cast<MvMatrixData&>(result), nullptr);
-    EXPECT_EQ(result, Columns({{2, 3}, {4, 5}}));
+    EXPECT_EQ(result, ColumnMatrix({{2, 3}, {4, 5}}, kLab));
     EXPECT_EQ(result.GetColorType(), kXYZ);
 }
 
@@ -237,11 +228,11 @@ TEST(MvTrafo, AppendLinksAtTheEndOnce)
 TEST(MvTrafo, ApplyMatrixReusesEqualNeighbourColumns)
 {
     CountingTrafo t;
-    const MvMatrix in = Columns({{1, 2, 3}, {4, 5, 6}, {4, 5, 6}, {1, 2, 3}});
+    const MvMatrix in = ColumnMatrix({{1, 2, 3}, {4, 5, 6}, {4, 5, 6}, {1, 2, 3}}, kLab);
     MvRecordingProgress progress;
     const MvMatrix out = t.ApplyMatrix(in, &progress);
     EXPECT_EQ(t.mCalls, 3);  // column 2 reuses column 1; column 3 equals column 0 only
-    EXPECT_EQ(out, Columns({{2, 3, 4}, {5, 6, 7}, {5, 6, 7}, {2, 3, 4}}));
+    EXPECT_EQ(out, ColumnMatrix({{2, 3, 4}, {5, 6, 7}, {5, 6, 7}, {2, 3, 4}}, kLab));
     EXPECT_EQ(out.GetColorType(), kXYZ);
     EXPECT_EQ(progress.mValues, std::vector<double>{1.0});
 }
@@ -262,7 +253,7 @@ TEST(MvTrafo, ApplyMatrixFailsWhenTheOutputDimensionChanges)
 {
     CountingTrafo t;
     t.mGrowOnLarge = true;
-    EXPECT_MV_ERROR(t.ApplyMatrix(Columns({{1, 2}, {500, 2}})), MvErr::IndexError);
+    EXPECT_MV_ERROR(t.ApplyMatrix(ColumnMatrix({{1, 2}, {500, 2}}, kLab)), MvErr::IndexError);
 }
 
 TEST(MvTrafo, ApplyMatrixReportsAtMostEvery200ms)

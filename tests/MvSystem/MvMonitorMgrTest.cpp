@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "MvSystem/MvMemoryDisplay.h"
@@ -50,8 +49,6 @@ class MvMonitorMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            mSavedConfig = old;
         setenv("XDG_CONFIG_HOME", mConfig.Path().c_str(), 1);
         ResetGlobalSettings();
         mDisplay = new MvMemoryDisplay();
@@ -67,10 +64,6 @@ protected:
         SetDebugCategory(15, mLogWasOn[1]);
         ResetGlobalSettings();
         SetDisplayBackEnd(nullptr);
-        if (mSavedConfig)
-            setenv("XDG_CONFIG_HOME", mSavedConfig->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
     }
 
     void WriteSimulation(const std::string& text)
@@ -86,7 +79,7 @@ protected:
     }
 
     MvTempDir mConfig;
-    std::optional<std::string> mSavedConfig;
+    MvEnvScope mConfigEnv{"XDG_CONFIG_HOME"};  // back before mConfig goes
     MvMemoryDisplay* mDisplay = nullptr;  // owned by the back-end slot
     bool mLogWasOn[2] = {false, false};
 };

@@ -4,9 +4,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,48 +32,18 @@ public:
     std::string text;
 };
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWhole(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 // A temporary HOME without any XDG variable; everything is put back afterwards.
 class MvSystemEnv : public ::testing::Test {
 protected:
-    static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-        "XDG_DOCUMENTS_DIR", "TMPDIR", "MV_DEBUG_LOG"};
-
-    void SetUp() override
-    {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            mSaved.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        setenv("HOME", Home().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < std::size(kNames); ++i) {
-            if (mSaved[i])
-                setenv(kNames[i], mSaved[i]->c_str(), 1);
-            else
-                unsetenv(kNames[i]);
-        }
-    }
+    void SetUp() override { setenv("HOME", Home().c_str(), 1); }
     std::string Home() const { return mTemp.Path().string(); }
 
     MvTempDir mTemp;
 
 private:
-    std::vector<std::optional<std::string>> mSaved;
+    // After mTemp: the variables are back before the folder goes.
+    MvEnvScope mEnv{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_DOCUMENTS_DIR",
+        "TMPDIR", "MV_DEBUG_LOG"};
 };
 
 }  // namespace
@@ -85,7 +53,7 @@ TEST_F(MvSystemEnv, FoldersAndFilesAreToldApart)
     const fs::path folder = mTemp.Path() / "folder";
     const fs::path file = mTemp.Path() / "file.txt";
     fs::create_directory(folder);
-    WriteWhole(file, "x");
+    MvWriteWholeFile(file, "x");
     struct Case {
         std::string path;
         bool dir;
@@ -108,7 +76,7 @@ TEST_F(MvSystemEnv, FoldersAndFilesAreToldApart)
 TEST_F(MvSystemEnv, DirExistsExplainsWhyNot)
 {
     const fs::path file = mTemp.Path() / "file.txt";
-    WriteWhole(file, "x");
+    MvWriteWholeFile(file, "x");
     const fs::path missing = mTemp.Path() / "missing";
 
     MvObjectPtr<MvTextStream> messages;
@@ -139,7 +107,7 @@ TEST_F(MvSystemEnv, CreateDirMakesOneFolder)
     EXPECT_FALSE(fs::exists(deep));
 
     const fs::path file = mTemp.Path() / "taken";
-    WriteWhole(file, "x");
+    MvWriteWholeFile(file, "x");
     EXPECT_EQ(CreateDir(file.string().c_str(), false), 69);  // a file in the way is no success
     try {
         CreateDir(file.string().c_str(), true);
@@ -162,7 +130,7 @@ TEST_F(MvSystemEnv, CreateDirsMakesMissingParents)
 
     EXPECT_EQ(CreateDirs((base / "a/b/c").string().c_str(), false), 0);  // already there
 
-    WriteWhole(base / "file", "x");
+    MvWriteWholeFile(base / "file", "x");
     EXPECT_EQ(CreateDirs((base / "file/sub/deeper").string().c_str(), false), 69);
     EXPECT_MV_ERROR(CreateDirs((base / "file/sub").string().c_str(), true), 69);
     EXPECT_EQ(CreateDirs((base / "file").string().c_str(), false), 69);
@@ -196,7 +164,7 @@ TEST_F(MvSystemEnv, ShellFoldersFollowTheXdgRules)
     }
 
     fs::create_directories(mTemp.Path() / "cfg");
-    WriteWhole(mTemp.Path() / "cfg/user-dirs.dirs",
+    MvWriteWholeFile(mTemp.Path() / "cfg/user-dirs.dirs",
         "# written by the user-dirs "
         "tool\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
     setenv("XDG_CONFIG_HOME", (home + "/cfg/").c_str(), 1);
@@ -233,16 +201,16 @@ TEST_F(MvSystemEnv, InstallSystemProfileCopiesIntoTheUserProfileFolder)
         bytes[i] = char(i * 7 + 3);
     const fs::path source = mTemp.Path() / "src" / "Proof.icc";
     fs::create_directories(source.parent_path());
-    WriteWhole(source, bytes);
+    MvWriteWholeFile(source, bytes);
 
     InstallSystemProfile(source.string().c_str());
     const fs::path folder = mTemp.Path() / ".local/share/icc";
     ASSERT_TRUE(fs::is_regular_file(folder / "Proof.icc"));
-    EXPECT_EQ(ReadWhole(folder / "Proof.icc"), bytes);
+    EXPECT_EQ(MvReadWholeFile(folder / "Proof.icc"), bytes);
 
-    WriteWhole(source, "newer");
+    MvWriteWholeFile(source, "newer");
     InstallSystemProfile(source.string().c_str());  // replaces the installed copy
-    EXPECT_EQ(ReadWhole(folder / "Proof.icc"), "newer");
+    EXPECT_EQ(MvReadWholeFile(folder / "Proof.icc"), "newer");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no leftovers
 
     EXPECT_MV_ERROR(InstallSystemProfile((mTemp.Path() / "src/Missing.icc").string().c_str()), 68);
@@ -335,7 +303,7 @@ TEST_F(MvSystemEnv, DebugOutputGoesWhereTheVariableSays)
     setenv("MV_DEBUG_LOG", file.string().c_str(), 1);
     WriteSystemDebugOutput("one\n", 4);
     WriteSystemDebugOutput("two\nignored", 4);
-    EXPECT_EQ(ReadWhole(file), "one\ntwo\n");
+    EXPECT_EQ(MvReadWholeFile(file), "one\ntwo\n");
 
     setenv("MV_DEBUG_LOG", "stderr", 1);
     testing::internal::CaptureStderr();
@@ -344,7 +312,7 @@ TEST_F(MvSystemEnv, DebugOutputGoesWhereTheVariableSays)
 
     unsetenv("MV_DEBUG_LOG");
     WriteSystemDebugOutput("three\n", 6);
-    EXPECT_EQ(ReadWhole(file), "one\ntwo\n");
+    EXPECT_EQ(MvReadWholeFile(file), "one\ntwo\n");
 }
 
 TEST(MvSystem, StackTraceNamesTheModules)
@@ -367,7 +335,7 @@ TEST(MvSystem, StackTraceNamesTheModules)
 TEST_F(MvSystemEnv, FileAndLocalDates)
 {
     const fs::path file = mTemp.Path() / "dated.txt";
-    WriteWhole(file, "x");
+    MvWriteWholeFile(file, "x");
     // 2024-05-03 09:05:01 in local time
     struct tm when { };
     when.tm_year = 124;

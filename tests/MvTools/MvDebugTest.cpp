@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -66,12 +64,6 @@ public:
     std::atomic<bool> release{false};
     std::vector<std::string> lines;
 };
-
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // True when text is well-formed UTF-8 (no cut sequence).
 bool IsWholeUtf8(const std::string& text)
@@ -282,13 +274,13 @@ TEST_F(MvDebugTest, TheDefaultStreamWritesWhereTheEnvironmentSays)
     int64_t written = -1;
     GetDefaultDebugStream()->Write("par", 3, &written);  // waits for its line end
     EXPECT_EQ(written, 3);
-    EXPECT_EQ(ReadWhole(file), "first\n");
+    EXPECT_EQ(MvReadWholeFile(file), "first\n");
     GetDefaultDebugStream()->Write("tial\n", 5);
-    EXPECT_EQ(ReadWhole(file), "first\npartial\n");
+    EXPECT_EQ(MvReadWholeFile(file), "first\npartial\n");
 
     unsetenv("MV_DEBUG_LOG");  // silent again
     DebugWrite(0, "lost");
-    EXPECT_EQ(ReadWhole(file), "first\npartial\n");
+    EXPECT_EQ(MvReadWholeFile(file), "first\npartial\n");
 
     if (saved)
         setenv("MV_DEBUG_LOG", saved->c_str(), 1);

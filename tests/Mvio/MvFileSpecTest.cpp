@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,37 +29,22 @@ MvFileSpec Spec(const char* path)
 // A temporary HOME and temporary folder without other XDG variables; all put back afterwards.
 class MvFileSpecFolders : public ::testing::Test {
 protected:
-    static constexpr const char* kNames[] = {
-        "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_DOCUMENTS_DIR", "TMPDIR"};
-
     void SetUp() override
     {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            mSaved.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
         setenv("HOME", Home().c_str(), 1);
         fs::create_directories(mTemp.Path() / "tmp");
         setenv("TMPDIR", (Home() + "/tmp").c_str(), 1);
         setenv("XDG_DATA_DIRS", "/opt/share", 1);
         setenv("XDG_DOCUMENTS_DIR", (Home() + "/Docs").c_str(), 1);
     }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < std::size(kNames); ++i) {
-            if (mSaved[i])
-                setenv(kNames[i], mSaved[i]->c_str(), 1);
-            else
-                unsetenv(kNames[i]);
-        }
-    }
     std::string Home() const { return mTemp.Path().string(); }
 
     MvTempDir mTemp;
 
 private:
-    std::vector<std::optional<std::string>> mSaved;
+    // After mTemp: the variables are back before the folder goes.
+    MvEnvScope mEnv{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_DOCUMENTS_DIR",
+        "TMPDIR"};
 };
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -25,18 +23,6 @@ MvFileSpec Spec(const std::string& path)
     MvFileSpec spec;
     spec.SetPath(path.c_str());
     return spec;
-}
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWhole(const std::string& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string Hundred()
@@ -71,7 +57,7 @@ protected:
 TEST_F(MvFileTest, OpensLazilyOnFirstRead)
 {
     const std::string path = mTemp.File("data.bin");
-    WriteWhole(path, std::string_view("ab\0cd", 5));
+    MvWriteWholeFile(path, std::string_view("ab\0cd", 5));
     MvFile file(Spec(path), MvFile::kModeRead);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.GetMode(), MvFile::kModeRead);
@@ -89,7 +75,7 @@ TEST_F(MvFileTest, OpensLazilyOnFirstRead)
     // Open on an open file is ignored: changing the mode needs Close first.
     file.Open(MvFile::kModeWrite);
     EXPECT_EQ(file.GetMode(), MvFile::kModeRead);
-    EXPECT_EQ(ReadWhole(path).size(), 5u);
+    EXPECT_EQ(MvReadWholeFile(path).size(), 5u);
 }
 
 TEST_F(MvFileTest, MissingFileFailsOnFirstReadAndIsNotCreated)
@@ -154,7 +140,7 @@ TEST_F(MvFileTest, LazyOpeningFollowsTheMode)
     EXPECT_TRUE(writer.IsOpen());
     EXPECT_EQ(writer.GetFileSpec().GetFileType(), MvFileType::Text);
     writer.Close();
-    EXPECT_EQ(ReadWhole(path), "hello");
+    EXPECT_EQ(MvReadWholeFile(path), "hello");
 
     MvFile reader(Spec(path), MvFile::kModeRead);
     EXPECT_MV_ERROR(reader.Write("x", 1), MvErr::FileNotOpen);  // writing does not open a reader
@@ -174,7 +160,7 @@ TEST_F(MvFileTest, LazyOpeningFollowsTheMode)
     MvFile again(Spec(path), MvFile::kModeWrite);
     again.WriteString("ab");
     again.Close();
-    EXPECT_EQ(ReadWhole(path), "ab");
+    EXPECT_EQ(MvReadWholeFile(path), "ab");
 }
 
 TEST_F(MvFileTest, UpdateModeCreatesOnlyMissingFiles)
@@ -185,7 +171,7 @@ TEST_F(MvFileTest, UpdateModeCreatesOnlyMissingFiles)
         EXPECT_EQ(file.GetLength(), 0);  // created empty and opened
         EXPECT_TRUE(fs::exists(path));
     }
-    WriteWhole(path, "0123456789");
+    MvWriteWholeFile(path, "0123456789");
     MvFile file(Spec(path), MvFile::kModeUpdate);
     file.Write("ab", 2);
     char three[4] = {};
@@ -195,7 +181,7 @@ TEST_F(MvFileTest, UpdateModeCreatesOnlyMissingFiles)
     EXPECT_STREQ(three, "234");
     file.Write("X", 1);  // straight after a read
     file.Close();
-    EXPECT_EQ(ReadWhole(path), "ab234X6789");
+    EXPECT_EQ(MvReadWholeFile(path), "ab234X6789");
 
     // A missing folder is reported, not created.
     MvFile nowhere(Spec(mTemp.File("no/such.bin")), MvFile::kModeUpdate);
@@ -209,7 +195,7 @@ TEST_F(MvFileTest, UpdateModeCreatesOnlyMissingFiles)
 TEST_F(MvFileTest, UpdateModeNeverTruncatesAFileItCannotOpen)
 {
     const std::string path = mTemp.File("locked.txt");
-    WriteWhole(path, "keep me");
+    MvWriteWholeFile(path, "keep me");
     const auto attempt = [&path] {
         MvFile file(Spec(path), MvFile::kModeUpdate);
         try {
@@ -236,13 +222,13 @@ TEST_F(MvFileTest, UpdateModeNeverTruncatesAFileItCannotOpen)
             ::testing::ExitedWithCode(0), "");
     }
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    EXPECT_EQ(ReadWhole(path), "keep me");
+    EXPECT_EQ(MvReadWholeFile(path), "keep me");
 }
 
 TEST_F(MvFileTest, SeekOriginsAndTheirErrors)
 {
     const std::string path = mTemp.File("hundred.bin");
-    WriteWhole(path, Hundred());
+    MvWriteWholeFile(path, Hundred());
     MvFile file(Spec(path), MvFile::kModeRead);
     file.Seek(10, MvStream::kFromEnd);
     EXPECT_EQ(file.Tell(), 90);
@@ -266,7 +252,7 @@ TEST_F(MvFileTest, ReadStringAndBytesStopAtTheEndOrTheCount)
 {
     const std::string path = mTemp.File("hundred.bin");
     const std::string bytes = Hundred();
-    WriteWhole(path, bytes);
+    MvWriteWholeFile(path, bytes);
     MvFile file(Spec(path), MvFile::kModeRead);
     struct Case {
         int64_t position;
@@ -292,7 +278,7 @@ TEST_F(MvFileTest, ReadStringAndBytesStopAtTheEndOrTheCount)
 TEST_F(MvFileTest, ArgumentErrorsAndWritesThatFail)
 {
     const std::string path = mTemp.File("hundred.bin");
-    WriteWhole(path, Hundred());
+    MvWriteWholeFile(path, Hundred());
     MvFile file(Spec(path), MvFile::kModeRead);
     EXPECT_MV_ERROR(file.Read(nullptr, 4), MvErr::ArgErr);
     EXPECT_MV_ERROR(file.Read(nullptr, -1), MvErr::ArgErr);
@@ -307,7 +293,7 @@ TEST_F(MvFileTest, ArgumentErrorsAndWritesThatFail)
     EXPECT_EQ(error.GetCode(), MvErr::FileWriteFailed);
     EXPECT_STREQ(error.GetMessage(), ("FileWriteFailed (0/5, errno=" + std::to_string(EBADF) + "): " + path).c_str());
     EXPECT_EQ(error.GetFile(), nullptr);
-    EXPECT_EQ(ReadWhole(path), Hundred());
+    EXPECT_EQ(MvReadWholeFile(path), Hundred());
 }
 
 TEST_F(MvFileTest, LostBytesAreReportedAtCloseOrDestruction)
@@ -365,7 +351,7 @@ TEST_F(MvFileTest, OffsetsBeyondFourGigabytes)
 TEST_F(MvFileTest, SetFileSpecKeepsAnOpenFile)
 {
     const std::string first = mTemp.File("first.txt");
-    WriteWhole(first, "first");
+    MvWriteWholeFile(first, "first");
     MvFile file(Spec(first), MvFile::kModeRead);
     EXPECT_EQ(file.GetLength(), 5);
     file.SetFileSpec(Spec(mTemp.File("second.pdf")));
@@ -420,7 +406,7 @@ TEST(MvFileDetect, ContentSignatures)
 
     // The same through a file.
     MvTempDir temp;
-    WriteWhole(temp.File("profile"), icc);
+    MvWriteWholeFile(temp.File("profile"), icc);
     MvFile file(Spec(temp.File("profile")), MvFile::kModeRead);
     file.Seek(7, MvStream::kFromStart);
     EXPECT_EQ(DetectFileTypeFromContent(&file), 2);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,12 +23,6 @@ MvFileSpec Spec(const std::string& path)
     MvFileSpec spec;
     spec.SetPath(path.c_str());
     return spec;
-}
-
-void WriteWhole(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 // Records every visit as "path relative to the root" plus "/" for folders; an optional
@@ -61,11 +54,11 @@ protected:
     void SetUp() override
     {
         const fs::path root = mTemp.Path();
-        WriteWhole(root / "b.txt", "bbb");
-        WriteWhole(root / "A.txt", "a");
+        MvWriteWholeFile(root / "b.txt", "bbb");
+        MvWriteWholeFile(root / "A.txt", "a");
         fs::create_directories(root / "sub/deeper");
-        WriteWhole(root / "sub/c.txt", "cc");
-        WriteWhole(root / "sub/deeper/d.txt", "dddd");
+        MvWriteWholeFile(root / "sub/c.txt", "cc");
+        MvWriteWholeFile(root / "sub/deeper/d.txt", "dddd");
         fs::create_symlink("b.txt", root / "filelink");
         fs::create_directory_symlink(".", root / "loop");
     }

@@ -1,6 +1,10 @@
 #include "MvTestSupport.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "MvTools/MvDebug.h"
@@ -18,6 +22,69 @@ MvTempDir::~MvTempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(mPath, ignored);
+}
+
+MvCommaLocale::MvCommaLocale()
+{
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    mSaved = current ? current : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "fr_FR",
+             "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            mActive = true;
+            return;
+        }
+    }
+    std::setlocale(LC_ALL, mSaved.c_str());
+}
+
+MvCommaLocale::~MvCommaLocale() { std::setlocale(LC_ALL, mSaved.c_str()); }
+
+std::string MvReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void MvWriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<std::string> MvStdStrings(const MvArray<MvString>& array)
+{
+    std::vector<std::string> out;
+    for (const MvString& s : array)
+        out.emplace_back(s.c_str());
+    return out;
+}
+
+std::string MvRepeatText(const std::string& piece, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+MvEnvScope::MvEnvScope(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        mSaved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        unsetenv(name);
+    }
+}
+
+MvEnvScope::~MvEnvScope()
+{
+    for (const Saved& saved : mSaved) {
+        if (saved.value)
+            setenv(saved.name.c_str(), saved.value->c_str(), 1);
+        else
+            unsetenv(saved.name.c_str());
+    }
 }
 
 class MvLogCapture::Stream : public MvStreamImplemented {

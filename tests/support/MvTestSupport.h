@@ -1,12 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "MvCore/MvError.h"
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class MvTempDir {
@@ -21,6 +26,50 @@ public:
 
 private:
     std::filesystem::path mPath;
+};
+
+// Switches the whole process to a locale with a decimal comma while it lives, when one
+// is installed; restores the previous locale afterwards. Active() tells whether one was.
+class MvCommaLocale {
+public:
+    MvCommaLocale();
+    ~MvCommaLocale();
+    MvCommaLocale(const MvCommaLocale&) = delete;
+    MvCommaLocale& operator=(const MvCommaLocale&) = delete;
+
+    bool Active() const { return mActive; }
+
+private:
+    std::string mSaved;
+    bool mActive = false;
+};
+
+// The bytes of a file; empty when it cannot be read.
+std::string MvReadWholeFile(const std::filesystem::path& path);
+// Makes path a file holding exactly bytes.
+void MvWriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The strings of an array as standard strings (each up to its first NUL), for EXPECT_EQ.
+std::vector<std::string> MvStdStrings(const MvArray<MvString>& array);
+
+// n copies of piece one after the other.
+std::string MvRepeatText(const std::string& piece, int n);
+
+// Unsets the named environment variables while it lives; afterwards each is set back to
+// its old value, or unset again when it had none.
+class MvEnvScope {
+public:
+    explicit MvEnvScope(std::initializer_list<const char*> names);
+    ~MvEnvScope();
+    MvEnvScope(const MvEnvScope&) = delete;
+    MvEnvScope& operator=(const MvEnvScope&) = delete;
+
+private:
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> mSaved;
 };
 
 class MvStream;
