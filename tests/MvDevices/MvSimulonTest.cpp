@@ -1,22 +1,16 @@
 #include "MvDevices/MvSimulon.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "MvColor/MvCMYKInkModelTrafo.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
-#include "MvDevices/MvMonitorSimulation.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvVector.h"
-#include "MvSystem/MvMemoryDisplay.h"
-#include "MvTools/MvGlobalSettings.h"
+#include "MvMonitorSimulationFixture.h"
 #include "MvTestSupport.h"
 
 namespace {
@@ -189,40 +183,19 @@ TEST(MvSimulon, PrinterRunsDeviceColoursThroughTheInkModel)
     ExpectVectorNear(MeasureOne(device, lab), ColorConvert(kRefl, lab), 1e-12);
 }
 
-// A display instrument measures through the simulated monitor: an in-memory display
-// with an identity ramp, and a simulation file whose matrix swaps red and green.
-TEST(MvSimulon, DisplayFlagSimulatesRgbOnly)
-{
-    MvTempDir config;
-    const std::optional<std::string> saved =
-        std::getenv("XDG_CONFIG_HOME") ? std::optional<std::string>(std::getenv("XDG_CONFIG_HOME")) : std::nullopt;
-    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-    ResetGlobalSettings();
-    auto* display = new MvMemoryDisplay();
-    MvDisplayMonitor monitor;
-    monitor.mDeviceName = "DP-1";
-    monitor.mMonitorRect = MvRect(0, 0, 1920, 1080);
-    monitor.mWorkRect = monitor.mMonitorRect;
-    monitor.mPrimary = true;
-    display->AddMonitor(monitor);
-    SetDisplayBackEnd(display);
-    std::filesystem::create_directories(config.Path() / "Morvane");
-    std::ofstream(config.Path() / "Morvane" / kMvMonitorSimulationFile)
-        << "Display0 = Main\nMain = \n{\nMatrix = 0 1 0 1 0 0 0 0 1\n}\n";
+// A display instrument measures through the simulated monitor, here one whose matrix
+// swaps red and green.
+using MvSimulonDisplayTest = MvMonitorSimulationTest;
 
+TEST_F(MvSimulonDisplayTest, DisplayFlagSimulatesRgbOnly)
+{
+    WriteMonitor("Matrix = 0 1 0 1 0 0 0 0 1\n");
     MvSimulon device(kMvSimulonDisplay);
     const MvVector rgb(3, MvColorType::RGB, 128.0, 64.0, 220.0);
     const MvVector shown(3, MvColorType::RGB, 64.0, 128.0, 220.0);
     ExpectVectorNear(MeasureOne(device, rgb), ColorConvert(MvColorType::XYZ, shown), 1e-9);
     const MvVector cmy(3, MvColorType::CMY, 10.0, 20.0, 30.0);
     ExpectVectorNear(MeasureOne(device, cmy), ColorConvert(MvColorType::XYZ, cmy), 1e-12);
-
-    SetDisplayBackEnd(nullptr);
-    ResetGlobalSettings();
-    if (saved)
-        setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(MvSimulon, FailedMeasureKeepsTheLastReading)
