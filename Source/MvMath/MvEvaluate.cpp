@@ -131,6 +131,9 @@ double TextToNumber(const MvString& text, int radix)
     bool negative;
     if (!PrepareNumberText(text, radix, p, end, negative))
         return 0.0;
+    // Leading zeros add nothing; left in, a long run of them would make the scale infinite.
+    while (p < end && *p == '0')
+        ++p;
     // The digits before the first separator give the scale of the first digit.
     const char* point = p;
     while (point < end && *point != '.' && *point != ',')
@@ -149,7 +152,8 @@ double TextToNumber(const MvString& text, int radix)
         if (digit < 0 || digit >= radix)
             RaiseFormat();
         scale /= radix;
-        value += digit * scale;
+        if (digit != 0)  // 0 times an infinite scale would turn the value into NaN
+            value += digit * scale;
     }
     return value;
 }

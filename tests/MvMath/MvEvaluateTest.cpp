@@ -351,6 +351,20 @@ TEST(MvEvaluateDouble, TextToNumberAndInt)
     EXPECT_MV_ERROR(TextToNumber("2", 2), MvErr::FormatErr);
 }
 
+// More integer digits than a double's range: zeros before the first significant digit
+// do not change the value, and a value beyond the range is infinite, never NaN.
+TEST(MvEvaluateDouble, TextToNumberOfLongDigitRuns)
+{
+    const std::string zeros(400, '0');
+    EXPECT_EQ(TextToNumber((zeros + "1").c_str(), 0), 1.0);
+    EXPECT_EQ(TextToNumber((zeros + "12.5").c_str(), 0), 12.5);
+    EXPECT_EQ(TextToNumber(("0x" + zeros + "1F").c_str(), 0), 31.0);
+    EXPECT_EQ(TextToNumber(("1" + zeros).c_str(), 0), kInf);
+    EXPECT_EQ(TextToNumber(("-1" + zeros + ".5").c_str(), 0), -kInf);
+    MvEvaluateDouble e;
+    EXPECT_EQ(e.EvaluateText((zeros + "3 * 2").c_str(), true), 6.0);
+}
+
 // The first two values of "rnd" in a process, checked in a fresh process: the generator
 // is process-wide and the other tests of this binary draw from it.
 TEST(MvEvaluateDouble, RandomSequenceStartsFromItsSeed)
