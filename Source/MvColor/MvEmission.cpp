@@ -53,7 +53,7 @@ MvXYZ2Emission::~MvXYZ2Emission() = default;
 
 void MvXYZ2Emission::SetVector(const MvVector& spectrum)
 {
-    if (spectrum.GetDim() == mSpectrum.GetDim() && !(spectrum != mSpectrum)) {
+    if (!(spectrum != mSpectrum)) {
         mSpectrum = spectrum;  // same values: the correction matrix stands
         return;
     }
