@@ -4,6 +4,7 @@
 
 #include "MvColor/MvBuildOnce.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvMatrix3.h"
 #include "MvMath/MvLinearAlgebra.h"
 
 namespace {
@@ -11,29 +12,8 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-MvMatrix Matrix3(const double (&v)[9])
-{
-    MvMatrix m(3, 3);
-    for (int i = 0; i < 9; ++i)
-        m.GetValueRef(i / 3, i % 3) = v[i];
-    return m;
-}
-
-// out = m in for a 3 x 3 matrix.
-inline void Mul3(const MvMatrix& m, const double* in, double* out)
-{
-    const double* e = m.GetData();
-    const double x = in[0], y = in[1], z = in[2];
-    out[0] = e[0] * x + e[1] * y + e[2] * z;
-    out[1] = e[3] * x + e[4] * y + e[5] * z;
-    out[2] = e[6] * x + e[7] * y + e[8] * z;
-}
-
 inline double PowSigned(double x, double e) { return x < 0.0 ? -std::pow(-x, e) : std::pow(x, e); }
 
-constexpr double kCAT02[9] = {0.7328, 0.4296, -0.1624, -0.7036, 1.6975, 0.0061, 0.0030, 0.0136, 0.9834};
-constexpr double kHC[9] = {
-    0.7409792, 0.218025, 0.0410058, 0.2853532, 0.6242014, 0.0904454, -0.009628, -0.005698, 1.015326};
 constexpr double kIPTHPE[9] = {0.4002, 0.7075, -0.0807, -0.2280, 1.1500, 0.0612, 0, 0, 0.9184};
 constexpr double kIPT[9] = {0.4, 0.4, 0.2, 4.455, -4.851, 0.396, 0.8056, 0.3572, -1.1628};
 constexpr double kOKLab1[9] = {0.8189330101, 0.3618667424, -0.1288597137, 0.0329845436, 0.9293118715,
@@ -44,19 +24,19 @@ constexpr double kBLab[9] = {0, 1, 0, 1, -1, 0, 0, 1, -1};
 
 // The process-wide matrices the conversions share, with their inverses.
 struct AppearanceMatrices {
-    MvMatrix cat02 = Matrix3(kCAT02);
+    MvMatrix cat02 = MvMatrix3::FromRows(MvMatrix3::kCAT02);
     MvMatrix cat02Inverse = Inverse(cat02);
-    MvMatrix hc = Matrix3(kHC);
+    MvMatrix hc = MvMatrix3::FromRows(MvMatrix3::kCAT02ToHPE);
     MvMatrix hcInverse = Inverse(hc);
-    MvMatrix iptHPE = Matrix3(kIPTHPE);
+    MvMatrix iptHPE = MvMatrix3::FromRows(kIPTHPE);
     MvMatrix iptHPEInverse = Inverse(iptHPE);
-    MvMatrix ipt = Matrix3(kIPT);
+    MvMatrix ipt = MvMatrix3::FromRows(kIPT);
     MvMatrix iptInverse = Inverse(ipt);
-    MvMatrix ok1 = Matrix3(kOKLab1);
+    MvMatrix ok1 = MvMatrix3::FromRows(kOKLab1);
     MvMatrix ok1Inverse = Inverse(ok1);
-    MvMatrix ok2 = Matrix3(kOKLab2);
+    MvMatrix ok2 = MvMatrix3::FromRows(kOKLab2);
     MvMatrix ok2Inverse = Inverse(ok2);
-    MvMatrix blab = Matrix3(kBLab);
+    MvMatrix blab = MvMatrix3::FromRows(kBLab);
     MvMatrix blabInverse = Inverse(blab);
 };
 
@@ -122,13 +102,13 @@ CIECAM02ViewingConditions::CIECAM02ViewingConditions(
     double w[3];
     Read3(white, w);
     double rgbw[3];
-    Mul3(mCAT02, w, rgbw);
+    MvMatrix3::Apply(mCAT02, w, rgbw);
     mWhiteCAT02 = MvVector(3, 0, rgbw[0], rgbw[1], rgbw[2]);
     double rgbcw[3];
     for (int i = 0; i < 3; ++i)
         rgbcw[i] = rgbw[i] * (1.0 - mD + mD * yw / rgbw[i]);
     double rw[3];
-    Mul3(mHC, rgbcw, rw);
+    MvMatrix3::Apply(mHC, rgbcw, rw);
     mAw = (2.0 * Compress(rw[0]) + Compress(rw[1]) + 0.05 * Compress(rw[2]) - 0.305) * mNbb;
 }
 
@@ -155,11 +135,11 @@ MvVector CIECAM02ViewingConditions::Forward(const MvVector& xyz) const
     double in[3];
     Read3(xyz, in);
     double rgb[3];
-    Mul3(mCAT02, in, rgb);
+    MvMatrix3::Apply(mCAT02, in, rgb);
     for (int i = 0; i < 3; ++i)
         rgb[i] *= 1.0 - mD + mD * yw / rgbw[i];
     double r[3];
-    Mul3(mHC, rgb, r);
+    MvMatrix3::Apply(mHC, rgb, r);
     const double ra = Compress(r[0]);
     const double ga = Compress(r[1]);
     const double ba = Compress(r[2]);
@@ -222,11 +202,11 @@ MvVector CIECAM02ViewingConditions::Inverse(const MvVector& jch) const
 
     const double expanded[3] = {Expand(ra), Expand(ga), Expand(ba)};
     double rgb[3];
-    Mul3(mHCInverse, expanded, rgb);
+    MvMatrix3::Apply(mHCInverse, expanded, rgb);
     for (int i = 0; i < 3; ++i)
         rgb[i] /= 1.0 - mD + mD * yw / rgbw[i];
     double xyz[3];
-    Mul3(mCAT02Inverse, rgb, xyz);
+    MvMatrix3::Apply(mCAT02Inverse, rgb, xyz);
     return MvVector(3, MvColorType::XYZ, xyz[0], xyz[1], xyz[2]);
 }
 
@@ -246,11 +226,11 @@ MvVector XYZToIPT(const MvVector& xyz, const MvVector& white)
     double v[3];
     AdaptToD65(xyz, white, v);
     double lms[3];
-    Mul3(m.iptHPE, v, lms);
+    MvMatrix3::Apply(m.iptHPE, v, lms);
     for (double& x : lms)
         x = PowSigned(x, 0.43);
     double ipt[3];
-    Mul3(m.ipt, lms, ipt);
+    MvMatrix3::Apply(m.ipt, lms, ipt);
     return MvVector(3, MvColorType::IPT, 100.0 * ipt[0], 100.0 * ipt[1], 100.0 * ipt[2]);
 }
 
@@ -259,11 +239,11 @@ MvVector IPTToXYZ(const MvVector& ipt, const MvVector& white)
     const AppearanceMatrices& m = Matrices();
     const double in[3] = {ipt[0] / 100.0, ipt[1] / 100.0, ipt[2] / 100.0};
     double lms[3];
-    Mul3(m.iptInverse, in, lms);
+    MvMatrix3::Apply(m.iptInverse, in, lms);
     for (double& x : lms)
         x = PowSigned(x, 1.0 / 0.43);
     double v[3];
-    Mul3(m.iptHPEInverse, lms, v);
+    MvMatrix3::Apply(m.iptHPEInverse, lms, v);
     for (double& x : v)
         x *= 100.0;
     return AdaptFromD65(v, white);
@@ -275,11 +255,11 @@ MvVector XYZToOKLab(const MvVector& xyz, const MvVector& white)
     double v[3];
     AdaptToD65(xyz, white, v);
     double lms[3];
-    Mul3(m.ok1, v, lms);
+    MvMatrix3::Apply(m.ok1, v, lms);
     for (double& x : lms)
         x = std::cbrt(x);
     double lab[3];
-    Mul3(m.ok2, lms, lab);
+    MvMatrix3::Apply(m.ok2, lms, lab);
     return MvVector(3, MvColorType::OLab, 100.0 * lab[0], 100.0 * lab[1], 100.0 * lab[2]);
 }
 
@@ -288,11 +268,11 @@ MvVector OKLabToXYZ(const MvVector& lab, const MvVector& white)
     const AppearanceMatrices& m = Matrices();
     const double in[3] = {lab[0] / 100.0, lab[1] / 100.0, lab[2] / 100.0};
     double lms[3];
-    Mul3(m.ok2Inverse, in, lms);
+    MvMatrix3::Apply(m.ok2Inverse, in, lms);
     for (double& x : lms)
         x = x * x * x;
     double v[3];
-    Mul3(m.ok1Inverse, lms, v);
+    MvMatrix3::Apply(m.ok1Inverse, lms, v);
     for (double& x : v)
         x *= 100.0;
     return AdaptFromD65(v, white);
@@ -303,7 +283,7 @@ MvVector XYZToBLab(const MvVector& xyz, const MvVector& white)
     const MvVector r = Divide(xyz, white);  // error 22 for a white channel of 0
     const double root[3] = {PowSigned(r[0], 0.5), PowSigned(r[1], 0.5), PowSigned(r[2], 0.5)};
     double q[3];
-    Mul3(Matrices().blab, root, q);
+    MvMatrix3::Apply(Matrices().blab, root, q);
     return MvVector(3, MvColorType::BLab, 100.0 * q[0], 100.0 * q[1], 100.0 * q[2]);
 }
 
@@ -311,7 +291,7 @@ MvVector BLabToXYZ(const MvVector& blab, const MvVector& white)
 {
     const double in[3] = {blab[0] / 100.0, blab[1] / 100.0, blab[2] / 100.0};
     double r[3];
-    Mul3(Matrices().blabInverse, in, r);
+    MvMatrix3::Apply(Matrices().blabInverse, in, r);
     MvVector xyz(3, MvColorType::XYZ);
     for (int i = 0; i < 3; ++i)
         xyz[i] = std::fabs(r[i]) * r[i] * white[i];

@@ -203,7 +203,7 @@ MvMatrix MvCIETrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
 {
     const int n = in.GetCols();
     const int rows = in.GetRows();
-    if (n <= 0 || rows <= 0)
+    if (n <= 0)
         return MvMatrix(0, 0, dstType);
     // One column vector refilled in place: no allocation per column once the converted
     // colour has let go of its values.

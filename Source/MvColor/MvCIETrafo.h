@@ -37,8 +37,8 @@ public:
     // not reach it; errors of the steps pass through (23 for spectra whose length is not
     // the weighting matrix's).
     virtual MvVector Convert(int dstType, const MvVector& in) const;
-    // Convert applied to every column (one colour per column); an empty matrix gives an
-    // empty matrix of dstType.
+    // Convert applied to every column (one colour per column); a matrix without columns
+    // gives an empty matrix of dstType.
     virtual MvMatrix ConvertMatrix(int dstType, const MvMatrix& in) const;
 
     // The reference white ("XYZ ", three channels, every channel above 0; else error 10

@@ -177,12 +177,12 @@ uint64_t MvCLUT::NodeOffset(int node, int64_t valueBytes) const
         MV_RAISE(IndexError, "node outside the grid");
     if (mOutputChannels < 0)
         MV_RAISE(IndexError, "negative output channel count");
-    // node < 2^31 and c * bytes < 2^34: the products stay far below 2^63.
+    // c * bytes < 2^34, but times a node number up to 2^31 it may pass 2^64.
     const uint64_t nodeBytes = uint64_t(mOutputChannels) * uint64_t(valueBytes);
-    const uint64_t start = uint64_t(node) * nodeBytes;
-    if (start + nodeBytes > uint64_t(mDataLength))
+    uint64_t end = 0;
+    if (__builtin_mul_overflow(uint64_t(node) + 1, nodeBytes, &end) || end > uint64_t(mDataLength))
         MV_RAISE(IndexError, "node values outside the table data");
-    return start;
+    return end - nodeBytes;
 }
 
 bool MvCLUT::VectorNodeStart(int node, int dim, uint64_t& start) const

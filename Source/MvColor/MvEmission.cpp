@@ -6,6 +6,7 @@
 
 #include "MvColor/MvBuildOnce.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvMatrix3.h"
 #include "MvColor/MvSpectra.h"
 #include "MvColor/MvSpectraTables.h"
 #include "MvCore/MvError.h"
@@ -17,9 +18,7 @@ constexpr double kTolerance = 1e-6;  // squared XYZ error
 
 MvMatrix& Fill3(MvMatrix& out, const double (&v)[9])
 {
-    out = MvMatrix(3, 3);
-    for (int i = 0; i < 9; ++i)
-        out.GetValueRef(i / 3, i % 3) = v[i];
+    out = MvMatrix3::FromRows(v);
     return out;
 }
 
@@ -54,7 +53,7 @@ MvXYZ2Emission::~MvXYZ2Emission() = default;
 
 void MvXYZ2Emission::SetVector(const MvVector& spectrum)
 {
-    if (spectrum.GetDim() == mSpectrum.GetDim() && !(spectrum != mSpectrum)) {
+    if (!(spectrum != mSpectrum)) {
         mSpectrum = spectrum;  // same values: the correction matrix stands
         return;
     }
@@ -223,5 +222,5 @@ MvMatrix& GetCIECAM02HPEMatrix(MvMatrix& out)
 
 MvMatrix& GetCAT02Matrix(MvMatrix& out)
 {
-    return Fill3(out, {0.7328, 0.4296, -0.1624, -0.7036, 1.6975, 0.0061, 0.003, 0.0136, 0.9834});
+    return Fill3(out, MvMatrix3::kCAT02);
 }

@@ -6,27 +6,11 @@
 #include "MvColor/MvCIELab.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvHueCorrectionTrafo.h"
+#include "MvColor/MvMatrix3.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvLinearAlgebra.h"
 
 namespace {
-
-MvMatrix Matrix3(const double (&v)[9])
-{
-    MvMatrix m(3, 3);
-    for (int i = 0; i < 9; ++i)
-        m.GetValueRef(i / 3, i % 3) = v[i];
-    return m;
-}
-
-inline void Mul3(const MvMatrix& m, const double* in, double* out)
-{
-    const double* e = m.GetData();
-    const double x = in[0], y = in[1], z = in[2];
-    out[0] = e[0] * x + e[1] * y + e[2] * z;
-    out[1] = e[3] * x + e[4] * y + e[5] * z;
-    out[2] = e[6] * x + e[7] * y + e[8] * z;
-}
 
 void Read3(const MvVector& v, double* out)
 {
@@ -46,18 +30,15 @@ inline double Expand(double y) { return 100.0 * LabFInverse((y + 0.16) / 1.16); 
 inline void WhiteReference(const MvMatrix& cat, const MvMatrix& hpe, const MvMatrix& opponent,
     const double* w, double* wc, double* ref)
 {
-    Mul3(cat, w, wc);
+    MvMatrix3::Apply(cat, w, wc);
     const double grey[3] = {w[1], w[1], w[1]};
     double cone[3];
-    Mul3(hpe, grey, cone);
+    MvMatrix3::Apply(hpe, grey, cone);
     for (double& x : cone)
         x = Compress(x);
-    Mul3(opponent, cone, ref);
+    MvMatrix3::Apply(opponent, cone, ref);
 }
 
-constexpr double kCAT02[9] = {0.7328, 0.4296, -0.1624, -0.7036, 1.6975, 0.0061, 0.0030, 0.0136, 0.9834};
-constexpr double kHPE[9] = {
-    0.7409792, 0.218025, 0.0410058, 0.2853532, 0.6242014, 0.0904454, -0.009628, -0.005698, 1.015326};
 constexpr double kOpponent[9] = {
     0.7, 1, 0.05, 1, -12.0 / 11.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 9.0, -2.0 / 9.0};
 
@@ -67,8 +48,9 @@ constexpr double kHueCorrections[4][3] = {{-66, -20, -14}, {100, -23, -25}, {-23
 }  // namespace
 
 MvLcsBaseConversion::MvLcsBaseConversion() :
-    mCAT(Matrix3(kCAT02)), mCATInverse(Inverse(mCAT)), mHPE(Matrix3(kHPE)), mHPEInverse(Inverse(mHPE)),
-    mOpponent(Matrix3(kOpponent)), mOpponentInverse(Inverse(mOpponent))
+    mCAT(MvMatrix3::FromRows(MvMatrix3::kCAT02)), mCATInverse(Inverse(mCAT)),
+    mHPE(MvMatrix3::FromRows(MvMatrix3::kCAT02ToHPE)), mHPEInverse(Inverse(mHPE)),
+    mOpponent(MvMatrix3::FromRows(kOpponent)), mOpponentInverse(Inverse(mOpponent))
 {
 }
 
@@ -86,15 +68,15 @@ MvVector& MvLcsBaseConversion::ToLcs(MvVector& out, const MvVector& xyz, const M
     WhiteReference(mCAT, mHPE, mOpponent, w, wc, ref);
 
     double q[3];
-    Mul3(mCAT, in, q);
+    MvMatrix3::Apply(mCAT, in, q);
     for (int i = 0; i < 3; ++i)
         q[i] = q[i] / wc[i] * yw;
     double cone[3];
-    Mul3(mHPE, q, cone);
+    MvMatrix3::Apply(mHPE, q, cone);
     for (double& x : cone)
         x = Compress(x);
     double e[3];
-    Mul3(mOpponent, cone, e);
+    MvMatrix3::Apply(mOpponent, cone, e);
     out = MvVector(3, MvColorType::Lcs, 100.0 * e[0] / ref[0], mScale * e[1], mScale * e[2]);
     return out;
 }
@@ -112,15 +94,15 @@ MvVector& MvLcsBaseConversion::FromLcs(MvVector& out, const MvVector& lcs, const
 
     const double v[3] = {ref[0] * in[0] / 100.0, in[1] / mScale, in[2] / mScale};
     double h[3];
-    Mul3(mOpponentInverse, v, h);
+    MvMatrix3::Apply(mOpponentInverse, v, h);
     for (double& x : h)
         x = Expand(x);
     double q[3];
-    Mul3(mHPEInverse, h, q);
+    MvMatrix3::Apply(mHPEInverse, h, q);
     for (int i = 0; i < 3; ++i)
         q[i] = q[i] / yw * wc[i];
     double xyz[3];
-    Mul3(mCATInverse, q, xyz);
+    MvMatrix3::Apply(mCATInverse, q, xyz);
     out = MvVector(3, MvColorType::XYZ, xyz[0], xyz[1], xyz[2]);
     return out;
 }

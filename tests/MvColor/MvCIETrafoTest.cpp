@@ -285,6 +285,13 @@ TEST(MvCIETrafo, ConvertMatrixColumnByColumn)
     const MvMatrix none = t.ConvertMatrix(Lab, MvMatrix(3, 0, XYZ));
     EXPECT_EQ(none.GetCols(), 0);
     EXPECT_EQ(none.GetColorType(), Lab);
+    // Columns without values are still converted one by one: empty spectra of any length
+    // give black, empty Lab colours have no channels to read.
+    const MvMatrix black = t.ConvertMatrix(XYZ, MvMatrix(0, 2, MvColorType::VariableSpectrum));
+    ASSERT_EQ(black.GetRows(), 3);
+    ASSERT_EQ(black.GetCols(), 2);
+    EXPECT_TRUE(VectorNear(black.GetColumn(1), MvColors::XYZBlack(), 0));
+    EXPECT_MV_ERROR(t.ConvertMatrix(XYZ, MvMatrix(0, 2, Lab)), MvErr::IndexError);
 
     MvMatrix spectra(36, 5, MvColorType::Reflectance);
     for (int j = 0; j < 5; ++j)
