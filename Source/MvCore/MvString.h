@@ -129,7 +129,8 @@ public:
     // Every non-empty token of the whole text, quotes on; quoted tokens are stored unquoted.
     void Tokenize(MvArray<MvString>& array, const char* separators = nullptr) const;
     // Fields at one separator byte, empty fields kept; flags kMvSplitQuoted,
-    // kMvSplitTrailingEmpty. Escapes are not interpreted.
+    // kMvSplitTrailingEmpty. Escapes are not interpreted. A quoted field whose quote
+    // never closes runs to the end of the text.
     void Split(MvArray<MvString>& array, char separator, int flags = 0) const;
 
     // Quoting: double quotes, with \" and \\ as the escapes.

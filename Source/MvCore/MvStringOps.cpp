@@ -535,7 +535,9 @@ void MvString::Split(MvArray<MvString>& array, char separator, int flags) const
         }
         pos = end + 1;
     }
-    if ((flags & kMvSplitTrailingEmpty) && pos == length)
+    if (quoteStart >= 0)
+        array.Append(FromChars(s + quoteStart, s + length));  // never closed: nothing is dropped
+    else if ((flags & kMvSplitTrailingEmpty) && pos == length)
         array.Append(MvString());
 }
 

@@ -83,7 +83,7 @@ public:
         other.mShare = nullptr;
         other.mCount = other.mCapacity = 0;
     }
-    ~MvArray() { ReleaseData(); }
+    ~MvArray() { DropBlock(); }
 
     MvArray& operator=(const MvArray& other)
     {
@@ -91,7 +91,7 @@ public:
             return *this;
         if (other.mShare)
             MvArrayDetail::AddShare(other.mShare);
-        ReleaseData();
+        DropBlock();
         mCount = other.mCount;
         mCapacity = other.mCapacity;
         mGrowBy = other.mGrowBy;
@@ -103,7 +103,7 @@ public:
     MvArray& operator=(MvArray&& other) noexcept
     {
         if (this != &other) {
-            ReleaseData();
+            DropBlock();
             mCount = other.mCount;
             mCapacity = other.mCapacity;
             mGrowBy = other.mGrowBy;
@@ -117,20 +117,14 @@ public:
         return *this;
     }
 
-    // Gives up the buffer; count and capacity keep their values until reset by the caller.
+    // Gives up the buffer; the array is then empty.
     void ReleaseData()
     {
-        if (mShare && MvArrayDetail::DropShare(mShare) == 0)
-            FreeBlock(mData);
-        mData = nullptr;
-        mShare = nullptr;
-    }
-    void RemoveAll()
-    {
-        ReleaseData();
+        DropBlock();
         mCount = 0;
         mCapacity = 0;
     }
+    void RemoveAll() { ReleaseData(); }
 
     int GetSize() const { return mCount; }
     bool IsEmpty() const { return mCount == 0; }
@@ -225,6 +219,14 @@ public:
     const T* end() const { return mData ? mData + mCount : nullptr; }
 
 private:
+    // Lets go of the block; count and capacity are left to the caller.
+    void DropBlock()
+    {
+        if (mShare && MvArrayDetail::DropShare(mShare) == 0)
+            FreeBlock(mData);
+        mData = nullptr;
+        mShare = nullptr;
+    }
     static T* AllocateBlock(int32_t slots)
     {
         T* data = static_cast<T*>(MvArrayDetail::Allocate(slots, sizeof(T)));
@@ -267,12 +269,11 @@ private:
     {
         if (mCount <= 0) {
             ReleaseData();
-            mCapacity = 0;
             return;
         }
         T* data = AllocateBlock(mCount);
         CopyInto(data, mData, mCount, false);
-        ReleaseData();
+        DropBlock();
         mData = data;
         mShare = &MvArrayDetail::HeaderOf(data)->share;
         mCapacity = mCount;
@@ -292,7 +293,7 @@ private:
         T* data = AllocateBlock(capacity);
         if (mData)
             CopyInto(data, mData, keep < mCount ? keep : mCount, true);
-        ReleaseData();
+        DropBlock();
         mData = data;
         mShare = &MvArrayDetail::HeaderOf(data)->share;
         mCapacity = capacity;
@@ -324,8 +325,6 @@ void MvArray<T>::SetSize(int n, int capacity)
     int c = capacity;
     if (n == 0 && c <= 0) {
         ReleaseData();
-        mCapacity = 0;
-        mCount = 0;
         return;
     }
     if (n == mCount)

@@ -209,7 +209,9 @@ TEST(MvStringOps, SplitKeepsEmptyFieldsAndQuotedSeparators)
         {"\"1,2\",3", kMvSplitQuoted, {"\"1,2\"", "3"}},
         {"\"1,2\",3", 0, {"\"1", "2\"", "3"}},
         {"\"\",x", kMvSplitQuoted, {"\"\"", "x"}},
-        {"x,\"never closed,y", kMvSplitQuoted, {"x"}},
+        // A quote that never closes keeps the rest of the text as its field.
+        {"x,\"never closed,y", kMvSplitQuoted, {"x", "\"never closed,y"}},
+        {"\"open,", kMvSplitQuoted | kMvSplitTrailingEmpty, {"\"open,"}},
         {"\"a,b,c\",", kMvSplitQuoted | kMvSplitTrailingEmpty, {"\"a,b,c\"", ""}},
     };
     MvArray<MvString> array;

@@ -170,6 +170,21 @@ TEST(MvArray, InsertRemoveAndSearch)
     EXPECT_MV_ERROR(a.Last(), MvErr::IndexError);
 }
 
+
+TEST(MvArray, ReleaseDataLeavesAnEmptyArray)
+{
+    MvArray<int> a{1, 2, 3};
+    const MvArray<int> shared(a);
+    a.ReleaseData();
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(a.GetCapacity(), 0);
+    EXPECT_EQ(a.Find(2), -1);
+    EXPECT_EQ(a.GetAt(0, 7), 7);
+    EXPECT_MV_ERROR(a.Pop(), MvErr::IndexError);
+    a.Append(4);
+    EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{4}));
+    EXPECT_EQ(std::vector<int>(shared.begin(), shared.end()), (std::vector<int>{1, 2, 3}));
+}
 TEST(MvArray, StringsAndHolders)
 {
     MvArray<MvString> names;
