@@ -1,0 +1,2 @@
+#include "MvPDF/MvSubStream.h"
+#include <gtest/gtest.h>
