@@ -90,3 +90,133 @@ void BM_PDFDictLookup100(benchmark::State& state)
 BENCHMARK(BM_PDFDictLookup100);
 
 }  // namespace
+
+// Parsing: every object of a large uncompressed file held in memory, against the byte
+// rate of "qpdf --check" on the same file.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "../tests/support/PDFModuleDoubles.h"
+#include "MvPDF/PDFDoc.h"
+#include "Mvio/MvBuffer.h"
+
+namespace {
+
+// A plain PDF of pages with content streams, then, when qpdf is installed, rewritten by
+// "qpdf --qdf --object-streams=disable" so it has the layout that tool writes.
+const std::string& LargeFile()
+{
+    static const std::string file = [] {
+        std::vector<std::string> objects;
+        constexpr int kPages = 3000;
+        std::string kids;
+        for (int i = 0; i < kPages; ++i)
+            kids += std::to_string(3 + 2 * i) + " 0 R ";
+        objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+        objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>");
+        for (int i = 0; i < kPages; ++i) {
+            std::string content;
+            for (int k = 0; k < 20; ++k)
+                content += "BT /F1 12 Tf 72 712 Td (Page " + std::to_string(i) + " with some text) Tj ET\n";
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612.0 792.0] /Resources << /Font << /F1 "
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents "
+                + std::to_string(4 + 2 * i) + " 0 R /Annots [] >>");
+            objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+        }
+        std::string out = "%PDF-1.4\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            offsets.push_back(out.size());
+            out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const size_t xref = out.size();
+        out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (size_t o : offsets) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+            out += line;
+        }
+        out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + std::to_string(xref) + "\n%%EOF\n";
+        std::ofstream("/tmp/MvPDFBench-plain.pdf", std::ios::binary) << out;
+        if (std::system("qpdf --qdf --object-streams=disable /tmp/MvPDFBench-plain.pdf /tmp/MvPDFBench-qdf.pdf "
+                        ">/dev/null 2>&1") == 0) {
+            std::ifstream in("/tmp/MvPDFBench-qdf.pdf", std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        }
+        return out;
+    }();
+    return file;
+}
+
+// Offsets of the "n 0 obj" headers, as the cross-reference would give them.
+std::vector<std::pair<int32_t, int64_t>> ObjectOffsets(const std::string& file)
+{
+    std::vector<std::pair<int32_t, int64_t>> offsets;
+    for (size_t at = file.find(" 0 obj"); at != std::string::npos; at = file.find(" 0 obj", at + 1)) {
+        size_t start = at;
+        while (start > 0 && file[start - 1] >= '0' && file[start - 1] <= '9')
+            --start;
+        if (start == at || (start > 0 && file[start - 1] != '\n'))
+            continue;
+        offsets.emplace_back(std::stoi(file.substr(start, at - start)), int64_t(start));
+    }
+    return offsets;
+}
+
+void BM_PDFParseLargeFile(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    const std::string& file = LargeFile();
+    const auto offsets = ObjectOffsets(file);
+    for (auto _ : state) {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        MvObjectPtr<MvStream> input;
+        input.Adopt(new MvBuffer(file.data(), file.size()));
+        doc->SetInput(input.Get(), false);
+        for (const auto& [n, offset] : offsets) {
+            PDFObjEntry& e = doc->EntryAt(n);
+            e.flags = kPDFEntryInUse | kPDFEntryInFile;
+            e.offset = offset;
+        }
+        int64_t kinds = 0;
+        for (const auto& entry : offsets)
+            kinds += doc->GetObject(entry.first).GetRawKind();
+        benchmark::DoNotOptimize(kinds);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
+    state.counters["objects"] = double(offsets.size());
+    // One run of the peer on the same file, as its byte rate.
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system("qpdf --check /tmp/MvPDFBench-qdf.pdf >/dev/null 2>&1") == 0) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["qpdf_check_MBps"] = double(file.size()) / seconds / 1e6;
+    }
+}
+BENCHMARK(BM_PDFParseLargeFile)->Unit(benchmark::kMillisecond);
+
+void BM_PDFGetObject100k(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    constexpr int kObjects = 100000;
+    for (int i = 1; i <= kObjects; ++i)
+        doc->SetObject(PDFObj(i), i, 0);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int i = 1; i <= kObjects; ++i)
+            sum += doc->GetObject(i).GetInt64();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_PDFGetObject100k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

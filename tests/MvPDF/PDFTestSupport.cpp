@@ -1,40 +1,18 @@
 #include "PDFTestSupport.h"
 
-namespace {
-constexpr const char* kModuleNames[] = {"FlateDecode", "FlateEncode", "LZWDecode", "DCTDecode", "DCTEncode",
-    "PredictorDecode", "JPXDecode", "JPXEncode"};
-std::set<std::string> gMissing;
-std::set<std::string> gSilent;
-
-int FindDouble(const MvString& name)
-{
-    for (int i = 0; i < int(std::size(kModuleNames)); ++i)
-        if (name == kModuleNames[i] && !gMissing.count(kModuleNames[i]))
-            return i;
-    return -1;
-}
-
-MvObject* CreateDouble(const MvString& name)
-{
-    if (FindDouble(name) < 0)
-        MV_RAISE(CreateObjectErr, name);
-    return new PDFPassFilter(name.c_str(), !gSilent.count(name.c_str()));
-}
-}  // namespace
-
 PDFTestModules::PDFTestModules(std::set<std::string> missing, std::set<std::string> silent)
 {
     GetPDFModuleHooks(mOldFind, mOldCreate);
-    gMissing = std::move(missing);
-    gSilent = std::move(silent);
-    SetPDFModuleHooks(FindDouble, CreateDouble);
+    PDFModuleDoubles::gMissing = std::move(missing);
+    PDFModuleDoubles::gSilent = std::move(silent);
+    PDFModuleDoubles::Install();
 }
 
 PDFTestModules::~PDFTestModules()
 {
     SetPDFModuleHooks(mOldFind, mOldCreate);
-    gMissing.clear();
-    gSilent.clear();
+    PDFModuleDoubles::gMissing.clear();
+    PDFModuleDoubles::gSilent.clear();
 }
 
 PDFTestDoc::PDFTestDoc() { doc.Adopt(new PDFDoc); }

@@ -12,25 +12,7 @@
 #include "MvPDF/PDFFilterModules.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvFilter.h"
-
-// A module double: passes the bytes of its source through and answers Cast by the name it
-// was made under (or, when told, by no name at all).
-class PDFPassFilter : public MvFilter {
-public:
-    PDFPassFilter(std::string name, bool answersCast) : mName(std::move(name)), mAnswers(answersCast) {}
-    void* Cast(const char* className) override
-    {
-        if (mAnswers && mName == className)
-            return this;
-        return MvFilter::Cast(className);
-    }
-    void Read(void* dest, int64_t count, int64_t* got) override { GetStream()->Read(dest, count, got); }
-    void Write(const void* src, int64_t count, int64_t* written) override { GetStream()->Write(src, count, written); }
-
-private:
-    std::string mName;
-    bool mAnswers;
-};
+#include "PDFModuleDoubles.h"
 
 // Installs module doubles for the stream filter modules while it lives and puts the
 // previous hooks back afterwards. missing: names not registered; silent: names whose
