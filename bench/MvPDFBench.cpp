@@ -220,3 +220,93 @@ void BM_PDFGetObject100k(benchmark::State& state)
 BENCHMARK(BM_PDFGetObject100k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Opening: PDFDoc::Open and every object loaded, on a file of about 10^5 objects merged
+// from copies of the plain fixture, against "qpdf --check" on the same file; and AES-CBC
+// decryption through the filter.
+#include "MvPDF/PDFEncryption.h"
+#include "Mvio/MvFile.h"
+
+namespace {
+
+// The merged file; empty when qpdf is missing.
+const std::string& MergedFile()
+{
+    static const std::string path = [] {
+        const std::string fixture = std::string(MV_PDF_TEST_DATA) + "/plain.pdf";
+        std::string hundred = "qpdf --empty --object-streams=disable --pages";
+        for (int i = 0; i < 100; ++i)
+            hundred += " " + fixture;
+        hundred += " -- /tmp/MvPDFBench-100.pdf >/dev/null 2>&1";
+        std::string all = "qpdf --empty --object-streams=disable --pages";
+        for (int i = 0; i < 1000; ++i)
+            all += " /tmp/MvPDFBench-100.pdf";
+        all += " -- /tmp/MvPDFBench-merged.pdf >/dev/null 2>&1";
+        if (std::system(hundred.c_str()) != 0 || std::system(all.c_str()) != 0)
+            return std::string();
+        return std::string("/tmp/MvPDFBench-merged.pdf");
+    }();
+    return path;
+}
+
+void BM_PDFOpenAndLoadAll(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    const std::string& path = MergedFile();
+    if (path.empty()) {
+        state.SkipWithError("qpdf is needed to build the merged file");
+        return;
+    }
+    int32_t objects = 0;
+    for (auto _ : state) {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+        objects = doc->GetObjectCount();
+        int64_t kinds = 0;
+        for (int32_t n = 1; n < objects; ++n)
+            kinds += doc->GetObject(n).GetRawKind();
+        benchmark::DoNotOptimize(kinds);
+    }
+    state.counters["objects"] = double(objects);
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("qpdf --check " + path + " >/dev/null 2>&1").c_str()) == 0)
+        state.counters["qpdf_check_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_PDFOpenAndLoadAll)->Unit(benchmark::kMillisecond);
+
+void BM_AESDecodeCBC(benchmark::State& state)
+{
+    MvArray<uint8_t> key(16);
+    for (int i = 0; i < 16; ++i)
+        key[i] = uint8_t(i);
+    MvObjectPtr<MvBuffer> cipher;
+    cipher.Adopt(new MvBuffer());
+    {
+        AESEncode encoder(key, MvString("0123456789abcdef"));
+        encoder.SetStream(cipher.Get(), false);
+        const std::string plain(1 << 20, 'p');
+        for (int i = 0; i < 16; ++i)
+            encoder.Write(plain.data(), int64_t(plain.size()));
+        encoder.Flush();
+        encoder.ReleaseStream();
+    }
+    std::vector<char> out(65536);
+    int64_t total = 0;
+    for (auto _ : state) {
+        cipher->Seek(0, MvStream::kFromStart);
+        AESDecode decoder(key);
+        decoder.SetStream(cipher.Get(), false);
+        int64_t got = 0;
+        do {
+            decoder.Read(out.data(), int64_t(out.size()), &got);
+            total += got;
+        } while (got > 0);
+        decoder.ReleaseStream();
+    }
+    state.SetBytesProcessed(total);
+}
+BENCHMARK(BM_AESDecodeCBC)->Unit(benchmark::kMillisecond);
+
+}  // namespace

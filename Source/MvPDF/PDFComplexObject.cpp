@@ -108,6 +108,36 @@ void PDFDict::Remove(PDFName key)
     mValues.RemoveAt(i);
 }
 
+void PDFDict::SetAll(std::vector<std::pair<PDFName, PDFObj>>& entries)
+{
+    if (!mSorted || GetCount() > 0) {
+        for (auto& [key, value] : entries)
+            Set(key, value);
+        return;
+    }
+    for (const auto& entry : entries)
+        if (!entry.first)
+            MV_RAISE(PtrInvalid, "null dictionary key");
+    // Stable: among equal keys the last one given stays last.
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const auto& a, const auto& b) { return a.first != b.first && std::strcmp(a.first, b.first) < 0; });
+    int kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first)
+            continue;  // replaced by a later value
+        if (entries[i].second.GetRawKind() == pdfNull)
+            continue;
+        entries[size_t(kept++)] = std::move(entries[i]);
+    }
+    mKeys.SetSize(kept);
+    mValues.SetSize(kept);
+    PDFName* keys = mKeys.GetData();
+    for (int i = 0; i < kept; ++i) {
+        keys[i] = entries[size_t(i)].first;
+        mValues[i] = std::move(entries[size_t(i)].second);
+    }
+}
+
 PDFName PDFDict::KeyAt(int i) const
 {
     if (!IsValidIndex(i))
@@ -215,9 +245,11 @@ MvStream* PDFStream::OpenData(int mode, int options)
         if (mOrigin.GetDocument()) {
             if (!mOrigin.IsRef())
                 MV_PDF_RAISE(pdfErrInvalidObj, "pdfErrInvalidObj");
-            if (MvStream* crypt = mOrigin.GetDocument()->MakeCryptFilter(
-                    mOrigin.GetObjNum(), mOrigin.GetGenNum(), true, true, data.Get()))
+            if (MvFilter* crypt = mOrigin.GetDocument()->MakeCryptFilter(
+                    mOrigin.GetObjNum(), mOrigin.GetGenNum(), true, true)) {
+                crypt->SetStream(data.Detach(), true);
                 data.Adopt(crypt);
+            }
         }
     }
     const PDFObj filter = mDictionary.GetDictEntry(pdfName_Filter);

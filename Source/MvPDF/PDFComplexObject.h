@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "MvCore/MvObject.h"
 #include "MvData/MvArray.h"
@@ -47,6 +49,9 @@ public:
     // A null value removes the key.
     void Set(PDFName key, const PDFObj& v);
     void Remove(PDFName key);
+    // Sets every pair in order, as Set would one by one (a later equal key replaces an
+    // earlier one, a null value removes it), with one allocation per array.
+    void SetAll(std::vector<std::pair<PDFName, PDFObj>>& entries);
     // Error 7 outside 0 .. count - 1.
     PDFName KeyAt(int i) const;
     PDFObj ValueAt(int i) const;

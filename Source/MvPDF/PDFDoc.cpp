@@ -28,6 +28,7 @@ void PDFDoc::ResetTable()
 
 void PDFDoc::Close()
 {
+    mKeyAccepted = false;
     mEncrypt = PDFObj();
     mInfo = PDFObj();
     mRoot = 0;
@@ -207,10 +208,3 @@ PDFObj PDFDoc::CopyStream(const PDFObj& value, int depth)
         dict.SetDictEntry(pdfName_Length, stored.Resolve());
     return copy;
 }
-
-MvStream* PDFDoc::MakeCryptFilter(int32_t /*n*/, int /*gen*/, bool /*isStream*/, bool /*decode*/, MvStream* /*source*/)
-{
-    return nullptr;
-}
-
-void PDFDoc::DecryptObject(PDFObj& /*value*/, int32_t /*n*/, int /*gen*/) {}

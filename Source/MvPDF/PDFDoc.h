@@ -7,9 +7,11 @@
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
 #include "MvData/MvBlockArray.h"
+#include "MvPDF/PDFEncryption.h"
 #include "MvPDF/PDFNames.h"
 #include "MvPDF/PDFObj.h"
 
+class MvFilter;
 class MvStream;
 
 // Flags of an object table entry.
@@ -48,6 +50,10 @@ public:
     PDFDoc(const PDFDoc&) = delete;
     PDFDoc& operator=(const PDFDoc&) = delete;
 
+    // Reads the file structure of stream (the document takes a reference, or the
+    // caller's with adopt): header, version, cross-reference sections, trailer values and
+    // the security set-up. No object is read.
+    void Open(MvStream* stream, bool adopt);
     // Forgets the opened document: input, table (entry 0 free again), Root, Info,
     // Encrypt and ID.
     void Close();
@@ -86,9 +92,23 @@ public:
     // number of 1 or more that differs from the header gives null.
     PDFObj& ReadIndirectObject(PDFObj& out, MvStream* stream, int32_t expected);
 
-    // The crypt filter over source for a string or stream of object (n, gen), taking no
-    // reference of source's; null when the document decrypts nothing.
-    MvStream* MakeCryptFilter(int32_t n, int gen, bool isStream, bool decode, MvStream* source);
+    // The crypt filter for a string or the data of a stream of object (n, gen), one
+    // reference for the caller, who attaches its stream; null when nothing is decrypted.
+    MvFilter* MakeCryptFilter(int32_t n, int gen, bool isStream, bool decode);
+    // Runs after the newest trailer: the handler and the user-password check.
+    void SetUpDecryption();
+    // False only for a document that is encrypted without an accepted key.
+    bool CanRead() const { return !mEncrypted || mKeyAccepted; }
+    bool IsEncrypted() const { return mEncrypted; }
+    bool IsKeyAccepted() const { return mKeyAccepted; }
+    const MvArray<uint8_t>& GetFileKey() const { return mFileKey; }
+    const PDFStandardSecurityHandler& GetSecurityHandler() const { return mHandler; }
+    // Candidate user passwords, tried after the empty one; separated by ; , blanks or line ends.
+    void SetPasswordList(const MvString& list) { mPasswordList = list; }
+    const MvString& GetPasswordUsed() const { return mPasswordUsed; }
+    bool GetEncryptOnWrite() const { return mEncryptOnWrite; }
+    int64_t GetStartXRef() const { return mStartXRef; }
+    int GetXRefNesting() const { return mXRefNesting; }
 
     // Decrypts the strings (and marks the streams) of an object just read.
     void DecryptObject(PDFObj& value, int32_t n, int gen);
@@ -110,6 +130,13 @@ public:
 
 private:
     void ResetTable();
+    void ReadFileStructure();
+    void ReadXRefSection(MvStream* stream);
+    void ReadXRefTable(MvStream* stream);
+    // Reads the entries of one table up to and including its trailer dictionary.
+    PDFObj ReadXRefSubsections(MvStream* stream);
+    void ReadXRefStream(MvStream* stream, bool hybrid);
+    void DecryptStrings(const PDFObj& value, MvFilter* filter, int depth);
     PDFObj CopyValue(const PDFObj& value, int depth);
     PDFObj CopyStream(const PDFObj& value, int depth);
 
@@ -126,4 +153,11 @@ private:
     MvString mVersion{"1.4"};
     MvObjectPtr<PDFNameContext> mNames;
     int64_t mStartXRef = 0;
+    MvString mPasswordList;
+    PDFStandardSecurityHandler mHandler;
+    MvArray<uint8_t> mFileKey;
+    bool mKeyAccepted = false;
+    bool mEncrypted = false;
+    MvString mPasswordUsed;
+    bool mEncryptOnWrite = false;
 };

@@ -430,12 +430,14 @@ PDFObj& PDFDoc::ReadObject(PDFObj& out, MvStream* stream, bool eofIsError, bool*
             if (items.size() % 2 != 0)
                 MV_PDF_RAISE(pdfErrSyntax, "Unexpected >>");
             done = PDFObj::MakeDict(int(items.size() / 2), true);
-            auto* dict = static_cast<PDFDict*>(done.GetBody());
+            std::vector<std::pair<PDFName, PDFObj>> entries;
+            entries.reserve(items.size() / 2);
             for (size_t i = 0; i < items.size(); i += 2) {
                 if (items[i].GetRawKind() != pdfName)
                     MV_PDF_RAISE(pdfErrExpectedName, "pdfErrExpectedName");
-                dict->Set(items[i].GetName(), items[i + 1]);
+                entries.emplace_back(items[i].GetName(), std::move(items[i + 1]));
             }
+            static_cast<PDFDict*>(done.GetBody())->SetAll(entries);
         } else if (token.IsKeyword(pdfName_ArrayClose)) {
             done = PDFObj::MakeArray(int(items.size()));
             MvArray<PDFObj>& array = static_cast<PDFArray*>(done.GetBody())->Items();
