@@ -5,6 +5,7 @@
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFFilterModules.h"
+#include "Mvio/MvBuffer.h"
 #include "Mvio/MvStream.h"
 
 PDFDoc::PDFDoc()
@@ -52,7 +53,13 @@ PDFObj PDFDoc::GetObject(int32_t n)
         return PDFObj();
     if (entry.flags & kPDFEntryLoaded)
         return entry.value;
-    if (!(entry.flags & kPDFEntryInFile) || entry.objectStream > 0 || !mInput)
+    if (!(entry.flags & kPDFEntryInFile))
+        return PDFObj();
+    if (entry.objectStream > 0) {
+        LoadObjectStream(entry.objectStream);
+        return mTable.AtConst(n).value;  // null when the object stream did not hold it
+    }
+    if (!mInput)
         return PDFObj();
     if (entry.flags & kPDFEntryLoading)
         MV_PDF_RAISE(pdfErrSyntax, MvString::Format("Object %d needs itself while it is read", n));
@@ -201,8 +208,13 @@ PDFObj PDFDoc::CopyStream(const PDFObj& value, int depth)
     const PDFObj length = dict.GetDictEntry(pdfName_Length);
     dict.RemoveDictEntry(pdfName_Length);
     PDFObj copy = NewStream(data.Get(), false, -1, encoded, dict, true);
-    if (!length.IsNull())
-        dict.SetDictEntry(pdfName_Length, length);
+    if (!length.IsNull()) {
+        // A known length becomes the count of bytes copied, which is less than the stored
+        // one when decryption dropped an AES vector and padding; -1 stays unknown.
+        auto* buffer = MvCast<MvBuffer>(static_cast<PDFStream*>(copy.GetBody())->GetSource());
+        const bool known = length.GetKind() == pdfInt && length.GetInt64() >= 0;
+        dict.SetDictEntry(pdfName_Length, known && buffer ? PDFObj(int64_t(buffer->GetSize())) : length);
+    }
     const PDFObj stored = dict.GetDictEntry(pdfName_Length);
     if (stored.IsRef())
         dict.SetDictEntry(pdfName_Length, stored.Resolve());

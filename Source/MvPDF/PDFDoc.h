@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "MvCore/MvObject.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kPDFEntryInFile = 4;    // the object is stored in the file
 constexpr uint32_t kPDFEntryFree = 8;      // the object number is free
 constexpr uint32_t kPDFEntryModified = 16;
 constexpr uint32_t kPDFEntryLoading = 32;  // being read: a request for it now is a loop
+constexpr uint32_t kPDFEntryStreamLoaded = 64;  // an object stream whose objects were taken
 
 // One entry of the object table.
 struct PDFObjEntry {
@@ -84,6 +86,13 @@ public:
     // into memory.
     PDFObj CopyObject(const PDFObj& value, int options);
 
+    // The value as PDF text (a reference: the object it names, one step).
+    MvString ObjectToText(const PDFObj& value);
+    // Writes value at target's position; depth sets the indentation of dictionaries. A
+    // stream whose Length is not known yet gets a 13-blank placeholder that is filled in
+    // once its data is written, so target must then be seekable.
+    void WriteObject(MvStream* target, const PDFObj& value, int depth);
+
     // Lexer and parser. expectedKind: 0 any, 1 integer, 2 real, 3 boolean, 4 name or
     // keyword, 5 string. With raw every token comes back as a string of its bytes.
     bool ReadToken(MvStream* stream, PDFObj& out, int expectedKind, bool eofIsError, bool raw);
@@ -136,6 +145,10 @@ private:
     // Reads the entries of one table up to and including its trailer dictionary.
     PDFObj ReadXRefSubsections(MvStream* stream);
     void ReadXRefStream(MvStream* stream, bool hybrid);
+    // Root, Info, Encrypt and ID of the newest section.
+    void TakeTrailerValues(const PDFObj& trailer);
+    // Stores the objects of object stream n that the table assigns to it.
+    void LoadObjectStream(int32_t n);
     void DecryptStrings(const PDFObj& value, MvFilter* filter, int depth);
     PDFObj CopyValue(const PDFObj& value, int depth);
     PDFObj CopyStream(const PDFObj& value, int depth);
@@ -153,6 +166,7 @@ private:
     MvString mVersion{"1.4"};
     MvObjectPtr<PDFNameContext> mNames;
     int64_t mStartXRef = 0;
+    std::set<int64_t> mSections;  // offsets of the cross-reference sections read
     MvString mPasswordList;
     PDFStandardSecurityHandler mHandler;
     MvArray<uint8_t> mFileKey;

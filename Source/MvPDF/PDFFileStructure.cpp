@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <typeinfo>
+#include <vector>
 
 #include "MvCore/MvError.h"
 #include "MvPDF/MvSubStream.h"
@@ -147,6 +148,7 @@ void PDFDoc::ReadFileStructure()
     mStartXRef = ParseOffset(token, "Bad startxref offset");
 
     mXRefNesting = 0;
+    mSections = {mStartXRef};
     in->Seek(mStartXRef, MvStream::kFromStart);
     ReadXRefSection(in);
     SetUpDecryption();
@@ -221,35 +223,52 @@ PDFObj PDFDoc::ReadXRefSubsections(MvStream* stream)
     return trailer;
 }
 
+void PDFDoc::TakeTrailerValues(const PDFObj& trailer)
+{
+    mRoot = trailer.GetDictEntry(pdfName_Root).GetObjNum();
+    mInfo = trailer.GetDictEntry(pdfName_Info);
+    mEncrypt = trailer.GetDictEntry(pdfName_Encrypt);
+    mID = trailer.GetDictEntry(pdfName_ID).Duplicate(false, true);
+    // Raw kinds only: resolving now would load objects before decryption is set up.
+    if (mInfo.IsComposite())
+        mInfo = mInfo.Duplicate(false, false);
+    if (mEncrypt.IsComposite())
+        mEncrypt = mEncrypt.Duplicate(false, false);
+}
+
+namespace {
+// Marks a section offset as read; a second visit is a loop.
+void Visit(std::set<int64_t>& sections, int64_t offset)
+{
+    if (offset < 0 || !sections.insert(offset).second)
+        MV_PDF_RAISE(pdfErrSyntax, "Loop in the cross-reference sections");
+}
+
+// Reads "n g obj" at the stream's position; false when something else stands there.
+bool ReadObjectHeader(PDFDoc* doc, MvStream* stream)
+{
+    PDFObj number;
+    PDFObj generation;
+    PDFObj keyword;
+    doc->ReadObject(number, stream, true);
+    doc->ReadObject(generation, stream, true);
+    doc->ReadObject(keyword, stream, true);
+    return number.GetRawKind() == pdfInt && generation.GetRawKind() == pdfInt && keyword.IsKeyword(pdfName_obj);
+}
+}  // namespace
+
 void PDFDoc::ReadXRefTable(MvStream* stream)
 {
-    // Sections already read, by offset: a chain that comes back is broken, not followed.
-    std::set<int64_t> visited{mStartXRef};
     for (;;) {
         const PDFObj trailer = ReadXRefSubsections(stream);
         if (mXRefNesting == 0) {
-            mRoot = trailer.GetDictEntry(pdfName_Root).GetObjNum();
-            mInfo = trailer.GetDictEntry(pdfName_Info);
-            mEncrypt = trailer.GetDictEntry(pdfName_Encrypt);
-            mID = trailer.GetDictEntry(pdfName_ID).Duplicate(false, true);
-            // Raw kinds only: resolving now would load objects before decryption is set up.
-            if (mInfo.IsComposite())
-                mInfo = mInfo.Duplicate(false, false);
-            if (mEncrypt.IsComposite())
-                mEncrypt = mEncrypt.Duplicate(false, false);
+            TakeTrailerValues(trailer);
             const PDFObj xrefStm = trailer.GetDictEntry(Intern("XRefStm", 7));
             if (IsNumber(xrefStm)) {
                 const int64_t offset = xrefStm.GetInt64();
-                if (offset < 0 || !visited.insert(offset).second)
-                    MV_PDF_RAISE(pdfErrSyntax, "Loop in the cross-reference sections");
+                Visit(mSections, offset);
                 stream->Seek(offset, MvStream::kFromStart);
-                PDFObj number;
-                PDFObj generation;
-                PDFObj keyword;
-                ReadObject(number, stream, true);
-                ReadObject(generation, stream, true);
-                ReadObject(keyword, stream, true);
-                if (number.GetRawKind() != pdfInt || generation.GetRawKind() != pdfInt || !keyword.IsKeyword(pdfName_obj))
+                if (!ReadObjectHeader(this, stream))
                     MV_PDF_RAISE(pdfErrSyntax, "Indirect object expected at position pointed to by XRefStm");
                 ReadXRefStream(stream, true);
             }
@@ -258,8 +277,7 @@ void PDFDoc::ReadXRefTable(MvStream* stream)
         if (!IsNumber(prev))
             return;
         const int64_t offset = prev.GetInt64();
-        if (offset < 0 || !visited.insert(offset).second)
-            MV_PDF_RAISE(pdfErrSyntax, "Loop in the cross-reference sections");
+        Visit(mSections, offset);
         stream->Seek(offset, MvStream::kFromStart);
         PDFObj keyword;
         ReadObject(keyword, stream, true);
@@ -269,11 +287,171 @@ void PDFDoc::ReadXRefTable(MvStream* stream)
     }
 }
 
-void PDFDoc::ReadXRefStream(MvStream* /*stream*/, bool hybrid)
+namespace {
+// Decoded cross-reference data held in memory at most.
+constexpr int64_t kMaxXRefData = int64_t(64) << 20;
+}  // namespace
+
+void PDFDoc::ReadXRefStream(MvStream* stream, bool hybrid)
 {
-    // Cross-reference streams need the Flate and predictor filters. Until they exist a
-    // hybrid file is read through its table alone (what older readers see), and a file
-    // with only cross-reference streams cannot be opened.
-    if (!hybrid)
-        MV_PDF_RAISE(pdfErrSyntax, "XRef streams are not supported");
+    for (;;) {
+        PDFObj value;
+        ReadObject(value, stream, true);
+        if (value.GetRawKind() == pdfDict)
+            value = ReadStreamAfterDict(stream, value);
+        if (value.GetRawKind() != pdfStream || !value.GetStreamDict().GetDictEntry(pdfName_Type).IsName(pdfName_XRef))
+            MV_PDF_RAISE(pdfErrSyntax, "XRef stream expected");
+        const PDFObj dict = value.GetStreamDict();
+
+        const PDFObj w = dict.GetDictEntryOfKind(pdfName_W, pdfArray);
+        if (w.GetArraySize() < 3)
+            MV_PDF_RAISE(pdfErrSyntax, "Bad W in XRef stream");
+        int widths[3];
+        int entrySize = 0;
+        for (int k = 0; k < 3; ++k) {
+            widths[k] = w.GetArrayItem(k).GetInt();
+            if (widths[k] < 0 || widths[k] > 8)
+                MV_PDF_RAISE(pdfErrSyntax, "Bad W in XRef stream");
+            entrySize += widths[k];
+        }
+
+        // The whole decoded data, so the Index counts can be checked against it before the
+        // table grows.
+        std::string data;
+        {
+            MvObjectPtr<MvStream> in;
+            in.Adopt(value.OpenStreamData(1, 0));
+            char chunk[16384];
+            for (;;) {
+                int64_t got = 0;
+                in->Read(chunk, sizeof chunk, &got);
+                if (got <= 0)
+                    break;
+                data.append(chunk, size_t(got));
+                if (int64_t(data.size()) > kMaxXRefData)
+                    MV_PDF_RAISE(pdfErrSyntax, "XRef stream too long");
+            }
+        }
+        std::vector<std::pair<int32_t, int32_t>> sections;
+        const PDFObj index = dict.GetDictEntry(pdfName_Index);
+        if (index.IsNull()) {
+            sections.emplace_back(0, dict.GetDictEntry(pdfName_Size).GetInt());
+        } else {
+            const int n = index.GetArraySize();
+            if (n % 2 != 0)
+                MV_PDF_RAISE(pdfErrSyntax, "Bad Index in XRef stream");
+            for (int k = 0; k < n; k += 2)
+                sections.emplace_back(index.GetArrayItem(k).GetInt(), index.GetArrayItem(k + 1).GetInt());
+        }
+        int64_t entries = 0;
+        for (const auto& [first, count] : sections) {
+            if (first < 0 || count < 0 || int64_t(first) + count > kMaxObjects)
+                MV_PDF_RAISE(pdfErrSyntax, "Bad Index in XRef stream");
+            entries += count;
+        }
+        if (entries * entrySize > int64_t(data.size()))
+            MV_PDF_RAISE(pdfErrSyntax, "XRef stream data too short");
+
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+        for (const auto& [first, count] : sections) {
+            if (mTable.GetCount() < first + count)
+                mTable.SetCount(first + count);
+            for (int32_t i = 0; i < count; ++i, bytes += entrySize) {
+                uint64_t field[3] = {1, 0, 0};  // an absent type field means type 1
+                const uint8_t* p = bytes;
+                for (int k = 0; k < 3; ++k) {
+                    if (widths[k] == 0)
+                        continue;
+                    uint64_t v = 0;
+                    for (int b = 0; b < widths[k]; ++b)
+                        v = (v << 8) | *p++;
+                    field[k] = v;
+                }
+                PDFObjEntry& entry = mTable.At(first + i);
+                if (entry.flags & kPDFEntryInUse || field[0] > 2)
+                    continue;
+                if (field[0] == 2) {
+                    entry.objectStream = int32_t(field[1]);
+                    entry.offset = int64_t(field[2] & 0x7FFFFFFFFFFFFFFFull);
+                    entry.generation = 0;
+                    entry.flags = kPDFEntryInUse | kPDFEntryInFile;
+                } else {
+                    entry.offset = int64_t(field[1] & 0x7FFFFFFFFFFFFFFFull);
+                    entry.generation = int32_t(field[2]);
+                    entry.flags = kPDFEntryInUse | (field[0] == 0 ? kPDFEntryFree : kPDFEntryInFile);
+                }
+            }
+        }
+        if (hybrid)
+            return;
+        if (mXRefNesting == 0)
+            TakeTrailerValues(dict);
+        const PDFObj prev = dict.GetDictEntry(pdfName_Prev);
+        if (prev.GetRawKind() != pdfInt)
+            return;
+        const int64_t offset = prev.GetInt64();
+        Visit(mSections, offset);
+        stream->Seek(offset, MvStream::kFromStart);
+        if (!ReadObjectHeader(this, stream))
+            MV_PDF_RAISE(pdfErrSyntax, "Indirect object expected at position pointed to by Prev");
+        ++mXRefNesting;
+    }
+}
+
+void PDFDoc::LoadObjectStream(int32_t n)
+{
+    const PDFObjEntry& entry = mTable.AtConst(n);
+    if (entry.flags & kPDFEntryStreamLoaded)
+        return;
+    // An object stream is an object of its own in the file, never inside another one.
+    if (entry.objectStream > 0 || !(entry.flags & kPDFEntryInFile) || (entry.flags & kPDFEntryFree))
+        MV_PDF_RAISE(pdfErrSyntax, "Invalid ObjStm");
+    if (entry.flags & kPDFEntryLoading)
+        MV_PDF_RAISE(pdfErrSyntax, MvString::Format("Object stream %d needs itself while it is read", n));
+    PDFObjEntry& writable = mTable.At(n);
+    const PDFObj stream = GetObject(n);
+    writable.flags |= kPDFEntryLoading;
+    try {
+        if (stream.GetRawKind() != pdfStream || !stream.GetStreamDict().GetDictEntry(pdfName_Type).IsName(pdfName_ObjStm))
+            MV_PDF_RAISE(pdfErrSyntax, "Type is not ObjStm");
+        const int32_t count = stream.GetDictEntryOfKind(pdfName_N, pdfInt).GetInt();
+        const int32_t first = stream.GetDictEntryOfKind(pdfName_First, pdfInt).GetInt();
+        if (count < 0 || first < 0 || count > kMaxObjects)
+            MV_PDF_RAISE(pdfErrSyntax, "Invalid ObjStm");
+        MvObjectPtr<MvSeekableStream> data;
+        data.Adopt(new MvSeekableStream);
+        data->SetStream(stream.OpenStreamData(1, 0), true);
+        std::vector<std::pair<int32_t, int64_t>> pairs;
+        for (int32_t j = 0; j < count; ++j) {
+            PDFObj number;
+            PDFObj offset;
+            ReadObject(number, data.Get(), true);
+            ReadObject(offset, data.Get(), true);
+            if (number.GetRawKind() != pdfInt || offset.GetRawKind() != pdfInt)
+                MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+            pairs.emplace_back(number.GetInt(), offset.GetInt64());
+        }
+        for (const auto& [number, offset] : pairs) {
+            while (data->Tell() < first + offset) {
+                char skip = 0;
+                int64_t got = 0;
+                data->Read(&skip, 1, &got);
+                if (got < 1)
+                    MV_PDF_RAISE(pdfErrSyntax, "Invalid ObjStm");
+            }
+            PDFObj value;
+            ReadObject(value, data.Get(), true);
+            // Only objects the table places here, and never over a value handed out.
+            if (number <= 0 || number >= mTable.GetCount())
+                continue;
+            const PDFObjEntry& target = mTable.AtConst(number);
+            if ((target.flags & kPDFEntryInFile) && target.objectStream == n && !(target.flags & kPDFEntryLoaded)
+                && !(target.flags & kPDFEntryFree))
+                SetObject(value, number, 0);
+        }
+    } catch (...) {
+        writable.flags &= ~kPDFEntryLoading;
+        throw;
+    }
+    writable.flags = (writable.flags & ~kPDFEntryLoading) | kPDFEntryStreamLoaded;
 }

@@ -156,8 +156,14 @@ TEST(PDFFixtures, CopiedEncryptedStreamsAreDecryptedOnce)
 {
     PDFTestDoc doc;
     OpenFile(doc.Get(), Fixture("aes-128.pdf"));
-    const PDFObj copy = doc->GetObject(5).Duplicate(false, true);
+    const PDFObj original = doc->GetObject(5);
+    EXPECT_EQ(original.GetDictInt(pdfName_Length, 0), 64);  // vector and 44 bytes padded to 48
+    const PDFObj copy = original.Duplicate(false, true);
     EXPECT_EQ(StreamData(copy), "BT /F1 12 Tf 72 712 Td (Hello, world) Tj ET\n");
+    EXPECT_EQ(copy.GetDictInt(pdfName_Length, 0), 44);
+    // Written from the encrypted document, the Length counts the bytes written.
+    const MvString text = doc->ObjectToText(original);
+    EXPECT_NE(std::string(text.c_str()).find("/Length 44           \n"), std::string::npos) << text.c_str();
 }
 
 TEST(PDFFileStructure, HeaderJunkAndVersion)
@@ -319,7 +325,7 @@ TEST(PDFFileStructure, IncrementalUpdatesAndTheirChain)
 TEST(PDFFileStructure, HybridFilesReadTheirTable)
 {
     PDFTestDoc doc;
-    std::string text = BuildPDF({"<< /Type /Catalog >>", "<< /Type /XRef /Length 0 >> stream\n\nendstream"});
+    std::string text = BuildPDF({"<< /Type /Catalog >>", "<< /Type /XRef /Size 0 /W [1 2 1] /Length 0 >> stream\n\nendstream"});
     const std::string offset = std::to_string(text.find("2 0 obj"));
     text.replace(text.find("/Root 1 0 R"), 11, "/Root 1 0 R /XRefStm " + offset);
     OpenText(doc.Get(), text);
