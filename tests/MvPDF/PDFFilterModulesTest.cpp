@@ -9,7 +9,7 @@ TEST(PDFFilterModules, AllEightModulesMakeADocumentPossible)
     PDFTestModules modules;
     EXPECT_TRUE(CheckFilterModules());
     EXPECT_TRUE(IsFilterModuleAvailable("FlateDecode"));
-    EXPECT_FALSE(IsFilterModuleAvailable("CCITTFaxDecode"));
+    EXPECT_TRUE(IsFilterModuleAvailable("CCITTFaxDecode"));  // registered, not required
     MvObjectPtr<PDFDoc> doc;
     doc.Adopt(new PDFDoc);
     EXPECT_EQ(doc->GetObjectCount(), 1);

@@ -118,7 +118,7 @@ TEST(PDFXRefStream, HostileStreamsFail)
         {"/Type /XRef /Size 6 /W [1 2 1] /Index [-1 6] /Root 1 0 R", "11 Bad Index in XRef stream"},
         {"/Type /XRef /Size 6 /Root 1 0 R", "10 Entry \"W\" not found or null - expected: array"},
         {"/Type /ObjStm /Size 6 /W [1 2 1] /Root 1 0 R", "11 XRef stream expected"},
-        {"/Type /XRef /Size 6 /W [1 2 1] /Root 1 0 R /Filter /FlateDecode", "17 Filter not available: FlateDecode"},
+        {"/Type /XRef /Size 6 /W [1 2 1] /Root 1 0 R /Filter /JBIG2Decode", "17 Filter not available: JBIG2Decode"},
         {"/Type /XRef /Size 6 /W [1 2 1] /Root 1 0 R /Prev 0", "11 XRef stream expected"},
         {"/Type /XRef /Size 6 /W [1 2 1] /Root 1 0 R /Prev 12", "11 Indirect object expected at position pointed to by Prev"},
     };
