@@ -864,6 +864,7 @@ void MvHandrel::MeasureRemission()
         return;
     }
     mResult = ReadSpectrum(MvColorType::Reflectance, 0);
+    mDualResults.RemoveAll();  // older dual results are not this measurement's
 }
 
 void MvHandrel::MeasureEmission()
@@ -879,6 +880,7 @@ void MvHandrel::MeasureEmission()
     CheckSpectrumType(MvColorType::Emission);
     const MvVector spectrum = ReadSpectrum(MvColorType::Emission, 0);
     mResult = ScaleSpectrumToLuminance(spectrum, GetXYZWeightMatrix(), double(xyY[2]));
+    mDualResults.RemoveAll();
 }
 
 void MvHandrel::ScanRemission()
@@ -1168,8 +1170,12 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
     } else if (q.Is("SetMeasurementCondition")) {
         const int requested = mDualPossible ? q.DataInt() : 0;
         const int index = GetHWRevision() == 2 && mDualPossible && requested > 0 ? std::min(requested, 2) : 0;
-        // An index the instrument gives no result for would read back an older result.
-        if (index > 0 && !ListHasEntry(GetSDKOption("AvailableResultIndexesKey", true), kResultIndexNames[index]))
+        // Once a measurement is held, an index it has no result for would read back an
+        // older result as this one; before any, the index picks the coming result.
+        const bool measured = mMode == kMvModeReflectanceScan ? !mScanResults.IsEmpty()
+                                                              : mResult.GetColorType() != MvColorType::XYZ;
+        const int results = mMode == kMvModeReflectanceScan ? mScanResults.GetSize() : mDualResults.GetSize();
+        if (index > 0 && measured && index >= results)
             MV_HANDREL_RAISE(ArgErr, MvString::Format("No result for measurement condition %d", index).c_str());
         SetResultIndex(index);
         SendMode();

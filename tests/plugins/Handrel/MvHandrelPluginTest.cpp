@@ -4,86 +4,12 @@
 // call log, the errors that reach the host and the plug-in's log lines.
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "MvCore/MvError.h"
-#include "MvDevices/MvMeasDevice.h"
-#include "MvPluginHarness.h"
-#include "MvSimI1Pro.h"
-#include "MvSimKit.h"
+#include "MvHandrelFixture.h"
 #include "MvSystem/MvLibrary.h"
-#include "MvTestSupport.h"
-
-namespace {
-
-constexpr const char* kName = "eye-one pro 2";
-constexpr const char* kErrorFile = "Handrel";  // MvError's short form of "Source/MvDevices/MvHandrel"
-
-struct Caught {
-    int code = 0;
-    std::string message;
-    std::string file;
-};
-
-// The MvError that body throws; code 0 when it throws none.
-Caught Catch(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const MvError& error) {
-        return Caught{error.GetCode(), error.GetMessage() ? error.GetMessage() : "",
-            error.GetFile() ? error.GetFile() : ""};
-    }
-    return Caught{};
-}
-
-class MvHandrelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        MvSimKit::Reset();
-        mHost.ClearLog();
-    }
-
-    MvMeasDevice* Make()
-    {
-        mDevice = mHost.Create(kName);
-        return mDevice;
-    }
-    MvMeasDevice* MakeOpen()
-    {
-        Make()->Open();
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
-        return mDevice;
-    }
-    std::string Info(const char* key, const char* data = nullptr, int outLen = 1024)
-    {
-        return MvPluginHarness::Info(mDevice, key, data, outLen);
-    }
-    // The SDK modes I1_Calibrate ran for, in order.
-    static std::vector<std::string> CalibratedModes()
-    {
-        std::vector<std::string> modes;
-        std::string current;
-        for (const MvSimKit::Call& call : MvSimKit::Calls()) {
-            const std::string prefix = "device0, MeasurementMode, ";
-            if (call.function == "I1_SetOption" && call.args.rfind(prefix, 0) == 0)
-                current = call.args.substr(prefix.size());
-            if (call.function == "I1_Calibrate")
-                modes.push_back(current);
-        }
-        return modes;
-    }
-
-    MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
-    MvMeasDevice* mDevice = nullptr;
-};
-
-}  // namespace
 
 TEST_F(MvHandrelTest, RegistersOneDeviceAndExportsOnlyTheEntryPoints)
 {
