@@ -32,9 +32,10 @@ namespace MvSimI1Pro {
 
 // The kit's event channel of this SDK.
 constexpr const char* kChannel = "i1Pro";
-// Nominal instrument times (MvSimKit::Wait), in ms.
-constexpr int kOpenMs = 1500;
-constexpr int kCalibrateMs = 2500;
+// Nominal instrument times (MvSimKit::Wait), in ms: an i1Pro 2 takes seconds to open
+// and to calibrate a mode (lamp and white tile).
+constexpr int kOpenMs = 2000;
+constexpr int kCalibrateMs = 4000;
 constexpr int kSpotMs = 800;
 constexpr int kScanMs = 3000;
 

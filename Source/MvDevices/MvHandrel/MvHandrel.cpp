@@ -112,15 +112,19 @@ const HostMode* FindHostMode(int mode)
     return nullptr;
 }
 
-// Indicator LED codes and the SDK's names for them.
+// Indicator LED codes and the SDK's names for them; the waiting code becomes one of the
+// three waits by the direction of the last scan.
+constexpr int kLedWaitForScan = 16;
+constexpr int kLedWaitForLeftScan = 32;
+constexpr int kLedWaitForRightScan = 64;
 struct LedCode {
     int code;
     const char* value;
 };
 constexpr LedCode kLedCodes[] = {
     {2, "IndicatorLedSucceeded"}, {4, "IndicatorLedFailed"}, {8, "IndicatorLedWrongRow"},
-    {16, "IndicatorLedWait4Scan"}, {32, "IndicatorLedWait4LeftScan"}, {64, "IndicatorLedWait4RightScan"},
-    {128, "IndicatorLedOff"},
+    {kLedWaitForScan, "IndicatorLedWait4Scan"}, {kLedWaitForLeftScan, "IndicatorLedWait4LeftScan"},
+    {kLedWaitForRightScan, "IndicatorLedWait4RightScan"}, {kMvHandrelLedOff, "IndicatorLedOff"},
 };
 
 // Result indexes in the SDK's names, by result index 0 to 2.
@@ -995,7 +999,7 @@ void MvHandrel::IndicateResult(int code)
         SdkResult(SetSDKOption("OnMeasurementSuccessNoLedIndication", "1"));
     if (code == kMvHandrelLedWaitForScan) {
         const MvString last = GetSDKOption("LastScanDirectionKey", false);
-        code = last == "-1" ? 64 : last == "1" ? 32 : 16;
+        code = last == "-1" ? kLedWaitForRightScan : last == "1" ? kLedWaitForLeftScan : kLedWaitForScan;
     }
     if (code == mIndicatorState)
         return;

@@ -49,7 +49,7 @@ MvPluginHarness::MvPluginHarness(const std::string& folder) :
 {
     if (const char* scale = std::getenv(kMvTimeScaleVariable))
         mSavedScale = scale;
-    setenv(kMvTimeScaleVariable, "0.01", 1);  // kTestTimeScale
+    setenv(kMvTimeScaleVariable, kTestTimeScaleText, 1);
 
     if (mPreviousLog)
         mPreviousLog->AddRef();

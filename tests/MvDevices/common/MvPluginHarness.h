@@ -36,6 +36,7 @@ class MvStream;
 class MvPluginHarness {
 public:
     static constexpr double kTestTimeScale = 0.01;
+    static constexpr const char* kTestTimeScaleText = "0.01";
 
     // Loads every plug-in of folder (the test binary's staged plug-in folder); a failed
     // load is a test failure, not an exception.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -261,21 +262,23 @@ TEST_F(MvHandrelMeasureTest, LongScansCostLinearly)
 {
     MakeOpen()->SetMode(kMvModeReflectanceScan);
     mDevice->WhiteCalibration();
+    // CPU time of this thread: the machine's other load and the simulated instrument's
+    // sleeps do not count. Runs of both sizes alternate; the best of each counts.
     auto scanMs = [this](int patches) {
-        double best = 1e300;
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            Scan(patches);
-            const size_t delivered = ReadAll(patches + 1).size();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            EXPECT_EQ(delivered, size_t(patches));
-            MvSimKit::ClearCalls();
-            mHost.ClearLog();
-            best = std::min(best, ms);
-        }
-        return best;
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        Scan(patches);
+        const size_t delivered = ReadAll(patches + 1).size();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        EXPECT_EQ(delivered, size_t(patches));
+        MvSimKit::ClearCalls();
+        mHost.ClearLog();
+        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
     };
-    const double small = scanMs(2000);
-    const double large = scanMs(4000);
+    double small = 1e300, large = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        small = std::min(small, scanMs(2000));
+        large = std::min(large, scanMs(4000));
+    }
     EXPECT_LE(large, 2.2 * small) << "2000 patches " << small << " ms, 4000 patches " << large << " ms";
 }

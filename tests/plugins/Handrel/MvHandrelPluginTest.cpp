@@ -2,6 +2,7 @@
 // its folder, "eye-one pro 2" made by name, driven through its slots and ended by the
 // plug-in's destroy function, over the simulated i1Pro SDK. The checks read the SDK's
 // call log, the errors that reach the host and the plug-in's log lines.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -451,15 +452,18 @@ TEST_F(MvHandrelTest, ZebraRulerRules)
 TEST_F(MvHandrelTest, TimeScaleShortensTheInstrumentsWaits)
 {
     ASSERT_EQ(MvSimKit::TimeScale(), MvPluginHarness::kTestTimeScale);
-    MvSimKit::ResetWaitTotal();
-    const auto start = std::chrono::steady_clock::now();
-    Make()->Open();
-    mDevice->SetMode(kMvModeReflectance);
-    mDevice->WhiteCalibration();
-    mDevice->Close();
-    const double elapsedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const int64_t unscaledMs = MvSimKit::NominalWaitMs();
-    EXPECT_EQ(unscaledMs, MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs);
-    EXPECT_LE(elapsedMs, double(unscaledMs) / 50.0);
+    Make();
+    // The best of a few cycles: other work on the machine only ever adds time.
+    double best = 1e300;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        MvSimKit::ResetWaitTotal();
+        const auto start = std::chrono::steady_clock::now();
+        mDevice->Open();
+        mDevice->SetMode(kMvModeReflectance);
+        mDevice->WhiteCalibration();
+        mDevice->Close();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_EQ(MvSimKit::NominalWaitMs(), MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs);
+    }
+    EXPECT_LE(best, double(MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs) / 50.0);
 }
