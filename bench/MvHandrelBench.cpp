@@ -4,42 +4,25 @@
 // per row should grow linearly with the patch count.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "MvBenchPlugins.h"
 #include "MvColor/MvColors.h"
-#include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
-#include "MvTools/MvModuleMgr.h"
-#include "Mvio/MvFileSpec.h"
 
 namespace {
 
 constexpr const char* kName = "eye-one pro 2";
 
 // The manager with the plug-in folder loaded. The simulated instrument's own times (a
-// scan takes seconds) are scaled away so that only the software is measured.
+// scan takes seconds) are scaled away first, so that only the software is measured.
 MvModuleMgr& Manager()
 {
-    static MvModuleMgr* manager = [] {
-        setenv("MV_TIME_SCALE", "0.0001", 1);
-        auto* m = new MvModuleMgr;
-        try {
-            MvFileSpec folder;
-            folder.SetPath(MV_PLUGIN_DIR);
-            m->LoadLibraries(folder, 1);
-        } catch (const MvError& e) {
-            std::fprintf(stderr, "loading %s: %s\n", MV_PLUGIN_DIR, e.GetMessage() ? e.GetMessage() : "");
-        }
-        if (m->FindModule(kName) < 0) {
-            std::fprintf(stderr, "no \"%s\" in %s\n", kName, MV_PLUGIN_DIR);
-            std::exit(1);
-        }
-        return m;
-    }();
-    return *manager;
+    static const bool scaled = setenv("MV_TIME_SCALE", "0.0001", 1) == 0;
+    (void)scaled;
+    return MvBenchPluginManager(kName);
 }
 
 void BM_HandrelStripScan(benchmark::State& state)
