@@ -275,10 +275,12 @@ TEST_F(MvHandrelMeasureTest, LongScansCostLinearly)
         mHost.ClearLog();
         return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
     };
+    // Four times the patches: linear cost gives 4, quadratic 16; the margin absorbs the
+    // sanitizer build's and a loaded machine's noise.
     double small = 1e300, large = 1e300;
     for (int run = 0; run < 3; ++run) {
-        small = std::min(small, scanMs(2000));
+        small = std::min(small, scanMs(1000));
         large = std::min(large, scanMs(4000));
     }
-    EXPECT_LE(large, 2.2 * small) << "2000 patches " << small << " ms, 4000 patches " << large << " ms";
+    EXPECT_LE(large, 6.0 * small) << "1000 patches " << small << " ms, 4000 patches " << large << " ms";
 }
