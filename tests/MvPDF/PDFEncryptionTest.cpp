@@ -42,27 +42,7 @@ MvArray<uint8_t> Key(const std::vector<uint8_t>& bytes)
 std::string AsText(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 // Everything filter yields over a memory copy of input.
-std::string Decode(MvFilter& filter, const std::string& input, int64_t chunk = 4096)
-{
-    MvObjectPtr<MvStream> in;
-    in.Adopt(PDFMemory(input));
-    filter.SetStream(in.Get(), false);
-    std::string out = ReadAll(&filter, chunk);
-    filter.ReleaseStream();
-    return out;
-}
 
-std::string Encode(MvFilter& filter, const std::string& input, bool flush)
-{
-    MvObjectPtr<MvBuffer> out;
-    out.Adopt(new MvBuffer());
-    filter.SetStream(out.Get(), false);
-    filter.Write(input.data(), int64_t(input.size()));
-    if (flush)
-        filter.Flush();
-    filter.ReleaseStream();
-    return ContentOf(out.Get());
-}
 
 }  // namespace
 
@@ -127,14 +107,14 @@ TEST(PDFAES, SP80038ACBCThroughTheFilters)
     const std::string cipher = AsText(Hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
                                           "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"));
     AESEncode encoder(Key(key), MvString(iv.data(), 16));
-    const std::string written = Encode(encoder, plain, true);
+    const std::string written = PDFFilterWritten(encoder, plain, true);
     ASSERT_EQ(written.size(), 16u + 64u + 16u);
     EXPECT_EQ(written.substr(0, 16), iv);
     EXPECT_EQ(written.substr(16, 64), cipher);
     AESDecode decoder(Key(key));
-    EXPECT_EQ(Decode(decoder, written), plain);
-    EXPECT_EQ(Decode(decoder, written, 1), plain);  // byte by byte, after a new SetStream
-    EXPECT_EQ(Decode(decoder, written, 17), plain);
+    EXPECT_EQ(PDFFilterOutput(decoder, written), plain);
+    EXPECT_EQ(PDFFilterOutput(decoder, written, 1), plain);  // byte by byte, after a new SetStream
+    EXPECT_EQ(PDFFilterOutput(decoder, written, 17), plain);
 }
 
 TEST(PDFAES, PaddingAndOutputSizes)
@@ -149,14 +129,14 @@ TEST(PDFAES, PaddingAndOutputSizes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain.size());
         AESEncode encoder(Key(key), iv);
-        const std::string written = Encode(encoder, c.plain, true);
+        const std::string written = PDFFilterWritten(encoder, c.plain, true);
         EXPECT_EQ(written.size(), c.written);
         AESDecode decoder(Key(key));
-        EXPECT_EQ(Decode(decoder, written), c.plain);
+        EXPECT_EQ(PDFFilterOutput(decoder, written), c.plain);
     }
     // The padding bytes themselves, through one raw block decryption.
     AESEncode encoder(Key(key), iv);
-    const std::string five = Encode(encoder, "12345", true);
+    const std::string five = PDFFilterWritten(encoder, "12345", true);
     AESKeySchedule dec{};
     AESSetDecryptKey(key.data(), 16, &dec);
     uint8_t block[16];
@@ -182,19 +162,19 @@ TEST(PDFAES, DecoderEdges)
         return iv + std::string(reinterpret_cast<char*>(cipher), 16);
     };
     AESDecode decoder(Key(key));
-    EXPECT_EQ(Decode(decoder, iv), "");
-    EXPECT_EQ(Decode(decoder, withLast(0x10)), "");
-    EXPECT_EQ(Decode(decoder, withLast(0x01)), std::string(15, 'a'));
-    EXPECT_EQ(Decode(decoder, withLast(0x00)).size(), 16u);
-    EXPECT_EQ(Decode(decoder, withLast(0x20)), "");
-    EXPECT_EQ(Decode(decoder, withLast(0x01) + "xyz"), std::string(15, 'a'));  // part block dropped
+    EXPECT_EQ(PDFFilterOutput(decoder, iv), "");
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x10)), "");
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x01)), std::string(15, 'a'));
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x00)).size(), 16u);
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x20)), "");
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x01) + "xyz"), std::string(15, 'a'));  // part block dropped
     MvObjectPtr<MvStream> shortIV;
     shortIV.Adopt(PDFMemory("short"));
     decoder.SetStream(shortIV.Get(), false);
     char buffer[4];
     EXPECT_MV_ERROR(decoder.Read(buffer, 4), MvErr::IOErr);
     AESDecode unusable(Key(Hex("0102030405")));
-    EXPECT_MV_ERROR(Decode(unusable, withLast(1)), MvErr::DecodeErr);
+    EXPECT_MV_ERROR(PDFFilterOutput(unusable, withLast(1)), MvErr::DecodeErr);
     AESDecode noSource(Key(key));
     EXPECT_MV_ERROR(noSource.Read(buffer, 4), MvErr::ArgErr);
 }
@@ -204,7 +184,7 @@ TEST(PDFAES, EncodersDrawTheirOwnVectors)
     const auto key = Hex("000102030405060708090a0b0c0d0e0f");
     AESEncode a(Key(key), MvString());
     AESEncode b(Key(key), MvString());
-    EXPECT_NE(Encode(a, "", true).substr(0, 16), Encode(b, "", true).substr(0, 16));
+    EXPECT_NE(PDFFilterWritten(a, "", true).substr(0, 16), PDFFilterWritten(b, "", true).substr(0, 16));
 }
 
 TEST(PDFRC4, PublishedKeystreams)
@@ -223,13 +203,13 @@ TEST(PDFRC4, PublishedKeystreams)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         RC4Decode rc4(Key(Hex(c.key)));
-        const std::string out = Decode(rc4, std::string(c.offset + 16, '\0'), 7);
+        const std::string out = PDFFilterOutput(rc4, std::string(c.offset + 16, '\0'), 7);
         EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(out.data()) + c.offset, 16), c.stream);
     }
     RC4Decode text(Key(std::vector<uint8_t>{'K', 'e', 'y'}));
-    const std::string cipher = Decode(text, "Plaintext");
+    const std::string cipher = PDFFilterOutput(text, "Plaintext");
     EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(cipher.data()), cipher.size()), "bbf316e8d940af0ad3");
-    EXPECT_EQ(Decode(text, cipher), "Plaintext");  // SetStream restarted the keystream
+    EXPECT_EQ(PDFFilterOutput(text, cipher), "Plaintext");  // SetStream restarted the keystream
 }
 
 TEST(PDFRC4, WriteAdvancesByWhatTheTargetTook)
@@ -247,7 +227,7 @@ TEST(PDFRC4, WriteAdvancesByWhatTheTargetTook)
     writer.Write(zeros.data(), 300, &written);
     EXPECT_EQ(written, 300);
     RC4Decode reference(Key(Hex("0102030405")));
-    EXPECT_EQ(target->mWritten, Decode(reference, std::string(1000, '\0')));
+    EXPECT_EQ(target->mWritten, PDFFilterOutput(reference, std::string(1000, '\0')));
 }
 
 TEST(PDFSecurityHandler, ObjectKeys)

@@ -363,24 +363,6 @@ std::string HexOf(const std::string& bytes)
     return out + ">";
 }
 
-std::string Run(MvFilter& filter, const std::string& input, bool write)
-{
-    MvObjectPtr<MvBuffer> out;
-    out.Adopt(new MvBuffer());
-    if (write) {
-        filter.SetStream(out.Get(), false);
-        filter.Write(input.data(), int64_t(input.size()));
-        filter.Flush();
-        filter.ReleaseStream();
-        return ContentOf(out.Get());
-    }
-    MvObjectPtr<MvStream> in;
-    in.Adopt(PDFMemory(input));
-    filter.SetStream(in.Get(), false);
-    std::string result = ReadAll(&filter);
-    filter.ReleaseStream();
-    return result;
-}
 
 // A document encrypted with the empty user password under the given Encrypt entries
 // (without O, U and P): object 2 a string, object 3 a stream, object 4 the encryption
@@ -417,10 +399,10 @@ EncryptedFile MakeEncrypted(const std::string& entries, const std::string& strMe
         const MvArray<uint8_t> objectKey = PDFStandardSecurityHandler::ComputeObjectKey(key, n, 0, aes);
         if (aes) {
             AESEncode encoder(objectKey, MvString("fixed-iv-16bytes"));
-            return Run(encoder, plain, true);
+            return PDFFilterWritten(encoder, plain, true);
         }
         RC4Decode rc4(objectKey);
-        return Run(rc4, plain, false);
+        return PDFFilterOutput(rc4, plain);
     };
     const std::string data = crypt(stmMethod, 3, "stream data");
     const std::string encrypt = "<< /Filter /Standard " + entries + " /O " + HexOf(o) + " /P -4 /U "

@@ -11,15 +11,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string Decode(MvFilter& filter, const std::string& input, int64_t chunk = 4096)
-{
-    MvObjectPtr<MvStream> in;
-    in.Adopt(PDFMemory(input));
-    filter.SetStream(in.Get(), false);
-    std::string out = ReadAll(&filter, chunk);
-    filter.ReleaseStream();
-    return out;
-}
 
 std::string Bytes(std::initializer_list<int> values)
 {
@@ -36,11 +27,11 @@ TEST(PDFLZWDecode, StandardExampleAndEarlyChange)
     // ISO 32000-1, 7.4.4.2: "-----A---B" encodes to 80 0B 60 50 22 0C 0C 85 01.
     PDFLZWDecode lzw;
     const std::string code = Bytes({0x80, 0x0B, 0x60, 0x50, 0x22, 0x0C, 0x0C, 0x85, 0x01});
-    EXPECT_EQ(Decode(lzw, code), "-----A---B");
-    EXPECT_EQ(Decode(lzw, code, 1), "-----A---B");
+    EXPECT_EQ(PDFFilterOutput(lzw, code), "-----A---B");
+    EXPECT_EQ(PDFFilterOutput(lzw, code, 1), "-----A---B");
     EXPECT_EQ(static_cast<MvLZWDecodeModule*>(lzw.Cast("LZWDecode")), &lzw);
     // A code beyond the next free one is an error, not a read outside the table.
-    EXPECT_MV_ERROR(Decode(lzw, Bytes({0xFF, 0xFF, 0xFF})), MvErr::DecodeErr);
+    EXPECT_MV_ERROR(PDFFilterOutput(lzw, Bytes({0xFF, 0xFF, 0xFF})), MvErr::DecodeErr);
 }
 
 TEST(PDFLZWDecode, LongInputsSwitchTheCodeWidth)
@@ -75,7 +66,7 @@ TEST(PDFLZWDecode, LongInputsSwitchTheCodeWidth)
             data += char(std::stoi(bits.substr(i, 8), nullptr, 2));
         PDFLZWDecode lzw;
         lzw.Configure(early);
-        EXPECT_EQ(Decode(lzw, data), expected);
+        EXPECT_EQ(PDFFilterOutput(lzw, data), expected);
     }
 }
 
@@ -84,9 +75,9 @@ TEST(PDFPredictorDecode, PNGRows)
     PDFPredictorDecode predictor;
     predictor.Configure(12, 1, 3, 8);
     const std::string rows = Bytes({1, 1, 1, 1, 2, 1, 1, 1, 3, 0, 0, 0, 4, 0, 0, 0, 0, 9, 8, 7});
-    EXPECT_EQ(Decode(predictor, rows), Bytes({1, 2, 3, 2, 3, 4, 1, 2, 3, 1, 2, 3, 9, 8, 7}));
-    EXPECT_EQ(Decode(predictor, rows, 1), Bytes({1, 2, 3, 2, 3, 4, 1, 2, 3, 1, 2, 3, 9, 8, 7}));
-    EXPECT_PDF_ERROR(Decode(predictor, Bytes({7, 1, 1, 1})), "18 Bad PNG predictor");
+    EXPECT_EQ(PDFFilterOutput(predictor, rows), Bytes({1, 2, 3, 2, 3, 4, 1, 2, 3, 1, 2, 3, 9, 8, 7}));
+    EXPECT_EQ(PDFFilterOutput(predictor, rows, 1), Bytes({1, 2, 3, 2, 3, 4, 1, 2, 3, 1, 2, 3, 9, 8, 7}));
+    EXPECT_PDF_ERROR(PDFFilterOutput(predictor, Bytes({7, 1, 1, 1})), "18 Bad PNG predictor");
 }
 
 TEST(PDFPredictorDecode, TIFFAtEveryBitDepth)
@@ -108,7 +99,7 @@ TEST(PDFPredictorDecode, TIFFAtEveryBitDepth)
         SCOPED_TRACE(c.bits);
         PDFPredictorDecode predictor;
         predictor.Configure(2, c.colors, c.columns, c.bits);
-        EXPECT_EQ(Decode(predictor, c.in + c.in.substr(0, 0)), c.out);
+        EXPECT_EQ(PDFFilterOutput(predictor, c.in + c.in.substr(0, 0)), c.out);
     }
 }
 
@@ -119,7 +110,7 @@ TEST(PDFPredictorDecode, SizesAreChecked)
     EXPECT_PDF_ERROR(predictor.Configure(12, 0, 1, 8), "18 Bad predictor size");
     EXPECT_PDF_ERROR(predictor.Configure(12, 65536, 2147483647, 16), "18 Bad predictor size");
     predictor.Configure(1, 1, 1, 8);
-    EXPECT_EQ(Decode(predictor, "as is"), "as is");
+    EXPECT_EQ(PDFFilterOutput(predictor, "as is"), "as is");
 }
 
 TEST(PDFStreamModules, MadeByNameAndAnsweringTheirNames)
@@ -134,5 +125,5 @@ TEST(PDFStreamModules, MadeByNameAndAnsweringTheirNames)
     EXPECT_EQ(CreatePDFStreamModule("FlateDecode"), nullptr);
     MvObjectPtr<MvFilter> jpx;
     jpx.Adopt(CreatePDFStreamModule("JPXDecode"));
-    EXPECT_MV_ERROR(Decode(*jpx, "x"), MvErr::FeatureMissing);
+    EXPECT_MV_ERROR(PDFFilterOutput(*jpx, "x"), MvErr::FeatureMissing);
 }

@@ -1,5 +1,7 @@
 #include "PDFTestSupport.h"
 
+#include "../Mvio/MvioTestStreams.h"
+
 PDFTestModules::PDFTestModules(std::set<std::string> missing, std::set<std::string> silent)
 {
     GetPDFModuleHooks(mOldFind, mOldCreate);
@@ -27,3 +29,25 @@ PDFObj PDFTestDoc::Parse(const std::string& text)
 }
 
 MvBuffer* PDFMemory(const std::string& text) { return new MvBuffer(text.data(), text.size()); }
+
+std::string PDFFilterOutput(MvFilter& filter, const std::string& input, int64_t chunk)
+{
+    MvObjectPtr<MvStream> in;
+    in.Adopt(PDFMemory(input));
+    filter.SetStream(in.Get(), false);
+    std::string out = ReadAll(&filter, chunk);
+    filter.ReleaseStream();
+    return out;
+}
+
+std::string PDFFilterWritten(MvFilter& filter, const std::string& input, bool flush)
+{
+    MvObjectPtr<MvBuffer> out;
+    out.Adopt(new MvBuffer());
+    filter.SetStream(out.Get(), false);
+    filter.Write(input.data(), int64_t(input.size()));
+    if (flush)
+        filter.Flush();
+    filter.ReleaseStream();
+    return ContentOf(out.Get());
+}

@@ -43,6 +43,12 @@ struct PDFTestDoc {
 // A memory stream over a copy of text; the caller owns one reference.
 MvBuffer* PDFMemory(const std::string& text);
 
+// Everything filter yields over a memory copy of input, read in pieces of chunk bytes;
+// the filter's stream is released afterwards.
+std::string PDFFilterOutput(MvFilter& filter, const std::string& input, int64_t chunk = 4096);
+// What filter writes into a memory stream for input, flushed when told.
+std::string PDFFilterWritten(MvFilter& filter, const std::string& input, bool flush);
+
 // Runs body and expects MvError 62 whose message is exactly message.
 #define EXPECT_PDF_ERROR(body, message)                                                 \
     do {                                                                              \
