@@ -1,7 +1,6 @@
 // Chart model: deriving channel names of large measured 6-colour charts (the step every
-// chart load ends with) at 10,000 and 20,000 patches, merging two charts of 5,000 and of
-// 10,000 patches, and loading FOGRA39L.ti3 through the file constructor against Little
-// CMS 2 (cmsIT8LoadFromFile with every value read).
+// chart load ends with) at 10,000 and 20,000 patches, and merging two charts of 5,000 and
+// of 10,000 patches.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -10,9 +9,6 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 
-#ifdef MV_BENCH_LCMS2
-#include <lcms2.h>
-#endif
 
 namespace {
 
@@ -84,35 +80,5 @@ void BM_MergeCharts(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MergeCharts)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-const char* kFogra = "/usr/share/color/icc/FOGRA39L.ti3";
-
-void BM_LoadFogra_Mv(benchmark::State& state)
-{
-    const MvFileSpec file{MvString(kFogra)};
-    for (auto _ : state) {
-        MvColorChart chart(file);
-        benchmark::DoNotOptimize(chart.GetDataSetCount());
-    }
-}
-BENCHMARK(BM_LoadFogra_Mv)->Unit(benchmark::kMillisecond);
-
-#ifdef MV_BENCH_LCMS2
-void BM_LoadFogra_Lcms2(benchmark::State& state)
-{
-    for (auto _ : state) {
-        cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, kFogra);
-        const int rows = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
-        const int cols = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_FIELDS"));
-        double sum = 0.0;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                sum += cmsIT8GetDataRowColDbl(it8, r, c);
-        benchmark::DoNotOptimize(sum);
-        cmsIT8Free(it8);
-    }
-}
-BENCHMARK(BM_LoadFogra_Lcms2)->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace

@@ -115,24 +115,26 @@ void MvColorChart::ReadThroughCache(const MvString& text)
     DeriveChannelNames();
 }
 
+void MvColorChart::AddReadPair(const MvMatrix& device, const MvMatrix& measured)
+{
+    AddDataSet(NormalizeReflectance(device), kMvDataSetReplaceType);
+    AddDataSet(NormalizeReflectance(measured), kMvDataSetReplaceType | kMvDataSetDeriveNames);
+}
+
 void MvColorChart::ReadCscText(const MvString& text)
 {
     MvMatrix device;
     MvMatrix cie;
-    CSCFormatMatrixReader reader(&device, &cie);
-    reader.ReadString(text);
-    AddDataSet(NormalizeReflectance(device), kMvDataSetReplaceType);
-    AddDataSet(NormalizeReflectance(cie), kMvDataSetReplaceType | kMvDataSetDeriveNames);
+    CSCFormatMatrixReader(&device, &cie).ReadString(text);
+    AddReadPair(device, cie);
 }
 
 void MvColorChart::ReadPsnFile(const MvFileSpec& file)
 {
     MvMatrix device;
     MvMatrix cie;
-    PSNFormatMatrixReader reader(&device, &cie);
-    reader.ReadFile(file);
-    AddDataSet(NormalizeReflectance(device), kMvDataSetReplaceType);
-    AddDataSet(NormalizeReflectance(cie), kMvDataSetReplaceType | kMvDataSetDeriveNames);
+    PSNFormatMatrixReader(&device, &cie).ReadFile(file);
+    AddReadPair(device, cie);
 }
 
 void MvColorChart::ReadSectionedText(const MvFileSpec& file)

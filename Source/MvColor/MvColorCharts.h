@@ -269,6 +269,8 @@ private:
     void ReadUnknownKind(const MvFileSpec& file);
     void ReadNotYet(const MvFileSpec& file);
     void ReadThroughCache(const MvString& text);
+    // The two matrices of a CSC or PSN reader, reflectance normalised, names derived.
+    void AddReadPair(const MvMatrix& device, const MvMatrix& measured);
     void ReadCscText(const MvString& text);
     void ReadPsnFile(const MvFileSpec& file);
     void DeriveChannelNamesFromMeasurements(const MvMatrix& device, const MvMatrix& measured);
