@@ -578,6 +578,7 @@ void Parser::Field(string_view f)
             t = kFieldTypes[i];
     int spectralId = 0;
     int wavelength = -1;
+    bool byCounter = false;  // a counted spectral field that would start the spectrum
     int* counter = Contains(f, "SPECTRAL_DEC") ? &mDecCounter : Contains(f, "SPECTRAL_PCT") ? &mPctCounter : nullptr;
     if (counter) {
         if (MvColors::IsSpectralColorType(currentType)) {
@@ -586,7 +587,7 @@ void Parser::Field(string_view f)
             ++*counter;
         } else {
             t = MvColorType::Reflectance;
-            wavelength = -3;  // set through the counter below
+            byCounter = true;
         }
     } else if ((t == 0 || MvColors::IsSpectralColorType(t)) && !Contains(f, "SPECTRAL_ID_")) {
         // Ids of variable spectra count from 1, so SPECTRAL_ID_400 names no wavelength.
@@ -642,10 +643,11 @@ void Parser::Field(string_view f)
     if (t != 0) {
         AddColorType(t);
         if (t != currentType && Prefers(t)) {
-            if (wavelength == -3) {
+            if (byCounter) {
                 currentType = t;
                 std::fill(channelMap.begin(), channelMap.end(), -1);
-                channelMap[size_t(*counter % kReflectanceBands)] = fieldPos;
+                if (*counter < kReflectanceBands)
+                    channelMap[size_t(*counter)] = fieldPos;
                 ++*counter;
             } else {
                 ChangeType(t, fieldPos, spectralId, wavelength);
