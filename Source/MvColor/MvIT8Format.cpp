@@ -24,6 +24,8 @@ using std::string_view;
 
 constexpr int kReflectanceBands = 36;  // 380 to 730 nm in 10 nm steps
 constexpr int64_t kMaxReservedRows = 1 << 20;
+// A stream is read whole before parsing; beyond this it is no CGATS text.
+constexpr int64_t kMaxStreamBytes = int64_t(1) << 30;
 // Values of one matrix at most (2 GB of doubles), and those reserved before reading.
 constexpr size_t kMaxMatrixValues = size_t(1) << 28;
 constexpr size_t kMaxReservedValues = size_t(1) << 24;
@@ -869,6 +871,8 @@ void IT8FormatReader::Read(MvStream& stream)
         if (got <= 0)
             break;
         text.append(chunk, size_t(got));
+        if (text.size() > size_t(kMaxStreamBytes))
+            MV_RAISE(FormatErr, "CGATS text beyond 1 GB");
     }
     ReadBytes(text.data(), int64_t(text.size()));
 }
