@@ -124,7 +124,7 @@ void BM_StdSortOfPriorityKeys(benchmark::State& state)
     const int n = device.GetCols();
     for (auto _ : state) {
         using Key = std::tuple<double, double, double, double, double, double, int>;
-        std::vector<Key> keys(size_t(n));
+        std::vector<Key> keys(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) {
             double d = 0.0;
             double s = 0.0;

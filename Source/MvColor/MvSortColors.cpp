@@ -1,7 +1,9 @@
 #include "MvColor/MvSortColors.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColors.h"
@@ -20,9 +22,9 @@ int MvSortColors::GetCount() { return mData->GetCols(); }
 
 void MvSortColors::Swap(int i, int j)
 {
-    int* order = mOrder.GetData();
     if (i < 0 || j < 0 || i >= mOrder.GetSize() || j >= mOrder.GetSize())
         MV_RAISE(IndexError, "sort position outside the order");
+    int* order = mOrder.GetData();
     std::swap(order[i], order[j]);
 }
 
@@ -67,12 +69,14 @@ int MvSortColors::Sort(bool reverse)
     int* order = mOrder.GetData();
     for (int i = 0; i < m; ++i)
         order[i] = i;
-    ShellSort(0, m - 1);
+    SortOrder(m);
     if (reverse)
         ReverseOrder();
     ApplyOrder();
     return RestoreControlPatches();
 }
+
+void MvSortColors::SortOrder(int m) { ShellSort(0, m - 1); }
 
 void MvSortColors::ReverseOrder()
 {
@@ -114,6 +118,73 @@ MvSortColorsByPriority::MvSortColorsByPriority(MvMatrix* data, MvMatrix* compani
 
 MvSortColorsByPriority::~MvSortColorsByPriority() = default;
 
+namespace {
+
+// The priority order of two patches from their keys; the channels from the last down
+// decide between equal keys.
+struct PriorityKey {
+    double distance;  // squared distance from the centre
+    double sum;
+};
+
+int ComparePriority(const PriorityKey& a, const PriorityKey& b, const double* v, int rows, int cols, int p, int q)
+{
+    if (a.distance != b.distance)
+        return a.distance < b.distance ? 1 : -1;
+    if (a.sum != b.sum)
+        return a.sum > b.sum ? 1 : -1;
+    for (int r = rows - 1; r >= 0; --r) {
+        const double x = v[int64_t(r) * cols + p];
+        const double y = v[int64_t(r) * cols + q];
+        if (x != y)
+            return x > y ? 1 : -1;
+    }
+    return 0;
+}
+
+PriorityKey KeyOf(const double* v, int rows, int cols, int p, const double* center)
+{
+    PriorityKey key{0.0, 0.0};
+    for (int r = 0; r < rows; ++r) {
+        const double x = v[int64_t(r) * cols + p];
+        key.distance += (x - center[r]) * (x - center[r]);
+        key.sum += x;
+    }
+    return key;
+}
+
+}  // namespace
+
+void MvSortColorsByPriority::SortOrder(int m)
+{
+    if (typeid(*this) != typeid(MvSortColorsByPriority)) {
+        MvSortColors::SortOrder(m);
+        return;
+    }
+    const int rows = mData->GetRows();
+    const int cols = mData->GetCols();
+    if (rows > mCenter.GetDim())
+        MV_RAISE(DimMismatch, "more channels than the colour type");
+    if (m <= 1)
+        return;
+    const double* v = mData->GetData();
+    std::vector<PriorityKey> keys(static_cast<size_t>(m));
+    for (int p = 0; p < m; ++p)
+        keys[size_t(p)] = KeyOf(v, rows, cols, p, mCenter.GetBuffer());
+    // Positions hold patch numbers; the order list starts as the identity.
+    int* order = mOrder.GetData();
+    auto compare = [&](int i, int j) {
+        const int p = order[i];
+        const int q = order[j];
+        return ComparePriority(keys[size_t(p)], keys[size_t(q)], v, rows, cols, p, q);
+    };
+    bool sorted = true;
+    for (int k = 0; k + 1 < m && sorted; ++k)
+        sorted = compare(k, k + 1) <= 0;
+    if (!sorted)
+        MvShellSortPasses(m, compare, [order](int i, int j) { std::swap(order[i], order[j]); });
+}
+
 int MvSortColorsByPriority::Compare(int i, int j)
 {
     const int p = mOrder[i];
@@ -122,34 +193,11 @@ int MvSortColorsByPriority::Compare(int i, int j)
     const int cols = mData->GetCols();
     if (rows > mCenter.GetDim())
         MV_RAISE(DimMismatch, "more channels than the colour type");
-    // Read straight from the row-major block: this runs O(n^1.3) times per sort.
     const double* v = mData->GetData();
     if (!v || p >= cols || q >= cols)
         MV_RAISE(IndexError, "patch outside the data");
     const double* c = mCenter.GetBuffer();
-    double dp = 0.0;
-    double dq = 0.0;
-    double sp = 0.0;
-    double sq = 0.0;
-    for (int r = 0; r < rows; ++r) {
-        const double a = v[int64_t(r) * cols + p];
-        const double b = v[int64_t(r) * cols + q];
-        dp += (a - c[r]) * (a - c[r]);
-        dq += (b - c[r]) * (b - c[r]);
-        sp += a;
-        sq += b;
-    }
-    if (dp != dq)
-        return dp < dq ? 1 : -1;
-    if (sp != sq)
-        return sp > sq ? 1 : -1;
-    for (int r = rows - 1; r >= 0; --r) {
-        const double a = v[int64_t(r) * cols + p];
-        const double b = v[int64_t(r) * cols + q];
-        if (a != b)
-            return a > b ? 1 : -1;
-    }
-    return 0;
+    return ComparePriority(KeyOf(v, rows, cols, p, c), KeyOf(v, rows, cols, q, c), v, rows, cols, p, q);
 }
 
 MvSortColorsByDistance::MvSortColorsByDistance(MvMatrix* data, MvMatrix* companion,

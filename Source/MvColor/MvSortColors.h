@@ -36,6 +36,9 @@ public:
     const MvArray<int>& GetControlPatches() const { return mControlPatches; }
 
 protected:
+    // Step 3 of Sort over the m patches left: ShellSort(0, m - 1).
+    virtual void SortOrder(int m);
+
     MvMatrix* mData;
     MvMatrix* mCompanion;
     MvArray<MvVector> mSavedData;
@@ -57,6 +60,10 @@ public:
     const MvVector& GetCenter() const { return mCenter; }
     const MvVector& GetLower() const { return mLower; }
     const MvVector& GetUpper() const { return mUpper; }
+
+protected:
+    // The same Shell sort on precomputed keys when no subclass changes Compare or Swap.
+    void SortOrder(int m) override;
 
 private:
     MvVector mLower;

@@ -141,3 +141,38 @@ TEST(MvSortColors, DistancePutsTheReferenceFirst)
     sorter.Sort(false);
     EXPECT_TRUE(ValuesNear(data.GetRow(0), {50, 52, 20, 90}, 0.0));
 }
+
+namespace {
+
+// A priority sorter whose own Swap keeps the generic Shell sort path.
+class MvCountingPrioritySort : public MvSortColorsByPriority {
+public:
+    using MvSortColorsByPriority::MvSortColorsByPriority;
+    void Swap(int i, int j) override
+    {
+        ++swaps;
+        MvSortColorsByPriority::Swap(i, j);
+    }
+    int swaps = 0;
+};
+
+}  // namespace
+
+TEST(MvSortColors, PriorityKeysGiveTheGenericOrder)
+{
+    MvMatrix cmyk;
+    MvMatrix lab;
+    ASSERT_TRUE(ReadCMYKLabSet(kFogra39Path, cmyk, lab));
+    MvMatrix fast = cmyk;
+    MvMatrix fastLab = lab;
+    MvSortColorsByPriority(&fast, &fastLab, nullptr).Sort(false);
+    MvMatrix generic = cmyk;
+    MvMatrix genericLab = lab;
+    MvCountingPrioritySort counting(&generic, &genericLab, nullptr);
+    counting.Sort(false);
+    EXPECT_GT(counting.swaps, 0);
+    EXPECT_TRUE(fast == generic);
+    EXPECT_TRUE(fastLab == genericLab);
+    // Farthest from the centre first: the paper and the four-colour solid lead.
+    EXPECT_TRUE(ValuesNear(fast.GetColumn(0), {0, 0, 0, 0}, 0.0));
+}
