@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <tuple>
 #include <vector>
 
+#include "MvBenchData.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColors.h"
@@ -30,26 +28,13 @@ MvMatrix RandomCMYK(int count, int seed)
     return m;
 }
 
-// The CMYK columns of FOGRA39L (icc-profiles-free); empty when the file is missing.
+// The CMYK columns of FOGRA39L; empty when the file is missing.
 MvMatrix Fogra39()
 {
-    std::ifstream in("/usr/share/color/icc/FOGRA39L.ti3");
-    std::string line;
-    while (std::getline(in, line) && line.rfind("BEGIN_DATA\r", 0) != 0 && line != "BEGIN_DATA") {
-    }
-    std::vector<std::vector<double>> rows;
-    while (std::getline(in, line) && line.rfind("END_DATA", 0) != 0) {
-        std::istringstream fields(line);
-        double id = 0;
-        std::vector<double> cmyk(4);
-        fields >> id >> cmyk[0] >> cmyk[1] >> cmyk[2] >> cmyk[3];
-        rows.push_back(cmyk);
-    }
-    MvMatrix m(4, int(rows.size()), MvColorType::CMYK);
-    for (int j = 0; j < int(rows.size()); ++j)
-        for (int r = 0; r < 4; ++r)
-            m.GetValueRef(r, j) = rows[size_t(j)][size_t(r)];
-    return m;
+    MvMatrix cmyk;
+    MvMatrix lab;
+    ReadFogra39(cmyk, lab);
+    return cmyk;
 }
 
 void BM_Classify(benchmark::State& state)
