@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "MvBenchData.h"
+#include "MvReferenceData.h"
 #include "MvColor/MvColorLinearization.h"
 #include "MvColor/MvColors.h"
 #include "MvTools/MvRandom.h"
@@ -30,6 +30,15 @@ MvMatrix RandomCMYK()
         for (int r = 0; r < 4; ++r)
             m.GetValueRef(r, j) = RandomUniform(random, 0.0, 100.0);
     return m;
+}
+
+// The FOGRA39L set, or false with the benchmark marked as skipped.
+bool LoadFogra39(benchmark::State& state, MvMatrix& cmyk, MvMatrix& lab)
+{
+    if (ReadCMYKLabSet(kFogra39Path, cmyk, lab))
+        return true;
+    state.SkipWithError("FOGRA39L.ti3 not installed");
+    return false;
 }
 
 std::vector<double> GammaTable(double gamma)
@@ -90,11 +99,8 @@ void BM_CalcColorLinearizationFogra39(benchmark::State& state)
 {
     MvMatrix cmyk;
     MvMatrix lab;
-    ReadFogra39(cmyk, lab);
-    if (cmyk.GetCols() == 0) {
-        state.SkipWithError("FOGRA39L.ti3 not installed");
+    if (!LoadFogra39(state, cmyk, lab))
         return;
-    }
     for (auto _ : state) {
         MvCalcColorLinearization calc(cmyk, lab, 0);
         MvColorLinearization lin;
@@ -108,11 +114,8 @@ void BM_PolynomialFitFogra39(benchmark::State& state)
 {
     MvMatrix cmyk;
     MvMatrix lab;
-    ReadFogra39(cmyk, lab);
-    if (cmyk.GetCols() == 0) {
-        state.SkipWithError("FOGRA39L.ti3 not installed");
+    if (!LoadFogra39(state, cmyk, lab))
         return;
-    }
     int degree = 0;
     for (auto _ : state) {
         MvColorMinSqrTrafo fit;

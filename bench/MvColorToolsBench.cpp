@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "MvBenchData.h"
+#include "MvReferenceData.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColors.h"
@@ -26,15 +26,6 @@ MvMatrix RandomCMYK(int count, int seed)
         for (int r = 0; r < 4; ++r)
             m.GetValueRef(r, j) = 5.0 * int(RandomUniform(random, 0.0, 20.999));
     return m;
-}
-
-// The CMYK columns of FOGRA39L; empty when the file is missing.
-MvMatrix Fogra39()
-{
-    MvMatrix cmyk;
-    MvMatrix lab;
-    ReadFogra39(cmyk, lab);
-    return cmyk;
 }
 
 void BM_Classify(benchmark::State& state)
@@ -73,8 +64,9 @@ void SelectAndThin(benchmark::State& state, const MvMatrix& device)
 
 void BM_SelectAndThinFogra39(benchmark::State& state)
 {
-    const MvMatrix device = Fogra39();
-    if (device.GetCols() == 0) {
+    MvMatrix device;
+    MvMatrix lab;
+    if (!ReadCMYKLabSet(kFogra39Path, device, lab)) {
         state.SkipWithError("FOGRA39L.ti3 not installed");
         return;
     }

@@ -51,6 +51,17 @@ inline double TableLookup(const double* table, int size, double t)
     return (1.0 - f) * table[i] + f * table[i + 1];
 }
 
+// Both sample vectors divided by their own maxima; false (nothing changed) when either
+// has two entries or fewer or a maximum not above 0.
+bool ScaleToOwnMaxima(MvVector& a, MvVector& b)
+{
+    if (a.GetDim() <= 2 || b.GetDim() <= 2 || !(a.Max() > 0.0) || !(b.Max() > 0.0))
+        return false;
+    a /= a.Max();
+    b /= b.Max();
+    return true;
+}
+
 MvVector Ramp(int count)
 {
     MvVector x(count);
@@ -196,9 +207,7 @@ void MvCalcColorLinearization::FitChannel(int channel, const MvVector& x, const 
         return;
     MvVector a = x;
     MvVector b = y;
-    if (a.GetDim() > 2 && b.GetDim() > 2 && a.Max() > 0.0 && b.Max() > 0.0) {
-        a /= a.Max();
-        b /= b.Max();
+    if (ScaleToOwnMaxima(a, b)) {
         SmoothResponse(a, mSmoothingStep);
         SmoothResponse(b, mSmoothingStep);
         SetCurve(channel, b, a, target);
@@ -345,16 +354,12 @@ void MvCalcLinearizationCurves::FitChannel(int channel, const MvVector& x, const
         return;
     MvVector a = x;
     MvVector b = y;
-    const bool enough = a.GetDim() > 2 && b.GetDim() > 2;
-    if (enough && mDifference.GetType() == MvColorDiffMethod::Raw && a.Max() > 0.0) {
+    if (mDifference.GetType() == MvColorDiffMethod::Raw && a.GetDim() > 2 && b.GetDim() > 2 && a.Max() > 0.0) {
         // The response keeps its scale against the device positions.
         const double scale = a.Max();
         a /= scale;
         b /= scale;
-    } else if (enough && a.Max() > 0.0 && b.Max() > 0.0) {
-        a /= a.Max();
-        b /= b.Max();
-    } else {
+    } else if (!ScaleToOwnMaxima(a, b)) {
         target->GetCurve(channel).SetIdentity();
         return;
     }

@@ -266,14 +266,6 @@ TEST(MvColorTools, FindRowsWithText)
 
 namespace {
 
-MvMatrix Columns(int type, const std::vector<std::vector<double>>& columns)
-{
-    MvMatrix m(int(columns[0].size()), int(columns.size()), type);
-    for (int j = 0; j < int(columns.size()); ++j)
-        m.SetColumn(j, MakeVector(columns[size_t(j)], type));
-    return m;
-}
-
 std::vector<int> Ints(const MvArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
 
 }  // namespace

@@ -6,14 +6,6 @@
 
 namespace {
 
-MvMatrix Columns(int type, const std::vector<std::vector<double>>& columns)
-{
-    MvMatrix m(int(columns[0].size()), int(columns.size()), type);
-    for (int j = 0; j < int(columns.size()); ++j)
-        m.SetColumn(j, MakeVector(columns[size_t(j)], type));
-    return m;
-}
-
 MvArray<MvArray<MvString>> Rows(const std::vector<const char*>& third)
 {
     MvArray<MvArray<MvString>> rows;
