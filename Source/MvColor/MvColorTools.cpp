@@ -569,42 +569,35 @@ void ReduceToColorType(MvMatrix& data, MvMatrix& companion, int colorType)
     if (grayFromBlack && n < 4)
         MV_RAISE(ArgErr, "no black channel to reduce to grey");
 
-    const bool shared = &companion == &data;
     const int cols = data.GetCols() > 0 ? data.GetCols() : 0;
     MvArray<int> kept;
-    MvMatrix reduced(a, cols, colorType);
+    MvArray<MvVector> reduced;
     for (int j = 0; j < cols; ++j) {
         const MvVector v = data.GetColumn(j);
         bool stays = true;
-        double gray = 0.0;
+        MvVector out;
         if (grayFromNeutral) {
             stays = v.Max() - v.Min() <= 0.01;
             if (stays)
-                gray = ColorConvert(MvColorType::Gray, v)[0];
+                out = MvVector(1, colorType, ColorConvert(MvColorType::Gray, v)[0]);
         } else if (grayFromBlack) {
             for (int r = 0; r < n && stays; ++r)
                 stays = r == 3 || std::fabs(v[r]) <= 0.01;
-            gray = v[3];
+            out = MvVector(1, colorType, v[3]);
         } else {
             for (int r = a; r < n && stays; ++r)
                 stays = std::fabs(v[r]) <= 0.01;
+            out = v.SubVector(0, a);
         }
-        if (!stays)
-            continue;
-        const int k = kept.GetSize();
-        if (colorType == MvColorType::Gray)
-            reduced.GetValueRef(0, k) = gray;
-        else
-            for (int r = 0; r < a; ++r)
-                reduced.GetValueRef(r, k) = v[r];
-        kept.Append(j);
+        if (stays) {
+            kept.Append(j);
+            reduced.Append(out);
+        }
     }
-    MvMatrix result;
-    reduced.GetSubMatrix(result, 0, 0, a, kept.GetSize());
-    if (kept.GetSize() == 0)
-        result = MvMatrix(a, 0, colorType);
-    result.SetColorType(colorType);
-    if (!shared) {
+    MvMatrix result(a, kept.GetSize(), colorType);
+    for (int k = 0; k < kept.GetSize(); ++k)
+        result.SetColumn(k, reduced[k]);
+    if (&companion != &data) {
         MvMatrix other = SelectColumns(companion, kept);
         companion = std::move(other);
     }
