@@ -1,4 +1,5 @@
-// CGATS text: reading every data set of a file through the data cache, and writing a
+// CGATS text: reading every data set of a file through the data cache, loading a chart
+// through its file constructor (dispatch, cache, reader, channel names), and writing a
 // table, against Little CMS 2 (cmsIT8LoadFromFile with every value read by row and
 // column, cmsIT8SaveToFile) on FOGRA39L.ti3 and on a synthetic 10,000-patch file of 45
 // fields (id, name, CMYK, Lab and 36 spectral bands).
@@ -66,6 +67,16 @@ void BM_ReadAllDataSets_Mv(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadAllDataSets_Mv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadChart_Mv(benchmark::State& state)
+{
+    const MvFileSpec file{MvString(FileOf(int(state.range(0))))};
+    for (auto _ : state) {
+        MvColorChart chart(file);
+        benchmark::DoNotOptimize(chart.GetDataSetCount());
+    }
+}
+BENCHMARK(BM_LoadChart_Mv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTable_Mv(benchmark::State& state)
 {

@@ -161,8 +161,8 @@ int MvColorDataHandle::LoadFile(const MvFileSpec& file)
 
 int MvColorDataHandle::LoadText(const MvString& text)
 {
-    if (text.Find("<?xml") >= 0)
-        return kMvLoadNoData;
+    // XML documents cannot be parsed yet: XML text is taken as text without a root
+    // element, which is tried as CGATS text.
     auto* data = new MvColorDataCache::IT8Data;
     Hold(data);
     return data->LoadText(text);

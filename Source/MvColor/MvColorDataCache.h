@@ -85,7 +85,8 @@ public:
     // CGATS text of any file type; CxF files (type 30) are error 1 until the CxF reader
     // is there, ICC profiles and XML files are tried as text.
     int LoadFile(const MvFileSpec& file);
-    // Text holding "<?xml" is no CGATS text: -1 until XML documents can be read.
+    // The tables of a CGATS text; -1 when it holds none. Until XML documents can be read,
+    // XML text is tried as CGATS text like XML text without a root element.
     int LoadText(const MvString& text);
     int LoadDocument(MvTinyXMLWriter& holder);
     // An empty array when nothing is held.
