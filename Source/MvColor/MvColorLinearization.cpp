@@ -112,8 +112,8 @@ MvMatrix MvColorLinearization::ApplyMatrix(const MvMatrix& in, MvProgress* progr
     const int n = GetCurveCount();
     // The kernel covers a classed, non-normalised type whose channels the matrix holds
     // exactly, with identity or table curves; anything else goes column by column.
-    bool direct = typeid(*this) == typeid(MvColorLinearization) && cols > 0 && MvColors::IsKnownColorType(type) && !MvColors::IsNormColorType(type) &&
-                  MvColors::GetDimension(type) == rows && n <= rows;
+    bool direct = typeid(*this) == typeid(MvColorLinearization) && cols > 0 && MvColors::IsKnownColorType(type) &&
+                  !MvColors::IsNormColorType(type) && MvColors::GetDimension(type) == rows && n <= rows;
     std::vector<MvVector> tables;
     for (int i = 0; i < n && direct; ++i) {
         tables.push_back(GetCurve(i).GetCurve());

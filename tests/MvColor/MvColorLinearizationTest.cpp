@@ -208,7 +208,6 @@ TEST(MvCalcColorLinearization, ResponseMethodsOnKnownRamps)
                 EXPECT_NEAR(At(linear, ch, t * t), t, 0.01) << t;
             }
         }
-        // The linearization undoes the response: device value through it, then measured.
         EXPECT_EQ(linear.GetColorType(), MvColorType::CMYK);
     }
 }
@@ -263,15 +262,14 @@ TEST(MvCalcColorLinearization, CurvesOfRawResponseKeepTheirScale)
 {
     MvMatrix device;
     MvMatrix measured;
-    // The measured value reaches only half way: responses relative to the device ramp.
+    // The measured value reaches only half way along the device ramp.
     CMYKRamps(kSteps, device, measured, MvColorType::CMYK, 4, [](int c, double t) {
         MvVector v(4, MvColorType::CMYK);
         v[c] = 50.0 * t;
-        v[(c + 1) % 4] = 0.0;
         return v;
     });
-    // With raw differences against the device ends D = 50t, F = |(50t) - 100| ... the
-    // response at the solid is 100 * 50 / (50 + 50) = 50 %, below the device's 100 %.
+    // Raw differences against the device ends: D = 50t, F = 100 - 50t, so the response at
+    // the solid is 100 * 50 / (50 + 50) = 50 %, kept below the device's 100 %.
     MvCalcLinearizationCurves curves(device, measured, 0);
     curves.SetDifferenceType(MvColorDiffMethod::Raw);
     MvColorLinearization response;
