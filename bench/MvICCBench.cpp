@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,52 @@ std::string ReadBytes(const char* path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Every profile of icc-profiles-free, colord-data and argyll-ref, held in memory.
+const std::vector<std::string>& PackageProfiles()
+{
+    static const std::vector<std::string> profiles = [] {
+        std::vector<std::string> out;
+        for (const char* folder : {"/usr/share/color/icc", "/usr/share/color/icc/colord", "/usr/share/color/argyll/ref"}) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+                std::string ext = entry.path().extension().string();
+                std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+                if (entry.is_regular_file() && (ext == ".icc" || ext == ".icm"))
+                    out.push_back(ReadBytes(entry.path().c_str()));
+            }
+        }
+        return out;
+    }();
+    return profiles;
+}
+
+int64_t TotalBytes(const std::vector<std::string>& profiles)
+{
+    int64_t total = 0;
+    for (const std::string& p : profiles)
+        total += int64_t(p.size());
+    return total;
+}
+
+void BM_ReadWriteProfiles(benchmark::State& state)
+{
+    const std::vector<std::string>& profiles = PackageProfiles();
+    for (auto _ : state) {
+        for (const std::string& bytes : profiles) {
+            MvObjectPtr<MvICCProfile> profile;
+            profile.Adopt(new MvICCProfile);
+            MvBuffer in(bytes.data(), bytes.size());
+            profile->Read(in, 2);
+            MvBuffer out;
+            profile->Write(out, 0, false);
+            benchmark::DoNotOptimize(out.GetSize());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * TotalBytes(profiles));
+    state.counters["profiles"] = double(profiles.size());
+}
+BENCHMARK(BM_ReadWriteProfiles)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileIdDigest(benchmark::State& state)
 {
@@ -74,6 +124,31 @@ void BM_LcmsProfileIdDigest(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_LcmsProfileIdDigest);
+
+void BM_LcmsReadWriteProfiles(benchmark::State& state)
+{
+    const std::vector<std::string>& profiles = PackageProfiles();
+    std::vector<char> out;
+    for (auto _ : state) {
+        for (const std::string& bytes : profiles) {
+            cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+            if (!profile)
+                continue;
+            const cmsInt32Number count = cmsGetTagCount(profile);
+            for (cmsInt32Number i = 0; i < count; ++i)
+                benchmark::DoNotOptimize(cmsReadTag(profile, cmsGetTagSignature(profile, cmsUInt32Number(i))));
+            cmsUInt32Number size = 0;
+            if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+                out.resize(size);
+                cmsSaveProfileToMem(profile, out.data(), &size);
+            }
+            benchmark::DoNotOptimize(out.data());
+            cmsCloseProfile(profile);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * TotalBytes(profiles));
+}
+BENCHMARK(BM_LcmsReadWriteProfiles)->Unit(benchmark::kMillisecond);
 
 #endif
 

@@ -427,44 +427,71 @@ uint32_t MvICCProfile::GetBToATagForIntent(int intent) { return LutTagForIntent(
 // ---------------------------------------------------------------------------------------
 // Digests, text values and the content hash
 
+namespace {
+
+// Feeds one run of the stream, which starts at stream position at, into the digests.
+// The profile-ID digest sees the header fields of kIdZeroRanges as zero.
+void DigestRun(const uint8_t* bytes, int64_t count, int64_t at, MvMD5Context* id, MvMD5Context* file)
+{
+    if (file)
+        MD5Update(*file, bytes, size_t(count));
+    if (!id)
+        return;
+    // Only the header bytes this run holds are zeroed (kIdZeroRanges end at 100).
+    constexpr int64_t kHeaderPart = 100;
+    int64_t head = at < kHeaderPart ? std::min(count, kHeaderPart - at) : 0;
+    if (head > 0) {
+        uint8_t copy[kHeaderPart];
+        std::memcpy(copy, bytes, size_t(head));
+        for (const ZeroRange& r : kIdZeroRanges) {
+            const int64_t first = std::max<int64_t>(r.first, at);
+            const int64_t last = std::min<int64_t>(r.first + r.count, at + head);
+            if (first < last)
+                std::memset(copy + (first - at), 0, size_t(last - first));
+        }
+        MD5Update(*id, copy, size_t(head));
+    }
+    MD5Update(*id, bytes + head, size_t(count - head));
+}
+
+}  // namespace
+
 void ComputeProfileDigests(MvStream& stream, uint8_t* profileIdDigest, uint8_t* fileDigest)
 {
     stream.Seek(0, MvStream::kFromEnd);
-    int64_t remaining = stream.Tell();
+    const int64_t length = stream.Tell();
     stream.Seek(0, MvStream::kFromStart);
     MvMD5Context idContext;
     MvMD5Context fileContext;
-    if (profileIdDigest)
+    MvMD5Context* id = profileIdDigest ? &idContext : nullptr;
+    MvMD5Context* file = fileDigest ? &fileContext : nullptr;
+    if (id)
         MD5Init(idContext);
-    if (fileDigest)
+    if (file)
         MD5Init(fileContext);
-    // Large chunks keep the copy cost small; only the first one holds the header.
-    constexpr int64_t kChunk = 65536;
-    std::unique_ptr<uint8_t[]> chunk(new uint8_t[kChunk]);
-    bool first = true;
-    while (remaining > 0) {
-        const int64_t want = std::min(remaining, kChunk);
-        int64_t got = 0;
-        stream.Read(chunk.get(), want, &got);
-        if (got <= 0)
-            break;
-        if (fileDigest)
-            MD5Update(fileContext, chunk.get(), size_t(got));
-        if (profileIdDigest) {
-            if (first) {
-                // Zero only the header bytes this chunk holds.
-                for (const ZeroRange& r : kIdZeroRanges)
-                    if (r.first < got)
-                        std::memset(chunk.get() + r.first, 0, size_t(std::min<int64_t>(r.count, got - r.first)));
-            }
-            MD5Update(idContext, chunk.get(), size_t(got));
+    if (auto* memory = MvCast<MvBuffer>(&stream)) {
+        // A memory stream is hashed in place.
+        uint64_t size = 0;
+        const char* bytes = memory->GetData(&size);
+        if (bytes && size > 0)
+            DigestRun(reinterpret_cast<const uint8_t*>(bytes), int64_t(size), 0, id, file);
+        memory->Seek(int64_t(size), MvStream::kFromStart);
+    } else {
+        constexpr int64_t kChunk = 65536;
+        std::unique_ptr<uint8_t[]> chunk(new uint8_t[kChunk]);
+        int64_t at = 0;
+        while (at < length) {
+            int64_t got = 0;
+            stream.Read(chunk.get(), std::min(length - at, kChunk), &got);
+            if (got <= 0)
+                break;
+            DigestRun(chunk.get(), got, at, id, file);
+            at += got;
         }
-        first = false;
-        remaining -= got;
     }
-    if (profileIdDigest)
+    if (id)
         MD5Final(profileIdDigest, idContext);
-    if (fileDigest)
+    if (file)
         MD5Final(fileDigest, fileContext);
 }
 

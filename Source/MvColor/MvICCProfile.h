@@ -89,6 +89,29 @@ public:
     virtual void Dump(MvXStream& stream, bool header, bool table, bool tags);
     virtual MvString GetInfoText() { return MvString(); }
 
+    // Reading and writing. Read starts at the stream position: depth 0 the header, 1 also
+    // the tag table (tags without data), 2 also the tag data. Every size, count and offset
+    // is checked against the stream before anything is allocated; a failure is error 19
+    // (or 31) and leaves the header as it was and no tags.
+    virtual void Read(MvStream& stream, int depth);
+    virtual void ReadFile(const MvFileSpec& file, int depth);
+    // versionFlags: kICCWriteVersion2 or kICCWriteVersion4 (0 keeps the version); sort
+    // orders the tags first. Error 33 for tags read without their data.
+    virtual void Write(MvStream& stream, int versionFlags, bool sort);
+    // Writes the file, then the MD5 profile ID for version 4 (version 2 keeps zeros).
+    virtual void WriteFile(const MvFileSpec& file, int versionFlags, bool sort);
+    // Version 2.4 or 4.2, with "desc" and "cprt" rewritten to the text types of that version.
+    virtual void SetVersion(int versionFlags);
+    // The order of ICC.1's tag list for the well-known tags, the others after them.
+    virtual void SortTags();
+    // Writes every element into buffer and gives each tag its new offset; tags that shared
+    // an element and still have the same type and bytes share it again.
+    virtual void LayoutTags(MvStream& buffer);
+    virtual void ReadTag(MvICCTag* tag, MvStream& stream);
+    virtual void WriteTag(MvICCTag* tag, MvStream& stream);
+    // Header fields from the lines the header dump writes; absent keys leave a field.
+    virtual void SetHeaderFromText(const MvString& text);
+
     // The colour space and PCS through ColorTypeToICCSignature; the device class as stored.
     uint32_t GetColorSpaceType() const { return uint32_t(ColorTypeToICCSignature(int(mHeader.colorSpace))); }
     uint32_t GetPCSType() const { return uint32_t(ColorTypeToICCSignature(int(mHeader.pcs))); }
@@ -148,11 +171,40 @@ public:
     MvICCProfileAuto() = default;
 };
 
-// A profile file and the profile once loaded.
-struct MV_EXPORT MvICCProfileRef {
-    MvFileSpec fileSpec;
-    MvObjectPtr<MvICCProfile> profile;
+// A profile file and the profile read from it on first use.
+class MV_EXPORT MvICCProfileRef {
+public:
+    void SetFileSpec(const MvFileSpec& spec) { mFileSpec = spec; }
+    MvFileSpec GetFileSpec() const { return mFileSpec; }
+    // adopt takes over the caller's reference.
+    void SetProfile(MvICCProfile* profile, bool adopt);
+    // A profile is held, or the path names a file.
+    bool HasProfile() const;
+    // The held profile with a reference for the caller; read at depth 2 on first use (a
+    // failed read raises its error and holds nothing).
+    MvICCProfile* GetProfile();
+
+private:
+    MvFileSpec mFileSpec;
+    MvObjectPtr<MvICCProfile> mProfile;
 };
+
+// Version flags of Write and SetVersion.
+constexpr int kICCWriteVersion2 = 2;
+constexpr int kICCWriteVersion4 = 4;
+// Tag count limit of the reader.
+constexpr uint32_t kICCMaxTags = 1000;
+
+// The folder of installed profiles: the folder set here, else $MV_ICC_COLOR_DIR, else
+// /usr/share/color/icc. A configured but empty value is error 68 ("GetColorDirectory").
+MV_EXPORT MvString GetICCColorFolder();
+// An empty text drops the setting.
+MV_EXPORT void SetICCColorFolder(const MvString& folder);
+// Called by WriteFile for a file written into the colour folder (compared
+// case-sensitively). A file there is installed by being there, so the default does
+// nothing; tests install their own.
+using MvICCInstallHook = void (*)(const MvString& path);
+MV_EXPORT MvICCInstallHook SetICCInstallHook(MvICCInstallHook hook);
 
 // MD5 of a whole stream as the ICC profile ID (flags, intent and ID bytes taken as zero)
 // and as the plain file digest; either output may be null and is then not computed.

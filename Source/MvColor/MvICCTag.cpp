@@ -127,7 +127,6 @@ void MvICCTag::AdoptData(std::unique_ptr<uint8_t[]> data, int32_t length, int or
     mData = std::move(data);
     mLength = mData ? length : 0;
     mByteOrder = order;
-    mModified = true;
     SetSize(uint32_t(mLength) + 8);
 }
 
@@ -162,7 +161,6 @@ void MvICCTag::Read(MvStream& stream)
     const uint32_t size = mSize;
     AdoptData(std::move(block), length, kICCFileOrder);
     SetSize(size);  // keeps a size below 8 as the table gave it
-    mModified = false;
 }
 
 void MvICCTag::Write(MvStream& stream)
@@ -658,7 +656,6 @@ MvColorantTableTag::MvColorantTableTag(uint32_t signature) : MvICCTag(signature)
 {
     SetType(MvICCSig::ColorantTable);
     SetData(nullptr, 4, kICCFileOrder);
-    SetModified(false);
 }
 
 void MvColorantTableTag::SwapByteOrder()
@@ -916,7 +913,6 @@ MvICCSequenceIdentifierTag::MvICCSequenceIdentifierTag(uint32_t signature) : MvI
 {
     SetType(MvICCSig::SequenceId);
     MvICCTag::SetData(nullptr, 4, kICCFileOrder);
-    SetModified(false);
     Parse();
 }
 

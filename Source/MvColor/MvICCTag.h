@@ -100,11 +100,6 @@ public:
     // The type is one the ICC allows for the signature.
     virtual bool IsValid() const;
 
-    // True once the data was replaced or changed after the last Read: the writer then
-    // gives the tag an element of its own.
-    bool IsModified() const { return mModified; }
-    void SetModified(bool modified) { mModified = modified; }
-
 protected:
     // The data in host order; error 31 when it holds fewer than minLength bytes.
     MvICCTagData HostData(int64_t minLength);
@@ -124,7 +119,6 @@ private:
     int32_t mLength = 0;
     std::unique_ptr<uint8_t[]> mData;
     int32_t mByteOrder = kICCFileOrder;
-    bool mModified = false;
 };
 
 // The tag object for a type signature (and tag signature: "chad" always gives the
