@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
@@ -886,6 +887,36 @@ void MvNamedColor2TypeTag::SetNamedColors(const MvNamedColors& colors)
             StoreHost16(e + kNamedPCS + 2 * c, codes[c]);
     }
     SetData(block.get(), int32_t(length), GetHostByteOrder());
+}
+
+void MvNamedColor2TypeTag::ToColorChart(MvColorChart& chart)
+{
+    MvNamedColors colors;
+    GetNamedColors(colors);
+    for (int k = 0; k < colors.names.GetSize(); ++k)
+        if (!colors.names[k].IsEmpty())
+            chart.SetPatchField(MvPatchField::SampleName, k, colors.names[k]);
+    const int flags = kMvDataSetReplaceType | kMvDataSetDeriveNames;
+    if (colors.device.GetCols() > 0)
+        chart.AddDataSet(colors.device, flags);
+    if (colors.pcs.GetCols() > 0)
+        chart.AddDataSet(colors.pcs, flags);
+}
+
+void MvNamedColor2TypeTag::SetFromChart(const MvColorChart& chart)
+{
+    MvNamedColors colors;
+    if (mDeviceColorType != 0)
+        colors.device = chart.GetDataSetByType(mDeviceColorType);
+    colors.pcs = chart.GetDataSetByType(MvColorType::CIEClass);
+    const int count = std::max(colors.device.GetCols(), colors.pcs.GetCols());
+    colors.names.SetSize(count);
+    for (int i = 0; i < count; ++i) {
+        colors.names[i] = chart.GetPatchField(MvPatchField::SampleName, i);
+        if (colors.names[i].IsEmpty())
+            colors.names[i] = chart.GetPatchField(MvPatchField::SampleId, i);
+    }
+    SetNamedColors(colors);
 }
 
 void MvNamedColor2TypeTag::SetColorSpaces(int deviceType, int pcsType)

@@ -9,6 +9,7 @@
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 
+class MvColorChart;
 class MvStream;
 class MvXStream;
 
@@ -260,6 +261,12 @@ public:
     // New data from colours: names (a missing one is "Color%d"), device values in the
     // device type's range and PCS values (missing ones from the device colour).
     void SetNamedColors(const MvNamedColors& colors);
+    // The colours as data sets of the chart (device, then PCS) with the names as patch
+    // field 2.
+    void ToColorChart(MvColorChart& chart);
+    // The chart's data set of the tag's device type and its CIE data set; names from
+    // patch field 2, else field 0.
+    void SetFromChart(const MvColorChart& chart);
     // Error 3 unless the PCS has three channels.
     void SetColorSpaces(int deviceType, int pcsType);
     int GetDeviceColorType() const { return mDeviceColorType; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
 #include "MvColor/MvICCLutTag.h"
@@ -206,6 +207,21 @@ TEST(MvICCProfileIO, NamedColorsOfCrayons)
         EXPECT_GE(colors.pcs.GetValue(0, k), 0.0);
         EXPECT_LE(colors.pcs.GetValue(0, k), 100.4);
     }
+    MvColorChart chart;
+    named->ToColorChart(chart);
+    ASSERT_EQ(chart.GetDataSetCount(), 1);  // no device coordinates: only the Lab set
+    const MvMatrix lab = chart.GetDataSetByType(MvColorType::Lab);
+    EXPECT_EQ(lab.GetCols(), colors.pcs.GetCols());
+    EXPECT_EQ(chart.GetPatchField(MvPatchField::SampleName, 0), colors.names[0]);
+
+    // And back: the chart's colours and names make the same entries.
+    MvNamedColor2TypeTag copy(MvICCSig::NamedColor2);
+    copy.SetFromChart(chart);
+    MvNamedColors again;
+    copy.GetNamedColors(again);
+    ASSERT_EQ(again.pcs.GetCols(), colors.pcs.GetCols());
+    EXPECT_EQ(again.names[3], colors.names[3]);
+    EXPECT_NEAR(again.pcs.GetValue(1, 3), colors.pcs.GetValue(1, 3), 0.01);
 }
 
 TEST(MvICCProfileIO, DepthsAndStreamPosition)
