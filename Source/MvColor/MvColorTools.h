@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MvColor/MvMatchSpectrum.h"
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
@@ -81,6 +82,53 @@ public:
 // ASCII letters compared without case.
 MV_EXPORT MvArray<int> FindRowsWithText(const MvArray<MvArray<MvString>>& rows, const MvString& text);
 
+// Entries of the FindPrimaries table: patch indexes or -1; entry 7 is always -1.
+enum MvPrimaryEntry : int {
+    kPrimaryCyan = 0,
+    kPrimaryMagenta,
+    kPrimaryYellow,
+    kPrimaryBlack,
+    kPrimaryRed,
+    kPrimaryGreen,
+    kPrimaryBlue,
+    kPrimaryTableSize = 8
+};
+
+// The patches that stand for the cyan, magenta, yellow and black inks and the red, green
+// and blue overprints of a measured set (any type that converts to Lab). Only patch i
+// whose bit i mod 32 is set in mask takes part.
+MV_EXPORT MvArray<int> FindPrimaries(const MvMatrix& colors, int mask);
+// Which overprint of the three primaries a colour is: 0 red (magenta and yellow), 1
+// green (cyan and yellow), 2 blue (cyan and magenta).
+MV_EXPORT int ClassifySecondary(const MvVector& cyan, const MvVector& magenta, const MvVector& yellow,
+    const MvVector& color);
+// The device channels printing cyan, magenta, yellow and black (-1 when not found),
+// judged by the measured colour of the patch nearest to each channel's solid.
+MV_EXPORT void FindInkChannels(const MvMatrix& device, const MvMatrix& measured, int& cyan, int& magenta,
+    int& yellow, int& black, int mask);
+
+// Flags of FindChannelRamp.
+constexpr int kRampUniqueValues = 1;  // one patch per channel value (the first)
+constexpr int kRampSkipPaper = 2;     // no patch of channel value 0.01 or less
+
+// The patches that print only the given channel (every other one at most 0.01), by
+// rising value of that channel; equal values keep their data order.
+MV_EXPORT MvArray<int> FindChannelRamp(const MvMatrix& data, int channel, int flags);
+
+// Every corner of the device cube of the matrix's colour type has a patch nearer than
+// 0.1; false for a matrix without columns.
+MV_EXPORT bool CheckDeviceCubeCorners(const MvMatrix& device);
+// Keeps the patches that use only the channels of the smaller ink type (or, for "GRAY",
+// the neutral or black-only patches) and reduces the data to that type; the companion
+// keeps its rows and the same patches. A target not smaller, a pair of types that does
+// not reduce, or "GRAY" from a type without a black channel is error 3 and changes
+// nothing.
+MV_EXPORT void ReduceToColorType(MvMatrix& data, MvMatrix& companion, int colorType);
+// Keeps the patches that are 0 wherever mask is not, drops those channels and retypes
+// the data to the device type of the remaining channels. A mask hiding every channel is
+// error 23 and changes nothing.
+MV_EXPORT void RestrictChannels(MvMatrix& data, MvMatrix& companion, const MvVector& mask);
+
 // The names the ink models know these by.
 inline int GetDeviceColorClass(const MvVector& color, double tolerance, int blackChannel)
 {
@@ -93,4 +141,13 @@ inline int CountColorClass(const MvMatrix& colors, int mask, double tolerance)
 inline MvArray<int> FindPatchesByText(const MvArray<MvArray<MvString>>& rows, const MvString& text)
 {
     return FindRowsWithText(rows, text);
+}
+inline void FindProcessInks(const MvMatrix& device, const MvMatrix& measured, int& cyan, int& magenta, int& yellow,
+    int& black, int mask)
+{
+    FindInkChannels(device, measured, cyan, magenta, yellow, black, mask);
+}
+inline void SelectByMask(MvMatrix& data, MvMatrix& companion, const MvVector& mask)
+{
+    RestrictChannels(data, companion, mask);
 }

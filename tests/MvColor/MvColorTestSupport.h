@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "MvColor/MvColors.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "MvReferenceData.h"
 #include "MvTestSupport.h"
 #include "MvTools/MvGlobalSettings.h"
 
@@ -59,37 +58,11 @@ private:
     int mSaved;
 };
 
-// The CMYK and Lab columns of a CGATS ".ti3" set laid out as SAMPLE_ID, four CMYK,
-// three XYZ and three Lab fields (the FOGRA sets of icc-profiles-free). False when the
-// file is missing or has another layout.
-inline bool ReadCMYKLabSet(const std::string& path, MvMatrix& cmyk, MvMatrix& lab)
+// Columns of the given values, typed.
+inline MvMatrix Columns(int type, const std::vector<std::vector<double>>& columns)
 {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("BEGIN_DATA", 0) == 0 && line.rfind("BEGIN_DATA_FORMAT", 0) != 0)
-            break;
-    std::vector<std::vector<double>> rows;
-    while (std::getline(in, line) && line.rfind("END_DATA", 0) != 0) {
-        std::istringstream fields(line);
-        std::vector<double> row(11);
-        for (double& x : row)
-            fields >> x;
-        if (!fields)
-            return false;
-        rows.push_back(row);
-    }
-    if (rows.empty())
-        return false;
-    const int n = int(rows.size());
-    cmyk = MvMatrix(4, n, MvColorType::CMYK);
-    lab = MvMatrix(3, n, MvColorType::Lab);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < 4; ++i)
-            cmyk.GetValueRef(i, j) = rows[size_t(j)][size_t(1 + i)];
-        for (int i = 0; i < 3; ++i)
-            lab.GetValueRef(i, j) = rows[size_t(j)][size_t(8 + i)];
-    }
-    return true;
+    MvMatrix m(int(columns[0].size()), int(columns.size()), type);
+    for (int j = 0; j < int(columns.size()); ++j)
+        m.SetColumn(j, MakeVector(columns[size_t(j)], type));
+    return m;
 }
-inline const char* const kFogra39Path = "/usr/share/color/icc/FOGRA39L.ti3";

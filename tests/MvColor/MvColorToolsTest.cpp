@@ -1,8 +1,10 @@
 #include "MvColor/MvColorTools.h"
 
+#include <thread>
 #include <vector>
 
 #include "MvColor/MvColorDifference.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColorTestSupport.h"
 #include "MvTools/MvProgress.h"
 
@@ -260,4 +262,185 @@ TEST(MvColorTools, FindRowsWithText)
     const MvArray<int> found = FindRowsWithText(rows, "MvControlPatch");
     EXPECT_EQ(std::vector<int>(found.begin(), found.end()), (std::vector<int>{0, 2}));
     EXPECT_EQ(FindPatchesByText(rows, "plain").GetSize(), 1);
+}
+
+namespace {
+
+std::vector<int> Ints(const MvArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+
+}  // namespace
+
+TEST(MvColorTools, FindChannelRampFlags)
+{
+    // Cyan ramp 0, 10, 10, 20 with other patches mixed in.
+    const MvMatrix data = Columns(MvColorType::CMYK,
+        {{20, 0, 0, 0}, {10, 0, 0, 0}, {0, 0, 0, 0}, {10, 5, 0, 0}, {10, 0, 0, 0.005}, {5, 0, 0, 0}});
+    EXPECT_EQ(Ints(FindChannelRamp(data, 0, kRampUniqueValues | kRampSkipPaper)), (std::vector<int>{5, 1, 0}));
+    EXPECT_EQ(Ints(FindChannelRamp(data, 0, 0)), (std::vector<int>{2, 5, 1, 4, 0}));
+    EXPECT_EQ(Ints(FindChannelRamp(data, 0, kRampUniqueValues)), (std::vector<int>{2, 5, 1, 0}));
+    EXPECT_EQ(Ints(FindChannelRamp(data, 1, kRampSkipPaper)), std::vector<int>());
+    const MvMatrix exact = Columns(MvColorType::CMYK, {{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 0, 0, 0}, {20, 0, 0, 0}});
+    EXPECT_EQ(Ints(FindChannelRamp(exact, 0, 3)), (std::vector<int>{1, 3}));
+    EXPECT_MV_ERROR(FindChannelRamp(exact, 4, 0), MvErr::IndexError);
+}
+
+TEST(MvColorTools, PrimariesOfMeasuredInks)
+{
+    // Lab values of offset solids and overprints (FOGRA39L patch values).
+    const std::vector<std::vector<double>> lab = {
+        {55, -37, -50},     // 0 cyan
+        {48, 74, -3},       // 1 magenta
+        {89, -5, 93},       // 2 yellow
+        {16, 0, 0},         // 3 black
+        {47, 68, 48},       // 4 red
+        {50, -65, 27},      // 5 green
+        {24, 22, -46},      // 6 blue
+    };
+    const MvArray<int> table = FindPrimaries(Columns(MvColorType::Lab, lab), -1);
+    EXPECT_EQ(Ints(table), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, -1}));
+    // Only the selected patches take part: without the cyan solid, green is the most cyan.
+    const MvArray<int> noCyan = FindPrimaries(Columns(MvColorType::Lab, lab), ~0x1);
+    EXPECT_EQ(noCyan[kPrimaryCyan], 5);
+    // No secondaries without all three primaries.
+    const MvArray<int> noYellow = FindPrimaries(Columns(MvColorType::Lab, lab), 0x7b);
+    EXPECT_EQ(Ints(noYellow), (std::vector<int>{0, 1, -1, 3, -1, -1, -1, -1}));
+    // Exactly four patches with a black: no search for secondaries.
+    const MvArray<int> four = FindPrimaries(Columns(MvColorType::Lab, {lab[0], lab[1], lab[2], lab[3]}), -1);
+    EXPECT_EQ(Ints(four), (std::vector<int>{0, 1, 2, 3, -1, -1, -1, -1}));
+
+    const auto col = [&](int i) { return MakeVector(lab[size_t(i)], MvColorType::Lab); };
+    EXPECT_EQ(ClassifySecondary(col(0), col(1), col(2), col(4)), 0);
+    EXPECT_EQ(ClassifySecondary(col(0), col(1), col(2), col(5)), 1);
+    EXPECT_EQ(ClassifySecondary(col(0), col(1), col(2), col(6)), 2);
+}
+
+TEST(MvColorTools, Fogra39DataPassCornersAndGiveTheProcessInks)
+{
+    MvMatrix cmyk;
+    MvMatrix lab;
+    ASSERT_TRUE(ReadCMYKLabSet(kFogra39Path, cmyk, lab));
+    ASSERT_EQ(cmyk.GetCols(), 1617);
+    EXPECT_TRUE(CheckDeviceCubeCorners(cmyk));
+    int c = -2, m = -2, y = -2, k = -2;
+    FindInkChannels(cmyk, lab, c, m, y, k, 0xffff);
+    EXPECT_EQ(std::vector<int>({c, m, y, k}), (std::vector<int>{0, 1, 2, 3}));
+    // Channels in another order are found where they are.
+    MvMatrix swapped = cmyk;
+    for (int j = 0; j < cmyk.GetCols(); ++j) {
+        swapped.GetValueRef(0, j) = cmyk(2, j);
+        swapped.GetValueRef(2, j) = cmyk(0, j);
+    }
+    FindProcessInks(swapped, lab, c, m, y, k, 0xffff);
+    EXPECT_EQ(std::vector<int>({c, m, y, k}), (std::vector<int>{2, 1, 0, 3}));
+    // A matrix whose rows do not match its type fails on the column access.
+    MvMatrix three(3, 2, MvColorType::CMYK);
+    EXPECT_MV_ERROR(FindInkChannels(three, lab, c, m, y, k, 0xffff), MvErr::IndexError);
+}
+
+TEST(MvColorTools, CheckDeviceCubeCorners)
+{
+    std::vector<std::vector<double>> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({100.0 * (i >> 2 & 1), 100.0 * (i >> 1 & 1), 100.0 * (i & 1)});
+    corners.push_back({50, 50, 50});
+    EXPECT_TRUE(CheckDeviceCubeCorners(Columns(MvColorType::CMY, corners)));
+    corners[7] = {99.95, 100, 100};  // 0.05 away still counts
+    EXPECT_TRUE(CheckDeviceCubeCorners(Columns(MvColorType::CMY, corners)));
+    corners[7] = {50, 50, 50};  // no (100, 100, 100)
+    EXPECT_FALSE(CheckDeviceCubeCorners(Columns(MvColorType::CMY, corners)));
+    EXPECT_FALSE(CheckDeviceCubeCorners(MvMatrix(3, 0, MvColorType::CMY)));
+}
+
+TEST(MvColorTools, ReduceToColorType)
+{
+    const MvMatrix cmyk = Columns(MvColorType::CMYK,
+        {{0, 0, 0, 0}, {10, 20, 30, 0}, {0, 0, 0, 40}, {10, 0, 0, 40}, {50, 0, 0, 0.005}});
+    MvMatrix companion(1, 5, MvColorType::Gray);
+    for (int j = 0; j < 5; ++j)
+        companion.GetValueRef(0, j) = j;
+    struct Case {
+        int target;
+        std::vector<std::vector<double>> expected;
+        std::vector<double> origins;
+    };
+    const Case cases[] = {
+        {MvColorType::CMY, {{0, 0, 0}, {10, 20, 30}, {50, 0, 0}}, {0, 1, 4}},
+        {MvColorType::Gray, {{0}, {40}}, {0, 2}},
+        {MvColors::DeviceColorType(2), {{0, 0}, {50, 0}}, {0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TypeName(c.target));
+        MvMatrix data = cmyk;
+        MvMatrix other = companion;
+        ReduceToColorType(data, other, c.target);
+        EXPECT_EQ(data.GetColorType(), c.target);
+        EXPECT_TRUE(data == Columns(c.target, c.expected));
+        EXPECT_TRUE(ValuesNear(other.GetRow(0), c.origins, 0.0));
+    }
+    // Grey from RGB takes the neutral patches through the grey conversion.
+    MvMatrix rgb = Columns(MvColorType::RGB, {{255, 255, 255}, {255, 0, 0}, {0, 0, 0}});
+    ReduceToColorType(rgb, rgb, MvColorType::Gray);
+    ASSERT_EQ(rgb.GetCols(), 2);
+    EXPECT_EQ(rgb.GetRows(), 1);
+    EXPECT_NEAR(rgb(0, 0), ColorConvert(MvColorType::Gray, MvColors::RGBWhite())[0], 1e-12);
+    // The same type only retypes; bad targets change nothing.
+    MvMatrix four = Columns(MvColors::NColorType(4), {{1, 2, 3, 4}});
+    ReduceToColorType(four, four, MvColorType::CMYK);
+    EXPECT_EQ(four.GetColorType(), MvColorType::CMYK);
+    MvMatrix data = cmyk;
+    EXPECT_MV_ERROR(ReduceToColorType(data, data, MvColors::DeviceColorType(5)), MvErr::ArgErr);
+    EXPECT_MV_ERROR(ReduceToColorType(data, data, MvColorType::RGB), MvErr::ArgErr);
+    MvMatrix two = Columns(MvColors::DeviceColorType(2), {{0, 0}});
+    EXPECT_MV_ERROR(ReduceToColorType(two, two, MvColorType::Gray), MvErr::ArgErr);
+    EXPECT_TRUE(data == cmyk);
+}
+
+TEST(MvColorTools, RestrictChannels)
+{
+    MvMatrix data = Columns(MvColorType::CMYK, {{10, 0, 0, 0}, {10, 0, 0, 30}, {0, 20, 0, 40}, {0, 0, 5, 0}});
+    MvMatrix companion(1, 4, MvColorType::Gray);
+    for (int j = 0; j < 4; ++j)
+        companion.GetValueRef(0, j) = j;
+    SelectByMask(data, companion, MvVector(4, 0, 0.0, 1.0, 1.0, 0.0));  // keep cyan and black
+    EXPECT_EQ(TypeName(data.GetColorType()), "2CLR");
+    EXPECT_TRUE(data == Columns(data.GetColorType(), {{10, 0}, {10, 30}}));
+    EXPECT_TRUE(ValuesNear(companion.GetRow(0), {0, 1}, 0.0));
+    MvMatrix before = data;
+    EXPECT_MV_ERROR(RestrictChannels(data, companion, MvVector(2, 0, 1.0, 1.0)), MvErr::DimMismatch);
+    EXPECT_TRUE(data == before);
+}
+
+TEST(MvColorTools, ColorToSpectrumSharedSolverUnderConcurrentCalls)
+{
+    const MvVector start(36, MvColorType::Reflectance);
+    MvVector flat = start;
+    flat.Fill(0.5);
+    const MvVector target(3, MvColorType::Lab, 60.0, 20.0, -10.0);
+    const MvVector expected = ColorToSpectrum(flat, target);
+    EXPECT_TRUE(VectorNear(MatchSpectrumToColor(flat, target), expected, 0.0));
+    std::vector<MvVector> results(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] { results[t] = ColorToSpectrum(flat, target); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const MvVector& r : results)
+        EXPECT_TRUE(VectorNear(r, expected, 0.0));
+}
+
+TEST(MvPatchFilter, DistinctPatchesAgreeAcrossDifferencePaths)
+{
+    // In Lab the 1976 difference is the Euclidean one: the generic comparison and the
+    // direct one of "Delta-Raw" keep the same patches.
+    MvMatrix cmyk;
+    MvMatrix lab;
+    ASSERT_TRUE(ReadCMYKLabSet(kFogra39Path, cmyk, lab));
+    for (const double tolerance : {0.5, 3.0, 10.0}) {
+        SCOPED_TRACE(tolerance);
+        const MvPatchFilter filter(&lab, &cmyk);
+        const MvArray<int> generic = filter.FindDistinct(tolerance, MvColorDiffMethod::DeltaE76, nullptr);
+        const MvArray<int> direct = filter.FindDistinct(tolerance, MvColorDiffMethod::Raw, nullptr);
+        EXPECT_EQ(Ints(generic), Ints(direct));
+        EXPECT_LT(generic.GetSize(), lab.GetCols());
+    }
 }
