@@ -9,7 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "MvColor/MvColors.h"
+#include "MvColor/MvICCLutTag.h"
 #include "MvColor/MvICCProfile.h"
+#include "MvMath/MvInterpolation.h"
+#include "MvMath/MvTrafoList.h"
 #include "Mvio/MvBuffer.h"
 
 #if defined(MV_BENCH_LCMS2)
@@ -108,7 +112,77 @@ void BM_TagLookup1000(benchmark::State& state)
 }
 BENCHMARK(BM_TagLookup1000);
 
+// The lut16 Lab profile of icc-profiles-free (16-point CLUT).
+const char* const kLabLutProfile = "/usr/share/color/icc/LCMSLABI.ICM";
+constexpr int kChainColors = 1000000;
+
+// Lab colours spread over the gamut, as the chain's normalised values and as Lab.
+std::vector<double> LabColors()
+{
+    std::vector<double> lab(size_t(3 * kChainColors));
+    for (int i = 0; i < kChainColors; ++i) {
+        lab[size_t(3 * i)] = 100.0 * ((int64_t(i) * 7919) % 1000) / 999.0;
+        lab[size_t(3 * i + 1)] = -100.0 + 200.0 * ((int64_t(i) * 104729) % 997) / 996.0;
+        lab[size_t(3 * i + 2)] = -100.0 + 200.0 * ((int64_t(i) * 1299709) % 991) / 990.0;
+    }
+    return lab;
+}
+
+void BM_LabLutStepChain(benchmark::State& state)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    profile->ReadFile(MvFileSpec(kLabLutProfile), 2);
+    auto* lut = MvCast<MvICCLutTag>(profile->GetTag(MvICCSig::AToB0, true));
+    if (!lut) {
+        state.SkipWithError("profile missing");
+        return;
+    }
+    MvObjectPtr<MvTrafoList> chain;
+    chain.Adopt(new MvTrafoList);
+    chain->Append(lut->NewInputTrafo(MvColorType::Lab), true);
+    chain->Append(lut->NewLutTrafo(kMvWeightsSimplex, MvColorType::Lab, MvColorType::Lab), true);
+    chain->Append(lut->NewOutputTrafo(MvColorType::Lab), true);
+    const std::vector<double> lab = LabColors();
+    const int norm = MvColors::NormColorType(3);
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kChainColors; ++i) {
+            // Normalised Lab: L/100, (a + 128)/256, (b + 128)/256.
+            const MvVector in(3, norm, lab[size_t(3 * i)] / 100.0, (lab[size_t(3 * i + 1)] + 128.0) / 256.0,
+                              (lab[size_t(3 * i + 2)] + 128.0) / 256.0);
+            sum += chain->Apply(in, nullptr)[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kChainColors);
+}
+BENCHMARK(BM_LabLutStepChain)->Unit(benchmark::kMillisecond);
+
 #if defined(MV_BENCH_LCMS2)
+
+void BM_LcmsLabLutNoOptimize(benchmark::State& state)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromFile(kLabLutProfile, "r");
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    if (!profile || !lab) {
+        state.SkipWithError("profile missing");
+        return;
+    }
+    cmsHTRANSFORM transform = cmsCreateTransform(profile, TYPE_Lab_DBL, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL,
+                                                 cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    const std::vector<double> in = LabColors();
+    std::vector<double> out(in.size());
+    for (auto _ : state) {
+        cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(kChainColors));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kChainColors);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(profile);
+}
+BENCHMARK(BM_LcmsLabLutNoOptimize)->Unit(benchmark::kMillisecond);
 
 void BM_LcmsProfileIdDigest(benchmark::State& state)
 {

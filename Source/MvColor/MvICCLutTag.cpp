@@ -159,6 +159,13 @@ int MvICCLutTag::GetInputEntries() { return int(GetLayout().inputEntries); }
 int MvICCLutTag::GetOutputEntries() { return int(GetLayout().outputEntries); }
 int64_t MvICCLutTag::GetCLUTNodeCount() { return GetLayout().nodes; }
 
+void MvICCLutTag::GetCLUTRange(int64_t& offset, int64_t& end)
+{
+    const Layout l = GetLayout();
+    offset = l.clutOffset;
+    end = l.outputOffset;
+}
+
 MvMatrix MvICCLutTag::GetMatrix()
 {
     const Layout l = GetLayout();
@@ -459,7 +466,7 @@ MvICC4LutTag::MvICC4LutTag(uint32_t signature, uint32_t type) : MvICCTag(signatu
 
 namespace {
 
-constexpr int kMaxLutInputs = 16;  // the CLUT element has 16 grid-point bytes
+constexpr int kMaxLutInputs = MvICCLutTag::kMaxLutInputs;
 
 // Offsets into the data of the element offsets, by kind: A, B, M, matrix, CLUT.
 constexpr int kOffsetField[5] = {20, 4, 12, 8, 16};

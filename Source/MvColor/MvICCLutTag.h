@@ -9,6 +9,9 @@
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 
+class MvTrafo;
+class MvTrafoList;
+
 // lut8 ("mft1") and lut16 ("mft2") tags: everything is read from the data on each call.
 // Data offsets: channels and grid points at 0..2, the 3 x 3 matrix at 4, then (lut16:
 // entry counts at 40 and 42) the input tables, the CLUT (node after node, last input
@@ -19,6 +22,8 @@ class MV_EXPORT MvICCLutTag : public MvICCTag {
 public:
     // Upper bound of g^i: larger tables are refused before any size is computed from them.
     static constexpr int64_t kMaxCLUTNodes = int64_t(1) << 28;
+    // Inputs of a lutAtoB/lutBtoA CLUT (16 grid-point bytes); the bound of the fast paths.
+    static constexpr int kMaxLutInputs = 16;
 
     MvICCLutTag(uint32_t signature, uint32_t type);
     void SwapByteOrder() override;
@@ -57,6 +62,18 @@ public:
     // lines name another shape.
     void SetFromText(const MvString& text) override;
 
+    // The steps of the tag (MvICCTrafo.cpp), each with one reference for the caller, or
+    // null when the step would be the identity. colorType: the colour type on the outer
+    // side of the curves ("GRAY", "Lab " or 0).
+    MvTrafo* NewInputTrafo(int colorType);
+    MvTrafo* NewOutputTrafo(int colorType);
+    MvTrafo* NewMatrixTrafo();
+    // interpolationKind: kMvWeightsMultilinear, kMvWeightsSimplex or
+    // kMvWeightsSimplexLinearFourth. Null for a 2-point identity grid between equal types.
+    MvTrafo* NewLutTrafo(int interpolationKind, int srcType, int dstType);
+    // Data offset of the first CLUT node and the table's end.
+    void GetCLUTRange(int64_t& offset, int64_t& end);
+
 private:
     struct Layout;
     Layout GetLayout();
@@ -93,6 +110,11 @@ public:
     MvCLUT GetCLUT();
     // count curve elements ("curv" or "para") from the view on, in file order.
     void ReadCurves(MvICCTagData view, int count, std::vector<MvObjectPtr<MvICCTag>>& out);
+    // The curve set of a kind (A, B or M) as one step; null without that set.
+    MvTrafo* CreateCurveTrafo(int kind);
+    // The element steps in processing order: "mAB " A, CLUT, M, matrix, B; "mBA " B,
+    // matrix, M, CLUT, A. The list takes the references.
+    void AppendTrafos(MvTrafoList& list, int interpolationKind);
 
     void Dump(MvXStream& stream) override;
 };
