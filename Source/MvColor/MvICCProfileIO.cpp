@@ -271,35 +271,24 @@ void MvICCProfileBasic::SetVersion(int versionFlags)
         mHeader.version = MvICCVersion::V4;
     const bool v4 = mHeader.version >= MvICCVersion::V4Min;
 
+    // Version 4 texts are mluc; version 2 ones desc ("desc") and text ("cprt").
+    auto retype = [this](MvICCTag* old, MvICCTag* made) {
+        MvObjectPtr<MvICCTag> tag;
+        tag.Adopt(made);
+        tag->SetFromText(GetText(old->GetSignature()));
+        AddTag(tag.Detach(), true);
+    };
     if (MvICCTag* desc = GetTag(MvICCSig::Desc, true)) {
-        if (desc->GetType() == MvICCSig::Desc && v4) {
-            const MvString text = DescToString(*desc);
-            MvObjectPtr<MvICCTag> tag;
-            tag.Adopt(new MvICCMLUCTag(MvICCSig::Desc));
-            StringToMLUC(*tag, text);
-            AddTag(tag.Detach(), true);
-        } else if (desc->GetType() == MvICCSig::MLUC && !v4) {
-            const MvString text = MLUCToString(*desc);
-            MvObjectPtr<MvICCTag> tag;
-            tag.Adopt(new MvICCDescriptionTag(MvICCSig::Desc));
-            StringToDesc(*tag, text);
-            AddTag(tag.Detach(), true);
-        }
+        if (desc->GetType() == MvICCSig::Desc && v4)
+            retype(desc, new MvICCMLUCTag(MvICCSig::Desc));
+        else if (desc->GetType() == MvICCSig::MLUC && !v4)
+            retype(desc, new MvICCDescriptionTag(MvICCSig::Desc));
     }
     if (MvICCTag* cprt = GetTag(MvICCSig::Copyright, true)) {
-        if (cprt->GetType() == MvICCSig::Text && v4) {
-            const MvString text = TextToString(*cprt);
-            MvObjectPtr<MvICCTag> tag;
-            tag.Adopt(new MvICCMLUCTag(MvICCSig::Copyright));
-            StringToMLUC(*tag, text);
-            AddTag(tag.Detach(), true);
-        } else if (cprt->GetType() == MvICCSig::MLUC && !v4) {
-            const MvString text = MLUCToString(*cprt);
-            MvObjectPtr<MvICCTag> tag;
-            tag.Adopt(new MvICCTextTag(MvICCSig::Copyright));
-            tag->SetFromText(text);
-            AddTag(tag.Detach(), true);
-        }
+        if (cprt->GetType() == MvICCSig::Text && v4)
+            retype(cprt, new MvICCMLUCTag(MvICCSig::Copyright));
+        else if (cprt->GetType() == MvICCSig::MLUC && !v4)
+            retype(cprt, new MvICCTextTag(MvICCSig::Copyright));
     }
 }
 

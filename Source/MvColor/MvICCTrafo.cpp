@@ -583,25 +583,32 @@ MvObjectPtr<MvTrafo> NewLutStep(MvICCLutTag& tag)
 
 }  // namespace
 
-MvTrafo* MvICCLutTag::NewInputTrafo(int colorType)
+namespace {
+
+// The input or output curves of the tag; null when all are identities.
+template <class Step8, class Step16>
+MvTrafo* NewCurveStep(MvICCLutTag& tag, int colorType, bool input)
 {
-    MvObjectPtr<MvTrafo> step = NewLutStep<MvICCLut8InputTrafo, MvICCLut16InputTrafo>(*this);
+    MvObjectPtr<MvTrafo> step = NewLutStep<Step8, Step16>(tag);
     auto* curves = static_cast<MvICCLutLinTrafo*>(step.Get());
-    curves->SetTag(this, colorType);
+    curves->SetTag(&tag, colorType);
     if (curves->IsIdentity())
         return nullptr;
-    step->SetOption(2, GetGridPoints());
+    if (input)
+        step->SetOption(2, tag.GetGridPoints());
     return step.Detach();
+}
+
+}  // namespace
+
+MvTrafo* MvICCLutTag::NewInputTrafo(int colorType)
+{
+    return NewCurveStep<MvICCLut8InputTrafo, MvICCLut16InputTrafo>(*this, colorType, true);
 }
 
 MvTrafo* MvICCLutTag::NewOutputTrafo(int colorType)
 {
-    MvObjectPtr<MvTrafo> step = NewLutStep<MvICCLut8OutputTrafo, MvICCLut16OutputTrafo>(*this);
-    auto* curves = static_cast<MvICCLutLinTrafo*>(step.Get());
-    curves->SetTag(this, colorType);
-    if (curves->IsIdentity())
-        return nullptr;
-    return step.Detach();
+    return NewCurveStep<MvICCLut8OutputTrafo, MvICCLut16OutputTrafo>(*this, colorType, false);
 }
 
 MvTrafo* MvICCLutTag::NewMatrixTrafo()

@@ -17,6 +17,16 @@ double Sum(const MvVector& v) { return v[0] + v[1] + v[2]; }
 // a / b, or a when b is 0: the guarded element-wise division of the corrections.
 double DivideOrKeep(double a, double b) { return b != 0.0 ? a / b : a; }
 
+// The smallest of (x - threshold) / (end - threshold) over the channels: how far the
+// colour lies past the threshold towards the end point in its least advanced channel.
+double SmallestProgress(const MvVector& x, const MvVector& threshold, const MvVector& end)
+{
+    double m = DivideOrKeep(x[0] - threshold[0], end[0] - threshold[0]);
+    for (int i = 1; i < 3; ++i)
+        m = std::min(m, DivideOrKeep(x[i] - threshold[i], end[i] - threshold[i]));
+    return m;
+}
+
 // Cone matrices of the adaptation methods, rows as published.
 constexpr double kHuntPointerEstevezD65[9] = {0.40024, 0.7076, -0.08081, -0.2263, 1.16532, 0.0457, 0, 0, 0.91822};
 constexpr double kBradford[9] = {0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
@@ -195,11 +205,7 @@ void MvMinBlackCorrectionTrafo::Derive()
 MvVector MvMinBlackCorrectionTrafo::Transform(const MvVector& in, MvTrafoInfo**)
 {
     MvVector out = ToXYZ(in);
-    double m = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double u = DivideOrKeep(out[i] - mThreshold[i], SrcBlack()[i] - mThreshold[i]);
-        m = i == 0 ? u : std::min(m, u);
-    }
+    const double m = SmallestProgress(out, mThreshold, SrcBlack());
     if (m > 0) {
         const double w = 3 * m * m - 2 * m * m * m;  // smoothstep, not clamped
         for (int i = 0; i < 3; ++i)
@@ -217,11 +223,7 @@ void MvMinWhiteCorrectionTrafo::Derive()
 MvVector MvMinWhiteCorrectionTrafo::Transform(const MvVector& in, MvTrafoInfo**)
 {
     MvVector out = ToXYZ(in);
-    double m = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double u = DivideOrKeep(out[i] - mThreshold[i], SrcWhite()[i] - mThreshold[i]);
-        m = i == 0 ? u : std::min(m, u);
-    }
+    const double m = SmallestProgress(out, mThreshold, SrcWhite());
     if (m > 0)
         for (int i = 0; i < 3; ++i)
             out[i] += m * (DstWhite()[i] - SrcWhite()[i]);

@@ -14,17 +14,6 @@
 
 namespace {
 
-constexpr uint32_t Sig(char a, char b, char c, char d) { return uint32_t(MV_FOURCC(a, b, c, d)); }
-
-void ExpectErrorCode(int code, const std::function<void()>& f)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected " << code;
-    } catch (const MvError& e) {
-        EXPECT_EQ(e.GetCode(), code);
-    }
-}
 
 // A lut8 or lut16 element body of the given shape, identity matrix, zero tables.
 MvBEBytes LutBytes(bool lut16, int inputs, int outputs, int grid, int n = 256, int m = 256)

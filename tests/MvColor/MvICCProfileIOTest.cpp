@@ -21,17 +21,6 @@
 
 namespace {
 
-constexpr uint32_t Sig(char a, char b, char c, char d) { return uint32_t(MV_FOURCC(a, b, c, d)); }
-
-void ExpectErrorCode(int code, const std::function<void()>& f)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected " << code;
-    } catch (const MvError& e) {
-        EXPECT_EQ(e.GetCode(), code);
-    }
-}
 
 // Every profile of the installed public packages (icc-profiles-free, colord-data,
 // argyll-ref) and the project's CMYK printer profile.

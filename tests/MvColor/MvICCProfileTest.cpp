@@ -17,17 +17,6 @@
 
 namespace {
 
-constexpr uint32_t Sig(char a, char b, char c, char d) { return uint32_t(MV_FOURCC(a, b, c, d)); }
-
-void ExpectErrorCode(int code, const std::function<void()>& f)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected " << code;
-    } catch (const MvError& e) {
-        EXPECT_EQ(e.GetCode(), code);
-    }
-}
 
 MvICCTag* NewTextTag(uint32_t signature, const char* text)
 {

@@ -12,22 +12,6 @@
 #include "MvColorTestSupport.h"
 #include "MvICCTestSupport.h"
 
-namespace {
-
-constexpr uint32_t Sig(char a, char b, char c, char d) { return uint32_t(MV_FOURCC(a, b, c, d)); }
-
-void ExpectErrorCode(int code, const std::function<void()>& f)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected " << code;
-    } catch (const MvError& e) {
-        EXPECT_EQ(e.GetCode(), code);
-    }
-}
-
-}  // namespace
-
 TEST(MvICCTag, NewTagsHaveTheirClassTypeAndConstructionState)
 {
     struct Case {

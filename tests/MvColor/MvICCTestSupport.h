@@ -1,14 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "MvColor/MvICCTag.h"
+#include "MvCore/MvError.h"
 #include "MvCore/MvObject.h"
+#include "MvTestSupport.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvXStream.h"
+
+constexpr uint32_t Sig(char a, char b, char c, char d) { return uint32_t(MV_FOURCC(a, b, c, d)); }
+
+// Runs f and expects an MvError with the code (the shared check over a callable, for
+// bodies with commas).
+inline void ExpectErrorCode(int code, const std::function<void()>& f) { EXPECT_MV_ERROR(f(), code); }
 
 // Big-endian byte builders for hand-made tag data and profiles.
 class MvBEBytes {

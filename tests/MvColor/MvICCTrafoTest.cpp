@@ -16,16 +16,6 @@
 
 namespace {
 
-void ExpectErrorCode(int code, const std::function<void()>& f)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected " << code;
-    } catch (const MvError& e) {
-        EXPECT_EQ(e.GetCode(), code);
-    }
-}
-
 // A lut tag in host order with identity tables and matrix, zero CLUT.
 MvObjectPtr<MvICCLutTag> MakeLut(bool lut16, int inputs, int outputs, int grid, int n = 256, int m = 256)
 {
