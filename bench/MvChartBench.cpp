@@ -1,5 +1,6 @@
 // Chart model: deriving channel names of large measured 6-colour charts (the step every
-// chart load ends with), at 10,000 and 20,000 patches to show the scaling.
+// chart load ends with) at 10,000 and 20,000 patches, and merging two charts of 5,000 and
+// of 10,000 patches.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,6 +8,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+
 
 namespace {
 
@@ -54,5 +56,29 @@ void BM_DeriveChannelNames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DeriveChannelNames)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Two CMYK and Lab charts with the same patch names, so every merged name is made unique.
+void BM_MergeCharts(benchmark::State& state)
+{
+    const int patches = int(state.range(0));
+    MvMatrix device(4, patches, MvColorType::CMYK);
+    MvMatrix lab(3, patches, MvColorType::Lab);
+    for (int p = 0; p < patches; ++p) {
+        for (int c = 0; c < 4; ++c)
+            device.GetValueRef(c, p) = (p * (c + 3)) % 101;
+        lab.GetValueRef(0, p) = 95.0 - (p % 90);
+    }
+    MvColorChart chart;
+    chart.AddDataSet(device, 0);
+    chart.AddDataSet(lab, 0);
+    for (int p = 0; p < patches; ++p)
+        chart.SetPatchField(MvPatchField::SampleName, p, MvString::Format("P%d", p));
+    for (auto _ : state) {
+        MvColorChart target(chart);
+        MvColorChart::MergeChart(target, chart, kMvMergeUniteChannels);
+        benchmark::DoNotOptimize(target.GetDataSetCount());
+    }
+}
+BENCHMARK(BM_MergeCharts)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

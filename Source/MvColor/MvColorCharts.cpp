@@ -84,6 +84,9 @@ constexpr double kFilterTolerance = 0.01;
 constexpr double kMaxSolidDistance = 20.0;
 // Channels named at most.
 constexpr int kMaxNamedChannels = 32;
+// Coinciding patches are averaged: naming needs no outlier test, whose interpolation over
+// all measurements would cost more than reading the file.
+constexpr int kCombineMode = kMvCombineMean;
 
 }  // namespace
 
@@ -505,7 +508,7 @@ void MvColorChart::DeriveChannelNames()
         if (device.GetCols() > 0 && device.GetCols() == measured.GetCols()) {
             MvPatchFilter first(&device, &measured);
             first.SelectByClass(kPatchOneChannel | kPatchWhite | kPatch2C, 0, kFilterTolerance);
-            MvMathTools::CombineRedundantColumns(device, measured, 0.0);
+            MvMathTools::CombineRedundantColumns(device, measured, 0.0, &kCombineMode);
             MvPatchFilter second(&device, &measured);
             second.SelectByClass(kPatchAllExtreme, 0, kFilterTolerance);
             RemoveDuplicateColumns(device, measured, 0.0);

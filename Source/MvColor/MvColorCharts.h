@@ -240,12 +240,16 @@ public:
     // "CMY" in the file name. A naming failure is logged and leaves the channels unnamed.
     void DeriveChannelNames();
 
-    // Files: dispatch by the spec's file type (MvColorChartFiles.cpp).
+    // Files: dispatch by the spec's file type (MvColorChartFiles.cpp). Text kinds (and
+    // files of no known kind below 5,000,000 bytes that are UTF-8 text) are examined by
+    // content; kinds whose readers are not built are error 1.
     void ReadFile(const MvFileSpec& file);
     // Fills the chart from text; fileType is that of the file it came from, 0 for none.
     void ReadText(const MvString& text, int fileType);
     // The sectioned text form: one 36-band 'refl' data set with patch names.
     void ReadSectionedText(const MvFileSpec& file);
+    // CGATS text of every data set for the text types and every type without a writer of
+    // its own; CSC from data sets 0 and 1; CSV and PSN are refused (error 1).
     void WriteFile(const MvFileSpec& file) const;
     // CGATS text of the first three data sets; more than three is error 1.
     MvString& ToIT8Text(MvString& out, int options) const;
@@ -257,8 +261,16 @@ public:
     static MvArray<MvNamedValueList> GetChannelSpotKeywords(const MvColorChart& chart);
 
 private:
+    // One row of the reading dispatch: the reader of one file type.
+    struct ReadBranch;
+    static const ReadBranch* FindReadBranch(int fileType);
     void SetDataSets(const MvArray<MvMatrix>& sets) { mDataSets = sets; }
+    void ReadWholeText(const MvFileSpec& file);
+    void ReadUnknownKind(const MvFileSpec& file);
+    void ReadNotYet(const MvFileSpec& file);
     void ReadThroughCache(const MvString& text);
+    // The two matrices of a CSC or PSN reader, reflectance normalised, names derived.
+    void AddReadPair(const MvMatrix& device, const MvMatrix& measured);
     void ReadCscText(const MvString& text);
     void ReadPsnFile(const MvFileSpec& file);
     void DeriveChannelNamesFromMeasurements(const MvMatrix& device, const MvMatrix& measured);

@@ -903,6 +903,21 @@ void MvNamedColor2TypeTag::ToColorChart(MvColorChart& chart)
         chart.AddDataSet(colors.pcs, flags);
 }
 
+void MvNamedColor2TypeTag::Dump(MvXStream& stream)
+{
+    MvColorChart chart;
+    ToColorChart(chart);
+    MvString text;
+    stream.WriteString(chart.ToIT8Text(text, 0));
+}
+
+void MvNamedColor2TypeTag::SetFromText(const MvString& text)
+{
+    MvColorChart chart;
+    chart.ReadText(text, 0);
+    SetFromChart(chart);
+}
+
 void MvNamedColor2TypeTag::SetFromChart(const MvColorChart& chart)
 {
     MvNamedColors colors;

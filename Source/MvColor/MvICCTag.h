@@ -256,6 +256,10 @@ public:
 
     explicit MvNamedColor2TypeTag(uint32_t signature);
     void SwapByteOrder() override;
+    // The colours as a chart's CGATS text.
+    void Dump(MvXStream& stream) override;
+    // A chart's text (CGATS and the other chart text forms) as the colours.
+    void SetFromText(const MvString& text) override;
     // The colours as values; data of 76 bytes or fewer gives none.
     void GetNamedColors(MvNamedColors& out);
     // New data from colours: names (a missing one is "Color%d"), device values in the

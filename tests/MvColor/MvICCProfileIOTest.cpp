@@ -211,6 +211,18 @@ TEST(MvICCProfileIO, NamedColorsOfCrayons)
     ASSERT_EQ(again.pcs.GetCols(), colors.pcs.GetCols());
     EXPECT_EQ(again.names[3], colors.names[3]);
     EXPECT_NEAR(again.pcs.GetValue(1, 3), colors.pcs.GetValue(1, 3), 0.01);
+
+    // The dump is the chart's CGATS text, and that text reads back into the colours.
+    const std::string dump = DumpText([&](MvXStream& s) { named->Dump(s); });
+    EXPECT_NE(dump.find("BEGIN_DATA"), std::string::npos);
+    EXPECT_NE(dump.find(colors.names[0].c_str()), std::string::npos);
+    MvNamedColor2TypeTag fromText(MvICCSig::NamedColor2);
+    fromText.SetFromText(dump.c_str());
+    MvNamedColors read;
+    fromText.GetNamedColors(read);
+    ASSERT_EQ(read.pcs.GetCols(), colors.pcs.GetCols());
+    EXPECT_EQ(read.names[5], colors.names[5]);
+    EXPECT_NEAR(read.pcs.GetValue(2, 5), colors.pcs.GetValue(2, 5), 0.01);
 }
 
 TEST(MvICCProfileIO, DepthsAndStreamPosition)
