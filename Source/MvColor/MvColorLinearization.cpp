@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "MvColor/MvCIETools.h"
+#include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSortColors.h"
 #include "MvCore/MvError.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvTools/MvProgress.h"
 #include "MvTools/MvStatistics.h"
 
@@ -110,8 +112,8 @@ MvMatrix MvColorLinearization::ApplyMatrix(const MvMatrix& in, MvProgress* progr
     const int n = GetCurveCount();
     // The kernel covers a classed, non-normalised type whose channels the matrix holds
     // exactly, with identity or table curves; anything else goes column by column.
-    bool direct = typeid(*this) == typeid(MvColorLinearization) && cols > 0 && MvColors::IsKnownColorType(type) && !MvColors::IsNormColorType(type) &&
-                  MvColors::GetDimension(type) == rows && n <= rows;
+    bool direct = typeid(*this) == typeid(MvColorLinearization) && cols > 0 && MvColors::IsKnownColorType(type) &&
+                  !MvColors::IsNormColorType(type) && MvColors::GetDimension(type) == rows && n <= rows;
     std::vector<MvVector> tables;
     for (int i = 0; i < n && direct; ++i) {
         tables.push_back(GetCurve(i).GetCurve());
@@ -152,6 +154,46 @@ void MvColorLinearization::ReadACV(const MvFileSpec& file, int flags)
     MvVectorLinearization::ReadACV(file, flags);
     const int n = GetCurveCount();
     mColorType = n == 3 ? int(MvColorType::RGB) : MvColors::DeviceColorType(n);
+}
+
+void MvColorLinearization::WriteChart(const MvFileSpec& file, int mode)
+{
+    const int steps = mode == kMvChartSteps51 ? 51 : 11;
+    const int n = GetCurveCount();
+    const int type = mColorType;
+    const int norm = MvColors::NormColorType(MvColors::GetDimension(type));
+    MvMatrix nominal(1, steps, MvColorType::Gray);
+    MvMatrix values(n, steps, type);
+    for (int k = 0; k < steps; ++k) {
+        const double f = double(k) / (steps - 1);
+        nominal.SetColumn(k, ColorConvert(MvColorType::Gray, MvVector(1, MvColors::NormColorType(1), f)));
+        MvVector v(n, norm);
+        v.Fill(f);
+        values.SetColumn(k, ColorConvert(type, ApplyCurves(v)));
+    }
+    // A 'GRAY' linearization replaces the nominal set with its values: same colour type.
+    MvColorChart(nominal, values).WriteFile(file);
+}
+
+void MvColorLinearization::ReadChart(const MvFileSpec& file)
+{
+    const MvColorChart chart(file);
+    MvMatrix nominal = chart.GetDataSet(0);
+    MvMatrix values = chart.GetDataSet(1);
+    if (nominal.GetRows() != 1)
+        MV_RAISE(FormatErr, "linearization chart without one row of nominal values");
+    const int type = values.GetColorType();
+    const int n = MvColors::GetDimension(type);
+    nominal = ColorConvert(MvColorType::NormClass, nominal);
+    values = ColorConvert(MvColorType::NormClass, values);
+    // The curves are built aside, so a chart that fails leaves this one as it was.
+    const MvVector x = nominal.GetRow(0);
+    std::vector<MvCurveLinearization> curves(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        curves[size_t(i)].SetFromPointsSpline(x, values.GetRow(i), kMvCurveSmoothSpline, kCurveSize, 0);
+    SetColorType(type);
+    for (int i = 0; i < n; ++i)
+        GetCurve(i) = curves[size_t(i)];
 }
 
 // ---------------------------------------------------------------------------------------

@@ -12,6 +12,10 @@
 class MvFileSpec;
 class MvProgress;
 
+// WriteChart modes.
+constexpr int kMvChartSteps11 = 0;  // any mode other than 1
+constexpr int kMvChartSteps51 = 1;
+
 // Per-channel tone curves of a colour type: the curves work on channel values normalised
 // to 0..1 between the bounds of the input's colour type, inputs and outputs stay in the
 // type's own range. The curve count follows the colour type.
@@ -39,6 +43,14 @@ public:
 
     // Stores the type and sets the curve count to its channel count.
     virtual void SetColorType(int colorType);
+    // A chart of 11 (or 51) steps: the nominal values as 'GRAY', then every channel's
+    // curve output in the colour type. For a 'GRAY' linearization the second data set
+    // replaces the first (same type), so that chart holds the curve values alone.
+    virtual void WriteChart(const MvFileSpec& file, int mode);
+    // The colour type and curves from a chart: nominal values in a one-row first data set
+    // (else error 19), one measured row per channel in the second (fewer data sets or
+    // rows: error 7). A failed read leaves the linearization unchanged.
+    virtual void ReadChart(const MvFileSpec& file);
     int GetColorType() const { return mColorType; }
 
 private:

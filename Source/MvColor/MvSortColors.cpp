@@ -86,26 +86,53 @@ void MvSortColors::ReverseOrder()
         std::swap(order[i], order[j]);
 }
 
+namespace {
+
+// Column i of the result is column order[i] of m (m has exactly count columns).
+MvMatrix PermuteColumns(const MvMatrix& m, const MvArray<int>& order, int count)
+{
+    const int rows = m.GetRows() > 0 ? m.GetRows() : 0;
+    MvMatrix out(rows, count, m.GetColorType());
+    if (rows == 0 || count == 0)
+        return out;
+    if (order.GetSize() < count)
+        MV_RAISE(IndexError, "order list shorter than the data");
+    const int* o = order.GetData();
+    for (int i = 0; i < count; ++i)
+        if (o[i] < 0 || o[i] >= count)
+            MV_RAISE(IndexError, "order entry outside the data");
+    const double* src = m.GetData();
+    double* dst = &out.GetValueRef(0, 0);
+    for (int r = 0; r < rows; ++r) {
+        const double* s = src + int64_t(r) * count;
+        double* d = dst + int64_t(r) * count;
+        for (int i = 0; i < count; ++i)
+            d[i] = s[o[i]];
+    }
+    return out;
+}
+
+}  // namespace
+
 void MvSortColors::ApplyOrder()
 {
-    const int m = mData->GetCols();
-    MvMatrix data(mData->GetRows(), m, mData->GetColorType());
-    for (int i = 0; i < m; ++i)
-        data.SetColumn(i, mData->GetColumn(mOrder[i]));
-    if (mCompanion && mCompanion != mData && mCompanion->GetCols() == m) {
-        MvMatrix companion(mCompanion->GetRows(), m, mCompanion->GetColorType());
-        for (int i = 0; i < m; ++i)
-            companion.SetColumn(i, mCompanion->GetColumn(mOrder[i]));
-        *mCompanion = std::move(companion);
-    }
+    const int m = mData->GetCols() > 0 ? mData->GetCols() : 0;
+    // Everything is reordered aside first, so an error leaves all three as they were.
+    MvMatrix data = PermuteColumns(*mData, mOrder, m);
+    const bool companion = mCompanion && mCompanion != mData && mCompanion->GetCols() == m;
+    MvMatrix otherData = companion ? PermuteColumns(*mCompanion, mOrder, m) : MvMatrix();
+    MvArray<MvArray<MvString>> rows;
     if (mTextRows) {
-        MvArray<MvArray<MvString>> rows = *mTextRows;
+        rows = *mTextRows;
         rows.MakeUnique();
         for (int i = 0; i < m && i < rows.GetSize(); ++i)
             rows[i] = (*mTextRows)[mOrder[i]];
-        *mTextRows = std::move(rows);
     }
     *mData = std::move(data);
+    if (companion)
+        *mCompanion = std::move(otherData);
+    if (mTextRows)
+        *mTextRows = std::move(rows);
 }
 
 MvSortColorsByPriority::MvSortColorsByPriority(MvMatrix* data, MvMatrix* companion,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvSpectra.h"
 #include "MvColorTestSupport.h"
@@ -207,7 +208,6 @@ TEST(MvCalcColorLinearization, ResponseMethodsOnKnownRamps)
                 EXPECT_NEAR(At(linear, ch, t * t), t, 0.01) << t;
             }
         }
-        // The linearization undoes the response: device value through it, then measured.
         EXPECT_EQ(linear.GetColorType(), MvColorType::CMYK);
     }
 }
@@ -262,15 +262,14 @@ TEST(MvCalcColorLinearization, CurvesOfRawResponseKeepTheirScale)
 {
     MvMatrix device;
     MvMatrix measured;
-    // The measured value reaches only half way: responses relative to the device ramp.
+    // The measured value reaches only half way along the device ramp.
     CMYKRamps(kSteps, device, measured, MvColorType::CMYK, 4, [](int c, double t) {
         MvVector v(4, MvColorType::CMYK);
         v[c] = 50.0 * t;
-        v[(c + 1) % 4] = 0.0;
         return v;
     });
-    // With raw differences against the device ends D = 50t, F = |(50t) - 100| ... the
-    // response at the solid is 100 * 50 / (50 + 50) = 50 %, below the device's 100 %.
+    // Raw differences against the device ends: D = 50t, F = 100 - 50t, so the response at
+    // the solid is 100 * 50 / (50 + 50) = 50 %, kept below the device's 100 %.
     MvCalcLinearizationCurves curves(device, measured, 0);
     curves.SetDifferenceType(MvColorDiffMethod::Raw);
     MvColorLinearization response;
@@ -452,4 +451,54 @@ TEST(MvColorMinSqrTrafo, FitChoosesTheDegree)
     EXPECT_EQ(fit.GetDegree(), 1);
     EXPECT_EQ(progress.last, 1.0);
     EXPECT_STREQ(fit.GetClassName(), "MvColorMinSqrTrafo");
+}
+
+TEST(MvColorLinearization, ChartRoundTrip)
+{
+    MvTempDir dir;
+    MvColorLinearization lin(MvColorType::CMYK);
+    for (int c = 0; c < 4; ++c) {
+        lin.GetCurve(c).SetGamma(1.2 + 0.3 * c);
+        lin.GetCurve(c).Resample(256);
+    }
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const MvFileSpec file(dir.File(mode ? "lin51.txt" : "lin11.txt").c_str());
+        lin.WriteChart(file, mode);
+        const MvColorChart chart(file);
+        ASSERT_EQ(chart.GetDataSetCount(), 2);
+        EXPECT_EQ(chart.GetDataSet(0).GetCols(), mode ? 51 : 11);
+        MvColorLinearization read;
+        read.ReadChart(file);
+        EXPECT_EQ(read.GetColorType(), MvColorType::CMYK);
+        ASSERT_EQ(read.GetCurveCount(), 4);
+        // Within the resampling error of 11 or 51 nodes.
+        const double tolerance = mode ? 0.002 : 0.01;
+        for (int c = 0; c < 4; ++c)
+            for (double x = 0.0; x <= 1.0; x += 0.05)
+                EXPECT_NEAR(At(read, c, x), At(lin, c, x), tolerance) << c << " " << x;
+    }
+}
+
+TEST(MvColorLinearization, ChartErrors)
+{
+    MvTempDir dir;
+    // A grey linearization: the values replace the nominal set of the same type, so the
+    // chart holds one data set and cannot be read back.
+    MvColorLinearization gray(MvColorType::Gray);
+    const MvFileSpec grayFile(dir.File("gray.txt").c_str());
+    gray.WriteChart(grayFile, 0);
+    EXPECT_EQ(MvColorChart(grayFile).GetDataSetCount(), 1);
+    MvColorLinearization target(MvColorType::CMY);
+    target.GetCurve(0).SetGamma(2.0);
+    EXPECT_MV_ERROR(target.ReadChart(grayFile), MvErr::IndexError);
+    EXPECT_MV_ERROR(target.ReadChart(MvFileSpec()), MvErr::IndexError);
+    // A first data set of more than one row.
+    const MvFileSpec twoRows(dir.File("tworows.txt").c_str());
+    MvColorChart(Columns(MvColors::DeviceColorType(2), {{0, 0}, {50, 50}, {100, 100}}),
+        Columns(MvColorType::CMY, {{0, 0, 0}, {40, 40, 40}, {100, 100, 100}}))
+        .WriteFile(twoRows);
+    EXPECT_MV_ERROR(target.ReadChart(twoRows), MvErr::FormatErr);
+    EXPECT_EQ(target.GetColorType(), MvColorType::CMY);
+    EXPECT_FALSE(target.GetCurve(0).IsIdentity());  // a failed read changes nothing
 }

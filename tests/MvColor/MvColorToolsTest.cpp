@@ -128,8 +128,8 @@ TEST(MvColorToolsClassify, RGB)
     auto rgb = [](double r, double g, double b) { return MvVector(3, MvColorType::RGB, r, g, b); };
     CheckClasses({
         {"red", rgb(255, 0, 0),
-            always | kPatchOneChannel | kPatchPrimary | kPatchFullPrimary | kPatchHasFull | kPatchAllExtreme, kPatchGray,
-            -1},
+            always | kPatchOneChannel | kPatchPrimary | kPatchFullPrimary | kPatchHasFull | kPatchAllExtreme,
+            kPatchGray, -1},
         {"white", rgb(255, 255, 255), always | kPatchWhite | kPatch3C | kPatchGray | kPatchGrayBalance, kPatchHasFull,
             -1},
         {"black", rgb(0, 0, 0), always | kPatchBlack | kPatchGray, kPatchWhite, -1},

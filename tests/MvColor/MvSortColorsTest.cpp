@@ -118,7 +118,8 @@ TEST(MvSortColors, PriorityPutsExtremePatchesFirst)
     EXPECT_TRUE(data == sorted);
     data = input;
     MvSortColorsByPriority(&data, &data, nullptr).Sort(true);
-    EXPECT_TRUE(data == Columns(MvColorType::CMYK, {{50, 50, 50, 50}, {100, 100, 100, 100}, {0, 0, 0, 100}, {0, 0, 0, 0}}));
+    EXPECT_TRUE(data ==
+                Columns(MvColorType::CMYK, {{50, 50, 50, 50}, {100, 100, 100, 100}, {0, 0, 0, 100}, {0, 0, 0, 0}}));
     // Equal distance and sum: the last differing channel decides.
     data = Columns(MvColorType::CMYK, {{0, 0, 100, 0}, {0, 100, 0, 0}});
     MvSortColorsByPriority(&data, &data, nullptr).Sort(false);
