@@ -195,13 +195,8 @@ constexpr int kICCWriteVersion4 = 4;
 // Tag count limit of the reader.
 constexpr uint32_t kICCMaxTags = 1000;
 
-// The folder of installed profiles: the folder set here, else $MV_ICC_COLOR_DIR, else
-// /usr/share/color/icc. A configured but empty value is error 68 ("GetColorDirectory").
-MV_EXPORT MvString GetICCColorFolder();
-// An empty text drops the setting.
-MV_EXPORT void SetICCColorFolder(const MvString& folder);
-// Called by WriteFile for a file written into the colour folder (compared
-// case-sensitively). A file there is installed by being there, so the default does
+// Called by WriteFile for a file written into the profile folder (GetProfileFolder of the
+// system layer, compared case-sensitively). A file there is installed by being there, so the default does
 // nothing; tests install their own.
 using MvICCInstallHook = void (*)(const MvString& path);
 MV_EXPORT MvICCInstallHook SetICCInstallHook(MvICCInstallHook hook);

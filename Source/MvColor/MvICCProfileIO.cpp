@@ -1,17 +1,16 @@
 // Reading and writing ICC profile files: header, tag table, elements, layout and IDs.
+#include "MvColor/MvICCProfile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "MvColor/MvICCData.h"
-#include "MvColor/MvICCProfile.h"
 #include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTools/MvDate.h"
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvBuffer.h"
@@ -141,32 +140,9 @@ bool ParseHex(const MvString& text, uint32_t& out)
     return std::from_chars(p, end, out, 16).ec == std::errc();
 }
 
-std::mutex gColorFolderLock;
-MvString gColorFolder;
 std::atomic<MvICCInstallHook> gInstallHook{nullptr};
 
 }  // namespace
-
-MvString GetICCColorFolder()
-{
-    {
-        std::lock_guard<std::mutex> lock(gColorFolderLock);
-        if (!gColorFolder.IsEmpty())
-            return gColorFolder;
-    }
-    if (const char* configured = std::getenv("MV_ICC_COLOR_DIR")) {
-        if (!*configured)
-            ThrowSystemError(2, "GetColorDirectory");  // ENOENT: set, but names no folder
-        return MvString(configured);
-    }
-    return "/usr/share/color/icc";
-}
-
-void SetICCColorFolder(const MvString& folder)
-{
-    std::lock_guard<std::mutex> lock(gColorFolderLock);
-    gColorFolder = folder;
-}
 
 MvICCInstallHook SetICCInstallHook(MvICCInstallHook hook) { return gInstallHook.exchange(hook); }
 
@@ -393,7 +369,7 @@ void MvICCProfileBasic::WriteFile(const MvFileSpec& file, int versionFlags, bool
             DebugPrintf(0, "WriteFile: no profile ID for %s (error %d)", file.GetPath().c_str(), e.GetCode());
         }
     }
-    const MvString folder = GetICCColorFolder();
+    const MvString folder = GetProfileFolder();
     const MvString installed = folder + (folder.IsEmpty() || folder[folder.GetLength() - 1] == '/' ? "" : "/") +
                                file.GetFileName();
     if (installed == file.GetPath()) {

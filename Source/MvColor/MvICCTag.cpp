@@ -1014,13 +1014,6 @@ MvICCMLUCTag* MvICCSequenceIdentifierTag::GetEntryDescription(int index) const
     return mEntries[index].description.Get();
 }
 
-const uint8_t* MvICCSequenceIdentifierTag::GetEntryProfileID(int index) const
-{
-    if (index < 0 || index >= mCount)
-        MV_RAISE(IndexError, nullptr);
-    return mEntries[index].profileID;
-}
-
 void MvICCSequenceIdentifierTag::AddEntry(const MvString& text)
 {
     if (mCount >= kMaxEntries)

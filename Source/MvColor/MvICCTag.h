@@ -107,7 +107,6 @@ protected:
     // The data block as it stands, without swapping.
     uint8_t* RawBytes() const { return mData.get(); }
     int32_t RawLength() const { return mLength; }
-    void SetByteOrderFlag(int order) { mByteOrder = order; }
     // Takes over a block of length bytes as the data in the given order.
     void AdoptData(std::unique_ptr<uint8_t[]> data, int32_t length, int order);
 
@@ -303,7 +302,6 @@ public:
     int GetEntryCount() const { return mCount; }
     // Borrowed; error 7 outside the entries.
     MvICCMLUCTag* GetEntryDescription(int index) const;
-    const uint8_t* GetEntryProfileID(int index) const;
     // A new entry with a zero ID; error 31 with all entries in use.
     void AddEntry(const MvString& text);
     // No entries; the data is rebuilt.

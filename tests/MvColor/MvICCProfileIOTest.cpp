@@ -16,6 +16,7 @@
 #include "MvMath/MvColorVectorTools.h"
 #include "MvColorTestSupport.h"
 #include "MvICCTestSupport.h"
+#include "MvSystem/MvSystem.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvXStream.h"
 
@@ -442,7 +443,7 @@ TEST(MvICCProfileIO, WriteFileIdsAndInstallHook)
     installed.clear();
     const MvICCInstallHook previous = SetICCInstallHook([](const MvString& path) { installed.push_back(path.c_str()); });
     MvTempDir dir;
-    SetICCColorFolder(dir.Path().string().c_str());
+    SetProfileFolder(dir.Path().string().c_str());
     MvObjectPtr<MvICCProfile> profile;
     profile.Adopt(new MvICCProfile);
     profile->SetDescription("Test");
@@ -462,13 +463,13 @@ TEST(MvICCProfileIO, WriteFileIdsAndInstallHook)
     profile->WriteFile(MvFileSpec(v2.c_str()), kICCWriteVersion2, true);
     EXPECT_EQ(MvReadWholeFile(v2).substr(84, 16), std::string(16, '\0'));
     EXPECT_EQ(installed.size(), 1u);  // outside the colour folder: not installed
-    SetICCColorFolder(MvString());
+    SetProfileFolder(MvString());
     SetICCInstallHook(previous);
 
     MvEnvScope env({"MV_ICC_COLOR_DIR"});
-    EXPECT_EQ(GetICCColorFolder(), MvString("/usr/share/color/icc"));
+    EXPECT_EQ(GetProfileFolder(), MvString("/usr/share/color/icc"));
     setenv("MV_ICC_COLOR_DIR", "", 1);
-    ExpectErrorCode(MvErr::SystemError, [] { GetICCColorFolder(); });
+    ExpectErrorCode(MvErr::SystemError, [] { GetProfileFolder(); });
 }
 
 TEST(MvICCProfileIO, HeaderFromItsDump)
