@@ -310,3 +310,90 @@ void BM_AESDecodeCBC(benchmark::State& state)
 BENCHMARK(BM_AESDecodeCBC)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Flate: inflating through the FlateDecode module against "zlib-flate -uncompress" on
+// the same data, and opening an object-stream file (Flate-compressed object and
+// cross-reference streams) against "qpdf --check".
+#include "MvPDF/PDFStreamModules.h"
+
+namespace {
+
+const std::string& Deflated()
+{
+    static const std::string data = [] {
+        std::string text;
+        for (int i = 0; i < (1 << 22); ++i)
+            text += char("BT /F1 12 Tf 72 712 Td (Hello) Tj ET\n"[i % 38] + (i / 38 % 5));
+        PDFFlateEncode encoder;
+        MvObjectPtr<MvBuffer> out;
+        out.Adopt(new MvBuffer());
+        encoder.SetStream(out.Get(), false);
+        for (int k = 0; k < 8; ++k)
+            encoder.Write(text.data(), int64_t(text.size()));
+        encoder.Flush();
+        encoder.ReleaseStream();
+        uint64_t size = 0;
+        const char* bytes = out->GetData(&size);
+        return std::string(bytes, size_t(size));
+    }();
+    return data;
+}
+
+void BM_FlateDecode(benchmark::State& state)
+{
+    const std::string& packed = Deflated();
+    std::vector<char> out(65536);
+    int64_t total = 0;
+    for (auto _ : state) {
+        MvObjectPtr<MvStream> in;
+        in.Adopt(new MvBuffer(packed.data(), packed.size()));
+        PDFFlateDecode decoder;
+        decoder.SetStream(in.Get(), false);
+        int64_t got = 0;
+        do {
+            decoder.Read(out.data(), int64_t(out.size()), &got);
+            total += got;
+        } while (got > 0);
+        decoder.ReleaseStream();
+    }
+    state.SetBytesProcessed(total);
+    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") == 0) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["zlib_flate_MBps"] = double(total / std::max<int64_t>(state.iterations(), 1)) / seconds / 1e6;
+    }
+}
+BENCHMARK(BM_FlateDecode)->Unit(benchmark::kMillisecond);
+
+void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
+{
+    const std::string& merged = MergedFile();
+    if (merged.empty() || std::system(("qpdf --object-streams=generate " + merged
+                                          + " /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("qpdf is needed to build the file");
+        return;
+    }
+    PDFModuleDoubles::gReal = true;
+    PDFModuleDoubles::Install();
+    int32_t objects = 0;
+    for (auto _ : state) {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        doc->Open(new MvFile(MvFileSpec("/tmp/MvPDFBench-objstm.pdf", 0), MvFile::kModeRead), true);
+        objects = doc->GetObjectCount();
+        int64_t kinds = 0;
+        for (int32_t n = 1; n < objects; ++n)
+            kinds += doc->GetObject(n).GetRawKind();
+        benchmark::DoNotOptimize(kinds);
+    }
+    PDFModuleDoubles::gReal = false;
+    state.counters["objects"] = double(objects);
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system("qpdf --check /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1") == 0)
+        state.counters["qpdf_check_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace

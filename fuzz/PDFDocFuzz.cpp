@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
+    PDFModuleDoubles::gReal = true;  // the library's Flate, LZW and predictor modules
     PDFModuleDoubles::Install();
     MvObjectPtr<PDFDoc> doc;
     doc.Adopt(new PDFDoc);

@@ -7,6 +7,8 @@
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFObj.h"
 
+#include <zlib.h>
+
 namespace {
 
 // JPEG 2000 is not on the reader's road: the modules exist so documents can be made,
@@ -35,6 +37,10 @@ void CheckCap(int64_t produced, int64_t cap)
 
 MvFilter* CreatePDFStreamModule(const MvString& name)
 {
+    if (name == "FlateDecode")
+        return new PDFFlateDecode;
+    if (name == "FlateEncode")
+        return new PDFFlateEncode;
     if (name == "LZWDecode")
         return new PDFLZWDecode;
     if (name == "PredictorDecode")
@@ -44,6 +50,161 @@ MvFilter* CreatePDFStreamModule(const MvString& name)
     if (name == "JPXEncode")
         return new JPXStandIn("JPXEncode");
     return nullptr;
+}
+
+// ---- Flate
+
+struct PDFZStream {
+    z_stream z{};
+    bool open = false;
+};
+
+namespace {
+constexpr size_t kFlateChunk = 65536;
+}  // namespace
+
+PDFFlateDecode::PDFFlateDecode() : mZ(std::make_unique<PDFZStream>()), mInput(kFlateChunk) {}
+
+PDFFlateDecode::~PDFFlateDecode()
+{
+    if (mZ->open)
+        inflateEnd(&mZ->z);
+}
+
+void* PDFFlateDecode::Cast(const char* className)
+{
+    return ClassNameEquals(className, "FlateDecode") ? static_cast<void*>(this) : MvFilter::Cast(className);
+}
+
+void PDFFlateDecode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    if (mZ->open)
+        inflateEnd(&mZ->z);
+    mZ->z = z_stream{};
+    mZ->open = false;
+    mEnded = false;
+    mProduced = 0;
+}
+
+void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
+{
+    MvStream* source = GetStream();
+    if (!source)
+        MV_RAISE(ArgErr, "FlateDecode without source");
+    z_stream& z = mZ->z;
+    if (!mZ->open) {
+        if (inflateInit(&z) != Z_OK)
+            MV_RAISE(MemFullErr, "FlateDecode: no zlib stream");
+        mZ->open = true;
+    }
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t n = 0;
+    while (n < count && !mEnded) {
+        if (z.avail_in == 0) {
+            int64_t read = 0;
+            source->Read(mInput.data(), int64_t(mInput.size()), &read);
+            if (read <= 0) {
+                mEnded = true;  // data that stops short ends the output where it stops
+                break;
+            }
+            z.next_in = mInput.data();
+            z.avail_in = uInt(read);
+        }
+        const int64_t room = std::min<int64_t>(count - n, int64_t(1) << 30);
+        z.next_out = out + n;
+        z.avail_out = uInt(room);
+        const int result = inflate(&z, Z_NO_FLUSH);
+        n += room - int64_t(z.avail_out);
+        if (result == Z_STREAM_END) {
+            mEnded = true;
+        } else if (result != Z_OK && result != Z_BUF_ERROR) {
+            MV_RAISE(DecodeErr, MvString::Format("FlateDecode: %s", z.msg ? z.msg : "corrupt data"));
+        }
+    }
+    mProduced += n;
+    CheckCap(mProduced, kMaxOutput);
+    if (got)
+        *got = n;
+}
+
+PDFFlateEncode::PDFFlateEncode() : mZ(std::make_unique<PDFZStream>()) {}
+
+PDFFlateEncode::~PDFFlateEncode()
+{
+    if (mZ->open)
+        deflateEnd(&mZ->z);
+}
+
+void* PDFFlateEncode::Cast(const char* className)
+{
+    return ClassNameEquals(className, "FlateEncode") ? static_cast<void*>(this) : MvFilter::Cast(className);
+}
+
+void PDFFlateEncode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    if (mZ->open)
+        deflateEnd(&mZ->z);
+    mZ->z = z_stream{};
+    mZ->open = false;
+    mFinished = false;
+}
+
+void PDFFlateEncode::Pump(int flush)
+{
+    MvStream* target = GetStream();
+    if (!target)
+        MV_RAISE(ArgErr, "FlateEncode without target");
+    z_stream& z = mZ->z;
+    if (!mZ->open) {
+        if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+            MV_RAISE(MemFullErr, "FlateEncode: no zlib stream");
+        mZ->open = true;
+    }
+    uint8_t buffer[kFlateChunk];
+    for (;;) {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        const int result = deflate(&z, flush);
+        const size_t have = sizeof buffer - z.avail_out;
+        if (have > 0)
+            target->Write(buffer, int64_t(have));
+        if (result == Z_STREAM_END)
+            return;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            MV_RAISE(DecodeErr, "FlateEncode failed");
+        if (z.avail_out != 0 && (flush == Z_NO_FLUSH || z.avail_in == 0) && flush != Z_FINISH)
+            return;
+    }
+}
+
+void PDFFlateEncode::Write(const void* src, int64_t count, int64_t* written)
+{
+    if (mFinished)
+        MV_RAISE(ArgErr, "FlateEncode: written after Flush");
+    const auto* in = static_cast<const uint8_t*>(src);
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t piece = std::min<int64_t>(count - done, int64_t(1) << 30);
+        if (!mZ->open)
+            Pump(Z_NO_FLUSH);
+        mZ->z.next_in = const_cast<uint8_t*>(in + done);
+        mZ->z.avail_in = uInt(piece);
+        Pump(Z_NO_FLUSH);
+        done += piece;
+    }
+    if (written)
+        *written = count;
+}
+
+void PDFFlateEncode::Flush()
+{
+    if (mFinished)
+        return;
+    mZ->z.avail_in = 0;
+    Pump(Z_FINISH);
+    mFinished = true;
 }
 
 // ---- LZW

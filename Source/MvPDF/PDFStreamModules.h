@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "MvPDF/PDFFilterModules.h"
@@ -9,9 +10,47 @@
 // LZW decoder and the predictor stage of ISO 32000-1 (7.4.4), and JPEG 2000 stand-ins
 // that answer Cast but refuse to work. Every decoder stops at a decoded-size cap.
 
-// A new module of that name ("LZWDecode", "PredictorDecode", "JPXDecode", "JPXEncode"),
-// one reference for the caller; null for any other name.
+// A new module of that name ("FlateDecode", "FlateEncode", "LZWDecode",
+// "PredictorDecode", "JPXDecode", "JPXEncode"), one reference for the caller; null for
+// any other name.
 MV_EXPORT MvFilter* CreatePDFStreamModule(const MvString& name);
+
+struct PDFZStream;
+
+// Inflates a zlib stream (RFC 1950/1951) from its source; corrupt data is error 64.
+class MV_EXPORT PDFFlateDecode : public MvFilter {
+public:
+    static constexpr int64_t kMaxOutput = int64_t(256) << 20;
+
+    PDFFlateDecode();
+    ~PDFFlateDecode() override;
+    void* Cast(const char* className) override;
+    void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
+    void SetStream(MvStream* stream, bool adopt = false) override;
+
+private:
+    std::unique_ptr<PDFZStream> mZ;
+    std::vector<uint8_t> mInput;
+    bool mEnded = false;
+    int64_t mProduced = 0;
+};
+
+// Deflates what is written into a zlib stream for its target; Flush ends the stream.
+class MV_EXPORT PDFFlateEncode : public MvFilter {
+public:
+    PDFFlateEncode();
+    ~PDFFlateEncode() override;
+    void* Cast(const char* className) override;
+    void Write(const void* src, int64_t count, int64_t* written = nullptr) override;
+    void SetStream(MvStream* stream, bool adopt = false) override;
+    void Flush() override;
+
+private:
+    void Pump(int flush);
+
+    std::unique_ptr<PDFZStream> mZ;
+    bool mFinished = false;
+};
 
 class MV_EXPORT PDFLZWDecode : public MvLZWDecodeModule {
 public:

@@ -544,3 +544,48 @@ TEST(PDFSecurity, FailedDecryptionLeavesTheObjectUnloaded)
     EXPECT_FALSE(doc->GetEntry(2).flags & kPDFEntryLoaded);
     EXPECT_MV_ERROR(doc->GetObject(2), MvErr::IOErr);
 }
+
+TEST(PDFFixtures, ObjectStreamFilesAgreeWithQpdf)
+{
+    for (const std::string name : {"objstm", "objstm-aes"}) {
+        SCOPED_TRACE(name);
+        PDFTestModules modules({}, {}, true);
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        OpenFile(doc.Get(), Fixture(name + ".pdf"));
+        ASSERT_TRUE(doc->CanRead());
+        std::ifstream xref(Fixture(name + ".xref.txt"));
+        std::string line;
+        while (std::getline(xref, line)) {
+            SCOPED_TRACE(line);
+            int n = 0;
+            int g = 0;
+            long long offset = 0;
+            int stream = 0;
+            int index = 0;
+            if (std::sscanf(line.c_str(), "%d/%d: uncompressed; offset = %lld", &n, &g, &offset) == 3) {
+                EXPECT_EQ(doc->GetEntry(n).offset, offset);
+                EXPECT_EQ(doc->GetEntry(n).objectStream, 0);
+            } else {
+                ASSERT_EQ(std::sscanf(line.c_str(), "%d/%d: compressed; stream = %d, index = %d", &n, &g, &stream, &index), 4);
+                EXPECT_EQ(doc->GetEntry(n).objectStream, stream);
+                EXPECT_EQ(doc->GetEntry(n).offset, index);
+            }
+            const PDFObj value = doc->GetObject(n);
+            EXPECT_NE(value.GetRawKind(), pdfNull);
+            if (value.GetRawKind() != pdfStream)
+                continue;
+            // Decoded data as "--filtered-stream-data", stored data as "--raw-stream-data".
+            const std::string stem = Fixture(name + "." + std::to_string(n));
+            MvObjectPtr<MvStream> decoded;
+            decoded.Adopt(value.OpenStreamData(1, 0));
+            EXPECT_EQ(ReadAll(decoded.Get()), MvReadWholeFile(stem + ".filtered"));
+            MvObjectPtr<MvStream> stored;
+            stored.Adopt(value.OpenStreamData(0, 0));
+            EXPECT_EQ(ReadAll(stored.Get()), MvReadWholeFile(stem + ".raw"));
+        }
+        const PDFObj page = doc->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
+        EXPECT_EQ(StringOf(page.GetDictEntry(doc->Intern("Names", 5)).GetArrayItem(1)), "two");
+        EXPECT_EQ(StringOf(doc->GetInfo().GetDictEntry(pdfName_Title)), "Plain title");
+    }
+}

@@ -115,15 +115,32 @@ TEST(PDFPredictorDecode, SizesAreChecked)
 
 TEST(PDFStreamModules, MadeByNameAndAnsweringTheirNames)
 {
-    for (const char* name : {"LZWDecode", "PredictorDecode", "JPXDecode", "JPXEncode"}) {
+    for (const char* name : {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "JPXDecode", "JPXEncode"}) {
         SCOPED_TRACE(name);
         MvObjectPtr<MvFilter> module;
         module.Adopt(CreatePDFStreamModule(name));
         ASSERT_TRUE(module);
         EXPECT_NE(module->Cast(name), nullptr);
     }
-    EXPECT_EQ(CreatePDFStreamModule("FlateDecode"), nullptr);
+    EXPECT_EQ(CreatePDFStreamModule("DCTDecode"), nullptr);
     MvObjectPtr<MvFilter> jpx;
     jpx.Adopt(CreatePDFStreamModule("JPXDecode"));
     EXPECT_MV_ERROR(PDFFilterOutput(*jpx, "x"), MvErr::FeatureMissing);
+}
+
+TEST(PDFFlate, RoundTripAndCorruptData)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += char('a' + i % 7 * (i % 3));
+    PDFFlateEncode encoder;
+    const std::string packed = PDFFilterWritten(encoder, text, true);
+    EXPECT_LT(packed.size(), text.size());
+    PDFFlateDecode decoder;
+    EXPECT_EQ(PDFFilterOutput(decoder, packed), text);
+    EXPECT_EQ(PDFFilterOutput(decoder, packed, 1), text);
+    EXPECT_MV_ERROR(PDFFilterOutput(decoder, packed.substr(0, 2) + std::string(40, char(0xFF))), MvErr::DecodeErr);
+    // Data that stops short gives what it holds, a prefix of the text.
+    const std::string half = PDFFilterOutput(decoder, packed.substr(0, packed.size() / 2));
+    EXPECT_EQ(half, text.substr(0, half.size()));
 }

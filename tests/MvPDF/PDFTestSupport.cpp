@@ -2,8 +2,9 @@
 
 #include "../Mvio/MvioTestStreams.h"
 
-PDFTestModules::PDFTestModules(std::set<std::string> missing, std::set<std::string> silent)
+PDFTestModules::PDFTestModules(std::set<std::string> missing, std::set<std::string> silent, bool real)
 {
+    PDFModuleDoubles::gReal = real;
     GetPDFModuleHooks(mOldFind, mOldCreate);
     PDFModuleDoubles::gMissing = std::move(missing);
     PDFModuleDoubles::gSilent = std::move(silent);
@@ -15,6 +16,7 @@ PDFTestModules::~PDFTestModules()
     SetPDFModuleHooks(mOldFind, mOldCreate);
     PDFModuleDoubles::gMissing.clear();
     PDFModuleDoubles::gSilent.clear();
+    PDFModuleDoubles::gReal = false;
 }
 
 PDFTestDoc::PDFTestDoc() { doc.Adopt(new PDFDoc); }

@@ -16,10 +16,10 @@
 
 // Installs module doubles for the stream filter modules while it lives and puts the
 // previous hooks back afterwards. missing: names not registered; silent: names whose
-// objects do not answer Cast.
+// objects do not answer Cast; real: the library's own modules where it has them.
 class PDFTestModules {
 public:
-    explicit PDFTestModules(std::set<std::string> missing = {}, std::set<std::string> silent = {});
+    explicit PDFTestModules(std::set<std::string> missing = {}, std::set<std::string> silent = {}, bool real = false);
     ~PDFTestModules();
     PDFTestModules(const PDFTestModules&) = delete;
     PDFTestModules& operator=(const PDFTestModules&) = delete;

@@ -11,6 +11,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFFilterModules.h"
+#include "MvPDF/PDFStreamModules.h"
 #include "Mvio/MvFilter.h"
 
 namespace PDFModuleDoubles {
@@ -21,6 +22,8 @@ inline constexpr const char* kNames[] = {"FlateDecode", "FlateEncode", "LZWDecod
 // Names left unregistered, and names whose objects do not answer Cast.
 inline std::set<std::string> gMissing;
 inline std::set<std::string> gSilent;
+// Use the modules written in the library (Flate, LZW, predictor) where they exist.
+inline bool gReal = false;
 // One line per Configure call: the module name and its arguments.
 inline std::string gConfigured;
 
@@ -79,6 +82,9 @@ inline MvObject* Create(const MvString& name)
     if (Find(name) < 0)
         MV_RAISE(CreateObjectErr, name);
     const std::string n = name.c_str();
+    if (gReal)
+        if (MvFilter* real = CreatePDFStreamModule(name))
+            return real;
     const bool answers = !gSilent.count(n);
     if (n == "LZWDecode")
         return new LZW(n, answers);

@@ -38,12 +38,27 @@ qpdf "${common[@]}" --encrypt "" owner 128 --use-aes=n --force-V4 -- plain-sourc
 qpdf "${common[@]}" --static-aes-iv --encrypt "" owner 128 --use-aes=y -- plain-source.pdf aes-128.pdf
 qpdf "${common[@]}" --encrypt user owner 128 --use-aes=n -- plain-source.pdf user-password.pdf
 qpdf "${common[@]}" --static-aes-iv --encrypt "" owner 256 -- plain-source.pdf aes-256.pdf
+# Object streams and cross-reference streams, compressed with Flate and the PNG predictor.
+qpdf --static-id --object-streams=generate plain-source.pdf objstm.pdf
+qpdf --allow-weak-crypto --static-id --static-aes-iv --object-streams=generate \
+    --encrypt "" owner 128 --use-aes=y -- plain-source.pdf objstm-aes.pdf
 rm plain-source.pdf
 
-for f in plain rc4-40 rc4-128 rc4-v4 aes-128 user-password aes-256; do
+for f in plain rc4-40 rc4-128 rc4-v4 aes-128 user-password aes-256 objstm objstm-aes; do
     password=""
     [ "$f" = user-password ] && password=user
     qpdf --password="$password" --show-xref "$f.pdf" > "$f.xref.txt"
     qpdf --password="$password" --show-encryption-key --show-encryption "$f.pdf" \
         | sed -n 's/^Encryption key = //p' > "$f.key.txt"
+done
+
+# The stream data of every stream object, decoded and as stored, as qpdf gives it.
+for f in objstm objstm-aes; do
+    for n in $(sed -n 's|^\([0-9]*\)/0: uncompressed.*|\1|p' "$f.xref.txt"); do
+        if qpdf --show-object="$n" --filtered-stream-data "$f.pdf" > "$f.$n.filtered" 2>/dev/null; then
+            qpdf --show-object="$n" --raw-stream-data "$f.pdf" > "$f.$n.raw"
+        else
+            rm -f "$f.$n.filtered"
+        fi
+    done
 done
