@@ -682,8 +682,8 @@ template <class InT, class OutT>
 struct Run {
     const InT* in[MvLinkGeneric::kMaxInputs];
     OutT* out[MvLinkGeneric::kMaxOutputs];
-    int inSteps[MvLinkGeneric::kMaxInputs];
-    int outSteps[MvLinkGeneric::kMaxOutputs];
+    int inSteps[MvLinkGeneric::kMaxInputs] = {};
+    int outSteps[MvLinkGeneric::kMaxOutputs] = {};
 
     Run(int n, int m, int count, const void* const* inPtrs, void* const* outPtrs, const int* inStepArray,
         const int* outStepArray)
@@ -911,8 +911,8 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
     for (int c = 0; c < N; ++c)
         stride[c] = link.mStrides[c] * m;
     int32_t offset[N][MvLinkGeneric::kMaxGridPoints];
-    uint32_t byteOffset[I == InMode::In8 ? N : 1][256];
-    uint32_t byteFrac[I == InMode::In8 ? N : 1][256];
+    // Offset in the high 32 bits, fraction in the low ones: one load per input.
+    uint64_t byteCell[I == InMode::In8 ? N : 1][256];
     if constexpr (I == InMode::In8) {
         const bool useIn = link.mUseInputCurves;
         const uint16_t* in8 = link.mInputCurves8.data();
@@ -920,8 +920,8 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
         for (int c = 0; c < N; ++c)
             for (uint32_t s = 0; s < 256; ++s) {
                 const uint32_t v = useIn ? in8[c * in8Len + int(s)] : s * 257u;
-                byteOffset[c][s] = uint32_t(link.mNodeOffsets[size_t(c) * g + cell.Index(v)] * m);
-                byteFrac[c][s] = cell.Fraction(v);
+                const uint32_t entry = uint32_t(link.mNodeOffsets[size_t(c) * g + cell.Index(v)] * m);
+                byteCell[c][s] = uint64_t(entry) << 32 | cell.Fraction(v);
             }
     } else {
         for (int c = 0; c < N; ++c)
@@ -938,8 +938,8 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
             const uint32_t s = *run.in[c];
             raw[c] = s;
             if constexpr (I == InMode::In8) {
-                base += byteOffset[c][s];
-                fr[c] = byteFrac[c][s];
+                base += uint32_t(byteCell[c][s] >> 32);
+                fr[c] = uint32_t(byteCell[c][s]);
             } else {
                 const uint32_t v = I == InMode::In16Curve ? in16[c * inLen + int(s >> 4)] : s;
                 base += uint32_t(offset[c][cell.Index(v)]);
@@ -952,20 +952,22 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
         uint32_t vertex[kVertices];
         uint32_t weight[kVertices];
         if constexpr (N == 3 || LinearK) {
+            // Masks (all ones or zero) select without branches, which random pixels
+            // would mispredict.
             const uint32_t f0 = fr[0], f1 = fr[1], f2 = fr[2];
-            const int c01 = f0 >= f1, c02 = f0 >= f2, c12 = f1 >= f2;
-            const int rank0 = 2 - c01 - c02, rank1 = c01 + 1 - c12, rank2 = c02 + c12;
-            const uint32_t hi = std::max(f0, std::max(f1, f2));
-            const uint32_t lo = std::min(f0, std::min(f1, f2));
+            const uint32_t c01 = f0 >= f1, c02 = f0 >= f2, c12 = f1 >= f2;
+            const uint32_t first0 = 0u - (c01 & c02), first1 = 0u - ((c01 ^ 1) & c12),
+                           first2 = 0u - ((c02 ^ 1) & (c12 ^ 1));
+            const uint32_t last0 = 0u - ((c01 ^ 1) & (c02 ^ 1)), last1 = 0u - (c01 & (c12 ^ 1)),
+                           last2 = 0u - (c02 & c12);
+            const uint32_t hi = (f0 & first0) | (f1 & first1) | (f2 & first2);
+            const uint32_t lo = (f0 & last0) | (f1 & last1) | (f2 & last2);
             const uint32_t mid = f0 + f1 + f2 - hi - lo;
-            const uint32_t first = (rank0 == 0 ? stride[0] : 0) + (rank1 == 0 ? stride[1] : 0) +
-                (rank2 == 0 ? stride[2] : 0);
-            const uint32_t last = (rank0 == 2 ? stride[0] : 0) + (rank1 == 2 ? stride[1] : 0) +
-                (rank2 == 2 ? stride[2] : 0);
+            const uint32_t s0 = uint32_t(stride[0]), s1 = uint32_t(stride[1]), s2 = uint32_t(stride[2]);
             vertex[0] = base;
-            vertex[1] = base + first;
-            vertex[3] = base + uint32_t(stride[0] + stride[1] + stride[2]);
-            vertex[2] = vertex[3] - last;
+            vertex[1] = base + ((s0 & first0) | (s1 & first1) | (s2 & first2));
+            vertex[3] = base + s0 + s1 + s2;
+            vertex[2] = vertex[3] - ((s0 & last0) | (s1 & last1) | (s2 & last2));
             weight[0] = step - hi;
             weight[1] = hi - mid;
             weight[2] = mid - lo;

@@ -725,6 +725,13 @@ TEST(MvLinkGeneric, LazyLinkGivesTheEagerSamplesAndFillsOnlyWhatItReads)
                 v = rng() % 65536;
             if (i == 0)
                 pixel[3 % model.n] = 0;  // fK = 0 for the K kernels
+            // Equal fractions: inputs 0 and 2 share their curve; the tie order decides
+            // the intermediate node.
+            if (i % 3 == 1)
+                pixel[2 % model.n] = pixel[0];
+            if (i % 3 == 2)
+                for (int c = 1; c < model.n; ++c)
+                    pixel[c] = pixel[0];
             ref.Pixel(ExpectedKind(model, Op::Planes16), false, false, pixel, &walked);
             ASSERT_EQ(Apply(lazy, Op::Planes16, {pixel}), Apply(eager, Op::Planes16, {pixel}));
             ASSERT_EQ(lazy.GetFilledCount(), int(walked.size()));
