@@ -182,6 +182,7 @@ void MvLinkGeneric::Init(int inputs, int outputs, int gridCode, int flags)
     mFilledCount.store(0, std::memory_order_release);
     mNodeOffsets.swap(grid.mNodeOffsets);
     std::copy(std::begin(grid.mStrides), std::end(grid.mStrides), mStrides);
+    BuildCurveCells();
 }
 
 void MvLinkGeneric::SetGrid(int inputs, int outputs, int gridCode, int flags)
@@ -206,6 +207,7 @@ void MvLinkGeneric::SetGrid(int inputs, int outputs, int gridCode, int flags)
     mClut.swap(clut);
     mNodeFilled.swap(filled);
     mFilledCount.store(0, std::memory_order_release);
+    BuildCurveCells();
 }
 
 void MvLinkGeneric::SetGeometry(int inputs, int outputs, int points)
@@ -309,6 +311,27 @@ void MvLinkGeneric::FillTables(bool useInputCurves, bool useOutputCurves, MvProg
         for (int k = 0; k < m; ++k)
             mOutputCurves8[size_t(k) * length + i] = bytes[k];
     }
+    BuildCurveCells();
+}
+
+void MvLinkGeneric::BuildCurveCells()
+{
+    const int n = mInputChannels, m = mOutputChannels, g = mGridPoints;
+    if ((n != 3 && n != 4) || m > 8 || mInputCurves16.empty() || mNodeOffsets.empty()) {
+        mCurveCells.clear();
+        return;
+    }
+    // The shift arithmetic of the written-out kernels (k = 0 on grids that are not 2^k + 1).
+    const int sh = 16 - mGridShift;
+    const uint32_t mask = 65535u >> mGridShift;
+    const uint32_t step = mask < 65535u ? mask + 1 : 65535u;
+    mCurveCells.resize(size_t(n) * kCurveLength);
+    for (int c = 0; c < n; ++c)
+        for (int i = 0; i < kCurveLength; ++i) {
+            const uint32_t v = mInputCurves16[size_t(c) * mInputCurveLength + i];
+            const uint32_t entry = uint32_t(mNodeOffsets[size_t(c) * g + (v >> sh)] * m);
+            mCurveCells[size_t(c) * kCurveLength + i] = uint64_t(entry) << 32 | (v == 65535u ? step : v & mask);
+        }
 }
 
 void MvLinkGeneric::MarkFilled(int node) const
@@ -574,6 +597,7 @@ void MvLinkGeneric::SwapTables(MvLinkGeneric& other)
     other.mFilledCount.store(filled, std::memory_order_release);
     mNodeOffsets.swap(other.mNodeOffsets);
     std::swap(mStrides, other.mStrides);
+    BuildCurveCells();
 }
 
 void MvLinkGeneric::Write(MvStream& stream)
@@ -896,8 +920,7 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
     // The upper-layer share w x fK / step as a multiply and shift: exact for step 2^j and
     // for 65535, since w x fK < 2^48 / 65535 (the rounding error stays below 1 / step).
     const uint64_t shareFactor = ((uint64_t(1) << 48) + step - 1) / step;
-    const uint16_t* in16 = link.mInputCurves16.data();
-    const int inLen = link.mInputCurveLength;
+    const uint64_t* curveCells = link.mCurveCells.data();
     const uint16_t* out16 = link.mOutputCurves16.data();
     const int outLen = link.mOutputCurveLength;
     const uint8_t* out8 = link.mUseOutputCurves ? link.mOutputCurves8.data() : kHighByte.values;
@@ -910,7 +933,7 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
     int32_t stride[N];
     for (int c = 0; c < N; ++c)
         stride[c] = link.mStrides[c] * m;
-    int32_t offset[N][MvLinkGeneric::kMaxGridPoints];
+    int32_t offset[I == InMode::In16 ? N : 1][MvLinkGeneric::kMaxGridPoints];
     // Offset in the high 32 bits, fraction in the low ones: one load per input.
     uint64_t byteCell[I == InMode::In8 ? N : 1][256];
     if constexpr (I == InMode::In8) {
@@ -923,10 +946,12 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
                 const uint32_t entry = uint32_t(link.mNodeOffsets[size_t(c) * g + cell.Index(v)] * m);
                 byteCell[c][s] = uint64_t(entry) << 32 | cell.Fraction(v);
             }
-    } else {
+    } else if constexpr (I == InMode::In16) {
         for (int c = 0; c < N; ++c)
             for (int i = 0; i < g; ++i)
                 offset[c][i] = link.mNodeOffsets[size_t(c) * g + i] * m;
+    } else if (link.mCurveCells.size() != size_t(N) * MvLinkGeneric::kCurveLength) {
+        MV_RAISE(PtrInvalid, nullptr);
     }
 
     Run<InT, OutT> run(N, m, count, inPtrs, outPtrs, inSteps, outSteps);
@@ -941,9 +966,14 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
                 base += uint32_t(byteCell[c][s] >> 32);
                 fr[c] = uint32_t(byteCell[c][s]);
             } else {
-                const uint32_t v = I == InMode::In16Curve ? in16[c * inLen + int(s >> 4)] : s;
-                base += uint32_t(offset[c][cell.Index(v)]);
-                fr[c] = cell.Fraction(v);
+                if constexpr (I == InMode::In16Curve) {
+                    const uint64_t packed = curveCells[c * MvLinkGeneric::kCurveLength + int(s >> 4)];
+                    base += uint32_t(packed >> 32);
+                    fr[c] = uint32_t(packed);
+                } else {
+                    base += uint32_t(offset[c][cell.Index(s)]);
+                    fr[c] = cell.Fraction(s);
+                }
             }
         }
         // Vertices (entry offsets) and weights of the simplex, in the order of the

@@ -172,6 +172,9 @@ private:
     // Caller holds the lock.
     void MarkFilled(int node) const;
     void CheckTables() const;
+    // The cells of the 16-bit input curves for the written-out kernels (3 or 4 inputs, up
+    // to 8 outputs); rebuilt whenever the curves or the grid change.
+    void BuildCurveCells();
 
     MvRecursiveMutex* mLock;  // owned; guards node filling
     int32_t mInputChannels = 0;
@@ -196,6 +199,9 @@ private:
     // after the values and read with acquire. Kept until the grid is replaced.
     std::unique_ptr<std::atomic<uint8_t>[]> mNodeFilled;
     mutable std::atomic<int32_t> mFilledCount{0};
+    // Per input channel and curve entry: the CLUT entry offset of the cell (high 32 bits)
+    // and the fraction (low 32 bits) of the curve value under the shift arithmetic.
+    std::vector<uint64_t> mCurveCells;
     std::vector<int32_t> mNodeOffsets;  // c x points + i: i x points^(inputs - 1 - c)
     int32_t mStrides[kMaxOutputs] = {};  // c: points^(inputs - 1 - c)
 };
