@@ -744,6 +744,65 @@ struct Run {
         }
         return i;
     }
+
+    uint32_t In(int c) const { return *in[c]; }
+    OutT& Out(int k) { return *out[k]; }
+};
+
+// Interleaved pixels (channel c at the first channel's pointer + c, one step for all
+// inputs and one for all outputs): one pointer moves instead of one per channel.
+template <class InT, class OutT>
+struct PackedRun {
+    const InT* in;
+    OutT* out;
+    int inStep = 0;
+    int outStep = 0;
+
+    PackedRun(int, int, int count, const void* const* inPtrs, void* const* outPtrs, const int* inSteps,
+        const int* outSteps)
+        : in(static_cast<const InT*>(inPtrs[0])), out(static_cast<OutT*>(outPtrs[0]))
+    {
+        if (count > 1) {
+            inStep = inSteps[0];
+            outStep = outSteps[0];
+        }
+    }
+
+    static bool Fits(int n, int m, int count, const void* const* inPtrs, void* const* outPtrs, const int* inSteps,
+        const int* outSteps)
+    {
+        if (count < 2)
+            return false;
+        const InT* in0 = static_cast<const InT*>(inPtrs[0]);
+        OutT* out0 = static_cast<OutT*>(outPtrs[0]);
+        for (int c = 0; c < n; ++c)
+            if (static_cast<const InT*>(inPtrs[c]) != in0 + c || inSteps[c] != inSteps[0])
+                return false;
+        for (int k = 0; k < m; ++k)
+            if (static_cast<OutT*>(outPtrs[k]) != out0 + k || outSteps[k] != outSteps[0])
+                return false;
+        return true;
+    }
+
+    int64_t SkipRepeats(int n, int m, const uint32_t* raw, int64_t i, int64_t count)
+    {
+        for (++i; i < count; ++i) {
+            in += inStep;
+            bool same = true;
+            for (int c = 0; c < n; ++c)
+                same &= in[c] == raw[c];
+            OutT* prev = out;
+            out += outStep;
+            if (!same)
+                break;
+            for (int k = 0; k < m; ++k)
+                out[k] = prev[k];
+        }
+        return i;
+    }
+
+    uint32_t In(int c) const { return in[c]; }
+    OutT& Out(int k) { return out[k]; }
 };
 
 // Progress after a computed pixel and its copies, at the last pixel handled.
@@ -773,7 +832,7 @@ struct MvLinkKernels {
     static void Generic(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
         const int* inSteps, const int* outSteps, MvProgress* progress);
 
-    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy>
+    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
     static void Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
         const int* inSteps, const int* outSteps, MvProgress* progress);
 
@@ -840,7 +899,7 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
     for (int64_t i = 0; i < count;) {
         int32_t base = 0;
         for (int c = 0; c < n; ++c) {
-            const uint32_t s = *run.in[c];
+            const uint32_t s = run.In(c);
             raw[c] = s;
             uint32_t v;
             if constexpr (sizeof(InT) == 1)
@@ -893,9 +952,9 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
         for (int k = 0; k < m; ++k) {
             const uint32_t r = A == Arith::Shift ? acc[k] >> cell.sh : acc[k] / f;
             if constexpr (sizeof(OutT) == 1)
-                *run.out[k] = useOut ? out8[k * outLen + (r >> 4)] : uint8_t(r >> 8);
+                run.Out(k) = useOut ? out8[k * outLen + (r >> 4)] : uint8_t(r >> 8);
             else
-                *run.out[k] = useOut ? out16[k * outLen + (r >> 4)] : uint16_t(r);
+                run.Out(k) = useOut ? out16[k * outLen + (r >> 4)] : uint16_t(r);
         }
         i = run.SkipRepeats(n, m, raw, i, count);
         ReportRun(progress, i, count);
@@ -906,7 +965,7 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
 // (tetrahedral in two layers) or four in one simplex, shift arithmetic, M outputs (1..8)
 // summed without loops; M = 0 takes the output count at run time (the lazy path, which
 // fills the nodes it meets).
-template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy>
+template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
 void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
     const int* inSteps, const int* outSteps, MvProgress* progress)
 {
@@ -954,13 +1013,14 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
         MV_RAISE(PtrInvalid, nullptr);
     }
 
-    Run<InT, OutT> run(N, m, count, inPtrs, outPtrs, inSteps, outSteps);
+    std::conditional_t<Packed, PackedRun<InT, OutT>, Run<InT, OutT>> run(
+        N, m, count, inPtrs, outPtrs, inSteps, outSteps);
     uint32_t raw[N];
     for (int64_t i = 0; i < count;) {
         uint32_t fr[N];
         uint32_t base = 0;
         for (int c = 0; c < N; ++c) {
-            const uint32_t s = *run.in[c];
+            const uint32_t s = run.In(c);
             raw[c] = s;
             if constexpr (I == InMode::In8) {
                 base += uint32_t(byteCell[c][s] >> 32);
@@ -1058,11 +1118,11 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
         for (int k = 0; k < m; ++k) {
             const uint32_t r = acc[k] >> cell.sh;
             if constexpr (O == OutMode::Out16)
-                *run.out[k] = uint16_t(r);
+                run.Out(k) = uint16_t(r);
             else if constexpr (O == OutMode::Out16Curve)
-                *run.out[k] = out16[k * outLen + int(r >> 4)];
+                run.Out(k) = out16[k * outLen + int(r >> 4)];
             else
-                *run.out[k] = out8[k * out8Stride + int(r >> 4)];
+                run.Out(k) = out8[k * out8Stride + int(r >> 4)];
         }
         i = run.SkipRepeats(N, m, raw, i, count);
         ReportRun(progress, i, count);
@@ -1074,18 +1134,28 @@ void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const 
     const int* inSteps, const int* outSteps, MvProgress* progress)
 {
     if (link.IsLazy()) {
-        Written<I, O, N, LinearK, 0, true>(link, count, in, out, inSteps, outSteps, progress);
+        Written<I, O, N, LinearK, 0, true, false>(link, count, in, out, inSteps, outSteps, progress);
         return;
     }
-    switch (link.mOutputChannels) {
-    case 1: Written<I, O, N, LinearK, 1, false>(link, count, in, out, inSteps, outSteps, progress); break;
-    case 2: Written<I, O, N, LinearK, 2, false>(link, count, in, out, inSteps, outSteps, progress); break;
-    case 3: Written<I, O, N, LinearK, 3, false>(link, count, in, out, inSteps, outSteps, progress); break;
-    case 4: Written<I, O, N, LinearK, 4, false>(link, count, in, out, inSteps, outSteps, progress); break;
-    case 5: Written<I, O, N, LinearK, 5, false>(link, count, in, out, inSteps, outSteps, progress); break;
-    case 6: Written<I, O, N, LinearK, 6, false>(link, count, in, out, inSteps, outSteps, progress); break;
-    case 7: Written<I, O, N, LinearK, 7, false>(link, count, in, out, inSteps, outSteps, progress); break;
-    default: Written<I, O, N, LinearK, 8, false>(link, count, in, out, inSteps, outSteps, progress); break;
+    using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
+    using OutT = std::conditional_t<O == OutMode::Out8, uint8_t, uint16_t>;
+    const int m = link.mOutputChannels;
+    const bool packed = PackedRun<InT, OutT>::Fits(N, m, count, in, out, inSteps, outSteps);
+    auto run = [&]<int M>() {
+        if (packed)
+            Written<I, O, N, LinearK, M, false, true>(link, count, in, out, inSteps, outSteps, progress);
+        else
+            Written<I, O, N, LinearK, M, false, false>(link, count, in, out, inSteps, outSteps, progress);
+    };
+    switch (m) {
+    case 1: run.template operator()<1>(); break;
+    case 2: run.template operator()<2>(); break;
+    case 3: run.template operator()<3>(); break;
+    case 4: run.template operator()<4>(); break;
+    case 5: run.template operator()<5>(); break;
+    case 6: run.template operator()<6>(); break;
+    case 7: run.template operator()<7>(); break;
+    default: run.template operator()<8>(); break;
     }
 }
 
