@@ -773,13 +773,13 @@ struct PackedRun {
     {
         if (count < 2)
             return false;
-        const InT* in0 = static_cast<const InT*>(inPtrs[0]);
-        OutT* out0 = static_cast<OutT*>(outPtrs[0]);
+        // Addresses compared as integers: planar pointers need not lie in one array.
+        const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
         for (int c = 0; c < n; ++c)
-            if (static_cast<const InT*>(inPtrs[c]) != in0 + c || inSteps[c] != inSteps[0])
+            if (at(inPtrs[c]) != at(inPtrs[0]) + c * sizeof(InT) || inSteps[c] != inSteps[0])
                 return false;
         for (int k = 0; k < m; ++k)
-            if (static_cast<OutT*>(outPtrs[k]) != out0 + k || outSteps[k] != outSteps[0])
+            if (at(outPtrs[k]) != at(outPtrs[0]) + k * sizeof(OutT) || outSteps[k] != outSteps[0])
                 return false;
         return true;
     }
@@ -860,7 +860,7 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
     const ShiftCell cell(link.mGridShift);
     // The grid step: 65535 / (g - 1) rounded up for division, the shift step otherwise.
     const uint32_t f = A == Arith::Shift ? cell.step : g < 2 ? 65535u : (g + 65533u) / (g - 1);
-    const uint32_t kDivisor = A == Arith::Shift ? cell.mask : f;
+    const uint32_t shareDivisor = A == Arith::Shift ? cell.mask : f;
     const bool useIn = link.mUseInputCurves;
     const bool useOut = link.mUseOutputCurves;
     const uint16_t* in16 = link.mInputCurves16.data();
@@ -942,7 +942,7 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
         } else {
             const uint32_t fK = frac[3];
             for (int j = 0; j <= len; ++j) {
-                u[j] = fK < kDivisor ? (w[j] * fK) / kDivisor : w[j];
+                u[j] = fK < shareDivisor ? (w[j] * fK) / shareDivisor : w[j];
                 w[j] -= u[j];
             }
             addLayer(base, w, len + 1);

@@ -975,10 +975,10 @@ TEST(MvLinkGeneric, CopiesAndResampledCopies)
     EXPECT_EQ(resampled.GetGridPoints(), 17);
     EXPECT_TRUE(resampled.UsesInputCurves());
     const Reference ref({3, 4, 9, false, false});
+    const Reference grid17({3, 4, 17, false, false});
     for (int node : {0, 1, 100, 4912}) {
-        const std::vector<uint32_t> coords{Reference({3, 4, 17, false, false}).Coordinate(node / 289),
-            Reference({3, 4, 17, false, false}).Coordinate(node / 17 % 17),
-            Reference({3, 4, 17, false, false}).Coordinate(node % 17)};
+        const std::vector<uint32_t> coords{
+            grid17.Coordinate(node / 289), grid17.Coordinate(node / 17 % 17), grid17.Coordinate(node % 17)};
         uint16_t values[4];
         resampled.GetNodeValues(node, values);
         const auto want = ref.Pixel(Kind::Shift, false, false, coords);
