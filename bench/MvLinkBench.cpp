@@ -287,7 +287,8 @@ void Threaded(benchmark::State& state, int grid)
 
 // Lazy against eager: a 33^3 link filled while 4 threads apply it to the random image,
 // against FillTables followed by the same 4-thread application, and against the
-// application alone on a filled link (the difference is the filling time).
+// application alone on a filled link (the difference is the filling time); "setup_ms" is
+// the time of Init and FillTables.
 enum class Fill { Eager, Lazy, Filled };
 
 void FillAndApply(benchmark::State& state, Fill mode)
@@ -305,11 +306,14 @@ void FillAndApply(benchmark::State& state, Fill mode)
     SampledLink filled(sampler, context);
     filled.Init(3, 4, 33, 0);
     filled.FillTables(true, true, nullptr);
+    double fillSeconds = 0.0;
     for (auto _ : state) {
         SampledLink fresh(sampler, context);
         if (mode != Fill::Filled) {
+            const auto start = std::chrono::steady_clock::now();
             fresh.Init(3, 4, 33, mode == Fill::Lazy ? MvLinkGeneric::kLazy : 0);
             fresh.FillTables(true, true, nullptr);
+            fillSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         const MvLinkGeneric& link = mode == Fill::Filled ? filled : fresh;
         std::vector<std::thread> threads;
@@ -322,6 +326,8 @@ void FillAndApply(benchmark::State& state, Fill mode)
             th.join();
         benchmark::DoNotOptimize(dst.data());
     }
+    // Init and FillTables alone (the lazy one fills the curves only).
+    state.counters["setup_ms"] = benchmark::Counter(fillSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void Register()

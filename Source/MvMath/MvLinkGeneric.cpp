@@ -805,6 +805,10 @@ struct PackedRun {
     OutT& Out(int k) { return out[k]; }
 };
 
+// A lazy run asks every 4096 pixels whether the table became complete, and then goes
+// on without testing the nodes.
+constexpr int64_t kLazyCheckInterval = 4096;
+
 // Progress after a computed pixel and its copies, at the last pixel handled.
 inline void ReportRun(MvProgress* progress, int64_t next, int64_t count)
 {
@@ -832,9 +836,11 @@ struct MvLinkKernels {
     static void Generic(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
         const int* inSteps, const int* outSteps, MvProgress* progress);
 
+    // Pixels first .. first + count - 1 of a run of total (for the progress); answers the
+    // pixels done, fewer than count when a lazy run finds the table complete.
     template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
-    static void Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
-        const int* inSteps, const int* outSteps, MvProgress* progress);
+    static int64_t Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
+        const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total);
 
     template <int N, bool LinearK>
     static void DispatchWritten(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
@@ -876,6 +882,7 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
     const std::atomic<uint8_t>* filled = link.IsLazy() ? link.mNodeFilled.get() : nullptr;
 
     Run<InT, OutT> run(n, m, count, inPtrs, outPtrs, inSteps, outSteps);
+    int64_t checked = 0;
     uint32_t raw[MvLinkGeneric::kMaxInputs];
     uint32_t frac[MvLinkGeneric::kMaxInputs];
     int order[MvLinkGeneric::kMaxInputs];
@@ -958,6 +965,11 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
         }
         i = run.SkipRepeats(n, m, raw, i, count);
         ReportRun(progress, i, count);
+        if (filled && i - checked >= kLazyCheckInterval) {
+            checked = i;
+            if (!link.IsLazy())
+                filled = nullptr;
+        }
     }
 }
 
@@ -966,8 +978,8 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
 // summed without loops; M = 0 takes the output count at run time (the lazy path, which
 // fills the nodes it meets).
 template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
-void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
-    const int* inSteps, const int* outSteps, MvProgress* progress)
+int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
+    const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total)
 {
     using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
     using OutT = std::conditional_t<O == OutMode::Out8, uint8_t, uint16_t>;
@@ -1016,6 +1028,7 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
     std::conditional_t<Packed, PackedRun<InT, OutT>, Run<InT, OutT>> run(
         N, m, count, inPtrs, outPtrs, inSteps, outSteps);
     uint32_t raw[N];
+    int64_t checked = 0;
     for (int64_t i = 0; i < count;) {
         uint32_t fr[N];
         uint32_t base = 0;
@@ -1125,27 +1138,45 @@ void MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* co
                 run.Out(k) = out8[k * out8Stride + int(r >> 4)];
         }
         i = run.SkipRepeats(N, m, raw, i, count);
-        ReportRun(progress, i, count);
+        ReportRun(progress, first + i, total);
+        if constexpr (Lazy) {
+            if (i - checked >= kLazyCheckInterval) {
+                checked = i;
+                if (!link.IsLazy())
+                    return i;
+            }
+        }
     }
+    return count;
 }
 
 template <InMode I, OutMode O, int N, bool LinearK>
 void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress)
 {
-    if (link.IsLazy()) {
-        Written<I, O, N, LinearK, 0, true, false>(link, count, in, out, inSteps, outSteps, progress);
-        return;
-    }
     using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
     using OutT = std::conditional_t<O == OutMode::Out8, uint8_t, uint16_t>;
+    int64_t done = 0;
+    if (link.IsLazy()) {
+        done = Written<I, O, N, LinearK, 0, true, false>(link, count, in, out, inSteps, outSteps, progress, 0, count);
+        if (done >= count)
+            return;
+    }
+    // The rest of the run, once the table is complete, without the lazy tests.
     const int m = link.mOutputChannels;
-    const bool packed = PackedRun<InT, OutT>::Fits(N, m, count, in, out, inSteps, outSteps);
+    const void* inRest[N];
+    void* outRest[8];
+    for (int c = 0; c < N; ++c)
+        inRest[c] = done ? static_cast<const InT*>(in[c]) + done * inSteps[c] : in[c];
+    for (int k = 0; k < m; ++k)
+        outRest[k] = done ? static_cast<OutT*>(out[k]) + done * outSteps[k] : out[k];
+    const int rest = int(count - done);
+    const bool packed = PackedRun<InT, OutT>::Fits(N, m, rest, inRest, outRest, inSteps, outSteps);
     auto run = [&]<int M>() {
         if (packed)
-            Written<I, O, N, LinearK, M, false, true>(link, count, in, out, inSteps, outSteps, progress);
+            Written<I, O, N, LinearK, M, false, true>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
         else
-            Written<I, O, N, LinearK, M, false, false>(link, count, in, out, inSteps, outSteps, progress);
+            Written<I, O, N, LinearK, M, false, false>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
     };
     switch (m) {
     case 1: run.template operator()<1>(); break;

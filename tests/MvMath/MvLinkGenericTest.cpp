@@ -753,6 +753,31 @@ TEST(MvLinkGeneric, LazyLinkGivesTheEagerSamplesAndFillsOnlyWhatItReads)
     }
 }
 
+// A lazy table that becomes complete within a run goes on without its node tests; the
+// samples and the progress are those of the eager table.
+TEST(MvLinkGeneric, LazyRunThatCompletesTheTable)
+{
+    for (const Model& model : {Model{3, 4, 3, true, true}, Model{4, 2, 2, false, true}, Model{3, 9, 3, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << model.n << " in, " << model.m << " out");
+        FunctionLink eager, lazy;
+        MakeLink(eager, model);
+        MakeLink(lazy, model, MvLinkGeneric::kLazy);
+        auto pixels = Samples(model.n, false, 140000, 12, model.g);
+        std::fill(pixels.begin() + 70000, pixels.begin() + 70100, pixels[70000]);  // a flat stretch
+        ProgressLog reports[2];
+        for (const FunctionLink* link : {&eager, &lazy}) {
+            ProgressLog& log = reports[link == &lazy];
+            const auto got = RunPixels<uint16_t, uint16_t>(model.n, model.m, pixels,
+                [&](int count, auto in, auto out, auto is, auto os) { link->ApplyPlanes16(count, in, out, is, os, &log); });
+            if (link == &lazy)
+                EXPECT_EQ(got, Apply(eager, Op::Planes16, pixels));
+        }
+        EXPECT_TRUE(lazy.IsLUTComplete());
+        EXPECT_EQ(reports[1].values, reports[0].values);
+        EXPECT_EQ(reports[0].values.size(), 2u);
+    }
+}
+
 TEST(MvLinkGeneric, SetNodeValuesCompletesALazyTable)
 {
     MvLinkGeneric link;
