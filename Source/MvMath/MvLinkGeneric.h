@@ -100,7 +100,8 @@ public:
     // K kernels (4 inputs or more, error 23 for fewer) interpolate the fourth input
     // linearly between two layers and the others by a simplex in each. The written-out
     // kernels take the sample depths (8: bytes, else 16-bit) and handle 1..8 outputs
-    // (error 23 otherwise). Before Init: error 20.
+    // (error 23 otherwise). Nothing happens before Init (no channels); a grid without curve
+    // tables (SetGrid alone) is error 20.
     virtual void InterpSimplex8(int count, const uint8_t* const* in, uint8_t* const* out, const int* inSteps,
         const int* outSteps, MvProgress* progress) const;
     virtual void InterpSimplex16(int count, const uint16_t* const* in, uint16_t* const* out, const int* inSteps,

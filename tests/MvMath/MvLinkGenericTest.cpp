@@ -690,6 +690,9 @@ TEST(MvLinkGeneric, RefusedSetUpLeavesTheLinkAsItWas)
     uint16_t o = 0;
     // No channels yet: the kernels return without touching anything.
     EXPECT_EQ(ErrorCode([&] { empty.ApplyOne16(&v, &o); }), 0);
+    MvLinkGeneric gridOnly;
+    gridOnly.SetGrid(1, 1, 2, 0);
+    EXPECT_EQ(ErrorCode([&] { gridOnly.ApplyOne16(&v, &o); }), MvErr::PtrInvalid);
     EXPECT_EQ(ErrorCode([&] { link.ApplyOne16(&v, nullptr); }), MvErr::ArgErr);
     EXPECT_EQ(ErrorCode([&] { link.MvLinkGeneric::ComputeNode(nullptr, &o); }), MvErr::ArgErr);
     EXPECT_EQ(ErrorCode([&] { link.MvLinkGeneric::MapOutput8(nullptr, nullptr); }), 0);
