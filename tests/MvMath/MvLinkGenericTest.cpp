@@ -772,8 +772,9 @@ TEST(MvLinkGeneric, LazyRunThatCompletesTheTable)
             ProgressLog& log = reports[link == &lazy];
             const auto got = RunPixels<uint16_t, uint16_t>(model.n, model.m, pixels,
                 [&](int count, auto in, auto out, auto is, auto os) { link->ApplyPlanes16(count, in, out, is, os, &log); });
-            if (link == &lazy)
+            if (link == &lazy) {
                 EXPECT_EQ(got, Apply(eager, Op::Planes16, pixels));
+            }
         }
         EXPECT_TRUE(lazy.IsLUTComplete());
         EXPECT_EQ(reports[1].values, reports[0].values);
