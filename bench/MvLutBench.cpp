@@ -183,6 +183,25 @@ void BM_Lookup17CmykMatrixAllCores(benchmark::State& state)
 constexpr int kSide = 4096;
 constexpr int64_t kPixels = int64_t(kSide) * kSide;
 
+// RGB (0..1) to CMYK 0..100: a separation with grey-component replacement and a dot-gain
+// curve, smooth but not linear (a linear source would put many interpolated values on
+// exact rounding ties, which no measured profile does).
+class RgbToCmyk : public MvTrafo {
+public:
+    int GetSrcDim() const override { return 3; }
+    int GetDstDim(int) const override { return 4; }
+    int GetSrcColorType() const override { return kRgb; }
+    int GetDstColorType(int) const override { return kCmyk; }
+    bool Prepare(int) override { return true; }
+    MvVector Transform(const MvVector& in, MvTrafoInfo**) override
+    {
+        const double c = 1.0 - in[0], m = 1.0 - in[1], y = 1.0 - in[2];
+        const double k = 0.7 * std::min(c, std::min(m, y));
+        const auto gain = [](double v) { return 100.0 * std::pow(std::max(v, 0.0), 0.85); };
+        return MvVector(4, kCmyk, gain(c - 0.6 * k), gain(m - 0.6 * k), gain(y - 0.55 * k), gain(k));
+    }
+};
+
 // CMYK (0..1) to RGB 0..255: a soft print simulation.
 class CmykToRgb : public MvTrafo {
 public:
@@ -227,9 +246,9 @@ MvTrafoLutTrafo* NewTable(MvTrafo* source, int scheme, int inputs, int points)
 
 MvTrafoLutTrafo* NewRgbToCmyk()
 {
-    MvTrafoList* chain = NewChain();
-    MvTrafoLutTrafo* lut = NewTable(chain, kMvWeightsSimplex, 3, 33);
-    chain->Release();
+    auto* source = new RgbToCmyk();
+    MvTrafoLutTrafo* lut = NewTable(source, kMvWeightsSimplex, 3, 33);
+    source->Release();
     return lut;
 }
 
@@ -307,23 +326,20 @@ void VersusLcms(benchmark::State& state, MvTrafoLutTrafo* lut, cmsHTRANSFORM tra
     lut->Release();
 }
 
-void BM_RgbToCmyk8VersusLcms(benchmark::State& state)
+template <class T>
+void RgbToCmykVersusLcms(benchmark::State& state)
 {
-    MvTrafoList* chain = NewChain();
-    cmsHTRANSFORM transform =
-        NewLcmsTransform(chain, 3, 4, 100.0, 33, cmsSigRgbData, cmsSigCmykData, TYPE_RGB_8, TYPE_CMYK_8);
-    chain->Release();
-    VersusLcms<uint8_t>(state, NewRgbToCmyk(), transform, 3, 4);
+    auto* source = new RgbToCmyk();
+    const bool wide = sizeof(T) == 2;
+    cmsHTRANSFORM transform = NewLcmsTransform(source, 3, 4, 100.0, 33, cmsSigRgbData, cmsSigCmykData,
+        wide ? TYPE_RGB_16 : TYPE_RGB_8, wide ? TYPE_CMYK_16 : TYPE_CMYK_8);
+    source->Release();
+    VersusLcms<T>(state, NewRgbToCmyk(), transform, 3, 4);
 }
 
-void BM_RgbToCmyk16VersusLcms(benchmark::State& state)
-{
-    MvTrafoList* chain = NewChain();
-    cmsHTRANSFORM transform =
-        NewLcmsTransform(chain, 3, 4, 100.0, 33, cmsSigRgbData, cmsSigCmykData, TYPE_RGB_16, TYPE_CMYK_16);
-    chain->Release();
-    VersusLcms<uint16_t>(state, NewRgbToCmyk(), transform, 3, 4);
-}
+void BM_RgbToCmyk8VersusLcms(benchmark::State& state) { RgbToCmykVersusLcms<uint8_t>(state); }
+
+void BM_RgbToCmyk16VersusLcms(benchmark::State& state) { RgbToCmykVersusLcms<uint16_t>(state); }
 
 void BM_CmykToRgb8VersusLcms(benchmark::State& state)
 {

@@ -1,10 +1,7 @@
 #include "MvMath/MvLutKernel.h"
 
 #include <climits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 #include "MvCore/MvConvert.h"
 #include "MvMath/MvInterpolation.h"
@@ -95,8 +92,6 @@ constexpr int kOrder[8][3] = {
 
 inline int OrderIndex(const double* f) { return (f[0] >= f[1]) * 4 + (f[1] >= f[2]) * 2 + (f[0] >= f[2]); }
 
-// w t where the general path adds it (w not 0), else +0; see the class comment.
-inline double Term(double w, double t) { return w != 0.0 ? w * t : 0.0; }
 
 // MvRangeCode through a multiplication where that cannot change the code: the product
 // differs from (x - min) steps / span by a few units in the last place, so only a sum
@@ -122,41 +117,73 @@ inline unsigned ChannelCode(const double* node, const int64_t* o, const double* 
 {
     double sum = node[j] * w[0];
     for (int k = 1; k < K; ++k)
-        sum += Term(w[k], node[o[k] + j]);
+        if (w[k] != 0.0)
+            sum += w[k] * node[o[k] + j];
     return FastCode(sum, code, steps);
 }
 
-#if defined(__SSE2__)
-// Channels j and j + 1 at once, with the arithmetic of ChannelCode lane by lane (a masked
-// product is Term); a lane that FastCode would send to the division goes through
-// MvRangeCode on its own.
-template <int K>
-inline void PairCodes(const double* node, const int64_t* o, const double* w, int j, const MvLutKernel::Code* code,
-    double steps, unsigned* out)
+#if defined(__GNUC__)
+#define MV_LUT_VECTORS 1
+// L channels at once with the arithmetic of ChannelCode lane by lane, in GCC's generic
+// vectors: SSE2 pairs by default, one AVX register for four lanes in the AVX2 copy of the
+// kernel (same operations, same results). A lane that FastCode would send to the
+// division takes MvRangeCode.
+typedef double MvReal2 __attribute__((vector_size(16)));
+typedef long long MvMask2 __attribute__((vector_size(16)));
+typedef int MvWhole2 __attribute__((vector_size(8)));
+typedef double MvReal4 __attribute__((vector_size(32)));
+typedef long long MvMask4 __attribute__((vector_size(32)));
+typedef int MvWhole4 __attribute__((vector_size(16)));
+
+template <int L>
+struct Lanes;
+template <>
+struct Lanes<2> {
+    using Real = MvReal2;
+    using Mask = MvMask2;
+    using Whole = MvWhole2;
+};
+template <>
+struct Lanes<4> {
+    using Real = MvReal4;
+    using Mask = MvMask4;
+    using Whole = MvWhole4;
+};
+
+template <int L>
+[[gnu::always_inline]] inline void LoadLanes(const double* p, typename Lanes<L>::Real& v)
 {
-    const __m128d zero = _mm_setzero_pd();
-    __m128d sum = _mm_mul_pd(_mm_loadu_pd(node + j), _mm_set1_pd(w[0]));
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <int K, int L>
+[[gnu::always_inline]] inline void GroupCodes(const double* node, const int64_t* o, const double* w, int j,
+    const MvLutKernel::Code* code, double steps, unsigned* out)
+{
+    using Real = typename Lanes<L>::Real;
+    using Mask = typename Lanes<L>::Mask;
+    using Whole = typename Lanes<L>::Whole;
+    Real sum, t;
+    LoadLanes<L>(node + j, sum);
+    sum *= w[0];
     for (int k = 1; k < K; ++k) {
-        const __m128d wk = _mm_set1_pd(w[k]);
-        const __m128d t = _mm_mul_pd(wk, _mm_loadu_pd(node + o[k] + j));
-        sum = _mm_add_pd(sum, _mm_and_pd(t, _mm_cmpneq_pd(wk, zero)));
+        if (w[k] != 0.0) {
+            LoadLanes<L>(node + o[k] + j, t);
+            sum += w[k] * t;
+        }
     }
-    const __m128d e = _mm_mul_pd(_mm_sub_pd(sum, _mm_set_pd(code[j + 1].min, code[j].min)),
-        _mm_set_pd(code[j + 1].scale, code[j].scale));
-    const __m128d r = _mm_add_pd(e, _mm_set1_pd(0.5));
-    const __m128i whole = _mm_cvttpd_epi32(r);
-    const __m128d frac = _mm_sub_pd(r, _mm_cvtepi32_pd(whole));
-    const __m128d ok = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(e, _mm_set1_pd(-0.25)), _mm_cmplt_pd(e, _mm_set1_pd(steps - 0.75))),
-        _mm_and_pd(_mm_cmpgt_pd(frac, _mm_set1_pd(1e-7)), _mm_cmplt_pd(frac, _mm_set1_pd(1.0 - 1e-7))));
-    if (_mm_movemask_pd(ok) == 3) {
-        out[0] = unsigned(_mm_cvtsi128_si32(whole));
-        out[1] = unsigned(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)));
-        return;
+    Real lo = {}, scale = {};
+    for (int l = 0; l < L; ++l) {
+        lo[l] = code[j + l].min;
+        scale[l] = code[j + l].scale;
     }
-    double lanes[2];
-    _mm_storeu_pd(lanes, sum);
-    out[0] = MvRangeCode(lanes[0], code[j].min, code[j].max, steps);
-    out[1] = MvRangeCode(lanes[1], code[j + 1].min, code[j + 1].max, steps);
+    const Real e = (sum - lo) * scale;
+    const Real r = e + 0.5;
+    const Whole whole = __builtin_convertvector(r, Whole);
+    const Real frac = r - __builtin_convertvector(whole, Real);
+    const Mask ok = (e > -0.25) & (e < steps - 0.75) & (frac > 1e-7) & (frac < 1.0 - 1e-7);
+    for (int l = 0; l < L; ++l)
+        out[l] = ok[l] ? unsigned(whole[l]) : MvRangeCode(sum[l], code[j + l].min, code[j + l].max, steps);
 }
 #endif
 
@@ -268,7 +295,7 @@ void MvLutKernel::Corners(const double* f, Variant variant, MvLutCorners& out) c
 // converts. A block's source pixels are all read before its destination is written, so
 // source and destination may share one buffer pixel for pixel.
 template <class T, int N, int D>
-void MvLutKernel::RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+[[gnu::always_inline]] inline void MvLutKernel::RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
     const int* srcStrides, const int* dstStrides) const
 {
     constexpr bool kWide = sizeof(T) == 2;
@@ -347,12 +374,17 @@ void MvLutKernel::RunPixels(Variant variant, const double* values, int count, co
             const double* w = weight[q];
             const int64_t p = first + q;
             int j = 0;
-#if defined(__SSE2__)
+#if defined(MV_LUT_VECTORS)
+            unsigned group[4];
+            for (; j + 3 < channels; j += 4) {
+                GroupCodes<kCorners, 4>(node, o, w, j, code, kSteps, group);
+                for (int l = 0; l < 4; ++l)
+                    dst[j + l][p * dstStrides[j + l]] = T(group[l]);
+            }
             for (; j + 1 < channels; j += 2) {
-                unsigned pair[2];
-                PairCodes<kCorners>(node, o, w, j, code, kSteps, pair);
-                dst[j][p * dstStrides[j]] = T(pair[0]);
-                dst[j + 1][p * dstStrides[j + 1]] = T(pair[1]);
+                GroupCodes<kCorners, 2>(node, o, w, j, code, kSteps, group);
+                dst[j][p * dstStrides[j]] = T(group[0]);
+                dst[j + 1][p * dstStrides[j + 1]] = T(group[1]);
             }
 #endif
             for (; j < channels; ++j)
@@ -361,24 +393,49 @@ void MvLutKernel::RunPixels(Variant variant, const double* values, int count, co
     }
 }
 
+#if defined(MV_LUT_VECTORS) && (defined(__x86_64__) || defined(__i386__))
+#define MV_LUT_AVX2 1
+// The kernel compiled for AVX2, chosen at run time where the processor has it.
+template <class T, int N, int D>
+__attribute__((target("avx2"))) void MvLutKernel::RunPixelsAvx2(Variant variant, const double* values, int count,
+    const T* const* src, T* const* dst, const int* srcStrides, const int* dstStrides) const
+{
+    RunPixels<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+}
+#endif
+
+template <class T, int N, int D>
+void MvLutKernel::Dispatch(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+    const int* srcStrides, const int* dstStrides) const
+{
+#if defined(MV_LUT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        RunPixelsAvx2<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+        return;
+    }
+#endif
+    RunPixels<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+}
+
 template <class T>
 void MvLutKernel::Pixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
     const int* srcStrides, const int* dstStrides) const
 {
     if (mInputs == 3) {
         if (mDstDim == 4)
-            RunPixels<T, 3, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
+            Dispatch<T, 3, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
         else if (mDstDim == 3)
-            RunPixels<T, 3, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
+            Dispatch<T, 3, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
         else
-            RunPixels<T, 3, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
+            Dispatch<T, 3, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
     } else {
         if (mDstDim == 3)
-            RunPixels<T, 4, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
+            Dispatch<T, 4, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
         else if (mDstDim == 4)
-            RunPixels<T, 4, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
+            Dispatch<T, 4, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
         else
-            RunPixels<T, 4, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
+            Dispatch<T, 4, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
     }
 }
 

@@ -52,9 +52,9 @@ struct MvLutCorners {
 // arithmetic per pixel (16 bits), sums the weighted corners straight from the node values
 // and converts the sums to codes as DoubleToUInt8Range or DoubleToUInt16Range do. Source
 // code c of input i stands for UInt8ToDoubleRange(c, lo_i, hi_i) (16 bits likewise) over
-// the bounds given to Make. The pixel sums add w t only for the weights w that are not 0,
-// as the general path does, but without branches: a skipped term adds +0, which can only
-// turn a sum of -0 into +0, and both give the same code.
+// the bounds given to Make. The sums add the corners whose weight is not 0 in corner
+// order, as the general path does, several output channels at once in vector registers
+// (AVX2 where the processor has it); results equal the general path's value for value.
 //
 // A kernel only reads itself after Make, so several threads may run it at once.
 class MV_EXPORT MvLutKernel {
@@ -118,6 +118,12 @@ private:
     MvLutKernel() = default;
     template <class T, int N, int D>
     void RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+        const int* srcStrides, const int* dstStrides) const;
+    template <class T, int N, int D>
+    void RunPixelsAvx2(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+        const int* srcStrides, const int* dstStrides) const;
+    template <class T, int N, int D>
+    void Dispatch(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
         const int* srcStrides, const int* dstStrides) const;
     template <class T>
     void Pixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
