@@ -1,5 +1,6 @@
 #include "MvMath/MvLutKernel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -341,8 +342,11 @@ template <class T, int N, int D>
                 }
             }
             const int order = OrderIndex(f);
-            const int* abc = kOrder[order];
-            const double fa = f[abc[0]], fb = f[abc[1]], fc = f[abc[2]];
+            // The sorted fractions by a min-max network (the same values as read through the
+            // order, without waiting for it).
+            const double upper01 = std::max(f[0], f[1]), lower01 = std::min(f[0], f[1]);
+            const double fa = std::max(upper01, f[2]), rest = std::min(upper01, f[2]);
+            const double fb = std::max(lower01, rest), fc = std::min(lower01, rest);
             const double w[4] = {1.0 - fa, fa - fb, fb - fc, fc};
             const int64_t o[4] = {0, mOrderOffset[order][0], mOrderOffset[order][1], far};
             const double* node = values + base;
