@@ -11,26 +11,14 @@ namespace {
 
 using Variant = MvLutKernel::Variant;
 
-// Inputs 0..2 in descending fraction order, equal fractions in input order: the order of
-// the stable insertion sort of the simplex weights, by comparisons.
-inline void Order3(const double* f, int& a, int& b, int& c)
-{
-    if (f[0] >= f[1]) {
-        if (f[1] >= f[2]) {
-            a = 0, b = 1, c = 2;
-        } else if (f[0] >= f[2]) {
-            a = 0, b = 2, c = 1;
-        } else {
-            a = 2, b = 0, c = 1;
-        }
-    } else if (f[0] >= f[2]) {
-        a = 1, b = 0, c = 2;
-    } else if (f[1] >= f[2]) {
-        a = 1, b = 2, c = 0;
-    } else {
-        a = 2, b = 1, c = 0;
-    }
-}
+// The inputs 0..2 of each order index of the first three fractions in descending fraction
+// order, equal fractions in input order (the order of the stable insertion sort of the
+// simplex weights): bit 2 of the index is f0 >= f1, bit 1 f1 >= f2, bit 0
+// f0 >= f2. The two impossible indices (1 and 6) repeat a neighbour.
+constexpr int kOrder[8][3] = {
+    {2, 1, 0}, {1, 0, 2}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {0, 1, 2}, {0, 1, 2}};
+
+inline int OrderIndex(const double* f) { return (f[0] >= f[1]) * 4 + (f[1] >= f[2]) * 2 + (f[0] >= f[2]); }
 
 // The weights pass through the same operations as in MvInterpolation.cpp (Simplex,
 // SimplexLinearFourth, SplitLower), so the values agree to the last bit; corners that the
@@ -38,8 +26,8 @@ inline void Order3(const double* f, int& a, int& b, int& c)
 template <int N>
 inline void CellCorners(const double* f, const int64_t* stride, Variant variant, MvLutCorners& out)
 {
-    int a, b, c;
-    Order3(f, a, b, c);
+    const int* order = kOrder[OrderIndex(f)];
+    const int a = order[0], b = order[1], c = order[2];
     const double w[4] = {1.0 - f[a], f[a] - f[b], f[b] - f[c], f[c]};
     const int64_t o[4] = {0, stride[a], stride[a] + stride[b], stride[a] + stride[b] + stride[c]};
     int n = 0;
@@ -84,14 +72,6 @@ inline void CellCorners(const double* f, const int64_t* stride, Variant variant,
     }
     out.count = n;
 }
-
-// The inputs of each order index of the first three fractions (descending fraction, equal
-// fractions in input order): bit 2 of the index is f0 >= f1, bit 1 f1 >= f2, bit 0
-// f0 >= f2. The two impossible indices (1 and 6) repeat a neighbour.
-constexpr int kOrder[8][3] = {
-    {2, 1, 0}, {1, 0, 2}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {0, 1, 2}, {0, 1, 2}};
-
-inline int OrderIndex(const double* f) { return (f[0] >= f[1]) * 4 + (f[1] >= f[2]) * 2 + (f[0] >= f[2]); }
 
 
 // MvRangeCode through a multiplication where that cannot change the code: the product
@@ -253,10 +233,8 @@ std::unique_ptr<MvLutKernel> MvLutKernel::Make(const MvArray<int>& gridPoints, i
         axis.offset.resize(256);
         axis.fraction.resize(256);
         for (unsigned c = 0; c < 256; ++c) {
-            const double x = MvCodeValue(c, 255u, 255.0, k->mSrcMin[i], k->mSrcMax[i]);
-            const double v = k->mRanged ? (x - k->mLo[i]) / k->mWidth[i] : x;
             int cell = 0;
-            MvUnitCell(v, k->mGrid[i], cell, axis.fraction[c]);
+            k->Locate(i, MvCodeValue(c, 255u, 255.0, k->mSrcMin[i], k->mSrcMax[i]), cell, axis.fraction[c]);
             axis.offset[c] = int32_t(cell * k->mStride[i]);
         }
     }
@@ -331,10 +309,8 @@ template <class T, int N, int D>
                 in[i] += srcStrides[i];
                 if constexpr (kWide) {
                     // The arithmetic of the 8-bit tables, per pixel.
-                    const double x = MvCodeValue(c, 65535u, 65535.0, mSrcMin[i], mSrcMax[i]);
-                    const double v = mRanged ? (x - mLo[i]) / mWidth[i] : x;
                     int index = 0;
-                    MvUnitCell(v, mGrid[i], index, f[i]);
+                    Locate(i, MvCodeValue(c, 65535u, 65535.0, mSrcMin[i], mSrcMax[i]), index, f[i]);
                     base += index * mStride[i];
                 } else {
                     base += offset[i][c];

@@ -116,6 +116,11 @@ public:
 
 private:
     MvLutKernel() = default;
+    // The cell and fraction of input value x of input i, as MvLutTrafo::LocateCell maps it.
+    void Locate(int i, double x, int& cell, double& fraction) const
+    {
+        MvUnitCell(mRanged ? (x - mLo[i]) / mWidth[i] : x, mGrid[i], cell, fraction);
+    }
     template <class T, int N, int D>
     void RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
         const int* srcStrides, const int* dstStrides) const;
@@ -133,7 +138,7 @@ private:
     int mDstDim = 0;
     int mGrid[4] = {};
     int64_t mStride[4] = {};  // value stride of each input (nodes x destination dimension)
-    // Per order of the first three fractions (see Order3): the value offsets of the second
+    // Per order index of the first three fractions (see kOrder): the value offsets of the second
     // and third tetrahedral corners; the fourth is the sum of the three strides.
     int64_t mOrderOffset[8][2] = {};
     bool mPixels = false;  // the range and bounds allow the pixel kernels
