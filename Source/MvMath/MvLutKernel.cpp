@@ -153,18 +153,33 @@ template <int K, int L>
             sum += w[k] * t;
         }
     }
-    Real lo = {}, scale = {};
+    Real lo = {}, scale = {}, span = {};
     for (int l = 0; l < L; ++l) {
         lo[l] = code[j + l].min;
         scale[l] = code[j + l].scale;
+        span[l] = code[j + l].max - code[j + l].min;
     }
+    // FastCode for every lane; where one lane is near a tie, a clamp or not finite, the
+    // group takes MvRangeCode lane by lane: the same division, the clamps and the
+    // non-finite cases as masks (code 0 for NaN, infinities and an empty range).
     const Real e = (sum - lo) * scale;
     const Real r = e + 0.5;
-    const Whole whole = __builtin_convertvector(r, Whole);
-    const Real frac = r - __builtin_convertvector(whole, Real);
+    const Whole estimate = __builtin_convertvector(r, Whole);
+    const Real frac = r - __builtin_convertvector(estimate, Real);
     const Mask ok = (e > -0.25) & (e < steps - 0.75) & (frac > 1e-7) & (frac < 1.0 - 1e-7);
+    long long all = -1;
     for (int l = 0; l < L; ++l)
-        out[l] = ok[l] ? unsigned(whole[l]) : MvRangeCode(sum[l], code[j + l].min, code[j + l].max, steps);
+        all &= ok[l];
+    Whole codes = estimate;
+    if (!all) {
+        const Real a = (sum - lo) * steps / span;
+        const Whole whole = __builtin_convertvector(a + 0.5, Whole);
+        const Whole inside = __builtin_convertvector(Mask((a >= 0.0) & (a < steps - 0.5)), Whole);
+        const Whole top = __builtin_convertvector(Mask((a >= steps - 0.5) & (a < __builtin_inf())), Whole);
+        codes = (whole & inside) | (int(steps) & top);
+    }
+    for (int l = 0; l < L; ++l)
+        out[l] = unsigned(codes[l]);
 }
 #endif
 

@@ -294,6 +294,24 @@ TEST_F(MvLutKernelTest, ModeAndRangeChangesReachThePixelPaths)
     CheckImage<uint16_t>(*lut);
 }
 
+TEST_F(MvLutKernelTest, NodesThatAreNoNumbersGiveTheCodesOfTheConversion)
+{
+    for (const Case& c : {kCases[2], kCases[6]}) {
+        SCOPED_TRACE(c.inputs);
+        MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
+        const int d = lut->GetDstDim(0);
+        const double specials[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300};
+        MvVector node(d, c.dstType);
+        for (int k = 0; k < lut->GetCLUT().GetNodeCount(); k += 7) {
+            for (int j = 0; j < d; ++j)
+                node[j] = specials[size_t(k + j) % 4];
+            lut->SetNodeOutput(k, node);
+        }
+        CheckImage<uint8_t>(*lut);
+        CheckImage<uint16_t>(*lut);
+    }
+}
+
 TEST_F(MvLutKernelTest, SpecialisedLookupsEqualTheGeneralScheme)
 {
     for (const Case& c : kCases) {
