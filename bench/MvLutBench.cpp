@@ -398,9 +398,9 @@ BENCHMARK(BM_Lookup17CmykMatrixAllCores)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #if defined(MV_BENCH_LCMS2)
-BENCHMARK(BM_RgbToCmyk8VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CmykToRgb8VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RgbToCmyk16VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToCmyk8VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CmykToRgb8VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToCmyk16VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_RgbToCmyk8Threads)
     ->Arg(1)
