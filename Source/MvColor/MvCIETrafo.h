@@ -38,7 +38,9 @@ public:
     // the weighting matrix's).
     virtual MvVector Convert(int dstType, const MvVector& in) const;
     // Convert applied to every column (one colour per column); a matrix without columns
-    // gives an empty matrix of dstType.
+    // gives an empty matrix of dstType. XYZ and spectra to Lab take one pass over the
+    // rows with the arithmetic of this class's Convert (also for subclasses, whose Convert
+    // hands these types to it).
     virtual MvMatrix ConvertMatrix(int dstType, const MvMatrix& in) const;
 
     // The reference white ("XYZ ", three channels, every channel above 0; else error 10

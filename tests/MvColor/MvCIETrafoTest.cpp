@@ -7,6 +7,7 @@
 
 #include "MvColor/MvAppearance.h"
 #include "MvColor/MvCIELab.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvEmission.h"
 #include "MvColor/MvSpectra.h"
 #include "MvColorTestSupport.h"
@@ -498,10 +499,16 @@ TEST(MvCIETrafo, LabRoutesAgreeWithThePreviousArithmetic)
             ExpectNear(one, ReferenceSpectrumLab(s, trafo, type != MvColorType::Emission), k);
         }
         const MvMatrix all = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+        // The colour transform (which has a Convert of its own) takes the same pass.
+        const MvMatrix viaColor = ColorConvert(MvColorType::Lab, spectra);
         for (int k = 0; k < kSpectra; ++k) {
             const MvVector one = CIEConvert(MvColorType::Lab, spectra.GetColumn(k));
-            for (int c = 0; c < 3; ++c)
+            const MvVector color = ColorConvert(MvColorType::Lab, spectra.GetColumn(k));
+            for (int c = 0; c < 3; ++c) {
                 ASSERT_EQ(all(c, k), one[c]) << k;
+                ASSERT_EQ(viaColor(c, k), color[c]) << k;
+                ASSERT_EQ(color[c], one[c]) << k;
+            }
         }
     }
 }
