@@ -15,8 +15,6 @@ MV_EXPORT double S15Fixed16ToDouble(int v);
 MV_EXPORT int DoubleToFixed8(double x);
 MV_EXPORT double Fixed8ToDouble(short v);
 
-// x in [min, max] to a code 0..255 or 0..65535, rounded; codes are clamped. A degenerate
-// range (min == max) or a non-finite value gives code 0.
 // The code of x on a scale of steps (255 or 65535); inline so that pixel kernels convert
 // with the same arithmetic.
 inline unsigned MvRangeCode(double x, double min, double max, double steps)
@@ -25,8 +23,8 @@ inline unsigned MvRangeCode(double x, double min, double max, double steps)
     if (span == 0.0)
         return 0;
     const double a = (x - min) * steps / span;
-    if (!std::isfinite(a))
-        return 0;
+    if (std::isnan(a))
+        return 0;  // infinities clamp below, like any value outside the range
     if (a < 0.0)
         return 0;
     if (a >= steps - 0.5)
@@ -39,6 +37,8 @@ inline double MvCodeValue(unsigned v, unsigned mask, double steps, double min, d
 {
     return (max - min) * ((v & mask) / steps) + min;
 }
+// x in [min, max] to a code 0..255 or 0..65535, rounded; codes are clamped, infinities
+// included. A degenerate range (min == max) or a NaN gives code 0.
 MV_EXPORT uint8_t DoubleToUInt8Range(double x, double min, double max);
 MV_EXPORT uint16_t DoubleToUInt16Range(double x, double min, double max);
 // A code (only its low 8 or 16 bits) back to [min, max].

@@ -161,7 +161,7 @@ template <int K, int L>
     }
     // FastCode for every lane; where one lane is near a tie, a clamp or not finite, the
     // group takes MvRangeCode lane by lane: the same division, the clamps and the
-    // non-finite cases as masks (code 0 for NaN, infinities and an empty range).
+    // special cases as masks (code 0 for NaN and an empty range, infinities clamped).
     const Real e = (sum - lo) * scale;
     const Real r = e + 0.5;
     const Whole estimate = __builtin_convertvector(r, Whole);
@@ -175,7 +175,7 @@ template <int K, int L>
         const Real a = (sum - lo) * steps / span;
         const Whole whole = __builtin_convertvector(a + 0.5, Whole);
         const Whole inside = __builtin_convertvector(Mask((a >= 0.0) & (a < steps - 0.5)), Whole);
-        const Whole top = __builtin_convertvector(Mask((a >= steps - 0.5) & (a < __builtin_inf())), Whole);
+        const Whole top = __builtin_convertvector(Mask((a >= steps - 0.5) & (span != 0.0)), Whole);
         codes = (whole & inside) | (int(steps) & top);
     }
     for (int l = 0; l < L; ++l)
