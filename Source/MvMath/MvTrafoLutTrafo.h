@@ -64,8 +64,9 @@ public:
     int GetSrcColorType() const override { return mSrcColorType; }
     int GetDstColorType(int /*srcColorType*/) const override { return mDstColorType; }
     // Tables of 3 and 4 inputs under the simplex schemes (see MvLutKernel) sum the corners
-    // that carry weight straight from the node values, the others take the general path.
-    // Both give the same values to the last bit.
+    // that carry weight straight from the node values, other precomputed tables without
+    // second-order refinement sum the stored values in place, the rest take the general
+    // path. All give the general path's values to the last bit.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
     // Tables with source and destination channels.
     bool SupportsPixels8() const override;
