@@ -7,6 +7,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
+#include "MvMath/MvVector.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvFileSpec.h"
@@ -146,3 +147,29 @@ int MvPluginHarness::CountLogLines(const std::string& text) const
 }
 
 void MvPluginHarness::ClearLog() { mCapture->Clear(); }
+
+MvVector MvPluginHarness::Read(MvMeasDevice* device)
+{
+    MvVector reading;
+    device->GetData(reading);
+    return reading;
+}
+
+std::vector<MvVector> MvPluginHarness::ReadAll(MvMeasDevice* device, int limit)
+{
+    std::vector<MvVector> readings;
+    for (MvVector reading = Read(device); reading.GetDim() > 0 && int(readings.size()) < limit; reading = Read(device))
+        readings.push_back(reading);
+    return readings;
+}
+
+Caught Catch(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const MvError& error) {
+        return Caught{error.GetCode(), error.GetMessage() ? error.GetMessage() : "",
+            error.GetFile() ? error.GetFile() : ""};
+    }
+    return Caught{};
+}
