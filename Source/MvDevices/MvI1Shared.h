@@ -34,6 +34,7 @@ public:
 
     bool Is(const char* key) const;
     const char* Key() const { return mKey; }
+    const char* Data() const { return mData; }
 
     // An answering key: out must be there and hold at least minLength bytes. A short
     // buffer is error 6 with the key as message (quiet: none), or error 3 (argError).

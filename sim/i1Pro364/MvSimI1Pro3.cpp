@@ -52,7 +52,6 @@ const std::pair<const char*, const char*> kDefaultOptions[] = {
     {"AdaptiveMeasurement", "1"},
     {"IndicatorLedKey", "IndicatorLedOff"},
     {"OnMeasurementSuccessNoLedIndication", "1"},
-    {"AvailableResultIndexesKey", "M0;M1;M2;M3"},
     {"ResultIndexKey", "M0"},
     {"AvailableIlluminationsKey", "D50;D65;A"},
     {"MeasurementGeometryKey", "45/0"},
@@ -188,6 +187,15 @@ bool IsReady(const std::string& mode)
     return MvSimKit::GetInt(CalibratedKey(mode), 0) != 0;
 }
 
+// The result indexes a measurement fills: the three conditions with the standard head,
+// the polarised one with the others.
+std::vector<std::string> FilledIndexes()
+{
+    if (StandardHeadMounted())
+        return {kResultIndexes[0], kResultIndexes[1], kResultIndexes[2]};
+    return {kResultIndexes[3]};
+}
+
 std::string DeviceOptionValue(const std::string& key, bool* known)
 {
     if (key == "TimeUntilCalibrationExpire") {
@@ -196,6 +204,14 @@ std::string DeviceOptionValue(const std::string& key, bool* known)
         return calibrated ? MvSimKit::GetValue("i1Pro3/expiry", "0") : "0";
     }
     const std::optional<std::string> value = MvSimKit::FindValue(OptionKey(key));
+    if (key == "AvailableResultIndexesKey" && !value) {
+        // The conditions of the mounted head, unless a test set the list.
+        *known = true;
+        std::string list;
+        for (const std::string& index : FilledIndexes())
+            list += (list.empty() ? "" : ";") + index;
+        return list;
+    }
     *known = value.has_value();
     return value.value_or("");
 }
@@ -239,16 +255,8 @@ std::vector<float> SampleSpectrum(const std::string& resultIndex, int sample)
         if (found != spectra.set.end())
             return found->second;
     }
-    return MvSimI1Pro3::GeneratedSpectrum(resultIndex, sample);
-}
-
-// The result indexes a measurement fills: the three conditions with the standard head,
-// the polarised one with the others.
-std::vector<std::string> FilledIndexes()
-{
-    if (StandardHeadMounted())
-        return {kResultIndexes[0], kResultIndexes[1], kResultIndexes[2]};
-    return {kResultIndexes[3]};
+    // A table's chart scan numbers the samples of each row on from the rows before it.
+    return MvSimI1Pro3::GeneratedSpectrum(resultIndex, sample + MvSimKit::GetInt("i1Pro3/sampleOffset", 0));
 }
 
 std::string ReadIndex() { return MvSimKit::GetValue(OptionKey("ResultIndexKey"), "M0"); }
@@ -300,7 +308,10 @@ I1PRO3_ResultType I1PRO3_GetConnectionStatus(I1PRO3_DeviceHandle handle)
     const int device = DeviceIndex(handle);
     if (device < 0 || !IsConnected(device))
         return 0;
-    return IsOpenDevice(device) ? kI1Pro3Open : kI1Pro3Attached;
+    // A scanning table reports its own values once its extensions are registered.
+    if (IsOpenDevice(device))
+        return MvSimKit::GetInt("i1Pro3/table/openStatus", kI1Pro3Open);
+    return MvSimKit::GetInt("i1Pro3/table/attachedStatus", kI1Pro3Attached);
 }
 
 I1PRO3_ResultType I1PRO3_RegisterDeviceEventHandler(I1PRO3_DeviceEventHandler handler, void* context)
@@ -370,11 +381,12 @@ I1PRO3_ResultType I1PRO3_SetOption(I1PRO3_DeviceHandle handle, const char* key, 
         return Fail("I1PRO3_SetOption", code);
     const std::string name = key ? key : "";
     const std::string text = value ? value : "";
-    if (!value || !MvSimKit::FindValue(OptionKey(name)))
+    if (!value || (!MvSimKit::FindValue(OptionKey(name)) && name != "AvailableResultIndexesKey"))
         return Fail("I1PRO3_SetOption", kInvalidArgument);
     if (name == "MeasurementMode" && !ListHas(MvSimKit::GetValue(OptionKey("AvailableMeasurementModes")), text))
         return Fail("I1PRO3_SetOption", kInvalidArgument);
-    if (name == "ResultIndexKey" && !ListHas(MvSimKit::GetValue(OptionKey("AvailableResultIndexesKey")), text))
+    if (name == "ResultIndexKey" &&
+        !ListHas(MvSimKit::GetValue(OptionKey("AvailableResultIndexesKey"), "M0;M1;M2;M3"), text))
         return Fail("I1PRO3_SetOption", kInvalidArgument);
     if (name == "MeasurementMode" && MvSimKit::GetInt("i1Pro3/ignoreModeChanges", 0) != 0)
         return kOk;
@@ -491,6 +503,15 @@ std::vector<float> GeneratedSpectrum(const std::string& resultIndex, int sample)
 {
     const int shift = resultIndex == "M1" ? 1 : resultIndex == "M2" ? 2 : resultIndex == "M3" ? 3 : 0;
     return MvSimKit::SmoothSpectrum(sample, shift, kI1Pro3SpectrumSize);
+}
+
+void SetMeasuredSamples(int count, int firstSample)
+{
+    for (const char* index : kResultIndexes)
+        MvSimKit::SetInt(SamplesKey(index), 0);
+    for (const std::string& index : FilledIndexes())
+        MvSimKit::SetInt(SamplesKey(index), count);
+    MvSimKit::SetInt("i1Pro3/sampleOffset", firstSample);
 }
 
 void SetScanSampleCount(int count) { MvSimKit::SetInt("i1Pro3/scanSamples", count); }

@@ -223,7 +223,8 @@ std::vector<float> SampleSpectrum(const std::string& resultIndex, int sample)
         if (found != spectra.set.end())
             return found->second;
     }
-    return MvSimI1Pro::GeneratedSpectrum(resultIndex, sample);
+    // A table's chart scan numbers the samples of each row on from the rows before it.
+    return MvSimI1Pro::GeneratedSpectrum(resultIndex, sample + MvSimKit::GetInt("i1Pro/sampleOffset", 0));
 }
 
 // The result indexes a measurement in the current mode fills.
@@ -288,7 +289,10 @@ I1_ResultType I1_GetConnectionStatus(I1_DeviceHandle handle)
     const int device = DeviceIndex(handle);
     if (device < 0 || !IsConnected(device))
         return 0;
-    return IsOpenDevice(device) ? kI1Open : kI1ConnectedBit;
+    // A scanning table reports its own values once its extensions are registered.
+    if (IsOpenDevice(device))
+        return MvSimKit::GetInt("i1Pro/table/openStatus", kI1Open);
+    return MvSimKit::GetInt("i1Pro/table/attachedStatus", kI1ConnectedBit);
 }
 
 I1_ResultType I1_RegisterDeviceEventHandler(I1_DeviceEventHandler handler, void* context)
@@ -477,6 +481,15 @@ std::vector<float> GeneratedSpectrum(const std::string& resultIndex, int sample)
 {
     const int shift = resultIndex == "M1" ? 1 : resultIndex == "M2" ? 2 : 0;
     return MvSimKit::SmoothSpectrum(sample, shift, kI1SpectrumSize);
+}
+
+void SetMeasuredSamples(int count, int firstSample)
+{
+    for (const char* index : kResultIndexes)
+        MvSimKit::SetInt(SamplesKey(index), 0);
+    for (const std::string& index : FilledIndexes(CurrentMode()))
+        MvSimKit::SetInt(SamplesKey(index), count);
+    MvSimKit::SetInt("i1Pro/sampleOffset", firstSample);
 }
 
 void SetScanSampleCount(int count) { MvSimKit::SetInt("i1Pro/scanSamples", count); }

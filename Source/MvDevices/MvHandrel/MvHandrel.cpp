@@ -231,9 +231,11 @@ void CheckSpectrumType(int colorType)
         MV_HANDREL_RAISE(DimMismatch, nullptr);
 }
 
-// The measurement-information block of the log: options read straight from the SDK.
-MvString LogMeasurementInfo(I1_DeviceHandle handle)
+}  // namespace
+
+MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
 {
+    const auto handle = static_cast<I1_DeviceHandle>(sdkHandle);
     auto read = [handle](const char* key) {
         char buffer[kTextBufferSize];
         buffer[0] = '\0';
@@ -270,6 +272,8 @@ MvString LogMeasurementInfo(I1_DeviceHandle handle)
     line("I1_RESULT_INDEX_KEY:              ", "ResultIndexKey");
     return text;
 }
+
+namespace {
 
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
@@ -321,6 +325,8 @@ void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
 // ---- construction, plug-in helpers ----
 
 std::recursive_mutex& MvHandrel::SdkMutex() { return SdkLock(); }
+void* MvHandrel::SdkHandle() { return gHandle; }
+void MvHandrel::CheckSdkResult(int32_t code, bool throwOnError) { SdkResult(code, throwOnError); }
 
 MvHandrel::MvHandrel() : mResult(3, MvColorType::XYZ)
 {

@@ -107,6 +107,12 @@ public:
     // (SDK results ignored: a failed read leaves its value empty).
     static MvString LogMeasurementInfo(void* sdkHandle);
 
+    // The lock of every SDK conversation, shared with the SDK's event thread; derived
+    // devices take it around their own SDK calls.
+    static std::recursive_mutex& SdkMutex();
+    // The handle of the open instrument, null while none is open (guarded by SdkMutex).
+    static void* SdkHandle();
+
 protected:
     int32_t mHeadType = kMvHandrexStandardHead;
     uint32_t mDeviceCount = 0;    // instruments the SDK listed at the last Open
@@ -128,11 +134,6 @@ protected:
     // The result index read back: mCondition with the standard head, else 0.
     int SelectedResultIndex() const { return mStandardHead ? mCondition : 0; }
 
-    // The lock of every SDK conversation, shared with the SDK's event thread; derived
-    // devices take it around their own SDK calls.
-    static std::recursive_mutex& SdkMutex();
-    // The handle of the open instrument, null while none is open (guarded by SdkMutex).
-    static void* SdkHandle();
 };
 
 // The create function registered for "eye-one pro 3".

@@ -196,20 +196,20 @@ TEST_F(MvHandrexTest, MeasurementInfoTextByMode)
     } cases[] = {
         {"ReflectanceSpot", {"I1PRO3_TIME_SINCE_LAST_CALIBRATION:   0", "I1PRO3_TIME_UNTIL_CALIBRATION_EXPIRE: 0",
                                 "I1PRO3_MEASURE_COUNT:                 0",
-                                "I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  M0;M1;M2;M3",
+                                "I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  M0;M1;M2",
                                 "I1PRO3_RESULT_INDEX_KEY:              M0"}},
         {"ReflectanceScan", {"I1PRO3_TIME_SINCE_LAST_CALIBRATION:   0", "I1PRO3_TIME_UNTIL_CALIBRATION_EXPIRE: 0",
                                 "I1PRO3_MEASURE_COUNT:                 0",
                                 "I1PRO3_PATCH_RECOGNITION_KEY:         RecognitionCorrelation",
                                 "I1PRO3_REFERENCE_CHART_COLOR_SPACE_KEY: CIELab",
                                 "I1PRO3_NUMBER_OF_PATCHES_PER_LINE:   12",
-                                "I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  M0;M1;M2;M3",
+                                "I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  M0;M1;M2",
                                 "I1PRO3_RESULT_INDEX_KEY:              M0"}},
         {"ReflectanceM3Scan", {"I1PRO3_TIME_SINCE_LAST_CALIBRATION:   0", "I1PRO3_TIME_UNTIL_CALIBRATION_EXPIRE: 0",
                                   "I1PRO3_MEASURE_COUNT:                 0",
                                   "I1PRO3_PATCH_RECOGNITION_KEY:         RecognitionCorrelation",
                                   "I1PRO3_REFERENCE_CHART_COLOR_SPACE_KEY: CIELab",
-                                  "I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  M0;M1;M2;M3",
+                                  "I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  M0;M1;M2",
                                   "I1PRO3_RESULT_INDEX_KEY:              M0"}},
     };
     for (const auto& c : cases) {
