@@ -31,6 +31,24 @@ MvVector MvI1ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& 
     return (luminance / y) * spectrum;
 }
 
+void MvI1AppendReference(MvMatrix& references, int32_t& count, const MvVector& patch)
+{
+    const int rows = patch.GetDim();
+    if (references.GetRows() != rows || count >= references.GetCols()) {
+        const int cols = references.GetRows() == rows ? references.GetCols() : 0;
+        references.SetSize(rows, std::max(count + 1, 2 * cols));
+    }
+    references.SetColorType(patch.GetColorType());
+    references.SetColumn(count, patch);
+    ++count;
+}
+
+void MvI1TrimReferences(MvMatrix& references, int32_t count)
+{
+    if (references.GetCols() != count)
+        references.SetSize(count > 0 ? references.GetRows() : 0, count);
+}
+
 void MvI1AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly)
 {
     record.SetString(MvString("DeviceOptions/") + key, value);

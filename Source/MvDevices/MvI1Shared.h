@@ -4,6 +4,8 @@
 // SDK list texts, the keyed-query request, emission scaling and the option record. Each
 // device passes its own source name, which the errors raised here carry.
 
+#include <cstdint>
+
 #include "MvCore/MvString.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
@@ -17,6 +19,12 @@ bool MvI1ListHasEntry(const MvString& list, const char* name);
 // under the weights is error 59 (NoMeasurementData).
 MvVector MvI1ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance,
     const char* sourceFile);
+
+// Scan references: patch becomes column count of references (as many rows as its
+// dimension, its colour type) and count goes up by one. The room grows geometrically, so
+// collecting n patches copies O(n) values; MvI1TrimReferences drops the spare columns.
+void MvI1AppendReference(MvMatrix& references, int32_t& count, const MvVector& patch);
+void MvI1TrimReferences(MvMatrix& references, int32_t count);
 
 // "DeviceOptions/<key>" = value and "DeviceMetaData/<key>/ReadOnly" = readOnly.
 void MvI1AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly);

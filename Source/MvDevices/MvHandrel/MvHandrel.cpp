@@ -803,9 +803,7 @@ void MvHandrel::Measure(const MvVectorData& patchData)
     try {
         if (patch.GetDim() == 0) {
             SendMode();
-            // The columns beyond the counter are room reserved while collecting.
-            if (mPatches.GetCols() != mPatchCounter)
-                mPatches.SetSize(mPatchCounter > 0 ? mPatches.GetRows() : 0, mPatchCounter);
+            MvI1TrimReferences(mPatches, mPatchCounter);
             ScanRemission();
             mPatchCounter = 0;
             return;
@@ -813,15 +811,7 @@ void MvHandrel::Measure(const MvVectorData& patchData)
         if (IsDebugCategoryOn(kLogDetail))
             DebugPrintf(kLogDetail, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
                 patch.GetDim(), patch.ToString().c_str());
-        const int rows = patch.GetDim();
-        if (mPatches.GetRows() != rows || mPatchCounter >= mPatches.GetCols()) {
-            // Grows geometrically: collecting n patches copies O(n) values in all.
-            const int cols = mPatches.GetRows() == rows ? mPatches.GetCols() : 0;
-            mPatches.SetSize(rows, std::max(mPatchCounter + 1, 2 * cols));
-        }
-        mPatches.SetColorType(patch.GetColorType());
-        mPatches.SetColumn(mPatchCounter, patch);
-        ++mPatchCounter;
+        MvI1AppendReference(mPatches, mPatchCounter, patch);
     } catch (const MvError&) {
         mPatchCounter = 0;
         if (IsDualMode()) {

@@ -776,9 +776,7 @@ void MvHandrex::Measure(const MvVectorData& patchData)
     try {
         if (patch.GetDim() == 0) {
             SendMode();
-            // The columns beyond the count are room reserved while collecting.
-            if (mScanReference.GetCols() != mPatchCount)
-                mScanReference.SetSize(mPatchCount > 0 ? mScanReference.GetRows() : 0, mPatchCount);
+            MvI1TrimReferences(mScanReference, mPatchCount);
             ScanRemission();
             mPatchCount = 0;
             return;
@@ -786,15 +784,7 @@ void MvHandrex::Measure(const MvVectorData& patchData)
         if (IsDebugCategoryOn(kLogDevice))
             DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCount,
                 patch.GetDim(), patch.ToString().c_str());
-        const int rows = patch.GetDim();
-        if (mScanReference.GetRows() != rows || mPatchCount >= mScanReference.GetCols()) {
-            // Grows geometrically: collecting n patches copies O(n) values in all.
-            const int cols = mScanReference.GetRows() == rows ? mScanReference.GetCols() : 0;
-            mScanReference.SetSize(rows, std::max(mPatchCount + 1, 2 * cols));
-        }
-        mScanReference.SetColorType(patch.GetColorType());
-        mScanReference.SetColumn(mPatchCount, patch);
-        ++mPatchCount;
+        MvI1AppendReference(mScanReference, mPatchCount, patch);
     } catch (const MvError&) {
         mPatchCount = 0;
         throw;

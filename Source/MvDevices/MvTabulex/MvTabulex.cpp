@@ -338,15 +338,7 @@ void MvTabulex::Measure(const MvVectorData& patchData)
         if (IsDebugCategoryOn(kLogDevice))
             DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCount,
                 patch.GetDim(), MvColors::FormatValues(patch, nullptr, 0).c_str());
-        const int rows = patch.GetDim();
-        if (mScanReference.GetRows() != rows || mPatchCount >= mScanReference.GetCols()) {
-            // Grows geometrically: collecting n patches copies O(n) values in all.
-            const int cols = mScanReference.GetRows() == rows ? mScanReference.GetCols() : 0;
-            mScanReference.SetSize(rows, std::max(mPatchCount + 1, 2 * cols));
-        }
-        mScanReference.SetColorType(patch.GetColorType());
-        mScanReference.SetColumn(mPatchCount, patch);
-        ++mPatchCount;
+        MvI1AppendReference(mScanReference, mPatchCount, patch);
     } catch (const MvError&) {
         mPatchCount = 0;
         throw;

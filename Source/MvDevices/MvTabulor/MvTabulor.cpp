@@ -378,15 +378,7 @@ void MvTabulor::Measure(const MvVectorData& patchData)
         if (IsDebugCategoryOn(kLogDevice))
             DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
                 patch.GetDim(), MvColors::FormatValues(patch, nullptr, 0).c_str());
-        const int rows = patch.GetDim();
-        if (mPatches.GetRows() != rows || mPatchCounter >= mPatches.GetCols()) {
-            // Grows geometrically: collecting n patches copies O(n) values in all.
-            const int cols = mPatches.GetRows() == rows ? mPatches.GetCols() : 0;
-            mPatches.SetSize(rows, std::max(mPatchCounter + 1, 2 * cols));
-        }
-        mPatches.SetColorType(patch.GetColorType());
-        mPatches.SetColumn(mPatchCounter, patch);
-        ++mPatchCounter;
+        MvI1AppendReference(mPatches, mPatchCounter, patch);
     } catch (const MvError&) {
         mPatchCounter = 0;
         if (IsDualMode()) {

@@ -73,6 +73,12 @@ public:
     // Readings until the empty vector, which is not included; at most limit.
     static std::vector<MvVector> ReadAll(MvMeasDevice* device, int limit = 10000);
 
+    // The reading is the simulated SDK's sample (its floats) as a vector of colorType.
+    static void ExpectSample(const MvVector& reading, const std::vector<float>& sample, int colorType);
+    // The SDK modes a simulated SDK calibrated, in order: the "MeasurementMode" each call
+    // of calibrate found set by setOption (calls of the simulated-SDK kit's log).
+    static std::vector<std::string> CalibratedModes(const std::string& setOption, const std::string& calibrate);
+
     // Log lines the plug-ins (and this process) wrote since the start or ClearLog, each
     // without its line end. Thread-safe: SDK threads log too.
     std::vector<std::string> LogLines() const;

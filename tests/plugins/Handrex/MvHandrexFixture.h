@@ -46,27 +46,14 @@ protected:
     // The SDK modes I1PRO3_Calibrate ran for, in order.
     static std::vector<std::string> CalibratedModes()
     {
-        std::vector<std::string> modes;
-        std::string current;
-        for (const MvSimKit::Call& call : MvSimKit::Calls()) {
-            const std::string prefix = "device0, MeasurementMode, ";
-            if (call.function == "I1PRO3_SetOption" && call.args.rfind(prefix, 0) == 0)
-                current = call.args.substr(prefix.size());
-            if (call.function == "I1PRO3_Calibrate")
-                modes.push_back(current);
-        }
-        return modes;
+        return MvPluginHarness::CalibratedModes("I1PRO3_SetOption", "I1PRO3_Calibrate");
     }
 
     MvVector Read() { return MvPluginHarness::Read(mDevice); }
     std::vector<MvVector> ReadAll(int limit = 10000) { return MvPluginHarness::ReadAll(mDevice, limit); }
-    // The reading is the simulated SDK's sample (36 floats) as a vector of colorType.
     static void ExpectSample(const MvVector& reading, const std::vector<float>& sample, int colorType)
     {
-        ASSERT_EQ(reading.GetDim(), 36);
-        EXPECT_EQ(reading.GetColorType(), colorType);
-        for (int i = 0; i < 36; ++i)
-            EXPECT_EQ(reading[i], double(sample[size_t(i)])) << "channel " << i;
+        MvPluginHarness::ExpectSample(reading, sample, colorType);
     }
 
     MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
