@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
@@ -47,6 +48,12 @@ MvDate GetLocalDate();
 MvString GetTempFolder();
 // The user's colour-profile folder: $XDG_DATA_HOME/icc (default ~/.local/share/icc).
 MvString GetColorDirectory();
+// The folder of installed profiles, the stand-in for the system colour directory: the
+// folder set with SetProfileFolder, else $MV_ICC_COLOR_DIR, else /usr/share/color/icc. A
+// configured but empty value is MvError 68 ("GetColorDirectory").
+MvString GetProfileFolder();
+// An empty text drops the setting.
+void SetProfileFolder(const MvString& folder);
 // The running program's file (from /proc/self/exe); empty when the system gives none.
 MvString GetProgramFileSpec();
 // The current folder; MvError 68 ("GetCurrentDirectory") when the system gives none.
@@ -77,6 +84,10 @@ uint32_t GetClock();
 // Milliseconds from start to now (now 0: the current clock), modulo 2^32 so a wrap of
 // the counter between the two readings is harmless.
 uint32_t GetElapsedClock(uint32_t start, uint32_t now = 0);
+
+// Fills count bytes from the operating system's random source (getrandom); a failure is
+// error 68.
+void GetRandomBytes(void* buffer, size_t count);
 
 // A new random (version 4) UUID, 36 lower-case characters with hyphens.
 MvString GetUUIDString();
