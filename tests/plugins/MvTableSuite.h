@@ -279,8 +279,9 @@ TEST_F(MvTableTest, GeometryWarningsAndRecognition)
         Info("ChartMeasure", (std::string(c.chart) + ";0;0").c_str());
         EXPECT_EQ(Info("LastError"), c.warnings);
         EXPECT_EQ(HeadOption("RecognitionKey"), c.recognition);
-        if (c.type && std::string(c.type) == "i1Pro3(XX)")
+        if (c.type && std::string(c.type) == "i1Pro3(XX)") {
             EXPECT_TRUE(mHost.HasLogLine("Unknown model!"));
+        }
         mHost.Destroy(mDevice);
     }
 
@@ -444,8 +445,9 @@ TEST_F(MvTableTest, QueryKeys)
         std::vector<char> out(size_t(std::max(c.outLen, 1)), '\0');
         const Caught error = Catch([&] { mDevice->GetInfo(c.key, c.data, c.outLen ? out.data() : nullptr, c.outLen); });
         EXPECT_EQ(error.code, c.error);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(std::string(out.data()), c.answer);
+        }
     }
     // "QueryDevice" with a null out still runs the state step.
     Info("DeviceState", "1");

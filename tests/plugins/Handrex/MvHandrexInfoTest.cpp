@@ -119,10 +119,12 @@ TEST_F(MvHandrexTest, QueryKeysAndTheirBufferRules)
         std::vector<char> out(size_t(std::max(c.outLen, 1)), '\0');
         const Caught error = Catch([&] { device->GetInfo(c.key, c.data, c.outLen ? out.data() : nullptr, c.outLen); });
         EXPECT_EQ(error.code, c.error);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(error.message, c.message);
-        if (c.answer)
+        }
+        if (c.answer) {
             EXPECT_EQ(std::string(out.data()), c.answer);
+        }
         mHost.Destroy(device);
     }
 }

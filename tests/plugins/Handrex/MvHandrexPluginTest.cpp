@@ -109,8 +109,9 @@ TEST_F(MvHandrexTest, OpenOutcomes)
         EXPECT_EQ(error.code, c.code);
         EXPECT_EQ(error.message, c.message);
         EXPECT_EQ(MvSimI1Pro3::IsOpen(0), c.code == 0);
-        if (c.devices > 1)
+        if (c.devices > 1) {
             EXPECT_EQ(MvSimKit::CountCalls("I1PRO3_OpenDevice"), 0);
+        }
         if (c.code != 0) {
             // "LastError" answers the failure once.
             EXPECT_EQ(MvPluginHarness::Info(device, "LastError"), c.message);
@@ -351,8 +352,9 @@ TEST_F(MvHandrexTest, CalibrationOrderAndStatusPerHeadAndMode)
         MvSimKit::ClearCalls();
         const Caught error = Catch([&] { mDevice->WhiteCalibration(); });
         EXPECT_EQ(CalibratedModes(), c.calibrated);
-        if (c.status >= 0)
+        if (c.status >= 0) {
             EXPECT_TRUE(mHost.HasLogLine("- Done! mStatus: " + std::to_string(c.status)));
+        }
         EXPECT_EQ(error.code, 0);
         EXPECT_EQ(MvSimI1Pro3::GetOption("MeasurementMode"), c.endMode);
         mHost.Destroy(mDevice);
