@@ -41,7 +41,6 @@ public:
     }
 
     bool Is(const char* key) const;
-    const char* Key() const { return mKey; }
     const char* Data() const { return mData; }
 
     // An answering key: out must be there and hold at least minLength bytes. A short
