@@ -393,20 +393,27 @@ void MvAmbrel::Measure(const MvVectorData&)
         throw;                                                                                  \
     }
 
+uint32_t MvAmbrel::QueryReflectancePatches(FDX_MeasureRequest& request)
+{
+    request = FDX_MeasureRequest{};
+    request.dataKind = 10;
+    request.option = kRequestOption;
+    uint32_t patches = 0;
+    int32_t direction = 0;
+    const int32_t result = FDX_GetMeasureData(nullptr, &patches, &direction, 0, &request);
+    mLastResult.code = result;
+    if (result != 0)
+        LogFdxFailure(result);
+    DebugPrintf(kLogDevice, "\t- Measure complete. Patches: %d, Direction: %d", int(patches), int(direction));
+    return patches;
+}
+
 void MvAmbrel::MeasureRemission()
 {
     try {
         DebugPrintf(kLogDevice, "MvAmbrel::MeasureRemission(), ScanIndex=%d", int(mScanIndex));
         FDX_MeasureRequest request{};
-        request.dataKind = 10;
-        request.option = kRequestOption;
-        uint32_t patches = 0;
-        int32_t direction = 0;
-        const int32_t result = FDX_GetMeasureData(nullptr, &patches, &direction, 0, &request);
-        mLastResult.code = result;
-        if (result != 0)
-            LogFdxFailure(result);
-        DebugPrintf(kLogDevice, "\t- Measure complete. Patches: %d, Direction: %d", int(patches), int(direction));
+        const uint32_t patches = QueryReflectancePatches(request);
         mLastData.RemoveAll();
         for (int32_t c = 0; c < 3 && patches != 0; ++c) {
             request.conditionIndex = c;
@@ -475,15 +482,7 @@ void MvAmbrel::ScanRemission()
     try {
         DebugPrintf(kLogDevice, "MvAmbrel::ScanRemission: ScanIndex=%d", int(mScanIndex));
         FDX_MeasureRequest request{};
-        request.dataKind = 10;
-        request.option = kRequestOption;
-        uint32_t patches = 0;
-        int32_t direction = 0;
-        const int32_t result = FDX_GetMeasureData(nullptr, &patches, &direction, 0, &request);
-        mLastResult.code = result;
-        if (result != 0)
-            LogFdxFailure(result);
-        DebugPrintf(kLogDevice, "\t- Measure complete. Patches: %d, Direction: %d", int(patches), int(direction));
+        const uint32_t patches = QueryReflectancePatches(request);
         mLastScanData.RemoveAll();
         for (int32_t c = 0; c < 3 && patches != 0; ++c) {
             request.conditionIndex = c;

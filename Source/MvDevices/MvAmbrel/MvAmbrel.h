@@ -72,6 +72,9 @@ public:
     MvMatrix ReadMeasureData(uint32_t patchCount, FDX_MeasureRequest& request);
 
 private:
+    // The reflectance request (condition M0) and the count of patches the instrument
+    // measured; a failing query is logged and counts none.
+    uint32_t QueryReflectancePatches(FDX_MeasureRequest& request);
     void MeasureRemission();
     void MeasureEmission();
     void ScanRemission();

@@ -109,7 +109,7 @@ TEST_F(MvAmbrelTest, SetModeAcceptsFourModesAndClearsTheInitialisedBit)
 
 TEST_F(MvAmbrelTest, EachEventChangesTheStateWord)
 {
-    // Events after a standby that cleared everything; "B" applies the condition ("Button").
+    // Each case starts from an empty word, reaches its state through events, then fires one.
     struct Case {
         std::vector<int> before;  // events; -1 stands for the query "Button"
         int event;

@@ -1,8 +1,9 @@
 // Calibration and measuring of "MYIRO-1": reflectance on the instrument's button (spot
 // and scan), emission and ambient light started by the device, and the failures that
 // reach the host as error 59.
-#include <ctime>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,8 +55,7 @@ TEST_F(MvAmbrelTest, WhiteCalibrationUsesTheModesTypeAndSetsItsBit)
             mDevice->SetMode(mode);
             EXPECT_EQ(Info("Calibrated"), answer) << mode;
         }
-        EXPECT_TRUE(mHost.HasLogLine("- Calibration for mode '1' is valid.") ||
-                    mHost.HasLogLine("- Calibration for mode '1' is NOT valid.") || c.mode != 1);
+        EXPECT_TRUE(mHost.HasLogLine(std::string("- Calibration for mode '") + std::to_string(c.mode) + "' is valid."));
         mHost.Destroy(mDevice);
     }
 }
