@@ -15,6 +15,7 @@
 #include "MvMath/MvVector.h"
 #include "Mvio/MvFileSpec.h"
 
+class MvProgress;
 class TiXmlElement;
 
 // The CxF error codes of a load.
@@ -86,6 +87,11 @@ struct MvCxFColorValue {
     MvString elementName;
     MvString specDescriptor;
     int specIndex = -1;  // -1 = none
+
+    // Fills the value from one colour element; the specification (may be null) gives the
+    // wavelength defaults of spectra. Returns the colour type, 0 for an element of no
+    // known kind (the value is then unchanged).
+    int Read(const TiXmlElement* element, const MvCxFColorSpecification* specification);
 };
 
 // One CxF Object element.
@@ -208,6 +214,25 @@ public:
     // Indexes of object's colour values of the descriptor and colour type, ascending.
     static MvArray<int> FindColorValues(const MvCxFObject& object, const MvString& descriptor, int colorType);
 
+    // Objects (MvCxFObjects.cpp). Finds "Resources/ObjectCollection" and
+    // "CustomResources" below the root.
+    void FindSections();
+    // Reads and removes every element of the object collection, appending one object each
+    // in document order, and registers the colour types per specification.
+    void ReadObjects(MvProgress* progress);
+    // Fills object from one Object element; the colour type of the last colour element
+    // read, 0 for none or a null element (object unchanged).
+    static int ReadObject(MvCxFObject& object, const TiXmlElement* element, MvCxFSpecTable& table);
+    // The values of a colour element of colorType; channel names found are appended.
+    // Spectra are resampled onto 380 to 730 nm in 10 nm steps.
+    // The specification (may be null) gives the wavelength defaults of spectra.
+    static MvVector ReadColorElementValues(const TiXmlElement* element, int colorType, MvArray<MvString>& channelNames,
+        const MvCxFColorSpecification* specification);
+    // The object's attributes, physical attributes, tags and recipe into the text fields
+    // of one patch of the chart information, with a default SAMPLE_ID.
+    void SetPatchFieldsFromObject(const MvCxFObject& object, int patch);
+
+    MvColorChartInfo& GetChartInfo() { return mChartInfo; }
     MvTinyXMLWriter& GetDocument() { return mDocument; }
     MvFileSpec& GetFileSpec() { return mFileSpec; }
     MvArray<MvCxFObject>& GetObjects() { return mObjects; }
