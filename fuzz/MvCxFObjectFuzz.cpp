@@ -1,9 +1,10 @@
 // Arbitrary XML through the CxF object reader: every Object element becomes an object or
-// the read fails with an MvError; the collection is consumed and every object fills a
-// patch of the chart information.
+// the read fails with an MvError; every object fills a patch of the chart information,
+// and the colour data taken from the objects has no more patches than objects.
 #include <cstdint>
 #include <cstdlib>
 
+#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
 
@@ -28,5 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < reader.GetObjects().GetSize(); ++i)
         if (reader.GetChartInfo().GetPatchField(i, 0).IsEmpty())
             std::abort();  // every patch has a sample id
+    // The colour data of every colour type the objects carry.
+    for (int type : {int(MvColorType::Reflectance), int(MvColorType::Lab), int(MvColorType::XYZ)}) {
+        reader.GetChartInfo().Clear();
+        try {
+            reader.LoadObjectData(MvString(), type, 0, nullptr);
+        } catch (const MvError&) {
+            continue;
+        }
+        for (int k = 0; k < reader.GetColorData().GetSize(); ++k)
+            if (reader.GetColorData()[k].GetCols() > reader.GetObjects().GetSize())
+                std::abort();  // never more patches than objects
+    }
     return 0;
 }

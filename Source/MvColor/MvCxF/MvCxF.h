@@ -232,7 +232,16 @@ public:
     // of one patch of the chart information, with a default SAMPLE_ID.
     void SetPatchFieldsFromObject(const MvCxFObject& object, int patch);
 
+    // Colour data of one specification from the objects (MvCxFObjectData.cpp): one
+    // patch per object that has values of colorType (else, when none has, per object with
+    // device values), the measured matrix appended to the colour data, then the device
+    // matrix in the specification's channel order, without channels that are 0
+    // throughout, when every patch has device values. Duplicate sample ids get a "_2",
+    // "_3" ... suffix. An unknown descriptor or device channel is error 2.
+    void LoadObjectData(const MvString& descriptor, int colorType, int deviceColorType, MvProgress* progress);
+
     MvColorChartInfo& GetChartInfo() { return mChartInfo; }
+    const MvArray<MvMatrix>& GetColorData() const { return mDataSets; }
     MvTinyXMLWriter& GetDocument() { return mDocument; }
     MvFileSpec& GetFileSpec() { return mFileSpec; }
     MvArray<MvCxFObject>& GetObjects() { return mObjects; }

@@ -201,3 +201,87 @@ TEST(MvCxFObjects, ObjectsAreReadInOrderAndConsumed)
     reader.SetPatchFieldsFromObject(named, 1);
     EXPECT_EQ(Std(info.GetPatchField(1, MvPatchField::SampleId)), "C3_Cyan_100");
 }
+
+namespace {
+
+const char* const kDeviceDoc = R"(<CxF><Resources><ObjectCollection>
+ <Object Id="a"><ColorValues><ColorCIELab><L>50</L><A>0</A><B>0</B></ColorCIELab></ColorValues>
+  <DeviceColorValues><ColorCMYKPlusN><Cyan>10</Cyan><Magenta>20</Magenta></ColorCMYKPlusN></DeviceColorValues></Object>
+ <Object Id="a"><ColorValues><ColorCIELab><L>60</L><A>0</A><B>0</B></ColorCIELab></ColorValues>
+  <DeviceColorValues><ColorCMYKPlusN><Cyan>30</Cyan><Magenta>0</Magenta></ColorCMYKPlusN></DeviceColorValues></Object>
+ <Object Name="N"><ColorValues><ColorCIELab><L>70</L><A>0</A><B>0</B></ColorCIELab></ColorValues>
+  <DeviceColorValues><ColorCMYKPlusN><Cyan>5</Cyan><Magenta>6</Magenta></ColorCMYKPlusN></DeviceColorValues></Object>
+</ObjectCollection></Resources></CxF>)";
+
+void LoadDeviceDoc(MvCxFReader& reader, const char* doc)
+{
+    reader.GetDocument().Parse(doc);
+    MvCxFSpecRecord record;  // the specification's own channel order
+    MvChannelNames names;
+    for (const char* n : {"Magenta", "Cyan", "Yellow"})
+        names.AddName(n);
+    names.SetColorType(MvColors::NColorType(3));
+    record.deviceTypes.Append(names);
+    reader.GetSpecTable().specRecords.Append(record);
+    reader.FindSections();
+    reader.ReadObjects(nullptr);
+}
+
+}  // namespace
+
+TEST(MvCxFObjects, ObjectDataKeepsEveryObjectAndReordersDeviceChannels)
+{
+    MvCxFReader reader;
+    LoadDeviceDoc(reader, kDeviceDoc);
+    reader.LoadObjectData(MvString(), MvColorType::Lab, 0, nullptr);
+    const MvArray<MvMatrix>& data = reader.GetColorData();
+    ASSERT_EQ(data.GetSize(), 2);
+    const MvMatrix& lab = data[0];
+    ASSERT_EQ(lab.GetCols(), 3);  // the two objects with one id stay two patches
+    EXPECT_DOUBLE_EQ(lab(0, 0), 50.0);
+    EXPECT_DOUBLE_EQ(lab(0, 1), 60.0);
+    EXPECT_DOUBLE_EQ(lab(0, 2), 70.0);
+    const MvColorChartInfo& info = reader.GetChartInfo();
+    EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::SampleId)), "a");
+    EXPECT_EQ(Std(info.GetPatchField(1, MvPatchField::SampleId)), "a_2");
+    EXPECT_EQ(Std(info.GetPatchField(2, MvPatchField::SampleId)), "N");
+    // Magenta, Cyan in the specification's order; Yellow, 0 throughout, is removed.
+    const MvMatrix& dev = data[1];
+    ASSERT_EQ(dev.GetRows(), 2);
+    EXPECT_EQ(dev.GetColorType(), MvColors::NColorType(2));
+    EXPECT_DOUBLE_EQ(dev(0, 0), 20.0);
+    EXPECT_DOUBLE_EQ(dev(1, 0), 10.0);
+    EXPECT_DOUBLE_EQ(dev(1, 1), 30.0);
+    EXPECT_EQ(Std(info.GetIndexedKeyword(MvChartKey::SpotId, 0)), "Magenta");
+    EXPECT_EQ(Std(info.GetIndexedKeyword(MvChartKey::SpotId, 1)), "Cyan");
+    EXPECT_FALSE(info.HasValue("SPOT_ID/2"));
+}
+
+TEST(MvCxFObjects, ObjectDataWithoutMeasurementsOrWithGaps)
+{
+    MvCxFReader deviceOnly;
+    LoadDeviceDoc(deviceOnly, kDeviceDoc);
+    deviceOnly.LoadObjectData(MvString(), MvColorType::XYZ, 0, nullptr);
+    ASSERT_EQ(deviceOnly.GetColorData().GetSize(), 1);
+    EXPECT_EQ(deviceOnly.GetColorData()[0].GetCols(), 3);
+    EXPECT_EQ(deviceOnly.GetColorData()[0].GetRows(), 2);
+
+    // One patch without device values: the measured matrix alone.
+    std::string doc = kDeviceDoc;
+    const size_t cut = doc.find("<DeviceColorValues>");
+    doc.erase(cut, doc.find("</DeviceColorValues>") + 20 - cut);
+    MvCxFReader gap;
+    LoadDeviceDoc(gap, doc.c_str());
+    gap.LoadObjectData(MvString(), MvColorType::Lab, 0, nullptr);
+    ASSERT_EQ(gap.GetColorData().GetSize(), 1);
+    EXPECT_FALSE(gap.GetChartInfo().HasValue("SPOT_ID/0"));
+
+    MvCxFReader unknown;
+    LoadDeviceDoc(unknown, kDeviceDoc);
+    try {
+        unknown.LoadObjectData("no such", MvColorType::Lab, 0, nullptr);
+        ADD_FAILURE();
+    } catch (const MvError& e) {
+        EXPECT_EQ(e.GetCode(), MvErr::UnexpectedErr);
+    }
+}
