@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         reader.GetDocument().Parse(MvString(reinterpret_cast<const char*>(data), int(size)));
         reader.CheckRoot();
+        reader.ReadFileInformation(nullptr);
         reader.GetSpecTable().specRecords.SetSize(1);
         reader.FindSections();
         reader.ReadObjects(nullptr);

@@ -174,6 +174,41 @@ bool MvCxFReader::CheckRoot()
     return false;
 }
 
+void MvCxFReader::ReadFileInformation(MvProgress*)
+{
+    const auto contains = [](const TiXmlElement* e, const char* part) {
+        return std::strstr(MvTinyXMLWriter::LocalName(e->Value()), part) != nullptr;
+    };
+    TiXmlElement* info = MvTinyXMLWriter::FirstChildElement(mDocument.GetRootElement());
+    while (info && !contains(info, "FileInformation"))
+        info = info->NextSiblingElement();
+    if (!info)
+        return;
+    MvDataBase tags;
+    for (const TiXmlElement* c = info->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        const MvString text = MvTinyXMLWriter::GetText(c);
+        if (contains(c, "Description")) {
+            mChartInfo.SetKeyword(MvChartKey::FileDescriptor, text);
+        } else if (contains(c, "CreationDate")) {
+            mChartInfo.SetKeyword(MvChartKey::Created, text);
+        } else if (contains(c, "Creator")) {
+            mChartInfo.SetKeyword(MvChartKey::Originator, text);
+        } else if (contains(c, "Tag")) {
+            const MvString name = MvTinyXMLWriter::GetAttribute(c, "Name");
+            const MvString value = MvTinyXMLWriter::GetAttribute(c, "Value");
+            if (name == "PrintOrder" || name == "ReferenceProfile") {
+                const int code = name == "PrintOrder" ? MvChartKey::PrintOrder : MvChartKey::ReferenceProfile;
+                mChartInfo.AddIndexedKeyword(MvChartKey::Keyword, MvColorChartInfo::KeywordName(code));
+                mChartInfo.SetKeyword(code, value);
+            } else if (!name.IsEmpty()) {
+                tags.SetString(name, value);
+            }
+        }
+    }
+    if (tags.GetCount() > 0)
+        mChartInfo.SetKeyword(MvChartKey::FileInfoTags, tags.ToString());
+}
+
 int MvCxFReader::GetSpecColorType(int entry, int j) const
 {
     const MvArray<MvCxFSpecRecord>& records = mSpecTable.specRecords;

@@ -214,6 +214,11 @@ public:
     // Indexes of object's colour values of the descriptor and colour type, ascending.
     static MvArray<int> FindColorValues(const MvCxFObject& object, const MvString& descriptor, int colorType);
 
+    // The first FileInformation element below the root into keywords: description,
+    // creation date, creator, the tags PrintOrder and ReferenceProfile, the other tags
+    // as ".FileInfoTags". The sink is not called (the library reports no progress here).
+    void ReadFileInformation(MvProgress* progress);
+
     // Objects (MvCxFObjects.cpp). Finds "Resources/ObjectCollection" and
     // "CustomResources" below the root.
     void FindSections();

@@ -259,3 +259,23 @@ TEST(MvCxF, DataSetNamesAndSpecColorTypes)
     EXPECT_EQ(reader.GetSpecificationNames().GetSize(), 5);
     EXPECT_EQ(Std(reader.GetListName()), "0");
 }
+
+TEST(MvCxF, FileInformationBecomesKeywords)
+{
+    MvCxFReader reader;
+    reader.GetDocument().Parse(
+        "<cc:CxF xmlns:cc=\"u\"><cc:FileInformation><cc:Creator>Me</cc:Creator><cc:CreationDate>2021-02-03</cc:CreationDate>"
+        "<cc:Description>Test</cc:Description><cc:Tag Name=\"PrintOrder\" Value=\"CMYK\"/>"
+        "<cc:Tag Name=\"ReferenceProfile\" Value=\"p.icc\"/><cc:Tag Name=\"Other\" Value=\"x\"/></cc:FileInformation></cc:CxF>");
+    reader.ReadFileInformation(nullptr);
+    const MvColorChartInfo& info = reader.GetChartInfo();
+    EXPECT_EQ(Std(info.GetKeyword(MvChartKey::Originator)), "Me");
+    EXPECT_EQ(Std(info.GetKeyword(MvChartKey::Created)), "2021-02-03");
+    EXPECT_EQ(Std(info.GetKeyword(MvChartKey::FileDescriptor)), "Test");
+    EXPECT_EQ(Std(info.GetKeyword(MvChartKey::PrintOrder)), "CMYK");
+    EXPECT_EQ(Std(info.GetKeyword(MvChartKey::ReferenceProfile)), "p.icc");
+    EXPECT_EQ(Std(info.GetIndexedKeyword(MvChartKey::Keyword, 0)), Std(MvColorChartInfo::KeywordName(MvChartKey::PrintOrder)));
+    EXPECT_EQ(Std(info.GetIndexedKeyword(MvChartKey::Keyword, 1)),
+        Std(MvColorChartInfo::KeywordName(MvChartKey::ReferenceProfile)));
+    EXPECT_NE(Std(info.GetKeyword(MvChartKey::FileInfoTags)).find("Other"), std::string::npos);
+}
