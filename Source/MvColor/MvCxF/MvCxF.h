@@ -229,8 +229,8 @@ public:
     // read, 0 for none or a null element (object unchanged).
     static int ReadObject(MvCxFObject& object, const TiXmlElement* element, MvCxFSpecTable& table);
     // The values of a colour element of colorType; channel names found are appended.
-    // Spectra are resampled onto 380 to 730 nm in 10 nm steps.
-    // The specification (may be null) gives the wavelength defaults of spectra.
+    // Spectra are resampled onto 380 to 730 nm in 10 nm steps, the specification (may be
+    // null) giving the wavelength defaults.
     static MvVector ReadColorElementValues(const TiXmlElement* element, int colorType, MvArray<MvString>& channelNames,
         const MvCxFColorSpecification* specification);
     // The object's attributes, physical attributes, tags and recipe into the text fields
