@@ -24,18 +24,6 @@ namespace {
 constexpr const char* kFixtureProfile = "/work/shared/data/icc/FOGRA39L-test-cmyk.icc";
 constexpr int kColors = 100000;
 
-struct Chart {
-    MvMatrix cmyk;
-    MvMatrix lab;
-    bool ok = ReadCMYKLabSet(kFogra39Path, cmyk, lab);
-};
-
-const Chart& Fogra()
-{
-    static const Chart chart;
-    return chart;
-}
-
 MvObjectPtr<MvTrafo> Build(const MvMatrix& s, const MvMatrix& d, int flags)
 {
     MvObjectPtr<MvTrafo> t;
@@ -59,7 +47,7 @@ void Quality(MvTrafo* t, const MvMatrix& s, const MvMatrix& d, double& mean, dou
 
 void BM_FactoryFogra39(benchmark::State& state, int flags)
 {
-    const Chart& chart = Fogra();
+    const MvFogra39Chart& chart = Fogra39Chart();
     if (!chart.ok) {
         state.SkipWithError("no FOGRA39L.ti3");
         return;
@@ -73,16 +61,11 @@ void BM_FactoryFogra39(benchmark::State& state, int flags)
     state.counters["mean"] = mean;
     state.counters["max"] = worst;
     // Every tenth patch held out.
-    MvMatrix fitS(4, 0, chart.cmyk.GetColorType());
+    MvMatrix fitS;
     MvMatrix fitD;
-    MvMatrix heldS(4, 0, chart.cmyk.GetColorType());
+    MvMatrix heldS;
     MvMatrix heldD;
-    for (int j = 0; j < chart.cmyk.GetCols(); ++j) {
-        (j % 10 == 5 ? heldS : fitS).InsertColumn(-1, chart.cmyk.GetColumn(j));
-        (j % 10 == 5 ? heldD : fitD).InsertColumn(-1, chart.lab.GetColumn(j));
-    }
-    fitD.SetColorType(chart.lab.GetColorType());
-    heldD.SetColorType(chart.lab.GetColorType());
+    SplitHeldOut(chart.cmyk, chart.lab, 10, fitS, fitD, heldS, heldD);
     MvObjectPtr<MvTrafo> held = Build(fitS, fitD, flags);
     Quality(held.Get(), heldS, heldD, mean, worst);
     state.counters["heldMean"] = mean;
@@ -107,7 +90,7 @@ std::vector<double> RandomCMYK()
 
 void BM_ApplyAutoCMYKToLab(benchmark::State& state)
 {
-    const Chart& chart = Fogra();
+    const MvFogra39Chart& chart = Fogra39Chart();
     if (!chart.ok) {
         state.SkipWithError("no FOGRA39L.ti3");
         return;

@@ -27,18 +27,6 @@ public:
     mutable std::atomic<int64_t> mCount{0};
 };
 
-struct Chart {
-    MvMatrix cmyk;
-    MvMatrix lab;
-    bool ok = ReadCMYKLabSet(kFogra39Path, cmyk, lab);
-};
-
-const Chart& Fogra()
-{
-    static const Chart chart;
-    return chart;
-}
-
 // Seconds per prediction of model over the chart's patches.
 double PredictionSeconds(MvSubtractiveInkTrafo& model, const MvMatrix& cmyk, int count)
 {
@@ -52,7 +40,7 @@ double PredictionSeconds(MvSubtractiveInkTrafo& model, const MvMatrix& cmyk, int
 
 void BM_InkModelPredict(benchmark::State& state)
 {
-    const Chart& chart = Fogra();
+    const MvFogra39Chart& chart = Fogra39Chart();
     if (!chart.ok) {
         state.SkipWithError("no FOGRA39L.ti3");
         return;
@@ -71,7 +59,7 @@ BENCHMARK(BM_InkModelPredict);
 
 void BM_InkModelCalculateFogra39(benchmark::State& state)
 {
-    const Chart& chart = Fogra();
+    const MvFogra39Chart& chart = Fogra39Chart();
     if (!chart.ok) {
         state.SkipWithError("no FOGRA39L.ti3");
         return;

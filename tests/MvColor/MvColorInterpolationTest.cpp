@@ -236,16 +236,11 @@ TEST(MvColorInterpolation, Fogra39AutomaticModel)
     if (!ReadCMYKLabSet(kFogra39Path, cmyk, lab))
         GTEST_SKIP() << "no " << kFogra39Path;
     // Every tenth patch held out of the fit.
-    MvMatrix fitS(4, 0, MvColorType::CMYK);
+    MvMatrix fitS;
     MvMatrix fitD;
-    MvMatrix heldS(4, 0, MvColorType::CMYK);
+    MvMatrix heldS;
     MvMatrix heldD;
-    for (int j = 0; j < cmyk.GetCols(); ++j) {
-        (j % 10 == 5 ? heldS : fitS).InsertColumn(-1, cmyk.GetColumn(j));
-        (j % 10 == 5 ? heldD : fitD).InsertColumn(-1, lab.GetColumn(j));
-    }
-    fitD.SetColorType(kLab);
-    heldD.SetColorType(kLab);
+    SplitHeldOut(cmyk, lab, 10, fitS, fitD, heldS, heldD);
     MvObjectPtr<MvTrafo> t = Build(fitS, fitD, kMvMethodAuto);
     EXPECT_STREQ(GetDiagnosticNote("NewColorInterpolationTrafo-LUT-Grid").c_str(), "17");
     EXPECT_LT(MeanDeltaE(t.Get(), fitS, fitD), 0.1);
