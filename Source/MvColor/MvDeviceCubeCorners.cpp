@@ -23,6 +23,10 @@ constexpr double kCornerPresent = 0.1;
 constexpr double kCorrectionReach = 100.0;
 // Fits of the temporary model: tone curves, opacity, substrate parameters, ink order.
 constexpr int kCornerModelFlags = FitFlagToneCurves | FitFlagOpacity | FitFlagSubstrParam | FitFlagInkOrder;
+// Cube corners are 2^n; per-channel grids g^n nodes: both bounded so that bad input
+// cannot run for hours.
+constexpr int kMaxCornerChannels = 16;
+constexpr int64_t kMaxTestNodes = int64_t(1) << 24;
 // Option 1 of a transform: 1 when it works channel by channel, 0 when not, -1 unknown.
 constexpr int kOptionPerChannel = 1;
 
@@ -55,7 +59,6 @@ MvVector Lab(const MvVector& color) { return ColorConvert(MvColorType::Lab, colo
 struct Grid {
     MvArray<int> points;
     int n = 0;
-    int64_t nodes = 1;
     MvLutTrafo* lut = nullptr;
     MvTrafo* trafo = nullptr;
     int type = 0;
@@ -109,8 +112,8 @@ void AddMissingCubeCorners(MvTrafo* model, MvMatrix& source, MvMatrix& target, i
 {
     const int type = source.GetColorType();
     const int n = MvColors::GetDimension(type);
-    if (n <= 0 || n >= 31)
-        MV_RAISE(ArgErr, "cube corners of a type without device channels");
+    if (n <= 0 || n > kMaxCornerChannels)
+        MV_RAISE(ArgErr, "cube corners of a type without device channels, or of too many");
     if (source.GetRows() != n)
         MV_RAISE(DimMismatch, "samples of another channel count than their colour type");
     const MvMatrix samples = source;
@@ -191,6 +194,10 @@ bool IsPerChannelTrafo(MvTrafo* trafo, double tolerance, int gridCode)
     if (n <= 0 || n != m || a != b || grid.points.GetSize() != n)
         return false;
     grid.n = n;
+    int64_t nodes = 1;
+    for (int i = 0; i < n; ++i)
+        if ((nodes *= grid.points[i]) > kMaxTestNodes)
+            MV_RAISE(ArgErr, "per-channel test over too large a grid");
 
     // The axis curves: channel i along axis i with every other index 0.
     MvArray<MvVector> curves;

@@ -181,6 +181,9 @@ TEST(MvDeviceCubeCorners, PerChannelTest)
         EXPECT_EQ(IsPerChannel(c.trafo, c.tolerance, 0), c.expected);
     }
 
+    // 300^3 nodes are refused rather than evaluated.
+    EXPECT_MV_ERROR(IsPerChannelTrafo(&perChannel, 0.0, 300), MvErr::ArgErr);
+
     // A lookup table is tested over its own grid.
     MvObjectPtr<MvTrafoLutTrafo> lut;
     lut.Adopt(new MvTrafoLutTrafo());
