@@ -13,6 +13,7 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvDeviceCubeCorners.h"
+#include "MvColor/MvFastInkTrafo.h"
 #include "MvColor/MvSimpleInkTrafo.h"
 #include "MvColor/MvSubtractiveInkTrafo.h"
 #include "MvCore/MvError.h"
@@ -230,8 +231,15 @@ MvObjectPtr<MvTrafo> BuildModel(int method, const MvMatrix& Q, MvMatrix& D, int 
         u->Fit(Q, D);
         return MvObjectPtr<MvTrafo>(u.Get());
     }
-    case kMvMethodFastInk:
-        MV_RAISE(UndefProc, "no many-ink device-link model in this build");
+    case kMvMethodFastInk: {
+        MvObjectPtr<MvFastInkTrafo> u = Make(new MvFastInkTrafo());
+        if (alternative)
+            u->SetGridSizes(n, -1, -1, -1, 2);
+        else if (gridParameter != kMvGridNoLink)
+            u->SetGridSizes(n, 0, 0, 0, gridParameter);
+        u->Train(Q, D, progress.Take());
+        return MvObjectPtr<MvTrafo>(u.Get());
+    }
     case kMvMethodSubtractiveInk: {
         MvMatrix q2 = Q;
         MvObjectPtr<MvTrafoList> u = Make(new MvTrafoList());

@@ -130,28 +130,3 @@ void MvSimpleInkTrafo::FromTrafo(MvTrafo* trafo)
     mPaper = fitted.mPaper;
     mInks = fitted.mInks;
 }
-
-// ---------------------------------------------------------------------------------------
-// FilterPlexary
-
-int FilterPlexary::GetSrcDim() const { return mPosition <= 2 ? 3 : (mPosition == 3 ? 4 : 5); }
-
-int FilterPlexary::GetDstDim(int /*srcDim*/) const { return mChannels; }
-
-int FilterPlexary::GetSrcColorType() const { return MvColors::DeviceColorType(GetSrcDim()); }
-
-int FilterPlexary::GetDstColorType(int /*srcColorType*/) const { return MvColors::DeviceColorType(mChannels); }
-
-MvVector FilterPlexary::Transform(const MvVector& in, MvTrafoInfo** /*info*/)
-{
-    if (in.GetDim() < GetSrcDim() || mChannels < std::min(mPosition + 1, 4) || mChannels < 3)
-        MV_RAISE(IndexError, "plexary filter input or position outside the channels");
-    MvVector out(mChannels, MvColors::DeviceColorType(mChannels));
-    for (int i = 0; i < 3; ++i)
-        out[i] = in[i];
-    if (mPosition >= 3)
-        out[3] = in[3];
-    if (mPosition >= 4)
-        out[mPosition] = in[4];
-    return out;
-}

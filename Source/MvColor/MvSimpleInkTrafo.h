@@ -44,22 +44,3 @@ private:
     MvVector mPaper;  // model space, empty until set
     MvMatrix mInks;   // model space, one column per ink
 };
-
-// Places a CMY, CMYK or five-channel colour into an n-channel device space: the first
-// three (or four) channels stay, the fifth input goes to channel position, the others
-// are 0. Position 0..2 selects CMY input, 3 CMYK, 4 and more CMYK plus that channel.
-class MV_EXPORT FilterPlexary : public MvTrafo {
-public:
-    FilterPlexary(int channels, int position) : mChannels(channels), mPosition(position) {}
-
-    int GetSrcDim() const override;
-    int GetDstDim(int srcDim) const override;  // the channel count
-    int GetSrcColorType() const override;      // 'CMY ', 'CMYK' or '5CLR'
-    int GetDstColorType(int srcColorType) const override;
-    // Fewer input values than the source dimension, or a position outside the output,
-    // is error 7.
-    MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
-
-    int mChannels;
-    int mPosition;
-};

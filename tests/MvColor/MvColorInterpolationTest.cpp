@@ -99,7 +99,7 @@ TEST(MvColorInterpolation, AutomaticMethodChoice)
     t = Build(lab, cmyk, kMvMethodAuto, 3);
     EXPECT_STREQ(t->GetClassName(), "MvColorLutTrafo");
 
-    // Eight inks to Lab: the subtractive model; six inks: the many-ink links (absent).
+    // Eight inks to Lab: the subtractive model; six inks: the many-ink links.
     MvMatrix eight;
     MvMatrix eightLab;
     InkChart(8, 3, eight, eightLab);
@@ -110,7 +110,11 @@ TEST(MvColorInterpolation, AutomaticMethodChoice)
     MvMatrix six;
     MvMatrix sixLab;
     InkChart(6, 3, six, sixLab);
-    EXPECT_MV_ERROR(Build(six, sixLab, kMvMethodAuto), MvErr::UndefProc);
+    t = Build(six, sixLab, kMvMethodAuto);
+    list = MvCast<MvTrafoList>(t.Get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->GetTrafo(list->GetCount() - 1)->GetClassName(), "MvFastInkTrafo");
+    EXPECT_LT(MeanDeltaE(t.Get(), six, sixLab), 2.0);
 }
 
 TEST(MvColorInterpolation, LinearizationShortcut)

@@ -92,30 +92,3 @@ TEST(MvSimpleInkTrafo, FromTrafoMatchesFitOnSampledData)
     MvSimpleInkTrafo none;
     EXPECT_MV_ERROR(none.Fit(MvMatrix(3, 0, kCMY), MvMatrix()), MvErr::ArgErr);
 }
-
-TEST(FilterPlexary, PlacesTheInputIntoTheChannels)
-{
-    struct Case {
-        int position;
-        MvVector in;
-        std::vector<double> expected;
-        int srcType;
-    };
-    const Case cases[] = {
-        {1, MvVector(3, kCMY, 10, 20, 30), {10, 20, 30, 0, 0, 0}, kCMY},
-        {3, MvVector(4, MvColorType::CMYK, 10, 20, 30, 40), {10, 20, 30, 40, 0, 0}, MvColorType::CMYK},
-        {5, MakeVector({10, 20, 30, 40, 50}), {10, 20, 30, 40, 0, 50}, MvColors::DeviceColorType(5)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.position);
-        FilterPlexary filter(6, c.position);
-        EXPECT_EQ(filter.GetSrcColorType(), c.srcType);
-        EXPECT_EQ(filter.GetSrcDim(), c.in.GetDim());
-        const MvVector out = filter.Apply(c.in);
-        EXPECT_EQ(out.GetColorType(), MvColors::DeviceColorType(6));
-        EXPECT_TRUE(ValuesNear(out, c.expected, 0));
-    }
-    FilterPlexary beyond(5, 6);
-    const MvVector five = MakeVector({0, 1, 2, 3, 4});
-    EXPECT_MV_ERROR(beyond.Apply(five), MvErr::IndexError);
-}
