@@ -11,6 +11,9 @@
 #include "MvReferenceData.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorInterpolation.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvFastInkTrafo.h"
+#include "MvColor/MvSubtractiveInkTrafo.h"
 #include "MvCore/MvObject.h"
 #include "MvMath/MvTrafo.h"
 #include "MvTools/MvRandom.h"
@@ -108,6 +111,46 @@ void BM_ApplyAutoCMYKToLab(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kColors);
 }
 BENCHMARK(BM_ApplyAutoCMYKToLab)->Unit(benchmark::kMillisecond);
+
+// A six-ink chart: paper, 25 % ramps of every ink, the two-ink solids and random mixes of
+// CMYK with one extra ink, measured through a subtractive model.
+void SixInkChart(MvMatrix& device, MvMatrix& lab)
+{
+    MvSubtractiveInkTrafo model;
+    model.SetPaper(ColorConvert(MvColorType::Reflectance, MvVector(3, MvColorType::Lab, 94, 0, -2)));
+    const double inks[][3] = {{55, -37, -50}, {48, 74, -3}, {89, -5, 93}, {16, 0, 0}, {60, 60, 70}, {50, -60, 20}};
+    for (const auto& ink : inks)
+        model.AddInk(MvVector(3, MvColorType::Lab, ink[0], ink[1], ink[2]), MvVector());
+    const int type = MvColors::DeviceColorType(6);
+    device = MvMatrix(6, 0, type);
+    MvRandom random(3);
+    for (int k = 0; k < 600; ++k) {
+        MvVector v(6, type);
+        for (int i = 0; i < 4; ++i)
+            v[i] = 25.0 * int(RandomUniform(random, 0.0, 4.999));
+        v[4 + k % 2] = 25.0 * int(RandomUniform(random, 0.0, 4.999));
+        device.InsertColumn(-1, v);
+    }
+    lab = ColorConvert(MvColorType::Lab, model.ApplyMatrix(device));
+}
+
+void BM_FastInkTrainSixInks(benchmark::State& state)
+{
+    MvMatrix device;
+    MvMatrix lab;
+    SixInkChart(device, lab);
+    double mean = 0.0;
+    double worst = 0.0;
+    for (auto _ : state) {
+        MvObjectPtr<MvFastInkTrafo> fast;
+        fast.Adopt(new MvFastInkTrafo());
+        fast->Train(device, lab, nullptr);
+        Quality(fast.Get(), device, lab, mean, worst);
+    }
+    state.counters["mean"] = mean;
+    state.counters["max"] = worst;
+}
+BENCHMARK(BM_FastInkTrainSixInks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef MV_BENCH_LCMS2
 void BM_Lcms2A2B0CMYKToLab(benchmark::State& state)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "MvColor/MvColorInterpolation.h"
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
@@ -66,11 +67,12 @@ void MvColorLutTrafo::InitFromData(const MvMatrix& source, const MvMatrix& targe
         MV_RAISE(ArgErr, "colour lookup grid without matching samples");
     if (gridPoints < 2)
         gridPoints = MvColors::IsCIEColorType(type) ? 3 : 2;
+    MvObjectPtr<MvTrafo> start;
     if (MvColors::IsDeviceColorType(type) && MvColors::IsCIEColorType(target.GetColorType()) &&
         !CheckDeviceCubeCorners(source) && n >= kManyChannels)
-        MV_RAISE(UndefProc, "no starting model for many-channel data without cube corners");
-    MvObjectPtr<MvTrafo> start;
-    start.Adopt(NewFilteredInterpolation(source, target));
+        start.Adopt(NewColorInterpolationTrafo(source, target, kMvMethodSubtractiveInk, 0, nullptr));
+    else
+        start.Adopt(NewFilteredInterpolation(source, target));
     InitGrid(type);
     SetTrafo(start.Get(), MvArray<int>(n, gridPoints), kMvLutPrecomputed);
     AdaptIteratively(source, target, 1, 1.0, kInitFlags, nullptr);

@@ -4,6 +4,7 @@
 
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorGrid.h"
+#include "MvColor/MvColorInterpolation.h"
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvSubtractiveInkTrafo.h"
@@ -160,7 +161,7 @@ TEST(MvColorLutTrafo, MasksAndBoundsLimitTheNodes)
     }
 }
 
-TEST(MvColorLutTrafo, ManyChannelsWithoutCornersNeedTheFactory)
+TEST(MvColorLutTrafo, ManyChannelsWithoutCornersStartFromTheInkModel)
 {
     const int type = MvColors::DeviceColorType(10);
     MvMatrix device(10, 0, type);
@@ -173,5 +174,7 @@ TEST(MvColorLutTrafo, ManyChannelsWithoutCornersNeedTheFactory)
     }
     lab.SetColorType(kLab);
     MvColorLutTrafo lut(type);
-    EXPECT_MV_ERROR(lut.InitFromData(device, lab, 2), MvErr::UndefProc);
+    lut.InitFromData(device, lab, 2);
+    EXPECT_EQ(lut.GetCLUT().GetNodeCount(), 1024);
+    EXPECT_FALSE(GetDiagnosticNote("NewColorInterpolationTrafo-Subtractive").IsEmpty());
 }
