@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kFixtureProfile = "/work/shared/data/icc/FOGRA39L-test-cmyk.icc";
+const char* const kFixtureProfile = kCMYKPrinterProfilePath;
 constexpr int kColors = 100000;
 
 MvObjectPtr<MvTrafo> Build(const MvMatrix& s, const MvMatrix& d, int flags)
