@@ -94,6 +94,7 @@ void MvRGBXYZMatrixBPCTrafo::Fit(const MvMatrix& rgb, const MvMatrix& xyz)
     if (whiteSum == 0.0)
         MV_RAISE(DivZero, "RGB white of zero luminance");
     mNeutralBlack = mWhite * (mOffset.Sum() / whiteSum);
+    mShiftBlack = mNeutralBlack != mOffset;
     r -= mNeutralBlack;
     g -= mNeutralBlack;
     b -= mNeutralBlack;
@@ -104,11 +105,15 @@ void MvRGBXYZMatrixBPCTrafo::Fit(const MvMatrix& rgb, const MvMatrix& xyz)
 MvVector MvRGBXYZMatrixBPCTrafo::ToXYZ(const MvVector& rgb) const
 {
     const MvVector xyz = Typed(mMatrix * Typed(rgb, 0) + mNeutralBlack, MvColorType::XYZ);
+    if (!mShiftBlack)
+        return xyz;
     return Typed(ShiftBlackTone(xyz, mNeutralBlack, mOffset, mWhite), MvColorType::XYZ);
 }
 
 MvVector MvRGBXYZMatrixBPCTrafo::ToRGB(const MvVector& xyz) const
 {
+    if (!mShiftBlack)
+        return Typed(mInverse * Typed(xyz - mNeutralBlack, 0), MvColorType::RGB);
     const MvVector shifted = ShiftBlackTone(Typed(xyz, MvColorType::XYZ), mOffset, mNeutralBlack, mWhite);
     return Typed(mInverse * Typed(shifted - mNeutralBlack, 0), MvColorType::RGB);
 }
@@ -127,6 +132,12 @@ MvRGBXYZBaseTrafo::~MvRGBXYZBaseTrafo() = default;
 
 MvVector MvRGBXYZBaseTrafo::Convert(int dstType, const MvVector& in) const
 {
+    // The two steps of the model directly, without walking the conversion route.
+    MvVector out;
+    if (in.GetColorType() == MvColorType::RGB && (dstType == 0 || dstType == MvColorType::XYZ))
+        return RGBToXYZ(out, in);
+    if (in.GetColorType() == MvColorType::XYZ && (dstType == 0 || dstType == MvColorType::RGB))
+        return XYZToRGB(out, in);
     if (dstType == 0) {
         if (in.GetColorType() == MvColorType::RGB)
             dstType = MvColorType::XYZ;

@@ -59,6 +59,7 @@ public:
 
 private:
     MvVector mNeutralBlack;
+    bool mShiftBlack = false;  // the measured black differs from the neutral one
 };
 
 // Primaries (the XYZ of device red, green and blue, black included) and black; the white
