@@ -235,14 +235,17 @@ void MvRGBXYZBaseTrafo::SetPrimaries(const MvVector& red, const MvVector& green,
 
 void MvRGBXYZBaseTrafo::SetBlack(const MvVector& color)
 {
-    const MvVector white = GetWhite();
-    const MvVector black = ToXYZColor(color);
+    PlacePrimaries(ToXYZColor(color), GetWhite());
+}
+
+void MvRGBXYZBaseTrafo::PlacePrimaries(const MvVector& black, const MvVector& white)
+{
     MvVector r = mRed - black, g = mGreen - black, b = mBlue - black;
     ScalePrimariesToWhite(r, g, b, white - black);
     mRed = Typed(r + black, MvColorType::XYZ);
     mGreen = Typed(g + black, MvColorType::XYZ);
     mBlue = Typed(b + black, MvColorType::XYZ);
-    mBlack = black;
+    mBlack = Typed(black, MvColorType::XYZ);
     Update();
 }
 
@@ -253,14 +256,7 @@ void MvRGBXYZBaseTrafo::SetWhite(const MvVector& color)
     const double sum = white.Sum();
     if (sum == 0.0)
         MV_RAISE(DivZero, "RGB white of zero luminance");
-    const MvVector black = mBlack * (newWhite.Sum() / sum);
-    MvVector r = mRed - black, g = mGreen - black, b = mBlue - black;
-    ScalePrimariesToWhite(r, g, b, newWhite - black);
-    mRed = Typed(r + black, MvColorType::XYZ);
-    mGreen = Typed(g + black, MvColorType::XYZ);
-    mBlue = Typed(b + black, MvColorType::XYZ);
-    mBlack = Typed(black, MvColorType::XYZ);
-    Update();
+    PlacePrimaries(mBlack * (newWhite.Sum() / sum), newWhite);
 }
 
 void MvRGBXYZBaseTrafo::SetWhiteFromTemperature(double kelvin)

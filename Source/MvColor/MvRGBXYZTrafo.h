@@ -102,6 +102,8 @@ public:
 
 private:
     MvVector ToXYZColor(const MvVector& color) const;
+    // The primaries rescaled around black so that the white is white, then Update.
+    void PlacePrimaries(const MvVector& black, const MvVector& white);
 
     MvObjectPtr<MvRGBXYZTrafo> mModel;
     MvVector mRed;

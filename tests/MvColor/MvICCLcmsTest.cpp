@@ -20,23 +20,15 @@
 
 namespace {
 
+// Owners of the lcms2 handles.
 struct LcmsProfile {
-    explicit LcmsProfile(cmsHPROFILE p) : handle(p) {}
-    ~LcmsProfile()
-    {
-        if (handle)
-            cmsCloseProfile(handle);
-    }
+    explicit LcmsProfile(cmsHPROFILE p) : owner(p, cmsCloseProfile), handle(p) {}
+    std::unique_ptr<void, cmsBool (*)(cmsHPROFILE)> owner;
     cmsHPROFILE handle;
 };
-
 struct LcmsTransform {
-    explicit LcmsTransform(cmsHTRANSFORM t) : handle(t) {}
-    ~LcmsTransform()
-    {
-        if (handle)
-            cmsDeleteTransform(handle);
-    }
+    explicit LcmsTransform(cmsHTRANSFORM t) : owner(t, cmsDeleteTransform), handle(t) {}
+    std::unique_ptr<void, void (*)(cmsHTRANSFORM)> owner;
     cmsHTRANSFORM handle;
 };
 
