@@ -162,9 +162,23 @@ public:
     virtual MvVector GetMediaWhitePoint(bool forMonitor);
     // "lumi" as stored, completed from the media white when its X or Z is not positive.
     virtual MvVector GetLuminance();
-    // PCS black through the inverse transform of inIntent and back through outIntent;
-    // error 1 until profile transforms are built.
+    // Black points (MvICCBlackPoint.cpp). PCS black through the inverse transform of
+    // inIntent and back through outIntent (XYZ); XYZ 0 0 0 for a non-CIE PCS, an input
+    // profile or any error.
     virtual MvVector GetRoundTripBlack(int inIntent, int outIntent);
+    // Device values of PCS black, and the largest ink sum when maxInk is given; the colour
+    // type's black on any error.
+    virtual MvVector GetDeviceBlack(int intent, double* maxInk);
+    // Device values of PCS white; the colour type's white on any error.
+    virtual MvVector GetDeviceWhite(int intent);
+    // The Lab black point of the device black (L* at most 50); neutral drops a* and b*.
+    virtual MvVector GetBlackPoint(int intent, MvVector* deviceBlack, bool neutral);
+    // The black point black-point compensation scales to, from a quadratic fit to the
+    // round trip of a lightness ramp. Errors of the transforms pass through.
+    virtual MvVector GetBPCBlackPoint(int intent, MvVector* deviceBlack, bool neutral);
+    // The older forms, chosen by the setting "UseOldBPC".
+    virtual MvVector GetBlackPointOld(int intent, MvVector* deviceBlack);
+    virtual MvVector GetBPCBlackPointOld(int intent, MvVector* deviceBlack);
     // The LUT tag of an intent (20: the header intent), "A2B0"/"B2A0" when it is missing.
     virtual uint32_t GetAToBTagForIntent(int intent);
     virtual uint32_t GetBToATagForIntent(int intent);

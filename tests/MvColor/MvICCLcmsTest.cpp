@@ -196,3 +196,38 @@ TEST(MvICCLcms, InverseTransformsAgreeWithLittleCMS)
         EXPECT_LT(worst, c.tolerance);
     }
 }
+
+// Black points against cmsDetectBlackPoint and cmsDetectDestinationBlackPoint (both
+// without flags). Tolerances: 1.0 L* for the black point (lcms2 finds the perceptual
+// black of a version 2 printer profile by a round trip, this library from the inverse
+// table's black: 0.8 apart on the CMYK fixture, the others agree to 0.001); 0.1 L* for the
+// BPC black point (the same ramp and fit over each side's interpolation of the tables).
+TEST(MvICCLcms, BlackPointsAgreeWithLittleCMS)
+{
+    struct BlackCase {
+        std::string path;
+        int intent;
+    };
+    const std::vector<BlackCase> cases = {
+        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 0},
+        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 1},
+        {"/usr/share/color/icc/sRGB.icc", 0},
+        {"/usr/share/color/icc/Gray.icc", 1},
+        {"/usr/share/color/icc/ITULab.icc", 0},
+    };
+    for (const BlackCase& c : cases) {
+        SCOPED_TRACE(c.path + " intent " + std::to_string(c.intent));
+        MvObjectPtr<MvICCProfile> profile;
+        profile.Adopt(new MvICCProfile);
+        profile->ReadFile(MvFileSpec(MvString(c.path.c_str())), 2);
+        LcmsProfile theirs(cmsOpenProfileFromFile(c.path.c_str(), "r"));
+        cmsCIEXYZ xyz;
+        cmsCIELab lab;
+        ASSERT_TRUE(cmsDetectBlackPoint(&xyz, theirs.handle, cmsUInt32Number(c.intent), 0));
+        cmsXYZ2Lab(nullptr, &lab, &xyz);
+        EXPECT_NEAR(profile->GetBlackPoint(c.intent, nullptr, true)[0], lab.L, 1.0);
+        ASSERT_TRUE(cmsDetectDestinationBlackPoint(&xyz, theirs.handle, cmsUInt32Number(c.intent), 0));
+        cmsXYZ2Lab(nullptr, &lab, &xyz);
+        EXPECT_NEAR(profile->GetBPCBlackPoint(c.intent, nullptr, true)[0], lab.L, 0.1);
+    }
+}

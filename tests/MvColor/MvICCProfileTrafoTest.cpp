@@ -18,6 +18,7 @@
 #include "MvMath/MvEvaluateTrafo.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvSystem/MvSystem.h"
+#include "MvTools/MvGlobalSettings.h"
 #include "MvTools/MvModuleMgr.h"
 
 namespace {
@@ -299,4 +300,92 @@ TEST(MvICCProfileTrafo, RealProfilesRoundTripBothWays)
         std::vector<MvVector> labs = {Lab(50, 0, 0), Lab(75, 20, -30), Lab(30, -40, 25), Lab(90, 5, 60)};
         EXPECT_LT(RoundTripError(*Forward(*p, 0), *Inverse(*p, 0), labs), 0.5);
     }
+}
+
+namespace {
+
+// A gray display profile whose TRC starts at Y = start (a visible black).
+MvObjectPtr<MvICCProfile> MakeGrayProfile(double start)
+{
+    MvObjectPtr<MvICCProfile> p;
+    p.Adopt(new MvICCProfile);
+    p->GetHeader().deviceClass = Sig('m', 'n', 't', 'r');
+    p->GetHeader().colorSpace = MvColorType::Gray;
+    p->GetHeader().pcs = MvColorType::XYZ;
+    p->SetCurveTag(Sig('k', 'T', 'R', 'C'), MakeVector({start, 1.0}));
+    return p;
+}
+
+double CIELightness(double y) { return 116.0 * std::cbrt(y) - 16.0; }  // CIE 1976, y > 0.008856
+
+}  // namespace
+
+TEST(MvICCBlackPoint, KnownBlacksOfSyntheticProfiles)
+{
+    // Gray with Y = 5 % at full ink: L* 26.74.
+    auto gray = MakeGrayProfile(0.05);
+    MvVector device;
+    const MvVector black = gray->GetBlackPoint(1, &device, false);
+    EXPECT_EQ(black.GetColorType(), int(MvColorType::Lab));
+    EXPECT_NEAR(black[0], CIELightness(0.05), 0.01);
+    EXPECT_TRUE(ValuesNear(device, {100}, 1e-9));
+    // No A2B tag: the BPC black point is the plain one, neutral.
+    EXPECT_NEAR(gray->GetBPCBlackPoint(1, nullptr, false)[0], CIELightness(0.05), 0.01);
+    // The PCS black goes to full ink and back to the device's black.
+    EXPECT_NEAR(gray->GetRoundTripBlack(0, 3)[1], 5.0, 0.01);
+    EXPECT_NEAR(gray->GetMediaBlackPoint(true)[1], 5.0, 0.01);
+    double maxInk = -1;
+    EXPECT_TRUE(ValuesNear(gray->GetDeviceBlack(1, &maxInk), {100}, 1e-6));
+    EXPECT_NEAR(maxInk, 100.0, 1e-6);
+    EXPECT_TRUE(ValuesNear(gray->GetDeviceWhite(1), {0}, 1e-6));
+
+    // A black point above L* 50 comes back as 50.
+    EXPECT_EQ(MakeGrayProfile(0.3)->GetBlackPoint(1, nullptr, true)[0], 50.0);
+
+    // An RGB profile: the device black of PCS black is 0 0 0, so the ink limit is 300.
+    auto rgb = MakeMatrixProfile(Sig('m', 'n', 't', 'r'));
+    EXPECT_TRUE(ValuesNear(rgb->GetDeviceBlack(1, &maxInk), {0, 0, 0}, 1e-6));
+    EXPECT_NEAR(maxInk, 300.0, 1e-6);
+    EXPECT_NEAR(rgb->GetBlackPoint(0, nullptr, true)[0], 0.0, 1e-6);
+
+    // An input profile: the colour type's ends, without transforms.
+    auto scanner = MakeMatrixProfile(Sig('s', 'c', 'n', 'r'));
+    scanner->RemoveTag(MvICCSig::RedColorant);
+    EXPECT_TRUE(ValuesNear(scanner->GetDeviceBlack(1, nullptr), {0, 0, 0}, 0));
+    EXPECT_TRUE(ValuesNear(scanner->GetDeviceWhite(1), {255, 255, 255}, 0));
+    EXPECT_TRUE(ValuesNear(scanner->GetRoundTripBlack(0, 3), {0, 0, 0}, 0));
+    // A broken profile: the device black and the black point fall back, the BPC one raises.
+    EXPECT_TRUE(ValuesNear(scanner->GetBlackPoint(1, nullptr, false), {0, 0, 0}, 0));
+
+    // A PCS that is no CIE type: black XYZ 0 and the colour type's black.
+    rgb->GetHeader().pcs = MvColorType::RGB;
+    maxInk = 7;
+    EXPECT_EQ(rgb->GetBlackPoint(1, nullptr, false).GetColorType(), int(MvColorType::XYZ));
+    EXPECT_TRUE(ValuesNear(rgb->GetDeviceBlack(1, &maxInk), {0, 0, 0}, 0));
+    EXPECT_EQ(maxInk, 7);
+}
+
+TEST(MvICCBlackPoint, CMYKFixtureRampFitsAndOldVariants)
+{
+    auto cmyk = ReadProfile("/work/shared/data/icc/FOGRA39L-test-cmyk.icc");
+    MvVector device;
+    const MvVector bpc = cmyk->GetBPCBlackPoint(0, &device, true);
+    EXPECT_GT(bpc[0], 0.0);
+    EXPECT_LT(bpc[0], 50.0);
+    EXPECT_EQ(bpc[1], 0.0);
+    EXPECT_EQ(device.GetColorType(), int(MvColorType::CMYK));
+    double maxInk = 0;
+    cmyk->GetDeviceBlack(1, &maxInk);
+    EXPECT_GT(maxInk, 250.0);  // a press profile's total ink limit lies near 300 %
+    EXPECT_LE(maxInk, 400.0);
+
+    // "UseOldBPC" switches to the older forms.
+    ResetGlobalSettings();
+    GetGlobalBool("UseOldBPC", true, true);
+    const MvVector old = cmyk->GetBlackPoint(1, nullptr, false);
+    EXPECT_EQ(old[1], 0.0);
+    EXPECT_EQ(old[2], 0.0);
+    const MvVector oldBPC = cmyk->GetBPCBlackPoint(1, nullptr, true);
+    ResetGlobalSettings();
+    EXPECT_NEAR(oldBPC[0], cmyk->GetBPCBlackPoint(1, nullptr, true)[0], 3.0);
 }
