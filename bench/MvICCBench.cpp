@@ -230,6 +230,19 @@ void BM_CreateAllTrafos(benchmark::State& state)
 }
 BENCHMARK(BM_CreateAllTrafos)->Unit(benchmark::kMillisecond);
 
+// The BPC black point of the CMYK fixture (relative colorimetric).
+const char* const kCMYKProfile = "/work/shared/data/icc/FOGRA39L-test-cmyk.icc";
+
+void BM_BPCBlackPointCMYK(benchmark::State& state)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    profile->ReadFile(MvFileSpec(kCMYKProfile), 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(profile->GetBPCBlackPoint(1, nullptr, true));
+}
+BENCHMARK(BM_BPCBlackPointCMYK)->Unit(benchmark::kMillisecond);
+
 #if defined(MV_BENCH_LCMS2)
 
 void BM_LcmsLabLutNoOptimize(benchmark::State& state)
@@ -316,6 +329,22 @@ void BM_LcmsCreateAllTrafos(benchmark::State& state)
         cmsCloseProfile(p);
 }
 BENCHMARK(BM_LcmsCreateAllTrafos)->Unit(benchmark::kMillisecond);
+
+void BM_LcmsDetectDestinationBlackPoint(benchmark::State& state)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromFile(kCMYKProfile, "r");
+    if (!profile) {
+        state.SkipWithError("profile missing");
+        return;
+    }
+    cmsCIEXYZ black;
+    for (auto _ : state) {
+        cmsDetectDestinationBlackPoint(&black, profile, INTENT_RELATIVE_COLORIMETRIC, 0);
+        benchmark::DoNotOptimize(black);
+    }
+    cmsCloseProfile(profile);
+}
+BENCHMARK(BM_LcmsDetectDestinationBlackPoint)->Unit(benchmark::kMillisecond);
 
 void BM_LcmsProfileIdDigest(benchmark::State& state)
 {
