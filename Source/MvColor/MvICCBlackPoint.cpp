@@ -1,6 +1,8 @@
 // Black point detection of MvICCProfile: the device ends of PCS black and white, the
 // maximum ink and the black points of black-point compensation.
 
+#include "MvColor/MvICCProfile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "MvColor/MvColorGrid.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
-#include "MvColor/MvICCProfile.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvMinSqrTrafo.h"
 #include "MvMath/MvTrafo.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr uint32_t kClassScanner = MV_FOURCC('s', 'c', 'n', 'r');
 constexpr uint32_t kClassPrinter = MV_FOURCC('p', 'r', 't', 'r');
 
-MvVector XYZBlack() { return MvVector(3, MvColorType::XYZ, 0.0, 0.0, 0.0); }
 MvVector Lab(double l, double a, double b) { return MvVector(3, MvColorType::Lab, l, a, b); }
 
 MvObjectPtr<MvTrafo> Held(MvTrafo* trafo)
@@ -63,13 +63,13 @@ bool FitZero(const std::vector<double>& x, const std::vector<double>& z, double&
 MvVector MvICCProfile::GetRoundTripBlack(int inIntent, int outIntent)
 {
     if (!MvColors::IsCIEColorType(int(GetPCSType())) || GetDeviceClass() == kClassScanner)
-        return XYZBlack();
+        return MvColors::XYZBlack();
     try {
         MvObjectPtr<MvTrafo> toDevice = Held(CreateInverseTrafo(inIntent, kICCNoLink));
         MvObjectPtr<MvTrafo> toPCS = Held(CreateTrafo(outIntent, kICCNoLink));
-        return toPCS->Apply(toDevice->Apply(XYZBlack()));
+        return toPCS->Apply(toDevice->Apply(MvColors::XYZBlack()));
     } catch (const MvError&) {
-        return XYZBlack();
+        return MvColors::XYZBlack();
     }
 }
 
@@ -83,7 +83,7 @@ MvVector MvICCProfile::GetDeviceBlack(int intent, double* maxInk)
     if (GetDeviceClass() != kClassScanner) {
         try {
             MvObjectPtr<MvTrafo> toDevice = Held(CreateInverseTrafo(intent, kICCNoLink));
-            d = toDevice->Apply(XYZBlack());
+            d = toDevice->Apply(MvColors::XYZBlack());
             if (maxInk && MvColors::IsInkColorType(cs)) {
                 const MvMatrix device = toDevice->ApplyMatrix(MakeGridSurface(MvColorType::Lab, 7));
                 for (int j = 0; j < device.GetCols(); ++j)
@@ -115,13 +115,13 @@ MvVector MvICCProfile::GetBlackPoint(int intent, MvVector* deviceBlack, bool neu
     if (UseOldBPC())
         return GetBlackPointOld(intent, deviceBlack);
     if (!MvColors::IsCIEColorType(int(GetPCSType())))
-        return XYZBlack();
+        return MvColors::XYZBlack();
     const int cs = int(GetColorSpaceType());
     MvVector r;
     try {
         MvVector d;
         if (GetDeviceClass() == kClassPrinter && MvColors::GetDimension(cs) > 3) {
-            d = Held(CreateInverseTrafo(0, kICCNoLink))->Apply(XYZBlack());
+            d = Held(CreateInverseTrafo(0, kICCNoLink))->Apply(MvColors::XYZBlack());
         } else if (MvColors::IsCIEColorType(cs)) {
             d = Lab(0, 0, 0);
         } else {
@@ -137,7 +137,7 @@ MvVector MvICCProfile::GetBlackPoint(int intent, MvVector* deviceBlack, bool neu
         if (deviceBlack)
             *deviceBlack = d;
     } catch (const MvError&) {
-        r = XYZBlack();
+        r = MvColors::XYZBlack();
     }
     MvVector lab = ToLab(r);
     if (neutral) {
@@ -239,10 +239,10 @@ MvVector MvICCProfile::GetBPCBlackPoint(int intent, MvVector* deviceBlack, bool 
 MvVector MvICCProfile::GetBlackPointOld(int intent, MvVector* deviceBlack)
 {
     if (!MvColors::IsCIEColorType(int(GetPCSType())))
-        return XYZBlack();
+        return MvColors::XYZBlack();
     const int cs = int(GetColorSpaceType());
     const MvVector d = GetDeviceClass() == kClassPrinter && MvColors::GetDimension(cs) > 3
-                           ? Held(CreateInverseTrafo(0, kICCNoLink))->Apply(XYZBlack())
+                           ? Held(CreateInverseTrafo(0, kICCNoLink))->Apply(MvColors::XYZBlack())
                            : MvColors::GetBlackColor(cs, 1);
     if (deviceBlack)
         *deviceBlack = d;

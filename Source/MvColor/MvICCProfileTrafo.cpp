@@ -1,13 +1,14 @@
 // Transform creation of MvICCProfile: which tags serve which intent and direction, and
 // how their steps are chained.
 
+#include "MvColor/MvICCProfile.h"
+
 #include <algorithm>
 
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColorTrafoTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCLutTag.h"
-#include "MvColor/MvICCProfile.h"
 #include "MvColor/MvICCTrafo.h"
 #include "MvColor/MvRGBXYZTrafo.h"
 #include "MvColor/MvXYZTrafo.h"
