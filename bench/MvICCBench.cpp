@@ -17,6 +17,7 @@
 #include "MvMath/MvTrafo.h"
 #include "MvMath/MvTrafoList.h"
 #include "Mvio/MvBuffer.h"
+#include "MvReferenceData.h"
 
 #if defined(MV_BENCH_LCMS2)
 #include <lcms2.h>
@@ -231,7 +232,7 @@ void BM_CreateAllTrafos(benchmark::State& state)
 BENCHMARK(BM_CreateAllTrafos)->Unit(benchmark::kMillisecond);
 
 // The BPC black point of the CMYK fixture (relative colorimetric).
-const char* const kCMYKProfile = "/work/shared/data/icc/FOGRA39L-test-cmyk.icc";
+const char* const kCMYKProfile = kCMYKPrinterProfilePath;
 
 void BM_BPCBlackPointCMYK(benchmark::State& state)
 {

@@ -16,6 +16,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColorTestSupport.h"
+#include "MvReferenceData.h"
 #include "MvMath/MvTrafo.h"
 
 namespace {
@@ -114,9 +115,9 @@ TEST(MvICCLcms, ForwardTransformsAgreeWithLittleCMS)
         {icc + "Gray-CIE_L.icc", 1, MvColorType::Gray, 0.05},
         {icc + "LCMSLABI.ICM", 0, MvColorType::Lab, 0.5},
         {icc + "ITULab.icc", 0, MvColorType::Lab, 0.5},
-        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 1, MvColorType::CMYK, 0.5},
-        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 0, MvColorType::CMYK, 0.5},
-        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 3, MvColorType::CMYK, 0.5},
+        {kCMYKPrinterProfilePath, 1, MvColorType::CMYK, 0.5},
+        {kCMYKPrinterProfilePath, 0, MvColorType::CMYK, 0.5},
+        {kCMYKPrinterProfilePath, 3, MvColorType::CMYK, 0.5},
     };
     // A version 2 Lab profile: lcms2 forces black-point compensation towards a version 4
     // one for the perceptual intent, which is not part of a single profile's transform.
@@ -163,7 +164,7 @@ TEST(MvICCLcms, InverseTransformsAgreeWithLittleCMS)
         {"/usr/share/color/icc/colord/AdobeRGB1998.icc", 0, MvColorType::RGB, 0.1},
         {"/usr/share/color/argyll/ref/DisplayP3.icm", 1, MvColorType::RGB, 0.1},
         {"/usr/share/color/icc/Gray.icc", 1, MvColorType::Gray, 0.05},
-        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 1, MvColorType::CMYK, 0.5},
+        {kCMYKPrinterProfilePath, 1, MvColorType::CMYK, 0.5},
     };
     LcmsProfile lab(cmsCreateLab2Profile(nullptr));
     for (const Case& c : cases) {
@@ -209,8 +210,8 @@ TEST(MvICCLcms, BlackPointsAgreeWithLittleCMS)
         int intent;
     };
     const std::vector<BlackCase> cases = {
-        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 0},
-        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", 1},
+        {kCMYKPrinterProfilePath, 0},
+        {kCMYKPrinterProfilePath, 1},
         {"/usr/share/color/icc/sRGB.icc", 0},
         {"/usr/share/color/icc/Gray.icc", 1},
         {"/usr/share/color/icc/ITULab.icc", 0},

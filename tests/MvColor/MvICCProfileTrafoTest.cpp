@@ -13,6 +13,7 @@
 #include "MvColor/MvICCTrafo.h"
 #include "MvColor/MvRGBXYZTrafo.h"
 #include "MvColorTestSupport.h"
+#include "MvReferenceData.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvICCTestSupport.h"
 #include "MvMath/MvEvaluateTrafo.h"
@@ -367,7 +368,7 @@ TEST(MvICCBlackPoint, KnownBlacksOfSyntheticProfiles)
 
 TEST(MvICCBlackPoint, CMYKFixtureRampFitsAndOldVariants)
 {
-    auto cmyk = ReadProfile("/work/shared/data/icc/FOGRA39L-test-cmyk.icc");
+    auto cmyk = ReadProfile(kCMYKPrinterProfilePath);
     MvVector device;
     const MvVector bpc = cmyk->GetBPCBlackPoint(0, &device, true);
     EXPECT_GT(bpc[0], 0.0);
