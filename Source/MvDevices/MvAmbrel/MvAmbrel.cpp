@@ -516,23 +516,26 @@ MvMatrix MvAmbrel::ReadMeasureData(uint32_t patchCount, FDX_MeasureRequest& requ
     if (count > patchCount)
         count = patchCount;
 
-    MvMatrix out(dim, int(count), info.colorType);
-    MvVector work(dim, info.colorType);
     for (uint32_t p = 0; p < count; ++p) {
-        const FDX_DataRecord& record = records[p];
+        const uint32_t expected = emission ? uint32_t(kEmissionValues) : uint32_t(dim);
+        if (records[p].count != expected)
+            MV_AMBREL_RAISE(DimMismatch, nullptr);
+    }
+    MvMatrix out(dim, int(count), info.colorType);
+    if (count == 0)
+        return out;
+    // Filled row by row: one patch per column of the row-major matrix.
+    double* values = &out.GetValueRef(0, 0);
+    for (int r = 0; r < dim; ++r) {
+        double* row = values + int64_t(r) * count;
         if (emission) {
-            if (record.count != uint32_t(kEmissionValues))
-                MV_AMBREL_RAISE(DimMismatch, nullptr);
             // Every second value from position 5 fills channels 0 to 34; channel 35 stays 0.
-            for (int i = 0; i < 35; ++i)
-                work[i] = double(record.values[5 + 2 * i]);
+            for (uint32_t p = 0; p < count; ++p)
+                row[p] = r < 35 ? double(records[p].values[5 + 2 * r]) : 0.0;
         } else {
-            if (record.count != uint32_t(dim))
-                MV_AMBREL_RAISE(DimMismatch, nullptr);
-            for (int i = 0; i < dim; ++i)
-                work[i] = double(record.values[i]);
+            for (uint32_t p = 0; p < count; ++p)
+                row[p] = double(records[p].values[r]);
         }
-        out.SetColumn(int(p), work);
     }
     return out;
 }

@@ -300,14 +300,16 @@ TEST_F(MvAmbrelTest, ScanCostGrowsLinearlyWithThePatches)
     MakeReady(kMvModeReflectanceScan);
     auto scan = [&](int patches) {
         MvSimKit::SetInt("FDX/Patches", patches);
-        const auto start = std::chrono::steady_clock::now();
+        // CPU time of this thread: other work on the machine does not count.
+        const double start = CpuSeconds();
         mDevice->Measure(MvVector());
         EXPECT_EQ(int(ReadAll().size()), patches);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return CpuSeconds() - start;
     };
-    scan(500);  // warm up
+    scan(1000);  // warm up: the allocator has the pages of the larger scan
     double small = 1e9, large = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 7; ++round) {
+        mHost.ClearLog();
         small = std::min(small, scan(500));
         large = std::min(large, scan(1000));
     }
