@@ -308,7 +308,7 @@ TEST_F(MvAmbrelTest, ScanCostGrowsLinearlyWithThePatches)
     };
     scan(1000);  // warm up: the allocator has the pages of the larger scan
     double small = 1e9, large = 1e9;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < 9; ++round) {
         mHost.ClearLog();
         small = std::min(small, scan(500));
         large = std::min(large, scan(1000));
