@@ -195,10 +195,12 @@ public:
 private:
     void Release();
     void ReleaseBlocks();
+    // GetLength that stores a length GetBuffer left uncounted; for the writing operations.
+    int CountLength();
 
     char* mData = nullptr;
     int32_t* mShare = nullptr;
-    mutable int32_t mLength = 0;  // -1: not counted yet
+    int32_t mLength = 0;  // -1: not counted yet (after GetBuffer)
     int32_t mCapacity = 0;        // buffer bytes including the terminator
 };
 

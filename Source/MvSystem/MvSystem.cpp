@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include "MvCore/MvError.h"
-#include "Mvio/MvStream.h"
+#include "Mvio/MvFileSpec.h"
 
 namespace {
 
@@ -112,12 +112,6 @@ std::string UserDirFromFile(const std::string& configHome, const char* key, cons
 MvString ToMv(const std::string& text)
 {
     return MvString(text.data(), int(text.size()));
-}
-
-void WriteMessage(MvStream* stream, const std::string& text)
-{
-    if (stream)
-        stream->Write(text.data(), int64_t(text.size()));
 }
 
 bool IsFolder(const char* path)
@@ -215,24 +209,27 @@ uint64_t ClockBase()
 
 }  // namespace
 
-bool DirExists(const MvString& path, MvStream* messages)
+bool DirExists(const MvFileSpec& folder, MvString* message)
 {
+    const MvString path = folder.GetSystemPath();
     struct stat info { };
     if (stat(path.c_str(), &info) != 0) {
         const int error = errno;
-        WriteMessage(messages,
-            std::string("DirExists: Can't get file attributes for \"") + path.c_str()
-                + "\", System error: " + std::to_string(error));
+        if (message)
+            *message = MvString::Format("DirExists: Can't get file attributes for \"%s\", System error: %d",
+                path.c_str(), error);
         return false;
     }
     if (S_ISDIR(info.st_mode))
         return true;
-    WriteMessage(messages, std::string("DirExists: No directory: \"") + path.c_str() + "\"");
+    if (message)
+        *message = MvString::Format("DirExists: No directory: \"%s\"", path.c_str());
     return false;
 }
 
-bool FileExists(const MvString& path)
+bool FileExists(const MvFileSpec& file)
 {
+    const MvString path = file.GetSystemPath();
     const int length = path.GetLength();
     if (length == 0 || path.c_str()[length - 1] == '/')
         return false;
@@ -260,8 +257,9 @@ MvDate LocalDateOf(time_t seconds)
 
 }  // namespace
 
-MvDate GetFileDate(const MvString& path)
+MvDate GetFileDate(const MvFileSpec& file)
 {
+    const MvString path = file.GetSystemPath();
     struct stat info { };
     if (path.IsEmpty() || stat(path.c_str(), &info) != 0)
         MV_RAISE(NotFound, path.c_str());
@@ -270,7 +268,9 @@ MvDate GetFileDate(const MvString& path)
 
 MvDate GetLocalDate() { return LocalDateOf(time(nullptr)); }
 
-int CreateDir(const MvString& path, bool failLoudly)
+namespace {
+
+int CreateDirAt(const MvString& path, bool failLoudly)
 {
     if (!path.IsEmpty()) {
         if (mkdir(path.c_str(), 0777) == 0)
@@ -283,25 +283,34 @@ int CreateDir(const MvString& path, bool failLoudly)
     return MvErr::DirCreationError;
 }
 
-int CreateDirs(const MvString& path, bool failLoudly)
+int CreateDirsAt(const MvString& path, bool failLoudly)
 {
     if (IsFolder(path.c_str()))
         return 0;
-    if (CreateDir(path, false) == 0)
+    if (CreateDirAt(path, false) == 0)
         return 0;
     // The parent: everything before the last '/'. "/x" has the root as parent, which
     // always exists, so a failure there is final; so is a single relative name.
     const std::string text(path.c_str(), size_t(path.GetLength()));
     const size_t slash = text.rfind('/');
     const std::string parent = slash == std::string::npos ? std::string() : text.substr(0, slash);
-    if (!parent.empty() && CreateDirs(ToMv(parent), false) == 0) {
+    if (!parent.empty() && CreateDirsAt(ToMv(parent), false) == 0) {
         if (text.back() != '/')
-            return CreateDir(path, failLoudly);
+            return CreateDirAt(path, failLoudly);
         return 0;
     }
     if (failLoudly)
         MV_RAISE(DirCreationError, path.c_str());
     return MvErr::DirCreationError;
+}
+
+}  // namespace
+
+int CreateDir(const MvFileSpec& folder, bool failLoudly) { return CreateDirAt(folder.GetSystemPath(), failLoudly); }
+
+int CreateDirs(const MvFileSpec& folder, bool failLoudly)
+{
+    return CreateDirsAt(folder.GetSystemPath(), failLoudly);
 }
 
 MvString GetShellFolder(int csidl)
@@ -352,25 +361,31 @@ MvString GetColorDirectory()
     return data.empty() ? MvString() : ToMv(data + "/icc");
 }
 
-MvString GetProgramFileSpec()
+MvFileSpec GetProgramFileSpec()
 {
     std::string buffer(256, '\0');
+    MvFileSpec program;
     for (;;) {
         const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0)
-            return MvString();
-        if (size_t(n) < buffer.size())
-            return MvString(buffer.data(), int(n));
+            return program;
+        if (size_t(n) < buffer.size()) {
+            program.SetPath(MvString(buffer.data(), int(n)));
+            return program;
+        }
         buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
     }
 }
 
-MvString GetCurrentDir()
+MvFileSpec GetCurrentDir()
 {
     std::string buffer(256, '\0');
     for (;;) {
-        if (getcwd(buffer.data(), buffer.size()))
-            return MvString(buffer.c_str());
+        if (getcwd(buffer.data(), buffer.size())) {
+            MvFileSpec folder;
+            folder.SetPath(MvString(buffer.c_str()));
+            return folder;
+        }
         if (errno != ERANGE)
             ThrowSystemError(unsigned(errno), "GetCurrentDirectory");
         buffer.resize(buffer.size() * 2);
@@ -453,8 +468,9 @@ MvString GetUUIDString()
     return MvString(text);
 }
 
-void InstallSystemProfile(const MvString& path)
+void InstallSystemProfile(const MvFileSpec& profile)
 {
+    const MvString path = profile.GetSystemPath();
     const std::string source(path.c_str(), size_t(path.GetLength()));
     const size_t slash = source.rfind('/');
     const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
@@ -463,7 +479,7 @@ void InstallSystemProfile(const MvString& path)
     const MvString folder = GetColorDirectory();
     if (folder.IsEmpty())
         MV_RAISE(NotFound, "InstallSystemProfile: no profile folder");
-    CreateDirs(folder, true);
+    CreateDirsAt(folder, true);
 
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MvCore/MvError.h"
+#include "MvCore/MvLog.h"
 #include "MvData/MvArray.h"
 #include "MvSystem/MvLocale.h"
 #include "MvSystem/MvSystem.h"
@@ -48,7 +49,6 @@ MvDebugCategory gCategories[kMvDebugCategoryCount] = {
     {32, "", false},
 };
 
-constexpr int kCategoryStackTrace = 20;
 constexpr int kMaxLineBytes = 4093;  // longest formatted text of DebugPrintf
 constexpr unsigned kLineLockTimeoutMs = 10000;
 
@@ -156,12 +156,12 @@ void DebugWriteString(int category, const MvString& text)
 
 void WriteStackTrace()
 {
-    if (!IsDebugCategoryOn(kCategoryStackTrace) || tInWriter)
+    if (!IsDebugCategoryOn(kMvLogStackTrace) || tInWriter)
         return;
     try {
         const MvArray<MvString> lines = GetStackTraceLines(1);
         for (const MvString& line : lines)
-            DebugWrite(kCategoryStackTrace, line.c_str());
+            DebugWrite(kMvLogStackTrace, line.c_str());
     } catch (...) {
         // a trace that cannot be built is left out
     }
@@ -228,6 +228,19 @@ struct LogTeardown {
         GetDefaultDebugStream()->Release();
     }
 } gLogTeardown;
+
+// The layers below the log (errors, threads, monitors) write through this hook; it is
+// taken away again when this copy of the library ends.
+void HookWrite(int category, const char* text) { DebugPrintf(category, "%s", text); }
+
+constexpr MvLogHook kLogHook{&IsDebugCategoryOn, &HookWrite, &WriteStackTrace};
+
+struct LogHookInstaller {
+    LogHookInstaller() { SetLogHook(&kLogHook); }
+    ~LogHookInstaller() { SetLogHook(nullptr); }
+    LogHookInstaller(const LogHookInstaller&) = delete;
+    LogHookInstaller& operator=(const LogHookInstaller&) = delete;
+} gLogHookInstaller;
 
 }  // namespace
 
