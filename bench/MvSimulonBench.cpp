@@ -4,18 +4,14 @@
 // reflectance spectrum. Rates in patches per second, spot and scan.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "MvBenchPlugins.h"
 #include "MvColor/MvColors.h"
-#include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvVector.h"
-#include "MvTools/MvModuleMgr.h"
-#include "Mvio/MvFileSpec.h"
 
 namespace {
 
@@ -37,26 +33,7 @@ const std::vector<MvVector>& Chart()
     return chart;
 }
 
-// The manager with the plug-in folder loaded; exits when the printer is not there.
-MvModuleMgr& Manager()
-{
-    static MvModuleMgr* manager = [] {
-        auto* m = new MvModuleMgr;
-        try {
-            MvFileSpec folder;
-            folder.SetPath(MV_PLUGIN_DIR);
-            m->LoadLibraries(folder, 1);
-        } catch (const MvError& e) {
-            std::fprintf(stderr, "loading %s: %s\n", MV_PLUGIN_DIR, e.GetMessage() ? e.GetMessage() : "");
-        }
-        if (m->FindModule(kPrinter) < 0) {
-            std::fprintf(stderr, "no \"%s\" in %s\n", kPrinter, MV_PLUGIN_DIR);
-            std::exit(1);
-        }
-        return m;
-    }();
-    return *manager;
-}
+MvModuleMgr& Manager() { return MvBenchPluginManager(kPrinter); }
 
 void BM_SimulonPrinterChartSpot(benchmark::State& state)
 {

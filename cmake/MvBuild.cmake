@@ -57,6 +57,30 @@ function(mv_add_plugin name)
     set_target_properties(Mv${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${MV_PLUGIN_DIR})
 endfunction()
 
+# The folder of the vendor SDK libraries, the program's folder beside the plug-in folder
+# (as on Windows, where the vendor DLLs sit next to the program).
+set(MV_SDK_DIR ${CMAKE_BINARY_DIR}/bin)
+
+# mv_add_sim_sdk(<name> <sources...>): the simulated SDK lib<name>.so in MV_SDK_DIR,
+# built on the simulated-SDK kit; its folder holds the SDK header the plug-in includes.
+function(mv_add_sim_sdk name)
+    add_library(${name} SHARED ${ARGN})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    # Private: a plug-in links the SDK alone, as it links the vendor's; tests link the kit.
+    target_link_libraries(${name} PRIVATE MvSimKit)
+    set_target_properties(${name} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${MV_SDK_DIR}
+        CXX_VISIBILITY_PRESET hidden
+        BUILD_RPATH_USE_ORIGIN ON)
+endfunction()
+
+# mv_plugin_link_sdk(<Name> <sdk>): the plug-in Mv<Name> links the SDK library at build
+# time and finds it through a run path relative to its own folder ($ORIGIN/..).
+function(mv_plugin_link_sdk name sdk)
+    target_link_libraries(Mv${name} PRIVATE ${sdk})
+    set_target_properties(Mv${name} PROPERTIES BUILD_RPATH_USE_ORIGIN ON)
+endfunction()
+
 set(MV_TEST_SHARDS 4 CACHE STRING "Processes each test binary is split into")
 
 # mv_add_test_area(<Area> <sources...>): one GoogleTest binary per source area.
@@ -75,6 +99,26 @@ function(mv_add_test_area area)
         set_tests_properties(${area}.${shard} PROPERTIES LABELS ${area}
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${MV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
+endfunction()
+
+# mv_add_plugin_tests(<Name> [SDKS <simulated SDKs...>] SOURCES <sources...>): the test
+# binary <Name>Tests of the plug-in Mv<Name>, on the plug-in harness, linked to the
+# simulated SDKs it scripts. MV_TEST_PLUGIN_DIR names a folder that holds only a link to
+# this plug-in, so the harness loads it alone: plug-in state is process-wide, one binary
+# per plug-in.
+function(mv_add_plugin_tests name)
+    cmake_parse_arguments(ARG "" "" "SDKS;SOURCES" ${ARGN})
+    mv_add_test_area(${name} ${ARG_SOURCES})
+    target_link_libraries(${name}Tests PRIVATE MvPluginHarness ${ARG_SDKS})
+    if(ARG_SDKS)
+        target_link_libraries(${name}Tests PRIVATE MvSimKit)
+    endif()
+    add_dependencies(${name}Tests Mv${name})
+    set(stage ${CMAKE_BINARY_DIR}/bin/plugins-${name})
+    set(module Mv${name}${CMAKE_SHARED_MODULE_SUFFIX})
+    file(MAKE_DIRECTORY ${stage})
+    file(CREATE_LINK ${MV_PLUGIN_DIR}/${module} ${stage}/${module} SYMBOLIC)
+    target_compile_definitions(${name}Tests PRIVATE MV_TEST_PLUGIN_DIR="${stage}")
 endfunction()
 
 # mv_add_benchmark(<name> <sources...>)

@@ -3,6 +3,7 @@
 #include "MvCore/MvDefs.h"
 
 // Debug-log categories written below the log itself (MvTools/MvDebug.h holds the log).
+constexpr int kMvLogGeneral = 0;       // notes without a category of their own (beeps)
 constexpr int kMvLogError = 3;         // every MvError except cancel
 constexpr int kMvLogFileRead = 6;      // the key/value files read, with a hash of their text
 constexpr int kMvLogMonitor = 14;      // monitor enumeration

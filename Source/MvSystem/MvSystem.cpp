@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include "MvCore/MvError.h"
+#include "MvCore/MvLog.h"
 #include "Mvio/MvFileSpec.h"
 
 namespace {
@@ -206,6 +208,28 @@ uint64_t ClockBase()
 
 // Fixes the clock's zero when the library is loaded rather than at the first reading.
 [[maybe_unused]] const uint64_t gClockBaseAtLoad = ClockBase();
+
+// MV_TIME_SCALE as a number in (0, 1], read without the locale; 1 otherwise.
+double ReadTimeScale()
+{
+    const char* text = std::getenv(kMvTimeScaleVariable);
+    if (!text || !*text)
+        return 1.0;
+    double scale = 0.0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, scale);
+    if (error != std::errc() || stop != end || !(scale > 0.0 && scale <= 1.0))
+        return 1.0;
+    return scale;
+}
+
+constexpr const char* kBeepNames[] = {"default", "error", "question", "warning", "information", "simple"};
+std::atomic<int> gBeepCounts[std::size(kBeepNames)];
+
+int BeepIndex(int kind)
+{
+    return kind >= 0 && kind < int(MvBeepKind::Simple) ? kind : int(MvBeepKind::Simple);
+}
 
 }  // namespace
 
@@ -425,18 +449,27 @@ void SetCPUCountOverride(int count)
     gCPUCountOverride.store(count > 0 ? count : 0, std::memory_order_relaxed);
 }
 
+double GetTimeScale()
+{
+    static const double scale = ReadTimeScale();
+    return scale;
+}
+
 int SleepMs(int ms)
 {
     if (ms <= 0)
         return 0;
-    timespec left{ms / 1000, long(ms % 1000) * 1000000L};
+    const int64_t ns = int64_t(double(ms) * GetTimeScale() * 1e6);
+    timespec left{time_t(ns / 1000000000), long(ns % 1000000000)};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
     return ms;
 }
 
 uint32_t GetClock()
 {
-    return uint32_t(MonotonicMs() - ClockBase());
+    const uint64_t elapsed = MonotonicMs() - ClockBase();
+    const double scale = GetTimeScale();
+    return uint32_t(scale == 1.0 ? elapsed : uint64_t(double(elapsed) / scale));
 }
 
 uint32_t GetElapsedClock(uint32_t start, uint32_t now)
@@ -610,3 +643,25 @@ __attribute__((noinline)) MvArray<MvString> GetStackTraceLines(int skip)
     }
     return lines;
 }
+
+namespace MvSystem {
+
+void Beep(int kind)
+{
+    const int index = BeepIndex(kind);
+    gBeepCounts[index].fetch_add(1, std::memory_order_relaxed);
+    LogPrintf(kMvLogGeneral, "Beep: %s", kBeepNames[index]);
+}
+
+int GetBeepCount(MvBeepKind kind)
+{
+    return gBeepCounts[BeepIndex(int(kind))].load(std::memory_order_relaxed);
+}
+
+void ResetBeepCounts()
+{
+    for (std::atomic<int>& count : gBeepCounts)
+        count.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace MvSystem

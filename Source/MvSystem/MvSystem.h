@@ -62,9 +62,19 @@ int GetCPUCount(bool logical);
 // restores the system's answer.
 void SetCPUCountOverride(int count);
 
-// Sleeps ms milliseconds and answers ms; 0 or less answers 0 at once.
+// Test-only time scale of SleepMs and GetClock, read once per library copy from the
+// environment variable MV_TIME_SCALE (a number in (0, 1]; unset or anything else: 1).
+// Every plug-in carries its own copy of this library, so a setter in the host could not
+// reach them: a test harness sets the variable before the first sleep or clock reading.
+// Under a scale s, SleepMs(ms) sleeps ms * s and GetClock runs 1 / s times faster, so
+// fixed waits and timeouts keep their ratios while taking a fraction of the time.
+constexpr const char* kMvTimeScaleVariable = "MV_TIME_SCALE";
+double GetTimeScale();
+
+// Sleeps ms milliseconds (times the time scale) and answers ms; 0 or less answers 0 at once.
 int SleepMs(int ms);
-// Milliseconds since the process started (CLOCK_MONOTONIC); wraps after about 49.7 days.
+// Milliseconds since the process started (CLOCK_MONOTONIC, divided by the time scale);
+// wraps after about 49.7 days.
 uint32_t GetClock();
 // Milliseconds from start to now (now 0: the current clock), modulo 2^32 so a wrap of
 // the counter between the two readings is harmless.
@@ -85,3 +95,23 @@ void WriteSystemDebugOutput(const char* text, int64_t length);
 // The calling thread's stack: a header line, then one line per frame (module, demangled
 // symbol where the module exports one, offsets), without the skip innermost callers.
 MvArray<MvString> GetStackTraceLines(int skip);
+
+// Sound kinds of MvSystem::Beep.
+enum class MvBeepKind : int {
+    Default = 0,
+    Error = 1,
+    Question = 2,
+    Warning = 3,
+    Information = 4,
+    Simple = 5,  // any other number
+};
+
+namespace MvSystem {
+// Plays the system sound of a kind (0 default, 1 error, 2 question, 3 warning,
+// 4 information, any other number the simple beep). This platform has no system sounds:
+// it writes "Beep: <kind name>" to log category 0 and counts the beep per kind.
+void Beep(int kind);
+// Beeps of this library copy since the start or the last reset, per kind.
+int GetBeepCount(MvBeepKind kind);
+void ResetBeepCounts();
+}  // namespace MvSystem

@@ -6,6 +6,7 @@
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
 #include "MvData/MvArray.h"
+#include "MvData/MvDataBase.h"
 #include "MvSystem/MvLocale.h"
 #include "MvSystem/MvSystem.h"
 #include "MvSystem/MvThreads.h"
@@ -151,6 +152,17 @@ void DebugWrite(int category, const char* text)
 
 void DebugWriteString(int category, const MvString& text)
 {
+    DebugWrite(category, text.c_str());
+}
+
+void DebugDumpDataBase(int category, const MvDataBase* record, const char* title)
+{
+    if (!IsDebugCategoryOn(category))
+        return;  // the text form is built only for a line that is written
+    MvString text(title ? title : "");
+    text += "\n";
+    if (record)
+        text += record->ToString();
     DebugWrite(category, text.c_str());
 }
 

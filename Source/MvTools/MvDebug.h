@@ -7,6 +7,8 @@
 #include "MvCore/MvString.h"
 #include "Mvio/MvStream.h"
 
+class MvDataBase;
+
 constexpr int kMvDebugCategoryCount = 33;
 
 // One category of the log. The table lives until the process ends; the flag may be read
@@ -28,6 +30,9 @@ MV_EXPORT void DebugPrintf(int category, const char* format, ...) MV_PRINTF_FORM
 // lock within 10000 ms is dropped, and so are lines that the log stream itself causes.
 MV_EXPORT void DebugWrite(int category, const char* text);
 MV_EXPORT void DebugWriteString(int category, const MvString& text);
+// Writes title, a line feed and the record's text form as one entry, under the rules of
+// DebugWrite; a null record writes the title alone.
+MV_EXPORT void DebugDumpDataBase(int category, const MvDataBase* record, const char* title);
 MV_EXPORT bool IsDebugCategoryOn(int category);
 // 0..32 sets one category, -1 all of them; other numbers do nothing.
 MV_EXPORT void SetDebugCategory(int category, bool on);

@@ -1,6 +1,7 @@
 #include "MvSystem/MvSystem.h"
 
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -250,6 +251,47 @@ TEST(MvSystem, SleepAndTheMonotonicClock)
     const uint32_t elapsed = GetElapsedClock(start);
     EXPECT_GE(elapsed, 60u);  // wall time: a CPU-time clock would stand still while asleep
     EXPECT_LT(elapsed, 60u + 5000u);
+}
+
+// Runs twice: in the suite without MV_TIME_SCALE (scale 1), and once more by CTest with
+// MV_TIME_SCALE=0.01, where sleeps shrink and the clock runs faster by the same factor.
+TEST(MvSystem, TimeScaleFromTheEnvironment)
+{
+    const char* text = std::getenv(kMvTimeScaleVariable);
+    const double expected = text && std::string(text) == "0.01" ? 0.01 : 1.0;
+    ASSERT_EQ(GetTimeScale(), expected);
+
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t clockStart = GetClock();
+    EXPECT_EQ(SleepMs(500), 500);
+    const double realMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(realMs, 500 * expected);
+    EXPECT_LT(realMs, 500 * expected + 200);
+    EXPECT_GE(GetElapsedClock(clockStart), 500u);  // the clock agrees with the sleep
+}
+
+TEST(MvSystem, BeepsAreLoggedAndCountedPerKind)
+{
+    MvSystem::ResetBeepCounts();
+    MvLogCapture log;
+    for (int kind : {0, 1, 1, 2, 3, 4, 5, 9, -1})
+        MvSystem::Beep(kind);
+    const struct {
+        MvBeepKind kind;
+        int count;
+    } expected[] = {
+        {MvBeepKind::Default, 1}, {MvBeepKind::Error, 2}, {MvBeepKind::Question, 1},
+        {MvBeepKind::Warning, 1}, {MvBeepKind::Information, 1}, {MvBeepKind::Simple, 3},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(int(e.kind));
+        EXPECT_EQ(MvSystem::GetBeepCount(e.kind), e.count);
+    }
+    EXPECT_EQ(log.Lines().size(), 9u);
+    EXPECT_EQ(log.Lines().front(), "Beep: default\n");
+    EXPECT_EQ(log.Lines().back(), "Beep: simple\n");
+    MvSystem::ResetBeepCounts();
+    EXPECT_EQ(MvSystem::GetBeepCount(MvBeepKind::Error), 0);
 }
 
 TEST(MvSystem, ElapsedClockIsModular)

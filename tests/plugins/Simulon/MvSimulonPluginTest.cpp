@@ -41,7 +41,7 @@ protected:
     {
         MvModuleMgr::SetPluginHost(&mHost);
         MvFileSpec folder;
-        folder.SetPath(MV_PLUGIN_DIR);
+        folder.SetPath(MV_TEST_PLUGIN_DIR);
         mManager.LoadLibraries(folder, 1);
     }
     void TearDown() override

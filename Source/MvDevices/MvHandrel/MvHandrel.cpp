@@ -1,0 +1,1255 @@
+#include "MvDevices/MvHandrel/MvHandrel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "MvColor/MvColors.h"
+#include "MvColor/MvSpectra.h"
+#include "MvCore/MvError.h"
+#include "MvDevices/MvPluginHost.h"
+#include "MvI1ProSdk.h"
+#include "MvMath/MvColorVectorTools.h"
+#include "MvSystem/MvSystem.h"
+#include "MvTools/MvDebug.h"
+
+namespace {
+
+// The file name every error of this device carries.
+constexpr const char* kSourceFile = "Source/MvDevices/MvHandrel";
+
+constexpr int kLogGeneral = 0;
+constexpr int kLogNever = 2;     // lines kept for reading the code, never written
+constexpr int kLogDevice = 17;   // "MeasDevice"
+constexpr int kLogDetail = 18;   // per patch and per reading, off by default
+
+// SDK codes the device reacts to.
+constexpr int kSdkException = 1;             // "eException": a scan that read what it could
+constexpr int kSdkDeviceNotConnected = 12;
+constexpr int kSdkCommunicationError = 52;   // USB failure while opening
+
+// The SDK's texts fit in this; one buffer per call, never shared between threads.
+constexpr uint32_t kTextBufferSize = 256;
+
+// Seconds a calibration must still last to count as valid.
+constexpr int kMinCalibrationSeconds = 60;
+
+#define MV_HANDREL_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
+
+std::recursive_mutex& SdkLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+using SdkGuard = std::lock_guard<std::recursive_mutex>;
+
+// Process-wide SDK state, one copy per loaded plug-in, guarded by SdkLock.
+I1_DeviceHandle gHandle = nullptr;
+I1_DeviceHandle* gDeviceList = nullptr;
+MvHandrel* gEventContext = nullptr;  // the device the event handler was registered for
+
+struct SdkErrorName {
+    int code;
+    const char* name;
+};
+constexpr SdkErrorName kSdkErrorNames[] = {
+    {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
+    {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
+    {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
+    {18, "eNoSubstrateWhite"}, {20, "eDeviceAlreadyOpen"}, {51, "eDeviceAlreadyInUse"},
+    {52, "eDeviceCommunicationError"}, {53, "eUSBPowerProblem"}, {54, "eNotOnWhiteTile"},
+    {60, "eStripRecognitionFailed"}, {61, "eChartCorrelationFailed"}, {62, "eInsufficientMovement"},
+    {63, "eExcessiveMovement"}, {64, "eEarlyScanStart"}, {65, "eUserTimeout"}, {66, "eIncompleteScan"},
+    {67, "eDeviceNotMoved"}, {71, "eDeviceCorrupt"}, {72, "eWavelengthShift"},
+};
+
+// SDK mode names and their calibration flags.
+struct SdkMode {
+    const char* name;
+    uint32_t flag;
+};
+constexpr SdkMode kSdkModes[] = {
+    {"EmissionSpot", kMvHandrelEmissionSpot},
+    {"AmbientLightSpot", kMvHandrelAmbientLightSpot},
+    {"AmbientLightScan", kMvHandrelAmbientLightScan},
+    {"ReflectanceSpot", kMvHandrelReflectanceSpot},
+    {"ReflectanceScan", kMvHandrelReflectanceScan},
+    {"DualReflectanceSpot", kMvHandrelDualReflectanceSpot},
+    {"DualReflectanceScan", kMvHandrelDualReflectanceScan},
+};
+constexpr const char* kReflectanceModes[] = {
+    "ReflectanceSpot", "DualReflectanceSpot", "ReflectanceScan", "DualReflectanceScan"};
+
+uint32_t FlagOf(const MvString& sdkMode)
+{
+    for (const SdkMode& mode : kSdkModes)
+        if (sdkMode == mode.name)
+            return mode.flag;
+    return 0;
+}
+
+// The SDK mode a host mode needs, and the word the log uses for it; null for other modes.
+struct HostMode {
+    int mode;
+    const char* single;
+    const char* dual;  // null: no dual form
+    const char* description;
+};
+constexpr HostMode kHostModes[] = {
+    {kMvModeReflectance, "ReflectanceSpot", "DualReflectanceSpot", "Remission"},
+    {kMvModeEmission, "EmissionSpot", nullptr, "Emission"},
+    {kMvModeAmbient, "AmbientLightSpot", nullptr, "AmbientLight"},
+    {kMvModeReflectanceScan, "ReflectanceScan", "DualReflectanceScan", "RemissionScan"},
+};
+
+const HostMode* FindHostMode(int mode)
+{
+    for (const HostMode& entry : kHostModes)
+        if (entry.mode == mode)
+            return &entry;
+    return nullptr;
+}
+
+// Indicator LED codes and the SDK's names for them; the waiting code becomes one of the
+// three waits by the direction of the last scan.
+constexpr int kLedWaitForScan = 16;
+constexpr int kLedWaitForLeftScan = 32;
+constexpr int kLedWaitForRightScan = 64;
+struct LedCode {
+    int code;
+    const char* value;
+};
+constexpr LedCode kLedCodes[] = {
+    {2, "IndicatorLedSucceeded"}, {4, "IndicatorLedFailed"}, {8, "IndicatorLedWrongRow"},
+    {kLedWaitForScan, "IndicatorLedWait4Scan"}, {kLedWaitForLeftScan, "IndicatorLedWait4LeftScan"},
+    {kLedWaitForRightScan, "IndicatorLedWait4RightScan"}, {kMvHandrelLedOff, "IndicatorLedOff"},
+};
+
+// Result indexes in the SDK's names, by result index 0 to 2.
+constexpr const char* kResultIndexNames[] = {"M0", "M1", "M2"};
+
+// The keys of the option record beyond the four every update reads, in the SDK's
+// names; "AvailableResultIndexesKey" is listed twice in the instrument's documentation
+// and read once.
+constexpr const char* kDeviceOptionKeys[] = {
+    "HasUVLed", "HasUVcutFilter", "HasWavelengthLed", "HasZebraRulerSensor", "HasIndicatorLed",
+    "HasAmbientLight", "HasLowResolution", "IsEmssionOnly", "DeviceTypeKey", "i1Pro", "DevicePath",
+    "HWRevision", "SupplierName", "TimeSinceLastCalibration", "TimeUntilCalibrationExpire",
+    "PrecisionCalibration", "SimulateLampRestore", "AdaptiveMeasurement", "IndicatorLedKey",
+    "OnMeasurementSuccessNoLedIndication", "AvailableResultIndexesKey", "AvailableIlluminationsKey",
+    "MeasurementGeometryKey", "AvailableRecognitionsKey", "RecognitionKey", "PatchesPerLine",
+    "ReferenceChartColorSpaceKey", "LastScanDirectionKey", "MeasureCount", "MaxRulerLength",
+    "LowResolution", "LastAutoDensityFilter", "Colorimetric.Illumination", "Colorimetric.Observer",
+    "ColorSpaceDescription.Type", "Colorimetric.WhiteBase", "Colorimetric.DensityStandard",
+    "Colorimetric.DensityFilterMode", "AvailableResultIndexesKey", "ResultIndexKey", "SDKVersion",
+    "SDKVersionMajor", "SDKVersionMinor", "SDKVersionRevision", "SDKVersionBuild", "SDKVersionSuffix",
+    "LastError", "LastErrorNumber", "LastErrorText",
+};
+constexpr const char* kAlwaysReadKeys[] = {"SerialNumber", "DeviceTypeKey", "AvailableMeasurementModes",
+    "MeasurementMode"};
+
+// DeviceOptionKeys: built once per process from kDeviceOptionKeys, each key once, and
+// shared by every device; emptied by an update that asks for a fresh list.
+MvArray<MvString>& DeviceOptionKeys()
+{
+    static MvArray<MvString> keys;
+    return keys;
+}
+
+void FillDeviceOptionKeys()
+{
+    MvArray<MvString>& keys = DeviceOptionKeys();
+    if (!keys.IsEmpty())
+        return;
+    for (const char* key : kDeviceOptionKeys)
+        if (keys.Find(MvString(key)) < 0)
+            keys.Append(MvString(key));
+}
+
+// A global option of the SDK as text; failures give the empty text.
+MvString ReadGlobalOption(const char* key)
+{
+    char buffer[kTextBufferSize] = {};
+    uint32_t size = kTextBufferSize;
+    if (I1_GetGlobalOption(key, buffer, &size) != 0)
+        return MvString();
+    buffer[kTextBufferSize - 1] = '\0';
+    return MvString(buffer);
+}
+
+// The SDK result record: constructing it checks the code at once.
+struct SdkResult {
+    int32_t code;
+    bool throwOnError;
+    explicit SdkResult(int32_t result, bool throwing = true);
+};
+
+void CheckSdkResult(const SdkResult& result)
+{
+    if (result.code == 0)
+        return;
+    const MvString text = ReadGlobalOption("LastError");
+    const MvString number = ReadGlobalOption("LastErrorNumber");
+    const MvString name = MvHandrel::GetSdkErrorName(result.code);
+    if (result.throwOnError) {
+        const MvString message = number + ": " + name;
+        if (result.code == kSdkDeviceNotConnected)
+            MV_HANDREL_RAISE(MeasDeviceNotFound, message.c_str());
+        MV_HANDREL_RAISE(DeviceError, message.c_str());
+    }
+    DebugWriteString(kLogGeneral, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
+                                      number.c_str(), name.c_str(), int(result.code)));
+}
+
+SdkResult::SdkResult(int32_t result, bool throwing) : code(result), throwOnError(throwing)
+{
+    CheckSdkResult(*this);
+}
+
+// True when name is one whole entry of the ";"-separated list (never part of a longer
+// name: "DualReflectanceSpot" does not list "ReflectanceSpot").
+bool ListHasEntry(const MvString& list, const char* name)
+{
+    const int length = int(std::strlen(name));
+    int start = 0;
+    while (start <= list.GetLength()) {
+        int end = list.Find(';', start);
+        if (end < 0)
+            end = list.GetLength();
+        if (end - start == length && std::strncmp(list.c_str() + start, name, size_t(length)) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The text a reading is logged with.
+MvString ValuesText(const MvVector& values) { return MvColors::FormatValues(values, "%.4f", 0); }
+
+// A spectrum of the SDK as an MvVector of 36 values of colorType; the read is checked.
+MvVector ReadSpectrum(int colorType, int sample)
+{
+    float values[kI1SpectrumSize] = {};
+    SdkResult(I1_GetSpectrum(gHandle, values, sample));
+    MvVector spectrum(kI1SpectrumSize, colorType);
+    double* out = spectrum.GetBuffer();
+    for (int i = 0; i < kI1SpectrumSize; ++i)
+        out[i] = values[i];
+    return spectrum;
+}
+
+// The colour type must have as many channels as the SDK's spectra.
+void CheckSpectrumType(int colorType)
+{
+    if (MvColors::GetDimension(colorType) != kI1SpectrumSize)
+        MV_HANDREL_RAISE(DimMismatch, nullptr);
+}
+
+// The measurement-information block of the log: options read straight from the SDK.
+MvString LogMeasurementInfo(I1_DeviceHandle handle)
+{
+    auto read = [handle](const char* key) {
+        char buffer[kTextBufferSize];
+        buffer[0] = '\0';
+        uint32_t size = kTextBufferSize;
+        I1_GetOption(handle, key, buffer, &size);  // unchecked: a failed read leaves ""
+        buffer[kTextBufferSize - 1] = '\0';
+        return MvString(buffer);
+    };
+    const MvString mode = read("MeasurementMode");
+    MvString text("\n------------------------------");
+    text += "\n";
+    text += "Measurement Info of '" + mode + "'";
+    text += "\n";
+    auto line = [&text, &read](const char* label, const char* key) {
+        text += label;
+        text += read(key);
+        text += "\n";
+    };
+    line("I1_TIME_SINCE_LAST_CALIBRATION:   ", "TimeSinceLastCalibration");
+    line("I1_TIME_UNTIL_CALIBRATION_EXPIRE: ", "TimeUntilCalibrationExpire");
+    line("I1_MEASURE_COUNT:                 ", "MeasureCount");
+    line("I1_LAST_AUTO_DENSITY_FILTER:      ", "LastAutoDensityFilter");
+    if (mode == "ReflectanceScan" || mode == "DualReflectanceScan") {
+        const MvString recognition = read("RecognitionKey");
+        text += "I1_PATCH_RECOGNITION_KEY:         " + recognition + "\n";
+        if (recognition == "RecognitionCorrelation")
+            line("I1_REFERENCE_CHART_COLOR_SPACE_KEY: ", "ReferenceChartColorSpaceKey");
+    }
+    if (mode == "DualReflectanceScan") {
+        line("I1_SCAN_DIRECTION_KEY:           ", "ScanDirectionKey");
+        line("I1_NUMBER_OF_PATCHES_PER_LINE:   ", "PatchesPerLine");
+    }
+    line("I1_AVAILABLE_RESULT_INDEXES_KEY:  ", "AvailableResultIndexesKey");
+    line("I1_RESULT_INDEX_KEY:              ", "ResultIndexKey");
+    return text;
+}
+
+// Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
+void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
+{
+    try {
+        DebugPrintf(kLogDevice, "MvHandrelEventFunction()");
+        if (!context)
+            return;
+        switch (event) {
+        case eI1ProButtonPressed:
+            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1ProButtonPressed).");
+            break;
+        case eI1ProScanReadyToMove:
+            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1ProScanReadyToMove).");
+            MvSystem::Beep(int(MvBeepKind::Default));
+            break;
+        case eI1ProLampRestore:
+            DebugPrintf(kLogDevice, "\t- %s",
+                "Nonstandard lamp condition detected (eI1ProLampRestore). This might delay the calibration "
+                "process up to 120s.");
+            for (int i = 0; i < 3; ++i)
+                MvSystem::Beep(int(MvBeepKind::Error));
+            break;
+        case eI1ProArrival:
+            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1ProArrival).");
+            break;
+        case eI1ProDeparture: {
+            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1ProDeparture).");
+            const SdkGuard guard(SdkLock());
+            // The context may have ended since the SDK took it: only the registered one.
+            if (gEventContext == context)
+                static_cast<MvHandrel*>(context)->ForceClose();
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const MvError&) {
+        // logged when raised
+    } catch (const std::exception& error) {
+        DebugPrintf(kLogGeneral, "MvHandrelEventFunction: %s", error.what());
+    } catch (...) {
+        DebugPrintf(kLogGeneral, "MvHandrelEventFunction: unknown exception");
+    }
+}
+
+}  // namespace
+
+// ---- construction, plug-in helpers ----
+
+std::recursive_mutex& MvHandrel::SdkMutex() { return SdkLock(); }
+
+MvHandrel::MvHandrel() : mResult(3, MvColorType::XYZ)
+{
+    SetDebugCategory(kLogDevice, true);
+    SetDebugCategory(kLogDetail, false);
+    const SdkGuard guard(SdkLock());
+    char buffer[kTextBufferSize] = {};
+    uint32_t size = kTextBufferSize;
+    SdkResult(I1_GetGlobalOption("SDKVersion", buffer, &size));
+    buffer[kTextBufferSize - 1] = '\0';
+    DebugPrintf(kLogDevice, "MvHandrel: i1Pro SDK Version: %s", buffer);
+}
+
+MvHandrel::~MvHandrel()
+{
+    try {
+        const SdkGuard guard(SdkLock());
+        MvHandrel::Close();
+        // An instrument that went away without its departure event leaves the handler
+        // registered: it must not keep this object as its context.
+        if (gEventContext == this) {
+            I1_RegisterDeviceEventHandler(nullptr, nullptr);
+            gEventContext = nullptr;
+        }
+    } catch (...) {
+        DebugPrintf(kLogGeneral, "MvHandrel: closing the destroyed device failed");
+    }
+}
+
+MvMeasDevice* CreateHandrel(void*)
+{
+    return MvCreateMeasDevice([]() -> MvMeasDevice* { return new MvHandrel(); }, "eye-one pro 2");
+}
+
+void MvHandrelResetSdk()
+{
+    const SdkGuard guard(SdkLock());
+    SdkResult(I1_SetGlobalOption("Reset", "All"));
+}
+
+MvString MvHandrel::GetSdkErrorName(int code)
+{
+    for (const SdkErrorName& entry : kSdkErrorNames)
+        if (entry.code == code)
+            return MvString("i1Pro:") + entry.name;
+    return MvString();
+}
+
+// ---- connection ----
+
+bool MvHandrel::IsConnected()
+{
+    const SdkGuard guard(SdkLock());
+    return gHandle && (I1_GetConnectionStatus(gHandle) & kI1ConnectedBit) != 0;
+}
+
+bool MvHandrel::IsOpen()
+{
+    const SdkGuard guard(SdkLock());
+    return gHandle && I1_GetConnectionStatus(gHandle) == kI1Open;
+}
+
+void MvHandrel::Open()
+{
+    const SdkGuard guard(SdkLock());
+    if (IsOpen())
+        return;
+    DebugPrintf(kLogDevice, "MvHandrel::Open");
+    Close();
+    mPatchCounter = 0;
+    gDeviceList = nullptr;
+    SdkResult(I1_GetDevices(&gDeviceList, &mDeviceCount));
+    if (mDeviceCount == 0 || !gDeviceList)
+        MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
+    if (mDeviceCount > 1)
+        MV_HANDREL_RAISE(MeasDeviceNotFound, "MDi1ProMultipleDevicesMsg");
+    gHandle = gDeviceList[0];
+    if (!IsConnected())
+        MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
+
+    int32_t result = I1_OpenDevice(gHandle);
+    SdkResult(result, false);
+    if (result != 0) {
+        result = I1_OpenDevice(gHandle);
+        SdkResult(result, false);
+    }
+    if (result == kSdkCommunicationError) {
+        ForceClose();
+        MV_HANDREL_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
+    }
+    if (result != 0) {
+        DebugPrintf(kLogDevice, "ERROR: %s", ReadGlobalOption("LastErrorText").c_str());
+        ForceClose();
+        MV_HANDREL_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
+    }
+    if (!IsOpen()) {
+        ForceClose();
+        MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
+    }
+
+    RegisterDeviceEventHandler();
+    mHardwareGeneration = GetHWRevision();
+    mAvailableModes = GetAvailableModes();
+    DebugWriteString(kLogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
+    mDualPossible = IsDualModeSupported();
+    DebugPrintf(kLogDevice, "- OpenDevice was successful");
+    UpdateDeviceOptions(true, true);
+    const MvDataBase exported = ExportDeviceOptions(*this, false);
+    DebugDumpDataBase(kLogDevice, &exported, "- Device options before calibration:");
+    DebugWriteString(kLogDevice, LogMeasurementInfo(gHandle));
+}
+
+void MvHandrel::Close()
+{
+    const SdkGuard guard(SdkLock());
+    if (!IsConnected())
+        return;
+    DebugPrintf(kLogDevice, "MvHandrel::Close");
+    if (IsOpen())
+        ForceClose();
+}
+
+void MvHandrel::ForceClose()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::ForceClose");
+    if (!gHandle)
+        return;
+    UnregisterDeviceEventHandler();
+    I1_CloseDevice(gHandle);  // unchecked: the handle goes either way
+    gHandle = nullptr;
+    DebugPrintf(kLogDevice, "- Closed device handle and set to NULL");
+}
+
+void MvHandrel::RegisterDeviceEventHandler()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::RegisterDeviceEventHandler()");
+    gEventContext = this;
+    SdkResult(I1_RegisterDeviceEventHandler(&MvHandrelEventFunction, this), false);
+}
+
+void MvHandrel::UnregisterDeviceEventHandler()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::UnregisterDeviceEventHandler()");
+    gEventContext = nullptr;
+    SdkResult(I1_RegisterDeviceEventHandler(nullptr, nullptr), false);
+}
+
+bool MvHandrel::IsSimulated() { return false; }
+
+bool MvHandrel::IsButtonPressed()
+{
+    const SdkGuard guard(SdkLock());
+    if (!IsOpen())
+        MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
+    return I1_GetButtonStatusD(gHandle) == kI1ButtonPressed;
+}
+
+// ---- SDK options ----
+
+MvString MvHandrel::GetSDKOption(const char* key, bool throwOnError)
+{
+    const SdkGuard guard(SdkLock());
+    char buffer[kTextBufferSize] = {};
+    uint32_t size = kTextBufferSize;
+    const int32_t result = I1_GetOption(gHandle, key, buffer, &size);
+    if (result != 0) {
+        SdkResult(result, throwOnError);
+        return MvString();
+    }
+    buffer[kTextBufferSize - 1] = '\0';
+    return MvString(buffer);
+}
+
+int MvHandrel::SetSDKOption(const char* key, const char* value)
+{
+    const SdkGuard guard(SdkLock());
+    return I1_SetOption(gHandle, key, value);
+}
+
+bool MvHandrel::HasZebraRulerSensor() { return GetSDKOption("HasZebraRulerSensor", true) == "1"; }
+bool MvHandrel::HasUVcutFilter() { return GetSDKOption("HasUVcutFilter", true) == "1"; }
+bool MvHandrel::HasUVLed() { return GetSDKOption("HasUVLed", true) == "1"; }
+bool MvHandrel::HasWavelengthLed() { return GetSDKOption("HasWavelengthLed", true) == "1"; }
+bool MvHandrel::IsEmssionOnly() { return GetSDKOption("IsEmssionOnly", true) == "1"; }
+bool MvHandrel::HasLowResolution() { return GetSDKOption("HasLowResolution", true) == "1"; }
+bool MvHandrel::HasIndicatorLed() { return GetSDKOption("HasIndicatorLed", true) == "1"; }
+bool MvHandrel::HasAmbientLight() { return GetSDKOption("HasAmbientLight", true) == "1"; }
+
+int MvHandrel::GetHWRevision()
+{
+    const MvString revision = GetSDKOption("HWRevision", true);
+    if (revision == "A" || revision == "B" || revision == "C" || revision == "D")
+        return 1;
+    return revision == "E" ? 2 : 0;
+}
+
+MvString MvHandrel::GetSupplierAndType()
+{
+    MvString text = GetSDKOption("SupplierName", true);
+    const MvString type = GetSDKOption("DeviceTypeKey", true);
+    if (!type.IsEmpty()) {
+        if (!text.IsEmpty())
+            text += " ";
+        text += type;
+    }
+    const MvString revision = GetSDKOption("HWRevision", true);
+    if (!revision.IsEmpty()) {
+        if (!text.IsEmpty())
+            text += " ";
+        text += "Rev. " + revision;
+    }
+    return text;
+}
+
+void MvHandrel::ReservedHook1() {}
+void MvHandrel::ReservedHook2() {}
+
+// ---- modes and calibration ----
+
+void MvHandrel::SetMode(int mode)
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::SetMode %d", mode);
+    if (mode != mMode) {
+        if (!FindHostMode(mode))
+            MV_HANDREL_RAISE(IllegalMeasureMode, nullptr);
+        mMode = mode;
+    }
+    mDualPossible = IsDualModeSupported();
+    SendMode();
+}
+
+int MvHandrel::GetMode() { return mMode; }
+
+void MvHandrel::SendMode()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::SendMode(): %d", mMode);
+    if (!IsOpen())
+        return;
+    const HostMode* mode = FindHostMode(mMode);
+    if (!mode)
+        MV_HANDREL_RAISE(IllegalMeasureMode, MvString::Format("Invalid measurement mode: %d", mMode).c_str());
+    const char* wanted = mode->dual && IsDualMode() ? mode->dual : mode->single;
+    const bool equal = GetSDKOption("MeasurementMode", true) == wanted;
+    if (!equal) {
+        if (!ListHasEntry(mAvailableModes, wanted))
+            DebugPrintf(kLogDevice, "The device does not support '%s' mode. (%s)", wanted, mode->description);
+        SdkResult(SetSDKOption("MeasurementMode", wanted));
+    }
+    DebugPrintf(kLogDevice, "- %s mode: %s", equal ? "equal" : "new", GetSDKOption("MeasurementMode", true).c_str());
+}
+
+MvString MvHandrel::GetAvailableModes() { return GetSDKOption("AvailableMeasurementModes", true); }
+
+bool MvHandrel::IsDualModeSupported()
+{
+    const char* name = nullptr;
+    const char* description = nullptr;
+    if (mMode == kMvModeReflectance) {
+        name = "DualReflectanceSpot";
+        description = "Remission";
+    } else if (mMode == kMvModeReflectanceScan) {
+        name = "DualReflectanceScan";
+        description = "RemissionScan";
+    } else {
+        return false;
+    }
+    if (!ListHasEntry(mAvailableModes, name)) {
+        DebugPrintf(kLogDetail, "Dual mode '%s' is not supported in measurement mode '%s'", name, description);
+        return false;
+    }
+    return true;
+}
+
+void MvHandrel::SetDualMode(bool on) { mDualMode = on; }
+bool MvHandrel::IsDualMode() { return mDualMode; }
+void MvHandrel::SetResultIndex(int index) { mResultIndex = index; }
+int MvHandrel::GetResultIndex() { return mResultIndex; }
+void MvHandrel::ResetScanDirection() { mScanDirection = "0"; }
+
+void MvHandrel::SetStatusFlags(uint32_t flags, bool on)
+{
+    if (on)
+        mStatus |= flags;
+    else
+        mStatus &= ~flags;
+}
+
+void MvHandrel::PrepareModes()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::PrepareModes()");
+    mModesToCalibrate.RemoveAll();
+    mAvailableModes = GetAvailableModes();
+    auto prepare = [this](const char* name) {
+        if (!(mStatus & FlagOf(name)) && ListHasEntry(mAvailableModes, name))
+            mModesToCalibrate.Append(MvString(name));
+    };
+    switch (mMode) {
+    case kMvModeReflectance:
+    case kMvModeReflectanceScan:
+        for (const char* name : kReflectanceModes)
+            prepare(name);
+        break;
+    case kMvModeEmission:
+        prepare("EmissionSpot");
+        break;
+    case kMvModeAmbient:
+        prepare("AmbientLightSpot");
+        prepare("AmbientLightScan");
+        break;
+    default:
+        for (int i = 0, n = mAvailableModes.GetTokenCount(false, ";"); i < n; ++i)
+            mModesToCalibrate.Append(mAvailableModes.GetTokenAt(i, false, ";"));
+        break;
+    }
+}
+
+void MvHandrel::CalibrateMode()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::CalibrateMode");
+    try {
+        mStatus = 0;
+        PrepareModes();
+        for (const MvString& name : mModesToCalibrate) {
+            DebugPrintf(kLogDevice, "- Calibrating %s...", name.c_str());
+            SdkResult(SetSDKOption("MeasurementMode", name.c_str()));
+            SdkResult(I1_Calibrate(gHandle));
+            DebugPrintf(kLogDevice, "- Time until calibration expire: %s",
+                GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
+            mStatus |= FlagOf(name);
+            DebugPrintf(kLogDevice, "- Done! mStatus: %d", int(mStatus));
+        }
+        SendMode();
+    } catch (const MvError& error) {
+        const char* name = MvError::GetCodeName(error.GetCode());
+        MV_HANDREL_RAISE(CalibrationFailed, name ? name : "");
+    }
+}
+
+bool MvHandrel::IsModeCalibrated(int mode)
+{
+    const SdkGuard guard(SdkLock());
+    if (!IsOpen())
+        return false;
+    auto calibrated = [this](const char* name) {
+        return ListHasEntry(mAvailableModes, name) && (mStatus & FlagOf(name)) != 0;
+    };
+    const bool dual = mHardwareGeneration == 2 && IsDualMode();
+    switch (mode) {
+    case kMvModeReflectance:
+        return calibrated("ReflectanceSpot") && (!dual || calibrated("DualReflectanceSpot"));
+    case kMvModeReflectanceScan:
+        return calibrated("ReflectanceScan") && (!dual || calibrated("DualReflectanceScan"));
+    case kMvModeEmission:
+        return calibrated("EmissionSpot");
+    case kMvModeAmbient:
+        return calibrated("AmbientLightSpot") && (mHardwareGeneration != 2 || calibrated("AmbientLightScan"));
+    default:
+        return false;
+    }
+}
+
+bool MvHandrel::IsCalibrationValid(int mode)
+{
+    const SdkGuard guard(SdkLock());
+    static std::optional<bool> lastReported;  // process-wide, as the handle
+    if (!IsOpen())
+        return false;
+    bool valid = false;
+    if (mHardwareGeneration == 1 || mHardwareGeneration == 2) {
+        const MvString expiry = GetSDKOption("TimeUntilCalibrationExpire", false);
+        DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
+        valid = expiry.ToInt() > kMinCalibrationSeconds && IsModeCalibrated(mode);
+    }
+    if (!valid) {
+        DebugPrintf(kLogDevice, "- Resetting mStatus!");
+        mStatus = 0;
+    }
+    if (!lastReported || *lastReported != valid) {
+        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
+        lastReported = valid;
+    }
+    return valid;
+}
+
+void MvHandrel::WhiteCalibration()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::WhiteCalibration");
+    CalibrateMode();
+}
+
+void MvHandrel::BlackCalibration()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::BlackCalibration");
+    if (mHardwareGeneration == 1)
+        CalibrateMode();
+    else
+        DebugPrintf(kLogDevice, "\t - %s", "Not supported!");
+}
+
+MvString MvHandrel::GetAvailableIlluminations()
+{
+    const SdkGuard guard(SdkLock());
+    if (!IsOpen())
+        return MvString();
+    MvString names = GetSDKOption("AvailableIlluminationsKey", true).ReplaceChar(';', '\t');
+    if (!names.IsEmpty() && GetHWRevision() == 2)
+        names = mDualPossible ? "M0 (Single)\tM0,M1,M2 (Dual)" : "M0 (Single)";
+    if (names.IsEmpty())
+        MV_HANDREL_RAISE(IllegalMeasureMode, "Illuminations key not available!");
+    return names;
+}
+
+void MvHandrel::CheckZebraRuler(bool use)
+{
+    if (!HasZebraRulerSensor()) {
+        DebugPrintf(kLogDevice, "No Zebra-Ruler support!");
+        mUseRuler = false;
+    } else if (IsDualMode()) {
+        DebugPrintf(kLogDevice, "Zebra-Ruler use is mandatory!");
+        mUseRuler = true;
+    } else {
+        mUseRuler = use;
+    }
+}
+
+bool MvHandrel::IsRulerUsed() { return mUseRuler; }
+
+// ---- measuring ----
+
+MvVector MvHandrel::ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance)
+{
+    const MvVector xyz = weights * spectrum;
+    const double y = xyz[1];
+    if (!(y != 0.0) || !std::isfinite(y))
+        MV_HANDREL_RAISE(NoMeasurementData, "Emission without luminance");
+    return (luminance / y) * spectrum;
+}
+
+void MvHandrel::Measure(const MvVectorData& patchData)
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogNever, "MvHandrel::Measure");
+    if (!FindHostMode(mMode))
+        MV_HANDREL_RAISE(IllegalMeasureMode, nullptr);
+    if (!IsCalibrationValid(mMode)) {
+        CalibrateMode();
+        if (!IsCalibrationValid(mMode))
+            MV_HANDREL_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
+    }
+    const MvVector patch(patchData);
+    switch (mMode) {
+    case kMvModeReflectance:
+        SendMode();
+        if (patch.GetDim() > 0)
+            mResult = patch;
+        MeasureRemission();
+        return;
+    case kMvModeEmission:
+    case kMvModeAmbient:
+        SendMode();
+        if (patch.GetDim() > 0)
+            mResult = patch;
+        MeasureEmission();
+        return;
+    default:
+        break;
+    }
+    // Scan mode: collect one reference column per patch, or scan with an empty patch.
+    try {
+        if (patch.GetDim() == 0) {
+            SendMode();
+            // The columns beyond the counter are room reserved while collecting.
+            if (mPatches.GetCols() != mPatchCounter)
+                mPatches.SetSize(mPatchCounter > 0 ? mPatches.GetRows() : 0, mPatchCounter);
+            ScanRemission();
+            mPatchCounter = 0;
+            return;
+        }
+        if (IsDebugCategoryOn(kLogDetail))
+            DebugPrintf(kLogDetail, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
+                patch.GetDim(), patch.ToString().c_str());
+        const int rows = patch.GetDim();
+        if (mPatches.GetRows() != rows || mPatchCounter >= mPatches.GetCols()) {
+            // Grows geometrically: collecting n patches copies O(n) values in all.
+            const int cols = mPatches.GetRows() == rows ? mPatches.GetCols() : 0;
+            mPatches.SetSize(rows, std::max(mPatchCounter + 1, 2 * cols));
+        }
+        mPatches.SetColorType(patch.GetColorType());
+        mPatches.SetColumn(mPatchCounter, patch);
+        ++mPatchCounter;
+    } catch (const MvError&) {
+        mPatchCounter = 0;
+        if (IsDualMode()) {
+            mScanDirection = "0";
+            SdkResult(SetSDKOption("ScanDirectionKey", "0"));
+            DebugPrintf(kLogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
+        }
+        throw;
+    }
+}
+
+void MvHandrel::MeasureRemission()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::MeasureRemission");
+    DebugPrintf(kLogDevice, "- I1_TriggerMeasurement");
+    SdkResult(I1_TriggerMeasurement(gHandle));
+    DebugPrintf(kLogDevice, "- copy spectral data");
+    CheckSpectrumType(MvColorType::Reflectance);
+    if (IsDualMode()) {
+        MvArray<MvVector> results;
+        for (const char* index : kResultIndexNames) {
+            SdkResult(SetSDKOption("ResultIndexKey", index));
+            I1_GetNumberOfAvailableSamples(gHandle);  // the SDK wants it asked; one sample
+            results.Append(ReadSpectrum(MvColorType::Reflectance, 0));
+        }
+        mDualResults = results;
+        if (mResultIndex >= 0 && mResultIndex < mDualResults.GetSize())
+            mResult = mDualResults[mResultIndex];
+        return;
+    }
+    mResult = ReadSpectrum(MvColorType::Reflectance, 0);
+    mDualResults.RemoveAll();  // older dual results are not this measurement's
+}
+
+void MvHandrel::MeasureEmission()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::MeasureEmission");
+    SdkResult(SetSDKOption("Colorimetric.Illumination", "Emission"));
+    SdkResult(SetSDKOption("ColorSpaceDescription.Type", "CIExyY"));
+    SdkResult(SetSDKOption("Colorimetric.Observer", "TwoDegree"));
+    SdkResult(I1_TriggerMeasurement(gHandle));
+    float xyY[3] = {};
+    SdkResult(I1_GetTriStimulus(gHandle, xyY, 0));
+    CheckSpectrumType(MvColorType::Emission);
+    const MvVector spectrum = ReadSpectrum(MvColorType::Emission, 0);
+    mResult = ScaleSpectrumToLuminance(spectrum, GetXYZWeightMatrix(), double(xyY[2]));
+    mDualResults.RemoveAll();
+}
+
+void MvHandrel::ScanRemission()
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogDevice, "MvHandrel::ScanRemission");
+    const MvString patchesPerLine = MvString::Format("%d", mPatches.GetCols());
+    if (IsDualMode()) {
+        mScanDirection = GetSDKOption("ScanDirectionKey", true);
+        DebugPrintf(kLogDevice, "- Dual mode, scan direction: %s", mScanDirection.c_str());
+        if (mScanDirection == "0") {
+            SdkResult(SetSDKOption("RecognitionKey", "RecognitionPosition"));
+            SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
+            SdkResult(SetSDKOption("ScanDirectionKey", "1"));
+            mScanDirection = "1";
+            SdkResult(SetSDKOption("OnMeasurementSuccessNoLedIndication", "1"));
+        }
+    } else {
+        mScanDirection = "0";
+        DebugPrintf(kLogDevice, "- Single mode, scan direction: %s", mScanDirection.c_str());
+        if (HasZebraRulerSensor() && IsRulerUsed()) {
+            SdkResult(SetSDKOption("RecognitionKey", "RecognitionPosition"));
+            DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_POSITION");
+            SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
+        } else {
+            SdkResult(SetSDKOption("RecognitionKey", "RecognitionBasic"));
+            DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_BASIC");
+        }
+    }
+
+    // The SDK's generic error after a scan is only logged: it still holds the samples it
+    // recognised, and the scan goes on with them.
+    const int32_t trigger = I1_TriggerMeasurement(gHandle);
+    SdkResult(trigger, trigger != kSdkException);
+    CheckSpectrumType(MvColorType::Reflectance);
+    DebugPrintf(kLogDevice, "- measured samples %d", int(I1_GetNumberOfAvailableSamples(gHandle)));
+
+    auto readScan = [] {
+        const int samples = std::max(0, int(I1_GetNumberOfAvailableSamples(gHandle)));
+        MvMatrix scan(kI1SpectrumSize, samples, MvColorType::Reflectance);
+        for (int k = 0; k < samples; ++k) {
+            const MvVector spectrum = ReadSpectrum(MvColorType::Reflectance, k);
+            for (int row = 0; row < kI1SpectrumSize; ++row)
+                scan.GetValueRef(row, k) = spectrum[row];
+        }
+        return scan;
+    };
+    if (!IsDualMode()) {
+        MvArray<MvMatrix> results;
+        results.Append(readScan());
+        mScanResults = results;
+        mPatchCounter = 0;
+        return;
+    }
+    MvArray<MvMatrix> results;
+    if (mScanDirection == "2") {
+        for (const char* index : kResultIndexNames) {
+            SdkResult(SetSDKOption("ResultIndexKey", index));
+            results.Append(readScan());
+        }
+    } else {
+        // A preparing pass measures nothing to deliver; its reference columns are done.
+        mPatches.SetSize(0, 0);
+    }
+    mScanResults = results;
+    mScanDirection = mScanDirection == "1" ? "2" : mScanDirection == "2" ? "1" : "0";
+    SdkResult(SetSDKOption("ScanDirectionKey", mScanDirection.c_str()));
+    DebugPrintf(kLogDevice, "- Set scan direction: %s", mScanDirection.c_str());
+    mPatchCounter = 0;
+}
+
+void MvHandrel::GetData(MvVectorData& out)
+{
+    const SdkGuard guard(SdkLock());
+    DebugPrintf(kLogNever, "MvHandrel::GetData()");
+    const int index = IsDualMode() ? mResultIndex : 0;
+    if (mMode == kMvModeReflectanceScan) {
+        const bool haveScan = index >= 0 && index < mScanResults.GetSize();
+        if (haveScan)
+            mPatches = mScanResults[index];
+        // Without a scan result the patch matrix holds reference values, never data.
+        if (!haveScan || mPatchCounter < 0 || mPatchCounter >= mPatches.GetCols()) {
+            DebugPrintf(kLogDevice, "- Delete measured %sscan data. (%d patches)", IsDualMode() ? "dual " : "",
+                mPatchCounter);
+            out.Assign(MvVector());
+            mPatches.SetSize(0, 0);
+            mPatchCounter = 0;
+            return;
+        }
+        const MvVector column = mPatches.GetColumn(mPatchCounter);
+        out.Assign(column);
+        ++mPatchCounter;
+        if (IsDebugCategoryOn(kLogDevice))
+            DebugPrintf(kLogDevice, "- Measured %sscan data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
+                ValuesText(column).c_str());
+        return;
+    }
+    if (IsDualMode() && index >= 0 && index < mDualResults.GetSize())
+        mResult = mDualResults[index];
+    out.Assign(mResult);
+    if (IsDebugCategoryOn(kLogDevice))
+        DebugPrintf(kLogDevice, "- Measured %sspot data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
+            ValuesText(mResult).c_str());
+}
+
+void MvHandrel::IndicateResult(int code)
+{
+    const SdkGuard guard(SdkLock());
+    if (!gHandle || I1_GetConnectionStatus(gHandle) != kI1Open || !HasIndicatorLed())
+        return;
+    if (GetSDKOption("OnMeasurementSuccessNoLedIndication", true) == "0")
+        SdkResult(SetSDKOption("OnMeasurementSuccessNoLedIndication", "1"));
+    if (code == kMvHandrelLedWaitForScan) {
+        const MvString last = GetSDKOption("LastScanDirectionKey", false);
+        code = last == "-1" ? kLedWaitForRightScan : last == "1" ? kLedWaitForLeftScan : kLedWaitForScan;
+    }
+    if (code == mIndicatorState)
+        return;
+    for (const LedCode& led : kLedCodes) {
+        if (led.code == code) {
+            SdkResult(SetSDKOption("IndicatorLedKey", led.value));
+            break;
+        }
+    }
+    mIndicatorState = code;
+}
+
+// ---- device options ----
+
+void MvHandrel::AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly)
+{
+    record.SetString(MvString("DeviceOptions/") + key, value);
+    record.SetBool(MvString("DeviceMetaData/") + key + "/ReadOnly", readOnly);
+}
+
+MvDataBase MvHandrel::ExportDeviceOptions(const MvHandrel& device, bool wholeRecord)
+{
+    MvDataBase exported;
+    MvDataBase* source = wholeRecord ? const_cast<MvDataBase*>(&device.mOptions)
+                                     : device.mOptions.GetSubDataBase("DeviceOptions");
+    exported.Merge(source, false, false);
+    return exported;
+}
+
+void MvHandrel::UpdateDeviceOptions(bool allKeys, bool resetKeyList)
+{
+    const SdkGuard guard(SdkLock());
+    if (resetKeyList)
+        DeviceOptionKeys().RemoveAll();
+    MvDataBase record;
+    for (const char* key : kAlwaysReadKeys)
+        AddDeviceOption(record, key, GetSDKOption(key, false), true);
+    if (allKeys) {
+        FillDeviceOptionKeys();
+        for (const MvString& key : DeviceOptionKeys())
+            AddDeviceOption(record, key, GetSDKOption(key.c_str(), false), true);
+    }
+    mOptions = record;
+}
+
+// ---- keyed queries ----
+
+namespace {
+
+// One GetInfo call: the checks every key shares and the writing of answers.
+class InfoRequest {
+public:
+    InfoRequest(const char* key, const char* data, char* out, int outLen) :
+        mKey(key), mData(data), mOut(out), mOutLen(outLen)
+    {
+    }
+
+    bool Is(const char* key) const { return std::strcmp(mKey, key) == 0; }
+
+    // An answering key: out must be there and hold at least minLength bytes. A short
+    // buffer is error 6 with the key as message (quiet: none), or error 3 (argError).
+    void NeedOut(int minLength = 1, bool quiet = false, bool argError = false)
+    {
+        mQuiet = quiet;
+        if (!mOut)
+            MV_HANDREL_RAISE(ArgErr, MvString::Format("GetInfo %s: no answer buffer", mKey).c_str());
+        if (mOutLen < 1)
+            MV_HANDREL_RAISE(ArgErr, MvString::Format("GetInfo %s: no room for the answer", mKey).c_str());
+        if (mOutLen < minLength) {
+            if (argError)
+                MV_HANDREL_RAISE(ArgErr, mKey);
+            MV_HANDREL_RAISE(BufferTooSmall, quiet ? "" : mKey);
+        }
+    }
+    // A setter: data must be there.
+    const char* NeedData() const
+    {
+        if (!mData)
+            MV_HANDREL_RAISE(ArgErr, MvString::Format("GetInfo %s: no data", mKey).c_str());
+        return mData;
+    }
+    int DataInt() const { return MvString(NeedData()).ToInt(); }
+    // "true" in any case or a non-zero integer.
+    bool DataBool() const
+    {
+        const MvString text(NeedData());
+        return text.ToInt() != 0 || text.CompareNoCase("true") == 0;
+    }
+
+    // The answer with its NUL; error 6 when it does not fit.
+    void Answer(const MvString& text) const
+    {
+        if (text.GetLength() >= mOutLen)
+            MV_HANDREL_RAISE(BufferTooSmall, mQuiet ? "" : mKey);
+        std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
+    }
+    void Answer(bool flag) const { Answer(MvString(flag ? "1" : "0")); }
+    // An answer only a caller with room for it gets.
+    void AnswerIfRoom(const MvString& text) const
+    {
+        if (mOut && text.GetLength() < mOutLen)
+            std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
+    }
+
+private:
+    const char* mKey;
+    const char* mData;
+    char* mOut;
+    int mOutLen;
+    bool mQuiet = false;
+};
+
+}  // namespace
+
+void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen)
+{
+    if (!key)
+        MV_HANDREL_RAISE(ArgErr, "GetInfo without key");
+    const SdkGuard guard(SdkLock());
+    InfoRequest q(key, data, out, outLen);
+    const bool knownGeneration = mHardwareGeneration == 1 || mHardwareGeneration == 2;
+    if (q.Is("Name")) {
+        q.NeedOut();
+        q.Answer(MvString("eye-one pro 2"));
+    } else if (q.Is("LastError")) {
+        if (!out || outLen < 1) {
+            MvMeasDevice::GetInfo(key, data, out, outLen);  // refuses, keeping the last error
+            return;
+        }
+        const MvError last = MvError::TakeLastError();
+        const char* message = last.GetMessage() ? last.GetMessage() : "";
+        const size_t length = std::min(std::strlen(message), size_t(outLen - 1));
+        std::memcpy(out, message, length);
+        out[length] = '\0';
+    } else if (q.Is("SupportsMode")) {
+        q.NeedOut(2);
+        const int mode = q.DataInt();
+        q.Answer(knownGeneration && FindHostMode(mode) != nullptr);
+    } else if (q.Is("NeedsWhiteCalibration")) {
+        q.NeedOut(2);
+        q.Answer(mHardwareGeneration != 1 || mMode == kMvModeReflectance || mMode == kMvModeReflectanceScan);
+    } else if (q.Is("NeedsBlackCalibration")) {
+        q.NeedOut(2);
+        q.Answer(mHardwareGeneration == 1 && (mMode == kMvModeEmission || mMode == kMvModeAmbient));
+    } else if (q.Is("Button")) {
+        q.NeedOut(2);
+        q.Answer(IsButtonPressed());
+    } else if (q.Is("Calibrated")) {
+        q.NeedOut(2);
+        q.Answer(IsCalibrationValid(mMode));
+    } else if (q.Is("SerialNumber")) {
+        q.NeedOut();
+        q.Answer(GetSDKOption("SerialNumber", true));
+    } else if (q.Is("RevisionVersion")) {
+        q.NeedOut();
+        q.Answer(GetSDKOption("HWRevision", true));
+    } else if (q.Is("GetFilter")) {
+        q.NeedOut(3);
+        q.Answer(MvString(HasUVcutFilter() ? "On" : ""));
+    } else if (q.Is("Instrumentation")) {
+        q.NeedOut();
+        q.Answer(GetInstrumentationStr(", "));
+    } else if (q.Is("SupportsWizard")) {
+        q.NeedOut(2, false, true);
+        q.Answer(true);
+    } else if (q.Is("SupportsMeasurementConditions")) {
+        q.NeedOut(2, false, true);
+        q.Answer((mMode == kMvModeReflectance || mMode == kMvModeReflectanceScan) && mHardwareGeneration == 2);
+    } else if (q.Is("GetMeasurementConditionNames")) {
+        q.NeedOut();
+        q.Answer(GetAvailableIlluminations());
+    } else if (q.Is("SetMeasurementCondition")) {
+        const int requested = mDualPossible ? q.DataInt() : 0;
+        const int index = GetHWRevision() == 2 && mDualPossible && requested > 0 ? std::min(requested, 2) : 0;
+        // Once a measurement is held, an index it has no result for would read back an
+        // older result as this one; before any, the index picks the coming result.
+        const bool measured = mMode == kMvModeReflectanceScan ? !mScanResults.IsEmpty()
+                                                              : mResult.GetColorType() != MvColorType::XYZ;
+        const int results = mMode == kMvModeReflectanceScan ? mScanResults.GetSize() : mDualResults.GetSize();
+        if (index > 0 && measured && index >= results)
+            MV_HANDREL_RAISE(ArgErr, MvString::Format("No result for measurement condition %d", index).c_str());
+        SetResultIndex(index);
+        SendMode();
+        q.AnswerIfRoom(MvString::Format("%d", index));
+    } else if (q.Is("GetMeasurementCondition")) {
+        q.NeedOut(2, true);
+        q.Answer(MvString::Format("%d", GetResultIndex()));
+    } else if (q.Is("SetDualMode")) {
+        SetDualMode(q.DataBool());
+        SendMode();
+    } else if (q.Is("GetDualMode")) {
+        q.NeedOut(2, true);
+        q.Answer(IsDualMode());
+    } else if (q.Is("GetDualScanState")) {
+        q.NeedOut();
+        q.Answer(IsDualMode() ? mScanDirection : MvString("-1"));
+    } else if (q.Is("SetDualScanState")) {
+        const int state = q.DataInt();
+        mScanDirection = state == 1 ? "1" : state == 2 ? "2" : "0";
+    } else if (q.Is("SetLEDIndicator")) {
+        IndicateResult(q.DataInt());
+    } else if (q.Is("SetUseRuler")) {
+        CheckZebraRuler(q.DataBool());
+    } else if (q.Is("GetUseRuler")) {
+        q.NeedOut(2, true);
+        q.Answer(HasZebraRulerSensor() ? MvString(IsRulerUsed() ? "1" : "0") : MvString());
+    } else if (q.Is("SupportsRuler")) {
+        q.NeedOut(2, true);
+        q.Answer(HasZebraRulerSensor());
+    } else if (q.Is("DeviceModel")) {
+        q.NeedOut();
+        q.Answer(MvString::Format("%d", int(mHardwareGeneration)));
+    } else if (q.Is("DeviceName")) {
+        q.NeedOut();
+        q.Answer(GetSupplierAndType());
+    } else if (q.Is("DeviceOptions")) {
+        q.NeedOut();
+        UpdateDeviceOptions(true, false);
+        q.Answer(ExportDeviceOptions(*this, false).ToString());
+    } else if (q.Is("DataSets")) {
+        q.NeedOut();
+        q.Answer(MvString(IsDualMode() ? "M0\tM1\tM2" : "M0"));
+    } else {
+        MvMeasDevice::GetInfo(key, data, out, outLen);
+    }
+}
+
+MvString MvHandrel::GetInstrumentationStr(const char* separator)
+{
+    const SdkGuard guard(SdkLock());
+    MvString text = GetSupplierAndType();
+    auto append = [&text, separator](const MvString& part) {
+        if (!text.IsEmpty())
+            text += separator;
+        text += part;
+    };
+    const MvString illuminant = GetAvailableIlluminations().GetTokenAt(mResultIndex, false, "\t");
+    if (!illuminant.IsEmpty())
+        append("Illuminant: " + illuminant);
+    const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
+    if (!geometry.IsEmpty())
+        append("Geometry: " + geometry);
+    char answer[999] = {};
+    GetInfo("SerialNumber", nullptr, answer, int(sizeof answer));
+    if (answer[0])
+        append(MvString::Format("Serial: %s", answer));
+    answer[0] = '\0';
+    GetInfo("GetFilter", nullptr, answer, int(sizeof answer));
+    if (answer[0])
+        append(MvString::Format("Filter: %s", answer));
+    DebugPrintf(kLogDetail, "MvHandrel::GetInstrumentationStr: %s", text.c_str());
+    return text;
+}

@@ -1,0 +1,38 @@
+// Entry points of the Handrel plug-in: the i1Pro 1/2 hand-held instrument ("eye-one pro 2")
+// behind the i1Pro SDK, which the library links at build time.
+#include "MvDevices/MvHandrel/MvHandrel.h"
+#include "MvDevices/MvPluginHost.h"
+
+extern "C" {
+
+void InitPlugin(MvPluginHost* host)
+{
+    try {
+        MvPluginInit(host);
+    } catch (...) {
+        MvRethrowAsMvError("InitPlugin");
+    }
+}
+
+void RegisterModules(MvRegisterModuleFn fn)
+{
+    if (!fn)
+        return;
+    try {
+        fn(&CreateHandrel, &MvDestroyMeasDevice, "eye-one pro 2", kMvMeasDeviceTypeName);
+    } catch (...) {
+        MvRethrowAsMvError("RegisterModules");
+    }
+}
+
+// The last call before the library goes: the SDK forgets its instruments and handlers.
+void UnRegisterModules(MvRegisterModuleFn)
+{
+    try {
+        MvHandrelResetSdk();
+    } catch (...) {
+        MvRethrowAsMvError("UnRegisterModules");
+    }
+}
+
+}  // extern "C"

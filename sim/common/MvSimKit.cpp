@@ -1,0 +1,270 @@
+#include "MvSimKit.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace MvSimKit {
+namespace {
+
+struct Script {
+    int remaining;  // -1: every call
+    int code;
+};
+
+// Everything behind one lock. Callbacks (event sinks, reset hooks) are copied out and run
+// after the lock is released, so a plug-in called back may call the simulation again.
+struct State {
+    std::mutex lock;
+    std::vector<Call> calls;
+    std::map<std::string, Script> scripts;
+    std::map<std::string, std::string> values;
+    std::map<std::string, EventSink> sinks;
+    std::vector<std::pair<std::string, std::function<void()>>> resetHooks;
+    int64_t nominalWaitMs = 0;
+};
+
+State& Kit()
+{
+    static State* state = new State();  // never destroyed: simulations may call at exit
+    return *state;
+}
+
+double ReadTimeScale()
+{
+    const char* text = std::getenv("MV_TIME_SCALE");
+    if (!text || !*text)
+        return 1.0;
+    double scale = 0.0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, scale);
+    if (error != std::errc() || stop != end || !(scale > 0.0 && scale <= 1.0))
+        return 1.0;
+    return scale;
+}
+
+}  // namespace
+
+void Record(const std::string& function, const std::string& args)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.calls.push_back(Call{function, args});
+}
+
+std::vector<Call> Calls()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return kit.calls;
+}
+
+std::vector<std::string> CallTexts()
+{
+    std::vector<std::string> texts;
+    for (const Call& call : Calls())
+        texts.push_back(call.Text());
+    return texts;
+}
+
+int CountCalls(const std::string& function)
+{
+    int count = 0;
+    for (const Call& call : Calls())
+        count += call.function == function;
+    return count;
+}
+
+int CountCalls(const std::string& function, const std::string& args)
+{
+    int count = 0;
+    for (const Call& call : Calls())
+        count += call.function == function && call.args == args;
+    return count;
+}
+
+void ClearCalls()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.calls.clear();
+}
+
+void FailNext(const std::string& function, int count, int code)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    if (count == 0)
+        kit.scripts.erase(function);
+    else
+        kit.scripts[function] = Script{count < 0 ? -1 : count, code};
+}
+
+int TakeResult(const std::string& function)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    const auto found = kit.scripts.find(function);
+    if (found == kit.scripts.end())
+        return 0;
+    const int code = found->second.code;
+    if (found->second.remaining > 0 && --found->second.remaining == 0)
+        kit.scripts.erase(found);
+    return code;
+}
+
+int Enter(const std::string& function, const std::string& args)
+{
+    Record(function, args);
+    return TakeResult(function);
+}
+
+void SetValue(const std::string& key, const std::string& value)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.values[key] = value;
+}
+
+void RemoveValue(const std::string& key)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.values.erase(key);
+}
+
+std::optional<std::string> FindValue(const std::string& key)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    const auto found = kit.values.find(key);
+    if (found == kit.values.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::string GetValue(const std::string& key, const std::string& fallback)
+{
+    return FindValue(key).value_or(fallback);
+}
+
+int GetInt(const std::string& key, int fallback)
+{
+    const std::optional<std::string> text = FindValue(key);
+    if (!text)
+        return fallback;
+    int value = fallback;
+    std::from_chars(text->data(), text->data() + text->size(), value);
+    return value;
+}
+
+void SetInt(const std::string& key, int value) { SetValue(key, std::to_string(value)); }
+
+void SetEventSink(const std::string& channel, EventSink sink)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    if (sink)
+        kit.sinks[channel] = std::move(sink);
+    else
+        kit.sinks.erase(channel);
+}
+
+bool HasEventSink(const std::string& channel)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return kit.sinks.count(channel) != 0;
+}
+
+bool FireEvent(const std::string& channel, int event)
+{
+    EventSink sink;
+    {
+        State& kit = Kit();
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        const auto found = kit.sinks.find(channel);
+        if (found == kit.sinks.end())
+            return false;
+        sink = found->second;
+    }
+    sink(event);
+    return true;
+}
+
+bool FireEventOnThread(const std::string& channel, int event)
+{
+    bool delivered = false;
+    std::thread sdkThread([&] { delivered = FireEvent(channel, event); });
+    sdkThread.join();
+    return delivered;
+}
+
+double TimeScale()
+{
+    static const double scale = ReadTimeScale();
+    return scale;
+}
+
+void Wait(int nominalMs)
+{
+    if (nominalMs <= 0)
+        return;
+    {
+        State& kit = Kit();
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        kit.nominalWaitMs += nominalMs;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(nominalMs * TimeScale()));
+}
+
+int64_t NominalWaitMs()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return kit.nominalWaitMs;
+}
+
+void ResetWaitTotal()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.nominalWaitMs = 0;
+}
+
+void AddResetHook(const std::string& name, std::function<void()> hook)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    for (auto& entry : kit.resetHooks) {
+        if (entry.first == name) {
+            entry.second = std::move(hook);
+            return;
+        }
+    }
+    kit.resetHooks.emplace_back(name, std::move(hook));
+}
+
+void Reset()
+{
+    std::vector<std::pair<std::string, std::function<void()>>> hooks;
+    {
+        State& kit = Kit();
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        kit.calls.clear();
+        kit.scripts.clear();
+        kit.values.clear();
+        kit.sinks.clear();
+        kit.nominalWaitMs = 0;
+        hooks = kit.resetHooks;
+    }
+    for (const auto& entry : hooks)
+        if (entry.second)
+            entry.second();
+}
+
+}  // namespace MvSimKit

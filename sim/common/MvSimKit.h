@@ -1,0 +1,108 @@
+#pragma once
+
+// The kit every simulated vendor SDK (sim/<sdk>) is built on, and the interface through
+// which plug-in tests script and inspect the simulations. It is one shared library,
+// loaded once per process: the simulated SDKs and the test binary share one kit, so one
+// call log holds the calls of every simulated SDK in the order they were made.
+//
+// A simulated SDK function typically begins with
+//     if (const int code = MvSimKit::Enter("I1_OpenDevice", MvSimKit::Args(handle)))
+//         return code;  // a scripted failure
+// and keeps its state in the kit's values ("<sdk>/<name>"), so tests can read and preset
+// it. Every function here is thread-safe. The kit calls back into a plug-in only through
+// FireEvent, and never while it holds its lock; simulations keep to the same rule.
+//
+// Time: Wait models how long an instrument takes for something (opening, calibrating,
+// a scan). It sleeps the nominal time times the test time scale (the environment variable
+// MV_TIME_SCALE, read once, as the platform layer reads it; unset: 1) and adds the
+// nominal time to a total, so a test can compare the time it measured with the time the
+// same steps take unscaled.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define MV_SIM_EXPORT __attribute__((visibility("default")))
+
+namespace MvSimKit {
+
+// One logged call: the function's name and its arguments as text, ", " between them.
+struct Call {
+    std::string function;
+    std::string args;
+    // "function(args)"
+    std::string Text() const { return function + "(" + args + ")"; }
+};
+
+// ---- call log ----
+MV_SIM_EXPORT void Record(const std::string& function, const std::string& args);
+MV_SIM_EXPORT std::vector<Call> Calls();
+// Call::Text of each logged call, in order.
+MV_SIM_EXPORT std::vector<std::string> CallTexts();
+// Calls of a function; with args only those whose arguments are exactly that text.
+MV_SIM_EXPORT int CountCalls(const std::string& function);
+MV_SIM_EXPORT int CountCalls(const std::string& function, const std::string& args);
+MV_SIM_EXPORT void ClearCalls();
+
+// ---- scripted results ----
+// The next count calls of function answer code (count -1: every call until Reset); a
+// later script for the same function replaces the earlier one.
+MV_SIM_EXPORT void FailNext(const std::string& function, int count, int code);
+// The scripted code for this call of function, consuming one; 0 when none is scripted.
+MV_SIM_EXPORT int TakeResult(const std::string& function);
+// Record, then TakeResult.
+MV_SIM_EXPORT int Enter(const std::string& function, const std::string& args);
+
+// ---- scripted values: the simulations' state, by key ----
+MV_SIM_EXPORT void SetValue(const std::string& key, const std::string& value);
+MV_SIM_EXPORT void RemoveValue(const std::string& key);
+MV_SIM_EXPORT std::optional<std::string> FindValue(const std::string& key);
+MV_SIM_EXPORT std::string GetValue(const std::string& key, const std::string& fallback = "");
+MV_SIM_EXPORT int GetInt(const std::string& key, int fallback);  // leading integer of the value
+MV_SIM_EXPORT void SetInt(const std::string& key, int value);
+
+// ---- events ----
+// The function through which a simulation delivers its events for one channel (usually
+// the SDK's name) to the handler a plug-in registered; an empty function removes it.
+using EventSink = std::function<void(int event)>;
+MV_SIM_EXPORT void SetEventSink(const std::string& channel, EventSink sink);
+MV_SIM_EXPORT bool HasEventSink(const std::string& channel);
+// Delivers the event on the calling thread; false when no handler is registered.
+MV_SIM_EXPORT bool FireEvent(const std::string& channel, int event);
+// The same on a thread of its own, as an SDK does, which this call joins.
+MV_SIM_EXPORT bool FireEventOnThread(const std::string& channel, int event);
+
+// ---- time ----
+MV_SIM_EXPORT double TimeScale();
+MV_SIM_EXPORT void Wait(int nominalMs);
+// The nominal milliseconds of every Wait since the last Reset or ResetWaitTotal.
+MV_SIM_EXPORT int64_t NominalWaitMs();
+MV_SIM_EXPORT void ResetWaitTotal();
+
+// ---- reset ----
+// A simulation's own reset (its default values), run by Reset under the name; a hook of
+// the same name replaces the earlier one. Simulations add theirs when they are loaded.
+MV_SIM_EXPORT void AddResetHook(const std::string& name, std::function<void()> hook);
+// Empties the call log, the scripted results, the values, the event sinks and the wait
+// total, then runs every reset hook.
+MV_SIM_EXPORT void Reset();
+
+// ---- argument text ----
+// The arguments of a call as text, ", " between them; null C texts print as "null".
+inline void AppendArg(std::ostringstream& out, const char* text) { out << (text ? text : "null"); }
+inline void AppendArg(std::ostringstream& out, char* text) { AppendArg(out, static_cast<const char*>(text)); }
+inline void AppendArg(std::ostringstream& out, const std::string& text) { out << text; }
+template <class T> void AppendArg(std::ostringstream& out, const T& value) { out << value; }
+
+template <class... T> std::string Args(const T&... values)
+{
+    std::ostringstream out;
+    int n = 0;
+    ((out << (n++ ? ", " : ""), AppendArg(out, values)), ...);
+    return out.str();
+}
+
+}  // namespace MvSimKit
