@@ -155,7 +155,7 @@ public:
     // h = h * 37 + byte over the unsigned bytes, 32-bit wrap-around, low 31 bits.
     uint32_t GetHashCode() const;
 
-    // Encodings. Byte-order codes: 1 little endian, 0 big endian (GetHostByteOrder).
+    // Encodings. Byte-order codes: 1 little endian, 0 big endian (kMvHostByteOrder: this machine).
     // From UTF-16 units in host order: null gives "", n < 0 reads up to the first zero unit.
     MvString(const char16_t* units, int n);
     // Places where the text breaks the UTF-8 rules.

@@ -465,6 +465,7 @@ TEST(MvModuleMgr, LarchetAndFernwickFailuresAreOnlyLogged)
 // fresh run of this binary): repeated runs in one process see the same behaviour.
 TEST(MvModuleMgrDeathTest, PellinoLoadsItsHelperFromItsOwnFolderOnce)
 {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = [] {
         MvLogCapture log;
@@ -491,6 +492,7 @@ TEST(MvModuleMgrDeathTest, PellinoLoadsItsHelperFromItsOwnFolderOnce)
             std::_Exit(failure.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(MvModuleMgr, PluginsWriteIntoTheHostsLogStream)
