@@ -19,7 +19,7 @@ const MvXYZ2Emission& MatchSolver()
 
 }  // namespace
 
-MvVector MatchSpectrumToColor(const MvVector& spectrum, const MvVector& target)
+MvVector ColorToSpectrum(const MvVector& spectrum, const MvVector& target)
 {
     const int spectrumType = spectrum.GetColorType();
     if (target.GetDim() <= 0 || MvColors::IsSpectralColorType(target.GetColorType()) ||

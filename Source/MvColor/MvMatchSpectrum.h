@@ -8,4 +8,9 @@
 // solver until its XYZ is target's, and returned in the spectrum's own colour type. The
 // target itself comes back when it is empty or already spectral, or when spectrum is not
 // a spectrum. Stateless; callable from any thread.
-MV_EXPORT MvVector MatchSpectrumToColor(const MvVector& spectrum, const MvVector& target);
+// The solver is created once, also under concurrent first calls.
+MV_EXPORT MvVector ColorToSpectrum(const MvVector& spectrum, const MvVector& target);
+inline MvVector MatchSpectrumToColor(const MvVector& spectrum, const MvVector& target)
+{
+    return ColorToSpectrum(spectrum, target);
+}

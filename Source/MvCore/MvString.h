@@ -152,6 +152,8 @@ public:
     // Name comparison with the options of the readers of names in files and lists.
     bool EqualsName(const MvString& other, bool caseInsensitive, bool ignoreTrailingBlanks,
                     bool underscoreIsBlank, bool unquote, bool wildcardFallback) const;
+    // Exactly "RGB_R", "RGB_G" or "RGB_B" (case and blanks count).
+    bool IsRGBChannelName() const;
     // h = h * 37 + byte over the unsigned bytes, 32-bit wrap-around, low 31 bits.
     uint32_t GetHashCode() const;
 

@@ -693,6 +693,11 @@ int ScanFormatted(const char* text, const char* format, ...)
 
 // Names and hashes.
 
+bool MvString::IsRGBChannelName() const
+{
+    return *this == "RGB_R" || *this == "RGB_G" || *this == "RGB_B";
+}
+
 bool MvString::EqualsName(const MvString& other, bool caseInsensitive, bool ignoreTrailingBlanks,
                           bool underscoreIsBlank, bool unquote, bool wildcardFallback) const
 {

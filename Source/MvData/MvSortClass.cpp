@@ -55,20 +55,7 @@ void MvSortClass::ShellSort(int first, int last)
         last = GetCount() - 1;
     if (IsSorted(first, last))
         return;
-    const int n = last - first + 1;
-    int h = 1;
-    while (h <= n)
-        h = 3 * h + 1;
-    do {
-        h /= 3;
-        for (int k = h; k < n; ++k) {
-            if (Compare(first + k - h, first + k) <= 0)
-                continue;
-            int j = k;
-            do {
-                Swap(first + j - h, first + j);
-                j -= h;
-            } while (j >= h && Compare(first + j - h, first + j) > 0);
-        }
-    } while (h > 1);
+    MvShellSortPasses(
+        last - first + 1, [&](int i, int j) { return Compare(first + i, first + j); },
+        [&](int i, int j) { Swap(first + i, first + j); });
 }

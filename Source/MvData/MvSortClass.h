@@ -23,3 +23,27 @@ protected:
 private:
     void QuickSort(int lo, int hi);
 };
+
+// The passes of MvSortClass::ShellSort over positions 0..n-1 with any compare(i, j) (> 0:
+// out of order) and swap(i, j), for callers that run it on their own keys without virtual
+// calls: gaps ..., 13, 4, 1 (h = 3h + 1, the largest not above n first), exchanging
+// through swap whenever compare is above 0. The caller checks for sorted input first.
+template <class Compare, class Swap>
+void MvShellSortPasses(int n, Compare&& compare, Swap&& swap)
+{
+    int h = 1;
+    while (h <= n)
+        h = 3 * h + 1;
+    do {
+        h /= 3;
+        for (int k = h; k < n; ++k) {
+            if (compare(k - h, k) <= 0)
+                continue;
+            int j = k;
+            do {
+                swap(j - h, j);
+                j -= h;
+            } while (j >= h && compare(j - h, j) > 0);
+        }
+    } while (h > 1);
+}

@@ -222,3 +222,21 @@ int SysListDir(const MvString& path, MvArray<MvSysDirEntry>& entries)
         entries.Append(entry);
     return error;
 }
+
+bool SysFileRename(const MvString& from, const MvString& to, int* error)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (error)
+        *error = errno;
+    return false;
+}
+
+bool SysFileRemove(const MvString& path, int* error)
+{
+    if (std::remove(path.c_str()) == 0)
+        return true;
+    if (error)
+        *error = errno;
+    return false;
+}

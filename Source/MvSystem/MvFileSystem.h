@@ -51,3 +51,8 @@ struct MvSysDirEntry {
 // errno of the failure; entries read before a failure are kept. An entry that vanishes
 // while the folder is read is left out.
 int SysListDir(const MvString& path, MvArray<MvSysDirEntry>& entries);
+
+// Renames a file, replacing an existing target where the system allows it (POSIX
+// rename: atomically).
+bool SysFileRename(const MvString& from, const MvString& to, int* error);
+bool SysFileRemove(const MvString& path, int* error);

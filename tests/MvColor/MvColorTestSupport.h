@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "MvColor/MvColors.h"
+#include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "MvReferenceData.h"
 #include "MvTestSupport.h"
 #include "MvTools/MvGlobalSettings.h"
 
@@ -55,3 +57,12 @@ public:
 private:
     int mSaved;
 };
+
+// Columns of the given values, typed.
+inline MvMatrix Columns(int type, const std::vector<std::vector<double>>& columns)
+{
+    MvMatrix m(int(columns[0].size()), int(columns.size()), type);
+    for (int j = 0; j < int(columns.size()); ++j)
+        m.SetColumn(j, MakeVector(columns[size_t(j)], type));
+    return m;
+}

@@ -1,0 +1,264 @@
+#include "MvColor/MvColorCharts.h"
+
+#include "MvColor/MvColorDataCache.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvIT8Format.h"
+#include "MvCore/MvError.h"
+#include "Mvio/MvFile.h"
+
+namespace {
+
+// Text kinds are read whole; a file beyond this is refused before it is read.
+constexpr int64_t kMaxTextBytes = int64_t(1) << 30;
+// Files of no known kind are taken as text only below this size ...
+constexpr int64_t kMaxUnknownKindBytes = 5000000;
+// ... and when fewer than one in this many bytes breaks UTF-8.
+constexpr int64_t kBrokenUTF8Ratio = 100;
+// A sectioned-text measurement line: number 0 unused, then 400 to 700 nm in 10 nm steps.
+constexpr int kSectionedValues = 32;
+
+using ReadMember = void (MvColorChart::*)(const MvFileSpec&);
+using WriteMember = void (*)(const MvColorChart&, const MvFileSpec&);
+
+[[noreturn]] void RaiseNotYet(const MvFileSpec& file, const char* what)
+{
+    MV_RAISE(UndefProc, MvString::Format("%s: %s files cannot be %s yet", file.GetPath().c_str(),
+        MvFileSpec(file).GetExtension().c_str(), what));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+// The readers by file type: one row per kind. Kinds whose readers are not there yet are
+// refused with error 1; a type without a row is read as a file of no known kind.
+struct MvColorChart::ReadBranch {
+    int fileType;
+    ReadMember read;
+};
+
+const MvColorChart::ReadBranch* MvColorChart::FindReadBranch(int fileType)
+{
+    static const ReadBranch kBranches[] = {
+        {MvFileType::Text, &MvColorChart::ReadWholeText},
+        {MvFileType::Csc, &MvColorChart::ReadWholeText},
+        {MvFileType::Csv, &MvColorChart::ReadWholeText},
+        {MvFileType::Psn, &MvColorChart::ReadPsnFile},
+        {MvFileType::Mif, &MvColorChart::ReadSectionedText},
+        {MvFileType::Profile, &MvColorChart::ReadNotYet},
+        {MvFileType::SwatchesAco, &MvColorChart::ReadNotYet},
+        {MvFileType::SwatchesAse, &MvColorChart::ReadNotYet},
+        {MvFileType::ColorTable, &MvColorChart::ReadNotYet},
+        {MvFileType::Pdf, &MvColorChart::ReadNotYet},
+        {MvFileType::Xml, &MvColorChart::ReadNotYet},
+        {MvFileType::Cxf, &MvColorChart::ReadNotYet},
+    };
+    for (const ReadBranch& branch : kBranches)
+        if (branch.fileType == fileType)
+            return &branch;
+    return nullptr;
+}
+
+void MvColorChart::ReadFile(const MvFileSpec& file)
+{
+    const int type = file.GetFileType();
+    mFile = file;
+    mInfo.Clear();
+    const ReadBranch* branch = FindReadBranch(type);
+    if (branch)
+        (this->*branch->read)(file);
+    else
+        ReadUnknownKind(file);
+}
+
+void MvColorChart::ReadNotYet(const MvFileSpec& file) { RaiseNotYet(file, "read"); }
+
+void MvColorChart::ReadWholeText(const MvFileSpec& file)
+{
+    ReadText(MvReadTextFile(file, kMaxTextBytes), file.GetFileType());
+}
+
+void MvColorChart::ReadUnknownKind(const MvFileSpec& file)
+{
+    if (!mFile.HasFileName())
+        return;
+    MvFile in(file);
+    in.Open(MvFile::kModeRead, MvFile::kOpenFailLoudly);
+    // Refused by its length before anything is read.
+    if (in.GetLength() >= kMaxUnknownKindBytes)
+        MV_RAISE(FormatErr, MvString::Format("%s: too large for a text file", file.GetPath().c_str()));
+    const MvString text = in.ReadString();
+    in.Close();
+    if (int64_t(text.CountInvalidUTF8()) * kBrokenUTF8Ratio >= text.GetLength())
+        MV_RAISE(FormatErr, MvString::Format("%s: not a text file", file.GetPath().c_str()));
+    ReadText(text, MvFileType::Unknown);
+}
+
+void MvColorChart::ReadText(const MvString& text, int fileType)
+{
+    // XML text (CxF, CGATS-XML) has no reader yet: it is tried as the other text kinds,
+    // like XML text without a root element.
+    if ((fileType == MvFileType::Unknown || fileType == MvFileType::Text || fileType == MvFileType::Csc) &&
+        IsCscText(text)) {
+        ReadCscText(text);
+        return;
+    }
+    ReadThroughCache(fileType == MvFileType::Csv ? text.ReplaceChar(',', ' ') : text);
+}
+
+void MvColorChart::ReadThroughCache(const MvString& text)
+{
+    MvColorDataHandle handle;
+    handle.LoadText(text);
+    SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+    DeriveChannelNames();
+}
+
+void MvColorChart::AddReadPair(const MvMatrix& device, const MvMatrix& measured)
+{
+    AddDataSet(NormalizeReflectance(device), kMvDataSetReplaceType);
+    AddDataSet(NormalizeReflectance(measured), kMvDataSetReplaceType | kMvDataSetDeriveNames);
+}
+
+void MvColorChart::ReadCscText(const MvString& text)
+{
+    MvMatrix device;
+    MvMatrix cie;
+    CSCFormatMatrixReader(&device, &cie).ReadString(text);
+    AddReadPair(device, cie);
+}
+
+void MvColorChart::ReadPsnFile(const MvFileSpec& file)
+{
+    MvMatrix device;
+    MvMatrix cie;
+    PSNFormatMatrixReader(&device, &cie).ReadFile(file);
+    AddReadPair(device, cie);
+}
+
+void MvColorChart::ReadSectionedText(const MvFileSpec& file)
+{
+    const MvString text = MvReadTextFile(file, kMaxTextBytes);
+    MvMatrix result;
+    int pos = 0;
+    // Each search moves on only when it finds its text; a marker may stand at index 0.
+    const auto seek = [&text, &pos](const char* what) {
+        const int at = text.Find(what, pos);
+        if (at >= 0)
+            pos = at;
+        return at;
+    };
+    for (;;) {
+        MvString name;
+        if (seek("[STANDARD]") >= 0 && seek("NAME") >= 0 && seek("=") >= 0) {
+            ++pos;
+            name = text.NextToken(pos, false, "\n\r").Trim(" \n\r\t");
+        }
+        MvVector values;
+        const bool measured = seek("[MEASUREMENT]") >= 0 && seek("ANGL") >= 0 && seek("=") >= 0;
+        if (measured) {
+            ++pos;
+            values.FromString(text.NextToken(pos, false, "\n\r"));
+        }
+        if (values.GetDim() == kSectionedValues) {
+            // Two zeros before 400 nm and three after 700 nm, percent to fractions, and the
+            // ends continued from the measured curve.
+            values[0] = 0.0;
+            values.Insert(1, 0.0);
+            values.Insert(33, 0.0);
+            values.Insert(34, 0.0);
+            values.Insert(35, 0.0);
+            values *= 0.01;
+            values.SetColorType(MvColorType::Reflectance);
+            values = MvColors::ExtrapolateEnds(values, 2, 32);
+            result.InsertColumn(-1, values);
+            mInfo.SetPatchField(result.GetCols() - 1, MvPatchField::SampleName, name);
+        }
+        if (!measured)
+            break;
+    }
+    mDataSets.Append(result);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void WriteCgatsText(const MvColorChart& chart, const MvFileSpec& file)
+{
+    MvColorChartInfo info = chart.GetInfo();
+    IT8FormatMatrixWriter writer(chart.GetDataSets(), &info, 0);
+    writer.WriteFile(file);
+}
+
+void WriteCsc(const MvColorChart& chart, const MvFileSpec& file)
+{
+    const int count = chart.GetDataSetCount();
+    CSCFormatMatrixWriter writer(count > 0 ? chart.GetDataSet(0) : MvMatrix(), count > 1 ? chart.GetDataSet(1) : MvMatrix());
+    writer.WriteFile(file);
+}
+
+void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
+{
+    MV_RAISE(UndefProc, MvString::Format("%s: charts are not written as %s files", file.GetPath().c_str(),
+        MvFileSpec(file).GetExtension().c_str()));
+}
+
+void WriteNotYet(const MvColorChart&, const MvFileSpec& file) { RaiseNotYet(file, "written"); }
+
+// The writers by file type; a type without a row is written as CGATS text.
+struct WriteBranch {
+    int fileType;
+    WriteMember write;
+};
+constexpr WriteBranch kWriteBranches[] = {
+    {MvFileType::Csc, &WriteCsc},
+    {MvFileType::Csv, &RefuseWrite},
+    {MvFileType::Psn, &RefuseWrite},
+    {MvFileType::Profile, &WriteNotYet},
+    {MvFileType::SwatchesAco, &WriteNotYet},
+    {MvFileType::SwatchesAse, &WriteNotYet},
+    {MvFileType::ColorTable, &WriteNotYet},
+    {MvFileType::Xml, &WriteNotYet},
+    {MvFileType::Cxf, &WriteNotYet},
+    // Image export of the patch colours.
+    {MvFileType::Photoshop, &WriteNotYet},
+    {MvFileType::Pict, &WriteNotYet},
+    {MvFileType::Jpeg, &WriteNotYet},
+    {MvFileType::Tiff, &WriteNotYet},
+    {MvFileType::Png, &WriteNotYet},
+    {MvFileType::Targa, &WriteNotYet},
+    {MvFileType::Scitex, &WriteNotYet},
+    {MvFileType::Gif, &WriteNotYet},
+    {MvFileType::Ppm, &WriteNotYet},
+    {MvFileType::Jpeg2000, &WriteNotYet},
+    {MvFileType::Icns, &WriteNotYet},
+};
+
+}  // namespace
+
+void MvColorChart::WriteFile(const MvFileSpec& file) const
+{
+    const int type = file.GetFileType();
+    for (const WriteBranch& branch : kWriteBranches) {
+        if (branch.fileType == type) {
+            branch.write(*this, file);
+            return;
+        }
+    }
+    WriteCgatsText(*this, file);
+}
+
+MvString& MvColorChart::ToIT8Text(MvString& out, int options) const
+{
+    const int count = GetDataSetCount();
+    if (count > 3)
+        MV_RAISE(UndefProc, "a chart of more than three data sets as CGATS text");
+    MvColorChartInfo info = mInfo;
+    IT8FormatMatrixWriter writer(count > 0 ? GetDataSet(0) : MvMatrix(), count > 1 ? GetDataSet(1) : MvMatrix(),
+        count > 2 ? GetDataSet(2) : MvMatrix(), &info, options);
+    out = writer.WriteString();
+    return out;
+}

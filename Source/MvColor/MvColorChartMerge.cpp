@@ -1,0 +1,236 @@
+// Merging charts: the patches of one chart appended to another, device channels united
+// by name on request, and the channel queries the merge is built on.
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvCore/MvError.h"
+#include "MvMath/MvColorVectorTools.h"
+
+namespace {
+
+// GetFieldName style of the plain channel names ("Cyan", "Red", "MCH_0").
+constexpr int kPlainChannelNames = kMvFieldChannelNames | kMvFieldCountFromZero;
+// Patch-field codes a merge carries over.
+constexpr int kMergedFieldsWithoutDevice = 32;  // 0 to 31
+constexpr int kMergedFields = 33;               // 0 to 32
+
+// The device type for a merged channel list: the process types only while their names
+// still stand in place.
+int MergedDeviceType(const MvArray<MvString>& names)
+{
+    const int n = names.GetSize();
+    const int type = MvColors::DeviceColorType(n);
+    static const char* const kProcess[] = {"Cyan", "Magenta", "Yellow", "Black"};
+    if (n == 3 || n == 4) {
+        for (int i = 0; i < n; ++i)
+            if (names[i] == kProcess[i])
+                return type;
+        return MvColors::NColorType(n);
+    }
+    return type;
+}
+
+bool SameColumnCounts(const MvArray<MvMatrix>& sets)
+{
+    for (int i = 1; i < sets.GetSize(); ++i)
+        if (sets[i].GetCols() != sets[0].GetCols())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+MvArray<MvString> MvColorChart::GetChannelNames(const MvColorChart& chart, int flags)
+{
+    MvArray<MvString> names;
+    const int type = chart.FindColorType(MvColorType::DeviceClass);
+    const int m = type ? MvColors::GetDimension(type) : 0;
+    if (MvColors::IsNColorType(type)) {
+        for (int i = 0; i < m; ++i) {
+            MvString name = chart.GetInfo().GetChannelName(i);
+            if (name.IsEmpty() && (flags & kMvChannelNamesInvent))
+                name = MvColors::GetFieldName(type, i, 0);
+            if (flags & kMvChannelNamesUnique)
+                name = MakeUniqueName(names, name);
+            names.Append(name);
+        }
+        return names;
+    }
+    for (int i = 0; i < m; ++i)
+        names.Append(MvColors::GetFieldName(type, i, kPlainChannelNames));
+    if (flags & kMvChannelNamesGray) {
+        if (type == MvColorType::RGB)
+            names.Append("RGB_Gray");
+        else if (type == MvColorType::CMY)
+            names.Append("CMY_Gray");
+    }
+    return names;
+}
+
+MvArray<MvVector> MvColorChart::GetChannelColors(const MvColorChart& chart, int colorType)
+{
+    MvArray<MvVector> colors;
+    const int type = chart.FindColorType(MvColorType::DeviceClass);
+    const bool withGray = type == MvColorType::RGB || type == MvColorType::CMY;
+    const int count = withGray ? 4 : type ? MvColors::GetDimension(type) : 0;
+    for (int i = 0; i < count; ++i) {
+        MvVector color;
+        if (withGray && i == 3) {
+            color = MvVector(3, MvColorType::RGB, 127.0, 127.0, 127.0);
+        } else {
+            color = chart.GetInfo().GetChannelInfo(i);
+            if (color.GetDim() == 0)
+                color = MvColors::GetPrimaryColor(type, i);
+        }
+        if (MvColors::IsKnownColorType(colorType)) {
+            color = ColorConvert(colorType, color);
+            if (colorType == MvColorType::RGB && color.GetDim() > 0) {
+                const double largest = color.Max();
+                if (largest > 255.0)
+                    color *= 255.0 / largest;
+            }
+        }
+        if (MvColors::IsKnownColorType(color.GetColorType()))
+            MvColors::ClipToColorRange(color, 0.0);
+        colors.Append(color);
+    }
+    return colors;
+}
+
+MvArray<MvNamedValueList> MvColorChart::GetChannelSpotKeywords(const MvColorChart& chart)
+{
+    MvArray<MvNamedValueList> lists;
+    const int channels = chart.GetDataSetByType(MvColorType::DeviceClass).GetRows();
+    for (int i = 0; i < channels; ++i) {
+        MvNamedValueList list;
+        for (int code = MvChartKey::SpotInkBackground; code <= MvChartKey::SpotInkSurfaceFinish; ++code)
+            list.Set(code, chart.GetInfo().GetIndexedKeyword(code, i));
+        lists.Append(list);
+    }
+    return lists;
+}
+
+void MvColorChart::MergeChart(MvColorChart& target, const MvColorChart& source, int flags)
+{
+    // Built on a copy: a merge that cannot be made leaves the target as it was.
+    MvColorChart result(target);
+    MvMatrix d = result.GetDataSetByType(MvColorType::DeviceClass);
+    MvMatrix c = result.GetDataSetByType(MvColorType::CIEClass);
+    MvMatrix d2 = source.GetDataSetByType(MvColorType::DeviceClass);
+    MvMatrix c2 = source.GetDataSetByType(MvColorType::CIEClass);
+    MvColorChartInfo& info = result.GetInfo();
+
+    if (flags & kMvMergeUniteChannels) {
+        MvArray<MvString> names = GetChannelNames(result, kMvChannelNamesInvent | kMvChannelNamesUnique);
+        const MvArray<MvString> names2 =
+            GetChannelNames(source, kMvChannelNamesInvent | kMvChannelNamesUnique | kMvChannelNamesGray);
+        MvArray<MvVector> colors = GetChannelColors(result, 0);
+        const MvArray<MvVector> colors2 = GetChannelColors(source, 0);
+        MvArray<MvNamedValueList> spots = GetChannelSpotKeywords(result);
+        const MvArray<MvNamedValueList> spots2 = GetChannelSpotKeywords(source);
+        MvArray<int> map;
+        for (int i = 0; i < d2.GetRows(); ++i) {
+            const int found = names.Find(names2.GetAt(i, MvString()));
+            if (found >= 0) {
+                map.Append(found);
+                continue;
+            }
+            map.Append(names.GetSize());
+            names.Append(names2.GetAt(i, MvString()));
+            colors.Append(colors2.GetAt(i, MvVector()));
+            spots.Append(spots2.GetAt(i, MvNamedValueList()));
+        }
+        if (names.GetSize() > d.GetRows()) {
+            const int n = names.GetSize();
+            d.SetSize(n, d.GetCols());
+            d.SetColorType(MergedDeviceType(names));
+            for (int i = 0; i < n; ++i) {
+                info.SetChannelInfo(i, names[i], colors.GetAt(i, MvVector()), d.GetColorType(),
+                    kMvChannelInfoReplaceSpot);
+                info.SetIndexedKeywords(i, spots.GetAt(i, MvNamedValueList()));
+            }
+            info.SetKeywordInt(MvChartKey::SpotInkCount, n);
+        }
+        MvMatrix placed(d.GetRows(), d2.GetCols(), d.GetColorType());
+        for (int i = 0; i < d2.GetRows(); ++i)
+            for (int p = 0; p < d2.GetCols(); ++p)
+                placed.GetValueRef(map[i], p) = d2.GetValue(i, p);
+        d2 = placed;
+    }
+
+    if (c.GetCols() < d.GetCols() || c2.GetCols() < d2.GetCols()) {
+        c = MvMatrix();
+        c2 = MvMatrix();
+    } else if (c.GetCols() > 0 && c2.GetCols() > 0 && c.GetColorType() != c2.GetColorType()) {
+        c = ColorConvert(MvColorType::Lab, c);
+        c2 = ColorConvert(MvColorType::Lab, c2);
+    }
+    const MvColorChartInfo& sourceInfo = source.GetInfo();
+    if (d2.GetCols() == 0 || d.GetCols() == 0) {
+        const int old = c.GetCols();
+        if (c2.GetCols() > 0) {
+            if (c.GetCols() == 0)
+                c = MvMatrix(c2.GetRows(), 0, c2.GetColorType());
+            c.SetSize(c.GetRows(), old + c2.GetCols());
+            for (int i = 0; i < c2.GetCols(); ++i)
+                c.SetColumn(old + i, c2.GetColumn(i));
+        }
+        for (int i = 0; i < c2.GetCols(); ++i)
+            for (int field = 0; field < kMergedFieldsWithoutDevice; ++field) {
+                const MvString text = source.GetPatchField(field, i);
+                if (!text.IsEmpty())
+                    info.SetPatchField(old + i, field, text);
+            }
+    } else {
+        const int e = d.GetCols();
+        std::unordered_set<std::string> takenIds;
+        std::unordered_set<std::string> takenNames;
+        takenIds.reserve(size_t(info.GetPatchCount() + d2.GetCols()));
+        takenNames.reserve(size_t(info.GetPatchCount() + d2.GetCols()));
+        for (int p = 0; p < info.GetPatchCount(); ++p) {
+            takenIds.insert(info.GetPatchField(p, MvPatchField::SampleId).c_str());
+            takenNames.insert(info.GetPatchField(p, MvPatchField::SampleName).c_str());
+        }
+        d.SetSize(d.GetRows(), e + d2.GetCols());
+        if (c.GetCols() == e)
+            c.SetSize(c.GetRows(), e + d2.GetCols());
+        for (int i = 0; i < d2.GetCols(); ++i) {
+            d.SetColumn(e + i, d2.GetColumn(i));
+            if (c.GetCols() == d.GetCols())
+                c.SetColumn(e + i, c2.GetColumn(i));
+            const MvArray<MvString>& sourceFields = sourceInfo.GetPatchFields().GetAt(i, MvArray<MvString>());
+            const int fieldCount = std::min(kMergedFields, sourceFields.GetSize());
+            for (int field = 0; field < fieldCount; ++field) {
+                MvString text = sourceFields[field];
+                if (text.IsEmpty())
+                    continue;
+                if (field == MvPatchField::SampleId || field == MvPatchField::SampleName) {
+                    // Ids and names stay unique: "_2", "_3" ... on a text the target has.
+                    std::unordered_set<std::string>& taken = field == MvPatchField::SampleId ? takenIds : takenNames;
+                    if (taken.count(text.c_str())) {
+                        int k = 2;
+                        while (taken.count((text + MvString::Format("_%d", k)).c_str()))
+                            ++k;
+                        text = text + MvString::Format("_%d", k);
+                    }
+                    taken.insert(text.c_str());
+                }
+                info.SetPatchField(e + i, field, text);
+            }
+        }
+    }
+    // United channel names alone make no device data set.
+    if (d.GetCols() > 0)
+        result.AddDataSet(d, kMvDataSetReplaceClass);
+    result.AddDataSet(c, kMvDataSetReplaceClass | kMvDataSetDeriveNames);
+    if (!SameColumnCounts(result.GetDataSets()))
+        MV_RAISE(DimMismatch, "the measured data of the charts cannot be merged");
+    MvArray<MvArray<MvString>>& fields = info.GetPatchFields();
+    if (result.GetDataSetCount() > 0 && fields.GetSize() > result.GetDataSet(0).GetCols())
+        fields.SetSize(result.GetDataSet(0).GetCols());
+    target = result;
+}

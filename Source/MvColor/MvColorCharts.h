@@ -1,0 +1,282 @@
+#pragma once
+
+#include <cstdint>
+
+#include "MvCore/MvDefs.h"
+#include "MvCore/MvObject.h"
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
+#include "MvData/MvDictionary.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
+#include "Mvio/MvFileSpec.h"
+
+// Keyword codes of the chart header: the vocabulary that the CGATS, CGATS-XML, CxF and
+// ASE code share. Codes without a name (29, 30, 39 and on, negative ones) are "Info%d".
+namespace MvChartKey {
+enum Code : int {
+    RowLength = 0,  // "LGOROWLENGTH"
+    Keyword = 1,
+    Instrument = 2,
+    Instrumentation = 3,
+    Purpose = 4,
+    Orientation = 5,  // "MvORIENTATION": the signed row length
+    ReferenceProfile = 6,
+    Created = 7,
+    Originator = 8,
+    FileDescriptor = 9,
+    Filter = 10,
+    Polarization = 11,
+    MeasurementGeometry = 12,
+    WeightingFunction = 13,
+    ObserverAngle = 14,
+    MeasurementSource = 15,
+    SampleBacking = 16,
+    MeasurementType = 17,
+    DeviceIllumination = 18,
+    SingleAngleConfiguration = 19,
+    PrintOrder = 20,
+    SpotInkCount = 21,
+    SpotInkBackground = 22,
+    SpotId = 23,
+    SpotInkSubstrateName = 24,
+    SpotInkSubstrateType = 25,
+    SpotInkInventoryId = 26,
+    SpotInkPrintProcess = 27,
+    SpotInkSurfaceFinish = 28,
+    FileInfoTags = 31,
+    WavelengthStart = 32,
+    WavelengthIncrement = 33,
+    Identifier = 34,
+    ChartDefinition = 35,
+    TableDescriptor = 36,
+    TableName = 37,
+    ColorantChanges = 38,
+};
+}  // namespace MvChartKey
+
+// Per-patch text field codes; codes without a name are "Info%d".
+namespace MvPatchField {
+enum Code : int {
+    SampleId = 0,
+    SampleNo = 1,
+    SampleName = 2,
+    SampleLoc = 3,
+    Guid = 4,
+    ObjectType = 6,
+    CreationDate = 7,
+    ObjectTags = 8,
+    MeasurementDate = 9,
+    ColorRecipe = 10,
+    SpotInkName = 11,
+    SpotInkTintLevel = 12,
+    SpotInkBackground = 13,
+    TargetType = 16,
+    FinishType = 17,
+    SubstrateType = 18,
+    Quantity = 19,
+    Height = 20,
+    Width = 21,
+    Length = 22,
+    Thickness = 23,
+    Gloss = 24,
+    Opacity = 25,
+    AseGroup = 31,
+};
+}  // namespace MvPatchField
+
+// MvColorChartInfo::SetChannelInfo flags.
+constexpr int kMvChannelInfoPublicIfStored = 1;  // the public entry only when it exists, else the private one
+constexpr int kMvChannelInfoReplaceSpot = 2;     // the name replaces the spot identifier
+
+// MvColorChart::AddDataSet flags.
+constexpr int kMvDataSetReplaceClass = 1;  // drop the data sets of the new one's colour class
+constexpr int kMvDataSetReplaceType = 2;   // drop those of its exact type (without bit 1)
+constexpr int kMvDataSetDeriveNames = 4;   // derive the channel names afterwards
+
+// MvColorChart::GetChannelNames flags.
+constexpr int kMvChannelNamesInvent = 1;  // field names for unnamed n-colour channels
+constexpr int kMvChannelNamesUnique = 2;  // "-2", "-3" ... on repeated names
+constexpr int kMvChannelNamesGray = 4;    // the grey pseudo-channel of RGB and CMY
+
+// MvColorChart::MergeChart flags.
+constexpr int kMvMergeUniteChannels = 1;  // unite the device channels by name
+
+// Texts with an integer key each (same index): spot-ink keyword values by keyword code,
+// CxF physical attributes by patch-field code.
+struct MvNamedValueList {
+    MvArray<MvString> texts;
+    MvArray<int> keys;
+
+    // Sets the text of key, appending the pair when the key is new.
+    void Set(int key, const MvString& text);
+};
+
+// The header of one colour data set: keywords (name and value, in the order names were
+// first stored, names unique and case-sensitive) and the text fields of every patch
+// (element p of the table belongs to column p of the chart's data sets). Copies share
+// the three arrays until one of them writes.
+class MV_EXPORT MvColorChartInfo {
+public:
+    static MvString KeywordName(int code);
+    static MvString PatchFieldName(int code);
+    // The name, "/" and the decimal index: "SPOT_ID/2".
+    static MvString IndexedKeywordName(int code, int index);
+
+    // The stored value, also when empty; the default only for a name not stored.
+    MvString GetValue(const MvString& name, const MvString& defaultValue = MvString()) const;
+    bool HasValue(const MvString& name) const { return mKeywords.Find(name) >= 0; }
+    // An empty name stores nothing; a new name is appended, an existing one replaced.
+    void SetValue(const MvString& name, const MvString& value);
+    // Removes the name and its value; false when it was not stored.
+    bool RemoveValue(const MvString& name);
+
+    MvString GetKeyword(int code, const MvString& defaultValue = MvString()) const;
+    void SetKeyword(int code, const MvString& value);
+    MvString GetIndexedKeyword(int code, int index, const MvString& defaultValue = MvString()) const;
+    void SetIndexedKeyword(int code, int index, const MvString& value);
+    // Stores under the indexed name with the smallest free index from 0 on.
+    void AddIndexedKeyword(int code, const MvString& value);
+    // Every entry j: SetIndexedKeyword(list.keys[j], index, list.texts[j]); a missing key
+    // is error 7.
+    void SetIndexedKeywords(int index, const MvNamedValueList& list);
+    // ToInt of the value; the default when it is absent or empty.
+    int GetKeywordInt(int code, int defaultValue) const;
+    void SetKeywordInt(int code, int value);
+
+    // Channel i's colour from "ChannelInfo%d" (else ".ChannelInfo%d"): "name,type,values"
+    // with ',' or ';' between the parts. An empty untyped vector when there is none.
+    MvVector GetChannelInfo(int channel) const;
+    // The first part of the channel entry, else the value of "SPOT_ID/%d"; "" when none.
+    MvString GetChannelName(int channel) const;
+    // Writes (or with an empty name removes) the channel's entries; kMvChannelInfo flags.
+    void SetChannelInfo(int channel, const MvString& name, const MvVector& color, int deviceType, int flags);
+
+    // The keyword dictionary, walked by the writers: keys[i] and values[i].
+    const MvDictionary<MvString>& GetKeywords() const { return mKeywords; }
+    int GetKeywordCount() const { return mKeywords.keys.GetSize(); }
+
+    MvArray<MvArray<MvString>>& GetPatchFields() { return mPatchFields; }
+    const MvArray<MvArray<MvString>>& GetPatchFields() const { return mPatchFields; }
+    int GetPatchCount() const { return mPatchFields.GetSize(); }
+    // "" when the patch or field is absent; a negative index is error 7.
+    MvString GetPatchField(int patch, int field) const;
+    // Grows the table and the patch's field list as needed; a negative index is error 7.
+    void SetPatchField(int patch, int field, const MvString& text);
+    // The first patch whose field equals the text byte for byte, or -1.
+    int FindPatchByField(int field, const MvString& text) const;
+    bool HasPatchWithField(int field, const MvString& text) const { return FindPatchByField(field, text) >= 0; }
+
+    // MergeKeywords, then MergePatchFields.
+    void Merge(const MvColorChartInfo& other);
+    // Every keyword of other whose value is not empty, in order.
+    void MergeKeywords(const MvColorChartInfo& other);
+    // Non-empty fields of other's patches overwrite ours; patches beyond ours are appended.
+    void MergePatchFields(const MvColorChartInfo& other);
+    void Clear();
+
+private:
+    MvDictionary<MvString> mKeywords;         // values, then names
+    MvArray<MvArray<MvString>> mPatchFields;  // destroyed first
+};
+
+// One colour chart or measurement data set: typed data sets (rows = channels, columns =
+// patches, column p of every set and patch-field entry p belong to patch p), the file it
+// came from and its header. Copies share the data-set array and the header arrays.
+// GetClassName answers "MvObject": the chart adds no class name of its own.
+class MV_EXPORT MvColorChart : public MvObject {
+public:
+    MvColorChart() = default;
+    // Reads the file when the spec has a file name; otherwise the chart stays empty.
+    explicit MvColorChart(const MvFileSpec& file);
+    // AddDataSet(first, kMvDataSetReplaceType), then AddDataSet(second, type | names).
+    MvColorChart(const MvMatrix& first, const MvMatrix& second);
+    // As above after merging info (when given) into the empty header.
+    MvColorChart(const MvMatrix& first, const MvMatrix& second, const MvColorChartInfo* info);
+    MvColorChart(const MvColorChart&) = default;
+    MvColorChart& operator=(const MvColorChart&) = default;
+    ~MvColorChart() override;
+
+    // Data sets.
+    int GetDataSetCount() const { return mDataSets.GetSize(); }
+    const MvArray<MvMatrix>& GetDataSets() const { return mDataSets; }
+    // A copy sharing the values; error 7 outside the data sets.
+    MvMatrix GetDataSet(int index) const;
+    // The first data set of the type a request resolves to (concrete type, 0, 'CIE ',
+    // 'DCS ', 'OTHR', the spectral class), or an empty 0 x 0 matrix.
+    MvMatrix GetDataSetByType(int typeOrClass) const;
+    int FindColorType(int typeOrClass) const;
+    // Removes, from the last to the first, sets of type remove (or of its class for a
+    // class code) unless they are of type keep (or of its class).
+    void RemoveDataSets(int keep, int remove);
+    // kMvDataSet flags; a matrix of colour type 0 is not added.
+    void AddDataSet(const MvMatrix& data, int flags);
+    // 'refl' data whose middle row exceeds 5 is percent: the copy is scaled by 0.01.
+    static MvMatrix NormalizeReflectance(const MvMatrix& m);
+
+    // Header.
+    MvColorChartInfo& GetInfo() { return mInfo; }
+    const MvColorChartInfo& GetInfo() const { return mInfo; }
+    const MvFileSpec& GetFileSpec() const { return mFile; }
+    void SetFileSpec(const MvFileSpec& file) { mFile = file; }
+    // The field's text, or the default when the patch or field is absent or empty.
+    MvString GetPatchField(int field, int patch, const MvString& defaultValue = MvString()) const;
+    void SetPatchField(int field, int patch, const MvString& text);
+    // Keyword by name with the layout rule: "MvORIENTATION" and "LGOROWLENGTH" (any
+    // letter case) hold a decimal integer, and setting "MvORIENTATION" sets
+    // "LGOROWLENGTH" to the same value.
+    void SetValue(const MvString& name, const MvString& value);
+    void SetValueInt(const MvString& name, int value);
+    void SetKeyword(int code, const MvString& value);
+
+    // Layout: the signed row length from "MvORIENTATION", "LGOROWLENGTH" or "ROWS";
+    // with compute, a missing one is computed from the device patch count and stored.
+    int GetRowLength(bool compute);
+    // A signed row length for n patches (negative: strips), preferred when not 0; the
+    // result lies in -n..n and is never 0.
+    static int ComputeRowLength(int n, int preferred);
+
+    // Names the device channels from the measured solids, else from the letters after
+    // "CMY" in the file name. A naming failure is logged and leaves the channels unnamed.
+    void DeriveChannelNames();
+
+    // Files: dispatch by the spec's file type (MvColorChartFiles.cpp). Text kinds (and
+    // files of no known kind below 5,000,000 bytes that are UTF-8 text) are examined by
+    // content; kinds whose readers are not built are error 1.
+    void ReadFile(const MvFileSpec& file);
+    // Fills the chart from text; fileType is that of the file it came from, 0 for none.
+    void ReadText(const MvString& text, int fileType);
+    // The sectioned text form: one 36-band 'refl' data set with patch names.
+    void ReadSectionedText(const MvFileSpec& file);
+    // CGATS text of every data set for the text types and every type without a writer of
+    // its own; CSC from data sets 0 and 1; CSV and PSN are refused (error 1).
+    void WriteFile(const MvFileSpec& file) const;
+    // CGATS text of the first three data sets; more than three is error 1.
+    MvString& ToIT8Text(MvString& out, int options) const;
+
+    // Merging (MvColorChartMerge.cpp).
+    static void MergeChart(MvColorChart& target, const MvColorChart& source, int flags);
+    static MvArray<MvString> GetChannelNames(const MvColorChart& chart, int flags);
+    static MvArray<MvVector> GetChannelColors(const MvColorChart& chart, int colorType);
+    static MvArray<MvNamedValueList> GetChannelSpotKeywords(const MvColorChart& chart);
+
+private:
+    // One row of the reading dispatch: the reader of one file type.
+    struct ReadBranch;
+    static const ReadBranch* FindReadBranch(int fileType);
+    void SetDataSets(const MvArray<MvMatrix>& sets) { mDataSets = sets; }
+    void ReadWholeText(const MvFileSpec& file);
+    void ReadUnknownKind(const MvFileSpec& file);
+    void ReadNotYet(const MvFileSpec& file);
+    void ReadThroughCache(const MvString& text);
+    // The two matrices of a CSC or PSN reader, reflectance normalised, names derived.
+    void AddReadPair(const MvMatrix& device, const MvMatrix& measured);
+    void ReadCscText(const MvString& text);
+    void ReadPsnFile(const MvFileSpec& file);
+    void DeriveChannelNamesFromMeasurements(const MvMatrix& device, const MvMatrix& measured);
+    void DeriveChannelNamesFromFileName(const MvMatrix& device);
+
+    MvArray<MvMatrix> mDataSets;
+    MvFileSpec mFile;
+    MvColorChartInfo mInfo;  // destroyed first
+};

@@ -1,0 +1,179 @@
+#include "MvColor/MvColorDataCache.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvIT8Format.h"
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvTools/MvDebug.h"
+
+namespace {
+
+constexpr int kLogError = 3;  // the "Error" log category, on from the start
+// Text files are read whole; beyond this they are refused before reading.
+constexpr int64_t kMaxTextFileBytes = int64_t(1) << 30;
+
+}  // namespace
+
+namespace MvColorDataCache {
+
+MV_IMPLEMENT_CLASS(IT8Data, CachedData)
+
+int IT8Data::LoadFile(const MvFileSpec& file)
+{
+    const MvString text = MvReadTextFile(file, kMaxTextFileBytes);
+    mFile = file;
+    return LoadText(text);
+}
+
+int IT8Data::LoadText(const MvString& text)
+{
+    if (mFile.GetPath().IsEmpty())
+        mFile = MvFileSpec(MvString("IT8Data"));
+    MvCgatsTables split = SplitCgatsTables(text);
+    mTables.values = split.tables;
+    mTables.keys = split.names;
+    return HasData() ? kMvLoadOk : kMvLoadNoData;
+}
+
+int IT8Data::LoadDocument(MvTinyXMLWriter&) { MV_RAISE(UndefProc, "CGATS text data cannot load an XML document"); }
+
+MvArray<MvMatrix> IT8Data::GetDataSet(const MvString& name, MvColorChartInfo& info, int flags)
+{
+    if (!HasData())
+        return MvArray<MvMatrix>();
+    const int index = mTables.Find(name);
+    if (index < 0)
+        MV_RAISE(IndexError, MvString::Format("no table named %s", name.c_str()));
+    return GetDataSetAt(index, info, flags);
+}
+
+MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int flags)
+{
+    MvArray<MvMatrix> result;
+    if (index < 0 || index >= GetDataSetCount())
+        return result;
+    const MvString& table = mTables.values[index];
+    IT8FormatInfoReader types;
+    types.ReadString(table);
+    const MvArray<int> colorTypes = types.GetColorTypes();
+    bool hasDevice = false;
+    std::optional<MvError> firstError;
+    // One reader per colour type, all fed in one pass over the table's data; only the
+    // first fills the header.
+    const int typeCount = colorTypes.GetSize();
+    std::vector<MvMatrix> matrices(static_cast<size_t>(typeCount));
+    std::vector<std::unique_ptr<IT8Format2MatrixReader>> readers;
+    std::vector<IT8FormatReader*> pointers;
+    for (int i = 0; i < typeCount; ++i) {
+        readers.push_back(std::make_unique<IT8Format2MatrixReader>(&matrices[size_t(i)], colorTypes[i],
+            i == 0 ? &info : nullptr, true));
+        pointers.push_back(readers.back().get());
+    }
+    std::vector<MvError> errors(static_cast<size_t>(typeCount));
+    std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
+    IT8FormatReader::ReadSeveral(table.c_str(), table.GetLength(), pointers.data(), typeCount, errors.data(),
+        failed.get());
+    for (int i = 0; i < typeCount; ++i) {
+        if (failed[size_t(i)]) {
+            if (!firstError)
+                firstError = errors[size_t(i)];
+            DebugPrintf(kLogError, "%s: colour type %s of table %d not read: %s", mFile.GetPath().c_str(),
+                MvColors::GetColorTypeName(colorTypes[i]).c_str(), index, errors[size_t(i)].GetText().c_str());
+            continue;
+        }
+        MvMatrix& matrix = matrices[size_t(i)];
+        hasDevice = hasDevice || MvColors::IsDeviceColorType(matrix.GetColorType());
+        if (MvColors::IsSpectralColorType(matrix.GetColorType()) && info.GetValue("ILLUMINATION_NAME") == "Emission")
+            matrix.SetColorType(MvColorType::Emission);
+        result.Append(MvColorChart::NormalizeReflectance(matrix));
+    }
+    // A table none of whose colour types can be read is a broken file, not an empty one.
+    if (result.IsEmpty() && firstError)
+        throw *firstError;
+    if (flags == kMvDataSetDeviceFromFirstTable && !hasDevice) {
+        try {
+            MvMatrix device;
+            MvColorChartInfo header;
+            IT8Format2MatrixReader reader(&device, MvColorType::DeviceClass, &header, true);
+            reader.ReadString(mTables.values[0]);
+            const MvDictionary<MvString>& keywords = header.GetKeywords();
+            for (int k = 0; k < keywords.keys.GetSize(); ++k)
+                if (!keywords.keys[k].IsEmpty() && !keywords.values[k].IsEmpty() && !info.HasValue(keywords.keys[k]))
+                    info.SetValue(keywords.keys[k], keywords.values[k]);
+            info.MergePatchFields(header);
+            result.InsertAt(0, device);
+        } catch (const MvError& error) {
+            DebugPrintf(kLogError, "%s: device values of table 0 not read: %s", mFile.GetPath().c_str(),
+                error.GetText().c_str());
+        }
+    }
+    return result;
+}
+
+MvString IT8Data::GetDataSetName(int index)
+{
+    return index >= 0 && index < GetDataSetCount() ? mTables.keys[index] : MvString();
+}
+
+MvString IT8Data::GetDataSetNames()
+{
+    MvDataBase names;
+    const MvString fileName = mFile.GetFileName();
+    for (int i = 0; i < GetDataSetCount(); ++i)
+        names.SetString(MvString::Format("%s/%d", fileName.c_str(), i), mTables.keys[i]);
+    return names.ToString();
+}
+
+}  // namespace MvColorDataCache
+
+// ---------------------------------------------------------------------------------------
+// MvColorDataHandle
+
+MvColorDataHandle::~MvColorDataHandle() { Hold(nullptr); }
+
+void MvColorDataHandle::Hold(MvColorDataCache::CachedData* data)
+{
+    if (mData)
+        mData->Release();
+    mData = data;
+}
+
+int MvColorDataHandle::LoadFile(const MvFileSpec& file)
+{
+    mErrorCode = 0;
+    mErrorText = MvString();
+    if (file.GetFileType() == MvFileType::Cxf)
+        MV_RAISE(UndefProc, MvString::Format("%s: CxF files cannot be read yet", file.GetPath().c_str()));
+    // ICC profiles and XML files without CxF data are tried as CGATS text.
+    auto* data = new MvColorDataCache::IT8Data;
+    Hold(data);
+    const int result = data->LoadFile(file);
+    if (data->HasData())
+        return result;
+    Hold(nullptr);
+    return result;
+}
+
+int MvColorDataHandle::LoadText(const MvString& text)
+{
+    // XML documents cannot be parsed yet: XML text is taken as text without a root
+    // element, which is tried as CGATS text.
+    auto* data = new MvColorDataCache::IT8Data;
+    Hold(data);
+    return data->LoadText(text);
+}
+
+int MvColorDataHandle::LoadDocument(MvTinyXMLWriter&)
+{
+    MV_RAISE(UndefProc, "CxF documents cannot be read yet");
+}
+
+MvArray<MvMatrix> MvColorDataHandle::GetDataSetAt(int index, MvColorChartInfo& info, int flags)
+{
+    return mData ? mData->GetDataSetAt(index, info, flags) : MvArray<MvMatrix>();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "MvCore/MvDefs.h"
+#include "MvCore/MvObject.h"
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
+#include "MvData/MvDictionary.h"
+#include "MvMath/MvMatrix.h"
+#include "Mvio/MvFileSpec.h"
+
+class MvColorChartInfo;
+class MvTinyXMLWriter;
+
+// GetDataSetAt flags.
+constexpr int kMvDataSetDeviceFromFirstTable = 1;  // a table without device values takes table 0's
+
+// Load results of the data cache.
+constexpr int kMvLoadOk = 0;
+constexpr int kMvLoadNoData = -1;
+
+// One loaded measurement file with one or more data sets; each data set is an array of
+// matrices (one per colour type, rows = channels, columns = patches) and a header.
+// Reference counted: created with count 1, released by its holder.
+namespace MvColorDataCache {
+
+class MV_EXPORT CachedData : public MvObject {
+public:
+    virtual int LoadFile(const MvFileSpec& file) = 0;
+    virtual int LoadText(const MvString& text) = 0;
+    virtual int LoadDocument(MvTinyXMLWriter& holder) = 0;
+    virtual bool HasData() = 0;
+    virtual MvArray<MvMatrix> GetDataSet(const MvString& name, MvColorChartInfo& info, int flags) = 0;
+    virtual MvArray<MvMatrix> GetDataSetAt(int index, MvColorChartInfo& info, int flags) = 0;
+    virtual MvString GetDataSetName(int index) = 0;
+    // The text of a database: "<file name>/<index>" -> data-set name.
+    virtual MvString GetDataSetNames() = 0;
+    virtual int GetDataSetCount() = 0;
+    virtual MvFileSpec GetFileSpec() = 0;
+    virtual int GetErrorCode() = 0;
+    virtual MvString GetErrorText() = 0;
+    virtual bool SetColorType(int colorType) = 0;
+};
+
+// The tables of a CGATS/IT8 text, read on demand.
+class MV_EXPORT IT8Data : public CachedData {
+public:
+    static constexpr const char* kClassName = "MvColorDataCache::IT8Data";
+    void* Cast(const char* className) override;
+    const char* GetClassName() const override { return kClassName; }
+
+    int LoadFile(const MvFileSpec& file) override;
+    int LoadText(const MvString& text) override;
+    // Error 1: CGATS text is no XML document.
+    int LoadDocument(MvTinyXMLWriter& holder) override;
+    bool HasData() override { return mTables.values.GetSize() > 0; }
+    // Error 7 for a name that no table has.
+    MvArray<MvMatrix> GetDataSet(const MvString& name, MvColorChartInfo& info, int flags) override;
+    // Every colour type of the table in order of first appearance; the header goes to
+    // info with the first. A type that cannot be read is logged and skipped; when none
+    // can be read, the first error is raised.
+    MvArray<MvMatrix> GetDataSetAt(int index, MvColorChartInfo& info, int flags) override;
+    MvString GetDataSetName(int index) override;
+    MvString GetDataSetNames() override;
+    int GetDataSetCount() override { return mTables.values.GetSize(); }
+    MvFileSpec GetFileSpec() override { return mFile; }
+    int GetErrorCode() override { return 0; }
+    MvString GetErrorText() override { return MvString(); }
+    bool SetColorType(int) override { return true; }
+
+private:
+    MvDictionary<MvString> mTables;  // table texts, keys = table names
+    MvFileSpec mFile;
+};
+
+}  // namespace MvColorDataCache
+
+// One load of one chart: holds one counted reference to the loaded data.
+class MV_EXPORT MvColorDataHandle {
+public:
+    MvColorDataHandle() = default;
+    ~MvColorDataHandle();
+    MvColorDataHandle(const MvColorDataHandle&) = delete;
+    MvColorDataHandle& operator=(const MvColorDataHandle&) = delete;
+
+    // CGATS text of any file type; CxF files (type 30) are error 1 until the CxF reader
+    // is there, ICC profiles and XML files are tried as text.
+    int LoadFile(const MvFileSpec& file);
+    // The tables of a CGATS text; -1 when it holds none. Until XML documents can be read,
+    // XML text is tried as CGATS text like XML text without a root element.
+    int LoadText(const MvString& text);
+    int LoadDocument(MvTinyXMLWriter& holder);
+    // An empty array when nothing is held.
+    MvArray<MvMatrix> GetDataSetAt(int index, MvColorChartInfo& info, int flags);
+    MvColorDataCache::CachedData* GetData() const { return mData; }
+    int GetErrorCode() const { return mErrorCode; }
+    const MvString& GetErrorText() const { return mErrorText; }
+
+private:
+    void Hold(MvColorDataCache::CachedData* data);
+
+    int mErrorCode = 0;
+    MvString mErrorText;
+    MvColorDataCache::CachedData* mData = nullptr;  // one counted reference
+    int mIndex = -1;
+};

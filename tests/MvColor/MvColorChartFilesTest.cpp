@@ -1,0 +1,263 @@
+#include "MvColor/MvColorCharts.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MvColor/MvColors.h"
+#include "MvColor/MvIT8Format.h"
+#include "MvTestSupport.h"
+
+namespace {
+
+int Code(const char* s) { return MV_FOURCC(s[0], s[1], s[2], s[3]); }
+std::string S(const MvString& text) { return text.c_str(); }
+
+const std::string kLabTable = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                              "BEGIN_DATA\n1 95 0 -2\n2 50 10 20\nEND_DATA\n";
+
+std::vector<int> Types(const MvColorChart& chart)
+{
+    std::vector<int> types;
+    for (int i = 0; i < chart.GetDataSetCount(); ++i)
+        types.push_back(chart.GetDataSet(i).GetColorType());
+    return types;
+}
+
+MvFileSpec Spec(const std::string& path) { return MvFileSpec(MvString(path.c_str())); }
+
+MvColorChart ReadChart(const std::string& path) { return MvColorChart(Spec(path)); }
+
+// CGATS text of exactly n bytes: the Lab table, then a comment that fills up.
+std::string CgatsOfSize(size_t n)
+{
+    std::string text = kLabTable + "#";
+    text += std::string(n - text.size() - 1, 'x');
+    return text + "\n";
+}
+
+}  // namespace
+
+TEST(MvColorChartFiles, UnknownKindLimits)
+{
+    MvTempDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;  // 0: read as CGATS text
+    };
+    std::string broken99 = kLabTable + "NOTE \"";
+    for (int i = 0; i < 99; ++i)
+        broken99 += "a\x80";
+    broken99 += "\"\n";
+    std::string broken100 = broken99;
+    broken100.insert(broken100.size() - 2, "a\x80");
+    const auto pad = [](std::string s) {
+        s += "#";
+        s += std::string(10000 - s.size() - 1, 'x');
+        return s + "\n";
+    };
+    const Case cases[] = {
+        {"just below the size limit", CgatsOfSize(4999999), 0},
+        {"at the size limit", CgatsOfSize(5000000), MvErr::FormatErr},
+        {"empty", "", MvErr::FormatErr},
+        {"99 broken places in 10000 bytes", pad(broken99), 0},
+        {"100 broken places in 10000 bytes", pad(broken100), MvErr::FormatErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("x.dat");
+        MvWriteWholeFile(path, c.bytes);
+        if (c.code == 0) {
+            const MvColorChart chart = ReadChart(path);
+            EXPECT_EQ(Types(chart), (std::vector<int>{Code("Lab ")}));
+        } else {
+            EXPECT_MV_ERROR(ReadChart(path), c.code);
+        }
+    }
+    EXPECT_EQ(ReadChart(dir.Path().string() + "/").GetDataSetCount(), 0);
+    EXPECT_MV_ERROR(ReadChart(dir.File("missing.txt")), MvErr::FileNotOpen);
+}
+
+TEST(MvColorChartFiles, TextKindsByContent)
+{
+    MvTempDir dir;
+    // "L;a;b" at character 99 makes a CSC file, at 100 it is a comment of CGATS text.
+    std::string csc = "% CSC gammut file\n%";
+    csc += std::string(99 - csc.size() - 1, ' ') + " L;a;b;Cyan;Magenta;Yellow;Black\n10;0;0;0;0;0;100\n";
+    ASSERT_EQ(csc.find("L;a;b"), 99u);
+    std::string late = "CGATS.17\n#";
+    late += std::string(100 - late.size(), ' ') + "L;a;b\n" + kLabTable;
+    ASSERT_EQ(late.find("L;a;b"), 100u);
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+        std::vector<int> types;
+    };
+    const Case cases[] = {
+        {"CSC at index 99", "a.txt", csc, {Code("CMYK"), Code("Lab ")}},
+        {"CSC names at index 100", "b.txt", late, {Code("Lab ")}},
+        {"CSV commas", "c.csv", "CGATS.17,\n# L;a;b\nBEGIN_DATA_FORMAT\nSAMPLE_ID,LAB_L,LAB_A,LAB_B\nEND_DATA_FORMAT\n"
+                                "BEGIN_DATA\n1,95.5,0,-2\nEND_DATA\n", {Code("Lab ")}},
+        {"XML without reader falls through", "d.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
+        {"csc extension", "e.csc", csc, {Code("CMYK"), Code("Lab ")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvWriteWholeFile(dir.File(c.file), c.text);
+        const MvColorChart chart = ReadChart(dir.File(c.file));
+        EXPECT_EQ(Types(chart), c.types);
+        EXPECT_EQ(S(chart.GetFileSpec().GetPath()), dir.File(c.file));
+    }
+    const MvColorChart csv = ReadChart(dir.File("c.csv"));
+    EXPECT_EQ(csv.GetDataSet(0).GetValue(0, 0), 95.5);
+    // CSC text handed over without a file is parsed from the text itself.
+    MvColorChart fromText;
+    fromText.ReadText(MvString(csc.c_str()), 0);
+    EXPECT_EQ(Types(fromText), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
+    for (const char* name : {"x.cxf", "x.icc", "x.pdf", "x.ase", "x.xml"}) {
+        MvWriteWholeFile(dir.File(name), "data");
+        EXPECT_MV_ERROR(ReadChart(dir.File(name)), MvErr::UndefProc);
+    }
+}
+
+TEST(MvColorChartFiles, CharacterisationSetThroughTheFileConstructor)
+{
+    const char* path = "/usr/share/color/icc/FOGRA39L.ti3";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " not installed";
+    const MvColorChart chart = ReadChart(path);
+    EXPECT_EQ(Types(chart), (std::vector<int>{Code("CMYK"), Code("XYZ "), Code("Lab ")}));
+    EXPECT_EQ(chart.GetDataSet(0).GetCols(), 1617);
+    EXPECT_EQ(S(chart.GetInfo().GetValue("ORIGINATOR")), "Fogra, www.fogra.org");
+    EXPECT_EQ(S(chart.GetPatchField(MvPatchField::SampleId, 1616)), "1617");
+    const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(S(chart.GetInfo().GetChannelName(c)), names[c]) << c;
+}
+
+TEST(MvColorChartFiles, WritingDispatch)
+{
+    MvTempDir dir;
+    MvColorChart chart;
+    MvMatrix cmyk(4, 3, Code("CMYK"));
+    MvMatrix lab(3, 3, Code("Lab "));
+    MvMatrix refl(36, 3, MvColorType::Reflectance);
+    MvMatrix xyz(3, 3, Code("XYZ "));
+    for (int p = 0; p < 3; ++p) {
+        for (int r = 0; r < 4; ++r)
+            cmyk.GetValueRef(r, p) = 10.0 * p + r;
+        for (int r = 0; r < 3; ++r) {
+            lab.GetValueRef(r, p) = 50.0 + p - r;
+            xyz.GetValueRef(r, p) = 20.0 + p + r;
+        }
+        for (int r = 0; r < 36; ++r)
+            refl.GetValueRef(r, p) = 0.01 * (p + 1) + 0.001 * r;
+    }
+    for (const MvMatrix* m : {&cmyk, &lab, &refl, &xyz})
+        chart.AddDataSet(*m, 0);
+    chart.SetPatchField(MvPatchField::SampleName, 1, "P2");
+
+    // CGATS text keeps all four data sets.
+    chart.WriteFile(Spec(dir.File("four.ti3")));
+    const MvColorChart back = ReadChart(dir.File("four.ti3"));
+    EXPECT_EQ(Types(back), Types(chart));
+    EXPECT_TRUE(back.GetDataSet(0) == cmyk);
+    EXPECT_TRUE(back.GetDataSet(3) == xyz);
+    EXPECT_NEAR(back.GetDataSet(2).GetValue(35, 2), refl.GetValue(35, 2), 1e-9);
+    EXPECT_EQ(S(back.GetPatchField(MvPatchField::SampleName, 1)), "P2");
+    chart.WriteFile(Spec(dir.File("four.unknownext")));
+    EXPECT_EQ(MvReadWholeFile(dir.File("four.unknownext")).substr(0, 9), "CGATS.17\n");
+
+    for (const char* name : {"x.csv", "x.psn"}) {
+        SCOPED_TRACE(name);
+        EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
+    }
+    for (const char* name : {"x.cxf", "x.icc", "x.png", "x.aco"})
+        EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
+
+    MvString text = "unchanged";
+    EXPECT_MV_ERROR(chart.ToIT8Text(text, 0), MvErr::UndefProc);
+    EXPECT_EQ(S(text), "unchanged");
+    MvColorChart three(chart);
+    three.RemoveDataSets(0, Code("XYZ "));
+    three.ToIT8Text(text, kMvIT8WriteNoIdent);
+    EXPECT_NE(S(text).find("CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L"), std::string::npos);
+    EXPECT_EQ(S(text).find("XYZ_X"), std::string::npos);
+}
+
+TEST(MvColorChartFiles, PsnFiles)
+{
+    MvTempDir dir;
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;
+        int devicePatches;
+        int labPatches;
+    };
+    const std::string head = "numPatches 2 PatchesColorspace 1129142603\n";
+    const Case cases[] = {
+        {"device and Lab", head + "Patches1 a 255 0 0 0\nPatches2 b 0 127.5 0 255\nnumAcquiredPatches 2 95 0 -2 50 60 70\n",
+            0, 2, 2},
+        {"no measurements", head + "Patches a 255 0 0 0 Patches b 0 0 0 0\n", 0, 2, 0},
+        {"fewer entries than announced", head + "Patches a 255 0 0 0\n", 0, 1, 0},
+        {"entry before the colour space", "numPatches 1 Patches a 1 2 3 4\n", MvErr::FormatErr, 0, 0},
+        {"huge patch count", "numPatches 2000000000 PatchesColorspace 1129142603 Patches a 1 2 3 4\n",
+            MvErr::FormatErr, 0, 0},
+        {"huge measurement count", head + "numAcquiredPatches 2000000000 1 2 3\n", MvErr::FormatErr, 0, 0},
+        {"more entries than announced", head + "Patches a 1 2 3 4 Patches b 1 2 3 4 Patches c 1 2 3 4\n",
+            MvErr::IndexError, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("m.psn");
+        MvWriteWholeFile(path, c.text);
+        if (c.code) {
+            EXPECT_MV_ERROR(ReadChart(path), c.code);
+            continue;
+        }
+        const MvColorChart chart = ReadChart(path);
+        const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+        EXPECT_EQ(device.GetColorType(), Code("CMYK"));
+        EXPECT_EQ(device.GetCols(), c.devicePatches);
+        EXPECT_EQ(device.GetValue(0, 0), 100.0);  // 0..255 in the file, percent in the chart
+        EXPECT_EQ(chart.GetDataSetByType(Code("Lab ")).GetCols(), c.labPatches);
+        if (c.labPatches)
+            EXPECT_EQ(chart.GetDataSetByType(Code("Lab ")).GetValue(2, 1), 70.0);
+    }
+    MvWriteWholeFile(dir.File("rgb.psn"), "numPatches 1 PatchesColorspace 1380401696 Patches a 255 0 10\n");
+    EXPECT_EQ(ReadChart(dir.File("rgb.psn")).GetDataSet(0).GetValue(0, 0), 255.0);
+}
+
+TEST(MvColorChartFiles, SectionedText)
+{
+    MvTempDir dir;
+    std::string values;
+    for (int i = 0; i < 32; ++i)
+        values += " " + std::to_string(i == 0 ? 7 : 40 + i);
+    const std::string sample = "[STANDARD]\nNAME = Patch 1 \n[MEASUREMENT]\nANGL =" + values + "\n";
+    const std::string text = sample + "\n[STANDARD]\nNAME= Patch 2\r\n[MEASUREMENT]\nANGL=" + values + "\n" +
+                             "[STANDARD]\nNAME = Short\n[MEASUREMENT]\nANGL = 1 2 3\n";
+    MvWriteWholeFile(dir.File("s.mif"), text);
+    const MvColorChart chart = ReadChart(dir.File("s.mif"));
+    ASSERT_EQ(Types(chart), (std::vector<int>{MvColorType::Reflectance}));
+    const MvMatrix refl = chart.GetDataSet(0);
+    ASSERT_EQ(refl.GetCols(), 2);
+    ASSERT_EQ(refl.GetRows(), 36);
+    EXPECT_EQ(S(chart.GetPatchField(MvPatchField::SampleName, 0)), "Patch 1");  // first name kept at index 0
+    EXPECT_EQ(S(chart.GetPatchField(MvPatchField::SampleName, 1)), "Patch 2");
+    EXPECT_NEAR(refl.GetValue(2, 0), 0.41, 1e-12);   // 400 nm
+    EXPECT_NEAR(refl.GetValue(32, 0), 0.71, 1e-12);  // 700 nm
+    EXPECT_NEAR(refl.GetValue(1, 0), 0.40, 1e-12);   // the slope continued to 390 nm
+    EXPECT_NEAR(refl.GetValue(33, 0), 0.71, 1e-12);  // bounded by the largest value
+
+    MvWriteWholeFile(dir.File("none.mif"), "[STANDARD]\nNAME = x\n");
+    const MvColorChart empty = ReadChart(dir.File("none.mif"));
+    ASSERT_EQ(empty.GetDataSetCount(), 1);
+    EXPECT_EQ(empty.GetDataSet(0).GetCols(), 0);
+    MvWriteWholeFile(dir.File("anon.mif"), "x\n[MEASUREMENT]\nANGL =" + values + "\n");
+    EXPECT_EQ(S(ReadChart(dir.File("anon.mif")).GetPatchField(MvPatchField::SampleName, 0, "none")), "none");
+}

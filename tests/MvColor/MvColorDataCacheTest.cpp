@@ -1,0 +1,169 @@
+#include "MvColor/MvColorDataCache.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
+#include "MvTestSupport.h"
+
+namespace {
+
+int Code(const char* s) { return MV_FOURCC(s[0], s[1], s[2], s[3]); }
+std::string S(const MvString& text) { return text.c_str(); }
+
+std::string Spectral(const char* prefix)
+{
+    std::string s;
+    for (int w = 380; w <= 730; w += 10)
+        s += std::string(" ") + prefix + std::to_string(w);
+    return s;
+}
+
+std::string Values(int n, double v)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += " " + std::to_string(v);
+    return s;
+}
+
+std::vector<int> Types(const MvArray<MvMatrix>& sets)
+{
+    std::vector<int> types;
+    for (const MvMatrix& m : sets)
+        types.push_back(m.GetColorType());
+    return types;
+}
+
+const std::string kTwoTables =
+    "CGATS.17\nORIGINATOR \"first\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\nEND_DATA_FORMAT\n"
+    "BEGIN_DATA\n1 0 0 0 0\n2 100 0 0 0\nEND_DATA\n"
+    "CGATS.17\nORIGINATOR \"second\"\nMEASUREMENT_SOURCE \"Illumination=D50\"\nBEGIN_DATA_FORMAT\n"
+    "SAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 95 0 -2\n2 55 -37 -50\nEND_DATA\n";
+
+}  // namespace
+
+TEST(MvColorDataCache, TablesNamesAndSecondTable)
+{
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadText(MvString(kTwoTables.c_str())), kMvLoadOk);
+    MvColorDataCache::CachedData* data = handle.GetData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->GetClassName(), "MvColorDataCache::IT8Data");
+    EXPECT_NE(data->Cast("MvColorDataCache::IT8Data"), nullptr);
+    EXPECT_EQ(data->GetDataSetCount(), 2);
+    EXPECT_EQ(S(data->GetDataSetName(1)), "Name = Illumination=D50");
+    EXPECT_EQ(S(data->GetDataSetName(2)), "");
+    const std::string names = S(data->GetDataSetNames());
+    EXPECT_NE(names.find("IT8Data"), std::string::npos) << names;
+    EXPECT_NE(names.find("Name = Generic"), std::string::npos) << names;
+    EXPECT_EQ(S(data->GetFileSpec().GetPath()), "IT8Data");
+    EXPECT_EQ(data->GetErrorCode(), 0);
+
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> second = handle.GetDataSetAt(1, info, 0);
+    EXPECT_EQ(Types(second), (std::vector<int>{Code("Lab ")}));
+    EXPECT_EQ(S(info.GetValue("ORIGINATOR")), "second");
+
+    // With flags 1 a table without device values takes those of table 0 and the keywords
+    // it lacks.
+    MvColorChartInfo withDevice;
+    withDevice.SetValue("EXTRA", "kept");
+    const MvArray<MvMatrix> joined = data->GetDataSetAt(1, withDevice, kMvDataSetDeviceFromFirstTable);
+    EXPECT_EQ(Types(joined), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
+    EXPECT_EQ(S(withDevice.GetValue("ORIGINATOR")), "second");
+    EXPECT_EQ(joined[0].GetValue(0, 1), 100.0);
+
+    MvColorChartInfo byName;
+    EXPECT_EQ(data->GetDataSet("Name = Illumination=D50", byName, 0).GetSize(), 1);
+    EXPECT_MV_ERROR(data->GetDataSet("Name = Missing", byName, 0), MvErr::IndexError);
+    EXPECT_EQ(handle.GetDataSetAt(5, byName, 0).GetSize(), 0);
+    EXPECT_TRUE(data->SetColorType(Code("Lab ")));
+}
+
+TEST(MvColorDataCache, ColourTypesOfOneTable)
+{
+    const std::string text = "CGATS.17\nILLUMINATION_NAME \"Emission\"\nBEGIN_DATA_FORMAT\nLAB_L LAB_A LAB_B" +
+                             Spectral("SPECTRAL_NM_") + "\nEND_DATA_FORMAT\nBEGIN_DATA\n50 1 2" + Values(36, 0.5) +
+                             "\nEND_DATA\n";
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadText(MvString(text.c_str())), kMvLoadOk);
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
+    EXPECT_EQ(Types(sets), (std::vector<int>{Code("Lab "), MvColorType::Emission}));
+
+    // Reflectance in percent is delivered as fractions; lower-case "emission" is no emission.
+    const std::string percent = "CGATS.17\nILLUMINATION_NAME \"emission\"\nBEGIN_DATA_FORMAT\n" +
+                                Spectral("SPECTRAL_NM_") + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + Values(36, 80) +
+                                "\n" + Values(36, 4) + "\nEND_DATA\n";
+    MvColorDataHandle second;
+    second.LoadText(MvString(percent.c_str()));
+    MvColorChartInfo header;
+    const MvArray<MvMatrix> refl = second.GetDataSetAt(0, header, 0);
+    ASSERT_EQ(Types(refl), (std::vector<int>{MvColorType::Reflectance}));
+    EXPECT_NEAR(refl[0].GetValue(18, 0), 0.8, 1e-12);
+    EXPECT_NEAR(refl[0].GetValue(18, 1), 0.04, 1e-12);
+}
+
+TEST(MvColorDataCache, BrokenTablesRaiseTheFirstError)
+{
+    // No colour type readable: the first error with its line.
+    const std::string broken = "CGATS.17\nBEGIN_DATA_FORMAT\nLAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                               "50 x 0\nEND_DATA\n";
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadText(MvString(broken.c_str())), kMvLoadOk);
+    MvColorChartInfo info;
+    try {
+        handle.GetDataSetAt(0, info, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const MvError& error) {
+        EXPECT_EQ(error.GetCode(), MvErr::FormatErr);
+        EXPECT_NE(std::string(error.GetMessage()).find("line 6"), std::string::npos) << error.GetMessage();
+    }
+    // One readable type of two: kept, the other logged.
+    const std::string half = "CGATS.17\nBEGIN_DATA_FORMAT\nCMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+                             "END_DATA_FORMAT\nBEGIN_DATA\n0 0 0 0 50 x 0\nEND_DATA\n";
+    MvLogCapture log;
+    MvColorDataHandle second;
+    second.LoadText(MvString(half.c_str()));
+    const MvArray<MvMatrix> sets = second.GetDataSetAt(0, info, 0);
+    EXPECT_EQ(Types(sets), (std::vector<int>{Code("CMYK")}));
+    EXPECT_NE(log.Text().find("not read"), std::string::npos);
+
+    MvColorDataHandle none;
+    EXPECT_EQ(none.LoadText("no tables here"), kMvLoadNoData);
+    EXPECT_EQ(none.GetDataSetAt(0, info, 0).GetSize(), 0);
+    EXPECT_EQ(none.LoadText("<?xml version=\"1.0\"?><cc:CxF3/>"), kMvLoadNoData);
+}
+
+TEST(MvColorDataCache, LoadFiles)
+{
+    MvTempDir dir;
+    const std::string path = dir.File("two.txt");
+    MvWriteWholeFile(path, kTwoTables);
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadFile(MvFileSpec(MvString(path.c_str()))), kMvLoadOk);
+    EXPECT_NE(S(handle.GetData()->GetDataSetNames()).find("two.txt"), std::string::npos);
+    const std::string empty = dir.File("empty.icc");
+    MvWriteWholeFile(empty, "not a profile");
+    MvColorDataHandle profile;
+    EXPECT_EQ(profile.LoadFile(MvFileSpec(MvString(empty.c_str()))), kMvLoadNoData);
+    EXPECT_EQ(profile.GetData(), nullptr);
+    EXPECT_MV_ERROR(profile.LoadFile(MvFileSpec(MvString(dir.File("missing.txt").c_str()))), MvErr::FileNotOpen);
+    EXPECT_MV_ERROR(profile.LoadFile(MvFileSpec(MvString(dir.File("x.cxf").c_str()))), MvErr::UndefProc);
+
+    // The multi-table characterisation targets of colord.
+    const char* ti1 = "/usr/share/colord/ti1/display-normal.ti1";
+    if (!std::filesystem::exists(ti1))
+        GTEST_SKIP() << ti1 << " not installed";
+    MvColorDataHandle target;
+    ASSERT_EQ(target.LoadFile(MvFileSpec(MvString(ti1))), kMvLoadOk);
+    EXPECT_EQ(target.GetData()->GetDataSetCount(), 3);
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = target.GetDataSetAt(0, info, 0);
+    EXPECT_EQ(Types(sets), (std::vector<int>{Code("RGB "), Code("XYZ ")}));
+    EXPECT_EQ(sets[0].GetCols(), 128);
+    EXPECT_EQ(S(info.GetValue("COLOR_REP")), "RGB");
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "MvColor/MvColors.h"
+#include "MvColor/MvIT8Format.h"
+#include "MvCore/MvError.h"
+#include "MvMath/MvMatrix.h"
+#include "Mvio/MvFileSpec.h"
+
+// Public reference data for the tests and benchmarks; no test framework needed.
+
+inline const char* const kFogra39Path = "/usr/share/color/icc/FOGRA39L.ti3";
+
+// The CMYK and Lab data sets of a CGATS file, read by the library's CGATS reader (the
+// FOGRA sets of icc-profiles-free). False, with both matrices empty, when the file is
+// missing, unreadable or lacks either set.
+inline bool ReadCMYKLabSet(const std::string& path, MvMatrix& cmyk, MvMatrix& lab)
+{
+    cmyk = MvMatrix();
+    lab = MvMatrix();
+    try {
+        const MvFileSpec file(MvString(path.c_str()));
+        IT8Format2MatrixReader device(&cmyk, MvColorType::CMYK, nullptr, true);
+        device.ReadFile(file);
+        IT8Format2MatrixReader measured(&lab, MvColorType::Lab, nullptr, true);
+        measured.ReadFile(file);
+    } catch (const MvError&) {
+        cmyk = MvMatrix();
+        lab = MvMatrix();
+        return false;
+    }
+    return cmyk.GetCols() > 0 && cmyk.GetCols() == lab.GetCols();
+}
