@@ -1,6 +1,7 @@
 // Merging charts: the patches of one chart appended to another, device channels united
 // by name on request, and the channel queries the merge is built on.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 
@@ -32,6 +33,29 @@ int MergedDeviceType(const MvArray<MvString>& names)
         return MvColors::NColorType(n);
     }
     return type;
+}
+
+// a with b's columns behind its own, in a's colour type; error 23 when b has patches of
+// another channel count.
+MvMatrix AppendColumns(const MvMatrix& a, const MvMatrix& b)
+{
+    const int rows = a.GetRows();
+    const int colsA = a.GetCols();
+    const int colsB = b.GetCols();
+    if (colsB > 0 && b.GetRows() != rows)
+        MV_RAISE(DimMismatch, "patches of another channel count cannot be merged");
+    MvMatrix out(rows, colsA + colsB, a.GetColorType());
+    if (rows == 0 || colsA + colsB == 0)
+        return out;
+    double* to = &out.GetValueRef(0, 0);
+    const int64_t cols = colsA + colsB;
+    for (int r = 0; r < rows; ++r) {
+        if (colsA > 0)
+            std::memcpy(to + r * cols, a.GetData() + int64_t(r) * colsA, sizeof(double) * size_t(colsA));
+        if (colsB > 0)
+            std::memcpy(to + r * cols + colsA, b.GetData() + int64_t(r) * colsB, sizeof(double) * size_t(colsB));
+    }
+    return out;
 }
 
 bool SameColumnCounts(const MvArray<MvMatrix>& sets)
@@ -155,11 +179,18 @@ void MvColorChart::MergeChart(MvColorChart& target, const MvColorChart& source, 
             }
             info.SetKeywordInt(MvChartKey::SpotInkCount, n);
         }
-        MvMatrix placed(d.GetRows(), d2.GetCols(), d.GetColorType());
-        for (int i = 0; i < d2.GetRows(); ++i)
-            for (int p = 0; p < d2.GetCols(); ++p)
-                placed.GetValueRef(map[i], p) = d2.GetValue(i, p);
-        d2 = placed;
+        bool identity = d2.GetRows() == d.GetRows();
+        for (int i = 0; i < map.GetSize(); ++i)
+            identity = identity && map[i] == i;
+        if (identity) {
+            d2.SetColorType(d.GetColorType());
+        } else {
+            MvMatrix placed(d.GetRows(), d2.GetCols(), d.GetColorType());
+            for (int i = 0; i < d2.GetRows(); ++i)
+                for (int p = 0; p < d2.GetCols(); ++p)
+                    placed.GetValueRef(map[i], p) = d2.GetValue(i, p);
+            d2 = placed;
+        }
     }
 
     if (c.GetCols() < d.GetCols() || c2.GetCols() < d2.GetCols()) {
@@ -172,13 +203,8 @@ void MvColorChart::MergeChart(MvColorChart& target, const MvColorChart& source, 
     const MvColorChartInfo& sourceInfo = source.GetInfo();
     if (d2.GetCols() == 0 || d.GetCols() == 0) {
         const int old = c.GetCols();
-        if (c2.GetCols() > 0) {
-            if (c.GetCols() == 0)
-                c = MvMatrix(c2.GetRows(), 0, c2.GetColorType());
-            c.SetSize(c.GetRows(), old + c2.GetCols());
-            for (int i = 0; i < c2.GetCols(); ++i)
-                c.SetColumn(old + i, c2.GetColumn(i));
-        }
+        if (c2.GetCols() > 0)
+            c = AppendColumns(c.GetCols() == 0 ? MvMatrix(c2.GetRows(), 0, c2.GetColorType()) : c, c2);
         for (int i = 0; i < c2.GetCols(); ++i)
             for (int field = 0; field < kMergedFieldsWithoutDevice; ++field) {
                 const MvString text = source.GetPatchField(field, i);
@@ -187,6 +213,9 @@ void MvColorChart::MergeChart(MvColorChart& target, const MvColorChart& source, 
             }
     } else {
         const int e = d.GetCols();
+        d = AppendColumns(d, d2);
+        if (c.GetCols() == e)
+            c = AppendColumns(c, c2);
         std::unordered_set<std::string> takenIds;
         std::unordered_set<std::string> takenNames;
         takenIds.reserve(size_t(info.GetPatchCount() + d2.GetCols()));
@@ -195,13 +224,7 @@ void MvColorChart::MergeChart(MvColorChart& target, const MvColorChart& source, 
             takenIds.insert(info.GetPatchField(p, MvPatchField::SampleId).c_str());
             takenNames.insert(info.GetPatchField(p, MvPatchField::SampleName).c_str());
         }
-        d.SetSize(d.GetRows(), e + d2.GetCols());
-        if (c.GetCols() == e)
-            c.SetSize(c.GetRows(), e + d2.GetCols());
         for (int i = 0; i < d2.GetCols(); ++i) {
-            d.SetColumn(e + i, d2.GetColumn(i));
-            if (c.GetCols() == d.GetCols())
-                c.SetColumn(e + i, c2.GetColumn(i));
             const MvArray<MvString>& sourceFields = sourceInfo.GetPatchFields().GetAt(i, MvArray<MvString>());
             const int fieldCount = std::min(kMergedFields, sourceFields.GetSize());
             for (int field = 0; field < fieldCount; ++field) {

@@ -254,7 +254,10 @@ public:
     // CGATS text of the first three data sets; more than three is error 1.
     MvString& ToIT8Text(MvString& out, int options) const;
 
-    // Merging (MvColorChartMerge.cpp).
+    // Merging (MvColorChartMerge.cpp). Appends the source's patches to the target, its
+    // device channels united by name with kMvMergeUniteChannels, SAMPLE_ID and
+    // SAMPLE_NAME kept unique ("_2", "_3" ...). Measured data that cannot be merged is
+    // error 23 and leaves the target as it was.
     static void MergeChart(MvColorChart& target, const MvColorChart& source, int flags);
     static MvArray<MvString> GetChannelNames(const MvColorChart& chart, int flags);
     static MvArray<MvVector> GetChannelColors(const MvColorChart& chart, int colorType);

@@ -101,5 +101,4 @@ private:
     int mErrorCode = 0;
     MvString mErrorText;
     MvColorDataCache::CachedData* mData = nullptr;  // one counted reference
-    int mIndex = -1;
 };

@@ -24,6 +24,8 @@ using std::string_view;
 
 constexpr int kReflectanceBands = 36;  // 380 to 730 nm in 10 nm steps
 constexpr int64_t kMaxReservedRows = 1 << 20;
+// A stream is read whole before parsing; beyond this it is no CGATS text.
+constexpr int64_t kMaxStreamBytes = int64_t(1) << 30;
 // Values of one matrix at most (2 GB of doubles), and those reserved before reading.
 constexpr size_t kMaxMatrixValues = size_t(1) << 28;
 constexpr size_t kMaxReservedValues = size_t(1) << 24;
@@ -578,6 +580,7 @@ void Parser::Field(string_view f)
             t = kFieldTypes[i];
     int spectralId = 0;
     int wavelength = -1;
+    bool byCounter = false;  // a counted spectral field that would start the spectrum
     int* counter = Contains(f, "SPECTRAL_DEC") ? &mDecCounter : Contains(f, "SPECTRAL_PCT") ? &mPctCounter : nullptr;
     if (counter) {
         if (MvColors::IsSpectralColorType(currentType)) {
@@ -586,7 +589,7 @@ void Parser::Field(string_view f)
             ++*counter;
         } else {
             t = MvColorType::Reflectance;
-            wavelength = -3;  // set through the counter below
+            byCounter = true;
         }
     } else if ((t == 0 || MvColors::IsSpectralColorType(t)) && !Contains(f, "SPECTRAL_ID_")) {
         // Ids of variable spectra count from 1, so SPECTRAL_ID_400 names no wavelength.
@@ -642,10 +645,11 @@ void Parser::Field(string_view f)
     if (t != 0) {
         AddColorType(t);
         if (t != currentType && Prefers(t)) {
-            if (wavelength == -3) {
+            if (byCounter) {
                 currentType = t;
                 std::fill(channelMap.begin(), channelMap.end(), -1);
-                channelMap[size_t(*counter % kReflectanceBands)] = fieldPos;
+                if (*counter < kReflectanceBands)
+                    channelMap[size_t(*counter)] = fieldPos;
                 ++*counter;
             } else {
                 ChangeType(t, fieldPos, spectralId, wavelength);
@@ -867,6 +871,8 @@ void IT8FormatReader::Read(MvStream& stream)
         if (got <= 0)
             break;
         text.append(chunk, size_t(got));
+        if (text.size() > size_t(kMaxStreamBytes))
+            MV_RAISE(FormatErr, "CGATS text beyond 1 GB");
     }
     ReadBytes(text.data(), int64_t(text.size()));
 }

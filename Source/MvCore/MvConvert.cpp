@@ -25,8 +25,8 @@ unsigned RangeCode(double x, double min, double max, double steps)
     if (span == 0.0)
         return 0;
     const double a = (x - min) * steps / span;
-    if (!std::isfinite(a))
-        return 0;
+    if (std::isnan(a))
+        return 0;  // infinities clamp below, like any value outside the range
     if (a < 0.0)
         return 0;
     if (a >= steps - 0.5)

@@ -14,8 +14,8 @@ MV_EXPORT double S15Fixed16ToDouble(int v);
 MV_EXPORT int DoubleToFixed8(double x);
 MV_EXPORT double Fixed8ToDouble(short v);
 
-// x in [min, max] to a code 0..255 or 0..65535, rounded; codes are clamped. A degenerate
-// range (min == max) or a non-finite value gives code 0.
+// x in [min, max] to a code 0..255 or 0..65535, rounded; codes are clamped, infinities
+// included. A degenerate range (min == max) or a NaN gives code 0.
 MV_EXPORT uint8_t DoubleToUInt8Range(double x, double min, double max);
 MV_EXPORT uint16_t DoubleToUInt16Range(double x, double min, double max);
 // A code (only its low 8 or 16 bits) back to [min, max].

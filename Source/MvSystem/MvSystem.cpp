@@ -385,6 +385,32 @@ MvString GetColorDirectory()
     return data.empty() ? MvString() : ToMv(data + "/icc");
 }
 
+namespace {
+std::mutex gProfileFolderLock;
+MvString gProfileFolder;
+}  // namespace
+
+MvString GetProfileFolder()
+{
+    {
+        std::lock_guard<std::mutex> lock(gProfileFolderLock);
+        if (!gProfileFolder.IsEmpty())
+            return gProfileFolder;
+    }
+    if (const char* configured = std::getenv("MV_ICC_COLOR_DIR")) {
+        if (!*configured)
+            ThrowSystemError(ENOENT, "GetColorDirectory");
+        return MvString(configured);
+    }
+    return "/usr/share/color/icc";
+}
+
+void SetProfileFolder(const MvString& folder)
+{
+    std::lock_guard<std::mutex> lock(gProfileFolderLock);
+    gProfileFolder = folder;
+}
+
 MvFileSpec GetProgramFileSpec()
 {
     std::string buffer(256, '\0');

@@ -49,6 +49,12 @@ MvDate GetLocalDate();
 MvString GetTempFolder();
 // The user's colour-profile folder: $XDG_DATA_HOME/icc (default ~/.local/share/icc).
 MvString GetColorDirectory();
+// The folder of installed profiles, the stand-in for the system colour directory: the
+// folder set with SetProfileFolder, else $MV_ICC_COLOR_DIR, else /usr/share/color/icc. A
+// configured but empty value is MvError 68 ("GetColorDirectory").
+MvString GetProfileFolder();
+// An empty text drops the setting.
+void SetProfileFolder(const MvString& folder);
 // The running program's file (from /proc/self/exe); empty when the system gives none.
 MvFileSpec GetProgramFileSpec();
 // The current folder; MvError 68 ("GetCurrentDirectory") when the system gives none.

@@ -261,3 +261,34 @@ TEST(MvColorChartFiles, SectionedText)
     MvWriteWholeFile(dir.File("anon.mif"), "x\n[MEASUREMENT]\nANGL =" + values + "\n");
     EXPECT_EQ(S(ReadChart(dir.File("anon.mif")).GetPatchField(MvPatchField::SampleName, 0, "none")), "none");
 }
+
+TEST(MvColorChartFiles, EveryInstalledMeasurementFileLoads)
+{
+    // The CGATS sets of icc-profiles-free and the targets, references and spectra of
+    // argyll-ref and colord-data, opened as a new user would open them.
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"/usr/share/color/icc", "/usr/share/color/argyll/ref", "/usr/share/colord/ti1"}) {
+        if (!std::filesystem::exists(folder))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".ti1" || ext == ".ti2" || ext == ".ti3" || ext == ".cie" || ext == ".sp")
+                files.push_back(entry.path());
+        }
+    }
+    if (files.empty())
+        GTEST_SKIP() << "no measurement files installed";
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        try {
+            const MvColorChart chart = ReadChart(file.string());
+            ASSERT_GE(chart.GetDataSetCount(), 1);
+            for (int i = 0; i < chart.GetDataSetCount(); ++i) {
+                EXPECT_EQ(chart.GetDataSet(i).GetCols(), chart.GetDataSet(0).GetCols());
+                EXPECT_GT(chart.GetDataSet(i).GetCols(), 0);
+            }
+        } catch (const MvError& error) {
+            ADD_FAILURE() << error.GetText().c_str();
+        }
+    }
+}

@@ -92,6 +92,11 @@ TEST(MvColorChartMerge, MeasuredDataRules)
     EXPECT_EQ(target.GetDataSet(1).GetCols(), 3);
     EXPECT_EQ(target.GetInfo().GetPatchCount(), before.GetInfo().GetPatchCount());
 
+    // Without uniting, device data of another channel count cannot be appended.
+    EXPECT_MV_ERROR(MvColorChart::MergeChart(target, Chart(Code("6CLR"), 2, {}, "S"), 0), MvErr::DimMismatch);
+    EXPECT_EQ(target.GetDataSet(0).GetRows(), 4);
+    EXPECT_EQ(target.GetDataSet(0).GetCols(), 3);
+
     // Lab and XYZ measured data merge as Lab.
     MvColorChart lab = Chart(Code("CMYK"), 2, {}, "A");
     MvColorChart xyzSource;

@@ -177,6 +177,7 @@ TEST(IT8FormatReader, FieldRecognition)
         {"spot", "SAMPLE_ID SPOT_1", 0, Code("1CLR"), {Code("1CLR")}},
         {"six colours", "PC6_1 PC6_2 PC6_3 PC6_4 PC6_5 PC6_6", 0, Code("6CLR"), {Code("6CLR")}},
         {"n-colour by type name", "6CLR_1 6CLR_2 6CLR_3 6CLR_4 6CLR_5 6CLR_6", 0, Code("6CLR"), {Code("6CLR")}},
+        {"counted spectral fields", Wavelengths("SPECTRAL_DEC_", 1, 351), 0, refl, {refl}},
         {"variable spectrum", "SPECTRAL_ID_1 SPECTRAL_ID_2 SPECTRAL_ID_3", 0, MvColorType::VariableSpectrum,
             {MvColorType::VariableSpectrum}},
         {"equivalent device type", "4CLR_1 4CLR_2 4CLR_3 4CLR_4 LAB_L LAB_A LAB_B", Code("CMYK"), Code("4CLR"),

@@ -82,7 +82,7 @@ TEST(MvConvert, RangeCodes)
         {50, 0, 100, 128, 32768},
         {0.5, 1, 1, 0, 0},         // degenerate range
         {kNaN, 0, 1, 0, 0},
-        {kInf, 0, 1, 0, 0},
+        {kInf, 0, 1, 255, 65535},  // infinities clamp like any value outside the range
         {-kInf, 0, 1, 0, 0},
         {0.5, 0, kInf, 0, 0},
         {0.5, kNaN, 1, 0, 0},
