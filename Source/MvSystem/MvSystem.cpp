@@ -505,19 +505,25 @@ uint32_t GetElapsedClock(uint32_t start, uint32_t now)
     return now - start;
 }
 
-MvString GetUUIDString()
+void GetRandomBytes(void* buffer, size_t count)
 {
-    unsigned char bytes[16];
+    auto* bytes = static_cast<unsigned char*>(buffer);
     size_t have = 0;
-    while (have < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + have, sizeof bytes - have, 0);
+    while (have < count) {
+        const ssize_t n = getrandom(bytes + have, count - have, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowSystemError(unsigned(errno), "GetUUIDString");
+            ThrowSystemError(unsigned(errno), "GetRandomBytes");
         }
         have += size_t(n);
     }
+}
+
+MvString GetUUIDString()
+{
+    unsigned char bytes[16];
+    GetRandomBytes(bytes, sizeof bytes);
     bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);  // version 4: random
     bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     char text[37];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
@@ -85,6 +86,10 @@ uint32_t GetClock();
 // Milliseconds from start to now (now 0: the current clock), modulo 2^32 so a wrap of
 // the counter between the two readings is harmless.
 uint32_t GetElapsedClock(uint32_t start, uint32_t now = 0);
+
+// Fills count bytes from the operating system's random source (getrandom); a failure is
+// error 68.
+void GetRandomBytes(void* buffer, size_t count);
 
 // A new random (version 4) UUID, 36 lower-case characters with hyphens.
 MvString GetUUIDString();

@@ -1,0 +1,71 @@
+#include "MvPDF/MvSubStream.h"
+
+#include "Mvio/MvFile.h"
+
+MV_IMPLEMENT_CLASS(MvSubStream, MvStreamImplemented)
+
+MvSubStream::MvSubStream(MvStream* source, bool adopt, int64_t start, int64_t length, int flags)
+    : mSource(source), mStart(start), mLength(length), mFlags(flags)
+{
+    if (mSource && !adopt)
+        mSource->AddRef();
+}
+
+MvSubStream::~MvSubStream() { ReleaseSource(); }
+
+void MvSubStream::ReleaseSource()
+{
+    if (mSource) {
+        MvStream* source = mSource;
+        mSource = nullptr;
+        source->Release();
+    }
+}
+
+void MvSubStream::Read(void* dest, int64_t count, int64_t* got)
+{
+    if (got)
+        *got = 0;
+    if (!mSource || mPosition >= mLength || count <= 0)
+        return;
+    if (count >= mLength - mPosition)
+        count = mLength - mPosition;
+    // A negative position (a seek before the start) reads nothing rather than bytes that
+    // lie before the range.
+    if (mPosition < 0)
+        return;
+    const int64_t at = mStart + mPosition;
+    if (mSource->Tell() != at)
+        mSource->Seek(at, kFromStart);
+    int64_t n = 0;
+    mSource->Read(dest, count, &n);
+    mPosition += n;
+    if (got)
+        *got = n;
+    if (mPosition < mLength)
+        return;
+    if (mFlags & kReleaseAtEnd) {
+        ReleaseSource();
+    } else if (mFlags & kCloseFileAtEnd) {
+        // The handle goes back to the system; the file object can be opened again.
+        if (auto* file = MvCast<MvFile>(mSource))
+            file->Close();
+    }
+}
+
+void MvSubStream::Seek(int64_t offset, int origin)
+{
+    switch (origin) {
+    case kFromStart:
+        mPosition = offset;
+        break;
+    case kFromEnd:
+        mPosition = mLength - (offset < 0 ? -offset : offset);
+        break;
+    case kFromCurrent:
+        mPosition += offset;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,271 @@
+// The AES block cipher of FIPS-197 in its table-driven form. The tables are derived at
+// compile time from the field GF(2^8) with the polynomial x^8 + x^4 + x^3 + x + 1
+// (FIPS-197 section 4): the S-box is the multiplicative inverse followed by the affine
+// map of section 5.1.1; the round tables merge SubBytes with MixColumns (section 5.1.3)
+// and InvSubBytes with InvMixColumns (section 5.3.3).
+#include "MvPDF/PDFAES.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+
+namespace {
+
+constexpr uint8_t Times2(uint8_t a) { return uint8_t((a << 1) ^ ((a & 0x80) ? 0x1B : 0)); }
+
+constexpr uint8_t Multiply(uint8_t a, uint8_t b)
+{
+    uint8_t product = 0;
+    for (; b; b >>= 1, a = Times2(a))
+        if (b & 1)
+            product ^= a;
+    return product;
+}
+
+constexpr uint8_t Inverse(uint8_t a)
+{
+    if (a == 0)
+        return 0;
+    // a^254 = a^-1 in GF(2^8).
+    uint8_t result = 1;
+    uint8_t power = a;
+    for (int e = 254; e; e >>= 1, power = Multiply(power, power))
+        if (e & 1)
+            result = Multiply(result, power);
+    return result;
+}
+
+constexpr uint8_t Rotl8(uint8_t x, int n) { return uint8_t((x << n) | (x >> (8 - n))); }
+
+constexpr std::array<uint8_t, 256> MakeSBox()
+{
+    std::array<uint8_t, 256> s{};
+    for (int x = 0; x < 256; ++x) {
+        const uint8_t b = Inverse(uint8_t(x));
+        s[size_t(x)] = uint8_t(b ^ Rotl8(b, 1) ^ Rotl8(b, 2) ^ Rotl8(b, 3) ^ Rotl8(b, 4) ^ 0x63);
+    }
+    return s;
+}
+
+constexpr std::array<uint8_t, 256> kSBox = MakeSBox();
+
+constexpr std::array<uint8_t, 256> MakeInvSBox()
+{
+    std::array<uint8_t, 256> inv{};
+    for (int x = 0; x < 256; ++x)
+        inv[kSBox[size_t(x)]] = uint8_t(x);
+    return inv;
+}
+
+constexpr std::array<uint8_t, 256> kInvSBox = MakeInvSBox();
+
+constexpr uint32_t Word(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    return (uint32_t(a) << 24) | (uint32_t(b) << 16) | (uint32_t(c) << 8) | uint32_t(d);
+}
+
+constexpr uint32_t Rotr(uint32_t x, int n) { return std::rotr(x, n); }
+
+struct RoundTables {
+    uint32_t t[4][256];
+};
+
+// Encryption: column (2s, s, s, 3s) of MixColumns applied to the substituted byte.
+constexpr RoundTables MakeEncryptTables()
+{
+    RoundTables tables{};
+    for (int x = 0; x < 256; ++x) {
+        const uint8_t s = kSBox[size_t(x)];
+        const uint32_t w = Word(Multiply(s, 2), s, s, Multiply(s, 3));
+        for (int k = 0; k < 4; ++k)
+            tables.t[k][x] = Rotr(w, 8 * k);
+    }
+    return tables;
+}
+
+// Decryption: column (14s, 9s, 13s, 11s) of InvMixColumns applied to the inverse S-box.
+constexpr RoundTables MakeDecryptTables()
+{
+    RoundTables tables{};
+    for (int x = 0; x < 256; ++x) {
+        const uint8_t s = kInvSBox[size_t(x)];
+        const uint32_t w = Word(Multiply(s, 14), Multiply(s, 9), Multiply(s, 13), Multiply(s, 11));
+        for (int k = 0; k < 4; ++k)
+            tables.t[k][x] = Rotr(w, 8 * k);
+    }
+    return tables;
+}
+
+constexpr RoundTables kTe = MakeEncryptTables();
+constexpr RoundTables kTd = MakeDecryptTables();
+
+// Round constants x^(i-1) of the key expansion (FIPS-197 section 5.2).
+constexpr uint8_t kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1B, 0x36};
+
+inline uint32_t Load(const uint8_t* p) { return Word(p[0], p[1], p[2], p[3]); }
+
+inline void Store(uint8_t* p, uint32_t w)
+{
+    p[0] = uint8_t(w >> 24);
+    p[1] = uint8_t(w >> 16);
+    p[2] = uint8_t(w >> 8);
+    p[3] = uint8_t(w);
+}
+
+inline uint32_t SubWord(uint32_t w)
+{
+    return Word(kSBox[w >> 24], kSBox[(w >> 16) & 0xFF], kSBox[(w >> 8) & 0xFF], kSBox[w & 0xFF]);
+}
+
+// Words of the key (Nk) and rounds (Nr) for a length in bytes or bits; false otherwise.
+bool KeySize(int length, int& nk, int& nr)
+{
+    switch (length) {
+    case 16:
+    case 128:
+        nk = 4;
+        nr = 10;
+        return true;
+    case 24:
+    case 192:
+        nk = 6;
+        nr = 12;
+        return true;
+    case 32:
+    case 256:
+        nk = 8;
+        nr = 14;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ExpandKey(const uint8_t* key, int nk, int nr, uint32_t* w)
+{
+    for (int i = 0; i < nk; ++i)
+        w[i] = Load(key + 4 * i);
+    for (int i = nk; i < 4 * (nr + 1); ++i) {
+        uint32_t temp = w[i - 1];
+        if (i % nk == 0)
+            temp = SubWord((temp << 8) | (temp >> 24)) ^ (uint32_t(kRcon[i / nk - 1]) << 24);
+        else if (nk > 6 && i % nk == 4)
+            temp = SubWord(temp);
+        w[i] = w[i - nk] ^ temp;
+    }
+}
+
+// InvMixColumns of one word: the decryption tables applied to S-box outputs undo the
+// inverse substitution and leave InvMixColumns alone.
+inline uint32_t InvMixColumn(uint32_t w)
+{
+    return kTd.t[0][kSBox[w >> 24]] ^ kTd.t[1][kSBox[(w >> 16) & 0xFF]] ^ kTd.t[2][kSBox[(w >> 8) & 0xFF]]
+        ^ kTd.t[3][kSBox[w & 0xFF]];
+}
+
+inline int RoundsOf(const AESKeySchedule* schedule)
+{
+    switch (schedule->info & 0xFF) {
+    case 160:
+        return 10;
+    case 192:
+        return 12;
+    case 224:
+        return 14;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+int AESSetEncryptKey(const uint8_t* key, int length, AESKeySchedule* schedule)
+{
+    int nk = 0;
+    int nr = 0;
+    if (!key || !schedule || !KeySize(length, nk, nr))
+        return 1;
+    ExpandKey(key, nk, nr, schedule->roundKey);
+    schedule->info = uint32_t(16 * nr);
+    return 0;
+}
+
+int AESSetDecryptKey(const uint8_t* key, int length, AESKeySchedule* schedule)
+{
+    int nk = 0;
+    int nr = 0;
+    if (!key || !schedule || !KeySize(length, nk, nr))
+        return 1;
+    uint32_t w[60];
+    ExpandKey(key, nk, nr, w);
+    // Round keys in reverse order; the inner ones through InvMixColumns.
+    for (int round = 0; round <= nr; ++round)
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t word = w[4 * (nr - round) + k];
+            schedule->roundKey[4 * round + k] = round == 0 || round == nr ? word : InvMixColumn(word);
+        }
+    schedule->info = uint32_t(16 * nr);
+    return 0;
+}
+
+int AESEncryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule)
+{
+    const int nr = RoundsOf(schedule);
+    if (nr == 0)
+        return 1;
+    const uint32_t* rk = schedule->roundKey;
+    const auto& te = kTe.t;
+    uint32_t s0 = Load(in) ^ rk[0];
+    uint32_t s1 = Load(in + 4) ^ rk[1];
+    uint32_t s2 = Load(in + 8) ^ rk[2];
+    uint32_t s3 = Load(in + 12) ^ rk[3];
+    for (int round = 1; round < nr; ++round) {
+        rk += 4;
+        const uint32_t t0 = te[0][s0 >> 24] ^ te[1][(s1 >> 16) & 0xFF] ^ te[2][(s2 >> 8) & 0xFF] ^ te[3][s3 & 0xFF] ^ rk[0];
+        const uint32_t t1 = te[0][s1 >> 24] ^ te[1][(s2 >> 16) & 0xFF] ^ te[2][(s3 >> 8) & 0xFF] ^ te[3][s0 & 0xFF] ^ rk[1];
+        const uint32_t t2 = te[0][s2 >> 24] ^ te[1][(s3 >> 16) & 0xFF] ^ te[2][(s0 >> 8) & 0xFF] ^ te[3][s1 & 0xFF] ^ rk[2];
+        const uint32_t t3 = te[0][s3 >> 24] ^ te[1][(s0 >> 16) & 0xFF] ^ te[2][(s1 >> 8) & 0xFF] ^ te[3][s2 & 0xFF] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    const auto& s = kSBox;
+    Store(out, Word(s[s0 >> 24], s[(s1 >> 16) & 0xFF], s[(s2 >> 8) & 0xFF], s[s3 & 0xFF]) ^ rk[0]);
+    Store(out + 4, Word(s[s1 >> 24], s[(s2 >> 16) & 0xFF], s[(s3 >> 8) & 0xFF], s[s0 & 0xFF]) ^ rk[1]);
+    Store(out + 8, Word(s[s2 >> 24], s[(s3 >> 16) & 0xFF], s[(s0 >> 8) & 0xFF], s[s1 & 0xFF]) ^ rk[2]);
+    Store(out + 12, Word(s[s3 >> 24], s[(s0 >> 16) & 0xFF], s[(s1 >> 8) & 0xFF], s[s2 & 0xFF]) ^ rk[3]);
+    return 0;
+}
+
+int AESDecryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule)
+{
+    const int nr = RoundsOf(schedule);
+    if (nr == 0)
+        return 1;
+    const uint32_t* rk = schedule->roundKey;
+    const auto& td = kTd.t;
+    uint32_t s0 = Load(in) ^ rk[0];
+    uint32_t s1 = Load(in + 4) ^ rk[1];
+    uint32_t s2 = Load(in + 8) ^ rk[2];
+    uint32_t s3 = Load(in + 12) ^ rk[3];
+    for (int round = 1; round < nr; ++round) {
+        rk += 4;
+        const uint32_t t0 = td[0][s0 >> 24] ^ td[1][(s3 >> 16) & 0xFF] ^ td[2][(s2 >> 8) & 0xFF] ^ td[3][s1 & 0xFF] ^ rk[0];
+        const uint32_t t1 = td[0][s1 >> 24] ^ td[1][(s0 >> 16) & 0xFF] ^ td[2][(s3 >> 8) & 0xFF] ^ td[3][s2 & 0xFF] ^ rk[1];
+        const uint32_t t2 = td[0][s2 >> 24] ^ td[1][(s1 >> 16) & 0xFF] ^ td[2][(s0 >> 8) & 0xFF] ^ td[3][s3 & 0xFF] ^ rk[2];
+        const uint32_t t3 = td[0][s3 >> 24] ^ td[1][(s2 >> 16) & 0xFF] ^ td[2][(s1 >> 8) & 0xFF] ^ td[3][s0 & 0xFF] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    const auto& s = kInvSBox;
+    Store(out, Word(s[s0 >> 24], s[(s3 >> 16) & 0xFF], s[(s2 >> 8) & 0xFF], s[s1 & 0xFF]) ^ rk[0]);
+    Store(out + 4, Word(s[s1 >> 24], s[(s0 >> 16) & 0xFF], s[(s3 >> 8) & 0xFF], s[s2 & 0xFF]) ^ rk[1]);
+    Store(out + 8, Word(s[s2 >> 24], s[(s1 >> 16) & 0xFF], s[(s0 >> 8) & 0xFF], s[s3 & 0xFF]) ^ rk[2]);
+    Store(out + 12, Word(s[s3 >> 24], s[(s2 >> 16) & 0xFF], s[(s1 >> 8) & 0xFF], s[s0 & 0xFF]) ^ rk[3]);
+    return 0;
+}

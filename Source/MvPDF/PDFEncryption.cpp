@@ -1,0 +1,568 @@
+// The standard security handler (MD5 and RC4 key derivation, revisions 2 to 4), the RC4
+// and AES-CBC filters that carry encrypted strings and streams, and the document's side
+// of decryption.
+#include "MvPDF/PDFEncryption.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "MvCore/MvError.h"
+#include "MvPDF/PDFComplexObject.h"
+#include "MvPDF/PDFDoc.h"
+#include "MvSystem/MvSystem.h"
+#include "MvTools/MvMD5.h"
+#include "Mvio/MvBuffer.h"
+
+// ---- RC4Decode
+
+RC4Decode::RC4Decode(const MvArray<uint8_t>& key) : mKey(key) { SetKey(); }
+
+void RC4Decode::SetKey()
+{
+    for (int k = 0; k < 256; ++k)
+        mState[k] = uint8_t(k);
+    const int n = mKey.GetSize();
+    const uint8_t* key = mKey.GetData();
+    uint32_t j = 0;
+    if (n > 0) {
+        for (int k = 0; k < 256; ++k) {
+            j = (j + mState[k] + key[k % n]) & 0xFF;
+            std::swap(mState[k], mState[j]);
+        }
+    }
+    mI = 0;
+    mJ = 0;
+}
+
+void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
+{
+    uint32_t i = mI;
+    uint32_t j = mJ;
+    for (int64_t k = 0; k < n; ++k) {
+        i = (i + 1) & 0xFF;
+        j = (j + mState[i]) & 0xFF;
+        std::swap(mState[i], mState[j]);
+        bytes[k] ^= mState[(mState[i] + mState[j]) & 0xFF];
+    }
+    mI = i;
+    mJ = j;
+}
+
+void RC4Decode::Read(void* dest, int64_t count, int64_t* got)
+{
+    MvStream* source = GetStream();
+    if (!source)
+        MV_RAISE(ArgErr, "RC4Decode without source");
+    int64_t n = 0;
+    source->Read(dest, count, &n);
+    Crypt(static_cast<uint8_t*>(dest), n);
+    if (got)
+        *got = n;
+}
+
+void RC4Decode::Write(const void* src, int64_t count, int64_t* written)
+{
+    MvStream* target = GetStream();
+    if (!target)
+        MV_RAISE(ArgErr, "RC4Decode without target");
+    const auto* in = static_cast<const uint8_t*>(src);
+    uint8_t work[1024];
+    int64_t total = 0;
+    while (total < count) {
+        const int64_t chunk = std::min<int64_t>(count - total, sizeof work);
+        std::memcpy(work, in + total, size_t(chunk));
+        // The keystream moves on only by what the target takes: keep the state to
+        // replay the part that was accepted.
+        uint8_t saved[256];
+        std::memcpy(saved, mState, sizeof saved);
+        const uint32_t savedI = mI;
+        const uint32_t savedJ = mJ;
+        Crypt(work, chunk);
+        int64_t took = 0;
+        target->Write(work, chunk, &took);
+        if (took < chunk) {
+            std::memcpy(mState, saved, sizeof saved);
+            mI = savedI;
+            mJ = savedJ;
+            uint8_t skip[1024];
+            Crypt(skip, std::max<int64_t>(took, 0));
+            total += std::max<int64_t>(took, 0);
+            break;
+        }
+        total += chunk;
+    }
+    if (written)
+        *written = total;
+}
+
+void RC4Decode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    SetKey();
+}
+
+// ---- AESDecode
+
+AESDecode::AESDecode(const MvArray<uint8_t>& key) : mKey(key) {}
+
+void AESDecode::Reset()
+{
+    mSchedule.reset();
+    mRawCount = 0;
+    mPosition = 0;
+    mValid = 0;
+    mSourceEnded = false;
+    mEnd = false;
+}
+
+void AESDecode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    Reset();
+}
+
+bool AESDecode::Refill()
+{
+    MvStream* source = GetStream();
+    if (!source)
+        MV_RAISE(ArgErr, "AESDecode without source");
+    if (mEnd)
+        return false;
+    if (!mSchedule) {
+        auto schedule = std::make_unique<AESKeySchedule>();
+        std::memset(schedule.get(), 0, sizeof(AESKeySchedule));
+        if (AESSetDecryptKey(mKey.GetData(), mKey.GetSize(), schedule.get()) != 0)
+            MV_RAISE(DecodeErr, MvString::Format("AES key of %d bytes", mKey.GetSize()));
+        int64_t have = 0;
+        while (have < 16) {
+            int64_t n = 0;
+            source->Read(mChain + have, 16 - have, &n);
+            if (n <= 0)
+                break;
+            have += n;
+        }
+        if (have < 16)
+            MV_RAISE(IOErr, "AES data shorter than its initialisation vector");
+        mSchedule = std::move(schedule);
+    }
+    // Fill the raw buffer; the last whole block is held back until more data follows,
+    // since only the last block carries the padding.
+    for (;;) {
+        while (!mSourceEnded && mRawCount < kRawBytes + 16) {
+            int64_t n = 0;
+            source->Read(mRaw + mRawCount, kRawBytes + 16 - mRawCount, &n);
+            if (n <= 0)
+                mSourceEnded = true;
+            mRawCount += int(n);
+        }
+        const int blocks = mRawCount / 16;
+        const int take = mSourceEnded ? blocks : blocks - 1;
+        if (take <= 0 && !mSourceEnded)
+            continue;
+        for (int b = 0; b < take; ++b) {
+            uint8_t* cipher = mRaw + 16 * b;
+            uint8_t* plain = mPlain + 16 * b;
+            AESDecryptBlock(cipher, plain, mSchedule.get());
+            for (int k = 0; k < 16; ++k)
+                plain[k] ^= mChain[k];
+            std::memcpy(mChain, cipher, 16);
+        }
+        mPosition = 0;
+        mValid = 16 * std::max(take, 0);
+        if (mSourceEnded) {
+            mEnd = true;
+            mRawCount = 0;
+            if (mValid > 0)
+                mValid -= std::min<int>(mPlain[mValid - 1], 16);
+        } else {
+            mRawCount -= 16 * take;
+            std::memmove(mRaw, mRaw + 16 * take, size_t(mRawCount));
+        }
+        return mValid > 0 || !mEnd;
+    }
+}
+
+void AESDecode::Read(void* dest, int64_t count, int64_t* got)
+{
+    if (!GetStream())
+        MV_RAISE(ArgErr, "AESDecode without source");
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t delivered = 0;
+    while (delivered < count) {
+        if (mPosition >= mValid) {
+            if (!Refill())
+                break;
+            continue;
+        }
+        const int64_t n = std::min<int64_t>(count - delivered, mValid - mPosition);
+        std::memcpy(out + delivered, mPlain + mPosition, size_t(n));
+        mPosition += int(n);
+        delivered += n;
+    }
+    if (got)
+        *got = delivered;
+}
+
+// ---- AESEncode
+
+AESEncode::AESEncode(const MvArray<uint8_t>& key, const MvString& iv) : mKey(key)
+{
+    if (iv.GetLength() == 16)
+        std::memcpy(mChain, iv.c_str(), 16);
+    else
+        GetRandomBytes(mChain, sizeof mChain);
+}
+
+void AESEncode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    mSchedule.reset();
+    mFill = 0;
+}
+
+void AESEncode::Start()
+{
+    MvStream* target = GetStream();
+    if (!target)
+        MV_RAISE(ArgErr, "AESEncode without target");
+    if (mSchedule)
+        return;
+    auto schedule = std::make_unique<AESKeySchedule>();
+    if (AESSetEncryptKey(mKey.GetData(), mKey.GetSize(), schedule.get()) != 0)
+        MV_RAISE(DecodeErr, MvString::Format("AES key of %d bytes", mKey.GetSize()));
+    mSchedule = std::move(schedule);
+    target->Write(mChain, 16);
+}
+
+void AESEncode::Write(const void* src, int64_t count, int64_t* written)
+{
+    Start();
+    MvStream* target = GetStream();
+    const auto* in = static_cast<const uint8_t*>(src);
+    for (int64_t k = 0; k < count; ++k) {
+        mPending[mFill++] = in[k];
+        if (mFill == 16) {
+            for (int b = 0; b < 16; ++b)
+                mPending[b] ^= mChain[b];
+            AESEncryptBlock(mPending, mChain, mSchedule.get());
+            target->Write(mChain, 16);
+            mFill = 0;
+        }
+    }
+    if (written)
+        *written = count;
+}
+
+void AESEncode::Flush()
+{
+    Start();
+    const int pad = 16 - mFill;
+    for (int k = mFill; k < 16; ++k)
+        mPending[k] = uint8_t(pad);
+    for (int b = 0; b < 16; ++b)
+        mPending[b] ^= mChain[b];
+    AESEncryptBlock(mPending, mChain, mSchedule.get());
+    GetStream()->Write(mChain, 16);
+}
+
+// ---- PDFStandardSecurityHandler
+
+const uint8_t PDFStandardSecurityHandler::kPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41,
+    0x64, 0x00, 0x4E, 0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68, 0x3E, 0x80, 0x2F, 0x0C,
+    0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+namespace {
+
+// The salt of the object key of AES (ISO 32000-1, algorithm 1): "sAlT".
+constexpr uint8_t kAESSalt[4] = {0x73, 0x41, 0x6C, 0x54};
+constexpr int kWorkBytes = 1024;
+
+void RC4InPlace(const uint8_t* key, int keyLength, uint8_t* bytes, int n)
+{
+    MvArray<uint8_t> k(keyLength);
+    std::memcpy(k.GetData(), key, size_t(keyLength));
+    MvObjectPtr<MvBuffer> in;
+    in.Adopt(new MvBuffer(reinterpret_cast<const char*>(bytes), size_t(n)));
+    RC4Decode rc4(k);
+    rc4.SetStream(in.Get(), false);
+    int64_t got = 0;
+    rc4.Read(bytes, n, &got);
+    rc4.ReleaseStream();
+}
+
+}  // namespace
+
+void PDFStandardSecurityHandler::Init(const PDFObj& encrypt, const PDFObj& id)
+{
+    mEncrypt = encrypt;
+    mID = id;
+    mRevision = encrypt.GetDictInt(pdfName_R, 2);
+    mLength = encrypt.GetDictInt(pdfName_Length, 40);
+    mVersion = encrypt.GetDictInt(pdfName_V, 0);
+}
+
+int PDFStandardSecurityHandler::CopyStringBytes(const PDFObj& string, uint8_t* buffer, int n)
+{
+    const MvArray<char> bytes = string.GetStringBytes();
+    const int count = std::min(bytes.GetSize(), n - 1);
+    if (count > 0)
+        std::memcpy(buffer, bytes.GetData(), size_t(count));
+    buffer[std::max(count, 0)] = 0;
+    return std::max(count, 0);
+}
+
+int PDFStandardSecurityHandler::IDBytes(uint8_t* buffer) const
+{
+    if (mID.GetKind() != pdfArray)
+        return 0;
+    const PDFObj first = mID.GetArrayItem(0).GetAs(pdfString);
+    const MvArray<char> bytes = first.GetStringBytes();
+    const int count = std::min(bytes.GetSize(), kWorkBytes);
+    if (count > 0)
+        std::memcpy(buffer, bytes.GetData(), size_t(count));
+    return count;
+}
+
+MvArray<uint8_t> PDFStandardSecurityHandler::ComputeFileKey(const MvString& password) const
+{
+    // A key longer than the digest, or of no bytes, cannot be derived.
+    if (mRevision >= 3 && !HasUsableLength())
+        MV_RAISE(ArgErr, MvString::Format("unusable key length of %d bits", mLength));
+    uint8_t work[kWorkBytes + 1] = {};
+    const int given = std::min(password.GetLength(), 32);
+    std::memcpy(work, password.c_str(), size_t(given));
+    std::memcpy(work + given, kPasswordPadding, size_t(32 - given));
+    MvMD5Context md5;
+    MD5Init(md5);
+    MD5Update(md5, work, 32);
+
+    CopyStringBytes(mEncrypt.GetDictEntry(pdfName_O).GetAs(pdfString), work, 33);
+    MD5Update(md5, work, 32);
+
+    const uint32_t p = uint32_t(mEncrypt.GetDictEntry(pdfName_P).GetInt());
+    const uint8_t pBytes[4] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)};
+    MD5Update(md5, pBytes, 4);
+
+    const int idCount = IDBytes(work);
+    MD5Update(md5, work, size_t(idCount));
+
+    if (mRevision >= 3 && mEncrypt.GetDictEntry(pdfName_EncryptMetadata).IsBool(false)) {
+        const uint8_t all[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        MD5Update(md5, all, 4);
+    }
+    MD5Final(work, md5);
+    const int keyBytes = mRevision < 3 ? 5 : mLength / 8;
+    if (mRevision >= 3) {
+        for (int round = 0; round < 50; ++round) {
+            MD5Init(md5);
+            MD5Update(md5, work, size_t(keyBytes));
+            MD5Final(work, md5);
+        }
+    }
+    MvArray<uint8_t> key(keyBytes);
+    std::memcpy(key.GetData(), work, size_t(keyBytes));
+    return key;
+}
+
+void PDFStandardSecurityHandler::ComputeUserEntryR2(const MvString& password, uint8_t out[32]) const
+{
+    const MvArray<uint8_t> key = ComputeFileKey(password);
+    std::memcpy(out, kPasswordPadding, 32);
+    RC4InPlace(key.GetData(), key.GetSize(), out, 32);
+}
+
+void PDFStandardSecurityHandler::ComputeUserEntryR3(const MvString& password, uint8_t out[32]) const
+{
+    const MvArray<uint8_t> key = ComputeFileKey(password);
+    uint8_t work[kWorkBytes];
+    MvMD5Context md5;
+    MD5Init(md5);
+    MD5Update(md5, kPasswordPadding, 32);
+    MD5Update(md5, work, size_t(IDBytes(work)));
+    MD5Final(out, md5);
+    const int n = key.GetSize();
+    uint8_t roundKey[16];
+    for (int i = 0; i < 20; ++i) {
+        for (int k = 0; k < n; ++k)
+            roundKey[k] = uint8_t(key.GetData()[k] ^ i);
+        RC4InPlace(roundKey, n, out, 16);
+    }
+    std::memset(out + 16, 0x78, 16);
+}
+
+bool PDFStandardSecurityHandler::CheckUserPassword(const MvString& password) const
+{
+    if (mVersion == 0 || mVersion == 3 || !HasUsableLength())
+        return false;
+    uint8_t entry[32];
+    if (mRevision < 3)
+        ComputeUserEntryR2(password, entry);
+    else
+        ComputeUserEntryR3(password, entry);
+    const PDFObj u = mEncrypt.GetDictEntry(pdfName_U);
+    if (u.GetKind() != pdfString || u.GetStringLength() < 16)
+        return false;
+    const MvArray<char> stored = u.GetStringBytes();
+    return std::memcmp(stored.GetData(), entry, 16) == 0;
+}
+
+MvArray<uint8_t> PDFStandardSecurityHandler::ComputeObjectKey(const MvArray<uint8_t>& fileKey, int32_t n, int gen, bool aes)
+{
+    const int keyBytes = fileKey.GetSize();
+    const uint8_t tail[9] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(gen), uint8_t(gen >> 8),
+        kAESSalt[0], kAESSalt[1], kAESSalt[2], kAESSalt[3]};
+    MvMD5Context md5;
+    MD5Init(md5);
+    MD5Update(md5, fileKey.GetData(), size_t(keyBytes));
+    MD5Update(md5, tail, aes ? 9 : 5);
+    uint8_t digest[16];
+    MD5Final(digest, md5);
+    const int m = std::min(keyBytes + (aes ? 9 : 5), 16);
+    MvArray<uint8_t> key(m);
+    std::memcpy(key.GetData(), digest, size_t(m));
+    return key;
+}
+
+// ---- The document's side
+
+namespace {
+// The crypt method of a version-4 filter name: "V2", "AESV2" or anything else (none).
+PDFName CryptMethod(const PDFObj& encrypt, PDFName filterName)
+{
+    if (filterName == pdfName_Identity)
+        return pdfName_None;
+    const PDFObj cf = encrypt.GetDictEntry(pdfName_CF);
+    if (cf.IsNull())
+        return pdfName_V2;
+    return cf.GetDictEntry(filterName).GetAs(pdfDict).GetDictName(pdfName_CFM, pdfName_None);
+}
+
+bool IsXRefStream(const PDFObj& value)
+{
+    return value.GetRawKind() == pdfStream && value.GetStreamDict().GetDictEntry(pdfName_Type).IsName(pdfName_XRef);
+}
+}  // namespace
+
+void PDFDoc::SetUpDecryption()
+{
+    mEncrypted = false;
+    if (mEncrypt.IsNull())
+        return;
+    mHandler.Init(mEncrypt, mID);
+    MvString used;
+    if (!mKeyAccepted) {
+        int position = 0;
+        MvString candidate;
+        for (;;) {
+            if (mHandler.CheckUserPassword(candidate)) {
+                mFileKey = mHandler.ComputeFileKey(candidate);
+                mKeyAccepted = true;
+                break;
+            }
+            candidate = mPasswordList.NextToken(position, true, ";,\n\r \t");
+            if (candidate.IsEmpty())
+                break;
+        }
+        used = candidate;
+    }
+    // AES needs an object key of 16 bytes; a shorter file key would make every filter
+    // fail, so such a document counts as encrypted without a key.
+    if (mKeyAccepted && mHandler.GetVersion() == 4) {
+        const int aesKey = std::min(mFileKey.GetSize() + 9, 16);
+        for (PDFName filter : {pdfName_StmF, pdfName_StrF}) {
+            const PDFName name = mEncrypt.GetDictName(filter, pdfName_Identity);
+            if (CryptMethod(mEncrypt, name) == pdfName_AESV2 && aesKey != 16)
+                mKeyAccepted = false;
+        }
+    }
+    if (!mKeyAccepted) {
+        mFileKey = MvArray<uint8_t>();
+        used = MvString();
+    }
+    mPasswordUsed = used;
+    mEncrypted = true;
+    mEncryptOnWrite = true;
+}
+
+MvFilter* PDFDoc::MakeCryptFilter(int32_t n, int gen, bool isStream, bool decode)
+{
+    if (!mEncrypted || !mKeyAccepted)
+        return nullptr;
+    if (mEncrypt.IsRef() && mEncrypt.GetObjNum() == n)
+        return nullptr;
+    PDFName method = pdfName_V2;
+    if (mHandler.GetVersion() == 4)
+        method = CryptMethod(mEncrypt, mEncrypt.GetDictName(isStream ? pdfName_StmF : pdfName_StrF, pdfName_Identity));
+    const bool aes = method == pdfName_AESV2;
+    if (method != pdfName_V2 && !aes)
+        return nullptr;
+    const MvArray<uint8_t> key = PDFStandardSecurityHandler::ComputeObjectKey(mFileKey, n, gen, aes);
+    if (!aes)
+        return new RC4Decode(key);
+    if (decode)
+        return new AESDecode(key);
+    return new AESEncode(key, MvString());
+}
+
+void PDFDoc::DecryptObject(PDFObj& value, int32_t n, int gen)
+{
+    if (!mEncrypted || !mKeyAccepted)
+        return;
+    // Cross-reference streams are never encrypted, strings and data alike.
+    if (IsXRefStream(value))
+        return;
+    if (value.GetRawKind() == pdfStream && mEncrypt.GetDictEntry(pdfName_EncryptMetadata).IsBool(false)
+        && value.GetStreamDict().GetDictEntry(pdfName_Type).IsName(pdfName_Metadata))
+        return;
+    MvObjectPtr<MvFilter> filter;
+    filter.Adopt(MakeCryptFilter(n, gen, false, true));
+    if (filter)
+        DecryptStrings(value, filter.Get(), 0);
+    if (value.GetRawKind() == pdfStream)
+        value.SetStreamOrigin(PDFObj::MakeRef(this, n, gen));
+}
+
+void PDFDoc::DecryptStrings(const PDFObj& value, MvFilter* filter, int depth)
+{
+    if (depth > kMaxNesting)
+        MV_PDF_RAISE(pdfErrSyntax, "Objects nested too deeply");
+    switch (value.GetRawKind()) {
+    case pdfString: {
+        const MvArray<char> bytes = value.GetStringBytes();
+        MvObjectPtr<MvBuffer> in;
+        in.Adopt(new MvBuffer(bytes.GetData(), size_t(bytes.GetSize())));
+        MvObjectPtr<MvBuffer> out;
+        out.Adopt(new MvBuffer());
+        filter->SetStream(in.Get(), false);
+        try {
+            filter->CopyTo(out.Get(), 0, 1024, false);
+        } catch (...) {
+            filter->ReleaseStream();
+            throw;
+        }
+        filter->ReleaseStream();
+        uint64_t size = 0;
+        const char* data = out->GetData(&size);
+        MvArray<char> plain(NarrowToInt(int64_t(size)));
+        if (size > 0)
+            std::memcpy(plain.GetData(), data, size_t(size));
+        value.SetStringBytes(plain);
+        break;
+    }
+    case pdfDict:
+        for (int i = value.FirstDictIndex(); value.IsDictIndex(i); i = value.NextDictIndex(i))
+            DecryptStrings(value.GetDictValue(i), filter, depth + 1);
+        break;
+    case pdfArray:
+        for (int i = 0; i < value.GetArraySize(); ++i)
+            DecryptStrings(value.GetArrayItem(i), filter, depth + 1);
+        break;
+    case pdfStream:
+        // Every string of an indirect object is encrypted, those of a stream's
+        // dictionary too.
+        DecryptStrings(value.GetStreamDict(), filter, depth + 1);
+        break;
+    default:
+        break;
+    }
+}

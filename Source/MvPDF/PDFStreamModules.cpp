@@ -1,0 +1,481 @@
+#include "MvPDF/PDFStreamModules.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "MvCore/MvError.h"
+#include "MvPDF/PDFObj.h"
+
+#include <zlib.h>
+
+namespace {
+
+// JPEG 2000 is not on the reader's road: the modules exist so documents can be made,
+// and say so when data reaches them.
+class JPXStandIn : public MvFilter {
+public:
+    explicit JPXStandIn(const char* name) : mName(name) {}
+    void* Cast(const char* className) override
+    {
+        return ClassNameEquals(className, mName) ? static_cast<void*>(this) : MvFilter::Cast(className);
+    }
+    void Read(void*, int64_t, int64_t*) override { MV_RAISE(FeatureMissing, "JPEG 2000 data cannot be decoded"); }
+    void Write(const void*, int64_t, int64_t*) override { MV_RAISE(FeatureMissing, "JPEG 2000 data cannot be encoded"); }
+
+private:
+    const char* mName;
+};
+
+void CheckCap(int64_t produced, int64_t cap)
+{
+    if (produced > cap)
+        MV_PDF_RAISE(pdfErrInvalidData, "Decoded stream too long");
+}
+
+}  // namespace
+
+MvFilter* CreatePDFStreamModule(const MvString& name)
+{
+    if (name == "FlateDecode")
+        return new PDFFlateDecode;
+    if (name == "FlateEncode")
+        return new PDFFlateEncode;
+    if (name == "LZWDecode")
+        return new PDFLZWDecode;
+    if (name == "PredictorDecode")
+        return new PDFPredictorDecode;
+    if (name == "JPXDecode")
+        return new JPXStandIn("JPXDecode");
+    if (name == "JPXEncode")
+        return new JPXStandIn("JPXEncode");
+    return nullptr;
+}
+
+// ---- Flate
+
+struct PDFZStream {
+    z_stream z{};
+    bool open = false;
+};
+
+namespace {
+constexpr size_t kFlateChunk = 65536;
+}  // namespace
+
+PDFFlateDecode::PDFFlateDecode() : mZ(std::make_unique<PDFZStream>()), mInput(kFlateChunk) {}
+
+PDFFlateDecode::~PDFFlateDecode()
+{
+    if (mZ->open)
+        inflateEnd(&mZ->z);
+}
+
+void* PDFFlateDecode::Cast(const char* className)
+{
+    return ClassNameEquals(className, "FlateDecode") ? static_cast<void*>(this) : MvFilter::Cast(className);
+}
+
+void PDFFlateDecode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    if (mZ->open)
+        inflateEnd(&mZ->z);
+    mZ->z = z_stream{};
+    mZ->open = false;
+    mEnded = false;
+    mProduced = 0;
+}
+
+void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
+{
+    MvStream* source = GetStream();
+    if (!source)
+        MV_RAISE(ArgErr, "FlateDecode without source");
+    z_stream& z = mZ->z;
+    if (!mZ->open) {
+        if (inflateInit(&z) != Z_OK)
+            MV_RAISE(MemFullErr, "FlateDecode: no zlib stream");
+        mZ->open = true;
+    }
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t n = 0;
+    while (n < count && !mEnded) {
+        if (z.avail_in == 0) {
+            int64_t read = 0;
+            source->Read(mInput.data(), int64_t(mInput.size()), &read);
+            if (read <= 0) {
+                mEnded = true;  // data that stops short ends the output where it stops
+                break;
+            }
+            z.next_in = mInput.data();
+            z.avail_in = uInt(read);
+        }
+        const int64_t room = std::min<int64_t>(count - n, int64_t(1) << 30);
+        z.next_out = out + n;
+        z.avail_out = uInt(room);
+        const int result = inflate(&z, Z_NO_FLUSH);
+        n += room - int64_t(z.avail_out);
+        if (result == Z_STREAM_END) {
+            mEnded = true;
+        } else if (result != Z_OK && result != Z_BUF_ERROR) {
+            MV_RAISE(DecodeErr, MvString::Format("FlateDecode: %s", z.msg ? z.msg : "corrupt data"));
+        }
+    }
+    mProduced += n;
+    CheckCap(mProduced, kMaxOutput);
+    if (got)
+        *got = n;
+}
+
+PDFFlateEncode::PDFFlateEncode() : mZ(std::make_unique<PDFZStream>()) {}
+
+PDFFlateEncode::~PDFFlateEncode()
+{
+    if (mZ->open)
+        deflateEnd(&mZ->z);
+}
+
+void* PDFFlateEncode::Cast(const char* className)
+{
+    return ClassNameEquals(className, "FlateEncode") ? static_cast<void*>(this) : MvFilter::Cast(className);
+}
+
+void PDFFlateEncode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    if (mZ->open)
+        deflateEnd(&mZ->z);
+    mZ->z = z_stream{};
+    mZ->open = false;
+    mFinished = false;
+}
+
+void PDFFlateEncode::Pump(int flush)
+{
+    MvStream* target = GetStream();
+    if (!target)
+        MV_RAISE(ArgErr, "FlateEncode without target");
+    z_stream& z = mZ->z;
+    if (!mZ->open) {
+        if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+            MV_RAISE(MemFullErr, "FlateEncode: no zlib stream");
+        mZ->open = true;
+    }
+    uint8_t buffer[kFlateChunk];
+    for (;;) {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        const int result = deflate(&z, flush);
+        const size_t have = sizeof buffer - z.avail_out;
+        if (have > 0)
+            target->Write(buffer, int64_t(have));
+        if (result == Z_STREAM_END)
+            return;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            MV_RAISE(DecodeErr, "FlateEncode failed");
+        if (z.avail_out != 0 && (flush == Z_NO_FLUSH || z.avail_in == 0) && flush != Z_FINISH)
+            return;
+    }
+}
+
+void PDFFlateEncode::Write(const void* src, int64_t count, int64_t* written)
+{
+    if (mFinished)
+        MV_RAISE(ArgErr, "FlateEncode: written after Flush");
+    const auto* in = static_cast<const uint8_t*>(src);
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t piece = std::min<int64_t>(count - done, int64_t(1) << 30);
+        if (!mZ->open)
+            Pump(Z_NO_FLUSH);
+        mZ->z.next_in = const_cast<uint8_t*>(in + done);
+        mZ->z.avail_in = uInt(piece);
+        Pump(Z_NO_FLUSH);
+        done += piece;
+    }
+    if (written)
+        *written = count;
+}
+
+void PDFFlateEncode::Flush()
+{
+    if (mFinished)
+        return;
+    mZ->z.avail_in = 0;
+    Pump(Z_FINISH);
+    mFinished = true;
+}
+
+// ---- LZW
+
+void* PDFLZWDecode::Cast(const char* className)
+{
+    if (ClassNameEquals(className, kClassName))
+        return static_cast<MvLZWDecodeModule*>(this);
+    return MvFilter::Cast(className);
+}
+
+void PDFLZWDecode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    mBits = 0;
+    mBitCount = 0;
+    mEnded = false;
+    mProduced = 0;
+    mOut.clear();
+    mOutPosition = 0;
+    Reset();
+}
+
+void PDFLZWDecode::Reset()
+{
+    for (int c = 0; c < 256; ++c) {
+        mPrefix[c] = 0;
+        mLast[c] = uint8_t(c);
+        mLength[c] = 1;
+    }
+    mWidth = 9;
+    mNext = 258;
+    mPrevious = -1;
+}
+
+int PDFLZWDecode::NextCode()
+{
+    while (mBitCount < mWidth) {
+        const int b = SourceByte();
+        if (b < 0)
+            return -1;
+        mBits = (mBits << 8) | uint32_t(b);
+        mBitCount += 8;
+    }
+    const int code = int((mBits >> (mBitCount - mWidth)) & ((1u << mWidth) - 1));
+    mBitCount -= mWidth;
+    return code;
+}
+
+void PDFLZWDecode::Decode()
+{
+    mOut.clear();
+    mOutPosition = 0;
+    while (mOut.empty() && !mEnded) {
+        const int code = NextCode();
+        if (code < 0 || code == 257) {
+            mEnded = true;
+            break;
+        }
+        if (code == 256) {
+            Reset();
+            continue;
+        }
+        if (code > mNext || (code == mNext && mPrevious < 0))
+            MV_RAISE(DecodeErr, "LZWDecode: bad code");
+        // The string of the code, written back to front from its prefix chain; the code
+        // just being defined is the previous string and its own first byte.
+        const bool fresh = code == mNext;
+        const int source = fresh ? mPrevious : code;
+        const int length = mLength[source] + (fresh ? 1 : 0);
+        mOut.resize(size_t(length));
+        int c = source;
+        for (int i = mLength[source] - 1; i >= 0; --i) {
+            mOut[size_t(i)] = mLast[c];
+            c = mPrefix[c];
+        }
+        if (fresh)
+            mOut[size_t(length - 1)] = mOut[0];
+        // Define the next code as the previous string plus the first byte of this one;
+        // a full table of 4096 codes is kept until a clear code.
+        if (mPrevious >= 0 && mNext < 4096) {
+            mPrefix[mNext] = uint16_t(mPrevious);
+            mLast[mNext] = mOut[0];
+            mLength[mNext] = uint16_t(std::min(mLength[mPrevious] + 1, 4096));
+            ++mNext;
+            const int threshold = mNext + mEarlyChange;
+            mWidth = threshold >= 2048 ? 12 : threshold >= 1024 ? 11 : threshold >= 512 ? 10 : 9;
+        }
+        mPrevious = code;
+        mProduced += length;
+        CheckCap(mProduced, kMaxOutput);
+    }
+}
+
+void PDFLZWDecode::Read(void* dest, int64_t count, int64_t* got)
+{
+    if (!GetStream())
+        MV_RAISE(ArgErr, "LZWDecode without source");
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t n = 0;
+    while (n < count) {
+        if (mOutPosition >= mOut.size()) {
+            Decode();
+            if (mOut.empty())
+                break;
+        }
+        const int64_t k = std::min<int64_t>(count - n, int64_t(mOut.size() - mOutPosition));
+        std::memcpy(out + n, mOut.data() + mOutPosition, size_t(k));
+        mOutPosition += size_t(k);
+        n += k;
+    }
+    if (got)
+        *got = n;
+}
+
+// ---- Predictor
+
+void* PDFPredictorDecode::Cast(const char* className)
+{
+    if (ClassNameEquals(className, kClassName))
+        return static_cast<MvPredictorDecodeModule*>(this);
+    return MvFilter::Cast(className);
+}
+
+void PDFPredictorDecode::Configure(int predictor, int colors, int columns, int bitsPerComponent)
+{
+    if (bitsPerComponent != 1 && bitsPerComponent != 2 && bitsPerComponent != 4 && bitsPerComponent != 8
+        && bitsPerComponent != 16)
+        MV_PDF_RAISE(pdfErrInvalidData, "Bad BitsPerComponent for a predictor");
+    if (colors < 1 || columns < 1)
+        MV_PDF_RAISE(pdfErrInvalidData, "Bad predictor size");
+    const int64_t bitsPerPixel = int64_t(colors) * bitsPerComponent;
+    const int64_t rowBits = bitsPerPixel * columns;  // both factors below 2^31: no overflow
+    if (rowBits > kMaxRowBytes * 8)
+        MV_PDF_RAISE(pdfErrInvalidData, "Bad predictor size");
+    mPredictor = predictor;
+    mColors = colors;
+    mBits = bitsPerComponent;
+    mRowBytes = (rowBits + 7) / 8;
+    mPixelBytes = int(std::max<int64_t>(1, (bitsPerPixel + 7) / 8));
+    mRow.assign(size_t(mRowBytes), 0);
+    mPrevious.assign(size_t(mRowBytes), 0);
+}
+
+void PDFPredictorDecode::SetStream(MvStream* stream, bool adopt)
+{
+    MvFilter::SetStream(stream, adopt);
+    std::fill(mPrevious.begin(), mPrevious.end(), 0);
+    mPosition = 0;
+    mValid = 0;
+    mProduced = 0;
+    mEnded = false;
+}
+
+bool PDFPredictorDecode::NextRow()
+{
+    if (mEnded)
+        return false;
+    const bool png = mPredictor >= 10;
+    int filter = 0;
+    if (png) {
+        filter = SourceByte();
+        if (filter < 0) {
+            mEnded = true;
+            return false;
+        }
+    }
+    size_t n = 0;
+    for (; n < size_t(mRowBytes); ++n) {
+        const int b = SourceByte();
+        if (b < 0)
+            break;
+        mRow[n] = uint8_t(b);
+    }
+    if (n == 0) {
+        mEnded = true;
+        return false;
+    }
+    const size_t bpp = size_t(mPixelBytes);
+    uint8_t* row = mRow.data();
+    const uint8_t* up = mPrevious.data();
+    if (png) {
+        switch (filter) {
+        case 0:
+            break;
+        case 1:
+            for (size_t i = bpp; i < n; ++i)
+                row[i] = uint8_t(row[i] + row[i - bpp]);
+            break;
+        case 2:
+            for (size_t i = 0; i < n; ++i)
+                row[i] = uint8_t(row[i] + up[i]);
+            break;
+        case 3:
+            for (size_t i = 0; i < n; ++i)
+                row[i] = uint8_t(row[i] + ((i >= bpp ? row[i - bpp] : 0) + up[i]) / 2);
+            break;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                const int a = i >= bpp ? row[i - bpp] : 0;
+                const int b = up[i];
+                const int c = i >= bpp ? up[i - bpp] : 0;
+                const int p = a + b - c;
+                const int pa = std::abs(p - a);
+                const int pb = std::abs(p - b);
+                const int pc = std::abs(p - c);
+                row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            }
+            break;
+        default:
+            MV_PDF_RAISE(pdfErrInvalidData, "Bad PNG predictor");
+        }
+    } else if (mPredictor == 2) {
+        // TIFF: each sample is the difference to the same sample of the pixel before.
+        if (mBits == 8) {
+            for (size_t i = bpp; i < n; ++i)
+                row[i] = uint8_t(row[i] + row[i - bpp]);
+        } else if (mBits == 16) {
+            for (size_t i = bpp; i + 1 < n; i += 2) {
+                const unsigned v = ((row[i] << 8) | row[i + 1]) + ((row[i - bpp] << 8) | row[i - bpp + 1]);
+                row[i] = uint8_t(v >> 8);
+                row[i + 1] = uint8_t(v);
+            }
+        } else {
+            const int64_t samples = int64_t(n) * 8 / mBits;
+            const unsigned mask = (1u << mBits) - 1;
+            auto get = [&](int64_t s) { return (row[s * mBits / 8] >> (8 - mBits - (s * mBits) % 8)) & mask; };
+            auto set = [&](int64_t s, unsigned v) {
+                const int shift = int(8 - mBits - (s * mBits) % 8);
+                uint8_t& byte = row[s * mBits / 8];
+                byte = uint8_t((byte & ~(mask << shift)) | ((v & mask) << shift));
+            };
+            for (int64_t s = mColors; s < samples; ++s)
+                set(s, get(s) + get(s - mColors));
+        }
+    }
+    std::copy(row, row + n, mPrevious.begin());
+    mPosition = 0;
+    mValid = n;
+    mProduced += int64_t(n);
+    CheckCap(mProduced, kMaxOutput);
+    if (n < size_t(mRowBytes))
+        mEnded = true;
+    return true;
+}
+
+void PDFPredictorDecode::Read(void* dest, int64_t count, int64_t* got)
+{
+    if (!GetStream())
+        MV_RAISE(ArgErr, "PredictorDecode without source");
+    if (mRow.empty())
+        Configure(1, 1, 1, 8);
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t n = 0;
+    while (n < count) {
+        if (mPosition >= mValid) {
+            if (mPredictor < 2) {
+                // No prediction: the bytes pass as they are.
+                int64_t k = 0;
+                GetStream()->Read(out + n, count - n, &k);
+                n += std::max<int64_t>(k, 0);
+                break;
+            }
+            if (!NextRow())
+                break;
+        }
+        const int64_t k = std::min<int64_t>(count - n, int64_t(mValid - mPosition));
+        std::memcpy(out + n, mRow.data() + mPosition, size_t(k));
+        mPosition += size_t(k);
+        n += k;
+    }
+    if (got)
+        *got = n;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "MvPDF/PDFFilterModules.h"
+
+// Stream filter modules written here, for the host to register under their names: the
+// LZW decoder and the predictor stage of ISO 32000-1 (7.4.4), and JPEG 2000 stand-ins
+// that answer Cast but refuse to work. Every decoder stops at a decoded-size cap.
+
+// A new module of that name ("FlateDecode", "FlateEncode", "LZWDecode",
+// "PredictorDecode", "JPXDecode", "JPXEncode"), one reference for the caller; null for
+// any other name.
+MV_EXPORT MvFilter* CreatePDFStreamModule(const MvString& name);
+
+struct PDFZStream;
+
+// Inflates a zlib stream (RFC 1950/1951) from its source; corrupt data is error 64.
+class MV_EXPORT PDFFlateDecode : public MvFilter {
+public:
+    static constexpr int64_t kMaxOutput = int64_t(256) << 20;
+
+    PDFFlateDecode();
+    ~PDFFlateDecode() override;
+    void* Cast(const char* className) override;
+    void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
+    void SetStream(MvStream* stream, bool adopt = false) override;
+
+private:
+    std::unique_ptr<PDFZStream> mZ;
+    std::vector<uint8_t> mInput;
+    bool mEnded = false;
+    int64_t mProduced = 0;
+};
+
+// Deflates what is written into a zlib stream for its target; Flush ends the stream.
+class MV_EXPORT PDFFlateEncode : public MvFilter {
+public:
+    PDFFlateEncode();
+    ~PDFFlateEncode() override;
+    void* Cast(const char* className) override;
+    void Write(const void* src, int64_t count, int64_t* written = nullptr) override;
+    void SetStream(MvStream* stream, bool adopt = false) override;
+    void Flush() override;
+
+private:
+    void Pump(int flush);
+
+    std::unique_ptr<PDFZStream> mZ;
+    bool mFinished = false;
+};
+
+class MV_EXPORT PDFLZWDecode : public MvLZWDecodeModule {
+public:
+    static constexpr int64_t kMaxOutput = int64_t(256) << 20;
+
+    void* Cast(const char* className) override;
+    void Configure(int earlyChange) override { mEarlyChange = earlyChange ? 1 : 0; }
+    void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
+    void SetStream(MvStream* stream, bool adopt = false) override;
+
+private:
+    int NextCode();
+    void Reset();
+    // Decodes until some output is pending or the data ends.
+    void Decode();
+
+    int mEarlyChange = 1;
+    uint32_t mBits = 0;
+    int mBitCount = 0;
+    int mWidth = 9;
+    int mNext = 258;
+    int mPrevious = -1;
+    bool mEnded = false;
+    int64_t mProduced = 0;
+    uint16_t mPrefix[4096];
+    uint8_t mLast[4096];
+    uint16_t mLength[4096];
+    std::vector<uint8_t> mOut;
+    size_t mOutPosition = 0;
+};
+
+class MV_EXPORT PDFPredictorDecode : public MvPredictorDecodeModule {
+public:
+    static constexpr int64_t kMaxOutput = int64_t(256) << 20;
+    static constexpr int64_t kMaxRowBytes = int64_t(1) << 24;
+
+    void* Cast(const char* className) override;
+    // Raises a PDF error for sizes that overflow or bit depths the predictor does not know.
+    void Configure(int predictor, int colors, int columns, int bitsPerComponent) override;
+    void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
+    void SetStream(MvStream* stream, bool adopt = false) override;
+
+private:
+    bool NextRow();
+
+    int mPredictor = 1;
+    int mColors = 1;
+    int mBits = 8;
+    int64_t mRowBytes = 1;
+    int mPixelBytes = 1;
+    std::vector<uint8_t> mRow;
+    std::vector<uint8_t> mPrevious;
+    size_t mPosition = 0;
+    size_t mValid = 0;
+    int64_t mProduced = 0;
+    bool mEnded = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "MvPDF/PDFObj.h"
+
+class MvFilter;
+class MvStream;
+
+// Free functions over PDF values: stream filter chains, inline-image keys and the colour
+// space queries they need.
+class MV_EXPORT PDFTools {
+public:
+    // The decoded data of source for a Filter value (a name, an array or null) and its
+    // DecodeParms; the chain takes over the caller's reference on source and the caller
+    // owns one reference on the result (source itself without filters).
+    static MvStream* BuildDecodeChain(MvStream* source, const PDFObj& filter, const PDFObj& parms, const PDFObj& dict);
+    static MvStream* AddDecodeFilter(PDFName name, const PDFObj& parms, const PDFObj& dict, MvStream* source);
+    // PDF error 17 for a name without decoder.
+    static MvFilter* CreateDecodeFilter(PDFName name);
+    // A stream that encodes into target (taking over the caller's reference on target);
+    // target itself when a single filter has no encoder, null when one of an array has
+    // none (the caller then keeps its reference).
+    static MvStream* BuildEncodeChain(MvStream* target, const PDFObj& filter, const PDFObj& dict, int flags);
+    // Null for a name without encoder.
+    static MvFilter* CreateEncodeFilter(PDFName name);
+    static bool SetUpDCTEncoder(MvFilter* encoder, const PDFObj& dict);
+    static bool SetUpJPXEncoder(MvFilter* encoder, const PDFObj& dict, bool flag);
+
+    static PDFName InlineImageKey(PDFName key);
+    // The entry under key; with abbreviated, when it is null, the one under its abbreviation.
+    static PDFObj GetImageEntry(const PDFObj& dict, PDFName key, bool abbreviated);
+    // G, RGB and CMYK in full; element 0 "I" of an array becomes "Indexed" in place.
+    static PDFObj ExpandInlineColorSpace(const PDFObj& cs);
+
+    static PDFObj UnwrapColorSpace(const PDFObj& cs);
+    // The four-character colour type of a space, 0 when it has none.
+    static int GetColorType(const PDFObj& cs, int depth);
+    static int GetComponentCount(const PDFObj& cs);
+};

@@ -1,0 +1,399 @@
+// PDF names and dictionaries: interning against a plain hash-map interning loop, and
+// key lookups in a dictionary of 100 keys.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "MvPDF/PDFComplexObject.h"
+#include "MvPDF/PDFNames.h"
+#include "MvPDF/PDFObj.h"
+
+namespace {
+
+constexpr int kNameCount = 1000000;
+
+// A name stream as a parser meets it: mostly built-in keys and a few thousand names of
+// the file's own (resource names, font names), repeated.
+const std::vector<std::string>& NameStream()
+{
+    static const std::vector<std::string> names = [] {
+        static const char* builtins[] = {"Type", "Length", "Filter", "Subtype", "Resources", "Font", "XObject",
+            "ColorSpace", "Width", "Height", "BitsPerComponent", "MediaBox", "Contents", "Parent", "Kids"};
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> pick(0, 99);
+        std::uniform_int_distribution<int> own(0, 4999);
+        std::vector<std::string> v;
+        v.reserve(kNameCount);
+        for (int i = 0; i < kNameCount; ++i) {
+            const int p = pick(random);
+            if (p < 60)
+                v.emplace_back(builtins[p % 15]);
+            else
+                v.emplace_back("R" + std::to_string(own(random)) + "_Image");
+        }
+        return v;
+    }();
+    return names;
+}
+
+void BM_PDFNameIntern(benchmark::State& state)
+{
+    const auto& names = NameStream();
+    for (auto _ : state) {
+        MvObjectPtr<PDFNameContext> context;
+        context.Adopt(new PDFNameContext);
+        uintptr_t sum = 0;
+        for (const std::string& n : names)
+            sum += uintptr_t(PDFNameContext::Intern(n.data(), int(n.size()), context.Get()));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kNameCount);
+}
+BENCHMARK(BM_PDFNameIntern)->Unit(benchmark::kMillisecond);
+
+// The yardstick: interning into a std::unordered_map keyed by std::string.
+void BM_UnorderedMapIntern(benchmark::State& state)
+{
+    const auto& names = NameStream();
+    for (auto _ : state) {
+        std::unordered_map<std::string, int> table;
+        uintptr_t sum = 0;
+        for (const std::string& n : names) {
+            auto [it, added] = table.try_emplace(std::string(n.data(), n.size()), int(table.size()));
+            sum += uintptr_t(&it->first);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kNameCount);
+}
+BENCHMARK(BM_UnorderedMapIntern)->Unit(benchmark::kMillisecond);
+
+void BM_PDFDictLookup100(benchmark::State& state)
+{
+    const PDFObj dict = PDFObj::MakeDict(0, true);
+    std::vector<PDFName> keys;
+    for (int i = 0; i < 100; ++i) {
+        keys.push_back(PDFNameContext::Intern(MvString::Format("Key%02d", (i * 37) % 100), nullptr));
+        dict.SetDictEntry(keys.back(), PDFObj(i));
+    }
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (PDFName k : keys)
+            sum += dict.GetDictEntry(k).GetInt();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+}
+BENCHMARK(BM_PDFDictLookup100);
+
+}  // namespace
+
+// Parsing: every object of a large uncompressed file held in memory, against the byte
+// rate of "qpdf --check" on the same file.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "../tests/support/PDFModuleDoubles.h"
+#include "MvPDF/PDFDoc.h"
+#include "Mvio/MvBuffer.h"
+
+namespace {
+
+// A plain PDF of pages with content streams, then, when qpdf is installed, rewritten by
+// "qpdf --qdf --object-streams=disable" so it has the layout that tool writes.
+const std::string& LargeFile()
+{
+    static const std::string file = [] {
+        std::vector<std::string> objects;
+        constexpr int kPages = 3000;
+        std::string kids;
+        for (int i = 0; i < kPages; ++i)
+            kids += std::to_string(3 + 2 * i) + " 0 R ";
+        objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+        objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>");
+        for (int i = 0; i < kPages; ++i) {
+            std::string content;
+            for (int k = 0; k < 20; ++k)
+                content += "BT /F1 12 Tf 72 712 Td (Page " + std::to_string(i) + " with some text) Tj ET\n";
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612.0 792.0] /Resources << /Font << /F1 "
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents "
+                + std::to_string(4 + 2 * i) + " 0 R /Annots [] >>");
+            objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+        }
+        std::string out = "%PDF-1.4\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            offsets.push_back(out.size());
+            out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const size_t xref = out.size();
+        out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (size_t o : offsets) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+            out += line;
+        }
+        out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + std::to_string(xref) + "\n%%EOF\n";
+        std::ofstream("/tmp/MvPDFBench-plain.pdf", std::ios::binary) << out;
+        if (std::system("qpdf --qdf --object-streams=disable /tmp/MvPDFBench-plain.pdf /tmp/MvPDFBench-qdf.pdf "
+                        ">/dev/null 2>&1") == 0) {
+            std::ifstream in("/tmp/MvPDFBench-qdf.pdf", std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        }
+        return out;
+    }();
+    return file;
+}
+
+// Offsets of the "n 0 obj" headers, as the cross-reference would give them.
+std::vector<std::pair<int32_t, int64_t>> ObjectOffsets(const std::string& file)
+{
+    std::vector<std::pair<int32_t, int64_t>> offsets;
+    for (size_t at = file.find(" 0 obj"); at != std::string::npos; at = file.find(" 0 obj", at + 1)) {
+        size_t start = at;
+        while (start > 0 && file[start - 1] >= '0' && file[start - 1] <= '9')
+            --start;
+        if (start == at || (start > 0 && file[start - 1] != '\n'))
+            continue;
+        offsets.emplace_back(std::stoi(file.substr(start, at - start)), int64_t(start));
+    }
+    return offsets;
+}
+
+void BM_PDFParseLargeFile(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    const std::string& file = LargeFile();
+    const auto offsets = ObjectOffsets(file);
+    for (auto _ : state) {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        MvObjectPtr<MvStream> input;
+        input.Adopt(new MvBuffer(file.data(), file.size()));
+        doc->SetInput(input.Get(), false);
+        for (const auto& [n, offset] : offsets) {
+            PDFObjEntry& e = doc->EntryAt(n);
+            e.flags = kPDFEntryInUse | kPDFEntryInFile;
+            e.offset = offset;
+        }
+        int64_t kinds = 0;
+        for (const auto& entry : offsets)
+            kinds += doc->GetObject(entry.first).GetRawKind();
+        benchmark::DoNotOptimize(kinds);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
+    state.counters["objects"] = double(offsets.size());
+    // One run of the peer on the same file, as its byte rate.
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system("qpdf --check /tmp/MvPDFBench-qdf.pdf >/dev/null 2>&1") == 0) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["qpdf_check_MBps"] = double(file.size()) / seconds / 1e6;
+    }
+}
+BENCHMARK(BM_PDFParseLargeFile)->Unit(benchmark::kMillisecond);
+
+void BM_PDFGetObject100k(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    constexpr int kObjects = 100000;
+    for (int i = 1; i <= kObjects; ++i)
+        doc->SetObject(PDFObj(i), i, 0);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int i = 1; i <= kObjects; ++i)
+            sum += doc->GetObject(i).GetInt64();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_PDFGetObject100k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Opening: PDFDoc::Open and every object loaded, on a file of about 10^5 objects merged
+// from copies of the plain fixture, against "qpdf --check" on the same file; and AES-CBC
+// decryption through the filter.
+#include "MvPDF/PDFEncryption.h"
+#include "Mvio/MvFile.h"
+
+namespace {
+
+// The merged file; empty when qpdf is missing.
+const std::string& MergedFile()
+{
+    static const std::string path = [] {
+        const std::string fixture = std::string(MV_PDF_TEST_DATA) + "/plain.pdf";
+        std::string hundred = "qpdf --empty --object-streams=disable --pages";
+        for (int i = 0; i < 100; ++i)
+            hundred += " " + fixture;
+        hundred += " -- /tmp/MvPDFBench-100.pdf >/dev/null 2>&1";
+        std::string all = "qpdf --empty --object-streams=disable --pages";
+        for (int i = 0; i < 1000; ++i)
+            all += " /tmp/MvPDFBench-100.pdf";
+        all += " -- /tmp/MvPDFBench-merged.pdf >/dev/null 2>&1";
+        if (std::system(hundred.c_str()) != 0 || std::system(all.c_str()) != 0)
+            return std::string();
+        return std::string("/tmp/MvPDFBench-merged.pdf");
+    }();
+    return path;
+}
+
+void BM_PDFOpenAndLoadAll(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    const std::string& path = MergedFile();
+    if (path.empty()) {
+        state.SkipWithError("qpdf is needed to build the merged file");
+        return;
+    }
+    int32_t objects = 0;
+    for (auto _ : state) {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+        objects = doc->GetObjectCount();
+        int64_t kinds = 0;
+        for (int32_t n = 1; n < objects; ++n)
+            kinds += doc->GetObject(n).GetRawKind();
+        benchmark::DoNotOptimize(kinds);
+    }
+    state.counters["objects"] = double(objects);
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("qpdf --check " + path + " >/dev/null 2>&1").c_str()) == 0)
+        state.counters["qpdf_check_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_PDFOpenAndLoadAll)->Unit(benchmark::kMillisecond);
+
+void BM_AESDecodeCBC(benchmark::State& state)
+{
+    MvArray<uint8_t> key(16);
+    for (int i = 0; i < 16; ++i)
+        key[i] = uint8_t(i);
+    MvObjectPtr<MvBuffer> cipher;
+    cipher.Adopt(new MvBuffer());
+    {
+        AESEncode encoder(key, MvString("0123456789abcdef"));
+        encoder.SetStream(cipher.Get(), false);
+        const std::string plain(1 << 20, 'p');
+        for (int i = 0; i < 16; ++i)
+            encoder.Write(plain.data(), int64_t(plain.size()));
+        encoder.Flush();
+        encoder.ReleaseStream();
+    }
+    std::vector<char> out(65536);
+    int64_t total = 0;
+    for (auto _ : state) {
+        cipher->Seek(0, MvStream::kFromStart);
+        AESDecode decoder(key);
+        decoder.SetStream(cipher.Get(), false);
+        int64_t got = 0;
+        do {
+            decoder.Read(out.data(), int64_t(out.size()), &got);
+            total += got;
+        } while (got > 0);
+        decoder.ReleaseStream();
+    }
+    state.SetBytesProcessed(total);
+}
+BENCHMARK(BM_AESDecodeCBC)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Flate: inflating through the FlateDecode module against "zlib-flate -uncompress" on
+// the same data, and opening an object-stream file (Flate-compressed object and
+// cross-reference streams) against "qpdf --check".
+#include "MvPDF/PDFStreamModules.h"
+
+namespace {
+
+const std::string& Deflated()
+{
+    static const std::string data = [] {
+        std::string text;
+        for (int i = 0; i < (1 << 22); ++i)
+            text += char("BT /F1 12 Tf 72 712 Td (Hello) Tj ET\n"[i % 38] + (i / 38 % 5));
+        PDFFlateEncode encoder;
+        MvObjectPtr<MvBuffer> out;
+        out.Adopt(new MvBuffer());
+        encoder.SetStream(out.Get(), false);
+        for (int k = 0; k < 8; ++k)
+            encoder.Write(text.data(), int64_t(text.size()));
+        encoder.Flush();
+        encoder.ReleaseStream();
+        uint64_t size = 0;
+        const char* bytes = out->GetData(&size);
+        return std::string(bytes, size_t(size));
+    }();
+    return data;
+}
+
+void BM_FlateDecode(benchmark::State& state)
+{
+    const std::string& packed = Deflated();
+    std::vector<char> out(65536);
+    int64_t total = 0;
+    for (auto _ : state) {
+        MvObjectPtr<MvStream> in;
+        in.Adopt(new MvBuffer(packed.data(), packed.size()));
+        PDFFlateDecode decoder;
+        decoder.SetStream(in.Get(), false);
+        int64_t got = 0;
+        do {
+            decoder.Read(out.data(), int64_t(out.size()), &got);
+            total += got;
+        } while (got > 0);
+        decoder.ReleaseStream();
+    }
+    state.SetBytesProcessed(total);
+    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") == 0) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["zlib_flate_MBps"] = double(total / std::max<int64_t>(state.iterations(), 1)) / seconds / 1e6;
+    }
+}
+BENCHMARK(BM_FlateDecode)->Unit(benchmark::kMillisecond);
+
+void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
+{
+    const std::string& merged = MergedFile();
+    if (merged.empty() || std::system(("qpdf --object-streams=generate " + merged
+                                          + " /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("qpdf is needed to build the file");
+        return;
+    }
+    PDFModuleDoubles::gReal = true;
+    PDFModuleDoubles::Install();
+    int32_t objects = 0;
+    for (auto _ : state) {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        doc->Open(new MvFile(MvFileSpec("/tmp/MvPDFBench-objstm.pdf", 0), MvFile::kModeRead), true);
+        objects = doc->GetObjectCount();
+        int64_t kinds = 0;
+        for (int32_t n = 1; n < objects; ++n)
+            kinds += doc->GetObject(n).GetRawKind();
+        benchmark::DoNotOptimize(kinds);
+    }
+    PDFModuleDoubles::gReal = false;
+    state.counters["objects"] = double(objects);
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system("qpdf --check /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1") == 0)
+        state.counters["qpdf_check_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace

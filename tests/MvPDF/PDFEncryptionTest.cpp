@@ -1,0 +1,247 @@
+#include "MvPDF/PDFEncryption.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../Mvio/MvioTestStreams.h"
+#include "MvPDF/PDFAES.h"
+#include "PDFTestSupport.h"
+
+namespace {
+
+std::vector<uint8_t> Hex(const std::string& hex)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::string ToHex(const uint8_t* bytes, size_t n)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+MvArray<uint8_t> Key(const std::vector<uint8_t>& bytes)
+{
+    MvArray<uint8_t> key(int(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(key.GetData(), bytes.data(), bytes.size());
+    return key;
+}
+
+std::string AsText(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+// Everything filter yields over a memory copy of input.
+
+
+}  // namespace
+
+TEST(PDFAES, FIPS197AppendixCVectors)
+{
+    const auto plain = Hex("00112233445566778899aabbccddeeff");
+    struct Case {
+        const char* key;
+        const char* cipher;
+    } cases[] = {
+        {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
+        {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto key = Hex(c.key);
+        for (int length : {int(key.size()), int(key.size() * 8)}) {
+            AESKeySchedule enc{};
+            AESKeySchedule dec{};
+            ASSERT_EQ(AESSetEncryptKey(key.data(), length, &enc), 0);
+            ASSERT_EQ(AESSetDecryptKey(key.data(), length, &dec), 0);
+            EXPECT_EQ(enc.info, 16u * (6 + key.size() / 4));
+            uint8_t out[16];
+            ASSERT_EQ(AESEncryptBlock(plain.data(), out, &enc), 0);
+            EXPECT_EQ(ToHex(out, 16), c.cipher);
+            uint8_t back[16];
+            ASSERT_EQ(AESDecryptBlock(out, back, &dec), 0);
+            EXPECT_EQ(ToHex(back, 16), "00112233445566778899aabbccddeeff");
+            AESDecryptBlock(out, back, &enc);  // the wrong schedule
+            EXPECT_NE(ToHex(back, 16), "00112233445566778899aabbccddeeff");
+        }
+    }
+}
+
+TEST(PDFAES, RefusesOtherKeyLengthsAndUnsetSchedules)
+{
+    const uint8_t key[64] = {};
+    for (int length : {0, 20, 64, 15, 17, 127}) {
+        SCOPED_TRACE(length);
+        AESKeySchedule schedule;
+        std::memset(&schedule, 0xAB, sizeof schedule);
+        EXPECT_EQ(AESSetEncryptKey(key, length, &schedule), 1);
+        EXPECT_EQ(AESSetDecryptKey(key, length, &schedule), 1);
+        EXPECT_EQ(schedule.info, 0xABABABABu);
+    }
+    AESKeySchedule zero{};
+    const uint8_t in[16] = {1};
+    uint8_t out[16] = {7, 7};
+    EXPECT_EQ(AESEncryptBlock(in, out, &zero), 1);
+    EXPECT_EQ(AESDecryptBlock(in, out, &zero), 1);
+    EXPECT_EQ(out[0], 7);
+}
+
+TEST(PDFAES, SP80038ACBCThroughTheFilters)
+{
+    // NIST SP 800-38A F.2.1/F.2.2, CBC-AES128: the filters read the vector in front.
+    const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const std::string iv = AsText(Hex("000102030405060708090a0b0c0d0e0f"));
+    const std::string plain = AsText(Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                                         "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710"));
+    const std::string cipher = AsText(Hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+                                          "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"));
+    AESEncode encoder(Key(key), MvString(iv.data(), 16));
+    const std::string written = PDFFilterWritten(encoder, plain, true);
+    ASSERT_EQ(written.size(), 16u + 64u + 16u);
+    EXPECT_EQ(written.substr(0, 16), iv);
+    EXPECT_EQ(written.substr(16, 64), cipher);
+    AESDecode decoder(Key(key));
+    EXPECT_EQ(PDFFilterOutput(decoder, written), plain);
+    EXPECT_EQ(PDFFilterOutput(decoder, written, 1), plain);  // byte by byte, after a new SetStream
+    EXPECT_EQ(PDFFilterOutput(decoder, written, 17), plain);
+}
+
+TEST(PDFAES, PaddingAndOutputSizes)
+{
+    const auto key = Hex("000102030405060708090a0b0c0d0e0f");
+    const MvString iv("0123456789abcdef");
+    struct Case {
+        std::string plain;
+        size_t written;
+    } cases[] = {{"", 32}, {"hello", 32}, {std::string(15, 'x'), 32}, {std::string(16, 'y'), 48},
+        {std::string(5000, 'z'), 16 + 5008}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain.size());
+        AESEncode encoder(Key(key), iv);
+        const std::string written = PDFFilterWritten(encoder, c.plain, true);
+        EXPECT_EQ(written.size(), c.written);
+        AESDecode decoder(Key(key));
+        EXPECT_EQ(PDFFilterOutput(decoder, written), c.plain);
+    }
+    // The padding bytes themselves, through one raw block decryption.
+    AESEncode encoder(Key(key), iv);
+    const std::string five = PDFFilterWritten(encoder, "12345", true);
+    AESKeySchedule dec{};
+    AESSetDecryptKey(key.data(), 16, &dec);
+    uint8_t block[16];
+    AESDecryptBlock(reinterpret_cast<const uint8_t*>(five.data()) + 16, block, &dec);
+    for (int k = 0; k < 16; ++k)
+        block[k] ^= uint8_t(iv.c_str()[k]);
+    EXPECT_EQ(ToHex(block + 5, 11), "0b0b0b0b0b0b0b0b0b0b0b");
+}
+
+TEST(PDFAES, DecoderEdges)
+{
+    const auto key = Hex("000102030405060708090a0b0c0d0e0f");
+    AESKeySchedule enc{};
+    AESSetEncryptKey(key.data(), 16, &enc);
+    const std::string iv(16, '\0');
+    // One block (the vector is zero, so CBC is the block cipher) whose last byte is b.
+    auto withLast = [&](uint8_t b) {
+        uint8_t plain[16];
+        std::memset(plain, 'a', 16);
+        plain[15] = b;
+        uint8_t cipher[16];
+        AESEncryptBlock(plain, cipher, &enc);
+        return iv + std::string(reinterpret_cast<char*>(cipher), 16);
+    };
+    AESDecode decoder(Key(key));
+    EXPECT_EQ(PDFFilterOutput(decoder, iv), "");
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x10)), "");
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x01)), std::string(15, 'a'));
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x00)).size(), 16u);
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x20)), "");
+    EXPECT_EQ(PDFFilterOutput(decoder, withLast(0x01) + "xyz"), std::string(15, 'a'));  // part block dropped
+    MvObjectPtr<MvStream> shortIV;
+    shortIV.Adopt(PDFMemory("short"));
+    decoder.SetStream(shortIV.Get(), false);
+    char buffer[4];
+    EXPECT_MV_ERROR(decoder.Read(buffer, 4), MvErr::IOErr);
+    AESDecode unusable(Key(Hex("0102030405")));
+    EXPECT_MV_ERROR(PDFFilterOutput(unusable, withLast(1)), MvErr::DecodeErr);
+    AESDecode noSource(Key(key));
+    EXPECT_MV_ERROR(noSource.Read(buffer, 4), MvErr::ArgErr);
+}
+
+TEST(PDFAES, EncodersDrawTheirOwnVectors)
+{
+    const auto key = Hex("000102030405060708090a0b0c0d0e0f");
+    AESEncode a(Key(key), MvString());
+    AESEncode b(Key(key), MvString());
+    EXPECT_NE(PDFFilterWritten(a, "", true).substr(0, 16), PDFFilterWritten(b, "", true).substr(0, 16));
+}
+
+TEST(PDFRC4, PublishedKeystreams)
+{
+    // RFC 6229: keystreams of the keys 0x0102030405 and 0x01..0x10, at offsets 0, 16, 1024.
+    struct Case {
+        std::string key;
+        size_t offset;
+        std::string stream;
+    } cases[] = {
+        {"0102030405", 0, "b2396305f03dc027ccc3524a0a1118a8"},
+        {"0102030405", 16, "6982944f18fc82d589c403a47a0d0919"},
+        {"0102030405060708090a0b0c0d0e0f10", 0, "9ac7cc9a609d1ef7b2932899cde41b97"},
+        {"0102030405060708090a0b0c0d0e0f10", 1024, "bdf0324e6083dcc6d3cedd3ca8c53c16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        RC4Decode rc4(Key(Hex(c.key)));
+        const std::string out = PDFFilterOutput(rc4, std::string(c.offset + 16, '\0'), 7);
+        EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(out.data()) + c.offset, 16), c.stream);
+    }
+    RC4Decode text(Key(std::vector<uint8_t>{'K', 'e', 'y'}));
+    const std::string cipher = PDFFilterOutput(text, "Plaintext");
+    EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(cipher.data()), cipher.size()), "bbf316e8d940af0ad3");
+    EXPECT_EQ(PDFFilterOutput(text, cipher), "Plaintext");  // SetStream restarted the keystream
+}
+
+TEST(PDFRC4, WriteAdvancesByWhatTheTargetTook)
+{
+    RC4Decode writer(Key(Hex("0102030405")));
+    MvObjectPtr<MvTestStream> target;
+    target.Adopt(new MvTestStream());
+    target->mAcceptLimit = 700;
+    writer.SetStream(target.Get(), false);
+    const std::string zeros(3000, '\0');
+    int64_t written = 0;
+    writer.Write(zeros.data(), 3000, &written);
+    EXPECT_EQ(written, 700);
+    target->mAcceptLimit = -1;
+    writer.Write(zeros.data(), 300, &written);
+    EXPECT_EQ(written, 300);
+    RC4Decode reference(Key(Hex("0102030405")));
+    EXPECT_EQ(target->mWritten, PDFFilterOutput(reference, std::string(1000, '\0')));
+}
+
+TEST(PDFSecurityHandler, ObjectKeys)
+{
+    const MvArray<uint8_t> fileKey = Key(Hex("0e7b66938a"));
+    EXPECT_EQ(PDFStandardSecurityHandler::ComputeObjectKey(fileKey, 1, 0, false).GetSize(), 10);
+    EXPECT_EQ(PDFStandardSecurityHandler::ComputeObjectKey(fileKey, 1, 0, true).GetSize(), 14);
+    const MvArray<uint8_t> key16 = Key(Hex("abe32231c5baae9679dc306bb3a7427d"));
+    const auto rc4 = PDFStandardSecurityHandler::ComputeObjectKey(key16, 7, 0, false);
+    const auto aes = PDFStandardSecurityHandler::ComputeObjectKey(key16, 7, 0, true);
+    EXPECT_EQ(rc4.GetSize(), 16);
+    EXPECT_EQ(aes.GetSize(), 16);
+    EXPECT_NE(ToHex(rc4.GetData(), 16), ToHex(aes.GetData(), 16));
+    uint8_t buffer[4] = {9, 9, 9, 9};
+    EXPECT_EQ(PDFStandardSecurityHandler::CopyStringBytes(PDFObj::MakeString(MvArray<char>{'a', 'b', 'c', 'd'}), buffer, 3), 2);
+    EXPECT_EQ(buffer[2], 0);
+}
