@@ -2,13 +2,15 @@
 // CIEConvert, through ConvertMatrix, and a million spectra in one pass) and XYZ to Lab
 // (CIEConvert and the plain XYZToLab), each against Little CMS 2's cmsXYZ2Lab when the
 // build found it; the spectral comparison weighs the spectrum with the same matrix and
-// light source first. Rates in Mcolour/s.
+// light source first. Rates in Mcolour/s. The comparisons run in alternating rounds on one
+// pinned core and report the ratio (above 1: faster than Little CMS) and the load.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "MvBenchVersus.h"
 #include "MvColor/MvCIELab.h"
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColors.h"
@@ -119,9 +121,63 @@ BENCHMARK(BM_XYZToLabFunction);
 
 #if defined(MV_BENCH_LCMS2)
 
-void BM_LcmsSpectrumToLab(benchmark::State& state)
+// Against Little CMS 2 in alternating rounds on one pinned core (see MvBenchVersus.h): the
+// same colours, converted by our three entry points and by cmsXYZ2Lab (spectra: weighed
+// with the same matrix and light source first, a 3 x 36 dot product).
+std::vector<cmsCIEXYZ> LcmsXYZ()
+{
+    std::vector<cmsCIEXYZ> colors;
+    for (const MvVector& v : MakeXYZ(kColors))
+        colors.push_back({v[0] / 100.0, v[1] / 100.0, v[2] / 100.0});
+    return colors;
+}
+
+void LcmsToLab(const std::vector<cmsCIEXYZ>& colors)
+{
+    for (const cmsCIEXYZ& xyz : colors) {
+        cmsCIELab lab;
+        cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
+        benchmark::DoNotOptimize(lab);
+    }
+}
+
+MvMatrix Columns(const std::vector<MvVector>& colors)
+{
+    MvMatrix columns(colors[0].GetDim(), int(colors.size()), colors[0].GetColorType());
+    for (size_t j = 0; j < colors.size(); ++j)
+        columns.SetColumn(int(j), colors[j]);
+    return columns;
+}
+
+void BM_XYZToLabVersusLcms(benchmark::State& state)
+{
+    const std::vector<MvVector> colors = MakeXYZ(kColors);
+    const std::vector<cmsCIEXYZ> peer = LcmsXYZ();
+    const MvVector white = MvColors::XYZWhiteD50();
+    const MvMatrix columns = Columns(colors);
+    const int form = int(state.range(0));
+    MvBenchVersus(
+        state, kColors,
+        [&] {
+            if (form == 0) {
+                for (const MvVector& xyz : colors)
+                    benchmark::DoNotOptimize(XYZToLab(xyz, white));
+            } else if (form == 1) {
+                for (const MvVector& xyz : colors)
+                    benchmark::DoNotOptimize(CIEConvert(MvColorType::Lab, xyz));
+            } else {
+                benchmark::DoNotOptimize(GetSharedCIETrafo().ConvertMatrix(MvColorType::Lab, columns));
+            }
+        },
+        [&] { LcmsToLab(peer); });
+}
+// 0: XYZToLab, 1: CIEConvert, 2: MvCIETrafo::ConvertMatrix.
+BENCHMARK(BM_XYZToLabVersusLcms)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->MinTime(0.5);
+
+void BM_SpectrumToLabVersusLcms(benchmark::State& state)
 {
     const std::vector<MvVector> spectra = MakeSpectra(kColors);
+    const MvMatrix columns = Columns(spectra);
     const MvMatrix weights = GetXYZWeightMatrix();
     const MvVector light = GetD50Spectrum();
     // The weights times the light source, scaled to Little CMS's Y = 1.
@@ -129,37 +185,34 @@ void BM_LcmsSpectrumToLab(benchmark::State& state)
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 36; ++i)
             w[size_t(k * 36 + i)] = weights(k, i) * light[i] / 100.0;
-    for (auto _ : state)
-        for (const MvVector& r : spectra) {
-            const double* s = r.GetBuffer();
-            cmsCIEXYZ xyz = {0, 0, 0};
-            for (int i = 0; i < 36; ++i) {
-                xyz.X += w[size_t(i)] * s[i];
-                xyz.Y += w[size_t(36 + i)] * s[i];
-                xyz.Z += w[size_t(72 + i)] * s[i];
+    const int form = int(state.range(0));
+    MvBenchVersus(
+        state, kColors,
+        [&] {
+            if (form == 1) {
+                for (const MvVector& r : spectra)
+                    benchmark::DoNotOptimize(CIEConvert(MvColorType::Lab, r));
+            } else {
+                benchmark::DoNotOptimize(GetSharedCIETrafo().ConvertMatrix(MvColorType::Lab, columns));
             }
-            cmsCIELab lab;
-            cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
-            benchmark::DoNotOptimize(lab);
-        }
-    SetRate(state, kColors);
+        },
+        [&] {
+            for (const MvVector& r : spectra) {
+                const double* s = r.GetBuffer();
+                cmsCIEXYZ xyz = {0, 0, 0};
+                for (int i = 0; i < 36; ++i) {
+                    xyz.X += w[size_t(i)] * s[i];
+                    xyz.Y += w[size_t(36 + i)] * s[i];
+                    xyz.Z += w[size_t(72 + i)] * s[i];
+                }
+                cmsCIELab lab;
+                cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
+                benchmark::DoNotOptimize(lab);
+            }
+        });
 }
-BENCHMARK(BM_LcmsSpectrumToLab);
-
-void BM_LcmsXYZToLab(benchmark::State& state)
-{
-    std::vector<cmsCIEXYZ> colors;
-    for (const MvVector& v : MakeXYZ(kColors))
-        colors.push_back({v[0] / 100.0, v[1] / 100.0, v[2] / 100.0});
-    for (auto _ : state)
-        for (const cmsCIEXYZ& xyz : colors) {
-            cmsCIELab lab;
-            cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
-            benchmark::DoNotOptimize(lab);
-        }
-    SetRate(state, kColors);
-}
-BENCHMARK(BM_LcmsXYZToLab);
+// 1: CIEConvert, 2: MvCIETrafo::ConvertMatrix.
+BENCHMARK(BM_SpectrumToLabVersusLcms)->Arg(1)->Arg(2)->UseManualTime()->MinTime(0.5);
 
 #endif
 

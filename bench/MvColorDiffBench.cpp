@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "MvBenchVersus.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
@@ -105,6 +106,25 @@ void BM_CIEDE2000_Lcms(benchmark::State& state)
 {
     LcmsForm(state, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0); });
 }
+// CIEDE2000 over the pairs, matrix form against Little CMS in alternating rounds.
+void BM_CIEDE2000_VersusLcms(benchmark::State& state)
+{
+    const LabPairs& p = Pairs();
+    const MvColorDifference diff(MvColorDiffMethod::DeltaE2000);
+    MvVector out;
+    MvBenchVersus(
+        state, kCount,
+        [&] {
+            diff.DeltaEVector(out, p.first, p.second);
+            benchmark::DoNotOptimize(out.GetBuffer());
+        },
+        [&] {
+            double sum = 0.0;
+            for (int i = 0; i < kCount; ++i)
+                sum += cmsCIE2000DeltaE(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)], 1.0, 1.0, 1.0);
+            benchmark::DoNotOptimize(sum);
+        });
+}
 void BM_CIE94_Lcms(benchmark::State& state)
 {
     LcmsForm(state, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE94DeltaE(a, b); });
@@ -163,6 +183,7 @@ BENCHMARK(BM_CIEDE2000_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIEDE2000_Vector)->Unit(benchmark::kMillisecond);
 #if defined(MV_BENCH_LCMS2)
 BENCHMARK(BM_CIEDE2000_Lcms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CIEDE2000_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_CIE94_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_Vector)->Unit(benchmark::kMillisecond);

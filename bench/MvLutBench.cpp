@@ -3,6 +3,14 @@
 // calling thread works as well), and lookups of 10^6 CMYK colours through a 17^4 x 3
 // table, one by one on one thread (random and smooth colours) and as a matrix through a
 // thread transform on all cores. The fill reports the speed-up over the serial fill as the counter "speedup".
+//
+// Images of 4096 x 4096 random pixels against Little CMS 2 (when the build found it), in
+// alternating rounds on one pinned core, both libraries interpolating the same grid
+// sampled from the same source: RGB 8-bit to CMYK 8-bit and RGB 16-bit to CMYK 16-bit
+// through 33^3 (tetrahedral), CMYK 8-bit to RGB 8-bit through 17^4 (tetrahedral in C, M,
+// Y, linear in K). Counters "M/s" (Mpixel/s), "peer_M/s", "ratio" (above 1: faster than
+// Little CMS) and the machine's 1-minute "load". Then the RGB 8-bit image through an
+// MvThreadTrafo on 1, 2, 4 and 8 threads with the speed-up over one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "MvBenchVersus.h"
 #include "MvMath/MvMatrixTrafo.h"
 #include "MvMath/MvScaleTrafo.h"
 #include "MvMath/MvThreadTrafo.h"
@@ -18,6 +27,10 @@
 #include "MvMath/MvTrafoLutTrafo.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvGlobalSettings.h"
+
+#if defined(MV_BENCH_LCMS2)
+#include <lcms2.h>
+#endif
 
 namespace {
 
@@ -163,6 +176,211 @@ void BM_Lookup17CmykMatrixAllCores(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
+
+// ---------------------------------------------------------------------------------------
+// Pixel images
+
+constexpr int kSide = 4096;
+constexpr int64_t kPixels = int64_t(kSide) * kSide;
+
+// RGB (0..1) to CMYK 0..100: a separation with grey-component replacement and a dot-gain
+// curve, smooth but not linear (a linear source would put many interpolated values on
+// exact rounding ties, which no measured profile does).
+class RgbToCmyk : public MvTrafo {
+public:
+    int GetSrcDim() const override { return 3; }
+    int GetDstDim(int) const override { return 4; }
+    int GetSrcColorType() const override { return kRgb; }
+    int GetDstColorType(int) const override { return kCmyk; }
+    bool Prepare(int) override { return true; }
+    MvVector Transform(const MvVector& in, MvTrafoInfo**) override
+    {
+        const double c = 1.0 - in[0], m = 1.0 - in[1], y = 1.0 - in[2];
+        const double k = 0.7 * std::min(c, std::min(m, y));
+        const auto gain = [](double v) { return 100.0 * std::pow(std::max(v, 0.0), 0.85); };
+        return MvVector(4, kCmyk, gain(c - 0.6 * k), gain(m - 0.6 * k), gain(y - 0.55 * k), gain(k));
+    }
+};
+
+// CMYK (0..1) to RGB 0..255: a soft print simulation.
+class CmykToRgb : public MvTrafo {
+public:
+    int GetSrcDim() const override { return 4; }
+    int GetDstDim(int) const override { return 3; }
+    int GetSrcColorType() const override { return kCmyk; }
+    int GetDstColorType(int) const override { return kRgb; }
+    bool Prepare(int) override { return true; }
+    MvVector Transform(const MvVector& in, MvTrafoInfo**) override
+    {
+        const double k = 1.0 - 0.9 * in[3];
+        return MvVector(3, kRgb, 255.0 * (1.0 - 0.85 * in[0]) * (1.0 - 0.1 * in[1]) * k,
+            255.0 * (1.0 - 0.8 * in[1]) * (1.0 - 0.15 * in[2]) * k, 255.0 * (1.0 - 0.9 * in[2]) * (1.0 - 0.1 * in[0]) * k);
+    }
+};
+
+// The images: random samples, one seed per depth and channel count.
+template <class T>
+const std::vector<T>& RandomImage(int channels)
+{
+    static std::vector<T> images[5];
+    std::vector<T>& image = images[channels];
+    if (image.empty()) {
+        image.resize(size_t(kPixels) * size_t(channels));
+        uint64_t state = 0x9E3779B97F4A7C15ull + uint64_t(channels) * 977u + sizeof(T);
+        for (T& v : image) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            v = T(state >> (64 - 8 * sizeof(T)));
+        }
+    }
+    return image;
+}
+
+// A precomputed table of the source, filled serially (no job threads are made here).
+MvTrafoLutTrafo* NewTable(MvTrafo* source, int scheme, int inputs, int points)
+{
+    SetMaxTrafoThreads(0);
+    auto* lut = new MvTrafoLutTrafo(scheme);
+    lut->SetTrafo(source, MvArray<int>(inputs, points), kMvLutPrecomputed);
+    return lut;
+}
+
+MvTrafoLutTrafo* NewRgbToCmyk()
+{
+    auto* source = new RgbToCmyk();
+    MvTrafoLutTrafo* lut = NewTable(source, kMvWeightsSimplex, 3, 33);
+    source->Release();
+    return lut;
+}
+
+#if defined(MV_BENCH_LCMS2)
+
+// The source sampled at Little CMS's own grid: the same nodes as our table (both place
+// node k at k / (points - 1) of the code range). Outputs scaled from the destination
+// type's range to 0..65535.
+struct LcmsSampling {
+    MvTrafo* source;
+    int inputs;
+    int outputs;
+    double outMax;
+};
+
+int SampleSource(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+{
+    const auto* s = static_cast<const LcmsSampling*>(cargo);
+    MvVector v(s->inputs);
+    for (int i = 0; i < s->inputs; ++i)
+        v[i] = in[i] / 65535.0;
+    const MvVector r = s->source->Apply(v);
+    for (int j = 0; j < s->outputs; ++j) {
+        const double x = r[j] / s->outMax * 65535.0;
+        out[j] = cmsUInt16Number(x <= 0.0 ? 0 : x >= 65535.0 ? 65535 : int(x + 0.5));
+    }
+    return 1;
+}
+
+// A device link of one CLUT stage sampled from the source, and its transform.
+cmsHTRANSFORM NewLcmsTransform(MvTrafo* source, int inputs, int outputs, double outMax, int points,
+    cmsColorSpaceSignature from, cmsColorSpaceSignature to, cmsUInt32Number inFormat, cmsUInt32Number outFormat)
+{
+    LcmsSampling sampling{source, inputs, outputs, outMax};
+    cmsHPROFILE link = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(link, 4.3);
+    cmsSetDeviceClass(link, cmsSigLinkClass);
+    cmsSetColorSpace(link, from);
+    cmsSetPCS(link, to);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, cmsUInt32Number(inputs), cmsUInt32Number(outputs));
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(points), cmsUInt32Number(inputs),
+        cmsUInt32Number(outputs), nullptr);
+    cmsStageSampleCLut16bit(clut, SampleSource, &sampling, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, clut);
+    cmsWriteTag(link, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsHTRANSFORM transform = cmsCreateTransform(link, inFormat, nullptr, outFormat, INTENT_PERCEPTUAL, 0);
+    cmsCloseProfile(link);
+    return transform;
+}
+
+template <class T>
+void VersusLcms(benchmark::State& state, MvTrafoLutTrafo* lut, cmsHTRANSFORM transform, int inputs, int outputs)
+{
+    const std::vector<T>& src = RandomImage<T>(inputs);
+    std::vector<T> ours(size_t(kPixels) * size_t(outputs));
+    std::vector<T> theirs(ours.size());
+    MvBenchVersus(
+        state, kPixels,
+        [&] {
+            if constexpr (sizeof(T) == 1)
+                lut->ApplyPixels8(kSide, kSide, src.data(), ours.data(), 0, 0, nullptr);
+            else
+                lut->ApplyPixels16(kSide, kSide, src.data(), ours.data(), 0, 0, nullptr);
+            benchmark::DoNotOptimize(ours.data());
+        },
+        [&] {
+            // Row by row, as our traversal hands rows to the kernel.
+            for (int r = 0; r < kSide; ++r)
+                cmsDoTransform(transform, src.data() + size_t(r) * kSide * size_t(inputs),
+                    theirs.data() + size_t(r) * kSide * size_t(outputs), kSide);
+            benchmark::DoNotOptimize(theirs.data());
+        });
+    cmsDeleteTransform(transform);
+    lut->Release();
+}
+
+template <class T>
+void RgbToCmykVersusLcms(benchmark::State& state)
+{
+    auto* source = new RgbToCmyk();
+    const bool wide = sizeof(T) == 2;
+    cmsHTRANSFORM transform = NewLcmsTransform(source, 3, 4, 100.0, 33, cmsSigRgbData, cmsSigCmykData,
+        wide ? TYPE_RGB_16 : TYPE_RGB_8, wide ? TYPE_CMYK_16 : TYPE_CMYK_8);
+    source->Release();
+    VersusLcms<T>(state, NewRgbToCmyk(), transform, 3, 4);
+}
+
+void BM_RgbToCmyk8VersusLcms(benchmark::State& state) { RgbToCmykVersusLcms<uint8_t>(state); }
+
+void BM_RgbToCmyk16VersusLcms(benchmark::State& state) { RgbToCmykVersusLcms<uint16_t>(state); }
+
+void BM_CmykToRgb8VersusLcms(benchmark::State& state)
+{
+    auto* source = new CmykToRgb();
+    cmsHTRANSFORM transform =
+        NewLcmsTransform(source, 4, 3, 255.0, 17, cmsSigCmykData, cmsSigRgbData, TYPE_CMYK_8, TYPE_RGB_8);
+    MvTrafoLutTrafo* lut = NewTable(source, kMvWeightsSimplexLinearFourth, 4, 17);
+    source->Release();
+    VersusLcms<uint8_t>(state, lut, transform, 4, 3);
+}
+
+#endif
+
+// The RGB 8-bit image on n threads (the calling thread and n - 1 workers).
+void BM_RgbToCmyk8Threads(benchmark::State& state)
+{
+    static double oneThread = 0.0;
+    const int threads = int(state.range(0));
+    MvTrafoLutTrafo* lut = NewRgbToCmyk();
+    const std::vector<uint8_t>& src = RandomImage<uint8_t>(3);
+    std::vector<uint8_t> dst(size_t(kPixels) * 4);
+    MvThreadTrafo split(lut, true, threads - 1);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        split.ApplyPixels8(kSide, kSide, src.data(), dst.data(), 0, 0, nullptr);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += s;
+        state.SetIterationTime(s);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    const double rate = double(kPixels) * double(state.iterations()) / 1e6 / seconds;
+    if (threads == 1)
+        oneThread = rate;
+    state.counters["M/s"] = rate;
+    state.counters["threads"] = threads;
+    if (oneThread > 0.0)
+        state.counters["speedup"] = rate / oneThread;
+    state.counters["load"] = MvBenchLoad1();
+}
+
 }  // namespace
 
 BENCHMARK(BM_Fill33Cube)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -179,3 +397,16 @@ BENCHMARK(BM_Lookup17CmykMatrixAllCores)
     ->Arg(kMvWeightsSimplexLinearFourth)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+#if defined(MV_BENCH_LCMS2)
+BENCHMARK(BM_RgbToCmyk8VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CmykToRgb8VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToCmyk16VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_RgbToCmyk8Threads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

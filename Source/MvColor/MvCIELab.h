@@ -14,6 +14,8 @@ MV_EXPORT double LabFInverse(double f);
 // xyz and white: three channels; a white channel of 0 gives infinite or NaN values, a
 // vector of another dimension is error 23 or 7 from the vector access.
 MV_EXPORT MvVector XYZToLab(const MvVector& xyz, const MvVector& white);  // "Lab "
+// The same on plain values: white and lab hold three values.
+MV_EXPORT void XYZToLabValues(double x, double y, double z, const double* white, double* lab);
 MV_EXPORT MvVector LabToXYZ(const MvVector& lab, const MvVector& white);  // "XYZ "
 
 // Relative luminance Y (0..100) of a CIE 1976 lightness L* (0..100) and back.

@@ -189,8 +189,26 @@ MvVector MvCIETrafo::WeighSpectrum(const MvVector& s, bool withIlluminant) const
     return MvVector(3, XYZ, x, y, z);
 }
 
+bool MvCIETrafo::IsSpectrumToLab(int dstType, int srcType, int dim) const
+{
+    if (dstType != Lab)
+        return false;
+    const int n = mWeightMatrix.GetCols();
+    switch (srcType) {
+    case XYZ: return dim == 3;
+    case Reflectance:
+    case Transmission: return dim == n && mIlluminant.GetDim() == n;
+    case Emission: return dim == n;
+    default: return false;
+    }
+}
+
 MvVector MvCIETrafo::Convert(int dstType, const MvVector& in) const
 {
+    // The common routes in one step each, with the arithmetic of the steps.
+    const int type = in.GetColorType();
+    if (IsSpectrumToLab(dstType, type, in.GetDim()))
+        return type == XYZ ? XYZToLab(in, mWhitePoint) : XYZToLab(WeighSpectrum(in, type != Emission), mWhitePoint);
     MvVector c(in);
     for (int step = 0; step < kMaxSteps && c.GetColorType() != dstType; ++step)
         Step(dstType, c);
@@ -205,6 +223,8 @@ MvMatrix MvCIETrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
     const int rows = in.GetRows();
     if (n <= 0)
         return MvMatrix(0, 0, dstType);
+    if (IsSpectrumToLab(dstType, in.GetColorType(), rows))
+        return MatrixToLab(in);
     // One column vector refilled in place: no allocation per column once the converted
     // colour has let go of its values.
     const double* src = in.GetData();
@@ -221,6 +241,52 @@ MvMatrix MvCIETrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
     out.SetColumn(0, first);
     for (int j = 1; j < n; ++j)
         out.SetColumn(j, Convert(dstType, load(j)));
+    return out;
+}
+
+MvMatrix MvCIETrafo::MatrixToLab(const MvMatrix& in) const
+{
+    const int n = in.GetCols();
+    const int rows = in.GetRows();
+    const int type = in.GetColorType();
+    const double* src = in.GetData();
+    MvMatrix out(3, n, Lab);
+    double* lab = &out.GetValueRef(0, 0);  // row-major: L, a and b rows of n values
+    const double* x = src;
+    const double* y = src + n;
+    const double* z = src + 2 * int64_t(n);
+    if (type != XYZ) {
+        // X, Y, Z summed into the rows of the result, spectrum row by spectrum row: per
+        // column the sums of WeighSpectrum in its order.
+        const double* m = mWeightMatrix.GetData();
+        const double* light = mIlluminant.GetBuffer();
+        const bool withLight = type != Emission;
+        double* sx = lab;
+        double* sy = lab + n;
+        double* sz = lab + 2 * int64_t(n);
+        for (int i = 0; i < rows; ++i) {
+            const double* row = src + int64_t(i) * n;
+            const double mx = m[i], my = m[rows + i], mz = m[2 * rows + i];
+            const double li = withLight ? light[i] : 1.0;
+            for (int j = 0; j < n; ++j) {
+                const double e = withLight ? row[j] * li : row[j];
+                sx[j] += mx * e;
+                sy[j] += my * e;
+                sz[j] += mz * e;
+            }
+        }
+        x = sx;
+        y = sy;
+        z = sz;
+    }
+    const double* w = mWhitePoint.GetBuffer();
+    for (int j = 0; j < n; ++j) {
+        double v[3];
+        XYZToLabValues(x[j], y[j], z[j], w, v);
+        lab[j] = v[0];
+        lab[n + j] = v[1];
+        lab[2 * int64_t(n) + j] = v[2];
+    }
     return out;
 }
 
@@ -426,5 +492,6 @@ MvVector CIEConvert(int dstType, const MvVector& in)
 {
     if (in.GetColorType() == dstType)
         return in;
-    return GetSharedCIETrafo().Convert(dstType, in);
+    static const MvCIETrafo& shared = GetSharedCIETrafo();  // past the build guard once
+    return shared.Convert(dstType, in);
 }

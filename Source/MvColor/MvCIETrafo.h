@@ -38,7 +38,9 @@ public:
     // the weighting matrix's).
     virtual MvVector Convert(int dstType, const MvVector& in) const;
     // Convert applied to every column (one colour per column); a matrix without columns
-    // gives an empty matrix of dstType.
+    // gives an empty matrix of dstType. XYZ and spectra to Lab take one pass over the
+    // rows with the arithmetic of this class's Convert (also for subclasses, whose Convert
+    // hands these types to it).
     virtual MvMatrix ConvertMatrix(int dstType, const MvMatrix& in) const;
 
     // The reference white ("XYZ ", three channels, every channel above 0; else error 10
@@ -60,6 +62,11 @@ private:
     // One step of the route from c's current type towards dstType.
     void Step(int dstType, MvVector& c) const;
     void StepFromXYZ(int dstType, MvVector& c) const;
+    // Whether Convert goes to Lab in one step: XYZ, or a spectrum the weighting matrix
+    // (and for reflectance and transmission the light source) fits.
+    bool IsSpectrumToLab(int dstType, int srcType, int dim) const;
+    // ConvertMatrix of those: contiguous rows in, contiguous rows out.
+    MvMatrix MatrixToLab(const MvMatrix& in) const;
     // M x (s_i x S_i), or M x s when withIlluminant is false; "XYZ ".
     MvVector WeighSpectrum(const MvVector& s, bool withIlluminant) const;
 

@@ -609,11 +609,15 @@ MvVector& MvColorDifference::DeltaEVector(MvVector& out, const MvMatrix& a, cons
     const int n = std::max(a.GetCols(), 0);
     if (b.GetCols() < n)
         MV_RAISE(IndexError, "fewer second colours than first colours");
-    MvVector result(n, None);
-    double* r = result.GetBuffer();
     const int method = DirectLabMethod(mMethod, a.GetColorType(), b.GetColorType());
     if (typeid(*this) == typeid(MvColorDifference) && IsLabKernelMethod(method) && a.GetRows() == 3 &&
         b.GetRows() == 3 && n > 0) {
+        // Nothing here can fail: the differences go straight into out's own values, which
+        // a caller who converts list after list keeps from call to call.
+        out.SetDim(n);
+        out.SetColorType(None);
+        out.MakeUnique();
+        double* r = out.GetBuffer();
         // Row-major channels: L, a, b of column j at j, stride + j, 2 stride + j.
         const double* pa = a.GetData();
         const double* pb = b.GetData();
@@ -625,10 +629,12 @@ MvVector& MvColorDifference::DeltaEVector(MvVector& out, const MvMatrix& a, cons
             double values[3];
             r[j] = Norm(values, LabKernel(method, p, q, values));
         }
-    } else {
-        for (int j = 0; j < n; ++j)
-            r[j] = DeltaE(a.GetColumn(j), b.GetColumn(j));
+        return out;
     }
+    MvVector result(n, None);
+    double* r = result.GetBuffer();
+    for (int j = 0; j < n; ++j)
+        r[j] = DeltaE(a.GetColumn(j), b.GetColumn(j));
     out = std::move(result);
     return out;
 }

@@ -17,23 +17,6 @@ int RoundClamped(double x, double scale, double lo, double hi)
     return int(r);
 }
 
-// The code of x on a scale of steps (255 or 65535); 0 for a degenerate range or a
-// non-finite value.
-unsigned RangeCode(double x, double min, double max, double steps)
-{
-    const double span = max - min;
-    if (span == 0.0)
-        return 0;
-    const double a = (x - min) * steps / span;
-    if (std::isnan(a))
-        return 0;  // infinities clamp below, like any value outside the range
-    if (a < 0.0)
-        return 0;
-    if (a >= steps - 0.5)
-        return unsigned(steps);
-    return unsigned(a + 0.5);
-}
-
 }  // namespace
 
 int DoubleToS15Fixed16(double x) { return RoundClamped(x, 65536.0, -2147483648.0, 2147483647.0); }
@@ -46,22 +29,22 @@ double Fixed8ToDouble(short v) { return v / 256.0; }
 
 uint8_t DoubleToUInt8Range(double x, double min, double max)
 {
-    return uint8_t(RangeCode(x, min, max, 255.0));
+    return uint8_t(MvRangeCode(x, min, max, 255.0));
 }
 
 uint16_t DoubleToUInt16Range(double x, double min, double max)
 {
-    return uint16_t(RangeCode(x, min, max, 65535.0));
+    return uint16_t(MvRangeCode(x, min, max, 65535.0));
 }
 
 double UInt8ToDoubleRange(unsigned v, double min, double max)
 {
-    return (max - min) * ((v & 255u) / 255.0) + min;
+    return MvCodeValue(v, 255u, 255.0, min, max);
 }
 
 double UInt16ToDoubleRange(unsigned v, double min, double max)
 {
-    return (max - min) * ((v & 65535u) / 65535.0) + min;
+    return MvCodeValue(v, 65535u, 65535.0, min, max);
 }
 
 double InterpolateLinear(double x0, double y0, double x1, double y1, double x)

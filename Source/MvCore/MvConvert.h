@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
@@ -14,6 +15,28 @@ MV_EXPORT double S15Fixed16ToDouble(int v);
 MV_EXPORT int DoubleToFixed8(double x);
 MV_EXPORT double Fixed8ToDouble(short v);
 
+// The code of x on a scale of steps (255 or 65535); inline so that pixel kernels convert
+// with the same arithmetic.
+inline unsigned MvRangeCode(double x, double min, double max, double steps)
+{
+    const double span = max - min;
+    if (span == 0.0)
+        return 0;
+    const double a = (x - min) * steps / span;
+    if (std::isnan(a))
+        return 0;  // infinities clamp below, like any value outside the range
+    if (a < 0.0)
+        return 0;
+    if (a >= steps - 0.5)
+        return unsigned(steps);
+    return unsigned(a + 0.5);
+}
+// A code (its low bits under mask) of a scale of steps back to [min, max]; inline for the
+// same reason.
+inline double MvCodeValue(unsigned v, unsigned mask, double steps, double min, double max)
+{
+    return (max - min) * ((v & mask) / steps) + min;
+}
 // x in [min, max] to a code 0..255 or 0..65535, rounded; codes are clamped, infinities
 // included. A degenerate range (min == max) or a NaN gives code 0.
 MV_EXPORT uint8_t DoubleToUInt8Range(double x, double min, double max);

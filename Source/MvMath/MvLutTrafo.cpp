@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MvCore/MvError.h"
+#include "MvMath/MvLutKernel.h"
 #include "MvTools/MvGlobalSettings.h"
 
 MvLutTrafo::MvLutTrafo(int mode) : MvHyperSquareTrafo(mode) {}
@@ -30,7 +31,7 @@ MvVector MvLutTrafo::Apply(const MvVector& in, MvTrafoInfo** /*info*/)
     return out;
 }
 
-void MvLutTrafo::GetWeights(MvVector& weights, const MvVector& in, int& base) const
+int MvLutTrafo::LocateCell(const MvVector& in, double* fractions) const
 {
     const int n = std::max(in.GetDim(), 0);
     const int k = mCLUT.GetInputCount();
@@ -43,8 +44,6 @@ void MvLutTrafo::GetWeights(MvVector& weights, const MvVector& in, int& base) co
     const double* lo = mRangeMin.GetBuffer();
     const double* hi = mRangeMax.GetBuffer();
     const int* g = mCLUT.GetGridPointArray().GetData();
-    MvVector fractions(n);
-    double* f = fractions.GetBuffer();
     int64_t b = 0;
     for (int i = 0; i < n; ++i) {
         double v = x[i];
@@ -55,26 +54,18 @@ void MvLutTrafo::GetWeights(MvVector& weights, const MvVector& in, int& base) co
             v = (v - lo[i]) / width;
         }
         const int gi = g[i];
-        if (gi <= 1)
-            continue;
-        b *= gi;
-        if (v >= 1.0) {
-            b += gi - 2;
-            f[i] = 1.0;
-        } else if (v > 0.0) {
-            const double t = v * (gi - 1);
-            const int cell = int(t);
-            if (cell > gi - 2) {  // v just below 1 rounded up to the last grid point
-                b += gi - 2;
-                f[i] = 1.0;
-            } else {
-                b += cell;
-                f[i] = t - cell;
-            }
-        }
-        // v <= 0 and NaN: cell 0, fraction 0
+        int cell = 0;
+        MvUnitCell(v, gi, cell, fractions[i]);
+        if (gi > 1)
+            b = b * gi + cell;
     }
-    base = NarrowToInt(b);
+    return NarrowToInt(b);
+}
+
+void MvLutTrafo::GetWeights(MvVector& weights, const MvVector& in, int& base) const
+{
+    MvVector fractions(std::max(in.GetDim(), 0));
+    base = LocateCell(in, fractions.GetBuffer());
     Weights().ComputeWeights(weights, fractions);
 }
 

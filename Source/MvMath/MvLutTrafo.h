@@ -100,6 +100,10 @@ public:
     void FillNodes(MvTrafo* source);
 
 protected:
+    // The node number of the cell's corner 0 for in, and the fraction of every input
+    // within the cell (fractions: one per grid input); the checks and errors of
+    // GetWeights.
+    int LocateCell(const MvVector& in, double* fractions) const;
     // Copies the grid table's layout (not its data), the range, the accumulator, the
     // adaptation flags, the options and the name of other, and shares its weights.
     void CopyLutState(const MvLutTrafo& other);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "MvColor/MvColors.h"
+#include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvFilteredInterpolation.h"
 #include "MvMath/MvGridPoints.h"
@@ -63,8 +65,11 @@ MvTrafoLutTrafo& MvTrafoLutTrafo::operator=(const MvTrafoLutTrafo& other)
     std::unique_ptr<uint8_t[]> computed = AllocateZeros<uint8_t>(other.mComputed ? nodes : 0);
     if (values)
         std::memcpy(values.get(), other.mValues.get(), size_t(other.mValueCount) * sizeof(double));
-    for (int64_t k = 0; computed && k < nodes; ++k)
+    int64_t computedCount = 0;
+    for (int64_t k = 0; computed && k < nodes; ++k) {
         computed[size_t(k)] = FlagSet(other.mComputed.get(), int(k)) ? 1 : 0;
+        computedCount += computed[size_t(k)];
+    }
     FreeValues();
     CopyLutState(other);
     mSrcColorType = other.mSrcColorType;
@@ -75,6 +80,8 @@ MvTrafoLutTrafo& MvTrafoLutTrafo::operator=(const MvTrafoLutTrafo& other)
     mTrafo = other.mTrafo;
     const int64_t count = other.mValues ? other.mValueCount : 0;
     AttachValues(std::move(values), std::move(computed), count);
+    mComputedCount.store(computedCount, std::memory_order_release);
+    RebuildKernel();
     return *this;
 }
 
@@ -134,6 +141,8 @@ void MvTrafoLutTrafo::Setup(
     clut.SetOutputChannels(dstDim);
     clut.SetBytesPerValue(8);
     AttachValues(std::move(values), std::move(computed), valueCount);
+    mComputedCount.store(0, std::memory_order_release);
+    RebuildKernel();
 }
 
 void MvTrafoLutTrafo::SetTrafo(MvTrafo* source, const MvArray<int>& gridPoints, int fillMode)
@@ -193,8 +202,9 @@ void MvTrafoLutTrafo::GetNodeOutput(MvVector& out, int node) const
 void MvTrafoLutTrafo::SetNodeOutput(int node, const MvVector& value)
 {
     GetCLUT().SetNode(node, value);
-    if (mComputed)
-        std::atomic_ref<uint8_t>(mComputed[size_t(node)]).store(1, std::memory_order_release);
+    // The count follows the flag: a reader that sees every node counted sees their values.
+    if (mComputed && std::atomic_ref<uint8_t>(mComputed[size_t(node)]).exchange(1, std::memory_order_acq_rel) == 0)
+        mComputedCount.fetch_add(1, std::memory_order_release);
 }
 
 void MvTrafoLutTrafo::ComputeNodeOutput(MvVector& out, int node) const
@@ -206,6 +216,9 @@ void MvTrafoLutTrafo::ComputeNodeOutput(MvVector& out, int node) const
 
 MvVector MvTrafoLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
 {
+    const MvLutKernel::Variant variant = KernelVariant();
+    if (variant != MvLutKernel::Variant::None)
+        return KernelApply(in, variant);
     if (mFillMode != kMvLutPrecomputed || !mValues || (GetHyperSquareWeights() &&
             (GetHyperSquareWeights()->GetMode() & kMvWeightsSecondOrder)))
         return MvLutTrafo::Apply(in, info);
@@ -276,6 +289,174 @@ MvVector MvTrafoLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
             o[j] += wk * t[j];
     }
     return out;
+}
+
+void MvTrafoLutTrafo::SetInputRange(const MvVector& minimum, const MvVector& maximum)
+{
+    MvLutTrafo::SetInputRange(minimum, maximum);
+    RebuildKernel();
+}
+
+void MvTrafoLutTrafo::SourceCodeBounds(MvVector& lo, MvVector& hi) const
+{
+    const int n = GetCLUT().GetInputCount();
+    if (GetInputMin().GetDim() == n && GetInputMax().GetDim() == n) {
+        lo = GetInputMin();
+        hi = GetInputMax();
+        return;
+    }
+    lo = MvVector(n);
+    hi = MvVector(n);
+    hi.Fill(1.0);
+}
+
+void MvTrafoLutTrafo::DestinationCodeBounds(int encoding, MvVector& lo, MvVector& hi) const
+{
+    const int d = std::max(mDstDim, 0);
+    try {
+        MvVector typeMin = MvColors::GetMinVector(mDstColorType, encoding);
+        MvVector typeMax = MvColors::GetMaxVector(mDstColorType, encoding);
+        if (typeMin.GetDim() == d && typeMax.GetDim() == d) {
+            lo = std::move(typeMin);
+            hi = std::move(typeMax);
+            return;
+        }
+    } catch (const MvError&) {
+        // a type without channel bounds: codes over 0..1
+    }
+    lo = MvVector(d);
+    hi = MvVector(d);
+    hi.Fill(1.0);
+}
+
+void MvTrafoLutTrafo::RebuildKernel()
+{
+    mKernel.reset();
+    MvLutKernel::Bounds bounds;
+    SourceCodeBounds(bounds.srcMin, bounds.srcMax);
+    DestinationCodeBounds(1, bounds.dst8Min, bounds.dst8Max);
+    DestinationCodeBounds(2, bounds.dst16Min, bounds.dst16Max);
+    mKernel = MvLutKernel::Make(GetCLUT().GetGridPointArray(), mDstDim, GetInputMin(), GetInputMax(), bounds);
+}
+
+bool MvTrafoLutTrafo::HasAllNodes() const
+{
+    if (!mValues)
+        return false;
+    if (mFillMode == kMvLutPrecomputed)
+        return true;
+    return mFillMode == kMvLutLazy && mComputedCount.load(std::memory_order_acquire) == GetCLUT().GetNodeCount64();
+}
+
+MvLutKernel::Variant MvTrafoLutTrafo::KernelVariant() const
+{
+    const MvHyperSquareWeights* weights = GetHyperSquareWeights();
+    if (!mKernel || !mValues || !weights || (mFillMode != kMvLutPrecomputed && mFillMode != kMvLutLazy) ||
+        !mKernel->HasGrid(GetCLUT().GetGridPointArray()) ||
+        mValueCount < GetCLUT().GetNodeCount64() * mDstDim)
+        return MvLutKernel::Variant::None;
+    return MvLutKernel::VariantFor(mKernel->GetInputCount(), weights->GetMode());
+}
+
+MvVector MvTrafoLutTrafo::KernelApply(const MvVector& in, MvLutKernel::Variant variant) const
+{
+    double f[4];
+    const int base = LocateCell(in, f);
+    MvLutCorners corners;
+    mKernel->Corners(f, variant, corners);
+    const int d = mDstDim;
+    const int64_t first = int64_t(base) * d;
+    if (mFillMode == kMvLutLazy) {
+        // Missing nodes are computed in corner order, as the general path asks for them.
+        MvVector scratch;
+        for (int k = 0; k < corners.count; ++k) {
+            const int node = int((first + corners.offset[k]) / d);
+            if (!FlagSet(mComputed.get(), node))
+                GetNodeOutput(scratch, node);
+        }
+    }
+    // The order of the general path: weight 0 times corner 0, then every further corner
+    // with weight, in corner order.
+    const double* node = mValues.get() + first;
+    MvVector out(d, mDstColorType);
+    double* o = out.GetBuffer();
+    for (int j = 0; j < d; ++j) {
+        double sum = node[j] * corners.weight[0];
+        for (int k = 1; k < corners.count; ++k)
+            sum += corners.weight[k] * node[corners.offset[k] + j];
+        o[j] = sum;
+    }
+    return out;
+}
+
+bool MvTrafoLutTrafo::SupportsPixels8() const { return mSrcDim > 0 && mDstDim > 0; }
+
+bool MvTrafoLutTrafo::SupportsPixels16() const { return mSrcDim > 0 && mDstDim > 0; }
+
+namespace {
+
+inline bool KernelPixels(const MvLutKernel& kernel, MvLutKernel::Variant variant, const double* values, int count,
+    const unsigned char* const* src, unsigned char* const* dst, const int* srcStrides, const int* dstStrides)
+{
+    return kernel.Pixels8(variant, values, count, src, dst, srcStrides, dstStrides);
+}
+
+inline bool KernelPixels(const MvLutKernel& kernel, MvLutKernel::Variant variant, const double* values, int count,
+    const unsigned short* const* src, unsigned short* const* dst, const int* srcStrides, const int* dstStrides)
+{
+    return kernel.Pixels16(variant, values, count, src, dst, srcStrides, dstStrides);
+}
+
+}  // namespace
+
+template <class T>
+void MvTrafoLutTrafo::ApplyPixelsDirect(int count, const T* const* src, T* const* dst, const int* srcStrides,
+    const int* dstStrides, MvProgress* progress) const
+{
+    if (count <= 0)
+        return;
+    const MvLutKernel::Variant variant = HasAllNodes() ? KernelVariant() : MvLutKernel::Variant::None;
+    if (variant == MvLutKernel::Variant::None ||
+        !KernelPixels(*mKernel, variant, mValues.get(), count, src, dst, srcStrides, dstStrides)) {
+        // Pixel by pixel: the codes to values, Apply, the values to codes.
+        constexpr bool kWide = sizeof(T) == 2;
+        MvVector srcMin, srcMax, dstMin, dstMax;
+        SourceCodeBounds(srcMin, srcMax);
+        DestinationCodeBounds(kWide ? 2 : 1, dstMin, dstMax);
+        const int n = srcMin.GetDim();
+        const int d = dstMin.GetDim();
+        auto* self = const_cast<MvTrafoLutTrafo*>(this);  // Apply only reads (a lazy node is stored under the lock)
+        MvVector in(n, mSrcColorType);
+        for (int64_t p = 0; p < count; ++p) {
+            in.MakeUnique();
+            double* x = in.GetBuffer();
+            for (int i = 0; i < n; ++i) {
+                const unsigned code = src[i][p * srcStrides[i]];
+                x[i] = kWide ? UInt16ToDoubleRange(code, srcMin[i], srcMax[i])
+                             : UInt8ToDoubleRange(code, srcMin[i], srcMax[i]);
+            }
+            const MvVector out = self->Apply(in, nullptr);
+            if (out.GetDim() < d)
+                MV_RAISE(DimMismatch, "lookup result shorter than the destination");
+            for (int j = 0; j < d; ++j)
+                dst[j][p * dstStrides[j]] = kWide ? DoubleToUInt16Range(out[j], dstMin[j], dstMax[j])
+                                                  : DoubleToUInt8Range(out[j], dstMin[j], dstMax[j]);
+        }
+    }
+    if (progress)
+        progress->SetProgress(1.0);
+}
+
+void MvTrafoLutTrafo::ApplyPixels8Direct(int count, const unsigned char* const* src, unsigned char* const* dst,
+    const int* srcStrides, const int* dstStrides, MvProgress* progress) const
+{
+    ApplyPixelsDirect<unsigned char>(count, src, dst, srcStrides, dstStrides, progress);
+}
+
+void MvTrafoLutTrafo::ApplyPixels16Direct(int count, const unsigned short* const* src, unsigned short* const* dst,
+    const int* srcStrides, const int* dstStrides, MvProgress* progress) const
+{
+    ApplyPixelsDirect<unsigned short>(count, src, dst, srcStrides, dstStrides, progress);
 }
 
 double MvTrafoLutTrafo::SampleError(const MvMatrix& inputs, const MvMatrix& targets)
@@ -369,6 +550,7 @@ void MvTrafoLutTrafo::Regrid(const MvArray<int>& gridPoints, int flags)
     mFillMode = kMvLutPrecomputed;
     AttachValues(std::move(values), nullptr, valueCount);
     mTrafo = nullptr;
+    RebuildKernel();
 
     // The snapshot shares the weights object, so the mode word changes for both.
     if (flags & 1)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvObject.h"
 #include "MvData/MvArray.h"
+#include "MvMath/MvLutKernel.h"
 #include "MvMath/MvLutTrafo.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
@@ -22,6 +24,15 @@ constexpr int kMvLutDirect = 2;       // nothing stored: every needed node compu
 // owned by the table and attached to its grid table. It can also be built from measured
 // sample pairs (a scattered-point interpolation sampled, then adapted to the samples),
 // refine its grid step by step and resample itself onto another grid.
+//
+// Pixels: code c of input i stands for UInt8ToDoubleRange(c, lo_i, hi_i) (16 bits likewise)
+// over the input range, or over 0..1 without one; the outputs become codes with
+// DoubleToUInt8Range or DoubleToUInt16Range over the destination colour type's channel
+// bounds of that encoding (MvColors::GetMinVector/GetMaxVector with 1 or 2), or over 0..1
+// when the type has no bounds for the destination dimension. A complete table (precomputed,
+// or lazy with every node computed) of 3 inputs under a simplex scheme or of 4 inputs
+// under the scheme linear in the fourth runs the pixel kernels of MvLutKernel; any other
+// table converts pixel by pixel through Apply, with the same results.
 //
 // Threads: lookups may run on several threads at once. A lazy table computes a missing
 // node under its ticket spin lock, one node at a time, and marks it computed only after
@@ -52,9 +63,20 @@ public:
     int GetDstDim(int /*srcDim*/) const override { return mDstDim; }
     int GetSrcColorType() const override { return mSrcColorType; }
     int GetDstColorType(int /*srcColorType*/) const override { return mDstColorType; }
-    // Precomputed tables without second-order refinement sum the stored node values in
-    // place, with the same arithmetic as the general path.
+    // Tables of 3 and 4 inputs under the simplex schemes (see MvLutKernel) sum the corners
+    // that carry weight straight from the node values, other precomputed tables without
+    // second-order refinement sum the stored values in place, the rest take the general
+    // path. All give the general path's values to the last bit.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
+    // Tables with source and destination channels.
+    bool SupportsPixels8() const override;
+    bool SupportsPixels16() const override;
+    void ApplyPixels8Direct(int count, const unsigned char* const* src, unsigned char* const* dst,
+        const int* srcStrides, const int* dstStrides, MvProgress* progress) const override;
+    void ApplyPixels16Direct(int count, const unsigned short* const* src, unsigned short* const* dst,
+        const int* srcStrides, const int* dstStrides, MvProgress* progress) const override;
+    // Also rebuilds the pixel tables.
+    void SetInputRange(const MvVector& minimum, const MvVector& maximum) override;
 
     // Stored values (precomputed, or lazy once computed), ComputeNodeOutput (direct, and
     // lazy for a missing node, which is then stored). Error 7 for a node outside the grid,
@@ -106,6 +128,21 @@ private:
     // The node values and flags, attached to the grid table; null pointers free them.
     void AttachValues(std::unique_ptr<double[]> values, std::unique_ptr<uint8_t[]> computed, int64_t valueCount);
     void FreeValues();
+    // The kernel for the current grid, range and destination type (null when the grid has
+    // no fast path).
+    void RebuildKernel();
+    // The kernel's variant for the current mode, None when the kernel cannot serve (no
+    // kernel, no stored values, another grid, a mode without fast path).
+    MvLutKernel::Variant KernelVariant() const;
+    // Whether every node holds its values (precomputed, or lazy and all computed).
+    bool HasAllNodes() const;
+    MvVector KernelApply(const MvVector& in, MvLutKernel::Variant variant) const;
+    // Pixel code bounds: the source from the input range, the destination from its type.
+    void SourceCodeBounds(MvVector& lo, MvVector& hi) const;
+    void DestinationCodeBounds(int encoding, MvVector& lo, MvVector& hi) const;
+    template <class T>
+    void ApplyPixelsDirect(int count, const T* const* src, T* const* dst, const int* srcStrides,
+        const int* dstStrides, MvProgress* progress) const;
     // RMS over the samples of the distance between the target and this table's result.
     double SampleError(const MvMatrix& inputs, const MvMatrix& targets);
 
@@ -117,6 +154,8 @@ private:
     MvObjectPtr<MvTrafo> mTrafo;
     std::unique_ptr<double[]> mValues;     // node count x destination dimension
     std::unique_ptr<uint8_t[]> mComputed;  // one flag per node, lazy mode only; read atomically
+    std::atomic<int64_t> mComputedCount{0};  // flags set, lazy mode only
+    std::unique_ptr<MvLutKernel> mKernel;
     int64_t mValueCount = 0;
     mutable int mLockServing = 1;  // the ticket spin lock of lazy filling
     mutable int mLockNext = 0;

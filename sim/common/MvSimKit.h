@@ -19,6 +19,7 @@
 // same steps take unscaled.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -89,6 +90,43 @@ MV_SIM_EXPORT void AddResetHook(const std::string& name, std::function<void()> h
 // Empties the call log, the scripted results, the values, the event sinks and the wait
 // total, then runs every reset hook.
 MV_SIM_EXPORT void Reset();
+
+// ---- helpers of the simulated SDKs ----
+// True when entry is one whole ";"-separated entry of list.
+inline bool ListHas(const std::string& list, const std::string& entry)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, entry) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+// Copies text and its NUL into a caller buffer of *size bytes (the SDK's capacity word):
+// 0, or badBuffer when there is no buffer or it is too small (then *size is what it needs).
+template <class Size> int CopyText(const std::string& text, char* buffer, Size* size, int badBuffer)
+{
+    if (!buffer || !size || int64_t(*size) < int64_t(text.size()) + 1) {
+        if (size)
+            *size = Size(text.size() + 1);
+        return badBuffer;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+}
+// A smooth reflectance-like curve of count values for a sample; shift (a result index)
+// lifts it, so the conditions of one measurement differ.
+inline std::vector<float> SmoothSpectrum(int sample, int shift, int count)
+{
+    std::vector<float> values(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        values[size_t(i)] = 0.05f + 0.01f * float((sample * 7 + i * 3) % 80) + 0.02f * float(shift);
+    return values;
+}
 
 // ---- argument text ----
 // The arguments of a call as text, ", " between them; null C texts print as "null".

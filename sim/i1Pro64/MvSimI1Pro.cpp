@@ -160,29 +160,11 @@ I1_ResultType CheckOpen(I1_DeviceHandle handle)
     return IsOpenDevice(device) ? kOk : kDeviceNotOpen;
 }
 
-// True when entry is one whole ";"-separated entry of list.
-bool ListHas(const std::string& list, const std::string& entry)
-{
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t end = std::min(list.find(';', start), list.size());
-        if (list.compare(start, end - start, entry) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
+using MvSimKit::ListHas;
 
 I1_ResultType CopyText(const std::string& text, char* buffer, uint32_t* size)
 {
-    if (!buffer || !size)
-        return kBadBuffer;
-    if (text.size() + 1 > *size) {
-        *size = uint32_t(text.size() + 1);
-        return kBadBuffer;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return kOk;
+    return MvSimKit::CopyText(text, buffer, size, kBadBuffer);
 }
 
 std::string CurrentMode() { return MvSimKit::GetValue(OptionKey("MeasurementMode")); }
@@ -241,7 +223,8 @@ std::vector<float> SampleSpectrum(const std::string& resultIndex, int sample)
         if (found != spectra.set.end())
             return found->second;
     }
-    return MvSimI1Pro::GeneratedSpectrum(resultIndex, sample);
+    // A table's chart scan numbers the samples of each row on from the rows before it.
+    return MvSimI1Pro::GeneratedSpectrum(resultIndex, sample + MvSimKit::GetInt("i1Pro/sampleOffset", 0));
 }
 
 // The result indexes a measurement in the current mode fills.
@@ -306,7 +289,10 @@ I1_ResultType I1_GetConnectionStatus(I1_DeviceHandle handle)
     const int device = DeviceIndex(handle);
     if (device < 0 || !IsConnected(device))
         return 0;
-    return IsOpenDevice(device) ? kI1Open : kI1ConnectedBit;
+    // A scanning table reports its own values once its extensions are registered.
+    if (IsOpenDevice(device))
+        return MvSimKit::GetInt("i1Pro/table/openStatus", kI1Open);
+    return MvSimKit::GetInt("i1Pro/table/attachedStatus", kI1ConnectedBit);
 }
 
 I1_ResultType I1_RegisterDeviceEventHandler(I1_DeviceEventHandler handler, void* context)
@@ -493,12 +479,17 @@ void SetSpectrum(const std::string& resultIndex, int sample, const std::vector<f
 
 std::vector<float> GeneratedSpectrum(const std::string& resultIndex, int sample)
 {
-    // A smooth curve per sample, shifted per result index so M0, M1 and M2 differ.
     const int shift = resultIndex == "M1" ? 1 : resultIndex == "M2" ? 2 : 0;
-    std::vector<float> values(kI1SpectrumSize);
-    for (int i = 0; i < kI1SpectrumSize; ++i)
-        values[size_t(i)] = 0.05f + 0.01f * float((sample * 7 + i * 3) % 80) + 0.02f * float(shift);
-    return values;
+    return MvSimKit::SmoothSpectrum(sample, shift, kI1SpectrumSize);
+}
+
+void SetMeasuredSamples(int count, int firstSample)
+{
+    for (const char* index : kResultIndexes)
+        MvSimKit::SetInt(SamplesKey(index), 0);
+    for (const std::string& index : FilledIndexes(CurrentMode()))
+        MvSimKit::SetInt(SamplesKey(index), count);
+    MvSimKit::SetInt("i1Pro/sampleOffset", firstSample);
 }
 
 void SetScanSampleCount(int count) { MvSimKit::SetInt("i1Pro/scanSamples", count); }

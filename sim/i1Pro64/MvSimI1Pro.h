@@ -59,7 +59,10 @@ MV_SIM_EXPORT void SetButtonPressed(bool pressed);
 // GeneratedSpectrum. The scan sample count is the scripted one, else "PatchesPerLine".
 MV_SIM_EXPORT void SetSpectrum(const std::string& resultIndex, int sample, const std::vector<float>& values);
 MV_SIM_EXPORT std::vector<float> GeneratedSpectrum(const std::string& resultIndex, int sample);
-MV_SIM_EXPORT void SetScanSampleCount(int count);  // below 0: "PatchesPerLine"
+MV_SIM_EXPORT void SetScanSampleCount(int count);
+// For a table's chart scan: the last measurement holds count samples for each result
+// index the current mode fills, sample k generated as sample firstSample + k.
+MV_SIM_EXPORT void SetMeasuredSamples(int count, int firstSample);  // below 0: "PatchesPerLine"
 // x, y, Y of emission measurements.
 MV_SIM_EXPORT void SetTriStimulus(float x, float y, float luminance);
 

@@ -7,6 +7,7 @@
 
 #include "MvColor/MvAppearance.h"
 #include "MvColor/MvCIELab.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvEmission.h"
 #include "MvColor/MvSpectra.h"
 #include "MvColorTestSupport.h"
@@ -404,4 +405,110 @@ TEST(MvCIETrafo, SharedConversion)
         th.join();
     for (int f : failures)
         EXPECT_EQ(f, 0);
+}
+
+namespace {
+
+// The conversions as they were before the one-step routes and the fast cube root: the
+// standard library's cube root, the weighted sums of a spectrum, then CIELAB.
+double ReferenceLabF(double t)
+{
+    constexpr double kEpsilon = 216.0 / 24389.0;
+    if (t > kEpsilon)
+        return std::cbrt(t);
+    if (t >= -kEpsilon)
+        return 841.0 / 108.0 * t + 16.0 / 116.0;
+    return 32.0 / 116.0 - std::cbrt(-t);
+}
+
+MvVector ReferenceLab(double x, double y, double z, const MvVector& white)
+{
+    const double fx = ReferenceLabF(x / white[0]);
+    const double fy = ReferenceLabF(y / white[1]);
+    const double fz = ReferenceLabF(z / white[2]);
+    return MvVector(3, MvColorType::Lab, 116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz));
+}
+
+MvVector ReferenceSpectrumLab(const MvVector& s, const MvCIETrafo& trafo, bool withLight)
+{
+    const MvMatrix& m = trafo.GetWeightMatrix();
+    const MvVector& light = trafo.GetIlluminant();
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < m.GetCols(); ++i) {
+        const double e = withLight ? s[i] * light[i] : s[i];
+        x += m(0, i) * e;
+        y += m(1, i) * e;
+        z += m(2, i) * e;
+    }
+    return ReferenceLab(x, y, z, trafo.GetWhitePoint());
+}
+
+void ExpectNear(const MvVector& actual, const MvVector& expected, int k)
+{
+    ASSERT_EQ(actual.GetDim(), 3) << k;
+    EXPECT_EQ(actual.GetColorType(), MvColorType::Lab);
+    for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(actual[c], expected[c], 1e-12) << "colour " << k << " channel " << c;
+}
+
+}  // namespace
+
+TEST(MvCIETrafo, LabRoutesAgreeWithThePreviousArithmetic)
+{
+    constexpr int kCount = 100000;
+    const MvCIETrafo& trafo = GetSharedCIETrafo();
+    const MvVector& white = trafo.GetWhitePoint();
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) / 9007199254740992.0;  // [0, 1)
+    };
+    MvMatrix xyzColumns(3, kCount, MvColorType::XYZ);
+    std::vector<MvVector> expected;
+    expected.reserve(kCount);
+    for (int k = 0; k < kCount; ++k) {
+        // Mostly inside the white's box, some dark (the linear segment), some negative.
+        const double scale = k % 10 == 0 ? 1.0 : 110.0;
+        const double x = next() * scale - (k % 17 == 0 ? 0.5 : 0.0);
+        const double y = next() * scale;
+        const double z = next() * scale * 1.2;
+        const MvVector xyz(3, MvColorType::XYZ, x, y, z);
+        xyzColumns.SetColumn(k, xyz);
+        expected.push_back(ReferenceLab(x, y, z, white));
+        ExpectNear(XYZToLab(xyz, white), expected.back(), k);
+        ExpectNear(CIEConvert(MvColorType::Lab, xyz), expected.back(), k);
+    }
+    const MvMatrix lab = trafo.ConvertMatrix(MvColorType::Lab, xyzColumns);
+    EXPECT_EQ(lab.GetColorType(), MvColorType::Lab);
+    for (int k = 0; k < kCount; ++k)
+        ExpectNear(lab.GetColumn(k), expected[size_t(k)], k);
+
+    // 36-sample reflectances, transmissions and emissions: the matrix form sums the same
+    // terms in the same order as the vector form, so the two agree to the last bit.
+    const int n = trafo.GetWeightMatrix().GetCols();
+    for (const int type : {MvColorType::Reflectance, MvColorType::Transmission, MvColorType::Emission}) {
+        SCOPED_TRACE(type);
+        constexpr int kSpectra = kCount / 10;
+        MvMatrix spectra(n, kSpectra, type);
+        for (int k = 0; k < kSpectra; ++k) {
+            MvVector s(n, type);
+            for (int i = 0; i < n; ++i)
+                s[i] = next() * (type == MvColorType::Emission ? 2.0 : 1.0);
+            spectra.SetColumn(k, s);
+            const MvVector one = CIEConvert(MvColorType::Lab, s);
+            ExpectNear(one, ReferenceSpectrumLab(s, trafo, type != MvColorType::Emission), k);
+        }
+        const MvMatrix all = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+        // The colour transform (which has a Convert of its own) takes the same pass.
+        const MvMatrix viaColor = ColorConvert(MvColorType::Lab, spectra);
+        for (int k = 0; k < kSpectra; ++k) {
+            const MvVector one = CIEConvert(MvColorType::Lab, spectra.GetColumn(k));
+            const MvVector color = ColorConvert(MvColorType::Lab, spectra.GetColumn(k));
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(all(c, k), one[c]) << k;
+                ASSERT_EQ(viaColor(c, k), color[c]) << k;
+                ASSERT_EQ(color[c], one[c]) << k;
+            }
+        }
+    }
 }

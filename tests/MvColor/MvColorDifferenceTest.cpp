@@ -453,6 +453,19 @@ TEST(MvColorDifference, MatricesAndVectors)
     EXPECT_EQ(m.GetColorType(), Lab);
     de00.DeltaEVector(out, MvMatrix(3, 0, Lab), MvMatrix());
     EXPECT_EQ(out.GetDim(), 0);
+    // The result vector is reused: a copy taken from it keeps its values, and a typed
+    // vector of another length comes back untyped with one value per pair.
+    de00.DeltaEVector(out, a, b);
+    const MvVector kept = out;
+    const double first0 = kept[0];
+    MvVector typed(50, Lab);
+    de00.DeltaEVector(typed, a, b);
+    EXPECT_EQ(typed.GetDim(), 34);
+    EXPECT_EQ(typed.GetColorType(), 0);
+    EXPECT_EQ(typed[0], first0);
+    de00.DeltaEVector(out, b, b);  // all zero now
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(kept[0], first0);
 }
 
 TEST(MvColorDifference, SubclassStepsAreUsed)

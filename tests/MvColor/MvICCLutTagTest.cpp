@@ -11,6 +11,7 @@
 #include "MvColor/MvICCProfile.h"
 #include "MvColorTestSupport.h"
 #include "MvICCTestSupport.h"
+#include "MvReferenceData.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST(MvICCLutTag, RealLutTagsOfThePublicProfiles)
     const Case cases[] = {
         {"/usr/share/color/icc/LCMSLABI.ICM", MvICCSig::AToB0, 3, 3},
         {"/usr/share/color/icc/ITULab.icc", MvICCSig::AToB0, 3, 3},
-        {"/work/shared/data/icc/FOGRA39L-test-cmyk.icc", MvICCSig::AToB0, 4, 3},
+        {kCMYKPrinterProfilePath, MvICCSig::AToB0, 4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

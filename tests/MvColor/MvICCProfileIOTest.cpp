@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MvReferenceData.h"
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
@@ -27,7 +28,7 @@ namespace {
 // argyll-ref) and the project's CMYK printer profile.
 std::vector<std::string> RealProfiles()
 {
-    std::vector<std::string> paths{"/work/shared/data/icc/FOGRA39L-test-cmyk.icc"};
+    std::vector<std::string> paths{kCMYKPrinterProfilePath};
     for (const char* folder : {"/usr/share/color/icc", "/usr/share/color/icc/colord", "/usr/share/color/argyll/ref"}) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {

@@ -12,6 +12,13 @@
 
 inline const char* const kFogra39Path = "/usr/share/color/icc/FOGRA39L.ti3";
 
+// The shared reference data beside the checkout (see shared/data/README.md).
+#ifndef MV_SHARED_DATA_DIR
+#define MV_SHARED_DATA_DIR "../shared/data"
+#endif
+// A real CMYK printer profile (ICC 2.2, lut16 A2B and B2A tags) that no one here wrote.
+inline const char* const kCMYKPrinterProfilePath = MV_SHARED_DATA_DIR "/icc/FOGRA39L-test-cmyk.icc";
+
 // The CMYK and Lab data sets of a CGATS file, read by the library's CGATS reader (the
 // FOGRA sets of icc-profiles-free). False, with both matrices empty, when the file is
 // missing, unreadable or lacks either set.

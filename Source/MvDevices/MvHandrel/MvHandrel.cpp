@@ -9,6 +9,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSpectra.h"
 #include "MvCore/MvError.h"
+#include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvI1ProSdk.h"
 #include "MvMath/MvColorVectorTools.h"
@@ -208,23 +209,6 @@ SdkResult::SdkResult(int32_t result, bool throwing) : code(result), throwOnError
     CheckSdkResult(*this);
 }
 
-// True when name is one whole entry of the ";"-separated list (never part of a longer
-// name: "DualReflectanceSpot" does not list "ReflectanceSpot").
-bool ListHasEntry(const MvString& list, const char* name)
-{
-    const int length = int(std::strlen(name));
-    int start = 0;
-    while (start <= list.GetLength()) {
-        int end = list.Find(';', start);
-        if (end < 0)
-            end = list.GetLength();
-        if (end - start == length && std::strncmp(list.c_str() + start, name, size_t(length)) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The text a reading is logged with.
 MvString ValuesText(const MvVector& values) { return MvColors::FormatValues(values, "%.4f", 0); }
 
@@ -247,9 +231,11 @@ void CheckSpectrumType(int colorType)
         MV_HANDREL_RAISE(DimMismatch, nullptr);
 }
 
-// The measurement-information block of the log: options read straight from the SDK.
-MvString LogMeasurementInfo(I1_DeviceHandle handle)
+}  // namespace
+
+MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
 {
+    const auto handle = static_cast<I1_DeviceHandle>(sdkHandle);
     auto read = [handle](const char* key) {
         char buffer[kTextBufferSize];
         buffer[0] = '\0';
@@ -286,6 +272,8 @@ MvString LogMeasurementInfo(I1_DeviceHandle handle)
     line("I1_RESULT_INDEX_KEY:              ", "ResultIndexKey");
     return text;
 }
+
+namespace {
 
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
@@ -337,6 +325,8 @@ void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
 // ---- construction, plug-in helpers ----
 
 std::recursive_mutex& MvHandrel::SdkMutex() { return SdkLock(); }
+void* MvHandrel::SdkHandle() { return gHandle; }
+void MvHandrel::CheckSdkResult(int32_t code, bool throwOnError) { SdkResult(code, throwOnError); }
 
 MvHandrel::MvHandrel() : mResult(3, MvColorType::XYZ)
 {
@@ -586,7 +576,7 @@ void MvHandrel::SendMode()
     const char* wanted = mode->dual && IsDualMode() ? mode->dual : mode->single;
     const bool equal = GetSDKOption("MeasurementMode", true) == wanted;
     if (!equal) {
-        if (!ListHasEntry(mAvailableModes, wanted))
+        if (!MvI1ListHasEntry(mAvailableModes, wanted))
             DebugPrintf(kLogDevice, "The device does not support '%s' mode. (%s)", wanted, mode->description);
         SdkResult(SetSDKOption("MeasurementMode", wanted));
     }
@@ -608,7 +598,7 @@ bool MvHandrel::IsDualModeSupported()
     } else {
         return false;
     }
-    if (!ListHasEntry(mAvailableModes, name)) {
+    if (!MvI1ListHasEntry(mAvailableModes, name)) {
         DebugPrintf(kLogDetail, "Dual mode '%s' is not supported in measurement mode '%s'", name, description);
         return false;
     }
@@ -636,7 +626,7 @@ void MvHandrel::PrepareModes()
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     auto prepare = [this](const char* name) {
-        if (!(mStatus & FlagOf(name)) && ListHasEntry(mAvailableModes, name))
+        if (!(mStatus & FlagOf(name)) && MvI1ListHasEntry(mAvailableModes, name))
             mModesToCalibrate.Append(MvString(name));
     };
     switch (mMode) {
@@ -688,7 +678,7 @@ bool MvHandrel::IsModeCalibrated(int mode)
     if (!IsOpen())
         return false;
     auto calibrated = [this](const char* name) {
-        return ListHasEntry(mAvailableModes, name) && (mStatus & FlagOf(name)) != 0;
+        return MvI1ListHasEntry(mAvailableModes, name) && (mStatus & FlagOf(name)) != 0;
     };
     const bool dual = mHardwareGeneration == 2 && IsDualMode();
     switch (mode) {
@@ -777,11 +767,7 @@ bool MvHandrel::IsRulerUsed() { return mUseRuler; }
 
 MvVector MvHandrel::ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance)
 {
-    const MvVector xyz = weights * spectrum;
-    const double y = xyz[1];
-    if (!(y != 0.0) || !std::isfinite(y))
-        MV_HANDREL_RAISE(NoMeasurementData, "Emission without luminance");
-    return (luminance / y) * spectrum;
+    return MvI1ScaleSpectrumToLuminance(spectrum, weights, luminance, kSourceFile);
 }
 
 void MvHandrel::Measure(const MvVectorData& patchData)
@@ -817,9 +803,7 @@ void MvHandrel::Measure(const MvVectorData& patchData)
     try {
         if (patch.GetDim() == 0) {
             SendMode();
-            // The columns beyond the counter are room reserved while collecting.
-            if (mPatches.GetCols() != mPatchCounter)
-                mPatches.SetSize(mPatchCounter > 0 ? mPatches.GetRows() : 0, mPatchCounter);
+            MvI1TrimReferences(mPatches, mPatchCounter);
             ScanRemission();
             mPatchCounter = 0;
             return;
@@ -827,15 +811,7 @@ void MvHandrel::Measure(const MvVectorData& patchData)
         if (IsDebugCategoryOn(kLogDetail))
             DebugPrintf(kLogDetail, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
                 patch.GetDim(), patch.ToString().c_str());
-        const int rows = patch.GetDim();
-        if (mPatches.GetRows() != rows || mPatchCounter >= mPatches.GetCols()) {
-            // Grows geometrically: collecting n patches copies O(n) values in all.
-            const int cols = mPatches.GetRows() == rows ? mPatches.GetCols() : 0;
-            mPatches.SetSize(rows, std::max(mPatchCounter + 1, 2 * cols));
-        }
-        mPatches.SetColorType(patch.GetColorType());
-        mPatches.SetColumn(mPatchCounter, patch);
-        ++mPatchCounter;
+        MvI1AppendReference(mPatches, mPatchCounter, patch);
     } catch (const MvError&) {
         mPatchCounter = 0;
         if (IsDualMode()) {
@@ -1016,17 +992,12 @@ void MvHandrel::IndicateResult(int code)
 
 void MvHandrel::AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly)
 {
-    record.SetString(MvString("DeviceOptions/") + key, value);
-    record.SetBool(MvString("DeviceMetaData/") + key + "/ReadOnly", readOnly);
+    MvI1AddDeviceOption(record, key, value, readOnly);
 }
 
 MvDataBase MvHandrel::ExportDeviceOptions(const MvHandrel& device, bool wholeRecord)
 {
-    MvDataBase exported;
-    MvDataBase* source = wholeRecord ? const_cast<MvDataBase*>(&device.mOptions)
-                                     : device.mOptions.GetSubDataBase("DeviceOptions");
-    exported.Merge(source, false, false);
-    return exported;
+    return MvI1ExportDeviceOptions(device.mOptions, wholeRecord);
 }
 
 void MvHandrel::UpdateDeviceOptions(bool allKeys, bool resetKeyList)
@@ -1047,93 +1018,19 @@ void MvHandrel::UpdateDeviceOptions(bool allKeys, bool resetKeyList)
 
 // ---- keyed queries ----
 
-namespace {
-
-// One GetInfo call: the checks every key shares and the writing of answers.
-class InfoRequest {
-public:
-    InfoRequest(const char* key, const char* data, char* out, int outLen) :
-        mKey(key), mData(data), mOut(out), mOutLen(outLen)
-    {
-    }
-
-    bool Is(const char* key) const { return std::strcmp(mKey, key) == 0; }
-
-    // An answering key: out must be there and hold at least minLength bytes. A short
-    // buffer is error 6 with the key as message (quiet: none), or error 3 (argError).
-    void NeedOut(int minLength = 1, bool quiet = false, bool argError = false)
-    {
-        mQuiet = quiet;
-        if (!mOut)
-            MV_HANDREL_RAISE(ArgErr, MvString::Format("GetInfo %s: no answer buffer", mKey).c_str());
-        if (mOutLen < 1)
-            MV_HANDREL_RAISE(ArgErr, MvString::Format("GetInfo %s: no room for the answer", mKey).c_str());
-        if (mOutLen < minLength) {
-            if (argError)
-                MV_HANDREL_RAISE(ArgErr, mKey);
-            MV_HANDREL_RAISE(BufferTooSmall, quiet ? "" : mKey);
-        }
-    }
-    // A setter: data must be there.
-    const char* NeedData() const
-    {
-        if (!mData)
-            MV_HANDREL_RAISE(ArgErr, MvString::Format("GetInfo %s: no data", mKey).c_str());
-        return mData;
-    }
-    int DataInt() const { return MvString(NeedData()).ToInt(); }
-    // "true" in any case or a non-zero integer.
-    bool DataBool() const
-    {
-        const MvString text(NeedData());
-        return text.ToInt() != 0 || text.CompareNoCase("true") == 0;
-    }
-
-    // The answer with its NUL; error 6 when it does not fit.
-    void Answer(const MvString& text) const
-    {
-        if (text.GetLength() >= mOutLen)
-            MV_HANDREL_RAISE(BufferTooSmall, mQuiet ? "" : mKey);
-        std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
-    }
-    void Answer(bool flag) const { Answer(MvString(flag ? "1" : "0")); }
-    // An answer only a caller with room for it gets.
-    void AnswerIfRoom(const MvString& text) const
-    {
-        if (mOut && text.GetLength() < mOutLen)
-            std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
-    }
-
-private:
-    const char* mKey;
-    const char* mData;
-    char* mOut;
-    int mOutLen;
-    bool mQuiet = false;
-};
-
-}  // namespace
-
 void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen)
 {
     if (!key)
         MV_HANDREL_RAISE(ArgErr, "GetInfo without key");
     const SdkGuard guard(SdkLock());
-    InfoRequest q(key, data, out, outLen);
+    MvI1InfoRequest q(key, data, out, outLen, kSourceFile);
     const bool knownGeneration = mHardwareGeneration == 1 || mHardwareGeneration == 2;
     if (q.Is("Name")) {
         q.NeedOut();
         q.Answer(MvString("eye-one pro 2"));
     } else if (q.Is("LastError")) {
-        if (!out || outLen < 1) {
+        if (!q.AnswerLastError())
             MvMeasDevice::GetInfo(key, data, out, outLen);  // refuses, keeping the last error
-            return;
-        }
-        const MvError last = MvError::TakeLastError();
-        const char* message = last.GetMessage() ? last.GetMessage() : "";
-        const size_t length = std::min(std::strlen(message), size_t(outLen - 1));
-        std::memcpy(out, message, length);
-        out[length] = '\0';
     } else if (q.Is("SupportsMode")) {
         q.NeedOut(2);
         const int mode = q.DataInt();

@@ -102,6 +102,16 @@ public:
     // A new record with the whole option record, or only its DeviceOptions level.
     static MvDataBase ExportDeviceOptions(const MvHandrel& device, bool wholeRecord);
 
+    // The lock of every SDK conversation, shared with the SDK's event thread; derived
+    // devices take it around their own SDK calls.
+    static std::recursive_mutex& SdkMutex();
+    // The handle of the open instrument, null while none is open (guarded by SdkMutex).
+    static void* SdkHandle();
+    // Nothing for code 0; else error 39 (SDK code 12) or 74 when throwing, or a log line.
+    static void CheckSdkResult(int32_t code, bool throwOnError = true);
+    // The measurement-information block Open logs, read straight from the SDK handle.
+    static MvString LogMeasurementInfo(void* sdkHandle);
+
 protected:
     uint32_t mDeviceCount = 0;  // instruments the SDK listed at the last Open
     MvVector mResult;           // last spot result; 'XYZ ' zeros at first
@@ -122,9 +132,6 @@ protected:
     bool mUseRuler = true;
     MvDataBase mOptions;              // "DeviceOptions/..." and "DeviceMetaData/..."
 
-    // The lock of every SDK conversation, shared with the SDK's event thread; derived
-    // devices take it around their own SDK calls.
-    static std::recursive_mutex& SdkMutex();
 };
 
 // The create function registered for "eye-one pro 2".

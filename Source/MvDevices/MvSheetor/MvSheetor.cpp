@@ -7,6 +7,7 @@
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvColorVectorTools.h"
 #include "MvTools/MvDebug.h"
@@ -64,12 +65,6 @@ MetaDataKeys& GetMetaDataKeys()
 {
     static MetaDataKeys keys;
     return keys;
-}
-
-void AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value)
-{
-    record.SetString(MvString("DeviceOptions/") + key, value);
-    record.SetString(MvString("DeviceMetaData/") + key + "/ReadOnly", MvString("true"));
 }
 
 // An SDK text as an unsigned number, taken modulo 65536.
@@ -218,15 +213,7 @@ void MvSheetor::Measure(const MvVectorData& patchData)
             if (IsDebugCategoryOn(kLogDevice))
                 DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s",
                     mPatchCounter, patch.GetDim(), patch.ToString().c_str());
-            // Room grows geometrically: announcing n patches copies O(n) values in all.
-            const int rows = patch.GetDim();
-            if (mCurrentData.GetRows() != rows || mPatchCounter >= mCurrentData.GetCols()) {
-                const int cols = mCurrentData.GetRows() == rows ? mCurrentData.GetCols() : 0;
-                mCurrentData.SetSize(rows, std::max(mPatchCounter + 1, 2 * cols));
-            }
-            mCurrentData.SetColorType(patch.GetColorType());
-            mCurrentData.SetColumn(mPatchCounter, patch);
-            ++mPatchCounter;
+            MvI1AppendReference(mCurrentData, mPatchCounter, patch);
             return;
         }
         mCurrentRow = -1;
@@ -427,7 +414,7 @@ void MvSheetor::UpdateDeviceOptions(bool withMetaData, bool rebuildKeyList)
     }
     MvDataBase record;
     for (const OptionSource& source : kOptionSources)
-        AddDeviceOption(record, source.key, GetSDKOption(source.sdkOption));
+        MvI1AddDeviceOption(record, source.key, GetSDKOption(source.sdkOption), true);
     if (withMetaData) {
         MvArray<MvString> keys;
         {
@@ -438,114 +425,41 @@ void MvSheetor::UpdateDeviceOptions(bool withMetaData, bool rebuildKeyList)
             keys = meta.keys;
         }
         for (const MvString& key : keys)
-            AddDeviceOption(record, key, GetSDKOption(key.c_str()));
+            MvI1AddDeviceOption(record, key, GetSDKOption(key.c_str()), true);
     }
     mOptions = record;
 }
 
-void MvSheetor::GetDeviceOptions(MvDataBase& out, bool whole)
-{
-    MvDataBase copy;
-    MvDataBase* source = whole ? &mOptions : mOptions.GetSubDataBase("DeviceOptions");
-    if (source)
-        copy.Merge(source, false, false);
-    out = copy;
-}
+void MvSheetor::GetDeviceOptions(MvDataBase& out, bool whole) { out = MvI1ExportDeviceOptions(mOptions, whole); }
 
 // ---- keyed queries ----
-
-namespace {
-
-// One GetInfo call: the pointer and room checks of the query table and the answers.
-class InfoRequest {
-public:
-    InfoRequest(const char* key, const char* data, char* out, int outLen) :
-        mKey(key), mData(data), mOut(out), mOutLen(outLen)
-    {
-    }
-
-    bool Is(const char* key) const { return std::strcmp(mKey, key) == 0; }
-
-    // out must be there; quiet: error 6 without a message.
-    void NeedOut(bool quiet = false)
-    {
-        mQuiet = quiet;
-        if (!mOut)
-            MV_SHEETOR_RAISE(ArgErr, MvString::Format("GetInfo %s: no answer buffer", mKey).c_str());
-    }
-    const char* NeedData() const
-    {
-        if (!mData)
-            MV_SHEETOR_RAISE(ArgErr, MvString::Format("GetInfo %s: no data", mKey).c_str());
-        return mData;
-    }
-    int DataInt() const { return MvString(NeedData()).ToInt(); }
-    double DataDouble() const { return MvString(NeedData()).ToDouble(); }
-    // "true" in any case or a non-zero integer.
-    bool DataFlag() const
-    {
-        const MvString text(NeedData());
-        return text.ToInt() != 0 || text.CompareNoCase("true") == 0;
-    }
-    int OutLen() const { return mOutLen; }
-    void TooSmall() const { MV_SHEETOR_RAISE(BufferTooSmall, mQuiet ? "" : mKey); }
-
-    // The answer with its NUL; error 6 when it does not fit.
-    void Answer(const MvString& text) const
-    {
-        if (text.GetLength() >= mOutLen)
-            TooSmall();
-        std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
-    }
-    void Answer(const char* text) const { Answer(MvString(text)); }
-    void AnswerIfRoom(const MvString& text) const
-    {
-        if (mOut && text.GetLength() < mOutLen)
-            std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
-    }
-
-private:
-    const char* mKey;
-    const char* mData;
-    char* mOut;
-    int mOutLen;
-    bool mQuiet = false;
-};
-
-}  // namespace
 
 void MvSheetor::GetInfo(const char* key, const char* data, char* out, int outLen)
 {
     if (!key)
         MV_SHEETOR_RAISE(ArgErr, "GetInfo without key");
-    InfoRequest q(key, data, out, outLen);
+    MvI1InfoRequest q(key, data, out, outLen, kSourceFile);
     if (q.Is("Name")) {
         q.NeedOut();
-        q.Answer(kDisplayName);
+        q.Answer(MvString(kDisplayName));
     } else if (q.Is("LastError")) {
         // The base answers it, and refuses an outLen below 1 keeping the last error.
         MvMeasDevice::GetInfo(key, data, out, outLen);
     } else if (q.Is("SupportsMode")) {
-        if (outLen < 2)
-            q.TooSmall();
-        q.NeedOut();
-        q.Answer(q.DataInt() == kMvModeReflectanceScan ? "1" : "0");
+        q.NeedOut(2);
+        q.Answer(q.DataInt() == kMvModeReflectanceScan);
     } else if (q.Is("Button")) {
         q.NeedOut();
-        q.Answer(IsChartInserted() ? "1" : "0");
+        q.Answer(IsChartInserted());
     } else if (q.Is("SerialNumber")) {
         q.NeedOut();
         q.Answer(GetSDKOption("SerialNumber"));
     } else if (q.Is("GetFilter")) {
         q.NeedOut();
-        if (outLen < 1)
-            MV_SHEETOR_RAISE(ArgErr, "GetInfo GetFilter: no room for the answer");
-        out[0] = '\0';
+        q.Answer(MvString());
     } else if (q.Is("SupportsMeasurementConditions") || q.Is("SupportsWizard")) {
-        q.NeedOut();
-        if (outLen < 2)
-            MV_SHEETOR_RAISE(ArgErr, key);
-        q.Answer("1");
+        q.NeedOut(2, false, true);
+        q.Answer(true);
     } else if (q.Is("GetMeasurementConditionNames")) {
         q.NeedOut();
         q.Answer(mConditionNames);
@@ -553,9 +467,7 @@ void MvSheetor::GetInfo(const char* key, const char* data, char* out, int outLen
         mConditionIndex = q.DataInt();
         q.AnswerIfRoom(MvString::Format("%d", mConditionIndex));
     } else if (q.Is("GetMeasurementCondition")) {
-        if (outLen < 2)
-            MV_SHEETOR_RAISE(BufferTooSmall, "");
-        q.NeedOut(true);
+        q.NeedOut(2, true);
         q.Answer(MvString::Format("%d", mConditionIndex));
     } else if (q.Is("SetRowCount")) {
         mLayout.SetString("NumberOfRows", MvString::Format("%d", q.DataInt()));
@@ -570,9 +482,9 @@ void MvSheetor::GetInfo(const char* key, const char* data, char* out, int outLen
         q.NeedOut();
         q.Answer(MvString::Format("%d", mColumns));
     } else if (q.Is("SetPatchWidth")) {
-        mLayout.SetString("PatchSizeX", LayoutNumber(q.DataDouble()));
+        mLayout.SetString("PatchSizeX", LayoutNumber(MvString(q.NeedData()).ToDouble()));
     } else if (q.Is("SetPatchHeight")) {
-        mLayout.SetString("PatchSizeY", LayoutNumber(q.DataDouble()));
+        mLayout.SetString("PatchSizeY", LayoutNumber(MvString(q.NeedData()).ToDouble()));
     } else if (q.Is("GetPatchWidth")) {
         q.NeedOut();
         q.Answer(mLayout.GetString("PatchSizeX", MvString()));
@@ -580,10 +492,10 @@ void MvSheetor::GetInfo(const char* key, const char* data, char* out, int outLen
         q.NeedOut();
         q.Answer(mLayout.GetString("PatchSizeY", MvString()));
     } else if (q.Is("SetScanWholeChart")) {
-        mScanWholeChart = q.DataFlag();
+        mScanWholeChart = q.DataBool();
     } else if (q.Is("GetScanWholeChart")) {
         q.NeedOut();
-        q.Answer(mScanWholeChart ? "1" : "0");
+        q.Answer(mScanWholeChart);
     } else if (q.Is("SetBarcodeMode")) {
         mBarcodeMode = q.DataInt();
     } else if (q.Is("GetBarcodeMode")) {
@@ -591,11 +503,11 @@ void MvSheetor::GetInfo(const char* key, const char* data, char* out, int outLen
         q.Answer(MvString::Format("%d", mBarcodeMode));
     } else if (q.Is("GetCurrentRow")) {
         q.NeedData();
-        q.NeedOut(true);
+        q.NeedOut(1, true);
         q.Answer(MvString::Format("%d", int(mCurrentRow)));
     } else if (q.Is("GetCurrentData")) {
         const int index = MvString(q.NeedData()).GetTokenAt(1, false, ";").ToInt();
-        q.NeedOut(true);
+        q.NeedOut(1, true);
         MvString text;
         {
             // The scan replaces the matrix meanwhile: take the column under the lock.
@@ -610,9 +522,7 @@ void MvSheetor::GetInfo(const char* key, const char* data, char* out, int outLen
     } else if (q.Is("DeviceOptions")) {
         q.NeedOut();
         UpdateDeviceOptions(true, false);
-        MvDataBase level;
-        GetDeviceOptions(level, false);
-        q.Answer(level.ToString());
+        q.Answer(MvI1ExportDeviceOptions(mOptions, false).ToString());
     } else if (q.Is("Cancel")) {
         mCancelRequested = true;
     } else if (q.Is("DataSets")) {

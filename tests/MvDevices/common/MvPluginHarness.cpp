@@ -7,6 +7,8 @@
 
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
+#include "MvMath/MvVector.h"
+#include "MvSimKit.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvFileSpec.h"
@@ -146,3 +148,51 @@ int MvPluginHarness::CountLogLines(const std::string& text) const
 }
 
 void MvPluginHarness::ClearLog() { mCapture->Clear(); }
+
+MvVector MvPluginHarness::Read(MvMeasDevice* device)
+{
+    MvVector reading;
+    device->GetData(reading);
+    return reading;
+}
+
+std::vector<MvVector> MvPluginHarness::ReadAll(MvMeasDevice* device, int limit)
+{
+    std::vector<MvVector> readings;
+    for (MvVector reading = Read(device); reading.GetDim() > 0 && int(readings.size()) < limit; reading = Read(device))
+        readings.push_back(reading);
+    return readings;
+}
+
+void MvPluginHarness::ExpectSample(const MvVector& reading, const std::vector<float>& sample, int colorType)
+{
+    ASSERT_EQ(reading.GetDim(), int(sample.size()));
+    EXPECT_EQ(reading.GetColorType(), colorType);
+    for (int i = 0; i < reading.GetDim(); ++i)
+        EXPECT_EQ(reading[i], double(sample[size_t(i)])) << "channel " << i;
+}
+
+std::vector<std::string> MvPluginHarness::CalibratedModes(const std::string& setOption, const std::string& calibrate)
+{
+    std::vector<std::string> modes;
+    std::string current;
+    const std::string prefix = "device0, MeasurementMode, ";
+    for (const MvSimKit::Call& call : MvSimKit::Calls()) {
+        if (call.function == setOption && call.args.rfind(prefix, 0) == 0)
+            current = call.args.substr(prefix.size());
+        if (call.function == calibrate)
+            modes.push_back(current);
+    }
+    return modes;
+}
+
+Caught Catch(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const MvError& error) {
+        return Caught{error.GetCode(), error.GetMessage() ? error.GetMessage() : "",
+            error.GetFile() ? error.GetFile() : ""};
+    }
+    return Caught{};
+}

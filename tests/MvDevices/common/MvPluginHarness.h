@@ -23,6 +23,7 @@
 // every fixed wait takes a hundredth of its time; the old value is put back afterwards
 // (the libraries keep the scale they read).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@
 
 class MvMeasDevice;
 class MvStream;
+class MvVector;
+
+// What an MvError that reached the host carried.
+struct Caught {
+    int code = 0;
+    std::string message;
+    std::string file;
+};
+// The MvError that body throws; code 0 when it throws none.
+Caught Catch(const std::function<void()>& body);
 
 class MvPluginHarness {
 public:
@@ -57,6 +68,16 @@ public:
 
     // GetInfo with an out buffer of outLen bytes; the answer up to its NUL.
     static std::string Info(MvMeasDevice* device, const char* key, const char* data = nullptr, int outLen = 1024);
+    // The next reading GetData hands out.
+    static MvVector Read(MvMeasDevice* device);
+    // Readings until the empty vector, which is not included; at most limit.
+    static std::vector<MvVector> ReadAll(MvMeasDevice* device, int limit = 10000);
+
+    // The reading is the simulated SDK's sample (its floats) as a vector of colorType.
+    static void ExpectSample(const MvVector& reading, const std::vector<float>& sample, int colorType);
+    // The SDK modes a simulated SDK calibrated, in order: the "MeasurementMode" each call
+    // of calibrate found set by setOption (calls of the simulated-SDK kit's log).
+    static std::vector<std::string> CalibratedModes(const std::string& setOption, const std::string& calibrate);
 
     // Log lines the plug-ins (and this process) wrote since the start or ClearLog, each
     // without its line end. Thread-safe: SDK threads log too.

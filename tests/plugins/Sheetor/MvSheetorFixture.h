@@ -2,7 +2,6 @@
 
 // The fixture of the Sheetor suites: a host with the plug-in loaded from its own folder,
 // the simulated i1iSis SDK reset before each test, helpers for layouts and read-outs.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,24 +16,6 @@
 
 inline constexpr const char* kName = "eye-one iSis 2";
 inline constexpr const char* kErrorFile = "Sheetor";  // MvError's short form of "Source/MvDevices/MvSheetor"
-
-struct Caught {
-    int code = 0;
-    std::string message;
-    std::string file;
-};
-
-// The MvError that body throws; code 0 when it throws none.
-inline Caught Catch(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const MvError& error) {
-        return Caught{error.GetCode(), error.GetMessage() ? error.GetMessage() : "",
-            error.GetFile() ? error.GetFile() : ""};
-    }
-    return Caught{};
-}
 
 class MvSheetorTest : public ::testing::Test {
 protected:
@@ -78,29 +59,14 @@ protected:
         mDevice->Measure(MvVector());
     }
 
-    MvVector Read()
-    {
-        MvVector reading;
-        mDevice->GetData(reading);
-        return reading;
-    }
+    MvVector Read() { return MvPluginHarness::Read(mDevice); }
     // Readings until the empty vector, which is not included; at most limit.
-    std::vector<MvVector> ReadAll(int limit = 100000)
-    {
-        std::vector<MvVector> readings;
-        for (MvVector reading = Read(); reading.GetDim() > 0 && int(readings.size()) < limit; reading = Read())
-            readings.push_back(reading);
-        return readings;
-    }
+    std::vector<MvVector> ReadAll(int limit = 100000) { return MvPluginHarness::ReadAll(mDevice, limit); }
     // The reading is the simulation's spectrum of the patch under the condition.
     static void ExpectPatch(const MvVector& reading, const std::string& condition, int row, int column)
     {
-        ASSERT_EQ(reading.GetDim(), 36);
-        EXPECT_EQ(reading.GetColorType(), MvColorType::Reflectance);
-        const std::vector<float> expected = MvSimIsis::Spectrum(condition, row, column);
-        for (int i = 0; i < 36; ++i)
-            ASSERT_EQ(reading[i], double(expected[size_t(i)]))
-                << condition << " row " << row << " column " << column << " channel " << i;
+        SCOPED_TRACE(condition + " row " + std::to_string(row) + " column " + std::to_string(column));
+        MvPluginHarness::ExpectSample(reading, MvSimIsis::Spectrum(condition, row, column), MvColorType::Reflectance);
     }
     // The SDK options set through ISIS_SetOption, "key, value" each, in order.
     static std::vector<std::string> SetOptions()

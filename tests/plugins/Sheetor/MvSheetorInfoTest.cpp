@@ -33,7 +33,7 @@ TEST_F(MvSheetorTest, AnswersEveryQueryKey)
         {"SupportsMode", "4", 2, "0", 0, nullptr},
         {"SupportsMode", "5", 1, nullptr, MvErr::BufferTooSmall, "SupportsMode"},
         {"SupportsMode", nullptr, 2, nullptr, MvErr::ArgErr, nullptr},
-        {"SupportsMode", "5", 0, nullptr, MvErr::BufferTooSmall, nullptr},  // room first
+        {"SupportsMode", "5", 0, nullptr, MvErr::ArgErr, nullptr},
         {"Button", nullptr, 2, "1", 0, nullptr},
         {"Button", nullptr, 1, nullptr, MvErr::BufferTooSmall, "Button"},
         {"Button", nullptr, 0, nullptr, MvErr::ArgErr, nullptr},
@@ -51,7 +51,7 @@ TEST_F(MvSheetorTest, AnswersEveryQueryKey)
         {"SetMeasurementCondition", nullptr, 8, nullptr, MvErr::ArgErr, nullptr},
         {"SetMeasurementCondition", "0", 8, "0", 0, nullptr},
         {"GetMeasurementCondition", nullptr, 1, nullptr, MvErr::BufferTooSmall, ""},
-        {"GetMeasurementCondition", nullptr, 0, nullptr, MvErr::BufferTooSmall, ""},
+        {"GetMeasurementCondition", nullptr, 0, nullptr, MvErr::ArgErr, nullptr},
         {"GetMeasurementCondition", nullptr, 2, "0", 0, nullptr},
         {"SetRowCount", nullptr, 8, nullptr, MvErr::ArgErr, nullptr},
         {"SetColCount", nullptr, 8, nullptr, MvErr::ArgErr, nullptr},

@@ -1,0 +1,122 @@
+#include "MvDevices/MvI1Shared.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "MvCore/MvError.h"
+
+bool MvI1ListHasEntry(const MvString& list, const char* name)
+{
+    const int length = int(std::strlen(name));
+    int start = 0;
+    while (start <= list.GetLength()) {
+        int end = list.Find(';', start);
+        if (end < 0)
+            end = list.GetLength();
+        if (end - start == length && std::strncmp(list.c_str() + start, name, size_t(length)) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+MvVector MvI1ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance,
+    const char* sourceFile)
+{
+    const MvVector xyz = weights * spectrum;
+    const double y = xyz[1];
+    if (!(y != 0.0) || !std::isfinite(y))
+        throw MvError(MvErr::NoMeasurementData, "Emission without luminance", sourceFile, __LINE__, 0);
+    return (luminance / y) * spectrum;
+}
+
+void MvI1AppendReference(MvMatrix& references, int32_t& count, const MvVector& patch)
+{
+    const int rows = patch.GetDim();
+    if (references.GetRows() != rows || count >= references.GetCols()) {
+        const int cols = references.GetRows() == rows ? references.GetCols() : 0;
+        references.SetSize(rows, std::max(count + 1, 2 * cols));
+    }
+    references.SetColorType(patch.GetColorType());
+    references.SetColumn(count, patch);
+    ++count;
+}
+
+void MvI1TrimReferences(MvMatrix& references, int32_t count)
+{
+    if (references.GetCols() != count)
+        references.SetSize(count > 0 ? references.GetRows() : 0, count);
+}
+
+void MvI1AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly)
+{
+    record.SetString(MvString("DeviceOptions/") + key, value);
+    record.SetBool(MvString("DeviceMetaData/") + key + "/ReadOnly", readOnly);
+}
+
+MvDataBase MvI1ExportDeviceOptions(const MvDataBase& options, bool wholeRecord)
+{
+    MvDataBase exported;
+    MvDataBase* source = wholeRecord ? const_cast<MvDataBase*>(&options) : options.GetSubDataBase("DeviceOptions");
+    exported.Merge(source, false, false);
+    return exported;
+}
+
+void MvI1InfoRequest::Raise(int code, const char* message) const
+{
+    throw MvError(code, message, mSourceFile, __LINE__, 0);
+}
+
+bool MvI1InfoRequest::Is(const char* key) const { return std::strcmp(mKey, key) == 0; }
+
+void MvI1InfoRequest::NeedOut(int minLength, bool quiet, bool argError)
+{
+    mQuiet = quiet;
+    if (!mOut)
+        Raise(MvErr::ArgErr, MvString::Format("GetInfo %s: no answer buffer", mKey).c_str());
+    if (mOutLen < 1)
+        Raise(MvErr::ArgErr, MvString::Format("GetInfo %s: no room for the answer", mKey).c_str());
+    if (mOutLen < minLength)
+        Raise(argError ? MvErr::ArgErr : MvErr::BufferTooSmall, quiet && !argError ? "" : mKey);
+}
+
+const char* MvI1InfoRequest::NeedData() const
+{
+    if (!mData)
+        Raise(MvErr::ArgErr, MvString::Format("GetInfo %s: no data", mKey).c_str());
+    return mData;
+}
+
+int MvI1InfoRequest::DataInt() const { return MvString(NeedData()).ToInt(); }
+
+bool MvI1InfoRequest::DataBool() const
+{
+    const MvString text(NeedData());
+    return text.ToInt() != 0 || text.CompareNoCase("true") == 0;
+}
+
+void MvI1InfoRequest::Answer(const MvString& text) const
+{
+    if (text.GetLength() >= mOutLen)
+        Raise(MvErr::BufferTooSmall, mQuiet ? "" : mKey);
+    std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
+}
+
+void MvI1InfoRequest::AnswerIfRoom(const MvString& text) const
+{
+    if (mOut && text.GetLength() < mOutLen)
+        std::memcpy(mOut, text.c_str(), size_t(text.GetLength()) + 1);
+}
+
+bool MvI1InfoRequest::AnswerLastError() const
+{
+    if (!mOut || mOutLen < 1)
+        return false;
+    const MvError last = MvError::TakeLastError();
+    const char* message = last.GetMessage() ? last.GetMessage() : "";
+    const size_t length = std::min(std::strlen(message), size_t(mOutLen - 1));
+    std::memcpy(mOut, message, length);
+    mOut[length] = '\0';
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// Pieces the i1 instrument devices (MvHandrel, MvHandrex and the tables on them) share:
+// SDK list texts, the keyed-query request, emission scaling and the option record. Each
+// device passes its own source name, which the errors raised here carry.
+
+#include <cstdint>
+
+#include "MvCore/MvString.h"
+#include "MvData/MvDataBase.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
+
+// True when name is one whole entry of the ";"-separated list (never part of a longer
+// name: "DualReflectanceSpot" does not list "ReflectanceSpot").
+bool MvI1ListHasEntry(const MvString& list, const char* name);
+
+// spectrum * Y / (weights * spectrum)[1]; a spectrum without a finite, non-zero luminance
+// under the weights is error 59 (NoMeasurementData).
+MvVector MvI1ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance,
+    const char* sourceFile);
+
+// Scan references: patch becomes column count of references (as many rows as its
+// dimension, its colour type) and count goes up by one. The room grows geometrically, so
+// collecting n patches copies O(n) values; MvI1TrimReferences drops the spare columns.
+void MvI1AppendReference(MvMatrix& references, int32_t& count, const MvVector& patch);
+void MvI1TrimReferences(MvMatrix& references, int32_t count);
+
+// "DeviceOptions/<key>" = value and "DeviceMetaData/<key>/ReadOnly" = readOnly.
+void MvI1AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly);
+// A new record with the whole option record, or only its DeviceOptions level.
+MvDataBase MvI1ExportDeviceOptions(const MvDataBase& options, bool wholeRecord);
+
+// One GetInfo call: the checks every key shares and the writing of answers. Errors carry
+// the device's source name.
+class MvI1InfoRequest {
+public:
+    MvI1InfoRequest(const char* key, const char* data, char* out, int outLen, const char* sourceFile) :
+        mKey(key), mData(data), mOut(out), mOutLen(outLen), mSourceFile(sourceFile)
+    {
+    }
+
+    bool Is(const char* key) const;
+    const char* Data() const { return mData; }
+
+    // An answering key: out must be there and hold at least minLength bytes. A short
+    // buffer is error 6 with the key as message (quiet: none), or error 3 (argError).
+    void NeedOut(int minLength = 1, bool quiet = false, bool argError = false);
+    // A setter: data must be there.
+    const char* NeedData() const;
+    int DataInt() const;
+    // "true" in any case or a non-zero integer.
+    bool DataBool() const;
+
+    // The answer with its NUL; error 6 when it does not fit.
+    void Answer(const MvString& text) const;
+    void Answer(bool flag) const { Answer(MvString(flag ? "1" : "0")); }
+    // An answer only a caller with room for it gets.
+    void AnswerIfRoom(const MvString& text) const;
+    // "LastError": the last error's message cut to the buffer, which clears it. False,
+    // with nothing done, without a buffer or room for the terminator: the base GetInfo
+    // then refuses (error 3) and keeps the error.
+    [[nodiscard]] bool AnswerLastError() const;
+
+private:
+    [[noreturn]] void Raise(int code, const char* message) const;
+
+    const char* mKey;
+    const char* mData;
+    char* mOut;
+    int mOutLen;
+    const char* mSourceFile;
+    bool mQuiet = false;
+};

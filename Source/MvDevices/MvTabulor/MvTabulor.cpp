@@ -1,0 +1,471 @@
+#include "MvDevices/MvTabulor/MvTabulor.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "MvColor/MvColors.h"
+#include "MvMath/MvColorVectorTools.h"
+#include "MvCore/MvError.h"
+#include "MvDevices/MvI1Shared.h"
+#include "MvDevices/MvPluginHost.h"
+#include "MvI1iOSdk.h"
+#include "MvSystem/MvSystem.h"
+#include "MvTools/MvDebug.h"
+
+namespace {
+
+constexpr const char* kSourceFile = "Source/MvDevices/MvTabulor";
+
+constexpr int kLogGeneral = 0;
+constexpr int kLogDevice = 17;  // "MeasDevice"
+
+// Connection status of an i1Pro 2 on the i1iO 2 table: the table's bit while attached,
+// 15 while open.
+constexpr int32_t kTableAttachedBit = 4;
+constexpr int32_t kTableOpen = 15;
+
+#define MV_TABULOR_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
+
+using SdkGuard = std::lock_guard<std::recursive_mutex>;
+
+MvTabulor* gEventContext = nullptr;  // the device the table's event handler belongs to
+
+void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context);
+
+int32_t RowBeginCallback(I1_DeviceHandle, uint32_t row, void* context)
+{
+    return context ? static_cast<MvTabulor*>(context)->OnScanRow(row, true) : kMvI1TableRowStop;
+}
+
+int32_t RowEndCallback(I1_DeviceHandle, uint32_t row, void* context)
+{
+    return context ? static_cast<MvTabulor*>(context)->OnScanRow(row, false) : kMvI1TableRowStop;
+}
+
+}  // namespace
+
+// The table logic's view of the device: the i1Pro 2 head and the i1iO 2 table SDK.
+class MvTabulorTable final : public MvI1TableSdk {
+public:
+    explicit MvTabulorTable(MvTabulor& device) : mDevice(device) {}
+
+    MvI1TableKind Kind() const override { return MvI1TableKind::Tabulor; }
+    const char* SourceFile() const override { return kSourceFile; }
+    bool IsOpen() override { return mDevice.IsOpen(); }
+    MvString GetOption(const char* key, bool checked) override { return mDevice.GetSDKOption(key, checked); }
+    void SetOption(const char* key, const char* value, bool checked) override
+    {
+        const int32_t result = mDevice.SetSDKOption(key, value);
+        if (checked)
+            MvHandrel::CheckSdkResult(result);
+    }
+    MvI1TablePosition GetPosition(bool checked) override
+    {
+        I1_TablePosition position{};
+        const int32_t result = I1_GetPosition(Handle(), &position);
+        if (checked)
+            MvHandrel::CheckSdkResult(result);
+        return result == 0 ? MvI1TablePosition{position.x, position.y} : MvI1TablePosition{};
+    }
+    void SetPosition(MvI1TablePosition position, bool checked) override
+    {
+        const int32_t result = I1_SetPosition(Handle(), I1_TablePosition{position.x, position.y});
+        if (checked)
+            MvHandrel::CheckSdkResult(result);
+    }
+    void MoveHome() override { I1_MoveToHomePosition(Handle()); }
+    void SetPatchLimits(float width, float height, MvString& warnings) override
+    {
+        const auto warn = [&warnings](bool tooSmall, const char* text, const char* key) {
+            MvI1TableCore::WarnIf(tooSmall, text, key, warnings);
+        };
+        auto recognise = [this](const char* value, const char* logged) {
+            mDevice.SetSDKOption("RecognitionKey", value);  // unchecked
+            if (logged)
+                DebugPrintf(kLogDevice, "\t - set I1_PATCH_RECOGNITION_KEY to %s", logged);
+        };
+        // Smallest patches the head recognises, in mm: a dual scan reads each patch on
+        // two passes and needs more room.
+        if (mDevice.IsDualMode()) {
+            warn(height < 7.5f, "*** The patches are too small. Minimal patch height must be 7.5 mm. ***",
+                "MvTabulorErrPatchHeightTooSmallForDualMode");
+            warn(width < 8.0f, "*** The patches are too small. Minimal patch width must be 8.0 mm. ***",
+                "MvTabulorErrPatchWidthTooSmallForDualMode");
+            recognise("RecognitionPosition", nullptr);
+            return;
+        }
+        warn(height < 7.0f, "*** The patches are too small. Minimal patch height must be 7.0 mm. ***",
+            "MvTabulorErrPatchHeightTooSmallForSingleMode");
+        warn(width < 6.0f, "*** The patches are too small. Minimal patch width must be 6.0 mm. ***",
+            "MvTabulorErrPatchWidthTooSmallForSingleMode");
+        if (width < 7.5f)
+            recognise("RecognitionBasic", "I1_PATCH_RECOGNITION_BASIC");
+        else
+            recognise("RecognitionPosition", "I1_PATCH_RECOGNITION_POSITION");
+    }
+    void ClearScan() override
+    {
+        mDevice.mPatches.SetSize(0, 0);
+        mDevice.mScanResults.RemoveAll();
+    }
+    MvArray<MvMatrix>& ScanResults() override { return mDevice.mScanResults; }
+    int AvailableSamples() override { return int(I1_GetNumberOfAvailableSamples(Handle())); }
+    void ReadSpectrum(int sample, float* values) override
+    {
+        MvHandrel::CheckSdkResult(I1_GetSpectrum(Handle(), values, sample));
+    }
+    bool KnownModel() override { return mDevice.mHardwareGeneration == 1 || mDevice.mHardwareGeneration == 2; }
+    void PressButton() override { mDevice.ButtonPressedEvent(); }
+    void Park() override { mDevice.ParkDevice(); }
+
+private:
+    static I1_DeviceHandle Handle() { return static_cast<I1_DeviceHandle>(MvTabulor::SdkHandle()); }
+
+    MvTabulor& mDevice;
+};
+
+namespace {
+
+// Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
+void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context)
+{
+    try {
+        DebugPrintf(kLogDevice, "MvTabulorEventFunction()");
+        if (!context)
+            return;
+        auto registered = [context]() { return gEventContext == context ? gEventContext : nullptr; };
+        switch (event) {
+        case eI1ProButtonPressed: {
+            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1ProButtonPressed).");
+            const SdkGuard guard(MvTabulor::SdkMutex());
+            if (MvTabulor* device = registered())
+                device->ButtonPressedEvent();
+            break;
+        }
+        case eI1ProScanReadyToMove:
+            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1ProScanReadyToMove).");
+            MvSystem::Beep(int(MvBeepKind::Default));
+            break;
+        case eI1ProLampRestore:
+            DebugPrintf(kLogDevice, "\t- %s",
+                "Nonstandard lamp condition detected (eI1ProLampRestore). This might delay the calibration process "
+                "up to 120s.");
+            for (int i = 0; i < 3; ++i)
+                MvSystem::Beep(int(MvBeepKind::Error));
+            break;
+        case eI1ProArrival:
+            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1ProArrival).");
+            break;
+        case eI1ProDeparture: {
+            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1ProDeparture).");
+            const SdkGuard guard(MvTabulor::SdkMutex());
+            if (MvTabulor* device = registered())
+                device->ForceClose();
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const MvError&) {
+        // logged when raised
+    } catch (const std::exception& error) {
+        DebugPrintf(kLogGeneral, "MvTabulorEventFunction: %s", error.what());
+    } catch (...) {
+        DebugPrintf(kLogGeneral, "MvTabulorEventFunction: unknown exception");
+    }
+}
+
+}  // namespace
+
+MvTabulor::MvTabulor()
+{
+    SetDebugCategory(kLogDevice, true);
+    mMode = kMvModeReflectanceScan;
+    const SdkGuard guard(SdkMutex());
+    const int32_t registration = I1_RegisterTableExtensions();
+    if (registration == kI1TableNeedsNewerLibrary)
+        DebugPrintf(kLogDevice, "The iO SDK requires a newer i1 library");
+    else if (registration != 0)
+        DebugPrintf(kLogDevice, "iO SDK registration failed with error: %d", int(registration));
+    char version[256] = {};
+    uint32_t size = sizeof version;
+    CheckSdkResult(I1_GetGlobalOption("I1T_SDKVersion", version, &size));
+    version[sizeof version - 1] = '\0';
+    DebugPrintf(kLogDevice, "MvTabulor: i1Pro SDK Version: %s", version);
+}
+
+MvTabulor::~MvTabulor()
+{
+    try {
+        const SdkGuard guard(SdkMutex());
+        MvTabulor::Close();
+        if (gEventContext == this) {
+            I1_RegisterDeviceEventHandler(nullptr, nullptr);
+            gEventContext = nullptr;
+        }
+    } catch (...) {
+        DebugPrintf(kLogGeneral, "MvTabulor: closing the destroyed device failed");
+    }
+}
+
+MvMeasDevice* CreateTabulor(void*)
+{
+    return MvCreateMeasDevice([]() -> MvMeasDevice* { return new MvTabulor(); }, "eye-one iO");
+}
+
+bool MvTabulor::IsConnected()
+{
+    const SdkGuard guard(SdkMutex());
+    const auto handle = static_cast<I1_DeviceHandle>(SdkHandle());
+    return handle && (I1_GetConnectionStatus(handle) & kTableAttachedBit) != 0;
+}
+
+bool MvTabulor::IsOpen()
+{
+    const SdkGuard guard(SdkMutex());
+    const auto handle = static_cast<I1_DeviceHandle>(SdkHandle());
+    return handle && I1_GetConnectionStatus(handle) == kTableOpen;
+}
+
+void MvTabulor::Open()
+{
+    const SdkGuard guard(SdkMutex());
+    if (IsOpen())
+        return;
+    DebugPrintf(kLogDevice, "MvTabulor::Open");
+    MvHandrel::Open();
+    if (IsOpen())
+        return;
+    DebugPrintf(kLogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
+    MV_TABULOR_RAISE(MeasDeviceNotFound, nullptr);
+}
+
+void MvTabulor::Close()
+{
+    const SdkGuard guard(SdkMutex());
+    if (!IsConnected())
+        return;
+    DebugPrintf(kLogDevice, "MvTabulor::Close");
+    MvHandrel::Close();
+}
+
+void MvTabulor::ParkDevice()
+{
+    const SdkGuard guard(SdkMutex());
+    MvTabulorTable sdk(*this);
+    mTable.ParkDevice(sdk);
+}
+
+void MvTabulor::ForceClose()
+{
+    const SdkGuard guard(SdkMutex());
+    DebugPrintf(kLogDevice, "MvTabulor::ForceClose");
+    ParkDevice();
+    SetSDKOption("I1T_EnableElectrostaticFoil", "0");  // unchecked: the device closes either way
+    MvHandrel::ForceClose();
+    mTable.mState = kMvI1TableClosed;
+}
+
+void MvTabulor::RegisterDeviceEventHandler()
+{
+    const SdkGuard guard(SdkMutex());
+    DebugPrintf(kLogDevice, "MvTabulor::RegisterDeviceEventHandler()");
+    gEventContext = this;
+    CheckSdkResult(I1_RegisterDeviceEventHandler(&MvTabulorEventFunction, this), false);
+}
+
+void MvTabulor::UnregisterDeviceEventHandler()
+{
+    const SdkGuard guard(SdkMutex());
+    DebugPrintf(kLogDevice, "MvTabulor::UnregisterDeviceEventHandler()");
+    gEventContext = nullptr;
+    CheckSdkResult(I1_RegisterDeviceEventHandler(nullptr, nullptr), false);
+}
+
+void MvTabulor::SetMode(int mode)
+{
+    const SdkGuard guard(SdkMutex());
+    DebugPrintf(kLogGeneral, "MvTabulor::SetMode %d", mode);
+    if (mode != GetMode()) {
+        if (mode != kMvModeReflectance && mode != kMvModeReflectanceScan)
+            MV_TABULOR_RAISE(IllegalMeasureMode, nullptr);
+        mMode = kMvModeReflectanceScan;  // the table scans charts only
+    }
+    mDualPossible = IsDualModeSupported();
+    SendMode();
+}
+
+void MvTabulor::PrepareModes()
+{
+    const SdkGuard guard(SdkMutex());
+    DebugPrintf(kLogDevice, "MvTabulor::PrepareModes");
+    mModesToCalibrate.RemoveAll();
+    mAvailableModes = GetAvailableModes();
+    if (mMode != kMvModeReflectanceScan)
+        MV_TABULOR_RAISE(IllegalMeasureMode, nullptr);
+    for (const auto& [name, flag] : {std::pair{"ReflectanceScan", kMvHandrelReflectanceScan},
+             {"DualReflectanceScan", kMvHandrelDualReflectanceScan}})
+        if (!(mStatus & flag) && MvI1ListHasEntry(mAvailableModes, name))
+            mModesToCalibrate.Append(MvString(name));
+}
+
+MvString MvTabulor::GetSupplierAndType()
+{
+    MvString text = GetSDKOption("SupplierName", true);
+    const MvString type = GetSDKOption("DeviceTypeKey", true);
+    if (!type.IsEmpty()) {
+        if (!text.IsEmpty())
+            text += " ";
+        text += "i1iO/" + type;
+    }
+    const MvString revision = GetSDKOption("HWRevision", true);
+    if (!revision.IsEmpty()) {
+        if (!text.IsEmpty())
+            text += " ";
+        text += "Rev. " + revision;
+    }
+    return text;
+}
+
+void MvTabulor::UpdateDeviceOptions(bool allKeys, bool resetKeyList)
+{
+    const SdkGuard guard(SdkMutex());
+    // The table's own entries, built once per process like the head's list.
+    static MvArray<MvString> tableKeys;
+    if (resetKeyList)
+        tableKeys.RemoveAll();
+    MvHandrel::UpdateDeviceOptions(allKeys, resetKeyList);
+    if (tableKeys.IsEmpty())
+        for (const char* key : {"I1T_SerialNumber", "I1T_FirmwareVersion", "I1T_HWAppearance"})
+            tableKeys.Append(MvString(key));
+    for (const MvString& key : tableKeys)
+        AddDeviceOption(mOptions, key, GetSDKOption(key.c_str(), false), true);
+}
+
+void MvTabulor::GetData(MvVectorData& out)
+{
+    DebugPrintf(kLogDevice, "MvTabulor::GetData");
+    MvHandrel::GetData(out);
+}
+
+void MvTabulor::ProcessDeviceStates()
+{
+    const SdkGuard guard(SdkMutex());
+    MvTabulorTable sdk(*this);
+    mTable.ProcessDeviceStates(sdk);
+}
+
+void MvTabulor::ButtonPressedEvent()
+{
+    const SdkGuard guard(SdkMutex());
+    MvTabulorTable sdk(*this);
+    mTable.ButtonPressedEvent(sdk);
+}
+
+void MvTabulor::Measure(const MvVectorData& patchData)
+{
+    const SdkGuard guard(SdkMutex());
+    DebugPrintf(kLogDevice, "MvTabulor::Measure");
+    if (mMode != kMvModeReflectanceScan)
+        MV_TABULOR_RAISE(IllegalMeasureMode, nullptr);
+    const MvVector patch(patchData);
+    try {
+        if (patch.GetDim() == 0) {
+            StartScanChart();
+            mPatchCounter = 0;
+            return;
+        }
+        if (IsDebugCategoryOn(kLogDevice))
+            DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
+                patch.GetDim(), MvColors::FormatValues(patch, nullptr, 0).c_str());
+        MvI1AppendReference(mPatches, mPatchCounter, patch);
+    } catch (const MvError&) {
+        mPatchCounter = 0;
+        if (IsDualMode()) {
+            mScanDirection = "0";
+            CheckSdkResult(SetSDKOption("ScanDirectionKey", "0"));
+            DebugPrintf(kLogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
+        }
+        throw;
+    }
+}
+
+namespace {
+
+// The colorimetric options of the log's measurement block.
+MvString DumpMeasurementOptions(I1_DeviceHandle handle)
+{
+    auto read = [handle](const char* key) {
+        char buffer[256];
+        buffer[0] = '\0';
+        uint32_t size = sizeof buffer;
+        I1_GetOption(handle, key, buffer, &size);  // unchecked: a failed read leaves ""
+        buffer[sizeof buffer - 1] = '\0';
+        return MvString(buffer);
+    };
+    MvString text("\n------------------------------\nMeasurement options\n");
+    const MvString illumination = read("Colorimetric.Illumination");
+    text += "ILLUMINATION_KEY:       " + illumination + "\n";
+    text += "OBSERVER_KEY:           " + read("Colorimetric.Observer") + "\n";
+    text += "COLOR_SPACE_KEY:        " + read("ColorSpaceDescription.Type") + "\n";
+    if (illumination.Find("Emission") < 0) {
+        text += "WHITE_BASE_KEY:         " + read("Colorimetric.WhiteBase") + "\n";
+        text += "DENSITY_STANDARD_KEY:   " + read("Colorimetric.DensityStandard") + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+void MvTabulor::StartScanChart()
+{
+    DebugPrintf(kLogDevice, "MvTabulor::StartScanChart()");
+    MvTabulorTable sdk(*this);
+    if (mTable.mCorners.GetSize() < 4) {
+        // Nothing taught: nothing to scan, and nothing of an earlier chart to deliver.
+        sdk.ClearScan();
+        MV_TABULOR_RAISE(CalibrationFailed, "chart not taught");
+    }
+    CheckSdkResult(SetSDKOption("I1T_EnableElectrostaticFoil", "1"));
+    CheckSdkResult(SetSDKOption("MeasurementMode", IsDualMode() ? "DualReflectanceScan" : "ReflectanceScan"));
+    if (!IsCalibrationValid(kMvModeReflectanceScan)) {
+        CalibrateMode();
+        if (!IsCalibrationValid(kMvModeReflectanceScan))
+            MV_TABULOR_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
+    }
+    mTable.PrepareScan(sdk);
+    const auto handle = static_cast<I1_DeviceHandle>(SdkHandle());
+    if (IsDebugCategoryOn(18)) {
+        const MvDataBase exported = ExportDeviceOptions(*this, false);
+        DebugDumpDataBase(18, &exported, "- Device options before calibration:");
+    }
+    if (IsDebugCategoryOn(kLogDevice)) {
+        DebugWriteString(kLogDevice, LogMeasurementInfo(handle));
+        DebugWriteString(kLogDevice, DumpMeasurementOptions(handle));
+    }
+    auto corner = [this](int index) {
+        return I1_TablePosition{mTable.mCorners[index].x, mTable.mCorners[index].y};
+    };
+    const int32_t result = I1_ScanChart(handle, corner(0), corner(1),
+        corner(2), mTable.mRows, mTable.mColumns, &RowBeginCallback, &RowEndCallback, this);
+    MvI1TableCore::RaiseCallbackError();  // the error that stopped the scan, first
+    CheckSdkResult(result);
+}
+
+int MvTabulor::OnScanRow(unsigned row, bool begin)
+{
+    const SdkGuard guard(SdkMutex());
+    MvTabulorTable sdk(*this);
+    return begin ? mTable.RowBegin(sdk, row) : mTable.RowEnd(sdk, row);
+}
+
+void MvTabulor::GetInfo(const char* key, const char* data, char* out, int outLen)
+{
+    if (!key)
+        MV_TABULOR_RAISE(ArgErr, "GetInfo without key");
+    const SdkGuard guard(SdkMutex());
+    MvI1InfoRequest request(key, data, out, outLen, kSourceFile);
+    MvTabulorTable sdk(*this);
+    if (!mTable.GetInfo(sdk, request, out))
+        MvHandrel::GetInfo(key, data, out, outLen);
+}

@@ -1,0 +1,1381 @@
+#include "MvMath/MvLinkGeneric.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "MvCore/MvError.h"
+#include "MvMath/MvGridPoints.h"
+#include "MvSystem/MvSystem.h"
+#include "MvSystem/MvThreads.h"
+#include "MvTools/MvDebug.h"
+#include "MvTools/MvProgress.h"
+#include "Mvio/MvStream.h"
+
+namespace {
+
+constexpr uint32_t kProgressIntervalMs = 1000;
+constexpr char kBeginMagic[4] = {'B', 'N', 'G', 'L'};
+constexpr char kEndMagic[4] = {'E', 'N', 'G', 'L'};
+
+template <class T>
+void Allocate(std::vector<T>& table, int64_t size)
+{
+    try {
+        std::vector<T>(size_t(size)).swap(table);
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, nullptr);
+    }
+}
+
+// Grid points for the arguments of Init and SetGrid, every limit checked.
+int CheckedGridPoints(int inputs, int outputs, int gridCode)
+{
+    if (inputs < 1 || inputs > MvLinkGeneric::kMaxInputs || outputs < 1 || outputs > MvLinkGeneric::kMaxOutputs)
+        MV_RAISE(DimMismatch, nullptr);
+    const int points = GetGridPointCount(inputs, gridCode);
+    if (points < 2 || points > MvLinkGeneric::kMaxGridPoints)
+        MV_RAISE(ArgErr, nullptr);
+    int64_t nodes = 1;
+    for (int c = 0; c < inputs; ++c) {
+        nodes *= points;  // at most 2^24 x 255 before the check below: no overflow
+        if (nodes > MvLinkGeneric::kMaxNodeCount)
+            MV_RAISE(ArgErr, nullptr);
+    }
+    if (nodes * outputs > MvLinkGeneric::kMaxClutEntries)
+        MV_RAISE(ArgErr, nullptr);
+    return points;
+}
+
+int64_t NodeCount(int inputs, int points)
+{
+    int64_t nodes = 1;
+    for (int c = 0; c < inputs; ++c)
+        nodes *= points;
+    return nodes;
+}
+
+// Position of the node of grid index i on the 16-bit input axis.
+uint16_t NodeCoordinate(int i, int points)
+{
+    if (points <= 1)
+        return 0;
+    if (i >= points - 1)
+        return 65535;
+    return uint16_t((uint32_t(i) * 65536u) / uint32_t(points - 1));
+}
+
+void CheckPair(const void* in, const void* out)
+{
+    if ((in == nullptr) != (out == nullptr))
+        MV_RAISE(ArgErr, nullptr);
+}
+
+// Little-endian stream fields.
+void WriteU32(MvStream& stream, uint32_t value)
+{
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    stream.Write(bytes, 4);
+}
+
+void WriteU16Array(MvStream& stream, const std::vector<uint16_t>& table)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        stream.Write(table.data(), int64_t(table.size()) * 2);
+    } else {
+        std::vector<uint8_t> bytes(table.size() * 2);
+        for (size_t i = 0; i < table.size(); ++i) {
+            bytes[2 * i] = uint8_t(table[i]);
+            bytes[2 * i + 1] = uint8_t(table[i] >> 8);
+        }
+        stream.Write(bytes.data(), int64_t(bytes.size()));
+    }
+}
+
+void ReadExact(MvStream& stream, void* dest, int64_t count)
+{
+    int64_t got = 0;
+    stream.Read(dest, count, &got);
+    if (got != count)
+        MV_RAISE(FormatErr, nullptr);
+}
+
+uint32_t ReadU32(MvStream& stream)
+{
+    uint8_t b[4];
+    ReadExact(stream, b, 4);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void ReadMagic(MvStream& stream, const char (&magic)[4])
+{
+    char b[4];
+    ReadExact(stream, b, 4);
+    if (std::memcmp(b, magic, 4) != 0)
+        MV_RAISE(FormatErr, nullptr);
+}
+
+// Reads count values in chunks, so a block that claims a large table but ends early
+// fails before the whole table is allocated.
+template <class T>
+void ReadArray(MvStream& stream, std::vector<T>& table, int64_t count)
+{
+    constexpr int64_t kChunk = int64_t(1) << 20;
+    std::vector<T> values;
+    for (int64_t done = 0; done < count;) {
+        const int64_t n = std::min(kChunk, count - done);
+        try {
+            values.resize(size_t(done + n));
+        } catch (const std::bad_alloc&) {
+            MV_RAISE(MemFullErr, nullptr);
+        }
+        ReadExact(stream, values.data() + done, n * int64_t(sizeof(T)));
+        done += n;
+    }
+    if constexpr (sizeof(T) == 2 && std::endian::native != std::endian::little) {
+        for (T& v : values)
+            v = T((v >> 8) | (v << 8));
+    }
+    table.swap(values);
+}
+
+}  // namespace
+
+MvLinkGeneric::MvLinkGeneric() : mLock(NewRecursiveMutex()) {}
+
+MvLinkGeneric::~MvLinkGeneric()
+{
+    FreeRecursiveMutex(mLock);
+}
+
+void MvLinkGeneric::Init(int inputs, int outputs, int gridCode, int flags)
+{
+    CheckedGridPoints(inputs, outputs, gridCode);
+    std::vector<uint16_t> in16, in8, out16;
+    std::vector<uint8_t> out8;
+    Allocate(in16, int64_t(kCurveLength) * inputs);
+    Allocate(in8, int64_t(kInput8Length) * inputs);
+    Allocate(out16, int64_t(kCurveLength) * outputs);
+    Allocate(out8, int64_t(kCurveLength) * outputs);
+    // The grid is allocated before the curve tables are taken, so a failure changes nothing.
+    MvLinkGeneric grid;
+    grid.SetGrid(inputs, outputs, gridCode, flags);
+    mInputChannels = inputs;
+    mOutputChannels = outputs;
+    mUseInputCurves = false;
+    mUseOutputCurves = false;
+    mInputCurveLength = kCurveLength;
+    mInput8Length = kInput8Length;
+    mOutputCurveLength = kCurveLength;
+    mOutput8Length = uint32_t(kCurveLength);
+    mInputCurves16.swap(in16);
+    mInputCurves8.swap(in8);
+    mOutputCurves16.swap(out16);
+    mOutputCurves8.swap(out8);
+    mGridPoints = grid.mGridPoints;
+    mGridShift = grid.mGridShift;
+    mNodeCount = grid.mNodeCount;
+    mClut.swap(grid.mClut);
+    mNodeFilled.swap(grid.mNodeFilled);
+    mFilledCount.store(0, std::memory_order_release);
+    mNodeOffsets.swap(grid.mNodeOffsets);
+    std::copy(std::begin(grid.mStrides), std::end(grid.mStrides), mStrides);
+    BuildCurveCells();
+}
+
+void MvLinkGeneric::SetGrid(int inputs, int outputs, int gridCode, int flags)
+{
+    const int points = CheckedGridPoints(inputs, outputs, gridCode);
+    if ((!mInputCurves16.empty() && inputs != mInputChannels) || (!mOutputCurves16.empty() && outputs != mOutputChannels))
+        MV_RAISE(DimMismatch, nullptr);
+    const int64_t nodes = NodeCount(inputs, points);
+    std::vector<uint16_t> clut;
+    Allocate(clut, nodes * outputs);
+    std::unique_ptr<std::atomic<uint8_t>[]> filled;
+    if (flags & kLazy) {
+        try {
+            filled.reset(new std::atomic<uint8_t>[size_t(nodes)]);
+        } catch (const std::bad_alloc&) {
+            MV_RAISE(MemFullErr, nullptr);
+        }
+        for (int64_t n = 0; n < nodes; ++n)
+            filled[n].store(0, std::memory_order_relaxed);
+    }
+    SetGeometry(inputs, outputs, points);
+    mClut.swap(clut);
+    mNodeFilled.swap(filled);
+    mFilledCount.store(0, std::memory_order_release);
+    BuildCurveCells();
+}
+
+void MvLinkGeneric::SetGeometry(int inputs, int outputs, int points)
+{
+    mInputChannels = inputs;
+    mOutputChannels = outputs;
+    mGridPoints = points;
+    ComputeNodeOffsets();
+    mGridShift = 0;
+    for (int k = 1; k <= 14; ++k) {
+        if ((1 << k) + 1 >= points) {
+            if ((1 << k) + 1 == points)
+                mGridShift = k;
+            break;
+        }
+    }
+    mNodeCount = int32_t(NodeCount(inputs, points));
+}
+
+void MvLinkGeneric::ComputeNodeOffsets()
+{
+    const int n = mInputChannels;
+    const int g = mGridPoints;
+    std::vector<int32_t> offsets(size_t(n) * size_t(g));
+    std::fill(std::begin(mStrides), std::end(mStrides), 0);
+    int32_t stride = 1;
+    for (int c = n - 1; c >= 0; --c) {
+        mStrides[c] = stride;
+        for (int i = 0; i < g; ++i)
+            offsets[size_t(c) * g + i] = i * stride;
+        stride *= g;
+    }
+    mNodeOffsets.swap(offsets);
+}
+
+bool MvLinkGeneric::IsLazy() const
+{
+    return mNodeFilled && mFilledCount.load(std::memory_order_acquire) < mNodeCount;
+}
+
+bool MvLinkGeneric::IsLUTComplete() const
+{
+    return !IsLazy();
+}
+
+bool MvLinkGeneric::IsNodeFilled(int node) const
+{
+    if (node < 0 || node >= mNodeCount)
+        MV_RAISE(IndexError, nullptr);
+    return !mNodeFilled || mNodeFilled[node].load(std::memory_order_acquire) != 0;
+}
+
+void MvLinkGeneric::CheckTables() const
+{
+    if (mInputCurves16.empty() || mOutputCurves16.empty() || mClut.empty())
+        MV_RAISE(PtrInvalid, nullptr);
+}
+
+void MvLinkGeneric::FillTables(bool useInputCurves, bool useOutputCurves, MvProgress* progress)
+{
+    mUseInputCurves = useInputCurves;
+    mUseOutputCurves = useOutputCurves;
+    if (mInputCurves16.empty())
+        MV_RAISE(PtrInvalid, nullptr);
+    const int n = mInputChannels;
+    const int m = mOutputChannels;
+    uint16_t values[kMaxOutputs];
+    for (int i = 0; i < mInputCurveLength; ++i) {
+        std::fill_n(values, n, uint16_t((uint32_t(i) * 65535u) / uint32_t(mInputCurveLength - 1)));
+        if (mUseInputCurves)
+            MapInput16(values, values);
+        for (int c = 0; c < n; ++c)
+            mInputCurves16[size_t(c) * mInputCurveLength + i] = values[c];
+    }
+    for (int i = 0; i < mInput8Length; ++i) {
+        uint8_t bytes[kMaxInputs];
+        std::fill_n(bytes, n, uint8_t(i));
+        MapInput8(bytes, values);
+        for (int c = 0; c < n; ++c)
+            mInputCurves8[size_t(c) * mInput8Length + i] = values[c];
+    }
+    if (!IsLazy())
+        FillWordCLut(progress, nullptr);
+    if (mOutputCurves16.empty())
+        MV_RAISE(PtrInvalid, nullptr);
+    const int length = mOutputCurveLength;
+    for (int i = 0; i < length; ++i) {
+        std::fill_n(values, m, uint16_t((uint32_t(i) * 65535u) / uint32_t(length - 1)));
+        if (mUseOutputCurves)
+            MapOutput16(values, values);
+        for (int k = 0; k < m; ++k)
+            mOutputCurves16[size_t(k) * length + i] = values[k];
+    }
+    if (mOutputCurves8.empty())
+        MV_RAISE(PtrInvalid, nullptr);
+    for (int i = 0; i < length; ++i) {
+        const uint16_t v = length < 2 ? 0 : uint16_t((uint32_t(i) * 65535u) / uint32_t(length - 1));
+        std::fill_n(values, m, v);
+        uint8_t bytes[kMaxOutputs];
+        MapOutput8(values, bytes);
+        for (int k = 0; k < m; ++k)
+            mOutputCurves8[size_t(k) * length + i] = bytes[k];
+    }
+    BuildCurveCells();
+}
+
+void MvLinkGeneric::BuildCurveCells()
+{
+    const int n = mInputChannels, m = mOutputChannels, g = mGridPoints;
+    if ((n != 3 && n != 4) || m > 8 || mInputCurves16.empty() || mNodeOffsets.empty()) {
+        mCurveCells.clear();
+        return;
+    }
+    // The shift arithmetic of the written-out kernels (k = 0 on grids that are not 2^k + 1).
+    const int sh = 16 - mGridShift;
+    const uint32_t mask = 65535u >> mGridShift;
+    const uint32_t step = mask < 65535u ? mask + 1 : 65535u;
+    mCurveCells.resize(size_t(n) * kCurveLength);
+    for (int c = 0; c < n; ++c)
+        for (int i = 0; i < kCurveLength; ++i) {
+            const uint32_t v = mInputCurves16[size_t(c) * mInputCurveLength + i];
+            const uint32_t entry = uint32_t(mNodeOffsets[size_t(c) * g + (v >> sh)] * m);
+            mCurveCells[size_t(c) * kCurveLength + i] = uint64_t(entry) << 32 | (v == 65535u ? step : v & mask);
+        }
+}
+
+void MvLinkGeneric::MarkFilled(int node) const
+{
+    if (!mNodeFilled || mNodeFilled[node].load(std::memory_order_relaxed))
+        return;
+    mNodeFilled[node].store(1, std::memory_order_release);
+    mFilledCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void MvLinkGeneric::FillNode(int node, const MvLinkGeneric* source) const
+{
+    if (node < 0 || node >= mNodeCount)
+        MV_RAISE(IndexError, nullptr);
+    MvMutexLocker lock(mLock);
+    if ((mNodeFilled && mNodeFilled[node].load(std::memory_order_acquire)) ||
+        mFilledCount.load(std::memory_order_acquire) >= mNodeCount)
+        return;
+    uint16_t coords[kMaxInputs];
+    int rest = node;
+    for (int c = mInputChannels - 1; c >= 0; --c) {
+        coords[c] = NodeCoordinate(rest % mGridPoints, mGridPoints);
+        rest /= mGridPoints;
+    }
+    uint16_t values[kMaxOutputs] = {};
+    if (source)
+        source->ApplyOne16(coords, values);
+    else
+        ComputeNode(coords, values);
+    std::copy_n(values, mOutputChannels, mClut.data() + size_t(node) * mOutputChannels);
+    MarkFilled(node);
+}
+
+void MvLinkGeneric::FillWordCLut(MvProgress* progress, const MvLinkGeneric* source) const
+{
+    MvSubProgress sub(progress, 0.0, 1.0);
+    uint32_t clock = GetClock();
+    for (int node = 0; node < mNodeCount; ++node) {
+        if (progress && GetElapsedClock(clock) > kProgressIntervalMs) {
+            sub.SetProgress(mNodeCount > 1 ? double(node) / double(mNodeCount - 1) : 1.0);
+            clock = GetClock();
+        }
+        if (!mNodeFilled || !mNodeFilled[node].load(std::memory_order_acquire))
+            FillNode(node, source);
+    }
+    if (progress)
+        sub.SetProgress(1.0);
+    if (!IsLUTComplete())
+        DebugPrintf(0, "MvLinkGeneric: Unexpected LUTState in FillWordCLut()");
+}
+
+void MvLinkGeneric::GetNodeValues(int node, uint16_t* values) const
+{
+    if (!values)
+        return;
+    if (node < 0 || node >= mNodeCount)
+        MV_RAISE(IndexError, nullptr);
+    if (mNodeFilled && !mNodeFilled[node].load(std::memory_order_acquire))
+        FillNode(node, nullptr);
+    std::copy_n(mClut.data() + size_t(node) * mOutputChannels, mOutputChannels, values);
+}
+
+void MvLinkGeneric::SetNodeValues(int node, const uint16_t* values)
+{
+    if (!values)
+        return;
+    if (node < 0 || node >= mNodeCount)
+        MV_RAISE(IndexError, nullptr);
+    MvMutexLocker lock(mLock);
+    std::copy_n(values, mOutputChannels, mClut.data() + size_t(node) * mOutputChannels);
+    MarkFilled(node);
+}
+
+void MvLinkGeneric::MapInput16(const uint16_t* in, uint16_t* out) const
+{
+    CheckPair(in, out);
+    if (in && in != out)
+        std::copy_n(in, mInputChannels, out);
+}
+
+void MvLinkGeneric::MapInput8(const uint8_t* in, uint16_t* out) const
+{
+    CheckPair(in, out);
+    if (!in)
+        return;
+    for (int c = 0; c < mInputChannels; ++c)
+        out[c] = uint16_t(in[c] * 257);
+    MapInput16(out, out);
+}
+
+void MvLinkGeneric::ComputeNode(const uint16_t* in, uint16_t* out) const
+{
+    CheckPair(in, out);
+    if (!in)
+        return;
+    for (int k = 0; k < mOutputChannels; ++k)
+        out[k] = k < mInputChannels ? in[k] : 0;
+}
+
+void MvLinkGeneric::MapOutput16(const uint16_t* in, uint16_t* out) const
+{
+    CheckPair(in, out);
+    if (in && in != out)
+        std::copy_n(in, mOutputChannels, out);
+}
+
+void MvLinkGeneric::MapOutput8(const uint16_t* in, uint8_t* out) const
+{
+    CheckPair(in, out);
+    if (!in)
+        return;
+    uint16_t values[kMaxOutputs];
+    MapOutput16(in, values);
+    for (int k = 0; k < mOutputChannels; ++k)
+        out[k] = uint8_t(values[k] >> 8);
+}
+
+void MvLinkGeneric::ApplyOne16(const uint16_t* in, uint16_t* out) const
+{
+    CheckPair(in, out);
+    if (!in)
+        return;
+    const uint16_t* inPtrs[kMaxInputs];
+    uint16_t* outPtrs[kMaxOutputs];
+    for (int c = 0; c < mInputChannels; ++c)
+        inPtrs[c] = in + c;
+    for (int k = 0; k < mOutputChannels; ++k)
+        outPtrs[k] = out + k;
+    ApplyPlanes16(1, inPtrs, outPtrs, nullptr, nullptr, nullptr);
+}
+
+void MvLinkGeneric::CopyInputCurves(const MvLinkGeneric& other)
+{
+    std::vector<uint16_t> in16, in8;
+    try {
+        in16 = other.mInputCurves16;
+        in8 = other.mInputCurves8;
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, nullptr);
+    }
+    mInputChannels = other.mInputChannels;
+    mUseInputCurves = other.mUseInputCurves;
+    mInputCurveLength = other.mInputCurveLength;
+    mInput8Length = other.mInput8Length;
+    mInputCurves16.swap(in16);
+    mInputCurves8.swap(in8);
+}
+
+void MvLinkGeneric::CopyOutputCurves(const MvLinkGeneric& other)
+{
+    std::vector<uint16_t> out16;
+    std::vector<uint8_t> out8;
+    try {
+        out16 = other.mOutputCurves16;
+        out8 = other.mOutputCurves8;
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, nullptr);
+    }
+    mOutputChannels = other.mOutputChannels;
+    mUseOutputCurves = other.mUseOutputCurves;
+    mOutputCurveLength = other.mOutputCurveLength;
+    mOutput8Length = other.mOutput8Length;
+    mOutputCurves16.swap(out16);
+    mOutputCurves8.swap(out8);
+}
+
+void MvLinkGeneric::CopyGrid(const MvLinkGeneric& other)
+{
+    if (other.mInputChannels > kMaxInputs || other.mOutputChannels > kMaxOutputs)
+        MV_RAISE(DimMismatch, nullptr);
+    std::vector<uint16_t> clut;
+    std::unique_ptr<std::atomic<uint8_t>[]> filled;
+    try {
+        // Filled nodes of a lazy other are read only after their flags, as the kernels do.
+        MvMutexLocker lock(other.mLock);
+        clut = other.mClut;
+        if (other.mNodeFilled) {
+            filled.reset(new std::atomic<uint8_t>[size_t(other.mNodeCount)]);
+            for (int n = 0; n < other.mNodeCount; ++n)
+                filled[n].store(other.mNodeFilled[n].load(std::memory_order_acquire), std::memory_order_relaxed);
+        }
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, nullptr);
+    }
+    mGridPoints = other.mGridPoints;
+    mGridShift = other.mGridShift;
+    mInputChannels = other.mInputChannels;
+    mOutputChannels = other.mOutputChannels;
+    ComputeNodeOffsets();
+    mNodeCount = other.mNodeCount;
+    mClut.swap(clut);
+    mNodeFilled.swap(filled);
+    mFilledCount.store(other.mFilledCount.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void MvLinkGeneric::CopyFrom(const MvLinkGeneric* other)
+{
+    if (!other || other == this)
+        return;
+    // Into a scratch link first, so a failed copy leaves this one as it was.
+    MvLinkGeneric copy;
+    copy.CopyInputCurves(*other);
+    copy.CopyOutputCurves(*other);
+    copy.CopyGrid(*other);
+    SwapTables(copy);
+}
+
+void MvLinkGeneric::CopyResampled(MvLinkGeneric* other, int gridCode)
+{
+    if (!other || other == this)
+        return;
+    if (gridCode == other->mGridPoints) {
+        CopyFrom(other);
+        return;
+    }
+    if (other->mInputChannels > kMaxInputs || other->mOutputChannels > kMaxOutputs)
+        MV_RAISE(DimMismatch, nullptr);
+    other->CheckTables();
+    MvLinkGeneric copy;
+    copy.CopyInputCurves(*other);
+    copy.CopyOutputCurves(*other);
+    copy.SetGrid(other->mInputChannels, other->mOutputChannels, gridCode, 0);
+    if (!other->IsLUTComplete())
+        other->FillWordCLut(nullptr, nullptr);
+    // Nodes come from other's grid alone: its curve flags are off while sampling and
+    // restored afterwards, also when a callback fails.
+    struct FlagRestore {
+        MvLinkGeneric* link;
+        bool in, out;
+        ~FlagRestore()
+        {
+            link->mUseInputCurves = in;
+            link->mUseOutputCurves = out;
+        }
+    } restore{other, other->mUseInputCurves, other->mUseOutputCurves};
+    other->mUseInputCurves = false;
+    other->mUseOutputCurves = false;
+    copy.FillWordCLut(nullptr, other);
+    SwapTables(copy);
+}
+
+void MvLinkGeneric::SwapTables(MvLinkGeneric& other)
+{
+    std::swap(mInputChannels, other.mInputChannels);
+    std::swap(mOutputChannels, other.mOutputChannels);
+    std::swap(mGridPoints, other.mGridPoints);
+    std::swap(mGridShift, other.mGridShift);
+    std::swap(mUseInputCurves, other.mUseInputCurves);
+    std::swap(mUseOutputCurves, other.mUseOutputCurves);
+    std::swap(mInputCurveLength, other.mInputCurveLength);
+    std::swap(mOutputCurveLength, other.mOutputCurveLength);
+    std::swap(mInput8Length, other.mInput8Length);
+    std::swap(mOutput8Length, other.mOutput8Length);
+    std::swap(mNodeCount, other.mNodeCount);
+    mInputCurves16.swap(other.mInputCurves16);
+    mOutputCurves16.swap(other.mOutputCurves16);
+    mClut.swap(other.mClut);
+    mInputCurves8.swap(other.mInputCurves8);
+    mOutputCurves8.swap(other.mOutputCurves8);
+    mNodeFilled.swap(other.mNodeFilled);
+    const int32_t filled = mFilledCount.load(std::memory_order_acquire);
+    mFilledCount.store(other.mFilledCount.load(std::memory_order_acquire), std::memory_order_release);
+    other.mFilledCount.store(filled, std::memory_order_release);
+    mNodeOffsets.swap(other.mNodeOffsets);
+    std::swap(mStrides, other.mStrides);
+    BuildCurveCells();
+}
+
+void MvLinkGeneric::Write(MvStream& stream)
+{
+    CheckTables();
+    if (!IsLUTComplete())
+        FillWordCLut(nullptr, nullptr);
+    stream.Write(kBeginMagic, 4);
+    WriteU32(stream, uint32_t(mGridPoints));
+    WriteU32(stream, uint32_t(mInputChannels));
+    WriteU32(stream, uint32_t(mOutputChannels));
+    WriteU32(stream, mUseInputCurves ? 1 : 0);
+    WriteU32(stream, mUseOutputCurves ? 1 : 0);
+    WriteU32(stream, uint32_t(mInputCurveLength));
+    WriteU16Array(stream, mInputCurves16);
+    WriteU16Array(stream, mInputCurves8);
+    WriteU32(stream, uint32_t(mOutputCurveLength));
+    WriteU16Array(stream, mOutputCurves16);
+    stream.Write(mOutputCurves8.data(), int64_t(mOutputCurves8.size()));
+    WriteU32(stream, uint32_t(mClut.size() * 2));
+    WriteU16Array(stream, mClut);
+    stream.Write(kEndMagic, 4);
+}
+
+void MvLinkGeneric::Read(MvStream& stream)
+{
+    ReadMagic(stream, kBeginMagic);
+    const uint32_t points = ReadU32(stream);
+    const uint32_t inputs = ReadU32(stream);
+    const uint32_t outputs = ReadU32(stream);
+    if (points < 2 || points > uint32_t(kMaxGridPoints) || inputs < 1 || inputs > uint32_t(kMaxInputs) ||
+        outputs < 1 || outputs > uint32_t(kMaxOutputs))
+        MV_RAISE(FormatErr, nullptr);
+    try {
+        CheckedGridPoints(int(inputs), int(outputs), int(points));
+    } catch (const MvError& e) {
+        if (e.GetCode() == MvErr::ArgErr)
+            MV_RAISE(FormatErr, nullptr);  // a grid beyond the node limits
+        throw;
+    }
+    // The tables are read into a scratch link and allocated as the bytes arrive.
+    MvLinkGeneric fresh;
+    fresh.SetGeometry(int(inputs), int(outputs), int(points));
+    fresh.mInputCurveLength = kCurveLength;
+    fresh.mInput8Length = kInput8Length;
+    fresh.mOutputCurveLength = kCurveLength;
+    fresh.mOutput8Length = uint32_t(kCurveLength);
+    fresh.mUseInputCurves = ReadU32(stream) != 0;
+    fresh.mUseOutputCurves = ReadU32(stream) != 0;
+    if (ReadU32(stream) != uint32_t(kCurveLength))
+        MV_RAISE(FormatErr, nullptr);
+    ReadArray(stream, fresh.mInputCurves16, int64_t(kCurveLength) * inputs);
+    ReadArray(stream, fresh.mInputCurves8, int64_t(kInput8Length) * inputs);
+    if (ReadU32(stream) != uint32_t(kCurveLength))
+        MV_RAISE(FormatErr, nullptr);
+    ReadArray(stream, fresh.mOutputCurves16, int64_t(kCurveLength) * outputs);
+    ReadArray(stream, fresh.mOutputCurves8, int64_t(kCurveLength) * outputs);
+    const int64_t entries = int64_t(fresh.mNodeCount) * outputs;
+    if (ReadU32(stream) != uint64_t(entries) * 2)
+        MV_RAISE(FormatErr, nullptr);
+    ReadArray(stream, fresh.mClut, entries);
+    ReadMagic(stream, kEndMagic);
+    SwapTables(fresh);
+}
+
+// ---------------------------------------------------------------------------------------
+// Kernels. Every kernel maps each input (curve table or raw, 8-bit x 257), finds the grid
+// cell and the fraction of each input, walks the simplex of the cell from the base node
+// along the inputs ordered by fraction (largest first, ties in channel order), sums the
+// weighted node values in unsigned 32 bits and scales the sums back: by the grid step f
+// (division kernels, any grid) or by a shift (grids of 2^k + 1 points). Runs of equal
+// input pixels are computed once and copied.
+
+namespace {
+
+// Cell arithmetic of a grid of 2^k + 1 points: index v >> (16 - k), fraction v & mask,
+// where the input 65535 takes the full step so that it lands on the last node.
+struct ShiftCell {
+    int sh;         // 16 - k
+    uint32_t mask;  // 65535 >> k
+    uint32_t step;  // mask + 1, or 65535 on a grid of 2 points (mask 65535)
+
+    explicit ShiftCell(int k)
+        : sh(16 - k), mask(65535u >> k), step(mask < 65535u ? mask + 1 : 65535u)
+    {
+    }
+    uint32_t Index(uint32_t v) const { return v >> sh; }
+    uint32_t Fraction(uint32_t v) const { return v == 65535u ? step : v & mask; }
+};
+
+// 8-bit results without output curves are the high byte of the 16-bit result; indexed by
+// the result >> 4 like the curve tables, this table gives that byte.
+struct HighByteTable {
+    uint8_t values[MvLinkGeneric::kCurveLength];
+    constexpr HighByteTable() : values()
+    {
+        for (int i = 0; i < MvLinkGeneric::kCurveLength; ++i)
+            values[i] = uint8_t(i >> 4);
+    }
+};
+constexpr HighByteTable kHighByte;
+
+// Pixel pointers of one run: private copies of the caller's arrays, advanced by the
+// caller's steps (read only when there is a second pixel).
+template <class InT, class OutT>
+struct Run {
+    const InT* in[MvLinkGeneric::kMaxInputs];
+    OutT* out[MvLinkGeneric::kMaxOutputs];
+    int inSteps[MvLinkGeneric::kMaxInputs] = {};
+    int outSteps[MvLinkGeneric::kMaxOutputs] = {};
+
+    Run(int n, int m, int count, const void* const* inPtrs, void* const* outPtrs, const int* inStepArray,
+        const int* outStepArray)
+    {
+        for (int c = 0; c < n; ++c)
+            in[c] = static_cast<const InT*>(inPtrs[c]);
+        for (int k = 0; k < m; ++k)
+            out[k] = static_cast<OutT*>(outPtrs[k]);
+        if (count > 1) {
+            std::copy_n(inStepArray, n, inSteps);
+            std::copy_n(outStepArray, m, outSteps);
+        }
+    }
+
+    // Steps past the pixel at index i and the run of pixels equal to raw behind it,
+    // copying its outputs; answers the index of the next pixel to compute (count at the
+    // end). On return the pointers address that pixel.
+    int64_t SkipRepeats(int n, int m, const uint32_t* raw, int64_t i, int64_t count)
+    {
+        for (++i; i < count; ++i) {
+            bool same = true;
+            for (int c = 0; c < n; ++c) {
+                in[c] += inSteps[c];
+                same &= *in[c] == raw[c];
+            }
+            for (int k = 0; k < m; ++k) {
+                OutT* prev = out[k];
+                out[k] += outSteps[k];
+                if (same)
+                    *out[k] = *prev;
+            }
+            if (!same)
+                break;
+        }
+        return i;
+    }
+
+    uint32_t In(int c) const { return *in[c]; }
+    OutT& Out(int k) { return *out[k]; }
+};
+
+// Interleaved pixels (channel c at the first channel's pointer + c, one step for all
+// inputs and one for all outputs): one pointer moves instead of one per channel.
+template <class InT, class OutT>
+struct PackedRun {
+    const InT* in;
+    OutT* out;
+    int inStep = 0;
+    int outStep = 0;
+
+    PackedRun(int, int, int count, const void* const* inPtrs, void* const* outPtrs, const int* inSteps,
+        const int* outSteps)
+        : in(static_cast<const InT*>(inPtrs[0])), out(static_cast<OutT*>(outPtrs[0]))
+    {
+        if (count > 1) {
+            inStep = inSteps[0];
+            outStep = outSteps[0];
+        }
+    }
+
+    static bool Fits(int n, int m, int count, const void* const* inPtrs, void* const* outPtrs, const int* inSteps,
+        const int* outSteps)
+    {
+        if (count < 2)
+            return false;
+        // Addresses compared as integers: planar pointers need not lie in one array.
+        const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+        for (int c = 0; c < n; ++c)
+            if (at(inPtrs[c]) != at(inPtrs[0]) + c * sizeof(InT) || inSteps[c] != inSteps[0])
+                return false;
+        for (int k = 0; k < m; ++k)
+            if (at(outPtrs[k]) != at(outPtrs[0]) + k * sizeof(OutT) || outSteps[k] != outSteps[0])
+                return false;
+        return true;
+    }
+
+    int64_t SkipRepeats(int n, int m, const uint32_t* raw, int64_t i, int64_t count)
+    {
+        for (++i; i < count; ++i) {
+            in += inStep;
+            bool same = true;
+            for (int c = 0; c < n; ++c)
+                same &= in[c] == raw[c];
+            OutT* prev = out;
+            out += outStep;
+            if (!same)
+                break;
+            for (int k = 0; k < m; ++k)
+                out[k] = prev[k];
+        }
+        return i;
+    }
+
+    uint32_t In(int c) const { return in[c]; }
+    OutT& Out(int k) { return out[k]; }
+};
+
+// A lazy run asks every 4096 pixels whether the table became complete, and then goes
+// on without testing the nodes.
+constexpr int64_t kLazyCheckInterval = 4096;
+
+// Progress after a computed pixel and its copies, at the last pixel handled.
+inline void ReportRun(MvProgress* progress, int64_t next, int64_t count)
+{
+    const int64_t last = next - 1;
+    if (progress && (last & 0xFFFF) == 0xFFFF)
+        progress->SetProgress(double(last) / double(count - 1));
+}
+
+enum class Arith { Division, Shift };
+// Simplex over all inputs, or over all but input 3 with input 3 linear between two
+// layers; the upper-layer share is w x fK / f (division) or w x fK / mask (shift), and the
+// full weight once fK reaches that divisor.
+enum class Scheme { Simplex, LinearK };
+
+// Sample depths of the written-out kernels: 8-bit inputs through per-call tables of node
+// offset and fraction, 16-bit inputs raw or through the curves; 16-bit outputs raw or
+// through the curves, 8-bit outputs always through a table (curve or high byte).
+enum class InMode { In8, In16, In16Curve };
+enum class OutMode { Out16, Out16Curve, Out8 };
+
+}  // namespace
+
+struct MvLinkKernels {
+    template <class InT, class OutT, Arith A, Scheme S>
+    static void Generic(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
+        const int* inSteps, const int* outSteps, MvProgress* progress);
+
+    // Pixels first .. first + count - 1 of a run of total (for the progress); answers the
+    // pixels done, fewer than count when a lazy run finds the table complete.
+    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
+    static int64_t Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
+        const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total);
+
+    template <int N, bool LinearK>
+    static void DispatchWritten(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
+        const int* inSteps, const int* outSteps, int inDepth, int outDepth, MvProgress* progress);
+
+    template <InMode I, OutMode O, int N, bool LinearK>
+    static void DispatchOutputs(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
+        const int* inSteps, const int* outSteps, MvProgress* progress);
+};
+
+template <class InT, class OutT, Arith A, Scheme S>
+void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
+    const int* inSteps, const int* outSteps, MvProgress* progress)
+{
+    const int n = link.mInputChannels;
+    const int m = link.mOutputChannels;
+    if (n < 1 || m < 1 || count < 1)
+        return;
+    link.CheckTables();
+    if (S == Scheme::LinearK && n < 4)
+        MV_RAISE(DimMismatch, nullptr);
+    const uint32_t g = uint32_t(link.mGridPoints);
+    const ShiftCell cell(link.mGridShift);
+    // The grid step: 65535 / (g - 1) rounded up for division, the shift step otherwise.
+    const uint32_t f = A == Arith::Shift ? cell.step : g < 2 ? 65535u : (g + 65533u) / (g - 1);
+    const uint32_t shareDivisor = A == Arith::Shift ? cell.mask : f;
+    const bool useIn = link.mUseInputCurves;
+    const bool useOut = link.mUseOutputCurves;
+    const uint16_t* in16 = link.mInputCurves16.data();
+    const uint16_t* in8 = link.mInputCurves8.data();
+    const uint16_t* out16 = link.mOutputCurves16.data();
+    const uint8_t* out8 = link.mOutputCurves8.data();
+    const int inLen = link.mInputCurveLength;
+    const int in8Len = link.mInput8Length;
+    const int outLen = link.mOutputCurveLength;
+    const uint16_t* clut = link.mClut.data();
+    const int32_t* offsets = link.mNodeOffsets.data();
+    const int32_t* strides = link.mStrides;
+    const std::atomic<uint8_t>* filled = link.IsLazy() ? link.mNodeFilled.get() : nullptr;
+
+    Run<InT, OutT> run(n, m, count, inPtrs, outPtrs, inSteps, outSteps);
+    int64_t checked = 0;
+    uint32_t raw[MvLinkGeneric::kMaxInputs];
+    uint32_t frac[MvLinkGeneric::kMaxInputs];
+    int order[MvLinkGeneric::kMaxInputs];
+    uint32_t w[MvLinkGeneric::kMaxInputs + 1];
+    uint32_t u[MvLinkGeneric::kMaxInputs + 1];
+    uint32_t acc[MvLinkGeneric::kMaxOutputs];
+
+    auto addLayer = [&](int32_t node, const uint32_t* weights, int vertices) {
+        for (int j = 0; j < vertices; ++j) {
+            if (j > 0)
+                node += strides[order[j - 1]];
+            if (filled && !filled[node].load(std::memory_order_acquire))
+                link.FillNode(node, nullptr);
+            const uint16_t* values = clut + size_t(node) * m;
+            const uint32_t wj = weights[j];
+            for (int k = 0; k < m; ++k)
+                acc[k] += wj * values[k];
+        }
+    };
+
+    for (int64_t i = 0; i < count;) {
+        int32_t base = 0;
+        for (int c = 0; c < n; ++c) {
+            const uint32_t s = run.In(c);
+            raw[c] = s;
+            uint32_t v;
+            if constexpr (sizeof(InT) == 1)
+                v = useIn ? in8[c * in8Len + s] : s * 257u;
+            else
+                v = useIn ? in16[c * inLen + (s >> 4)] : s;
+            uint32_t index;
+            if constexpr (A == Arith::Shift) {
+                index = cell.Index(v);
+                frac[c] = cell.Fraction(v);
+            } else {
+                const uint32_t q = v / f;
+                if (q < g - 1) {
+                    index = q;
+                    frac[c] = v % f;
+                } else {
+                    index = g - 2;
+                    frac[c] = f;
+                }
+            }
+            base += offsets[c * int(g) + int(index)];
+        }
+        // Stable insertion sort, largest fraction first.
+        int len = 0;
+        for (int c = 0; c < n; ++c) {
+            if (S == Scheme::LinearK && c == 3)
+                continue;
+            int pos = len++;
+            for (; pos > 0 && frac[order[pos - 1]] < frac[c]; --pos)
+                order[pos] = order[pos - 1];
+            order[pos] = c;
+        }
+        w[0] = f - frac[order[0]];
+        for (int j = 1; j < len; ++j)
+            w[j] = frac[order[j - 1]] - frac[order[j]];
+        w[len] = frac[order[len - 1]];
+        std::fill_n(acc, m, 0u);
+        if constexpr (S == Scheme::Simplex) {
+            addLayer(base, w, len + 1);
+        } else {
+            const uint32_t fK = frac[3];
+            for (int j = 0; j <= len; ++j) {
+                u[j] = fK < shareDivisor ? (w[j] * fK) / shareDivisor : w[j];
+                w[j] -= u[j];
+            }
+            addLayer(base, w, len + 1);
+            if (fK != 0)
+                addLayer(base + strides[3], u, len + 1);
+        }
+        for (int k = 0; k < m; ++k) {
+            const uint32_t r = A == Arith::Shift ? acc[k] >> cell.sh : acc[k] / f;
+            if constexpr (sizeof(OutT) == 1)
+                run.Out(k) = useOut ? out8[k * outLen + (r >> 4)] : uint8_t(r >> 8);
+            else
+                run.Out(k) = useOut ? out16[k * outLen + (r >> 4)] : uint16_t(r);
+        }
+        i = run.SkipRepeats(n, m, raw, i, count);
+        ReportRun(progress, i, count);
+        if (filled && i - checked >= kLazyCheckInterval) {
+            checked = i;
+            if (!link.IsLazy())
+                filled = nullptr;
+        }
+    }
+}
+
+// The written-out kernels: three inputs (tetrahedral), four with a linear fourth
+// (tetrahedral in two layers) or four in one simplex, shift arithmetic, M outputs (1..8)
+// summed without loops; M = 0 takes the output count at run time (the lazy path, which
+// fills the nodes it meets).
+template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
+int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
+    const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total)
+{
+    using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
+    using OutT = std::conditional_t<O == OutMode::Out8, uint8_t, uint16_t>;
+    constexpr int kVertices = LinearK ? 4 : N + 1;
+    const int m = M > 0 ? M : link.mOutputChannels;
+    const int g = link.mGridPoints;
+    const ShiftCell cell(link.mGridShift);
+    const uint32_t step = cell.step;
+    // The upper-layer share w x fK / step as a multiply and shift: exact for step 2^j and
+    // for 65535, since w x fK < 2^48 / 65535 (the rounding error stays below 1 / step).
+    const uint64_t shareFactor = ((uint64_t(1) << 48) + step - 1) / step;
+    const uint64_t* curveCells = link.mCurveCells.data();
+    const uint16_t* out16 = link.mOutputCurves16.data();
+    const int outLen = link.mOutputCurveLength;
+    const uint8_t* out8 = link.mUseOutputCurves ? link.mOutputCurves8.data() : kHighByte.values;
+    const int out8Stride = link.mUseOutputCurves ? outLen : 0;
+    const uint16_t* clut = link.mClut.data();
+    const std::atomic<uint8_t>* filled = Lazy ? link.mNodeFilled.get() : nullptr;
+
+    // Node offsets and strides in CLUT entries (node x outputs), and for 8-bit inputs the
+    // offset and fraction of every byte value.
+    int32_t stride[N];
+    for (int c = 0; c < N; ++c)
+        stride[c] = link.mStrides[c] * m;
+    int32_t offset[I == InMode::In16 ? N : 1][MvLinkGeneric::kMaxGridPoints];
+    // Offset in the high 32 bits, fraction in the low ones: one load per input.
+    uint64_t byteCell[I == InMode::In8 ? N : 1][256];
+    if constexpr (I == InMode::In8) {
+        const bool useIn = link.mUseInputCurves;
+        const uint16_t* in8 = link.mInputCurves8.data();
+        const int in8Len = link.mInput8Length;
+        for (int c = 0; c < N; ++c)
+            for (uint32_t s = 0; s < 256; ++s) {
+                const uint32_t v = useIn ? in8[c * in8Len + int(s)] : s * 257u;
+                const uint32_t entry = uint32_t(link.mNodeOffsets[size_t(c) * g + cell.Index(v)] * m);
+                byteCell[c][s] = uint64_t(entry) << 32 | cell.Fraction(v);
+            }
+    } else if constexpr (I == InMode::In16) {
+        for (int c = 0; c < N; ++c)
+            for (int i = 0; i < g; ++i)
+                offset[c][i] = link.mNodeOffsets[size_t(c) * g + i] * m;
+    } else if (link.mCurveCells.size() != size_t(N) * MvLinkGeneric::kCurveLength) {
+        MV_RAISE(PtrInvalid, nullptr);
+    }
+
+    std::conditional_t<Packed, PackedRun<InT, OutT>, Run<InT, OutT>> run(
+        N, m, count, inPtrs, outPtrs, inSteps, outSteps);
+    uint32_t raw[N];
+    int64_t checked = 0;
+    for (int64_t i = 0; i < count;) {
+        uint32_t fr[N];
+        uint32_t base = 0;
+        for (int c = 0; c < N; ++c) {
+            const uint32_t s = run.In(c);
+            raw[c] = s;
+            if constexpr (I == InMode::In8) {
+                base += uint32_t(byteCell[c][s] >> 32);
+                fr[c] = uint32_t(byteCell[c][s]);
+            } else {
+                if constexpr (I == InMode::In16Curve) {
+                    const uint64_t packed = curveCells[c * MvLinkGeneric::kCurveLength + int(s >> 4)];
+                    base += uint32_t(packed >> 32);
+                    fr[c] = uint32_t(packed);
+                } else {
+                    base += uint32_t(offset[c][cell.Index(s)]);
+                    fr[c] = cell.Fraction(s);
+                }
+            }
+        }
+        // Vertices (entry offsets) and weights of the simplex, in the order of the
+        // stable descending sort of the fractions, found by comparisons: rank[c] counts
+        // the inputs that come before input c.
+        uint32_t vertex[kVertices];
+        uint32_t weight[kVertices];
+        if constexpr (N == 3 || LinearK) {
+            // Masks (all ones or zero) select without branches, which random pixels
+            // would mispredict.
+            const uint32_t f0 = fr[0], f1 = fr[1], f2 = fr[2];
+            const uint32_t c01 = f0 >= f1, c02 = f0 >= f2, c12 = f1 >= f2;
+            const uint32_t first0 = 0u - (c01 & c02), first1 = 0u - ((c01 ^ 1) & c12),
+                           first2 = 0u - ((c02 ^ 1) & (c12 ^ 1));
+            const uint32_t last0 = 0u - ((c01 ^ 1) & (c02 ^ 1)), last1 = 0u - (c01 & (c12 ^ 1)),
+                           last2 = 0u - (c02 & c12);
+            const uint32_t hi = (f0 & first0) | (f1 & first1) | (f2 & first2);
+            const uint32_t lo = (f0 & last0) | (f1 & last1) | (f2 & last2);
+            const uint32_t mid = f0 + f1 + f2 - hi - lo;
+            const uint32_t s0 = uint32_t(stride[0]), s1 = uint32_t(stride[1]), s2 = uint32_t(stride[2]);
+            vertex[0] = base;
+            vertex[1] = base + ((s0 & first0) | (s1 & first1) | (s2 & first2));
+            vertex[3] = base + s0 + s1 + s2;
+            vertex[2] = vertex[3] - ((s0 & last0) | (s1 & last1) | (s2 & last2));
+            weight[0] = step - hi;
+            weight[1] = hi - mid;
+            weight[2] = mid - lo;
+            weight[3] = lo;
+        } else {
+            uint32_t sortedFrac[4];
+            uint32_t sortedStride[4];
+            for (int c = 0; c < 4; ++c) {
+                int rank = 0;
+                for (int d = 0; d < 4; ++d)
+                    rank += d < c ? fr[d] >= fr[c] : d > c && fr[d] > fr[c];
+                sortedFrac[rank] = fr[c];
+                sortedStride[rank] = uint32_t(stride[c]);
+            }
+            vertex[0] = base;
+            weight[0] = step - sortedFrac[0];
+            for (int j = 1; j < 5; ++j) {
+                vertex[j] = vertex[j - 1] + sortedStride[j - 1];
+                weight[j] = j < 4 ? sortedFrac[j - 1] - sortedFrac[j] : sortedFrac[3];
+            }
+        }
+        uint32_t acc[M > 0 ? M : 8];
+        for (int k = 0; k < m; ++k)
+            acc[k] = 0;
+        if constexpr (LinearK) {
+            const uint32_t fK = fr[3];
+            const uint32_t upper = uint32_t(stride[3]);
+            if constexpr (Lazy) {
+                for (int j = 0; j < 4; ++j)
+                    for (uint32_t layer : {0u, upper}) {
+                        const int node = int((vertex[j] + layer) / uint32_t(m));
+                        if (!filled[node].load(std::memory_order_acquire))
+                            link.FillNode(node, nullptr);
+                    }
+            }
+            for (int j = 0; j < 4; ++j) {
+                const uint32_t share = uint32_t((uint64_t(weight[j] * fK) * shareFactor) >> 48);
+                const uint16_t* lower = clut + vertex[j];
+                const uint16_t* top = lower + upper;
+                const uint32_t wl = weight[j] - share;
+                for (int k = 0; k < m; ++k)
+                    acc[k] += wl * lower[k] + share * top[k];
+            }
+        } else {
+            if constexpr (Lazy) {
+                for (int j = 0; j < kVertices; ++j) {
+                    const int node = int(vertex[j] / uint32_t(m));
+                    if (!filled[node].load(std::memory_order_acquire))
+                        link.FillNode(node, nullptr);
+                }
+            }
+            for (int j = 0; j < kVertices; ++j) {
+                const uint16_t* values = clut + vertex[j];
+                for (int k = 0; k < m; ++k)
+                    acc[k] += weight[j] * values[k];
+            }
+        }
+        for (int k = 0; k < m; ++k) {
+            const uint32_t r = acc[k] >> cell.sh;
+            if constexpr (O == OutMode::Out16)
+                run.Out(k) = uint16_t(r);
+            else if constexpr (O == OutMode::Out16Curve)
+                run.Out(k) = out16[k * outLen + int(r >> 4)];
+            else
+                run.Out(k) = out8[k * out8Stride + int(r >> 4)];
+        }
+        i = run.SkipRepeats(N, m, raw, i, count);
+        ReportRun(progress, first + i, total);
+        if constexpr (Lazy) {
+            if (i - checked >= kLazyCheckInterval) {
+                checked = i;
+                if (!link.IsLazy())
+                    return i;
+            }
+        }
+    }
+    return count;
+}
+
+template <InMode I, OutMode O, int N, bool LinearK>
+void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress)
+{
+    using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
+    using OutT = std::conditional_t<O == OutMode::Out8, uint8_t, uint16_t>;
+    int64_t done = 0;
+    if (link.IsLazy()) {
+        done = Written<I, O, N, LinearK, 0, true, false>(link, count, in, out, inSteps, outSteps, progress, 0, count);
+        if (done >= count)
+            return;
+    }
+    // The rest of the run, once the table is complete, without the lazy tests.
+    const int m = link.mOutputChannels;
+    const void* inRest[N];
+    void* outRest[8];
+    for (int c = 0; c < N; ++c)
+        inRest[c] = done ? static_cast<const InT*>(in[c]) + done * inSteps[c] : in[c];
+    for (int k = 0; k < m; ++k)
+        outRest[k] = done ? static_cast<OutT*>(out[k]) + done * outSteps[k] : out[k];
+    const int rest = int(count - done);
+    const bool packed = PackedRun<InT, OutT>::Fits(N, m, rest, inRest, outRest, inSteps, outSteps);
+    auto run = [&]<int M>() {
+        if (packed)
+            Written<I, O, N, LinearK, M, false, true>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+        else
+            Written<I, O, N, LinearK, M, false, false>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+    };
+    switch (m) {
+    case 1: run.template operator()<1>(); break;
+    case 2: run.template operator()<2>(); break;
+    case 3: run.template operator()<3>(); break;
+    case 4: run.template operator()<4>(); break;
+    case 5: run.template operator()<5>(); break;
+    case 6: run.template operator()<6>(); break;
+    case 7: run.template operator()<7>(); break;
+    default: run.template operator()<8>(); break;
+    }
+}
+
+template <int N, bool LinearK>
+void MvLinkKernels::DispatchWritten(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
+    const int* inSteps, const int* outSteps, int inDepth, int outDepth, MvProgress* progress)
+{
+    const int n = link.mInputChannels;
+    const int m = link.mOutputChannels;
+    if (n < 1 || m < 1 || count < 1)
+        return;
+    link.CheckTables();
+    if (n != N || m > 8)
+        MV_RAISE(DimMismatch, nullptr);
+    const bool in8 = inDepth == 8;
+    const bool inCurve = link.mUseInputCurves;
+    const OutMode outMode = outDepth == 8 ? OutMode::Out8 : link.mUseOutputCurves ? OutMode::Out16Curve : OutMode::Out16;
+    auto withOut = [&]<InMode I>() {
+        switch (outMode) {
+        case OutMode::Out16: DispatchOutputs<I, OutMode::Out16, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
+        case OutMode::Out16Curve: DispatchOutputs<I, OutMode::Out16Curve, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
+        case OutMode::Out8: DispatchOutputs<I, OutMode::Out8, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
+        }
+    };
+    if (in8)
+        withOut.template operator()<InMode::In8>();
+    else if (inCurve)
+        withOut.template operator()<InMode::In16Curve>();
+    else
+        withOut.template operator()<InMode::In16>();
+}
+
+namespace {
+
+template <class T>
+const void* const* Untyped(const T* const* p)
+{
+    return reinterpret_cast<const void* const*>(p);
+}
+
+template <class T>
+void* const* Untyped(T* const* p)
+{
+    return reinterpret_cast<void* const*>(p);
+}
+
+}  // namespace
+
+void MvLinkGeneric::InterpSimplex8(int count, const uint8_t* const* in, uint8_t* const* out, const int* inSteps,
+    const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Division, Scheme::Simplex>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplex16(int count, const uint16_t* const* in, uint16_t* const* out, const int* inSteps,
+    const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Division, Scheme::Simplex>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplex8To16(int count, const uint8_t* const* in, uint16_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint8_t, uint16_t, Arith::Division, Scheme::Simplex>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplexShift16(int count, const uint16_t* const* in, uint16_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Shift, Scheme::Simplex>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplexShift8(int count, const uint8_t* const* in, uint8_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Shift, Scheme::Simplex>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpTetra3(int count, const void* const* in, void* const* out, const int* inSteps,
+    const int* outSteps, int inDepth, int outDepth, MvProgress* progress) const
+{
+    MvLinkKernels::DispatchWritten<3, false>(*this, count, in, out, inSteps, outSteps, inDepth, outDepth, progress);
+}
+
+void MvLinkGeneric::InterpSimplex4(int count, const void* const* in, void* const* out, const int* inSteps,
+    const int* outSteps, int inDepth, int outDepth, MvProgress* progress) const
+{
+    MvLinkKernels::DispatchWritten<4, false>(*this, count, in, out, inSteps, outSteps, inDepth, outDepth, progress);
+}
+
+void MvLinkGeneric::InterpSimplexK8(int count, const uint8_t* const* in, uint8_t* const* out, const int* inSteps,
+    const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Division, Scheme::LinearK>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplexK16(int count, const uint16_t* const* in, uint16_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Division, Scheme::LinearK>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplexK8To16(int count, const uint8_t* const* in, uint16_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint8_t, uint16_t, Arith::Division, Scheme::LinearK>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplexKShift16(int count, const uint16_t* const* in, uint16_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Shift, Scheme::LinearK>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpSimplexKShift8(int count, const uint8_t* const* in, uint8_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Shift, Scheme::LinearK>(
+        *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
+}
+
+void MvLinkGeneric::InterpTetraK4(int count, const void* const* in, void* const* out, const int* inSteps,
+    const int* outSteps, int inDepth, int outDepth, MvProgress* progress) const
+{
+    MvLinkKernels::DispatchWritten<4, true>(*this, count, in, out, inSteps, outSteps, inDepth, outDepth, progress);
+}
+
+// A grid of 2^k + 1 points (k = 0 included) takes the shift kernels; three inputs, or four
+// with a linear fourth, with at most eight outputs the written-out ones. 8-bit input with
+// 16-bit output has no generic shift kernel and falls back to division.
+void MvLinkGeneric::ApplyPlanes16(int count, const uint16_t* const* in, uint16_t* const* out, const int* inSteps,
+    const int* outSteps, MvProgress* progress) const
+{
+    const bool regular = mGridShift >= 1 || mGridPoints == 2;
+    if (!regular) {
+        if (mInputChannels <= 3)
+            InterpSimplex16(count, in, out, inSteps, outSteps, progress);
+        else
+            InterpSimplexK16(count, in, out, inSteps, outSteps, progress);
+    } else if (mInputChannels == 3 && mOutputChannels <= 8) {
+        InterpTetra3(count, Untyped(in), Untyped(out), inSteps, outSteps, 16, 16, progress);
+    } else if (mInputChannels == 4 && mOutputChannels <= 8) {
+        InterpTetraK4(count, Untyped(in), Untyped(out), inSteps, outSteps, 16, 16, progress);
+    } else if (mInputChannels <= 3) {
+        InterpSimplexShift16(count, in, out, inSteps, outSteps, progress);
+    } else {
+        InterpSimplexKShift16(count, in, out, inSteps, outSteps, progress);
+    }
+}
+
+void MvLinkGeneric::ApplyPlanes8(int count, const uint8_t* const* in, uint8_t* const* out, const int* inSteps,
+    const int* outSteps, MvProgress* progress) const
+{
+    const bool regular = mGridShift >= 1 || mGridPoints == 2;
+    if (!regular) {
+        if (mInputChannels <= 3)
+            InterpSimplex8(count, in, out, inSteps, outSteps, progress);
+        else
+            InterpSimplexK8(count, in, out, inSteps, outSteps, progress);
+    } else if (mInputChannels == 3 && mOutputChannels <= 8) {
+        InterpTetra3(count, Untyped(in), Untyped(out), inSteps, outSteps, 8, 8, progress);
+    } else if (mInputChannels == 4 && mOutputChannels <= 8) {
+        InterpTetraK4(count, Untyped(in), Untyped(out), inSteps, outSteps, 8, 8, progress);
+    } else if (mInputChannels <= 3) {
+        InterpSimplexShift8(count, in, out, inSteps, outSteps, progress);
+    } else {
+        InterpSimplexKShift8(count, in, out, inSteps, outSteps, progress);
+    }
+}
+
+void MvLinkGeneric::ApplyPlanes8To16(int count, const uint8_t* const* in, uint16_t* const* out,
+    const int* inSteps, const int* outSteps, MvProgress* progress) const
+{
+    const bool regular = mGridShift >= 1 || mGridPoints == 2;
+    if (regular && mInputChannels == 3 && mOutputChannels <= 8)
+        InterpTetra3(count, Untyped(in), Untyped(out), inSteps, outSteps, 8, 16, progress);
+    else if (regular && mInputChannels == 4 && mOutputChannels <= 8)
+        InterpTetraK4(count, Untyped(in), Untyped(out), inSteps, outSteps, 8, 16, progress);
+    else if (mInputChannels <= 3)
+        InterpSimplex8To16(count, in, out, inSteps, outSteps, progress);
+    else
+        InterpSimplexK8To16(count, in, out, inSteps, outSteps, progress);
+}

@@ -1,0 +1,453 @@
+#include "MvMath/MvLutKernel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "MvCore/MvConvert.h"
+#include "MvMath/MvInterpolation.h"
+
+namespace {
+
+using Variant = MvLutKernel::Variant;
+
+// The inputs 0..2 of each order index of the first three fractions in descending fraction
+// order, equal fractions in input order (the order of the stable insertion sort of the
+// simplex weights): bit 2 of the index is f0 >= f1, bit 1 f1 >= f2, bit 0
+// f0 >= f2. The two impossible indices (1 and 6) repeat a neighbour.
+constexpr int kOrder[8][3] = {
+    {2, 1, 0}, {1, 0, 2}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {0, 1, 2}, {0, 1, 2}};
+
+inline int OrderIndex(const double* f) { return (f[0] >= f[1]) * 4 + (f[1] >= f[2]) * 2 + (f[0] >= f[2]); }
+
+// The weights pass through the same operations as in MvInterpolation.cpp (Simplex,
+// SimplexLinearFourth, SplitLower), so the values agree to the last bit; corners that the
+// general path skips for a weight of 0 are left out here as well.
+template <int N>
+inline void CellCorners(const double* f, const int64_t* stride, Variant variant, MvLutCorners& out)
+{
+    const int* order = kOrder[OrderIndex(f)];
+    const int a = order[0], b = order[1], c = order[2];
+    const double w[4] = {1.0 - f[a], f[a] - f[b], f[b] - f[c], f[c]};
+    const int64_t o[4] = {0, stride[a], stride[a] + stride[b], stride[a] + stride[b] + stride[c]};
+    int n = 0;
+    if constexpr (N == 3) {
+        out.offset[0] = 0;
+        out.weight[0] = w[0];
+        n = 1;
+        for (int k = 1; k < 4; ++k) {
+            if (w[k] != 0.0) {
+                out.offset[n] = o[k];
+                out.weight[n] = w[k];
+                ++n;
+            }
+        }
+    } else {
+        // Corner k + 1 is the upper neighbour of corner k along input 3 (the lowest bit).
+        const double f3 = f[3];
+        const int64_t s3 = stride[3];
+        for (int k = 0; k < 4; ++k) {
+            const double wk = w[k];
+            if (wk == 0.0) {
+                if (k == 0) {
+                    out.offset[n] = 0;
+                    out.weight[n] = wk;
+                    ++n;
+                }
+                continue;
+            }
+            const double upper = wk * f3;
+            const double lower = variant == Variant::Split ? wk - upper : (1.0 - f3) * wk;
+            if (k == 0 || lower != 0.0) {
+                out.offset[n] = o[k];
+                out.weight[n] = lower;
+                ++n;
+            }
+            if (upper != 0.0) {
+                out.offset[n] = o[k] + s3;
+                out.weight[n] = upper;
+                ++n;
+            }
+        }
+    }
+    out.count = n;
+}
+
+
+// MvRangeCode through a multiplication where that cannot change the code: the product
+// differs from (x - min) steps / span by a few units in the last place, so only a sum
+// within 1e-7 of a rounding boundary, near the clamps or not finite takes the division.
+inline unsigned FastCode(double x, const MvLutKernel::Code& code, double steps)
+{
+    const double e = (x - code.min) * code.scale;
+    if (e > -0.25 && e < steps - 0.75) {
+        const double r = e + 0.5;
+        const int i = int(r);
+        const double frac = r - i;
+        if (frac > 1e-7 && frac < 1.0 - 1e-7)
+            return unsigned(i);
+    }
+    return MvRangeCode(x, code.min, code.max, steps);
+}
+
+// The weighted sum of one channel at node (corner 0 first, its weight always counted)
+// and its code.
+template <int K>
+inline unsigned ChannelCode(const double* node, const int64_t* o, const double* w, int j,
+    const MvLutKernel::Code& code, double steps)
+{
+    double sum = node[j] * w[0];
+    for (int k = 1; k < K; ++k)
+        if (w[k] != 0.0)
+            sum += w[k] * node[o[k] + j];
+    return FastCode(sum, code, steps);
+}
+
+#if defined(__GNUC__)
+#define MV_LUT_VECTORS 1
+// L channels at once with the arithmetic of ChannelCode lane by lane, in GCC's generic
+// vectors: SSE2 pairs by default, one AVX register for four lanes in the AVX2 copy of the
+// kernel (same operations, same results). A lane that FastCode would send to the
+// division takes MvRangeCode.
+typedef double MvReal2 __attribute__((vector_size(16)));
+typedef long long MvMask2 __attribute__((vector_size(16)));
+typedef int MvWhole2 __attribute__((vector_size(8)));
+typedef double MvReal4 __attribute__((vector_size(32)));
+typedef long long MvMask4 __attribute__((vector_size(32)));
+typedef int MvWhole4 __attribute__((vector_size(16)));
+
+template <int L>
+struct Lanes;
+template <>
+struct Lanes<2> {
+    using Real = MvReal2;
+    using Mask = MvMask2;
+    using Whole = MvWhole2;
+};
+template <>
+struct Lanes<4> {
+    using Real = MvReal4;
+    using Mask = MvMask4;
+    using Whole = MvWhole4;
+};
+
+template <int L>
+[[gnu::always_inline]] inline void LoadLanes(const double* p, typename Lanes<L>::Real& v)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <int K, int L>
+[[gnu::always_inline]] inline void GroupCodes(const double* node, const int64_t* o, const double* w, int j,
+    const MvLutKernel::Code* code, double steps, unsigned* out)
+{
+    using Real = typename Lanes<L>::Real;
+    using Mask = typename Lanes<L>::Mask;
+    using Whole = typename Lanes<L>::Whole;
+    Real sum, t;
+    LoadLanes<L>(node + j, sum);
+    sum *= w[0];
+    for (int k = 1; k < K; ++k) {
+        if (w[k] != 0.0) {
+            LoadLanes<L>(node + o[k] + j, t);
+            sum += w[k] * t;
+        }
+    }
+    Real lo = {}, scale = {}, span = {};
+    for (int l = 0; l < L; ++l) {
+        lo[l] = code[j + l].min;
+        scale[l] = code[j + l].scale;
+        span[l] = code[j + l].max - code[j + l].min;
+    }
+    // FastCode for every lane; where one lane is near a tie, a clamp or not finite, the
+    // group takes MvRangeCode lane by lane: the same division, the clamps and the
+    // special cases as masks (code 0 for NaN and an empty range, infinities clamped).
+    const Real e = (sum - lo) * scale;
+    const Real r = e + 0.5;
+    const Whole estimate = __builtin_convertvector(r, Whole);
+    const Real frac = r - __builtin_convertvector(estimate, Real);
+    const Mask ok = (e > -0.25) & (e < steps - 0.75) & (frac > 1e-7) & (frac < 1.0 - 1e-7);
+    long long all = -1;
+    for (int l = 0; l < L; ++l)
+        all &= ok[l];
+    Whole codes = estimate;
+    if (!all) {
+        const Real a = (sum - lo) * steps / span;
+        const Whole whole = __builtin_convertvector(a + 0.5, Whole);
+        const Whole inside = __builtin_convertvector(Mask((a >= 0.0) & (a < steps - 0.5)), Whole);
+        const Whole top = __builtin_convertvector(Mask((a >= steps - 0.5) & (span != 0.0)), Whole);
+        codes = (whole & inside) | (int(steps) & top);
+    }
+    for (int l = 0; l < L; ++l)
+        out[l] = unsigned(codes[l]);
+}
+#endif
+
+}  // namespace
+
+MvLutKernel::Variant MvLutKernel::VariantFor(int inputs, int mode)
+{
+    if (mode & kMvWeightsSecondOrder)
+        return Variant::None;
+    const int scheme = mode & kMvWeightsSchemeMask;
+    if (inputs == 3 && (scheme == kMvWeightsSimplex || scheme == kMvWeightsSimplexLinearFourth ||
+                           scheme == kMvWeightsTetraMultilinear))
+        return Variant::Simplex;
+    if (inputs == 4 && scheme == kMvWeightsSimplexLinearFourth)
+        return Variant::Simplex;
+    if (inputs == 4 && scheme == kMvWeightsTetraMultilinear)
+        return Variant::Split;
+    return Variant::None;
+}
+
+std::unique_ptr<MvLutKernel> MvLutKernel::Make(const MvArray<int>& gridPoints, int dstDim,
+    const MvVector& rangeMin, const MvVector& rangeMax, const Bounds& bounds)
+{
+    const int inputs = gridPoints.GetSize();
+    if ((inputs != 3 && inputs != 4) || dstDim < 1)
+        return nullptr;
+    int64_t values = dstDim;
+    for (int i = 0; i < inputs; ++i) {
+        if (gridPoints[i] < 2)
+            return nullptr;
+        values *= gridPoints[i];
+        if (values > INT32_MAX)
+            return nullptr;
+    }
+    std::unique_ptr<MvLutKernel> k(new MvLutKernel());
+    k->mInputs = inputs;
+    k->mDstDim = dstDim;
+    int64_t stride = dstDim;
+    for (int i = inputs - 1; i >= 0; --i) {
+        k->mGrid[i] = gridPoints[i];
+        k->mStride[i] = stride;
+        stride *= gridPoints[i];
+    }
+    for (int o = 0; o < 8; ++o) {
+        k->mOrderOffset[o][0] = k->mStride[kOrder[o][0]];
+        k->mOrderOffset[o][1] = k->mStride[kOrder[o][0]] + k->mStride[kOrder[o][1]];
+    }
+    k->mRanged = rangeMin.GetDim() == inputs && rangeMax.GetDim() == inputs;
+    bool pixels = bounds.srcMin.GetDim() == inputs && bounds.srcMax.GetDim() == inputs &&
+        bounds.dst8Min.GetDim() == dstDim && bounds.dst8Max.GetDim() == dstDim &&
+        bounds.dst16Min.GetDim() == dstDim && bounds.dst16Max.GetDim() == dstDim;
+    for (int i = 0; i < inputs && k->mRanged; ++i) {
+        k->mLo[i] = rangeMin[i];
+        k->mWidth[i] = rangeMax[i] - rangeMin[i];
+        if (k->mWidth[i] == 0.0)
+            pixels = false;  // the general path reports the range
+    }
+    k->mPixels = pixels;
+    if (!pixels)
+        return k;
+    for (int i = 0; i < inputs; ++i) {
+        k->mSrcMin[i] = bounds.srcMin[i];
+        k->mSrcMax[i] = bounds.srcMax[i];
+        // The cell of every 8-bit code, as MvLutTrafo::LocateCell maps the code's value.
+        Axis& axis = k->mAxis8[i];
+        axis.offset.resize(256);
+        axis.fraction.resize(256);
+        for (unsigned c = 0; c < 256; ++c) {
+            int cell = 0;
+            k->Locate(i, MvCodeValue(c, 255u, 255.0, k->mSrcMin[i], k->mSrcMax[i]), cell, axis.fraction[c]);
+            axis.offset[c] = int32_t(cell * k->mStride[i]);
+        }
+    }
+    const auto codes = [dstDim](std::vector<Code>& out, const MvVector& lo, const MvVector& hi, double steps) {
+        out.resize(size_t(dstDim));
+        for (int j = 0; j < dstDim; ++j)
+            out[size_t(j)] = Code{lo[j], hi[j], steps / (hi[j] - lo[j])};
+    };
+    codes(k->mCode8, bounds.dst8Min, bounds.dst8Max, 255.0);
+    codes(k->mCode16, bounds.dst16Min, bounds.dst16Max, 65535.0);
+    return k;
+}
+
+MvLutKernel::~MvLutKernel() = default;
+
+bool MvLutKernel::HasGrid(const MvArray<int>& gridPoints) const
+{
+    if (gridPoints.GetSize() != mInputs)
+        return false;
+    for (int i = 0; i < mInputs; ++i)
+        if (gridPoints[i] != mGrid[i])
+            return false;
+    return true;
+}
+
+void MvLutKernel::Corners(const double* f, Variant variant, MvLutCorners& out) const
+{
+    if (mInputs == 3)
+        CellCorners<3>(f, mStride, variant, out);
+    else
+        CellCorners<4>(f, mStride, variant, out);
+}
+
+// count pixels through N inputs and D destination channels (D 0: mDstDim, known at run
+// time), in blocks: the first pass locates the cells of a block and asks for their node
+// values ahead (random pixels find few of them in the caches), the second sums and
+// converts. A block's source pixels are all read before its destination is written, so
+// source and destination may share one buffer pixel for pixel.
+template <class T, int N, int D>
+[[gnu::always_inline]] inline void MvLutKernel::RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+    const int* srcStrides, const int* dstStrides) const
+{
+    constexpr bool kWide = sizeof(T) == 2;
+    constexpr double kSteps = kWide ? 65535.0 : 255.0;
+    constexpr int kBlock = 32;
+    constexpr int kCorners = N == 3 ? 4 : 8;
+    const int channels = D > 0 ? D : mDstDim;
+    const Code* code = kWide ? mCode16.data() : mCode8.data();
+    const int32_t* offset[N];
+    const double* fraction[N];
+    const T* in[N];
+    for (int i = 0; i < N; ++i) {
+        offset[i] = mAxis8[i].offset.data();
+        fraction[i] = mAxis8[i].fraction.data();
+        in[i] = src[i];
+    }
+    const int64_t far = mStride[0] + mStride[1] + mStride[2];
+    const int64_t s3 = N == 4 ? mStride[3] : 0;
+    const bool split = variant == Variant::Split;
+    // Per pixel of a block: the first value of its cell, and per corner (ascending corner
+    // order) the value offset and the weight.
+    const double* cell[kBlock];
+    int64_t corner[kBlock][kCorners];
+    double weight[kBlock][kCorners];
+    for (int first = 0; first < count; first += kBlock) {
+        const int n = count - first < kBlock ? count - first : kBlock;
+        for (int q = 0; q < n; ++q) {
+            double f[N];
+            int64_t base = 0;
+            for (int i = 0; i < N; ++i) {
+                const unsigned c = *in[i];
+                in[i] += srcStrides[i];
+                if constexpr (kWide) {
+                    // The arithmetic of the 8-bit tables, per pixel.
+                    int index = 0;
+                    Locate(i, MvCodeValue(c, 65535u, 65535.0, mSrcMin[i], mSrcMax[i]), index, f[i]);
+                    base += index * mStride[i];
+                } else {
+                    base += offset[i][c];
+                    f[i] = fraction[i][c];
+                }
+            }
+            const int order = OrderIndex(f);
+            // The sorted fractions by a min-max network (the same values as read through the
+            // order, without waiting for it).
+            const double upper01 = std::max(f[0], f[1]), lower01 = std::min(f[0], f[1]);
+            const double fa = std::max(upper01, f[2]), rest = std::min(upper01, f[2]);
+            const double fb = std::max(lower01, rest), fc = std::min(lower01, rest);
+            const double w[4] = {1.0 - fa, fa - fb, fb - fc, fc};
+            const int64_t o[4] = {0, mOrderOffset[order][0], mOrderOffset[order][1], far};
+            const double* node = values + base;
+            cell[q] = node;
+            if constexpr (N == 3) {
+                for (int k = 0; k < 4; ++k) {
+                    corner[q][k] = o[k];
+                    weight[q][k] = w[k];
+                }
+            } else {
+                // The lower and upper corner along input 3 of each tetrahedral corner.
+                const double f3 = f[3];
+                for (int k = 0; k < 4; ++k) {
+                    const double upper = w[k] * f3;
+                    corner[q][2 * k] = o[k];
+                    corner[q][2 * k + 1] = o[k] + s3;
+                    weight[q][2 * k] = split ? w[k] - upper : (1.0 - f3) * w[k];
+                    weight[q][2 * k + 1] = upper;
+                }
+            }
+#if defined(__GNUC__)
+            for (int k = 0; k < 4; ++k)
+                __builtin_prefetch(node + o[k]);
+#endif
+        }
+        for (int q = 0; q < n; ++q) {
+            const double* node = cell[q];
+            const int64_t* o = corner[q];
+            const double* w = weight[q];
+            const int64_t p = first + q;
+            int j = 0;
+#if defined(MV_LUT_VECTORS)
+            unsigned group[4];
+            for (; j + 3 < channels; j += 4) {
+                GroupCodes<kCorners, 4>(node, o, w, j, code, kSteps, group);
+                for (int l = 0; l < 4; ++l)
+                    dst[j + l][p * dstStrides[j + l]] = T(group[l]);
+            }
+            for (; j + 1 < channels; j += 2) {
+                GroupCodes<kCorners, 2>(node, o, w, j, code, kSteps, group);
+                dst[j][p * dstStrides[j]] = T(group[0]);
+                dst[j + 1][p * dstStrides[j + 1]] = T(group[1]);
+            }
+#endif
+            for (; j < channels; ++j)
+                dst[j][p * dstStrides[j]] = T(ChannelCode<kCorners>(node, o, w, j, code[j], kSteps));
+        }
+    }
+}
+
+#if defined(MV_LUT_VECTORS) && (defined(__x86_64__) || defined(__i386__))
+#define MV_LUT_AVX2 1
+// The kernel compiled for AVX2, chosen at run time where the processor has it.
+template <class T, int N, int D>
+__attribute__((target("avx2"))) void MvLutKernel::RunPixelsAvx2(Variant variant, const double* values, int count,
+    const T* const* src, T* const* dst, const int* srcStrides, const int* dstStrides) const
+{
+    RunPixels<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+}
+#endif
+
+template <class T, int N, int D>
+void MvLutKernel::Dispatch(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+    const int* srcStrides, const int* dstStrides) const
+{
+#if defined(MV_LUT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        RunPixelsAvx2<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+        return;
+    }
+#endif
+    RunPixels<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+}
+
+template <class T>
+void MvLutKernel::Pixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+    const int* srcStrides, const int* dstStrides) const
+{
+    if (mInputs == 3) {
+        if (mDstDim == 4)
+            Dispatch<T, 3, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
+        else if (mDstDim == 3)
+            Dispatch<T, 3, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
+        else
+            Dispatch<T, 3, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
+    } else {
+        if (mDstDim == 3)
+            Dispatch<T, 4, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
+        else if (mDstDim == 4)
+            Dispatch<T, 4, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
+        else
+            Dispatch<T, 4, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
+    }
+}
+
+bool MvLutKernel::Pixels8(Variant variant, const double* values, int count, const unsigned char* const* src,
+    unsigned char* const* dst, const int* srcStrides, const int* dstStrides) const
+{
+    if (!mPixels || variant == Variant::None)
+        return false;
+    Pixels<unsigned char>(variant, values, count, src, dst, srcStrides, dstStrides);
+    return true;
+}
+
+bool MvLutKernel::Pixels16(Variant variant, const double* values, int count, const unsigned short* const* src,
+    unsigned short* const* dst, const int* srcStrides, const int* dstStrides) const
+{
+    if (!mPixels || variant == Variant::None)
+        return false;
+    Pixels<unsigned short>(variant, values, count, src, dst, srcStrides, dstStrides);
+    return true;
+}

@@ -1,0 +1,383 @@
+#include "MvMath/MvLutKernel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MvColor/MvColors.h"
+#include "MvCore/MvConvert.h"
+#include "MvMath/MvThreadTrafo.h"
+#include "MvMath/MvTrafoLutTrafo.h"
+#include "MvSystem/MvSystem.h"
+#include "MvTools/MvGlobalSettings.h"
+
+namespace {
+
+constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
+constexpr int kCmyk = MV_FOURCC('C', 'M', 'Y', 'K');
+
+// A smooth source of n inputs (each 0..1 over the table's range) to d outputs whose
+// values sweep beyond the code bounds of Lab and CMYK, so clamping is reached as well.
+class WaveTrafo : public MvTrafo {
+public:
+    WaveTrafo(int n, int d, int type) : mIn(n), mOut(d), mType(type) {}
+    int GetSrcDim() const override { return mIn; }
+    int GetDstDim(int) const override { return mOut; }
+    int GetDstColorType(int) const override { return mType; }
+    bool Prepare(int) override { return true; }
+    MvVector Transform(const MvVector& in, MvTrafoInfo**) override
+    {
+        MvVector out(mOut, mType);
+        for (int r = 0; r < mOut; ++r) {
+            double y = 0.0;
+            for (int i = 0; i < mIn; ++i)
+                y += std::sin((r + 1.7) * in[i] * 0.031 + i) * (i + 1);
+            out[r] = 50.0 + 35.0 * y;
+        }
+        return out;
+    }
+
+private:
+    int mIn;
+    int mOut;
+    int mType;
+};
+
+uint64_t gState = 0;
+
+unsigned NextCode(unsigned mask)
+{
+    gState = gState * 6364136223846793005ull + 1442695040888963407ull;
+    return unsigned(gState >> 33) & mask;
+}
+
+// width x rows pixels of n channels and extra samples: random rows, then ramps (all
+// channels equal, so fractions tie) and codes on grid nodes.
+template <class T>
+std::vector<T> TestImage(int width, int rows, int n, int extra)
+{
+    const unsigned mask = sizeof(T) == 1 ? 0xFFu : 0xFFFFu;
+    std::vector<T> image(size_t(width) * rows * (n + extra));
+    size_t k = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < n + extra; ++c, ++k) {
+                if (r % 3 == 0)
+                    image[k] = T(NextCode(mask));
+                else if (r % 3 == 1)
+                    image[k] = T((x * (mask + 1) / width) & mask);
+                else
+                    image[k] = T(c % 2 == 0 ? (x % 2) * mask : (x * 37) & mask);
+            }
+        }
+    }
+    return image;
+}
+
+// The expected pixel: the codes to values over the input range (0..1 without one), the
+// general (unspecialised) lookup, the values to codes over the type's bounds.
+template <class T>
+void ExpectedPixel(MvTrafoLutTrafo& lut, const T* in, T* out)
+{
+    constexpr bool kWide = sizeof(T) == 2;
+    const int n = lut.GetSrcDim();
+    const int d = lut.GetDstDim(0);
+    const bool ranged = lut.GetInputMin().GetDim() == n;
+    MvVector x(n);
+    for (int i = 0; i < n; ++i) {
+        const double lo = ranged ? lut.GetInputMin()[i] : 0.0;
+        const double hi = ranged ? lut.GetInputMax()[i] : 1.0;
+        x[i] = kWide ? UInt16ToDoubleRange(in[i], lo, hi) : UInt8ToDoubleRange(in[i], lo, hi);
+    }
+    const MvVector y = lut.MvLutTrafo::Apply(x, nullptr);
+    const int encoding = kWide ? 2 : 1;
+    const MvVector lo = MvColors::GetMinVector(lut.GetDstColorType(0), encoding);
+    const MvVector hi = MvColors::GetMaxVector(lut.GetDstColorType(0), encoding);
+    for (int j = 0; j < d; ++j)
+        out[j] = kWide ? DoubleToUInt16Range(y[j], lo[j], hi[j]) : DoubleToUInt8Range(y[j], lo[j], hi[j]);
+}
+
+struct Case {
+    int inputs;
+    int scheme;
+    int fill;  // kMvLutPrecomputed, or kMvLutLazy completed by the lookups of the test
+    int points;
+    bool ranged;
+    int dstType;
+};
+
+const Case kCases[] = {
+    {1, kMvWeightsMultilinear, kMvLutPrecomputed, 9, true, kCmyk},
+    {2, kMvWeightsSimplex, kMvLutPrecomputed, 7, false, kLab},
+    {3, kMvWeightsSimplex, kMvLutPrecomputed, 9, false, kCmyk},
+    {3, kMvWeightsSimplexLinearFourth, kMvLutPrecomputed, 6, true, kLab},
+    {3, kMvWeightsTetraMultilinear, kMvLutLazy, 5, true, kCmyk},
+    {3, kMvWeightsMultilinear, kMvLutPrecomputed, 5, false, kCmyk},  // general path
+    {4, kMvWeightsSimplexLinearFourth, kMvLutPrecomputed, 5, true, kLab},
+    {4, kMvWeightsTetraMultilinear, kMvLutPrecomputed, 4, false, kLab},
+    {4, kMvWeightsSimplexLinearFourth, kMvLutLazy, 3, false, kLab},
+};
+
+MvObjectPtr<MvTrafoLutTrafo> MakeTable(const Case& c)
+{
+    MvObjectPtr<WaveTrafo> source;
+    source.Adopt(new WaveTrafo(c.inputs, c.dstType == kCmyk ? 4 : 3, c.dstType));
+    MvObjectPtr<MvTrafoLutTrafo> lut;
+    lut.Adopt(new MvTrafoLutTrafo(c.scheme));
+    if (c.ranged) {
+        MvVector lo(c.inputs), hi(c.inputs);
+        for (int i = 0; i < c.inputs; ++i) {
+            lo[i] = -20.0 * i;
+            hi[i] = 100.0 + 7.0 * i;
+        }
+        lut->SetInputRange(lo, hi);
+    }
+    lut->SetTrafo(source.Get(), MvArray<int>(c.inputs, c.points), c.fill);
+    if (c.fill == kMvLutLazy) {
+        // Every node computed through lookups at the nodes: the table becomes complete.
+        MvVector input;
+        for (int node = 0; node < lut->GetCLUT().GetNodeCount(); ++node) {
+            lut->GetNodeInput(input, node);
+            lut->Apply(input, nullptr);
+        }
+    }
+    return lut;
+}
+
+template <class T>
+void Apply(const MvTrafo& t, int width, int rows, const T* src, T* dst, int srcExtra, int dstExtra)
+{
+    if constexpr (sizeof(T) == 1)
+        t.ApplyPixels8(width, rows, src, dst, srcExtra, dstExtra, nullptr);
+    else
+        t.ApplyPixels16(width, rows, src, dst, srcExtra, dstExtra, nullptr);
+}
+
+template <class T>
+void ApplyDirect(const MvTrafo& t, int count, const T* const* src, T* const* dst, const int* ss, const int* ds)
+{
+    if constexpr (sizeof(T) == 1)
+        t.ApplyPixels8Direct(count, src, dst, ss, ds, nullptr);
+    else
+        t.ApplyPixels16Direct(count, src, dst, ss, ds, nullptr);
+}
+
+// Every pixel of a test image (one extra source sample, two extra destination samples
+// that must stay untouched) against the expected pixel.
+template <class T>
+void CheckImage(MvTrafoLutTrafo& lut)
+{
+    const int n = lut.GetSrcDim();
+    const int d = lut.GetDstDim(0);
+    const int width = 97;
+    const int rows = 30;
+    const std::vector<T> src = TestImage<T>(width, rows, n, 1);
+    std::vector<T> dst(size_t(width) * rows * (d + 2), T(0x5A5A));
+    ASSERT_TRUE(lut.SupportsPixels8() && lut.SupportsPixels16());
+    Apply<T>(lut, width, rows, src.data(), dst.data(), 1, 2);
+    T expected[8];
+    for (int p = 0; p < width * rows; ++p) {
+        ExpectedPixel<T>(lut, &src[size_t(p) * (n + 1)], expected);
+        for (int j = 0; j < d; ++j)
+            ASSERT_EQ(dst[size_t(p) * (d + 2) + j], expected[j]) << "pixel " << p << " channel " << j;
+        ASSERT_EQ(dst[size_t(p) * (d + 2) + d], T(0x5A5A));
+        ASSERT_EQ(dst[size_t(p) * (d + 2) + d + 1], T(0x5A5A));
+    }
+}
+
+// The same pixels walked backwards: channel pointers at the last pixel, negative steps.
+template <class T>
+void CheckNegativeSteps(MvTrafoLutTrafo& lut)
+{
+    const int n = lut.GetSrcDim();
+    const int d = lut.GetDstDim(0);
+    const int count = 500;
+    const std::vector<T> src = TestImage<T>(count, 1, n, 0);
+    std::vector<T> forward(size_t(count) * d);
+    std::vector<T> backward(size_t(count) * d);
+    const auto ns = static_cast<size_t>(n);
+    const auto dsize = static_cast<size_t>(d);
+    std::vector<const T*> in(ns), inBack(ns);
+    std::vector<T*> out(dsize), outBack(dsize);
+    std::vector<int> ss(ns, n), ssBack(ns, -n), ds(dsize, d), dsBack(dsize, -d);
+    for (int i = 0; i < n; ++i) {
+        in[size_t(i)] = src.data() + i;
+        inBack[size_t(i)] = src.data() + size_t(count - 1) * n + i;
+    }
+    for (int j = 0; j < d; ++j) {
+        out[size_t(j)] = forward.data() + j;
+        outBack[size_t(j)] = backward.data() + size_t(count - 1) * d + j;
+    }
+    ApplyDirect<T>(lut, count, in.data(), out.data(), ss.data(), ds.data());
+    ApplyDirect<T>(lut, count, inBack.data(), outBack.data(), ssBack.data(), dsBack.data());
+    EXPECT_EQ(forward, backward);
+}
+
+// Source and destination in one buffer of equal pixel sizes.
+template <class T>
+void CheckInPlace(MvTrafoLutTrafo& lut)
+{
+    const int n = lut.GetSrcDim();
+    const int d = lut.GetDstDim(0);
+    const int size = std::max(n, d) + 1;
+    const int width = 64;
+    const int rows = 9;
+    const std::vector<T> src = TestImage<T>(width, rows, n, size - n);
+    std::vector<T> separate(size_t(width) * rows * size);
+    Apply<T>(lut, width, rows, src.data(), separate.data(), size - n, size - d);
+    std::vector<T> shared = src;
+    Apply<T>(lut, width, rows, shared.data(), shared.data(), size - n, size - d);
+    for (int p = 0; p < width * rows; ++p)
+        for (int j = 0; j < d; ++j)
+            ASSERT_EQ(shared[size_t(p) * size + j], separate[size_t(p) * size + j]) << p;
+}
+
+class MvLutKernelTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobalSettings();
+        gState = 0x853C49E6748FEA9Bull;
+    }
+    void TearDown() override
+    {
+        ResetGlobalSettings();
+        SetCPUCountOverride(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(MvLutKernelTest, PixelPathsEqualTheLookupThenTheCodeConversion)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.inputs << " inputs, scheme " << c.scheme << ", fill " << c.fill);
+        MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
+        ASSERT_TRUE(lut->IsNodeComputed(lut->GetCLUT().GetNodeCount() - 1));
+        CheckImage<uint8_t>(*lut);
+        CheckImage<uint16_t>(*lut);
+        CheckNegativeSteps<uint8_t>(*lut);
+        CheckNegativeSteps<uint16_t>(*lut);
+        CheckInPlace<uint8_t>(*lut);
+        CheckInPlace<uint16_t>(*lut);
+    }
+}
+
+TEST_F(MvLutKernelTest, IncompleteLazyAndDirectTablesConvertThroughTheLookup)
+{
+    for (const int fill : {kMvLutLazy, kMvLutDirect}) {
+        SCOPED_TRACE(fill);
+        MvObjectPtr<WaveTrafo> source;
+        source.Adopt(new WaveTrafo(3, 4, kCmyk));
+        MvObjectPtr<MvTrafoLutTrafo> lut;
+        lut.Adopt(new MvTrafoLutTrafo(kMvWeightsSimplex));
+        lut->SetTrafo(source.Get(), MvArray<int>(3, 9), fill);
+        CheckImage<uint8_t>(*lut);
+        CheckImage<uint16_t>(*lut);
+    }
+}
+
+TEST_F(MvLutKernelTest, ModeAndRangeChangesReachThePixelPaths)
+{
+    MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(kCases[6]);
+    lut->GetHyperSquareWeights()->SetMode(kMvWeightsMultilinear);  // general path now
+    CheckImage<uint8_t>(*lut);
+    lut->GetHyperSquareWeights()->SetMode(kMvWeightsSimplexLinearFourth);
+    MvVector lo(4), hi(4);
+    lo.Fill(10.0);
+    hi.Fill(60.0);
+    lut->SetInputRange(lo, hi);
+    CheckImage<uint8_t>(*lut);
+    CheckImage<uint16_t>(*lut);
+}
+
+TEST_F(MvLutKernelTest, NodesThatAreNoNumbersGiveTheCodesOfTheConversion)
+{
+    for (const Case& c : {kCases[2], kCases[6]}) {
+        SCOPED_TRACE(c.inputs);
+        MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
+        const int d = lut->GetDstDim(0);
+        const double specials[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300};
+        MvVector node(d, c.dstType);
+        for (int k = 0; k < lut->GetCLUT().GetNodeCount(); k += 7) {
+            for (int j = 0; j < d; ++j)
+                node[j] = specials[size_t(k + j) % 4];
+            lut->SetNodeOutput(k, node);
+        }
+        CheckImage<uint8_t>(*lut);
+        CheckImage<uint16_t>(*lut);
+    }
+}
+
+TEST_F(MvLutKernelTest, SpecialisedLookupsEqualTheGeneralScheme)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.inputs << " inputs, scheme " << c.scheme << ", fill " << c.fill);
+        MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
+        // Two lazy tables of one source, filled by the lookups below: one specialised, one
+        // through the general scheme.
+        MvObjectPtr<WaveTrafo> source;
+        source.Adopt(new WaveTrafo(c.inputs, lut->GetDstDim(0), c.dstType));
+        MvTrafoLutTrafo fastLazy(c.scheme);
+        MvTrafoLutTrafo generalLazy(c.scheme);
+        for (MvTrafoLutTrafo* lazy : {&fastLazy, &generalLazy}) {
+            lazy->SetInputRange(lut->GetInputMin(), lut->GetInputMax());
+            lazy->SetTrafo(source.Get(), lut->GetCLUT().GetGridPointArray(), kMvLutLazy);
+        }
+        const auto expectSame = [](const MvVector& a, const MvVector& b) {
+            ASSERT_EQ(a.GetDim(), b.GetDim());
+            EXPECT_EQ(a.GetColorType(), b.GetColorType());
+            ASSERT_EQ(std::memcmp(a.GetBuffer(), b.GetBuffer(), sizeof(double) * size_t(a.GetDim())), 0);
+        };
+        for (int k = 0; k < 3000; ++k) {
+            SCOPED_TRACE(k);
+            MvVector in(c.inputs);
+            for (int i = 0; i < c.inputs; ++i) {
+                const unsigned r = NextCode(0xFFFFFFu);
+                // Some inputs on nodes, equal to each other or outside the grid.
+                in[i] = r % 5 == 0 ? double(r % 4) / 3.0 : r % 11 == 0 ? in[0] : double(r) / 0xFFFFFF * 1.2 - 0.1;
+                if (c.ranged)
+                    in[i] = lut->GetInputMin()[i] + in[i] * (lut->GetInputMax()[i] - lut->GetInputMin()[i]);
+            }
+            expectSame(lut->Apply(in, nullptr), lut->MvLutTrafo::Apply(in, nullptr));
+            expectSame(fastLazy.Apply(in, nullptr), generalLazy.MvLutTrafo::Apply(in, nullptr));
+        }
+        // The lazy tables computed the same nodes.
+        for (int node = 0; node < lut->GetCLUT().GetNodeCount(); ++node)
+            ASSERT_EQ(fastLazy.IsNodeComputed(node), generalLazy.IsNodeComputed(node)) << node;
+    }
+}
+
+TEST_F(MvLutKernelTest, ThreadedImagesEqualTheSerialKernel)
+{
+    SetCPUCountOverride(4);
+    for (const Case& c : {kCases[2], kCases[6]}) {
+        SCOPED_TRACE(c.inputs);
+        MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
+        const int n = c.inputs;
+        const int d = lut->GetDstDim(0);
+        for (const int rows : {40, 2}) {  // split by rows, and into runs
+            SCOPED_TRACE(rows);
+            const int width = 211;
+            const std::vector<uint8_t> src = TestImage<uint8_t>(width, rows, n, 0);
+            std::vector<uint8_t> serial(size_t(width) * rows * d);
+            std::vector<uint8_t> threaded(serial.size());
+            lut->ApplyPixels8(width, rows, src.data(), serial.data(), 0, 0, nullptr);
+            MvThreadTrafo(lut.Get(), false, -1).ApplyPixels8(width, rows, src.data(), threaded.data(), 0, 0, nullptr);
+            EXPECT_EQ(threaded, serial);
+            const std::vector<uint16_t> src16 = TestImage<uint16_t>(width, rows, n, 0);
+            std::vector<uint16_t> serial16(size_t(width) * rows * d);
+            std::vector<uint16_t> threaded16(serial16.size());
+            lut->ApplyPixels16(width, rows, src16.data(), serial16.data(), 0, 0, nullptr);
+            // A fresh table: the workers race to build its 16-bit code tables.
+            MvObjectPtr<MvTrafoLutTrafo> copy;
+            copy.Adopt(new MvTrafoLutTrafo(*lut));
+            MvThreadTrafo(copy.Get(), false, -1)
+                .ApplyPixels16(width, rows, src16.data(), threaded16.data(), 0, 0, nullptr);
+            EXPECT_EQ(threaded16, serial16);
+        }
+    }
+}
