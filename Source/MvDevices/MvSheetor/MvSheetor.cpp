@@ -1,8 +1,6 @@
 #include "MvDevices/MvSheetor/MvSheetor.h"
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
 #include <vector>
 
 #include "MvColor/MvColors.h"
@@ -66,6 +64,9 @@ MetaDataKeys& GetMetaDataKeys()
     static MetaDataKeys keys;
     return keys;
 }
+
+// More patches than any chart the instrument takes: an SDK layout beyond it is a fault.
+constexpr int64_t kMaxPatches = 1 << 20;
 
 // An SDK text as an unsigned number, taken modulo 65536.
 int SdkCount(const MvString& text)
@@ -259,7 +260,8 @@ void MvSheetor::SendLayout()
 
 void MvSheetor::MeasureRowPairs()
 {
-    for (int r = 0; r < mRows; r += 2) {
+    for (int64_t pairRow = 0; pairRow < mRows; pairRow += 2) {
+        const int r = int(pairRow);
         if (r + 1 < mRows)
             DebugPrintf(kLogDevice, "- scanning line: %d + %d", r, r + 1);
         else
@@ -268,7 +270,7 @@ void MvSheetor::MeasureRowPairs()
             MV_SHEETOR_RAISE(DeviceError, GetSDKOption("ExtendedErrorInformation").c_str());
         if (mCancelRequested)
             return;
-        const int n = std::max(0, GetSDKOption("NumberOfColumns").ToInt());
+        const int n = SdkCount(GetSDKOption("NumberOfColumns"));
         MvMatrix pair(kIsisSpectrumSize, 2 * n, MvColorType::Reflectance);
         float spectrum[kIsisSpectrumSize];
         for (int j = r; j < r + 2 && j < mRows; ++j) {
@@ -330,6 +332,9 @@ void MvSheetor::ScanRemission()
 
         const int rows = SdkCount(GetSDKOption("NumberOfRows"));
         const int columns = SdkCount(GetSDKOption("NumberOfColumns"));
+        if (int64_t(rows) * columns > kMaxPatches)
+            MV_SHEETOR_RAISE(DeviceError,
+                MvString::Format("The instrument reports a chart of %d x %d patches", rows, columns).c_str());
         DebugPrintf(kLogDevice, "- measured samples %d", rows * columns);
         MvArray<MvMatrix> results;
         const int patches = rows * columns;

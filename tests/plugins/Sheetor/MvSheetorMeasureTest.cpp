@@ -232,6 +232,19 @@ TEST_F(MvSheetorTest, InstrumentFailuresEndTheScanWithDeviceError)
     }
 }
 
+TEST_F(MvSheetorTest, AnImpossibleLayoutFromTheInstrumentIsADeviceError)
+{
+    MvSimIsis::SetBarcodeLayout(60000, 60000, 1, 1);  // 3.6e9 patches
+    MakeOpen()->SetMode(kMvModeReflectanceScan);
+    Info("SetBarcodeMode", "1");
+    Info("SetScanWholeChart", "1");
+    const Caught caught = Catch([&] { mDevice->Measure(MvVector()); });
+    EXPECT_EQ(caught.code, MvErr::DeviceError);
+    EXPECT_EQ(caught.message, "The instrument reports a chart of 60000 x 60000 patches");
+    EXPECT_EQ(MvSimKit::CountCalls("ISIS_GetSpectrum"), 0);
+    EXPECT_EQ(Read().GetDim(), 0);
+}
+
 TEST_F(MvSheetorTest, CancelFromAnotherThreadStopsTheRowPairScan)
 {
     MvSimIsis::SetRowPairMs(5000);  // 50 ms per pair at the test scale
