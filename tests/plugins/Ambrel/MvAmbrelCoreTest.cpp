@@ -92,19 +92,19 @@ TEST_F(MvAmbrelTest, CloseDisconnectsAndLogsAFailure)
 TEST_F(MvAmbrelTest, SetModeAcceptsFourModesAndClearsTheInitialisedBit)
 {
     MakeReady(kMvModeReflectance);
-    ASSERT_EQ(States(), kCalibrationCompleted | kDeviceInited);
+    ASSERT_EQ(States(), kMvAmbrelCalibrationCompleted | kMvAmbrelDeviceInited);
     for (int mode : {0, 3, 6, -1}) {
         const Caught caught = Catch([&] { mDevice->SetMode(mode); });
         EXPECT_EQ(caught.code, 3);
         EXPECT_EQ(caught.message, "MvAmbrel: Measure mode (" + std::to_string(mode) + ") not supported");
     }
     mDevice->SetMode(kMvModeReflectance);  // the current mode changes nothing
-    EXPECT_EQ(States(), kCalibrationCompleted | kDeviceInited);
+    EXPECT_EQ(States(), kMvAmbrelCalibrationCompleted | kMvAmbrelDeviceInited);
     for (int mode : {2, 4, 5, 1}) {
         mDevice->SetMode(mode);
         EXPECT_EQ(mDevice->GetMode(), mode);
     }
-    EXPECT_EQ(States(), kCalibrationCompleted);
+    EXPECT_EQ(States(), kMvAmbrelCalibrationCompleted);
 }
 
 TEST_F(MvAmbrelTest, EachEventChangesTheStateWord)
@@ -115,22 +115,22 @@ TEST_F(MvAmbrelTest, EachEventChangesTheStateWord)
         int event;
         unsigned after;
     };
-    const unsigned busy = kCalibrationCompleted | kDeviceInited | kMeasureWaiting | kMeasureCompleted | kDeviceNoResponse;
+    const unsigned busy = kMvAmbrelCalibrationCompleted | kMvAmbrelDeviceInited | kMvAmbrelMeasureWaiting | kMvAmbrelMeasureCompleted | kMvAmbrelDeviceNoResponse;
     const std::vector<int> busyEvents = {8, -1, 1, 3, 5};
     const Case cases[] = {
-        {busyEvents, 0, kCalibrationCompleted},
+        {busyEvents, 0, kMvAmbrelCalibrationCompleted},
         {{9, 1, 4}, 0, 0},
-        {{}, 1, kMeasureWaiting},
-        {busyEvents, 2, busy & ~kMeasureCompleted},
+        {{}, 1, kMvAmbrelMeasureWaiting},
+        {busyEvents, 2, busy & ~kMvAmbrelMeasureCompleted},
         {{4}, 2, 0},
-        {{1, 4}, 3, kMeasureWaiting | kMeasureCompleted},
-        {{3}, 4, kMeasureFailed},
-        {{8}, 5, kCalibrationCompleted | kDeviceNoResponse},
-        {busyEvents, 6, kDeviceDisconnected},
-        {{1}, 7, kMeasureWaiting},
-        {{9}, 8, kCalibrationCompleted},
-        {{8, 1}, 9, kCalibrationFailed | kMeasureWaiting},
-        {{1}, 42, kMeasureWaiting},
+        {{1, 4}, 3, kMvAmbrelMeasureWaiting | kMvAmbrelMeasureCompleted},
+        {{3}, 4, kMvAmbrelMeasureFailed},
+        {{8}, 5, kMvAmbrelCalibrationCompleted | kMvAmbrelDeviceNoResponse},
+        {busyEvents, 6, kMvAmbrelDeviceDisconnected},
+        {{1}, 7, kMvAmbrelMeasureWaiting},
+        {{9}, 8, kMvAmbrelCalibrationCompleted},
+        {{8, 1}, 9, kMvAmbrelCalibrationFailed | kMvAmbrelMeasureWaiting},
+        {{1}, 42, kMvAmbrelMeasureWaiting},
     };
     MakeOpen();
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvDevices/MvAmbrel/MvAmbrel.h"  // the state bits "DeviceStates" answers
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 #include "MvPluginHarness.h"
@@ -15,17 +16,6 @@
 
 inline constexpr const char* kName = "MYIRO-1";
 
-// Bits of the device's state word, as "DeviceStates" answers it.
-enum : unsigned {
-    kCalibrationCompleted = 1u << 0,
-    kCalibrationFailed = 1u << 1,
-    kMeasureWaiting = 1u << 2,
-    kMeasureCompleted = 1u << 3,
-    kMeasureFailed = 1u << 4,
-    kDeviceInited = 1u << 5,
-    kDeviceNoResponse = 1u << 7,
-    kDeviceDisconnected = 1u << 8,
-};
 
 class MvAmbrelTest : public ::testing::Test {
 protected:

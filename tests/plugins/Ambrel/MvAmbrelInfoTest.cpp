@@ -119,7 +119,7 @@ TEST_F(MvAmbrelTest, ButtonAppliesTheConditionAndReportsAMeasurement)
     EXPECT_EQ(Info("Button"), "0");
     EXPECT_EQ(MvSimKit::CallTexts(), (std::vector<std::string>{"FDX_StopMeasurement()",
                                                                "FDX_SetMeasureCondition(0, 0)"}));
-    EXPECT_EQ(States(), kCalibrationCompleted | kDeviceInited | kMeasureWaiting);
+    EXPECT_EQ(States(), kMvAmbrelCalibrationCompleted | kMvAmbrelDeviceInited | kMvAmbrelMeasureWaiting);
 
     MvSimKit::ClearCalls();
     EXPECT_EQ(Info("Button"), "0");  // initialised: nothing more
@@ -134,10 +134,10 @@ TEST_F(MvAmbrelTest, ButtonAppliesTheConditionAndReportsAMeasurement)
     MvSimKit::ClearCalls();
     EXPECT_EQ(Info("Button"), "0");
     EXPECT_TRUE(mHost.HasLogLine("FDX_ERROR_NAK (-9799)"));
-    EXPECT_EQ(States() & kDeviceInited, 0u);
+    EXPECT_EQ(States() & kMvAmbrelDeviceInited, 0u);
     EXPECT_EQ(Info("Button"), "0");
     EXPECT_EQ(MvSimKit::CountCalls("FDX_SetMeasureCondition", "1, 0"), 2);
-    EXPECT_EQ(States() & kDeviceInited, unsigned(kDeviceInited));
+    EXPECT_EQ(States() & kMvAmbrelDeviceInited, unsigned(kMvAmbrelDeviceInited));
 }
 
 TEST_F(MvAmbrelTest, MetadataTreeHoldsTheInstrumentsRecords)

@@ -50,7 +50,7 @@ TEST_F(MvAmbrelTest, WhiteCalibrationUsesTheModesTypeAndSetsItsBit)
         MakeOpen(c.mode);
         mDevice->WhiteCalibration();
         EXPECT_EQ(MvSimKit::CallTexts(), std::vector<std::string>{std::string("FDX_Calibration(") + c.type + ")"});
-        EXPECT_EQ(States(), kCalibrationCompleted);
+        EXPECT_EQ(States(), kMvAmbrelCalibrationCompleted);
         for (const auto& [mode, answer] : c.calibrated) {
             mDevice->SetMode(mode);
             EXPECT_EQ(Info("Calibrated"), answer) << mode;
@@ -72,7 +72,7 @@ TEST_F(MvAmbrelTest, CalibrationFailuresAre41)
     // The instrument's own refusal arrives as event 9: the device cannot measure.
     MvSimKit::SetInt("FDX/CalibrationFails", 1);
     mDevice->WhiteCalibration();
-    EXPECT_EQ(States(), kCalibrationFailed);
+    EXPECT_EQ(States(), kMvAmbrelCalibrationFailed);
     EXPECT_EQ(Catch([&] { mDevice->Measure(MvVector()); }).code, 59);
 
     // Closed: "Calibrated" answers 0 and logs nothing.
@@ -120,7 +120,7 @@ TEST_F(MvAmbrelTest, SpotMeasurementOnTheButtonReadsThreeConditions)
     mDevice->WhiteCalibration();
     EXPECT_EQ(Info("Button"), "0");  // calibrated: applies the condition
     EXPECT_EQ(MvSimKit::CountCalls("FDX_SetMeasureCondition", "0, 0"), 1);
-    EXPECT_EQ(States() & kDeviceInited, kDeviceInited);
+    EXPECT_EQ(States() & kMvAmbrelDeviceInited, kMvAmbrelDeviceInited);
 
     PressButton();
     EXPECT_EQ(Info("Button"), "1");
@@ -313,5 +313,12 @@ TEST_F(MvAmbrelTest, ScanCostGrowsLinearlyWithThePatches)
         small = std::min(small, scan(500));
         large = std::min(large, scan(1000));
     }
-    EXPECT_LE(large, 2.2 * small) << small << " s for 500, " << large << " s for 1000";
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator hands out fresh, quarantined pages: its cost grows with the
+    // working set, beyond what the device does.
+    const double limit = 2.5;
+#else
+    const double limit = 2.2;
+#endif
+    EXPECT_LE(large, limit * small) << small << " s for 500, " << large << " s for 1000";
 }
