@@ -13,8 +13,11 @@
 #include "MvColor/MvICCLutTag.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvMath/MvInterpolation.h"
+#include "MvCore/MvError.h"
+#include "MvMath/MvTrafo.h"
 #include "MvMath/MvTrafoList.h"
 #include "Mvio/MvBuffer.h"
+#include "MvReferenceData.h"
 
 #if defined(MV_BENCH_LCMS2)
 #include <lcms2.h>
@@ -159,6 +162,88 @@ void BM_LabLutStepChain(benchmark::State& state)
 }
 BENCHMARK(BM_LabLutStepChain)->Unit(benchmark::kMillisecond);
 
+// ---- transforms created from profiles ----
+
+const char* const kSRGBProfile = "/usr/share/color/icc/colord/sRGB.icc";
+
+std::vector<double> RGBColors()
+{
+    std::vector<double> rgb(size_t(3 * kChainColors));
+    for (int i = 0; i < kChainColors; ++i) {
+        rgb[size_t(3 * i)] = double((int64_t(i) * 7919) % 256);
+        rgb[size_t(3 * i + 1)] = double((int64_t(i) * 104729) % 256);
+        rgb[size_t(3 * i + 2)] = double((int64_t(i) * 1299709) % 256);
+    }
+    return rgb;
+}
+
+// The device-to-PCS chain of CreateTrafo (perceptual) over 10^6 double colours.
+void CreatedChain(benchmark::State& state, const char* path, int type)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    profile->ReadFile(MvFileSpec(path), 2);
+    MvObjectPtr<MvTrafo> chain;
+    chain.Adopt(profile->CreateTrafo(0, kICCNoLink));
+    const std::vector<double> colors = type == MvColorType::RGB ? RGBColors() : LabColors();
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kChainColors; ++i) {
+            const MvVector in(3, type, colors[size_t(3 * i)], colors[size_t(3 * i + 1)], colors[size_t(3 * i + 2)]);
+            sum += chain->Apply(in, nullptr)[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kChainColors);
+}
+void BM_CreatedChainSRGB(benchmark::State& state) { CreatedChain(state, kSRGBProfile, MvColorType::RGB); }
+BENCHMARK(BM_CreatedChainSRGB)->Unit(benchmark::kMillisecond);
+void BM_CreatedChainLabLut(benchmark::State& state) { CreatedChain(state, kLabLutProfile, MvColorType::Lab); }
+BENCHMARK(BM_CreatedChainLabLut)->Unit(benchmark::kMillisecond);
+
+// Both directions of every package profile that has them (profiles read beforehand).
+void BM_CreateAllTrafos(benchmark::State& state)
+{
+    std::vector<MvObjectPtr<MvICCProfile>> profiles;
+    for (const std::string& bytes : PackageProfiles()) {
+        MvObjectPtr<MvICCProfile> profile;
+        profile.Adopt(new MvICCProfile);
+        MvBuffer in(bytes.data(), bytes.size());
+        profile->Read(in, 2);
+        profiles.push_back(profile);
+    }
+    int created = 0;
+    for (auto _ : state) {
+        created = 0;
+        for (auto& profile : profiles) {
+            for (bool inverse : {false, true}) {
+                try {
+                    MvObjectPtr<MvTrafo> t;
+                    t.Adopt(inverse ? profile->CreateInverseTrafo(0, kICCNoLink) : profile->CreateTrafo(0, kICCNoLink));
+                    created += t ? 1 : 0;
+                } catch (const MvError&) {
+                    // abstract and named-colour profiles have no such direction
+                }
+            }
+        }
+    }
+    state.counters["transforms"] = double(created);
+}
+BENCHMARK(BM_CreateAllTrafos)->Unit(benchmark::kMillisecond);
+
+// The BPC black point of the CMYK fixture (relative colorimetric).
+const char* const kCMYKProfile = kCMYKPrinterProfilePath;
+
+void BM_BPCBlackPointCMYK(benchmark::State& state)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    profile->ReadFile(MvFileSpec(kCMYKProfile), 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(profile->GetBPCBlackPoint(1, nullptr, true));
+}
+BENCHMARK(BM_BPCBlackPointCMYK)->Unit(benchmark::kMillisecond);
+
 #if defined(MV_BENCH_LCMS2)
 
 void BM_LcmsLabLutNoOptimize(benchmark::State& state)
@@ -183,6 +268,84 @@ void BM_LcmsLabLutNoOptimize(benchmark::State& state)
     cmsCloseProfile(profile);
 }
 BENCHMARK(BM_LcmsLabLutNoOptimize)->Unit(benchmark::kMillisecond);
+
+void BM_LcmsSRGBNoOptimize(benchmark::State& state)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromFile(kSRGBProfile, "r");
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    if (!profile || !xyz) {
+        state.SkipWithError("profile missing");
+        return;
+    }
+    cmsHTRANSFORM transform = cmsCreateTransform(profile, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_PERCEPTUAL,
+                                                 cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    std::vector<double> in = RGBColors();
+    for (double& v : in)
+        v /= 255.0;
+    std::vector<double> out(in.size());
+    for (auto _ : state) {
+        cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(kChainColors));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kChainColors);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(xyz);
+    cmsCloseProfile(profile);
+}
+BENCHMARK(BM_LcmsSRGBNoOptimize)->Unit(benchmark::kMillisecond);
+
+cmsUInt32Number LcmsDoubleFormat(cmsColorSpaceSignature space)
+{
+    const int channels = int(cmsChannelsOf(space));
+    return FLOAT_SH(1) | COLORSPACE_SH(_cmsLCMScolorSpace(space)) | CHANNELS_SH(channels) | BYTES_SH(0);
+}
+
+void BM_LcmsCreateAllTrafos(benchmark::State& state)
+{
+    std::vector<cmsHPROFILE> profiles;
+    for (const std::string& bytes : PackageProfiles())
+        if (cmsHPROFILE p = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())))
+            profiles.push_back(p);
+    cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
+    int created = 0;
+    for (auto _ : state) {
+        created = 0;
+        for (cmsHPROFILE p : profiles) {
+            const cmsUInt32Number format = LcmsDoubleFormat(cmsGetColorSpace(p));
+            for (bool inverse : {false, true}) {
+                cmsHTRANSFORM t = inverse ? cmsCreateTransform(lab, TYPE_Lab_DBL, p, format, INTENT_PERCEPTUAL,
+                                                               cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE)
+                                          : cmsCreateTransform(p, format, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL,
+                                                               cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+                if (t) {
+                    ++created;
+                    cmsDeleteTransform(t);
+                }
+            }
+        }
+    }
+    state.counters["transforms"] = double(created);
+    cmsCloseProfile(lab);
+    for (cmsHPROFILE p : profiles)
+        cmsCloseProfile(p);
+}
+BENCHMARK(BM_LcmsCreateAllTrafos)->Unit(benchmark::kMillisecond);
+
+void BM_LcmsDetectDestinationBlackPoint(benchmark::State& state)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromFile(kCMYKProfile, "r");
+    if (!profile) {
+        state.SkipWithError("profile missing");
+        return;
+    }
+    cmsCIEXYZ black;
+    for (auto _ : state) {
+        cmsDetectDestinationBlackPoint(&black, profile, INTENT_RELATIVE_COLORIMETRIC, 0);
+        benchmark::DoNotOptimize(black);
+    }
+    cmsCloseProfile(profile);
+}
+BENCHMARK(BM_LcmsDetectDestinationBlackPoint)->Unit(benchmark::kMillisecond);
 
 void BM_LcmsProfileIdDigest(benchmark::State& state)
 {

@@ -144,3 +144,9 @@ function(mv_add_fuzzer name source)
         endif()
     endif()
 endfunction()
+
+# The shared reference data lies beside the checkout, or beside the folder of worktrees.
+set(MV_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data")
+if(NOT EXISTS "${MV_SHARED_DATA_DIR}" AND EXISTS "${CMAKE_SOURCE_DIR}/../../shared/data")
+    set(MV_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../../shared/data")
+endif()

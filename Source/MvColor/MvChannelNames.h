@@ -44,6 +44,9 @@ public:
     // The stored type; for a custom list "CMYK" or "RGB " when the names are those of the
     // fixed lists, else the n-colour type of the name count.
     int GetColorType() const;
+    // The stored type as it is: 0 for a custom list (0 makes the list custom again).
+    int GetStoredColorType() const { return mColorType; }
+    void SetColorType(int colorType) { mColorType = colorType; }
 
     // The equality every lookup uses.
     static bool NamesEqual(const MvString& a, const MvString& b);

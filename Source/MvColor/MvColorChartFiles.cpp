@@ -1,8 +1,11 @@
 #include "MvColor/MvColorCharts.h"
 
+#include <tinyxml.h>
+
 #include "MvColor/MvColorDataCache.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvIT8Format.h"
+#include "MvColor/MvTinyXMLWriter.h"
 #include "MvCore/MvError.h"
 #include "Mvio/MvFile.h"
 
@@ -51,7 +54,7 @@ const MvColorChart::ReadBranch* MvColorChart::FindReadBranch(int fileType)
         {MvFileType::SwatchesAse, &MvColorChart::ReadNotYet},
         {MvFileType::ColorTable, &MvColorChart::ReadNotYet},
         {MvFileType::Pdf, &MvColorChart::ReadNotYet},
-        {MvFileType::Xml, &MvColorChart::ReadNotYet},
+        {MvFileType::Xml, &MvColorChart::ReadXmlFile},
         {MvFileType::Cxf, &MvColorChart::ReadNotYet},
     };
     for (const ReadBranch& branch : kBranches)
@@ -95,10 +98,35 @@ void MvColorChart::ReadUnknownKind(const MvFileSpec& file)
     ReadText(text, MvFileType::Unknown);
 }
 
+bool MvColorChart::ReadXmlDocument(MvTinyXMLWriter& holder)
+{
+    TiXmlElement* root = holder.GetRootElement();
+    if (!root)
+        return false;
+    const MvString name = root->Value();
+    if (name == "CxF" || name == "cc:CxF")
+        MV_RAISE(UndefProc, "CxF documents cannot be read yet");
+    ReadCGATSXML(holder);
+    return true;
+}
+
+void MvColorChart::ReadXmlFile(const MvFileSpec& file)
+{
+    MvTinyXMLWriter holder;
+    holder.LoadFile(file.GetPath());
+    if (!ReadXmlDocument(holder))
+        MV_RAISE(WrongDataType, MvString::Format("The file \"%s\" is not a valid CGATS XML file!", file.GetPath().c_str()));
+}
+
 void MvColorChart::ReadText(const MvString& text, int fileType)
 {
-    // XML text (CxF, CGATS-XML) has no reader yet: it is tried as the other text kinds,
-    // like XML text without a root element.
+    // XML text without a root element is tried as the other text kinds.
+    if (text.Find("<?xml") >= 0) {
+        MvTinyXMLWriter holder;
+        holder.Parse(text);
+        if (ReadXmlDocument(holder))
+            return;
+    }
     if ((fileType == MvFileType::Unknown || fileType == MvFileType::Text || fileType == MvFileType::Csc) &&
         IsCscText(text)) {
         ReadCscText(text);
@@ -200,6 +228,13 @@ void WriteCsc(const MvColorChart& chart, const MvFileSpec& file)
     writer.WriteFile(file);
 }
 
+void WriteCgatsXml(const MvColorChart& chart, const MvFileSpec& file)
+{
+    MvTinyXMLWriter holder;
+    chart.WriteCGATSXML(holder);
+    holder.SaveFile(file.GetPath());
+}
+
 void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
 {
     MV_RAISE(UndefProc, MvString::Format("%s: charts are not written as %s files", file.GetPath().c_str(),
@@ -221,7 +256,7 @@ constexpr WriteBranch kWriteBranches[] = {
     {MvFileType::SwatchesAco, &WriteNotYet},
     {MvFileType::SwatchesAse, &WriteNotYet},
     {MvFileType::ColorTable, &WriteNotYet},
-    {MvFileType::Xml, &WriteNotYet},
+    {MvFileType::Xml, &WriteCgatsXml},
     {MvFileType::Cxf, &WriteNotYet},
     // Image export of the patch colours.
     {MvFileType::Photoshop, &WriteNotYet},

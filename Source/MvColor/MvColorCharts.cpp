@@ -93,6 +93,16 @@ constexpr int kCombineMode = kMvCombineMean;
 // ---------------------------------------------------------------------------------------
 // MvNamedValueList
 
+MvString& MvNamedValueList::operator[](int key)
+{
+    int i = keys.Find(key);
+    if (i < 0) {
+        keys.Append(key);
+        i = keys.GetSize() - 1;
+    }
+    return texts.AtGrow(i);
+}
+
 void MvNamedValueList::Set(int key, const MvString& text)
 {
     const int i = keys.Find(key);

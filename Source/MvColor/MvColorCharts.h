@@ -11,6 +11,8 @@
 #include "MvMath/MvVector.h"
 #include "Mvio/MvFileSpec.h"
 
+class MvTinyXMLWriter;
+
 // Keyword codes of the chart header: the vocabulary that the CGATS, CGATS-XML, CxF and
 // ASE code share. Codes without a name (29, 30, 39 and on, negative ones) are "Info%d".
 namespace MvChartKey {
@@ -110,6 +112,8 @@ struct MvNamedValueList {
 
     // Sets the text of key, appending the pair when the key is new.
     void Set(int key, const MvString& text);
+    // The text of key, appended empty when the key is new.
+    MvString& operator[](int key);
 };
 
 // The header of one colour data set: keywords (name and value, in the order names were
@@ -179,6 +183,10 @@ private:
     MvDictionary<MvString> mKeywords;         // values, then names
     MvArray<MvArray<MvString>> mPatchFields;  // destroyed first
 };
+
+// The ISO 28178 element names the CGATS-XML preamble reader upper-cases (ASCII case
+// ignored).
+MV_EXPORT bool IsISO28178ElementName(const MvString& name);
 
 // One colour chart or measurement data set: typed data sets (rows = channels, columns =
 // patches, column p of every set and patch-field entry p belong to patch p), the file it
@@ -254,6 +262,14 @@ public:
     // CGATS text of the first three data sets; more than three is error 1.
     MvString& ToIT8Text(MvString& out, int options) const;
 
+    // CGATS-XML (MvColorChartXML.cpp). Adds the keywords, patch fields and data sets of
+    // the held document; no root element is error 19, a set with fewer values than
+    // fields error 7. The chart changes only when the whole document was read.
+    void ReadCGATSXML(MvTinyXMLWriter& holder);
+    // Builds the chart's document into an empty holder; data sets of unequal patch
+    // counts are error 23.
+    void WriteCGATSXML(MvTinyXMLWriter& holder) const;
+
     // Merging (MvColorChartMerge.cpp). Appends the source's patches to the target, its
     // device channels united by name with kMvMergeUniteChannels, SAMPLE_ID and
     // SAMPLE_NAME kept unique ("_2", "_3" ...). Measured data that cannot be merged is
@@ -271,6 +287,9 @@ private:
     void ReadWholeText(const MvFileSpec& file);
     void ReadUnknownKind(const MvFileSpec& file);
     void ReadNotYet(const MvFileSpec& file);
+    void ReadXmlFile(const MvFileSpec& file);
+    // CGATS-XML, or error 1 for a CxF document; false when the holder has no root.
+    bool ReadXmlDocument(MvTinyXMLWriter& holder);
     void ReadThroughCache(const MvString& text);
     // The two matrices of a CSC or PSN reader, reflectance normalised, names derived.
     void AddReadPair(const MvMatrix& device, const MvMatrix& measured);

@@ -401,8 +401,6 @@ MvVector MvICCProfile::GetLuminance()
     return white;
 }
 
-MvVector MvICCProfile::GetRoundTripBlack(int, int) { MV_RAISE(UndefProc, "profile transforms are not available"); }
-
 uint32_t MvICCProfile::LutTagForIntent(int intent, bool aToB)
 {
     if (intent == 20)

@@ -9,7 +9,15 @@
 #include "MvMath/MvVector.h"
 #include "Mvio/MvFileSpec.h"
 
+class MvColorLinearization;
+class MvCurveLinearization;
+class MvEvaluateTypeTrafo;
+class MvGrayTRCTrafo;
+class MvICCProfile;
+class MvRGBXYZMatrixTrafo;
 class MvStream;
+class MvTrafo;
+class MvTrafoList;
 class MvXStream;
 
 // The 128-byte ICC profile header with every number in host order.
@@ -154,16 +162,97 @@ public:
     virtual MvVector GetMediaWhitePoint(bool forMonitor);
     // "lumi" as stored, completed from the media white when its X or Z is not positive.
     virtual MvVector GetLuminance();
-    // PCS black through the inverse transform of inIntent and back through outIntent;
-    // error 1 until profile transforms are built.
+    // Black points (MvICCBlackPoint.cpp). PCS black through the inverse transform of
+    // inIntent and back through outIntent (XYZ); XYZ 0 0 0 for a non-CIE PCS, an input
+    // profile or any error.
     virtual MvVector GetRoundTripBlack(int inIntent, int outIntent);
+    // Device values of PCS black, and the largest ink sum when maxInk is given; the colour
+    // type's black on any error.
+    virtual MvVector GetDeviceBlack(int intent, double* maxInk);
+    // Device values of PCS white; the colour type's white on any error.
+    virtual MvVector GetDeviceWhite(int intent);
+    // The Lab black point of the device black (L* at most 50); neutral drops a* and b*.
+    virtual MvVector GetBlackPoint(int intent, MvVector* deviceBlack, bool neutral);
+    // The black point black-point compensation scales to, from a quadratic fit to the
+    // round trip of a lightness ramp. Errors of the transforms pass through.
+    virtual MvVector GetBPCBlackPoint(int intent, MvVector* deviceBlack, bool neutral);
+    // The older forms, chosen by the setting "UseOldBPC".
+    virtual MvVector GetBlackPointOld(int intent, MvVector* deviceBlack);
+    virtual MvVector GetBPCBlackPointOld(int intent, MvVector* deviceBlack);
     // The LUT tag of an intent (20: the header intent), "A2B0"/"B2A0" when it is missing.
     virtual uint32_t GetAToBTagForIntent(int intent);
     virtual uint32_t GetBToATagForIntent(int intent);
 
+    // Transforms from the tags (MvICCProfileTrafo.cpp). Each result carries one reference
+    // for the caller; a failing builder releases what it built. Device values are in the
+    // ranges of their colour types, PCS colours XYZ with Y = 100 for the media white, or Lab.
+    // A new linearization without colour type holding "kTRC".
+    virtual MvColorLinearization* GetLinearization();
+    // Gray to the PCS (toPCS) or back through "kTRC".
+    virtual MvGrayTRCTrafo* CreateGrayTRCTrafo(bool toPCS);
+    // Curves "rTRC", "gTRC", "bTRC" and the colorant matrix, both ways; error 32 for a
+    // missing tag.
+    virtual MvTrafoList* CreateRGBMatrixTrafo(int intent);
+    virtual MvTrafoList* CreateInverseRGBMatrixTrafo(int intent);
+    // The chain of an "mft1", "mft2", "mAB " or "mBA " tag; error 32 for another or none.
+    virtual MvTrafoList* CreateLutTagTrafo(uint32_t signature);
+    // Grid points of a LUT tag's CLUT (the largest of a lutAtoB/lutBtoA); 0 without one.
+    virtual int GetLutGridPoints(uint32_t signature);
+    // The formula of an "fAB0".."fBA3" tag; null when it has no text. The "fBA" formulas
+    // run from the PCS to the device.
+    virtual MvEvaluateTypeTrafo* GetFormulaTrafo(uint32_t signature);
+    // Device to PCS (CreateTrafo) and PCS to device for intents 0 to 3, 19 and 20 (the
+    // header's), bit kICCMarkOutOfGamut marking out-of-gamut colours in the inverse.
+    // Version 5 profiles go to the module "MvICCMaxTrafo" (error 27 when none is
+    // registered). CreateTrafo gives null for a named-colour profile. Other intents are
+    // error 1 for now; every grid code gives the chain itself. Errors: 32 for a missing
+    // tag, 35 for no transform.
+    virtual MvTrafo* CreateTrafo(int intent, int gridCode, int outGrid = 0);
+    virtual MvTrafo* CreateInverseTrafo(int intent, int gridCode, int outGrid = 0);
+    // Primaries from the colorants (black point too for intents 17 to 19), both clips on.
+    virtual void SetupRGBMatrixTrafo(MvRGBXYZMatrixTrafo& matrix, int intent);
+    virtual void GetRGBLinearization(MvColorLinearization& linearization);
+    virtual void GetGrayLinearization(MvColorLinearization& linearization);
+    // A curve or parametric curve tag into the curve; error 32 for another or none.
+    virtual void LoadTRC(MvCurveLinearization& curve, uint32_t signature);
+    // The intent builders, device to PCS and PCS to device.
+    virtual MvTrafo* CreatePerceptualAToBTrafo(int intent);
+    virtual MvTrafo* CreatePerceptualBToATrafo(int intent);
+    virtual MvTrafo* CreateColorimetricAToBTrafo(int intent);
+    virtual MvTrafo* CreateColorimetricBToATrafo(int intent);
+    virtual MvTrafo* CreateSaturationAToBTrafo(int intent);
+    virtual MvTrafo* CreateSaturationBToATrafo(int intent);
+    virtual MvTrafo* CreateAbsoluteAToBTrafo(int intent);
+    virtual MvTrafo* CreateAbsoluteBToATrafo(int intent);
+    // Gamut-mapped intents; error 1 until their transforms exist.
+    virtual MvTrafo* CreateGamutMappedAToBTrafo(int intent);
+    virtual MvTrafo* CreateGamutMappedBToATrafo(int intent);
+
 private:
     uint32_t LutTagForIntent(int intent, bool aToB);
+    // The formula or LUT tag of a signature pair when present, else null.
+    MvTrafo* CreateTagTrafo(uint32_t formula, uint32_t lut);
+    MvTrafo* CreateModuleTrafo(int intent, bool aToB);
 };
+
+// Intent bit of CreateTrafo and CreateInverseTrafo: mark out-of-gamut colours.
+constexpr int kICCMarkOutOfGamut = 0x40;
+// The rendering intent codes of CreateTrafo besides 0 to 3.
+constexpr int kICCIntentAbsolute = 19;
+constexpr int kICCIntentHeader = 20;
+// Grid code of CreateTrafo: no device link.
+constexpr int kICCNoLink = -3;
+
+// The version 5 transform module: the object the module manager makes under
+// kICCMaxTrafoModule also implements this interface. Each returns a transform with one
+// reference for the caller, or null.
+class MV_EXPORT MvICCMaxTrafoModule {
+public:
+    virtual ~MvICCMaxTrafoModule() = default;
+    virtual MvTrafo* InitAToB(MvICCProfile* profile, int intent) = 0;
+    virtual MvTrafo* InitBToA(MvICCProfile* profile, int intent) = 0;
+};
+constexpr const char* kICCMaxTrafoModule = "MvICCMaxTrafo";
 
 // The profile under its own identity: the chart writer's profile of named colours.
 class MV_EXPORT MvICCProfileAuto : public MvICCProfile {

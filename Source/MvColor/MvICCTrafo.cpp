@@ -503,18 +503,21 @@ MvVector MvICC4LutMatrixTrafo::Transform(const MvVector& in, MvTrafoInfo**)
 void MvICCLinTrafo::SetCurves(const std::vector<MvObjectPtr<MvICCTag>>& curves)
 {
     SetCurveCount(int(curves.size()));
-    for (size_t i = 0; i < curves.size(); ++i) {
-        MvICCTag* tag = curves[i].Get();
-        if (auto* curve = MvCast<MvICCCurveTag>(tag)) {
-            GetCurve(int(i)).SetCurve(curve->GetValues(0.0, 1.0));
-        } else if (auto* parametric = MvCast<MvICCParametricCurveTag>(tag)) {
-            int type = 0;
-            MvVector parameters;
-            parametric->GetParameters(type, parameters);
-            GetCurve(int(i)).SetFromParametric(type, parameters, kParametricSamples, 0);
-        } else {
-            MV_RAISE(MissingICCTag, nullptr);
-        }
+    for (size_t i = 0; i < curves.size(); ++i)
+        SetCurveFromICCTag(GetCurve(int(i)), curves[i].Get());
+}
+
+void SetCurveFromICCTag(MvCurveLinearization& curve, MvICCTag* tag)
+{
+    if (auto* table = MvCast<MvICCCurveTag>(tag)) {
+        curve.SetCurve(table->GetValues(0.0, 1.0));
+    } else if (auto* parametric = MvCast<MvICCParametricCurveTag>(tag)) {
+        int type = 0;
+        MvVector parameters;
+        parametric->GetParameters(type, parameters);
+        curve.SetFromParametric(type, parameters, MvICCLinTrafo::kParametricSamples, 0);
+    } else {
+        MV_RAISE(MissingICCTag, nullptr);
     }
 }
 

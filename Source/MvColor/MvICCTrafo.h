@@ -15,6 +15,7 @@
 
 class MvICCLutTag;
 class MvICC4LutTag;
+class MvCurveLinearization;
 class MvICCTag;
 
 // The steps of a profile transform made from ICC tags. Inside a chain every value is a
@@ -154,6 +155,10 @@ public:
     // Error 32 for an entry that is neither curve kind (null entries included).
     virtual void SetCurves(const std::vector<MvObjectPtr<MvICCTag>>& curves);
 };
+
+// A curve ("curv") or parametric curve ("para") tag into curve; error 32 for another tag
+// or none.
+MV_EXPORT void SetCurveFromICCTag(MvCurveLinearization& curve, MvICCTag* tag);
 
 // Device gray to the PCS and back through one tone curve (the profile's gray TRC).
 class MV_EXPORT MvGrayTRCTrafo : public MvTrafo {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "MvColor/MvColorLinearization.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvMatchSpectrum.h"
 #include "MvColor/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvColorVectorTools.h"
+#include "MvMath/MvMathTools.h"
 #include "MvMath/MvSpline.h"
 
 namespace {
@@ -415,4 +417,42 @@ MvVector MvMixInkTrafo::OverprintLayer(const MvVector& under, const MvVector& in
         r += opaque;
     r.SetColorType(f);
     return r;
+}
+
+void MvMixInkTrafo::CalcLinearizationCurves(int ink, int differenceMethod)
+{
+    if (differenceMethod == -1 || mInks.IsEmpty())
+        return;
+    // The one-channel chart holds the channel's own ramp, then the same steps again as
+    // the common ramp; the stored curve takes the first, whose positions rise.
+    const MvMatrix steps = GetToneSteps(MvColors::NColorType(1), 0);
+    const int rampSteps = steps.GetCols() / 2;
+    MvArray<int> ramp;
+    for (int j = 0; j < rampSteps; ++j)
+        ramp.Append(j);
+    for (int i = 0; i < mInks.GetSize(); ++i) {
+        if (ink >= 0 && ink != i)
+            continue;
+        SetCurveCorrection(i, 0.0);
+        MvMatrix colors;
+        for (int j = 0; j < steps.GetCols(); ++j) {
+            MvVector color;
+            GetToneColor(color, i, steps(0, j) * 0.01);
+            if (j == 0)
+                colors = MvMatrix(color.GetDim(), steps.GetCols(), color.GetColorType());
+            colors.SetColumn(j, color);
+        }
+        MvCalcColorLinearization calc;
+        calc.SetDifferenceMethod(differenceMethod);
+        calc.SetData(steps, colors);
+        MvObjectPtr<MvColorLinearization> linearization;
+        linearization.Adopt(new MvColorLinearization());
+        calc.Calculate(linearization.Get());
+        const MvMatrix linearized = linearization->ApplyMatrix(steps);
+        MvInkRecord& record = Ink(i);
+        record.mCurvePositions = SelectColumns(linearized, ramp).GetRow(0);
+        record.mCurvePositions.SetColorType(0);
+        record.mCurveColors = ColorConvert(MvColorType::Lab, SelectColumns(colors, ramp));
+        record.mCurveType = kMvInkCurveMeasured;
+    }
 }

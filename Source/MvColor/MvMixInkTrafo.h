@@ -104,6 +104,10 @@ public:
     virtual MvVector& GetToneColor(MvVector& out, int ink, double tone) const;
     // a + b, both as reflectance when both are spectra, else as XYZ.
     virtual MvVector& Combine(MvVector& out, const MvVector& a, const MvVector& b) const;
+    // Measured tone curves (type 5) of ink (-1: every ink) from the model's own tone
+    // colours, spaced by a linearization with the colour-difference method; method -1
+    // does nothing. The curve correction becomes 0.
+    virtual void CalcLinearizationCurves(int ink, int differenceMethod);
 
 protected:
     // The Yule-Nielsen mix of ink and paper at tone v with exponent n, 'refl'.

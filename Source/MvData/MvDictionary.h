@@ -11,4 +11,16 @@ struct MvDictionary {
 
     // Index of the first key equal to key (exact bytes), -1 when none.
     int Find(const MvString& key) const { return keys.Find(key); }
+
+    // The value of key, appended as a default value when the key is new.
+    T& operator[](const MvString& key)
+    {
+        int i = keys.Find(key);
+        if (i < 0) {
+            keys.Append(key);
+            values.SetSize(keys.GetSize());
+            i = keys.GetSize() - 1;
+        }
+        return values[i];
+    }
 };

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "MvColor/MvICCProfile.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
+#include "MvMath/MvTrafo.h"
 #include "MvSystem/MvSystem.h"
 #include "MvSystem/MvGamma.h"
 #include "MvTools/MvTextTools.h"
@@ -215,10 +217,17 @@ MvVector SimulateDisplayProfile(const MvVector& rgb)
     const MvString profile = GetMonitorSimulationValue("ICCProfile", "");
     if (profile.IsEmpty())
         return out;
-    MV_RAISE(FeatureMissing,
-             MvString::Format("ICCProfile \"%s\": the display simulation cannot apply ICC profiles yet",
-                              profile.c_str())
-                 .c_str());
+    MvFileSpec file(profile);
+    if (file.GetFolder().IsEmpty())
+        file = MvFileSpec(profile, MvFolder::ColorProfiles);
+    MvObjectPtr<MvICCProfile> icc;
+    icc.Adopt(new MvICCProfile);
+    icc->ReadFile(file, 2);
+    MvObjectPtr<MvTrafo> trafo;
+    trafo.Adopt(icc->CreateTrafo(3, kICCNoLink));
+    if (!trafo)
+        MV_RAISE(PtrInvalid, MvString::Format("ICCProfile \"%s\" has no absolute-intent transform", profile.c_str()).c_str());
+    return trafo->Apply(out);
 }
 
 MvVector SimulateDisplay(const MvVector& rgb)

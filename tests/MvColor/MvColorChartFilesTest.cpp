@@ -100,7 +100,7 @@ TEST(MvColorChartFiles, TextKindsByContent)
         {"CSC names at index 100", "b.txt", late, {Code("Lab ")}},
         {"CSV commas", "c.csv", "CGATS.17,\n# L;a;b\nBEGIN_DATA_FORMAT\nSAMPLE_ID,LAB_L,LAB_A,LAB_B\nEND_DATA_FORMAT\n"
                                 "BEGIN_DATA\n1,95.5,0,-2\nEND_DATA\n", {Code("Lab ")}},
-        {"XML without reader falls through", "d.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
+        {"XML without root element falls through", "d.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
         {"csc extension", "e.csc", csc, {Code("CMYK"), Code("Lab ")}},
     };
     for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST(MvColorChartFiles, TextKindsByContent)
     MvColorChart fromText;
     fromText.ReadText(MvString(csc.c_str()), 0);
     EXPECT_EQ(Types(fromText), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
-    for (const char* name : {"x.cxf", "x.icc", "x.pdf", "x.ase", "x.xml"}) {
+    for (const char* name : {"x.cxf", "x.icc", "x.pdf", "x.ase"}) {
         MvWriteWholeFile(dir.File(name), "data");
         EXPECT_MV_ERROR(ReadChart(dir.File(name)), MvErr::UndefProc);
     }

@@ -1,6 +1,8 @@
 #include "MvDevices/MvMonitorSimulation.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "MvData/MvDataBase.h"
@@ -195,16 +197,28 @@ TEST_F(MvMonitorSimulationTest, SimulatedMonitorsHaveRampsOfTheirOwn)
     ExpectRGB(SimulateDisplay(RGB(100, 50, 10)), 50, 25, 5);
 }
 
-TEST_F(MvMonitorSimulationTest, AnICCProfileIsAClearErrorUntilProfilesCanBeApplied)
+TEST_F(MvMonitorSimulationTest, AnICCProfileGivesTheAbsoluteColourOfTheDisplay)
 {
+    // A bare name is looked up in the user's colour-profile folder.
+    MvTempDir data;
+    MvEnvScope dataEnv{"XDG_DATA_HOME"};
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    std::filesystem::create_directories(data.Path() / "icc");
+    std::filesystem::copy_file("/usr/share/color/icc/sRGB.icc", data.Path() / "icc" / "Display.icc");
     WriteMonitor("ICCProfile = Display.icc\n");
-    try {
-        SimulateDisplayProfile(RGB(1, 2, 3));
-        ADD_FAILURE() << "no error";
-    } catch (const MvError& e) {
-        EXPECT_EQ(e.GetCode(), MvErr::FeatureMissing);
-        EXPECT_NE(std::string(e.GetMessage()).find("Display.icc"), std::string::npos) << e.GetMessage();
-    }
+    const MvVector white = SimulateDisplayProfile(RGB(255, 255, 255));
+    EXPECT_EQ(white.GetColorType(), int(MV_FOURCC('X', 'Y', 'Z', ' ')));
+    // A display profile's absolute white is D50 (96.42, 100, 82.49).
+    EXPECT_NEAR(white[0], 96.42, 0.05);
+    EXPECT_NEAR(white[1], 100.0, 0.05);
+    EXPECT_NEAR(white[2], 82.49, 0.05);
+    // The D50 sRGB red colorant (0.4361, 0.2225, 0.0139).
+    EXPECT_NEAR(SimulateDisplayProfile(RGB(255, 0, 0))[1], 22.25, 0.05);
+
+    WriteMonitor("ICCProfile = /usr/share/color/icc/colord/x11-colors.icc\n");  // named colours
+    EXPECT_MV_ERROR(SimulateDisplayProfile(RGB(1, 2, 3)), MvErr::PtrInvalid);
+    WriteMonitor("ICCProfile = No Such Display.icc\n");
+    EXPECT_THROW(SimulateDisplayProfile(RGB(1, 2, 3)), MvError);
     WriteMonitor("ICCProfile = \n");
     ExpectRGB(SimulateDisplayProfile(RGB(1, 2, 3)), 1, 2, 3);
 }

@@ -39,3 +39,34 @@ inline bool ReadCMYKLabSet(const std::string& path, MvMatrix& cmyk, MvMatrix& la
     }
     return cmyk.GetCols() > 0 && cmyk.GetCols() == lab.GetCols();
 }
+
+// FOGRA39L, read once per process; ok is false (and both matrices empty) without it.
+struct MvFogra39Chart {
+    MvMatrix cmyk;
+    MvMatrix lab;
+    bool ok = false;
+};
+inline const MvFogra39Chart& Fogra39Chart()
+{
+    static const MvFogra39Chart chart = [] {
+        MvFogra39Chart c;
+        c.ok = ReadCMYKLabSet(kFogra39Path, c.cmyk, c.lab);
+        return c;
+    }();
+    return chart;
+}
+
+// Splits sample pairs into those to fit and every n-th one (from index n / 2) held out.
+inline void SplitHeldOut(const MvMatrix& source, const MvMatrix& target, int n, MvMatrix& fitSource,
+    MvMatrix& fitTarget, MvMatrix& heldSource, MvMatrix& heldTarget)
+{
+    fitSource = MvMatrix(source.GetRows(), 0, source.GetColorType());
+    heldSource = fitSource;
+    fitTarget = MvMatrix(target.GetRows(), 0, target.GetColorType());
+    heldTarget = fitTarget;
+    for (int j = 0; j < source.GetCols(); ++j) {
+        const bool held = j % n == n / 2;
+        (held ? heldSource : fitSource).InsertColumn(-1, source.GetColumn(j));
+        (held ? heldTarget : fitTarget).InsertColumn(-1, target.GetColumn(j));
+    }
+}

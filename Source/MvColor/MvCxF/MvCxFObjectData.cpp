@@ -1,0 +1,144 @@
+// Colour data and patch fields of one colour specification from the CxF reader's objects.
+#include <string>
+#include <unordered_set>
+
+#include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
+#include "MvCore/MvError.h"
+
+namespace {
+
+// The object's device value for the specification: the last one of the descriptor, or
+// the first one when none is or the first one's specification is a "Target".
+const MvCxFColorValue* ChooseDeviceValue(const MvCxFObject& object, const MvString& descriptor)
+{
+    const MvArray<MvCxFColorValue>& values = object.deviceColorValues;
+    if (values.IsEmpty())
+        return nullptr;
+    const MvCxFColorValue* chosen = nullptr;
+    for (const MvCxFColorValue& v : values)
+        if (v.specDescriptor == descriptor)
+            chosen = &v;
+    if (!chosen || values[0].specDescriptor.Find("Target") >= 0)
+        chosen = &values[0];
+    return chosen;
+}
+
+// The device values reordered into the channel order of names; channels the value does
+// not carry stay 0.
+MvVector ReorderDeviceValues(const MvCxFColorValue& d, const MvArray<MvString>& names)
+{
+    MvVector out(names.GetSize(), MvColors::NColorType(names.GetSize()));
+    for (int i = 0; i < d.values.GetDim(); ++i) {
+        if (i >= d.channelNames.GetSize())
+            MV_RAISE(IndexError, "CxF device value with fewer channel names than values");
+        const int j = names.Find(d.channelNames[i]);
+        if (j < 0)
+            MV_RAISE(UnexpectedErr, MvString::Format("CxF device channel %s is not one of the specification",
+                d.channelNames[i].c_str()));
+        out[j] = d.values[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+// The device colour type follows from the channel names, so deviceColorType is not used.
+void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int, MvProgress*)
+{
+    const MvArray<MvCxFSpecRecord>& records = mSpecTable.specRecords;
+    int entry = 0;
+    while (entry < records.GetSize() && records[entry].descriptor != descriptor)
+        ++entry;
+    if (entry == records.GetSize())
+        MV_RAISE(UnexpectedErr, MvString::Format("no CxF colour specification \"%s\"", descriptor.c_str()));
+    MvArray<MvString> names;
+    if (!records[entry].deviceTypes.IsEmpty())
+        names = records[entry].deviceTypes[0].GetNames();
+    if (names.IsEmpty()) {
+        // The names of the first specification that names device channels.
+        for (const MvCxFSpecRecord& r : records) {
+            if (!r.deviceTypes.IsEmpty() && r.deviceTypes[0].GetCount() > 0) {
+                names = r.deviceTypes[0].GetNames();
+                break;
+            }
+        }
+    }
+
+    // Patches are objects, whatever their ids: those with measured values of the type,
+    // or, when no object has any, those with device values.
+    bool anyMeasured = false;
+    for (const MvCxFObject& object : mObjects)
+        anyMeasured = anyMeasured || !FindColorValues(object, descriptor, colorType).IsEmpty();
+    MvArray<MvVector> measured;
+    MvArray<MvVector> device;
+    int devicePatches = 0;
+    std::unordered_set<std::string> ids;
+    for (const MvCxFObject& object : mObjects) {
+        const MvArray<int> found = FindColorValues(object, descriptor, colorType);
+        const MvCxFColorValue* d = ChooseDeviceValue(object, descriptor);
+        if (anyMeasured ? found.IsEmpty() : !d)
+            continue;
+        const int patch = device.GetSize();
+        SetPatchFieldsFromObject(object, patch);
+        // A sample id met before gets the first free suffix.
+        MvString id = mChartInfo.GetPatchField(patch, MvPatchField::SampleId);
+        if (!ids.insert(id.c_str()).second) {
+            MvString unique;
+            for (int n = 2;; ++n) {
+                unique = MvString::Format("%s_%d", id.c_str(), n);
+                if (ids.insert(unique.c_str()).second)
+                    break;
+            }
+            mChartInfo.SetPatchField(patch, MvPatchField::SampleId, unique);
+        }
+        if (anyMeasured) {
+            // Of several values of the type, the last one stands.
+            const MvCxFColorValue& v = object.colorValues[found[found.GetSize() - 1]];
+            measured.Append(v.values);
+            for (int f : found) {
+                const MvStringArrayPair& attributes = object.colorValues[f].attributes;
+                for (int a = 0; a < attributes.names.GetSize(); ++a) {
+                    int field = MvPatchField::MeasurementDate;
+                    if (attributes.names[a] != "MeasurementDate")
+                        field = mChartInfo.GetPatchField(patch, 14).IsEmpty() ? 14 : 15;
+                    mChartInfo.SetPatchField(patch, field, attributes.values[a]);
+                }
+            }
+        }
+        MvVector deviceValues;  // empty when the object has none
+        if (d && !names.IsEmpty()) {
+            deviceValues = ReorderDeviceValues(*d, names);
+            ++devicePatches;
+        } else if (d && d->values.GetDim() > 0) {
+            MV_RAISE(UnexpectedErr, "CxF device values but no specification names device channels");
+        }
+        device.Append(deviceValues);
+    }
+
+    const int patches = device.GetSize();
+    if (anyMeasured) {
+        MvMatrix m(MvColors::GetDimension(colorType), patches, colorType);
+        for (int p = 0; p < patches; ++p)
+            m.SetColumn(p, measured[p]);
+        mDataSets.Append(m);
+    }
+    // Device data only when every patch has it.
+    if (patches == 0 || devicePatches != patches)
+        return;
+    MvMatrix dev(names.GetSize(), patches, MvColors::NColorType(names.GetSize()));
+    for (int p = 0; p < patches; ++p)
+        dev.SetColumn(p, device[p]);
+    for (int i = dev.GetRows() - 1; i >= 0; --i) {
+        if (dev.GetRow(i).Max() <= 0) {
+            dev.RemoveRow(i);
+            names.RemoveAt(i);
+        }
+    }
+    if (dev.GetRows() == 0)
+        return;
+    for (int i = 0; i < names.GetSize(); ++i)
+        mChartInfo.SetIndexedKeyword(MvChartKey::SpotId, i, names[i]);
+    SetColorTypeFromChannelNames(dev, names);
+    mDataSets.Append(dev);
+}

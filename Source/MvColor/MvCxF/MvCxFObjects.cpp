@@ -1,0 +1,305 @@
+// The CxF reader's objects: Object elements into MvCxFObjects, colour elements into
+// colour values (spectra resampled onto the library's 36 wavelengths), patch fields.
+// Element names are compared by their local names: real files use any prefix.
+#include <algorithm>
+#include <cstring>
+#include <tinyxml.h>
+
+#include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
+#include "MvCore/MvError.h"
+
+namespace {
+
+using W = MvTinyXMLWriter;
+
+// The library's spectral grid: 36 samples from 380 nm in 10 nm steps.
+constexpr int kGridStart = 380;
+constexpr int kGridStep = 10;
+// Wavelength attributes beyond this are no spectrum of this world (nm).
+constexpr int kMaxWavelength = 100000;
+
+bool LocalIs(const char* name, const char* local) { return std::strcmp(W::LocalName(name), local) == 0; }
+
+bool LocalContains(const char* name, const char* part) { return std::strstr(W::LocalName(name), part) != nullptr; }
+
+// Every attribute of the element, each name once in first-seen order.
+void ReadAttributes(const TiXmlElement* e, MvStringArrayPair& out)
+{
+    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+        const int at = out.names.Find(a->Name());
+        if (at >= 0) {
+            out.values[at] = a->Value();
+            continue;
+        }
+        out.names.Append(a->Name());
+        out.values.Append(a->Value());
+    }
+}
+
+const TiXmlElement* FirstChildLocal(const TiXmlElement* e, const char* local)
+{
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        if (LocalIs(c->Value(), local))
+            return c;
+    return nullptr;
+}
+
+double TextNumber(const TiXmlElement* e) { return W::GetText(e).ToDouble(); }
+
+int IntAttribute(const TiXmlElement* e, const char* name, int fallback)
+{
+    const MvString v = W::GetAttribute(e, name);
+    return v.IsEmpty() ? fallback : v.ToInt();
+}
+
+// P sampled from start in steps of increment (nm) onto the grid. Grid points that fall on
+// the samples take them; others between samples are interpolated linearly; grid points
+// outside the samples are continued linearly from the two nearest grid values, kept
+// between min(0, max P) and max(0, max P).
+void ResampleSpectrum(const MvVector& p, int start, int increment, MvVector& r)
+{
+    const int n = p.GetDim();
+    const int dim = r.GetDim();
+    if (n == 0)
+        MV_RAISE(FormatErr, "CxF spectrum without values");
+    const int64_t last = int64_t(start) + int64_t(increment) * (n - 1);
+    int lo = dim;
+    int hi = -1;
+    for (int j = 0; j < dim; ++j) {
+        const int w = kGridStart + kGridStep * j;
+        if (w < start || w > last)
+            continue;
+        const int64_t offset = w - start;
+        const int64_t k = offset / increment;
+        const int64_t rest = offset % increment;
+        r[j] = rest == 0 ? p[int(k)] : p[int(k)] + (p[int(k) + 1] - p[int(k)]) * double(rest) / increment;
+        lo = std::min(lo, j);
+        hi = std::max(hi, j);
+    }
+    if (hi < 0)
+        MV_RAISE(FormatErr, MvString::Format("CxF spectrum from %d nm misses 380 to 730 nm", start));
+    const double m = p.Max(-1, -1);
+    const double low = std::min(0.0, m);
+    const double high = std::max(0.0, m);
+    const auto clamp = [low, high](double v) { return std::clamp(v, low, high); };
+    for (int k = lo - 1; k >= 0; --k)
+        r[k] = hi > lo ? clamp(2 * r[k + 1] - r[k + 2]) : r[k + 1];
+    for (int k = hi + 1; k < dim; ++k)
+        r[k] = hi > lo ? clamp(2 * r[k - 1] - r[k - 2]) : r[k - 1];
+}
+
+}  // namespace
+
+int MvCxFColorValue::Read(const TiXmlElement* element, const MvCxFColorSpecification* specification)
+{
+    const int type = MvCxFReader::GetColorElementType(element);
+    if (type == 0)
+        return 0;
+    values = MvCxFReader::ReadColorElementValues(element, type, channelNames, specification);
+    elementName = element->Value();
+    ReadAttributes(element, attributes);
+    return type;
+}
+
+MvVector MvCxFReader::ReadColorElementValues(const TiXmlElement* element, int colorType, MvArray<MvString>& channelNames,
+    const MvCxFColorSpecification* specification)
+{
+    if (!element || colorType == 0)
+        return MvVector();
+    MvVector r(MvColors::GetDimension(colorType), colorType);
+    if (MvColors::IsSpectralColorType(colorType)) {
+        int start = IntAttribute(element, "StartWL", -1);
+        int increment = IntAttribute(element, "Wavelength", -1);
+        if (start < 1)
+            start = specification && specification->measurement.startWavelength >= 1
+                        ? specification->measurement.startWavelength
+                        : kGridStart;
+        if (increment < 1)
+            increment = specification && specification->measurement.wavelengthIncrement >= 1
+                            ? specification->measurement.wavelengthIncrement
+                            : kGridStep;
+        if (increment <= 0 || start > kMaxWavelength || increment > kMaxWavelength)
+            MV_RAISE(FormatErr, MvString::Format("CxF spectrum with start %d nm and increment %d nm", start, increment));
+        MvVector p;
+        p.FromString(W::GetText(element));
+        ResampleSpectrum(p, start, increment, r);
+        return r;
+    }
+    const TiXmlNode* firstNode = element->FirstChild();
+    if (!firstNode || !firstNode->ToElement())
+        return MvVector();
+    if (MvColors::IsNColorType(colorType)) {
+        int i = 0;
+        for (const TiXmlElement* c = element->FirstChildElement(); c && i < r.GetDim(); c = c->NextSiblingElement(), ++i) {
+            const char* local = W::LocalName(c->Value());
+            if (!std::strcmp(local, "Cyan") || !std::strcmp(local, "Magenta") || !std::strcmp(local, "Yellow") ||
+                !std::strcmp(local, "Black")) {
+                channelNames.Append(local);
+                r[i] = TextNumber(c);
+                continue;
+            }
+            const TiXmlElement* name = FirstChildLocal(c, "Name");
+            if (!name)
+                continue;
+            channelNames.Append(W::GetText(name));
+            if (const TiXmlElement* percentage = FirstChildLocal(c, "Percentage"))
+                r[i] = TextNumber(percentage);
+        }
+        return r;
+    }
+    const bool rgb = colorType == MvColorType::RGB;
+    const TiXmlElement* first = element->FirstChildElement();
+    const TiXmlElement* maxRange = rgb && LocalIs(first->Value(), "MaxRange") ? first : nullptr;
+    int i = 0;
+    for (const TiXmlElement* c = maxRange ? first->NextSiblingElement() : first; c && i < r.GetDim();
+         c = c->NextSiblingElement(), ++i) {
+        r[i] = TextNumber(c);
+        const char* local = W::LocalName(c->Value());
+        MvString name = local;
+        if (rgb && (*local == 'B' || *local == 'G' || *local == 'R'))
+            name = *local == 'B' ? "Blue" : *local == 'G' ? "Green" : "Red";
+        channelNames.Append(name);
+    }
+    if (maxRange && TextNumber(maxRange) > 0) {
+        r /= TextNumber(maxRange);
+        r *= 255.0;
+    }
+    return r;
+}
+
+int MvCxFReader::ReadObject(MvCxFObject& object, const TiXmlElement* element, MvCxFSpecTable& table)
+{
+    if (!element)
+        return 0;
+    ReadAttributes(element, object.attributes);
+    int lastType = 0;
+    for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        const char* name = c->Value();
+        const bool colorValues = LocalIs(name, "ColorValues");
+        const bool deviceValues = LocalIs(name, "DeviceColorValues");
+        if (LocalIs(name, "CreationDate")) {
+            object.creationDate = W::GetText(c);
+        } else if (colorValues || deviceValues) {
+            for (const TiXmlElement* v = c->FirstChildElement(); v; v = v->NextSiblingElement()) {
+                const MvString key = W::GetAttribute(v, "ColorSpecification");
+                int at = table.specIds.Find(key);
+                if (at < 0) {
+                    table.specIds.Append(key);
+                    table.descriptors.Append(MvString());
+                    at = table.specIds.GetSize() - 1;
+                }
+                const MvString descriptor = table.descriptors[at];
+                MvCxFColorValue value;
+                const int type = value.Read(v, &table.specifications[key]);
+                lastType = type;
+                if (type == 0 || type == MvColorType::OtherClass)
+                    continue;  // unknown kinds and colour recipes
+                MvArrayPair& counts = table.colorTypesBySpec[descriptor];
+                int t = counts.types.Find(type);
+                if (t < 0) {
+                    counts.types.Append(type);
+                    counts.counts.Append(0);
+                    t = counts.types.GetSize() - 1;
+                }
+                ++counts.counts[t];
+                value.specDescriptor = descriptor;
+                value.specIndex = table.specifications.Find(key);
+                (colorValues ? object.colorValues : object.deviceColorValues).Append(value);
+            }
+        } else if (LocalContains(name, "PhysicalAttributes")) {
+            for (const TiXmlElement* p = c->FirstChildElement(); p; p = p->NextSiblingElement()) {
+                const char* local = W::LocalName(p->Value());
+                for (int code = MvPatchField::TargetType; code <= MvPatchField::Opacity; ++code) {
+                    if (MvColorChartInfo::PatchFieldName(code).Find(local) < 0)
+                        continue;
+                    object.physicalAttributes[code] = W::GetText(p);
+                    if (code >= MvPatchField::Quantity && code <= MvPatchField::Thickness)
+                        object.physicalAttributes[code + 7] = W::GetAttribute(p, "Units");
+                }
+            }
+        } else if (LocalContains(name, "TagCollection")) {
+            object.tags.SetString("@Name", W::GetAttribute(c, "Name"));
+            for (const TiXmlElement* g = c->FirstChildElement(); g; g = g->NextSiblingElement())
+                object.tags.SetString(W::GetAttribute(g, "Name"), W::GetAttribute(g, "Value"));
+        }
+    }
+    return lastType;
+}
+
+void MvCxFReader::FindSections()
+{
+    TiXmlElement* root = mDocument.GetRootElement();
+    mObjectCollectionNode = MvTinyXMLWriter::FindElementByPath(root, "Resources/ObjectCollection");
+    mCustomResourcesNode = MvTinyXMLWriter::FindElementByPath(root, "CustomResources");
+}
+
+void MvCxFReader::ReadObjects(MvProgress*)
+{
+    if (!mObjectCollectionNode)
+        return;
+    int count = 0;
+    for (TiXmlElement* e = mObjectCollectionNode->FirstChildElement(); e; e = e->NextSiblingElement())
+        ++count;
+    mObjects.SetSize(mObjects.GetSize(), mObjects.GetSize() + count);
+    MvArray<MvCxFSpecRecord>& records = mSpecTable.specRecords;
+    const auto recordOf = [&records](const MvString& descriptor) {
+        for (int i = 0; i < records.GetSize(); ++i)
+            if (records[i].descriptor == descriptor)
+                return i;
+        return -1;
+    };
+    while (TiXmlElement* e = mObjectCollectionNode->FirstChildElement()) {
+        MvCxFObject object;
+        ReadObject(object, e, mSpecTable);
+        MvArray<int> specs;
+        for (const MvCxFColorValue& v : object.colorValues) {
+            const int i = recordOf(v.specDescriptor);
+            specs.Append(i);
+            if (i >= 0)
+                mSpecTable.AddColorType(i, v.values.GetColorType(), v.channelNames);
+        }
+        // Device values register with every specification of the object's colour
+        // values, else with that of the first device value.
+        for (const MvCxFColorValue& v : object.deviceColorValues) {
+            if (specs.IsEmpty())
+                specs.Append(recordOf(v.specDescriptor));
+            for (int i : specs)
+                mSpecTable.AddColorType(i, v.values.GetColorType(), v.channelNames);
+        }
+        mObjects.Append(object);
+        mObjectCollectionNode->RemoveChild(e);
+    }
+}
+
+void MvCxFReader::SetPatchFieldsFromObject(const MvCxFObject& object, int patch)
+{
+    MvString name;
+    for (int i = 0; i < object.attributes.names.GetSize(); ++i) {
+        const MvString& key = object.attributes.names[i];
+        int field = 14;
+        if (key == "Id")
+            field = MvPatchField::SampleId;
+        else if (key == "Name")
+            field = MvPatchField::SampleName;
+        else if (key == "GUID")
+            field = MvPatchField::Guid;
+        else if (key == "ObjectType")
+            field = MvPatchField::ObjectType;
+        if (key == "Name")
+            name = object.attributes.values[i];
+        mChartInfo.SetPatchField(patch, field, object.attributes.values[i]);
+    }
+    if (mChartInfo.GetPatchField(patch, MvPatchField::SampleId).IsEmpty()) {
+        const MvString id = !mChartInfo.GetPatchField(patch, MvPatchField::SampleName).IsEmpty()
+                                ? MvCxFBase::MakeValidName(name)
+                                : MvString::Format("Mv%d", patch);
+        mChartInfo.SetPatchField(patch, MvPatchField::SampleId, id);
+    }
+    for (int i = 0; i < object.physicalAttributes.keys.GetSize(); ++i)
+        mChartInfo.SetPatchField(patch, object.physicalAttributes.keys[i], object.physicalAttributes.texts.GetAt(i, MvString()));
+    if (object.tags.GetCount() > 0)
+        mChartInfo.SetPatchField(patch, MvPatchField::ObjectTags, object.tags.ToString());
+    if (object.recipe.GetCount() > 0)
+        mChartInfo.SetPatchField(patch, MvPatchField::ColorRecipe, object.recipe.ToString());
+}

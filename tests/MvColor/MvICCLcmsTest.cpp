@@ -1,0 +1,234 @@
+// The profile transforms against Little CMS 2 on the same profile, intent and inputs.
+// lcms2 is linked into this test only, as the independent reference.
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MvColor/MvColorDifference.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvColorTestSupport.h"
+#include "MvReferenceData.h"
+#include "MvMath/MvTrafo.h"
+
+namespace {
+
+// Owners of the lcms2 handles.
+struct LcmsProfile {
+    explicit LcmsProfile(cmsHPROFILE p) : owner(p, cmsCloseProfile), handle(p) {}
+    std::unique_ptr<void, cmsBool (*)(cmsHPROFILE)> owner;
+    cmsHPROFILE handle;
+};
+struct LcmsTransform {
+    explicit LcmsTransform(cmsHTRANSFORM t) : owner(t, cmsDeleteTransform), handle(t) {}
+    std::unique_ptr<void, void (*)(cmsHTRANSFORM)> owner;
+    cmsHTRANSFORM handle;
+};
+
+// Device values as lcms2's double formats take them: RGB and gray 0..1 (gray 1 white),
+// CMYK 0..100, Lab as it is.
+std::vector<double> ToLcmsDevice(const MvVector& v)
+{
+    std::vector<double> out(size_t(v.GetDim()));
+    for (int i = 0; i < v.GetDim(); ++i) {
+        double x = v[i];
+        if (v.GetColorType() == MvColorType::RGB)
+            x /= 255.0;
+        else if (v.GetColorType() == MvColorType::Gray)
+            x = 1.0 - x / 100.0;
+        out[size_t(i)] = x;
+    }
+    return out;
+}
+
+cmsUInt32Number LcmsFormat(int type)
+{
+    switch (type) {
+    case MvColorType::RGB: return TYPE_RGB_DBL;
+    case MvColorType::Gray: return TYPE_GRAY_DBL;
+    case MvColorType::CMYK: return TYPE_CMYK_DBL;
+    default: return TYPE_Lab_DBL;
+    }
+}
+
+struct Case {
+    std::string path;
+    int intent;
+    int deviceType;
+    double tolerance;  // largest dE76 to lcms2
+};
+
+std::vector<MvVector> Samples(int type)
+{
+    std::vector<MvVector> out;
+    if (type == MvColorType::RGB) {
+        for (double r : {0.0, 64.0, 128.0, 255.0})
+            for (double g : {30.0, 200.0})
+                for (double b : {0.0, 100.0, 255.0})
+                    out.push_back(MakeVector({r, g, b}, type));
+    } else if (type == MvColorType::Gray) {
+        for (double g : {0.0, 25.0, 50.0, 75.0, 100.0})
+            out.push_back(MakeVector({g}, type));
+    } else if (type == MvColorType::CMYK) {
+        for (double c : {0.0, 40.0, 100.0})
+            for (double m : {10.0, 70.0})
+                for (double y : {0.0, 55.0})
+                    for (double k : {0.0, 30.0, 90.0})
+                        out.push_back(MakeVector({c, m, y, k}, type));
+    } else {
+        for (double l : {10.0, 50.0, 90.0})
+            for (double a : {-40.0, 0.0, 30.0})
+                for (double b : {-50.0, 0.0, 45.0})
+                    out.push_back(MakeVector({l, a, b}, type));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Tolerances: matrix/TRC profiles 0.05 dE (both evaluate the same curves; parametric curves
+// are sampled at 32768 points here). LUT profiles 0.5 dE: the same grid, interpolated
+// tetrahedrally by lcms2 and multilinearly here for Lab input; CMYK uses the same
+// tetrahedral-in-CMY, linear-in-K scheme on both sides.
+TEST(MvICCLcms, ForwardTransformsAgreeWithLittleCMS)
+{
+    const std::string icc = "/usr/share/color/icc/";
+    const std::string argyll = "/usr/share/color/argyll/ref/";
+    std::vector<Case> cases = {
+        {icc + "sRGB.icc", 0, MvColorType::RGB, 0.05},
+        {icc + "sRGB.icc", 1, MvColorType::RGB, 0.05},
+        {icc + "colord/sRGB.icc", 1, MvColorType::RGB, 0.05},
+        {icc + "colord/AdobeRGB1998.icc", 1, MvColorType::RGB, 0.05},
+        {icc + "colord/ProPhotoRGB.icc", 0, MvColorType::RGB, 0.05},
+        {icc + "colord/ECI-RGBv2.icc", 1, MvColorType::RGB, 0.05},
+        {argyll + "Rec2020.icm", 1, MvColorType::RGB, 0.05},
+        {argyll + "ClayRGB1998.icm", 1, MvColorType::RGB, 0.05},
+        {icc + "Gray.icc", 0, MvColorType::Gray, 0.05},
+        {icc + "Gray-CIE_L.icc", 1, MvColorType::Gray, 0.05},
+        {icc + "LCMSLABI.ICM", 0, MvColorType::Lab, 0.5},
+        {icc + "ITULab.icc", 0, MvColorType::Lab, 0.5},
+        {kCMYKPrinterProfilePath, 1, MvColorType::CMYK, 0.5},
+        {kCMYKPrinterProfilePath, 0, MvColorType::CMYK, 0.5},
+        {kCMYKPrinterProfilePath, 3, MvColorType::CMYK, 0.5},
+    };
+    // A version 2 Lab profile: lcms2 forces black-point compensation towards a version 4
+    // one for the perceptual intent, which is not part of a single profile's transform.
+    LcmsProfile lab(cmsCreateLab2Profile(nullptr));
+    const MvColorDifference dE(MvColorDiffMethod::DeltaE76);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " intent " + std::to_string(c.intent));
+        MvObjectPtr<MvICCProfile> profile;
+        profile.Adopt(new MvICCProfile);
+        profile->ReadFile(MvFileSpec(MvString(c.path.c_str())), 2);
+        MvObjectPtr<MvTrafo> ours;
+        ours.Adopt(profile->CreateTrafo(c.intent, kICCNoLink));
+
+        LcmsProfile theirs(cmsOpenProfileFromFile(c.path.c_str(), "r"));
+        ASSERT_NE(theirs.handle, nullptr);
+        LcmsTransform t(cmsCreateTransform(theirs.handle, LcmsFormat(c.deviceType), lab.handle, TYPE_Lab_DBL,
+            cmsUInt32Number(c.intent), cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
+        ASSERT_NE(t.handle, nullptr);
+        double worst = 0.0;
+        for (const MvVector& s : Samples(c.deviceType)) {
+            const std::vector<double> in = ToLcmsDevice(s);
+            cmsCIELab ref;
+            cmsDoTransform(t.handle, in.data(), &ref, 1);
+            const MvVector pcs = ours->Apply(s);
+            // XYZ below 0 lies outside what the PCS encodes: clipped to 0 here, kept by lcms2.
+            if (pcs.GetColorType() == MvColorType::XYZ && pcs.Min() == 0.0 && pcs.Max() > 0.0)
+                continue;
+            const MvVector mine = ColorConvert(MvColorType::Lab, pcs);
+            const double d = dE.DeltaE(mine, MakeVector({ref.L, ref.a, ref.b}, MvColorType::Lab));
+            worst = std::max(worst, d);
+        }
+        EXPECT_LT(worst, c.tolerance);
+    }
+}
+
+// PCS to device on the Lab colours of device samples (so that they lie in the gamut).
+// Tolerances in device units: 0.1 of 255 for matrix/TRC profiles (the inverted curves
+// differ most near black), 0.5 % ink for the
+// CMYK tables (the same grid, interpolated as in the forward direction).
+TEST(MvICCLcms, InverseTransformsAgreeWithLittleCMS)
+{
+    const std::vector<Case> cases = {
+        {"/usr/share/color/icc/sRGB.icc", 1, MvColorType::RGB, 0.1},
+        {"/usr/share/color/icc/colord/AdobeRGB1998.icc", 0, MvColorType::RGB, 0.1},
+        {"/usr/share/color/argyll/ref/DisplayP3.icm", 1, MvColorType::RGB, 0.1},
+        {"/usr/share/color/icc/Gray.icc", 1, MvColorType::Gray, 0.05},
+        {kCMYKPrinterProfilePath, 1, MvColorType::CMYK, 0.5},
+    };
+    LcmsProfile lab(cmsCreateLab2Profile(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " intent " + std::to_string(c.intent));
+        MvObjectPtr<MvICCProfile> profile;
+        profile.Adopt(new MvICCProfile);
+        profile->ReadFile(MvFileSpec(MvString(c.path.c_str())), 2);
+        MvObjectPtr<MvTrafo> forward, inverse;
+        forward.Adopt(profile->CreateTrafo(c.intent, kICCNoLink));
+        inverse.Adopt(profile->CreateInverseTrafo(c.intent, kICCNoLink));
+        LcmsProfile theirs(cmsOpenProfileFromFile(c.path.c_str(), "r"));
+        LcmsTransform t(cmsCreateTransform(lab.handle, TYPE_Lab_DBL, theirs.handle, LcmsFormat(c.deviceType),
+            cmsUInt32Number(c.intent), cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
+        ASSERT_NE(t.handle, nullptr);
+        double worst = 0.0;
+        for (const MvVector& s : Samples(c.deviceType)) {
+            const MvVector pcs = forward->Apply(s);
+            if (pcs.GetColorType() == MvColorType::XYZ && pcs.Min() == 0.0 && pcs.Max() > 0.0)
+                continue;
+            const MvVector labColor = ColorConvert(MvColorType::Lab, pcs);
+            const cmsCIELab in{labColor[0], labColor[1], labColor[2]};
+            std::vector<double> ref(size_t(s.GetDim()));
+            cmsDoTransform(t.handle, &in, ref.data(), 1);
+            const std::vector<double> mine = ToLcmsDevice(inverse->Apply(labColor));
+            // Back in device units: RGB 0..255, gray and CMYK percent.
+            const double scale = c.deviceType == MvColorType::RGB ? 255.0 : c.deviceType == MvColorType::Gray ? 100.0 : 1.0;
+            for (size_t i = 0; i < ref.size(); ++i)
+                worst = std::max(worst, std::fabs(mine[i] - ref[i]) * scale);
+        }
+        EXPECT_LT(worst, c.tolerance);
+    }
+}
+
+// Black points against cmsDetectBlackPoint and cmsDetectDestinationBlackPoint (both
+// without flags). Tolerances: 1.0 L* for the black point (lcms2 finds the perceptual
+// black of a version 2 printer profile by a round trip, this library from the inverse
+// table's black: 0.8 apart on the CMYK fixture, the others agree to 0.001); 0.1 L* for the
+// BPC black point (the same ramp and fit over each side's interpolation of the tables).
+TEST(MvICCLcms, BlackPointsAgreeWithLittleCMS)
+{
+    struct BlackCase {
+        std::string path;
+        int intent;
+    };
+    const std::vector<BlackCase> cases = {
+        {kCMYKPrinterProfilePath, 0},
+        {kCMYKPrinterProfilePath, 1},
+        {"/usr/share/color/icc/sRGB.icc", 0},
+        {"/usr/share/color/icc/Gray.icc", 1},
+        {"/usr/share/color/icc/ITULab.icc", 0},
+    };
+    for (const BlackCase& c : cases) {
+        SCOPED_TRACE(c.path + " intent " + std::to_string(c.intent));
+        MvObjectPtr<MvICCProfile> profile;
+        profile.Adopt(new MvICCProfile);
+        profile->ReadFile(MvFileSpec(MvString(c.path.c_str())), 2);
+        LcmsProfile theirs(cmsOpenProfileFromFile(c.path.c_str(), "r"));
+        cmsCIEXYZ xyz;
+        cmsCIELab lab;
+        ASSERT_TRUE(cmsDetectBlackPoint(&xyz, theirs.handle, cmsUInt32Number(c.intent), 0));
+        cmsXYZ2Lab(nullptr, &lab, &xyz);
+        EXPECT_NEAR(profile->GetBlackPoint(c.intent, nullptr, true)[0], lab.L, 1.0);
+        ASSERT_TRUE(cmsDetectDestinationBlackPoint(&xyz, theirs.handle, cmsUInt32Number(c.intent), 0));
+        cmsXYZ2Lab(nullptr, &lab, &xyz);
+        EXPECT_NEAR(profile->GetBPCBlackPoint(c.intent, nullptr, true)[0], lab.L, 0.1);
+    }
+}
