@@ -21,7 +21,6 @@ using DI_RESULT = int32_t;
 // Result codes the plug-in reacts to.
 constexpr DI_RESULT kDiOk = 0;
 constexpr DI_RESULT kDiWrongArgument = 7;
-constexpr DI_RESULT kDiNotCalibrated = 19;
 constexpr DI_RESULT kDiNoData = 22;
 constexpr DI_RESULT kDiNoInstrument = 23;
 

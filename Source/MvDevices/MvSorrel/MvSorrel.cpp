@@ -1,6 +1,7 @@
 #include "MvDevices/MvSorrel/MvSorrel.h"
 
 #include <cstring>
+#include <vector>
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
@@ -312,6 +313,15 @@ void MvSorrel::Measure(const MvVectorData& patch)
     }
 }
 
+// Mode, observer and illuminants of a reflectance reading, then the reading itself.
+void MvSorrel::StartReflectance(int32_t sdkMode)
+{
+    SetProperty(mLastResult, kDiPropMeasurementMode, sdkMode, MvErr::IllegalMeasureMode, "Failed to set Measurement Mode.");
+    SetProperty(mLastResult, kDiPropObserver, 0, MvErr::ArgErr, "Failed to set Observer.");
+    ApplyMeasurementCondition();
+    DoMeasurement(mLastResult);
+}
+
 // A measuring routine that fails logs the SDK text of its last result and passes the
 // error on; it keeps no results of the failed reading, so GetData hands out none.
 void MvSorrel::MeasureRemission()
@@ -321,10 +331,7 @@ void MvSorrel::MeasureRemission()
     try {
         DebugPrintf(kLogDevice, "MvSorrel::MeasureRemission(), ScanIndex=%d, MeasCond=%d", int(mScanIndex),
             int(mMeasurementCondition));
-        SetProperty(mLastResult, kDiPropMeasurementMode, 0, MvErr::IllegalMeasureMode, "Failed to set Measurement Mode.");
-        SetProperty(mLastResult, kDiPropObserver, 0, MvErr::ArgErr, "Failed to set Observer.");
-        ApplyMeasurementCondition();
-        DoMeasurement(mLastResult);
+        StartReflectance(0);
         const bool spectral = IsSpectral();
         int position = 0;
         for (const int32_t illuminant : kMeasurementIlluminants) {
@@ -385,10 +392,7 @@ void MvSorrel::ScanRemission()
     try {
         DebugPrintf(kLogDevice, "MvSorrel::ScanRemission: ScanIndex=%d, MeasCond=%d", int(mScanIndex),
             int(mMeasurementCondition));
-        SetProperty(mLastResult, kDiPropMeasurementMode, 1, MvErr::IllegalMeasureMode, "Failed to set Measurement Mode.");
-        SetProperty(mLastResult, kDiPropObserver, 0, MvErr::ArgErr, "Failed to set Observer.");
-        ApplyMeasurementCondition();
-        DoMeasurement(mLastResult);
+        StartReflectance(1);
         // The first and the last sample are not patches.
         const int samples = DIGetNumSamples(gHandle);
         if (samples < 3)
@@ -397,11 +401,18 @@ void MvSorrel::ScanRemission()
         DebugPrintf(kLogDetail, "\t- Samples: %d", patches);
         const bool spectral = IsSpectral();
         for (const int32_t illuminant : kMeasurementIlluminants) {
-            MvMatrix matrix(spectral ? kDiReflectanceValues : 3, patches,
-                spectral ? MvColorType::Reflectance : MvColorType::XYZ);
+            const int rows = spectral ? kDiReflectanceValues : 3;
+            std::vector<MvVector> columns;
+            columns.reserve(size_t(patches));
             for (int i = 1; i <= patches; ++i)
-                matrix.SetColumn(i - 1, spectral ? ReadReflectance(mLastResult, i, illuminant)
-                                                 : ReadColor(mLastResult, i, kReflectanceColorSpace));
+                columns.push_back(spectral ? ReadReflectance(mLastResult, i, illuminant)
+                                           : ReadColor(mLastResult, i, kReflectanceColorSpace));
+            // Filled row by row: the matrix is stored by rows, and a scan may be long.
+            MvMatrix matrix(rows, patches, spectral ? MvColorType::Reflectance : MvColorType::XYZ);
+            double* values = &matrix.GetValueRef(0, 0);
+            for (int r = 0; r < rows; ++r)
+                for (int j = 0; j < patches; ++j)
+                    values[int64_t(r) * patches + j] = columns[size_t(j)][r];
             mLastScanData.Append(matrix);
             if (IsDebugCategoryOn(kLogDetail)) {
                 MvString text;
@@ -518,6 +529,8 @@ MvString MvSorrel::GetInstrumentationText(const char* separator)
     int32_t observer = 2;
     if (DIGetProperty(gHandle, kDiPropObserver, &observer) == kDiOk)
         text += MvString::Format("%s%d degree", separator, int(observer));
+    if (!text.IsEmpty())
+        text += separator;
     text += GetDeviceInfoText(separator);
     return text;
 }

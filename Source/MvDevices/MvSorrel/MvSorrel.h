@@ -49,6 +49,7 @@ public:
 
 private:
     bool IsSpectral() const;
+    void StartReflectance(int32_t sdkMode);  // SDK measurement mode 0 spot, 1 scan
     // Polls the button flag of the mode until it is pressed (true) or timeoutMs passed.
     bool WaitForButton(int flag, bool pressed, uint32_t timeoutMs, bool stopOnError);
     bool IsButtonPressed();

@@ -135,8 +135,7 @@ TEST_F(MvSorrelTest, InstrumentationText)
     MakeOpen();
     MvSimKit::SetInt("fx/prop/2", 2);
     const std::string text = Info("Instrumentation");
-    EXPECT_EQ(text.rfind("M0/M1/M2, 2 degree", 0), 0u) << text;
-    EXPECT_NE(text.find("Product: FD7, Factory: KM, Serial: 2004711, "), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("M0/M1/M2, 2 degree, Product: FD7, Factory: KM, Serial: 2004711, ", 0), 0u) << text;
     EXPECT_NE(text.find("Firmware[3]: 1.3.13, WhiteRefNo: 55, "), std::string::npos) << text;
     // The text is built afresh: asking twice answers the same.
     EXPECT_EQ(Info("Instrumentation"), text);
