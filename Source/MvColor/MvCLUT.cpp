@@ -12,14 +12,15 @@ namespace {
 
 constexpr int64_t kMaxNodeCount = std::numeric_limits<int64_t>::max();
 
-// A value in 0..1 as the nearest code of 0..top; NaN gives 0.
+// A value limited to 0..1 as the integer part of x * top (0.5 at 8 bits is 127), NaN as
+// 0. Truncated, not rounded: stored tables and device links share this layout.
 inline unsigned Code(double x, double top)
 {
     if (!(x > 0.0))
         return 0;
     if (x >= 1.0)
         return unsigned(top);
-    return unsigned(std::floor(x * top + 0.5));
+    return unsigned(x * top);
 }
 
 }  // namespace
@@ -273,12 +274,3 @@ void MvCLUT::AddSecondDifferences(MvArray<int>& nodes, MvVector& weights) const
     ::RefineWeightsSecondOrder(nodes, weights, mGridPoints);
 }
 
-void ExtendGrid(MvArray<int>& points, int n)
-{
-    if (n < 0)
-        MV_RAISE(ArgErr, "negative grid input count");
-    const int old = points.GetSize();
-    points.SetSize(n);
-    for (int i = old; i < n; ++i)
-        points[i] = i == 0 ? 2 : points[i - 1];
-}

@@ -99,6 +99,3 @@ private:
     int64_t mDataLength = 0;
 };
 
-// Sets the count of a grid-point array to n: new entries repeat the entry before them, a
-// missing entry 0 becomes 2; shrinking drops entries. (17) extended to 3 is (17, 17, 17).
-MV_EXPORT void ExtendGrid(MvArray<int>& points, int n);

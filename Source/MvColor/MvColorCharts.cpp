@@ -521,7 +521,7 @@ void MvColorChart::DeriveChannelNames()
             MvMathTools::CombineRedundantColumns(device, measured, 0.0, &kCombineMode);
             MvPatchFilter second(&device, &measured);
             second.SelectByClass(kPatchAllExtreme, 0, kFilterTolerance);
-            RemoveDuplicateColumns(device, measured, 0.0);
+            device.RemoveDuplicateColumns(measured, 0.0);
         }
         if (device.GetCols() > 0 && device.GetCols() == measured.GetCols())
             DeriveChannelNamesFromMeasurements(device, measured);
@@ -571,7 +571,7 @@ void MvColorChart::DeriveChannelNamesFromMeasurements(const MvMatrix& device, co
         if (whiteDevice.GetDim() == solid.GetDim() && whiteDevice != solid)
             solid += whiteDevice;
         double distance = 0.0;
-        const int n = FindNearestColumn(device, solid, &distance);
+        const int n = device.FindNearestColumn(solid, &distance);
         if (n < 0 || !(distance < kMaxSolidDistance))
             continue;
         MvVector xyz = ColorConvert(MvColorType::XYZ, measured.GetColumn(n));

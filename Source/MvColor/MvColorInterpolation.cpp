@@ -377,7 +377,7 @@ MvTrafo* NewColorInterpolationTrafo(const MvMatrix& source, const MvMatrix& targ
     if (flags & kMvInterpolationShepard) {
         const MvMatrix R = Residual(U.Get(), Q, D);
         MvObjectPtr<MvShepardInterpolation> shepard = Make(new MvShepardInterpolation(2.0, kMvShepardInverseDistance));
-        shepard->SetPoints(Q, R);
+        shepard->SetPointData(Q, R);
         U = Merge(shepard.Get(), U.Get());
     }
     if (flags & kMvInterpolationCorrectedFilter) {

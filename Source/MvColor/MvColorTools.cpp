@@ -485,7 +485,7 @@ void FindInkChannels(const MvMatrix& device, const MvMatrix& measured, int& cyan
     const int n = device.GetRows();
     MvMatrix solids(measured.GetRows(), n, measured.GetColorType());
     for (int j = 0; j < n; ++j) {
-        const int nearest = FindNearestColumn(device, MvColors::GetPrimaryColor(device.GetColorType(), j));
+        const int nearest = device.FindNearestColumn(MvColors::GetPrimaryColor(device.GetColorType(), j));
         solids.SetColumn(j, measured.GetColumn(nearest));
     }
     const MvArray<int> table = FindPrimaries(solids, mask);
@@ -545,7 +545,7 @@ bool CheckDeviceCubeCorners(const MvMatrix& device)
         MV_RAISE(ArgErr, "too many channels for a cube corner check");
     for (int64_t i = 0; i < (int64_t(1) << n); ++i) {
         double distance = 0.0;
-        FindNearestColumn(device, lower + Multiply(GridIndexToVector(int(i), n, 2), range), &distance);
+        device.FindNearestColumn(lower + Multiply(GridIndexToVector(int(i), n, 2), range), &distance);
         if (!(distance < 0.1))
             return false;
     }

@@ -1,13 +1,11 @@
 #include "MvColor/MvColors.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "MvCore/MvError.h"
 
 namespace {
 
-std::atomic<int32_t> gHostByteOrder{-1};  // -1: not worked out yet
 
 using namespace MvColorType;
 
@@ -154,18 +152,7 @@ int NColorCode(int n) { return MV_FOURCC(n < 10 ? '0' + n : 'A' + n - 10, 'C', '
 
 }  // namespace
 
-int32_t GetHostByteOrder()
-{
-    int32_t order = gHostByteOrder.load(std::memory_order_relaxed);
-    if (order < 0) {
-        const uint16_t probe = 1;
-        unsigned char first = 0;
-        std::memcpy(&first, &probe, 1);
-        order = first == 1 ? kMvLittleEndian : kMvBigEndian;
-        gHostByteOrder.store(order, std::memory_order_relaxed);
-    }
-    return order;
-}
+int32_t GetHostByteOrder() { return kMvHostByteOrder; }
 
 namespace MvColors {
 

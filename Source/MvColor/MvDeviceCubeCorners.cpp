@@ -129,7 +129,7 @@ void AddMissingCubeCorners(MvTrafo* model, MvMatrix& source, MvMatrix& target, i
         if (SkipCorner(corner, type, options))
             continue;
         double distance = HUGE_VAL;
-        if (samples.GetCols() > 0 && FindNearestColumn(samples, corner, &distance) >= 0 && distance < kCornerPresent)
+        if (samples.GetCols() > 0 && samples.FindNearestColumn(corner, &distance) >= 0 && distance < kCornerPresent)
             continue;
         MvVector v = corner;
         if (model) {

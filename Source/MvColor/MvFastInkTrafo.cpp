@@ -34,7 +34,7 @@ void MergeClose(MvMatrix& s, MvMatrix& d)
 {
     const int mode = kMvCombineMean;
     MvMathTools::CombineRedundantColumns(s, d, kMergeDistance, &mode);
-    RemoveDuplicateColumns(s, d, kMergeDistance);
+    s.RemoveDuplicateColumns(d, kMergeDistance);
 }
 
 }  // namespace

@@ -515,7 +515,7 @@ void SetCurveFromICCTag(MvCurveLinearization& curve, MvICCTag* tag)
         int type = 0;
         MvVector parameters;
         parametric->GetParameters(type, parameters);
-        curve.SetFromParametric(type, parameters, MvICCLinTrafo::kParametricSamples, 0);
+        curve.SampleParametric(type, parameters, MvICCLinTrafo::kParametricSamples, 0);
     } else {
         MV_RAISE(MissingICCTag, nullptr);
     }

@@ -31,7 +31,7 @@ MvMatrix Identity3()
 // The XYZ column of the patch whose device value is nearest to target.
 MvVector NearestPatch(const MvMatrix& rgb, const MvMatrix& xyz, const MvVector& target)
 {
-    const int j = FindNearestColumn(rgb, target);
+    const int j = rgb.FindNearestColumn(target);
     if (j < 0)
         MV_RAISE(DimMismatch, "device patches need three channels");
     return Typed(ColorConvert(MvColorType::XYZ, Typed(xyz.GetColumn(j), xyz.GetColorType())), MvColorType::XYZ);

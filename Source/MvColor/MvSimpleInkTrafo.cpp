@@ -111,9 +111,9 @@ void MvSimpleInkTrafo::Fit(const MvMatrix& source, const MvMatrix& target)
         MV_RAISE(ArgErr, "simple ink model without samples");
     const int type = source.GetColorType();
     MvSimpleInkTrafo fitted;
-    fitted.SetPaper(target.GetColumn(FindNearestColumn(source, MvColors::GetWhiteColor(type))));
+    fitted.SetPaper(target.GetColumn(source.FindNearestColumn(MvColors::GetWhiteColor(type))));
     for (int i = 0; i < source.GetRows(); ++i)
-        fitted.AddInk(target.GetColumn(FindNearestColumn(source, FullTone(type, i))));
+        fitted.AddInk(target.GetColumn(source.FindNearestColumn(FullTone(type, i))));
     mPaper = fitted.mPaper;
     mInks = fitted.mInks;
 }

@@ -61,7 +61,7 @@ double LuminanceOf(const MvVector& color) { return ColorConvert(MvColorType::XYZ
 MvVector MeasuredAt(const MvMatrix& D, const MvMatrix& M, const MvVector& target)
 {
     double d = 0.0;
-    const int j = FindNearestColumn(D, target, &d);
+    const int j = D.FindNearestColumn(target, &d);
     if (j < 0 || d >= kSamePatch)
         return MvVector();
     return M.GetColumn(j);
@@ -213,7 +213,7 @@ void MvSubtractiveInkTrafo::InitInks(int ink, const MvMatrix& D, const MvMatrix&
     MvVector paperColor;
     double d = 0.0;
     const MvVector zero = n > 0 ? MvColors::GetWhiteColor(type) : MvVector();
-    const int paperPatch = n > 0 ? FindNearestColumn(D, zero, &d) : -1;
+    const int paperPatch = n > 0 ? D.FindNearestColumn(zero, &d) : -1;
     if (paperPatch >= 0 && d < kSamePatch) {
         paperColor = M.GetColumn(paperPatch);
         SetPaper(paperColor);
@@ -239,7 +239,7 @@ void MvSubtractiveInkTrafo::InitInks(int ink, const MvMatrix& D, const MvMatrix&
         if (ink != -1 && ink != i)
             continue;
         double ds = 0.0;
-        const int solid = FindNearestColumn(D, MvColors::GetPrimaryColor(type, i), &ds);
+        const int solid = D.FindNearestColumn(MvColors::GetPrimaryColor(type, i), &ds);
         if (solid < 0)
             continue;
         MvVector b = M.GetColumn(solid);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // Types thrown or cast across a shared-library boundary keep default visibility.
@@ -23,3 +24,5 @@
 // Byte-order codes of binary data (UTF-16 units, stream values, ICC data).
 constexpr int32_t kMvBigEndian = 0;
 constexpr int32_t kMvLittleEndian = 1;
+// The byte order of this machine.
+constexpr int32_t kMvHostByteOrder = std::endian::native == std::endian::little ? kMvLittleEndian : kMvBigEndian;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "MvCore/MvLog.h"
 #include "MvCore/MvString.h"
 #include "MvSystem/MvThreads.h"
-#include "MvTools/MvDebug.h"
 
 namespace {
 
@@ -103,8 +103,6 @@ constexpr CodeName kCodeNames[] = {
     {89, "MvMissingJobTicket"},
 };
 
-constexpr int kCategoryError = 3;
-constexpr int kCategoryCancel = 21;
 
 char* Duplicate(const char* text)
 {
@@ -172,12 +170,12 @@ MvError::MvError(int code, const char* message, const char* file, int line, int 
     if (code == MvErr::NoErr)
         return;
     const bool cancel = code == MvErr::Cancel;
-    const int category = cancel ? kCategoryCancel : kCategoryError;
-    if (IsDebugCategoryOn(category) && (cancel || !(flags & kMvErrNoLog))) {
-        DebugPrintf(category, "Error: %d \"%s\", file \"%s\", line %d", code, mMessage ? mMessage : "",
-                    mFile ? mFile : "", line);
+    const int category = cancel ? kMvLogCancel : kMvLogError;
+    if (LogIsOn(category) && (cancel || !(flags & kMvErrNoLog))) {
+        LogPrintf(category, "Error: %d \"%s\", file \"%s\", line %d", code, mMessage ? mMessage : "",
+                  mFile ? mFile : "", line);
         if (!(flags & kMvErrNoStackTrace))
-            WriteStackTrace();
+            LogStackTrace();
     }
     if (!cancel)
         SetLastError();

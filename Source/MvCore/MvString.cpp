@@ -209,7 +209,7 @@ void MvString::SetLength(int n)
         MV_RAISE(ArgErr, "negative string length");
     MakeUnique(false);
     if (n >= mCapacity) {
-        const int length = GetLength();
+        const int length = CountLength();
         MvString grown;
         grown.Allocate(nullptr, n + 1);
         std::memcpy(grown.mData, mData, size_t(length));
@@ -225,7 +225,7 @@ char* MvString::GetBuffer(int* length)
         return nullptr;
     MakeUnique(false);
     if (length)
-        *length = GetLength();
+        *length = CountLength();
     mLength = -1;
     return mData;
 }
@@ -244,7 +244,7 @@ void MvString::MakeUnique(bool resetLength)
         char* oldData = mData;
         int32_t* oldShare = mShare;
         const int32_t oldCapacity = mCapacity;
-        const int length = GetLength();
+        const int length = CountLength();
         mData = nullptr;
         mShare = nullptr;
         try {
@@ -277,7 +277,7 @@ void MvString::Append(const char* bytes, int count)
     }
     if (*mShare != 1)
         MV_RAISE(UnexpectedErr, "append to a shared string");
-    const int64_t length = GetLength();
+    const int64_t length = CountLength();
     const int64_t needed = length + count;
     if (needed >= mCapacity) {
         const int64_t capacity = mCapacity;
@@ -343,9 +343,17 @@ int MvString::GetLength() const
 {
     if (!mData)
         return 0;
-    if (mLength < 0)
+    // A length left uncounted by GetBuffer is counted here on each call but stored only
+    // by the writing operations (CountLength): a const read never writes, so threads may
+    // read one string at once.
+    return mLength >= 0 ? mLength : int(strnlen(mData, size_t(mCapacity)));
+}
+
+int MvString::CountLength()
+{
+    if (mData && mLength < 0)
         mLength = int32_t(strnlen(mData, size_t(mCapacity)));
-    return mLength;
+    return mData ? mLength : 0;
 }
 
 char& MvString::operator[](int i)

@@ -157,7 +157,7 @@ public:
     // h = h * 37 + byte over the unsigned bytes, 32-bit wrap-around, low 31 bits.
     uint32_t GetHashCode() const;
 
-    // Encodings. Byte-order codes: 1 little endian, 0 big endian (GetHostByteOrder).
+    // Encodings. Byte-order codes: 1 little endian, 0 big endian (kMvHostByteOrder: this machine).
     // From UTF-16 units in host order: null gives "", n < 0 reads up to the first zero unit.
     MvString(const char16_t* units, int n);
     // Places where the text breaks the UTF-8 rules.
@@ -197,10 +197,12 @@ public:
 private:
     void Release();
     void ReleaseBlocks();
+    // GetLength that stores a length GetBuffer left uncounted; for the writing operations.
+    int CountLength();
 
     char* mData = nullptr;
     int32_t* mShare = nullptr;
-    mutable int32_t mLength = 0;  // -1: not counted yet
+    int32_t mLength = 0;  // -1: not counted yet (after GetBuffer)
     int32_t mCapacity = 0;        // buffer bytes including the terminator
 };
 

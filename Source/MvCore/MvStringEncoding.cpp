@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvObject.h"
 #include "MvData/MvArray.h"
@@ -177,7 +176,7 @@ void MvString::DecodeUTF8(MvArray<char32_t>& out, int byteOrder, bool writeBOM, 
     const int length = GetLength();
     MvString messages;
     if (length > 0) {
-        const bool swap = byteOrder != GetHostByteOrder();
+        const bool swap = byteOrder != kMvHostByteOrder;
         out.SetGrowLimit(length + 3);
         out.SetSize(length + 2);  // at most one value per byte, the mark and the terminator
         char32_t* dst = out.GetData();
@@ -198,7 +197,7 @@ void MvString::ToUTF16(MvArray<char16_t>& out, int byteOrder, bool writeBOM, boo
                        MvString* errors) const
 {
     MvArray<char32_t> points;
-    const int host = GetHostByteOrder();
+    const int host = kMvHostByteOrder;
     DecodeUTF8(points, host, writeBOM, false, errors);
     out.RemoveAll();
     const int count = points.GetSize();
@@ -231,7 +230,7 @@ void MvString::ToUTF16(MvArray<char16_t>& out, int byteOrder, bool writeBOM, boo
 
 void MvString::ToWide(MvArray<char16_t>& out, bool terminate, MvString* errors) const
 {
-    ToUTF16(out, GetHostByteOrder(), false, terminate, errors);
+    ToUTF16(out, kMvHostByteOrder, false, terminate, errors);
 }
 
 void MvString::SetUnicode(const void* bytes, int byteCount, int unit, int byteOrder)
@@ -240,7 +239,7 @@ void MvString::SetUnicode(const void* bytes, int byteCount, int unit, int byteOr
     if (!bytes || byteCount <= 0)
         return;
     const auto* b = static_cast<const unsigned char*>(bytes);
-    bool swap = byteOrder != GetHostByteOrder();
+    bool swap = byteOrder != kMvHostByteOrder;
     int skip = 0;
     if (byteCount >= 4 && (unit == 0 || unit == 4)) {
         uint32_t first;
@@ -332,7 +331,7 @@ MvString::MvString(const char16_t* units, int n)
         while (n < INT32_MAX / 2 && units[n])
             ++n;
     }
-    SetUnicode(units, NarrowToInt(2 * int64_t(n)), 2, GetHostByteOrder());
+    SetUnicode(units, NarrowToInt(2 * int64_t(n)), 2, kMvHostByteOrder);
 }
 
 MvString MvString::Latin1ToUTF8() const

@@ -137,6 +137,26 @@ public:
 
     // Resizes to n elements; capacity -1 lets the growth policy choose.
     void SetSize(int n, int capacity = -1);
+    // Replaces the contents by count copies of value; a negative count is error 3.
+    void Fill(int count, const T& value)
+    {
+        SetSize(count);
+        MakeUnique();
+        for (int i = 0; i < count; ++i)
+            mData[i] = value;
+    }
+    // For grid-point arrays (points per input of a lookup grid): sets the count to n;
+    // new entries repeat the entry before them and a missing entry 0 becomes 2, so (17)
+    // extended to 3 is (17, 17, 17). Shrinking drops entries; a negative n is error 3.
+    void ExtendGrid(int n)
+        requires std::is_same_v<T, int>
+    {
+        const int old = mCount;
+        SetSize(n);
+        MakeUnique();
+        for (int i = old; i < n; ++i)
+            mData[i] = i == 0 ? 2 : mData[i - 1];
+    }
 
     void MakeUnique()
     {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MvCore/MvError.h"
-#include "MvTools/MvDebug.h"
+#include "MvCore/MvLog.h"
 #include "Mvio/MvFile.h"
 #include "Mvio/MvFileSpec.h"
 
@@ -875,6 +875,6 @@ void MvDataBase::Load(const MvFileSpec& file)
     const MvString text = in.ReadString(0);
     in.Close();
     Parse(text);
-    if (IsDebugCategoryOn(6))
-        DebugPrintf(6, "READ: %08lx %s\n", static_cast<unsigned long>(text.GetHashCode()), file.GetFileName().c_str());
+    LogPrintf(kMvLogFileRead, "READ: %08lx %s\n", static_cast<unsigned long>(text.GetHashCode()),
+        file.GetFileName().c_str());
 }

@@ -25,7 +25,7 @@ bool ReadSimulationFile(const char* name, MvDataBase& db)
 {
     try {
         const MvFileSpec spec(name, MvFolder::MakerAppData);
-        if (!FileExists(spec.GetSystemPath()))
+        if (!FileExists(spec))
             return false;
         db.Load(spec);
         return true;
@@ -96,6 +96,58 @@ void ReadMonitorSimulationFiles(MvDataBase& simulation, MvDataBase& controls)
         return;
     ReadSimulationFile(kMvMonitorSimulationControlsFile, controls);
 }
+
+namespace {
+
+// The simulated monitors as a display back end; the files are read on every listing.
+class MvSimulatedDisplay final : public MvDisplayBackEnd {
+public:
+    const char* GetName() const override { return "Simulation"; }
+    void EnumMonitors(MvArray<MvDisplayMonitor>& out) override
+    {
+        out.RemoveAll();
+        const int count = GetSimulatedMonitorCount();
+        for (int i = 0; i < count; ++i) {
+            MvDisplayMonitor monitor;
+            monitor.mMonitorRect = GetSimulatedMonitorRect(i);
+            monitor.mWorkRect = monitor.mMonitorRect;
+            monitor.mDeviceName = MvString::Format("Simulated Monitor %d", i);
+            monitor.mPrimary = i == 0;
+            out.Append(monitor);
+        }
+    }
+    void ReadGammaRamp(const MvString& deviceName, uint16_t*) override
+    {
+        MV_RAISE(VideocardHasNoGammaTable, deviceName.c_str());
+    }
+    void WriteGammaRamp(const MvString& deviceName, const uint16_t*) override
+    {
+        MV_RAISE(VideocardHasNoGammaTable, deviceName.c_str());
+    }
+};
+
+// The back end of this copy of the library; its registration ends with it (at process
+// end, or when the plug-in holding the copy is unloaded).
+struct SimulationRegistration {
+    MvSimulatedDisplay display;
+    ~SimulationRegistration()
+    {
+        if (GetSimulationBackEnd() == &display)
+            SetSimulationBackEnd(nullptr);
+    }
+};
+
+SimulationRegistration& Registration()
+{
+    static SimulationRegistration registration;
+    return registration;
+}
+
+[[maybe_unused]] const bool gSimulationRegistered = (RegisterMonitorSimulation(), true);
+
+}  // namespace
+
+void RegisterMonitorSimulation() { SetSimulationBackEnd(&Registration().display); }
 
 int GetSimulatedMonitorCount()
 {

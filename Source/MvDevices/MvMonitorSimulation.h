@@ -27,6 +27,11 @@ MV_EXPORT int GetSimulatedMonitorCount();
 // The rectangle of monitor i: the value of the key named by "Rect" + i, or "%d 0 960 1024"
 // with 1280 * i, as left, top, width and height; a missing item reads as 0.
 MV_EXPORT MvRect GetSimulatedMonitorRect(int index);
+// Registers the simulated monitors as the simulation back end of the display layer
+// (SetSimulationBackEnd): "Simulated Monitor <i>" for i below GetSimulatedMonitorCount,
+// at GetSimulatedMonitorRect(i), monitor 0 primary; their gamma ramps are error 40. Runs
+// at start-up in every program that links the simulation; calling it again does nothing.
+MV_EXPORT void RegisterMonitorSimulation();
 // The value of key in the section of the monitor that "SimulonDisplay" names (default
 // "Display0"): from the controls file, else from the simulation file, else defaultValue.
 MV_EXPORT MvString GetMonitorSimulationValue(const MvString& key, const MvString& defaultValue);

@@ -18,7 +18,7 @@ double PowerBranch(double g, double a, double b, double x)
 
 }  // namespace
 
-double EvalICCParametricCurve(int type, const MvVector& params, double x)
+double EvaluateICCParametricCurve(int type, const MvVector& params, double x)
 {
     if (!(x >= 0.0 && x <= 1.0))
         MV_RAISE(OutOfRange, "parametric curve input outside [0, 1]");

@@ -260,10 +260,10 @@ void MvCurveLinearization::SetFromPointsLinear(const MvVector& x, const MvVector
     mCurve = std::move(table);
 }
 
-void MvCurveLinearization::SetFromParametric(int type, const MvVector& params, int count, int flags)
+void MvCurveLinearization::SampleParametric(int type, const MvVector& params, int count, int flags)
 {
     RequireTableSize(count);
-    MvVector table = SampleUnit(count, [&](double t) { return EvalICCParametricCurve(type, params, t); });
+    MvVector table = SampleUnit(count, [&](double t) { return EvaluateICCParametricCurve(type, params, t); });
     ClipUnlessAsked(table, flags);
     mCurve = std::move(table);
 }

@@ -62,7 +62,7 @@ public:
     virtual void SetFromPointsDotGain(const MvVector& x, const MvVector& y, int count, int flags);
     virtual void SetFromPointsLinear(const MvVector& x, const MvVector& y, int count, int flags);
     // ICC parametric function type 0 to 4 and its parameters g, a, b, c, d, e, f.
-    virtual void SetFromParametric(int type, const MvVector& params, int count, int flags);
+    virtual void SampleParametric(int type, const MvVector& params, int count, int flags);
     // The relative colour distance travelled from trafo(from) towards trafo(to) along the
     // device mix (1 - t) from + t to, fitted with a curve type; count < 2 samples 256
     // points. No transform, or equal end colours, give the identity.

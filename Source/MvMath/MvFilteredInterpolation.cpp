@@ -62,7 +62,7 @@ MvPointInterpolation* MvFilteredInterpolation::NewLoadedInterpolation(const MvVe
     LocalHolder local{NewLocalInterpolation()};
     if (!local.p)
         MV_RAISE(PtrInvalid, "no local interpolation");
-    local.p->SetPoints(finder.GetPointsOf(neighbours), finder.GetValuesOf(neighbours));
+    local.p->SetPointData(finder.GetPointsOf(neighbours), finder.GetValuesOf(neighbours));
     MvPointInterpolation* out = local.p;
     local.p = nullptr;
     return out;

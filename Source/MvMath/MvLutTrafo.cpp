@@ -312,12 +312,12 @@ void MvLutTrafo::ClearAccumulator()
     mAccDeltas = MvMatrix();
 }
 
-void MvFillLUTData::GetVector(MvVector& out, int index, MvTrafoInfo** /*info*/)
+void MvFillLUTData::GetInput(MvVector& out, int index, MvTrafoInfo** /*info*/)
 {
     mLut->GetNodeInput(out, index);
 }
 
-void MvFillLUTData::SetVector(int index, const MvVector& vector, MvTrafoInfo** /*info*/)
+void MvFillLUTData::SetOutput(int index, const MvVector& vector, MvTrafoInfo** /*info*/)
 {
     mLut->SetNodeOutput(index, vector);
 }

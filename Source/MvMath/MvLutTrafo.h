@@ -129,8 +129,8 @@ class MV_EXPORT MvFillLUTData : public MvProcessVectorData {
 public:
     explicit MvFillLUTData(MvLutTrafo* lut) : mLut(lut) {}
     int GetCount() override { return mLut->GetCLUT().GetNodeCount(); }
-    void GetVector(MvVector& out, int index, MvTrafoInfo** info) override;
-    void SetVector(int index, const MvVector& vector, MvTrafoInfo** info) override;
+    void GetInput(MvVector& out, int index, MvTrafoInfo** info = nullptr) override;
+    void SetOutput(int index, const MvVector& vector, MvTrafoInfo** info = nullptr) override;
 
 private:
     MvLutTrafo* mLut;

@@ -196,8 +196,9 @@ void MvMathTools::CombineRedundantColumns(MvMatrix& points, MvMatrix& values, do
     }
 }
 
-void RemoveDuplicateColumns(MvMatrix& points, MvMatrix& other, double tolerance, MvArray<MvArray<MvString>>* fields)
+void MvMatrix::RemoveDuplicateColumns(MvMatrix& other, double tolerance, MvArray<MvArray<MvString>>* fields)
 {
+    MvMatrix& points = *this;
     const int count = points.GetCols();
     if (count <= 1)
         return;
@@ -500,8 +501,9 @@ MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v)
     return pinv * v;
 }
 
-int FindNearestColumn(const MvMatrix& m, const MvVector& v, double* distance, int start)
+int MvMatrix::FindNearestColumn(const MvVector& v, double* distance, int start) const
 {
+    const MvMatrix& m = *this;
     if (start < 0)
         MV_RAISE(IndexError, "negative start column");
     int best = -1;

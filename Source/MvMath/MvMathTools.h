@@ -28,7 +28,7 @@ MV_EXPORT MvArray<int> ClusterColumns(const MvMatrix& points, double tolerance);
 
 namespace MvMathTools {
 // Replaces every member of each group of ClusterColumns(points, tolerance) by one combined
-// measurement, in both matrices; their sizes stay (RemoveDuplicateColumns drops the
+// measurement, in both matrices; their sizes stay (MvMatrix::RemoveDuplicateColumns drops the
 // copies). mode (null: 0) selects the reduction per component, kMvCombine...; any other
 // value is error 1 when the first group is combined. Modes 0 and 3 replace the values of a
 // two-member group by one member when the other lies far from the value interpolated from
@@ -40,12 +40,6 @@ MV_EXPORT void CombineRedundantColumns(MvMatrix& points, MvMatrix& values, doubl
     const int* mode = nullptr, int* combinedCount = nullptr, int* groupCount = nullptr,
     double* maxDeviation = nullptr);
 }  // namespace MvMathTools
-
-// Keeps one column (the lowest index) of every group of ClusterColumns(points, tolerance)
-// and compacts points, other (may be points itself) and, when given, the per-column text
-// fields alike. Column 0 always stays.
-MV_EXPORT void RemoveDuplicateColumns(MvMatrix& points, MvMatrix& other, double tolerance,
-    MvArray<MvArray<MvString>>* fields = nullptr);
 
 // Mean without the lowest and highest fifth (at least one value each) once there are more
 // than two values; 0 for an empty vector.
@@ -80,11 +74,6 @@ MV_EXPORT int SolveCubic(double a, double b, double c, double d, double* r1, dou
 // The least-squares solution x of m x = v: the pseudo-inverse of m by the normal
 // equations, times v (v's dimension must be m's row count, else error 23).
 MV_EXPORT MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v);
-// The column of m nearest to v among the columns start .. count-1 (the earlier one on
-// ties, an exact hit ends the scan), or -1 with distance sqrt(DBL_MAX) when v's dimension
-// differs from the row count or no column is scanned. A negative start is error 7.
-MV_EXPORT int FindNearestColumn(const MvMatrix& m, const MvVector& v, double* distance = nullptr, int start = 0);
-
 // Sorts a key vector ascending and moves a companion vector of the same dimension along.
 // Both vectors are borrowed and must outlive the sorter.
 class MV_EXPORT MvSortRefVector : public MvSortClass {

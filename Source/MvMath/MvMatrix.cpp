@@ -586,8 +586,14 @@ void MvMatrix::FromString(const MvString& text, int flags)
         if (!(p = MvScanInt(p, end, &rows)) || !(p = MvScanInt(p, end, &cols)) ||
             !(p = MvScanInt(p, end, &type)))
             MV_RAISE(FormatErr, "matrix header is not three integers");
+        if (rows < 0 || cols < 0)
+            MV_RAISE(FormatErr, "matrix header declares a negative size");
         if (rows > kMaxTextSize || cols > kMaxTextSize)
             MV_RAISE(FormatErr, "matrix header declares too many rows or columns");
+        // Every row takes at least one character, a number or its line end, even without
+        // columns: a header cannot ask for more rows than the text could have written.
+        if (int64_t(rows) * std::max(cols, 1) > end - p)
+            MV_RAISE(FormatErr, "matrix header declares more rows than the text holds");
     }
     const int64_t count = rows > 0 && cols > 0 ? int64_t(rows) * cols : 0;
     // Every number takes at least one character: checked before the block is allocated.

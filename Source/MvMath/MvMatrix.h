@@ -150,6 +150,16 @@ public:
     // element, which lies within tol of 1.
     bool IsIdentity(double tol) const;
 
+    // Point sets, in MvMathTools.cpp. Keeps one column (the lowest index) of every group
+    // of ClusterColumns(*this, tolerance) and compacts this matrix, other (may be this
+    // matrix) and, when given, the per-column text fields alike. Column 0 always stays.
+    void RemoveDuplicateColumns(MvMatrix& other, double tolerance, MvArray<MvArray<MvString>>* fields = nullptr);
+    // The column nearest to v among the columns start .. count-1 (the earlier one on
+    // ties, an exact hit ends the scan), or -1 with distance sqrt(DBL_MAX) when v's
+    // dimension differs from the row count or no column is scanned. A negative start is
+    // error 7.
+    int FindNearestColumn(const MvVector& v, double* distance = nullptr, int start = 0) const;
+
     // Linear algebra, in MvLinearAlgebra.cpp. Results may be this matrix itself.
     // Singularity is an exact zero (value, determinant or pivot), no tolerance. mode, for
     // a singular matrix: 0 error 24, 1 an empty result, 2 rows of zero pivot become 0.

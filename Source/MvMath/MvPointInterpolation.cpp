@@ -286,7 +286,7 @@ void MvPointInterpolation::Interpolate(MvVector& out, const MvVector& in) const
     WeightedColumns(mOutputs, weights, out);
 }
 
-void MvPointInterpolation::SetPoints(const MvMatrix& inputs, const MvMatrix& outputs)
+void MvPointInterpolation::SetPointData(const MvMatrix& inputs, const MvMatrix& outputs)
 {
     mInputs = inputs;
     mOutputs = outputs;

@@ -35,7 +35,7 @@ public:
     void InterpolateInput(MvVector& out, const MvVector& in) const override;
     void Interpolate(MvVector& out, const MvVector& in) const override;
 
-    virtual void SetPoints(const MvMatrix& inputs, const MvMatrix& outputs);
+    virtual void SetPointData(const MvMatrix& inputs, const MvMatrix& outputs);
     virtual void SetInputs(const MvMatrix& inputs);
     virtual void SetOutputs(const MvMatrix& outputs);
     virtual MvMatrix GetInputs() const { return mInputs; }

@@ -33,7 +33,7 @@ private:
     MvTrafoInfo* mHead = nullptr;
 };
 
-// Every index of first..first+count-1: GetVector, the transform's Apply, SetVector, each
+// Every index of first..first+count-1: GetInput, the transform's Apply, SetOutput, each
 // index with an info chain of its own. progressBase > 0 reports index / progressBase
 // before a vector when more than 200 ms have passed since the clock.
 void ProcessRun(MvTrafo& trafo, MvProcessVectorData& data, int first, int count, MvProgress* progress,
@@ -47,9 +47,9 @@ void ProcessRun(MvTrafo& trafo, MvProcessVectorData& data, int first, int count,
         }
         InfoScope info;
         const int index = first + j;
-        data.GetVector(in, index, info.Address());
+        data.GetInput(in, index, info.Address());
         const MvVector out = trafo.Apply(in, info.Address());
-        data.SetVector(index, out, info.Address());
+        data.SetOutput(index, out, info.Address());
     }
 }
 
@@ -352,7 +352,7 @@ void MvThreadTrafo::SetThreadCount(int n)
     const MvMutexLocker lock(manager->GetMutex());
     int limit = mMaxThreads;
     if (limit < 0)
-        limit = manager->GetCoreCount() - manager->GetBusyCount();
+        limit = manager->GetCoreCount() - manager->CountBusyThreads();
     if (n >= 0 && n < limit)
         limit = n;
     if (limit <= 0)
@@ -435,7 +435,7 @@ void MvThreadTrafo::ApplyVectorData(MvProcessVectorData& data, MvProgress* progr
     if (n > 1 && GetCPUCount(false) > 1) {
         MvVector first;
         InfoScope info;
-        data.GetVector(first, 0, info.Address());
+        data.GetInput(first, 0, info.Address());
         ready = inner->Prepare(first.GetColorType());
     }
     const int workers = Reserve(n, ready);

@@ -10,16 +10,16 @@ class MvJobThread;
 class MvProgress;
 class MvTrafoInfo;
 
-// A source and sink of indexed vectors that MvThreadTrafo transforms in place. GetVector
-// and SetVector are called from several threads at once, each index exactly once per
+// A source and sink of indexed vectors that MvThreadTrafo transforms in place. GetInput
+// and SetOutput are called from several threads at once, each index exactly once per
 // pass and from one thread; info is the address of that index's info chain head, which
-// any of the calls may fill and the caller deletes afterwards.
+// any of the calls may fill and the caller deletes afterwards (null: no chain).
 class MV_EXPORT MvProcessVectorData {
 public:
     virtual ~MvProcessVectorData() = default;
     virtual int GetCount() = 0;
-    virtual void GetVector(MvVector& out, int index, MvTrafoInfo** info) = 0;
-    virtual void SetVector(int index, const MvVector& vector, MvTrafoInfo** info) = 0;
+    virtual void GetInput(MvVector& out, int index, MvTrafoInfo** info = nullptr) = 0;
+    virtual void SetOutput(int index, const MvVector& vector, MvTrafoInfo** info = nullptr) = 0;
 };
 
 // Applies the inner transform to many vectors, matrix columns or pixels in parallel. The

@@ -13,6 +13,7 @@ namespace {
 std::mutex gBackEndMutex;
 std::unique_ptr<MvDisplayBackEnd> gBackEnd;
 std::atomic<uint32_t> gGeneration{0};
+std::atomic<MvDisplayBackEnd*> gSimulation{nullptr};
 
 std::unique_ptr<MvDisplayBackEnd> ChooseBackEnd()
 {
@@ -50,3 +51,7 @@ void SetDisplayBackEnd(MvDisplayBackEnd* adopted)
 }
 
 uint32_t GetDisplayBackEndGeneration() { return gGeneration.load(); }
+
+void SetSimulationBackEnd(MvDisplayBackEnd* backEnd) { gSimulation.store(backEnd); }
+
+MvDisplayBackEnd* GetSimulationBackEnd() { return gSimulation.load(); }

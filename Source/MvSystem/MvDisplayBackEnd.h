@@ -67,3 +67,10 @@ MV_EXPORT MvDisplayBackEnd& GetDisplayBackEnd();
 MV_EXPORT void SetDisplayBackEnd(MvDisplayBackEnd* adopted);
 // Counts the installations; the monitor manager rebuilds its list when it changes.
 MV_EXPORT uint32_t GetDisplayBackEndGeneration();
+
+// The simulated monitors of the monitor simulation (MvDevices), which registers its back
+// end here when it is linked in; null otherwise. The monitor manager lists them while the
+// "MonitorSimulation" setting is on. Not owned: a registered back end lives until the
+// process ends.
+MV_EXPORT void SetSimulationBackEnd(MvDisplayBackEnd* backEnd);
+MV_EXPORT MvDisplayBackEnd* GetSimulationBackEnd();

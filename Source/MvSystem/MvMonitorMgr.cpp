@@ -3,15 +3,12 @@
 #include <cstring>
 
 #include "MvCore/MvError.h"
-#include "MvDevices/MvMonitorSimulation.h"
-#include "MvTools/MvDebug.h"
+#include "MvCore/MvLog.h"
 #include "MvTools/MvGlobalSettings.h"
 #include "MvTools/MvTextTools.h"
 
 namespace {
 
-constexpr int kCategoryMonitor = 14;
-constexpr int kCategoryMonitorVerbose = 15;
 // Room left for a task bar below simulated monitors.
 constexpr int32_t kTaskBarHeight = 30;
 
@@ -84,17 +81,19 @@ void MvMonitorMgr::SetEDID(const MvDisplayMonitor& monitor)
         info.mEdidValid = true;
         return;
     }
-    DebugPrintf(kCategoryMonitor, "MonitorMgr::SetEDID for monitor index '%d' failed due to invalid EDID", index);
-    DebugPrintf(kCategoryMonitorVerbose, "-> %s", DumpEDID(block).c_str());
+    LogPrintf(kMvLogMonitor, "MonitorMgr::SetEDID for monitor index '%d' failed due to invalid EDID", index);
+    LogPrintf(kMvLogMonitorDump, "-> %s", DumpEDID(block).c_str());
 }
 
 void MvMonitorMgr::Rebuild()
 {
     mMonitors.RemoveAll();
     if (mSimulation) {
-        const int count = GetSimulatedMonitorCount();
-        for (int i = 0; i < count; ++i)
-            AddMonitor(MvString::Format("Simulated Monitor %d", i), GetSimulatedMonitorRect(i), i, i == 0);
+        MvArray<MvDisplayMonitor> simulated;
+        if (MvDisplayBackEnd* simulation = GetSimulationBackEnd())
+            simulation->EnumMonitors(simulated);
+        for (int i = 0; i < simulated.GetSize(); ++i)
+            AddMonitor(simulated[i].mDeviceName, simulated[i].mMonitorRect, i, simulated[i].mPrimary);
         return;
     }
     MvArray<MvDisplayMonitor> system;

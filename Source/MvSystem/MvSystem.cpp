@@ -26,8 +26,8 @@
 #include <unistd.h>
 
 #include "MvCore/MvError.h"
-#include "MvTools/MvDebug.h"
-#include "Mvio/MvStream.h"
+#include "MvCore/MvLog.h"
+#include "Mvio/MvFileSpec.h"
 
 namespace {
 
@@ -114,12 +114,6 @@ std::string UserDirFromFile(const std::string& configHome, const char* key, cons
 MvString ToMv(const std::string& text)
 {
     return MvString(text.data(), int(text.size()));
-}
-
-void WriteMessage(MvStream* stream, const std::string& text)
-{
-    if (stream)
-        stream->Write(text.data(), int64_t(text.size()));
 }
 
 bool IsFolder(const char* path)
@@ -229,7 +223,6 @@ double ReadTimeScale()
     return scale;
 }
 
-constexpr int kLogGeneral = 0;
 constexpr const char* kBeepNames[] = {"default", "error", "question", "warning", "information", "simple"};
 std::atomic<int> gBeepCounts[std::size(kBeepNames)];
 
@@ -240,24 +233,27 @@ int BeepIndex(int kind)
 
 }  // namespace
 
-bool DirExists(const MvString& path, MvStream* messages)
+bool DirExists(const MvFileSpec& folder, MvString* message)
 {
+    const MvString path = folder.GetSystemPath();
     struct stat info { };
     if (stat(path.c_str(), &info) != 0) {
         const int error = errno;
-        WriteMessage(messages,
-            std::string("DirExists: Can't get file attributes for \"") + path.c_str()
-                + "\", System error: " + std::to_string(error));
+        if (message)
+            *message = MvString::Format("DirExists: Can't get file attributes for \"%s\", System error: %d",
+                path.c_str(), error);
         return false;
     }
     if (S_ISDIR(info.st_mode))
         return true;
-    WriteMessage(messages, std::string("DirExists: No directory: \"") + path.c_str() + "\"");
+    if (message)
+        *message = MvString::Format("DirExists: No directory: \"%s\"", path.c_str());
     return false;
 }
 
-bool FileExists(const MvString& path)
+bool FileExists(const MvFileSpec& file)
 {
+    const MvString path = file.GetSystemPath();
     const int length = path.GetLength();
     if (length == 0 || path.c_str()[length - 1] == '/')
         return false;
@@ -285,8 +281,9 @@ MvDate LocalDateOf(time_t seconds)
 
 }  // namespace
 
-MvDate GetFileDate(const MvString& path)
+MvDate GetFileDate(const MvFileSpec& file)
 {
+    const MvString path = file.GetSystemPath();
     struct stat info { };
     if (path.IsEmpty() || stat(path.c_str(), &info) != 0)
         MV_RAISE(NotFound, path.c_str());
@@ -295,7 +292,9 @@ MvDate GetFileDate(const MvString& path)
 
 MvDate GetLocalDate() { return LocalDateOf(time(nullptr)); }
 
-int CreateDir(const MvString& path, bool failLoudly)
+namespace {
+
+int CreateDirAt(const MvString& path, bool failLoudly)
 {
     if (!path.IsEmpty()) {
         if (mkdir(path.c_str(), 0777) == 0)
@@ -308,25 +307,34 @@ int CreateDir(const MvString& path, bool failLoudly)
     return MvErr::DirCreationError;
 }
 
-int CreateDirs(const MvString& path, bool failLoudly)
+int CreateDirsAt(const MvString& path, bool failLoudly)
 {
     if (IsFolder(path.c_str()))
         return 0;
-    if (CreateDir(path, false) == 0)
+    if (CreateDirAt(path, false) == 0)
         return 0;
     // The parent: everything before the last '/'. "/x" has the root as parent, which
     // always exists, so a failure there is final; so is a single relative name.
     const std::string text(path.c_str(), size_t(path.GetLength()));
     const size_t slash = text.rfind('/');
     const std::string parent = slash == std::string::npos ? std::string() : text.substr(0, slash);
-    if (!parent.empty() && CreateDirs(ToMv(parent), false) == 0) {
+    if (!parent.empty() && CreateDirsAt(ToMv(parent), false) == 0) {
         if (text.back() != '/')
-            return CreateDir(path, failLoudly);
+            return CreateDirAt(path, failLoudly);
         return 0;
     }
     if (failLoudly)
         MV_RAISE(DirCreationError, path.c_str());
     return MvErr::DirCreationError;
+}
+
+}  // namespace
+
+int CreateDir(const MvFileSpec& folder, bool failLoudly) { return CreateDirAt(folder.GetSystemPath(), failLoudly); }
+
+int CreateDirs(const MvFileSpec& folder, bool failLoudly)
+{
+    return CreateDirsAt(folder.GetSystemPath(), failLoudly);
 }
 
 MvString GetShellFolder(int csidl)
@@ -403,25 +411,31 @@ void SetProfileFolder(const MvString& folder)
     gProfileFolder = folder;
 }
 
-MvString GetProgramFileSpec()
+MvFileSpec GetProgramFileSpec()
 {
     std::string buffer(256, '\0');
+    MvFileSpec program;
     for (;;) {
         const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0)
-            return MvString();
-        if (size_t(n) < buffer.size())
-            return MvString(buffer.data(), int(n));
+            return program;
+        if (size_t(n) < buffer.size()) {
+            program.SetPath(MvString(buffer.data(), int(n)));
+            return program;
+        }
         buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
     }
 }
 
-MvString GetCurrentDir()
+MvFileSpec GetCurrentDir()
 {
     std::string buffer(256, '\0');
     for (;;) {
-        if (getcwd(buffer.data(), buffer.size()))
-            return MvString(buffer.c_str());
+        if (getcwd(buffer.data(), buffer.size())) {
+            MvFileSpec folder;
+            folder.SetPath(MvString(buffer.c_str()));
+            return folder;
+        }
         if (errno != ERANGE)
             ThrowSystemError(unsigned(errno), "GetCurrentDirectory");
         buffer.resize(buffer.size() * 2);
@@ -519,8 +533,9 @@ MvString GetUUIDString()
     return MvString(text);
 }
 
-void InstallSystemProfile(const MvString& path)
+void InstallSystemProfile(const MvFileSpec& profile)
 {
+    const MvString path = profile.GetSystemPath();
     const std::string source(path.c_str(), size_t(path.GetLength()));
     const size_t slash = source.rfind('/');
     const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
@@ -529,7 +544,7 @@ void InstallSystemProfile(const MvString& path)
     const MvString folder = GetColorDirectory();
     if (folder.IsEmpty())
         MV_RAISE(NotFound, "InstallSystemProfile: no profile folder");
-    CreateDirs(folder, true);
+    CreateDirsAt(folder, true);
 
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -667,7 +682,7 @@ void Beep(int kind)
 {
     const int index = BeepIndex(kind);
     gBeepCounts[index].fetch_add(1, std::memory_order_relaxed);
-    DebugPrintf(kLogGeneral, "Beep: %s", kBeepNames[index]);
+    LogPrintf(kMvLogGeneral, "Beep: %s", kBeepNames[index]);
 }
 
 int GetBeepCount(MvBeepKind kind)

@@ -8,7 +8,7 @@
 #include "MvTools/MvDate.h"
 #include "MvData/MvArray.h"
 
-class MvStream;
+class MvFileSpec;
 
 // Shell folder identifiers, numbered as the Windows CSIDL values that callers pass.
 constexpr int kMvShellDocuments = 5;  // the user's documents
@@ -18,22 +18,24 @@ constexpr int kMvShellCommonAppData = 35;  // data shared by all users
 constexpr int kMvShellProgramFiles = 38;  // no Linux counterpart: empty
 constexpr int kMvShellCommonDocuments = 46;  // no Linux counterpart: empty
 
-// Paths are the system's own (UTF-8, '/' separators). Queries answer false rather than fail.
+// Paths go to the system in their system form (MvFileSpec::GetSystemPath); paths handed
+// back are the system's own (UTF-8, '/' separators). Queries answer false rather than fail.
 
-// True when path names a folder. With messages, a path that is not a folder writes
+// True when the spec names a folder. With message, a path that is not a folder sets it to
 // "DirExists: No directory: \"<path>\"" or, when the path cannot be examined,
-// "DirExists: Can't get file attributes for \"<path>\", System error: <errno>" (no line end).
-bool DirExists(const MvString& path, MvStream* messages = nullptr);
-// True when path names something other than a folder that can be opened for reading.
+// "DirExists: Can't get file attributes for \"<path>\", System error: <errno>" (no line end);
+// the caller writes it where it wants.
+bool DirExists(const MvFileSpec& folder, MvString* message = nullptr);
+// True when the spec names something other than a folder that can be opened for reading.
 // A path ending in '/' is never a file and is not looked up.
-bool FileExists(const MvString& path);
+bool FileExists(const MvFileSpec& file);
 // Creates one folder: 0 on success or when the folder exists; otherwise 69
 // (DirCreationError), or with failLoudly MvError 69 whose message is the path.
 // A file of that name in the way is a failure.
-int CreateDir(const MvString& path, bool failLoudly);
+int CreateDir(const MvFileSpec& folder, bool failLoudly);
 // Creates a folder and its missing parents; a path ending in '/' is complete once the
 // folder named before that '/' exists. Answers like CreateDir.
-int CreateDirs(const MvString& path, bool failLoudly);
+int CreateDirs(const MvFileSpec& folder, bool failLoudly);
 
 // A shell folder by its identifier, from the XDG base and user directories: documents
 // (XDG_DOCUMENTS_DIR, else $HOME), configuration ($XDG_CONFIG_HOME, else ~/.config), data
@@ -41,7 +43,7 @@ int CreateDirs(const MvString& path, bool failLoudly);
 // /usr/local/share). Empty for identifiers without a counterpart or without a home folder.
 MvString GetShellFolder(int csidl);
 // Last modification of a file in local time; error 9 when the file has no status.
-MvDate GetFileDate(const MvString& path);
+MvDate GetFileDate(const MvFileSpec& file);
 // Now, in local time.
 MvDate GetLocalDate();
 // The temporary folder: $TMPDIR when it is absolute, else /tmp.
@@ -55,9 +57,9 @@ MvString GetProfileFolder();
 // An empty text drops the setting.
 void SetProfileFolder(const MvString& folder);
 // The running program's file (from /proc/self/exe); empty when the system gives none.
-MvString GetProgramFileSpec();
+MvFileSpec GetProgramFileSpec();
 // The current folder; MvError 68 ("GetCurrentDirectory") when the system gives none.
-MvString GetCurrentDir();
+MvFileSpec GetCurrentDir();
 
 // Logical processors (logical true) or physical cores (false) this process may run on:
 // the affinity mask first, then the sysfs topology to fold hyperthreads into cores.
@@ -96,7 +98,7 @@ MvString GetUUIDString();
 // file name. The copy goes to a temporary file that is checked and then renamed, so a
 // failed install leaves no partial profile. Failures throw MvError (3 for a path without
 // file name, 68 for a failed system call).
-void InstallSystemProfile(const MvString& path);
+void InstallSystemProfile(const MvFileSpec& profile);
 
 // The operating system's debug output for the default log stream: silent unless the
 // environment variable MV_DEBUG_LOG is "stderr" or names a file to append to.

@@ -16,13 +16,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "MvCore/MvLog.h"
 #include "MvCore/MvString.h"
 #include "MvSystem/MvSystem.h"
-#include "MvTools/MvDebug.h"
 
 namespace {
 
-constexpr int kCategoryThread = 21;  // stop and kill notes, beside the cancel errors
 
 // ---- abandoned spin-lock tickets ----
 //
@@ -474,12 +473,12 @@ void MvThread::Kill()
     if (mOsThread)
         mOsThread->Terminate();
     if (wasRunning)
-        DebugWrite(kCategoryThread, "MvThread::Kill: MvCancel");
+        LogWrite(kMvLogCancel, "MvThread::Kill: MvCancel");
 }
 
 void MvThread::Stop()
 {
-    DebugWrite(kCategoryThread, "MvThread::Stop");
+    LogWrite(kMvLogCancel, "MvThread::Stop");
     mStopRequested = true;
 }
 
@@ -578,7 +577,7 @@ void MvThreadMgr::SetThreadState(MvThread* thread, int state)
     mThreads[index].state = state;
 }
 
-int MvThreadMgr::GetBusyCount()
+int MvThreadMgr::CountBusyThreads()
 {
     const MvMutexLocker locker(mMutex);
     int busy = 0;

@@ -212,7 +212,7 @@ public:
     int GetThreadState(MvThread* thread);
     void SetThreadState(MvThread* thread, int state);
     // Entries whose state is 1.
-    int GetBusyCount();
+    int CountBusyThreads();
     // Processor cores (GetCPUCount(false)) when the manager was created, at least 1.
     int GetCoreCount();
     // Replaces the core count (tests of work splits); values below 1 count as 1.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MvCore/MvError.h"
+#include "MvCore/MvLog.h"
 #include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
 #include "MvSystem/MvLocale.h"
@@ -49,7 +50,6 @@ MvDebugCategory gCategories[kMvDebugCategoryCount] = {
     {32, "", false},
 };
 
-constexpr int kCategoryStackTrace = 20;
 constexpr int kMaxLineBytes = 4093;  // longest formatted text of DebugPrintf
 constexpr unsigned kLineLockTimeoutMs = 10000;
 
@@ -168,12 +168,12 @@ void DebugDumpDataBase(int category, const MvDataBase* record, const char* title
 
 void WriteStackTrace()
 {
-    if (!IsDebugCategoryOn(kCategoryStackTrace) || tInWriter)
+    if (!IsDebugCategoryOn(kMvLogStackTrace) || tInWriter)
         return;
     try {
         const MvArray<MvString> lines = GetStackTraceLines(1);
         for (const MvString& line : lines)
-            DebugWrite(kCategoryStackTrace, line.c_str());
+            DebugWrite(kMvLogStackTrace, line.c_str());
     } catch (...) {
         // a trace that cannot be built is left out
     }
@@ -240,6 +240,19 @@ struct LogTeardown {
         GetDefaultDebugStream()->Release();
     }
 } gLogTeardown;
+
+// The layers below the log (errors, threads, monitors) write through this hook; it is
+// taken away again when this copy of the library ends.
+void HookWrite(int category, const char* text) { DebugPrintf(category, "%s", text); }
+
+constexpr MvLogHook kLogHook{&IsDebugCategoryOn, &HookWrite, &WriteStackTrace};
+
+struct LogHookInstaller {
+    LogHookInstaller() { SetLogHook(&kLogHook); }
+    ~LogHookInstaller() { SetLogHook(nullptr); }
+    LogHookInstaller(const LogHookInstaller&) = delete;
+    LogHookInstaller& operator=(const LogHookInstaller&) = delete;
+} gLogHookInstaller;
 
 }  // namespace
 

@@ -386,17 +386,26 @@ void MvModuleMgr::LoadLibraries(const MvFileSpec& folder, int depth)
         MV_RAISE(LibraryNLoadErr, (MvString("Couldn't load libraries: ") + mFailed).c_str());
 }
 
+MvArray<MvFileSpec> MvModuleMgr::GetListedFiles(const MvDataBase& list, const MvFileSpec& folder)
+{
+    MvArray<MvFileSpec> files;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const MvString name = list.GetValueAt(i);
+        if (name.IsEmpty())
+            continue;
+        MvFileSpec file;
+        file.SetFolderAndName(folder.GetPath(), name);
+        files.Append(file);
+    }
+    return files;
+}
+
 void MvModuleMgr::LoadLibrariesFromList(MvDataBase* list, const MvFileSpec& folder)
 {
     if (!list)
         return;
-    for (int i = 0; i < list->GetCount(); ++i) {
+    for (const MvFileSpec& file : GetListedFiles(*list, folder)) {
         try {
-            const MvString name = list->GetValueAt(i);
-            if (name.IsEmpty())
-                continue;
-            MvFileSpec file;
-            file.SetFolderAndName(folder.GetPath(), name);
             LoadLibrary(file);
         } catch (...) {
             // the next entry follows; a failed name is in the failed list

@@ -57,6 +57,9 @@ public:
     // Loads the library each top-level value names, relative to folder unless absolute;
     // failures are dropped.
     virtual void LoadLibrariesFromList(MvDataBase* list, const MvFileSpec& folder);
+    // The files a "Plugins" list names, in list order: each non-empty top-level value,
+    // relative to folder unless absolute.
+    static MvArray<MvFileSpec> GetListedFiles(const MvDataBase& list, const MvFileSpec& folder);
     // Unloads every library, the last slot first; libraries with live objects stay, and
     // error 3 then names them.
     virtual void UnloadAll();

@@ -134,7 +134,7 @@ MvString Join(const MvString& folder, const MvString& name)
 MvString ProgramFolder()
 {
     MvFileSpec program;
-    program.SetPath(GetProgramFileSpec());
+    program = GetProgramFileSpec();
     MvString folder = program.GetFolder();
     const int length = folder.GetLength();
     if (length > 1)
@@ -185,7 +185,7 @@ MvString StandardFolder(int kind)
         return GetShellFolder(kMvShellProgramFiles);
     case 20:
         try {
-            return GetCurrentDir();
+            return GetCurrentDir().GetPath();
         } catch (const MvError&) {
             return MvString();
         }
@@ -311,7 +311,7 @@ int32_t MvFileSpec::DetectFileType() const
 {
     if (const int32_t id = GetFileType())
         return id;
-    if (!FileExists(GetSystemPath()))
+    if (!FileExists(*this))
         return 0;
     MvFile file(*this, MvFile::kModeRead);
     return DetectFileTypeFromContent(&file);
@@ -327,8 +327,8 @@ void MvFileSpec::SetStandardFolder(int kind)
         MvFileSpec maker;
         maker.SetPath(Join(folder, "Morvane"));
         folder = maker.GetPath();
-        if (!DirExists(maker.GetSystemPath()))
-            CreateDirs(maker.GetSystemPath(), true);
+        if (!DirExists(maker))
+            CreateDirs(maker, true);
     }
     if (!folder.IsEmpty() && !IsAbsolutePath(name))
         SetPath(Join(folder, name));

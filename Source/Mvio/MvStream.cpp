@@ -4,16 +4,14 @@
 #include <cstring>
 #include <memory>
 
-#include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvArray.h"
-#include "MvTools/MvProgress.h"
 
 namespace {
 
 // Byte orders of binary values: 1 little endian, any other value (0 by convention) big endian.
 bool IsLittle(int byteOrder) { return byteOrder == kMvLittleEndian; }
-bool IsHostOrder(int byteOrder) { return IsLittle(byteOrder) == IsLittle(GetHostByteOrder()); }
+bool IsHostOrder(int byteOrder) { return IsLittle(byteOrder) == IsLittle(kMvHostByteOrder); }
 
 template <class T>
 void WriteNumber(MvStream& stream, T value)
@@ -58,7 +56,8 @@ MvStream& MvStream::operator<<(long long value)
 
 void MvStream::WriteString(const MvString& text) { Write(text.c_str(), text.GetLength()); }
 
-void MvStream::CopyTo(MvStream* dest, int64_t count, int64_t chunk, bool failOnShort, MvProgress* progress)
+void MvStream::CopyTo(MvStream* dest, int64_t count, int64_t chunk, bool failOnShort,
+    const std::function<void(double fraction)>& progress)
 {
     if (!dest)
         MV_RAISE(ArgErr, "no destination stream");
@@ -83,7 +82,7 @@ void MvStream::CopyTo(MvStream* dest, int64_t count, int64_t chunk, bool failOnS
                 break;
             }
             if (progress)
-                progress->SetProgress(double(count - remaining) / double(count));
+                progress(double(count - remaining) / double(count));
         } else if (got < want) {
             break;
         }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "MvCore/MvObject.h"
 
-class MvProgress;
 
 // A byte source and sink. Counts and positions are 64-bit; a short read is the end of
 // the data, not an error. Seek origins: 0 from the start, 1 from the end (position =
@@ -35,9 +35,10 @@ public:
     // Copies count bytes (count <= 0: everything up to the end) from this stream into
     // dest through one buffer of chunk bytes (0: 1024). A source that ends before count
     // bytes is error 43 with failOnShort, else the end of the copy. With count > 0 the
-    // progress sink, when given, hears the fraction done after each chunk.
+    // progress callback, when given, hears the fraction done after each chunk (a caller
+    // with an MvProgress passes [&](double f) { progress->SetProgress(f); }).
     void CopyTo(MvStream* dest, int64_t count = 0, int64_t chunk = 0, bool failOnShort = false,
-        MvProgress* progress = nullptr);
+        const std::function<void(double fraction)>& progress = {});
 };
 
 // A stream whose operations fail with error 1 unless a subclass provides them.

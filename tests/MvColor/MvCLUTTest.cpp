@@ -107,7 +107,7 @@ TEST(MvCLUT, CornerOffsets)
     EXPECT_EQ(cube.GetCornerOffset(5), (1 * 17 + 0) * 17 + 1);
 }
 
-TEST(MvCLUT, EightBitValuesRoundToTheNearestCodeWithinRange)
+TEST(MvCLUT, EightBitValuesTruncateWithinRange)
 {
     MvCLUT clut;
     clut.SetGridPoints(Ints({4}));
@@ -116,20 +116,20 @@ TEST(MvCLUT, EightBitValuesRoundToTheNearestCodeWithinRange)
     std::vector<uint8_t> data(12, 0xEE);
     clut.SetData(data.data(), int64_t(data.size()));
     clut.SetNode(2, Vec({0.5, 1.2, -0.3}));
-    EXPECT_EQ(data[6], 128);  // 127.5 rounds up
+    EXPECT_EQ(data[6], 127);  // 127.5 truncates
     EXPECT_EQ(data[7], 255);
     EXPECT_EQ(data[8], 0);
     EXPECT_EQ(data[5], 0xEE);  // the neighbours are untouched
     EXPECT_EQ(data[9], 0xEE);
     MvVector out(3);
     clut.GetNode(2, out);
-    EXPECT_EQ(ToStd(out), (std::vector<double>{128.0 / 255.0, 1.0, 0.0}));
+    EXPECT_EQ(ToStd(out), (std::vector<double>{127.0 / 255.0, 1.0, 0.0}));
 
     struct Case {
         double value;
         uint8_t code;
     };
-    const Case cases[] = {{0.0, 0}, {1.0, 255}, {0.499 / 255.0, 0}, {0.501 / 255.0, 1}, {254.6 / 255.0, 255},
+    const Case cases[] = {{0.0, 0}, {1.0, 255}, {0.999 / 255.0, 0}, {1.001 / 255.0, 1}, {254.6 / 255.0, 254},
         {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 255},
         {-std::numeric_limits<double>::infinity(), 0}, {1e300, 255}};
     for (const Case& c : cases) {
@@ -139,14 +139,14 @@ TEST(MvCLUT, EightBitValuesRoundToTheNearestCodeWithinRange)
     }
     MvArray<uint8_t> bytes(3);
     clut.GetNodeBytes(2, bytes);
-    EXPECT_EQ(bytes[0], 128);
+    EXPECT_EQ(bytes[0], 127);
     MvArray<uint16_t> words(3);
     EXPECT_MV_ERROR(clut.GetNodeWords(2, words), MvErr::ArgErr);
     MvArray<uint8_t> shortBytes(2);
     EXPECT_MV_ERROR(clut.GetNodeBytes(2, shortBytes), MvErr::IndexError);
 }
 
-TEST(MvCLUT, SixteenBitValuesRoundAndReadBackExactly)
+TEST(MvCLUT, SixteenBitValuesTruncateAndFullScaleReadsBackExactly)
 {
     MvCLUT clut;
     clut.SetGridPoints(Ints({2, 2}));
@@ -156,11 +156,11 @@ TEST(MvCLUT, SixteenBitValuesRoundAndReadBackExactly)
     clut.SetData(data.data(), int64_t(data.size() * 2));
     clut.SetNode(3, Vec({1.0, 0.5}));
     EXPECT_EQ(data[6], 65535);
-    EXPECT_EQ(data[7], 32768);  // 32767.5 rounds up
+    EXPECT_EQ(data[7], 32767);  // 32767.5 truncates
     MvVector out(2);
     clut.GetNode(3, out);
     EXPECT_EQ(out[0], 1.0);
-    EXPECT_EQ(out[1], 32768.0 / 65535.0);
+    EXPECT_EQ(out[1], 32767.0 / 65535.0);
     clut.SetNode(1, Vec({std::numeric_limits<double>::quiet_NaN(), 2.0}));
     EXPECT_EQ(data[2], 0);
     EXPECT_EQ(data[3], 65535);
@@ -309,16 +309,31 @@ TEST(MvCLUT, ExtendGridRepeatsTheLastEntry)
         MvArray<int> grid;
         for (const int v : c.start)
             grid.Append(v);
-        ExtendGrid(grid, c.n);
+        grid.ExtendGrid(c.n);
         EXPECT_EQ(ToStd(grid), c.expected);
     }
     MvArray<int> shared = Ints({3});
     const MvArray<int> copy = shared;
-    ExtendGrid(shared, 2);
+    shared.ExtendGrid(2);
     EXPECT_EQ(copy.GetSize(), 1);  // copy on write
     MvCLUT clut;
     MvArray<int> grid = Ints({17});
-    ExtendGrid(grid, 3);
+    grid.ExtendGrid(3);
     clut.SetGridPoints(grid);
     EXPECT_EQ(clut.GetNodeCount(), 17 * 17 * 17);
+    EXPECT_MV_ERROR(grid.ExtendGrid(-1), MvErr::ArgErr);
+}
+
+TEST(MvCLUT, FillReplacesAGridByCopiesOfOneCount)
+{
+    MvArray<int> grid = Ints({9, 5, 3});
+    const MvArray<int> copy = grid;
+    grid.Fill(2, 17);
+    EXPECT_EQ(ToStd(grid), (std::vector<int>{17, 17}));
+    EXPECT_EQ(ToStd(copy), (std::vector<int>{9, 5, 3}));  // copy on write
+    grid.Fill(4, 33);
+    EXPECT_EQ(ToStd(grid), (std::vector<int>{33, 33, 33, 33}));
+    grid.Fill(0, 1);
+    EXPECT_TRUE(grid.IsEmpty());
+    EXPECT_MV_ERROR(grid.Fill(-1, 2), MvErr::ArgErr);
 }

@@ -81,7 +81,7 @@ TEST(MvDeviceCubeCorners, ModelPredictsMissingCorners)
         MvMatrix source = full;
         MvMatrix target = fullLab;
         if (c.added > 0 || c.options) {
-            const int black = FindNearestColumn(source, MvVector(4, MvColorType::CMYK, 0, 0, 0, 100));
+            const int black = source.FindNearestColumn(MvVector(4, MvColorType::CMYK, 0, 0, 0, 100));
             source.RemoveColumn(black);
             target.RemoveColumn(black);
         }
@@ -104,7 +104,7 @@ TEST(MvDeviceCubeCorners, ModelPredictsMissingCorners)
     fullLab = ColorConvert(kLab, truth.ApplyMatrix(full));
     MvMatrix source = full;
     MvMatrix target = fullLab;
-    const int black = FindNearestColumn(source, MvVector(4, MvColorType::CMYK, 0, 0, 0, 100));
+    const int black = source.FindNearestColumn(MvVector(4, MvColorType::CMYK, 0, 0, 0, 100));
     source.RemoveColumn(black);
     target.RemoveColumn(black);
     CompleteDeviceCubeCorners(source, target);
@@ -139,7 +139,7 @@ TEST(MvDeviceCubeCorners, CorrectionFadesWithDistance)
         target.SetColorType(kLab);
         AddMissingCubeCorners(&model, source, target, kCornersCorrectToData);
         ASSERT_EQ(source.GetCols(), target.GetCols());
-        const int corner = FindNearestColumn(source, MvVector(1, MvColorType::Gray, 0.0));
+        const int corner = source.FindNearestColumn(MvVector(1, MvColorType::Gray, 0.0));
         ASSERT_EQ(corner, source.GetCols() - 1);
         EXPECT_NEAR(target(0, corner), 100.0 + c.expectedShift, 0.05);
     }
@@ -216,7 +216,7 @@ TEST(MvDeviceCubeCorners, Fogra39ThinnedOfCornersIsCompleted)
     for (const MvVector& corner : {MvVector(4, MvColorType::CMYK, 0, 0, 0, 100),
              MvVector(4, MvColorType::CMYK, 100, 100, 100, 100)}) {
         double d = 0.0;
-        for (int j; (j = FindNearestColumn(cmyk, corner, &d)) >= 0 && d < 0.1;) {
+        for (int j; (j = cmyk.FindNearestColumn(corner, &d)) >= 0 && d < 0.1;) {
             if (removed.GetCols() == 0 || removed(3, removed.GetCols() - 1) != corner[3] ||
                 removed(0, removed.GetCols() - 1) != corner[0]) {
                 removed.InsertColumn(-1, cmyk.GetColumn(j));
@@ -234,7 +234,7 @@ TEST(MvDeviceCubeCorners, Fogra39ThinnedOfCornersIsCompleted)
     EXPECT_TRUE(CheckDeviceCubeCorners(cmyk));
     const MvColorDifference difference(MvColorDiffMethod::DeltaE76);
     for (int k = 0; k < 2; ++k) {
-        const int j = FindNearestColumn(cmyk, removed.GetColumn(k));
+        const int j = cmyk.FindNearestColumn(removed.GetColumn(k));
         ASSERT_GE(j, before);
         const double e = difference.DeltaE(lab.GetColumn(j), removedLab.GetColumn(k));
         std::printf("FOGRA39L corner %.0f %.0f %.0f %.0f: dE76 %.2f to the measured patch\n", removed(0, k),

@@ -237,3 +237,29 @@ TEST(MvString, CopiesReleaseSafelyOnSeveralThreads)
     EXPECT_EQ(source, "a text shared by many threads at once");
     EXPECT_FALSE(source.IsShared());
 }
+
+// A length left uncounted by GetBuffer is read, never stored, by the const accessors:
+// under ThreadSanitizer a write from GetLength shows up as a race between the readers.
+TEST(MvString, ConstReadsAfterGetBufferWriteNothing)
+{
+    MvString text("0123456789");
+    char* buffer = text.GetBuffer();
+    buffer[4] = 0;  // the text is now "0123"
+    const MvString& shared = text;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 2000; ++i) {
+                ASSERT_EQ(shared.GetLength(), 4);
+                ASSERT_FALSE(shared.IsEmpty());
+                ASSERT_EQ(shared.Find('3'), 3);
+                ASSERT_TRUE(shared == "0123");
+                ASSERT_EQ(MvString(shared).GetLength(), 4);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    text += '4';  // a writer counts the length and appends after it
+    EXPECT_EQ(text, "01234");
+    EXPECT_EQ(text.GetLength(), 5);
+}

@@ -12,7 +12,7 @@ MvVector Params(std::initializer_list<double> values) { return MakeVector(values
 
 }  // namespace
 
-TEST(EvalICCParametricCurve, FiveTypesFollowTheIccFormulas)
+TEST(EvaluateICCParametricCurve, FiveTypesFollowTheIccFormulas)
 {
     // The ICC.1 'para' functions, written out independently of the implementation.
     const double g = 2.4, a = 1 / 1.055, b = 0.055 / 1.055, c = 1 / 12.92, d = 0.04045, e = 0.05, f = 0.02;
@@ -24,15 +24,15 @@ TEST(EvalICCParametricCurve, FiveTypesFollowTheIccFormulas)
     const auto y4 = [&](double x) { return x >= d ? std::pow(a * x + b, g) + e : c * x + f; };
     for (double x : {0.0, 0.01, 0.04045, 0.0404, 0.2, 0.5, 0.9, 1.0}) {
         SCOPED_TRACE(x);
-        EXPECT_DOUBLE_EQ(EvalICCParametricCurve(0, p, x), std::pow(x, g));
-        EXPECT_DOUBLE_EQ(EvalICCParametricCurve(1, p, x), clamp(y1(x)));
-        EXPECT_DOUBLE_EQ(EvalICCParametricCurve(2, p, x), clamp(y2(x)));
-        EXPECT_DOUBLE_EQ(EvalICCParametricCurve(3, p, x), clamp(y3(x)));
-        EXPECT_DOUBLE_EQ(EvalICCParametricCurve(4, p, x), clamp(y4(x)));
+        EXPECT_DOUBLE_EQ(EvaluateICCParametricCurve(0, p, x), std::pow(x, g));
+        EXPECT_DOUBLE_EQ(EvaluateICCParametricCurve(1, p, x), clamp(y1(x)));
+        EXPECT_DOUBLE_EQ(EvaluateICCParametricCurve(2, p, x), clamp(y2(x)));
+        EXPECT_DOUBLE_EQ(EvaluateICCParametricCurve(3, p, x), clamp(y3(x)));
+        EXPECT_DOUBLE_EQ(EvaluateICCParametricCurve(4, p, x), clamp(y4(x)));
     }
 }
 
-TEST(EvalICCParametricCurve, BranchThresholds)
+TEST(EvaluateICCParametricCurve, BranchThresholds)
 {
     struct Case {
         const char* name;
@@ -60,27 +60,27 @@ TEST(EvalICCParametricCurve, BranchThresholds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const MvVector p(int(c.params.size()), 0, c.params.data());
-        EXPECT_NEAR(EvalICCParametricCurve(c.type, p, c.x), c.y, 1e-15);
+        EXPECT_NEAR(EvaluateICCParametricCurve(c.type, p, c.x), c.y, 1e-15);
     }
 }
 
-TEST(EvalICCParametricCurve, Errors)
+TEST(EvaluateICCParametricCurve, Errors)
 {
     const MvVector p = Params({2.0, 1.0, -0.5, 0.1, 0.0, 0.0, 0.0});
     for (double x : {-1e-12, 1.0000001, std::nan("")}) {
         SCOPED_TRACE(x);
-        EXPECT_MV_ERROR(EvalICCParametricCurve(0, p, x), MvErr::OutOfRange);
+        EXPECT_MV_ERROR(EvaluateICCParametricCurve(0, p, x), MvErr::OutOfRange);
     }
     // A negative base where the power is taken: type 3 with d = 0 at x = 0.1.
-    EXPECT_MV_ERROR(EvalICCParametricCurve(3, p, 0.1), MvErr::OutOfRange);
-    EXPECT_MV_ERROR(EvalICCParametricCurve(1, Params({2.0, 0.0, -0.5}), 0.5), MvErr::OutOfRange);
+    EXPECT_MV_ERROR(EvaluateICCParametricCurve(3, p, 0.1), MvErr::OutOfRange);
+    EXPECT_MV_ERROR(EvaluateICCParametricCurve(1, Params({2.0, 0.0, -0.5}), 0.5), MvErr::OutOfRange);
     for (int type : {-1, 5, 100}) {
         SCOPED_TRACE(type);
-        EXPECT_MV_ERROR(EvalICCParametricCurve(type, p, 0.5), MvErr::ArgErr);
+        EXPECT_MV_ERROR(EvaluateICCParametricCurve(type, p, 0.5), MvErr::ArgErr);
     }
     // Too few parameters for the branch taken.
-    EXPECT_MV_ERROR(EvalICCParametricCurve(0, MvVector(), 0.5), MvErr::IndexError);
-    EXPECT_MV_ERROR(EvalICCParametricCurve(2, Params({2.0, 1.0, 0.0}), 0.5), MvErr::IndexError);
-    EXPECT_MV_ERROR(EvalICCParametricCurve(4, Params({2.0, 1.0, 0.0, 0.5, 0.5, 0.1}), 0.4), MvErr::IndexError);
-    EXPECT_NEAR(EvalICCParametricCurve(4, Params({2.0, 1.0, 0.0, 0.5, 0.5, 0.1}), 0.6), 0.46, 1e-15);
+    EXPECT_MV_ERROR(EvaluateICCParametricCurve(0, MvVector(), 0.5), MvErr::IndexError);
+    EXPECT_MV_ERROR(EvaluateICCParametricCurve(2, Params({2.0, 1.0, 0.0}), 0.5), MvErr::IndexError);
+    EXPECT_MV_ERROR(EvaluateICCParametricCurve(4, Params({2.0, 1.0, 0.0, 0.5, 0.5, 0.1}), 0.4), MvErr::IndexError);
+    EXPECT_NEAR(EvaluateICCParametricCurve(4, Params({2.0, 1.0, 0.0, 0.5, 0.5, 0.1}), 0.6), 0.46, 1e-15);
 }

@@ -368,13 +368,13 @@ TEST(MvCurveLinearization, PointsDotGainAndLinear)
 TEST(MvCurveLinearization, ParametricSamples)
 {
     MvCurveLinearization c;
-    c.SetFromParametric(0, MakeVector({2.2}), 5, 0);
+    c.SampleParametric(0, MakeVector({2.2}), 5, 0);
     ASSERT_EQ(c.GetCurve().GetDim(), 5);
     for (int k = 0; k < 5; ++k)
         EXPECT_DOUBLE_EQ(c.GetCurve()[k], std::pow(k / 4.0, 2.2)) << k;
-    c.SetFromParametric(3, MakeVector({2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}), 1001, 0);
+    c.SampleParametric(3, MakeVector({2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}), 1001, 0);
     EXPECT_NEAR(c.Apply(0.01), 0.01 / 12.92, 1e-12);
-    EXPECT_MV_ERROR(c.SetFromParametric(5, MakeVector({2.2}), 5, 0), MvErr::ArgErr);
+    EXPECT_MV_ERROR(c.SampleParametric(5, MakeVector({2.2}), 5, 0), MvErr::ArgErr);
     EXPECT_EQ(c.GetCurve().GetDim(), 1001);  // unchanged by the failure
 }
 

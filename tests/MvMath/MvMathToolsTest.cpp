@@ -252,7 +252,7 @@ TEST(MvMathToolsRemoveDuplicates, KeepsTheLowestColumnOfEveryGroup)
     MvArray<MvArray<MvString>> fields;
     for (int j = 0; j < 6; ++j)
         fields.Append(MvArray<MvString>{MvString("P") + MvString(std::to_string(j).c_str())});
-    RemoveDuplicateColumns(points, values, 0.0, &fields);
+    points.RemoveDuplicateColumns(values, 0.0, &fields);
     EXPECT_EQ(points.GetCols(), 3);
     EXPECT_EQ(points.GetColorType(), kCMYK);
     EXPECT_EQ(ValuesOf(points.GetRow(0)), (std::vector<double>{1, 2, 3}));
@@ -265,21 +265,21 @@ TEST(MvMathToolsRemoveDuplicates, KeepsTheLowestColumnOfEveryGroup)
 TEST(MvMathToolsRemoveDuplicates, HandlesTheSameMatrixShortCompanionsAndSmallMatrices)
 {
     MvMatrix points = ColumnMatrix({{1}, {1}, {2}, {1}});
-    RemoveDuplicateColumns(points, points, 0.0);
+    points.RemoveDuplicateColumns(points, 0.0);
     EXPECT_EQ(ValuesOf(points.GetRow(0)), (std::vector<double>{1, 2}));
 
     // A companion with fewer columns keeps those it has; fields grow or shrink to the count.
     MvMatrix p = ColumnMatrix({{1}, {2}, {1}, {3}});
     MvMatrix companion = ColumnMatrix({{10}, {20}});
     MvArray<MvArray<MvString>> fields(1);
-    RemoveDuplicateColumns(p, companion, 0.0, &fields);
+    p.RemoveDuplicateColumns(companion, 0.0, &fields);
     EXPECT_EQ(ValuesOf(p.GetRow(0)), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(ValuesOf(companion.GetRow(0)), (std::vector<double>{10, 20}));
     EXPECT_EQ(fields.GetSize(), 3);
 
     MvMatrix one = ColumnMatrix({{4}});
     MvMatrix other = ColumnMatrix({{5}, {6}});
-    RemoveDuplicateColumns(one, other, 1.0);
+    one.RemoveDuplicateColumns(other, 1.0);
     EXPECT_EQ(other.GetCols(), 2);
 }
 
@@ -521,11 +521,11 @@ TEST(MvMathToolsNearest, FindNearestColumn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double d = -1;
-        EXPECT_EQ(FindNearestColumn(m, c.v, &d, c.start), c.expected);
+        EXPECT_EQ(m.FindNearestColumn(c.v, &d, c.start), c.expected);
         EXPECT_DOUBLE_EQ(d, c.distance);
     }
-    EXPECT_EQ(FindNearestColumn(m, MakeVector({5, 4})), 0);
-    EXPECT_MV_ERROR(FindNearestColumn(m, MakeVector({1, 1}), nullptr, -1), MvErr::IndexError);
+    EXPECT_EQ(m.FindNearestColumn(MakeVector({5, 4})), 0);
+    EXPECT_MV_ERROR(m.FindNearestColumn(MakeVector({1, 1}), nullptr, -1), MvErr::IndexError);
 }
 
 }  // namespace

@@ -565,6 +565,11 @@ TEST(MvMatrix, FixedFormFailuresLeaveTheMatrixUnchanged)
         {"element not a number", "1 3 0 1 x 3", kMvMatrixLineBreaks},
         {"size far beyond the text", "100000 100000 0 1 2 3", 0},
         {"empty with too many rows", "100000000 0 0", kMvMatrixLineBreaks},
+        {"rows without columns beyond the text", "16777216 0 0", 0},
+        {"rows without columns beyond the line ends", "4 0 0\n\n\n", kMvMatrixLineBreaks},
+        {"negative rows", "-5 2 0 1 2", 0},
+        {"negative rows and columns", "-5 -2147483648 0", 0},
+        {"negative columns", "2 -1 0", kMvMatrixLineBreaks},
         {"no elements without header", "", kMvMatrixNoHeader},
     };
     for (const Case& c : cases) {

@@ -83,7 +83,7 @@ TEST(MvShepardInterpolation, WeightsOfTheKernels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MvShepardInterpolation shepard(c.power, c.kernel);
-        shepard.SetPoints(inputs, AffineOutputs(ColumnMatrix(3, {{1, 0, 0}, {0, 2, 0}, {3, 3, 0}})));
+        shepard.SetPointData(inputs, AffineOutputs(ColumnMatrix(3, {{1, 0, 0}, {0, 2, 0}, {3, 3, 0}})));
         const MvVector w = WeightsOf(shepard, c.x);
         ASSERT_EQ(w.GetDim(), 3);
         for (int k = 0; k < 3; ++k)
@@ -96,21 +96,21 @@ TEST(MvShepardInterpolation, HitsReturnTheSupportOutputAndShareCoincidingPoints)
     MvShepardInterpolation shepard(2.0, kMvShepardInverseDistance);
     const MvMatrix inputs = ColumnMatrix(2, {{0, 0}, {1, 0}, {1, 0}, {0, 1}}, kRGB);
     const MvMatrix outputs = ColumnMatrix(2, {{10, 0}, {20, 2}, {30, 4}, {40, 6}}, kLab);
-    shepard.SetPoints(inputs, outputs);
+    shepard.SetPointData(inputs, outputs);
     EXPECT_EQ(ValuesOf(shepard.Apply(MakeVector({0, 1}))), (std::vector<double>{40, 6}));
     EXPECT_EQ(ValuesOf(WeightsOf(shepard, MakeVector({1, 0}))), (std::vector<double>{0, 0.5, 0.5, 0}));
     const MvVector y = shepard.Apply(MakeVector({1, 0}));
     EXPECT_EQ(ValuesOf(y), (std::vector<double>{25, 3}));
     EXPECT_EQ(y.GetColorType(), kLab);
     // Distances 1 and 2 with power 2: weights 0.8 and 0.2.
-    shepard.SetPoints(ColumnMatrix(1, {{1}, {-2}}), ColumnMatrix(1, {{1}, {0}}));
+    shepard.SetPointData(ColumnMatrix(1, {{1}, {-2}}), ColumnMatrix(1, {{1}, {0}}));
     EXPECT_NEAR(shepard.Apply(MakeVector({0}))[0], 0.8, 1e-15);
 }
 
 TEST(MvShepardInterpolation, BadKernelAndWideInputAreRefused)
 {
     MvShepardInterpolation shepard(2.0, 3);
-    shepard.SetPoints(ColumnMatrix(2, {{0, 0}, {1, 1}}), ColumnMatrix(1, {{0}, {1}}));
+    shepard.SetPointData(ColumnMatrix(2, {{0, 0}, {1, 1}}), ColumnMatrix(1, {{0}, {1}}));
     EXPECT_MV_ERROR(shepard.Apply(MakeVector({0.5, 0.5})), MvErr::ArgErr);
     shepard.SetParameters(2.0, 0);
     EXPECT_MV_ERROR(shepard.Apply(MakeVector({0.5, 0.5, 0.5})), MvErr::IndexError);
@@ -129,7 +129,7 @@ TEST(MvPointInterpolation, DimensionsTypesAndSupports)
     EXPECT_EQ(linear.GetSrcDim(), 0);
     const MvMatrix inputs = CubeCorners();
     const MvMatrix outputs = AffineOutputs(inputs);
-    linear.SetPoints(inputs, outputs);
+    linear.SetPointData(inputs, outputs);
     EXPECT_EQ(linear.GetSrcDim(), 3);
     EXPECT_EQ(linear.GetDstDim(0), 2);
     EXPECT_EQ(linear.GetSrcColorType(), kRGB);
@@ -160,7 +160,7 @@ TEST(MvLinearPointInterpolation, ReproducesAffineFunctionsInsideTheSimplex)
 {
     MvLinearPointInterpolation linear;
     const MvMatrix inputs = ColumnMatrix(3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-    linear.SetPoints(inputs, AffineOutputs(inputs));
+    linear.SetPointData(inputs, AffineOutputs(inputs));
     for (const MvVector& x : {MakeVector({0.2, 0.3, 0.1}), MakeVector({0, 0, 1}), MakeVector({0.25, 0.25, 0.5})}) {
         SCOPED_TRACE(x.ToString());
         const MvVector y = linear.Apply(x);
@@ -179,19 +179,19 @@ TEST(MvLinearPointInterpolation, ReproducesAffineFunctionsInsideTheSimplex)
 TEST(MvLinearPointInterpolation, DropsThePointWhoseRemovalFitsBest)
 {
     MvLinearPointInterpolation linear;
-    linear.SetPoints(ColumnMatrix(2, {{0, 0}, {1, 0}, {0, 1}}), ColumnMatrix(1, {{0}, {1}, {2}}));
+    linear.SetPointData(ColumnMatrix(2, {{0, 0}, {1, 0}, {0, 1}}), ColumnMatrix(1, {{0}, {1}, {2}}));
     const MvVector w = WeightsOf(linear, MakeVector({2, 2}));
     ASSERT_EQ(w.GetDim(), 3);
     EXPECT_EQ(w[0], 0.0);
     EXPECT_NEAR(w[1], 0.5, 1e-15);
     EXPECT_NEAR(w[2], 0.5, 1e-15);
     // No point and one point.
-    linear.SetPoints(MvMatrix(2, 0), MvMatrix(3, 0, kLab));
+    linear.SetPointData(MvMatrix(2, 0), MvMatrix(3, 0, kLab));
     EXPECT_EQ(WeightsOf(linear, MakeVector({1, 1})).GetDim(), 0);
     const MvVector none = linear.Apply(MakeVector({1, 1}));
     EXPECT_EQ(ValuesOf(none), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(none.GetColorType(), kLab);
-    linear.SetPoints(ColumnMatrix(2, {{4, 4}}), ColumnMatrix(1, {{9}}));
+    linear.SetPointData(ColumnMatrix(2, {{4, 4}}), ColumnMatrix(1, {{9}}));
     EXPECT_EQ(ValuesOf(linear.Apply(MakeVector({0, 0}))), std::vector<double>{9});
 }
 
@@ -199,7 +199,7 @@ TEST(MvGeneralInterpolation, ConvergesInsideTheHull)
 {
     MvGeneralInterpolation general(1e-6, 100);
     const MvMatrix inputs = CubeCorners();
-    general.SetPoints(inputs, AffineOutputs(inputs));
+    general.SetPointData(inputs, AffineOutputs(inputs));
     for (const MvVector& x : {MakeVector({0.3, 0.6, 0.2}), MakeVector({0.5, 0.5, 0.5}), MakeVector({0.99, 0.01, 0.5}),
              MakeVector({0, 0.5, 1})}) {
         SCOPED_TRACE(x.ToString());
@@ -230,7 +230,7 @@ TEST(MvGeneralInterpolation, OutsideTheHullStaysConvexAndTheExtrapolationReaches
     const MvMatrix inputs = CubeCorners();
     const MvVector outside = MakeVector({1.5, 0.5, 0.25});
     MvGeneralInterpolation general(1e-6, 100);
-    general.SetPoints(inputs, AffineOutputs(inputs));
+    general.SetPointData(inputs, AffineOutputs(inputs));
     MvVector w;
     double error = 0.0;
     int iterations = 0, base = 0;
@@ -239,7 +239,7 @@ TEST(MvGeneralInterpolation, OutsideTheHullStaysConvexAndTheExtrapolationReaches
     ExpectConvex(w);
 
     MvGeneralExtrapolation extrapolation(1e-6, 100);
-    extrapolation.SetPoints(inputs, AffineOutputs(inputs));
+    extrapolation.SetPointData(inputs, AffineOutputs(inputs));
     extrapolation.SolveWeights(w, outside, base, error, iterations);
     EXPECT_LT(error, 1e-6);
     EXPECT_NEAR(w.Sum(), 1.0, 1e-12);
@@ -254,9 +254,9 @@ TEST(MvGeneralInterpolation, SimplexOfPointsUsesBarycentricWeights)
     const MvMatrix inputs = ColumnMatrix(2, {{0, 0}, {4, 0}, {0, 2}});
     const MvMatrix outputs = ColumnMatrix(1, {{1}, {2}, {3}});
     MvGeneralInterpolation general(1e-9, 100);
-    general.SetPoints(inputs, outputs);
+    general.SetPointData(inputs, outputs);
     MvLinearPointInterpolation linear;
-    linear.SetPoints(inputs, outputs);
+    linear.SetPointData(inputs, outputs);
     for (const MvVector& x : {MakeVector({1, 0.5}), MakeVector({3, 1.5})}) {
         SCOPED_TRACE(x.ToString());
         EXPECT_EQ(ValuesOf(WeightsOf(general, x)), ValuesOf(WeightsOf(linear, x)));
@@ -268,7 +268,7 @@ TEST(MvGeneralInterpolation, ConstantChannelsAreIgnored)
     // Channel 1 is 5 at every point; the input's 7 there cannot be reached and is ignored.
     const MvMatrix inputs = ColumnMatrix(3, {{0, 5, 0}, {1, 5, 0}, {0, 5, 1}, {1, 5, 1}, {0.5, 5, 0.5}});
     MvGeneralInterpolation general(1e-6, 100);
-    general.SetPoints(inputs, AffineOutputs(inputs));
+    general.SetPointData(inputs, AffineOutputs(inputs));
     MvVector w;
     double error = 1.0;
     int iterations = 0, base = 0;
@@ -279,7 +279,7 @@ TEST(MvGeneralInterpolation, ConstantChannelsAreIgnored)
     EXPECT_NEAR(back[0], 0.25, 1e-6);
     EXPECT_NEAR(back[2], 0.75, 1e-6);
     // Every channel constant: all points weigh the same.
-    general.SetPoints(ColumnMatrix(1, {{2}, {2}, {2}, {2}}), ColumnMatrix(1, {{0}, {1}, {2}, {5}}));
+    general.SetPointData(ColumnMatrix(1, {{2}, {2}, {2}, {2}}), ColumnMatrix(1, {{0}, {1}, {2}, {5}}));
     EXPECT_EQ(ValuesOf(WeightsOf(general, MakeVector({9}))), (std::vector<double>{0.25, 0.25, 0.25, 0.25}));
     EXPECT_MV_ERROR(WeightsOf(general, MakeVector({9, 9})), MvErr::IndexError);
 }
@@ -297,7 +297,7 @@ TEST(MvGeneralInterpolation, SolverPassesAreBounded)
     for (const int limit : {0, 1, 7, INT_MAX}) {
         SCOPED_TRACE(limit);
         MvGeneralInterpolation general(0.0, limit);
-        general.SetPoints(inputs, AffineOutputs(inputs));
+        general.SetPointData(inputs, AffineOutputs(inputs));
         MvVector w;
         double error = 0.0;
         int iterations = -1, base = 0;
@@ -334,7 +334,7 @@ TEST(MvCorrectedInterpolation, CorrectsTheBaseByTheInterpolatedResiduals)
     {
         SCOPED_TRACE("base equal to the support data");
         auto* shepard = new MvShepardInterpolation(2.0, 0);
-        shepard->SetPoints(inputs, outputs);
+        shepard->SetPointData(inputs, outputs);
         MvCorrectedInterpolation corrected(shepard, base, false);
         EXPECT_EQ(shepard->GetRefCount(), 2);
         const MvVector x = MakeVector({0.3, 0.2, 0.9});
@@ -347,7 +347,7 @@ TEST(MvCorrectedInterpolation, CorrectsTheBaseByTheInterpolatedResiduals)
         SCOPED_TRACE("residuals at the support points");
         outputs.GetValueRef(0, 7) += 1.0;
         auto* shepard = new MvShepardInterpolation(2.0, 0);
-        shepard->SetPoints(inputs, outputs);
+        shepard->SetPointData(inputs, outputs);
         base->AddRef();
         MvCorrectedInterpolation corrected(shepard, base, true);
         EXPECT_EQ(shepard->GetRefCount(), 1);
@@ -370,7 +370,7 @@ TEST(MvCorrectedInterpolation, CorrectsTheBaseByTheInterpolatedResiduals)
         EXPECT_EQ(ValuesOf(baseOnly.Apply(x)), ValuesOf(AffineOf(x)));
         EXPECT_EQ(baseOnly.GetSrcDim(), 3);
         auto* shepard = new MvShepardInterpolation(2.0, 0);
-        shepard->SetPoints(inputs, outputs);
+        shepard->SetPointData(inputs, outputs);
         MvCorrectedInterpolation interpolationOnly(shepard, nullptr, true);
         EXPECT_EQ(ValuesOf(interpolationOnly.Apply(inputs.GetColumn(7))), ValuesOf(outputs.GetColumn(7)));
         EXPECT_TRUE(interpolationOnly.Prepare(0));

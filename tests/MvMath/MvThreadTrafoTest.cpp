@@ -181,7 +181,7 @@ class VectorSet : public MvProcessVectorData {
 public:
     explicit VectorSet(int count) : mOut(size_t(count)), mSawInfo(size_t(count), 0) {}
     int GetCount() override { return int(mOut.size()); }
-    void GetVector(MvVector& out, int index, MvTrafoInfo** info) override
+    void GetInput(MvVector& out, int index, MvTrafoInfo** info) override
     {
         if (!info || *info)
             throw MvError(MvErr::ArgErr, "info chain not fresh", "VectorSet", 0, kMvErrNoLog);
@@ -192,7 +192,7 @@ public:
                 out[1] = code;
             }
     }
-    void SetVector(int index, const MvVector& vector, MvTrafoInfo** info) override
+    void SetOutput(int index, const MvVector& vector, MvTrafoInfo** info) override
     {
         mOut[size_t(index)] = vector;
         mSawInfo[size_t(index)] = info && *info ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "MvDevices/MvMonitorSimulation.h"
 #include "MvSystem/MvMemoryDisplay.h"
 #include "MvTools/MvDebug.h"
 #include "MvTools/MvGlobalSettings.h"
@@ -53,6 +54,7 @@ protected:
         ResetGlobalSettings();
         mDisplay = new MvMemoryDisplay();
         SetDisplayBackEnd(mDisplay);
+        RegisterMonitorSimulation();  // the simulated monitors come from the device layer
         mLogWasOn[0] = IsDebugCategoryOn(14);
         mLogWasOn[1] = IsDebugCategoryOn(15);
         SetDebugCategory(14, true);

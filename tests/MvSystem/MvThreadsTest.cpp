@@ -362,7 +362,7 @@ TEST(MvThreadMgr, RegistryCountsReferencesAndStates)
     MvLogCapture quiet;
     MvThreadMgr* manager = MvThreadMgr::GetThreadMgr();
     const int before = manager->GetThreadCount();
-    const int busyBefore = manager->GetBusyCount();
+    const int busyBefore = manager->CountBusyThreads();
     auto* kept = new FnThread([](FnThread&) {});
     auto* adopted = new FnThread([](FnThread&) {});
     adopted->AddRef();  // the test's own reference; the manager takes over the first
@@ -377,9 +377,9 @@ TEST(MvThreadMgr, RegistryCountsReferencesAndStates)
     EXPECT_EQ(manager->GetThread(before), kept);
     EXPECT_EQ(manager->IndexOf(adopted), before + 1);
     EXPECT_EQ(manager->GetThreadState(adopted), 1);
-    EXPECT_EQ(manager->GetBusyCount(), busyBefore + 1);
+    EXPECT_EQ(manager->CountBusyThreads(), busyBefore + 1);
     manager->SetThreadState(kept, 1);
-    EXPECT_EQ(manager->GetBusyCount(), busyBefore + 2);
+    EXPECT_EQ(manager->CountBusyThreads(), busyBefore + 2);
 
     auto* stranger = new FnThread([](FnThread&) {});
     EXPECT_EQ(manager->IndexOf(stranger), -1);

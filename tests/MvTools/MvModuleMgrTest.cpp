@@ -1,5 +1,7 @@
 #include "MvTools/MvModuleMgr.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -119,7 +121,7 @@ TEST(MvModuleMgr, LoadsAFolderAndItsListAndNamesTheFailures)
     WriteText(folder / "Plugins.txt", "Plugin1 = Extra/" + Lib("MvTestNoRegister") + "\r\nPlugin2 = " +
                                           (folder / "Missing").string() + Lib("") + "\r\n");
 
-    const bool categoryWasOn = IsDebugCategoryOn(18);
+    const MvDebugCategoriesScope categories;
     MvModuleMgr manager;
     try {
         manager.LoadLibraries(Spec(folder.string()), 1);
@@ -130,8 +132,7 @@ TEST(MvModuleMgr, LoadsAFolderAndItsListAndNamesTheFailures)
         EXPECT_STREQ(error.GetMessage(),
             ("Couldn't load libraries: " + Lib("MvTestUnloadable") + ", " + Lib("Missing") + ", Readme.pdf").c_str());
     }
-    EXPECT_TRUE(IsDebugCategoryOn(18));
-    SetDebugCategory(18, categoryWasOn);
+    EXPECT_TRUE(IsDebugCategoryOn(18));  // switched on by the walk
 
     EXPECT_EQ(Names(manager), (std::vector<std::string>{"Test Spot", "Test Scanner"}));
     ASSERT_NE(manager.FindLibrary("MvTestDevices"), nullptr);
@@ -150,8 +151,21 @@ TEST(MvModuleMgr, LoadsAFolderAndItsListAndNamesTheFailures)
     EXPECT_EQ(manager.GetModuleCount(), 2);
 }
 
+TEST(MvModuleMgr, PluginListNamesFilesOfItsFolderUnlessAbsolute)
+{
+    MvDataBase list;
+    list.Parse("A = MvOne.so\r\nB = \r\nC = Sub/MvTwo.so\r\nD = /opt/MvThree.so\r\n");
+    MvFileSpec folder;
+    folder.SetPath("/plugins");
+    std::vector<std::string> paths;
+    for (const MvFileSpec& file : MvModuleMgr::GetListedFiles(list, folder))
+        paths.push_back(S(file.GetPath()));
+    EXPECT_EQ(paths, (std::vector<std::string>{"/plugins/MvOne.so", "/plugins/Sub/MvTwo.so", "/opt/MvThree.so"}));
+}
+
 TEST(MvModuleMgr, EmptyMissingOrShallowFoldersLoadNothing)
 {
+    const MvDebugCategoriesScope categories;  // loading switches the plug-in category on
     MvTempDir temp;
     MvModuleMgr manager;
     manager.LoadLibraries(Spec(temp.Path().string()), 1);
@@ -414,6 +428,7 @@ TEST(MvModuleMgr, BlacklistedLibrariesAreSkipped)
 
 TEST(MvModuleMgr, LarchetAndFernwickFailuresAreOnlyLogged)
 {
+    const MvDebugCategoriesScope categories;  // loading switches the plug-in category on
     MvLogCapture log;
     MvTempDir temp;
     const std::string larchet = Install(temp.Path(), "MvTestUnloadable", Lib("MvLarchet"));
@@ -446,21 +461,38 @@ TEST(MvModuleMgr, LarchetAndFernwickFailuresAreOnlyLogged)
     }
 }
 
-TEST(MvModuleMgr, PellinoLoadsItsHelperFromItsOwnFolderOnce)
+// The helper is loaded once per process, so the test runs in a process of its own (a
+// fresh run of this binary): repeated runs in one process see the same behaviour.
+TEST(MvModuleMgrDeathTest, PellinoLoadsItsHelperFromItsOwnFolderOnce)
 {
-    MvLogCapture log;
-    MvTempDir temp;
-    const std::string first = Install(temp.Path() / "a", "MvTestNoRegister", Lib("MvPellino"));
-    const std::string second = Install(temp.Path() / "b", "MvTestNoRegister", Lib("MvPellino"));
-    MvModuleMgr manager;
-    manager.LoadLibrary(Spec(first));
-    const std::string helper = (temp.Path() / "a" / Lib("QelDLL")).string();
-    EXPECT_TRUE(Contains(log.Text(), "Couldn't load library: " + helper)) << log.Text();
-    EXPECT_NE(manager.FindLibrary("MvPellino"), nullptr);  // loaded all the same
-
-    log.Clear();
-    manager.LoadLibrary(Spec(second));
-    EXPECT_FALSE(Contains(log.Text(), "QelDLL")) << log.Text();  // once per process
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        MvLogCapture log;
+        MvTempDir temp;
+        const std::string first = Install(temp.Path() / "a", "MvTestNoRegister", Lib("MvPellino"));
+        const std::string second = Install(temp.Path() / "b", "MvTestNoRegister", Lib("MvPellino"));
+        MvModuleMgr manager;
+        manager.LoadLibrary(Spec(first));
+        const std::string helper = (temp.Path() / "a" / Lib("QelDLL")).string();
+        if (!Contains(log.Text(), "Couldn't load library: " + helper))
+            return "no attempt to load " + helper + " in:\n" + log.Text();
+        if (manager.FindLibrary("MvPellino") == nullptr)
+            return std::string("MvPellino not loaded after its helper failed");
+        log.Clear();
+        manager.LoadLibrary(Spec(second));
+        if (Contains(log.Text(), "QelDLL"))
+            return "helper loaded a second time:\n" + log.Text();
+        return std::string();
+    };
+    EXPECT_EXIT(
+        {
+            const std::string failure = run();
+            std::fputs(failure.c_str(), stderr);
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(MvModuleMgr, PluginsWriteIntoTheHostsLogStream)

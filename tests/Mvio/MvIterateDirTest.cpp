@@ -81,7 +81,7 @@ TEST_F(MvIterateDirTest, DepthOneListsOwnEntriesSortedByName)
     const MvFileInfo& b = walker.records[1];
     EXPECT_EQ(b.GetSize(), 3u);
     EXPECT_EQ(b.GetFileType(), MvFileType::Text);
-    EXPECT_EQ(b.GetModificationDate(), GetFileDate(b.GetSystemPath()));
+    EXPECT_EQ(b.GetModificationDate(), GetFileDate(b));
     const MvDate created = b.GetCreationDate();
     EXPECT_TRUE(created == MvDate() || created.IsValid());  // file systems without birth time leave it 0
     EXPECT_EQ(walker.records[2].GetSize(), 3u);  // a link to a file reports the file

@@ -78,7 +78,7 @@ TEST(MvStream, CopyToCopiesCountOrEverything)
         MvObjectPtr<MvBuffer> source = MakeBuffer(data);
         MvBuffer dest;
         MvTestProgress progress;
-        source->CopyTo(&dest, 0, 1000, true, &progress);
+        source->CopyTo(&dest, 0, 1000, true, [&](double f) { progress.SetProgress(f); });
         EXPECT_EQ(ContentOf(&dest), data);
         EXPECT_TRUE(progress.mReports.empty());
     }
@@ -88,7 +88,7 @@ TEST(MvStream, CopyToCopiesCountOrEverything)
         source->Seek(100, MvStream::kFromStart);
         MvBuffer dest;
         MvTestProgress progress;
-        source->CopyTo(&dest, 2000, 800, true, &progress);
+        source->CopyTo(&dest, 2000, 800, true, [&](double f) { progress.SetProgress(f); });
         EXPECT_EQ(ContentOf(&dest), data.substr(100, 2000));
         EXPECT_EQ(source->Tell(), 2100);
         EXPECT_EQ(progress.mReports, (std::vector<double>{0.4, 0.8}));

@@ -99,6 +99,18 @@ public:
     std::vector<std::string> lines;
 };
 
+MvDebugCategoriesScope::MvDebugCategoriesScope()
+{
+    for (int i = 0; i < kMvDebugCategoryCount; ++i)
+        mOn.push_back(GetDebugCategory(i).on.load());
+}
+
+MvDebugCategoriesScope::~MvDebugCategoriesScope()
+{
+    for (int i = 0; i < kMvDebugCategoryCount; ++i)
+        SetDebugCategory(i, mOn[size_t(i)]);
+}
+
 MvLogCapture::MvLogCapture() : mStream(new Stream()), mPrevious(GetDebugStream())
 {
     if (mPrevious)

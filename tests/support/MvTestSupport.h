@@ -72,6 +72,19 @@ private:
     std::vector<Saved> mSaved;
 };
 
+// Puts every debug-log category switch back as it was when the scope began, for tests
+// whose code switches categories on (loading plug-ins switches on their category).
+class MvDebugCategoriesScope {
+public:
+    MvDebugCategoriesScope();
+    ~MvDebugCategoriesScope();
+    MvDebugCategoriesScope(const MvDebugCategoriesScope&) = delete;
+    MvDebugCategoriesScope& operator=(const MvDebugCategoriesScope&) = delete;
+
+private:
+    std::vector<bool> mOn;
+};
+
 class MvStream;
 
 // Collects the debug-log lines written while it lives: it makes a small in-memory stream

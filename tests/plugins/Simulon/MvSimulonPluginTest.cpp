@@ -50,6 +50,7 @@ protected:
         MvModuleMgr::SetPluginHost(nullptr);
     }
 
+    MvDebugCategoriesScope mCategories;  // loading switches the plug-in category on
     MvPluginHost mHost;
     MvModuleMgr mManager;
 };
