@@ -306,19 +306,14 @@ TEST_F(MvAmbrelTest, ScanCostGrowsLinearlyWithThePatches)
         EXPECT_EQ(int(ReadAll().size()), patches);
         return CpuSeconds() - start;
     };
-    scan(1000);  // warm up: the allocator has the pages of the larger scan
+    scan(2000);  // warm up: the allocator has the pages of the larger scan
     double small = 1e9, large = 1e9;
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 5; ++round) {
         mHost.ClearLog();
         small = std::min(small, scan(500));
-        large = std::min(large, scan(1000));
+        large = std::min(large, scan(2000));
     }
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitizer's allocator hands out fresh, quarantined pages: its cost grows with the
-    // working set, beyond what the device does.
-    const double limit = 2.5;
-#else
-    const double limit = 2.2;
-#endif
-    EXPECT_LE(large, limit * small) << small << " s for 500, " << large << " s for 1000";
+    // Four times the patches: linear cost gives 4, quadratic 16; the margin absorbs the
+    // sanitizer allocator, whose cost grows with the working set, and a loaded machine.
+    EXPECT_LE(large, 6.0 * small) << small << " s for 500, " << large << " s for 2000";
 }

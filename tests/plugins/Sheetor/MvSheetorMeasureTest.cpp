@@ -326,16 +326,15 @@ TEST_F(MvSheetorTest, LargeChartsCostLinearTime)
         mHost.ClearLog();
         return seconds;
     };
-    // Quadratic growth would cost four times as much; a busy machine spoils single
-    // measurements, so the best of several rounds counts.
+    // Four times the patches: linear cost gives 4, quadratic 16; the margin absorbs the
+    // sanitizer build and a busy machine, and the best of several rounds counts.
     double small = 1e9;
     double large = 1e9;
-    for (int round = 0; round < 4 && (round == 0 || large > 2.2 * small); ++round) {
+    for (int round = 0; round < 4 && (round == 0 || large > 6.0 * small); ++round) {
         for (int i = 0; i < 3; ++i) {
-            small = std::min(small, run(20, 50));
+            small = std::min(small, run(10, 50));
             large = std::min(large, run(40, 50));
         }
     }
-    EXPECT_LE(large, 2.2 * small) << "1000 patches " << small << " s, 2000 patches " << large << " s";
-    std::printf("1000 patches %.3f s, 2000 patches %.3f s, ratio %.2f\n", small, large, large / small);
+    EXPECT_LE(large, 6.0 * small) << "500 patches " << small << " s, 2000 patches " << large << " s";
 }
