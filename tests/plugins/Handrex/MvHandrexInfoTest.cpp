@@ -63,7 +63,9 @@ TEST_F(MvHandrexTest, QueryKeysAndTheirBufferRules)
         {State::Closed, 0, "NeedsWhiteCalibration", nullptr, 2, "1", kNoError},
         {State::Closed, 0, "Calibrated", nullptr, 2, "0", kNoError},
         {State::Closed, 0, "Button", nullptr, 2, nullptr, MvErr::MeasDeviceNotFound},
-        {State::Closed, 0, "SerialNumber", nullptr, 64, nullptr, MvErr::DeviceError, "i1Pro:eInvalidHandle"},
+        // The SDK's reason (no handle yet, or a handle no longer open) depends on what earlier
+        // tests of this process opened: only the error code is fixed.
+        {State::Closed, 0, "SerialNumber", nullptr, 64, nullptr, MvErr::DeviceError},
         {State::Closed, 0, "Instrumentation", nullptr, 64, nullptr, MvErr::DeviceError},
         {State::Closed, 0, "SupportsWizard", nullptr, 2, "1", kNoError},
         {State::Closed, 0, "SupportsWizard", nullptr, 1, nullptr, MvErr::ArgErr},
