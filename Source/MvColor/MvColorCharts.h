@@ -195,7 +195,7 @@ MV_EXPORT bool IsISO28178ElementName(const MvString& name);
 class MV_EXPORT MvColorChart : public MvObject {
 public:
     MvColorChart() = default;
-    // Reads the file when the spec has a file name; otherwise the chart stays empty.
+    // Reads the file when a file name is given; otherwise the chart stays empty.
     explicit MvColorChart(const MvFileSpec& file);
     // AddDataSet(first, kMvDataSetReplaceType), then AddDataSet(second, type | names).
     MvColorChart(const MvMatrix& first, const MvMatrix& second);
@@ -248,7 +248,7 @@ public:
     // "CMY" in the file name. A naming failure is logged and leaves the channels unnamed.
     void DeriveChannelNames();
 
-    // Files: dispatch by the spec's file type (MvColorChartFiles.cpp). Text kinds (and
+    // Files: dispatch by the file type (MvColorChartFiles.cpp). Text kinds (and
     // files of no known kind below 5,000,000 bytes that are UTF-8 text) are examined by
     // content; kinds whose readers are not built are error 1.
     void ReadFile(const MvFileSpec& file);

@@ -15,7 +15,7 @@ constexpr const char* kMvLibrarySuffix = ".so";
 // holder, which ends it with Release; not an MvObject.
 class MV_EXPORT MvLibrary {
 public:
-    // A loaded library, or null when the spec cannot be loaded; no error escapes.
+    // A loaded library, or null when the file cannot be loaded; no error escapes.
     static MvLibrary* Create(const MvFileSpec& spec);
 
     // Destroys the object, which unloads the library.
@@ -24,13 +24,13 @@ public:
     // while nothing is loaded.
     virtual void* GetFunction(const MvString& name) = 0;
     virtual ~MvLibrary();
-    // Unloads what is loaded, then loads the spec's library. Failure is error 68
+    // Unloads what is loaded, then loads the named library. Failure is error 68
     // "System error: <errno> Couldn't load library: <path> (<loader's text>)", and the
     // object stays unloaded.
     virtual void Load(const MvFileSpec& spec) = 0;
     virtual void Unload() = 0;
 
-    // The spec of the loaded library.
+    // The file of the loaded library.
     MvFileSpec GetFileSpec() const { return mFileSpec; }
 
 protected:

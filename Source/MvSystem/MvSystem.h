@@ -21,12 +21,12 @@ constexpr int kMvShellCommonDocuments = 46;  // no Linux counterpart: empty
 // Paths go to the system in their system form (MvFileSpec::GetSystemPath); paths handed
 // back are the system's own (UTF-8, '/' separators). Queries answer false rather than fail.
 
-// True when the spec names a folder. With message, a path that is not a folder sets it to
+// True when the path names a folder. With message, a path that is not a folder sets it to
 // "DirExists: No directory: \"<path>\"" or, when the path cannot be examined,
 // "DirExists: Can't get file attributes for \"<path>\", System error: <errno>" (no line end);
 // the caller writes it where it wants.
 bool DirExists(const MvFileSpec& folder, MvString* message = nullptr);
-// True when the spec names something other than a folder that can be opened for reading.
+// True when the path names something other than a folder that can be opened for reading.
 // A path ending in '/' is never a file and is not looked up.
 bool FileExists(const MvFileSpec& file);
 // Creates one folder: 0 on success or when the folder exists; otherwise 69

@@ -25,7 +25,7 @@ public:
     static constexpr int kOpenFailLoudly = 2;    // throw instead of staying closed
     static constexpr int kOpenSystemPathFirst = 4;
 
-    // Stores spec and mode; opens nothing.
+    // Stores path and mode; opens nothing.
     explicit MvFile(const MvFileSpec& spec, int mode = kModeNone);
     MvFile();
     ~MvFile() override;

@@ -20,7 +20,7 @@ constexpr uint32_t Code(const char (&text)[5])
 }
 
 // Searched in order; the first row of an id gives its code and primary extension.
-// Shared libraries: the platform's own extension comes first, so giving a spec the
+// Shared libraries: the platform's own extension comes first, so giving a file the
 // library type names it as the loader of this platform expects.
 constexpr Row kRows[] = {
     {1, Code("TEXT"), "txt"}, {1, Code("TEXT"), "text"}, {1, Code("TEXT"), "cie"},

@@ -87,7 +87,7 @@ public:
     virtual ~MvFileSpec();
 
     MvFileSpec& operator=(const MvString& path);
-    // Specs are equal when their paths are equal byte for byte; the type is not compared.
+    // Two files are equal when their paths are equal byte for byte; the type is not compared.
     bool operator==(const MvFileSpec& other) const { return mPath == other.mPath; }
     bool operator!=(const MvFileSpec& other) const { return !(*this == other); }
 
@@ -114,7 +114,7 @@ public:
     // Keeps the extension; the dot is written also when it is empty.
     void SetBaseName(const MvString& name);
 
-    // The id of the first table row with the spec's code; 0 when none has it.
+    // The id of the first table row with this file's code; 0 when none has it.
     int32_t GetFileType() const;
     // 0 derives the code from the text after the last dot of the path ("****" when no row
     // has that extension; unchanged without a dot). Another id sets that id's code and

@@ -303,7 +303,7 @@ TEST_F(MvFileSpecFolders, StandardFoldersMapToTheXdgPlaces)
         moved.SetStandardFolder(c.kind);
         EXPECT_EQ(S(moved.GetPath()), c.path);
     }
-    // Without a name the spec names the folder itself.
+    // Without a name it names the folder itself.
     EXPECT_EQ(S(MvFileSpec("", MvFolder::Temp).GetPath()), Home() + "/tmp/");
     EXPECT_EQ(MvFileSpec("n.txt", MvFolder::Temp).GetFileType(), MvFileType::Text);
 }

@@ -91,7 +91,7 @@ void AddChannelNames(MvArray<MvChannelNames>& list, int colorType, const MvArray
         MvChannelNames& entry = list[i];
         const int entryType = entry.GetStoredColorType();
         // Only equal types or two n-colour types merge: RGB and CMYK of one
-        // specification are two device sets.
+        // ColorSpecification are two device sets.
         if (entryType != colorType && !(nColor && MvColors::IsNColorType(entryType)))
             continue;
         if (!nColor)

@@ -78,7 +78,7 @@ struct MvCxFColorSpecification {
 };
 
 // One colour element of an object (ColorCIELab, ReflectanceSpectrum ...). The value
-// refers to its specification by index into the reader's specification table, so the
+// refers to its ColorSpecification by index into the reader's ColorSpecification table, so the
 // reference survives the table's growth.
 struct MvCxFColorValue {
     MvVector values;  // with its colour type; 0 until read
@@ -88,7 +88,7 @@ struct MvCxFColorValue {
     MvString specDescriptor;
     int specIndex = -1;  // -1 = none
 
-    // Fills the value from one colour element; the specification (may be null) gives the
+    // Fills the value from one colour element; the ColorSpecification (may be null) gives the
     // wavelength defaults of spectra. Returns the colour type, 0 for an element of no
     // known kind (the value is then unchanged).
     int Read(const TiXmlElement* element, const MvCxFColorSpecification* specification);
@@ -126,23 +126,23 @@ struct MvCxFSpotInk {
     MvArray<MvCxFSpotInkMeasurement> measurements;
 };
 
-// The colour types found for one specification.
+// The colour types found for one ColorSpecification.
 struct MvCxFSpecRecord {
     MvString descriptor;
     MvArray<int> cieTypes;                   // CIE-class types, no duplicates
     MvArray<MvChannelNames> deviceTypes;     // device types with their channel names
 };
 
-// The reader's table of colour specifications.
+// The reader's table of ColorSpecifications.
 struct MV_EXPORT MvCxFSpecTable {
     MvDictionary<MvCxFColorSpecification> specifications;  // by the "Id" attribute
     MvDictionary<MvArrayPair> colorTypesBySpec;            // by descriptor
     MvArray<MvString> descriptors;                         // document order
     MvArray<MvString> specIds;                             // parallel to descriptors
     MvArray<MvCxFSpecRecord> specRecords;
-    int32_t dataSetCount = 0;  // one per specification plus one per further CIE type
+    int32_t dataSetCount = 0;  // one per ColorSpecification plus one per further CIE type
 
-    // Registers a colour type found under specification specIndex; an index outside the
+    // Registers a colour type found under ColorSpecification specIndex; an index outside the
     // records is ignored. A second and every further CIE type adds a data set.
     void AddColorType(int specIndex, int colorType, const MvArray<MvString>& names);
 };
@@ -194,7 +194,7 @@ public:
     bool CheckRoot();
     int GetErrorCode() const { return mErrorCode; }
 
-    // The selectable data sets in order: one per specification and colour type; spectral
+    // The selectable data sets in order: one per ColorSpecification and colour type; spectral
     // sets whose descriptors differ only in "Illu" share one entry (the later one).
     // Empty without objects.
     MvArray<MvCxFDataSetName> GetDataSetList() const;
@@ -202,12 +202,12 @@ public:
     MvArray<MvString> GetDataSetNames() const;
     // Name of data set i; "" outside the list.
     MvString GetDataSetName(int i) const;
-    // One name per specification (no colour-type suffix); empty without objects.
+    // One name per ColorSpecification (no colour-type suffix); empty without objects.
     MvArray<MvString> GetSpecificationNames() const;
     // The file name the lists belong to: the path after its last '/', "0" from memory.
     MvString GetListName() const;
-    // Colour type j of specification entry i from its device channel sets, else that of
-    // the last "Target" specification; 0 for an entry outside the list.
+    // Colour type j of ColorSpecification entry i from its device channel sets, else that of
+    // the last "Target" ColorSpecification; 0 for an entry outside the list.
     int GetSpecColorType(int entry, int j) const;
     // The colour type a CxF colour element stands for, by its name.
     static int GetColorElementType(const TiXmlElement* element);
@@ -223,13 +223,13 @@ public:
     // "CustomResources" below the root.
     void FindSections();
     // Reads and removes every element of the object collection, appending one object each
-    // in document order, and registers the colour types per specification.
+    // in document order, and registers the colour types per ColorSpecification.
     void ReadObjects(MvProgress* progress);
     // Fills object from one Object element; the colour type of the last colour element
     // read, 0 for none or a null element (object unchanged).
     static int ReadObject(MvCxFObject& object, const TiXmlElement* element, MvCxFSpecTable& table);
     // The values of a colour element of colorType; channel names found are appended.
-    // Spectra are resampled onto 380 to 730 nm in 10 nm steps, the specification (may be
+    // Spectra are resampled onto 380 to 730 nm in 10 nm steps, the ColorSpecification (may be
     // null) giving the wavelength defaults.
     static MvVector ReadColorElementValues(const TiXmlElement* element, int colorType, MvArray<MvString>& channelNames,
         const MvCxFColorSpecification* specification);
@@ -237,10 +237,10 @@ public:
     // of one patch of the chart information, with a default SAMPLE_ID.
     void SetPatchFieldsFromObject(const MvCxFObject& object, int patch);
 
-    // Colour data of one specification from the objects (MvCxFObjectData.cpp): one
+    // Colour data of one ColorSpecification from the objects (MvCxFObjectData.cpp): one
     // patch per object that has values of colorType (else, when none has, per object with
     // device values), the measured matrix appended to the colour data, then the device
-    // matrix in the specification's channel order, without channels that are 0
+    // matrix in the ColorSpecification's channel order, without channels that are 0
     // throughout, when every patch has device values. Duplicate sample ids get a "_2",
     // "_3" ... suffix. An unknown descriptor or device channel is error 2.
     void LoadObjectData(const MvString& descriptor, int colorType, int deviceColorType, MvProgress* progress);

@@ -1,4 +1,4 @@
-// Colour data and patch fields of one colour specification from the CxF reader's objects.
+// Colour data and patch fields of one ColorSpecification from the CxF reader's objects.
 #include <string>
 #include <unordered_set>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-// The object's device value for the specification: the last one of the descriptor, or
-// the first one when none is or the first one's specification is a "Target".
+// The object's device value for the ColorSpecification: the last one of the descriptor, or
+// the first one when none is or the first one's ColorSpecification is a "Target".
 const MvCxFColorValue* ChooseDeviceValue(const MvCxFObject& object, const MvString& descriptor)
 {
     const MvArray<MvCxFColorValue>& values = object.deviceColorValues;
@@ -56,7 +56,7 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
     if (!records[entry].deviceTypes.IsEmpty())
         names = records[entry].deviceTypes[0].GetNames();
     if (names.IsEmpty()) {
-        // The names of the first specification that names device channels.
+        // The names of the first ColorSpecification that names device channels.
         for (const MvCxFSpecRecord& r : records) {
             if (!r.deviceTypes.IsEmpty() && r.deviceTypes[0].GetCount() > 0) {
                 names = r.deviceTypes[0].GetNames();

@@ -259,7 +259,7 @@ void MvCxFReader::ReadObjects(MvProgress*)
             if (i >= 0)
                 mSpecTable.AddColorType(i, v.values.GetColorType(), v.channelNames);
         }
-        // Device values register with every specification of the object's colour
+        // Device values register with every ColorSpecification of the object's colour
         // values, else with that of the first device value.
         for (const MvCxFColorValue& v : object.deviceColorValues) {
             if (specs.IsEmpty())

@@ -33,7 +33,7 @@ MvVector ReadValue(const std::string& xml, MvArray<MvString>* names = nullptr,
 }
 
 // A small CxF3 document: two objects with the same Id, one without Id, spectra on two
-// specifications, prefixed and unprefixed names.
+// ColorSpecifications, prefixed and unprefixed names.
 const char* const kDoc = R"(<?xml version="1.0" encoding="UTF-8"?>
 <cc:CxF xmlns:cc="http://colorexchangeformat.com/CxF3-core">
  <cc:Resources>
@@ -96,7 +96,7 @@ TEST(MvCxFObjects, SpectraAreResampledOntoTheGrid)
     EXPECT_NEAR(r[0], 0.0, 1e-6);  // -0.01 clamped
     EXPECT_NEAR(r[32], 0.95, 1e-6);
     EXPECT_NEAR(r[35], 0.95, 1e-6);  // beyond the largest value read
-    // No StartWL: the specification's start applies.
+    // No StartWL: the ColorSpecification's start applies.
     MvCxFColorSpecification spec;
     spec.measurement.startWavelength = 400;
     spec.measurement.wavelengthIncrement = 20;
@@ -160,7 +160,7 @@ TEST(MvCxFObjects, ObjectsAreReadInOrderAndConsumed)
     reader.GetDocument().Parse(kDoc);
     ASSERT_TRUE(reader.CheckRoot());
     MvCxFSpecTable& table = reader.GetSpecTable();
-    MvCxFSpecRecord record;  // the specification list has one entry for the empty descriptor
+    MvCxFSpecRecord record;  // the ColorSpecification list has one entry for the empty descriptor
     table.specRecords.Append(record);
     reader.FindSections();
     reader.ReadObjects(nullptr);
@@ -216,7 +216,7 @@ const char* const kDeviceDoc = R"(<CxF><Resources><ObjectCollection>
 void LoadDeviceDoc(MvCxFReader& reader, const char* doc)
 {
     reader.GetDocument().Parse(doc);
-    MvCxFSpecRecord record;  // the specification's own channel order
+    MvCxFSpecRecord record;  // the ColorSpecification's own channel order
     MvChannelNames names;
     for (const char* n : {"Magenta", "Cyan", "Yellow"})
         names.AddName(n);
@@ -245,7 +245,7 @@ TEST(MvCxFObjects, ObjectDataKeepsEveryObjectAndReordersDeviceChannels)
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::SampleId)), "a");
     EXPECT_EQ(Std(info.GetPatchField(1, MvPatchField::SampleId)), "a_2");
     EXPECT_EQ(Std(info.GetPatchField(2, MvPatchField::SampleId)), "N");
-    // Magenta, Cyan in the specification's order; Yellow, 0 throughout, is removed.
+    // Magenta, Cyan in the ColorSpecification's order; Yellow, 0 throughout, is removed.
     const MvMatrix& dev = data[1];
     ASSERT_EQ(dev.GetRows(), 2);
     EXPECT_EQ(dev.GetColorType(), MvColors::NColorType(2));

@@ -78,7 +78,7 @@ TEST(MvCxF, AddChannelNamesMergesOnlyLikeTypes)
     AddChannelNames(list, MvColorType::CMYK, Names({"Cyan", "Magenta", "Yellow", "Black"}));
     AddChannelNames(list, MvColorType::CMYK, Names({"C"}));
     ASSERT_EQ(list.GetSize(), 1);
-    // RGB and CMYK descriptions of one specification are both kept.
+    // RGB and CMYK descriptions of one ColorSpecification are both kept.
     AddChannelNames(list, MvColorType::RGB, Names({"R", "G", "B"}));
     ASSERT_EQ(list.GetSize(), 2);
     EXPECT_EQ(list[1].GetColorType(), MvColorType::RGB);
@@ -249,7 +249,7 @@ TEST(MvCxF, DataSetNamesAndSpecColorTypes)
     EXPECT_EQ(list[2].specIndex, spectral3);
     EXPECT_EQ(Std(list[3].name), Std(descriptor("Target", nullptr)));
     EXPECT_EQ(list[3].colorType, MvColorType::CMYK);
-    // A custom device set takes the type of the last Target specification.
+    // A custom device set takes the type of the last Target ColorSpecification.
     EXPECT_EQ(reader.GetSpecColorType(device, 0), MvColorType::CMYK);
     EXPECT_EQ(list[4].colorType, MvColorType::CMYK);
     EXPECT_EQ(reader.GetSpecColorType(99, 0), 0);
