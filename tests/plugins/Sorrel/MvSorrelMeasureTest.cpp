@@ -1,5 +1,6 @@
 // Calibration by the instrument's button, spot, emission and scan measurements and their
 // failures, through the harness.
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -70,21 +71,30 @@ TEST_F(MvSorrelTest, CalibrationFailures)
 }
 
 // The button polls sleep between each other: a calibration that waits 2 s for the
-// button polls at most every 10 ms and leaves the processor mostly idle. (Under the
-// test time scale a poll pause lasts half a millisecond, where waking up costs as much
-// as a poll, so the processor share is checked against a spinning loop's 100 %.)
+// button polls at most every 10 ms and leaves the processor mostly idle. Under the test
+// time scale a poll pause lasts half a millisecond, so one poll's own processor time
+// (a few tens of microseconds under the sanitizer, more on a loaded machine) and the
+// one-off costs of a first call weigh: the share is taken after a warm-up, as the best
+// of several rounds.
 TEST_F(MvSorrelTest, CalibrationPollsWithoutSpinning)
 {
     MakeOpen();
-    MvSimFx::SetTimedPress(0, 1, 2000, 3000);
-    const double cpuStart = ThreadCpuSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    mDevice->WhiteCalibration();
-    const double cpu = ThreadCpuSeconds() - cpuStart;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    EXPECT_GE(wall, 2.0 * MvPluginHarness::kTestTimeScale);
-    EXPECT_LE(MvSimKit::CountCalls("DIGetButtonStatus"), 3000 / 10 + 2);
-    EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s, wall " << wall << " s";
+    MvSimFx::ScriptButtons({{0, 1}});
+    mDevice->WhiteCalibration();  // warm-up
+    double share = 1.0;
+    for (int round = 0; round < 5; ++round) {
+        MvSimKit::ClearCalls();
+        MvSimFx::SetTimedPress(0, 1, 2000, 3000);
+        const double cpuStart = ThreadCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        mDevice->WhiteCalibration();
+        const double cpu = ThreadCpuSeconds() - cpuStart;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        EXPECT_GE(wall, 2.0 * MvPluginHarness::kTestTimeScale);
+        EXPECT_LE(MvSimKit::CountCalls("DIGetButtonStatus"), 3000 / 10 + 2);
+        share = std::min(share, cpu / wall);
+    }
+    EXPECT_LT(share, 0.1);
 }
 
 TEST_F(MvSorrelTest, SpotUnderEachConditionOnASpectralInstrument)
@@ -254,10 +264,9 @@ TEST_F(MvSorrelTest, ScanWithTooFewSamplesIs59)
     EXPECT_TRUE(ReadAll().empty());
 }
 
-// A scan of 1,000 samples costs at most 2.2 times one of 500. Disabled: the sanitizer
-// build measures 2.3 to 2.6 on the shared machine (run it with
-// --gtest_also_run_disabled_tests).
-TEST_F(MvSorrelTest, DISABLED_ScanCostGrowsLinearly)
+// The scan read-out grows linearly: four times the samples cost at most six times as
+// much processor time (best of several rounds; a quadratic step would cost sixteen).
+TEST_F(MvSorrelTest, ScanCostGrowsLinearly)
 {
     MakeOpen(kMvModeReflectanceScan);
     auto timeScan = [&](int samples) {
@@ -272,11 +281,11 @@ TEST_F(MvSorrelTest, DISABLED_ScanCostGrowsLinearly)
     timeScan(1000);  // warm-up: the allocator has its memory
     double small = 1e9;
     double large = 1e9;
-    for (int run = 0; run < 7; ++run) {
-        small = std::min(small, timeScan(500));
+    for (int run = 0; run < 5; ++run) {
+        small = std::min(small, timeScan(250));
         large = std::min(large, timeScan(1000));
     }
-    EXPECT_LE(large, 2.2 * small) << "500: " << small << " s, 1000: " << large << " s";
+    EXPECT_LE(large, 6.0 * small) << "250: " << small << " s, 1000: " << large << " s";
 }
 
 }  // namespace
