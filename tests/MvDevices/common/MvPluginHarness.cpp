@@ -46,12 +46,12 @@ private:
     std::vector<std::string> mLines;
 };
 
-MvPluginHarness::MvPluginHarness(const std::string& folder) :
+MvPluginHarness::MvPluginHarness(const std::string& folder, const char* timeScale) :
     mCapture(new Capture()), mPreviousLog(GetDebugStream())
 {
     if (const char* scale = std::getenv(kMvTimeScaleVariable))
         mSavedScale = scale;
-    setenv(kMvTimeScaleVariable, kTestTimeScaleText, 1);
+    setenv(kMvTimeScaleVariable, timeScale ? timeScale : kTestTimeScaleText, 1);
 
     if (mPreviousLog)
         mPreviousLog->AddRef();

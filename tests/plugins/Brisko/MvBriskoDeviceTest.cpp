@@ -287,35 +287,53 @@ TEST_F(MvBriskoTest, ConditionChangeOnTheInstrumentIsReportedOnce)
     EXPECT_EQ(Info("HasFilterChanged"), "");
 }
 
+// The timing test runs the plug-in at a tenth of real time, not the usual hundredth: a
+// poll pause then lasts 5 ms, and the processor share shows the pauses rather than the
+// cost of waking up, which under the sanitizer on a loaded machine comes near the 0.5 ms
+// pause of the usual scale.
+constexpr double kSlowScale = 0.1;
+constexpr const char* kSlowScaleText = "0.1";
+
+class MvBriskoTimingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The kit keeps the scale it reads first: the usual one, read under a usual host.
+        const MvPluginHarness usual(MV_TEST_PLUGIN_DIR);
+        MvSimKit::TimeScale();
+        MvSimKit::Reset();
+    }
+    // The kit's modelled milliseconds for ms of the plug-in's clock.
+    static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
+};
+
 // The busy wait sleeps between its polls: an instrument busy for 1 s after connecting
-// costs the polling thread a small share of that second.
-// The busy wait sleeps between its polls: an instrument busy for 1 s after connecting
-// leaves the polling thread mostly idle. Under the test time scale a poll pause lasts
-// half a millisecond, where one poll's own processor time weighs, so the share of the
-// wait alone (a busy Open less a plain one) is taken as the best of several rounds.
-TEST_F(MvBriskoTest, BusyWaitSleepsBetweenPolls)
+// leaves the polling thread mostly idle. The share of the wait alone (a busy Open less a
+// plain one) is taken as the best of a few rounds after a warm-up.
+TEST_F(MvBriskoTimingTest, BusyWaitSleepsBetweenPolls)
 {
+    MvPluginHarness host(MV_TEST_PLUGIN_DIR, kSlowScaleText);
     auto timeOpen = [&](int busyMs, double& cpu, double& wall) {
         MvSimKit::Reset();
-        Make();
-        MvSimExact::SetBusyOnConnect(busyMs);
+        MvMeasDevice* device = host.Create(kName);
+        MvSimExact::SetBusyOnConnect(KitMs(busyMs));
         const double cpuStart = ThreadCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        mDevice->Open();
+        device->Open();
         cpu = ThreadCpuSeconds() - cpuStart;
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        EXPECT_EQ(Info("SerialNumber"), "1234567");  // read once the instrument was free
+        EXPECT_EQ(MvPluginHarness::Info(device, "SerialNumber"), "1234567");  // read once the instrument was free
         const int polls = MvSimKit::CountCalls("ScanGetStatus") - 1;  // the home menu asks once
-        mHost.Destroy(mDevice);
+        host.Destroy(device);
         return polls;
     };
     double cpu0 = 0, wall0 = 0, cpu1 = 0, wall1 = 0;
     timeOpen(0, cpu0, wall0);  // warm-up
     double share = 1.0;
-    for (int round = 0; round < 10 && share >= 0.1; ++round) {
+    for (int round = 0; round < 3; ++round) {
         timeOpen(0, cpu0, wall0);
         const int polls = timeOpen(1000, cpu1, wall1);
-        EXPECT_GE(wall1, 1.0 * MvPluginHarness::kTestTimeScale);
+        EXPECT_GE(wall1, 1.0 * kSlowScale);
         EXPECT_GE(polls, 2);
         EXPECT_LE(polls, 1000 / 10 + 1);
         share = std::min(share, (cpu1 - cpu0) / (wall1 - wall0));

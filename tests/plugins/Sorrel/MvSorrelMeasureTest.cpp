@@ -70,27 +70,46 @@ TEST_F(MvSorrelTest, CalibrationFailures)
     EXPECT_EQ(Info("Calibrated"), "1");
 }
 
+// The timing tests run the plug-in at a tenth of real time, not the usual hundredth: a
+// poll pause then lasts 5 ms, and the processor share shows the pauses rather than the
+// cost of waking up, which under the sanitizer on a loaded machine comes near the 0.5 ms
+// pause of the usual scale.
+constexpr double kSlowScale = 0.1;
+constexpr const char* kSlowScaleText = "0.1";
+
+class MvSorrelTimingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The kit keeps the scale it reads first: the usual one, read under a usual host.
+        const MvPluginHarness usual(MV_TEST_PLUGIN_DIR);
+        MvSimKit::TimeScale();
+        MvSimKit::Reset();
+    }
+    // The kit's modelled milliseconds for ms of the plug-in's clock.
+    static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
+};
+
 // The button polls sleep between each other: a calibration that waits 2 s for the
-// button polls at most every 10 ms and leaves the processor mostly idle. Under the test
-// time scale a poll pause lasts half a millisecond, so one poll's own processor time
-// (a few tens of microseconds under the sanitizer, more on a loaded machine) and the
-// one-off costs of a first call weigh: the share is taken after a warm-up, as the best
-// of several rounds.
-TEST_F(MvSorrelTest, CalibrationPollsWithoutSpinning)
+// button polls at most every 10 ms and leaves the processor mostly idle (best of a few
+// rounds after a warm-up).
+TEST_F(MvSorrelTimingTest, CalibrationPollsWithoutSpinning)
 {
-    MakeOpen();
+    MvPluginHarness host(MV_TEST_PLUGIN_DIR, kSlowScaleText);
+    MvMeasDevice* device = host.Create(kName);
+    device->Open();
     MvSimFx::ScriptButtons({{0, 1}});
-    mDevice->WhiteCalibration();  // warm-up
+    device->WhiteCalibration();  // warm-up
     double share = 1.0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         MvSimKit::ClearCalls();
-        MvSimFx::SetTimedPress(0, 1, 2000, 3000);
+        MvSimFx::SetTimedPress(0, 1, KitMs(2000), KitMs(3000));
         const double cpuStart = ThreadCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        mDevice->WhiteCalibration();
+        device->WhiteCalibration();
         const double cpu = ThreadCpuSeconds() - cpuStart;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        EXPECT_GE(wall, 2.0 * MvPluginHarness::kTestTimeScale);
+        EXPECT_GE(wall, 2.0 * kSlowScale);
         EXPECT_LE(MvSimKit::CountCalls("DIGetButtonStatus"), 3000 / 10 + 2);
         share = std::min(share, cpu / wall);
     }
