@@ -379,6 +379,25 @@ MvString GetTempFolder()
     return MvString("/tmp");
 }
 
+MvString GetHomeFolder() { return ToMv(HomeFolder()); }
+
+MvString GetUserCacheFolder()
+{
+    const std::string cache = XdgBase("XDG_CACHE_HOME", "/.cache");
+    if (cache.empty())
+        return MvString();
+    // Private to the user when it is made here; a folder that exists is left as it is.
+    mkdir(cache.c_str(), 0700);
+    return ToMv(cache);
+}
+
+bool IsOwnedByUser(const MvFileSpec& file)
+{
+    const MvString path = file.GetSystemPath();
+    struct stat info { };
+    return !path.IsEmpty() && stat(path.c_str(), &info) == 0 && info.st_uid == getuid();
+}
+
 MvString GetColorDirectory()
 {
     const std::string data = XdgBase("XDG_DATA_HOME", "/.local/share");
