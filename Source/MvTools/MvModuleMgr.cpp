@@ -116,6 +116,12 @@ MvModuleMgr* MvModuleMgr::Get()
     return manager;
 }
 
+void MvModuleMgr::FreeInstance()
+{
+    const MvSpinLock lock(&gManagerServing, &gManagerNext);
+    delete gManager.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 MvModuleMgr::MvModuleMgr() = default;
 
 MvModuleMgr::~MvModuleMgr()
@@ -211,7 +217,7 @@ MvObject* MvModuleMgr::CreateObject(const MvString& name)
     MvObject* object = nullptr;
     if (index >= 0 && mModules[index].mCreateObject) {
         try {
-            object = mModules[index].mCreateObject();
+            object = mModules[index].mCreateObject(name);
         } catch (...) {
             MvRethrowAsMvError(name.c_str());
         }

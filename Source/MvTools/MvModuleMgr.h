@@ -14,9 +14,10 @@ class MvObject;
 class MvLibrary;
 class MvStream;
 
-// Makes a new object of a host module (a stream filter, a transform module ...), one
-// reference for the caller, who ends it by Release; null when it cannot be made.
-using MvCreateObjectFn = MvObject* (*)();
+// Makes a new object of the host module registered under name (a stream filter, a
+// transform module ...), one reference for the caller, who ends it by Release; null
+// when it cannot be made.
+using MvCreateObjectFn = MvObject* (*)(const MvString& name);
 
 // One registered module: how to make and end its objects, under its display name. A
 // device module has mCreate, a host module mCreateObject.
@@ -38,6 +39,9 @@ class MV_EXPORT MvModuleMgr {
 public:
     // The process-wide manager, created on the first call (thread-safe).
     static MvModuleMgr* Get();
+    // Ends the process-wide manager; the next Get makes a new one. For a plug-in's own
+    // copy of the library, whose manager holds only internal modules, before it goes.
+    static void FreeInstance();
 
     MvModuleMgr();
     MvModuleMgr(const MvModuleMgr&) = delete;

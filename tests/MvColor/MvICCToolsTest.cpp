@@ -11,7 +11,7 @@
 #include "MvColor/MvICCTools.h"
 #include "MvData/MvDataBase.h"
 #include "MvICCTestSupport.h"
-#include "MvPDF/PDFStreamModules.h"
+#include "MvPDF/MvHostModules.h"
 #include "MvTools/MvModuleMgr.h"
 
 namespace {
@@ -83,8 +83,6 @@ std::string Deflate(const std::string& text)
     out.resize(size);
     return out;
 }
-
-MvObject* NewFlateDecode() { return CreatePDFStreamModule("FlateDecode"); }
 
 }  // namespace
 
@@ -191,7 +189,7 @@ TEST(MvICCTools, EmbeddedCxFPlainAndCompressed)
     MvModuleMgr* manager = MvModuleMgr::Get();
     manager->UnregisterModule("FlateDecode");
     EXPECT_MV_ERROR(GetEmbeddedCxFText(*packed), MvErr::CreateObjectErr);
-    manager->RegisterObjectModule(&NewFlateDecode, "FlateDecode", "MvFilter");
+    MvRegisterHostModules();
     EXPECT_EQ(std::string(GetEmbeddedCxFText(*packed).c_str()), document);
     manager->UnregisterModule("FlateDecode");
 }
