@@ -8,6 +8,7 @@
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
+#include "MvPDF/MvHostModules.h"
 #include "MvSimKit.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
@@ -58,6 +59,7 @@ MvPluginHarness::MvPluginHarness(const std::string& folder, const char* timeScal
     SetDebugStream(mCapture);
     mHostObject = new MvPluginHost(mCapture);
     MvModuleMgr::SetPluginHost(mHostObject);
+    MvRegisterHostModules();
     try {
         MvFileSpec spec;
         spec.SetPath(folder.c_str());
