@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,34 @@ TEST(MvSocket, ClosedPeerIsAnEmptySuccessfulReceive)
     EXPECT_TRUE(socket.Receive(out, &count));
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(out.IsEmpty());
+}
+
+// The test peer itself: requests that arrive split, or several in one send, are recorded
+// in order and each is answered once from the script.
+TEST(MvTechkonPeer, ParsesRequestsSplitOrCoalesced)
+{
+    MvTechkonPeer peer;
+    peer.Answer("GetProperty", "Observer", MvTechkonPeer::Message("GetProperty", "Observer", "O2"));
+    peer.AnswerAll("SetProperty", MvTechkonPeer::Message("SetProperty", "{NAME}", "{DATA}"));
+    MvSocket socket;
+    ASSERT_TRUE(socket.Open("127.0.0.1", peer.PortText().c_str(), 0));
+    const std::string first = MvTechkonPeer::Message("GetProperty", "Observer");
+    const std::string second = MvTechkonPeer::Message("SetProperty", "Illuminant", "D50");
+    const std::string third = MvTechkonPeer::Message("Disconnect", "");
+    ASSERT_TRUE(socket.Send(first.substr(0, 30).c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(socket.Send((first.substr(30) + second + third).c_str()));
+    const std::vector<MvTechkonPeer::Request> requests = peer.Requests(3);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].raw, first);
+    EXPECT_EQ(requests[1].type, "SetProperty");
+    EXPECT_EQ(requests[1].name, "Illuminant");
+    EXPECT_EQ(requests[1].data, "D50");
+    EXPECT_EQ(requests[2].type, "Disconnect");
+    EXPECT_EQ(requests[2].name, "");
+    const std::string replies =
+        MvTechkonPeer::Message("GetProperty", "Observer", "O2") + MvTechkonPeer::Message("SetProperty", "Illuminant", "D50");
+    EXPECT_EQ(ReceiveBytes(socket, replies.size()), replies);
 }
 
 }  // namespace
