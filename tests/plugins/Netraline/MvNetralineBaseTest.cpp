@@ -137,6 +137,19 @@ TEST_F(MvNetralineTest, RepliesSplitOverSendsOrSharingOneAreNotLost)
     ExpectConversation({"GetProperty|WhiteReference|", "GetProperty|Illuminant|", "GetProperty|Observer|"});
 }
 
+TEST_F(MvNetralineTest, ServiceGoneMakesRequestsFailWithoutSignal)
+{
+    OpenSpectroDens();
+    mPeer.DropClient();
+    // The first send may still be taken by the closing connection; later ones fail, and the
+    // process gets no SIGPIPE.
+    Caught caught;
+    for (int i = 0; i < 5 && caught.code == 0; ++i)
+        caught = Catch([&] { Info("GetObserver"); });
+    EXPECT_EQ(caught.code, MvErr::IOErr);
+    EXPECT_EQ(caught.message, "Socket write failed!");
+}
+
 TEST_F(MvNetralineTest, ValuesWithLineBreaksAreRefusedBeforeTheyAreSent)
 {
     OpenSpectroDens();
