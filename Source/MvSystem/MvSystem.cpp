@@ -500,6 +500,12 @@ double GetTimeScale()
     return scale;
 }
 
+MvString GetEnvironmentText(const char* name)
+{
+    const char* value = name ? std::getenv(name) : nullptr;
+    return MvString(value ? value : "");
+}
+
 int SleepMs(int ms)
 {
     if (ms <= 0)

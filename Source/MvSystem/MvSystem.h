@@ -86,6 +86,9 @@ void SetCPUCountOverride(int count);
 constexpr const char* kMvTimeScaleVariable = "MV_TIME_SCALE";
 double GetTimeScale();
 
+// The value of an environment variable; empty when it is unset.
+MvString GetEnvironmentText(const char* name);
+
 // Sleeps ms milliseconds (times the time scale) and answers ms; 0 or less answers 0 at once.
 int SleepMs(int ms);
 // Milliseconds since the process started (CLOCK_MONOTONIC, divided by the time scale);
