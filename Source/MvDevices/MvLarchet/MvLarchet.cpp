@@ -32,6 +32,13 @@ constexpr int32_t kNoDevicesFound = 0;
 constexpr int32_t kOwnFailure = -1;  // a failed step of the plug-in's own
 constexpr int32_t kOwnWarning = -2;  // a warning of the plug-in's own
 constexpr int kDefinitionMargin = 8;  // chart-unit border around the patches of a defined chart
+constexpr const char* kConditionNames = "M0/M1/M2";
+constexpr int kNameRoom = 50;  // "Name" asks for this much room, whatever the name's length
+constexpr int kRawValues = 152;
+constexpr int kSpectrumValues = 36;  // 380 to 730 nm in 10 nm steps
+constexpr size_t kRecognitionWorkBytes = 1172;
+// Instrument codes of M0, M1 and M2, the conditions a read-out delivers, in this order.
+constexpr int32_t kReadConditionCodes[] = {0, 2, 15};
 
 #define MV_LARCHET_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
@@ -320,6 +327,114 @@ int32_t OnCaptureFinished(uint32_t jobId)
     return r;
 }
 
+// Second pass of patch recognition: the area of the first result that matched the chart
+// settings becomes the definition the second pass matches against.
+void BuildSecondPassDefinition(const FD9_ChartDefinition& result)
+{
+    MvLarchetState& s = State();
+    s.chart.chartWidth = 0.0;
+    s.chart.chartHeight = 0.0;
+    s.chart.patchWidth = 0.0;
+    s.chart.patchHeight = 0.0;
+    s.definition = FD9_ChartDefinition{};
+    const int32_t a = s.selectedArea;
+    if (a < 0 || a >= FD9_MAX_AREAS)
+        return;
+    FD9_ChartDefinition& d = s.definition;
+    d.areaCount = 1;
+    d.areas[0] = result.areas[a];
+    d.patchCount = result.areas[a].patches;
+    d.geometry[0] = result.geometry[a];
+    d.width = result.width;
+    d.height = result.height;
+    d.block1816 = result.block1816;
+    std::memcpy(d.block1820, result.block1820, sizeof(d.block1820));
+    std::memcpy(d.block3424, result.block3424, sizeof(d.block3424));
+    std::memcpy(d.block3440, result.block3440, sizeof(d.block3440));
+    s.chart.chartWidth = double(uint32_t(result.width)) / 100.0;
+    s.chart.chartHeight = double(uint32_t(result.height)) / 100.0;
+    s.chart.patchWidth = double(uint32_t(result.geometry[a].patchWidth)) / 100.0;
+    s.chart.patchHeight = double(uint32_t(result.geometry[a].patchHeight)) / 100.0;
+}
+
+// Event 7: the recognition is judged; a clean result or a second pass starts measuring,
+// a result with warnings only is matched once more.
+void OnRecognitionFinished(int32_t event, uint32_t jobId, uint32_t page, uint32_t count)
+{
+    MvLarchetState& s = State();
+    uint32_t reliability = 0;
+    std::vector<uint8_t> work(kRecognitionWorkBytes);
+    FD9_ChartDefinition result{};
+    int32_t r = MvLarchet::ProcessPatchRecognition(&reliability, work.data(), &result);
+    if (r != 0 && r != kOwnWarning) {
+        StopMeasurement();
+        s.deviceState = 11;
+        LogSdkError(kOwnFailure, "ProcessPatchRecognition()");
+        FinishEvent(kOwnFailure, event, jobId, page, count);
+        return;
+    }
+    const int32_t one = 1;
+    if (reliability == 0) {
+        DebugPrintf(kLogDevice, "%s", "Measurement start (use result of autorecog)...");
+        r = FD9_StartMeasurement2(&one, &one);
+    } else if (s.definition.patchCount <= 0) {
+        BuildSecondPassDefinition(result);
+        DebugPrintf(kLogDevice, "%s", "Matching + auto recognition...");
+        const int32_t mode = 4;
+        const int32_t zero = 0;
+        r = FD9_StartPatchRecognition(&mode, &s.definition, &s.references, &zero, &zero);
+        if (r != 0)
+            LogSdkError(r, "FD9_StartPatchRecognition()");
+    } else {
+        DebugPrintf(kLogDevice, "%s", "Measurement start (RECOG_COMBINE, use result of matching)...");
+        r = FD9_StartMeasurement2(&one, &one);
+        s.definition = FD9_ChartDefinition{};
+    }
+    if (r == 0)
+        return;
+    StopMeasurement();
+    s.deviceState = 11;
+    LogSdkError(r, "FD9_StartMeasurement2()");
+    FinishEvent(r, event, jobId, page, count);
+}
+
+// Events 9 and 10: the patches measured are read, the instrument's job ends.
+int32_t OnMeasurementEnded(int32_t event, uint32_t count)
+{
+    MvLarchetState& s = State();
+    int32_t r = 0;
+    const int32_t measured = int32_t(std::min<uint32_t>(count, uint32_t(std::numeric_limits<int32_t>::max())));
+    if (event == 9) {
+        DebugPrintf(kLogDevice, "%s", "Measurement completion...");
+        if (measured == s.targetCount) {
+            DebugPrintf(kLogDevice, "%s", "Save measurement data.");
+            r = MvLarchet::ProcessMeasurement(s.targetCount);
+            if (r != 0)
+                LogSdkError(r, "ProcessMeasurement()");
+            else
+                s.deviceState = 8;
+        } else {
+            DebugPrintf(kLogDevice, "The count of measurement data does not match. (measured: %d, target: %d)",
+                        int(measured), int(s.targetCount));
+            s.deviceState = 9;
+        }
+    } else if (measured != 0) {
+        DebugPrintf(kLogDevice, "%s", "Measurement processing...");
+        r = MvLarchet::ProcessMeasurement(measured);
+        if (r != 0) {
+            LogSdkError(r, "ProcessMeasurement()");
+        } else {
+            DebugPrintf(kLogDevice, "%s", "Measurement canceled.");
+            s.deviceState = 9;
+        }
+    } else {
+        s.deviceState = 10;
+    }
+    s.busy = false;
+    ExitMeasurement();
+    return r;
+}
+
 void HandleEvent(int32_t event, uint32_t jobId, uint32_t page, uint32_t count)
 {
     MvLarchetState& s = State();
@@ -352,8 +467,42 @@ void HandleEvent(int32_t event, uint32_t jobId, uint32_t page, uint32_t count)
     case 5:
         r = OnCaptureFinished(jobId);
         break;
-    default:
+    case 7:
+        OnRecognitionFinished(event, jobId, page, count);
         return;
+    case 8:
+        s.count = int32_t(count);
+        return;
+    case 9:
+    case 10:
+        r = OnMeasurementEnded(event, count);
+        break;
+    case 11:
+        s.deviceState = 7;
+        s.count = int32_t(count);
+        if (!s.busy)
+            s.deviceState = 9;
+        return;
+    case 101:
+    case 102:
+        r = kOwnWarning;  // cover open, paper jam: the instrument waits for the user
+        break;
+    case 103:
+    case 201:
+    case 202:
+    case 203:
+    case 204:
+    case 205:
+    case 206:
+    case 301:
+        s.busy = false;
+        ExitMeasurement();
+        MvLarchet::ClearData();
+        s.lastErrorText = GetFd9StateText(event);
+        r = event;
+        break;
+    default:
+        return;  // event 6 only logs
     }
     FinishEvent(r, event, jobId, page, count);
 }
@@ -705,6 +854,182 @@ int32_t MvLarchet::ProcessCaptureResult(uint32_t jobId, int32_t* kind, FD9_Captu
     return kOwnWarning;
 }
 
+int32_t MvLarchet::ProcessPatchRecognition(uint32_t* reliability, uint8_t* work, FD9_ChartDefinition* result)
+{
+    const StateGuard hold(StateLock());
+    MvLarchetState& s = State();
+    DebugPrintf(kLogDevice, "%s", "MvLarchet::ProcessPatchRecognition()");
+    const int32_t r = FD9_GetPatchRecognitionResult2(reliability, work, result);
+    if (r != 0) {
+        LogSdkError(r, "FD9_GetPatchRecognitionResult2");
+        StopMeasurement();
+        s.deviceState = 11;
+        return r;
+    }
+    DebugPrintf(kLogDevice, "\t- Reliablity : 0x%08x", unsigned(*reliability));
+    DebugPrintf(kLogDevice, "\t- Area count : %d", int(result->areaCount));
+    DebugPrintf(kLogDevice, "\t- Patch count: %d", int(result->patchCount));
+    int32_t outcome = 0;
+    if (*reliability != 0) {
+        if (*reliability & kMvFd9RecognitionErrorBits) {
+            s.lastErrorText = GetRecognitionWarningText(*reliability);
+            LogSdkError(kOwnFailure, s.lastErrorText);
+            s.deviceState = 11;
+            return kOwnFailure;
+        }
+        LogSdkError(kOwnWarning, GetRecognitionWarningText(*reliability));
+        outcome = kOwnWarning;
+    }
+    if (result->patchCount > 0 || s.targetCount > 0) {
+        // The points belong to the SDK; nothing here reads them.
+        s.measurePoints.assign(size_t(std::max(result->patchCount, 0)), FD9_MeasurePoint{});
+        FD9_GetMeasurePoint(s.measurePoints.data(), &result->patchCount);
+    }
+    s.selectedArea = -1;
+    const uint32_t rows = RowsOnPage(s.chart);
+    const int32_t areas = std::clamp(result->areaCount, 0, FD9_MAX_AREAS);
+    for (int32_t i = 0; i < areas; ++i) {
+        if (uint32_t(result->areas[i].columns) == s.chart.cols && uint32_t(result->areas[i].rows) == rows) {
+            s.selectedArea = i;
+            break;
+        }
+    }
+    if (s.selectedArea >= 0) {
+        if (result->areas[s.selectedArea].patches == s.targetCount)
+            return outcome;
+        s.lastErrorText = "Patch count does not match!";
+    } else {
+        s.lastErrorText = "No valid area found!";
+    }
+    LogSdkError(kOwnFailure, s.lastErrorText);
+    StopMeasurement();
+    s.deviceState = 11;
+    return kOwnFailure;
+}
+
+// ---- completion and read-out ----
+
+namespace {
+
+void SetOption(int32_t option, int32_t value)
+{
+    FD9_SetOption(&option, &value);
+}
+
+// The condition, illuminant and observer for the next reads.
+void SetReadOptions(int32_t condition)
+{
+    const MvLarchetState& s = State();
+    SetOption(FD9_OPTION_CONDITION, condition);
+    SetOption(FD9_OPTION_ILLUMINANT, s.illuminant);
+    SetOption(FD9_OPTION_OBSERVER, s.observer);
+}
+
+}  // namespace
+
+int32_t MvLarchet::ProcessMeasurement(int32_t patches)
+{
+    const StateGuard hold(StateLock());
+    MvLarchetState& s = State();
+    DebugPrintf(kLogDevice, "%s", "MvLarchet::ProcessMeasurement()");
+    const int32_t n = std::max(patches, 0);
+    int32_t result = 0;
+    s.raw = MvMatrix();
+    s.raw.SetColorType(MvColorType::OtherClass);
+    s.raw.SetSize(kRawValues, n);
+
+    DebugPrintf(kLogDevice, "%s", "MvLarchet::SetOptions()");
+    SetReadOptions(s.conditionCode);
+    DebugPrintf(kLogDevice, "\t- Set MeasCondition: %d", int(s.conditionCode));
+    DebugPrintf(kLogDevice, "\t- Set Illuminant:    %d", int(s.illuminant));
+    DebugPrintf(kLogDevice, "\t- Set Observer:      %d", int(s.observer));
+
+    s.dataSets.RemoveAll();
+    std::vector<float> rawValues(kRawValues);
+    std::vector<float> spectrum(kSpectrumValues);
+    const bool detail = IsDebugCategoryOn(kLogDetail);
+    for (const int32_t condition : kReadConditionCodes) {
+        SetReadOptions(condition);
+        // Room for every patch at once; the matrix keeps the columns up to the last one read.
+        MvMatrix spectra(kSpectrumValues, n, MvColorType::Reflectance);
+        int32_t columns = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            FD9_DataPosition position{};
+            const FD9_DataSelector selector{i, -1};
+            SetOption(FD9_OPTION_DATA_KIND, FD9_DATA_RAW);
+            int32_t count = kRawValues;
+            std::fill(rawValues.begin(), rawValues.end(), 0.0f);
+            result = FD9_GetData(&position, rawValues.data(), &count, &selector);
+            if (position.area != s.selectedArea)
+                continue;
+            double* raw = &s.raw.GetValueRef(0, 0);
+            for (int k = 0; k < kRawValues; ++k)
+                raw[int64_t(k) * n + i] = double(rawValues[size_t(k)]);
+            if (result != 0) {
+                LogSdkError(result, "FD9_GetData()");
+                break;
+            }
+            SetOption(FD9_OPTION_DATA_KIND, FD9_DATA_SPECTRUM);
+            count = kSpectrumValues;
+            std::fill(spectrum.begin(), spectrum.end(), 0.0f);
+            result = FD9_GetData(&position, spectrum.data(), &count, &selector);
+            double* values = &spectra.GetValueRef(0, 0);
+            for (int k = 0; k < kSpectrumValues; ++k)
+                values[int64_t(k) * n + i] = double(spectrum[size_t(k)]);
+            columns = i + 1;
+            if (detail)
+                DebugPrintf(kLogDetail, "- Reading measurement data for index: %d, dim: %d, color: %s", int(i),
+                            kSpectrumValues, MvColors::FormatValues(spectra.GetColumn(i), nullptr, 0).c_str());
+            if (result != 0) {
+                LogSdkError(result, "FD9_GetData()");
+                break;
+            }
+        }
+        if (columns > 0)
+            spectra.SetSize(kSpectrumValues, columns);
+        else
+            spectra = MvMatrix();
+        s.result = spectra;
+        s.dataSets.Append(spectra);
+    }
+    // The instrument keeps the condition the host chose, not the last one read.
+    SetOption(FD9_OPTION_CONDITION, s.conditionCode);
+    return result;
+}
+
+namespace {
+
+// One patch read directly from the SDK; row and column are left as they are on failure.
+MvVector ReadPatchData(int32_t index, int32_t& row, int32_t& column)
+{
+    if (index < 0)
+        return MvVector();
+    MvVector values(0, MvColorType::Reflectance);
+    SetOption(FD9_OPTION_DATA_KIND, FD9_DATA_SPECTRUM);
+    FD9_DataPosition position{};
+    const FD9_DataSelector selector{index, -1};
+    int32_t count = kSpectrumValues;
+    float buffer[kSpectrumValues] = {};
+    const int32_t r = FD9_GetData(&position, buffer, &count, &selector);
+    if (r != 0) {
+        LogSdkError(r, MvString::Format("- Reading data failed! index: %d", int(index)));
+        return values;
+    }
+    double spectrum[kSpectrumValues];
+    for (int k = 0; k < kSpectrumValues; ++k)
+        spectrum[k] = double(buffer[k]);
+    values.SetData(kSpectrumValues, spectrum);
+    row = position.row;
+    column = position.column;
+    if (IsDebugCategoryOn(kLogDetail))
+        DebugPrintf(kLogDetail, "- Reading measurement data for area: %d, row: %d, col: %d, dim: %d, color: %s",
+                    int(position.area), int(row), int(column), kSpectrumValues,
+                    MvColors::FormatValues(values, nullptr, 0).c_str());
+    return values;
+}
+
+}  // namespace
+
 // ---- measurement conditions ----
 
 namespace {
@@ -772,72 +1097,191 @@ void MvLarchet::GetData(MvVectorData& out)
 
 // ---- keyed queries ----
 
+namespace {
+
+[[noreturn]] void RaiseNoOut(const char* key)
+{
+    MV_LARCHET_RAISE(ArgErr, MvString::Format("GetInfo %s: no answer buffer", key).c_str());
+}
+
+// The answer with its NUL, or error 6 (with the key as message when keyMessage is set).
+void Answer(const char* key, const MvString& text, char* out, int outLen, bool keyMessage)
+{
+    if (!out)
+        RaiseNoOut(key);
+    if (int64_t(text.GetLength()) + 1 > int64_t(outLen))
+        MV_LARCHET_RAISE(BufferTooSmall, keyMessage ? key : nullptr);
+    std::memcpy(out, text.c_str(), size_t(text.GetLength()) + 1);
+}
+
+// Flags answered into a buffer of at least two bytes; anything less is error 3.
+void AnswerFlag(const char* key, bool flag, char* out, int outLen)
+{
+    if (!out || outLen < 2)
+        MV_LARCHET_RAISE(ArgErr, MvString::Format("GetInfo %s: no room for the answer", key).c_str());
+    Answer(key, MvString(flag ? "1" : "0"), out, outLen, false);
+}
+
+MvString ChartSetupText(bool freeform, const MvString& condition)
+{
+    const MvLarchetState& s = State();
+    const ChartSettings& chart = s.chart;
+    MvDataBase answer;
+    answer.SetBool("ModeFreeform", freeform);
+    answer.SetInt("Page", int(chart.page));
+    answer.SetInt("Pages", int(chart.pages));
+    answer.SetInt("MaxRows", int(chart.maxRows));
+    answer.SetInt("Rows", int(chart.rows));
+    answer.SetInt("Cols", int(chart.cols));
+    answer.SetDouble("GapWidth", chart.gapWidth);
+    answer.SetDouble("GapHeight", chart.gapHeight);
+    answer.SetDouble("PatchWidth", chart.patchWidth);
+    answer.SetDouble("PatchHeight", chart.patchHeight);
+    answer.SetDouble("ChartWidth", chart.chartWidth);
+    answer.SetDouble("ChartHeight", chart.chartHeight);
+    answer.SetDouble("TopLeftX", chart.topLeftX);
+    answer.SetDouble("TopLeftY", chart.topLeftY);
+    answer.SetString("MeasCondition", condition);
+    answer.SetInt("Observer", s.observer);
+    answer.SetInt("Illuminant", s.illuminant);
+    return answer.ToString();
+}
+
+}  // namespace
+
+void MvLarchet::ApplyChartSetup(const char* data)
+{
+    MvLarchetState& s = State();
+    ChartSettings& chart = s.chart;
+    MvDataBase record;
+    record.Parse(MvString(data));
+    mFreeform = record.GetBool("ModeFreeform", mFreeform);
+    chart.page = uint32_t(record.GetInt("Page", 1));
+    chart.pages = uint32_t(record.GetInt("Pages", 1));
+    chart.maxRows = uint32_t(record.GetInt("MaxRows", int(chart.maxRows)));
+    chart.rows = uint32_t(record.GetInt("Rows", int(chart.rows)));
+    chart.cols = uint32_t(record.GetInt("Cols", int(chart.cols)));
+    chart.gapWidth = record.GetDouble("GapWidth", chart.gapWidth);
+    chart.gapHeight = record.GetDouble("GapHeight", chart.gapHeight);
+    chart.patchWidth = record.GetDouble("PatchWidth", chart.patchWidth);
+    chart.patchHeight = record.GetDouble("PatchHeight", chart.patchHeight);
+    chart.chartWidth = record.GetDouble("ChartWidth", chart.chartWidth);
+    chart.chartHeight = record.GetDouble("ChartHeight", chart.chartHeight);
+    chart.topLeftX = record.GetDouble("TopLeftX", chart.topLeftX);
+    chart.topLeftY = record.GetDouble("TopLeftY", chart.topLeftY);
+    const int condition = record.GetInt("MeasCondition", GetMeasCondition().ToInt());
+    SetMeasCondition(uint32_t(std::max(condition, 0)));
+    s.observer = record.GetInt("Observer", s.observer);
+    s.illuminant = record.GetInt("Illuminant", s.illuminant);
+}
+
 void MvLarchet::GetInfo(const char* key, const char* data, char* out, int outLen)
 {
     if (!key)
         MV_LARCHET_RAISE(ArgErr, "GetInfo without key");
     const StateGuard hold(StateLock());
     MvLarchetState& s = State();
-    MvI1InfoRequest q(key, data, out, outLen, kSourceFile);
-    if (q.Is("ChartSetup")) {
-        ChartSettings& chart = s.chart;
-        if (data && *data) {
-            MvDataBase record;
-            record.Parse(MvString(data));
-            mFreeform = record.GetBool("ModeFreeform", mFreeform);
-            chart.page = uint32_t(record.GetInt("Page", 1));
-            chart.pages = uint32_t(record.GetInt("Pages", 1));
-            chart.maxRows = uint32_t(record.GetInt("MaxRows", int(chart.maxRows)));
-            chart.rows = uint32_t(record.GetInt("Rows", int(chart.rows)));
-            chart.cols = uint32_t(record.GetInt("Cols", int(chart.cols)));
-            chart.gapWidth = record.GetDouble("GapWidth", chart.gapWidth);
-            chart.gapHeight = record.GetDouble("GapHeight", chart.gapHeight);
-            chart.patchWidth = record.GetDouble("PatchWidth", chart.patchWidth);
-            chart.patchHeight = record.GetDouble("PatchHeight", chart.patchHeight);
-            chart.chartWidth = record.GetDouble("ChartWidth", chart.chartWidth);
-            chart.chartHeight = record.GetDouble("ChartHeight", chart.chartHeight);
-            chart.topLeftX = record.GetDouble("TopLeftX", chart.topLeftX);
-            chart.topLeftY = record.GetDouble("TopLeftY", chart.topLeftY);
-            const int condition = record.GetInt("MeasCondition", GetMeasCondition().ToInt());
-            SetMeasCondition(uint32_t(std::max(condition, 0)));
-            s.observer = record.GetInt("Observer", s.observer);
-            s.illuminant = record.GetInt("Illuminant", s.illuminant);
-        }
+    auto is = [key](const char* name) { return std::strcmp(key, name) == 0; };
+    if (is("Name")) {
         if (!out)
-            return;
-        MvDataBase answer;
-        answer.SetBool("ModeFreeform", mFreeform);
-        answer.SetInt("Page", int(chart.page));
-        answer.SetInt("Pages", int(chart.pages));
-        answer.SetInt("MaxRows", int(chart.maxRows));
-        answer.SetInt("Rows", int(chart.rows));
-        answer.SetInt("Cols", int(chart.cols));
-        answer.SetDouble("GapWidth", chart.gapWidth);
-        answer.SetDouble("GapHeight", chart.gapHeight);
-        answer.SetDouble("PatchWidth", chart.patchWidth);
-        answer.SetDouble("PatchHeight", chart.patchHeight);
-        answer.SetDouble("ChartWidth", chart.chartWidth);
-        answer.SetDouble("ChartHeight", chart.chartHeight);
-        answer.SetDouble("TopLeftX", chart.topLeftX);
-        answer.SetDouble("TopLeftY", chart.topLeftY);
-        answer.SetString("MeasCondition", GetMeasCondition());
-        answer.SetInt("Observer", s.observer);
-        answer.SetInt("Illuminant", s.illuminant);
-        q.NeedOut();
-        q.Answer(answer.ToString());
-    } else if (q.Is("DeviceState")) {
+            RaiseNoOut(key);
+        if (outLen < kNameRoom)
+            MV_LARCHET_RAISE(BufferTooSmall, nullptr);
+        Answer(key, MvString(kModelName), out, outLen, false);
+    } else if (is("SupportsMode")) {
+        if (!out || !data)
+            MV_LARCHET_RAISE(ArgErr, MvString::Format("GetInfo %s: no answer buffer or no mode", key).c_str());
+        if (outLen < 5)
+            MV_LARCHET_RAISE(BufferTooSmall, nullptr);
+        const int mode = MvString(data).ToInt();
+        Answer(key, MvString(mode == kMvModeReflectance || mode == kMvModeReflectanceScan ? "1" : "0"), out, outLen,
+               false);
+    } else if (is("NeedsBlackCalibration") || is("NeedsWhiteCalibration")) {
+        AnswerFlag(key, false, out, outLen);
+    } else if (is("SerialNumber")) {
+        Answer(key, FixedText(s.systemInfo.serialNumber, sizeof(s.systemInfo.serialNumber)), out, outLen, false);
+    } else if (is("ProductCode")) {
+        Answer(key, FixedText(s.systemInfo.productCode, sizeof(s.systemInfo.productCode)), out, outLen, false);
+    } else if (is("GetFilter")) {
+        Answer(key, MvString(), out, outLen, false);
+    } else if (is("SupportsWizard") || is("SupportsMeasurementConditions")) {
+        AnswerFlag(key, true, out, outLen);
+    } else if (is("GetMeasurementConditionNames")) {
+        Answer(key, MvString(kConditionNames), out, outLen, false);
+    } else if (is("SetMeasurementCondition")) {
+        if (!data)
+            MV_LARCHET_RAISE(ArgErr, MvString::Format("GetInfo %s: no condition", key).c_str());
+        SetMeasCondition(uint32_t(MvString(data).ToInt()));
+    } else if (is("GetMeasurementCondition")) {
+        Answer(key, MvString::Format("%d", int(s.conditionCode)), out, outLen, false);
+    } else if (is("Instrumentation")) {
+        if (!out)
+            RaiseNoOut(key);
+        Answer(key, GetInstrumentationText("\n"), out, outLen, false);
+    } else if (is("DeviceState")) {
         if (data && *data) {
             s.deviceState = MvString(data).ToInt();
             if (s.deviceState == 1)
                 s.busy = true;
         }
+        if (out)
+            Answer(key, MvString::Format("%d", int(s.deviceState)), out, outLen, true);
+    } else if (is("Status")) {
         if (!out)
             return;
-        q.NeedOut();
-        q.Answer(MvString::Format("%d", int(s.deviceState)));
-    } else if (q.Is("Instrumentation")) {
-        q.NeedOut();
-        q.Answer(GetInstrumentationText("\n"));
+        // A failed query leaves the record zeroed and answers the empty text.
+        FD9_Status status{};
+        MvString answer;
+        if (const int32_t r = FD9_GetStatus(&status)) {
+            LogSdkError(r, "MvLarchet::GetDeviceStatus()");
+        } else {
+            DebugPrintf(kLogDevice, "GetDeviceStatus(): %s", GetFd9StateText(status.code).c_str());
+            answer = MvString::Format("%d", int(status.code));
+        }
+        Answer(key, answer, out, outLen, true);
+    } else if (is("ChartSetup")) {
+        if (data && *data)
+            ApplyChartSetup(data);
+        if (out)
+            Answer(key, ChartSetupText(mFreeform, GetMeasCondition()), out, outLen, true);
+    } else if (is("LastPatch")) {
+        if (!out)
+            return;
+        const MvString answer = s.count < 0 ? MvString()
+                                            : MvString::Format("%d;%d;%s", int(s.count), int(s.targetCount),
+                                                               s.spot.ToString().c_str());
+        Answer(key, answer, out, outLen, true);
+    } else if (is("PatchColor")) {
+        if (!out)
+            return;
+        const int32_t index = data && *data ? MvString(data).ToInt() : s.count;
+        int32_t row = -1;
+        int32_t column = -1;
+        MvVector values;
+        if (index >= 0 && index < s.result.GetCols())
+            values = ReadPatchData(index, row, column);
+        Answer(key, MvString::Format("%d;%d;%s", int(row), int(column), values.ToString().c_str()), out, outLen,
+               true);
+    } else if (is("Cancel")) {
+        if (s.busy) {
+            StopMeasurement();
+            s.busy = false;
+            ExitMeasurement();
+            ClearData();
+        }
+    } else if (is("LastError")) {
+        if (!out || outLen < 1)
+            MV_LARCHET_RAISE(ArgErr, MvString::Format("GetInfo %s: no room for the answer", key).c_str());
+        Answer(key, s.lastErrorText, out, outLen, true);
+        s.lastErrorText = MvString();
+    } else if (is("LastErrorCode")) {
+        if (!out)
+            RaiseNoOut(key);
+        Answer(key, MvString::Format("%d", int(FD9_GetLastError())), out, outLen, true);
+    } else if (is("LastEventCode")) {
+        Answer(key, MvString::Format("%d", int(s.lastEvent)), out, outLen, true);
+    } else if (is("DataSets")) {
+        Answer(key, MvString("M0\tM1\tM2"), out, outLen, true);
     } else {
         MvMeasDevice::GetInfo(key, data, out, outLen);
     }

@@ -75,6 +75,8 @@ public:
 
 private:
     void PrepareMeasurement();
+    // "ChartSetup" with a record: its keys set the chart settings, the others stay.
+    void ApplyChartSetup(const char* data);
 
     MvLarchetProduct mProduct;
     std::vector<FD9_DeviceEntry> mDeviceList;  // what FD9_GetDeviceList fills: one entry

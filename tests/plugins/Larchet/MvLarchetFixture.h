@@ -63,6 +63,8 @@ protected:
     {
         return MvPluginHarness::Info(mDevice, key, data, outLen);
     }
+    MvVector Read() { return MvPluginHarness::Read(mDevice); }
+    std::vector<MvVector> ReadAll(int limit = 10000) { return MvPluginHarness::ReadAll(mDevice, limit); }
     // "ChartSetup" with the given keys (text values as they stand).
     void Setup(const std::vector<std::pair<std::string, std::string>>& keys)
     {

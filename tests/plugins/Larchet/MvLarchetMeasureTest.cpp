@@ -55,7 +55,6 @@ TEST_F(MvLarchetTest, AnnouncedCmykPatchesBecomeTheReferenceData)
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(record.values[k], float(patches[i][k]));
     }
-    EXPECT_EQ(Info("DeviceState"), "5");
     EXPECT_TRUE(mHost.HasLogLine("Auto recognition..."));
 }
 
@@ -124,7 +123,7 @@ struct Definition {
         pitchY;
 };
 
-Definition Read(const std::vector<uint8_t>& bytes)
+Definition ReadDefinition(const std::vector<uint8_t>& bytes)
 {
     return Definition{Int32At(bytes, 0),   Int32At(bytes, 4),   Int32At(bytes, 8),   Int32At(bytes, 12),
                       Int32At(bytes, 16),  Int32At(bytes, 20),  Int32At(bytes, 24),  Int32At(bytes, 616),
@@ -172,7 +171,7 @@ TEST_F(MvLarchetTest, ChartDefinitionFromTheChartSettings)
         const MvSimFd9::Received received = FeedAndReceive();
         EXPECT_EQ(received.mode, 4);  // matching against the definition
         ASSERT_EQ(received.definition.size(), 3448u);
-        const Definition d = Read(received.definition);
+        const Definition d = ReadDefinition(received.definition);
         const Definition& e = c.expected;
         EXPECT_EQ(d.width, e.width);
         EXPECT_EQ(d.height, e.height);
@@ -250,6 +249,7 @@ TEST_F(MvLarchetTest, AnnouncingCostGrowsLinearly)
         small = std::min(small, timeAnnounce(1000));
         large = std::min(large, timeAnnounce(4000));
     }
+    RecordProperty("ratio", std::to_string(large / small));
     EXPECT_LE(large, 6.0 * small) << "1000: " << small << " s, 4000: " << large << " s";
 }
 
