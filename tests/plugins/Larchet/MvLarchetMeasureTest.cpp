@@ -227,12 +227,13 @@ TEST_F(MvLarchetTest, ANewChartClearsTheDefinitionOfThePreviousOne)
     EXPECT_EQ(received.count, 3);
 }
 
-// Announcing 4,000 patches and building the chart definition costs at most 6 times
-// 1,000: the reference matrix grows geometrically, not by one column per patch.
+// Announcing 20,000 patches and building the chart definition costs at most 6 times
+// 5,000 (best of seven rounds of thread processor time): the reference matrix grows
+// geometrically, not by one column per patch.
 TEST_F(MvLarchetTest, AnnouncingCostGrowsLinearly)
 {
     MakeOpen();
-    Setup({{"ModeFreeform", "false"}, {"Rows", "100"}, {"MaxRows", "100"}, {"Page", "0"}, {"Cols", "40"},
+    Setup({{"ModeFreeform", "false"}, {"Rows", "100"}, {"MaxRows", "100"}, {"Page", "0"}, {"Cols", "200"},
            {"PatchWidth", "6"}, {"PatchHeight", "6"}});
     const MvVector patch = Cmyk(3);
     auto timeAnnounce = [&](int patches) {
@@ -242,15 +243,17 @@ TEST_F(MvLarchetTest, AnnouncingCostGrowsLinearly)
         mDevice->Measure(MvVector());
         return ThreadCpuSeconds() - start;
     };
-    timeAnnounce(4000);  // warm-up
+    timeAnnounce(20000);  // warm-up
     double small = 1e9;
     double large = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        small = std::min(small, timeAnnounce(1000));
-        large = std::min(large, timeAnnounce(4000));
+    for (int run = 0; run < 7; ++run) {
+        small = std::min(small, timeAnnounce(5000));
+        large = std::min(large, timeAnnounce(20000));
     }
     RecordProperty("ratio", std::to_string(large / small));
-    EXPECT_LE(large, 6.0 * small) << "1000: " << small << " s, 4000: " << large << " s";
+    RecordProperty("small", std::to_string(small));
+    RecordProperty("large", std::to_string(large));
+    EXPECT_LE(large, 6.0 * small) << "5000: " << small << " s, 20000: " << large << " s";
 }
 
 }  // namespace

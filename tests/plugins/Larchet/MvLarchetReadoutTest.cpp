@@ -57,6 +57,7 @@ TEST_F(MvLarchetReadoutTest, CompletionReadsEveryConditionAndDeliversTheChosenOn
 {
     Measuring(24);
     Info("SetMeasurementCondition", "1");
+    Setup({{"Illuminant", "5"}, {"Observer", "1"}});
     MvSimKit::ClearCalls();
     End(9, 24);
     EXPECT_EQ(Info("DeviceState"), "8");
@@ -68,8 +69,11 @@ TEST_F(MvLarchetReadoutTest, CompletionReadsEveryConditionAndDeliversTheChosenOn
     EXPECT_EQ(CallsOf("FD9_ExitMeasurement"), std::vector<std::string>{"FD9_ExitMeasurement(0, 0)"});
     EXPECT_TRUE(mHost.HasLogLine("Measurement completion..."));
     EXPECT_TRUE(mHost.HasLogLine("\t- Set MeasCondition: 2"));
-    EXPECT_TRUE(mHost.HasLogLine("\t- Set Illuminant:    2"));
-    EXPECT_TRUE(mHost.HasLogLine("\t- Set Observer:      0"));
+    EXPECT_TRUE(mHost.HasLogLine("\t- Set Illuminant:    5"));
+    EXPECT_TRUE(mHost.HasLogLine("\t- Set Observer:      1"));
+    // Illuminant and observer go with every condition read.
+    EXPECT_EQ(MvSimKit::CountCalls("FD9_SetOption", "1, 5"), 4);
+    EXPECT_EQ(MvSimKit::CountCalls("FD9_SetOption", "2, 1"), 4);
 
     // The host reads the condition it chose (M1), then an empty vector, then again.
     std::vector<MvVector> readings = ReadAll();
@@ -202,8 +206,8 @@ TEST_F(MvLarchetReadoutTest, PatchColorReadsOnePatchFromTheSdk)
     EXPECT_EQ(Info("PatchColor").substr(0, 4), "0;3;");
 }
 
-// A read-out of 4,000 patches costs at most 6 times one of 1,000: every condition's
-// matrix is made once for all patches.
+// A read-out of 4,000 patches costs at most 6 times one of 1,000 (best of five rounds of
+// thread processor time): every condition's matrix is made once for all patches.
 TEST_F(MvLarchetReadoutTest, ReadOutCostGrowsLinearly)
 {
     auto timeReadOut = [&](int patches) {
@@ -218,11 +222,13 @@ TEST_F(MvLarchetReadoutTest, ReadOutCostGrowsLinearly)
     timeReadOut(1000);  // warm-up
     double small = 1e9;
     double large = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         small = std::min(small, timeReadOut(1000));
         large = std::min(large, timeReadOut(4000));
     }
     RecordProperty("ratio", std::to_string(large / small));
+    RecordProperty("small", std::to_string(small));
+    RecordProperty("large", std::to_string(large));
     EXPECT_LE(large, 6.0 * small) << "1000: " << small << " s, 4000: " << large << " s";
 }
 
