@@ -216,7 +216,7 @@ MvString FixedText(const char* text, size_t size) { return MvString(text, int(st
 int32_t Hundredths(double value)
 {
     const double scaled = value * 100.0;
-    if (!(scaled == scaled))
+    if (std::isnan(scaled))
         return 0;
     if (scaled >= double(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();

@@ -7,9 +7,6 @@
 #include "MvDevices/MvMeasDevice.h"
 #include "MvFd9Sdk.h"
 
-class MvMatrix;
-class MvVector;
-
 // ---- texts of the FD-9 SDK ----
 
 // The SDK's text of a result code; empty for codes it has none for.

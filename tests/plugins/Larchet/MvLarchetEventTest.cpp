@@ -184,6 +184,23 @@ TEST_F(MvLarchetEventTest, WarningsLeadToASecondPassMatchedAgainstTheSelectedAre
     }
 }
 
+// With a chart definition of the plug-in's own the first pass already matched: warnings
+// start the measurement on that result, and the definition is used up.
+TEST_F(MvLarchetEventTest, WarningsOnADefinedChartStartTheMeasurement)
+{
+    MakeOpen();
+    SetupGrid(2, 3, false);
+    Announce(6);
+    MvSimFd9::ScriptRecognition({{1u << 9, MvSimFd9::MakeResult({{2, 3, 6}})}});
+    FeedChart();
+    const std::vector<MvSimFd9::Received> passes = MvSimFd9::Recognitions();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].mode, 4);
+    EXPECT_TRUE(mHost.HasLogLine("- ERROR (-2): White row or column outside the area was eliminated."));
+    EXPECT_TRUE(mHost.HasLogLine("Measurement start (RECOG_COMBINE, use result of matching)..."));
+    EXPECT_EQ(Info("DeviceState"), "8");
+}
+
 TEST_F(MvLarchetEventTest, FailedRecognitionEndsTheMeasurement)
 {
     struct Case {
@@ -242,6 +259,16 @@ TEST_F(MvLarchetEventTest, FailedStartsStopTheInstrument)
     EXPECT_TRUE(mHost.HasLogLine("- ERROR (1101): Busy (being processed)."));
     EXPECT_TRUE(mHost.HasLogLine("ERROR: Chart feeding completion, JobID: 0, Page: 0, Counts: 0"));
     EXPECT_EQ(MvSimKit::CountCalls("FD9_StopMeasurement"), 1);
+    EXPECT_EQ(Info("DeviceState"), "11");
+
+    // Reading the capture.
+    MvSimKit::Reset();
+    StartChart();
+    MvSimKit::FailNext("FD9_GetCaptureResult", 1, 1111);
+    FeedChart();
+    EXPECT_TRUE(mHost.HasLogLine("- ERROR (1111): Couldn't get measurement result. - Barcode data not found."));
+    EXPECT_EQ(MvSimKit::CountCalls("FD9_StopMeasurement"), 1);
+    EXPECT_EQ(MvSimKit::CountCalls("FD9_StartPatchRecognition"), 0);
     EXPECT_EQ(Info("DeviceState"), "11");
 
     // The recognition.
