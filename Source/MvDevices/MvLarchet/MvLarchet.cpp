@@ -587,7 +587,7 @@ MvLarchet::MvLarchet(const MvLarchetProduct& product) : mProduct(product), mDevi
     MvLarchetState& s = State();
     SetDebugCategory(kLogDevice, true);
     s.busy = false;
-    s.spot = MvVector(36, MvColorType::Reflectance);
+    s.spot = MvVector(kSpectrumValues, MvColorType::Reflectance);
     s.result = MvMatrix();
     s.result.SetColorType(MvColorType::Reflectance);
     s.result.Fill(0.0);
