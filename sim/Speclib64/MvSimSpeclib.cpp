@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -32,6 +33,7 @@ struct State {
     std::map<int, std::string> lineErrors;
     std::map<int, bool> lineAborts;
     std::map<int, double> peaks;
+    std::function<void(int)> lineHook;
     std::string jobPath;
     std::string jobText;
     std::string workingPath;
@@ -94,6 +96,7 @@ void SetDefaults()
     state.lineErrors.clear();
     state.lineAborts.clear();
     state.peaks.clear();
+    state.lineHook = nullptr;
     state.jobPath.clear();
     state.jobText.clear();
     state.workingPath.clear();
@@ -270,6 +273,13 @@ std::vector<double> Spectrum(int patch)
     if (peak != state.peaks.end())
         values[0] = peak->second;
     return values;
+}
+
+void SetLineHook(std::function<void(int chartLine)> hook)
+{
+    State& state = GetState();
+    const std::lock_guard<std::mutex> guard(state.lock);
+    state.lineHook = std::move(hook);
 }
 
 int LineCallbacks() { return gLineCallbacks; }
@@ -449,6 +459,13 @@ int32_t Speclib_Ord166(StripolaJobRecord* job, int32_t line)
                 ++gLineCallbacksTaken;
         }
     }
+    std::function<void(int)> hook;
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        hook = state.lineHook;
+    }
+    if (hook)
+        hook(chartLine);
     return result;
 }
 

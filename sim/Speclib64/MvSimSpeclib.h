@@ -23,6 +23,7 @@
 // - 306 sets and clears the abort request that 233 answers; 16 sets the aperture 147
 //   answers.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,9 @@ MV_SIM_EXPORT void ScriptLineAbort(int chartLine);
 MV_SIM_EXPORT void SetPeakValue(int patch, double value);
 // The spectrum the simulation measures for a patch (index over the whole chart).
 MV_SIM_EXPORT std::vector<double> Spectrum(int patch);
+// Runs at the end of each line measurement, while the plug-in waits for the SDK (as the
+// host's polling does); an empty function removes it.
+MV_SIM_EXPORT void SetLineHook(std::function<void(int chartLine)> hook);
 // Calls of the line callback and how many of them answered 1.
 MV_SIM_EXPORT int LineCallbacks();
 MV_SIM_EXPORT int LineCallbacksTaken();

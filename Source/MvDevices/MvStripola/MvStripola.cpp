@@ -1146,11 +1146,219 @@ int32_t MvStripola::Calibrate()
     return r;
 }
 
-int32_t MvStripola::ScanRemissionLFP() { return 0; }
+void MvStripola::EndFailedScan(int code, bool headUp)
+{
+    mMeasuring = false;
+    mFlags &= ~kStripolaRunning;
+    if (code == MvErr::Cancel) {
+        SetAbort(false);
+        if (headUp) {
+            HeadUp();
+            mState = MvStripolaState::Idle;
+        }
+        // The matrix still holds the reference values; none may pass for spectra.
+        ResetScan();
+        return;
+    }
+    ResetScan();
+    mState = MvStripolaState::Error;
+}
 
-int32_t MvStripola::ScanRemissionSpectropad() { return 0; }
+int32_t MvStripola::ScanRemissionLFP()
+{
+    if (IsAborted() || !(mFlags & kStripolaPrepared))
+        return 0;
+    DebugPrintf(kLogDevice, "%s", "MvStripola::ScanRemissionLFP");
+    mMeasuring = true;
+    mFlags |= kStripolaRunning;
+    try {
+        const BusyCounter busy;
+        int32_t d = HeadDown();
+        mState = MvStripolaState::ScanningLFP;
+        if (d == 0)
+            MV_STRIPOLA_RAISE(MeasureFailed, "the head does not go down");
+        const int32_t lines = JobLineCount();
+        const int32_t perLine = gJob.patchesPerLine;
+        const bool detail = IsDebugCategoryOn(kLogDevice);
+        int32_t p = mActualPage;
+        for (;;) {
+            p = p + 1;
+            gJob.currentPage = p;
+            if (d == 0 || p > gJob.pages)
+                break;
+            for (int32_t l = 0; l < mLayout.mRows; ++l) {
+                const int32_t g = (p - 1) * gJob.linesPerPage + l;
+                if (g >= lines)
+                    break;
+                if (g < 0) {
+                    DebugPrintf(kLogDevice, "- Invalid line number: %d", int(g));
+                    MV_STRIPOLA_RAISE(MeasureFailed, "invalid line number");
+                }
+                gJob.lineInPage = gJob.linesPerPage > 0 ? l % gJob.linesPerPage : l;
+                d = Speclib::MeasureLine(&gJob, l);
+                if (IsAborted()) {
+                    if (gSdkMessage.IsEmpty())
+                        throw MvError(MvErr::Cancel, nullptr, kSourceFile, __LINE__, 0);
+                    MV_STRIPOLA_RAISE(DeviceError, gSdkMessage.c_str());
+                }
+                if (d == 0) {
+                    DebugPrintf(kLogDevice, "- Measurement failed at line %d.", int(l));
+                    MV_STRIPOLA_RAISE(MeasureFailed, MvString::Format("Measurement failed at line %d.", int(l)).c_str());
+                }
+                int32_t count = 0;
+                const StripolaPatchRecord* records = ResultLine(g, count);
+                if (!records)
+                    MV_STRIPOLA_RAISE(NoMeasurementData, MvString::Format("no results for line %d", int(g)).c_str());
+                for (int32_t i = 0; i < count; ++i) {
+                    const MvVector v = MeasuredVector(records[i]);
+                    const int32_t k = l * perLine + i;
+                    if (detail)
+                        DebugPrintf(kLogDevice, "\t- %d (%d): %s", int(i), int(k), v.ToString().c_str());
+                    if (v.AbsMax() > 1)
+                        DebugPrintf(kLogDevice, "%s", "RANGE WARNING!");
+                    mScan.Put(k, v.GetBuffer(), v.GetDim(), MvColorType::Reflectance);
+                }
+            }
+            gLiveReading = MvVector();
+            gLivePatch = -1;
+            gLiveLine = -1;
+            if (p < gJob.pages) {
+                mActualPage = p;
+                break;
+            }
+        }
+    } catch (const MvError& error) {
+        EndFailedScan(error.GetCode(), true);
+        throw;
+    } catch (...) {
+        EndFailedScan(MvErr::DeviceError, true);
+        throw;
+    }
+    mMeasuring = false;
+    mFlags &= ~kStripolaRunning;
+    const int32_t result = HeadUp();
+    mState = MvStripolaState::Idle;
+    return result;
+}
 
-void MvStripola::GetData(MvVectorData& out) { out.Assign(MvVector()); }
+int32_t MvStripola::ScanRemissionSpectropad()
+{
+    if (IsAborted() || !(mFlags & kStripolaPrepared))
+        return 0;
+    DebugPrintf(kLogDevice, "%s", "MvStripola::ScanRemissionSpectropad");
+    mMeasuring = true;
+    mFlags |= kStripolaRunning;
+    try {
+        const int32_t lines = JobLineCount();
+        if (mActualRow >= lines || mActualRow < 0)
+            MV_STRIPOLA_RAISE(DeviceError, "Dimension mismatch!");
+        const BusyCounter busy;
+        const int32_t perPage = std::max(gJob.linesPerPage, 1);
+        gJob.currentPage = mActualRow / perPage + 1;
+        mActualPage = gJob.currentPage - 1;
+        gJob.lineInPage = mActualRow % perPage;
+        SendLineTitle(MvString());
+        SendLineName(MvString());
+        SendSpectropadColorString();
+        const int32_t d = Speclib::MeasureLine(&gJob, gJob.lineInPage);
+        if (IsAborted())
+            throw MvError(MvErr::Cancel, nullptr, kSourceFile, __LINE__, 0);
+        gScanCursor = 0;
+        if (d == 0) {
+            DebugPrintf(kLogDevice, "- Measurement failed at line %d.", int(mActualRow + 1));
+            MV_STRIPOLA_RAISE(MeasureFailed,
+                MvString::Format("Measurement failed at line %d.", int(mActualRow + 1)).c_str());
+        }
+        mScan.Clear();
+        int32_t count = 0;
+        const StripolaPatchRecord* records = ResultLine(mActualRow, count);
+        if (!records)
+            MV_STRIPOLA_RAISE(NoMeasurementData, MvString::Format("no results for line %d", int(mActualRow)).c_str());
+        const bool detail = IsDebugCategoryOn(kLogDevice);
+        for (int32_t i = 0; i < count; ++i) {
+            const MvVector v = MeasuredVector(records[i]);
+            if (detail)
+                DebugPrintf(kLogDevice, "\t- %d: %s", int(i), v.ToString().c_str());
+            mScan.Put(i, v.GetBuffer(), v.GetDim(), MvColorType::Reflectance);
+        }
+        // The instrument's display tells the user that the chart is done.
+        if (mActualRow == lines - 1)
+            SendLineTitle(MvString("Measurement finished!"));
+    } catch (const MvError& error) {
+        EndFailedScan(error.GetCode(), false);
+        throw;
+    } catch (...) {
+        EndFailedScan(MvErr::DeviceError, false);
+        throw;
+    }
+    mMeasuring = false;
+    mFlags &= ~kStripolaRunning;
+    return 1;
+}
+
+int32_t MvStripola::SendSpectropadColorString()
+{
+    if (!mConnected)
+        return 0;
+    if (!IsSpectropad())
+        return 1;
+    DebugPrintf(kLogDetail, "%s", "MvStripola::SendSpectropadColorString");
+    const StateRestorer restore(*this);
+    mState = MvStripolaState::SendingColors;
+    int32_t code = 2;
+    switch (mScan.ColorType()) {
+    case MvColorType::CMYK: code = 4; break;
+    case MvColorType::Lab: code = 1; break;
+    case MvColorType::RGB: code = 3; break;
+    default: break;
+    }
+    const BusyCounter busy;
+    int32_t result = 1;
+    for (int32_t i = 0; i < gJob.patchesPerLine && result; ++i) {
+        const MvString values = i < mScan.Columns() ? mScan.Column(i).ToString("%.2f", ",") : MvString();
+        result = SendCommand(MvString::Format("sl=%d,%d,%d,%d,%d,%s\r", int(code), int(gJob.currentPage),
+            int(gJob.lineInPage), int(i), 0, values.c_str()));
+    }
+    return result;
+}
+
+int32_t MvStripola::SendLineTitle(const MvString& text)
+{
+    if (!mConnected)
+        return 0;
+    if (!IsSpectropad())
+        return 1;
+    const BusyCounter busy;
+    const MvString title = text.IsEmpty() ? MvString::Format("Measure line %d ...", int(mActualRow + 1)) : text;
+    return SendCommand(MvString::Format("LineTitleTop=%s\r", title.c_str()));
+}
+
+int32_t MvStripola::SendLineName(const MvString& text)
+{
+    if (!mConnected)
+        return 0;
+    if (!IsSpectropad())
+        return 1;
+    const BusyCounter busy;
+    return SendCommand(text.IsEmpty() ? MvString::Format("LineName=%d\r", int(mActualRow + 1)) : text);
+}
+
+void MvStripola::GetData(MvVectorData& out)
+{
+    out.Assign(MvVector());
+    if (IsBusy() || mMode != kMvModeReflectanceScan)
+        return;
+    gScanCursor = std::max(gScanCursor, 0);
+    const int32_t limit = IsSpectropad() ? mLayout.mPatchesPerRow : mLayout.mPatches;
+    if (gScanCursor >= limit) {
+        gScanCursor = -1;
+        return;
+    }
+    if (gScanCursor < mScan.Columns()) {
+        out.Assign(mScan.Column(gScanCursor));
+        ++gScanCursor;
+    }
+}
 
 void MvStripola::ResetScan()
 {
