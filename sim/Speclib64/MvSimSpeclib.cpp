@@ -18,7 +18,7 @@
 namespace {
 
 // Upper bounds of a job the simulation takes: the real instrument's tables are smaller.
-constexpr long kMaxPatches = 100000;
+constexpr long kMaxPatches = 20000;
 constexpr long kMaxPerLine = 1000;
 
 struct Script {

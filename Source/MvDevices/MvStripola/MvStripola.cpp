@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
@@ -50,7 +51,8 @@ constexpr const char* kAutoPositioningAreaTooSmall = "Error: AutoPositioning fai
 
 #define MV_STRIPOLA_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
-// One model row: the name patterns tried in order, and the steps per millimetre.
+// The name patterns of model detection, tried in this order; each must match the whole
+// instrument name.
 struct ModelPattern {
     int32_t type;
     const char* pattern;
@@ -70,52 +72,40 @@ constexpr ModelPattern kModelPatterns[] = {
     {MvStripolaModel::Spectropad, "Spectropad*R"},
 };
 
-// Motor steps per millimetre (x, y) by model type, the instruments' mechanics.
-struct StepsPerMM {
-    double x;
-    double y;
+// What each model type has: motor steps per millimetre (x, y; the mechanics of the
+// instrument, 0 where unknown), aperture sizes in mm ("\n"-separated, the default "0"
+// first) and measurement condition names ("\t"-separated).
+struct ModelRow {
+    double stepsX;
+    double stepsY;
+    const char* apertures;
+    const char* conditions;
 };
-constexpr StepsPerMM kStepsPerMM[] = {
-    {0, 0},                            // 0 not recognised
-    {6.6666, 6.0505},                  // 1 LFP qb
-    {0, 0},                            // 2 qb spectral unit
-    {2.84666667, 2.84666667},          // 3
-    {3.344, 3.317},                    // 4
-    {3.344, 3.317},                    // 5
-    {0, 0},                            // 6
-    {0, 0},                            // 7
-    {6.33333333, 7.65333333},          // 8 Swing
-    {7.96, 6.46},                      // 9
-    {7.96, 6.46},                      // 10
-    {7.96, 6.46},                      // 11
-    {0, 0},                            // 12 Spectropad
-    {0, 0},                            // 13
+constexpr ModelRow kModels[] = {
+    {0, 0, "", ""},                                   // 0 not recognised
+    {6.6666, 6.0505, "0\n2\n6\n8", "M0\tM1\tM2\tM3"},   // 1 LFP qb
+    {0, 0, "0\n2\n6\n8", "M0\tM1\tM2\tM3"},             // 2 qb spectral unit
+    {2.84666667, 2.84666667, "0\n2\n6", "M0"},         // 3 LFP RT
+    {3.344, 3.317, "0\n2\n6", "M0"},                   // 4 LFP RT S2
+    {3.344, 3.317, "0\n2\n6\n8", "M0"},                // 5 LFP RT S2 S3
+    {0, 0, "0\n6", "M0"},                               // 6 LFP R S2 Basic
+    {0, 0, "0\n8", "M0"},                               // 7 LFP R S2 S3 tex
+    {6.33333333, 7.65333333, "0\n2", "M0\tM2"},         // 8 Swing RT
+    {7.96, 6.46, "0\n2", "M0\tM2"},                     // 9 Swing RT S2
+    {7.96, 6.46, "0\n2", "M0\tM2"},                     // 10 Swing R S2
+    {7.96, 6.46, "0\n2", ""},                           // 11 Swing T S2
+    {0, 0, "0\n6", "M0\tM1\tM2"},                       // 12 Spectropad
+    {0, 0, "0\n6", "M0\tM1\tM2"},                       // 13 Spectropad, DOC mode
 };
-constexpr int kModelCount = int(sizeof(kStepsPerMM) / sizeof(kStepsPerMM[0]));
+constexpr int kModelCount = int(sizeof(kModels) / sizeof(kModels[0]));
 
-// Aperture sizes (mm) and measurement condition names by model type.
-const char* ApertureListOf(int32_t model)
-{
-    switch (model) {
-    case 1: case 2: case 5: return "0\n2\n6\n8";
-    case 3: case 4: return "0\n2\n6";
-    case 6: return "0\n6";
-    case 7: return "0\n8";
-    case 8: case 9: case 10: case 11: return "0\n2";
-    case 12: case 13: return "0\n6";
-    default: return "";
-    }
-}
+const ModelRow& ModelOf(int32_t type) { return kModels[type >= 0 && type < kModelCount ? type : 0]; }
 
-const char* ConditionNamesOf(int32_t model)
+// Host and SDK numbers may lie anywhere in the 32-bit range; sums of them are formed in
+// 64 bits and stored saturated.
+int32_t Saturate(int64_t value)
 {
-    switch (model) {
-    case 1: case 2: return "M0\tM1\tM2\tM3";
-    case 3: case 4: case 5: case 6: case 7: return "M0";
-    case 8: case 9: case 10: return "M0\tM2";
-    case 12: case 13: return "M0\tM1\tM2";
-    default: return "";
-    }
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // ---- process-wide state: the SDK serves one instrument per process ----
@@ -169,13 +159,13 @@ int32_t JobLineCount()
 
 // The patch records of chart line g and how many the line holds; null when the result
 // table does not have that line.
-const StripolaPatchRecord* ResultLine(int32_t g, int32_t& count)
+const StripolaPatchRecord* ResultLine(int64_t g, int32_t& count)
 {
     count = 0;
     const int32_t lines = std::min(JobLineCount(), gJob.resultLineCount);
     if (!gJob.resultLines || g < 0 || g >= lines || !gJob.resultLines[g])
         return nullptr;
-    count = std::min(gJob.patchesPerLine, gJob.totalPatches - g * gJob.patchesPerLine);
+    count = int32_t(std::min<int64_t>(gJob.patchesPerLine, gJob.totalPatches - g * gJob.patchesPerLine));
     return count > 0 ? gJob.resultLines[g] : nullptr;
 }
 
@@ -210,7 +200,7 @@ int32_t SdkLineCallback(int32_t line, int32_t patch)
 {
     try {
         int32_t count = 0;
-        const StripolaPatchRecord* records = ResultLine((gJob.currentPage - 1) * gJob.linesPerPage + line, count);
+        const StripolaPatchRecord* records = ResultLine((int64_t(gJob.currentPage) - 1) * gJob.linesPerPage + line, count);
         if (!records || patch < 0 || patch >= count)
             return 0;
         gLivePatch = patch;
@@ -318,13 +308,13 @@ int32_t MvStripolaChartLayout::GetPatchesOnPage(int32_t page) const
 {
     if (page < 0 || mPages <= 0 || page >= mPages || mPatches <= 0)
         return 0;
-    const int32_t perPage = std::max(mPatchesPerRow, 0) * std::max(mRows, 0);
+    const int64_t perPage = int64_t(std::max(mPatchesPerRow, 0)) * std::max(mRows, 0);
     if (page < mPages - 1) {
-        int32_t rows = mRows;
-        const int32_t fullRows = mPatches / std::max(mPatchesPerRow, 1);
+        int64_t rows = mRows;
+        const int64_t fullRows = mPatches / std::max(mPatchesPerRow, 1);
         if (fullRows < (page + 1) * rows)
             rows = rows + fullRows - (page + 1) * rows;
-        return mPatchesPerRow * std::max(rows, 0);
+        return Saturate(mPatchesPerRow * std::max<int64_t>(rows, 0));
     }
     // The last page holds what the pages before it leave.
     const int64_t remaining = int64_t(mPatches) - int64_t(page) * perPage;
@@ -639,15 +629,13 @@ void MvStripola::SetChartOptions(const MvString& text)
         if (mFlags & kStripolaAutoPositioning) {
             mLayout.mRows = std::min(mLayout.mRows, fullRows);
         } else {
-            const int32_t needed = (mActualPage + 1) * mLayout.mRows;
+            const int64_t needed = (int64_t(mActualPage) + 1) * mLayout.mRows;
             if (fullRows < needed)
-                mLayout.mRows = mLayout.mRows + fullRows - needed;
+                mLayout.mRows = Saturate(int64_t(mLayout.mRows) + fullRows - needed);
         }
     }
     mLayout.ComputePageCount();
-    const MvStripolaChartLayout& l = mLayout;
-    mLayout.mTargetWidth = (l.mGapX < 0 || l.mPatchWidth < 0 || l.mPatchesPerRow < 0) ? 0 : (l.mGapX + l.mPatchWidth) * l.mPatchesPerRow;
-    mLayout.mTargetHeight = (l.mGapY < 0 || l.mPatchHeight < 0 || l.mRows < 0) ? 0 : (l.mGapY + l.mPatchHeight) * l.mRows;
+    mLayout.ComputeTargetSize(0, 0);  // from patches and gaps; the corners count at preparation
     mFlags &= ~kStripolaPrepared;
 }
 
@@ -746,11 +734,11 @@ MvStripolaPosition MvStripola::GetMaxPosition() { return {Speclib::MaxPositionX(
 
 void MvStripola::GetStepsPerMM(double* x, double* y) const
 {
-    const StepsPerMM steps = mModel >= 0 && mModel < kModelCount ? kStepsPerMM[mModel] : StepsPerMM{0, 0};
+    const ModelRow& row = ModelOf(mModel);
     if (x)
-        *x = steps.x;
+        *x = row.stepsX;
     if (y)
-        *y = steps.y;
+        *y = row.stepsY;
 }
 
 int32_t MvStripola::SendCommand(const MvString& command) { return Speclib::SendCommand(command.c_str()); }
@@ -866,10 +854,10 @@ MvString MvStripola::GetTargetCorners() const
     MvString text;
     for (int i = 0; i < kMaxCorners; ++i) {
         const int32_t offset = i < mCornerOffsets.GetSize() ? mCornerOffsets[i] : 0;
-        const int32_t y = marker ? gJob.cornerY[i] + offset : gJob.cornerY[i] - offset;
+        const int64_t y = marker ? int64_t(gJob.cornerY[i]) + offset : int64_t(gJob.cornerY[i]) - offset;
         if (i > 0)
             text += "\n";
-        text += MvString::Format("%d\t%d", int(gJob.cornerX[i]), int(std::max(y, 0)));
+        text += MvString::Format("%d\t%d", int(gJob.cornerX[i]), int(Saturate(std::max<int64_t>(y, 0))));
     }
     return text;
 }
@@ -884,13 +872,13 @@ void MvStripola::SetTargetCorners(const MvString& text)
     const bool marker = (mFlags & kStripolaMarkerPositioning) != 0;
     for (int i = 0; i < lines.GetSize(); ++i) {
         const int32_t offset = i < mCornerOffsets.GetSize() ? mCornerOffsets[i] : 0;
-        const int32_t y = lines[i].GetTokenAt(1).ToInt();
+        const int64_t y = lines[i].GetTokenAt(1).ToInt();
         gJob.cornerX[i] = lines[i].GetTokenAt(0).ToInt();
-        gJob.cornerY[i] = marker ? y - offset : y + offset;
+        gJob.cornerY[i] = Saturate(marker ? y - offset : y + offset);
     }
     // The fourth corner completes the parallelogram of the first three.
-    gJob.cornerX[3] = gJob.cornerX[2] + gJob.cornerX[0] - gJob.cornerX[1];
-    gJob.cornerY[3] = gJob.cornerY[2] + gJob.cornerY[0] - gJob.cornerY[1];
+    gJob.cornerX[3] = Saturate(int64_t(gJob.cornerX[2]) + gJob.cornerX[0] - gJob.cornerX[1]);
+    gJob.cornerY[3] = Saturate(int64_t(gJob.cornerY[2]) + gJob.cornerY[0] - gJob.cornerY[1]);
 }
 
 void MvStripola::ResetCornerOffsets()
@@ -1180,18 +1168,18 @@ int32_t MvStripola::ScanRemissionLFP()
         const int32_t lines = JobLineCount();
         const int32_t perLine = gJob.patchesPerLine;
         const bool detail = IsDebugCategoryOn(kLogDevice);
-        int32_t p = mActualPage;
+        int64_t p = mActualPage;
         for (;;) {
             p = p + 1;
-            gJob.currentPage = p;
+            gJob.currentPage = Saturate(p);
             if (d == 0 || p > gJob.pages)
                 break;
             for (int32_t l = 0; l < mLayout.mRows; ++l) {
-                const int32_t g = (p - 1) * gJob.linesPerPage + l;
+                const int64_t g = (p - 1) * gJob.linesPerPage + l;
                 if (g >= lines)
                     break;
                 if (g < 0) {
-                    DebugPrintf(kLogDevice, "- Invalid line number: %d", int(g));
+                    DebugPrintf(kLogDevice, "- Invalid line number: %lld", static_cast<long long>(g));
                     MV_STRIPOLA_RAISE(MeasureFailed, "invalid line number");
                 }
                 gJob.lineInPage = gJob.linesPerPage > 0 ? l % gJob.linesPerPage : l;
@@ -1211,7 +1199,8 @@ int32_t MvStripola::ScanRemissionLFP()
                     MV_STRIPOLA_RAISE(NoMeasurementData, MvString::Format("no results for line %d", int(g)).c_str());
                 for (int32_t i = 0; i < count; ++i) {
                     const MvVector v = MeasuredVector(records[i]);
-                    const int32_t k = l * perLine + i;
+                    // Below the chart's patches: the line lies inside the table.
+                    const int32_t k = Saturate(int64_t(l) * perLine + i);
                     if (detail)
                         DebugPrintf(kLogDevice, "\t- %d (%d): %s", int(i), int(k), v.ToString().c_str());
                     if (v.AbsMax() > 1)
@@ -1223,7 +1212,7 @@ int32_t MvStripola::ScanRemissionLFP()
             gLivePatch = -1;
             gLiveLine = -1;
             if (p < gJob.pages) {
-                mActualPage = p;
+                mActualPage = Saturate(p);
                 break;
             }
         }
@@ -1265,9 +1254,9 @@ int32_t MvStripola::ScanRemissionSpectropad()
             throw MvError(MvErr::Cancel, nullptr, kSourceFile, __LINE__, 0);
         gScanCursor = 0;
         if (d == 0) {
-            DebugPrintf(kLogDevice, "- Measurement failed at line %d.", int(mActualRow + 1));
+            DebugPrintf(kLogDevice, "- Measurement failed at line %d.", int(Saturate(int64_t(mActualRow) + 1)));
             MV_STRIPOLA_RAISE(MeasureFailed,
-                MvString::Format("Measurement failed at line %d.", int(mActualRow + 1)).c_str());
+                MvString::Format("Measurement failed at line %d.", int(Saturate(int64_t(mActualRow) + 1))).c_str());
         }
         mScan.Clear();
         int32_t count = 0;
@@ -1329,7 +1318,7 @@ int32_t MvStripola::SendLineTitle(const MvString& text)
     if (!IsSpectropad())
         return 1;
     const BusyCounter busy;
-    const MvString title = text.IsEmpty() ? MvString::Format("Measure line %d ...", int(mActualRow + 1)) : text;
+    const MvString title = text.IsEmpty() ? MvString::Format("Measure line %d ...", int(Saturate(int64_t(mActualRow) + 1))) : text;
     return SendCommand(MvString::Format("LineTitleTop=%s\r", title.c_str()));
 }
 
@@ -1340,7 +1329,7 @@ int32_t MvStripola::SendLineName(const MvString& text)
     if (!IsSpectropad())
         return 1;
     const BusyCounter busy;
-    return SendCommand(text.IsEmpty() ? MvString::Format("LineName=%d\r", int(mActualRow + 1)) : text);
+    return SendCommand(text.IsEmpty() ? MvString::Format("LineName=%d\r", int(Saturate(int64_t(mActualRow) + 1))) : text);
 }
 
 void MvStripola::GetData(MvVectorData& out)
@@ -1399,7 +1388,7 @@ MvString MvStripola::GetObserverNames(int32_t n) const { return TokenOf(kObserve
 MvString MvStripola::GetApertureList(int32_t n)
 {
     if (mApertureList.IsEmpty())
-        MvString(ApertureListOf(mModel)).Split(mApertureList, '\n');
+        MvString(ModelOf(mModel).apertures).Split(mApertureList, '\n');
     if (n < 0) {
         MvString list;
         for (int i = 0; i < mApertureList.GetSize(); ++i)
@@ -1413,7 +1402,7 @@ MvString MvStripola::GetContactlessModes(int32_t n) const { return TokenOf(IsTab
 
 MvString MvStripola::GetMeasurementConditionNames(int32_t n) const
 {
-    const MvString names(ConditionNamesOf(mModel));
+    const MvString names(ModelOf(mModel).conditions);
     if (n < 0)
         return names;
     return names.GetTokenAt(n, false, "\t");
@@ -1426,7 +1415,7 @@ int32_t MvStripola::GetMeasurementConditionNumber() const
 
 int32_t MvStripola::SetMeasurementCondition(int32_t v)
 {
-    const int32_t count = TokenCount(MvString(ConditionNamesOf(mModel)), "\t");
+    const int32_t count = TokenCount(MvString(ModelOf(mModel).conditions), "\t");
     if (v >= 0 && v < count)
         mMeasurementCondition = v;
     else if (v >= count)

@@ -251,3 +251,55 @@ TEST_F(MvStripolaTest, QueriesWhileALineIsMeasured)
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers at the ends of the integer range from the host give errors or odd answers,
+// never a crash.
+TEST_F(MvStripolaTest, ExtremeNumbersFromTheHost)
+{
+    const std::string corners = "2147483647\t2147483647\n-2147483648\t-2147483648\n2147483647\t-2147483648";
+    const char* charts[] = {
+        "2147483647 0 0 0 2147483647 2147483647 2147483647 2147483647 2147483647 2147483647",
+        "2147483647 0 0 0 1 2147483647 1 1 1 1",
+        "-2147483648 0 0 0 -5 -5 -5 -5 -5 -5",
+        "25 0 0 0 6 5 6 6 1 1",
+    };
+    struct Model {
+        const char* className;
+        const char* instrument;
+    };
+    for (const char* page : {"2147483647", "-2147483648"}) {
+        for (const Model& m : {Model{kLFP, kLFPName}, Model{kPad, kPadName}}) {
+            for (const char* chart : charts) {
+                SCOPED_TRACE(std::string(m.className) + ": " + chart + " at page " + page);
+                MvSimKit::Reset();
+                MakeOpen(m.className, m.instrument);
+                Info("SetTargetCorners", corners.c_str());
+                Info("GetTargetCorners");
+                Info("SetMarkerPositioning", "1");
+                Info("GetTargetCorners");
+                Info("SetChartOpts", chart);
+                Info("SetActualPage", page);
+                Info("SetActualRow", page);
+                Info("MoveHead", "REL 2147483647 -2147483648");
+                mDevice->Measure(MvVector(4, MV_FOURCC('C', 'M', 'Y', 'K'), 0.1, 0.2, 0.3, 0.4));
+                mDevice->Measure(MvVector(4, MV_FOURCC('C', 'M', 'Y', 'K'), 0.1, 0.2, 0.3, 0.4));
+                const Caught first = Catch([&] { mDevice->Measure(MvVector()); });
+                if (std::string(m.className) == kLFP && std::string(chart) == charts[3] && page[0] == '-') {
+                    EXPECT_EQ(first.code, MvErr::MeasureFailed);
+                    EXPECT_TRUE(HasLogLine("- Invalid line number: -"));
+                }
+                Info("StartMeasurement");
+                Info("SetActualPage", page);
+                Catch([&] { mDevice->Measure(MvVector()); });
+                Read();
+                Info("GetLastMeasData");
+                Info("Instrumentation");
+                mHost.Destroy(mDevice);
+            }
+        }
+    }
+}
+
+}  // namespace
