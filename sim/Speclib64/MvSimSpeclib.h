@@ -12,8 +12,9 @@
 // - 67, 69, 718 install the handlers (null removes them); 334 sets the text 188 answers.
 // - 42 remembers the job file path; 34 reads that file ("key=value" lines, the job file
 //   the plug-in writes), fills patches per line, lines per page, patches and pages of the
-//   record and a new result table; a file it cannot read or a count out of range fails.
-//   The text it read is JobText().
+//   record, clears its corners, reports the polarisation filter and makes a new result
+//   table; a file it cannot read, or counts out of range (more than 20,000 patches or
+//   1,000 per line, no line), fail. The text it read is JobText().
 // - 75/76 answer the head position, 77 sets it, 78 adds to it.
 // - 17 answers the scripted auto-positioning attempts in order (then 1): before an
 //   attempt answers, its message, when it has one, goes to the error handler.

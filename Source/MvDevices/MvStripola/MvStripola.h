@@ -124,7 +124,11 @@ public:
     // Only mode 5; any other is error 38 and keeps the mode.
     void SetMode(int mode) override;
     int GetMode() override;
+    // Error 39 when not connected; nothing while an SDK conversation runs. A failure
+    // that is not an MvError becomes error 59.
     void Measure(const MvVectorData& patch) override;
+    // The next measured column, or the empty vector (after the chart's last patch it
+    // also rewinds to the first column).
     void GetData(MvVectorData& out) override;
     void GetInfo(const char* key, const char* data, char* out, int outLen) override;
     ~MvStripola() override;
