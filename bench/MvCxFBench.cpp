@@ -1,20 +1,25 @@
-// Loading the objects of generated CxF3 documents (every object with a 36-band
-// reflectance spectrum and Lab values): parse through the holder and read every Object
-// element into the reader's objects. 20,000 objects should cost at most 2.2 times
-// 10,000 (no lookup grows with the object count).
+// Loading generated CxF3 documents (every object with a 36-band reflectance spectrum
+// and Lab values): the objects alone through the holder (20,000 objects at most 2.2
+// times 10,000), and whole files through the chart's file constructor (10,000 objects in
+// about a second, at most 2.2 times 5,000). ASE swatch files of 10,000 and 20,000
+// swatches are read and written in linear time.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 
+#include "MvColor/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "Mvio/MvFile.h"
 
 namespace {
 
 const MvString& Document(int objects)
 {
-    static MvString texts[2];
-    MvString& text = texts[objects > 10000 ? 1 : 0];
+    static MvString texts[3];
+    MvString& text = texts[objects > 10000 ? 2 : objects > 5000 ? 1 : 0];
     if (!text.IsEmpty())
         return text;
     std::mt19937 random(5);
@@ -34,7 +39,10 @@ const MvString& Document(int objects)
         doc += "</cc:ReflectanceSpectrum><cc:ColorCIELab ColorSpecification=\"CS1\">" + std::string(buffer) +
                "</cc:ColorCIELab></cc:ColorValues></cc:Object>\n";
     }
-    doc += "</cc:ObjectCollection></cc:Resources></cc:CxF>\n";
+    doc += "</cc:ObjectCollection><cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CS1\"><cc:MeasurementSpec>"
+           "<cc:WavelengthRange StartWL=\"380\" Increment=\"10\"/><cc:Device><cc:DeviceIllumination>M0_Incandescent"
+           "</cc:DeviceIllumination></cc:Device></cc:MeasurementSpec></cc:ColorSpecification>"
+           "</cc:ColorSpecificationCollection></cc:Resources></cc:CxF>\n";
     text = MvString(doc.c_str(), int(doc.size()));
     return text;
 }
@@ -52,5 +60,63 @@ void BM_CxFLoadObjects(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CxFLoadObjects)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A file of the document in the temporary folder, written once per size.
+std::string DocumentFile(int objects)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("MvCxFBench-" + std::to_string(objects) + ".cxf")).string();
+    if (!std::filesystem::exists(path)) {
+        const MvString& text = Document(objects);
+        MvFile out(MvFileSpec(MvString(path.c_str())));
+        out.Open(MvFile::kModeWrite, MvFile::kOpenFailLoudly);
+        out.Write(text.c_str(), text.GetLength());
+        out.Close();
+    }
+    return path;
+}
+
+void BM_CxFChartFromFile(benchmark::State& state)
+{
+    const MvFileSpec file(MvString(DocumentFile(int(state.range(0))).c_str()));
+    for (auto _ : state) {
+        MvColorChart chart(file);
+        benchmark::DoNotOptimize(chart.GetDataSetCount());
+    }
+}
+BENCHMARK(BM_CxFChartFromFile)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+MvColorChartRecord Swatches(int n)
+{
+    MvColorChartRecord record;
+    MvMatrix lab(3, n, MvColorType::Lab);
+    for (int i = 0; i < n; ++i) {
+        lab(0, i) = 100.0 * i / n;
+        lab(1, i) = i % 50;
+        lab(2, i) = -(i % 30);
+        record.header.SetPatchField(i, MvPatchField::SampleName, MvString::Format("Swatch %d", i));
+    }
+    record.dataSets.Append(lab);
+    return record;
+}
+
+void BM_ASEWrite(benchmark::State& state)
+{
+    const MvColorChartRecord record = Swatches(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteASEBytes(record).GetSize());
+}
+BENCHMARK(BM_ASEWrite)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_ASERead(benchmark::State& state)
+{
+    const MvArray<uint8_t> bytes = WriteASEBytes(Swatches(int(state.range(0))));
+    for (auto _ : state) {
+        MvColorChartRecord record;
+        ReadASEBytes(record, bytes.GetData(), bytes.GetSize());
+        benchmark::DoNotOptimize(record.dataSets.GetSize());
+    }
+}
+BENCHMARK(BM_ASERead)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
