@@ -2,7 +2,8 @@
 // and Lab values): the objects alone through the holder (20,000 objects at most 2.2
 // times 10,000), and whole files through the chart's file constructor (10,000 objects in
 // about a second, at most 2.2 times 5,000). ASE swatch files of 10,000 and 20,000
-// swatches are read and written in linear time.
+// swatches are read and written in linear time. Writing a spectral chart of 10,000
+// patches as CxF should cost at most 2.2 times 5,000 patches.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include <string>
 
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvMath/MvColorVectorTools.h"
 #include "Mvio/MvFile.h"
 
 namespace {
@@ -24,23 +27,27 @@ const MvString& Document(int objects)
         return text;
     std::mt19937 random(5);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cc:CxF "
+                      "xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
                       "<cc:Resources><cc:ObjectCollection>\n";
     char buffer[64];
     for (int k = 0; k < objects; ++k) {
-        doc += "<cc:Object ObjectType=\"Target\" Name=\"P" + std::to_string(k) + "\" Id=\"" + std::to_string(k) +
-               "\"><cc:ColorValues><cc:ReflectanceSpectrum ColorSpecification=\"CS1\" StartWL=\"380\">";
+        doc += "<cc:Object ObjectType=\"Target\" Name=\"P" + std::to_string(k) + "\" Id=\""
+            + std::to_string(k)
+            + "\"><cc:ColorValues><cc:ReflectanceSpectrum ColorSpecification=\"CS1\" StartWL=\"380\">";
         for (int w = 0; w < 36; ++w) {
             std::snprintf(buffer, sizeof buffer, "%.4f ", u(random));
             doc += buffer;
         }
-        std::snprintf(buffer, sizeof buffer, "<cc:L>%.2f</cc:L><cc:A>%.2f</cc:A><cc:B>%.2f</cc:B>", 100 * u(random),
-            100 * u(random) - 50, 100 * u(random) - 50);
-        doc += "</cc:ReflectanceSpectrum><cc:ColorCIELab ColorSpecification=\"CS1\">" + std::string(buffer) +
-               "</cc:ColorCIELab></cc:ColorValues></cc:Object>\n";
+        std::snprintf(buffer, sizeof buffer, "<cc:L>%.2f</cc:L><cc:A>%.2f</cc:A><cc:B>%.2f</cc:B>",
+            100 * u(random), 100 * u(random) - 50, 100 * u(random) - 50);
+        doc += "</cc:ReflectanceSpectrum><cc:ColorCIELab ColorSpecification=\"CS1\">" + std::string(buffer)
+            + "</cc:ColorCIELab></cc:ColorValues></cc:Object>\n";
     }
-    doc += "</cc:ObjectCollection><cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CS1\"><cc:MeasurementSpec>"
-           "<cc:WavelengthRange StartWL=\"380\" Increment=\"10\"/><cc:Device><cc:DeviceIllumination>M0_Incandescent"
+    doc += "</cc:ObjectCollection><cc:ColorSpecificationCollection><cc:ColorSpecification "
+           "Id=\"CS1\"><cc:MeasurementSpec>"
+           "<cc:WavelengthRange StartWL=\"380\" "
+           "Increment=\"10\"/><cc:Device><cc:DeviceIllumination>M0_Incandescent"
            "</cc:DeviceIllumination></cc:Device></cc:MeasurementSpec></cc:ColorSpecification>"
            "</cc:ColorSpecificationCollection></cc:Resources></cc:CxF>\n";
     text = MvString(doc.c_str(), int(doc.size()));
@@ -64,8 +71,9 @@ BENCHMARK(BM_CxFLoadObjects)->Arg(10000)->Arg(20000)->Unit(benchmark::kMilliseco
 // A file of the document in the temporary folder, written once per size.
 std::string DocumentFile(int objects)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("MvCxFBench-" + std::to_string(objects) + ".cxf")).string();
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("MvCxFBench-" + std::to_string(objects) + ".cxf"))
+              .string();
     if (!std::filesystem::exists(path)) {
         const MvString& text = Document(objects);
         MvFile out(MvFileSpec(MvString(path.c_str())));
@@ -91,9 +99,7 @@ MvColorChartRecord Swatches(int n)
     MvColorChartRecord record;
     MvMatrix lab(3, n, MvColorType::Lab);
     for (int i = 0; i < n; ++i) {
-        lab(0, i) = 100.0 * i / n;
-        lab(1, i) = i % 50;
-        lab(2, i) = -(i % 30);
+        lab.SetColumn(i, MvColors::MakeColor(MvColorType::Lab, 100.0 * i / n, i % 50, -(i % 30)));
         record.header.SetPatchField(i, MvPatchField::SampleName, MvString::Format("Swatch %d", i));
     }
     record.dataSets.Append(lab);
@@ -119,4 +125,45 @@ void BM_ASERead(benchmark::State& state)
 }
 BENCHMARK(BM_ASERead)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+// A chart of n patches with a 36-band spectrum, Lab and CMYK each, named and numbered.
+MvColorChart SpectralChart(int n)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    MvMatrix refl(36, n, MvColorType::Reflectance);
+    MvMatrix lab(3, n, MvColorType::Lab);
+    MvMatrix cmyk(4, n, MvColorType::CMYK);
+    MvColorChart chart;
+    for (int p = 0; p < n; ++p) {
+        MvVector r(36, MvColorType::Reflectance);
+        for (int w = 0; w < 36; ++w)
+            r[w] = u(random);
+        refl.SetColumn(p, r);
+        lab.SetColumn(p,
+            MvColors::MakeColor(
+                MvColorType::Lab, 100 * u(random), 50 - 100 * u(random), 50 - 100 * u(random)));
+        MvVector c(4, MvColorType::CMYK);
+        for (int k = 0; k < 4; ++k)
+            c[k] = 100 * u(random);
+        cmyk.SetColumn(p, c);
+        chart.SetPatchField(MvPatchField::SampleId, p, MvString::Format("%d", p + 1));
+        chart.SetPatchField(MvPatchField::SampleName, p, MvString::Format("Patch %d", p + 1));
+    }
+    chart.AddDataSet(cmyk, 0);
+    chart.AddDataSet(lab, 0);
+    chart.AddDataSet(refl, 0);
+    return chart;
+}
+
+void BM_CxFWriteChart(benchmark::State& state)
+{
+    const MvColorChart chart = SpectralChart(int(state.range(0)));
+    for (auto _ : state) {
+        MvCxFWriter writer(chart);
+        writer.BuildDocument();
+        benchmark::DoNotOptimize(writer.GetDocument().ToString().GetLength());
+    }
+}
+BENCHMARK(BM_CxFWriteChart)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -492,4 +493,25 @@ TEST(MvCxFWriter, WrittenFilesReadBack)
                 EXPECT_EQ(Std(back.GetInfo().GetValue(keyword)), Std(chart.GetInfo().GetValue(keyword)))
                     << keyword;
     }
+}
+
+TEST(MvCxFWriter, WriteFileReplacesTheTargetWhole)
+{
+    MvTempDir dir;
+    MvColorChart chart;
+    chart.AddDataSet(Matrix(MvColorType::Lab, {{50, 10, -20}}), 0);
+    const std::string target = dir.File("out.cxf");
+    MvWriteWholeFile(target, "old");
+    MvCxFWriter writer(chart);
+    writer.WriteFile(MvFileSpec(MvString(target.c_str())));
+    writer.WriteFile(MvFileSpec(MvString(target.c_str())));  // one root, also the second time
+    EXPECT_TRUE(XmllintAccepts(target));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"out.cxf"});  // no temporary file left
+    // A folder that does not exist: an error, and nothing is written.
+    const std::string missing = dir.File("none/out.cxf");
+    EXPECT_THROW(writer.WriteFile(MvFileSpec(MvString(missing.c_str()))), MvError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none")));
 }
