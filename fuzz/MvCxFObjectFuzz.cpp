@@ -1,6 +1,6 @@
-// Arbitrary XML through the CxF object reader: every Object element becomes an object or
-// the read fails with an MvError; every object fills a patch of the chart information,
-// and the colour data taken from the objects has no more patches than objects.
+// Arbitrary XML through the CxF object and spot-ink readers: every Object element becomes
+// an object or the read fails with an MvError; every object fills a patch of the chart
+// information, and the colour data has no more patches than objects or measurements.
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.ReadFileInformation(nullptr);
         reader.GetSpecTable().specRecords.SetSize(1);
         reader.FindSections();
+        reader.ReadSpotInkCharacterisation();
         reader.ReadObjects(nullptr);
         for (int i = 0; i < reader.GetObjects().GetSize(); ++i)
             reader.SetPatchFieldsFromObject(reader.GetObjects()[i], i);
@@ -42,5 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (reader.GetColorData()[k].GetCols() > reader.GetObjects().GetSize())
                 std::abort();  // never more patches than objects
     }
+    // The spot-ink data: never more patches than measurements.
+    if (reader.GetSpotInks().values.IsEmpty())
+        return 0;
+    reader.GetChartInfo().Clear();
+    const int before = reader.GetColorData().GetSize();
+    try {
+        reader.LoadSpotInkData(MvString(), MvColorType::Lab);
+    } catch (const MvError&) {
+        return 0;
+    }
+    for (int k = before; k < reader.GetColorData().GetSize(); ++k)
+        if (reader.GetColorData()[k].GetCols() > reader.GetSpotInkMeasurementCount())
+            std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "MvColor/MvColorDataCache.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvColor/MvTinyXMLWriter.h"
@@ -51,11 +52,11 @@ const MvColorChart::ReadBranch* MvColorChart::FindReadBranch(int fileType)
         {MvFileType::Mif, &MvColorChart::ReadSectionedText},
         {MvFileType::Profile, &MvColorChart::ReadICCProfile},
         {MvFileType::SwatchesAco, &MvColorChart::ReadACOFile},
-        {MvFileType::SwatchesAse, &MvColorChart::ReadNotYet},
+        {MvFileType::SwatchesAse, &MvColorChart::ReadASEFile},
         {MvFileType::ColorTable, &MvColorChart::ReadACTFile},
         {MvFileType::Pdf, &MvColorChart::ReadNotYet},
         {MvFileType::Xml, &MvColorChart::ReadXmlFile},
-        {MvFileType::Cxf, &MvColorChart::ReadNotYet},
+        {MvFileType::Cxf, &MvColorChart::ReadCxFFile},
     };
     for (const ReadBranch& branch : kBranches)
         if (branch.fileType == fileType)
@@ -103,11 +104,40 @@ bool MvColorChart::ReadXmlDocument(MvTinyXMLWriter& holder)
     TiXmlElement* root = holder.GetRootElement();
     if (!root)
         return false;
-    const MvString name = root->Value();
-    if (name == "CxF" || name == "cc:CxF")
-        MV_RAISE(UndefProc, "CxF documents cannot be read yet");
-    ReadCGATSXML(holder);
+    if (MvIsCxFRootName(root->Value()))
+        ReadCxFDocument(holder);
+    else
+        ReadCGATSXML(holder);
     return true;
+}
+
+namespace {
+
+// A CxF load that failed is an error, not an empty chart that looks loaded.
+void CheckCxFLoad(const MvColorDataHandle& handle, int result)
+{
+    if (result == kMvLoadOk)
+        return;
+    const MvString text = handle.GetData() ? handle.GetData()->GetErrorText() : MvString();
+    MV_RAISE(FormatErr, text.IsEmpty() ? MvString("CxF data could not be loaded") : text);
+}
+
+}  // namespace
+
+void MvColorChart::ReadCxFDocument(MvTinyXMLWriter& holder)
+{
+    MvColorDataHandle handle;
+    CheckCxFLoad(handle, handle.LoadDocument(holder));
+    SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+}
+
+void MvColorChart::ReadCxFFile(const MvFileSpec& file)
+{
+    mInfo.Clear();
+    MvColorDataHandle handle;
+    CheckCxFLoad(handle, handle.LoadFile(file));
+    SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+    DeriveChannelNames();
 }
 
 void MvColorChart::ReadXmlFile(const MvFileSpec& file)
@@ -235,6 +265,14 @@ void WriteCgatsXml(const MvColorChart& chart, const MvFileSpec& file)
     holder.SaveFile(file.GetPath());
 }
 
+void WriteAse(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteASEFile(file); }
+
+void WriteCxF(const MvColorChart& chart, const MvFileSpec& file)
+{
+    MvCxFWriter writer(chart);
+    writer.WriteFile(file);
+}
+
 void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
 {
     MV_RAISE(UndefProc, MvString::Format("%s: charts are not written as %s files", file.GetPath().c_str(),
@@ -258,10 +296,10 @@ constexpr WriteBranch kWriteBranches[] = {
     {MvFileType::Psn, &RefuseWrite},
     {MvFileType::Profile, &WriteProfile},
     {MvFileType::SwatchesAco, &WriteSwatches},
-    {MvFileType::SwatchesAse, &WriteNotYet},
+    {MvFileType::SwatchesAse, &WriteAse},
     {MvFileType::ColorTable, &WriteColorTable},
     {MvFileType::Xml, &WriteCgatsXml},
-    {MvFileType::Cxf, &WriteNotYet},
+    {MvFileType::Cxf, &WriteCxF},
     // Image export of the patch colours.
     {MvFileType::Photoshop, &WriteNotYet},
     {MvFileType::Pict, &WriteNotYet},

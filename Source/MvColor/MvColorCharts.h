@@ -188,6 +188,16 @@ private:
 // ignored).
 MV_EXPORT bool IsISO28178ElementName(const MvString& name);
 
+struct MvColorChartRecord;
+
+// ASE swatch files: the swatches of the file into record (one data set, names, groups
+// as the layout), and data set 0 of record as swatches. Malformed files are error 19.
+MV_EXPORT void ReadASE(MvColorChartRecord& record, const MvFileSpec& file);
+MV_EXPORT void WriteASE(const MvColorChartRecord& record, const MvFileSpec& file);
+// The same over bytes in memory.
+MV_EXPORT void ReadASEBytes(MvColorChartRecord& record, const uint8_t* data, int64_t size);
+MV_EXPORT MvArray<uint8_t> WriteASEBytes(const MvColorChartRecord& record);
+
 // One colour chart or measurement data set: typed data sets (rows = channels, columns =
 // patches, column p of every set and patch-field entry p belong to patch p), the file it
 // came from and its header. Copies share the data-set array and the header arrays.
@@ -289,6 +299,14 @@ public:
     // counts are error 23.
     void WriteCGATSXML(MvTinyXMLWriter& holder) const;
 
+    // A CxF document held by the holder: data set 0 and its header; a document that
+    // fails to load is error 19 with the CxF error text.
+    void ReadCxFDocument(MvTinyXMLWriter& holder);
+    // ASE swatch files (MvColorChartASE.cpp): the swatches replace data sets and header.
+    void ReadASEFile(const MvFileSpec& file);
+    // The measured (CIE) data set, else the device one, as ASE swatches.
+    void WriteASEFile(const MvFileSpec& file) const;
+
     // Merging (MvColorChartMerge.cpp). Appends the source's patches to the target, its
     // device channels united by name with kMvMergeUniteChannels, SAMPLE_ID and
     // SAMPLE_NAME kept unique ("_2", "_3" ...). Measured data that cannot be merged is
@@ -307,7 +325,8 @@ private:
     void ReadUnknownKind(const MvFileSpec& file);
     void ReadNotYet(const MvFileSpec& file);
     void ReadXmlFile(const MvFileSpec& file);
-    // CGATS-XML, or error 1 for a CxF document; false when the holder has no root.
+    void ReadCxFFile(const MvFileSpec& file);
+    // A CxF document or CGATS-XML; false when the holder has no root.
     bool ReadXmlDocument(MvTinyXMLWriter& holder);
     void ReadThroughCache(const MvString& text);
     // The two matrices of a CSC or PSN reader, reflectance normalised, names derived.

@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <tinyxml.h>
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvIT8Format.h"
+#include "MvColor/MvTinyXMLWriter.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvTools/MvDebug.h"
@@ -129,6 +131,49 @@ MvString IT8Data::GetDataSetNames()
     return names.ToString();
 }
 
+MV_IMPLEMENT_CLASS(CxFData, CachedData)
+
+int CxFData::LoadFile(const MvFileSpec& file) { return mReader.ReadFile(file, nullptr); }
+
+int CxFData::LoadText(const MvString& text) { return mReader.ReadText(text, nullptr); }
+
+int CxFData::LoadDocument(MvTinyXMLWriter& holder) { return mReader.ReadDocument(holder, nullptr); }
+
+MvArray<MvMatrix> CxFData::TakeSelection(MvColorChartInfo& info)
+{
+    info.Merge(mReader.GetChartInfo());
+    return mReader.GetColorVectors();
+}
+
+MvArray<MvMatrix> CxFData::GetDataSet(const MvString& name, MvColorChartInfo& info, int)
+{
+    if (!mReader.HasObjects())
+        return MvArray<MvMatrix>();
+    mReader.SelectDataSetByName(name, nullptr);
+    return TakeSelection(info);
+}
+
+MvArray<MvMatrix> CxFData::GetDataSetAt(int index, MvColorChartInfo& info, int)
+{
+    // An index that names no data set gives nothing, never the previous selection.
+    if (!mReader.HasObjects() || index < 0 || index >= mReader.GetDataSetList().GetSize())
+        return MvArray<MvMatrix>();
+    mReader.SelectDataSet(index, nullptr);
+    return TakeSelection(info);
+}
+
+MvString CxFData::GetDataSetNames()
+{
+    const MvArray<MvString> names = mReader.GetDataSetNames();
+    if (names.IsEmpty())
+        return MvString();
+    const MvString file = mReader.GetListName();
+    MvDataBase db;
+    for (int i = 0; i < names.GetSize(); ++i)
+        db.SetString(MvString::Format("%s/%d", file.c_str(), i), names[i]);
+    return db.ToString();
+}
+
 }  // namespace MvColorDataCache
 
 // ---------------------------------------------------------------------------------------
@@ -147,8 +192,20 @@ int MvColorDataHandle::LoadFile(const MvFileSpec& file)
 {
     mErrorCode = 0;
     mErrorText = MvString();
-    if (file.GetFileType() == MvFileType::Cxf)
-        MV_RAISE(UndefProc, MvString::Format("%s: CxF files cannot be read yet", file.GetPath().c_str()));
+    const int type = file.GetFileType();
+    if (type == MvFileType::Cxf || type == MvFileType::Xml) {
+        auto* cxf = new MvColorDataCache::CxFData;
+        Hold(cxf);
+        const int result = cxf->LoadFile(file);
+        if (result == kMvLoadOk)
+            return result;
+        if (type == MvFileType::Cxf) {
+            mErrorCode = cxf->GetErrorCode();
+            mErrorText = cxf->GetErrorText();
+            return result;
+        }
+        Hold(nullptr);
+    }
     // ICC profiles and XML files without CxF data are tried as CGATS text.
     auto* data = new MvColorDataCache::IT8Data;
     Hold(data);
@@ -161,16 +218,24 @@ int MvColorDataHandle::LoadFile(const MvFileSpec& file)
 
 int MvColorDataHandle::LoadText(const MvString& text)
 {
-    // XML documents cannot be parsed yet: XML text is taken as text without a root
-    // element, which is tried as CGATS text.
+    // XML text that parses to no document at all is tried as CGATS text (which may
+    // carry a declaration); XML with another root holds no data of this cache.
+    if (text.Find("<?xml") >= 0) {
+        MvTinyXMLWriter holder;
+        holder.Parse(text);
+        if (const TiXmlElement* root = holder.GetRootElement())
+            return MvIsCxFRootName(root->Value()) ? LoadDocument(holder) : kMvLoadNoData;
+    }
     auto* data = new MvColorDataCache::IT8Data;
     Hold(data);
     return data->LoadText(text);
 }
 
-int MvColorDataHandle::LoadDocument(MvTinyXMLWriter&)
+int MvColorDataHandle::LoadDocument(MvTinyXMLWriter& holder)
 {
-    MV_RAISE(UndefProc, "CxF documents cannot be read yet");
+    auto* cxf = new MvColorDataCache::CxFData;
+    Hold(cxf);
+    return cxf->LoadDocument(holder);
 }
 
 MvArray<MvMatrix> MvColorDataHandle::GetDataSetAt(int index, MvColorChartInfo& info, int flags)

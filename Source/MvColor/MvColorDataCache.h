@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvObject.h"
 #include "MvCore/MvString.h"
@@ -72,6 +73,41 @@ private:
     MvFileSpec mFile;
 };
 
+// A loaded CxF document; its data sets are the ColorSpecifications with their colour
+// types (MvCxFReader::GetDataSetList).
+class MV_EXPORT CxFData : public CachedData {
+public:
+    static constexpr const char* kClassName = "MvColorDataCache::CxFData";
+    void* Cast(const char* className) override;
+    const char* GetClassName() const override { return kClassName; }
+
+    // The CxF error code of the load (0 = loaded).
+    int LoadFile(const MvFileSpec& file) override;
+    int LoadText(const MvString& text) override;
+    int LoadDocument(MvTinyXMLWriter& holder) override;
+    bool HasData() override { return mReader.HasObjects(); }
+    // The data set of that name (MvCxFReader::SelectDataSetByName), its header merged into
+    // info; an empty array without objects.
+    MvArray<MvMatrix> GetDataSet(const MvString& name, MvColorChartInfo& info, int flags) override;
+    // An empty array, info unchanged, for an index that names no data set.
+    MvArray<MvMatrix> GetDataSetAt(int index, MvColorChartInfo& info, int flags) override;
+    MvString GetDataSetName(int index) override { return mReader.GetDataSetName(index); }
+    // A text database: "<file name>/<index>" = data-set name.
+    MvString GetDataSetNames() override;
+    int GetDataSetCount() override { return mReader.GetDataSetCount(); }
+    MvFileSpec GetFileSpec() override { return mReader.GetFileSpec(); }
+    int GetErrorCode() override { return mReader.GetErrorCode(); }
+    MvString GetErrorText() override { return MvCxFBase::GetErrorText(mReader.GetErrorCode()); }
+    bool SetColorType(int colorType) override { return mReader.SetRequestedColorType(colorType); }
+
+    MvCxFReader& GetReader() { return mReader; }
+
+private:
+    MvArray<MvMatrix> TakeSelection(MvColorChartInfo& info);
+
+    MvCxFReader mReader;
+};
+
 }  // namespace MvColorDataCache
 
 // One load of one chart: holds one counted reference to the loaded data.
@@ -82,12 +118,14 @@ public:
     MvColorDataHandle(const MvColorDataHandle&) = delete;
     MvColorDataHandle& operator=(const MvColorDataHandle&) = delete;
 
-    // CGATS text of any file type; CxF files (type 30) are error 1 until the CxF reader
-    // is there, ICC profiles and XML files are tried as text.
+    // CxF and XML files as CxF documents: a CxF file that fails keeps its CxF data with
+    // the error code and text, an XML file that is no CxF document is tried as CGATS
+    // text like every other type (ICC profiles included).
     int LoadFile(const MvFileSpec& file);
-    // The tables of a CGATS text; -1 when it holds none. Until XML documents can be read,
-    // XML text is tried as CGATS text like XML text without a root element.
+    // XML text whose root is "cc:CxF" or "CxF" as a CxF document, other XML text -1 (the
+    // held data unchanged); any other text as CGATS tables, -1 when it holds none.
     int LoadText(const MvString& text);
+    // A copy of the holder's document as CxF data, held also when the load fails.
     int LoadDocument(MvTinyXMLWriter& holder);
     // An empty array when nothing is held.
     MvArray<MvMatrix> GetDataSetAt(int index, MvColorChartInfo& info, int flags);

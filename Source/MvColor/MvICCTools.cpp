@@ -4,6 +4,7 @@
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvColor/MvICCProfile.h"
@@ -120,7 +121,28 @@ MvICCTag* FindDataTag(MvICCProfileBasic& profile, int flags)
 // selection rules; the chart header of that specification into chartInfo.
 void ReadEmbeddedCxFData(MvICCProfileBasic& profile, int flags, MvColorChartInfo* chartInfo, MvMatrix& result)
 {
-    (void)profile; (void)flags; (void)chartInfo; (void)result;  // CXF-PENDING
+    const MvString text = GetEmbeddedCxFText(profile);
+    if (text.IsEmpty())
+        return;
+    MvCxFReader reader;
+    const int code = reader.ReadText(text, nullptr);
+    if (code != 0)
+        MV_RAISE(FormatErr, MvCxFReader::GetErrorText(code));
+    reader.SelectColorSpecification(0);
+    const MvArray<MvMatrix> sets = reader.GetColorVectors();
+    MvArray<int> types;
+    for (int i = 0; i < sets.GetSize(); ++i)
+        types.Append(sets[i].GetColorType());
+    SelectData(profile, flags, types, [&](int type, int) {
+        for (int i = 0; i < sets.GetSize(); ++i)
+            if (sets[i].GetColorType() == type && sets[i].GetCols() > 0) {
+                result = sets[i];
+                return true;
+            }
+        return false;
+    });
+    if (chartInfo)
+        *chartInfo = reader.GetChartInfo();
 }
 
 }  // namespace

@@ -290,7 +290,20 @@ MvDate GetFileDate(const MvFileSpec& file)
     return LocalDateOf(info.st_mtime);
 }
 
-MvDate GetLocalDate() { return LocalDateOf(time(nullptr)); }
+namespace {
+
+std::atomic<MvDate (*)()> gLocalDateHook{nullptr};
+
+}  // namespace
+
+MvDate GetLocalDate()
+{
+    if (MvDate (*hook)() = gLocalDateHook.load())
+        return hook();
+    return LocalDateOf(time(nullptr));
+}
+
+void SetLocalDateHook(MvDate (*hook)()) { gLocalDateHook.store(hook); }
 
 namespace {
 

@@ -46,6 +46,8 @@ MvString GetShellFolder(int csidl);
 MvDate GetFileDate(const MvFileSpec& file);
 // Now, in local time.
 MvDate GetLocalDate();
+// A clock for tests: while set, GetLocalDate answers hook() (null restores the clock).
+void SetLocalDateHook(MvDate (*hook)());
 // The temporary folder: $TMPDIR when it is absolute, else /tmp.
 MvString GetTempFolder();
 // The user's home folder ($HOME when absolute, else the password database); empty when

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvTestSupport.h"
 
@@ -116,12 +117,13 @@ TEST(MvColorChartFiles, TextKindsByContent)
     MvColorChart fromText;
     fromText.ReadText(MvString(csc.c_str()), 0);
     EXPECT_EQ(Types(fromText), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
-    for (const char* name : {"x.cxf", "x.pdf", "x.ase"}) {
+    MvWriteWholeFile(dir.File("x.pdf"), "data");
+    EXPECT_MV_ERROR(ReadChart(dir.File("x.pdf")), MvErr::UndefProc);
+    // Profiles, CxF and ASE files that are none are format errors.
+    for (const char* name : {"x.icc", "x.cxf", "x.ase"}) {
         MvWriteWholeFile(dir.File(name), "data");
-        EXPECT_MV_ERROR(ReadChart(dir.File(name)), MvErr::UndefProc);
+        EXPECT_MV_ERROR(ReadChart(dir.File(name)), MvErr::FormatErr);
     }
-    MvWriteWholeFile(dir.File("x.icc"), "data");
-    EXPECT_MV_ERROR(ReadChart(dir.File("x.icc")), MvErr::FormatErr);
 }
 
 TEST(MvColorChartFiles, CharacterisationSetThroughTheFileConstructor)
@@ -177,7 +179,7 @@ TEST(MvColorChartFiles, WritingDispatch)
         EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
-    for (const char* name : {"x.cxf", "x.png"})
+    for (const char* name : {"x.png"})
         EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
 
     MvString text = "unchanged";
@@ -293,4 +295,71 @@ TEST(MvColorChartFiles, EveryInstalledMeasurementFileLoads)
             ADD_FAILURE() << error.GetText().c_str();
         }
     }
+}
+
+namespace {
+
+std::string CxFFixture(const char* name) { return std::string(MV_CXF_FIXTURES) + "/" + name; }
+
+int ErrorCode(const std::string& path, std::string* message = nullptr)
+{
+    try {
+        ReadChart(path);
+    } catch (const MvError& e) {
+        if (message)
+            *message = e.GetMessage() ? e.GetMessage() : "";
+        return e.GetCode();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
+{
+    // A CxF file: data set 0 (the M1 spectra with the RGB device values of the target),
+    // its header, and the channel names derived.
+    const MvColorChart kinds = ReadChart(CxFFixture("Kinds.cxf"));
+    EXPECT_EQ(Types(kinds), (std::vector<int>{Code("refl"), MvColors::NColorType(2)}));
+    EXPECT_EQ(S(kinds.GetInfo().GetKeyword(MvChartKey::FileDescriptor)), "Colour element kinds");
+    EXPECT_EQ(S(kinds.GetPatchField(MvPatchField::SampleId, 2)), "P2");
+
+    const MvColorChart inks = ReadChart(CxFFixture("SpotInks.cxf"));
+    ASSERT_EQ(inks.GetDataSetCount(), 2);
+    EXPECT_EQ(inks.GetDataSet(1).GetRows(), 3);
+    EXPECT_EQ(S(inks.GetInfo().GetIndexedKeyword(MvChartKey::SpotId, 0)), "Orange");
+
+    MvTempDir dir;
+    const std::string cxf = MvReadWholeFile(CxFFixture("Kinds.cxf"));
+    const std::string cgatsXml = "<?xml version=\"1.0\"?>\n<iso28178/>\n";
+    const struct {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        std::vector<int> types;
+    } cases[] = {
+        {"CxF in an xml file", "a.xml", cxf, {Code("refl"), MvColors::NColorType(2)}},
+        {"CxF text in a txt file", "a.txt", cxf, {Code("refl"), MvColors::NColorType(2)}},
+        {"another root: CGATS-XML", "b.txt", cgatsXml, {}},
+        {"no root: CGATS text", "c.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvWriteWholeFile(dir.File(c.file), c.bytes);
+        EXPECT_EQ(Types(ReadChart(dir.File(c.file))), c.types);
+    }
+
+    // Failures are errors, not empty charts.
+    std::string message;
+    MvWriteWholeFile(dir.File("text.xml"), "just text");
+    EXPECT_EQ(ErrorCode(dir.File("text.xml"), &message), MvErr::WrongDataType);
+    EXPECT_NE(message.find(dir.File("text.xml")), std::string::npos);
+    MvWriteWholeFile(dir.File("old.cxf"), "<CxF:CxF Version=\"3\"/>");
+    EXPECT_EQ(ErrorCode(dir.File("old.cxf"), &message), MvErr::FormatErr);
+    EXPECT_EQ(message, S(MvCxFBase::GetErrorText(4)));
+    MvWriteWholeFile(dir.File("other.cxf"), "<NotCxF/>");
+    EXPECT_EQ(ErrorCode(dir.File("other.cxf"), &message), MvErr::FormatErr);
+    EXPECT_EQ(message, S(MvCxFBase::GetErrorText(5)));
+    MvColorChart fromText;
+    EXPECT_THROW(fromText.ReadText("<?xml version=\"1.0\"?><CxF Version=\"2\"/>", 0), MvError);
 }

@@ -6,6 +6,7 @@
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
+#include "MvData/MvDataBase.h"
 #include "MvTestSupport.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST(MvColorDataCache, LoadFiles)
     EXPECT_EQ(profile.LoadFile(MvFileSpec(MvString(empty.c_str()))), kMvLoadNoData);
     EXPECT_EQ(profile.GetData(), nullptr);
     EXPECT_MV_ERROR(profile.LoadFile(MvFileSpec(MvString(dir.File("missing.txt").c_str()))), MvErr::FileNotOpen);
-    EXPECT_MV_ERROR(profile.LoadFile(MvFileSpec(MvString(dir.File("x.cxf").c_str()))), MvErr::UndefProc);
+    EXPECT_MV_ERROR(profile.LoadFile(MvFileSpec(MvString(dir.File("x.cxf").c_str()))), MvErr::FileNotOpen);
 
     // The multi-table characterisation targets of colord.
     const char* ti1 = "/usr/share/colord/ti1/display-normal.ti1";
@@ -166,4 +167,80 @@ TEST(MvColorDataCache, LoadFiles)
     EXPECT_EQ(Types(sets), (std::vector<int>{Code("RGB "), Code("XYZ ")}));
     EXPECT_EQ(sets[0].GetCols(), 128);
     EXPECT_EQ(S(info.GetValue("COLOR_REP")), "RGB");
+}
+
+namespace {
+
+std::string CxFFixture(const char* name) { return std::string(MV_CXF_FIXTURES) + "/" + name; }
+
+}  // namespace
+
+TEST(MvColorDataCache, CxFDataThroughTheHandle)
+{
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadFile(MvFileSpec(CxFFixture("Kinds.cxf").c_str())), 0);
+    auto* data = static_cast<MvColorDataCache::CachedData*>(handle.GetData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->GetClassName(), "MvColorDataCache::CxFData");
+    EXPECT_TRUE(data->HasData());
+    EXPECT_EQ(data->GetErrorCode(), 0);
+    EXPECT_EQ(S(data->GetErrorText()), "CxF: No error occurred");
+    EXPECT_FALSE(data->SetColorType(0));
+    MvDataBase names;
+    names.Parse(data->GetDataSetNames());
+    EXPECT_EQ(S(names.GetString("Kinds.cxf/4", MvString())), S(data->GetDataSetName(4)));
+
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = handle.GetDataSetAt(1, info, 0);
+    ASSERT_EQ(sets.GetSize(), 1);
+    EXPECT_EQ(sets[0].GetColorType(), Code("Lab "));
+    EXPECT_EQ(S(info.GetKeyword(MvChartKey::Originator)), "Hand");
+    EXPECT_EQ(S(info.GetPatchField(0, MvPatchField::SampleId)), "P0");
+    // An index that names no data set gives nothing, not the previous selection.
+    MvColorChartInfo none;
+    EXPECT_TRUE(handle.GetDataSetAt(99, none, 0).IsEmpty());
+    EXPECT_EQ(none.GetKeywordCount(), 0);
+    EXPECT_TRUE(data->GetDataSet(S(data->GetDataSetName(0)).c_str(), none, 0).GetSize() >= 1);
+}
+
+TEST(MvColorDataCache, CxFLoadFailuresAndTextDispatch)
+{
+    MvTempDir dir;
+    // A CxF file of a former version keeps its data with the code and text.
+    MvWriteWholeFile(dir.File("old.cxf"), "<CxF Version=\"2\"/>");
+    MvColorDataHandle old;
+    EXPECT_EQ(old.LoadFile(MvFileSpec(dir.File("old.cxf").c_str())), 4);
+    EXPECT_EQ(old.GetErrorCode(), 4);
+    EXPECT_EQ(S(old.GetErrorText()), S(MvCxFBase::GetErrorText(4)));
+    EXPECT_NE(old.GetData(), nullptr);
+    // An XML file that is no CxF document is tried as CGATS text.
+    MvWriteWholeFile(dir.File("other.xml"), "<other/>");
+    MvColorDataHandle xml;
+    EXPECT_EQ(xml.LoadFile(MvFileSpec(dir.File("other.xml").c_str())), -1);
+    EXPECT_EQ(xml.GetErrorCode(), 0);
+    EXPECT_EQ(xml.GetData(), nullptr);
+
+    const struct {
+        const char* what;
+        std::string text;
+        int result;
+        const char* className;  // nullptr: nothing held
+    } cases[] = {
+        {"CxF text", "<?xml version=\"1.0\"?><CxF><Resources><ObjectCollection/></Resources></CxF>", 0,
+            "MvColorDataCache::CxFData"},
+        {"another root", "<?xml version=\"1.0\"?><cc:CxF3/>", -1, nullptr},
+        {"CGATS text", kTwoTables, 0, "MvColorDataCache::IT8Data"},
+        {"nothing", "no tables here", -1, "MvColorDataCache::IT8Data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvColorDataHandle handle;
+        EXPECT_EQ(handle.LoadText(c.text.c_str()), c.result);
+        if (c.className)
+            ASSERT_NE(handle.GetData(), nullptr) << c.what;
+        if (c.className)
+            EXPECT_STREQ(handle.GetData()->GetClassName(), c.className);
+        else
+            EXPECT_EQ(handle.GetData(), nullptr);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvICCTag.h"
 #include "MvColor/MvICCTools.h"
@@ -268,4 +269,51 @@ TEST(MvICCTools, NamedColorProfileFromChart)
     MvNamedColors colors;
     tag->GetNamedColors(colors);
     EXPECT_EQ(MvStdStrings(colors.names), (std::vector<std::string>{"First", "Second"}));
+}
+
+TEST(MvICCTools, EmbeddedCxFAsTargetDataAndThroughTheReader)
+{
+    MvTempDir dir;
+    MvColorChart chart;
+    MvMatrix cmyk(4, 2, MvColorType::CMYK);
+    MvMatrix lab(3, 2, MvColorType::Lab);
+    MvVector v;
+    v.SetValues(4, 100.0, 10.0, 20.0, 30.0);
+    v.SetColorType(MvColorType::CMYK);
+    cmyk.SetColumn(0, v);
+    v.SetValues(4, 0.0, 50.0, 60.0, 70.0);
+    v.SetColorType(MvColorType::CMYK);
+    cmyk.SetColumn(1, v);
+    v.SetValues(3, 55.0, -37.0, -50.0);
+    v.SetColorType(MvColorType::Lab);
+    lab.SetColumn(0, v);
+    lab.SetColumn(1, v);
+    chart.AddDataSet(cmyk, kMvDataSetReplaceType);
+    chart.AddDataSet(lab, kMvDataSetReplaceType);
+    chart.WriteFile(MvFileSpec(MvString(dir.File("chart.cxf").c_str())));
+    const std::string document = MvReadWholeFile(dir.File("chart.cxf"));
+    ASSERT_FALSE(document.empty());
+
+    auto profile = NewProfile(Sig('p', 'r', 't', 'r'), Sig('C', 'M', 'Y', 'K'), Sig('L', 'a', 'b', ' '));
+    AddBytesTag(*profile, Sig('C', 'x', 'F', ' '), Sig('t', 'e', 'x', 't'), document);
+    EXPECT_EQ(ReadProfileTargetData(*profile, 0, nullptr).GetCols(), 0);  // only with flag 4
+    const MvMatrix device = ReadProfileTargetData(*profile, kMvTargetCxFFallback, nullptr);
+    EXPECT_EQ(device.GetColorType(), MvColorType::CMYK);
+    EXPECT_EQ(device.GetCols(), 2);
+    const MvMatrix measured = ReadProfileTargetData(*profile, kMvTargetCxFFallback | kMvTargetCIEData, nullptr);
+    EXPECT_TRUE(MvColors::IsCIEColorType(measured.GetColorType()));
+    EXPECT_EQ(measured.GetCols(), 2);
+
+    // A broken document gives no data; the reader finds the document in the profile file.
+    auto broken = NewProfile(Sig('p', 'r', 't', 'r'), Sig('C', 'M', 'Y', 'K'), Sig('L', 'a', 'b', ' '));
+    AddBytesTag(*broken, Sig('C', 'x', 'F', ' '), Sig('t', 'e', 'x', 't'), "<nothing/>");
+    EXPECT_EQ(ReadProfileTargetData(*broken, kMvTargetCxFFallback, nullptr).GetCols(), 0);
+    profile->WriteFile(MvFileSpec(MvString(dir.File("with.icc").c_str())), 0, true);
+    MvCxFReader reader;
+    EXPECT_EQ(reader.ReadFile(MvFileSpec(MvString(dir.File("with.icc").c_str())), nullptr), 0);
+    EXPECT_TRUE(reader.GetFileSpec().GetPath().IsEmpty());
+    auto plain = NewProfile(Sig('p', 'r', 't', 'r'), Sig('C', 'M', 'Y', 'K'), Sig('L', 'a', 'b', ' '));
+    plain->WriteFile(MvFileSpec(MvString(dir.File("without.icc").c_str())), 0, true);
+    EXPECT_EQ(reader.ReadFile(MvFileSpec(MvString(dir.File("without.icc").c_str())), nullptr),
+        MvCxFError::ProfileWithoutCxF);
 }

@@ -1,10 +1,12 @@
 #include "MvColor/MvCxF/MvCxF.h"
 
+#include <algorithm>
 #include <cstring>
 #include <tinyxml.h>
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvTools/MvProgress.h"
 
 namespace {
 
@@ -53,7 +55,23 @@ MvString WithoutIlluminant(const MvString& descriptor)
 
 }  // namespace
 
+bool MvIsCxFRootName(const char* name)
+{
+    return name && (std::strcmp(name, "cc:CxF") == 0 || std::strcmp(name, "CxF") == 0);
+}
+
 MvCxFObject::~MvCxFObject() = default;
+
+MvString MvCxFIdSet::Unique(const MvString& id)
+{
+    if (mIds.insert(std::string(id.c_str(), size_t(id.GetLength()))).second)
+        return id;
+    for (int n = 2;; ++n) {
+        const MvString unique = MvString::Format("%s_%d", id.c_str(), n);
+        if (mIds.insert(std::string(unique.c_str(), size_t(unique.GetLength()))).second)
+            return unique;
+    }
+}
 
 MvCxFBase::~MvCxFBase() = default;
 
@@ -166,7 +184,7 @@ bool MvCxFReader::CheckRoot()
         mErrorCode = fromMemory ? MvCxFError::OldVersionFromMemory : MvCxFError::OldVersionFromFile;
         return false;
     }
-    if (std::strcmp(name, "cc:CxF") == 0 || std::strcmp(name, "CxF") == 0) {
+    if (MvIsCxFRootName(name)) {
         mErrorCode = MvCxFError::None;
         return true;
     }
@@ -174,7 +192,7 @@ bool MvCxFReader::CheckRoot()
     return false;
 }
 
-void MvCxFReader::ReadFileInformation(MvProgress*)
+void MvCxFReader::ReadFileInformation(MvProgress* progress)
 {
     const auto contains = [](const TiXmlElement* e, const char* part) {
         return std::strstr(MvTinyXMLWriter::LocalName(e->Value()), part) != nullptr;
@@ -182,10 +200,14 @@ void MvCxFReader::ReadFileInformation(MvProgress*)
     TiXmlElement* info = MvTinyXMLWriter::FirstChildElement(mDocument.GetRootElement());
     while (info && !contains(info, "FileInformation"))
         info = info->NextSiblingElement();
-    if (!info)
+    if (!info) {
+        if (progress)
+            progress->SetProgress(0.1);
         return;
+    }
     MvDataBase tags;
-    for (const TiXmlElement* c = info->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    int i = 0;
+    for (const TiXmlElement* c = info->FirstChildElement(); c; c = c->NextSiblingElement(), ++i) {
         const MvString text = MvTinyXMLWriter::GetText(c);
         if (contains(c, "Description")) {
             mChartInfo.SetKeyword(MvChartKey::FileDescriptor, text);
@@ -204,9 +226,14 @@ void MvCxFReader::ReadFileInformation(MvProgress*)
                 tags.SetString(name, value);
             }
         }
+        // A fortieth per element, never past the final 0.1.
+        if (progress)
+            progress->SetProgress(std::min(0.1, i * 0.025));
     }
     if (tags.GetCount() > 0)
         mChartInfo.SetKeyword(MvChartKey::FileInfoTags, tags.ToString());
+    if (progress)
+        progress->SetProgress(0.1);
 }
 
 int MvCxFReader::GetSpecColorType(int entry, int j) const
@@ -325,13 +352,3 @@ MvArray<int> MvCxFReader::FindColorValues(const MvCxFObject& object, const MvStr
     return found;
 }
 
-// ---------------------------------------------------------------------------------------
-// MvCxFWriter
-
-MvCxFWriter::MvCxFWriter(const MvColorChart& chart)
-{
-    mRecord.dataSets = chart.GetDataSets();
-    mRecord.header = chart.GetInfo();
-}
-
-MvCxFWriter::~MvCxFWriter() = default;

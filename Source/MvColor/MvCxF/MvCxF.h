@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "MvColor/MvChannelNames.h"
 #include "MvColor/MvColorCharts.h"
@@ -162,6 +164,20 @@ struct MvCxFDataSetName {
     int colorType = 0;
 };
 
+// The root element names of a CxF3 document: exactly "cc:CxF" or "CxF".
+MV_EXPORT bool MvIsCxFRootName(const char* name);
+
+// The ids handed out in one load or save: a repeated id (the empty one included) gets
+// the first free suffix "_2", "_3" ...
+class MV_EXPORT MvCxFIdSet {
+public:
+    MvString Unique(const MvString& id);
+    void Clear() { mIds.clear(); }
+
+private:
+    std::unordered_set<std::string> mIds;
+};
+
 // Merges a device colour type and its names into list: an entry of the same type, or
 // any n-colour entry when the type is an n-colour type, takes the names it lacks (the
 // entry's type follows its name count); a new entry gets the type's default names for
@@ -190,9 +206,48 @@ public:
     MvCxFReader(const MvCxFReader&) = delete;
     MvCxFReader& operator=(const MvCxFReader&) = delete;
 
+    // Loading (MvCxFLoad.cpp). Each load resets the reader, checks the root element and
+    // the version and, when they pass, reads FileInformation, the ColorSpecifications, the
+    // spot inks and the objects; it returns the CxF error code (MvCxFError), also kept
+    // in the reader. Files that cannot be read raise their MvError. An ICC profile gives
+    // the document it carries (error 6 without one; the file path is then empty).
+    int ReadFile(const MvFileSpec& file, MvProgress* progress);
+    int ReadText(const MvString& xml, MvProgress* progress);
+    // A deep copy of the holder's document.
+    int ReadDocument(const MvTinyXMLWriter& source, MvProgress* progress);
     // Checks the holder's root element and CxF version, sets the error code.
     bool CheckRoot();
     int GetErrorCode() const { return mErrorCode; }
+    bool HasObjects() const { return !mObjects.IsEmpty(); }
+    int GetDataSetCount() const { return mSpecTable.dataSetCount; }
+    int GetSpecificationCount() const { return mSpecTable.specRecords.GetSize(); }
+    // The colour data of the current selection, shared.
+    MvArray<MvMatrix> GetColorVectors() const { return mDataSets; }
+
+    // ColorSpecifications and selection (MvCxFSpecifications.cpp).
+    // Reads "Resources/ColorSpecificationCollection": one ColorSpecification record and one
+    // entry of the ColorSpecification list per element, each named after its measurement
+    // condition (M0 to M3, "Custom n"), "Target" or its Id. progress (may be null) gets
+    // 1.0 at the end.
+    void ReadColorSpecifications(MvProgress* progress);
+    // Loads ColorSpecification entry index; an index beyond the list is error 7, a negative
+    // one loads the empty descriptor (error 3 unless an entry has it).
+    void SelectColorSpecification(int index);
+    // Loads data set index of GetDataSetList; nothing for an index outside it. Error 7
+    // on a reader without objects.
+    void SelectDataSet(int index, MvProgress* progress);
+    // A data-set name: the descriptor, optionally "\nCIE = " and the colour type's name,
+    // which becomes the requested colour type (else the request is cleared).
+    void SelectDataSetByName(const MvString& dataSetName, MvProgress* progress);
+    // The colour type the next load takes when a ColorSpecification has several; 0 chooses
+    // (the last spectral type, else Lab, else the first CIE type). Returns false.
+    bool SetRequestedColorType(int colorType);
+    // Fills the colour data, the patch fields and the condition keywords of one
+    // ColorSpecification; an unknown descriptor is error 3.
+    void LoadColorSpecification(const MvString& descriptor, MvProgress* progress);
+    // Empties everything parsed and the document; the file spec, the error code and the
+    // requested colour type stay.
+    void Reset();
 
     // The selectable data sets in order: one per ColorSpecification and colour type; spectral
     // sets whose descriptors differ only in "Illu" share one entry (the later one).
@@ -216,7 +271,7 @@ public:
 
     // The first FileInformation element below the root into keywords: description,
     // creation date, creator, the tags PrintOrder and ReferenceProfile, the other tags
-    // as ".FileInfoTags". The sink is not called (the library reports no progress here).
+    // as ".FileInfoTags". The sink (may be null) gets 0.025 per element, 0.1 at the end.
     void ReadFileInformation(MvProgress* progress);
 
     // Objects (MvCxFObjects.cpp). Finds "Resources/ObjectCollection" and
@@ -245,14 +300,40 @@ public:
     // "_3" ... suffix. An unknown descriptor or device channel is error 2.
     void LoadObjectData(const MvString& descriptor, int colorType, int deviceColorType, MvProgress* progress);
 
+    // Spot inks (MvCxFSpotInks.cpp). Reads and removes every SpotInkCharacterisation of
+    // the custom resources: its measurement sets and measurements, each measurement
+    // with the object it refers to (read from the object collection and appended to
+    // the objects), and registers the objects' colour types per ColorSpecification.
+    void ReadSpotInkCharacterisation();
+    // Colour data of one ColorSpecification from the spot inks: one patch per measurement
+    // that has a value of colorType, the measured matrix appended to the colour data,
+    // then the device matrix over the inks (and a process black); the channel names,
+    // solids and ink keywords into the chart information. No spot ink or measurement
+    // is error 7, a first measurement without object or an unknown descriptor error 2.
+    void LoadSpotInkData(const MvString& descriptor, int colorType);
+    const MvDictionary<MvCxFSpotInk>& GetSpotInks() const { return mSpotInks; }
+    int GetSpotInkMeasurementCount() const { return mSpotInkMeasurementCount; }
+    bool HasProcessBlackBackground() const { return mHasProcessBlackBackground; }
+    bool HasBlackSpotInk() const { return mHasBlackSpotInk; }
+
     MvColorChartInfo& GetChartInfo() { return mChartInfo; }
+    const MvColorChartInfo& GetChartInfo() const { return mChartInfo; }
     const MvArray<MvMatrix>& GetColorData() const { return mDataSets; }
     MvTinyXMLWriter& GetDocument() { return mDocument; }
     MvFileSpec& GetFileSpec() { return mFileSpec; }
+    const MvFileSpec& GetFileSpec() const { return mFileSpec; }
     MvArray<MvCxFObject>& GetObjects() { return mObjects; }
     MvCxFSpecTable& GetSpecTable() { return mSpecTable; }
 
 private:
+    // After a root that passed: the sections in their order, then the removal of
+    // ColorSpecifications that no value refers to.
+    void Parse(MvProgress* progress);
+    void DropUnusedSpecifications();
+    // Parses text again without DOCTYPE declarations that hold an internal subset, one
+    // per pass, until the document has a root.
+    void ParseWithoutDoctype(MvString text);
+
     MvTinyXMLWriter mDocument;
     TiXmlElement* mObjectCollectionNode = nullptr;  // not owned
     TiXmlElement* mCustomResourcesNode = nullptr;   // not owned
@@ -269,7 +350,8 @@ private:
     int32_t mErrorCode = MvCxFError::None;
 };
 
-// Holds a chart's data and one XML document for writing one CxF file.
+// Writes one chart as a CxF3 document (with the CxF/X-4 spot-ink characterisation for
+// spot-ink charts): owns a copy of the chart's data and the XML document (MvCxFWriter.cpp).
 class MV_EXPORT MvCxFWriter : public MvCxFBase {
 public:
     explicit MvCxFWriter(const MvColorChart& chart);
@@ -277,11 +359,50 @@ public:
     MvCxFWriter(const MvCxFWriter&) = delete;
     MvCxFWriter& operator=(const MvCxFWriter&) = delete;
 
-    const MvColorChartRecord& GetRecord() const { return mRecord; }
+    // One record per chart: its data sets with the non-device sets first (in reverse
+    // chart order), then the device sets, and a copy of its header.
+    static MvArray<MvColorChartRecord> MakeChartRecords(const MvArray<MvColorChart>& charts);
+    // The largest column count of all data sets; 0 without data sets.
+    int GetObjectCount() const;
+
+    // Builds the document into a cleared holder, then writes it to a temporary file in
+    // the target's folder that replaces the target when complete.
+    void WriteFile(const MvFileSpec& file);
+    // Declaration, root, FileInformation, the objects and ColorSpecifications in
+    // "cc:Resources", then the spot-ink characterisation.
+    void BuildDocument();
+    TiXmlElement* WriteHeader(int spotInkMode);
+    void WriteFileInformation(TiXmlElement* root, int spotInkMode);
+
+    // One ColorSpecification per chart record from its CGATS keywords (illuminant, observer,
+    // geometry, measurement condition), as key/value databases.
+    void MakeColorSpecifications();
+    void WriteColorSpecifications(TiXmlElement* resources);
+
+    // One object per patch with one colour value per data set.
+    void WriteObjects(TiXmlElement* resources);
+    void WriteColorValue(TiXmlElement* object, const MvMatrix& data, const MvColorChartInfo& header,
+        const MvDataBase& specification, int patch);
+    static MvString GetColorElementName(int colorType, const MvColorChartInfo& header);
+
+    // Device data whose inked patches all name their spot ink (bare substrate needs none).
+    static bool IsSpotInkData(const MvArray<MvArray<MvString>>& patchFields, const MvMatrix& device);
+    // The spot-ink characterisation of the records that hold spot-ink data, or nothing.
+    void WriteCustomResources(TiXmlElement* root);
+
+    const MvArray<MvColorChartRecord>& GetRecords() const { return mRecords; }
+    const MvArray<MvDataBase>& GetSpecifications() const { return mSpecifications; }
     MvTinyXMLWriter& GetDocument() { return mDocument; }
 
 private:
+    // The Id of patch i's object, unique in the document; the same for its spot-ink
+    // measurement.
+    MvString ObjectId(int patch) const { return mObjectIds.GetAt(patch, MvString()); }
+    void MakeObjectIdentities();
+
     MvTinyXMLWriter mDocument;
-    MvColorChartRecord mRecord;
-    MvArray<MvCxFColorSpecification> mSpecifications;
+    MvArray<MvColorChartRecord> mRecords;
+    MvArray<MvDataBase> mSpecifications;
+    MvArray<MvString> mObjectNames;  // per patch, set by BuildDocument
+    MvArray<MvString> mObjectIds;
 };

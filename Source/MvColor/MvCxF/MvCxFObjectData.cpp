@@ -1,10 +1,9 @@
 // Colour data and patch fields of one ColorSpecification from the CxF reader's objects.
-#include <string>
-#include <unordered_set>
-
+#include <algorithm>
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
+#include "MvTools/MvProgress.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ MvVector ReorderDeviceValues(const MvCxFColorValue& d, const MvArray<MvString>& 
 }  // namespace
 
 // The device colour type follows from the channel names, so deviceColorType is not used.
-void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int, MvProgress*)
+void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int, MvProgress* progress)
 {
     const MvArray<MvCxFSpecRecord>& records = mSpecTable.specRecords;
     int entry = 0;
@@ -73,8 +72,15 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
     MvArray<MvVector> measured;
     MvArray<MvVector> device;
     int devicePatches = 0;
-    std::unordered_set<std::string> ids;
-    for (const MvCxFObject& object : mObjects) {
+    MvCxFIdSet ids;
+    // The object walk is 0 to 0.8 of the work, about a hundred reports.
+    MvSubProgress sub(progress, 0.0, 0.8);
+    const int objectCount = mObjects.GetSize();
+    const int step = std::max(1, objectCount / 100);
+    for (int k = 0; k < objectCount; ++k) {
+        if (progress && k % step == 0)
+            sub.SetProgress(double(k) / objectCount);
+        const MvCxFObject& object = mObjects[k];
         const MvArray<int> found = FindColorValues(object, descriptor, colorType);
         const MvCxFColorValue* d = ChooseDeviceValue(object, descriptor);
         if (anyMeasured ? found.IsEmpty() : !d)
@@ -82,16 +88,10 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
         const int patch = device.GetSize();
         SetPatchFieldsFromObject(object, patch);
         // A sample id met before gets the first free suffix.
-        MvString id = mChartInfo.GetPatchField(patch, MvPatchField::SampleId);
-        if (!ids.insert(id.c_str()).second) {
-            MvString unique;
-            for (int n = 2;; ++n) {
-                unique = MvString::Format("%s_%d", id.c_str(), n);
-                if (ids.insert(unique.c_str()).second)
-                    break;
-            }
+        const MvString id = mChartInfo.GetPatchField(patch, MvPatchField::SampleId);
+        const MvString unique = ids.Unique(id);
+        if (unique != id)
             mChartInfo.SetPatchField(patch, MvPatchField::SampleId, unique);
-        }
         if (anyMeasured) {
             // Of several values of the type, the last one stands.
             const MvCxFColorValue& v = object.colorValues[found[found.GetSize() - 1]];
@@ -100,7 +100,7 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
                 const MvStringArrayPair& attributes = object.colorValues[f].attributes;
                 for (int a = 0; a < attributes.names.GetSize(); ++a) {
                     int field = MvPatchField::MeasurementDate;
-                    if (attributes.names[a] != "MeasurementDate")
+                    if (attributes.names[a] != "MeasurementDate" && attributes.names[a] != "MeasureDate")
                         field = mChartInfo.GetPatchField(patch, 14).IsEmpty() ? 14 : 15;
                     mChartInfo.SetPatchField(patch, field, attributes.values[a]);
                 }
@@ -116,6 +116,10 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
         device.Append(deviceValues);
     }
 
+    if (progress) {
+        sub.SetRange(0.8, 1.0);
+        sub.SetProgress(1.0);
+    }
     const int patches = device.GetSize();
     if (anyMeasured) {
         MvMatrix m(MvColors::GetDimension(colorType), patches, colorType);

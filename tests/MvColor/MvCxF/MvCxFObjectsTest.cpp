@@ -1,11 +1,14 @@
 #include <cmath>
 #include <string>
+#include <vector>
 #include <tinyxml.h>
 
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
 #include "MvTestSupport.h"
+#include "MvTools/MvProgress.h"
+#include "MvCxFTestSupport.h"
 
 namespace {
 
@@ -284,4 +287,122 @@ TEST(MvCxFObjects, ObjectDataWithoutMeasurementsOrWithGaps)
     } catch (const MvError& e) {
         EXPECT_EQ(e.GetCode(), MvErr::UnexpectedErr);
     }
+}
+
+namespace {
+
+// Kinds.cxf read as the parse would, its ColorSpecifications set up by hand.
+void LoadKinds(MvCxFReader& reader)
+{
+    reader.GetDocument().Parse(MvCxFFixtureText("Kinds.cxf"));
+    ASSERT_TRUE(reader.CheckRoot());
+    MvCxFAddTestSpecs(reader, {{"CS-M1", 380, 10}, {"CS-5nm", 360, 5}, {"CS-20nm", 400, 20}, {"CS-Target", -1, -1}});
+    reader.FindSections();
+    reader.ReadObjects(nullptr);
+}
+
+// The fixture's reflectance of object k at w nm.
+double KindsReflectance(int k, int w) { return 0.1 * k + w / 2000.0; }
+
+}  // namespace
+
+TEST(MvCxFObjects, FixtureColourElementsOfEveryKind)
+{
+    MvCxFReader reader;
+    LoadKinds(reader);
+    const MvArray<MvCxFObject>& objects = reader.GetObjects();
+    ASSERT_EQ(objects.GetSize(), 4);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);  // objects 0 and 1 prefixed "cc:", object 2 without prefix
+        const MvCxFObject& o = objects[k];
+        ASSERT_EQ(o.colorValues.GetSize(), 6);
+        ASSERT_EQ(o.deviceColorValues.GetSize(), 2);
+        EXPECT_EQ(Std(o.creationDate), "2024-05-0" + std::to_string(k + 1) + "T10:00:00");
+        // The 10 nm, 5 nm and 20 nm spectra all land on the 10 nm grid from 380 nm; the
+        // 20 nm one is continued linearly below 400 nm and held at its largest value
+        // above 720 nm.
+        for (int s = 0; s < 3; ++s) {
+            const MvVector& r = o.colorValues[s].values;
+            ASSERT_EQ(r.GetColorType(), int(MvColorType::Reflectance));
+            ASSERT_EQ(r.GetDim(), 36);
+            for (int j = 0; j < 36; ++j) {
+                const int w = 380 + 10 * j;
+                const double expected = s == 2 && w == 730 ? KindsReflectance(k, 720) : KindsReflectance(k, w);
+                EXPECT_NEAR(r[j], expected, 1e-4) << "spectrum " << s << " at " << w << " nm";
+            }
+        }
+        const int types[] = {MvColorType::Lab, MvColorType::LCh, MvColorType::XYZ};
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(o.colorValues[3 + t].values.GetColorType(), types[t]);
+        EXPECT_DOUBLE_EQ(o.colorValues[3].values[0], 40.0 + 10 * k);
+        EXPECT_DOUBLE_EQ(o.colorValues[4].values[2], 100.0 + 10 * k);
+        EXPECT_DOUBLE_EQ(o.colorValues[5].values[1], 21.0 + k);
+        // RGB on 0..100 scaled to 0..255; CMYK with one named spot colour.
+        const MvCxFColorValue& rgb = o.deviceColorValues[0];
+        EXPECT_EQ(rgb.values.GetColorType(), int(MvColorType::RGB));
+        EXPECT_DOUBLE_EQ(rgb.values[0], 50.0 * k * 2.55);
+        EXPECT_EQ(MvStdStrings(rgb.channelNames), (std::vector<std::string>{"Red", "Green", "Blue"}));
+        const MvCxFColorValue& spot = o.deviceColorValues[1];
+        EXPECT_EQ(spot.values.GetColorType(), MvColors::NColorType(5));
+        EXPECT_EQ(MvStdStrings(spot.channelNames),
+            (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black", "Orange"}));
+        EXPECT_DOUBLE_EQ(spot.values[4], 25.0 * k);
+    }
+    EXPECT_EQ(objects[3].colorValues.GetSize(), 1);  // the colour recipe is not a value
+    // Registration: refl, Lab, LCh and XYZ under CS-M1, with its device sets RGB and the
+    // five-colour set.
+    const MvCxFSpecRecord& m1 = reader.GetSpecTable().specRecords[0];
+    EXPECT_EQ(m1.cieTypes.GetSize(), 4);
+    ASSERT_EQ(m1.deviceTypes.GetSize(), 2);
+    EXPECT_EQ(m1.deviceTypes[0].GetStoredColorType(), int(MvColorType::RGB));
+    EXPECT_EQ(m1.deviceTypes[1].GetStoredColorType(), MvColors::NColorType(5));
+    EXPECT_TRUE(reader.GetSpecTable().specRecords[3].cieTypes.IsEmpty());
+}
+
+TEST(MvCxFObjects, FixtureObjectDataAndPatchFields)
+{
+    MvCxFReader reader;
+    LoadKinds(reader);
+    reader.LoadObjectData("CS-M1", MvColorType::Lab, 0, nullptr);
+    const MvColorChartInfo& info = reader.GetChartInfo();
+    // Paper white has no device values: the Lab data set stands alone.
+    ASSERT_EQ(reader.GetColorData().GetSize(), 1);
+    const MvMatrix& lab = reader.GetColorData()[0];
+    ASSERT_EQ(lab.GetCols(), 4);
+    EXPECT_DOUBLE_EQ(lab(0, 3), 95.0);
+    EXPECT_DOUBLE_EQ(lab(2, 1), 17.0);
+    EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::SampleId)), "P0");
+    EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::Guid)), "g-0");
+    EXPECT_EQ(Std(info.GetPatchField(2, MvPatchField::SampleName)), "Patch 2");
+    EXPECT_EQ(Std(info.GetPatchField(1, MvPatchField::MeasurementDate)), "2024-06-02");
+    EXPECT_EQ(Std(info.GetPatchField(1, MvPatchField::Height)), "6");
+    EXPECT_FALSE(info.GetPatchField(3, MvPatchField::SampleId).IsEmpty());
+
+    // The 5 nm spectra: three patches, each with the RGB device value of the "Target"
+    // ColorSpecification; blue, 0 throughout, is removed.
+    MvCxFReader spectra;
+    LoadKinds(spectra);
+    spectra.LoadObjectData("CS-5nm", MvColorType::Reflectance, 0, nullptr);
+    ASSERT_EQ(spectra.GetColorData().GetSize(), 2);
+    EXPECT_EQ(spectra.GetColorData()[0].GetCols(), 3);
+    const MvMatrix& rgb = spectra.GetColorData()[1];
+    ASSERT_EQ(rgb.GetRows(), 2);
+    EXPECT_DOUBLE_EQ(rgb(0, 2), 255.0);
+    EXPECT_DOUBLE_EQ(rgb(1, 2), 80.0 * 2.55);
+    EXPECT_EQ(Std(spectra.GetChartInfo().GetIndexedKeyword(MvChartKey::SpotId, 1)), "Green");
+}
+
+TEST(MvCxFObjects, ObjectDataReportsProgress)
+{
+    struct Sink : MvProgress {
+        std::vector<double> values;
+        void SetProgress(double x) override { values.push_back(x); }
+    } sink;
+    MvCxFReader reader;
+    LoadKinds(reader);
+    reader.LoadObjectData("CS-M1", MvColorType::Lab, 0, &sink);
+    ASSERT_FALSE(sink.values.empty());
+    for (size_t i = 1; i < sink.values.size(); ++i)
+        EXPECT_GE(sink.values[i], sink.values[i - 1]);
+    EXPECT_DOUBLE_EQ(sink.values.back(), 1.0);
 }

@@ -1,0 +1,880 @@
+// The CxF writer: one chart as a CxF3 document. ColorSpecifications come from the chart's
+// CGATS keywords, one object per patch carries a colour value per data set, and spot-ink
+// charts add the CxF/X-4 spot-ink characterisation as a custom resource.
+#include <cctype>
+#include <cstring>
+#include <tinyxml.h>
+
+#include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/MvSpectra.h"
+#include "MvCore/MvError.h"
+#include "MvSystem/MvFileSystem.h"
+#include "MvSystem/MvSystem.h"
+#include "MvTools/MvDate.h"
+#include "MvTools/MvDebug.h"
+#include "MvTools/MvGlobalSettings.h"
+
+namespace {
+
+using W = MvTinyXMLWriter;
+
+// Namespaces of the root: the W3C schema instance, the CxF3 core and, for spot-ink
+// charts, the CxF/X-4 spot-ink characterisation of ISO 17972-4.
+const char* const kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+const char* const kCoreNamespace = "http://colorexchangeformat.com/CxF3-core";
+const char* const kSpotInkNamespace = "http://colorexchangeformat.com/CxF3-SpotInkCharacterisation";
+const char* const kDefaultCreator = "Morvane GmbH";
+
+// GetFieldName styles: n-colour channels from 0 ("MCH_0"); CIE letters in capitals
+// ("L", "A", "B"); short device names ("R", "G", "B").
+constexpr int kSpotFieldStyle = kMvFieldCountFromZero | kMvFieldChannelNames;
+constexpr int kChannelFieldStyle = kMvFieldCountFromZero | kMvFieldUpperCIE | kMvFieldChannelNames;
+constexpr int kRGBFieldStyle = kChannelFieldStyle | kMvFieldShortNames;
+
+// The chart model's spectral grid: 36 samples from 380 nm in 10 nm steps.
+const char* const kGridStart = "380";
+const char* const kGridIncrement = "10";
+
+const char* const kIlluminants[] = {"A", "B", "C", "D50", "D55", "D60", "D65", "D75", "E", "F2", "F3", "F7",
+    "F9", "F10", "F11", "F12", "9300", "TL84", "TL83", "UL30", "UL35", "UL50"};
+
+bool Has(const MvString& s, const char* part)
+{
+    return s.Find(part) >= 0;
+}
+bool HasNoCase(const MvString& s, const char* part)
+{
+    return s.Find(part, 0, true) >= 0;
+}
+
+// "2024-05-31T14:07:09": local time, no zone.
+MvString Now()
+{
+    MvDate date = GetLocalDate();
+    date.ZoneMark() = 0;
+    return date.Format("-", ":");
+}
+
+MvString Number(double v)
+{
+    MvString s;
+    return s.SetDouble(v);
+}
+
+TiXmlElement* ChildNamed(TiXmlElement* parent, const char* name)
+{
+    for (TiXmlElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement())
+        if (std::strcmp(c->Value(), name) == 0)
+            return c;
+    return nullptr;
+}
+
+TiXmlElement* ChildOrNew(TiXmlElement* parent, const char* name)
+{
+    TiXmlElement* c = ChildNamed(parent, name);
+    return c ? c : W::AddElement(name, parent);
+}
+
+// The first number in the text, or -1.
+int FirstNumber(const MvString& text)
+{
+    const char* s = text.c_str();
+    while (*s && !std::isdigit(static_cast<unsigned char>(*s)))
+        ++s;
+    if (!*s)
+        return -1;
+    int v = 0;
+    while (std::isdigit(static_cast<unsigned char>(*s)) && v < 100000)
+        v = v * 10 + (*s++ - '0');
+    return v;
+}
+
+// The record's device data set: its first one of the device class; empty when none.
+MvMatrix DeviceDataSet(const MvColorChartRecord& record)
+{
+    for (const MvMatrix& m : record.dataSets)
+        if (m.GetColorType() == MvColorType::DeviceClass
+            || MvColors::GetColorClass(m.GetColorType()) == MvColorType::DeviceClass)
+            return m;
+    return MvMatrix();
+}
+
+int SpotInkCount(const MvColorChartInfo& header)
+{
+    return header.GetKeyword(MvChartKey::SpotInkCount).ToInt();
+}
+
+// A sphere token: d/8, 8/d, d/0, 0/d (diffuse illumination or viewing).
+bool IsDiffuseToken(const MvString& token)
+{
+    for (const char* t : {"d/8", "8/d", "d/0", "0/d"})
+        if (token.CompareNoCase(t) == 0)
+            return true;
+    return false;
+}
+
+void SetDefaultGeometry(MvDataBase& spec)
+{
+    spec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/SingleAngleConfiguration", "Uniplanar");
+    spec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/IlluminationAngle", "45");
+    spec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/MeasurementAngle", "0");
+}
+
+// Geometry from MEASUREMENT_GEOMETRY; a blank or unreadable text gives the 45/0 default, a
+// token of no known kind the unknown geometry, so every text gives some geometry.
+void SetGeometry(MvDataBase& spec, const MvString& geometry)
+{
+    const MvString g = "MeasurementSpec/GeometryChoice/";
+    MvArray<MvString> tokens;
+    geometry.Tokenize(tokens, " \t\r\n");
+    bool any = false;
+    for (const MvString& token : tokens) {
+        if (token.IsEmpty())
+            continue;
+        any = true;
+        bool angles = false;
+        for (const char* pair : {"45/0", "0/45", "45.0/0", "0.0/45"})
+            angles = angles || Has(token, pair);
+        if (angles) {
+            spec.SetString(g + "SingleAngle/SingleAngleConfiguration", "Uniplanar");
+            const int slash = token.Find('/');
+            const MvString before = token.Mid(0, slash);
+            const MvString after = token.Mid(slash + 1);
+            if (!before.IsEmpty() && !after.IsEmpty()) {
+                spec.SetString(g + "SingleAngle/IlluminationAngle", before);
+                spec.SetString(g + "SingleAngle/MeasurementAngle", after);
+            }
+        } else if (IsDiffuseToken(token) || HasNoCase(token, "sphere") || HasNoCase(token, "specular")) {
+            // Included or excluded specular anywhere in the text qualifies the sphere.
+            const char* kind = HasNoCase(geometry, "included") ? "Specular_Included"
+                : HasNoCase(geometry, "excluded")              ? "Specular_Excluded"
+                                                               : "Diffuse";
+            spec.SetString(g + "SphereGeometry", kind);
+        } else if (!HasNoCase(token, "included") && !HasNoCase(token, "excluded")) {
+            spec.SetString(g + "UnknownGeometry", token);
+        }
+    }
+    if (!any)
+        SetDefaultGeometry(spec);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Writer object and chart records
+
+MvCxFWriter::MvCxFWriter(const MvColorChart& chart)
+{
+    MvArray<MvColorChart> charts;
+    charts.Append(chart);
+    mRecords = MakeChartRecords(charts);
+}
+
+MvCxFWriter::~MvCxFWriter() = default;
+
+MvArray<MvColorChartRecord> MvCxFWriter::MakeChartRecords(const MvArray<MvColorChart>& charts)
+{
+    MvArray<MvColorChartRecord> records;
+    for (const MvColorChart& chart : charts) {
+        MvColorChartRecord record;
+        for (const MvMatrix& m : chart.GetDataSets()) {
+            if (MvColors::IsDeviceColorType(m.GetColorType()))
+                record.dataSets.Append(m);
+            else
+                record.dataSets.InsertAt(0, m);
+        }
+        record.header = chart.GetInfo();
+        records.Append(record);
+    }
+    return records;
+}
+
+int MvCxFWriter::GetObjectCount() const
+{
+    int n = 0;
+    for (const MvColorChartRecord& r : mRecords)
+        for (const MvMatrix& m : r.dataSets)
+            n = std::max(n, m.GetCols());
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Document
+
+void MvCxFWriter::WriteFile(const MvFileSpec& file)
+{
+    BuildDocument();
+    // The target is replaced only by a complete file.
+    const MvString target = file.GetPath();
+    const MvString temp = target + MvString::Format(".%s.tmp", GetUUIDString().c_str());
+    try {
+        mDocument.SaveFile(temp);
+    } catch (...) {
+        SysFileRemove(temp, nullptr);
+        throw;
+    }
+    int error = 0;
+    if (!SysFileRename(temp, target, &error)) {
+        SysFileRemove(temp, nullptr);
+        MV_RAISE(FileWriteFailed,
+            MvString::Format("%s: the CxF file cannot replace the target (errno=%d)", target.c_str(), error));
+    }
+}
+
+void MvCxFWriter::BuildDocument()
+{
+    // A second build starts from an empty document, never a second root.
+    mDocument.Clear();
+    if (mSpecifications.IsEmpty())
+        MakeColorSpecifications();
+    int spotInkMode = 0;
+    for (const MvColorChartRecord& record : mRecords)
+        if (IsSpotInkData(record.header.GetPatchFields(), DeviceDataSet(record))
+            || SpotInkCount(record.header) > 0)
+            spotInkMode = 1;
+    MakeObjectIdentities();
+    TiXmlElement* root = WriteHeader(spotInkMode);
+    TiXmlElement* resources = W::AddElement("cc:Resources", root);
+    WriteObjects(resources);
+    WriteColorSpecifications(resources);
+    WriteCustomResources(root);
+}
+
+TiXmlElement* MvCxFWriter::WriteHeader(int spotInkMode)
+{
+    mDocument.AddDeclaration("1.0", "UTF-8", MvString());
+    TiXmlElement* root = mDocument.CreateRootElement("cc:CxF");
+    W::SetAttribute("xmlns:xsi", kXsiNamespace, root);
+    W::SetAttribute("xmlns:cc", kCoreNamespace, root);
+    if (spotInkMode == 1)
+        W::SetAttribute("xmlns:sic", kSpotInkNamespace, root);
+    WriteFileInformation(root, spotInkMode);
+    return root;
+}
+
+void MvCxFWriter::WriteFileInformation(TiXmlElement* root, int spotInkMode)
+{
+    const MvString created = Now();
+    const MvString creator = GetGlobalString("CxFCreator", kDefaultCreator, false);
+    MvColorChartInfo header;
+    if (!mRecords.IsEmpty())
+        header = mRecords[0].header;
+    const MvString description = header.GetKeyword(MvChartKey::FileDescriptor);
+    const MvString printOrder = header.GetKeyword(MvChartKey::PrintOrder);
+    const MvString profile = header.GetKeyword(MvChartKey::ReferenceProfile);
+    const MvString tags = header.GetKeyword(MvChartKey::FileInfoTags);
+
+    TiXmlElement* info = W::AddElement("cc:FileInformation", root);
+    W::AddTextElement("cc:Creator", creator, info);
+    W::AddTextElement("cc:CreationDate", created, info);
+    MvString text;
+    if (description.IsEmpty())
+        text = creator + " CxF/X file (ISO17972-1)";
+    else if (Has(description, "CxF/X"))
+        text = description;
+    else
+        text = description + (spotInkMode == 1 ? " (CxF/X-4 ISO17972-4)" : " (CxF/X ISO17972-1)");
+    W::AddTextElement("cc:Description", text, info);
+    const auto tag = [info](const MvString& name, const MvString& value) {
+        TiXmlElement* t = W::AddElement("cc:Tag", info);
+        W::SetAttribute("Name", name, t);
+        W::SetAttribute("Value", value, t);
+    };
+    if (!printOrder.IsEmpty())
+        tag("PrintOrder", printOrder);
+    if (!profile.IsEmpty())
+        tag("ReferenceProfile", profile);
+    if (!tags.IsEmpty()) {
+        MvDataBase db;
+        db.Parse(tags);
+        for (int i = 0; i < db.GetCount(); ++i)
+            tag(db.GetKeyAt(i), db.GetValueAt(i));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// ColorSpecifications
+
+void MvCxFWriter::MakeColorSpecifications()
+{
+    for (const MvColorChartRecord& record : mRecords) {
+        const MvColorChartInfo& h = record.header;
+        MvDataBase spec;
+
+        const MvString weighting = h.GetKeyword(MvChartKey::WeightingFunction);
+        if (!weighting.IsEmpty()) {
+            MvString illuminant;
+            MvString observer;
+            MvArray<MvString> parts;
+            weighting.Split(parts, ';');
+            for (const MvString& part : parts) {
+                if (HasNoCase(part, "obs")) {
+                    // The observer's angle as a number: "10 degree 2012" is 10.
+                    const int angle = FirstNumber(part);
+                    observer = angle == 2 ? "2_Degree" : angle == 10 ? "10_Degree" : "Custom_CMF";
+                } else if (HasNoCase(part, "illu")) {
+                    if (HasNoCase(part, "d50")) {
+                        illuminant = "D50";
+                    } else if (HasNoCase(part, "d65")) {
+                        illuminant = "D65";
+                    } else {
+                        MvArray<MvString> pieces;
+                        part.Split(pieces, ',');
+                        if (pieces.GetSize() >= 2)
+                            illuminant = pieces[1].Trim(" \t");
+                    }
+                }
+            }
+            spec.SetString("TristimulusSpec/Illuminant", illuminant.IsEmpty() ? MvString("D50") : illuminant);
+            spec.SetString("TristimulusSpec/Observer", observer.IsEmpty() ? MvString("2_Degree") : observer);
+            spec.SetString("TristimulusSpec/Method", "unknown");
+        }
+
+        bool spectral = false;
+        for (const MvMatrix& m : record.dataSets)
+            spectral = spectral || MvColors::IsSpectralColorType(m.GetColorType());
+        spec.SetString("MeasurementSpec/MeasurementType",
+            spectral ? "Spectrum_Reflectance" : "Colorimetric_Reflectance");
+
+        const MvString geometry = h.GetKeyword(MvChartKey::MeasurementGeometry);
+        if (geometry.IsEmpty())
+            SetDefaultGeometry(spec);
+        else
+            SetGeometry(spec, geometry);
+
+        MvString filter = h.GetKeyword(MvChartKey::Filter);
+        const MvString source = h.GetKeyword(MvChartKey::MeasurementSource);
+        const MvString polarization = h.GetKeyword(MvChartKey::Polarization);
+        const bool polarized = polarization.ToBool();
+        MvString observerAngle = h.GetKeyword(MvChartKey::ObserverAngle);
+        MvString illuminant;
+        int condition = -1; // M0 to M3, -1 none
+        if (source.IsEmpty()) {
+            if (polarization.IsEmpty())
+                condition = 0;
+            else if (polarized)
+                condition = 3;
+        } else {
+            if (source.GetTokenCount() > 1) {
+                MvArray<MvString> parts;
+                source.Split(parts, '\t');
+                for (const MvString& part : parts) {
+                    const int eq = part.Find('=');
+                    const MvString value = eq >= 0 ? part.Mid(eq + 1) : part;
+                    if (HasNoCase(part, "Illumination"))
+                        illuminant = value;
+                    else if (HasNoCase(part, "ObserverAngle"))
+                        observerAngle = value;
+                    else if (HasNoCase(part, "Filter"))
+                        filter = value;
+                }
+            }
+            if (HasNoCase(source, "incandescent") || Has(source, "M0")) {
+                condition = 0;
+            } else if (source == "A") {
+                condition = 0;
+                illuminant = "A";
+            } else if (HasNoCase(source, "daylight") || HasNoCase(source, "M1")) {
+                condition = 1;
+            } else if (HasNoCase(source, "D50")) {
+                condition = 1;
+                illuminant = "D50";
+            } else if ((HasNoCase(source, "uv") && HasNoCase(source, "exclude")) || HasNoCase(source, "M2")
+                || (HasNoCase(source, "UV") && HasNoCase(source, "Cut"))) {
+                condition = 2;
+            } else if (HasNoCase(source, "polar")) {
+                condition = 3;
+            }
+            if (!illuminant.IsEmpty() || !observerAngle.IsEmpty()) {
+                int digits = 0;
+                while (digits < observerAngle.GetLength()
+                    && std::isdigit(static_cast<unsigned char>(observerAngle.c_str()[digits])))
+                    ++digits;
+                observerAngle = observerAngle.Mid(0, digits);
+                if (illuminant.IsEmpty())
+                    illuminant = "Custom";
+                spec.SetString("TristimulusSpec/Illuminant", illuminant);
+                if (observerAngle == "2") {
+                    spec.SetString("TristimulusSpec/Observer", "2_Degree");
+                } else if (observerAngle == "10") {
+                    spec.SetString("TristimulusSpec/Observer", "10_Degree");
+                } else {
+                    spec.SetString("TristimulusSpec/Observer", "Custom_CMF");
+                    if (observerAngle.ToInt() != 0)
+                        spec.SetString("TristimulusSpec/Observer/Angle", observerAngle);
+                }
+                spec.SetString("TristimulusSpec/Method", "unknown");
+            }
+            if (condition < 0 && polarized)
+                condition = 3;
+        }
+        static const char* const kIllumination[]
+            = {"M0_Incandescent", "M1_Daylight", "M2_UVExcluded", "M3_Polarized"};
+        static const char* const kIds[] = {"M0", "M1", "M2", "M3"};
+        MvString deviceIllumination;
+        MvString id;
+        if (condition >= 0) {
+            deviceIllumination = kIllumination[condition];
+            id = kIds[condition];
+        } else if (HasNoCase(source, "target")) {
+            id = "Target";
+        } else {
+            deviceIllumination = "M0_Incandescent";
+            id = "Custom";
+        }
+        if (!filter.IsEmpty()) {
+            // "uv" is the reader's own keyword for the UV-excluded filter.
+            const char* f = filter == "no" || HasNoCase(filter, "none") ? "Filter_None"
+                : HasNoCase(filter, "uvexcl") || filter == "uv"         ? "Filter_UVExcluded"
+                : HasNoCase(filter, "d65")                              ? "Filter_UVD65"
+                                                                        : "Filter_Custom";
+            spec.SetString("MeasurementSpec/Device/DeviceFilter", f);
+        }
+        if (!illuminant.IsEmpty()) {
+            MvString name = "Custom";
+            for (const char* known : kIlluminants)
+                if (illuminant.CompareNoCase(known) == 0)
+                    name = known;
+            spec.SetString("TristimulusSpec/Illuminant", name);
+        }
+        if (!deviceIllumination.IsEmpty())
+            spec.SetString("MeasurementSpec/Device/DeviceIllumination", deviceIllumination);
+        if (polarized)
+            spec.SetString("MeasurementSpec/Device/DevicePolarization", "true");
+        spec.SetString("Id", id);
+        mSpecifications.Append(spec);
+    }
+}
+
+void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
+{
+    TiXmlElement* collection = W::AddElement("cc:ColorSpecificationCollection", resources);
+    for (int i = 0; i < mSpecifications.GetSize(); ++i) {
+        const MvDataBase& spec = mSpecifications[i];
+        TiXmlElement* e = W::AddElement("cc:ColorSpecification", collection);
+        W::SetAttribute("Id", spec.GetString("Id", MvString()), e);
+        const auto writeLevel = [](const MvDataBase* level, TiXmlElement* parent) {
+            for (int k = 0; k < level->GetCount(); ++k)
+                W::AddTextElement(MvString("cc:") + level->GetKeyAt(k), level->GetValueAt(k), parent);
+        };
+        if (const MvDataBase* tri = spec.GetSubDataBase("TristimulusSpec"))
+            writeLevel(tri, W::AddElement("cc:TristimulusSpec", e));
+        TiXmlElement* m = W::AddElement("cc:MeasurementSpec", e);
+        W::AddTextElement(
+            "cc:MeasurementType", spec.GetString("MeasurementSpec/MeasurementType", MvString()), m);
+        TiXmlElement* choice = W::AddElement("cc:GeometryChoice", m);
+        const MvDataBase* geometry = spec.GetSubDataBase("MeasurementSpec/GeometryChoice");
+        if (const MvDataBase* single = geometry ? geometry->GetSubDataBase("SingleAngle") : nullptr)
+            writeLevel(single, W::AddElement("cc:SingleAngle", choice));
+        else if (geometry && geometry->Exists("SphereGeometry"))
+            W::AddTextElement("cc:SphereGeometry", geometry->GetString("SphereGeometry", MvString()), choice);
+        else
+            W::AddTextElement("cc:UnknownGeometry",
+                geometry ? geometry->GetString("UnknownGeometry", MvString()) : MvString(), choice);
+        bool spectral = false;
+        if (i < mRecords.GetSize())
+            for (const MvMatrix& d : mRecords[i].dataSets)
+                spectral = spectral || MvColors::IsSpectralColorType(d.GetColorType());
+        if (spectral) {
+            // The range of the values written: the chart model's grid.
+            TiXmlElement* range = W::AddElement("cc:WavelengthRange", m);
+            W::SetAttribute("StartWL", kGridStart, range);
+            W::SetAttribute("Increment", kGridIncrement, range);
+        }
+        if (const MvDataBase* device = spec.GetSubDataBase("MeasurementSpec/Device"))
+            writeLevel(device, W::AddElement("cc:Device", m));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects
+
+void MvCxFWriter::MakeObjectIdentities()
+{
+    const int n = GetObjectCount();
+    mObjectNames = MvArray<MvString>();
+    mObjectIds = MvArray<MvString>();
+    mObjectNames.SetSize(0, n);
+    mObjectIds.SetSize(0, n);
+    MvColorChartInfo header;
+    if (!mRecords.IsEmpty())
+        header = mRecords[0].header;
+    MvCxFIdSet ids;
+    for (int i = 0; i < n; ++i) {
+        MvString id = header.GetPatchField(i, MvPatchField::SampleId);
+        MvString name = header.GetPatchField(i, MvPatchField::SampleName);
+        if (name.IsEmpty() && id.IsEmpty()) {
+            name = MvString::Format("%d", i + 1);
+            id = MvString("C") + name;
+        } else if (name.IsEmpty()) {
+            name = id;
+            id = MakeValidName(id);
+        } else {
+            id = MakeValidName(id.IsEmpty() ? name : id);
+        }
+        mObjectNames.Append(name);
+        mObjectIds.Append(ids.Unique(id));
+    }
+}
+
+void MvCxFWriter::WriteObjects(TiXmlElement* resources)
+{
+    TiXmlElement* collection = W::AddElement("cc:ObjectCollection", resources);
+    const int n = GetObjectCount();
+    if (mObjectIds.GetSize() != n)
+        MakeObjectIdentities();
+    MvColorChartInfo header;
+    if (!mRecords.IsEmpty())
+        header = mRecords[0].header;
+    const MvString created = Now();
+    for (int i = 0; i < n; ++i) {
+        TiXmlElement* object = W::AddElement("cc:Object", collection);
+        MvString type = header.GetPatchField(i, MvPatchField::ObjectType);
+        const MvString guid = header.GetPatchField(i, MvPatchField::Guid);
+        if (type.IsEmpty())
+            type = "Standard";
+        W::SetAttribute("ObjectType", type, object);
+        W::SetAttribute("Name", mObjectNames[i], object);
+        W::SetAttribute("Id", mObjectIds[i], object);
+        if (!guid.IsEmpty())
+            W::SetAttribute("GUID", guid, object);
+        W::AddTextElement("cc:CreationDate", created, object);
+        for (int j = 0; j < mRecords.GetSize(); ++j) {
+            const MvColorChartRecord& record = mRecords[j];
+            const MvDataBase& spec = mSpecifications.GetAt(j, MvDataBase());
+            bool density = false;
+            for (const MvMatrix& d : record.dataSets) {
+                if (i >= d.GetCols())
+                    continue;
+                WriteColorValue(object, d, record.header, spec, i);
+                density = density || d.GetColorType() == MvColorType::Density;
+            }
+            if (density) {
+                TiXmlElement* tags = W::AddElement("cc:TagCollection", object);
+                TiXmlElement* tag = W::AddElement("cc:Tag", tags);
+                W::SetAttribute("Name", "Density Status", tag);
+                W::SetAttribute("Value", GetDensityStatusName(-1), tag);
+            }
+            const MvString objectTags = header.GetPatchField(i, MvPatchField::ObjectTags);
+            if (!objectTags.IsEmpty()) {
+                MvDataBase db;
+                db.Parse(objectTags);
+                if (db.GetCount() > 0) {
+                    TiXmlElement* tags = ChildOrNew(object, "cc:TagCollection");
+                    W::SetAttribute("Name", db.GetValueAt(0), tags);
+                    for (int k = 1; k < db.GetCount(); ++k) {
+                        TiXmlElement* tag = W::AddElement("cc:Tag", tags);
+                        W::SetAttribute("Name", db.GetKeyAt(k), tag);
+                        W::SetAttribute("Value", db.GetValueAt(k), tag);
+                    }
+                }
+            }
+            const MvString recipeText = header.GetPatchField(i, MvPatchField::ColorRecipe);
+            if (!recipeText.IsEmpty()) {
+                MvDataBase db;
+                db.Parse(recipeText);
+                if (db.GetCount() > 0) {
+                    TiXmlElement* recipe = ChildOrNew(object, "cc:ColorRecipe");
+                    for (int k = 0; k < db.GetCount(); ++k) {
+                        const MvString key = db.GetKeyAt(k);
+                        const MvDataBase* sub = db.GetSubDataBaseAt(k);
+                        if (key.c_str()[0] == '@') {
+                            W::SetAttribute(key.Trim("@"), db.GetValueAt(k), recipe);
+                        } else if (key == "Tag") {
+                            for (int t = 0; sub && t < sub->GetCount(); ++t) {
+                                TiXmlElement* tag = W::AddElement("cc:Tag", recipe);
+                                W::SetAttribute("Name", sub->GetKeyAt(t), tag);
+                                W::SetAttribute("Value", sub->GetValueAt(t), tag);
+                            }
+                        } else if (key == "Colorant") {
+                            for (int c = 0; sub && c < sub->GetCount(); ++c) {
+                                const MvDataBase* colorant = sub->GetSubDataBaseAt(c);
+                                if (!colorant || colorant->GetCount() == 0)
+                                    continue;
+                                TiXmlElement* e = W::AddElement("cc:Colorant", recipe);
+                                for (int a = 0; a < colorant->GetCount(); ++a) {
+                                    const MvString ck = colorant->GetKeyAt(a);
+                                    if (ck.c_str()[0] == '@')
+                                        W::SetAttribute(ck.Trim("@"), colorant->GetValueAt(a), e);
+                                    else
+                                        W::AddTextElement(ck, colorant->GetValueAt(a), e);
+                                }
+                            }
+                        } else {
+                            W::AddTextElement(MvString("cc:") + key, db.GetValueAt(k), recipe);
+                        }
+                    }
+                }
+            }
+            // Physical attributes under their names without the leading dot: valid
+            // element names that the reader reads back.
+            for (int code = MvPatchField::TargetType; code <= MvPatchField::Gloss; ++code) {
+                const MvString text = header.GetPatchField(i, code);
+                if (text.IsEmpty())
+                    continue;
+                TiXmlElement* physical = ChildOrNew(object, "cc:PhysicalAttributes");
+                W::AddTextElement(
+                    MvString("cc:") + MvColorChartInfo::PatchFieldName(code).Trim(".", true, false), text,
+                    physical);
+            }
+        }
+    }
+}
+
+MvString MvCxFWriter::GetColorElementName(int colorType, const MvColorChartInfo& header)
+{
+    static const struct {
+        int type;
+        const char* name;
+    } kNames[] = {
+        {MvColorType::CMYK, "ColorCMYK"},
+        {MvColorType::DLab, "ColorDeviceLab"},
+        {MvColorType::LCh, "ColorCIELCh"}, // the CxF3 schema's spelling, which the reader knows
+        {MvColorType::Lab, "ColorCIELab"},
+        {MvColorType::Luv, "ColorCIELuv"},
+        {MvColorType::RGB, "ColorRGB"},
+        {MvColorType::XYZ, "ColorCIEXYZ"},
+        {MvColorType::Emission, "EmissiveSpectrum"},
+        {MvColorType::Reflectance, "ReflectanceSpectrum"},
+        {MvColorType::Transmission, "TransmittanceSpectrum"},
+    };
+    for (const auto& n : kNames)
+        if (n.type == colorType)
+            return n.name;
+    if (MvColors::IsCIEColorType(colorType))
+        return "CustomColorSpace";
+    if (MvColors::IsNColorType(colorType)) {
+        const char* process[] = {"Cyan", "Magenta", "Yellow", "Black"};
+        bool cmyk = true;
+        for (int k = 0; k < 4; ++k)
+            cmyk = cmyk && header.GetIndexedKeyword(MvChartKey::SpotId, k) == process[k];
+        if (cmyk)
+            return "ColorCMYKPlusN";
+    }
+    return "ColorCustom";
+}
+
+void MvCxFWriter::WriteColorValue(TiXmlElement* object, const MvMatrix& data, const MvColorChartInfo& header,
+    const MvDataBase& specification, int patch)
+{
+    const int type = data.GetColorType();
+    // Spot-ink device values go to the spot-ink characterisation instead.
+    if (MvColors::IsNColorType(type) && SpotInkCount(header) >= 1
+        && IsSpotInkData(header.GetPatchFields(), data))
+        return;
+    const MvVector v = data.GetColumn(patch);
+    const MvString name = MvString("cc:") + GetColorElementName(type, header);
+    const char* containerName = MvColors::IsCIEColorType(type) ? "cc:ColorValues" : "cc:DeviceColorValues";
+    const MvString specId = specification.GetString("Id", MvString());
+    TiXmlElement* container = ChildOrNew(object, containerName);
+    TiXmlElement* e = nullptr;
+    if (MvColors::IsSpectralColorType(type)) {
+        e = W::AddTextElement(name, v.ToString(), container);
+        W::SetAttribute("StartWL", kGridStart, e);
+        // A measurement date that is no ISO date is left out rather than replaced.
+        const MvString date = header.GetPatchField(patch, MvPatchField::MeasurementDate);
+        if (date.IsEmpty()) {
+            W::SetAttribute("MeasureDate", Now(), e);
+        } else {
+            try {
+                MvDate parsed;
+                parsed.SetFromISOString(date);
+                W::SetAttribute("MeasureDate", date, e);
+            } catch (const MvError&) {
+                DebugPrintf(3, "CxF writer: measurement date \"%s\" of patch %d is no ISO date, left out",
+                    date.c_str(), patch);
+            }
+        }
+    } else {
+        e = W::AddElement(name, container);
+        if (name == "cc:ColorCMYKPlusN" || name == "cc:ColorCustom") {
+            const bool plusN = name == "cc:ColorCMYKPlusN";
+            for (int c = 0; c < v.GetDim(); ++c) {
+                MvString channel = header.GetIndexedKeyword(MvChartKey::SpotId, c);
+                if (channel.IsEmpty())
+                    channel = MvColors::GetFieldName(type, c, kSpotFieldStyle);
+                if (plusN
+                    && (channel == "Cyan" || channel == "Magenta" || channel == "Yellow"
+                        || channel == "Black")) {
+                    W::AddTextElement(MvString("cc:") + channel, Number(v[c]), e);
+                } else {
+                    TiXmlElement* spot = W::AddElement("cc:SpotColor", e);
+                    W::AddTextElement("cc:Name", channel, spot);
+                    W::AddTextElement("cc:Percentage", Number(v[c]), spot);
+                }
+            }
+            if (!plusN) {
+                MvString label = header.GetPatchField(patch, MvPatchField::SampleName);
+                if (label.IsEmpty())
+                    label = header.GetPatchField(patch, MvPatchField::SampleId);
+                if (label.IsEmpty())
+                    label = MvString::Format("Custom Color #%d", patch + 1);
+                W::SetAttribute("Name", label, e);
+            }
+        } else if (name != "cc:CustomColorSpace") {
+            const int style = type == MvColorType::RGB ? kRGBFieldStyle : kChannelFieldStyle;
+            for (int c = 0; c < v.GetDim(); ++c)
+                W::AddTextElement(MvString("cc:") + MvColors::GetFieldName(type, c, style), Number(v[c]), e);
+        } else {
+            for (int c = 0; c < v.GetDim(); ++c) {
+                TiXmlElement* value = W::AddTextElement("Value", Number(v[c]), e);
+                MvString label = header.GetIndexedKeyword(MvChartKey::SpotId, c);
+                if (label.IsEmpty())
+                    label = MvColors::GetFieldName(type, c, kSpotFieldStyle);
+                W::SetAttribute("Label", label, value);
+            }
+        }
+    }
+    W::SetAttribute("ColorSpecification", specId, e);
+}
+
+// ---------------------------------------------------------------------------------------
+// Spot-ink characterisation
+
+bool MvCxFWriter::IsSpotInkData(const MvArray<MvArray<MvString>>& patchFields, const MvMatrix& device)
+{
+    const int n = patchFields.GetSize();
+    if (n == 0 || device.GetCols() != n || device.GetRows() == 0)
+        return false;
+    for (int p = 0; p < n; ++p) {
+        const MvString ink = patchFields[p].GetAt(MvPatchField::SpotInkName, MvString());
+        if (ink.IsEmpty() && device.GetColumn(p).Max() > 0)
+            return false;
+    }
+    return true;
+}
+
+void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
+{
+    TiXmlElement* custom = nullptr;
+    MvArray<TiXmlElement*> substrate;
+    MvArray<TiXmlElement*> solidBlack;
+    if (mObjectIds.GetSize() != GetObjectCount())
+        MakeObjectIdentities();
+    for (const MvColorChartRecord& record : mRecords) {
+        const MvColorChartInfo& h = record.header;
+        const MvMatrix device = DeviceDataSet(record);
+        const int n = SpotInkCount(h);
+        if (!IsSpotInkData(h.GetPatchFields(), device) || n < 1)
+            break;
+        if (!custom)
+            custom = W::AddElement("cc:CustomResources", root);
+        int black = -1;
+        for (int k = 0; k < n && black < 0; ++k)
+            if (Has(h.GetIndexedKeyword(MvChartKey::SpotId, k), "Black"))
+                black = k;
+        if (black >= device.GetRows())
+            MV_RAISE(IndexError,
+                MvString::Format(
+                    "CxF spot ink %d (Black) beyond the %d device channels", black, device.GetRows()));
+        // Every patch, with the Id its object has.
+        for (int p = 0; p < h.GetPatchCount() && p < device.GetCols(); ++p) {
+            const MvString ink = h.GetPatchField(p, MvPatchField::SpotInkName);
+            const MvString tint = h.GetPatchField(p, MvPatchField::SpotInkTintLevel);
+            const MvString background = h.GetPatchField(p, MvPatchField::SpotInkBackground);
+            const MvVector v = device.GetColumn(p);
+            int k = -1;
+            for (int i = 0; i < n && k < 0; ++i)
+                if (h.GetIndexedKeyword(MvChartKey::SpotId, i) == ink)
+                    k = i;
+            TiXmlElement* si = nullptr;
+            for (TiXmlElement* c = custom->FirstChildElement("sic:SpotInkCharacterisation"); c && !si;
+                 c = c->NextSiblingElement("sic:SpotInkCharacterisation"))
+                if (W::GetAttribute(c, "SpotInkName") == ink)
+                    si = c;
+            if (!si)
+                si = W::AddElement("sic:SpotInkCharacterisation", custom);
+            const auto keyword = [&h, k](int code) { return h.GetIndexedKeyword(code, k); };
+            if (!keyword(MvChartKey::SpotId).IsEmpty())
+                W::SetAttribute("SpotInkName", keyword(MvChartKey::SpotId), si);
+            const MvString substrateName = keyword(MvChartKey::SpotInkSubstrateName);
+            const MvString substrateType = keyword(MvChartKey::SpotInkSubstrateType);
+            W::SetAttribute(
+                "SubstrateName", substrateName.IsEmpty() ? MvString("Generic") : substrateName, si);
+            W::SetAttribute(
+                "SubstrateType", substrateType.IsEmpty() ? MvString("Coated Paper") : substrateType, si);
+            const struct {
+                const char* name;
+                int code;
+            } optional[] = {{"InventoryID", MvChartKey::SpotInkInventoryId},
+                {"PrintProcess", MvChartKey::SpotInkPrintProcess},
+                {"SurfaceFinish", MvChartKey::SpotInkSurfaceFinish}};
+            for (const auto& o : optional)
+                if (!keyword(o.code).IsEmpty())
+                    W::SetAttribute(o.name, keyword(o.code), si);
+            TiXmlElement* set = nullptr;
+            for (TiXmlElement* c = si->FirstChildElement("sic:MeasurementSet"); c && !set;
+                 c = c->NextSiblingElement("sic:MeasurementSet"))
+                if (W::GetAttribute(c, "Background") == background)
+                    set = c;
+            if (!set) {
+                set = W::AddElement("sic:MeasurementSet", si);
+                W::SetAttribute("Background", background, set);
+            }
+            TiXmlElement* m = W::AddElement("sic:Measurement", set);
+            W::SetAttribute("TintLevel", tint, m);
+            W::SetAttribute("ObjectRef", ObjectId(p), m);
+            const double max = v.Max();
+            if (max <= 0)
+                substrate.Append(m);
+            // Solid black: black at 100 % and no other ink.
+            bool otherInk = false;
+            for (int c = 0; c < v.GetDim(); ++c)
+                otherInk = otherInk || (c != black && v[c] > 0);
+            if (black >= 0 && v[black] >= 100 && max <= 100 && !otherInk)
+                solidBlack.Append(m);
+        }
+    }
+    if (!custom)
+        return;
+    // A copy goes only into a set that does not yet measure its object.
+    const auto measures = [](const TiXmlElement* set, const TiXmlElement* m) {
+        const MvString ref = W::GetAttribute(m, "ObjectRef");
+        for (const TiXmlElement* c = set->FirstChildElement(); c; c = c->NextSiblingElement())
+            if (W::GetAttribute(c, "ObjectRef") == ref)
+                return true;
+        return false;
+    };
+    // Completion: a substrate set without its 0 % step gets the bare substrate, a set
+    // over black without its 0 % gets the solid black, and the ink Black its solid.
+    for (TiXmlElement* si = custom->FirstChildElement("sic:SpotInkCharacterisation"); si;
+         si = si->NextSiblingElement("sic:SpotInkCharacterisation")) {
+        TiXmlElement* first = si->FirstChildElement();
+        if (first && W::GetAttribute(first, "Background") == "Substrate") {
+            TiXmlElement* m = first->FirstChildElement();
+            if (m && W::GetAttribute(m, "TintLevel").ToDouble() > 0)
+                for (TiXmlElement* s : substrate)
+                    if (!measures(first, s))
+                        first->InsertBeforeChild(m, *s);
+        }
+        TiXmlNode* lastNode = si->LastChild();
+        TiXmlElement* last = lastNode ? lastNode->ToElement() : nullptr;
+        if (!last || W::GetAttribute(last, "Background") != "Process_Black")
+            last = nullptr;
+        if (last) {
+            TiXmlElement* m = last->FirstChildElement();
+            if (m && W::GetAttribute(m, "TintLevel").ToDouble() > 0) {
+                for (TiXmlElement* s : solidBlack) {
+                    if (measures(last, s))
+                        continue;
+                    TiXmlElement copy(*s);
+                    copy.SetAttribute("TintLevel", "0");
+                    last->InsertBeforeChild(m, copy);
+                }
+            }
+        } else if (Has(W::GetAttribute(si, "SpotInkName"), "Black") && lastNode && lastNode->ToElement()) {
+            TiXmlElement* set = lastNode->ToElement();
+            TiXmlNode* r = set->LastChild();
+            if (r && r->ToElement()) {
+                for (TiXmlElement* s : solidBlack) {
+                    if (measures(set, s))
+                        continue;
+                    TiXmlElement copy(*s);
+                    copy.SetAttribute("TintLevel", "100");
+                    set->InsertAfterChild(r, copy);
+                }
+            }
+        }
+    }
+}
