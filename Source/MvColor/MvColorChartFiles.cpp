@@ -2,12 +2,16 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "MvColor/MvColorDataCache.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvColor/MvTinyXMLWriter.h"
 #include "MvCore/MvError.h"
+#include "MvPixMap/MvPixMap.h"
+#include "MvPixMap/MvPixMapTools.h"
 #include "Mvio/MvFile.h"
 
 namespace {
@@ -281,6 +285,26 @@ void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
 
 void WriteNotYet(const MvColorChart&, const MvFileSpec& file) { RaiseNotYet(file, "written"); }
 
+// The patch colours of the preferred data set as an image, one pixel per patch, laid out
+// by the chart's row length.
+void WriteImage(const MvColorChart& chart, const MvFileSpec& file)
+{
+    MvObjectPtr<MvPixMap> image;
+    image.Adopt(CreatePixMapForFile(file));
+    if (!image)
+        MV_RAISE(PtrInvalid, MvString::Format("%s: no image writer for %s files", file.GetPath().c_str(),
+            MvFileSpec(file).GetExtension().c_str()));
+    const MvMatrix colors = chart.GetDataSetByType(0);
+    const int patches = colors.GetCols();
+    int grid = 0;
+    if (patches > 0) {
+        const int length = std::clamp(MvColorChart::ComputeRowLength(patches, 0), -patches, patches);
+        grid = length > 0 ? (patches + length - 1) / length : length < 0 ? -length : patches;
+    }
+    FillPixMapFromColors(*image, colors, grid);
+    image->Save(file, nullptr);
+}
+
 void WriteProfile(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteICCProfile(file); }
 void WriteSwatches(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteACO(file, 0, false); }
 void WriteColorTable(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteACT(file); }
@@ -301,17 +325,17 @@ constexpr WriteBranch kWriteBranches[] = {
     {MvFileType::Xml, &WriteCgatsXml},
     {MvFileType::Cxf, &WriteCxF},
     // Image export of the patch colours.
-    {MvFileType::Photoshop, &WriteNotYet},
-    {MvFileType::Pict, &WriteNotYet},
-    {MvFileType::Jpeg, &WriteNotYet},
-    {MvFileType::Tiff, &WriteNotYet},
-    {MvFileType::Png, &WriteNotYet},
-    {MvFileType::Targa, &WriteNotYet},
-    {MvFileType::Scitex, &WriteNotYet},
-    {MvFileType::Gif, &WriteNotYet},
-    {MvFileType::Ppm, &WriteNotYet},
-    {MvFileType::Jpeg2000, &WriteNotYet},
-    {MvFileType::Icns, &WriteNotYet},
+    {MvFileType::Photoshop, &WriteImage},
+    {MvFileType::Pict, &WriteImage},
+    {MvFileType::Jpeg, &WriteImage},
+    {MvFileType::Tiff, &WriteImage},
+    {MvFileType::Png, &WriteImage},
+    {MvFileType::Targa, &WriteImage},
+    {MvFileType::Scitex, &WriteImage},
+    {MvFileType::Gif, &WriteImage},
+    {MvFileType::Ppm, &WriteImage},
+    {MvFileType::Jpeg2000, &WriteImage},
+    {MvFileType::Icns, &WriteImage},
 };
 
 }  // namespace

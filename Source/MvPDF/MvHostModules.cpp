@@ -2,6 +2,7 @@
 
 #include "MvPDF/PDFFilterModules.h"
 #include "MvPDF/PDFStreamModules.h"
+#include "MvPixMap/MvPixMapModules.h"
 #include "MvTools/MvModuleMgr.h"
 
 namespace {
@@ -11,6 +12,12 @@ constexpr const char* kFilterNames[] = {"FlateDecode", "FlateEncode", "LZWDecode
     "JPXEncode"};
 
 MvObject* CreateFilter(const MvString& name) { return CreatePDFStreamModule(name); }
+
+// "PixMapPSD" and "PixMapJpeg2000" have no writer here; their exports fail.
+constexpr const char* kPixMapType = "MvPixMap";
+constexpr const char* kPixMapNames[] = {"PixMapPPM", "PixMapTiff", "PixMapJpeg"};
+
+MvObject* CreatePixMap(const MvString& name) { return CreatePixMapModule(name); }
 
 int FindModule(const MvString& name) { return MvModuleMgr::Get()->FindModule(name); }
 
@@ -23,5 +30,7 @@ void MvRegisterHostModules()
     MvModuleMgr* manager = MvModuleMgr::Get();
     for (const char* name : kFilterNames)
         manager->RegisterObjectModule(&CreateFilter, name, kFilterType);
+    for (const char* name : kPixMapNames)
+        manager->RegisterObjectModule(&CreatePixMap, name, kPixMapType);
     SetPDFModuleHooks(&FindModule, &CreateModule);
 }

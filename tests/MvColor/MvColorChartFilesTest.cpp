@@ -7,6 +7,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvIT8Format.h"
+#include "MvImageFiles.h"
 #include "MvTestSupport.h"
 
 namespace {
@@ -179,8 +180,6 @@ TEST(MvColorChartFiles, WritingDispatch)
         EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
-    for (const char* name : {"x.png"})
-        EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
 
     MvString text = "unchanged";
     EXPECT_MV_ERROR(chart.ToIT8Text(text, 0), MvErr::UndefProc);
@@ -190,6 +189,73 @@ TEST(MvColorChartFiles, WritingDispatch)
     three.ToIT8Text(text, kMvIT8WriteNoIdent);
     EXPECT_NE(S(text).find("CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L"), std::string::npos);
     EXPECT_EQ(S(text).find("XYZ_X"), std::string::npos);
+}
+
+// Ten RGB patches have the row length -5 (strips of five): the image is five pixels
+// wide and two high, patches row by row.
+TEST(MvColorChartFiles, ImageExport)
+{
+    MvTempDir dir;
+    MvHostModulesScope modules;
+    MvColorChart chart;
+    MvMatrix rgb(3, 10, MvColorType::RGB);
+    MvMatrix cmyk(4, 10, Code("CMYK"));
+    for (int p = 0; p < 10; ++p) {
+        rgb.GetValueRef(0, p) = 20.0 * p;
+        rgb.GetValueRef(2, p) = 255.0 - 20.0 * p;
+        cmyk.GetValueRef(3, p) = 10.0 * p;
+    }
+    chart.AddDataSet(rgb, 0);
+    chart.AddDataSet(cmyk, 0);
+    const auto expectPatches = [&](const MvDecodedImage& image, int tolerance) {
+        ASSERT_TRUE(image.ok) << image.error;
+        ASSERT_EQ(image.cols, 5);
+        ASSERT_EQ(image.rows, 2);
+        ASSERT_EQ(image.channels, 3);
+        for (int p = 0; p < 10; ++p) {
+            const uint8_t* pixel = image.Pixel(p / 5, p % 5);
+            EXPECT_NEAR(pixel[0], 20 * p, tolerance) << p;
+            EXPECT_NEAR(pixel[2], 255 - 20 * p, tolerance) << p;
+        }
+    };
+
+    chart.WriteFile(Spec(dir.File("c.ppm")));
+    const std::string ppm = MvReadWholeFile(dir.File("c.ppm"));
+    EXPECT_EQ(ppm.substr(0, 11), "P6\n5 2\n255\n");
+    expectPatches(MvReadPPM(ppm), 0);
+    chart.WriteFile(Spec(dir.File("c.pnm")));
+    EXPECT_EQ(MvReadWholeFile(dir.File("c.pnm")), ppm);
+    chart.WriteFile(Spec(dir.File("c.tif")));
+    expectPatches(MvReadTiff(dir.File("c.tif")), 0);
+    // Lossy: hard edges between one-pixel patches ring a little.
+    chart.WriteFile(Spec(dir.File("c.jpg")));
+    expectPatches(MvReadJpeg(MvReadWholeFile(dir.File("c.jpg"))), 12);
+
+    // Image types without a registered module.
+    for (const char* name : {"c.png", "c.psd", "c.jp2", "c.gif", "c.icns", "c.pct"}) {
+        SCOPED_TRACE(name);
+        EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::PtrInvalid);
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
+    }
+
+    // A measured chart exports its preferred (spectral) data set, converted for the file.
+    MvColorChart measured;
+    MvMatrix refl(36, 7, MvColorType::Reflectance);
+    for (int p = 0; p < 7; ++p)
+        for (int r = 0; r < 36; ++r)
+            refl.GetValueRef(r, p) = 0.1 + 0.1 * p;
+    measured.AddDataSet(cmyk, 0);
+    measured.AddDataSet(refl, 0);
+    measured.WriteFile(Spec(dir.File("m.tif")));
+    const MvDecodedImage image = MvReadTiff(dir.File("m.tif"));
+    ASSERT_TRUE(image.ok) << image.error;
+    EXPECT_GE(image.rows * image.cols, 7);
+    EXPECT_EQ(image.photometric, PHOTOMETRIC_RGB);
+    EXPECT_LT(image.Pixel(0, 0)[1], image.Pixel(0, 1)[1]);  // lighter grey for the next patch
+
+    // No patches: nothing to write.
+    EXPECT_MV_ERROR(MvColorChart().WriteFile(Spec(dir.File("e.ppm"))), MvErr::ArgErr);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("e.ppm")));
 }
 
 TEST(MvColorChartFiles, PsnFiles)

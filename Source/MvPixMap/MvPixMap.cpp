@@ -1,0 +1,3 @@
+#include "MvPixMap/MvPixMap.h"
+
+MV_IMPLEMENT_CLASS(MvPixMap, MvObject)

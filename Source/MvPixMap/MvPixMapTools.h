@@ -1,0 +1,23 @@
+#pragma once
+
+#include "MvCore/MvDefs.h"
+
+class MvFileSpec;
+class MvMatrix;
+class MvPixMap;
+
+// The pixel-map module for the file's type, one reference for the caller: "PixMapPSD"
+// (psd/psb), "PixMapJpeg", "PixMapTiff", "PixMapPPM" (ppm and pnm), "PixMapJpeg2000"
+// (the other JPEG 2000 extensions). Null for a spec without a file name, a type without
+// a module, or when the module cannot be made (the failure is logged).
+MV_EXPORT MvPixMap* CreatePixMapForFile(const MvFileSpec& file);
+
+// True for the image file types: psd/psb, pict, jpeg, tiff, png, tga, sct, gif, ppm, the
+// JPEG 2000 family and icns.
+MV_EXPORT bool IsPixMapFileType(int fileType);
+
+// Sizes the map for one pixel per colour (matrix column) and sets them. columns > 0:
+// that many columns, filled row by row; columns < 0: -columns rows, filled column by
+// column; 0: about sqrt(N) columns, row by row. Cells beyond the colours stay as Create
+// left them. Errors of Create and SetPixel pass out.
+MV_EXPORT void FillPixMapFromColors(MvPixMap& pixMap, const MvMatrix& colors, int columns);
