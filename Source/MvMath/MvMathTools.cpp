@@ -554,3 +554,134 @@ void MvSortRefVector::Swap(int i, int j)
     ci = (*mCompanion)[j];
     (*mCompanion)[j] = c;
 }
+
+namespace {
+
+// One row of the unit table. factor converts into the group's base unit; 0 marks a group
+// row and the temperatures, which convert by offset.
+struct UnitRow {
+    int code;
+    const char* name;
+    const char* symbol;
+    double factor;
+};
+
+// Exact definitions unless noted: the international yard and pound (1959), the US liquid
+// gallon of 231 cubic inches, the US survey mile (6336/3937 km), the point as 1/72 inch,
+// the international acre (4840 square yards), one radian as 180/pi degrees. The US stone
+// is 12.5 pounds.
+constexpr UnitRow kUnits[] = {
+    {MvUnit::Length, "Length", "", 0},
+    {MvUnit::Meter, "Meter", "m", 1},
+    {MvUnit::Centimeter, "Centimeter", "cm", 0.01},
+    {MvUnit::Millimeter, "Millimeter", "mm", 0.001},
+    {MvUnit::Kilometer, "Kilometer", "km", 1000},
+    {MvUnit::MileUS, "Mile (US)", "mi", 1609.347218694},
+    {MvUnit::Foot, "Foot", "ft", 0.3048},
+    {MvUnit::Yard, "Yard", "yd", 0.9144},
+    {MvUnit::Inch, "Inch", "in", 0.0254},
+    {MvUnit::Point, "Point", "pt", 0.0254 / 72},
+    {MvUnit::Point150, "Point (150 dpi)", "", 0.0254 / 150},
+    {MvUnit::Volume, "Volume", "", 0},
+    {MvUnit::Litre, "Litre", "l", 1},
+    {MvUnit::Millilitre, "Millilitre", "ml", 0.001},
+    {MvUnit::Gallon, "Gallon", "gal", 3.785411784},
+    {MvUnit::LiquidOunce, "Liquid ounce", "fl oz", 0.0295735295625},  // a gallon / 128
+    {MvUnit::Area, "Area", "", 0},
+    {MvUnit::SquareMetre, "Square metre", "sqm", 1},
+    {MvUnit::SquareKilometer, "Square kilometer", "sqkm", 1000000},
+    {MvUnit::SquareMile, "Square mile", "sqmi", 2589988.110336},  // international mile squared
+    {MvUnit::SquareFoot, "Square foot", "sqft", 0.09290304},
+    {MvUnit::SquareYard, "Square yard", "sqyd", 0.83612736},
+    {MvUnit::Acre, "Acre", "acre", 4046.8564224},
+    {MvUnit::SquareCentimeter, "Square centimeter", "", 0.0001},
+    {MvUnit::Temperature, "Temperature", "", 0},
+    {MvUnit::Celsius, "Celsius", "C", 1},
+    {MvUnit::Fahrenheit, "Fahrenheit", "F", 0},
+    {MvUnit::Kelvin, "Kelvin", "K", 0},
+    {MvUnit::Weight, "Weight", "", 0},
+    {MvUnit::Gramm, "Gramm", "g", 1},
+    {MvUnit::Milligramm, "Milligramm", "mg", 0.001},
+    {MvUnit::Kilogramm, "Kilogramm", "kg", 1000},
+    {MvUnit::Ton, "Ton", "t", 1000000},
+    {MvUnit::PoundUS, "Pound (US)", "lb", 453.59237},
+    {MvUnit::StoneUS, "Stone (US)", "st", 5669.904625},
+    {MvUnit::Angle, "Angle", "", 0},
+    {MvUnit::Degree, "Degree", "deg", 1},
+    {MvUnit::Radian, "Radian", "rad", 57.29577951308232},
+};
+
+// 0 degrees Celsius in kelvin.
+constexpr double kCelsiusZero = 273.15;
+
+const UnitRow* FindUnitRow(int code)
+{
+    for (const UnitRow& row : kUnits)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+// A unit's row; group codes and unknown codes are error 3.
+const UnitRow& UnitRowOf(int code)
+{
+    const UnitRow* row = FindUnitRow(code);
+    if (!row || code % 100 == 0)
+        MV_RAISE(ArgErr, MvString::Format("unknown unit %d", code));
+    return *row;
+}
+
+}  // namespace
+
+namespace MvMathTools {
+
+double ConvertUnit(double value, int from, int to, int flags)
+{
+    if (from == to)
+        return value;
+    if (from / 100 != to / 100)
+        MV_RAISE(ArgErr, MvString::Format("units %d and %d measure different quantities", from, to));
+    const UnitRow& source = UnitRowOf(from);
+    double base;
+    if (from == MvUnit::Fahrenheit)
+        base = (value - 32) / 9 * 5;
+    else if (from == MvUnit::Kelvin)
+        base = value - kCelsiusZero;
+    else
+        base = value * source.factor;
+    const UnitRow& target = UnitRowOf(to);
+    double result;
+    if (to == MvUnit::Fahrenheit)
+        result = base * 9 / 5 + 32;
+    else if (to == MvUnit::Kelvin)
+        result = base + kCelsiusZero;
+    else if (to == MvUnit::SquareCentimeter)
+        result = base * 10000;  // exact, where dividing by 0.0001 is not
+    else
+        result = base / target.factor;
+    if (flags & kMvUnitRound)
+        result = std::round(result);  // half away from zero
+    return result;
+}
+
+MvString UnitName(int code)
+{
+    const UnitRow* row = FindUnitRow(code);
+    return MvString(row ? row->name : "");
+}
+
+MvString UnitSymbol(int code)
+{
+    const UnitRow* row = FindUnitRow(code);
+    return MvString(row ? row->symbol : "");
+}
+
+int UnitFromName(const MvString& name)
+{
+    for (const UnitRow& row : kUnits)
+        if (row.code % 100 != 0 && name == row.name)
+            return row.code;
+    return 0;
+}
+
+}  // namespace MvMathTools

@@ -41,6 +41,67 @@ MV_EXPORT void CombineRedundantColumns(MvMatrix& points, MvMatrix& values, doubl
     double* maxDeviation = nullptr);
 }  // namespace MvMathTools
 
+// Physical units, grouped by hundreds: the hundred itself names the quantity, the code
+// ending in 01 is the group's base unit.
+namespace MvUnit {
+enum : int {
+    Length = 100,
+    Meter = 101,
+    Centimeter = 102,
+    Millimeter = 103,
+    Kilometer = 104,
+    MileUS = 105,
+    Foot = 106,
+    Yard = 107,
+    Inch = 108,
+    Point = 109,
+    Point150 = 110,  // one pixel at 150 dpi
+    Volume = 200,
+    Litre = 201,
+    Millilitre = 202,
+    Gallon = 203,
+    LiquidOunce = 204,
+    Area = 300,
+    SquareMetre = 301,
+    SquareKilometer = 302,
+    SquareMile = 303,
+    SquareFoot = 304,
+    SquareYard = 305,
+    Acre = 306,
+    SquareCentimeter = 307,
+    Temperature = 400,
+    Celsius = 401,
+    Fahrenheit = 402,
+    Kelvin = 403,
+    Weight = 500,
+    Gramm = 501,
+    Milligramm = 502,
+    Kilogramm = 503,
+    Ton = 504,
+    PoundUS = 505,
+    StoneUS = 506,
+    Angle = 600,
+    Degree = 601,
+    Radian = 602,
+};
+}  // namespace MvUnit
+
+// Flags of MvMathTools::ConvertUnit.
+constexpr int kMvUnitRound = 1;  // round half away from zero to an integer
+
+namespace MvMathTools {
+// The value in unit from expressed in unit to (MvUnit codes). Equal codes give the value
+// itself, unrounded; codes of different groups, group codes and unknown codes are error 3.
+MV_EXPORT double ConvertUnit(double value, int from, int to, int flags = 0);
+// The name of a unit or of a group ("Millimeter", "Length"); empty for unknown codes.
+MV_EXPORT MvString UnitName(int code);
+// "mm", "sqft"; empty for groups, unknown codes and the units without a symbol.
+MV_EXPORT MvString UnitSymbol(int code);
+// The code of the unit named exactly so (bytes compared); 0 for any other text, group
+// names included.
+MV_EXPORT int UnitFromName(const MvString& name);
+}  // namespace MvMathTools
+
 // Mean without the lowest and highest fifth (at least one value each) once there are more
 // than two values; 0 for an empty vector.
 MV_EXPORT double TrimmedMean(const MvVector& v);

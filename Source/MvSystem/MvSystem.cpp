@@ -305,6 +305,22 @@ MvDate GetLocalDate()
 
 void SetLocalDateHook(MvDate (*hook)()) { gLocalDateHook.store(hook); }
 
+int64_t LocalDateToSeconds(const MvDate& date)
+{
+    const time_t now = time(nullptr);
+    struct tm local { };
+    if (!localtime_r(&now, &local))
+        return int64_t(now);
+    local.tm_sec = date.Second();
+    local.tm_min = date.Minute();
+    local.tm_hour = date.Hour();
+    local.tm_mday = date.Day();
+    local.tm_mon = date.Month() - 1;
+    local.tm_year = date.Year() - 1900;
+    local.tm_isdst = 0;
+    return int64_t(mktime(&local));
+}
+
 namespace {
 
 int CreateDirAt(const MvString& path, bool failLoudly)
@@ -743,5 +759,11 @@ void ResetBeepCounts()
     for (std::atomic<int>& count : gBeepCounts)
         count.store(0, std::memory_order_relaxed);
 }
+
+}  // namespace MvSystem
+
+namespace MvSystem {
+
+bool IsKeyDown(int, int) { return false; }
 
 }  // namespace MvSystem

@@ -48,6 +48,10 @@ MvDate GetFileDate(const MvFileSpec& file);
 MvDate GetLocalDate();
 // A clock for tests: while set, GetLocalDate answers hook() (null restores the clock).
 void SetLocalDateHook(MvDate (*hook)());
+// Seconds since the epoch of a date read as local standard time (daylight-saving flag 0);
+// fields out of range are normalised as the C library's mktime does. Now when the system
+// gives no local time.
+int64_t LocalDateToSeconds(const MvDate& date);
 // The temporary folder: $TMPDIR when it is absolute, else /tmp.
 MvString GetTempFolder();
 // The user's home folder ($HOME when absolute, else the password database); empty when
@@ -138,4 +142,24 @@ void Beep(int kind);
 // Beeps of this library copy since the start or the last reset, per kind.
 int GetBeepCount(MvBeepKind kind);
 void ResetBeepCounts();
+}  // namespace MvSystem
+
+// Key codes of MvSystem::IsKeyDown.
+namespace MvKey {
+enum : int {
+    None = 0,
+    Escape = 1,
+    LeftShift = 3,
+    RightShift = 4,
+    Alt = 6,
+    Control = 9,  // either
+    RightControl = 10,
+    C = 67,
+};
+}  // namespace MvKey
+
+namespace MvSystem {
+// Both keys held (the second only when not 0). The base library reads no keyboard: here
+// no key is ever down.
+MV_EXPORT bool IsKeyDown(int key, int secondKey = 0);
 }  // namespace MvSystem

@@ -1,6 +1,8 @@
 #include "MvTools/MvDate.h"
 
 #include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvSystem/MvSystem.h"
 
 MvDate::MvDate(int year, int month, int day, int hour, int minute, int second)
     : mYear(year), mMonth(month), mDay(day), mHour(hour), mMinute(minute), mSecond(second)
@@ -67,4 +69,41 @@ void MvDate::SetFromString(const MvString& text)
     mHour = hour;
     mMinute = minute;
     mSecond = second;
+}
+
+int64_t MvDate::ToTime() const { return LocalDateToSeconds(*this); }
+
+int64_t SecondsToDays(int64_t seconds) { return seconds / 86400; }
+
+namespace {
+
+void WriteIntOrRemove(MvDataBase& record, const char* key, int value)
+{
+    if (value != 0)
+        record.SetInt(key, value);
+    else
+        record.Remove(key);
+}
+
+void WriteDateOrRemove(MvDataBase& record, const char* key, const MvDate& date)
+{
+    if (date != MvDate())
+        record.SetString(key, date.ToString());
+    else
+        record.Remove(key);
+}
+
+}  // namespace
+
+void MvPeriod::WriteTo(MvDataBase& record) const
+{
+    WriteIntOrRemove(record, "Type", mType);
+    WriteIntOrRemove(record, "Count", mCount);
+    WriteIntOrRemove(record, "Unit", mUnit);
+    if (mActive)
+        record.SetBool("Active", true);
+    else
+        record.Remove("Active");
+    WriteDateOrRemove(record, "StartDate", mStart);
+    WriteDateOrRemove(record, "EndDate", mEnd);
 }

@@ -5,6 +5,8 @@
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
 
+class MvDataBase;
+
 // A calendar date and time as files carry it (ICC creation dates, CGATS and CxF time
 // stamps). A plain value: no field is normalised or checked on assignment.
 class MV_EXPORT MvDate {
@@ -45,6 +47,9 @@ public:
     // 03.05.2024 10:20:30, 2024-05-03 10:20, 2024-05-03, 2024/05/03.
     // Error 19 when none fits; the zone stays.
     void SetFromString(const MvString& text);
+    // Seconds since the epoch, the date read as local standard time (no daylight saving);
+    // fields out of range are carried over (month 13 is January of the next year).
+    int64_t ToTime() const;
 
 private:
     int32_t mYear = 0;
@@ -56,4 +61,40 @@ private:
     int32_t mZoneHours = 0;
     int32_t mZoneMinutes = 0;
     char mZoneMark = 0;
+};
+
+// Whole days in a number of seconds, truncated toward zero.
+MV_EXPORT int64_t SecondsToDays(int64_t seconds);
+
+// A repeating or bounded period of the update check and the diagnostics: a type, a count
+// of units, the unit, whether it is active, and optional start and end dates. A date
+// counts as set when any of its fields is not zero.
+class MV_EXPORT MvPeriod {
+public:
+    MvPeriod() = default;
+    MvPeriod(int type, int count, int unit) : mType(type), mCount(count), mUnit(unit) {}
+
+    int GetType() const { return mType; }
+    int GetCount() const { return mCount; }
+    int GetUnit() const { return mUnit; }
+    bool IsActive() const { return mActive; }
+    const MvDate& GetStartDate() const { return mStart; }
+    const MvDate& GetEndDate() const { return mEnd; }
+    void SetCount(int count) { mCount = count; }
+    void SetActive(bool active) { mActive = active; }
+    void SetStartDate(const MvDate& date) { mStart = date; }
+    void SetEndDate(const MvDate& date) { mEnd = date; }
+
+    // Writes "Type", "Count", "Unit" (integers), "Active" ("true") and "StartDate",
+    // "EndDate" ("2024-5-3 09:05:01") into the record; a key whose member is zero, false or
+    // an unset date is removed instead.
+    void WriteTo(MvDataBase& record) const;
+
+private:
+    int32_t mType = 0;
+    int32_t mCount = 0;
+    int32_t mUnit = 0;
+    bool mActive = false;
+    MvDate mStart;
+    MvDate mEnd;
 };

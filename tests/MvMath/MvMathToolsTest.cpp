@@ -528,4 +528,110 @@ TEST(MvMathToolsNearest, FindNearestColumn)
     EXPECT_MV_ERROR(m.FindNearestColumn(MakeVector({1, 1}), nullptr, -1), MvErr::IndexError);
 }
 
+// ---- units ----
+
+TEST(MvMathToolsUnits, ConversionsAgainstTheUnitDefinitions)
+{
+    using namespace MvMathTools;
+    struct Case {
+        double value;
+        int from;
+        int to;
+        double expected;  // from the definitions of the units, not from the factor table
+    };
+    const double pi = 3.14159265358979323846;
+    const Case cases[] = {
+        {0, MvUnit::Celsius, MvUnit::Fahrenheit, 32},
+        {100, MvUnit::Celsius, MvUnit::Fahrenheit, 212},
+        {212, MvUnit::Fahrenheit, MvUnit::Celsius, 100},
+        {-40, MvUnit::Fahrenheit, MvUnit::Celsius, -40},
+        {0, MvUnit::Kelvin, MvUnit::Celsius, -273.15},
+        {25, MvUnit::Celsius, MvUnit::Kelvin, 298.15},
+        {273.15, MvUnit::Kelvin, MvUnit::Fahrenheit, 32},
+        {1, MvUnit::Inch, MvUnit::Millimeter, 25.4},
+        {72, MvUnit::Point, MvUnit::Inch, 1},
+        {150, MvUnit::Point150, MvUnit::Inch, 1},
+        {1, MvUnit::Yard, MvUnit::Inch, 36},
+        {1, MvUnit::Kilometer, MvUnit::Centimeter, 100000},
+        {1, MvUnit::MileUS, MvUnit::Meter, 6336000.0 / 3937},  // US survey mile
+        {1, MvUnit::Gallon, MvUnit::LiquidOunce, 128},
+        {1, MvUnit::Litre, MvUnit::Millilitre, 1000},
+        {1, MvUnit::SquareMile, MvUnit::Acre, 640},              // international acre
+        {1, MvUnit::Acre, MvUnit::SquareYard, 4840},
+        {1, MvUnit::SquareYard, MvUnit::SquareFoot, 9},
+        {1, MvUnit::SquareMetre, MvUnit::SquareCentimeter, 10000},
+        {1, MvUnit::SquareCentimeter, MvUnit::SquareMetre, 0.0001},
+        {1, MvUnit::SquareKilometer, MvUnit::SquareMetre, 1e6},
+        {1, MvUnit::StoneUS, MvUnit::PoundUS, 12.5},
+        {1, MvUnit::Kilogramm, MvUnit::Milligramm, 1e6},
+        {1, MvUnit::Ton, MvUnit::Kilogramm, 1000},
+        {pi, MvUnit::Radian, MvUnit::Degree, 180},
+        {90, MvUnit::Degree, MvUnit::Radian, pi / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " " << c.from << " -> " << c.to);
+        EXPECT_NEAR(ConvertUnit(c.value, c.from, c.to), c.expected, 1e-12 * std::max(1.0, std::fabs(c.expected)));
+    }
+}
+
+TEST(MvMathToolsUnits, RoundingAndEqualCodes)
+{
+    using namespace MvMathTools;
+    EXPECT_EQ(ConvertUnit(1, MvUnit::Inch, MvUnit::Millimeter, kMvUnitRound), 25);
+    EXPECT_EQ(ConvertUnit(0.5, MvUnit::Meter, MvUnit::Meter + 0, kMvUnitRound), 0.5);  // equal codes: unrounded
+    EXPECT_EQ(ConvertUnit(2.5, MvUnit::Kilometer, MvUnit::Meter, kMvUnitRound), 2500);
+    EXPECT_EQ(ConvertUnit(2.5, MvUnit::Meter, MvUnit::Millimeter, kMvUnitRound), 2500);
+    EXPECT_EQ(ConvertUnit(0.0025, MvUnit::Meter, MvUnit::Millimeter, kMvUnitRound), 3);
+    EXPECT_EQ(ConvertUnit(-0.0025, MvUnit::Meter, MvUnit::Millimeter, kMvUnitRound), -3);
+    EXPECT_EQ(ConvertUnit(-0.0004, MvUnit::Meter, MvUnit::Millimeter, kMvUnitRound), 0);
+    EXPECT_EQ(ConvertUnit(-17.5, MvUnit::Celsius, MvUnit::Fahrenheit, kMvUnitRound), 1);  // 0.5 F
+    EXPECT_EQ(ConvertUnit(7, 999, 999), 7);  // equal codes are not looked up
+}
+
+TEST(MvMathToolsUnits, OtherGroupsAndUnknownCodesAreArgErr)
+{
+    using namespace MvMathTools;
+    const int cases[][2] = {
+        {MvUnit::Meter, MvUnit::Litre},   {MvUnit::Length, MvUnit::Meter}, {MvUnit::Meter, MvUnit::Length},
+        {MvUnit::Meter, 111},             {199, MvUnit::Meter},            {MvUnit::Celsius, MvUnit::Degree},
+        {0, 1},                           {-101, MvUnit::Meter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c[0] << " -> " << c[1]);
+        EXPECT_MV_ERROR(ConvertUnit(1, c[0], c[1]), MvErr::ArgErr);
+    }
+}
+
+TEST(MvMathToolsUnits, NamesSymbolsAndLookupByName)
+{
+    using namespace MvMathTools;
+    struct Case {
+        int code;
+        const char* name;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        {MvUnit::Length, "Length", ""},      {MvUnit::Millimeter, "Millimeter", "mm"},
+        {MvUnit::MileUS, "Mile (US)", "mi"}, {MvUnit::Point150, "Point (150 dpi)", ""},
+        {MvUnit::LiquidOunce, "Liquid ounce", "fl oz"}, {MvUnit::SquareMetre, "Square metre", "sqm"},
+        {MvUnit::Acre, "Acre", "acre"},      {MvUnit::SquareCentimeter, "Square centimeter", ""},
+        {MvUnit::Temperature, "Temperature", ""}, {MvUnit::Fahrenheit, "Fahrenheit", "F"},
+        {MvUnit::Gramm, "Gramm", "g"},       {MvUnit::StoneUS, "Stone (US)", "st"},
+        {MvUnit::Angle, "Angle", ""},        {MvUnit::Radian, "Radian", "rad"},
+        {0, "", ""}, {111, "", ""}, {205, "", ""}, {700, "", ""}, {-1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(UnitName(c.code), c.name);
+        EXPECT_EQ(UnitSymbol(c.code), c.symbol);
+        if (c.code % 100 != 0 && *c.name)
+            EXPECT_EQ(UnitFromName(c.name), c.code);  // every unit is found by its name
+    }
+    EXPECT_EQ(UnitFromName("Millimeter"), 103);
+    EXPECT_EQ(UnitFromName("Length"), 0);
+    EXPECT_EQ(UnitFromName("millimeter"), 0);
+    EXPECT_EQ(UnitFromName("Millimeter "), 0);
+    EXPECT_EQ(UnitFromName(""), 0);
+}
+
 }  // namespace
