@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "MvwxGLRecorder.h"
@@ -162,6 +163,30 @@ TEST(GLCamera, DragRotatesByTrackballAndRebuildsView)
     MvMatrix combined;
     camera->GetModelViewProjection(combined);
     ExpectMatrix(combined, Perspective(45.0) * expected, 1e-6);
+}
+
+TEST(GLCamera, RotationMatrixOfGeneralQuaternionIsTransposedStandardForm)
+{
+    ProductCountScope scope;
+    MvwxGLRecorder gl;
+    MvObjectPtr<GLShaderCamera> camera;
+    camera.Adopt(new GLShaderCamera(gl));
+    camera->SetLastMouse(120, 170);
+    camera->DragRotate(190, 300, 95, 300);
+    camera->SetLastMouse(60, 60);
+    camera->DragRotate(80, 300, 110, 300);
+    const float* q = camera->GetRotation();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GT(std::fabs(q[i]), 0.01f) << i;
+    MvMatrix rotation;
+    camera->GetRotationMatrix(rotation);
+    ExpectMatrix(rotation, PartRotation(q[0], q[1], q[2], q[3]), 1e-7);
+    // The element order is the transpose of the usual quaternion matrix (GLM's).
+    const glm::dmat4 standard = glm::mat4_cast(glm::dquat(q[3], q[0], q[1], q[2]));
+    ExpectMatrix(rotation, glm::transpose(standard), 1e-6);
+    MvMatrix view;
+    camera->GetModelView(view);
+    ExpectMatrix(view, glm::translate(glm::dmat4(1.0), glm::dvec3(0, 0, -5)) * glm::transpose(standard), 1e-6);
 }
 
 TEST(GLCamera, DragChainRepeatsIncrementAndSpinStepAddsIt)

@@ -52,6 +52,23 @@ TEST(MvwxTrackball, SmallDragToTheRightTurnsAboutNegativeY)
     ExpectQuat(q, 0.0, -std::sin(phi / 2), 0.0, std::cos(phi / 2), 2e-7);
 }
 
+TEST(MvwxTrackball, DiagonalDragAcrossSphereAndSheet)
+{
+    // Worked in double: p1 on the sphere (d = 0.2236), p2 on the sheet (d = 0.6708).
+    const double x1 = 0.1, y1 = 0.2, x2 = 0.6, y2 = -0.3;
+    const double z1 = std::sqrt(0.64 - (x1 * x1 + y1 * y1));
+    const double z2 = 0.32 / std::sqrt(x2 * x2 + y2 * y2);
+    double a[3] = {y2 * z1 - z2 * y1, z2 * x1 - x2 * z1, x2 * y1 - y2 * x1};  // p2 x p1
+    const double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const double dx = x1 - x2, dy = y1 - y2, dz = z1 - z2;
+    const double phi = 2.0 * std::asin(std::sqrt(dx * dx + dy * dy + dz * dz) / 1.6);
+    for (double& v : a)
+        v = v / length * std::sin(phi / 2);
+    float q[4];
+    TrackballRotation(q, float(x1), float(y1), float(x2), float(y2));
+    ExpectQuat(q, a[0], a[1], a[2], std::cos(phi / 2), 1e-6);
+}
+
 TEST(MvwxTrackball, LongDragIsLimitedToHalfTurn)
 {
     float q[4];
