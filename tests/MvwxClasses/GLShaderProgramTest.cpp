@@ -210,7 +210,8 @@ TEST(GLShaderProgram, SourcesAreValidGlsl330WithTheLookedUpNames)
         std::string output;
         const int status = RunCommand(validator + " -l -q" + files, output);
         EXPECT_EQ(status, 0) << output;
+        // Each name as an entry of the uniform or input reflection ("name: offset ...").
         for (const std::string& name : p.names)
-            EXPECT_NE(output.find(name), std::string::npos) << name << " missing in\n" << output;
+            EXPECT_NE(output.find("\n" + name + ": "), std::string::npos) << name << " missing in\n" << output;
     }
 }
