@@ -28,7 +28,7 @@ constexpr int kMaxSpherePoints = 10000;
 constexpr float kMinStepPointSize = 0.1f;
 // The pick radius and the cube half edge are the point size in hundredths of the cube.
 constexpr double kPickRadiusPerSize = 0.01;
-// A ray passes at most this far from the eye to count: larger than the data cube's reach.
+// Hits farther than this from the near point are not picked; the data cube lies well inside.
 constexpr double kPickFarthest = 10000.0;
 constexpr int kDefaultSphereSlices = 20;
 constexpr int kPolygonModeShift = 15;  // setting 1 <-> bit 0x8000
