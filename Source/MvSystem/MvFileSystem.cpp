@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -259,4 +260,19 @@ bool SysFileRemove(const MvString& path, int* error)
     if (error)
         *error = errno;
     return false;
+}
+
+bool SysRegularFileInfo(const MvString& path, MvString& canonical, uint64_t& size)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    struct stat info;
+    const bool regular = stat(resolved, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+        canonical = resolved;
+        size = uint64_t(info.st_size);
+    }
+    std::free(resolved);
+    return regular;
 }

@@ -59,3 +59,7 @@ int SysListDir(const MvString& path, MvArray<MvSysDirEntry>& entries);
 // rename: atomically).
 bool SysFileRename(const MvString& from, const MvString& to, int* error);
 bool SysFileRemove(const MvString& path, int* error);
+
+// The canonical path (links, "." and ".." resolved) and the size of an existing regular
+// file, following links; false for anything else (missing, folder, device, pipe).
+bool SysRegularFileInfo(const MvString& path, MvString& canonical, uint64_t& size);

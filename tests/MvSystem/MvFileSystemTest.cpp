@@ -106,3 +106,37 @@ TEST(MvFileSystem, FilesOpenReadWriteAndTurn)
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "0123xy6789");
 }
+
+TEST(MvFileSystem, RegularFileInfoResolvesLinksAndRefusesTheRest)
+{
+    MvTempDir dir;
+    const std::string file = dir.File("scene.txt");
+    MvWriteWholeFile(file, "p 0 0 0\n");
+    std::filesystem::create_directory(dir.Path() / "sub");
+    std::filesystem::create_symlink(file, dir.Path() / "link.txt");
+    const std::string canonicalFile = std::filesystem::canonical(file).string();
+    struct Case {
+        std::string path;
+        bool regular;
+    };
+    const Case cases[] = {
+        {file, true},
+        {dir.File("link.txt"), true},
+        {dir.File("sub") + "/../scene.txt", true},
+        {dir.File("sub"), false},
+        {dir.File("missing.txt"), false},
+        {"/dev/null", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        MvString canonical("unchanged");
+        uint64_t size = 99;
+        EXPECT_EQ(SysRegularFileInfo(c.path.c_str(), canonical, size), c.regular);
+        if (c.regular) {
+            EXPECT_EQ(std::string(canonical.c_str()), canonicalFile);
+            EXPECT_EQ(size, 8u);
+        } else {
+            EXPECT_EQ(std::string(canonical.c_str()), "unchanged");
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#include "MvwxClasses/GLSettings.h"
+
+namespace {
+GLMemorySettings& MemoryStore()
+{
+    static GLMemorySettings store;
+    return store;
+}
+
+// User-interface thread only.
+GLSettings* gInstalled = nullptr;
+}  // namespace
+
+int GLMemorySettings::GetInt(const char* key, int defaultValue)
+{
+    const auto it = mValues.find(std::string_view(key));
+    return it == mValues.end() ? defaultValue : it->second;
+}
+
+void GLMemorySettings::SetInt(const char* key, int value) { mValues[key] = value; }
+
+GLSettings& GetGLSettings() { return gInstalled ? *gInstalled : MemoryStore(); }
+
+GLSettings* SetGLSettings(GLSettings* settings)
+{
+    GLSettings* old = gInstalled;
+    gInstalled = settings;
+    return old;
+}

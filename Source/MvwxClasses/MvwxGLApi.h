@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+
+#include "MvCore/MvDefs.h"
+
+// The OpenGL entry points of the 3D view's logic, behind one narrow interface so that the
+// camera, the back-end base, the scene script and the shader programs run without a
+// context. The GLEW-backed implementation lives with the OpenGL pane; tests use a
+// recording fake.
+
+// The GL enumerants in use, with the values of the OpenGL headers.
+namespace MvGL {
+constexpr uint32_t kPoints = 0x0000;
+constexpr uint32_t kLines = 0x0001;
+constexpr uint32_t kLineStrip = 0x0003;
+constexpr uint32_t kTriangles = 0x0004;
+constexpr uint32_t kTriangleStrip = 0x0005;
+constexpr uint32_t kQuads = 0x0007;
+constexpr uint32_t kInvalidEnum = 0x0500;  // 1280: the back end's "no primitive"
+constexpr uint32_t kFront = 0x0404;
+constexpr uint32_t kBack = 0x0405;
+constexpr uint32_t kFrontAndBack = 0x0408;
+constexpr uint32_t kCW = 0x0900;
+constexpr uint32_t kCCW = 0x0901;
+constexpr uint32_t kCullFace = 0x0B44;
+constexpr uint32_t kDepthTest = 0x0B71;
+constexpr uint32_t kPackAlignment = 0x0D05;
+constexpr uint32_t kUnsignedByte = 0x1401;
+constexpr uint32_t kFloat = 0x1406;
+constexpr uint32_t kDouble = 0x140A;
+constexpr uint32_t kModelView = 0x1700;
+constexpr uint32_t kProjection = 0x1701;
+constexpr uint32_t kRGB = 0x1907;
+constexpr uint32_t kLine = 0x1B01;
+constexpr uint32_t kFill = 0x1B02;
+constexpr uint32_t kFragmentShader = 0x8B30;
+constexpr uint32_t kVertexShader = 0x8B31;
+constexpr uint32_t kCompileStatus = 0x8B81;
+constexpr uint32_t kLinkStatus = 0x8B82;
+constexpr uint32_t kInfoLogLength = 0x8B84;
+constexpr uint32_t kDepthBufferBit = 0x00000100;
+constexpr uint32_t kColorBufferBit = 0x00004000;
+}  // namespace MvGL
+
+class MV_EXPORT MvwxGLApi {
+public:
+    virtual ~MvwxGLApi() = default;
+
+    virtual uint32_t GetError() = 0;
+    virtual void Viewport(int x, int y, int width, int height) = 0;
+    virtual void MatrixMode(uint32_t mode) = 0;
+    virtual void LoadMatrixd(const double* columnMajor16) = 0;
+    virtual void Enable(uint32_t capability) = 0;
+    virtual void Disable(uint32_t capability) = 0;
+    virtual void CullFace(uint32_t mode) = 0;
+    virtual void FrontFace(uint32_t mode) = 0;
+    virtual void Clear(uint32_t mask) = 0;
+    virtual void Flush() = 0;
+    virtual void PixelStorei(uint32_t name, int value) = 0;
+    virtual void ReadPixels(int x, int y, int width, int height, uint32_t format, uint32_t type,
+                            void* pixels) = 0;
+
+    virtual uint32_t CreateShader(uint32_t type) = 0;
+    virtual void ShaderSource(uint32_t shader, const char* source) = 0;  // one string
+    virtual void CompileShader(uint32_t shader) = 0;
+    virtual void GetShaderiv(uint32_t shader, uint32_t name, int* value) = 0;
+    virtual void GetShaderInfoLog(uint32_t shader, int size, int* length, char* log) = 0;
+    virtual void DeleteShader(uint32_t shader) = 0;
+    virtual uint32_t CreateProgram() = 0;
+    virtual void AttachShader(uint32_t program, uint32_t shader) = 0;
+    virtual void DetachShader(uint32_t program, uint32_t shader) = 0;
+    virtual void BindAttribLocation(uint32_t program, uint32_t index, const char* name) = 0;
+    virtual void LinkProgram(uint32_t program) = 0;
+    virtual void GetProgramiv(uint32_t program, uint32_t name, int* value) = 0;
+    virtual void GetProgramInfoLog(uint32_t program, int size, int* length, char* log) = 0;
+    virtual bool IsProgram(uint32_t program) = 0;
+    virtual void UseProgram(uint32_t program) = 0;
+    virtual void DeleteProgram(uint32_t program) = 0;
+    virtual int GetUniformLocation(uint32_t program, const char* name) = 0;
+
+    // glUniform1i, glUniform1f and glUniform2f to glUniform4f (n values of xyzw).
+    virtual void Uniform1i(int location, int value) = 0;
+    virtual void Uniform1f(int location, float value) = 0;
+    virtual void UniformFloats(int location, int n, float x, float y, float z, float w) = 0;
+    // glUniform{n}iv and glUniform{n}fv, n 1 to 4, and glUniformMatrix{n}fv, n 2 to 4.
+    virtual void UniformIntVector(int location, int n, int count, const int* values) = 0;
+    virtual void UniformFloatVector(int location, int n, int count, const float* values) = 0;
+    virtual void UniformMatrix(int location, int n, int count, bool transpose, const float* values) = 0;
+};
+
+// The last GL error of the process: shared by every pane and back end, set only by
+// MvwxWatchGLError, cleared by the pane when it starts constructing.
+MV_EXPORT uint32_t MvwxGetLastGLError();
+MV_EXPORT void MvwxSetLastGLError(uint32_t code);
+// Reads glGetError and keeps a non-zero result as the last GL error; returns the code.
+MV_EXPORT uint32_t MvwxWatchGLError(MvwxGLApi& gl);

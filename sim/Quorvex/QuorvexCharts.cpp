@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvCore/MvError.h"
+#include "MvMath/MvMatrix.h"
+#include "Mvio/MvFileSpec.h"
+#include "QuorvexCore.h"
+
+bool QvReadChart(const std::string& path, MvColorChart& chart, std::string& error)
+{
+    try {
+        MvFileSpec spec;
+        spec.SetPath(MvString(path.c_str()));
+        MvColorChart read(spec);
+        if (read.GetDataSetCount() == 0)
+            MV_RAISE(FormatErr, "the file holds no colour data");
+        chart = read;
+        return true;
+    } catch (const MvError& e) {
+        error = e.GetMessage() ? e.GetMessage() : "the file cannot be read";
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return false;
+}
+
+MvMatrix QvChartLab(const MvColorChart& chart)
+{
+    MvMatrix lab = chart.GetDataSetByType(MvColorType::Lab);
+    if (lab.GetCols() > 0)
+        return lab;
+    const MvMatrix cie = chart.GetDataSetByType(MvColorType::CIEClass);
+    if (cie.GetCols() == 0)
+        return MvMatrix();
+    return ColorConvert(MvColorType::Lab, cie);
+}
+
+namespace {
+
+void AppendFloat(std::string& out, double value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(value));
+    // Little-endian byte order whatever the host's.
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned byte = (bits >> shift) & 0xFF;
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 15];
+    }
+}
+
+double Clamp(double x, double low, double high)
+{
+    return std::isnan(x) ? low : std::clamp(x, low, high);
+}
+
+} // namespace
+
+std::string QvPatchHex(const MvMatrix& lab)
+{
+    const int n = lab.GetCols();
+    if (n == 0 || lab.GetRows() < 3)
+        return std::string();
+    const MvMatrix rgb = ColorConvert(MvColorType::RGB, lab);
+    std::string out;
+    out.reserve(size_t(n) * 48);
+    const double* l = lab.GetData();
+    const double* r = rgb.GetData();
+    const int labCols = lab.GetCols();
+    const int rgbCols = rgb.GetCols();
+    for (int p = 0; p < n; ++p) {
+        for (int c = 0; c < 3; ++c)
+            AppendFloat(out, Clamp(r[int64_t(c) * rgbCols + p], 0.0, 255.0));
+        const double lightness = l[p];
+        const double a = l[int64_t(labCols) + p];
+        const double b = l[2 * int64_t(labCols) + p];
+        // The 3D view's axes: a* across, L* up, b* in depth, each from its usual range.
+        AppendFloat(out, Clamp((a + 128.0) / 256.0, 0.0, 1.0));
+        AppendFloat(out, Clamp(lightness / 100.0, 0.0, 1.0));
+        AppendFloat(out, Clamp((b + 128.0) / 256.0, 0.0, 1.0));
+    }
+    return out;
+}
+
+int QvPatchCount(const MvColorChart& chart)
+{
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    if (device.GetCols() > 0)
+        return device.GetCols();
+    return chart.GetDataSetCount() > 0 ? chart.GetDataSets()[0].GetCols() : 0;
+}
+
+int64_t QvLayoutParam(MvColorChart& chart, int patches)
+{
+    int rowLength = chart.GetRowLength(false);
+    if (rowLength == 0)
+        rowLength = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(patches)))));
+    return -int64_t(rowLength);
+}
+
+uint64_t QvSigned(int64_t value)
+{
+    return static_cast<uint64_t>(value);
+}

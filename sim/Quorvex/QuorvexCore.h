@@ -1,0 +1,111 @@
+#pragma once
+
+// Inside of the stand-in library: the message record, the context through which a
+// program answers, and the helpers both default programs share.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MvColorChart;
+class MvMatrix;
+
+struct QvMessage {
+    int32_t id = 0;
+    uint64_t target = 0;
+    uint64_t param = 0;
+    uint64_t param2 = 0;
+    std::string text;
+};
+
+// Message numbers the stand-in sends or handles.
+namespace QvId {
+enum : int32_t {
+    Idle = 0,
+    SupportsCommand = 3,
+    Open = 6,
+    Save = 7,
+    Quit = 12,
+    ShowError = 1002,
+    GUISettings = 1005,
+    Reply = 1006,
+    SelectSaveFile = 1007,
+    SelectLoadFile = 1008,
+    ShowAbout = 1010,
+    ShowSplash = 1011,
+    PrefsValue = 1013,
+    AppDataValue = 1016,
+    GlobalDataValue = 1018,
+    CloseWindow = 1101,
+    ScanletStart = 2310,
+    ScanletShow = 2311,
+    MeasuredCharts = 2313,
+    ScanletCommand = 2314,
+    ShowOverview = 2315,
+    TransferIds = 2316,
+    CreateViewPanels = 3010,
+    ColorSetData = 3011,
+    ColorSetInfo = 3012,
+    ColorSetCmpData = 3031,
+    DeviceStatus = 4602,
+    MeasurePatch = 4605,
+    DeviceEntry = 7001,
+    SelectDevice = 7002,
+    DeviceListDone = 7009,
+    ConnectDevice = 8105,
+    ShowMainWindow = 5482,
+    DataSetList = 5485,
+    DataList = 5487,
+    ChooseDataSet = 5488,
+    HistoryList = 5489,
+    OpenFiles = 5504,
+    EditPrimaries = 5530,
+    CreateView = 5608,
+    HistorySelect = 5614,
+    About = 9000,
+    View3DPage = 11149,
+};
+}
+
+// What a program answers through: replies of the call being handled, messages kept for
+// the next idle tick, and requests whose 1006 answer comes back later or nested.
+class QvContext {
+public:
+    using Continuation = std::function<void(const QvMessage& answer, QvContext& context)>;
+    virtual ~QvContext() = default;
+    // A fresh comm id, below 2^31 (requesters are read back as signed 32-bit numbers).
+    virtual uint64_t NewId() = 0;
+    virtual void Send(QvMessage message) = 0;
+    virtual void Defer(QvMessage message) = 0;
+    // Sends the request with a fresh requester id as Param; then runs with its answer.
+    virtual void Ask(QvMessage request, Continuation then) = 0;
+    virtual void Log(const std::string& line) = 0;
+};
+
+class QvProgram {
+public:
+    virtual ~QvProgram() = default;
+    virtual void Handle(const QvMessage& message, QvContext& context) = 0;
+    // The comm id of the main window, 0 before it exists.
+    virtual uint64_t MainId() const = 0;
+};
+
+std::unique_ptr<QvProgram> QvMakeEditor();
+// Loads the plug-ins beside the program.
+std::unique_ptr<QvProgram> QvMakeScanlet(QvContext& context);
+
+// A chart read through the chart readers; error text in error when it fails.
+bool QvReadChart(const std::string& path, MvColorChart& chart, std::string& error);
+// The Lab values of every patch (3 x n), converted from the chart's CIE data; empty
+// when the chart has none.
+MvMatrix QvChartLab(const MvColorChart& chart);
+// Patch colour records as hexadecimal text: per patch six little-endian floats, red,
+// green and blue 0 to 255 from Lab, then a*, L*, b* scaled to 0 to 1.
+std::string QvPatchHex(const MvMatrix& lab);
+// The layout value of a chart for 3011: minus its row length, or minus a near-square
+// column count when it gives none.
+int64_t QvLayoutParam(MvColorChart& chart, int patches);
+// The number of patches: columns of the device data, else of the first data set.
+int QvPatchCount(const MvColorChart& chart);
+uint64_t QvSigned(int64_t value);

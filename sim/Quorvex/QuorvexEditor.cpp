@@ -1,0 +1,163 @@
+// The default mode for the data editor: opening, listing and showing data sets.
+#include <vector>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
+#include "MvData/MvDataBase.h"
+#include "MvMath/MvMatrix.h"
+#include "Mvio/MvFileSpec.h"
+#include "QuorvexCore.h"
+
+namespace {
+
+struct DataSet {
+    std::string name; // file name without the folder
+    MvColorChart chart;
+    int patches = 0;
+    std::string deviceSpace;
+    std::string cieSpace;
+};
+
+std::string TypeName(const MvMatrix& set)
+{
+    return set.GetCols() > 0 ? std::string(MvColors::GetColorTypeName(set.GetColorType()).c_str())
+                             : std::string();
+}
+
+class Editor : public QvProgram {
+public:
+    uint64_t MainId() const override { return mMain; }
+
+    void Handle(const QvMessage& m, QvContext& c) override
+    {
+        switch (m.id) {
+        case QvId::ShowSplash:
+            c.Send({QvId::ShowSplash, 0, c.NewId(), 0, {}});
+            break;
+        case QvId::ShowMainWindow:
+            mMain = c.NewId();
+            c.Send({QvId::ShowMainWindow, 0, mMain, 0, {}});
+            break;
+        case QvId::SupportsCommand: {
+            // Only Open is offered; the edit-primaries dialog (5530) in particular never
+            // opens, it would block every later tool of the session.
+            const bool supported = static_cast<int32_t>(m.param) == QvId::OpenFiles;
+            c.Send({QvId::SupportsCommand, m.target, m.param, 0, supported ? "1" : "0"});
+            break;
+        }
+        case QvId::Open:
+            OpenFile(m, c);
+            break;
+        case QvId::OpenFiles:
+            RefillDataList(c);
+            break;
+        case QvId::CreateViewPanels:
+            CreateView(c);
+            break;
+        case QvId::ChooseDataSet: {
+            const int64_t index = static_cast<int32_t>(m.param2);
+            mChosen = -1;
+            if (index >= 0 && index < static_cast<int64_t>(mSets.size()))
+                mChosen = static_cast<int>(index);
+            for (size_t i = 0; mChosen < 0 && i < mSets.size(); ++i)
+                if (mSets[i].name == m.text)
+                    mChosen = static_cast<int>(i);
+            SendPatches(c);
+            break;
+        }
+        case QvId::View3DPage:
+            SendPatches(c);
+            break;
+        case QvId::Quit:
+            if (m.target == 0)
+                c.Send({QvId::Quit, 0, 0, 0, {}});
+            break;
+        case QvId::About:
+            c.Send({QvId::ShowAbout, 0, c.NewId(), 0, {}});
+            break;
+        case QvId::CloseWindow:
+            if (m.target != 0)
+                c.Send({QvId::CloseWindow, m.target, 0, 0, {}});
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    void OpenFile(const QvMessage& m, QvContext& c)
+    {
+        if (m.text.empty())
+            return;
+        DataSet set;
+        std::string error;
+        if (!QvReadChart(m.text, set.chart, error)) {
+            c.Send({QvId::ShowError, 0, 0, 0, error});
+            return;
+        }
+        const size_t slash = m.text.find_last_of('/');
+        set.name = slash == std::string::npos ? m.text : m.text.substr(slash + 1);
+        set.patches = QvPatchCount(set.chart);
+        set.deviceSpace = TypeName(set.chart.GetDataSetByType(MvColorType::DeviceClass));
+        set.cieSpace = TypeName(set.chart.GetDataSetByType(MvColorType::CIEClass));
+        mSets.push_back(std::move(set));
+        mChosen = static_cast<int>(mSets.size()) - 1;
+    }
+
+    void RefillDataList(QvContext& c)
+    {
+        c.Send({QvId::DataList, mMain, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < mSets.size(); ++i) {
+            const DataSet& set = mSets[i];
+            MvDataBase row;
+            row.SetInt("Index", static_cast<int>(i));
+            row.SetString("File", set.name.c_str());
+            row.SetInt("Patches", set.patches);
+            row.SetString("DCS", set.deviceSpace.c_str());
+            row.SetString("CIE", set.cieSpace.c_str());
+            const bool last = i + 1 == mSets.size();
+            c.Send({QvId::DataList, mMain, i, last ? 1u : 0u, row.ToString().c_str()});
+        }
+        c.Send({QvId::DataList, mMain, 0, 0, {}});
+        c.Send({QvId::HistoryList, mMain, QvSigned(-1), 0, {}});
+        if (!mSets.empty()) {
+            c.Send({QvId::HistoryList, mMain, 0, 0, "Open " + mSets.back().name});
+            c.Send({QvId::HistorySelect, mMain, 0, 0, {}});
+        }
+    }
+
+    void CreateView(QvContext& c)
+    {
+        mView = c.NewId();
+        c.Send({QvId::CreateView, mMain, mView, 0, {}});
+        c.Send({QvId::DataSetList, mView, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < mSets.size(); ++i)
+            c.Send({QvId::DataSetList, mView, 0, i, mSets[i].name});
+        c.Send({QvId::DataSetList, mView, QvSigned(-2), 0, {}});
+        mPanels = c.NewId();
+        c.Send({QvId::CreateViewPanels, mView, mPanels, 0, {}});
+    }
+
+    void SendPatches(QvContext& c)
+    {
+        if (mChosen < 0 || mChosen >= static_cast<int>(mSets.size()) || mPanels == 0)
+            return;
+        DataSet& set = mSets[mChosen];
+        const MvMatrix lab = QvChartLab(set.chart);
+        const int64_t layout = QvLayoutParam(set.chart, lab.GetCols());
+        c.Send({QvId::ColorSetData, mPanels, QvSigned(layout), 0, QvPatchHex(lab)});
+    }
+
+    std::vector<DataSet> mSets;
+    int mChosen = -1;
+    uint64_t mMain = 0;
+    uint64_t mView = 0;
+    uint64_t mPanels = 0;
+};
+
+} // namespace
+
+std::unique_ptr<QvProgram> QvMakeEditor()
+{
+    return std::make_unique<Editor>();
+}

@@ -1,0 +1,418 @@
+// The default mode for the measuring program: devices from the plug-ins beside the
+// program, a reference chart, patch and row measurements and their transfer as files.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvCore/MvError.h"
+#include "MvDevices/MvMeasDevice.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
+#include "MvSystem/MvSystem.h"
+#include "MvTools/MvDate.h"
+#include "MvTools/MvModuleMgr.h"
+#include "Mvio/MvFileSpec.h"
+#include "QuorvexCore.h"
+
+namespace {
+
+// Device status codes of message 4602.
+constexpr int64_t kStatusConnected = 34;
+constexpr int64_t kStatusCalibrated = 204;
+constexpr int64_t kStatusClosed = 403;
+constexpr int64_t kStatusFound = 409;
+constexpr int64_t kBoxError = -1002;
+constexpr int64_t kBoxWarning = -1001;
+
+constexpr const char* kOpenRequest = "Open reference chart\t*.txt\tCGATS "
+                                     "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\t";
+constexpr const char* kSaveRequest
+    = "Save measurement\tMeasurement.txt\tCGATS (*.txt)|*.txt|CGATS XML (*.xml)|*.xml\t";
+
+std::string ErrorText(const MvError& e)
+{
+    return e.GetMessage() ? e.GetMessage() : "device error";
+}
+
+struct Entry {
+    int id = 0;
+    std::string date;
+    std::string reference;
+    std::string device;
+    MvColorChart chart;
+    int patches = 0;
+
+    // The seven lines of an overview entry: id, date, parts C, A, D, B, state.
+    std::string Text() const
+    {
+        return std::to_string(id) + "\n" + date + "\n" + std::to_string(patches) + " patches\n" + reference
+            + "\n" + device + "\nReflectance\nMeasured";
+    }
+};
+
+class Scanlet : public QvProgram {
+public:
+    explicit Scanlet(QvContext& c)
+    {
+        MvFileSpec folder;
+        folder.SetPath(GetProgramFileSpec().GetFolder() + "plugins");
+        try {
+            mModules.LoadLibraries(folder, 1);
+        } catch (const MvError& e) {
+            c.Log("# plug-ins: " + ErrorText(e));
+        }
+        for (int i = 0; i < mModules.GetModuleCount(); ++i) {
+            MvString name;
+            MvString type;
+            mModules.GetModuleInfo(i, name, type);
+            if (type == kMvMeasDeviceTypeName)
+                mDevices.push_back(name.c_str());
+        }
+        c.Log("# plug-ins: " + std::to_string(mDevices.size()) + " devices");
+    }
+
+    ~Scanlet() override
+    {
+        DropDevice();
+        try {
+            mModules.UnloadAll();
+        } catch (const MvError&) {
+        }
+    }
+
+    uint64_t MainId() const override { return mMain; }
+
+    void Handle(const QvMessage& m, QvContext& c) override
+    {
+        const int32_t p = static_cast<int32_t>(m.param);
+        switch (m.id) {
+        case QvId::ScanletStart:
+            mMain = c.NewId();
+            c.Send({QvId::ScanletStart, 0, mMain, 0, {}});
+            for (size_t i = 0; i < mDevices.size(); ++i)
+                c.Send({QvId::DeviceEntry, mMain, i, 0, mDevices[i]});
+            c.Send({QvId::DeviceListDone, mMain, 0, 0, {}});
+            c.Send({QvId::ScanletShow, 0, 0, 0, {}});
+            break;
+        case QvId::SelectDevice:
+            if (p >= 0)
+                SelectDevice(p, c);
+            break;
+        case QvId::ConnectDevice:
+            p == 1 ? Connect(c) : Disconnect(c);
+            break;
+        case QvId::Open:
+            if (!m.text.empty())
+                OpenReference(m.text, c);
+            else
+                c.Ask({QvId::SelectLoadFile, mMain, 0, 0, kOpenRequest + Documents()},
+                    [this](const QvMessage& answer, QvContext& context) {
+                        if (answer.param == 1 && !answer.text.empty())
+                            OpenReference(answer.text, context);
+                    });
+            break;
+        case QvId::MeasurePatch:
+            Measure(p, c);
+            break;
+        case QvId::ScanletCommand:
+            if (m.text == "TransferData") {
+                for (const Entry& e : mEntries)
+                    Transfer(e, c);
+            } else if (m.text == "ShowData") {
+                c.Ask({QvId::ShowOverview, mMain, 0, 0, {}}, [](const QvMessage&, QvContext&) {});
+            }
+            break;
+        case QvId::ShowOverview:
+            SendEntries(c);
+            break;
+        case QvId::TransferIds:
+            if (m.param == 0) {
+                std::istringstream ids(m.text);
+                for (int id; ids >> id;)
+                    for (const Entry& e : mEntries)
+                        if (e.id == id)
+                            Transfer(e, c);
+                if (m.param2 == 1)
+                    c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+            }
+            break;
+        case QvId::Save:
+            c.Ask({QvId::SelectSaveFile, mMain, 0, 0, kSaveRequest + Documents()},
+                [this](const QvMessage& answer, QvContext& context) {
+                    if (answer.param == 1 && !answer.text.empty())
+                        SaveAs(answer.text, context);
+                });
+            break;
+        case QvId::Quit:
+            // Its exit routine unloads this library: the window closes after the call.
+            if (mMain)
+                c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+            break;
+        case QvId::CloseWindow:
+            if (m.target != 0)
+                c.Send({QvId::CloseWindow, m.target, 0, 0, {}});
+            else if (mMain)
+                c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    static std::string Documents() { return GetShellFolder(kMvShellDocuments).c_str(); }
+
+    void Status(QvContext& c, int64_t code, const std::string& text = {})
+    {
+        c.Send({QvId::DeviceStatus, mMain, QvSigned(code), 0, text});
+    }
+
+    void DropDevice()
+    {
+        if (!mDevice)
+            return;
+        try {
+            mModules.Destroy(mDeviceName.c_str(), mDevice);
+        } catch (const MvError&) {
+        }
+        mDevice = nullptr;
+        mOpen = false;
+    }
+
+    void SelectDevice(int index, QvContext& c)
+    {
+        if (index >= static_cast<int>(mDevices.size()))
+            return;
+        DropDevice();
+        try {
+            mDevice = mModules.Create(mDevices[index].c_str());
+            mDeviceName = mDevices[index];
+        } catch (const MvError& e) {
+            Status(c, kBoxError, ErrorText(e));
+            return;
+        }
+        c.Send({QvId::SelectDevice, mMain, QvSigned(index), 0, mDeviceName});
+        Status(c, kStatusFound);
+    }
+
+    bool Asks(const char* key)
+    {
+        char answer[64] = {};
+        mDevice->GetInfo(key, nullptr, answer, sizeof answer);
+        return std::strcmp(answer, "1") == 0;
+    }
+
+    void Connect(QvContext& c)
+    {
+        if (!mDevice) {
+            Status(c, kBoxWarning, "No instrument chosen");
+            return;
+        }
+        try {
+            mDevice->Open();
+            // Patch by patch where the device can; row scans otherwise.
+            mScan = false;
+            try {
+                mDevice->SetMode(kMvModeReflectance);
+            } catch (const MvError&) {
+                mDevice->SetMode(kMvModeReflectanceScan);
+                mScan = true;
+            }
+            if (Asks("NeedsBlackCalibration"))
+                mDevice->BlackCalibration();
+            if (Asks("NeedsWhiteCalibration"))
+                mDevice->WhiteCalibration();
+            mOpen = true;
+        } catch (const MvError& e) {
+            Status(c, kBoxError, ErrorText(e));
+            return;
+        }
+        Status(c, kStatusConnected);
+        Status(c, kStatusCalibrated);
+    }
+
+    void Disconnect(QvContext& c)
+    {
+        if (mDevice && mOpen) {
+            try {
+                mDevice->Close();
+            } catch (const MvError& e) {
+                c.Log("# close: " + ErrorText(e));
+            }
+        }
+        mOpen = false;
+        Status(c, kStatusClosed);
+    }
+
+    void OpenReference(const std::string& path, QvContext& c)
+    {
+        MvColorChart chart;
+        std::string error;
+        if (!QvReadChart(path, chart, error)) {
+            c.Send({QvId::ShowError, 0, 0, 0, error});
+            return;
+        }
+        const int n = QvPatchCount(chart);
+        MvMatrix values = chart.GetDataSetByType(MvColorType::DeviceClass);
+        if (values.GetCols() != n)
+            values = chart.GetDataSetByType(MvColorType::CIEClass);
+        if (n == 0 || values.GetCols() != n) {
+            c.Send({QvId::ShowError, 0, 0, 0, "The chart holds no patch values to measure"});
+            return;
+        }
+        mReference = chart;
+        mValues = values;
+        mReferenceLab = QvChartLab(chart);
+        if (mReferenceLab.GetCols() != n)
+            mReferenceLab = MvMatrix(3, n, MvColorType::Lab); // black patches
+        const size_t slash = path.find_last_of('/');
+        mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
+        mReadings.assign(n, std::nullopt);
+        mLayout = QvLayoutParam(mReference, n);
+        c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, QvPatchHex(mReferenceLab)});
+        c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
+            mReferenceName + ", " + std::to_string(n) + " patches"});
+    }
+
+    void Measure(int patch, QvContext& c)
+    {
+        const int n = static_cast<int>(mReadings.size());
+        if (!mDevice || !mOpen) {
+            Status(c, kBoxWarning, "No instrument connected");
+            return;
+        }
+        if (patch < 0 || patch >= n)
+            return;
+        try {
+            if (!mScan) {
+                MvVector reading;
+                mDevice->Measure(mValues.GetColumn(patch));
+                mDevice->GetData(reading);
+                mReadings[patch] = reading;
+            } else {
+                // The row that holds the patch: each patch's values, the scan, the readings.
+                const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
+                const int first = patch / rowLength * rowLength;
+                const int last = std::min(n, first + rowLength);
+                for (int i = first; i < last; ++i)
+                    mDevice->Measure(mValues.GetColumn(i));
+                mDevice->Measure(MvVector());
+                MvVector reading;
+                for (int i = first; i < last; ++i) {
+                    mDevice->GetData(reading);
+                    mReadings[i] = reading;
+                }
+                mDevice->GetData(reading); // the empty end, which clears the scan
+            }
+        } catch (const MvError& e) {
+            Status(c, kBoxError, ErrorText(e));
+            return;
+        }
+        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, MeasuredHex()});
+        if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
+            Complete(c);
+    }
+
+    // Measured patches in their colours, the others in their reference colours.
+    std::string MeasuredHex() const
+    {
+        MvMatrix lab = mReferenceLab;
+        for (size_t i = 0; i < mReadings.size(); ++i)
+            if (mReadings[i] && mReadings[i]->GetDim() > 0)
+                lab.SetColumn(static_cast<int>(i), ColorConvert(MvColorType::Lab, *mReadings[i]));
+        return QvPatchHex(lab);
+    }
+
+    void Complete(QvContext& c)
+    {
+        const int n = static_cast<int>(mReadings.size());
+        const MvVector& first = *mReadings[0];
+        MvMatrix measured(first.GetDim(), n, first.GetColorType());
+        for (int i = 0; i < n; ++i) {
+            if (mReadings[i]->GetDim() != first.GetDim()
+                || mReadings[i]->GetColorType() != first.GetColorType()) {
+                Status(c, kBoxError, "The readings differ in kind");
+                mReadings.assign(n, std::nullopt);
+                return;
+            }
+            measured.SetColumn(i, *mReadings[i]);
+        }
+        Entry e;
+        e.id = ++mLastEntry;
+        e.date = GetLocalDate().ToString().c_str();
+        e.reference = mReferenceName;
+        e.device = mDeviceName;
+        e.patches = n;
+        e.chart = MvColorChart(mValues, measured, &mReference.GetInfo());
+        mEntries.push_back(std::move(e));
+        mReadings.assign(n, std::nullopt);
+        SendEntries(c);
+    }
+
+    void SendEntries(QvContext& c)
+    {
+        c.Send({QvId::MeasuredCharts, mMain, QvSigned(-1), 0, {}});
+        for (const Entry& e : mEntries)
+            c.Send({QvId::MeasuredCharts, mMain, QvSigned(e.id), 0, e.Text()});
+        c.Send({QvId::MeasuredCharts, mMain, 0, 0, {}});
+    }
+
+    void Transfer(const Entry& e, QvContext& c)
+    {
+        const std::string folder = Documents() + "/Quorvex/Transfer";
+        try {
+            MvFileSpec dir;
+            dir.SetPath(folder.c_str());
+            CreateDirs(dir, true);
+            MvFileSpec file;
+            file.SetPath((folder + "/Measurement-" + std::to_string(e.id) + ".txt").c_str());
+            e.chart.WriteFile(file);
+            c.Log("# transferred " + std::string(file.GetPath().c_str()));
+        } catch (const MvError& error) {
+            c.Send({QvId::ShowError, 0, 0, 0, ErrorText(error)});
+        }
+    }
+
+    void SaveAs(const std::string& path, QvContext& c)
+    {
+        if (mEntries.empty()) {
+            c.Send({QvId::ShowError, 0, 0, 0, "Nothing has been measured yet"});
+            return;
+        }
+        try {
+            MvFileSpec file;
+            file.SetPath(path.c_str());
+            mEntries.back().chart.WriteFile(file);
+        } catch (const MvError& error) {
+            c.Send({QvId::ShowError, 0, 0, 0, ErrorText(error)});
+        }
+    }
+
+    MvModuleMgr mModules;
+    std::vector<std::string> mDevices;
+    MvMeasDevice* mDevice = nullptr;
+    std::string mDeviceName;
+    bool mOpen = false;
+    bool mScan = false;
+    uint64_t mMain = 0;
+    MvColorChart mReference;
+    std::string mReferenceName;
+    MvMatrix mValues;
+    MvMatrix mReferenceLab;
+    int64_t mLayout = -1;
+    std::vector<std::optional<MvVector>> mReadings;
+    std::vector<Entry> mEntries;
+    int mLastEntry = 0;
+};
+
+} // namespace
+
+std::unique_ptr<QvProgram> QvMakeScanlet(QvContext& context)
+{
+    return std::make_unique<Scanlet>(context);
+}

@@ -1,0 +1,675 @@
+// The stand-in application library driven through its entry points by a recording UI
+// function, as the front ends drive it.
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
+#include "MvData/MvDataBase.h"
+#include "MvMath/MvMatrix.h"
+#include "MvTestSupport.h"
+#include "Mvio/MvFileSpec.h"
+#include "QuorvexLoader.h"
+
+namespace {
+
+struct UiMessage {
+    int32_t id = 0;
+    uint64_t target = 0;
+    uint64_t param = 0;
+    uint64_t param2 = 0;
+    std::string text;
+    std::thread::id thread;
+};
+
+std::vector<UiMessage> gReceived;
+std::function<void(const UiMessage&)> gReact;
+
+uint32_t RecordUi(int32_t id, uint64_t param2, const char* text, uint64_t param, uint64_t target)
+{
+    gReceived.push_back({id, target, param, param2, text ? text : "", std::this_thread::get_id()});
+    if (gReact) {
+        const UiMessage copy = gReceived.back();
+        gReact(copy);
+    }
+    return 0;
+}
+
+const QuorvexLibrary& Lib()
+{
+    return QuorvexLibrary::Get(MV_QUORVEX_LIBRARY);
+}
+
+std::vector<int32_t> Ids(const std::vector<UiMessage>& messages)
+{
+    std::vector<int32_t> ids;
+    for (const UiMessage& m : messages)
+        ids.push_back(m.id);
+    return ids;
+}
+
+uint64_t U(int64_t value)
+{
+    return static_cast<uint64_t>(value);
+}
+
+std::vector<float> DecodeRecord(const std::string& hex, int patch)
+{
+    std::vector<float> values;
+    for (int k = 0; k < 6; ++k) {
+        uint32_t bits = 0;
+        for (int b = 0; b < 4; ++b) {
+            const std::string byte = hex.substr(size_t(patch) * 48 + size_t(k) * 8 + size_t(b) * 2, 2);
+            bits |= uint32_t(std::stoul(byte, nullptr, 16)) << (8 * b);
+        }
+        float f;
+        std::memcpy(&f, &bits, 4);
+        values.push_back(f);
+    }
+    return values;
+}
+
+// The C form of a number whatever the process locale.
+double ParseNumber(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The named fields of the first data line of a CGATS file, read independently of the
+// chart reader.
+std::vector<double> FirstPatchFields(const std::string& path, const std::vector<std::string>& names)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::vector<std::string> format;
+    while (std::getline(in, line)) {
+        if (line.rfind("BEGIN_DATA_FORMAT", 0) == 0) {
+            std::getline(in, line);
+            std::istringstream fields(line);
+            for (std::string f; fields >> f;)
+                format.push_back(f);
+        }
+        if (line.rfind("BEGIN_DATA", 0) == 0 && line.rfind("BEGIN_DATA_FORMAT", 0) != 0)
+            break;
+    }
+    std::getline(in, line);
+    std::istringstream values(line);
+    std::vector<std::string> row;
+    for (std::string v; values >> v;)
+        row.push_back(v);
+    std::vector<double> out;
+    for (const std::string& name : names)
+        for (size_t i = 0; i < format.size() && i < row.size(); ++i)
+            if (format[i] == name)
+                out.push_back(ParseNumber(row[i]));
+    return out;
+}
+
+class Quorvex : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", dir.File("docs").c_str(), 1);
+        gReceived.clear();
+        gReact = nullptr;
+        Lib().SetUICommFunc(RecordUi);
+    }
+
+    void TearDown() override
+    {
+        Lib().AppDeInit();
+        Lib().SetUICommFunc(nullptr);
+        gReact = nullptr;
+    }
+
+    static std::vector<UiMessage> Call(int32_t id, uint64_t target = 0, uint64_t param = 0,
+        uint64_t param2 = 0, const std::string& text = {})
+    {
+        gReceived.clear();
+        Lib().CallApp(id, param2, text.c_str(), param, target);
+        std::vector<UiMessage> got;
+        got.swap(gReceived);
+        return got;
+    }
+
+    static uint64_t StartEditor()
+    {
+        Lib().AppInit("Quillon8");
+        const std::vector<UiMessage> main = Call(5482);
+        return main.size() == 1 ? main[0].param : 0;
+    }
+
+    static std::vector<QuorvexTestMessage> Recording()
+    {
+        std::vector<QuorvexTestMessage> out(Lib().GetCount());
+        for (size_t i = 0; i < out.size(); ++i)
+            Lib().GetMessage(static_cast<int32_t>(i), &out[i]);
+        return out;
+    }
+
+    MvTempDir dir;
+    MvEnvScope env{"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "QUORVEX_LOG", "QUORVEX_SCRIPT"};
+};
+
+TEST_F(Quorvex, EditorStartUpAnswersSplashAndMainWindowWithFreshIds)
+{
+    Lib().AppInit("Quillon8");
+    const std::vector<UiMessage> splash = Call(1011);
+    const std::vector<UiMessage> main = Call(5482);
+    ASSERT_EQ(Ids(splash), std::vector<int32_t>{1011});
+    ASSERT_EQ(Ids(main), std::vector<int32_t>{5482});
+    EXPECT_EQ(splash[0].target, 0u);
+    EXPECT_EQ(main[0].target, 0u);
+    EXPECT_NE(splash[0].param, main[0].param);
+    for (uint64_t id : {splash[0].param, main[0].param}) {
+        EXPECT_GT(id, 100999u); // above every collector id of the front ends
+        EXPECT_LT(id, uint64_t(1) << 31);
+    }
+    EXPECT_EQ(Ids(Call(9000)), std::vector<int32_t>{1010});
+    const std::vector<UiMessage> quit = Call(12);
+    ASSERT_EQ(Ids(quit), std::vector<int32_t>{12});
+    EXPECT_EQ(quit[0].target, 0u);
+    // The seeded settings switch the update check off.
+    const std::vector<UiMessage> pref = Call(1013, U(-1), 0, 0, "UpdateCheck/UpdateIntervalEnabled");
+    ASSERT_EQ(pref.size(), 1u);
+    EXPECT_EQ(pref[0].text, "UpdateCheck/UpdateIntervalEnabled = 0");
+    EXPECT_EQ(pref[0].target, U(-1));
+    EXPECT_NE(MvReadWholeFile(dir.File("config/Quorvex/Quillon8.txt")).find("UpdateIntervalEnabled = 0"),
+        std::string::npos);
+}
+
+TEST_F(Quorvex, ScanletStartUpListsTheDevicesOfThePlugInsBesideTheProgram)
+{
+    Lib().AppInit("Scanlet");
+    const std::vector<UiMessage> start = Call(2310);
+    ASSERT_GE(start.size(), 4u);
+    EXPECT_EQ(start.front().id, 2310);
+    EXPECT_EQ(start.front().target, 0u);
+    const uint64_t main = start.front().param;
+    EXPECT_EQ(start.back().id, 2311);
+    EXPECT_EQ(start[start.size() - 2].id, 7009);
+    std::vector<std::string> names;
+    for (size_t i = 1; i + 2 < start.size(); ++i) {
+        EXPECT_EQ(start[i].id, 7001);
+        EXPECT_EQ(start[i].target, main);
+        EXPECT_EQ(start[i].param, i - 1); // the first with Param 0 empties the list
+        names.push_back(start[i].text);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "Simulon (printer)"), names.end());
+}
+
+TEST_F(Quorvex, StoresAnswerInTheFormsOfTheAccessors)
+{
+    const uint64_t main = StartEditor();
+    struct Case {
+        int32_t store;
+        std::string key;
+        std::string value;
+    } cases[] = {
+        {1013, "GUI/Main", " 10 20 300 400"},
+        {1016, "GeneralSettings/LengthUnitStr", "mm"},
+        {1018, "Key/With = Separator", "a = b"}, // the key ends at the first " = "
+        {1013, "Empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(Call(c.store, U(-1), 1, 0, c.key + " = " + c.value).empty());
+        const std::vector<UiMessage> read = Call(c.store, U(-1), 0, 0, c.key);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].id, c.store);
+        EXPECT_EQ(read[0].target, U(-1));
+    }
+    EXPECT_EQ(Call(1018, U(-1), 0, 0, "Key/With")[0].text, "Key/With = Separator = a = b");
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "GUI/Main")[0].text, "GUI/Main =  10 20 300 400");
+    // The stores are apart, and a missing key is answered with an empty text.
+    EXPECT_EQ(Call(1016, U(-1), 0, 0, "GUI/Main")[0].text, "");
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "Nowhere")[0].text, "");
+
+    // 1005: 0 stores the first word and the rest; 1 asks, answered to the asker.
+    EXPECT_TRUE(Call(1005, 0, 0, 0, "ColorPaneMode 1").empty());
+    EXPECT_TRUE(Call(1005, 0, 0, 0, "\tTVIPaneMode\ttrue false").empty());
+    const std::vector<UiMessage> mode = Call(1005, main, 1, 0, "ColorPaneMode");
+    ASSERT_EQ(mode.size(), 1u);
+    EXPECT_EQ(mode[0].target, main);
+    EXPECT_EQ(mode[0].text, "ColorPaneMode\t1");
+    EXPECT_EQ(Call(1005, 77, 1, 0, "TVIPaneMode")[0].text, "TVIPaneMode\ttrue false");
+    EXPECT_TRUE(Call(1005, 77, 1, 0, "NeverStored").empty());
+
+    // Kept across a restart of the program.
+    Lib().AppDeInit();
+    Lib().AppInit("Quillon8");
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "GUI/Main")[0].text, "GUI/Main =  10 20 300 400");
+    EXPECT_EQ(Call(1005, 5, 1, 0, "ColorPaneMode")[0].text, "ColorPaneMode\t1");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("config/Quorvex/Quillon8.txt.tmp")));
+}
+
+TEST_F(Quorvex, SettingsThatDoNotParseAreKeptAsideAndDefaultsApply)
+{
+    std::filesystem::create_directories(dir.File("config/Quorvex"));
+    MvWriteWholeFile(dir.File("config/Quorvex/Quillon8.txt"), "{\nbroken\n");
+    Lib().AppInit("Quillon8");
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "UpdateCheck/UpdateIntervalEnabled")[0].text,
+        "UpdateCheck/UpdateIntervalEnabled = 0");
+    EXPECT_EQ(MvReadWholeFile(dir.File("config/Quorvex/Quillon8.txt.bad")), "{\nbroken\n");
+}
+
+TEST_F(Quorvex, ProgramNameGivesAPlainSettingsFileName)
+{
+    Lib().AppInit("../../evil/name");
+    Call(1013, U(-1), 1, 0, "k = v");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("config/Quorvex/______evil_name.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("evil")));
+}
+
+TEST_F(Quorvex, CloseRequestsAreEchoedToTheirTargetOnly)
+{
+    StartEditor();
+    const std::vector<UiMessage> close = Call(1101, 77);
+    ASSERT_EQ(Ids(close), std::vector<int32_t>{1101});
+    EXPECT_EQ(close[0].target, 77u);
+    EXPECT_TRUE(Call(1101, 0).empty()); // every window would close
+}
+
+TEST_F(Quorvex, ScanletWindowClosesAtTheNextIdleTickNotInsideTheCall)
+{
+    Lib().AppInit("Scanlet");
+    const uint64_t main = Call(2310).front().param;
+    for (uint64_t target : {uint64_t(0), main}) {
+        SCOPED_TRACE(target);
+        EXPECT_TRUE(Call(12, target).empty());
+        const std::vector<UiMessage> tick = Call(0);
+        ASSERT_EQ(Ids(tick), std::vector<int32_t>{1101});
+        EXPECT_EQ(tick[0].target, main);
+    }
+    EXPECT_TRUE(Call(1101, 0).empty());
+    EXPECT_EQ(Call(0).at(0).target, main);
+    EXPECT_EQ(Call(1101, main).at(0).target, main);
+}
+
+TEST_F(Quorvex, StateQueriesOfferOnlyOpen)
+{
+    const uint64_t main = StartEditor();
+    for (int command : {5504, 5530, 5500, 2008, 5566}) {
+        SCOPED_TRACE(command);
+        const std::vector<UiMessage> state = Call(3, main, U(command), command == 5530 ? 1 : 0);
+        ASSERT_EQ(state.size(), 1u);
+        EXPECT_EQ(state[0].target, main);
+        EXPECT_EQ(state[0].param, U(command));
+        EXPECT_EQ(state[0].text, command == 5504 ? "1" : "0");
+    }
+}
+
+TEST_F(Quorvex, RepliesArriveOnTheCallingThreadBeforeCallAppReturns)
+{
+    StartEditor();
+    std::vector<UiMessage> got;
+    std::thread::id caller;
+    std::thread worker([&] {
+        caller = std::this_thread::get_id();
+        got = Call(1013, U(-1), 0, 0, "UpdateCheck/UpdateIntervalEnabled");
+    });
+    worker.join();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].thread, caller);
+}
+
+TEST_F(Quorvex, NestedCallsAreAnsweredUpToTheLimit)
+{
+    Lib().SelectFace(1);
+    Lib().AppInit("Nesting");
+    Lib().SeedStore(1013, "k", "v");
+    // The UI asks again inside every reply, as a handler that reads a setting would.
+    gReact = [](const UiMessage& m) {
+        if (m.id == 1013)
+            Lib().CallApp(1013, 0, "k", 0, U(-1));
+    };
+    const std::vector<UiMessage> replies = Call(1013, U(-1), 0, 0, "k");
+    EXPECT_EQ(replies.size(), size_t(kQuorvexNestingLimit));
+    const std::vector<QuorvexTestMessage> record = Recording();
+    ASSERT_EQ(record.size(), size_t(2 * kQuorvexNestingLimit + 1));
+    for (int d = 1; d <= kQuorvexNestingLimit; ++d) {
+        const QuorvexTestMessage& ask = record[2 * (d - 1)];
+        const QuorvexTestMessage& reply = record[2 * (d - 1) + 1];
+        EXPECT_EQ(ask.direction, kQuorvexToApp);
+        EXPECT_EQ(ask.depth, d);
+        EXPECT_EQ(reply.direction, kQuorvexToUI);
+        EXPECT_EQ(reply.depth, d);
+        EXPECT_STREQ(reply.text, "k = v");
+    }
+    EXPECT_EQ(record.back().direction, kQuorvexToApp);
+    EXPECT_EQ(record.back().depth, kQuorvexNestingLimit + 1);
+}
+
+TEST_F(Quorvex, TestFaceAnswersOnlyItsRespondersPresetsAndStores)
+{
+    Lib().SelectFace(1);
+    Lib().AppInit("Quillon8");
+    // Nothing of the default mode: no main window, no state answer, no echo.
+    EXPECT_TRUE(Call(5482).empty());
+    EXPECT_TRUE(Call(3, 5, 5504).empty());
+    EXPECT_TRUE(Call(1101, 5).empty());
+
+    const QuorvexTestMatch click{kQuorvexMatchParam2, 0, 0, 0, nullptr};
+    const QuorvexTestReply replies[] = {
+        {3013, kQuorvexReplyTargetFromTarget | kQuorvexReplyParamFromParam, 0, 0, 2, nullptr},
+        {3011, kQuorvexReplyTargetFromParam | kQuorvexReplyTextFromText, 0, 9, 0, nullptr},
+    };
+    Lib().AddResponder(4605, &click, replies, 2);
+    const std::vector<UiMessage> got = Call(4605, 77, 5, 0, "patch");
+    ASSERT_EQ(Ids(got), (std::vector<int32_t>{3013, 3011}));
+    EXPECT_EQ(got[0].target, 77u);
+    EXPECT_EQ(got[0].param, 5u);
+    EXPECT_EQ(got[0].param2, 2u);
+    EXPECT_EQ(got[1].target, 5u);
+    EXPECT_EQ(got[1].param, 9u);
+    EXPECT_EQ(got[1].text, "patch");
+    EXPECT_TRUE(Call(4605, 77, 5, 1).empty()); // the condition on Param2
+
+    Lib().UsePreset(kQuorvexPresetCloseEcho);
+    Lib().UsePreset(kQuorvexPresetEditorStart);
+    EXPECT_EQ(Call(1101, 42).at(0).target, 42u);
+    EXPECT_TRUE(Call(1101, 0).empty());
+    const std::vector<UiMessage> splash = Call(1011);
+    const std::vector<UiMessage> main = Call(5482);
+    ASSERT_EQ(Ids(splash), std::vector<int32_t>{1011});
+    ASSERT_EQ(Ids(main), std::vector<int32_t>{5482});
+    EXPECT_NE(splash[0].param, main[0].param);
+
+    Lib().SeedStore(1013, "GUI/Main", " 1 2 3 4");
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "GUI/Main").at(0).text, "GUI/Main =  1 2 3 4");
+    Call(1016, U(-1), 1, 0, "Written = yes");
+    char value[16];
+    EXPECT_EQ(Lib().GetStore(1016, "Written", value, sizeof value), 3);
+    EXPECT_STREQ(value, "yes");
+    EXPECT_EQ(Lib().GetStore(1018, "Written", value, sizeof value), -1);
+
+    Lib().Reset();
+    EXPECT_EQ(Lib().GetCount(), 0);
+    EXPECT_TRUE(Call(4605, 77, 5, 0).empty());
+    EXPECT_TRUE(Call(1013, U(-1), 0, 0, "GUI/Main").at(0).text.empty());
+    // Nothing of the test face reaches the settings files.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("config/Quorvex")));
+}
+
+TEST_F(Quorvex, TestFacePresetOfTheMeasuringProgram)
+{
+    Lib().SelectFace(1);
+    Lib().AppInit("Scanlet");
+    Lib().UsePreset(kQuorvexPresetScanletStart);
+    const std::vector<UiMessage> start = Call(2310);
+    ASSERT_EQ(Ids(start), (std::vector<int32_t>{2310, 2311}));
+    EXPECT_GT(start[0].param, 0u);
+    const std::vector<QuorvexTestMessage> record = Recording();
+    ASSERT_EQ(record.size(), 3u);
+    EXPECT_EQ(record[0].direction, kQuorvexToApp);
+    EXPECT_EQ(record[2].direction, kQuorvexToUI);
+}
+
+TEST_F(Quorvex, CallUIIsLoggedAndAnswersZero)
+{
+    StartEditor();
+    gReceived.clear();
+    EXPECT_EQ(Lib().CallUI(1011, 0, "x", 0, 0), 0u);
+    EXPECT_TRUE(gReceived.empty());
+}
+
+struct Ti3Case {
+    const char* file;
+    int patches;
+    int columns; // the smallest c with c * c >= patches: the files give no row length
+};
+
+TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
+{
+    const Ti3Case cases[] = {
+        {"/usr/share/color/icc/FOGRA39L.ti3", 1617, 41},
+        {"/usr/share/color/icc/FOGRA28L.ti3", 1485, 39},
+        {"/usr/share/color/icc/TR002.ti3", 928, 31},
+    };
+    const uint64_t main = StartEditor();
+    for (const Ti3Case& c : cases)
+        EXPECT_TRUE(Call(6, 0, 0, 0, c.file).empty()) << c.file;
+    const std::vector<UiMessage> list = Call(5504);
+    ASSERT_EQ(Ids(list), (std::vector<int32_t>{5487, 5487, 5487, 5487, 5487, 5489, 5489, 5614}));
+    EXPECT_EQ(list[0].param, U(-1));
+    EXPECT_EQ(list[4].param, 0u);
+    EXPECT_TRUE(list[4].text.empty());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].file);
+        const UiMessage& row = list[1 + i];
+        EXPECT_EQ(row.target, main);
+        EXPECT_EQ(row.param, U(i));
+        EXPECT_EQ(row.param2, i == 2 ? 1u : 0u); // the last opened is selected
+        MvDataBase record;
+        record.Parse(MvString(row.text.c_str()));
+        ASSERT_EQ(record.GetCount(), 5);
+        EXPECT_EQ(record.GetValueAt(0).ToInt(), i);
+        EXPECT_EQ(std::string(record.GetValueAt(1).c_str()), std::filesystem::path(cases[i].file).filename());
+        EXPECT_EQ(record.GetValueAt(2).ToInt(), cases[i].patches);
+        EXPECT_EQ(std::string(record.GetValueAt(3).c_str()), "CMYK");
+        EXPECT_FALSE(record.GetValueAt(4).IsEmpty());
+    }
+    EXPECT_EQ(list[5].param, U(-1));
+    EXPECT_EQ(list[6].text, "Open TR002.ti3");
+    EXPECT_EQ(list[7].param, 0u);
+
+    const std::vector<UiMessage> view = Call(3010, main);
+    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010}));
+    const uint64_t viewId = view[0].param;
+    const uint64_t panels = view.back().param;
+    EXPECT_EQ(view[0].target, main);
+    EXPECT_EQ(view[1].param, U(-1));
+    EXPECT_EQ(view[5].param, U(-2));
+    EXPECT_EQ(view[3].param2, 1u);
+    EXPECT_EQ(view[3].text, "FOGRA28L.ti3");
+    EXPECT_EQ(view.back().target, viewId);
+    EXPECT_NE(panels, viewId);
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].file);
+        const std::vector<UiMessage> data = Call(5488, viewId, 0, U(i), view[2 + i].text);
+        ASSERT_EQ(Ids(data), std::vector<int32_t>{3011});
+        EXPECT_EQ(data[0].target, panels);
+        EXPECT_EQ(data[0].param, U(-cases[i].columns));
+        ASSERT_EQ(data[0].text.size(), size_t(cases[i].patches) * 48);
+        // Patch 0 against the file's own Lab numbers.
+        const std::vector<double> lab = FirstPatchFields(cases[i].file, {"LAB_L", "LAB_A", "LAB_B"});
+        ASSERT_EQ(lab.size(), 3u);
+        const std::vector<float> record = DecodeRecord(data[0].text, 0);
+        EXPECT_NEAR(record[3], (lab[1] + 128) / 256, 1e-5);
+        EXPECT_NEAR(record[4], lab[0] / 100, 1e-5);
+        EXPECT_NEAR(record[5], (lab[2] + 128) / 256, 1e-5);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(record[k], 0.0f);
+            EXPECT_LE(record[k], 255.0f);
+        }
+    }
+    // The 3D page asks for the chosen set again.
+    EXPECT_EQ(Call(11149, viewId, 0, U(-2)).at(0).text.size(), size_t(928) * 48);
+}
+
+TEST_F(Quorvex, FilesThatDoNotReadAnswerAnErrorBox)
+{
+    const uint64_t main = StartEditor();
+    const std::string full = MvReadWholeFile("/usr/share/color/icc/FOGRA39L.ti3");
+    MvWriteWholeFile(dir.File("cut.ti3"), full.substr(0, 1500));
+    MvWriteWholeFile(dir.File("noise.txt"), std::string("\x01\x02\xff\xfe", 4));
+    for (const std::string& path : {dir.File("missing.txt"), dir.File("cut.ti3"), dir.File("noise.txt"),
+             dir.Path().string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const std::vector<UiMessage> got = Call(6, 0, 0, 0, path);
+        ASSERT_EQ(Ids(got), std::vector<int32_t>{1002});
+        EXPECT_EQ(got[0].target, 0u);
+        EXPECT_FALSE(got[0].text.empty());
+    }
+    const std::vector<UiMessage> list = Call(5504);
+    EXPECT_EQ(Ids(list), (std::vector<int32_t>{5487, 5487, 5489}));
+    EXPECT_EQ(list[0].target, main);
+}
+
+TEST_F(Quorvex, LogAndScriptOfTheDefaultMode)
+{
+    setenv("QUORVEX_LOG", dir.File("log.txt").c_str(), 1);
+    setenv("QUORVEX_SCRIPT", dir.File("script.txt").c_str(), 1);
+    MvWriteWholeFile(dir.File("script.txt"),
+        "# a comment\n1103 @main 0 0 \"Title\\twith \\\"quotes\\\"\"\n"
+        "1103 x\n12\n");
+    const uint64_t main = StartEditor();
+    const std::vector<UiMessage> first = Call(0);
+    ASSERT_EQ(Ids(first), std::vector<int32_t>{1103});
+    EXPECT_EQ(first[0].target, main);
+    EXPECT_EQ(first[0].text, "Title\twith \"quotes\"");
+    const std::vector<UiMessage> second = Call(0); // the broken line is skipped
+    ASSERT_EQ(Ids(second), std::vector<int32_t>{12});
+    EXPECT_EQ(second[0].target, 0u);
+    EXPECT_TRUE(Call(0).empty());
+
+    const std::string log = MvReadWholeFile(dir.File("log.txt"));
+    const std::string mainText = std::to_string(main);
+    EXPECT_NE(log.find("A 1 5482 0 0 0 \"\"\nU 1 5482 0 " + mainText + " 0 \"\"\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("U 1 1103 " + mainText + " 0 0 \"Title\\twith \\\"quotes\\\"\"\n"), std::string::npos);
+    EXPECT_NE(log.find("# script: not a number"), std::string::npos);
+}
+
+// Six patches with device values and reference Lab, laid out in two rows of three.
+constexpr const char* kSmallChart = "CGATS.17\n"
+                                    "ORIGINATOR \"test\"\n"
+                                    "NUMBER_OF_FIELDS 8\n"
+                                    "BEGIN_DATA_FORMAT\n"
+                                    "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+                                    "END_DATA_FORMAT\n"
+                                    "NUMBER_OF_SETS 6\n"
+                                    "BEGIN_DATA\n"
+                                    "1 0 0 0 0 95 0 -2\n"
+                                    "2 100 0 0 0 55 -37 -50\n"
+                                    "3 0 100 0 0 48 74 -3\n"
+                                    "4 0 0 100 0 89 -5 93\n"
+                                    "5 0 0 0 100 16 0 0\n"
+                                    "6 50 50 50 0 50 0 0\n"
+                                    "END_DATA\n";
+
+TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
+{
+    MvWriteWholeFile(dir.File("chart.txt"), kSmallChart);
+    Lib().AppInit("Scanlet");
+    const std::vector<UiMessage> start = Call(2310);
+    const uint64_t main = start.front().param;
+    uint64_t printer = 0;
+    for (const UiMessage& m : start)
+        if (m.id == 7001 && m.text == "Simulon (printer)")
+            printer = m.param;
+
+    // The device choice sequence of the device panel.
+    EXPECT_TRUE(Call(7002, main, U(-1)).empty());
+    const std::vector<UiMessage> chosen = Call(7002, main, printer);
+    ASSERT_EQ(Ids(chosen), (std::vector<int32_t>{7002, 4602}));
+    EXPECT_EQ(chosen[0].text, "Simulon (printer)");
+    EXPECT_EQ(chosen[1].param, 409u);
+    EXPECT_TRUE(Call(7002, main, U(-3)).empty());
+    EXPECT_TRUE(Call(7002, main, U(-1), 1).empty());
+    const std::vector<UiMessage> open = Call(8105, main, 1);
+    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602}));
+    EXPECT_EQ(open[0].param, 34u);
+    EXPECT_EQ(open[1].param, 204u);
+
+    // Open with an empty text asks for the file; the chooser answers inside the request.
+    uint64_t requester = 0;
+    gReact = [&](const UiMessage& m) {
+        if (m.id == 1008) {
+            requester = m.param;
+            const std::string path = dir.File("chart.txt");
+            Lib().CallApp(1006, 0, path.c_str(), 1, m.param);
+        }
+    };
+    const std::vector<UiMessage> reference = Call(6, main);
+    gReact = nullptr;
+    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3031, 3012}));
+    EXPECT_NE(requester, 0u);
+    EXPECT_EQ(reference[1].text.size(), 6u * 48);
+    EXPECT_EQ(reference[1].param, U(-3));
+    EXPECT_EQ(reference[2].param, U(-1));
+    EXPECT_NE(reference[2].text.find("chart.txt"), std::string::npos);
+
+    for (int patch = 0; patch < 6; ++patch) {
+        SCOPED_TRACE(patch);
+        const std::vector<UiMessage> measured = Call(4605, main, U(patch));
+        ASSERT_GE(measured.size(), 1u);
+        EXPECT_EQ(measured[0].id, 3011);
+        EXPECT_EQ(measured[0].param, U(patch));
+        EXPECT_EQ(measured[0].text.size(), 6u * 48);
+        if (patch < 5) {
+            EXPECT_EQ(measured.size(), 1u);
+        } else {
+            // The complete chart is an entry of the overview.
+            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 2313, 2313, 2313}));
+            EXPECT_EQ(measured[1].param, U(-1));
+            EXPECT_EQ(measured[2].param, 1u);
+            std::vector<std::string> lines;
+            std::istringstream in(measured[2].text);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            ASSERT_EQ(lines.size(), 7u);
+            EXPECT_EQ(lines[0], "1");
+            EXPECT_EQ(lines[6], "Measured");
+            EXPECT_TRUE(measured[3].text.empty());
+        }
+    }
+
+    Call(2314, main, 0, 0, "TransferData");
+    MvFileSpec transferred;
+    transferred.SetPath(dir.File("docs/Quorvex/Transfer/Measurement-1.txt").c_str());
+    MvColorChart back(transferred);
+    EXPECT_EQ(back.GetDataSetByType(MvColorType::DeviceClass).GetCols(), 6);
+    const MvMatrix readings = back.GetDataSetByType(MvColorType::CIEClass);
+    EXPECT_EQ(readings.GetCols(), 6);
+    EXPECT_GT(readings.GetRows(), 0);
+
+    // The overview asks for its rows; a save goes through the save chooser.
+    EXPECT_EQ(Ids(Call(2315, main)), (std::vector<int32_t>{2313, 2313, 2313}));
+    gReact = [&](const UiMessage& m) {
+        if (m.id == 1007) {
+            const std::string path = dir.File("saved.txt");
+            Lib().CallApp(1006, 0, path.c_str(), 1, m.param);
+        }
+    };
+    EXPECT_EQ(Ids(Call(7, main)), std::vector<int32_t>{1007});
+    gReact = nullptr;
+    MvFileSpec saved;
+    saved.SetPath(dir.File("saved.txt").c_str());
+    EXPECT_EQ(MvColorChart(saved).GetDataSetByType(MvColorType::DeviceClass).GetCols(), 6);
+
+    const std::vector<UiMessage> closed = Call(8105, main, 0);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].param, 403u);
+    EXPECT_EQ(Call(4605, main, 0).at(0).param, U(-1001)); // nothing connected
+}
+
+TEST_F(Quorvex, ScanletTransferAndQuitClosesTheWindowAtTheNextTick)
+{
+    Lib().AppInit("Scanlet");
+    const uint64_t main = Call(2310).front().param;
+    EXPECT_TRUE(Call(2316, main, 0, 1, "").empty());
+    EXPECT_EQ(Call(0).at(0).id, 1101);
+    // A cancelled chooser is no file.
+    gReact = [&](const UiMessage& m) {
+        if (m.id == 1008)
+            Lib().CallApp(1006, 0, "", 0, m.param);
+    };
+    EXPECT_EQ(Ids(Call(6, main)), std::vector<int32_t>{1008});
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+# The GUI test harness: wxWidgets 3.2 (GTK 3) under a virtual X server.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
+find_package(X11 REQUIRED)
+
+set(MV_GUI_HOME ${CMAKE_BINARY_DIR}/gui-home)
+set(MV_GUI_ARTEFACT_DIR ${CMAKE_BINARY_DIR}/gui-artefacts)
+set(MV_LSAN_TOOLKIT ${CMAKE_CURRENT_SOURCE_DIR}/support/MvwxToolkit.supp)
+file(MAKE_DIRECTORY ${MV_GUI_HOME})
+
+# The toolkit for code that uses it: its headers, definitions and libraries.
+add_library(MvwxToolkit INTERFACE)
+target_include_directories(MvwxToolkit SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(MvwxToolkit INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(MvwxToolkit INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(MvwxToolkit INTERFACE ${wxWidgets_LIBRARIES})
+
+add_library(MvwxTestSupport STATIC support/MvwxTestMain.cpp support/MvwxTestSupport.cpp support/MvwxTestSupport.h)
+target_link_libraries(MvwxTestSupport PUBLIC MvTestSupport MvwxToolkit X11::X11 GTest::gtest)
+target_compile_definitions(MvwxTestSupport PRIVATE MV_GUI_HOME="${MV_GUI_HOME}"
+    MV_GUI_ARTEFACT_DIR="${MV_GUI_ARTEFACT_DIR}" MV_LSAN_TOOLKIT_SUPPRESSIONS="${MV_LSAN_TOOLKIT}")
+
+set(MV_GUI_TEST_ENVIRONMENT
+    "MV_XVFB_CHILD=1;GDK_BACKEND=x11;LIBGL_ALWAYS_SOFTWARE=1;NO_AT_BRIDGE=1;HOME=${MV_GUI_HOME};XDG_CONFIG_HOME=${MV_GUI_HOME}/config"
+    "XDG_DATA_HOME=${MV_GUI_HOME}/data;XDG_CACHE_HOME=${MV_GUI_HOME}/cache;LSAN_OPTIONS=suppressions=${MV_LSAN_TOOLKIT}")
+set_property(GLOBAL PROPERTY MV_GUI_SERVER 200)
+
+# mv_add_gui_tests(<Name> <sources...>): the GUI test binary <Name>Tests on the harness's
+# main, run by CTest under xvfb-run in one process (one virtual server per binary; each
+# binary starts its server-number search elsewhere). Run directly, the binary moves itself
+# under xvfb-run.
+function(mv_add_gui_tests name)
+    set(target ${name}Tests)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE MvwxTestSupport GTest::gmock)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
+    get_property(server GLOBAL PROPERTY MV_GUI_SERVER)
+    add_test(NAME ${name} COMMAND xvfb-run -a -n ${server} -s "-screen 0 1280x1024x24"
+             $<TARGET_FILE:${target}> --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "${MV_GUI_TEST_ENVIRONMENT}")
+    math(EXPR server "${server} + 25")
+    set_property(GLOBAL PROPERTY MV_GUI_SERVER ${server})
+endfunction()
+
+# mv_add_frontend_tests(<Area> <sources...>): a GUI-free front-end suite, run once more
+# by CTest with the process in de_DE.UTF-8.
+function(mv_add_frontend_tests area)
+    mv_add_test_area(${area} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/support/MvProcessLocale.cpp)
+    add_test(NAME ${area}.de_DE COMMAND ${area}Tests --gtest_brief=1)
+    set_tests_properties(${area}.de_DE PROPERTIES LABELS ${area}
+        ENVIRONMENT "LC_ALL=de_DE.UTF-8;MV_TEST_PROCESS_LOCALE=1")
+endfunction()
+
+# The harness's own tests: the tiny front end it runs and the checks of its helpers.
+add_executable(MvwxTinyProgram support/MvwxTinyProgram.cpp)
+target_link_libraries(MvwxTinyProgram PRIVATE MvwxToolkit QuorvexHeaders ${CMAKE_DL_LIBS})
+mv_add_gui_tests(MvwxHarness support/MvwxHarnessTest.cpp)
+target_link_libraries(MvwxHarnessTests PRIVATE QuorvexHeaders)
+target_compile_definitions(MvwxHarnessTests PRIVATE MV_QUORVEX_LIBRARY="$<TARGET_FILE:Quorvex>"
+    MV_TINY_PROGRAM="$<TARGET_FILE:MvwxTinyProgram>")
+add_dependencies(MvwxHarnessTests Quorvex MvwxTinyProgram)

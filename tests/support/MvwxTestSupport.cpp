@@ -1,0 +1,292 @@
+#include "MvwxTestSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/utils.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lowest set bit and width of a colour mask of the X visual.
+int MaskShift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+struct LogLine {
+    std::vector<std::string> fields; // six numbers and the quoted text
+};
+
+// Splits "A 1 5482 0 0 0 "text"" into its six words and the text with its quotes.
+bool SplitLine(const std::string& line, LogLine& out)
+{
+    out.fields.clear();
+    size_t pos = 0;
+    for (int i = 0; i < 6; ++i) {
+        while (pos < line.size() && line[pos] == ' ')
+            ++pos;
+        const size_t end = line.find(' ', pos);
+        if (pos >= line.size())
+            return false;
+        out.fields.push_back(line.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        pos = end == std::string::npos ? line.size() : end + 1;
+    }
+    out.fields.push_back(pos < line.size() ? line.substr(pos) : std::string("\"\""));
+    return true;
+}
+
+bool MatchLine(const LogLine& expected, const LogLine& actual, std::map<std::string, std::string>& bound)
+{
+    std::map<std::string, std::string> trial = bound;
+    for (size_t i = 0; i < expected.fields.size(); ++i) {
+        const std::string& e = expected.fields[i];
+        const std::string& a = actual.fields[i];
+        if (e == "*")
+            continue;
+        if (e.size() > 1 && e[0] == '$') {
+            auto [it, added] = trial.emplace(e, a);
+            if (!added && it->second != a)
+                return false;
+            continue;
+        }
+        if (e != a)
+            return false;
+    }
+    bound = trial;
+    return true;
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+bool MvwxWaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() >= end)
+            return false;
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void MvwxPump(int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    MvwxWaitFor([&] { return Clock::now() >= end; }, ms + 1000);
+}
+
+wxImage MvwxDrawToImage(
+    int width, int height, const std::function<void(wxDC&)>& draw, const wxColour& background)
+{
+    wxBitmap bitmap(width, height, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(background));
+        dc.Clear();
+        draw(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+wxColour MvwxPixel(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+wxImage MvwxCaptureScreen()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxImage();
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* shot = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    wxImage image;
+    if (shot) {
+        image.Create(attributes.width, attributes.height, false);
+        const int rs = MaskShift(shot->red_mask);
+        const int gs = MaskShift(shot->green_mask);
+        const int bs = MaskShift(shot->blue_mask);
+        unsigned char* out = image.GetData();
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x) {
+                const unsigned long p = XGetPixel(shot, x, y);
+                *out++ = static_cast<unsigned char>((p & shot->red_mask) >> rs);
+                *out++ = static_cast<unsigned char>((p & shot->green_mask) >> gs);
+                *out++ = static_cast<unsigned char>((p & shot->blue_mask) >> bs);
+            }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+bool MvwxIsOneColour(const wxImage& image)
+{
+    if (!image.IsOk())
+        return true;
+    const unsigned char* p = image.GetData();
+    const size_t n = size_t(image.GetWidth()) * image.GetHeight();
+    for (size_t i = 1; i < n; ++i)
+        if (p[3 * i] != p[0] || p[3 * i + 1] != p[1] || p[3 * i + 2] != p[2])
+            return false;
+    return true;
+}
+
+std::string MvwxSaveArtefact(const wxImage& image, const std::string& name)
+{
+    if (!image.IsOk())
+        return std::string();
+    std::error_code ec;
+    std::filesystem::create_directories(MV_GUI_ARTEFACT_DIR, ec);
+    const std::string path = std::string(MV_GUI_ARTEFACT_DIR) + "/" + name + ".png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
+}
+
+std::string MvCompareExchange(const std::vector<std::string>& log, const std::vector<std::string>& expected)
+{
+    std::map<std::string, std::string> bound;
+    size_t at = 0;
+    for (const std::string& want : expected) {
+        LogLine e;
+        if (!SplitLine(want, e))
+            return "malformed expected line: " + want;
+        bool found = false;
+        while (at < log.size() && !found) {
+            LogLine a;
+            if (SplitLine(log[at++], a))
+                found = MatchLine(e, a, bound);
+        }
+        if (!found)
+            return "not in the log (in this order): " + want;
+    }
+    return std::string();
+}
+
+MvBlackBoxProgram::MvBlackBoxProgram(
+    std::string program, std::vector<std::string> args, const std::string& script) :
+    mProgram(std::move(program)),
+    mArgs(std::move(args))
+{
+    char pattern[] = "/tmp/mv-blackbox-XXXXXX";
+    if (const char* made = mkdtemp(pattern))
+        mFolder = made;
+    if (!script.empty() && !mFolder.empty()) {
+        std::ofstream out(mFolder + "/script.txt");
+        out << script;
+    }
+}
+
+MvBlackBoxProgram::~MvBlackBoxProgram()
+{
+    Stop();
+    std::error_code ec;
+    if (!mFolder.empty())
+        std::filesystem::remove_all(mFolder, ec);
+}
+
+bool MvBlackBoxProgram::Start()
+{
+    if (mFolder.empty())
+        return false;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QUORVEX_", 0) != 0)
+            env.push_back(*e);
+    env.push_back("QUORVEX_LOG=" + mFolder + "/log.txt");
+    if (std::filesystem::exists(mFolder + "/script.txt"))
+        env.push_back("QUORVEX_SCRIPT=" + mFolder + "/script.txt");
+    std::vector<char*> argv{mProgram.data()};
+    for (std::string& a : mArgs)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    return posix_spawn(&mPid, mProgram.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+}
+
+std::vector<std::string> MvBlackBoxProgram::LogLines() const
+{
+    return ReadLines(mFolder + "/log.txt");
+}
+
+bool MvBlackBoxProgram::WaitForLine(const std::string& pattern, int timeoutMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (MvCompareExchange(LogLines(), {pattern}).empty())
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool MvBlackBoxProgram::WaitForExit(int timeoutMs, int* status)
+{
+    if (mPid <= 0)
+        return false;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int s = 0;
+        if (waitpid(mPid, &s, WNOHANG) == mPid) {
+            mPid = -1;
+            if (status)
+                *status = s;
+            return true;
+        }
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void MvBlackBoxProgram::Stop()
+{
+    if (mPid <= 0)
+        return;
+    kill(mPid, SIGTERM);
+    if (!WaitForExit(5000, nullptr)) {
+        kill(mPid, SIGKILL);
+        WaitForExit(5000, nullptr);
+    }
+}

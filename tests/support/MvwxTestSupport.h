@@ -1,0 +1,69 @@
+#pragma once
+
+// The harness of the GUI tests: waiting on the toolkit's event loop, pixels of memory
+// DCs and of the screen, and the black-box runner that starts a program on the stand-in
+// library and compares its message log with an expected exchange.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/image.h>
+
+class wxDC;
+
+// Yields to the toolkit until done() holds or the time is up; false on time-out.
+bool MvwxWaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Processes pending events for about ms milliseconds.
+void MvwxPump(int ms);
+
+// What draw paints on a memory DC of that size over the background.
+wxImage MvwxDrawToImage(
+    int width, int height, const std::function<void(wxDC&)>& draw, const wxColour& background = *wxWHITE);
+wxColour MvwxPixel(const wxImage& image, int x, int y);
+
+// The root window of the X display as an image; an empty one without a display.
+wxImage MvwxCaptureScreen();
+// True for an empty image too: nothing to see.
+bool MvwxIsOneColour(const wxImage& image);
+// A PNG file under the build folder's GUI artefacts; the path written, empty on failure.
+std::string MvwxSaveArtefact(const wxImage& image, const std::string& name);
+
+// One line of the exchange as the stand-in logs it: direction ('A' to the library, 'U'
+// to the front end), depth, Id, Target, Param, Param2 and the quoted, escaped Text.
+// Expected lines use the same form; a field "$name" binds to the first value it meets
+// and must agree afterwards, "*" matches anything. The expected lines must appear in
+// the log in their order; other lines between them (idle ticks, comments) are allowed.
+// Empty when the log matches, otherwise what is missing.
+std::string MvCompareExchange(const std::vector<std::string>& log, const std::vector<std::string>& expected);
+
+// A program run on the stand-in library with its log (QUORVEX_LOG) and, when given, a
+// script (QUORVEX_SCRIPT) in a fresh folder. Stopped (SIGTERM, then SIGKILL) when still
+// running at the end.
+class MvBlackBoxProgram {
+public:
+    MvBlackBoxProgram(std::string program, std::vector<std::string> args, const std::string& script = {});
+    ~MvBlackBoxProgram();
+    MvBlackBoxProgram(const MvBlackBoxProgram&) = delete;
+    MvBlackBoxProgram& operator=(const MvBlackBoxProgram&) = delete;
+
+    bool Start();
+    // The log's message lines so far (comments left out).
+    std::vector<std::string> LogLines() const;
+    // Waits until a message line of the log matches the pattern (MvCompareExchange form).
+    bool WaitForLine(const std::string& pattern, int timeoutMs);
+    // The exit status as waitpid gives it; false on time-out.
+    bool WaitForExit(int timeoutMs, int* status);
+    void Stop();
+    const std::string& Folder() const { return mFolder; }
+
+private:
+    std::string mProgram;
+    std::vector<std::string> mArgs;
+    std::string mFolder;
+    pid_t mPid = -1;
+};
