@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "MvColor/MvColorInterpolation.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvCustomXYZTrafo.h"
+#include "MvColor/MvIT8Format.h"
 #include "MvColor/MvColorTrafoTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCLutTag.h"
@@ -13,6 +16,7 @@
 #include "MvColor/MvRGBXYZTrafo.h"
 #include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
+#include "MvTools/MvProgress.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvCurveLinearization.h"
 #include "MvMath/MvEvaluateTrafo.h"
@@ -345,14 +349,207 @@ MvTrafo* MvICCProfile::CreateAbsoluteBToATrafo(int intent)
     return list.Detach();
 }
 
+namespace {
+
+// The four points of the gamut-mapped methods; which of them depend on the profile is
+// decided by the method (see GamutMappedPoints).
+struct MappedPoints {
+    MvVector srcBlack, srcWhite, dstBlack, dstWhite;
+};
+
+enum class GamutBase { Perceptual, Colorimetric, Absolute };
+
+}  // namespace
+
 MvTrafo* MvICCProfile::CreateGamutMappedAToBTrafo(int intent)
 {
-    MV_RAISE(UndefProc, MvString::Format("gamut-mapped profile transforms (intent %d) are not available", intent).c_str());
+    const int pcs = int(GetPCSType());
+    if (!MvColors::IsCIEColorType(pcs))
+        return CreatePerceptualAToBTrafo(intent);
+    MvObjectPtr<MvXYZTrafo> x;
+    x.Adopt(NewXYZTrafo(intent));
+    if (!x)
+        MV_RAISE(PtrInvalid, nullptr);
+    const MvVector zero = MvColors::XYZBlack(), d50 = MvColors::XYZWhiteD50();
+    MvObjectPtr<MvTrafo> base;
+    MappedPoints p;
+    switch (intent) {
+    case 9:
+    case 10: {
+        const int bpIntent = intent == 9 ? 0 : 1;
+        base = Own(intent == 9 ? CreatePerceptualAToBTrafo(intent) : CreateColorimetricAToBTrafo(intent));
+        p = {GetBlackPoint(bpIntent, nullptr, true), d50, zero, d50};
+        break;
+    }
+    case 11:
+    case 12:
+        base = Own(intent == 11 ? CreatePerceptualAToBTrafo(intent) : CreateColorimetricAToBTrafo(intent));
+        p = {zero, d50, zero, GetMediaWhitePoint(true)};
+        break;
+    default:
+        base = Own(CreateAbsoluteAToBTrafo(intent));
+        p = {GetRoundTripBlack(0, 3), GetMediaWhitePoint(true), zero, d50};
+        break;
+    }
+    x->SetSrcBlack(p.srcBlack);
+    x->SetSrcWhite(p.srcWhite);
+    x->SetDstBlack(p.dstBlack);
+    x->SetDstWhite(p.dstWhite);
+    MvObjectPtr<MvTrafoList> list;
+    list.Adopt(new MvTrafoList);
+    list->Append(base.Get(), false);
+    list->Append(x.Get(), false);
+    list->Append(NewDefault(x->GetDstColorType(0), pcs), true);
+    return list.Detach();
 }
 
 MvTrafo* MvICCProfile::CreateGamutMappedBToATrafo(int intent)
 {
-    MV_RAISE(UndefProc, MvString::Format("gamut-mapped profile transforms (intent %d) are not available", intent).c_str());
+    if (!MvColors::IsCIEColorType(int(GetPCSType())))
+        return CreatePerceptualBToATrafo(intent);
+    MvObjectPtr<MvXYZTrafo> x;
+    x.Adopt(NewXYZTrafo(intent));
+    if (!x)
+        MV_RAISE(PtrInvalid, nullptr);
+    const MvVector zero = MvColors::XYZBlack(), d50 = MvColors::XYZWhiteD50();
+    MvObjectPtr<MvTrafo> base;
+    MappedPoints p;
+    switch (intent) {
+    case 9:
+    case 10: {
+        const int bpIntent = intent == 9 ? 0 : 1;
+        base = Own(intent == 9 ? CreatePerceptualBToATrafo(intent) : CreateColorimetricBToATrafo(intent));
+        p = {zero, d50, GetBPCBlackPoint(bpIntent, nullptr, true), d50};
+        break;
+    }
+    case 11:
+    case 12:
+        base = Own(intent == 11 ? CreatePerceptualBToATrafo(intent) : CreateColorimetricBToATrafo(intent));
+        p = {zero, GetMediaWhitePoint(true), zero, d50};
+        break;
+    default:
+        base = Own(CreateAbsoluteBToATrafo(intent));
+        p = {zero, d50, GetRoundTripBlack(0, 3), GetMediaWhitePoint(true)};
+        break;
+    }
+    x->SetSrcBlack(p.srcBlack);
+    x->SetSrcWhite(p.srcWhite);
+    x->SetDstBlack(p.dstBlack);
+    x->SetDstWhite(p.dstWhite);
+    const int baseType = base->GetSrcColorType();
+    const int xType = x->GetSrcColorType();
+    MvObjectPtr<MvTrafoList> list;
+    list.Adopt(new MvTrafoList);
+    if (baseType != xType)
+        list->Append(NewDefault(baseType, xType), true);
+    list->Append(x.Get(), false);
+    if (baseType != xType)
+        list->Append(NewDefault(xType, baseType), true);
+    list->Append(base.Get(), false);
+    return list.Detach();
+}
+
+namespace {
+
+// The characterization data of a profile's text tags: the device values (measured
+// false) or the measured colours, columns as patches; empty when there are none.
+MvMatrix ReadTargetTagData(const MvICCProfile& profile, bool measured)
+{
+    const uint32_t tags[] = {MV_FOURCC('t', 'a', 'r', 'g'),
+        uint32_t(measured ? MV_FOURCC('C', 'I', 'E', 'D') : MV_FOURCC('D', 'e', 'v', 'D')),
+        uint32_t(measured ? MV_FOURCC('O', 'N', 'X', 'C') : MV_FOURCC('O', 'N', 'X', 'D'))};
+    MvICCTag* tag = nullptr;
+    for (uint32_t sig : tags)
+        if ((tag = profile.GetTag(sig, true)) != nullptr)
+            break;
+    MvMatrix result;
+    if (!tag)
+        return result;
+    const MvICCTagData data = tag->GetData(GetHostByteOrder());
+    if (data.length <= 0 || !data.bytes)
+        return result;
+    const char* text = reinterpret_cast<const char*>(data.bytes);
+    IT8FormatInfoReader info;
+    info.ReadBytes(text, data.length);
+    const MvArray<int> listed = info.GetColorTypes();
+    auto readAs = [&](int type, int code) {
+        MvMatrix m;
+        IT8Format2MatrixReader reader(&m, code, nullptr, false);
+        reader.ReadBytes(text, data.length);
+        if (m.GetCols() > 0) {
+            if (m.GetColorType() == 0)
+                m.SetColorType(type);
+            result = m;
+            return true;
+        }
+        return false;
+    };
+    if (measured)
+        for (int i = 0; i < listed.GetSize(); ++i)
+            if (MvColors::IsCIEColorType(listed[i]) && readAs(listed[i], MvColorType::CIEClass))
+                return result;
+    const int space = int(profile.GetColorSpaceType()), pcs = int(profile.GetPCSType());
+    const int wanted[2] = {measured ? pcs : space, measured ? space : pcs};
+    for (int want : wanted) {
+        for (int i = 0; i < listed.GetSize(); ++i)
+            if (listed[i] == want && readAs(want, want))
+                return result;
+        for (int i = 0; i < listed.GetSize(); ++i)
+            if (MvColors::IsSameColorType(listed[i], want) && readAs(listed[i], listed[i]))
+                return result;
+    }
+    return result;
+}
+
+}  // namespace
+
+MvTrafo* MvICCProfile::CreateTrafoFromTargetData(int intent, int gridCode, MvProgress* progress)
+{
+    MvObjectPtr<MvTrafo> result;
+    try {
+        const MvMatrix device = ReadTargetTagData(*this, false);
+        MvMatrix measured = ReadTargetTagData(*this, true);
+        if (device.GetCols() > 0 && device.GetCols() == measured.GetCols()) {
+            if (intent != 3) {
+                MvObjectPtr<MvXYZTrafo> x;
+                x.Adopt(NewXYZTrafo(intent));
+                if (!x)
+                    MV_RAISE(PtrInvalid, nullptr);
+                // The measured colour of the patch nearest to the device white.
+                const MvVector white = MvColors::GetWhiteColor(device.GetColorType());
+                int nearest = 0;
+                double best = -1;
+                for (int j = 0; j < device.GetCols(); ++j) {
+                    double d = 0;
+                    for (int i = 0; i < device.GetRows() && i < white.GetDim(); ++i) {
+                        const double e = device.GetValue(i, j) - white[i];
+                        d += e * e;
+                    }
+                    if (best < 0 || d < best) {
+                        best = d;
+                        nearest = j;
+                    }
+                }
+                MvVector paper = measured.GetColumn(nearest);
+                paper.SetColorType(measured.GetColorType());
+                x->SetSrcBlack(GetMediaBlackPoint(false));
+                x->SetSrcWhite(paper);
+                x->SetDstBlack(MvColors::XYZBlack());
+                x->SetDstWhite(MvColors::XYZWhiteD50());
+                measured = x->ApplyMatrix(measured);
+            }
+            MvObjectPtr<MvTrafo> toLab = Own(NewDefault(measured.GetColorType(), MvColorType::Lab));
+            const MvMatrix lab = toLab->ApplyMatrix(measured);
+            result = Own(NewColorInterpolationTrafo(device, lab, 0, gridCode, nullptr));
+        }
+    } catch (const MvError&) {
+        result = MvObjectPtr<MvTrafo>();  // no usable data: the tags' transform
+    }
+    if (!result)
+        result = Own(CreateTrafo(intent, kICCNoLink));
+    if (progress)
+        progress->SetProgress(1.0);
+    return result.Detach();
 }
 
 // ---- entry points ----
