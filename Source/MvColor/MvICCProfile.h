@@ -206,10 +206,13 @@ public:
     // header's), bit kICCMarkOutOfGamut marking out-of-gamut colours in the inverse.
     // Version 5 profiles go to the module "MvICCMaxTrafo" (error 27 when none is
     // registered). CreateTrafo gives null for a named-colour profile. Other intents are
-    // XYZ gamut-mapping methods (CreateGamutMapped...). Every grid code gives the chain
-    // itself. Errors: 32 for a missing tag, 35 for no transform.
-    virtual MvTrafo* CreateTrafo(int intent, int gridCode, int outGrid = 0);
-    virtual MvTrafo* CreateInverseTrafo(int intent, int gridCode, int outGrid = 0);
+    // XYZ gamut-mapping methods (CreateGamutMapped...). A grid code other than kICCNoLink
+    // samples the chain into a device link (MvLinkGenericTrafo, Lab on its CIE side) whose
+    // grid the profile's own LUT grid may lower; outGrid, when given, receives the code
+    // the link was built with (0 for none). Errors: 32 for a missing tag, 35 for no
+    // transform.
+    virtual MvTrafo* CreateTrafo(int intent, int gridCode, int* outGrid = nullptr);
+    virtual MvTrafo* CreateInverseTrafo(int intent, int gridCode, int* outGrid = nullptr);
     // Device to PCS fitted (NewColorInterpolationTrafo with the grid code) to the
     // characterization data of the profile, the measured colours mapped by the intent's
     // XYZ method (not for intent 3) from the media black and paper white to zero and D50.
@@ -238,6 +241,9 @@ public:
 
 private:
     uint32_t LutTagForIntent(int intent, bool aToB);
+    // The device-link step at the end of CreateTrafo and CreateInverseTrafo; takes over
+    // the chain's reference.
+    MvTrafo* SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid);
     // The formula or LUT tag of a signature pair when present, else null.
     MvTrafo* CreateTagTrafo(uint32_t formula, uint32_t lut);
     MvTrafo* CreateModuleTrafo(int intent, bool aToB);

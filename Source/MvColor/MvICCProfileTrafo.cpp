@@ -9,6 +9,8 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvCustomXYZTrafo.h"
 #include "MvColor/MvIT8Format.h"
+#include "MvColor/MvLinkGenericTrafo.h"
+#include "MvMath/MvGridPoints.h"
 #include "MvColor/MvColorTrafoTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCLutTag.h"
@@ -572,7 +574,37 @@ MvTrafo* MvICCProfile::CreateModuleTrafo(int intent, bool aToB)
     return trafo;
 }
 
-MvTrafo* MvICCProfile::CreateTrafo(int intent, int, int)
+MvTrafo* MvICCProfile::SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid)
+{
+    MvObjectPtr<MvTrafo> t = Own(chain);
+    if (gridCode == kICCNoLink && !outGrid)
+        return t.Detach();
+    // A coarser table of the profile limits the link grid (both directions ask the
+    // device-to-PCS tag); -3 stays, GetGridPointCount passes it through.
+    const int n = GetLutGridPoints(GetAToBTagForIntent(intent));
+    if (n > 0 && NextGridPointCount(n) < GetGridPointCount(MvColors::GetDimension(int(GetColorSpaceType())), gridCode))
+        gridCode = n;
+    if (outGrid)
+        *outGrid = gridCode == kICCNoLink ? 0 : gridCode;
+    if (gridCode == kICCNoLink)
+        return t.Detach();
+    // CIE sides of every link are Lab.
+    MvObjectPtr<MvTrafoList> list;
+    list.Adopt(new MvTrafoList);
+    const int src = t->GetSrcColorType();
+    if (MvColors::IsCIEColorType(src) && src != MvColorType::Lab && t->GetSrcDim() == 3)
+        list->Append(NewDefault(MvColorType::Lab, src), true);
+    list->Append(t.Get(), false);
+    const int dst = t->GetDstColorType(src);
+    if (MvColors::IsCIEColorType(dst) && dst != MvColorType::Lab && t->GetDstDim(t->GetSrcDim()) == 3)
+        list->Append(NewDefault(dst, MvColorType::Lab), true);
+    MvObjectPtr<MvLinkGenericTrafo> link;
+    link.Adopt(new MvLinkGenericTrafo);
+    link->SetTrafo(list.Get(), gridCode, MvLinkGeneric::kLazy, nullptr);
+    return link.Detach();
+}
+
+MvTrafo* MvICCProfile::CreateTrafo(int intent, int gridCode, int* outGrid)
 {
     if (GetDeviceClass() == kClassNamedColor)
         return nullptr;
@@ -592,10 +624,10 @@ MvTrafo* MvICCProfile::CreateTrafo(int intent, int, int)
     }
     if (!trafo)
         MV_RAISE(TrafoCreationErr, MvString::Format("no transform for intent %d", intent).c_str());
-    return trafo.Detach();
+    return SampleIntoLink(trafo.Detach(), intent, gridCode, outGrid);
 }
 
-MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int, int outGrid)
+MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int gridCode, int* outGrid)
 {
     const bool mark = (intent & kICCMarkOutOfGamut) != 0;
     const int base = BaseIntent(intent, GetHeader());
@@ -617,10 +649,10 @@ MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int, int outGrid)
             MV_RAISE(TrafoCreationErr, MvString::Format("no inverse transform for intent %d", base).c_str());
     }
     if (mark) {
-        MvTrafo* forward = CreateTrafo(base, kICCNoLink, outGrid);
+        MvTrafo* forward = CreateTrafo(base, kICCNoLink);
         if (!forward)
             MV_RAISE(TrafoCreationErr, "no device-to-PCS transform to mark out-of-gamut colours with");
         trafo = Own(new MvMarkOOGTrafo(trafo.Detach(), forward, true));
     }
-    return trafo.Detach();
+    return SampleIntoLink(trafo.Detach(), base, gridCode, outGrid);
 }

@@ -159,6 +159,10 @@ public:
     const uint16_t* GetOutputCurves16() const { return mOutputCurves16.data(); }
     const uint8_t* GetOutputCurves8() const { return mOutputCurves8.data(); }
 
+protected:
+    // The lock of the node filling, for derived classes that guard their sources with it.
+    MvRecursiveMutex* GetLinkLock() const { return mLock; }
+
 private:
     friend struct MvLinkKernels;
 
