@@ -205,11 +205,14 @@ void BM_InverseCMYK(benchmark::State& state)
     MvObjectPtr<MvTrafo> forward = LabChain(*p);
     MvObjectPtr<MvInvColorTrafo> inverse;
     inverse.Adopt(new MvInvColorTrafo(forward.Get(), false));
+    // 200 in-gamut targets: the forward colours of every 32nd sample of a 9^4 grid.
     std::vector<MvVector> targets;
-    for (const auto& s : Samples(4))
-        if (targets.size() < 200 && (targets.size() * 31) % 7 == 0)
-            targets.push_back(forward->Apply(MvVector(4, MvColorType::CMYK, s[0] * 100, s[1] * 100, s[2] * 100,
-                s[3] * 100)));
+    const auto samples = Samples(4);
+    for (size_t i = 0; i < samples.size() && targets.size() < 200; i += 32) {
+        const auto& s = samples[i];
+        targets.push_back(
+            forward->Apply(MvVector(4, MvColorType::CMYK, s[0] * 100, s[1] * 100, s[2] * 100, s[3] * 100)));
+    }
     int64_t colors = 0;
     for (auto _ : state) {
         for (const MvVector& t : targets)

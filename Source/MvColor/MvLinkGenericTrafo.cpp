@@ -1,9 +1,11 @@
 #include "MvColor/MvLinkGenericTrafo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorLinearization.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
@@ -16,6 +18,7 @@
 #include "Mvio/MvFile.h"
 #include "Mvio/MvFileSpec.h"
 #include "Mvio/MvStream.h"
+#include "MvTools/MvProgress.h"
 
 namespace {
 
@@ -357,45 +360,98 @@ void MvLinkGenericTrafo::MapOutput8(const uint16_t* in, uint8_t* out) const
 
 namespace {
 
-// The nodes of a link as vectors for the thread pool: inputs decoded from the node
-// coordinates, outputs encoded into a buffer of its own (no lock per node).
-class LinkNodeData : public MvProcessVectorData {
+// A chain applied to node matrices entry by entry, in blocks that stay in the cache: the
+// colour conversions through their matrix path, the curves in one pass per block,
+// anything else column by column. Results are those of the chain's Apply per column.
+class BlockwiseChain : public MvTrafo {
 public:
-    LinkNodeData(const MvLinkGenericTrafo& link, std::vector<uint16_t>& values) : mLink(link), mValues(values) {}
-    int GetCount() override { return mLink.GetNodeCount(); }
-    void GetInput(MvVector& out, int index, MvTrafoInfo**) override
+    explicit BlockwiseChain(MvTrafo* chain) : mChain(chain) { Flatten(chain, mEntries); }
+    int GetSrcDim() const override { return mChain->GetSrcDim(); }
+    int GetDstDim(int srcDim) const override { return mChain->GetDstDim(srcDim); }
+    int GetSrcColorType() const override { return mChain->GetSrcColorType(); }
+    int GetDstColorType(int srcColorType) const override { return mChain->GetDstColorType(srcColorType); }
+    bool Prepare(int srcColorType) override { return mChain->Prepare(srcColorType); }
+    MvVector Apply(const MvVector& in, MvTrafoInfo** info) override { return mChain->Apply(in, info); }
+    MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress) override
     {
-        const int n = mLink.GetInputChannels(), points = mLink.GetGridPoints();
-        uint16_t coords[MvLinkGeneric::kMaxInputs];
-        int rest = index;
-        for (int c = n - 1; c >= 0; --c) {
-            coords[c] = NodeCoordinate(rest % points, points);
-            rest /= points;
+        const int count = in.GetCols();
+        MvMatrix out;
+        for (int first = 0; first < count; first += kBlock) {
+            const int size = std::min(kBlock, count - first);
+            MvMatrix block(in.GetRows(), size);
+            block.SetColorType(in.GetColorType());
+            for (int j = 0; j < size; ++j)
+                for (int i = 0; i < in.GetRows(); ++i)
+                    block.GetValueRef(i, j) = in.GetValue(i, first + j);
+            for (int e = 0; e < mEntries.GetCount(); ++e) {
+                MvTrafo* t = mEntries.GetTrafo(e);
+                const int type = block.GetColorType();
+                if (auto* cie = MvCast<MvCIETrafo>(t)) {
+                    MvMatrix next = cie->ConvertMatrix(cie->GetDstColorType(type), block);
+                    block = std::move(next);
+                } else {
+                    MvMatrix next = t->ApplyMatrix(block);
+                    block = std::move(next);
+                }
+            }
+            if (first == 0)
+                out = MvMatrix(block.GetRows(), count);
+            for (int j = 0; j < size; ++j)
+                for (int i = 0; i < block.GetRows(); ++i)
+                    out.GetValueRef(i, first + j) = block.GetValue(i, j);
+            out.SetColorType(block.GetColorType());
+            if (progress)
+                progress->SetProgress(double(first + size) / count);
         }
-        out.FromUInt16(coords, mLink.GetInMin16(), mLink.GetInMax16());
-        out.SetColorType(mLink.GetSrcColorType());
-    }
-    void SetOutput(int index, const MvVector& vector, MvTrafoInfo**) override
-    {
-        vector.ToUInt16(mValues.data() + size_t(index) * size_t(mLink.GetOutputChannels()), mLink.GetOutMin16(),
-            mLink.GetOutMax16());
+        return out;
     }
 
 private:
-    const MvLinkGenericTrafo& mLink;
-    std::vector<uint16_t>& mValues;
+    static constexpr int kBlock = 1024;
+    MvTrafo* mChain;  // borrowed: the link holds it
+    MvTrafoList mEntries;
 };
 
 }  // namespace
 
-void MvLinkGenericTrafo::FillNodesThreaded(int threads, MvProgress* progress)
+void MvLinkGenericTrafo::FillNodesBatched(int threads, MvProgress* progress)
 {
-    std::vector<uint16_t> values(size_t(GetNodeCount()) * size_t(GetOutputChannels()));
-    LinkNodeData data(*this, values);
-    MvThreadTrafo filler(mMiddleTrafo.Get(), false, threads);
-    filler.ProcessVectors(data, progress);
-    for (int node = 0; node < GetNodeCount(); ++node)
-        SetNodeValues(node, values.data() + size_t(node) * size_t(GetOutputChannels()));
+    // The node inputs as one matrix (a column per node), decoded as ComputeNode does.
+    const int n = GetInputChannels(), m = GetOutputChannels(), points = GetGridPoints(), count = GetNodeCount();
+    MvMatrix inputs(n, count);
+    inputs.SetColorType(GetSrcColorType());
+    MvVector v;
+    uint16_t coords[kMaxInputs];
+    for (int node = 0; node < count; ++node) {
+        int rest = node;
+        for (int c = n - 1; c >= 0; --c) {
+            coords[c] = NodeCoordinate(rest % points, points);
+            rest /= points;
+        }
+        v.FromUInt16(coords, mInMin16, mInMax16);
+        for (int c = 0; c < n; ++c)
+            inputs.GetValueRef(c, node) = v[c];
+    }
+    MvObjectPtr<BlockwiseChain> chain;
+    chain.Adopt(new BlockwiseChain(mMiddleTrafo.Get()));
+    MvMatrix outputs;
+    if (threads != 0) {
+        MvThreadTrafo filler(chain.Get(), false, threads);
+        outputs = filler.ApplyMatrix(inputs, progress);
+    } else {
+        chain->Prepare(GetSrcColorType());
+        outputs = chain->ApplyMatrix(inputs, progress);
+    }
+    if (outputs.GetRows() != m || outputs.GetCols() != count)
+        MV_RAISE(DimMismatch, nullptr);
+    uint16_t values[kMaxOutputs];
+    MvVector out(m);
+    for (int node = 0; node < count; ++node) {
+        for (int k = 0; k < m; ++k)
+            out[k] = outputs.GetValue(k, node);
+        out.ToUInt16(values, mOutMin16, mOutMax16);
+        SetNodeValues(node, values);
+    }
 }
 
 void MvLinkGenericTrafo::SetTrafos(MvTrafo* in, MvTrafo* middle, MvTrafo* out, MvProgress* progress)
@@ -413,15 +469,17 @@ void MvLinkGenericTrafo::SetTrafos(MvTrafo* in, MvTrafo* middle, MvTrafo* out, M
         mOutTrafo = out;
         mHoldsSources.store(in || middle || out, std::memory_order_release);
     }
-    // An eager grid on worker threads: the grid is made lazy, every node computed in
-    // parallel and stored, which completes it; the curves are filled as usual.
+    // An eager grid goes through the middle transform as one matrix of node inputs (on
+    // worker threads when "MaxTrafoThreads" allows), which the matrix paths of the colour
+    // conversions serve much faster than node by node. The grid is made lazy for that, so
+    // the curve filling skips it; storing every node completes it.
     const int threads = GetGlobalInt(kMvGlobalMaxTrafoThreads.name, kMvGlobalMaxTrafoThreads.defaultValue, false);
-    const bool threaded = threads != 0 && middle && !IsLazy() && GetNodeCount() > 1;
-    if (threaded)
+    const bool batched = middle && !IsLazy() && GetNodeCount() > 1;
+    if (batched)
         SetGrid(GetInputChannels(), GetOutputChannels(), GetGridPoints(), kLazy);
-    FillTables(in != nullptr, out != nullptr, threaded ? nullptr : progress);
-    if (threaded)
-        FillNodesThreaded(threads, progress);
+    FillTables(in != nullptr, out != nullptr, batched ? nullptr : progress);
+    if (batched)
+        FillNodesBatched(threads, progress);
     ReleaseSourcesIfComplete();
 }
 

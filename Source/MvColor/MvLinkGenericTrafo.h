@@ -146,8 +146,9 @@ private:
     void SetGridTable(int inputs, int points, int outputs);
     // Releases the source transforms under the link's lock once the tables are complete.
     void ReleaseSourcesIfComplete() const;
-    // The nodes through the middle transform on the worker threads, for an eager fill.
-    void FillNodesThreaded(int threads, MvProgress* progress);
+    // The nodes of an eager fill through the middle transform's matrix path, on worker
+    // threads unless threads is 0.
+    void FillNodesBatched(int threads, MvProgress* progress);
 
     MvVector mOutMin, mOutMax;
     MvVector mInMin16, mInMax16, mOutMin16, mOutMax16;

@@ -208,10 +208,15 @@ TEST(MvLinkGenericTrafo, ApplyModesGoThroughThePixelTables)
     EXPECT_NEAR(double(got[3]), 0.0, 0.5);  // black of the second pixel: L* 0
 }
 
-TEST(MvLinkGenericTrafo, ParallelFillEqualsSerialFill)
+TEST(MvLinkGenericTrafo, EagerFillsEqualTheLazyFill)
 {
     MvObjectPtr<MvTrafoList> chain = Own(new MvTrafoList(Gamma(MvColorType::RGB, 2.2), Matrix(),
         new MvDefaultColorTrafo(MvColorType::XYZ, MvColorType::Lab), nullptr, nullptr, nullptr, true));
+    // Lazy nodes come from ComputeNode one by one, eager ones from the matrix path, serial
+    // and on worker threads.
+    MvObjectPtr<MvLinkGenericTrafo> lazy = Own(new MvLinkGenericTrafo);
+    lazy->SetTrafo(chain.Get(), 17, MvLinkGeneric::kLazy, nullptr);
+    EXPECT_TRUE(lazy->HoldsSourceTrafos());
     MvObjectPtr<MvLinkGenericTrafo> serial = Own(new MvLinkGenericTrafo), threaded = Own(new MvLinkGenericTrafo);
     serial->SetTrafo(chain.Get(), 17, 0, nullptr);
     ResetGlobalSettings();
@@ -221,8 +226,13 @@ TEST(MvLinkGenericTrafo, ParallelFillEqualsSerialFill)
     ASSERT_EQ(serial->GetNodeCount(), threaded->GetNodeCount());
     EXPECT_TRUE(threaded->IsLUTComplete());
     EXPECT_FALSE(threaded->HoldsSourceTrafos());
-    for (int node = 0; node < serial->GetNodeCount(); ++node)
+    for (int node = 0; node < serial->GetNodeCount(); ++node) {
         ASSERT_TRUE(VectorNear(serial->GetNode(node), threaded->GetNode(node), 0)) << node;
+        ASSERT_TRUE(VectorNear(serial->GetNode(node), lazy->GetNode(node), 1e-9)) << node;
+    }
+    // The lazy link let its sources go with its last node.
+    lazy->Apply(Rgb(1, 2, 3));
+    EXPECT_FALSE(lazy->HoldsSourceTrafos());
 }
 
 TEST(MvLinkGenericTrafo, StreamRoundTripKeepsExplicitRanges)
