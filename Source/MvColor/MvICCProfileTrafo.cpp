@@ -4,6 +4,7 @@
 #include "MvColor/MvICCProfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "MvColor/MvColorInterpolation.h"
 #include "MvColor/MvColorTrafo.h"
@@ -77,8 +78,24 @@ void MvICCProfile::LoadTRC(MvCurveLinearization& curve, uint32_t signature)
 void MvICCProfile::GetRGBLinearization(MvColorLinearization& linearization)
 {
     linearization.SetCurveCount(3);
-    for (int c = 0; c < 3; ++c)
-        LoadTRC(linearization.GetCurve(c), kRGBTRC[c]);
+    // Most profiles store one curve three times: a channel whose tag holds the same data
+    // as an earlier one's takes its curve instead of sampling the tag again.
+    MvICCTag* tags[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        tags[c] = GetTag(kRGBTRC[c], true);
+        int same = -1;
+        for (int k = 0; k < c && same < 0 && tags[c]; ++k) {
+            if (!tags[k] || tags[k]->GetType() != tags[c]->GetType())
+                continue;
+            const MvICCTagData a = tags[k]->GetData(kICCFileOrder), b = tags[c]->GetData(kICCFileOrder);
+            if (a.length == b.length && a.bytes && b.bytes && std::memcmp(a.bytes, b.bytes, size_t(a.length)) == 0)
+                same = k;
+        }
+        if (same >= 0)
+            linearization.GetCurve(c) = linearization.GetCurve(same);
+        else
+            LoadTRC(linearization.GetCurve(c), kRGBTRC[c]);
+    }
 }
 
 void MvICCProfile::GetGrayLinearization(MvColorLinearization& linearization)

@@ -360,97 +360,105 @@ void MvLinkGenericTrafo::MapOutput8(const uint16_t* in, uint8_t* out) const
 
 namespace {
 
-// A chain applied to node matrices entry by entry, in blocks that stay in the cache: the
-// colour conversions through their matrix path, the curves in one pass per block,
-// anything else column by column. Results are those of the chain's Apply per column.
-class BlockwiseChain : public MvTrafo {
+// The eager fill of a link's grid in blocks of nodes that stay in the cache: each block's
+// node inputs go through the chain entry by entry (colour conversions through their
+// matrix path, curves in one pass, anything else column by column), and the encoded
+// outputs land in one node table. Blocks are independent, so the thread pool may run
+// them at once (Apply of block number v[0]); each block stores its nodes under the link's
+// lock. The results are those of the chain's Apply node by node.
+class NodeBlockFill : public MvTrafo {
 public:
-    explicit BlockwiseChain(MvTrafo* chain) : mChain(chain) { Flatten(chain, mEntries); }
-    int GetSrcDim() const override { return mChain->GetSrcDim(); }
-    int GetDstDim(int srcDim) const override { return mChain->GetDstDim(srcDim); }
-    int GetSrcColorType() const override { return mChain->GetSrcColorType(); }
-    int GetDstColorType(int srcColorType) const override { return mChain->GetDstColorType(srcColorType); }
-    bool Prepare(int srcColorType) override { return mChain->Prepare(srcColorType); }
-    MvVector Apply(const MvVector& in, MvTrafoInfo** info) override { return mChain->Apply(in, info); }
-    MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress) override
+    static constexpr int kBlock = 1024;
+
+    NodeBlockFill(MvLinkGenericTrafo& link, MvTrafo* chain) : mLink(link), mChain(chain)
     {
-        const int count = in.GetCols();
-        MvMatrix out;
-        for (int first = 0; first < count; first += kBlock) {
-            const int size = std::min(kBlock, count - first);
-            MvMatrix block(in.GetRows(), size);
-            block.SetColorType(in.GetColorType());
-            for (int j = 0; j < size; ++j)
-                for (int i = 0; i < in.GetRows(); ++i)
-                    block.GetValueRef(i, j) = in.GetValue(i, first + j);
-            for (int e = 0; e < mEntries.GetCount(); ++e) {
-                MvTrafo* t = mEntries.GetTrafo(e);
-                const int type = block.GetColorType();
-                if (auto* cie = MvCast<MvCIETrafo>(t)) {
-                    MvMatrix next = cie->ConvertMatrix(cie->GetDstColorType(type), block);
-                    block = std::move(next);
-                } else {
-                    MvMatrix next = t->ApplyMatrix(block);
-                    block = std::move(next);
-                }
-            }
-            if (first == 0)
-                out = MvMatrix(block.GetRows(), count);
-            for (int j = 0; j < size; ++j)
-                for (int i = 0; i < block.GetRows(); ++i)
-                    out.GetValueRef(i, first + j) = block.GetValue(i, j);
-            out.SetColorType(block.GetColorType());
-            if (progress)
-                progress->SetProgress(double(first + size) / count);
-        }
-        return out;
+        Flatten(chain, mEntries);
+    }
+    int GetBlockCount() const { return (mLink.GetNodeCount() + kBlock - 1) / kBlock; }
+    bool Prepare(int) override { return mChain->Prepare(mLink.GetSrcColorType()); }
+    MvVector Apply(const MvVector& in, MvTrafoInfo**) override
+    {
+        FillBlock(int(in[0]));
+        return in;
     }
 
 private:
-    static constexpr int kBlock = 1024;
+    void FillBlock(int block)
+    {
+        const int n = mLink.GetInputChannels(), m = mLink.GetOutputChannels(), points = mLink.GetGridPoints();
+        const int first = block * kBlock, size = std::min(kBlock, mLink.GetNodeCount() - first);
+        MvMatrix x(n, size);
+        x.SetColorType(mLink.GetSrcColorType());
+        MvVector v;
+        uint16_t coords[MvLinkGeneric::kMaxInputs];
+        for (int j = 0; j < size; ++j) {
+            int rest = first + j;
+            for (int c = n - 1; c >= 0; --c) {
+                coords[c] = NodeCoordinate(rest % points, points);
+                rest /= points;
+            }
+            v.FromUInt16(coords, mLink.GetInMin16(), mLink.GetInMax16());
+            for (int c = 0; c < n; ++c)
+                x.GetValueRef(c, j) = v[c];
+        }
+        for (int e = 0; e < mEntries.GetCount(); ++e) {
+            MvTrafo* t = mEntries.GetTrafo(e);
+            if (auto* cie = MvCast<MvCIETrafo>(t)) {
+                MvMatrix next = cie->ConvertMatrix(cie->GetDstColorType(x.GetColorType()), x);
+                x = std::move(next);
+            } else {
+                MvMatrix next = t->ApplyMatrix(x);
+                x = std::move(next);
+            }
+        }
+        if (x.GetRows() != m || x.GetCols() != size)
+            MV_RAISE(DimMismatch, nullptr);
+        std::vector<uint16_t> values(size_t(size) * size_t(m));
+        MvVector out(m);
+        for (int j = 0; j < size; ++j) {
+            for (int k = 0; k < m; ++k)
+                out[k] = x.GetValue(k, j);
+            out.ToUInt16(values.data() + size_t(j) * size_t(m), mLink.GetOutMin16(), mLink.GetOutMax16());
+        }
+        mLink.SetNodeValuesRange(first, size, values.data());
+    }
+
+    MvLinkGenericTrafo& mLink;
     MvTrafo* mChain;  // borrowed: the link holds it
     MvTrafoList mEntries;
+};
+
+// The block numbers for the thread pool; the blocks write their results themselves.
+class BlockNumbers : public MvProcessVectorData {
+public:
+    explicit BlockNumbers(int count) : mCount(count) {}
+    int GetCount() override { return mCount; }
+    void GetInput(MvVector& out, int index, MvTrafoInfo**) override { out = MvVector(1, 0, double(index)); }
+    void SetOutput(int, const MvVector&, MvTrafoInfo**) override {}
+
+private:
+    int mCount;
 };
 
 }  // namespace
 
 void MvLinkGenericTrafo::FillNodesBatched(int threads, MvProgress* progress)
 {
-    // The node inputs as one matrix (a column per node), decoded as ComputeNode does.
-    const int n = GetInputChannels(), m = GetOutputChannels(), points = GetGridPoints(), count = GetNodeCount();
-    MvMatrix inputs(n, count);
-    inputs.SetColorType(GetSrcColorType());
-    MvVector v;
-    uint16_t coords[kMaxInputs];
-    for (int node = 0; node < count; ++node) {
-        int rest = node;
-        for (int c = n - 1; c >= 0; --c) {
-            coords[c] = NodeCoordinate(rest % points, points);
-            rest /= points;
-        }
-        v.FromUInt16(coords, mInMin16, mInMax16);
-        for (int c = 0; c < n; ++c)
-            inputs.GetValueRef(c, node) = v[c];
-    }
-    MvObjectPtr<BlockwiseChain> chain;
-    chain.Adopt(new BlockwiseChain(mMiddleTrafo.Get()));
-    MvMatrix outputs;
+    MvObjectPtr<NodeBlockFill> fill;
+    fill.Adopt(new NodeBlockFill(*this, mMiddleTrafo.Get()));
+    BlockNumbers blocks(fill->GetBlockCount());
     if (threads != 0) {
-        MvThreadTrafo filler(chain.Get(), false, threads);
-        outputs = filler.ApplyMatrix(inputs, progress);
+        MvThreadTrafo filler(fill.Get(), false, threads);
+        filler.ProcessVectors(blocks, progress);
     } else {
-        chain->Prepare(GetSrcColorType());
-        outputs = chain->ApplyMatrix(inputs, progress);
-    }
-    if (outputs.GetRows() != m || outputs.GetCols() != count)
-        MV_RAISE(DimMismatch, nullptr);
-    uint16_t values[kMaxOutputs];
-    MvVector out(m);
-    for (int node = 0; node < count; ++node) {
-        for (int k = 0; k < m; ++k)
-            out[k] = outputs.GetValue(k, node);
-        out.ToUInt16(values, mOutMin16, mOutMax16);
-        SetNodeValues(node, values);
+        fill->Prepare(GetSrcColorType());
+        MvVector v;
+        for (int b = 0; b < blocks.GetCount(); ++b) {
+            blocks.GetInput(v, b, nullptr);
+            fill->Apply(v, nullptr);
+            if (progress)
+                progress->SetProgress(double(b + 1) / blocks.GetCount());
+        }
     }
 }
 

@@ -141,6 +141,9 @@ public:
     void GetNodeValues(int node, uint16_t* values) const;
     // Stores the node's outputs and marks it filled, under the lock. Null: nothing.
     void SetNodeValues(int node, const uint16_t* values);
+    // The outputs of count nodes from first on (node after node), marked filled, under
+    // one lock; error 7 for a run outside the grid. Null: nothing.
+    void SetNodeValuesRange(int first, int count, const uint16_t* values);
 
     int GetGridPoints() const { return mGridPoints; }
     int GetGridShift() const { return mGridShift; }
