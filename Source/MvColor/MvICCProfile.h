@@ -244,6 +244,9 @@ private:
     // The device-link step at the end of CreateTrafo and CreateInverseTrafo; takes over
     // the chain's reference.
     MvTrafo* SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid);
+    // GetBlackPoint without the switch to the older form, through toPCS (the transform
+    // of intent; null: made here).
+    MvVector BlackPointThrough(int intent, MvTrafo* toPCS, MvVector* deviceBlack, bool neutral);
     // The formula or LUT tag of a signature pair when present, else null.
     MvTrafo* CreateTagTrafo(uint32_t formula, uint32_t lut);
     MvTrafo* CreateModuleTrafo(int intent, bool aToB);
