@@ -13,6 +13,7 @@
 #include "MvMath/MvGridPoints.h"
 #include "MvMath/MvThreadTrafo.h"
 #include "MvMath/MvTrafoList.h"
+#include "MvMath/MvVectorLinearization.h"
 #include "MvSystem/MvThreads.h"
 #include "MvTools/MvGlobalSettings.h"
 #include "Mvio/MvFile.h"
@@ -375,7 +376,14 @@ public:
         Flatten(chain, mEntries);
     }
     int GetBlockCount() const { return (mLink.GetNodeCount() + kBlock - 1) / kBlock; }
-    bool Prepare(int) override { return mChain->Prepare(mLink.GetSrcColorType()); }
+    // The chain is prepared once here, before the workers start; its answer does not stop
+    // the fill (steps without an opinion answer false, and node by node the link applies
+    // the chain anyway).
+    bool Prepare(int) override
+    {
+        mChain->Prepare(mLink.GetSrcColorType());
+        return true;
+    }
     MvVector Apply(const MvVector& in, MvTrafoInfo**) override
     {
         FillBlock(int(in[0]));
@@ -406,9 +414,11 @@ private:
             if (auto* cie = MvCast<MvCIETrafo>(t)) {
                 MvMatrix next = cie->ConvertMatrix(cie->GetDstColorType(x.GetColorType()), x);
                 x = std::move(next);
-            } else {
-                MvMatrix next = t->ApplyMatrix(x);
+            } else if (MvCast<MvVectorLinearization>(t)) {
+                MvMatrix next = t->ApplyMatrix(x);  // the curves in one pass
                 x = std::move(next);
+            } else {
+                x = ApplyByColumns(t, x);
             }
         }
         if (x.GetRows() != m || x.GetCols() != size)
@@ -421,6 +431,26 @@ private:
             out.ToUInt16(values.data() + size_t(j) * size_t(m), mLink.GetOutMin16(), mLink.GetOutMax16());
         }
         mLink.SetNodeValuesRange(first, size, values.data());
+    }
+
+    // Apply on every column, as MvTrafo::ApplyMatrix does, with one vector reused.
+    static MvMatrix ApplyByColumns(MvTrafo* t, const MvMatrix& x)
+    {
+        const int rows = x.GetRows(), cols = x.GetCols();
+        MvVector v(rows, x.GetColorType());
+        MvMatrix out;
+        for (int j = 0; j < cols; ++j) {
+            for (int i = 0; i < rows; ++i)
+                v[i] = x.GetValue(i, j);
+            const MvVector y = t->Apply(v, nullptr);
+            if (j == 0) {
+                out = MvMatrix(y.GetDim(), cols);
+                out.SetColorType(y.GetColorType());
+            }
+            for (int k = 0; k < y.GetDim(); ++k)
+                out.GetValueRef(k, j) = y[k];
+        }
+        return out;
     }
 
     MvLinkGenericTrafo& mLink;
