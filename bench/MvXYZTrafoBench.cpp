@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "MvColor/MvColors.h"
+#include "MvColor/MvCustomXYZTrafo.h"
+#include "MvColor/MvXYZCompression.h"
 #include "MvColor/MvXYZTrafo.h"
 
 namespace {
@@ -28,6 +30,16 @@ const std::vector<std::function<MvXYZTrafo*()>>& Makers()
         [] { return new MvPercCurveTrafo; },
         [] { return new MvWhiteXYZTrafo(Xyz(95.047, 100, 108.883), Xyz(96.42, 100, 82.49), 2); },
         [] { return new MvBrightenerCorrectionTrafo(Xyz(95, 100, 110), Xyz(96.42, 100, 82.49), 2); },
+        // The composite methods of the factory: 29, 26, 15, 27, 28, 30, 2, 0, 31.
+        [] { return NewXYZTrafo(29); },
+        [] { return NewXYZTrafo(26); },
+        [] { return NewXYZTrafo(15); },
+        [] { return NewXYZTrafo(27); },
+        [] { return NewXYZTrafo(28); },
+        [] { return NewXYZTrafo(30); },
+        [] { return NewXYZTrafo(2); },
+        [] { return NewXYZTrafo(0); },
+        [] { return NewXYZTrafo(31); },
     };
     return makers;
 }
@@ -49,6 +61,6 @@ void BM_XYZTrafo(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kColors);
 }
-BENCHMARK(BM_XYZTrafo)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XYZTrafo)->DenseRange(0, 19)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "MvColor/MvColorGrid.h"
 #include "MvColor/MvColorLinearization.h"
 #include "MvColor/MvColorLutTrafo.h"
+#include "MvColor/MvColorTrafoTools.h"
+#include "MvColor/MvMonitorTrafo.h"
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
@@ -207,8 +209,12 @@ MvObjectPtr<MvTrafo> BuildModel(int method, const MvMatrix& Q, MvMatrix& D, int 
             true));
     }
     case kMvMethodLeastSquares: {
-        if (MvColors::IsDeviceColorType(qType) && MvColors::IsDeviceColorType(D.GetColorType()))
-            MV_RAISE(UndefProc, "no polynomial device-to-device model in this build");
+        if (MvColors::IsDeviceColorType(qType) && MvColors::IsDeviceColorType(D.GetColorType())) {
+            MvObjectPtr<MvDeviceFuncTrafo> u = Make(new MvDeviceFuncTrafo());
+            u->SetOrder(alternative ? 3 : 4);
+            u->Fit(Q, D, MvMatrix(), progress.Take());
+            return MvObjectPtr<MvTrafo>(u.Get());
+        }
         MvObjectPtr<MvColorMinSqrTrafo> u = Make(new MvColorMinSqrTrafo());
         if (alternative)
             u->SetOrder(3);
@@ -263,7 +269,20 @@ MvObjectPtr<MvTrafo> BuildModel(int method, const MvMatrix& Q, MvMatrix& D, int 
         const bool inverse = D.GetColorType() == MvColorType::RGB && MvColors::IsCIEColorType(qType);
         if (!forward && !inverse)
             MV_RAISE(ArgErr, "the monitor model maps RGB to CIE or CIE to RGB");
-        MV_RAISE(UndefProc, "no monitor model in this build");
+        const MvMatrix& rgb = forward ? Q : D;
+        const MvMatrix& cie = forward ? D : Q;
+        MvObjectPtr<MvMonitorTrafo> m = Make(new MvMonitorTrafo());
+        m->SetSrcColorType(qType);
+        m->SetDstColorType(D.GetColorType());
+        m->SetPrimariesFromData(rgb, cie);
+        if (flags & kMvInterpolationPreLinearize)
+            m->FitToneCurves(rgb, cie);
+        if (!alternative)
+            m->FitCorrection(rgb, cie);
+        MvObjectPtr<MvTrafoList> u = Make(new MvTrafoList());
+        u->Append(m.Get(), false);
+        u->Append(new MvDefaultColorTrafo(0, D.GetColorType()), true);
+        return MvObjectPtr<MvTrafo>(u.Get());
     }
     case kMvMethodNeuralNetwork:
         return BuildNetwork(Q, D, progress);

@@ -114,26 +114,35 @@ MvVector MvICCProfile::GetBlackPoint(int intent, MvVector* deviceBlack, bool neu
 {
     if (UseOldBPC())
         return GetBlackPointOld(intent, deviceBlack);
+    return BlackPointThrough(intent, nullptr, deviceBlack, neutral);
+}
+
+MvVector MvICCProfile::BlackPointThrough(int intent, MvTrafo* toPCS, MvVector* deviceBlack, bool neutral)
+{
     if (!MvColors::IsCIEColorType(int(GetPCSType())))
         return MvColors::XYZBlack();
     const int cs = int(GetColorSpaceType());
+    const bool inkPrinter = GetDeviceClass() == kClassPrinter && MvColors::GetDimension(cs) > 3;
+    const bool cieSpace = MvColors::IsCIEColorType(cs);
     MvVector r;
     try {
         MvVector d;
-        if (GetDeviceClass() == kClassPrinter && MvColors::GetDimension(cs) > 3) {
+        if (inkPrinter)
             d = Held(CreateInverseTrafo(0, kICCNoLink))->Apply(MvColors::XYZBlack());
-        } else if (MvColors::IsCIEColorType(cs)) {
+        else if (cieSpace)
             d = Lab(0, 0, 0);
-        } else {
+        MvObjectPtr<MvTrafo> forward = toPCS;
+        if (!forward)
+            forward = Held(CreateTrafo(intent, kICCNoLink));
+        if (!inkPrinter && !cieSpace) {
             // The darker end of the device, whichever way round the profile has it.
-            MvObjectPtr<MvTrafo> toPCS = Held(CreateTrafo(intent, kICCNoLink));
             const MvVector w = MvColors::GetWhiteColor(cs);
             const MvVector k = MvColors::GetBlackColor(cs, 0);
-            const double lw = ColorConvert(MvColorType::Lab, toPCS->Apply(w))[0];
-            const double lk = ColorConvert(MvColorType::Lab, toPCS->Apply(k))[0];
+            const double lw = ColorConvert(MvColorType::Lab, forward->Apply(w))[0];
+            const double lk = ColorConvert(MvColorType::Lab, forward->Apply(k))[0];
             d = lw < lk ? w : k;
         }
-        r = Held(CreateTrafo(intent, kICCNoLink))->Apply(d);
+        r = forward->Apply(d);
         if (deviceBlack)
             *deviceBlack = d;
     } catch (const MvError&) {
@@ -175,8 +184,10 @@ MvVector MvICCProfile::GetBPCBlackPoint(int intent, MvVector* deviceBlack, bool 
     MvObjectPtr<MvTrafo> toPCS = Held(CreateTrafo(1, kICCNoLink));
     MvObjectPtr<MvTrafoList> roundTrip = RoundTrip(toDevice.Get(), toPCS.Get());
 
-    const MvVector g =
-        intent == 1 ? GetBlackPoint(1, deviceBlack, GetColorSpaceType() == uint32_t(MvColorType::CMYK)) : Lab(0, 0, 0);
+    // The initial black through the relative colorimetric transform made above.
+    const MvVector g = intent == 1
+        ? BlackPointThrough(1, toPCS.Get(), deviceBlack, GetColorSpaceType() == uint32_t(MvColorType::CMYK))
+        : Lab(0, 0, 0);
     const double a0 = std::clamp(g[1], -50.0, 50.0);
     const double b0 = std::clamp(g[2], -50.0, 50.0);
 

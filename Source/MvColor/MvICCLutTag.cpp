@@ -240,6 +240,22 @@ void MvICCLutTag::Entry(Table table, int index, MvArray<int>& values, bool set, 
     }
 }
 
+void MvICCLutTag::GetCurveTables(bool output, std::vector<double>& values, double divisor)
+{
+    const Layout l = GetLayout();
+    const int channels = output ? l.outputs : l.inputs;
+    const int64_t entries = output ? l.outputEntries : l.inputEntries;
+    const int64_t first = output ? l.outputOffset : l.inputOffset;
+    values.assign(size_t(channels * entries), 0.0);
+    if (channels == 0 || entries == 0)
+        return;
+    CheckRange(l.data.length, first, int64_t(l.width) * entries * channels);
+    const uint8_t* p = l.data.bytes + first;
+    // The tables lie one after the other, channel by channel, as Entry reads them.
+    for (int64_t i = 0; i < entries * channels; ++i, p += l.width)
+        values[size_t(i)] = (l.width == 1 ? *p : LoadHost16(p)) / divisor;
+}
+
 void MvICCLutTag::InputEntry8(int index, MvArray<int>& values, bool set) { Entry(Table::Input, index, values, set, 1); }
 void MvICCLutTag::InputEntry16(int index, MvArray<int>& values, bool set) { Entry(Table::Input, index, values, set, 2); }
 void MvICCLutTag::CLUTNode8(int node, MvArray<int>& values, bool set) { Entry(Table::Node, node, values, set, 1); }

@@ -44,6 +44,9 @@ public:
     // table lies outside the data or the type is not served, 23 for too few values to set.
     void InputEntry8(int index, MvArray<int>& values, bool set);
     void InputEntry16(int index, MvArray<int>& values, bool set);
+    // Every entry of the input (or output) tables, channel after channel, over divisor:
+    // what InputEntry16/8 (OutputEntry16/8) give for each index, in one pass.
+    void GetCurveTables(bool output, std::vector<double>& values, double divisor);
     // The output values of a CLUT node (node < g^i, else 7).
     void CLUTNode8(int node, MvArray<int>& values, bool set);
     void CLUTNode16(int node, MvArray<int>& values, bool set);

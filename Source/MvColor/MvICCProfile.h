@@ -14,6 +14,7 @@ class MvCurveLinearization;
 class MvEvaluateTypeTrafo;
 class MvGrayTRCTrafo;
 class MvICCProfile;
+class MvProgress;
 class MvRGBXYZMatrixTrafo;
 class MvStream;
 class MvTrafo;
@@ -205,10 +206,19 @@ public:
     // header's), bit kICCMarkOutOfGamut marking out-of-gamut colours in the inverse.
     // Version 5 profiles go to the module "MvICCMaxTrafo" (error 27 when none is
     // registered). CreateTrafo gives null for a named-colour profile. Other intents are
-    // error 1 for now; every grid code gives the chain itself. Errors: 32 for a missing
-    // tag, 35 for no transform.
-    virtual MvTrafo* CreateTrafo(int intent, int gridCode, int outGrid = 0);
-    virtual MvTrafo* CreateInverseTrafo(int intent, int gridCode, int outGrid = 0);
+    // XYZ gamut-mapping methods (CreateGamutMapped...). A grid code other than kICCNoLink
+    // samples the chain into a device link (MvLinkGenericTrafo, Lab on its CIE side) whose
+    // grid the profile's own LUT grid may lower; outGrid, when given, receives the code
+    // the link was built with (0 for none). Errors: 32 for a missing tag, 35 for no
+    // transform.
+    virtual MvTrafo* CreateTrafo(int intent, int gridCode, int* outGrid = nullptr);
+    virtual MvTrafo* CreateInverseTrafo(int intent, int gridCode, int* outGrid = nullptr);
+    // Device to PCS fitted (NewColorInterpolationTrafo with the grid code) to the
+    // characterization data of the profile, the measured colours mapped by the intent's
+    // XYZ method (not for intent 3) from the media black and paper white to zero and D50.
+    // Without data, or when any step fails, CreateTrafo(intent, kICCNoLink). Progress,
+    // when given, ends at 1.
+    virtual MvTrafo* CreateTrafoFromTargetData(int intent, int gridCode, MvProgress* progress = nullptr);
     // Primaries from the colorants (black point too for intents 17 to 19), both clips on.
     virtual void SetupRGBMatrixTrafo(MvRGBXYZMatrixTrafo& matrix, int intent);
     virtual void GetRGBLinearization(MvColorLinearization& linearization);
@@ -224,12 +234,19 @@ public:
     virtual MvTrafo* CreateSaturationBToATrafo(int intent);
     virtual MvTrafo* CreateAbsoluteAToBTrafo(int intent);
     virtual MvTrafo* CreateAbsoluteBToATrafo(int intent);
-    // Gamut-mapped intents; error 1 until their transforms exist.
+    // Any other intent is the method of NewXYZTrafo, applied in the PCS between black and
+    // white points the method chooses; a non-CIE PCS takes the perceptual builders.
     virtual MvTrafo* CreateGamutMappedAToBTrafo(int intent);
     virtual MvTrafo* CreateGamutMappedBToATrafo(int intent);
 
 private:
     uint32_t LutTagForIntent(int intent, bool aToB);
+    // The device-link step at the end of CreateTrafo and CreateInverseTrafo; takes over
+    // the chain's reference.
+    MvTrafo* SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid);
+    // GetBlackPoint without the switch to the older form, through toPCS (the transform
+    // of intent; null: made here).
+    MvVector BlackPointThrough(int intent, MvTrafo* toPCS, MvVector* deviceBlack, bool neutral);
     // The formula or LUT tag of a signature pair when present, else null.
     MvTrafo* CreateTagTrafo(uint32_t formula, uint32_t lut);
     MvTrafo* CreateModuleTrafo(int intent, bool aToB);

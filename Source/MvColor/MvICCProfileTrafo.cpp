@@ -4,15 +4,22 @@
 #include "MvColor/MvICCProfile.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "MvColor/MvColorInterpolation.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvCustomXYZTrafo.h"
+#include "MvColor/MvLinkGenericTrafo.h"
+#include "MvMath/MvGridPoints.h"
 #include "MvColor/MvColorTrafoTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCLutTag.h"
+#include "MvColor/MvICCTools.h"
 #include "MvColor/MvICCTrafo.h"
 #include "MvColor/MvRGBXYZTrafo.h"
 #include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
+#include "MvTools/MvProgress.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvCurveLinearization.h"
 #include "MvMath/MvEvaluateTrafo.h"
@@ -71,8 +78,24 @@ void MvICCProfile::LoadTRC(MvCurveLinearization& curve, uint32_t signature)
 void MvICCProfile::GetRGBLinearization(MvColorLinearization& linearization)
 {
     linearization.SetCurveCount(3);
-    for (int c = 0; c < 3; ++c)
-        LoadTRC(linearization.GetCurve(c), kRGBTRC[c]);
+    // Most profiles store one curve three times: a channel whose tag holds the same data
+    // as an earlier one's takes its curve instead of sampling the tag again.
+    MvICCTag* tags[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        tags[c] = GetTag(kRGBTRC[c], true);
+        int same = -1;
+        for (int k = 0; k < c && same < 0 && tags[c]; ++k) {
+            if (!tags[k] || tags[k]->GetType() != tags[c]->GetType())
+                continue;
+            const MvICCTagData a = tags[k]->GetData(kICCFileOrder), b = tags[c]->GetData(kICCFileOrder);
+            if (a.length == b.length && a.bytes && b.bytes && std::memcmp(a.bytes, b.bytes, size_t(a.length)) == 0)
+                same = k;
+        }
+        if (same >= 0)
+            linearization.GetCurve(c) = linearization.GetCurve(same);
+        else
+            LoadTRC(linearization.GetCurve(c), kRGBTRC[c]);
+    }
 }
 
 void MvICCProfile::GetGrayLinearization(MvColorLinearization& linearization)
@@ -345,14 +368,153 @@ MvTrafo* MvICCProfile::CreateAbsoluteBToATrafo(int intent)
     return list.Detach();
 }
 
+namespace {
+
+// The four points of the gamut-mapped methods; which of them depend on the profile is
+// decided by the method (see GamutMappedPoints).
+struct MappedPoints {
+    MvVector srcBlack, srcWhite, dstBlack, dstWhite;
+};
+
+enum class GamutBase { Perceptual, Colorimetric, Absolute };
+
+}  // namespace
+
 MvTrafo* MvICCProfile::CreateGamutMappedAToBTrafo(int intent)
 {
-    MV_RAISE(UndefProc, MvString::Format("gamut-mapped profile transforms (intent %d) are not available", intent).c_str());
+    const int pcs = int(GetPCSType());
+    if (!MvColors::IsCIEColorType(pcs))
+        return CreatePerceptualAToBTrafo(intent);
+    MvObjectPtr<MvXYZTrafo> x;
+    x.Adopt(NewXYZTrafo(intent));
+    if (!x)
+        MV_RAISE(PtrInvalid, nullptr);
+    const MvVector zero = MvColors::XYZBlack(), d50 = MvColors::XYZWhiteD50();
+    MvObjectPtr<MvTrafo> base;
+    MappedPoints p;
+    switch (intent) {
+    case 9:
+    case 10: {
+        const int bpIntent = intent == 9 ? 0 : 1;
+        base = Own(intent == 9 ? CreatePerceptualAToBTrafo(intent) : CreateColorimetricAToBTrafo(intent));
+        p = {GetBlackPoint(bpIntent, nullptr, true), d50, zero, d50};
+        break;
+    }
+    case 11:
+    case 12:
+        base = Own(intent == 11 ? CreatePerceptualAToBTrafo(intent) : CreateColorimetricAToBTrafo(intent));
+        p = {zero, d50, zero, GetMediaWhitePoint(true)};
+        break;
+    default:
+        base = Own(CreateAbsoluteAToBTrafo(intent));
+        p = {GetRoundTripBlack(0, 3), GetMediaWhitePoint(true), zero, d50};
+        break;
+    }
+    x->SetSrcBlack(p.srcBlack);
+    x->SetSrcWhite(p.srcWhite);
+    x->SetDstBlack(p.dstBlack);
+    x->SetDstWhite(p.dstWhite);
+    MvObjectPtr<MvTrafoList> list;
+    list.Adopt(new MvTrafoList);
+    list->Append(base.Get(), false);
+    list->Append(x.Get(), false);
+    list->Append(NewDefault(x->GetDstColorType(0), pcs), true);
+    return list.Detach();
 }
 
 MvTrafo* MvICCProfile::CreateGamutMappedBToATrafo(int intent)
 {
-    MV_RAISE(UndefProc, MvString::Format("gamut-mapped profile transforms (intent %d) are not available", intent).c_str());
+    if (!MvColors::IsCIEColorType(int(GetPCSType())))
+        return CreatePerceptualBToATrafo(intent);
+    MvObjectPtr<MvXYZTrafo> x;
+    x.Adopt(NewXYZTrafo(intent));
+    if (!x)
+        MV_RAISE(PtrInvalid, nullptr);
+    const MvVector zero = MvColors::XYZBlack(), d50 = MvColors::XYZWhiteD50();
+    MvObjectPtr<MvTrafo> base;
+    MappedPoints p;
+    switch (intent) {
+    case 9:
+    case 10: {
+        const int bpIntent = intent == 9 ? 0 : 1;
+        base = Own(intent == 9 ? CreatePerceptualBToATrafo(intent) : CreateColorimetricBToATrafo(intent));
+        p = {zero, d50, GetBPCBlackPoint(bpIntent, nullptr, true), d50};
+        break;
+    }
+    case 11:
+    case 12:
+        base = Own(intent == 11 ? CreatePerceptualBToATrafo(intent) : CreateColorimetricBToATrafo(intent));
+        p = {zero, GetMediaWhitePoint(true), zero, d50};
+        break;
+    default:
+        base = Own(CreateAbsoluteBToATrafo(intent));
+        p = {zero, d50, GetRoundTripBlack(0, 3), GetMediaWhitePoint(true)};
+        break;
+    }
+    x->SetSrcBlack(p.srcBlack);
+    x->SetSrcWhite(p.srcWhite);
+    x->SetDstBlack(p.dstBlack);
+    x->SetDstWhite(p.dstWhite);
+    const int baseType = base->GetSrcColorType();
+    const int xType = x->GetSrcColorType();
+    MvObjectPtr<MvTrafoList> list;
+    list.Adopt(new MvTrafoList);
+    if (baseType != xType)
+        list->Append(NewDefault(baseType, xType), true);
+    list->Append(x.Get(), false);
+    if (baseType != xType)
+        list->Append(NewDefault(xType, baseType), true);
+    list->Append(base.Get(), false);
+    return list.Detach();
+}
+
+MvTrafo* MvICCProfile::CreateTrafoFromTargetData(int intent, int gridCode, MvProgress* progress)
+{
+    MvObjectPtr<MvTrafo> result;
+    try {
+        const MvMatrix device = ReadProfileTargetData(*this, kMvTargetCxFFallback, nullptr);
+        MvMatrix measured = ReadProfileTargetData(*this, kMvTargetCxFFallback | kMvTargetCIEData, nullptr);
+        if (device.GetCols() > 0 && device.GetCols() == measured.GetCols()) {
+            if (intent != 3) {
+                MvObjectPtr<MvXYZTrafo> x;
+                x.Adopt(NewXYZTrafo(intent));
+                if (!x)
+                    MV_RAISE(PtrInvalid, nullptr);
+                // The measured colour of the patch nearest to the device white.
+                const MvVector white = MvColors::GetWhiteColor(device.GetColorType());
+                int nearest = 0;
+                double best = -1;
+                for (int j = 0; j < device.GetCols(); ++j) {
+                    double d = 0;
+                    for (int i = 0; i < device.GetRows() && i < white.GetDim(); ++i) {
+                        const double e = device.GetValue(i, j) - white[i];
+                        d += e * e;
+                    }
+                    if (best < 0 || d < best) {
+                        best = d;
+                        nearest = j;
+                    }
+                }
+                MvVector paper = measured.GetColumn(nearest);
+                paper.SetColorType(measured.GetColorType());
+                x->SetSrcBlack(GetMediaBlackPoint(false));
+                x->SetSrcWhite(paper);
+                x->SetDstBlack(MvColors::XYZBlack());
+                x->SetDstWhite(MvColors::XYZWhiteD50());
+                measured = x->ApplyMatrix(measured);
+            }
+            MvObjectPtr<MvTrafo> toLab = Own(NewDefault(measured.GetColorType(), MvColorType::Lab));
+            const MvMatrix lab = toLab->ApplyMatrix(measured);
+            result = Own(NewColorInterpolationTrafo(device, lab, 0, gridCode, nullptr));
+        }
+    } catch (const MvError&) {
+        result = MvObjectPtr<MvTrafo>();  // no usable data: the tags' transform
+    }
+    if (!result)
+        result = Own(CreateTrafo(intent, kICCNoLink));
+    if (progress)
+        progress->SetProgress(1.0);
+    return result.Detach();
 }
 
 // ---- entry points ----
@@ -375,7 +537,37 @@ MvTrafo* MvICCProfile::CreateModuleTrafo(int intent, bool aToB)
     return trafo;
 }
 
-MvTrafo* MvICCProfile::CreateTrafo(int intent, int, int)
+MvTrafo* MvICCProfile::SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid)
+{
+    MvObjectPtr<MvTrafo> t = Own(chain);
+    if (gridCode == kICCNoLink && !outGrid)
+        return t.Detach();
+    // A coarser table of the profile limits the link grid (both directions ask the
+    // device-to-PCS tag); -3 stays, GetGridPointCount passes it through.
+    const int n = GetLutGridPoints(GetAToBTagForIntent(intent));
+    if (n > 0 && NextGridPointCount(n) < GetGridPointCount(MvColors::GetDimension(int(GetColorSpaceType())), gridCode))
+        gridCode = n;
+    if (outGrid)
+        *outGrid = gridCode == kICCNoLink ? 0 : gridCode;
+    if (gridCode == kICCNoLink)
+        return t.Detach();
+    // CIE sides of every link are Lab.
+    MvObjectPtr<MvTrafoList> list;
+    list.Adopt(new MvTrafoList);
+    const int src = t->GetSrcColorType();
+    if (MvColors::IsCIEColorType(src) && src != MvColorType::Lab && t->GetSrcDim() == 3)
+        list->Append(NewDefault(MvColorType::Lab, src), true);
+    list->Append(t.Get(), false);
+    const int dst = t->GetDstColorType(src);
+    if (MvColors::IsCIEColorType(dst) && dst != MvColorType::Lab && t->GetDstDim(t->GetSrcDim()) == 3)
+        list->Append(NewDefault(dst, MvColorType::Lab), true);
+    MvObjectPtr<MvLinkGenericTrafo> link;
+    link.Adopt(new MvLinkGenericTrafo);
+    link->SetTrafo(list.Get(), gridCode, MvLinkGeneric::kLazy, nullptr);
+    return link.Detach();
+}
+
+MvTrafo* MvICCProfile::CreateTrafo(int intent, int gridCode, int* outGrid)
 {
     if (GetDeviceClass() == kClassNamedColor)
         return nullptr;
@@ -395,10 +587,10 @@ MvTrafo* MvICCProfile::CreateTrafo(int intent, int, int)
     }
     if (!trafo)
         MV_RAISE(TrafoCreationErr, MvString::Format("no transform for intent %d", intent).c_str());
-    return trafo.Detach();
+    return SampleIntoLink(trafo.Detach(), intent, gridCode, outGrid);
 }
 
-MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int, int outGrid)
+MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int gridCode, int* outGrid)
 {
     const bool mark = (intent & kICCMarkOutOfGamut) != 0;
     const int base = BaseIntent(intent, GetHeader());
@@ -420,10 +612,10 @@ MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int, int outGrid)
             MV_RAISE(TrafoCreationErr, MvString::Format("no inverse transform for intent %d", base).c_str());
     }
     if (mark) {
-        MvTrafo* forward = CreateTrafo(base, kICCNoLink, outGrid);
+        MvTrafo* forward = CreateTrafo(base, kICCNoLink);
         if (!forward)
             MV_RAISE(TrafoCreationErr, "no device-to-PCS transform to mark out-of-gamut colours with");
         trafo = Own(new MvMarkOOGTrafo(trafo.Detach(), forward, true));
     }
-    return trafo.Detach();
+    return SampleIntoLink(trafo.Detach(), base, gridCode, outGrid);
 }

@@ -69,19 +69,10 @@ void MvICCLutLinTrafo::LoadCurves(MvICCLutTag* tag, bool output, int colorType)
     if (entries < 2 && channels > 0)
         MV_RAISE(InvalidICCTag, nullptr);
     SetCurveCount(channels);
-    std::vector<MvVector> tables(static_cast<size_t>(channels), MvVector{entries});
-    const double scale = lut16 ? 65535.0 : 255.0;
-    MvArray<int> values;
-    for (int j = 0; j < entries; ++j) {
-        if (output)
-            lut16 ? tag->OutputEntry16(j, values, false) : tag->OutputEntry8(j, values, false);
-        else
-            lut16 ? tag->InputEntry16(j, values, false) : tag->InputEntry8(j, values, false);
-        for (int c = 0; c < channels; ++c)
-            tables[size_t(c)][j] = values[c] / scale;
-    }
+    std::vector<double> values;
+    tag->GetCurveTables(output, values, lut16 ? 65535.0 : 255.0);
     for (int c = 0; c < channels; ++c)
-        GetCurve(c).SetCurve(tables[size_t(c)]);
+        GetCurve(c).SetCurve(MvVector(entries, 0, values.data() + size_t(c) * size_t(entries)));
 
     // Adjustments for the colour type outside the step: an input curve is preceded by
     // the line, an output curve followed by it.

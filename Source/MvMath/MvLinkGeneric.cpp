@@ -405,6 +405,18 @@ void MvLinkGeneric::SetNodeValues(int node, const uint16_t* values)
     MarkFilled(node);
 }
 
+void MvLinkGeneric::SetNodeValuesRange(int first, int count, const uint16_t* values)
+{
+    if (!values || count <= 0)
+        return;
+    if (first < 0 || first > mNodeCount - count)
+        MV_RAISE(IndexError, nullptr);
+    MvMutexLocker lock(mLock);
+    std::copy_n(values, size_t(count) * size_t(mOutputChannels), mClut.data() + size_t(first) * mOutputChannels);
+    for (int node = first; node < first + count; ++node)
+        MarkFilled(node);
+}
+
 void MvLinkGeneric::MapInput16(const uint16_t* in, uint16_t* out) const
 {
     CheckPair(in, out);

@@ -141,6 +141,9 @@ public:
     void GetNodeValues(int node, uint16_t* values) const;
     // Stores the node's outputs and marks it filled, under the lock. Null: nothing.
     void SetNodeValues(int node, const uint16_t* values);
+    // The outputs of count nodes from first on (node after node), marked filled, under
+    // one lock; error 7 for a run outside the grid. Null: nothing.
+    void SetNodeValuesRange(int first, int count, const uint16_t* values);
 
     int GetGridPoints() const { return mGridPoints; }
     int GetGridShift() const { return mGridShift; }
@@ -158,6 +161,10 @@ public:
     const uint16_t* GetInputCurves8() const { return mInputCurves8.data(); }
     const uint16_t* GetOutputCurves16() const { return mOutputCurves16.data(); }
     const uint8_t* GetOutputCurves8() const { return mOutputCurves8.data(); }
+
+protected:
+    // The lock of the node filling, for derived classes that guard their sources with it.
+    MvRecursiveMutex* GetLinkLock() const { return mLock; }
 
 private:
     friend struct MvLinkKernels;

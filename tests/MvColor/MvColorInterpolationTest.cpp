@@ -204,9 +204,6 @@ TEST(MvColorInterpolation, Errors)
     InkChart(4, 2, cmyk, lab);
     EXPECT_MV_ERROR(Build(cmyk, lab, 10), MvErr::UnexpectedErr);
     EXPECT_MV_ERROR(Build(cmyk, lab, kMvMethodMonitor), MvErr::ArgErr);
-    // CIE to RGB is the inverse monitor model, which this build lacks.
-    const MvMatrix rgb = ColorConvert(MvColorType::RGB, lab);
-    EXPECT_MV_ERROR(Build(lab, rgb, kMvMethodMonitor), MvErr::UndefProc);
     EXPECT_MV_ERROR(Build(cmyk, lab, kMvMethodColorLut, -8), MvErr::ArgErr);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -301,4 +302,28 @@ TEST(MvICCLutTag, RealLutTagsOfThePublicProfiles)
     std::vector<MvObjectPtr<MvICCTag>> curves;
     b2a0->ReadCurves(b2a0->GetElement(MvICC4LutTag::kBCurves), b2a0->GetChannelCount(MvICC4LutTag::kBCurves), curves);
     EXPECT_EQ(curves.size(), 3u);
+}
+
+TEST(MvICCLutTag, CurveTablesInOnePassMatchTheEntries)
+{
+    MvObjectPtr<MvICCProfile> p;
+    p.Adopt(new MvICCProfile);
+    p->ReadFile(MvFileSpec(MvString(kCMYKPrinterProfilePath)), 2);
+    for (uint32_t sig : {MvICCSig::AToB0, MvICCSig::BToA0}) {
+        auto* tag = MvCast<MvICCLutTag>(p->GetTag(sig, true));
+        ASSERT_NE(tag, nullptr);
+        for (bool output : {false, true}) {
+            std::vector<double> tables;
+            tag->GetCurveTables(output, tables, 65535.0);
+            const int channels = output ? tag->GetOutputChannels() : tag->GetInputChannels();
+            const int entries = output ? tag->GetOutputEntries() : tag->GetInputEntries();
+            ASSERT_EQ(tables.size(), size_t(channels * entries));
+            MvArray<int> values;
+            for (int j = 0; j < entries; ++j) {
+                output ? tag->OutputEntry16(j, values, false) : tag->InputEntry16(j, values, false);
+                for (int c = 0; c < channels; ++c)
+                    ASSERT_EQ(tables[size_t(c * entries + j)], values[c] / 65535.0) << c << " " << j;
+            }
+        }
+    }
 }

@@ -21,6 +21,10 @@
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvGlobalSettings.h"
 #include "MvTools/MvModuleMgr.h"
+#include "MvTools/MvProgress.h"
+#include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvXYZTrafo.h"
 
 namespace {
 
@@ -190,8 +194,10 @@ TEST(MvICCProfileTrafo, TagPriorityPerIntent)
     // The header intent: 20 follows it.
     p->GetHeader().intent = 1;
     EXPECT_NE(Forward(*p, kICCIntentHeader).Get(), nullptr);
-    // Other intents belong to the gamut-mapped builders, not built yet.
-    EXPECT_MV_ERROR(Forward(*p, 9), MvErr::UndefProc);
+    // The gamut-mapped methods build on their intent's tables: 9 on the perceptual ones
+    // this profile lacks, 10 on the colorimetric ones.
+    EXPECT_MV_ERROR(Forward(*p, 9), MvErr::MissingICCTag);
+    EXPECT_NE(Forward(*p, 10).Get(), nullptr);
 
     // A formula tag comes before the LUT tag of its intent.
     p->SetTextTag(Sig('f', 'A', 'B', '1'), "x0 = x0 / 2; x1 = 0; x2 = 0");
@@ -389,4 +395,133 @@ TEST(MvICCBlackPoint, CMYKFixtureRampFitsAndOldVariants)
     const MvVector oldBPC = cmyk->GetBPCBlackPoint(1, nullptr, true);
     ResetGlobalSettings();
     EXPECT_NEAR(oldBPC[0], cmyk->GetBPCBlackPoint(1, nullptr, true)[0], 3.0);
+}
+
+namespace {
+
+class MvRecordingProgress : public MvProgress {
+public:
+    void SetProgress(double fraction) override { values.push_back(fraction); }
+    std::vector<double> values;
+};
+
+// The XYZ step of a gamut-mapped chain (the only MvXYZTrafo in it).
+MvXYZTrafo* MappingStep(MvTrafo* t)
+{
+    auto* list = MvCast<MvTrafoList>(t);
+    if (!list)
+        return nullptr;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (auto* x = dynamic_cast<MvXYZTrafo*>(list->GetTrafo(i)))
+            return x;
+    return nullptr;
+}
+
+MvVector AsXYZ(const MvVector& v) { return CIEConvert(MvColorType::XYZ, v); }
+
+}  // namespace
+
+TEST(MvICCProfileTrafo, GamutMappedBuildersTakeThePointsOfTheMethod)
+{
+    auto p = MakeMatrixProfile(Sig('s', 'c', 'n', 'r'));
+    const MvVector zero = Xyz(0, 0, 0), d50 = Xyz(96.42, 100, 82.49), media = p->GetMediaWhitePoint(true);
+    EXPECT_TRUE(VectorNear(media, Xyz(90, 95, 80), 1e-3));
+    struct Row {
+        int method;
+        bool aToB;
+        MvVector sB, sW, dB, dW;
+    };
+    const MvVector roundTrip = p->GetRoundTripBlack(0, 3);
+    const MvVector black0 = AsXYZ(p->GetBlackPoint(0, nullptr, true));
+    const MvVector bpc1 = AsXYZ(p->GetBPCBlackPoint(1, nullptr, true));
+    const std::vector<Row> rows = {
+        {9, true, black0, d50, zero, d50},
+        {9, false, zero, d50, AsXYZ(p->GetBPCBlackPoint(0, nullptr, true)), d50},
+        {10, false, zero, d50, bpc1, d50},
+        {11, true, zero, d50, zero, media},
+        {12, false, zero, media, zero, d50},
+        {29, true, roundTrip, media, zero, d50},
+        {15, false, zero, d50, roundTrip, media},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("method " + std::to_string(r.method) + (r.aToB ? " AToB" : " BToA"));
+        MvObjectPtr<MvTrafo> t = r.aToB ? Forward(*p, r.method) : Inverse(*p, r.method);
+        MvXYZTrafo* x = MappingStep(t.Get());
+        ASSERT_NE(x, nullptr);
+        EXPECT_TRUE(VectorNear(x->GetSrcBlack(), r.sB, 1e-6));
+        EXPECT_TRUE(VectorNear(x->GetSrcWhite(), r.sW, 1e-6));
+        EXPECT_TRUE(VectorNear(x->GetDstBlack(), r.dB, 1e-6));
+        EXPECT_TRUE(VectorNear(x->GetDstWhite(), r.dW, 1e-6));
+        EXPECT_EQ(r.aToB ? t->GetSrcColorType() : t->GetDstColorType(0), int(MvColorType::RGB));
+    }
+    // A PCS that is no CIE type: the perceptual transform of the same direction.
+    p->GetHeader().pcs = MvColorType::RGB;
+    MvObjectPtr<MvTrafo> mapped = Forward(*p, 9);
+    EXPECT_EQ(MappingStep(mapped.Get()), nullptr);
+    EXPECT_TRUE(VectorNear(mapped->Apply(Rgb(40, 128, 200)), Forward(*p, 0)->Apply(Rgb(40, 128, 200)), 1e-12));
+}
+
+TEST(MvICCProfileTrafo, GamutMappedIntentsOnTheCMYKFixture)
+{
+    auto cmyk = ReadProfile(kCMYKPrinterProfilePath);
+    const MvVector solid = MakeVector({100, 100, 100, 100}, MvColorType::CMYK);
+    // Method 9 moves the device black onto the PCS black; the perceptual table keeps it.
+    const MvVector plain = CIEConvert(MvColorType::Lab, Forward(*cmyk, 0)->Apply(solid));
+    const MvVector mapped = CIEConvert(MvColorType::Lab, Forward(*cmyk, 9)->Apply(solid));
+    EXPECT_GT(plain[0], 2.0);
+    EXPECT_LT(mapped[0], plain[0] - 1.0);
+    // Every method number gives a transform both ways, the unassigned ones included.
+    for (int method : {0, 2, 4, 9, 10, 11, 12, 13, 15, 19, 21, 26, 27, 28, 29, 30, 31, 99}) {
+        SCOPED_TRACE(method);
+        const MvVector lab = Forward(*cmyk, method)->Apply(MakeVector({20, 40, 60, 10}, MvColorType::CMYK));
+        EXPECT_EQ(lab.GetDim(), 3);
+        const MvVector back = Inverse(*cmyk, method)->Apply(Lab(50, 10, -20));
+        EXPECT_EQ(back.GetDim(), 4);
+        EXPECT_EQ(back.GetColorType(), int(MvColorType::CMYK));
+    }
+    ResetGlobalSettings();  // the custom intent stored its defaults
+}
+
+TEST(MvICCProfileTrafo, TransformFromTargetData)
+{
+    // Without characterization data: the tags' transform.
+    auto p = MakeMatrixProfile(Sig('p', 'r', 't', 'r'));
+    MvRecordingProgress progress;
+    MvObjectPtr<MvTrafo> fallback;
+    fallback.Adopt(p->CreateTrafoFromTargetData(1, 0, &progress));
+    EXPECT_EQ(progress.values.back(), 1.0);
+    const MvVector rgb = Rgb(40, 128, 200);
+    EXPECT_TRUE(VectorNear(fallback->Apply(rgb), Forward(*p, 1)->Apply(rgb), 1e-12));
+
+    // A CGATS table of the profile's own colours in 'targ': a model fitted to them.
+    MvObjectPtr<MvTrafo> truth = Forward(*p, 1);
+    std::string text = "CGATS.17\nNUMBER_OF_FIELDS 7\nBEGIN_DATA_FORMAT\n"
+                       "SAMPLE_ID RGB_R RGB_G RGB_B LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                       "NUMBER_OF_SETS 125\nBEGIN_DATA\n";
+    int id = 1;
+    for (int r = 0; r < 5; ++r)
+        for (int g = 0; g < 5; ++g)
+            for (int b = 0; b < 5; ++b) {
+                const MvVector d = Rgb(r * 63.75, g * 63.75, b * 63.75);
+                const MvVector lab = CIEConvert(MvColorType::Lab, truth->Apply(d));
+                text += std::to_string(id++) + " " + std::to_string(d[0]) + " " + std::to_string(d[1]) + " " +
+                        std::to_string(d[2]) + " " + std::to_string(lab[0]) + " " + std::to_string(lab[1]) + " " +
+                        std::to_string(lab[2]) + "\n";
+            }
+    text += "END_DATA\n";
+    p->SetTextTag(Sig('t', 'a', 'r', 'g'), MvString(text.c_str()));
+    MvObjectPtr<MvTrafo> fitted;
+    fitted.Adopt(p->CreateTrafoFromTargetData(3, 0));
+    EXPECT_EQ(MappingStep(fitted.Get()), nullptr);
+    // The fitted model gives Lab; the tags' chain of this profile ends in XYZ.
+    EXPECT_EQ(fitted->Apply(rgb).GetColorType(), int(MvColorType::Lab));
+    EXPECT_EQ(fallback->Apply(rgb).GetColorType(), int(MvColorType::XYZ));
+    const MvVector expected = CIEConvert(MvColorType::Lab, truth->Apply(rgb));
+    const MvVector got = ColorConvert(MvColorType::Lab, fitted->Apply(rgb));
+    EXPECT_TRUE(VectorNear(got, expected, 2.0));
+
+    // A broken table falls back to the tags.
+    p->SetTextTag(Sig('t', 'a', 'r', 'g'), MvString("CGATS.17\nBEGIN_DATA\n1 2\n"));
+    fallback.Adopt(p->CreateTrafoFromTargetData(1, 0));
+    EXPECT_TRUE(VectorNear(fallback->Apply(rgb), Forward(*p, 1)->Apply(rgb), 1e-12));
 }
