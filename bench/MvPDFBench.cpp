@@ -314,6 +314,7 @@ BENCHMARK(BM_AESDecodeCBC)->Unit(benchmark::kMillisecond);
 // Flate: inflating through the FlateDecode module against "zlib-flate -uncompress" on
 // the same data, and opening an object-stream file (Flate-compressed object and
 // cross-reference streams) against "qpdf --check".
+#include "MvBenchVersus.h"
 #include "MvPDF/PDFStreamModules.h"
 
 namespace {
@@ -342,29 +343,33 @@ const std::string& Deflated()
 void BM_FlateDecode(benchmark::State& state)
 {
     const std::string& packed = Deflated();
+    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
+    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") != 0) {
+        state.SkipWithError("zlib-flate (package qpdf) is needed as the peer");
+        return;
+    }
     std::vector<char> out(65536);
     int64_t total = 0;
-    for (auto _ : state) {
+    auto ours = [&] {
         MvObjectPtr<MvStream> in;
         in.Adopt(new MvBuffer(packed.data(), packed.size()));
         PDFFlateDecode decoder;
         decoder.SetStream(in.Get(), false);
         int64_t got = 0;
+        total = 0;
         do {
             decoder.Read(out.data(), int64_t(out.size()), &got);
             total += got;
         } while (got > 0);
         decoder.ReleaseStream();
-    }
-    state.SetBytesProcessed(total);
-    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") == 0) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["zlib_flate_MBps"] = double(total / std::max<int64_t>(state.iterations(), 1)) / seconds / 1e6;
-    }
+    };
+    ours();
+    // Inflated bytes per round ("M/s": megabytes per second); "ratio" at least 0.8 is the goal.
+    MvBenchVersus(state, total, ours,
+        [] { benchmark::DoNotOptimize(std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null")); });
+    state.SetBytesProcessed(state.iterations() * total);
 }
-BENCHMARK(BM_FlateDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlateDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
 {
@@ -374,8 +379,7 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
         state.SkipWithError("qpdf is needed to build the file");
         return;
     }
-    PDFModuleDoubles::gReal = true;
-    PDFModuleDoubles::Install();
+    InstallPDFStreamModules();
     int32_t objects = 0;
     for (auto _ : state) {
         MvObjectPtr<PDFDoc> doc;
@@ -387,7 +391,6 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
             kinds += doc->GetObject(n).GetRawKind();
         benchmark::DoNotOptimize(kinds);
     }
-    PDFModuleDoubles::gReal = false;
     state.counters["objects"] = double(objects);
     const auto start = std::chrono::steady_clock::now();
     if (std::system("qpdf --check /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1") == 0)
@@ -396,4 +399,48 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
 }
 BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->Unit(benchmark::kMillisecond);
 
+// Every stream of a large file with Flate-compressed content streams (qpdf compresses the
+// plain fixture) opened and read decoded, against "qpdf --check", which decodes them all,
+// in alternating rounds. "ratio" above 1: faster than the peer.
+void BM_PDFDecodeAllStreams(benchmark::State& state)
+{
+    LargeFile();
+    if (std::system("qpdf --object-streams=disable /tmp/MvPDFBench-plain.pdf /tmp/MvPDFBench-flate.pdf "
+                    ">/dev/null 2>&1") != 0) {
+        state.SkipWithError("qpdf is needed to build the file");
+        return;
+    }
+    InstallPDFStreamModules();
+    std::vector<char> out(65536);
+    int64_t streams = 0;
+    int64_t bytes = 0;
+    auto ours = [&] {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        doc->Open(new MvFile(MvFileSpec("/tmp/MvPDFBench-flate.pdf", 0), MvFile::kModeRead), true);
+        streams = 0;
+        bytes = 0;
+        for (int32_t n = 1; n < doc->GetObjectCount(); ++n) {
+            const PDFObj value = doc->GetObject(n);
+            if (value.GetRawKind() != pdfStream)
+                continue;
+            MvObjectPtr<MvStream> data;
+            data.Adopt(value.OpenStreamData(1, 0));
+            int64_t got = 0;
+            do {
+                data->Read(out.data(), int64_t(out.size()), &got);
+                bytes += got;
+            } while (got > 0);
+            ++streams;
+        }
+    };
+    ours();
+    MvBenchVersus(state, streams, ours,
+        [] { benchmark::DoNotOptimize(std::system("qpdf --check /tmp/MvPDFBench-flate.pdf >/dev/null 2>&1")); });
+    state.counters["streams"] = double(streams);
+    state.counters["decoded_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_PDFDecodeAllStreams)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
