@@ -444,3 +444,108 @@ BENCHMARK(BM_PDFDecodeAllStreams)->UseManualTime()->Unit(benchmark::kMillisecond
 
 }  // namespace
 
+// PDF functions, evaluated once per spot colour on the chart reader's road: a four-input
+// sampled function against the same grid in the lookup-table transform (simplex with the
+// fourth input linear), and a small calculator program.
+#include "MvPDF/PDFFunctionTrafo.h"
+
+namespace {
+
+constexpr int kEvaluations = 1000000;
+constexpr int kGrid = 9;
+
+// The node values of a 9^4 grid with three outputs, first input fastest as a sampled
+// function stores them.
+std::string GridSamples()
+{
+    std::string s;
+    for (int i3 = 0; i3 < kGrid; ++i3)
+        for (int i2 = 0; i2 < kGrid; ++i2)
+            for (int i1 = 0; i1 < kGrid; ++i1)
+                for (int i0 = 0; i0 < kGrid; ++i0)
+                    for (int k = 0; k < 3; ++k)
+                        s += char((i0 * 31 + i1 * 17 + i2 * 7 + i3 * 3 + k * 50) % 256);
+    return s;
+}
+
+PDFObj FunctionStream(PDFDoc* doc, const std::string& dictText, const std::string& data)
+{
+    MvObjectPtr<MvStream> text;
+    text.Adopt(new MvBuffer(dictText.data(), dictText.size()));
+    PDFObj dict;
+    doc->ReadObject(dict, text.Get(), true);
+    MvObjectPtr<MvStream> bytes;
+    bytes.Adopt(new MvBuffer(data.data(), data.size()));
+    return doc->NewStream(bytes.Get(), false, 0, false, dict, false);
+}
+
+void BM_PDFType0FourInputsVersusLut(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    const std::string samples = GridSamples();
+    const PDFObj stream = FunctionStream(doc.Get(),
+        "<< /FunctionType 0 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1] /Size [9 9 9 9] /BitsPerSample 8 >>",
+        samples);
+    MvObjectPtr<PDFFunctionTrafo> f;
+    f.Adopt(stream.CreateFunction(nullptr, false));
+    // The same nodes in the lookup-table transform, last input fastest.
+    MvObjectPtr<MvTrafoLutTrafo> lut;
+    lut.Adopt(new MvTrafoLutTrafo(kMvWeightsSimplexLinearFourth));
+    MvArray<int> grid;
+    for (int i = 0; i < 4; ++i)
+        grid.Append(kGrid);
+    lut->Setup(4, 3, 0, 0, grid, kMvLutPrecomputed);
+    int p = 0;
+    for (int i3 = 0; i3 < kGrid; ++i3)
+        for (int i2 = 0; i2 < kGrid; ++i2)
+            for (int i1 = 0; i1 < kGrid; ++i1)
+                for (int i0 = 0; i0 < kGrid; ++i0, ++p) {
+                    MvVector v(3);
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = uint8_t(samples[size_t(p * 3 + k)]) / 255.0;
+                    lut->SetNodeOutput(((i0 * kGrid + i1) * kGrid + i2) * kGrid + i3, v);
+                }
+    std::vector<MvVector> inputs;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 1024; ++i)
+        inputs.emplace_back(4, 0, unit(random), unit(random), unit(random), unit(random));
+    double sum = 0.0;
+    MvBenchVersus(
+        state, kEvaluations,
+        [&] {
+            for (int i = 0; i < kEvaluations; ++i)
+                sum += f->Apply(inputs[size_t(i & 1023)], nullptr)[0];
+        },
+        [&] {
+            for (int i = 0; i < kEvaluations; ++i)
+                sum += lut->Apply(inputs[size_t(i & 1023)], nullptr)[0];
+        });
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_PDFType0FourInputsVersusLut)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PDFCalculator(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    // A tint transform of one spot colour to CMYK, as design programs write them.
+    const PDFObj stream = FunctionStream(doc.Get(),
+        "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>",
+        "{ dup 0.84 mul exch dup 0.0 mul exch dup 0.46 mul exch 0.1 mul }");
+    MvObjectPtr<PDFFunctionTrafo> f;
+    f.Adopt(stream.CreateFunction(nullptr, false));
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < kEvaluations; ++i)
+            sum += f->Apply(MvVector(1, 0, (i & 255) / 255.0), nullptr)[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kEvaluations);
+}
+BENCHMARK(BM_PDFCalculator)->Unit(benchmark::kMillisecond);
+
+}  // namespace

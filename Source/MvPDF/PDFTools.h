@@ -1,9 +1,13 @@
 #pragma once
 
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvPDF/PDFObj.h"
 
+class MvChannelNames;
 class MvFilter;
 class MvStream;
+class MvTrafoList;
 
 // Free functions over PDF values: stream filter chains, inline-image keys and the colour
 // space queries they need.
@@ -35,4 +39,15 @@ public:
     // The four-character colour type of a space, 0 when it has none.
     static int GetColorType(const PDFObj& cs, int depth);
     static int GetComponentCount(const PDFObj& cs);
+    // The family name of a space (its name, or the first element of its array); null,
+    // or PDF error 24 with required, when it has none.
+    static PDFName GetColorSpaceFamily(const PDFObj& cs, bool required);
+    // The colorant names of Separation and DeviceN spaces and the channel names of the
+    // CMYK, RGB and Lab spaces; names of other spaces stay as they were, a null space
+    // empties them.
+    static void CollectChannelNames(const PDFObj& cs, MvArray<MvString>& names);
+    static MvChannelNames GetChannelNames(const PDFObj& cs);
+    // The chain from colorant amounts (0 to 100) of a Separation or DeviceN space to the
+    // colour values of its alternate space; one reference for the caller.
+    static MvTrafoList* CreateTintTrafo(const PDFObj& cs);
 };

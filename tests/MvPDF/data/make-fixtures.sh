@@ -154,3 +154,41 @@ for n in $(sed -n 's|^\([0-9]*\)/0: uncompressed.*|\1|p' filters.xref.txt); do
         rm -f "filters.$n.filtered"
     fi
 done
+
+# Separation and DeviceN spaces with tint transforms of types 0, 2, 3 and 4, in the QDF
+# layout qpdf writes.
+python3 - <<'PY'
+sampled = bytes([255, 128, 128, 153, 148, 188])
+calc2 = b"{ 1 index 0.6 mul 1 index add 2 index 0 5 -1 roll pop }"
+calc4 = b"{ pop pop pop 1 exch sub dup dup }"
+objects = [
+    b"<< /Type /Catalog /Pages 2 0 R >>",
+    b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /ColorSpace << "
+    b"/CS0 [/Separation /PANTONE#20Red /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.9 0.8 0] /N 1 >>] "
+    b"/CS1 [/Separation /Gold [/Lab << /WhitePoint [0.9642 1 0.8249] /Range [-128 127 -128 127] >>] 5 0 R] "
+    b"/CS2 [/Separation /Green /DeviceRGB << /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions ["
+    b"<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.5 1 0.5] /N 1 >> "
+    b"<< /FunctionType 2 /Domain [0 1] /C0 [0.5 1 0.5] /C1 [0 0.5 0] /N 1 >>] >>] "
+    b"/CS3 [/DeviceN [/Orange /Violet] /DeviceCMYK 6 0 R] "
+    b"/CS4 [/DeviceN [/A /B /C /D] /DeviceRGB 7 0 R] >> >> >>",
+    b"<< /Length 31 >>\nstream\n/CS0 cs 1 scn 0 0 200 200 re f\nendstream",
+    b"<< /FunctionType 0 /Domain [0 1] /Range [0 100 -128 127 -128 127] /Decode [0 100 -128 127 -128 127] "
+    b"/Size [2] /BitsPerSample 8 /Length %d >>\nstream\n" % len(sampled) + sampled + b"\nendstream",
+    b"<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] /Length %d >>\nstream\n" % len(calc2) + calc2 + b"\nendstream",
+    b"<< /FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1] /Length %d >>\nstream\n" % len(calc4) + calc4 + b"\nendstream",
+]
+out = b"%PDF-1.6\n"
+offsets = []
+for i, o in enumerate(objects):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+for o in offsets:
+    out += b"%010d 00000 n \n" % o
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+open("tints-source.pdf", "wb").write(out)
+PY
+qpdf --qdf --static-id --object-streams=disable tints-source.pdf tints.pdf
+rm tints-source.pdf
