@@ -49,10 +49,10 @@ const MvColorChart::ReadBranch* MvColorChart::FindReadBranch(int fileType)
         {MvFileType::Csv, &MvColorChart::ReadWholeText},
         {MvFileType::Psn, &MvColorChart::ReadPsnFile},
         {MvFileType::Mif, &MvColorChart::ReadSectionedText},
-        {MvFileType::Profile, &MvColorChart::ReadNotYet},
-        {MvFileType::SwatchesAco, &MvColorChart::ReadNotYet},
+        {MvFileType::Profile, &MvColorChart::ReadICCProfile},
+        {MvFileType::SwatchesAco, &MvColorChart::ReadACOFile},
         {MvFileType::SwatchesAse, &MvColorChart::ReadNotYet},
-        {MvFileType::ColorTable, &MvColorChart::ReadNotYet},
+        {MvFileType::ColorTable, &MvColorChart::ReadACTFile},
         {MvFileType::Pdf, &MvColorChart::ReadNotYet},
         {MvFileType::Xml, &MvColorChart::ReadXmlFile},
         {MvFileType::Cxf, &MvColorChart::ReadNotYet},
@@ -243,6 +243,10 @@ void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
 
 void WriteNotYet(const MvColorChart&, const MvFileSpec& file) { RaiseNotYet(file, "written"); }
 
+void WriteProfile(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteICCProfile(file); }
+void WriteSwatches(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteACO(file, 0, false); }
+void WriteColorTable(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteACT(file); }
+
 // The writers by file type; a type without a row is written as CGATS text.
 struct WriteBranch {
     int fileType;
@@ -252,10 +256,10 @@ constexpr WriteBranch kWriteBranches[] = {
     {MvFileType::Csc, &WriteCsc},
     {MvFileType::Csv, &RefuseWrite},
     {MvFileType::Psn, &RefuseWrite},
-    {MvFileType::Profile, &WriteNotYet},
-    {MvFileType::SwatchesAco, &WriteNotYet},
+    {MvFileType::Profile, &WriteProfile},
+    {MvFileType::SwatchesAco, &WriteSwatches},
     {MvFileType::SwatchesAse, &WriteNotYet},
-    {MvFileType::ColorTable, &WriteNotYet},
+    {MvFileType::ColorTable, &WriteColorTable},
     {MvFileType::Xml, &WriteCgatsXml},
     {MvFileType::Cxf, &WriteNotYet},
     // Image export of the patch colours.

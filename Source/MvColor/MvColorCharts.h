@@ -262,6 +262,25 @@ public:
     // CGATS text of the first three data sets; more than three is error 1.
     MvString& ToIT8Text(MvString& out, int options) const;
 
+    // ICC profiles (MvColorChartProfile.cpp): a named-colour profile's colours, or the
+    // characterization data of any other profile (else through the colour data cache).
+    void ReadICCProfile(const MvFileSpec& file);
+    // The chart as a named-colour profile with copyright, creator and description, and
+    // a sequence identifier naming the chart's reference profile when it has one.
+    void WriteICCProfile(const MvFileSpec& file) const;
+    // Colour swatch and colour table files (MvColorChartSwatches.cpp). Swatches: one data
+    // set (colours of mixed types in Lab) with the names of version 2; a file that ends
+    // inside a colour or name is error 19. A table replaces the data sets and the header
+    // by its RGB colours; more than 256 entries is error 19.
+    void ReadACOFile(const MvFileSpec& file);
+    void ReadACTFile(const MvFileSpec& file);
+    // The data set of colorType (0: the preferred one) or every data set, CIE data as
+    // Lab, in both versions; more than 65,535 colours is error 3.
+    void WriteACO(const MvFileSpec& file, int colorType, bool allDataSets) const;
+    // 256 RGB entries (the RGB data set, else the preferred one converted), the count and
+    // no transparent entry; a chart without convertible colours is error 10.
+    void WriteACT(const MvFileSpec& file) const;
+
     // CGATS-XML (MvColorChartXML.cpp). Adds the keywords, patch fields and data sets of
     // the held document; no root element is error 19, a set with fewer values than
     // fields error 7. The chart changes only when the whole document was read.

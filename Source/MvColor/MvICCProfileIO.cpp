@@ -153,9 +153,15 @@ void MvICCProfileBasic::Read(MvStream& stream, int depth)
 {
     const int64_t start = stream.Tell();
     RemoveAllTags();
-    stream.Seek(0, MvStream::kFromEnd);
-    const int64_t profileLength = stream.Tell() - start;
-    stream.Seek(start, MvStream::kFromStart);
+    int64_t profileLength = 0;
+    if (auto* file = dynamic_cast<MvFile*>(&stream)) {
+        // A file knows its length without seeking (which would read its last block).
+        profileLength = file->GetLength() - start;
+    } else {
+        stream.Seek(0, MvStream::kFromEnd);
+        profileLength = stream.Tell() - start;
+        stream.Seek(start, MvStream::kFromStart);
+    }
 
     uint8_t raw[kHeaderSize];
     int64_t got = 0;

@@ -179,6 +179,26 @@ bool SysFileSeek(MvSysFile* file, int64_t offset, int origin, int* error)
     return true;
 }
 
+int64_t SysFileLength(MvSysFile* file, int* error)
+{
+    SetError(error, 0);
+    if (!file) {
+        SetError(error, EBADF);
+        return -1;
+    }
+    // Written bytes still in the buffer reach the file first, so the size counts them.
+    if (file->last == MvSysFile::Direction::Write && fflush(file->stream) != 0) {
+        SetError(error, errno);
+        return -1;
+    }
+    struct stat info { };
+    if (fstat(fileno(file->stream), &info) != 0) {
+        SetError(error, errno);
+        return -1;
+    }
+    return int64_t(info.st_size);
+}
+
 int64_t SysFileTell(MvSysFile* file, int* error)
 {
     SetError(error, 0);

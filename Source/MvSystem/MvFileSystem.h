@@ -34,6 +34,9 @@ int64_t SysFileWrite(MvSysFile* file, const void* src, int64_t count, int* error
 bool SysFileSeek(MvSysFile* file, int64_t offset, int origin, int* error);
 // The position, or -1.
 int64_t SysFileTell(MvSysFile* file, int* error);
+// The length of the file with what is still buffered for writing, or -1; the position
+// stays and nothing is read.
+int64_t SysFileLength(MvSysFile* file, int* error);
 
 // One entry of a folder listing.
 struct MvSysDirEntry {

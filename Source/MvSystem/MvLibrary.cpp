@@ -33,6 +33,15 @@ MvLibrary* MvLibrary::Create(const MvFileSpec& spec)
     }
 }
 
+MvFileSpec MvLibrary::GetFileOf(const void* address)
+{
+    MvFileSpec spec;
+    Dl_info info{};
+    if (address && dladdr(address, &info) != 0 && info.dli_fname && *info.dli_fname)
+        spec.SetPath(info.dli_fname);
+    return spec;
+}
+
 MvWinLibrary::~MvWinLibrary() { Unload(); }
 
 void MvWinLibrary::Release() { delete this; }

@@ -30,6 +30,11 @@ public:
     virtual void Load(const MvFileSpec& spec) = 0;
     virtual void Unload() = 0;
 
+    // The file of the loaded library or program that holds address (a function or
+    // variable of it), as the loader knows it; empty when no loaded file holds it. A
+    // library finds its own folder this way, whatever the current folder is.
+    static MvFileSpec GetFileOf(const void* address);
+
     // The file of the loaded library.
     MvFileSpec GetFileSpec() const { return mFileSpec; }
 

@@ -388,6 +388,25 @@ MvString GetTempFolder()
     return MvString("/tmp");
 }
 
+MvString GetHomeFolder() { return ToMv(HomeFolder()); }
+
+MvString GetUserCacheFolder()
+{
+    const std::string cache = XdgBase("XDG_CACHE_HOME", "/.cache");
+    if (cache.empty())
+        return MvString();
+    // Private to the user when it is made here; a folder that exists is left as it is.
+    mkdir(cache.c_str(), 0700);
+    return ToMv(cache);
+}
+
+bool IsOwnedByUser(const MvFileSpec& file)
+{
+    const MvString path = file.GetSystemPath();
+    struct stat info { };
+    return !path.IsEmpty() && stat(path.c_str(), &info) == 0 && info.st_uid == getuid();
+}
+
 MvString GetColorDirectory()
 {
     const std::string data = XdgBase("XDG_DATA_HOME", "/.local/share");
@@ -531,8 +550,18 @@ void GetRandomBytes(void* buffer, size_t count)
 
 MvString GetUUIDString()
 {
+    // The system's random bytes, fetched a block at a time: lists that give every entry
+    // an id would otherwise make one system call per entry.
+    thread_local unsigned char pool[512];
+    thread_local size_t used = sizeof pool;
+    if (used + 16 > sizeof pool) {
+        GetRandomBytes(pool, sizeof pool);
+        used = 0;
+    }
     unsigned char bytes[16];
-    GetRandomBytes(bytes, sizeof bytes);
+    std::memcpy(bytes, pool + used, sizeof bytes);
+    std::memset(pool + used, 0, sizeof bytes);
+    used += sizeof bytes;
     bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);  // version 4: random
     bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     char text[37];

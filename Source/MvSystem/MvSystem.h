@@ -51,6 +51,14 @@ MvDate GetFileDate(const MvFileSpec& file);
 MvDate GetLocalDate();
 // The temporary folder: $TMPDIR when it is absolute, else /tmp.
 MvString GetTempFolder();
+// The user's home folder ($HOME when absolute, else the password database); empty when
+// there is none.
+MvString GetHomeFolder();
+// The user's cache folder, $XDG_CACHE_HOME (default ~/.cache), created with mode 0700
+// when missing; empty without a home folder.
+MvString GetUserCacheFolder();
+// The file exists and belongs to the user running the process.
+bool IsOwnedByUser(const MvFileSpec& file);
 // The user's colour-profile folder: $XDG_DATA_HOME/icc (default ~/.local/share/icc).
 MvString GetColorDirectory();
 // The folder of installed profiles, the stand-in for the system colour directory: the

@@ -116,6 +116,12 @@ MvModuleMgr* MvModuleMgr::Get()
     return manager;
 }
 
+void MvModuleMgr::FreeInstance()
+{
+    const MvSpinLock lock(&gManagerServing, &gManagerNext);
+    delete gManager.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 MvModuleMgr::MvModuleMgr() = default;
 
 MvModuleMgr::~MvModuleMgr()
@@ -188,6 +194,37 @@ void MvModuleMgr::Register(MvCreateModuleFn create, MvDestroyModuleFn destroy, c
         mModules[index] = entry;  // the later registration wins, at the earlier position
     else
         mModules.Append(entry);
+}
+
+void MvModuleMgr::RegisterObjectModule(MvCreateObjectFn create, const char* displayName, const char* typeName)
+{
+    if (!create || !displayName || !*displayName)
+        return;
+    MvModuleEntry entry;
+    entry.mCreateObject = create;
+    entry.mName = displayName;
+    entry.mType = OrEmpty(typeName);
+    const int index = FindModule(entry.mName);
+    if (index >= 0)
+        mModules[index] = entry;
+    else
+        mModules.Append(entry);
+}
+
+MvObject* MvModuleMgr::CreateObject(const MvString& name)
+{
+    const int index = FindModule(name);
+    MvObject* object = nullptr;
+    if (index >= 0 && mModules[index].mCreateObject) {
+        try {
+            object = mModules[index].mCreateObject(name);
+        } catch (...) {
+            MvRethrowAsMvError(name.c_str());
+        }
+    }
+    if (!object)
+        MV_RAISE(CreateObjectErr, name.c_str());
+    return object;
 }
 
 MvMeasDevice* MvModuleMgr::Create(const MvString& name)

@@ -10,13 +10,21 @@
 
 class MvDataBase;
 class MvFileSpec;
+class MvObject;
 class MvLibrary;
 class MvStream;
 
-// One registered module: how to make and end its objects, under its display name.
+// Makes a new object of the host module registered under name (a stream filter, a
+// transform module ...), one reference for the caller, who ends it by Release; null
+// when it cannot be made.
+using MvCreateObjectFn = MvObject* (*)(const MvString& name);
+
+// One registered module: how to make and end its objects, under its display name. A
+// device module has mCreate, a host module mCreateObject.
 struct MvModuleEntry {
     MvCreateModuleFn mCreate = nullptr;
     MvDestroyModuleFn mDestroy = nullptr;
+    MvCreateObjectFn mCreateObject = nullptr;
     MvString mName;  // display name, the registry's key (byte for byte)
     MvString mType;  // type name given at registration ("MvMeasDevice" for devices)
     int32_t mLibrary = -1;  // library slot whose registration made the entry; -1 internal
@@ -31,14 +39,25 @@ class MV_EXPORT MvModuleMgr {
 public:
     // The process-wide manager, created on the first call (thread-safe).
     static MvModuleMgr* Get();
+    // Ends the process-wide manager; the next Get makes a new one. For a plug-in's own
+    // copy of the library, whose manager holds only internal modules, before it goes.
+    static void FreeInstance();
 
     MvModuleMgr();
     MvModuleMgr(const MvModuleMgr&) = delete;
     MvModuleMgr& operator=(const MvModuleMgr&) = delete;
 
-    // A new object of the module; error 27 (CreateObjectErr) with the display name when
-    // the module is unknown, has no create function or makes nothing.
+    // A new device of the module; error 27 (CreateObjectErr) with the display name when
+    // the module is unknown, is no device module or makes nothing.
     virtual MvMeasDevice* Create(const MvString& name);
+    // A new object of a host module, one reference for the caller (who casts it by class
+    // name); error 27 as for Create when the module is unknown, is a device module or
+    // makes nothing.
+    virtual MvObject* CreateObject(const MvString& name);
+    // Registers a host module of any type name (an internal module, owned by no
+    // library); a name that exists is overwritten in place. A null create function or
+    // an empty name is ignored.
+    void RegisterObjectModule(MvCreateObjectFn create, const char* displayName, const char* typeName);
     // Ends an object made by Create through its module's destroy function. An unknown
     // name is logged; an object this manager made is then ended all the same.
     virtual void Destroy(const MvString& name, MvMeasDevice* object);

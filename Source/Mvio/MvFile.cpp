@@ -260,11 +260,8 @@ int64_t MvFile::GetLength()
     OpenLazily(false, false);
     RequireHandle();
     int error = 0;
-    const int64_t position = SysFileTell(mHandle, &error);
-    int64_t length = -1;
-    if (position >= 0 && SysFileSeek(mHandle, 0, kMvSysSeekEnd, &error))
-        length = SysFileTell(mHandle, &error);
-    if (position < 0 || length < 0 || !SysFileSeek(mHandle, position, kMvSysSeekSet, &error))
+    const int64_t length = SysFileLength(mHandle, &error);
+    if (length < 0)
         MV_RAISE(FileLengthFailed, MvString::Format("FileLengthFailed (errno=%d)", error).c_str());
     return length;
 }

@@ -1,6 +1,9 @@
 #include "Mvio/MvFileSpec.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "MvCore/MvError.h"
 #include "MvSystem/MvSystem.h"
@@ -315,6 +318,82 @@ int32_t MvFileSpec::DetectFileType() const
         return 0;
     MvFile file(*this, MvFile::kModeRead);
     return DetectFileTypeFromContent(&file);
+}
+
+namespace {
+
+constexpr char kVersionMarker[] = "MV_FILEVERSION=";
+constexpr int64_t kVersionMarkerLength = sizeof(kVersionMarker) - 1;
+constexpr int64_t kVersionChunk = 1 << 16;
+// The marker and the longest version text after it: four five-digit numbers, three dots.
+constexpr int64_t kVersionOverlap = kVersionMarkerLength + 4 * 5 + 3;
+
+// The numbers after a marker at text; false when they are not four dotted numbers.
+bool ParseVersion(const char* text, const char* end, std::array<int, 4>& version)
+{
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (text >= end || *text != '.')
+                return false;
+            ++text;
+        }
+        int value = 0;
+        int digits = 0;
+        while (text < end && *text >= '0' && *text <= '9' && digits < 6) {
+            value = value * 10 + (*text++ - '0');
+            ++digits;
+        }
+        if (digits == 0 || value > 0xFFFF)
+            return false;
+        version[size_t(part)] = value;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::array<int, 4> MvFileSpec::GetFileVersion() const
+{
+    const MvString noVersion = MvString("No file version in ") + mPath;
+    if (!FileExists(*this))
+        MV_RAISE(GeneralErr, noVersion.c_str());
+    // Read in chunks that overlap by the longest marker text, so a marker across a chunk
+    // border is found whole; the file is scanned once.
+    std::array<int, 4> version{};
+    try {
+        MvFile file(*this, MvFile::kModeRead);
+        std::vector<char> buffer(size_t(kVersionOverlap + kVersionChunk));
+        int64_t kept = 0;
+        for (;;) {
+            int64_t got = 0;
+            file.Read(buffer.data() + kept, kVersionChunk, &got);
+            const int64_t size = kept + got;
+            const char* begin = buffer.data();
+            const char* end = begin + size;
+            for (const char* at = begin; end - at >= kVersionMarkerLength; ++at) {
+                at = static_cast<const char*>(std::memchr(at, kVersionMarker[0], size_t(end - at)));
+                if (!at || end - at < kVersionMarkerLength)
+                    break;
+                if (std::memcmp(at, kVersionMarker, kVersionMarkerLength) == 0
+                    && ParseVersion(at + kVersionMarkerLength, end, version)) {
+                    // A version cut by the chunk end is read again with the next chunk.
+                    if (got > 0 && end - at < kVersionOverlap)
+                        break;
+                    file.Close();
+                    return version;
+                }
+            }
+            if (got <= 0)
+                break;
+            kept = std::min<int64_t>(size, kVersionOverlap);
+            std::memmove(buffer.data(), end - kept, size_t(kept));
+        }
+    } catch (const MvError& error) {
+        if (error.GetCode() == MvErr::MemFullErr)
+            throw;
+        MV_RAISE(GeneralErr, noVersion.c_str());
+    }
+    MV_RAISE(GeneralErr, noVersion.c_str());
 }
 
 void MvFileSpec::SetStandardFolder(int kind)

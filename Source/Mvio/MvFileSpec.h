@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
@@ -124,6 +125,12 @@ public:
 
     // The id found by content when the code gives none (the file must exist); 0 otherwise.
     int32_t DetectFileType() const;
+
+    // The four numbers (major, minor, build, revision) of the file's version. ELF files
+    // have no version resource: the version is the first marker text
+    // "MV_FILEVERSION=a.b.c.d" in the file's bytes, each number 0 to 65535. A file without
+    // one, or one that cannot be read, is error 42.
+    std::array<int, 4> GetFileVersion() const;
 
     // Puts the current file name into the folder of the kind (MvFolder). A kind outside
     // 0 to 23 is error 7 and changes nothing; a maker folder that cannot be created is

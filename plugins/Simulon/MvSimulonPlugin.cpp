@@ -1,7 +1,10 @@
 // Entry points of the Simulon plug-in: the simulated spectral instrument, printer and
-// manual colorimeter. No UnRegisterModules: nothing to release before unloading.
+// manual colorimeter.
 #include "MvDevices/MvPluginHost.h"
 #include "MvDevices/MvSimulon.h"
+#include "MvPDF/MvHostModules.h"
+#include "MvPDF/PDFFilterModules.h"
+#include "MvTools/MvModuleMgr.h"
 
 extern "C" {
 
@@ -9,6 +12,8 @@ void InitPlugin(MvPluginHost* host)
 {
     try {
         MvPluginInit(host);
+        // The stream filters its ICC profiles and documents need.
+        MvRegisterHostModules();
     } catch (...) {
         MvRethrowAsMvError("InitPlugin");
     }
@@ -24,6 +29,18 @@ void RegisterModules(MvRegisterModuleFn fn)
         fn(&CreateSimulonManual, &MvDestroyMeasDevice, "Simulon (manual)", kMvMeasDeviceTypeName);
     } catch (...) {
         MvRethrowAsMvError("RegisterModules");
+    }
+}
+
+// The last call before the library goes: the plug-in's own module manager, which holds
+// the stream filters, ends with it.
+void UnRegisterModules(MvRegisterModuleFn)
+{
+    try {
+        SetPDFModuleHooks(nullptr, nullptr);
+        MvModuleMgr::FreeInstance();
+    } catch (...) {
+        MvRethrowAsMvError("UnRegisterModules");
     }
 }
 

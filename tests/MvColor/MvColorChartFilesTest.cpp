@@ -116,10 +116,12 @@ TEST(MvColorChartFiles, TextKindsByContent)
     MvColorChart fromText;
     fromText.ReadText(MvString(csc.c_str()), 0);
     EXPECT_EQ(Types(fromText), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
-    for (const char* name : {"x.cxf", "x.icc", "x.pdf", "x.ase"}) {
+    for (const char* name : {"x.cxf", "x.pdf", "x.ase"}) {
         MvWriteWholeFile(dir.File(name), "data");
         EXPECT_MV_ERROR(ReadChart(dir.File(name)), MvErr::UndefProc);
     }
+    MvWriteWholeFile(dir.File("x.icc"), "data");
+    EXPECT_MV_ERROR(ReadChart(dir.File("x.icc")), MvErr::FormatErr);
 }
 
 TEST(MvColorChartFiles, CharacterisationSetThroughTheFileConstructor)
@@ -175,7 +177,7 @@ TEST(MvColorChartFiles, WritingDispatch)
         EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
-    for (const char* name : {"x.cxf", "x.icc", "x.png", "x.aco"})
+    for (const char* name : {"x.cxf", "x.png"})
         EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
 
     MvString text = "unchanged";

@@ -56,6 +56,22 @@ TEST(MvLibrary, HostFindsExportedFunctions)
     EXPECT_EQ(library->GetFunction(""), nullptr);
 }
 
+// A library finds its own file from one of its functions; the program's functions name
+// the program, and an address no file holds names nothing.
+TEST(MvLibrary, FileOfAnAddressIsTheLoadedFileThatHoldsIt)
+{
+    const LibraryPtr library(MvLibrary::Create(Spec(PluginPath("MvTestPluginExport"))));
+    ASSERT_TRUE(library);
+    const auto hash = Lookup<HashFunction>(*library, "MvTestPluginHash");
+    ASSERT_NE(hash, nullptr);
+    EXPECT_EQ(S(MvLibrary::GetFileOf(reinterpret_cast<const void*>(hash)).GetPath()), PluginPath("MvTestPluginExport"));
+    EXPECT_EQ(fs::canonical(S(MvLibrary::GetFileOf(reinterpret_cast<const void*>(&Spec)).GetPath())),
+        fs::canonical("/proc/self/exe"));
+    EXPECT_TRUE(MvLibrary::GetFileOf(nullptr).GetPath().IsEmpty());
+    int onTheStack = 0;
+    EXPECT_TRUE(MvLibrary::GetFileOf(&onTheStack).GetPath().IsEmpty());
+}
+
 TEST(MvLibrary, ErrorThrownInAPluginIsCaughtInTheHost)
 {
     // The plug-in's own copy of the library records the error and opens its log; unloading

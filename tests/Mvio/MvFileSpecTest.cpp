@@ -1,5 +1,6 @@
 #include "Mvio/MvFileSpec.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "MvCore/MvError.h"
 #include "MvTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +269,58 @@ TEST(MvFileSpec, DetectFileTypeUsesTheCodeBeforeTheContent)
     EXPECT_EQ(Spec(temp.File("scan.bin").c_str()).DetectFileType(), MvFileType::Pdf);
     EXPECT_EQ(Spec(temp.File("missing.bin").c_str()).DetectFileType(), 0);
     EXPECT_EQ(Spec(temp.File("noname").c_str()).DetectFileType(), 0);
+}
+
+// The version marker of ELF files, found wherever it lies, also across the reader's
+// 64 KiB chunks; the first well-formed marker counts.
+TEST(MvFileSpec, FileVersionComesFromTheMarkerText)
+{
+    MvTempDir temp;
+    struct Case {
+        const char* name;
+        size_t offset;  // of the marker text
+        std::string text;
+        int code;
+        std::array<int, 4> version;
+    };
+    const Case cases[] = {
+        {"start", 0, "MV_FILEVERSION=1.2.3.4", 0, {1, 2, 3, 4}},
+        {"middle", 1000, "MV_FILEVERSION=10.0.65535.7", 0, {10, 0, 65535, 7}},
+        {"across chunks", 65536 - 20, "MV_FILEVERSION=3.1.4.159", 0, {3, 1, 4, 159}},
+        {"number across chunks", 65536 - 17, "MV_FILEVERSION=3.1.4.159", 0, {3, 1, 4, 159}},
+        {"after a broken one", 10, "MV_FILEVERSION=1.2.x MV_FILEVERSION=5.6.7.8", 0, {5, 6, 7, 8}},
+        {"too large", 10, "MV_FILEVERSION=1.2.3.65536", MvErr::GeneralErr, {}},
+        {"three numbers", 10, "MV_FILEVERSION=1.2.3", MvErr::GeneralErr, {}},
+        {"none", 10, "FILEVERSION=1.2.3.4", MvErr::GeneralErr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes(c.offset, '\0');
+        bytes += c.text;
+        bytes += std::string(100, '\x7f');
+        {
+            std::ofstream out(temp.File("lib.so"), std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        std::array<int, 4> version{};
+        int code = 0;
+        try {
+            version = Spec(temp.File("lib.so").c_str()).GetFileVersion();
+        } catch (const MvError& error) {
+            code = error.GetCode();
+        }
+        EXPECT_EQ(code, c.code);
+        if (!c.code) {
+            EXPECT_EQ(version, c.version);
+        }
+    }
+    int code = 0;
+    try {
+        Spec(temp.File("missing.so").c_str()).GetFileVersion();
+    } catch (const MvError& error) {
+        code = error.GetCode();
+    }
+    EXPECT_EQ(code, MvErr::GeneralErr);
 }
 
 TEST_F(MvFileSpecFolders, StandardFoldersMapToTheXdgPlaces)

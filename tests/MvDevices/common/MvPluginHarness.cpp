@@ -8,6 +8,7 @@
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
+#include "MvPDF/MvHostModules.h"
 #include "MvSimKit.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
@@ -46,18 +47,19 @@ private:
     std::vector<std::string> mLines;
 };
 
-MvPluginHarness::MvPluginHarness(const std::string& folder) :
+MvPluginHarness::MvPluginHarness(const std::string& folder, const char* timeScale) :
     mCapture(new Capture()), mPreviousLog(GetDebugStream())
 {
     if (const char* scale = std::getenv(kMvTimeScaleVariable))
         mSavedScale = scale;
-    setenv(kMvTimeScaleVariable, kTestTimeScaleText, 1);
+    setenv(kMvTimeScaleVariable, timeScale ? timeScale : kTestTimeScaleText, 1);
 
     if (mPreviousLog)
         mPreviousLog->AddRef();
     SetDebugStream(mCapture);
     mHostObject = new MvPluginHost(mCapture);
     MvModuleMgr::SetPluginHost(mHostObject);
+    MvRegisterHostModules();
     try {
         MvFileSpec spec;
         spec.SetPath(folder.c_str());

@@ -50,8 +50,10 @@ public:
     static constexpr const char* kTestTimeScaleText = "0.01";
 
     // Loads every plug-in of folder (the test binary's staged plug-in folder); a failed
-    // load is a test failure, not an exception.
-    explicit MvPluginHarness(const std::string& folder);
+    // load is a test failure, not an exception. A plug-in loaded afresh takes timeScale
+    // (a text as MV_TIME_SCALE holds it); the simulated-SDK kit keeps the scale it read
+    // first, so a test with another scale converts its modelled times.
+    explicit MvPluginHarness(const std::string& folder, const char* timeScale = kTestTimeScaleText);
     // Destroys the devices still alive, unloads the libraries, restores log and scale.
     ~MvPluginHarness();
     MvPluginHarness(const MvPluginHarness&) = delete;

@@ -1,5 +1,6 @@
 // Calibration by the instrument's button, spot, emission and scan measurements and their
 // failures, through the harness.
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -69,22 +70,50 @@ TEST_F(MvSorrelTest, CalibrationFailures)
     EXPECT_EQ(Info("Calibrated"), "1");
 }
 
+// The timing tests run the plug-in at a tenth of real time, not the usual hundredth: a
+// poll pause then lasts 5 ms, and the processor share shows the pauses rather than the
+// cost of waking up, which under the sanitizer on a loaded machine comes near the 0.5 ms
+// pause of the usual scale.
+constexpr double kSlowScale = 0.1;
+constexpr const char* kSlowScaleText = "0.1";
+
+class MvSorrelTimingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The kit keeps the scale it reads first: the usual one, read under a usual host.
+        const MvPluginHarness usual(MV_TEST_PLUGIN_DIR);
+        MvSimKit::TimeScale();
+        MvSimKit::Reset();
+    }
+    // The kit's modelled milliseconds for ms of the plug-in's clock.
+    static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
+};
+
 // The button polls sleep between each other: a calibration that waits 2 s for the
-// button polls at most every 10 ms and leaves the processor mostly idle. (Under the
-// test time scale a poll pause lasts half a millisecond, where waking up costs as much
-// as a poll, so the processor share is checked against a spinning loop's 100 %.)
-TEST_F(MvSorrelTest, CalibrationPollsWithoutSpinning)
+// button polls at most every 10 ms and leaves the processor mostly idle (best of a few
+// rounds after a warm-up).
+TEST_F(MvSorrelTimingTest, CalibrationPollsWithoutSpinning)
 {
-    MakeOpen();
-    MvSimFx::SetTimedPress(0, 1, 2000, 3000);
-    const double cpuStart = ThreadCpuSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    mDevice->WhiteCalibration();
-    const double cpu = ThreadCpuSeconds() - cpuStart;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    EXPECT_GE(wall, 2.0 * MvPluginHarness::kTestTimeScale);
-    EXPECT_LE(MvSimKit::CountCalls("DIGetButtonStatus"), 3000 / 10 + 2);
-    EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s, wall " << wall << " s";
+    MvPluginHarness host(MV_TEST_PLUGIN_DIR, kSlowScaleText);
+    MvMeasDevice* device = host.Create(kName);
+    device->Open();
+    MvSimFx::ScriptButtons({{0, 1}});
+    device->WhiteCalibration();  // warm-up
+    double share = 1.0;
+    for (int round = 0; round < 3; ++round) {
+        MvSimKit::ClearCalls();
+        MvSimFx::SetTimedPress(0, 1, KitMs(2000), KitMs(3000));
+        const double cpuStart = ThreadCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        device->WhiteCalibration();
+        const double cpu = ThreadCpuSeconds() - cpuStart;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        EXPECT_GE(wall, 2.0 * kSlowScale);
+        EXPECT_LE(MvSimKit::CountCalls("DIGetButtonStatus"), 3000 / 10 + 2);
+        share = std::min(share, cpu / wall);
+    }
+    EXPECT_LT(share, 0.1);
 }
 
 TEST_F(MvSorrelTest, SpotUnderEachConditionOnASpectralInstrument)
@@ -254,10 +283,9 @@ TEST_F(MvSorrelTest, ScanWithTooFewSamplesIs59)
     EXPECT_TRUE(ReadAll().empty());
 }
 
-// A scan of 1,000 samples costs at most 2.2 times one of 500. Disabled: the sanitizer
-// build measures 2.3 to 2.6 on the shared machine (run it with
-// --gtest_also_run_disabled_tests).
-TEST_F(MvSorrelTest, DISABLED_ScanCostGrowsLinearly)
+// The scan read-out grows linearly: four times the samples cost at most six times as
+// much processor time (best of several rounds; a quadratic step would cost sixteen).
+TEST_F(MvSorrelTest, ScanCostGrowsLinearly)
 {
     MakeOpen(kMvModeReflectanceScan);
     auto timeScan = [&](int samples) {
@@ -272,11 +300,11 @@ TEST_F(MvSorrelTest, DISABLED_ScanCostGrowsLinearly)
     timeScan(1000);  // warm-up: the allocator has its memory
     double small = 1e9;
     double large = 1e9;
-    for (int run = 0; run < 7; ++run) {
-        small = std::min(small, timeScan(500));
+    for (int run = 0; run < 5; ++run) {
+        small = std::min(small, timeScan(250));
         large = std::min(large, timeScan(1000));
     }
-    EXPECT_LE(large, 2.2 * small) << "500: " << small << " s, 1000: " << large << " s";
+    EXPECT_LE(large, 6.0 * small) << "250: " << small << " s, 1000: " << large << " s";
 }
 
 }  // namespace

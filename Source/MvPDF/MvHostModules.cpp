@@ -1,0 +1,27 @@
+#include "MvPDF/MvHostModules.h"
+
+#include "MvPDF/PDFFilterModules.h"
+#include "MvPDF/PDFStreamModules.h"
+#include "MvTools/MvModuleMgr.h"
+
+namespace {
+
+constexpr const char* kFilterType = "MvFilter";
+constexpr const char* kFilterNames[] = {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "JPXDecode",
+    "JPXEncode"};
+
+MvObject* CreateFilter(const MvString& name) { return CreatePDFStreamModule(name); }
+
+int FindModule(const MvString& name) { return MvModuleMgr::Get()->FindModule(name); }
+
+MvObject* CreateModule(const MvString& name) { return MvModuleMgr::Get()->CreateObject(name); }
+
+}  // namespace
+
+void MvRegisterHostModules()
+{
+    MvModuleMgr* manager = MvModuleMgr::Get();
+    for (const char* name : kFilterNames)
+        manager->RegisterObjectModule(&CreateFilter, name, kFilterType);
+    SetPDFModuleHooks(&FindModule, &CreateModule);
+}
