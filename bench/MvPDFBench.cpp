@@ -549,3 +549,68 @@ void BM_PDFCalculator(benchmark::State& state)
 BENCHMARK(BM_PDFCalculator)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The inspector: Collect on a 1000-page file merged from the spot-colour fixture against
+// "mutool info -X -S -P" (package mupdf-tools), which walks the same resources, and the
+// colour of every spot colour of that fixture.
+#include "MvPDF/PDFInfo.h"
+
+namespace {
+
+const std::string& ThousandPages()
+{
+    static const std::string path = [] {
+        const std::string fixture = std::string(MV_PDF_TEST_DATA) + "/tints.pdf";
+        std::string command = "qpdf --empty --object-streams=disable --pages";
+        for (int i = 0; i < 1000; ++i)
+            command += " " + fixture;
+        command += " -- /tmp/MvPDFBench-1000.pdf >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? std::string("/tmp/MvPDFBench-1000.pdf") : std::string();
+    }();
+    return path;
+}
+
+void BM_PDFInfoCollectVersusMutool(benchmark::State& state)
+{
+    const std::string& path = ThousandPages();
+    if (path.empty() || std::system(("mutool info -X -S -P " + path + " >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("qpdf and mutool (mupdf-tools) are needed");
+        return;
+    }
+    InstallPDFStreamModules();
+    int64_t spaces = 0;
+    MvBenchVersus(
+        state, 1000,
+        [&] {
+            MvObjectPtr<PDFDoc> doc;
+            doc.Adopt(new PDFDoc);
+            doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+            PDFInfo info;
+            info.Collect(doc.Get(), false);
+            spaces = info.GetColorSpaces().GetCount();
+        },
+        [&] { benchmark::DoNotOptimize(std::system(("mutool info -X -S -P " + path + " >/dev/null 2>&1").c_str())); });
+    state.counters["colour_spaces"] = double(spaces);
+}
+BENCHMARK(BM_PDFInfoCollectVersusMutool)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PDFColorantValues(benchmark::State& state)
+{
+    InstallPDFStreamModules();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    const std::string path = std::string(MV_PDF_TEST_DATA) + "/tints.pdf";
+    doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+    PDFInfo info;
+    info.Collect(doc.Get(), false);
+    const MvChannelNames names = info.GetSpotColorNames();
+    double sum = 0.0;
+    for (auto _ : state)
+        for (int i = 0; i < names.GetCount(); ++i)
+            sum += info.GetColorantValue(names.GetName(i), MV_FOURCC('L', 'a', 'b', ' '), 7, false)[0];
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * names.GetCount());
+}
+BENCHMARK(BM_PDFColorantValues)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr const char* kFilterType = "MvFilter";
-constexpr const char* kFilterNames[] = {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "JPXDecode",
-    "JPXEncode"};
+constexpr const char* kFilterNames[] = {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "DCTDecode",
+    "DCTEncode", "JPXDecode", "JPXEncode"};
 
 MvObject* CreateFilter(const MvString& name) { return CreatePDFStreamModule(name); }
 

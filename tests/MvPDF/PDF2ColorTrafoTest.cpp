@@ -198,40 +198,45 @@ TEST(PDFColorSpaces, FixtureTintFunctionsOfEveryType)
 {
     // tints.pdf (make-fixtures.sh): one page whose colour-space resources hold Separation
     // and DeviceN spaces with tint functions of types 2, 0, 3 and 4.
-    PDFTestModules modules({}, {}, true);
-    MvObjectPtr<PDFDoc> doc;
-    doc.Adopt(new PDFDoc);
-    const std::string path = std::string(MV_PDF_TEST_DATA) + "/tints.pdf";
-    doc->Open(new MvFile(MvFileSpec(path.c_str()), MvFile::kModeRead), true);
-    const PDFObj page = doc->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
-    const PDFObj spaces = page.GetDictEntry(pdfName_Resources).GetDictEntry(pdfName_ColorSpace);
-    struct Case {
-        const char* key;
-        int colorant;  // the channel at full tint
-        std::vector<double> out;
-        int type;
-    } cases[] = {
-        {"CS0", 0, {0, 90, 80, 0}, kCMYK},
-        {"CS1", 0, {60, 20, 60}, kLab},    // sampled: bytes 153 148 188 decoded
-        {"CS2", 0, {0, 127.5, 0}, kRGB},   // stitching, the upper function at its end
-        {"CS3", 0, {0, 60, 100, 0}, kCMYK},  // calculator, Orange
-        {"CS3", 1, {100, 100, 0, 0}, kCMYK}, // calculator, Violet
-        {"CS4", 0, {0, 0, 0}, kRGB},
-        {"CS4", 1, {255, 255, 255}, kRGB},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.colorant));
-        const PDFObj cs = spaces.GetDictEntry(doc->Intern(c.key, 3));
-        MvObjectPtr<MvTrafoList> chain;
-        chain.Adopt(PDFTools::CreateTintTrafo(cs));
-        const int n = PDFTools::GetComponentCount(cs);
-        MvVector in(n, MvColors::DeviceNColorType(n));
-        in[c.colorant] = 100;
-        const MvVector out = chain->Apply(in);
-        const std::vector<double> values = Values(out);
-        ASSERT_EQ(values.size(), c.out.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            EXPECT_NEAR(values[i], c.out[i], 1e-9);
-        EXPECT_EQ(out.GetColorType(), c.type);
+    // tints-aes.pdf: the same, encrypted with AES-128 and an empty user password.
+    for (const char* file : {"/tints.pdf", "/tints-aes.pdf"}) {
+        SCOPED_TRACE(file);
+        PDFTestModules modules({}, {}, true);
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        const std::string path = std::string(MV_PDF_TEST_DATA) + file;
+        doc->Open(new MvFile(MvFileSpec(path.c_str()), MvFile::kModeRead), true);
+        ASSERT_TRUE(doc->CanRead());
+        const PDFObj page = doc->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
+        const PDFObj spaces = page.GetDictEntry(pdfName_Resources).GetDictEntry(pdfName_ColorSpace);
+        struct Case {
+            const char* key;
+            int colorant;  // the channel at full tint
+            std::vector<double> out;
+            int type;
+        } cases[] = {
+            {"CS0", 0, {0, 90, 80, 0}, kCMYK},
+            {"CS1", 0, {60, 20, 60}, kLab},    // sampled: bytes 153 148 188 decoded
+            {"CS2", 0, {0, 127.5, 0}, kRGB},   // stitching, the upper function at its end
+            {"CS3", 0, {0, 60, 100, 0}, kCMYK},  // calculator, Orange
+            {"CS3", 1, {100, 100, 0, 0}, kCMYK}, // calculator, Violet
+            {"CS4", 0, {0, 0, 0}, kRGB},
+            {"CS4", 1, {255, 255, 255}, kRGB},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.colorant));
+            const PDFObj cs = spaces.GetDictEntry(doc->Intern(c.key, 3));
+            MvObjectPtr<MvTrafoList> chain;
+            chain.Adopt(PDFTools::CreateTintTrafo(cs));
+            const int n = PDFTools::GetComponentCount(cs);
+            MvVector in(n, MvColors::DeviceNColorType(n));
+            in[c.colorant] = 100;
+            const MvVector out = chain->Apply(in);
+            const std::vector<double> values = Values(out);
+            ASSERT_EQ(values.size(), c.out.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_NEAR(values[i], c.out[i], 1e-9);
+            EXPECT_EQ(out.GetColorType(), c.type);
+        }
     }
 }

@@ -192,3 +192,6 @@ open("tints-source.pdf", "wb").write(out)
 PY
 qpdf --qdf --static-id --object-streams=disable tints-source.pdf tints.pdf
 rm tints-source.pdf
+# The tint fixture encrypted with AES-128 and an empty user password.
+qpdf --allow-weak-crypto --static-id --static-aes-iv --object-streams=disable --compress-streams=n --decode-level=none \
+    --encrypt "" owner 128 --use-aes=y -- tints.pdf tints-aes.pdf
