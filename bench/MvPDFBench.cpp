@@ -614,3 +614,103 @@ void BM_PDFColorantValues(benchmark::State& state)
 BENCHMARK(BM_PDFColorantValues)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Charts from PDF files and image export: a PDF of 200 spot colours loaded as a chart
+// against "mutool info -X" on the same file, a PDF whose output intent carries CxF data
+// of 1,000 patches, and a 10,000-patch chart exported as a PPM image.
+#include "MvColor/MvColorCharts.h"
+#include "MvPDF/MvHostModules.h"
+
+namespace {
+
+std::string SmallPDF(const std::vector<std::string>& objects)
+{
+    std::string out = "%PDF-1.6\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t o : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+void BM_ChartFromSpotPDFVersusMutool(benchmark::State& state)
+{
+    std::string spaces;
+    for (int i = 0; i < 200; ++i)
+        spaces += "/S" + std::to_string(i) + " [/Separation /Spot" + std::to_string(i)
+            + " [/Lab << /WhitePoint [0.9642 1 0.8249] >>] << /FunctionType 2 /Domain [0 1] /C0 [100 0 0] /C1 [50 "
+            + std::to_string(i % 60) + " 20] /N 1 >>] ";
+    const std::string path = "/tmp/MvPDFBench-spots.pdf";
+    std::ofstream(path, std::ios::binary) << SmallPDF({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /ColorSpace << " + spaces + ">> >> >>"});
+    if (std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("mutool (mupdf-tools) is needed as the peer");
+        return;
+    }
+    MvRegisterHostModules();
+    int patches = 0;
+    MvBenchVersus(
+        state, 200,
+        [&] {
+            const MvColorChart chart(MvFileSpec(path.c_str(), 0));
+            patches = chart.GetDataSet(0).GetCols();
+        },
+        [&] { benchmark::DoNotOptimize(std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str())); });
+    state.counters["patches"] = patches;
+}
+BENCHMARK(BM_ChartFromSpotPDFVersusMutool)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChartFromCxFOutputIntent(benchmark::State& state)
+{
+    std::string cxf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
+                      "<cc:Resources><cc:ObjectCollection>";
+    for (int i = 0; i < 1000; ++i)
+        cxf += "<cc:Object ObjectType=\"Standard\" Name=\"P" + std::to_string(i) + "\" Id=\"i" + std::to_string(i)
+            + "\"><cc:ColorValues><cc:ColorCIELab ColorSpecification=\"CS1\"><cc:L>" + std::to_string(i % 100)
+            + "</cc:L><cc:A>1</cc:A><cc:B>2</cc:B></cc:ColorCIELab></cc:ColorValues></cc:Object>";
+    cxf += "</cc:ObjectCollection></cc:Resources></cc:CxF>";
+    const std::string path = "/tmp/MvPDFBench-cxf.pdf";
+    std::ofstream(path, std::ios::binary) << SmallPDF({"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type "
+        "/OutputIntent /S /GTS_PDFX /SpectralData << /Spot 4 0 R >> >>] >>",
+        "<< /Type /Pages /Kids [] >>", "null",
+        "<< /Length " + std::to_string(cxf.size()) + " >>\nstream\n" + cxf + "\nendstream"});
+    MvRegisterHostModules();
+    int patches = 0;
+    for (auto _ : state) {
+        const MvColorChart chart(MvFileSpec(path.c_str(), 0));
+        patches = chart.GetDataSetCount() ? chart.GetDataSet(0).GetCols() : 0;
+    }
+    state.counters["patches"] = patches;
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str()) == 0)
+        state.counters["mutool_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_ChartFromCxFOutputIntent)->Unit(benchmark::kMillisecond);
+
+void BM_ChartExportPPM(benchmark::State& state)
+{
+    MvRegisterHostModules();
+    MvMatrix rgb(3, 10000, MV_FOURCC('R', 'G', 'B', ' '));
+    for (int c = 0; c < 10000; ++c)
+        rgb.SetColumn(c, MvVector(3, MV_FOURCC('R', 'G', 'B', ' '), c % 256, (c / 256) % 256, 128.0));
+    MvColorChart chart;
+    chart.AddDataSet(rgb, 0);
+    for (auto _ : state)
+        chart.WriteFile(MvFileSpec("/tmp/MvPDFBench-chart.ppm", 0));
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ChartExportPPM)->Unit(benchmark::kMillisecond);
+
+}  // namespace

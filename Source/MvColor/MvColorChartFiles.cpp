@@ -29,7 +29,13 @@ using WriteMember = void (*)(const MvColorChart&, const MvFileSpec&);
         MvFileSpec(file).GetExtension().c_str(), what));
 }
 
+MvChartImageWriter gImageWriter = nullptr;
+MvChartPDFReader gPDFReader = nullptr;
+
 }  // namespace
+
+void SetChartImageWriter(MvChartImageWriter writer) { gImageWriter = writer; }
+void SetChartPDFReader(MvChartPDFReader reader) { gPDFReader = reader; }
 
 // ---------------------------------------------------------------------------------------
 // Reading
@@ -53,7 +59,7 @@ const MvColorChart::ReadBranch* MvColorChart::FindReadBranch(int fileType)
         {MvFileType::SwatchesAco, &MvColorChart::ReadACOFile},
         {MvFileType::SwatchesAse, &MvColorChart::ReadNotYet},
         {MvFileType::ColorTable, &MvColorChart::ReadACTFile},
-        {MvFileType::Pdf, &MvColorChart::ReadNotYet},
+        {MvFileType::Pdf, &MvColorChart::ReadPDF},
         {MvFileType::Xml, &MvColorChart::ReadXmlFile},
         {MvFileType::Cxf, &MvColorChart::ReadNotYet},
     };
@@ -76,6 +82,13 @@ void MvColorChart::ReadFile(const MvFileSpec& file)
 }
 
 void MvColorChart::ReadNotYet(const MvFileSpec& file) { RaiseNotYet(file, "read"); }
+
+void MvColorChart::ReadPDF(const MvFileSpec& file)
+{
+    if (!gPDFReader)
+        RaiseNotYet(file, "read");
+    gPDFReader(*this, file);
+}
 
 void MvColorChart::ReadWholeText(const MvFileSpec& file)
 {
@@ -243,6 +256,13 @@ void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
 
 void WriteNotYet(const MvColorChart&, const MvFileSpec& file) { RaiseNotYet(file, "written"); }
 
+void WriteImage(const MvColorChart& chart, const MvFileSpec& file)
+{
+    if (!gImageWriter)
+        MV_RAISE(PtrInvalid, file.GetPath() + ": no image module");
+    gImageWriter(chart, file);
+}
+
 void WriteProfile(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteICCProfile(file); }
 void WriteSwatches(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteACO(file, 0, false); }
 void WriteColorTable(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteACT(file); }
@@ -263,17 +283,17 @@ constexpr WriteBranch kWriteBranches[] = {
     {MvFileType::Xml, &WriteCgatsXml},
     {MvFileType::Cxf, &WriteNotYet},
     // Image export of the patch colours.
-    {MvFileType::Photoshop, &WriteNotYet},
-    {MvFileType::Pict, &WriteNotYet},
-    {MvFileType::Jpeg, &WriteNotYet},
-    {MvFileType::Tiff, &WriteNotYet},
-    {MvFileType::Png, &WriteNotYet},
-    {MvFileType::Targa, &WriteNotYet},
-    {MvFileType::Scitex, &WriteNotYet},
-    {MvFileType::Gif, &WriteNotYet},
-    {MvFileType::Ppm, &WriteNotYet},
-    {MvFileType::Jpeg2000, &WriteNotYet},
-    {MvFileType::Icns, &WriteNotYet},
+    {MvFileType::Photoshop, &WriteImage},
+    {MvFileType::Pict, &WriteImage},
+    {MvFileType::Jpeg, &WriteImage},
+    {MvFileType::Tiff, &WriteImage},
+    {MvFileType::Png, &WriteImage},
+    {MvFileType::Targa, &WriteImage},
+    {MvFileType::Scitex, &WriteImage},
+    {MvFileType::Gif, &WriteImage},
+    {MvFileType::Ppm, &WriteImage},
+    {MvFileType::Jpeg2000, &WriteImage},
+    {MvFileType::Icns, &WriteImage},
 };
 
 }  // namespace

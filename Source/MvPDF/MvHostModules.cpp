@@ -1,6 +1,8 @@
 #include "MvPDF/MvHostModules.h"
 
 #include "MvPDF/PDFFilterModules.h"
+#include "MvPixMap/MvPixMap.h"
+#include "MvColor/MvColorCharts.h"
 #include "MvPDF/PDFStreamModules.h"
 #include "MvTools/MvModuleMgr.h"
 
@@ -24,4 +26,8 @@ void MvRegisterHostModules()
     for (const char* name : kFilterNames)
         manager->RegisterObjectModule(&CreateFilter, name, kFilterType);
     SetPDFModuleHooks(&FindModule, &CreateModule);
+    // The image modules, and the chart file kinds that need them and the PDF reader.
+    RegisterPixMapModules();
+    SetChartImageWriter(&WriteChartImage);
+    InstallChartPDFReader();
 }

@@ -1,4 +1,5 @@
 #include "MvColor/MvColorCharts.h"
+#include "MvPDF/MvHostModules.h"
 
 #include <filesystem>
 #include <string>
@@ -116,10 +117,14 @@ TEST(MvColorChartFiles, TextKindsByContent)
     MvColorChart fromText;
     fromText.ReadText(MvString(csc.c_str()), 0);
     EXPECT_EQ(Types(fromText), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
-    for (const char* name : {"x.cxf", "x.pdf", "x.ase"}) {
+    for (const char* name : {"x.cxf", "x.ase"}) {
         MvWriteWholeFile(dir.File(name), "data");
         EXPECT_MV_ERROR(ReadChart(dir.File(name)), MvErr::UndefProc);
     }
+    // PDF files go to the PDF reader the host installs: no PDF header here.
+    MvRegisterHostModules();
+    MvWriteWholeFile(dir.File("x.pdf"), "data");
+    EXPECT_MV_ERROR(ReadChart(dir.File("x.pdf")), MvErr::PDFError);
     MvWriteWholeFile(dir.File("x.icc"), "data");
     EXPECT_MV_ERROR(ReadChart(dir.File("x.icc")), MvErr::FormatErr);
 }
@@ -177,8 +182,10 @@ TEST(MvColorChartFiles, WritingDispatch)
         EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
-    for (const char* name : {"x.cxf", "x.png"})
-        EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
+    EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File("x.cxf"))), MvErr::UndefProc);
+    // Images: no module writes PNG files.
+    MvRegisterHostModules();
+    EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File("x.png"))), MvErr::PtrInvalid);
 
     MvString text = "unchanged";
     EXPECT_MV_ERROR(chart.ToIT8Text(text, 0), MvErr::UndefProc);
