@@ -93,7 +93,10 @@ MvArray<MvColorChart> ChartsFromCxFText(const MvString& text)
 
 }  // namespace
 
-MvColorChart MvColorChart::BuildSpotChart(const PDFInfo& info, const MvChannelNames& names, int type, int filter)
+namespace {
+
+// The chart of BuildSpotChart over colours already asked for, one per name.
+MvColorChart SpotChart(const MvChannelNames& names, const std::vector<MvVector>& colours, int type, int filter)
 {
     MvColorChart chart;
     const int rows = MvColors::GetDimension(type);
@@ -101,7 +104,7 @@ MvColorChart MvColorChart::BuildSpotChart(const PDFInfo& info, const MvChannelNa
     int taken = 0;
     for (int i = 0; i < names.GetCount(); ++i) {
         const MvString name = names.GetName(i);
-        MvVector colour = SpotColour(info, name);
+        MvVector colour = colours[size_t(i)];
         if (colour.GetDim() == 0) {
             // No colour space defines it: left out, not a patch of no colour.
             LogPrintf(kMvLogGeneral, "PDF spot colour without definition skipped: %s", name.c_str());
@@ -130,6 +133,21 @@ MvColorChart MvColorChart::BuildSpotChart(const PDFInfo& info, const MvChannelNa
     return chart;
 }
 
+std::vector<MvVector> SpotColours(const PDFInfo& info, const MvChannelNames& names)
+{
+    std::vector<MvVector> colours;
+    for (int i = 0; i < names.GetCount(); ++i)
+        colours.push_back(SpotColour(info, names.GetName(i)));
+    return colours;
+}
+
+}  // namespace
+
+MvColorChart MvColorChart::BuildSpotChart(const PDFInfo& info, const MvChannelNames& names, int type, int filter)
+{
+    return SpotChart(names, SpotColours(info, names), type, filter);
+}
+
 MvArray<MvColorChart> MvColorChart::ChartsFromSeparations(const MvFileSpec& file, int flags)
 {
     MvObjectPtr<PDFDoc> doc = OpenDocument(file);
@@ -137,18 +155,18 @@ MvArray<MvColorChart> MvColorChart::ChartsFromSeparations(const MvFileSpec& file
     info.Collect(doc.Get(), false);
     const MvChannelNames names = info.GetSpotColorNames();
     MvArray<MvColorChart> charts;
+    // Each colour is asked for once: a tint transform per spot colour.
+    const std::vector<MvVector> colours = SpotColours(info, names);
     std::vector<int> types;
-    for (int i = 0; i < names.GetCount(); ++i) {
-        const MvVector colour = SpotColour(info, names.GetName(i));
+    for (const MvVector& colour : colours)
         if (colour.GetDim() > 0)
             types.push_back(colour.GetColorType());
-    }
     if (flags & 1) {
         int type = types.empty() ? kLab : types.front();
         for (int t : types)
             if (t != type)
                 type = kLab;
-        charts.Append(BuildSpotChart(info, names, type, 0));
+        charts.Append(SpotChart(names, colours, type, 0));
         return charts;
     }
     std::vector<int> seen;
@@ -156,7 +174,7 @@ MvArray<MvColorChart> MvColorChart::ChartsFromSeparations(const MvFileSpec& file
         if (std::find(seen.begin(), seen.end(), t) != seen.end())
             continue;
         seen.push_back(t);
-        charts.Append(BuildSpotChart(info, names, t, t));
+        charts.Append(SpotChart(names, colours, t, t));
     }
     return charts;
 }
