@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "MvCore/MvObject.h"
@@ -194,5 +195,6 @@ private:
 
     PDFObj mProgram;
     std::vector<Procedure> mProcedures;  // 0: the program
+    std::unordered_map<int32_t, int> mByReference;  // object number to procedure
     bool mProgramIsArray = false;
 };

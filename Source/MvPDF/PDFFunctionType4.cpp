@@ -124,6 +124,11 @@ public:
     void Run(int procedure, int depth);
 
 private:
+    // Procedures reached through references can run themselves: the nesting and the
+    // steps of one evaluation are bounded, so such a program fails instead of running
+    // without end.
+    static constexpr int64_t kMaxSteps = int64_t(1) << 20;
+
     void Execute(int op, int depth);
     void Trace(const char* name);
     void Arithmetic(int op);
@@ -131,6 +136,7 @@ private:
     const PDFFunctionType4Trafo& mFunction;
     Operand mStack[kMaxStack];
     int mCount = 0;
+    int64_t mSteps = 0;
 };
 
 void PDFFunctionType4Trafo::Machine::Trace(const char* name)
@@ -156,8 +162,14 @@ void PDFFunctionType4Trafo::Machine::Trace(const char* name)
 
 void PDFFunctionType4Trafo::Machine::Run(int procedure, int depth)
 {
+    if (depth > kMaxProcedureDepth)
+        ThrowType4Error();
     const bool tracing = mFunction.mTrace.Get() != nullptr;
-    for (const Step& s : mFunction.mProcedures[size_t(procedure)].steps) {
+    const std::vector<Step>& steps = mFunction.mProcedures[size_t(procedure)].steps;
+    mSteps += int64_t(steps.size());
+    if (mSteps > kMaxSteps)
+        ThrowType4Error();
+    for (const Step& s : steps) {
         switch (s.what) {
         case kPushInt:
             Push(MakeInt(s.i));
@@ -472,6 +484,13 @@ void PDFFunctionType4Trafo::Machine::Execute(int op, int depth)
 
 int PDFFunctionType4Trafo::Compile(const PDFObj& procedure, int depth)
 {
+    // A procedure given by reference is translated once, however often it is named.
+    if (procedure.IsRef()) {
+        const auto known = mByReference.find(procedure.GetObjNum());
+        if (known != mByReference.end())
+            return known->second;
+        mByReference[procedure.GetObjNum()] = int(mProcedures.size());
+    }
     const int index = int(mProcedures.size());
     mProcedures.emplace_back();
     mProcedures.back().source = procedure;
@@ -484,9 +503,8 @@ int PDFFunctionType4Trafo::Compile(const PDFObj& procedure, int depth)
     std::vector<Step> steps;
     steps.reserve(size_t(count));
     for (int k = 0; k < count; ++k) {
-        PDFObj element = procedure.GetArrayItem(k);
-        if (element.IsRef())
-            element = element.Resolve();
+        const PDFObj stored = procedure.GetArrayItem(k);
+        const PDFObj element = stored.IsRef() ? stored.Resolve() : stored;
         switch (element.GetRawKind()) {
         case pdfInt:
             steps.push_back(Step{kPushInt, 0, element.GetInt(), 0.0});
@@ -498,7 +516,7 @@ int PDFFunctionType4Trafo::Compile(const PDFObj& procedure, int depth)
             steps.push_back(Step{kPushBool, 0, element.GetBool() ? 1 : 0, 0.0});
             break;
         case pdfArray:
-            steps.push_back(Step{kPushProcedure, 0, Compile(element, depth + 1), 0.0});
+            steps.push_back(Step{kPushProcedure, 0, Compile(stored.IsRef() ? stored : element, depth + 1), 0.0});
             break;
         case pdfName: {
             const PDFName name = element.GetName();
@@ -536,6 +554,7 @@ void PDFFunctionType4Trafo::SetFunction(const PDFObj& function)
     doc->ReadObject(program, seekable.Get(), true);
     std::vector<Procedure> procedures;
     mProcedures.swap(procedures);
+    mByReference.clear();
     mProgram = program;
     mProgramIsArray = program.GetKind() == pdfArray;
     try {

@@ -316,6 +316,17 @@ TEST(PDFCalculator, ProceduresNestedTooDeepFail)
     for (int i = 0; i < 50; ++i)
         fine += " } if";
     EXPECT_EQ(c.Run("{ " + fine + " }", {}, 1), (std::vector<double>{7}));
+    // A procedure that runs itself twice through a reference: bounded in depth and
+    // steps, an error instead of 2^100 runs.
+    const PDFObj self = PDFObj::MakeArray(0);
+    const PDFObj ref = c.doc->SetObject(self, 0, 0);
+    for (int k = 0; k < 2; ++k) {
+        self.AppendArrayItem(PDFObj(true));
+        self.AppendArrayItem(ref);
+        self.AppendArrayItem(PDFObj::MakeName(pdfName_if, false));
+    }
+    const std::string program = "{ 1 true " + std::to_string(ref.GetObjNum()) + " 0 R if }";
+    EXPECT_EQ(c.Error(program), kType4Error);
 }
 
 TEST(PDFCalculator, TraceWritesEachOperator)
