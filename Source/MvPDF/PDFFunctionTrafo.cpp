@@ -18,6 +18,11 @@ void Release(PDFFunctionTrafo* f)
         f->Release();
 }
 
+// Functions made by one top-level factory call: sub-functions shared by reference are
+// made once per use, so a tree that names each level twice would double per level.
+constexpr int kMaxFunctions = 10000;
+thread_local int gFunctionsMade = 0;
+
 }  // namespace
 
 PDFFunctionTrafo* PDFObj::CreateFunction(MvStream* trace, bool takeOver) const
@@ -38,6 +43,10 @@ PDFFunctionTrafo* PDFFunctionTrafo::Create(const PDFObj& function, MvStream* tra
     }
     if (depth > kMaxDepth)
         MV_PDF_RAISE(pdfErrInvalidData, "Functions nested too deep");
+    if (depth == 0)
+        gFunctionsMade = 0;
+    if (++gFunctionsMade > kMaxFunctions)
+        MV_PDF_RAISE(pdfErrInvalidData, "Too many functions");
     MvObjectPtr<PDFFunctionTrafo> f;
     if (function.GetKind() == pdfArray) {
         f.Adopt(new PDFFunctionArrayTrafo);

@@ -132,6 +132,17 @@ TEST(PDFFunction, FunctionsContainingThemselvesAreBounded)
     const PDFObj arrayRef = doc->SetObject(array, 0, 0);
     array.AppendArrayItem(arrayRef);
     EXPECT_PDF_ERROR(Make(arrayRef), "18 Functions nested too deep");
+    // Each level naming the next twice: bounded by the count of functions made.
+    PDFObj next = doc->SetObject(doc.Parse("<< /FunctionType 2 /Domain [0 1] /N 1 >>"), 0, 0);
+    for (int level = 0; level < 30; ++level) {
+        const PDFObj stitch = doc.Parse("<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] >>");
+        const PDFObj kids = PDFObj::MakeArray(0);
+        kids.AppendArrayItem(next);
+        kids.AppendArrayItem(next);
+        stitch.SetDictEntry(pdfName_Functions, kids);
+        next = doc->SetObject(stitch, 0, 0);
+    }
+    EXPECT_PDF_ERROR(Make(next), "18 Too many functions");
 }
 
 TEST(PDFFunction, SampledFunctions)
