@@ -1,5 +1,6 @@
 #include "MvPixMap/MvPixMap.h"
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -124,4 +125,46 @@ TEST(MvPixMap, ChartsExportAsImages)
     decoder.ReleaseStream();
     // No module for PNG: error 20.
     EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File("chart.png"))), MvErr::PtrInvalid);
+}
+
+TEST(MvPixMap, EveryImageRowOfTheChartWriter)
+{
+    // The image rows of the writing dispatch: the types with a module write a file of at
+    // least one pixel per patch; the others are error 20 and write nothing.
+    MvRegisterHostModules();
+    MvTempDir dir;
+    MvColorChart chart;
+    chart.AddDataSet(Colours(7), 0);
+    struct Row {
+        const char* name;
+        bool written;
+    } rows[] = {
+        {"a.psd", false}, {"a.pict", false}, {"a.jpg", true}, {"a.jpeg", true}, {"a.tif", true}, {"a.tiff", true},
+        {"a.png", false}, {"a.tga", false}, {"a.sct", false}, {"a.gif", false}, {"a.ppm", true}, {"a.pnm", true},
+        {"a.jp2", false}, {"a.j2k", false}, {"a.icns", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const MvFileSpec file = Spec(dir.File(r.name));
+        EXPECT_TRUE(IsPixMapFileType(file.GetFileType()));
+        if (r.written) {
+            chart.WriteFile(file);
+            EXPECT_GT(MvReadWholeFile(dir.File(r.name)).size(), 7u);
+        } else {
+            EXPECT_MV_ERROR(chart.WriteFile(file), MvErr::PtrInvalid);
+            EXPECT_FALSE(std::filesystem::exists(dir.File(r.name)));
+        }
+    }
+    // A pnm file is a portable any-map, not JPEG 2000.
+    EXPECT_EQ(MvReadWholeFile(dir.File("a.pnm")).substr(0, 2), "P6");
+    // Cyan as CMYK in a TIFF keeps four channels; in a PPM it becomes RGB.
+    MvMatrix cmyk(4, 1, kCMYK);
+    cmyk.SetColumn(0, MvVector(4, kCMYK, 100.0, 0.0, 0.0, 0.0));
+    MvColorChart ink;
+    ink.AddDataSet(cmyk, 0);
+    ink.WriteFile(Spec(dir.File("ink.ppm")));
+    const std::string ppm = MvReadWholeFile(dir.File("ink.ppm"));
+    ASSERT_GE(ppm.size(), 3u);
+    EXPECT_LT(uint8_t(ppm[ppm.size() - 3]), 128);  // little red in cyan
+    EXPECT_GT(uint8_t(ppm[ppm.size() - 1]), 128);
 }
