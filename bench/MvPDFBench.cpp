@@ -314,6 +314,7 @@ BENCHMARK(BM_AESDecodeCBC)->Unit(benchmark::kMillisecond);
 // Flate: inflating through the FlateDecode module against "zlib-flate -uncompress" on
 // the same data, and opening an object-stream file (Flate-compressed object and
 // cross-reference streams) against "qpdf --check".
+#include "MvBenchVersus.h"
 #include "MvPDF/PDFStreamModules.h"
 
 namespace {
@@ -342,29 +343,33 @@ const std::string& Deflated()
 void BM_FlateDecode(benchmark::State& state)
 {
     const std::string& packed = Deflated();
+    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
+    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") != 0) {
+        state.SkipWithError("zlib-flate (package qpdf) is needed as the peer");
+        return;
+    }
     std::vector<char> out(65536);
     int64_t total = 0;
-    for (auto _ : state) {
+    auto ours = [&] {
         MvObjectPtr<MvStream> in;
         in.Adopt(new MvBuffer(packed.data(), packed.size()));
         PDFFlateDecode decoder;
         decoder.SetStream(in.Get(), false);
         int64_t got = 0;
+        total = 0;
         do {
             decoder.Read(out.data(), int64_t(out.size()), &got);
             total += got;
         } while (got > 0);
         decoder.ReleaseStream();
-    }
-    state.SetBytesProcessed(total);
-    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") == 0) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["zlib_flate_MBps"] = double(total / std::max<int64_t>(state.iterations(), 1)) / seconds / 1e6;
-    }
+    };
+    ours();
+    // Inflated bytes per round ("M/s": megabytes per second); "ratio" at least 0.8 is the goal.
+    MvBenchVersus(state, total, ours,
+        [] { benchmark::DoNotOptimize(std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null")); });
+    state.SetBytesProcessed(state.iterations() * total);
 }
-BENCHMARK(BM_FlateDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlateDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
 {
@@ -374,8 +379,7 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
         state.SkipWithError("qpdf is needed to build the file");
         return;
     }
-    PDFModuleDoubles::gReal = true;
-    PDFModuleDoubles::Install();
+    InstallPDFStreamModules();
     int32_t objects = 0;
     for (auto _ : state) {
         MvObjectPtr<PDFDoc> doc;
@@ -387,7 +391,6 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
             kinds += doc->GetObject(n).GetRawKind();
         benchmark::DoNotOptimize(kinds);
     }
-    PDFModuleDoubles::gReal = false;
     state.counters["objects"] = double(objects);
     const auto start = std::chrono::steady_clock::now();
     if (std::system("qpdf --check /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1") == 0)
@@ -395,5 +398,319 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->Unit(benchmark::kMillisecond);
+
+// Every stream of a large file with Flate-compressed content streams (qpdf compresses the
+// plain fixture) opened and read decoded, against "qpdf --check", which decodes them all,
+// in alternating rounds. "ratio" above 1: faster than the peer.
+void BM_PDFDecodeAllStreams(benchmark::State& state)
+{
+    LargeFile();
+    if (std::system("qpdf --object-streams=disable /tmp/MvPDFBench-plain.pdf /tmp/MvPDFBench-flate.pdf "
+                    ">/dev/null 2>&1") != 0) {
+        state.SkipWithError("qpdf is needed to build the file");
+        return;
+    }
+    InstallPDFStreamModules();
+    std::vector<char> out(65536);
+    int64_t streams = 0;
+    int64_t bytes = 0;
+    auto ours = [&] {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        doc->Open(new MvFile(MvFileSpec("/tmp/MvPDFBench-flate.pdf", 0), MvFile::kModeRead), true);
+        streams = 0;
+        bytes = 0;
+        for (int32_t n = 1; n < doc->GetObjectCount(); ++n) {
+            const PDFObj value = doc->GetObject(n);
+            if (value.GetRawKind() != pdfStream)
+                continue;
+            MvObjectPtr<MvStream> data;
+            data.Adopt(value.OpenStreamData(1, 0));
+            int64_t got = 0;
+            do {
+                data->Read(out.data(), int64_t(out.size()), &got);
+                bytes += got;
+            } while (got > 0);
+            ++streams;
+        }
+    };
+    ours();
+    MvBenchVersus(state, streams, ours,
+        [] { benchmark::DoNotOptimize(std::system("qpdf --check /tmp/MvPDFBench-flate.pdf >/dev/null 2>&1")); });
+    state.counters["streams"] = double(streams);
+    state.counters["decoded_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_PDFDecodeAllStreams)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// PDF functions, evaluated once per spot colour on the chart reader's road: a four-input
+// sampled function against the same grid in the lookup-table transform (simplex with the
+// fourth input linear), and a small calculator program.
+#include "MvPDF/PDFFunctionTrafo.h"
+
+namespace {
+
+constexpr int kEvaluations = 1000000;
+constexpr int kGrid = 9;
+
+// The node values of a 9^4 grid with three outputs, first input fastest as a sampled
+// function stores them.
+std::string GridSamples()
+{
+    std::string s;
+    for (int i3 = 0; i3 < kGrid; ++i3)
+        for (int i2 = 0; i2 < kGrid; ++i2)
+            for (int i1 = 0; i1 < kGrid; ++i1)
+                for (int i0 = 0; i0 < kGrid; ++i0)
+                    for (int k = 0; k < 3; ++k)
+                        s += char((i0 * 31 + i1 * 17 + i2 * 7 + i3 * 3 + k * 50) % 256);
+    return s;
+}
+
+PDFObj FunctionStream(PDFDoc* doc, const std::string& dictText, const std::string& data)
+{
+    MvObjectPtr<MvStream> text;
+    text.Adopt(new MvBuffer(dictText.data(), dictText.size()));
+    PDFObj dict;
+    doc->ReadObject(dict, text.Get(), true);
+    MvObjectPtr<MvStream> bytes;
+    bytes.Adopt(new MvBuffer(data.data(), data.size()));
+    return doc->NewStream(bytes.Get(), false, 0, false, dict, false);
+}
+
+void BM_PDFType0FourInputsVersusLut(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    const std::string samples = GridSamples();
+    const PDFObj stream = FunctionStream(doc.Get(),
+        "<< /FunctionType 0 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1] /Size [9 9 9 9] /BitsPerSample 8 >>",
+        samples);
+    MvObjectPtr<PDFFunctionTrafo> f;
+    f.Adopt(stream.CreateFunction(nullptr, false));
+    // The same nodes in the lookup-table transform, last input fastest.
+    MvObjectPtr<MvTrafoLutTrafo> lut;
+    lut.Adopt(new MvTrafoLutTrafo(kMvWeightsSimplexLinearFourth));
+    MvArray<int> grid;
+    for (int i = 0; i < 4; ++i)
+        grid.Append(kGrid);
+    lut->Setup(4, 3, 0, 0, grid, kMvLutPrecomputed);
+    int p = 0;
+    for (int i3 = 0; i3 < kGrid; ++i3)
+        for (int i2 = 0; i2 < kGrid; ++i2)
+            for (int i1 = 0; i1 < kGrid; ++i1)
+                for (int i0 = 0; i0 < kGrid; ++i0, ++p) {
+                    MvVector v(3);
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = uint8_t(samples[size_t(p * 3 + k)]) / 255.0;
+                    lut->SetNodeOutput(((i0 * kGrid + i1) * kGrid + i2) * kGrid + i3, v);
+                }
+    std::vector<MvVector> inputs;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 1024; ++i)
+        inputs.emplace_back(4, 0, unit(random), unit(random), unit(random), unit(random));
+    double sum = 0.0;
+    MvBenchVersus(
+        state, kEvaluations,
+        [&] {
+            for (int i = 0; i < kEvaluations; ++i)
+                sum += f->Apply(inputs[size_t(i & 1023)], nullptr)[0];
+        },
+        [&] {
+            for (int i = 0; i < kEvaluations; ++i)
+                sum += lut->Apply(inputs[size_t(i & 1023)], nullptr)[0];
+        });
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_PDFType0FourInputsVersusLut)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PDFCalculator(benchmark::State& state)
+{
+    PDFModuleDoubles::Install();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    // A tint transform of one spot colour to CMYK, as design programs write them.
+    const PDFObj stream = FunctionStream(doc.Get(),
+        "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>",
+        "{ dup 0.84 mul exch dup 0.0 mul exch dup 0.46 mul exch 0.1 mul }");
+    MvObjectPtr<PDFFunctionTrafo> f;
+    f.Adopt(stream.CreateFunction(nullptr, false));
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < kEvaluations; ++i)
+            sum += f->Apply(MvVector(1, 0, (i & 255) / 255.0), nullptr)[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kEvaluations);
+}
+BENCHMARK(BM_PDFCalculator)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The inspector: Collect on a 1000-page file merged from the spot-colour fixture against
+// "mutool info -X -S -P" (package mupdf-tools), which walks the same resources, and the
+// colour of every spot colour of that fixture.
+#include "MvPDF/PDFInfo.h"
+
+namespace {
+
+const std::string& ThousandPages()
+{
+    static const std::string path = [] {
+        const std::string fixture = std::string(MV_PDF_TEST_DATA) + "/tints.pdf";
+        std::string command = "qpdf --empty --object-streams=disable --pages";
+        for (int i = 0; i < 1000; ++i)
+            command += " " + fixture;
+        command += " -- /tmp/MvPDFBench-1000.pdf >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? std::string("/tmp/MvPDFBench-1000.pdf") : std::string();
+    }();
+    return path;
+}
+
+void BM_PDFInfoCollectVersusMutool(benchmark::State& state)
+{
+    const std::string& path = ThousandPages();
+    if (path.empty() || std::system(("mutool info -X -S -P " + path + " >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("qpdf and mutool (mupdf-tools) are needed");
+        return;
+    }
+    InstallPDFStreamModules();
+    int64_t spaces = 0;
+    MvBenchVersus(
+        state, 1000,
+        [&] {
+            MvObjectPtr<PDFDoc> doc;
+            doc.Adopt(new PDFDoc);
+            doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+            PDFInfo info;
+            info.Collect(doc.Get(), false);
+            spaces = info.GetColorSpaces().GetCount();
+        },
+        [&] { benchmark::DoNotOptimize(std::system(("mutool info -X -S -P " + path + " >/dev/null 2>&1").c_str())); });
+    state.counters["colour_spaces"] = double(spaces);
+}
+BENCHMARK(BM_PDFInfoCollectVersusMutool)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PDFColorantValues(benchmark::State& state)
+{
+    InstallPDFStreamModules();
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    const std::string path = std::string(MV_PDF_TEST_DATA) + "/tints.pdf";
+    doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+    PDFInfo info;
+    info.Collect(doc.Get(), false);
+    const MvChannelNames names = info.GetSpotColorNames();
+    double sum = 0.0;
+    for (auto _ : state)
+        for (int i = 0; i < names.GetCount(); ++i)
+            sum += info.GetColorantValue(names.GetName(i), MV_FOURCC('L', 'a', 'b', ' '), 7, false)[0];
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * names.GetCount());
+}
+BENCHMARK(BM_PDFColorantValues)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Charts from PDF files and image export: a PDF of 200 spot colours loaded as a chart
+// against "mutool info -X" on the same file, a PDF whose output intent carries CxF data
+// of 1,000 patches, and a 10,000-patch chart exported as a PPM image.
+#include "MvColor/MvColorCharts.h"
+#include "MvPDF/MvHostModules.h"
+
+namespace {
+
+std::string SmallPDF(const std::vector<std::string>& objects)
+{
+    std::string out = "%PDF-1.6\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t o : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+void BM_ChartFromSpotPDFVersusMutool(benchmark::State& state)
+{
+    std::string spaces;
+    for (int i = 0; i < 200; ++i)
+        spaces += "/S" + std::to_string(i) + " [/Separation /Spot" + std::to_string(i)
+            + " [/Lab << /WhitePoint [0.9642 1 0.8249] >>] << /FunctionType 2 /Domain [0 1] /C0 [100 0 0] /C1 [50 "
+            + std::to_string(i % 60) + " 20] /N 1 >>] ";
+    const std::string path = "/tmp/MvPDFBench-spots.pdf";
+    std::ofstream(path, std::ios::binary) << SmallPDF({"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /ColorSpace << " + spaces + ">> >> >>"});
+    if (std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("mutool (mupdf-tools) is needed as the peer");
+        return;
+    }
+    MvRegisterHostModules();
+    int patches = 0;
+    MvBenchVersus(
+        state, 200,
+        [&] {
+            const MvColorChart chart(MvFileSpec(path.c_str(), 0));
+            patches = chart.GetDataSet(0).GetCols();
+        },
+        [&] { benchmark::DoNotOptimize(std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str())); });
+    state.counters["patches"] = patches;
+}
+BENCHMARK(BM_ChartFromSpotPDFVersusMutool)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChartFromCxFOutputIntent(benchmark::State& state)
+{
+    std::string cxf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
+                      "<cc:Resources><cc:ObjectCollection>";
+    for (int i = 0; i < 1000; ++i)
+        cxf += "<cc:Object ObjectType=\"Standard\" Name=\"P" + std::to_string(i) + "\" Id=\"i" + std::to_string(i)
+            + "\"><cc:ColorValues><cc:ColorCIELab ColorSpecification=\"CS1\"><cc:L>" + std::to_string(i % 100)
+            + "</cc:L><cc:A>1</cc:A><cc:B>2</cc:B></cc:ColorCIELab></cc:ColorValues></cc:Object>";
+    cxf += "</cc:ObjectCollection></cc:Resources></cc:CxF>";
+    const std::string path = "/tmp/MvPDFBench-cxf.pdf";
+    std::ofstream(path, std::ios::binary) << SmallPDF({"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type "
+        "/OutputIntent /S /GTS_PDFX /SpectralData << /Spot 4 0 R >> >>] >>",
+        "<< /Type /Pages /Kids [] >>", "null",
+        "<< /Length " + std::to_string(cxf.size()) + " >>\nstream\n" + cxf + "\nendstream"});
+    MvRegisterHostModules();
+    int patches = 0;
+    for (auto _ : state) {
+        const MvColorChart chart(MvFileSpec(path.c_str(), 0));
+        patches = chart.GetDataSetCount() ? chart.GetDataSet(0).GetCols() : 0;
+    }
+    state.counters["patches"] = patches;
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str()) == 0)
+        state.counters["mutool_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_ChartFromCxFOutputIntent)->Unit(benchmark::kMillisecond);
+
+void BM_ChartExportPPM(benchmark::State& state)
+{
+    MvRegisterHostModules();
+    MvMatrix rgb(3, 10000, MV_FOURCC('R', 'G', 'B', ' '));
+    for (int c = 0; c < 10000; ++c)
+        rgb.SetColumn(c, MvVector(3, MV_FOURCC('R', 'G', 'B', ' '), c % 256, (c / 256) % 256, 128.0));
+    MvColorChart chart;
+    chart.AddDataSet(rgb, 0);
+    for (auto _ : state)
+        chart.WriteFile(MvFileSpec("/tmp/MvPDFBench-chart.ppm", 0));
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ChartExportPPM)->Unit(benchmark::kMillisecond);
 
 }  // namespace

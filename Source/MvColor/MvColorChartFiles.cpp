@@ -34,7 +34,11 @@ using WriteMember = void (*)(const MvColorChart&, const MvFileSpec&);
         MvFileSpec(file).GetExtension().c_str(), what));
 }
 
+MvChartPDFReader gPDFReader = nullptr;
+
 }  // namespace
+
+void SetChartPDFReader(MvChartPDFReader reader) { gPDFReader = reader; }
 
 // ---------------------------------------------------------------------------------------
 // Reading
@@ -58,7 +62,7 @@ const MvColorChart::ReadBranch* MvColorChart::FindReadBranch(int fileType)
         {MvFileType::SwatchesAco, &MvColorChart::ReadACOFile},
         {MvFileType::SwatchesAse, &MvColorChart::ReadASEFile},
         {MvFileType::ColorTable, &MvColorChart::ReadACTFile},
-        {MvFileType::Pdf, &MvColorChart::ReadNotYet},
+        {MvFileType::Pdf, &MvColorChart::ReadPDF},
         {MvFileType::Xml, &MvColorChart::ReadXmlFile},
         {MvFileType::Cxf, &MvColorChart::ReadCxFFile},
     };
@@ -81,6 +85,13 @@ void MvColorChart::ReadFile(const MvFileSpec& file)
 }
 
 void MvColorChart::ReadNotYet(const MvFileSpec& file) { RaiseNotYet(file, "read"); }
+
+void MvColorChart::ReadPDF(const MvFileSpec& file)
+{
+    if (!gPDFReader)
+        RaiseNotYet(file, "read");
+    gPDFReader(*this, file);
+}
 
 void MvColorChart::ReadWholeText(const MvFileSpec& file)
 {

@@ -198,6 +198,13 @@ MV_EXPORT void WriteASE(const MvColorChartRecord& record, const MvFileSpec& file
 MV_EXPORT void ReadASEBytes(MvColorChartRecord& record, const uint8_t* data, int64_t size);
 MV_EXPORT MvArray<uint8_t> WriteASEBytes(const MvColorChartRecord& record);
 
+class MvColorChart;
+
+// The reader of PDF files, whose code lives above the chart code: installed by the host
+// (MvRegisterHostModules). Without it PDF files are not read (error 1).
+using MvChartPDFReader = void (*)(MvColorChart& chart, const MvFileSpec& file);
+MV_EXPORT void SetChartPDFReader(MvChartPDFReader reader);
+
 // One colour chart or measurement data set: typed data sets (rows = channels, columns =
 // patches, column p of every set and patch-field entry p belong to patch p), the file it
 // came from and its header. Copies share the data-set array and the header arrays.
@@ -324,6 +331,21 @@ private:
     void ReadWholeText(const MvFileSpec& file);
     void ReadUnknownKind(const MvFileSpec& file);
     void ReadNotYet(const MvFileSpec& file);
+    // Through the reader the host installed (SetChartPDFReader).
+    void ReadPDF(const MvFileSpec& file);
+
+public:
+    // Charts from PDF files (MvPDF/MvColorChartPDF.cpp): one chart per colour
+    // specification of the CxF/X-4 data of the output intents, and charts of the spot
+    // colours (flag 1: one chart for all). A document that is encrypted without a key
+    // is PDF error 22.
+    static MvArray<MvColorChart> ChartsFromOutputIntents(const MvFileSpec& file);
+    static MvArray<MvColorChart> ChartsFromSeparations(const MvFileSpec& file, int flags);
+    // Patches named after the spot colours, in type (colours of other types converted
+    // and marked in the patch text); filter not 0 keeps only colours of that type.
+    static MvColorChart BuildSpotChart(const PDFInfo& info, const MvChannelNames& names, int type, int filter);
+
+private:
     void ReadXmlFile(const MvFileSpec& file);
     void ReadCxFFile(const MvFileSpec& file);
     // A CxF document or CGATS-XML; false when the holder has no root.

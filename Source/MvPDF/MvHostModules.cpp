@@ -1,6 +1,7 @@
 #include "MvPDF/MvHostModules.h"
 
 #include "MvPDF/PDFFilterModules.h"
+#include "MvColor/MvColorCharts.h"
 #include "MvPDF/PDFStreamModules.h"
 #include "MvPixMap/MvPixMapModules.h"
 #include "MvTools/MvModuleMgr.h"
@@ -8,8 +9,8 @@
 namespace {
 
 constexpr const char* kFilterType = "MvFilter";
-constexpr const char* kFilterNames[] = {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "JPXDecode",
-    "JPXEncode"};
+constexpr const char* kFilterNames[] = {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "DCTDecode",
+    "DCTEncode", "JPXDecode", "JPXEncode"};
 
 MvObject* CreateFilter(const MvString& name) { return CreatePDFStreamModule(name); }
 
@@ -33,4 +34,6 @@ void MvRegisterHostModules()
     for (const char* name : kPixMapNames)
         manager->RegisterObjectModule(&CreatePixMap, name, kPixMapType);
     SetPDFModuleHooks(&FindModule, &CreateModule);
+    // The chart reader of PDF files.
+    InstallChartPDFReader();
 }

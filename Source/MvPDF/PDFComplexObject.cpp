@@ -231,6 +231,13 @@ MvStream* PDFStream::OpenData(int mode, int options)
 {
     const int64_t n = mDictionary.GetDictEntry(pdfName_Length).GetInt64();
     MvObjectPtr<MvStream> data;
+    PDFName filterKey = pdfName_Filter;
+    PDFName parmsKey = pdfName_DecodeParms;
+    // External data is read only where the document allows it; otherwise the stream's
+    // own bytes stand, as if "F" were absent.
+    PDFDoc* doc = mOrigin.GetDocument() ? mOrigin.GetDocument() : mDictionary.GetDocument();
+    const PDFObj external = mDictionary.GetDictEntry(pdfName_F);
+    const bool useExternal = n != -1 && external.GetKind() == pdfString && doc && doc->GetExternalStreamsAllowed();
     if (n == -1 && !mEncoded) {
         // A stream built in memory whose length is not known yet: its whole source.
         if (!mSource)
@@ -238,6 +245,12 @@ MvStream* PDFStream::OpenData(int mode, int options)
         if (mSource->IsSeekable())
             mSource->Seek(0, MvStream::kFromStart);
         data = mSource.Get();
+    } else if (useExternal) {
+        MvString path;
+        external.GetTextString(path, true);
+        data.Adopt(doc->OpenExternalFile(path));
+        filterKey = pdfName_FFilter;
+        parmsKey = pdfName_FDecodeParms;
     } else {
         if (n < 0)
             MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
@@ -252,10 +265,10 @@ MvStream* PDFStream::OpenData(int mode, int options)
             }
         }
     }
-    const PDFObj filter = mDictionary.GetDictEntry(pdfName_Filter);
+    const PDFObj filter = mDictionary.GetDictEntry(filterKey);
     if (mode == 1) {
         if (mEncoded && !filter.IsNull()) {
-            const PDFObj params = mDictionary.GetDictEntry(pdfName_DecodeParms);
+            const PDFObj params = mDictionary.GetDictEntry(parmsKey);
             data.Adopt(PDFDecodeChain(data.Detach(), filter, params, mDictionary, options));
         }
     } else if (mode == 0) {

@@ -2,10 +2,15 @@
 // deep copy of values.
 #include "MvPDF/PDFDoc.h"
 
+#include <cstring>
+
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFFilterModules.h"
+#include "MvPDF/MvSubStream.h"
+#include "MvSystem/MvSystem.h"
 #include "Mvio/MvBuffer.h"
+#include "Mvio/MvFile.h"
 #include "Mvio/MvStream.h"
 
 PDFDoc::PDFDoc()
@@ -219,4 +224,49 @@ PDFObj PDFDoc::CopyStream(const PDFObj& value, int depth)
     if (stored.IsRef())
         dict.SetDictEntry(pdfName_Length, stored.Resolve());
     return copy;
+}
+
+namespace {
+
+// "scheme:" with a scheme of two or more letters, digits, '+', '-' or '.' (RFC 3986):
+// a URL, never a path of this system.
+bool LooksLikeURL(const MvString& path)
+{
+    const char* p = path.c_str();
+    if (!((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+        return false;
+    int i = 1;
+    while ((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= 'a' && p[i] <= 'z') || (p[i] >= '0' && p[i] <= '9') || p[i] == '+'
+        || p[i] == '-' || p[i] == '.')
+        ++i;
+    return p[i] == ':' && i >= 2;
+}
+
+}  // namespace
+
+MvStream* PDFDoc::OpenExternalFile(const MvString& path)
+{
+    if (path.GetLength() == 0 || int64_t(std::strlen(path.c_str())) != path.GetLength())
+        MV_PDF_RAISE(pdfErrBadEntry, "External stream file: bad path");
+    if (LooksLikeURL(path))
+        MV_PDF_RAISE(pdfErrBadEntry, "External stream file: URLs are not read: " + path);
+    MvString full = path;
+    if (path.c_str()[0] != '/') {
+        if (!mFolderKnown)
+            MV_PDF_RAISE(pdfErrBadEntry, "External stream file: relative path without a document folder: " + path);
+        full = mFolder + path;
+    }
+    const MvFileSpec spec(full);
+    const int64_t size = GetRegularFileSize(spec);
+    if (size < 0)
+        MV_PDF_RAISE(pdfErrBadEntry, "External stream file: no regular file: " + full);
+    if (size > kMaxExternalFile)
+        MV_PDF_RAISE(pdfErrBadEntry, "External stream file too large: " + full);
+    MvObjectPtr<MvFile> file;
+    file.Adopt(new MvFile(spec, MvFile::kModeRead));
+    file->Open(MvFile::kModeRead, 0);
+    if (!file->IsOpen())
+        MV_PDF_RAISE(pdfErrBadEntry, "External stream file cannot be opened: " + full);
+    // The range fixes the size read, whatever the file grows to meanwhile.
+    return new MvSubStream(file.Get(), false, 0, size, 0);
 }

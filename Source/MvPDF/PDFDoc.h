@@ -119,6 +119,29 @@ public:
     int64_t GetStartXRef() const { return mStartXRef; }
     int GetXRefNesting() const { return mXRefNesting; }
 
+    // Data of streams with an "F" entry lies in another file. It is read only when allowed
+    // (off by default; otherwise the stream's own bytes are read): a relative path is
+    // taken from the folder of the file the document was opened from, only regular files
+    // up to kMaxExternalFile bytes are read, and URLs never.
+    static constexpr int64_t kMaxExternalFile = int64_t(256) << 20;
+    void SetExternalStreamsAllowed(bool on) { mExternalStreams = on; }
+    bool GetExternalStreamsAllowed() const { return mExternalStreams; }
+    // The folder of the file opened ("" for the current folder); known only when the input
+    // was an MvFile or the caller set it.
+    void SetFolder(const MvString& folder)
+    {
+        mFolder = folder;
+        mFolderKnown = true;
+    }
+    bool GetFolder(MvString& folder) const
+    {
+        folder = mFolder;
+        return mFolderKnown;
+    }
+    // A stream over the external file a stream's "F" string names; PDF error 10 when the
+    // path is refused or the file cannot be read.
+    MvStream* OpenExternalFile(const MvString& path);
+
     // Decrypts the strings (and marks the streams) of an object just read.
     void DecryptObject(PDFObj& value, int32_t n, int gen);
 
@@ -174,4 +197,7 @@ private:
     bool mEncrypted = false;
     MvString mPasswordUsed;
     bool mEncryptOnWrite = false;
+    bool mExternalStreams = false;
+    MvString mFolder;
+    bool mFolderKnown = false;
 };

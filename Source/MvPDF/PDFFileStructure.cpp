@@ -10,6 +10,7 @@
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFDoc.h"
 #include "Mvio/MvBuffer.h"
+#include "Mvio/MvFile.h"
 #include "Mvio/MvFilter.h"
 
 namespace {
@@ -71,6 +72,8 @@ bool IsNumber(const PDFObj& v)
 void PDFDoc::Open(MvStream* stream, bool adopt)
 {
     Close();
+    if (auto* file = MvCast<MvFile>(stream))
+        SetFolder(file->GetFileSpec().GetFolder());
     SetInput(stream, adopt);
     // Every token byte is one read: inputs outside memory get a block buffer in front.
     if (mInput && typeid(*mInput.Get()) != typeid(MvBuffer) && typeid(*mInput.Get()) != typeid(MvBufferFilter)) {

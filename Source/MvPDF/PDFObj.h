@@ -14,6 +14,7 @@ class PDFArray;
 class PDFDict;
 class PDFString;
 class PDFStream;
+class PDFFunctionTrafo;
 
 // The kinds of PDF values; 9 to 14 and 16 to 31 are never made.
 enum PDFObjKind : int32_t {
@@ -197,6 +198,12 @@ public:
     // A new data stream; the caller owns one reference.
     MvStream* OpenStreamData(int mode, int options) const;
     void WriteStreamData(MvStream* target, bool encode, int options) const;
+
+    // The PDF function this value describes (a function dictionary or stream, or an array
+    // of functions) as a new transform, one reference for the caller; null for a
+    // FunctionType other than 0, 2, 3 and 4. The trace stream, when given, is kept (the
+    // caller's reference with takeOver).
+    PDFFunctionTrafo* CreateFunction(MvStream* trace, bool takeOver) const;
 
     // The body of a composite value; null for other kinds.
     PDFComplexObject* GetBody() const { return IsComposite() ? std::bit_cast<PDFComplexObject*>(mPayload) : nullptr; }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "MvCore/MvError.h"
+#include "MvPDF/PDFDCTModules.h"
 #include "MvPDF/PDFObj.h"
 
 #include <zlib.h>
@@ -45,12 +47,35 @@ MvFilter* CreatePDFStreamModule(const MvString& name)
         return new PDFLZWDecode;
     if (name == "PredictorDecode")
         return new PDFPredictorDecode;
+    if (name == "DCTDecode")
+        return new PDFDCTDecode;
+    if (name == "DCTEncode")
+        return new PDFDCTEncode;
     if (name == "JPXDecode")
         return new JPXStandIn("JPXDecode");
     if (name == "JPXEncode")
         return new JPXStandIn("JPXEncode");
     return nullptr;
 }
+
+namespace {
+
+constexpr const char* kModuleNames[] = {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "DCTDecode",
+    "DCTEncode", "JPXDecode", "JPXEncode"};
+
+int FindStreamModule(const MvString& name)
+{
+    for (int i = 0; i < int(std::size(kModuleNames)); ++i)
+        if (name == kModuleNames[i])
+            return i;
+    return -1;
+}
+
+MvObject* CreateStreamModule(const MvString& name) { return CreatePDFStreamModule(name); }
+
+}  // namespace
+
+void InstallPDFStreamModules() { SetPDFModuleHooks(FindStreamModule, CreateStreamModule); }
 
 // ---- Flate
 
@@ -63,7 +88,7 @@ namespace {
 constexpr size_t kFlateChunk = 65536;
 }  // namespace
 
-PDFFlateDecode::PDFFlateDecode() : mZ(std::make_unique<PDFZStream>()), mInput(kFlateChunk) {}
+PDFFlateDecode::PDFFlateDecode() : mZ(std::make_unique<PDFZStream>()), mInput(kFlateChunk), mOutput(kFlateChunk) {}
 
 PDFFlateDecode::~PDFFlateDecode()
 {
@@ -85,22 +110,21 @@ void PDFFlateDecode::SetStream(MvStream* stream, bool adopt)
     mZ->open = false;
     mEnded = false;
     mProduced = 0;
+    mOutPosition = 0;
+    mOutValid = 0;
 }
 
-void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
+int64_t PDFFlateDecode::Inflate(uint8_t* out, int64_t room)
 {
     MvStream* source = GetStream();
-    if (!source)
-        MV_RAISE(ArgErr, "FlateDecode without source");
     z_stream& z = mZ->z;
     if (!mZ->open) {
         if (inflateInit(&z) != Z_OK)
             MV_RAISE(MemFullErr, "FlateDecode: no zlib stream");
         mZ->open = true;
     }
-    auto* out = static_cast<uint8_t*>(dest);
     int64_t n = 0;
-    while (n < count && !mEnded) {
+    while (n == 0 && !mEnded) {
         if (z.avail_in == 0) {
             int64_t read = 0;
             source->Read(mInput.data(), int64_t(mInput.size()), &read);
@@ -111,11 +135,11 @@ void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
             z.next_in = mInput.data();
             z.avail_in = uInt(read);
         }
-        const int64_t room = std::min<int64_t>(count - n, int64_t(1) << 30);
-        z.next_out = out + n;
-        z.avail_out = uInt(room);
+        const int64_t piece = std::min<int64_t>(room, int64_t(1) << 30);
+        z.next_out = out;
+        z.avail_out = uInt(piece);
         const int result = inflate(&z, Z_NO_FLUSH);
-        n += room - int64_t(z.avail_out);
+        n = piece - int64_t(z.avail_out);
         if (result == Z_STREAM_END) {
             mEnded = true;
         } else if (result != Z_OK && result != Z_BUF_ERROR) {
@@ -124,6 +148,34 @@ void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
     }
     mProduced += n;
     CheckCap(mProduced, kMaxOutput);
+    return n;
+}
+
+void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
+{
+    if (!GetStream())
+        MV_RAISE(ArgErr, "FlateDecode without source");
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t n = 0;
+    while (n < count) {
+        if (mOutPosition < mOutValid) {
+            const int64_t k = std::min<int64_t>(count - n, int64_t(mOutValid - mOutPosition));
+            std::memcpy(out + n, mOutput.data() + mOutPosition, size_t(k));
+            mOutPosition += size_t(k);
+            n += k;
+            continue;
+        }
+        if (mEnded)
+            break;
+        // Large reads inflate straight into the caller's memory; small ones through the
+        // buffer, so reading byte by byte costs a copy, not a call into zlib.
+        if (count - n >= int64_t(kSmallRead)) {
+            n += Inflate(out + n, count - n);
+        } else {
+            mOutValid = size_t(Inflate(mOutput.data(), int64_t(mOutput.size())));
+            mOutPosition = 0;
+        }
+    }
     if (got)
         *got = n;
 }

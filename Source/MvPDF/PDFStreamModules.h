@@ -6,14 +6,18 @@
 
 #include "MvPDF/PDFFilterModules.h"
 
-// Stream filter modules written here, for the host to register under their names: the
-// LZW decoder and the predictor stage of ISO 32000-1 (7.4.4), and JPEG 2000 stand-ins
-// that answer Cast but refuse to work. Every decoder stops at a decoded-size cap.
+// Stream filter modules written here, for the host to register under their names: Flate
+// over zlib, the LZW decoder and the predictor stage of ISO 32000-1 (7.4.4), JPEG over
+// libjpeg (PDFDCTModules.h), and JPEG 2000 stand-ins that answer Cast but refuse to work.
+// Every decoder stops at a decoded-size cap. "CCITTFaxDecode" is not among them: a fax
+// stream fails when it is opened.
 
 // A new module of that name ("FlateDecode", "FlateEncode", "LZWDecode",
-// "PredictorDecode", "JPXDecode", "JPXEncode"), one reference for the caller; null for
-// any other name.
+// "PredictorDecode", "DCTDecode", "DCTEncode", "JPXDecode", "JPXEncode"), one reference
+// for the caller; null for any other name.
 MV_EXPORT MvFilter* CreatePDFStreamModule(const MvString& name);
+// Makes these modules the ones the PDF reader creates by name (SetPDFModuleHooks).
+MV_EXPORT void InstallPDFStreamModules();
 
 struct PDFZStream;
 
@@ -29,8 +33,15 @@ public:
     void SetStream(MvStream* stream, bool adopt = false) override;
 
 private:
+    static constexpr size_t kSmallRead = 16384;
+    // Inflates up to room bytes into out; 0 only at the end of the data.
+    int64_t Inflate(uint8_t* out, int64_t room);
+
     std::unique_ptr<PDFZStream> mZ;
     std::vector<uint8_t> mInput;
+    std::vector<uint8_t> mOutput;  // inflated bytes of small reads not yet delivered
+    size_t mOutPosition = 0;
+    size_t mOutValid = 0;
     bool mEnded = false;
     int64_t mProduced = 0;
 };

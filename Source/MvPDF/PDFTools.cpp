@@ -67,6 +67,34 @@ int ImageInt(const PDFObj& dict, PDFName key)
 
 int64_t RoundUpTo8(int64_t bits) { return (bits + 7) / 8 * 8; }
 
+// The base library's decoders that expand their input ("z" of ASCII85 gives four bytes
+// for one, a RunLength run 128 for two) stop at the cap of the filter modules, so a small
+// stream cannot decode into gigabytes.
+constexpr int64_t kMaxDecodedBytes = int64_t(256) << 20;
+
+template <class Base>
+class CappedDecode : public Base {
+public:
+    void Read(void* dest, int64_t count, int64_t* got = nullptr) override
+    {
+        int64_t n = 0;
+        Base::Read(dest, count, &n);
+        mProduced += n;
+        if (mProduced > kMaxDecodedBytes)
+            MV_PDF_RAISE(pdfErrInvalidData, "Decoded stream too long");
+        if (got)
+            *got = n;
+    }
+    void SetStream(MvStream* stream, bool adopt = false) override
+    {
+        Base::SetStream(stream, adopt);
+        mProduced = 0;
+    }
+
+private:
+    int64_t mProduced = 0;
+};
+
 }  // namespace
 
 MvFilter* PDFTools::CreateDecodeFilter(PDFName name)
@@ -75,9 +103,9 @@ MvFilter* PDFTools::CreateDecodeFilter(PDFName name)
     case FilterKind::ASCIIHex:
         return new ASCIIHexDecode;
     case FilterKind::ASCII85:
-        return new ASCII85Decode;
+        return new CappedDecode<ASCII85Decode>;
     case FilterKind::RunLength:
-        return new RunLengthDecode;
+        return new CappedDecode<RunLengthDecode>;
     case FilterKind::Flate:
         return CreateModuleFilter("FlateDecode");
     case FilterKind::LZW:

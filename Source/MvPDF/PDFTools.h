@@ -1,9 +1,15 @@
 #pragma once
 
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvPDF/PDFObj.h"
 
+class MvBuffer;
+class MvChannelNames;
 class MvFilter;
+class MvICCProfileRef;
 class MvStream;
+class MvTrafoList;
 
 // Free functions over PDF values: stream filter chains, inline-image keys and the colour
 // space queries they need.
@@ -35,4 +41,34 @@ public:
     // The four-character colour type of a space, 0 when it has none.
     static int GetColorType(const PDFObj& cs, int depth);
     static int GetComponentCount(const PDFObj& cs);
+    // The family name of a space (its name, or the first element of its array); null,
+    // or PDF error 24 with required, when it has none.
+    static PDFName GetColorSpaceFamily(const PDFObj& cs, bool required);
+    // The colorant names of Separation and DeviceN spaces and the channel names of the
+    // CMYK, RGB and Lab spaces; names of other spaces stay as they were, a null space
+    // empties them.
+    static void CollectChannelNames(const PDFObj& cs, MvArray<MvString>& names);
+    static MvChannelNames GetChannelNames(const PDFObj& cs);
+    // The chain from colorant amounts (0 to 100) of a Separation or DeviceN space to the
+    // colour values of its alternate space; one reference for the caller.
+    static MvTrafoList* CreateTintTrafo(const PDFObj& cs);
+
+    // Appends the pages of the document's page tree in order (depth first, as the Kids
+    // arrays hold them); a cycle of Kids is PDF error 11.
+    static void GetPages(PDFDoc* document, MvArray<PDFObj>& pages);
+    static void CollectPages(PDFObj node, MvArray<PDFObj>& pages);
+    // The nearest Resources dictionary from the page up through Parent.
+    static PDFObj GetPageResources(const PDFObj& page);
+
+    // The first PDF/X output intent of the catalog, as its array holds it; null when none.
+    static PDFObj FindPDFXOutputIntent(const PDFObj& catalog);
+    // The embedded file of a file specification, or the local file it names (see
+    // PDFDoc::OpenExternalFile); null when neither can be read.
+    static MvStream* OpenFileSpecification(const PDFObj& fs);
+    // spec emptied, then the intent's profile: embedded, referenced, or the installed CMYK
+    // profile whose characterization identifier is the OutputConditionIdentifier.
+    static void LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& spec);
+    static void GetOutputIntentProfile(PDFDoc* document, MvICCProfileRef& spec);
+    // All of data in a new memory buffer at position 0; PDF error 18 beyond cap bytes.
+    static MvBuffer* ReadCapped(MvStream* data, int64_t cap);
 };

@@ -251,6 +251,15 @@ bool DirExists(const MvFileSpec& folder, MvString* message)
     return false;
 }
 
+int64_t GetRegularFileSize(const MvFileSpec& file)
+{
+    const MvString path = file.GetSystemPath();
+    struct stat info { };
+    if (path.GetLength() == 0 || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return int64_t(info.st_size);
+}
+
 bool FileExists(const MvFileSpec& file)
 {
     const MvString path = file.GetSystemPath();

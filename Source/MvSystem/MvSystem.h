@@ -29,6 +29,9 @@ bool DirExists(const MvFileSpec& folder, MvString* message = nullptr);
 // True when the path names something other than a folder that can be opened for reading.
 // A path ending in '/' is never a file and is not looked up.
 bool FileExists(const MvFileSpec& file);
+// The size of the file when the path (after symbolic links) names a regular file, else
+// -1: folders, devices, FIFOs and sockets are no files to read data from.
+int64_t GetRegularFileSize(const MvFileSpec& file);
 // Creates one folder: 0 on success or when the folder exists; otherwise 69
 // (DirCreationError), or with failLoudly MvError 69 whose message is the path.
 // A file of that name in the way is a failure.

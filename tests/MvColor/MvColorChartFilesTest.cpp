@@ -8,6 +8,7 @@
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvImageFiles.h"
+#include "MvPDF/MvHostModules.h"
 #include "MvTestSupport.h"
 
 namespace {
@@ -118,13 +119,15 @@ TEST(MvColorChartFiles, TextKindsByContent)
     MvColorChart fromText;
     fromText.ReadText(MvString(csc.c_str()), 0);
     EXPECT_EQ(Types(fromText), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
-    MvWriteWholeFile(dir.File("x.pdf"), "data");
-    EXPECT_MV_ERROR(ReadChart(dir.File("x.pdf")), MvErr::UndefProc);
     // Profiles, CxF and ASE files that are none are format errors.
     for (const char* name : {"x.icc", "x.cxf", "x.ase"}) {
         MvWriteWholeFile(dir.File(name), "data");
         EXPECT_MV_ERROR(ReadChart(dir.File(name)), MvErr::FormatErr);
     }
+    // PDF files go to the PDF reader the host installs: no PDF header here.
+    MvRegisterHostModules();
+    MvWriteWholeFile(dir.File("x.pdf"), "data");
+    EXPECT_MV_ERROR(ReadChart(dir.File("x.pdf")), MvErr::PDFError);
 }
 
 TEST(MvColorChartFiles, CharacterisationSetThroughTheFileConstructor)

@@ -1,11 +1,13 @@
 #include "MvPDF/PDFDoc.h"
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "../Mvio/MvioTestStreams.h"
 #include "MvPDF/PDFComplexObject.h"
+#include "Mvio/MvFile.h"
 #include "PDFTestSupport.h"
 
 namespace {
@@ -287,4 +289,65 @@ TEST(PDFDoc, CloseForgetsTheInputAndTheTable)
     EXPECT_EQ(doc->GetObjectCount(), 1);
     EXPECT_EQ(doc->GetObject(1).GetRawKind(), pdfNull);
     EXPECT_EQ(doc->GetEntry(0).generation, 65535);
+}
+
+TEST(PDFDoc, ExternalStreamDataOnlyWhenAllowedAndOnlyFromRegularFiles)
+{
+    MvTempDir dir;
+    MvWriteWholeFile(dir.Path() / "ext.hex", "48656c6c6f>");  // "Hello" in ASCIIHex
+    std::filesystem::create_directory(dir.Path() / "folder");
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero");
+    auto streamText = [](const std::string& path) {
+        return "4 0 obj\n<< /Length 3 /F (" + path + ") /FFilter /AHx /Filter /FlateDecode >>\nstream\nown\nendstream\n";
+    };
+    {
+        FileDoc doc(streamText("ext.hex"));
+        doc->SetFolder((dir.Path().string() + "/").c_str());
+        const PDFObj stream = doc->GetObject(4);
+        // Off by default: the stream's own bytes, under its own Filter.
+        EXPECT_FALSE(doc->GetExternalStreamsAllowed());
+        EXPECT_EQ(StreamBytes(stream, 0), "own");
+        doc->SetExternalStreamsAllowed(true);
+        EXPECT_EQ(StreamBytes(stream, 1), "Hello");  // FFilter, not Filter
+        EXPECT_EQ(StreamBytes(stream, 0), "48656c6c6f>");
+    }
+    {
+        const std::string absolute = dir.File("ext.hex");
+        FileDoc doc(streamText(absolute));  // no folder needed for an absolute path
+        doc->SetExternalStreamsAllowed(true);
+        EXPECT_EQ(StreamBytes(doc->GetObject(4), 1), "Hello");
+    }
+    struct Refused {
+        std::string path;
+        bool folder;
+        std::string message;
+    } refused[] = {
+        {"http://example.invalid/ext.hex", true, "10 External stream file: URLs are not read: http://example.invalid/ext.hex"},
+        {"file:ext.hex", true, "10 External stream file: URLs are not read: file:ext.hex"},
+        {"ext.hex", false, "10 External stream file: relative path without a document folder: ext.hex"},
+        {"folder", true, "10 External stream file: no regular file: " + dir.File("folder")},
+        {"zero", true, "10 External stream file: no regular file: " + dir.File("zero")},
+        {"missing", true, "10 External stream file: no regular file: " + dir.File("missing")},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.path);
+        FileDoc doc(streamText(r.path));
+        if (r.folder)
+            doc->SetFolder((dir.Path().string() + "/").c_str());
+        doc->SetExternalStreamsAllowed(true);
+        EXPECT_PDF_ERROR(StreamBytes(doc->GetObject(4), 1), r.message.c_str());
+    }
+}
+
+TEST(PDFDoc, OpeningAFileKnowsItsFolder)
+{
+    PDFTestModules modules;
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    MvString folder;
+    EXPECT_FALSE(doc->GetFolder(folder));
+    const std::string path = std::string(MV_PDF_TEST_DATA) + "/plain.pdf";
+    doc->Open(new MvFile(MvFileSpec(path.c_str()), MvFile::kModeRead), true);
+    ASSERT_TRUE(doc->GetFolder(folder));
+    EXPECT_STREQ(folder, (std::string(MV_PDF_TEST_DATA) + "/").c_str());
 }

@@ -547,7 +547,8 @@ TEST(PDFSecurity, FailedDecryptionLeavesTheObjectUnloaded)
 
 TEST(PDFFixtures, ObjectStreamFilesAgreeWithQpdf)
 {
-    for (const std::string name : {"objstm", "objstm-aes"}) {
+    // "filters" holds streams under filter arrays and predictors, laid out by qpdf.
+    for (const std::string name : {"objstm", "objstm-aes", "filters"}) {
         SCOPED_TRACE(name);
         PDFTestModules modules({}, {}, true);
         MvObjectPtr<PDFDoc> doc;
@@ -577,6 +578,8 @@ TEST(PDFFixtures, ObjectStreamFilesAgreeWithQpdf)
                 continue;
             // Decoded data as "--filtered-stream-data", stored data as "--raw-stream-data".
             const std::string stem = Fixture(name + "." + std::to_string(n));
+            if (!std::filesystem::exists(stem + ".filtered"))
+                continue;  // filters qpdf does not decode
             MvObjectPtr<MvStream> decoded;
             decoded.Adopt(value.OpenStreamData(1, 0));
             EXPECT_EQ(ReadAll(decoded.Get()), MvReadWholeFile(stem + ".filtered"));
@@ -584,6 +587,8 @@ TEST(PDFFixtures, ObjectStreamFilesAgreeWithQpdf)
             stored.Adopt(value.OpenStreamData(0, 0));
             EXPECT_EQ(ReadAll(stored.Get()), MvReadWholeFile(stem + ".raw"));
         }
+        if (name == "filters")
+            continue;
         const PDFObj page = doc->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
         EXPECT_EQ(StringOf(page.GetDictEntry(doc->Intern("Names", 5)).GetArrayItem(1)), "two");
         EXPECT_EQ(StringOf(doc->GetInfo().GetDictEntry(pdfName_Title)), "Plain title");

@@ -115,14 +115,15 @@ TEST(PDFPredictorDecode, SizesAreChecked)
 
 TEST(PDFStreamModules, MadeByNameAndAnsweringTheirNames)
 {
-    for (const char* name : {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "JPXDecode", "JPXEncode"}) {
+    for (const char* name : {"FlateDecode", "FlateEncode", "LZWDecode", "PredictorDecode", "DCTDecode", "DCTEncode",
+             "JPXDecode", "JPXEncode"}) {
         SCOPED_TRACE(name);
         MvObjectPtr<MvFilter> module;
         module.Adopt(CreatePDFStreamModule(name));
         ASSERT_TRUE(module);
         EXPECT_NE(module->Cast(name), nullptr);
     }
-    EXPECT_EQ(CreatePDFStreamModule("DCTDecode"), nullptr);
+    EXPECT_EQ(CreatePDFStreamModule("CCITTFaxDecode"), nullptr);
     MvObjectPtr<MvFilter> jpx;
     jpx.Adopt(CreatePDFStreamModule("JPXDecode"));
     EXPECT_MV_ERROR(PDFFilterOutput(*jpx, "x"), MvErr::FeatureMissing);
