@@ -4,8 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/MvCommObject.h"
 #include "QuorvexLoader.h"
 
 namespace {
