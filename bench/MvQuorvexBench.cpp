@@ -1,11 +1,16 @@
 // The stand-in application library as a front end meets it: a CallApp round trip with
-// one reply, and FOGRA39L.ti3 (1,617 patches) opened (6), listed (5504) and shown (the
-// view's 3011) in the data editor's default mode.
+// one reply, FOGRA39L.ti3 (1,617 patches) opened (6), listed (5504) and shown (the view's
+// 3011) in the data editor's default mode, and the same round trip and a point-cloud
+// reply through the binding and the bus to 200 registered objects.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/MvCommObject.h"
 #include "QuorvexLoader.h"
 
 namespace {
@@ -61,5 +66,59 @@ void BM_OpenListShowFogra39(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenListShowFogra39)->Unit(benchmark::kMillisecond);
+
+// The bus behind the binding: every reply visits all registered objects.
+class Listener : public MvCommObject {
+public:
+    explicit Listener(uint64_t id) : MvCommObject(id, true) { }
+    void HandleMessage(const MvAppMessage& m) override { bytes += m.Text.GetLength(); }
+    int64_t bytes = 0;
+};
+
+void BindStandIn()
+{
+    static const bool bound = [] {
+        Lib();
+        LoadAppLibrary(MV_QUORVEX_LIBRARY);
+        InstallUIHandler(HandleUiCall);
+        return IsAppLibraryLoaded();
+    }();
+    if (!bound)
+        std::abort();
+}
+
+void BM_RoundTripTo200Objects(benchmark::State& state)
+{
+    BindStandIn();
+    CallAppInit("Quillon8");
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (int i = 0; i < 200; ++i)
+        listeners.push_back(std::make_unique<Listener>(i % 2 ? ~uint64_t(0) : uint64_t(5000 + i)));
+    MvCommObject sender(~uint64_t(0));
+    const MvAppMessage request(1013, ~uint64_t(0), 0, "UpdateCheck/UpdateIntervalEnabled", 0);
+    for (auto _ : state)
+        sender.SendToApp(request);
+    listeners.clear();
+    CallAppDeInit();
+}
+BENCHMARK(BM_RoundTripTo200Objects);
+
+// The library's call into the front end with a 100,000-point cloud (24 bytes a point as
+// hexadecimal text, 4.8 MB): one copy into the record, shared by 200 receivers.
+void BM_PointCloudReplyShared(benchmark::State& state)
+{
+    BindStandIn();
+    const std::string cloud(4800000, 'A');
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (int i = 0; i < 200; ++i)
+        listeners.push_back(std::make_unique<Listener>(21));
+    for (auto _ : state)
+        ForwardCallUI(3011, 0, cloud.c_str(), 0, 21);
+    state.SetBytesProcessed(state.iterations() * int64_t(cloud.size()));
+    if (listeners.front()->bytes != int64_t(state.iterations()) * int64_t(cloud.size()))
+        state.SkipWithError("a receiver missed the cloud");
+    listeners.clear();
+}
+BENCHMARK(BM_PointCloudReplyShared)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -198,7 +198,9 @@ MV_EXPORT void WriteASE(const MvColorChartRecord& record, const MvFileSpec& file
 MV_EXPORT void ReadASEBytes(MvColorChartRecord& record, const uint8_t* data, int64_t size);
 MV_EXPORT MvArray<uint8_t> WriteASEBytes(const MvColorChartRecord& record);
 
+class MvChannelNames;
 class MvColorChart;
+class PDFInfo;
 
 // The reader of PDF files, whose code lives above the chart code: installed by the host
 // (MvRegisterHostModules). Without it PDF files are not read (error 1).

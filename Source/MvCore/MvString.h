@@ -40,6 +40,8 @@ public:
     MvString& operator=(const MvString& other);
     MvString& operator=(MvString&& other) noexcept;
     MvString& operator=(const char* text);
+    // The one-character text of c; the character 0 gives the empty text.
+    MvString& operator=(char c);
 
     // Replaces the text by count bytes, reusing an unshared buffer that is big enough.
     void Assign(const char* bytes, int count);
@@ -109,6 +111,12 @@ public:
     // Left to right; the search resumes behind each inserted text. An empty old text
     // returns an unchanged copy.
     MvString Replace(const char* oldText, const char* newText, bool noCase = false) const;
+    // A copy with the last occurrence of find replaced; unchanged when find is empty or
+    // absent.
+    MvString ReplaceLast(const char* find, const char* replacement, bool noCase = false) const;
+    // This text becomes the items with the separator between them, neither quoted nor
+    // escaped.
+    MvString& Join(const MvArray<MvString>& items, const MvString& separator);
     MvString ReplaceChar(char a, char b) const;  // b zero: the text up to the first a
     // CR LF, lone CR and lone LF each become lineEnd.
     MvString ReplaceLineEnds(const char* lineEnd) const;
@@ -207,6 +215,10 @@ private:
 };
 
 MV_EXPORT MvString operator+(const MvString& a, const MvString& b);
+// The text with the character appended (the character 0 appends nothing), or the
+// character followed by the text.
+MV_EXPORT MvString operator+(const MvString& a, char c);
+MV_EXPORT MvString operator+(char c, const MvString& a);
 inline bool operator==(const char* text, const MvString& s) { return s == text; }
 inline bool operator!=(const char* text, const MvString& s) { return !(s == text); }
 

@@ -752,3 +752,47 @@ uint32_t MvString::GetHashCode() const
         h = h * 37u + *p;
     return h & 0x7FFFFFFFu;
 }
+
+MvString& MvString::operator=(char c)
+{
+    Assign(&c, c ? 1 : 0);
+    return *this;
+}
+
+MvString operator+(const MvString& a, char c)
+{
+    MvString s = a;
+    s += c;
+    return s;
+}
+
+MvString operator+(char c, const MvString& a)
+{
+    MvString s;
+    s = c;
+    s += a;
+    return s;
+}
+
+MvString MvString::ReplaceLast(const char* find, const char* replacement, bool noCase) const
+{
+    if (!find || !*find)
+        return *this;
+    const int at = ReverseFind(find, noCase);
+    if (at < 0)
+        return *this;
+    const int length = static_cast<int>(std::strlen(find));
+    return Mid(0, at) + MvString(replacement ? replacement : "") + Mid(at + length);
+}
+
+MvString& MvString::Join(const MvArray<MvString>& items, const MvString& separator)
+{
+    MvString joined;
+    for (int i = 0; i < items.GetSize(); ++i) {
+        joined += items[i];
+        if (i + 1 < items.GetSize())
+            joined += separator;
+    }
+    *this = joined;
+    return *this;
+}

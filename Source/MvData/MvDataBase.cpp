@@ -878,3 +878,18 @@ void MvDataBase::Load(const MvFileSpec& file)
     LogPrintf(kMvLogFileRead, "READ: %08lx %s\n", static_cast<unsigned long>(text.GetHashCode()),
         file.GetFileName().c_str());
 }
+
+int MvDataBase::FindSubDataBaseByValue(const MvString& path, const MvString& value) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        const MvDataBase* sub = GetSubDataBaseAt(i);
+        if (!sub)
+            continue;
+        int index = -1;
+        const MvDataBase* holder = sub->FindEntry(path, &index);
+        const MvString found = holder && index >= 0 ? holder->GetValueAt(index) : MvString();
+        if (found == value)
+            return i;
+    }
+    return -1;
+}

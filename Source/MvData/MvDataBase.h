@@ -47,6 +47,10 @@ public:
     // new sub-database, the last one with an empty value and none).
     MvDataBase* OpenEntry(const MvString& path, int* index, bool create);
     bool Exists(const MvString& path) const;
+    // The index of the first entry whose sub-database holds value under the path (a
+    // missing path reads as the empty text); entries without one are skipped; -1 when
+    // none matches.
+    int FindSubDataBaseByValue(const MvString& path, const MvString& value) const;
     // First entry of this level with that key (no path walk), -1 when none.
     int IndexOf(const MvString& key) const;
     int GetCount() const { return mEntries.GetSize(); }

@@ -6,6 +6,13 @@
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
 
+struct MvPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    constexpr MvPoint() = default;
+    constexpr MvPoint(int32_t px, int32_t py) : x(px), y(py) {}
+};
+
 // A rectangle on the virtual desktop in pixels: left, top, right, bottom.
 struct MvRect {
     int32_t left = 0;
@@ -16,6 +23,18 @@ struct MvRect {
     constexpr MvRect() = default;
     constexpr MvRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
     bool operator==(const MvRect&) const = default;
+
+    constexpr int32_t GetWidth() const { return right - left; }
+    constexpr int32_t GetHeight() const { return bottom - top; }
+    constexpr int32_t GetY() const { return top; }
+    // Edges included, whichever of left/right and top/bottom is the larger.
+    constexpr bool Contains(int32_t x, int32_t y) const
+    {
+        const bool inX = left <= right ? (x >= left && x <= right) : (x >= right && x <= left);
+        const bool inY = top <= bottom ? (y >= top && y <= bottom) : (y >= bottom && y <= top);
+        return inX && inY;
+    }
+    constexpr bool Contains(const MvPoint& p) const { return Contains(p.x, p.y); }
 };
 
 // Entries per channel of a display gamma ramp; a ramp is 3 such channels, red, green and

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +21,19 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
+#include "MvSystem/MvLocale.h"
 #include "Mvio/MvFileSpec.h"
+
+extern char** environ;
 
 namespace {
 
@@ -755,7 +761,10 @@ void Beep(int kind)
 {
     const int index = BeepIndex(kind);
     gBeepCounts[index].fetch_add(1, std::memory_order_relaxed);
-    LogPrintf(kMvLogGeneral, "Beep: %s", kBeepNames[index]);
+    if (MvFrontEndServices* services = GetFrontEndServices())
+        services->Beep(kind);
+    else
+        LogPrintf(kMvLogGeneral, "Beep: %s", kBeepNames[index]);
 }
 
 int GetBeepCount(MvBeepKind kind)
@@ -771,8 +780,213 @@ void ResetBeepCounts()
 
 }  // namespace MvSystem
 
+namespace {
+
+int ScanC(const char* text, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = MvScanC(text, format, args);
+    va_end(args);
+    return n;
+}
+
+std::atomic<MvFrontEndServices*> gFrontEndServices{nullptr};
+std::atomic<MvShellLauncher> gShellLauncher{nullptr};
+
+struct ShellError {
+    int result;
+    const char* message;
+    int code;
+};
+
+// The results of the shell's "open" verb that are failures.
+constexpr ShellError kShellErrors[] = {
+    {0, "The operating system is out of memory or resources.", MvErr::SystemError},
+    {2, "The specified file was not found.", MvErr::FileNotOpen},
+    {3, "The specified path was not found.", MvErr::FileNotOpen},
+    {5, "The operating system denied access to the specified file.", MvErr::FileAccessErr},
+    {8, "There was not enough memory to complete the operation.", MvErr::SystemError},
+    {11, "The .exe file is invalid (non-Win32 .exe or error in .exe image).", MvErr::SystemError},
+    {26, "A sharing violation occurred.", MvErr::SystemError},
+    {27, "The file name association is incomplete or invalid.", MvErr::SystemError},
+    {28, "The DDE transaction could not be completed because the request timed out.", MvErr::SystemError},
+    {29, "The DDE transaction failed.", MvErr::SystemError},
+    {30, "The DDE transaction could not be completed because other DDE transactions were being processed.",
+        MvErr::SystemError},
+    {31, "There is no application associated with the given file name extension.", MvErr::SystemError},
+    {32, "The specified DLL was not found.", MvErr::SystemError},
+};
+
+// Shell results of the "open" verb.
+constexpr int kShellFileNotFound = 2;
+constexpr int kShellPathNotFound = 3;
+constexpr int kShellAccessDenied = 5;
+constexpr int kShellNoAssociation = 31;
+constexpr int kShellSuccess = 33;
+
+int Launch(const MvString& target)
+{
+    const MvShellLauncher launcher = gShellLauncher.load();
+    return launcher ? launcher(target) : LaunchWithXdgOpen(target);
+}
+
+} // namespace
+
+MvVersion::MvVersion(const MvString& text)
+{
+    MvString copy = text.Replace(", build", "", true).Replace("(", "").Replace(")", "").ReplaceChar('-', '.');
+    const char* t = copy.c_str();
+    // One set of values for every form: what a failed form read stays for the later ones.
+    int n[4] = {0, 0, 0, 0};
+    char c = 0;
+    char word[100] = {};
+    bool ok = ScanC(t, "%d.%d.%d.%d", &n[0], &n[1], &n[2], &n[3]) == 4
+        || ScanC(t, "%d.%d.%d%c %d %99s", &n[0], &n[1], &n[2], &c, &n[3], word) == 6
+        || ScanC(t, "%d.%d.%d %d", &n[0], &n[1], &n[2], &n[3]) == 4
+        || ScanC(t, "%d.%d.%d", &n[0], &n[1], &n[2]) == 3
+        || ScanC(t, "%99s%d.%d.%d %d", word, &n[0], &n[1], &n[2], &n[3]) == 5
+        || ScanC(t, "%99s%d.%d.%d%c %d", word, &n[0], &n[1], &n[2], &c, &n[3]) == 6
+        || ScanC(t, "%d%c.%d.%d.%d", &n[0], &c, &n[1], &n[2], &n[3]) == 5
+        || ScanC(t, "%d.%d%c.%d.%d", &n[0], &n[1], &c, &n[2], &n[3]) == 5
+        || ScanC(t, "%d.%d.%d%c.%d", &n[0], &n[1], &n[2], &c, &n[3]) == 5
+        || ScanC(t, "%d.%d%c", &n[0], &n[1], &c) == 3;
+    if (!ok) {
+        ScanC(t, "%d.%d", &n[0], &n[1]);
+        ok = ScanC(t, "%d", &n[0]) == 1;
+    }
+    if (ok) {
+        major = static_cast<uint32_t>(n[0]);
+        minor = static_cast<uint32_t>(n[1]);
+        release = static_cast<uint32_t>(n[2]);
+        build = static_cast<uint32_t>(n[3]);
+    }
+    parsed = ok;
+    letter = MvString(&c, 1);
+}
+
+bool MvVersion::operator<(const MvVersion& other) const
+{
+    if (major != other.major)
+        return major < other.major;
+    if (minor != other.minor)
+        return minor < other.minor;
+    if (release != other.release)
+        return release < other.release;
+    return build < other.build;
+}
+
+MvString GetClipboardFormatName(int kind)
+{
+    if (kind == kMvClipboardText)
+        return "text";
+    if (kind == kMvClipboardFiles)
+        return "files";
+    return MvString::Format("MvCLIPBOARD_%d", kind);
+}
+
+void SetFrontEndServices(MvFrontEndServices* services)
+{
+    gFrontEndServices.store(services);
+}
+
+MvFrontEndServices* GetFrontEndServices()
+{
+    return gFrontEndServices.load();
+}
+
+void SetShellLauncher(MvShellLauncher launcher)
+{
+    gShellLauncher.store(launcher);
+}
+
+int LaunchWithXdgOpen(const MvString& target)
+{
+    const bool address = target.Find("://") > 0 || target.Find("mailto:") == 0;
+    if (!address) {
+        struct stat info { };
+        if (stat(target.c_str(), &info) != 0) {
+            if (errno == EACCES)
+                return kShellAccessDenied;
+            const MvString folder = MvFileSpec(target).GetFolder();
+            struct stat folderInfo { };
+            return folder.IsEmpty() || stat(folder.c_str(), &folderInfo) == 0 ? kShellFileNotFound
+                                                                              : kShellPathNotFound;
+        }
+        if (access(target.c_str(), R_OK) != 0)
+            return kShellAccessDenied;
+    }
+    // An argument vector, never a shell: the path cannot become a command.
+    std::string program = "xdg-open";
+    std::string argument = target.c_str();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+        return kShellNoAssociation;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    // xdg-open: 0 done, 1 bad arguments, 2 file missing, 3 no tool found, 4 action failed.
+    if (WIFEXITED(status)) {
+        switch (WEXITSTATUS(status)) {
+        case 0:
+            return kShellSuccess;
+        case 2:
+            return kShellFileNotFound;
+        default:
+            return kShellNoAssociation;
+        }
+    }
+    return kShellNoAssociation;
+}
+
 namespace MvSystem {
 
-bool IsKeyDown(int, int) { return false; }
+bool IsClipboardFormatAvailable(int kind)
+{
+    MvFrontEndServices* services = GetFrontEndServices();
+    return services && services->HasClipboardData(kind, GetClipboardFormatName(kind)) > 0;
+}
 
-}  // namespace MvSystem
+MvString GetClipboardText(int kind)
+{
+    MvFrontEndServices* services = GetFrontEndServices();
+    MvString text;
+    const int got = services ? services->GetClipboardData(kind, GetClipboardFormatName(kind), text) : -1;
+    if (got < 0)
+        return MvString();
+    if (got == 0)
+        ThrowSystemError(0, "GetClipboardData");
+    return text;
+}
+
+bool IsKeyDown(int key, int secondKey)
+{
+    MvFrontEndServices* services = GetFrontEndServices();
+    if (!services || !services->IsKeyDown(key))
+        return false;
+    return secondKey == 0 || services->IsKeyDown(secondKey);
+}
+
+void ShellOpenFile(const MvFileSpec& file)
+{
+    const int result = Launch(file.GetSystemPath());
+    for (const ShellError& e : kShellErrors)
+        if (e.result == result)
+            throw MvError(e.code, e.message, MV_SOURCE_FILE, __LINE__);
+}
+
+void ShellOpen(const MvString& target)
+{
+    Launch(target);
+}
+
+void SetCurrentDirectory(const MvFileSpec& folder)
+{
+    if (chdir(folder.GetSystemPath().c_str()) != 0) {
+        const int error = errno;
+        ThrowSystemError(static_cast<unsigned>(error),
+            MvString("couldn't change directory to " + folder.GetPath()).c_str());
+    }
+}
+
+} // namespace MvSystem

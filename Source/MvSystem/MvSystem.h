@@ -7,6 +7,7 @@
 #include "MvCore/MvString.h"
 #include "MvTools/MvDate.h"
 #include "MvData/MvArray.h"
+#include "MvSystem/MvDisplayBackEnd.h"
 
 class MvFileSpec;
 
@@ -141,11 +142,35 @@ namespace MvSystem {
 // Plays the system sound of a kind (0 default, 1 error, 2 question, 3 warning,
 // 4 information, any other number the simple beep). This platform has no system sounds:
 // it writes "Beep: <kind name>" to log category 0 and counts the beep per kind.
+// With front-end services installed the toolkit's bell sounds instead of the log line.
 void Beep(int kind);
 // Beeps of this library copy since the start or the last reset, per kind.
 int GetBeepCount(MvBeepKind kind);
 void ResetBeepCounts();
 }  // namespace MvSystem
+
+// A version record read from free-form version texts ("4.0b", "8.1.2.345",
+// "8.1.2, build 345"). Versions order by the four numbers; the letter takes no part.
+struct MV_EXPORT MvVersion {
+    MvVersion() = default;
+    // A text that none of the forms reads gives 0.0.0.0 and IsParsed false.
+    explicit MvVersion(const MvString& text);
+    bool operator<(const MvVersion& other) const;
+    bool IsParsed() const { return parsed; }
+
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    uint32_t release = 0;
+    uint32_t build = 0;
+    MvString letter; // one character, the character 0 when no form read one
+    bool parsed = false;
+};
+
+// Clipboard kinds of the clipboard queries: 0 plain text, 8 a list of dropped files, any
+// other kind k the private format named "MvCLIPBOARD_<k>".
+constexpr int kMvClipboardText = 0;
+constexpr int kMvClipboardFiles = 8;
+MV_EXPORT MvString GetClipboardFormatName(int kind);
 
 // Key codes of MvSystem::IsKeyDown.
 namespace MvKey {
@@ -155,14 +180,58 @@ enum : int {
     LeftShift = 3,
     RightShift = 4,
     Alt = 6,
-    Control = 9,  // either
+    Control = 9, // either
     RightControl = 10,
     C = 67,
 };
-}  // namespace MvKey
+} // namespace MvKey
+
+// What the base library needs of the front ends' toolkit: the clipboard, held keys and the
+// bell. The application object installs its implementation; without one the clipboard
+// cannot be opened, no key is down and Beep writes its log line.
+class MV_EXPORT MvFrontEndServices {
+public:
+    virtual ~MvFrontEndServices() = default;
+    // -1 when the clipboard cannot be opened, else whether it holds data of the format.
+    virtual int HasClipboardData(int kind, const MvString& format) = 0;
+    // -1 when the clipboard cannot be opened, 0 without data of the format, 1 with text
+    // set (the bytes up to the first 0).
+    virtual int GetClipboardData(int kind, const MvString& format, MvString& text) = 0;
+    // The key of an MvKey code held right now; unknown codes are never down.
+    virtual bool IsKeyDown(int key) = 0;
+    virtual void Beep(int kind) = 0;
+};
+// Null removes them; the caller keeps the object alive while installed.
+MV_EXPORT void SetFrontEndServices(MvFrontEndServices* services);
+MV_EXPORT MvFrontEndServices* GetFrontEndServices();
+
+// Opens a path or web address with its associated program and gives the shell result
+// of the system's "open" verb: above 32 success; 2 file not found, 3 path not found,
+// 5 access denied, 31 no associated program.
+using MvShellLauncher = int (*)(const MvString& target);
+// Null restores the default, which runs xdg-open with an argument vector (no shell).
+MV_EXPORT void SetShellLauncher(MvShellLauncher launcher);
+// The shell result for the default launcher's checks and xdg-open's exit status.
+MV_EXPORT int LaunchWithXdgOpen(const MvString& target);
 
 namespace MvSystem {
-// Both keys held (the second only when not 0). The base library reads no keyboard: here
-// no key is ever down.
+// False when the clipboard cannot be opened.
+MV_EXPORT bool IsClipboardFormatAvailable(int kind);
+// Empty when the clipboard cannot be opened; error 68 (context "GetClipboardData") when it
+// holds no data of the kind.
+MV_EXPORT MvString GetClipboardText(int kind);
+// Both keys held (the second only when not 0).
 MV_EXPORT bool IsKeyDown(int key, int secondKey = 0);
-}  // namespace MvSystem
+// Failures are MvError: 12 (FileNotOpen) for a missing file or path, 18 (FileAccessErr)
+// for access denied, 68 (SystemError) for the other results, with the shell's text.
+MV_EXPORT void ShellOpenFile(const MvFileSpec& file);
+// The outcome is not checked.
+MV_EXPORT void ShellOpen(const MvString& target);
+// Error 68 "couldn't change directory to <path>" with the system's error number.
+MV_EXPORT void SetCurrentDirectory(const MvFileSpec& folder);
+// Milliseconds since the process started, as GetClock.
+inline uint32_t Clock()
+{
+    return GetClock();
+}
+} // namespace MvSystem

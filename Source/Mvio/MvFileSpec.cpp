@@ -425,3 +425,98 @@ bool IsAbsolutePath(const MvString& text)
         return true;
     return length >= 3 && text[1] == ':' && (text[2] == '/' || text[2] == '\\');
 }
+
+namespace {
+
+// The pattern list of a kind: "*.ext" for each of its rows in table order, ";" between.
+MvString PatternList(int32_t kind)
+{
+    MvString list;
+    for (const Row& row : kRows) {
+        if (row.id != kind)
+            continue;
+        if (!list.IsEmpty())
+            list += ";";
+        list += "*.";
+        list += row.extension;
+    }
+    return list;
+}
+
+const char* KindDescription(int32_t kind)
+{
+    switch (kind) {
+    case MvFileType::Text:
+        return "Textfiles";
+    case MvFileType::Profile:
+        return "ICC-Profiles";
+    case MvFileType::Photoshop:
+        return "PSD Files";
+    case MvFileType::Jpeg:
+        return "JPEG Files";
+    case MvFileType::Tiff:
+        return "TIFF Files";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+MvString MvFileSpec::WildcardForExtensions(const MvString& extensions)
+{
+    MvArray<MvString> tokens;
+    extensions.Tokenize(tokens, " ");
+    MvArray<MvString> items;
+    for (int i = 0; i < tokens.GetSize(); ++i) {
+        const MvString& token = tokens[i];
+        if (token == "*.*") {
+            items.Append("All Files (*.*)|*.*");
+            continue;
+        }
+        const Row* row = token.IsEmpty() ? nullptr : FindByExtension(token.c_str());
+        const int32_t kind = row ? row->id : 0;
+        if (kind == 0) {
+            items.Append("(" + token + ")|" + token);
+            continue;
+        }
+        const MvString list = PatternList(kind);
+        const char* description = KindDescription(kind);
+        // A kind without a description of its own is named by the extension, so every
+        // item stays one description and one pattern list.
+        items.Append((description ? MvString(description) : token) + " "
+            + MvString::Format("(%s)|%s", list.c_str(), list.c_str()));
+    }
+    MvString result;
+    return result.Join(items, "|");
+}
+
+bool MvLinkFileSpec::ResolveLink()
+{
+    try {
+        MvString path = GetPath();
+        const int dot = path.ReverseFind('.');
+        if (dot < 0 || path.Mid(dot + 1) != "link")
+            path += ".link";
+        MvFileSpec link;
+        link.SetPath(path);
+        if (!FileExists(link))
+            return false;
+        MvFile file(link, MvFile::kModeRead);
+        const MvString text = file.ReadString();
+        int pos = 0;
+        mLinkTarget = text.NextToken(pos, true, "\n\r");
+        return true;
+    } catch (const MvError&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+MvFileSpec MvLinkFileSpec::GetTarget()
+{
+    if (!mLinkTarget.IsEmpty() || ResolveLink())
+        return MvFileSpec(mLinkTarget);
+    return *this;
+}

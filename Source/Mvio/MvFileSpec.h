@@ -131,6 +131,12 @@ public:
     // "MV_FILEVERSION=a.b.c.d" in the file's bytes, each number 0 to 65535. A file without
     // one, or one that cannot be read, is error 42.
     std::array<int, 4> GetFileVersion() const;
+    // The filter text of a file dialog for a blank-separated list of extensions (without
+    // "*.", or "*.*" for all files): "description (patterns)|patterns" per item, items
+    // joined with "|". Text files, ICC profiles, PSD, JPEG and TIFF have descriptions;
+    // another kind of the table gives the extension as its description, an extension no
+    // row names "(ext)|ext".
+    static MvString WildcardForExtensions(const MvString& extensions);
 
     // Puts the current file name into the folder of the kind (MvFolder). A kind outside
     // 0 to 23 is error 7 and changes nothing; a maker folder that cannot be created is
@@ -140,6 +146,23 @@ public:
 private:
     MvString mPath;
     uint32_t mType = 0;
+};
+
+// A file specification that a link file beside it may redirect: the file of the same
+// name with ".link" appended, whose first line names the file to use instead.
+class MV_EXPORT MvLinkFileSpec : public MvFileSpec {
+public:
+    explicit MvLinkFileSpec(const MvFileSpec& spec) : MvFileSpec(spec) { }
+
+    // Reads the link file into the link target; false, the target unchanged, when there
+    // is none or it cannot be read. Never throws.
+    bool ResolveLink();
+    // The link target when there is one (resolving first), otherwise this file.
+    MvFileSpec GetTarget();
+    const MvString& GetLinkTarget() const { return mLinkTarget; }
+
+private:
+    MvString mLinkTarget;
 };
 
 // True for "/x", "\x", ":x" and drive paths such as "C:/x" or "C:\x".

@@ -12,7 +12,7 @@ enum : int32_t {
     kQuorvexToUI = 1, // a reply through the UI function
 };
 
-// One recorded message. text stays valid until the next reset or AppDeInit.
+// One recorded message. text stays valid until the next reset or AppInit.
 struct QuorvexTestMessage {
     int32_t direction; // kQuorvexToApp or kQuorvexToUI
     int32_t depth; // CallApp nesting on the calling thread, 1 for a top-level call

@@ -1,18 +1,10 @@
-# The GUI test harness: wxWidgets 3.2 (GTK 3) under a virtual X server.
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
+# The GUI test harness: wxWidgets 3.2 (GTK 3, the MvwxToolkit target of the front-end
+# library) under a virtual X server.
 find_package(X11 REQUIRED)
-
 set(MV_GUI_HOME ${CMAKE_BINARY_DIR}/gui-home)
 set(MV_GUI_ARTEFACT_DIR ${CMAKE_BINARY_DIR}/gui-artefacts)
 set(MV_LSAN_TOOLKIT ${CMAKE_CURRENT_SOURCE_DIR}/support/MvwxToolkit.supp)
 file(MAKE_DIRECTORY ${MV_GUI_HOME})
-
-# The toolkit for code that uses it: its headers, definitions and libraries.
-add_library(MvwxToolkit INTERFACE)
-target_include_directories(MvwxToolkit SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
-target_compile_definitions(MvwxToolkit INTERFACE ${wxWidgets_DEFINITIONS})
-target_compile_options(MvwxToolkit INTERFACE ${wxWidgets_CXX_FLAGS})
-target_link_libraries(MvwxToolkit INTERFACE ${wxWidgets_LIBRARIES})
 
 add_library(MvwxTestSupport STATIC support/MvwxTestMain.cpp support/MvwxTestSupport.cpp support/MvwxTestSupport.h)
 target_link_libraries(MvwxTestSupport PUBLIC MvTestSupport MvwxToolkit X11::X11 GTest::gtest)

@@ -1,0 +1,67 @@
+// Characters, joining and replacing the last occurrence.
+#include <gtest/gtest.h>
+
+#include "MvCore/MvError.h"
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
+
+namespace {
+
+TEST(MvStringExtras, Characters)
+{
+    MvString s = "abc";
+    s = 'x';
+    EXPECT_EQ(s, "x");
+    EXPECT_EQ(s.GetLength(), 1);
+    EXPECT_EQ(MvString("ab") + 'c', "abc");
+    EXPECT_EQ(MvString("ab") + '\0', "ab"); // the character 0 appends nothing
+    EXPECT_EQ('z' + MvString("ab"), "zab");
+    s = '\0';
+    EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST(MvStringExtras, JoinNeitherQuotesNorEscapes)
+{
+    struct Case {
+        MvArray<MvString> items;
+        const char* joined;
+    } cases[] = {
+        {MvArray<MvString>(), ""},
+        {MvArray<MvString>{"one"}, "one"},
+        {MvArray<MvString>{"a|b", "c"}, "a|b|c"},
+        {MvArray<MvString>{"", "", ""}, "||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joined);
+        MvString s = "old";
+        EXPECT_EQ(s.Join(c.items, "|"), c.joined);
+        EXPECT_EQ(s, c.joined);
+    }
+}
+
+TEST(MvStringExtras, ReplaceLast)
+{
+    struct Case {
+        const char* text;
+        const char* find;
+        const char* replacement;
+        bool noCase;
+        const char* result;
+    } cases[] = {
+        {"x1x2", "x", "y", false, "x1y2"},
+        {"x1x2", "X", "y", true, "x1y2"},
+        {"x1x2", "X", "y", false, "x1x2"},
+        {"x1x2", "z", "y", false, "x1x2"},
+        {"x1x2", "", "y", false, "x1x2"},
+        {"a.b.c", ".", "", false, "a.bc"},
+        {"abab", "ab", "xyz", false, "abxyz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" / ") + c.find);
+        const MvString original = c.text;
+        EXPECT_EQ(original.ReplaceLast(c.find, c.replacement, c.noCase), c.result);
+        EXPECT_EQ(original, c.text);
+    }
+}
+
+} // namespace
