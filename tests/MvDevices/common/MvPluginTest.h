@@ -4,7 +4,10 @@
 // folder (MV_TEST_PLUGIN_DIR) loaded, the simulated-SDK kit reset and the log emptied
 // before each test, the device a test made under the suite's display name, and the
 // helpers every suite uses on it.
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,3 +67,38 @@ protected:
 private:
     const char* mDisplayName;
 };
+
+// The base of the timing fixtures. They run the plug-in at a tenth of real time, not the
+// usual hundredth: a poll pause then lasts 5 ms, and the processor share shows the pauses
+// rather than the cost of waking up, which under the sanitizer on a loaded machine comes
+// near the 0.5 ms pause of the usual scale.
+class MvPluginTimingTest : public ::testing::Test {
+protected:
+    static constexpr double kSlowScale = 0.1;
+    static constexpr const char* kSlowScaleText = "0.1";
+
+    void SetUp() override
+    {
+        // The kit keeps the scale it reads first: the usual one, read under a usual host.
+        const MvPluginHarness usual(MV_TEST_PLUGIN_DIR);
+        MvSimKit::TimeScale();
+        MvSimKit::Reset();
+    }
+    // The kit's modelled milliseconds for ms of the plug-in's clock.
+    static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
+};
+
+// The least costs of small and of large work that cost (a measured time) gives over five
+// rounds of small then large, after one warm-up run of warmUp.
+inline std::pair<double, double> MvBestCosts(const std::function<double(int)>& cost, int warmUp, int small,
+    int large)
+{
+    cost(warmUp);
+    double bestSmall = 1e9;
+    double bestLarge = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        bestSmall = std::min(bestSmall, cost(small));
+        bestLarge = std::min(bestLarge, cost(large));
+    }
+    return {bestSmall, bestLarge};
+}

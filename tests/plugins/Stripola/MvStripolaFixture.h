@@ -15,6 +15,7 @@
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 #include "MvPluginHarness.h"
+#include "MvPluginTest.h"
 #include "MvSimKit.h"
 #include "MvSimSpeclib.h"
 #include "MvTestSupport.h"
