@@ -88,15 +88,15 @@ protected:
     static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
 };
 
-// The least costs of small and of large work that cost (a measured time) gives over five
+// The least costs of small and of large work that cost (a measured time) gives over runs
 // rounds of small then large, after one warm-up run of warmUp.
 inline std::pair<double, double> MvBestCosts(const std::function<double(int)>& cost, int warmUp, int small,
-    int large)
+    int large, int runs = 5)
 {
     cost(warmUp);
     double bestSmall = 1e9;
     double bestLarge = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < runs; ++run) {
         bestSmall = std::min(bestSmall, cost(small));
         bestLarge = std::min(bestLarge, cost(large));
     }
