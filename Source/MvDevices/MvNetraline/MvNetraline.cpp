@@ -517,7 +517,8 @@ void MvNetraline::ApplyConditionSteps(uint32_t conditionBit, uint32_t illuminant
         SetProperties(illuminantBit, illuminant);
 }
 
-bool MvNetraline::AnswerFilterKey(const char* key, const char* data, uint32_t filterBit, char* out, int outLen)
+bool MvNetraline::AnswerFilterKey(const char* key, const char* data, uint32_t filterBit, char* out,
+    int outLen)
 {
     if (std::strcmp(key, "SetFilter") == 0) {
         SetProperties(filterBit, NeedOwnData(key, data));

@@ -119,10 +119,12 @@ protected:
     // 41); true when name is one of them.
     bool HandleCommonEvent(const MvString& name, const MvString& data);
     // Stores data into the member of name; true when name is one of texts.
-    static bool StoreTextProperty(const MvString& name, const MvString& data, std::initializer_list<TextProperty> texts);
+    static bool StoreTextProperty(const MvString& name, const MvString& data,
+        std::initializer_list<TextProperty> texts);
     // Sets the selected condition (hardware class 2 and up), switches the filters on for M3
     // and off for M0 to M2, each as last reported, and sets illuminant A for M0, D50 otherwise.
-    void ApplyConditionSteps(uint32_t conditionBit, uint32_t illuminantBit, std::initializer_list<FilterProperty> filters);
+    void ApplyConditionSteps(uint32_t conditionBit, uint32_t illuminantBit,
+        std::initializer_list<FilterProperty> filters);
     // The keys "SetFilter" and "GetFilter" of the polarisation filter; true when key is one.
     bool AnswerFilterKey(const char* key, const char* data, uint32_t filterBit, char* out, int outLen);
 
