@@ -18,6 +18,16 @@
 
 class MvMeasDevice;
 
+// The calls of function in the simulated-SDK kit's log, as "function(args)".
+inline std::vector<std::string> MvCallsOf(const std::string& function)
+{
+    std::vector<std::string> calls;
+    for (const MvSimKit::Call& call : MvSimKit::Calls())
+        if (call.function == function)
+            calls.push_back(call.Text());
+    return calls;
+}
+
 class MvPluginTest : public ::testing::Test {
 protected:
     explicit MvPluginTest(const char* displayName) : mDisplayName(displayName) {}
@@ -52,14 +62,7 @@ protected:
         MvPluginHarness::ExpectSample(reading, sample, colorType);
     }
     // The calls of function in the SDK log, as "function(args)".
-    static std::vector<std::string> CallsOf(const std::string& function)
-    {
-        std::vector<std::string> calls;
-        for (const MvSimKit::Call& call : MvSimKit::Calls())
-            if (call.function == function)
-                calls.push_back(call.Text());
-        return calls;
-    }
+    static std::vector<std::string> CallsOf(const std::string& function) { return MvCallsOf(function); }
 
     MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
     MvMeasDevice* mDevice = nullptr;
