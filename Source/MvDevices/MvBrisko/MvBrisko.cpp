@@ -233,16 +233,8 @@ MvBrisko::MvBrisko()
 MvBrisko::~MvBrisko()
 {
     DebugPrintf(kLogDevice, "%s", "MvBrisko::~MvBrisko()");
-    DebugPrintf(kLogDevice, "%s", "MvBrisko::Close()");
     try {
-        if (IsConnected()) {
-            if (mSdk.fn.GetCalProgress() == 1)
-                mSdk.fn.AbortCalibration();
-            mSdk.ScanStop();
-            SetDeviceModeIdle();
-            if (mSdk.fn.Disconnect())
-                DebugPrintf(kLogDevice, "%s", "- Disconnected");
-        }
+        MvBrisko::Close();
     } catch (...) {
         // SDK failures at the end are ignored
     }

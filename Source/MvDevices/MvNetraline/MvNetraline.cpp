@@ -445,6 +445,93 @@ int MvNetraline::ConditionIndexOf(const MvString& name) const
     return 0;
 }
 
+bool MvNetraline::ConnectInstrument(const char* instrument)
+{
+    if (mDeviceConnected)
+        return false;
+    MvNetraline::Open();
+    SendRequest("Connect", "Connect", instrument, kMvTechkonWaitLong, false);
+    if (!mDeviceConnected)
+        MV_NETRALINE_RAISE(MeasDeviceNotFound, nullptr);
+    return true;
+}
+
+bool MvNetraline::ReceivedEvent(std::initializer_list<const char*> names) const
+{
+    for (int i = 0; i < mReceived.GetCount(); ++i) {
+        const MvTechkonMessage* message = mReceived.At(i);
+        if (!message->mComplete)
+            continue;
+        const MvString name = message->mName.ToUpper();
+        for (const char* wanted : names)
+            if (name == wanted)
+                return true;
+    }
+    return false;
+}
+
+bool MvNetraline::HandleCommonEvent(const MvString& name, const MvString& data)
+{
+    if (name == "CONNECTIONSTATE" || name == "CONNECT") {
+        mDeviceConnected = data == "TRUE";
+    } else if (name == "CALIBRATIONABSOLUTE" || name == "CALIBRATIONPAPER") {
+        mCalibrated = true;
+    } else if (name == "CALIBRATIONERROR") {
+        mCalibrated = false;
+        MV_NETRALINE_RAISE(CalibrationFailed, nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool MvNetraline::StoreTextProperty(const MvString& name, const MvString& data,
+    std::initializer_list<TextProperty> texts)
+{
+    for (const TextProperty& text : texts) {
+        if (name == text.name) {
+            *text.member = data;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MvNetraline::ApplyConditionSteps(uint32_t conditionBit, uint32_t illuminantBit,
+    std::initializer_list<FilterProperty> filters)
+{
+    if (!mDeviceConnected)
+        return;
+    if (mHardwareClass > 1)
+        SetProperties(conditionBit, SelectedConditionName());
+    if (mConditionIndex < 0 || mConditionIndex > 3)
+        return;
+    // M0: illuminant A without filters; M1, M2: D50 without filters; M3: D50 with filters.
+    // Each step reads the state as last reported, also by the replies of the step before.
+    const bool on = mConditionIndex == 3;
+    for (const FilterProperty& filter : filters)
+        if (filter.state->ToBool() != on)
+            SetProperties(filter.bit, on ? "TRUE" : "FALSE");
+    const char* illuminant = mConditionIndex == 0 ? "A" : "D50";
+    if (mIlluminant != illuminant)
+        SetProperties(illuminantBit, illuminant);
+}
+
+bool MvNetraline::AnswerFilterKey(const char* key, const char* data, uint32_t filterBit, char* out,
+    int outLen)
+{
+    if (std::strcmp(key, "SetFilter") == 0) {
+        SetProperties(filterBit, NeedOwnData(key, data));
+    } else if (std::strcmp(key, "GetFilter") == 0) {
+        GetProperties(filterBit);
+        const int minLength = mPolarizationFilter.GetLength() > 2 ? mPolarizationFilter.GetLength() : 2;
+        AnswerOwnKey(key, mPolarizationFilter.ToBool() ? "1" : "0", out, outLen, minLength);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void MvNetraline::GetInfo(const char* key, const char* data, char* out, int outLen)
 {
     if (!key)

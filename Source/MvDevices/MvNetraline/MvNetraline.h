@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "MvCore/MvString.h"
 #include "MvDevices/MvMeasDevice.h"
@@ -97,6 +98,35 @@ protected:
     static const char* NeedOwnData(const char* key, const char* data);
     // Sends "Disconnect" when the instrument is connected and closes the socket.
     void EndConnection(bool dispatchReply);
+
+    // A property reply stored as text: its upper-case name and the member it goes into.
+    struct TextProperty {
+        const char* name;
+        MvString* member;
+    };
+    // A polarisation filter: its property bit and its state as last reported.
+    struct FilterProperty {
+        uint32_t bit;
+        const MvString* state;
+    };
+
+    // Opens the service and asks it to connect instrument (error 39 when it does not report
+    // it connected); false, doing nothing, when the instrument is connected already.
+    bool ConnectInstrument(const char* instrument);
+    // True when a complete received message has one of the (upper-case) names.
+    bool ReceivedEvent(std::initializer_list<const char*> names) const;
+    // The connection state and calibration outcome events (a failed calibration is error
+    // 41); true when name is one of them.
+    bool HandleCommonEvent(const MvString& name, const MvString& data);
+    // Stores data into the member of name; true when name is one of texts.
+    static bool StoreTextProperty(const MvString& name, const MvString& data,
+        std::initializer_list<TextProperty> texts);
+    // Sets the selected condition (hardware class 2 and up), switches the filters on for M3
+    // and off for M0 to M2, each as last reported, and sets illuminant A for M0, D50 otherwise.
+    void ApplyConditionSteps(uint32_t conditionBit, uint32_t illuminantBit,
+        std::initializer_list<FilterProperty> filters);
+    // The keys "SetFilter" and "GetFilter" of the polarisation filter; true when key is one.
+    bool AnswerFilterKey(const char* key, const char* data, uint32_t filterBit, char* out, int outLen);
 
     MvVector mSpotValues;
     MvMatrix mScanValues;

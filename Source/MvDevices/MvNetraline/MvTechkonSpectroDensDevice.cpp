@@ -86,12 +86,8 @@ MvTechkonSpectroDensDevice::~MvTechkonSpectroDensDevice() = default;
 
 void MvTechkonSpectroDensDevice::Open()
 {
-    if (mDeviceConnected)
+    if (!ConnectInstrument("SpectroDens"))
         return;
-    MvNetraline::Open();
-    SendRequest("Connect", "Connect", "SpectroDens", kMvTechkonWaitLong, false);
-    if (!mDeviceConnected)
-        MV_SPECTRODENS_RAISE(MeasDeviceNotFound, nullptr);
     GetProperties(kMvSpectroDensHardwareVersion);
     GetProperties(kMvSpectroDensDeviceType);
     GetProperties(kMvSpectroDensSerialNumber);
@@ -125,14 +121,7 @@ void MvTechkonSpectroDensDevice::WhiteCalibration()
 
 bool MvTechkonSpectroDensDevice::WaitForMessages()
 {
-    if (!MvNetraline::WaitForMessages())
-        return false;
-    for (int i = 0; i < mReceived.GetCount(); ++i) {
-        const MvTechkonMessage* message = mReceived.At(i);
-        if (message->mComplete && message->mName.ToUpper() == "MEASUREMENT")
-            return true;
-    }
-    return false;
+    return MvNetraline::WaitForMessages() && ReceivedEvent({"MEASUREMENT"});
 }
 
 void MvTechkonSpectroDensDevice::GetProperties(uint32_t mask)
@@ -162,29 +151,8 @@ void MvTechkonSpectroDensDevice::SetProperties(uint32_t mask, const MvString& va
 
 void MvTechkonSpectroDensDevice::ApplyMeasurementCondition()
 {
-    if (!mDeviceConnected)
-        return;
-    if (mHardwareClass > 1)
-        SetProperties(kMvSpectroDensMeasurementCondition, SelectedConditionName());
-    const bool filterOn = mPolarizationFilter.ToBool();  // as last reported: nothing is queried
-    // M0: illuminant A without filter; M1, M2: D50 without filter; M3: D50 with filter.
-    switch (mConditionIndex) {
-    case 0:
-    case 1:
-    case 2:
-        if (filterOn)
-            SetProperties(kMvSpectroDensPolarizationFilter, "FALSE");
-        break;
-    case 3:
-        if (!filterOn)
-            SetProperties(kMvSpectroDensPolarizationFilter, "TRUE");
-        break;
-    default:
-        return;
-    }
-    const char* illuminant = mConditionIndex == 0 ? "A" : "D50";
-    if (mIlluminant != illuminant)
-        SetProperties(kMvSpectroDensIlluminant, illuminant);
+    ApplyConditionSteps(kMvSpectroDensMeasurementCondition, kMvSpectroDensIlluminant,
+        {{kMvSpectroDensPolarizationFilter, &mPolarizationFilter}});
 }
 
 void MvTechkonSpectroDensDevice::ReservedDeviceOperation() { MV_SPECTRODENS_RAISE(UndefProc, nullptr); }
@@ -195,6 +163,8 @@ void MvTechkonSpectroDensDevice::HandleEvent(MvTechkonMessage* message)
 {
     const MvString name = message->mName.ToUpper();
     const MvString data = message->mData.ToUpper();
+    if (HandleCommonEvent(name, data))
+        return;
     if (name == "MEASUREMENT") {
         const char* values = data == "SAMPLE"       ? "SampleRemission"
                              : data == "REFERENCE"  ? "ReferenceRemission"
@@ -202,13 +172,6 @@ void MvTechkonSpectroDensDevice::HandleEvent(MvTechkonMessage* message)
                                                     : nullptr;
         if (values)
             SendRequest("GetValues", values, "", kMvTechkonWaitShort, true);
-    } else if (name == "CONNECTIONSTATE" || name == "CONNECT") {
-        mDeviceConnected = data == "TRUE";
-    } else if (name == "CALIBRATIONABSOLUTE" || name == "CALIBRATIONPAPER") {
-        mCalibrated = true;
-    } else if (name == "CALIBRATIONERROR") {
-        mCalibrated = false;
-        MV_SPECTRODENS_RAISE(CalibrationFailed, nullptr);
     } else if (name == "POLARIZATIONFILTER") {
         HandleProperty(message);
     }
@@ -218,22 +181,12 @@ void MvTechkonSpectroDensDevice::HandleProperty(MvTechkonMessage* message)
 {
     const MvString name = message->mName.ToUpper();
     const MvString data = message->mData.ToUpper();
-    struct Text {
-        const char* name;
-        MvString* member;
-    };
-    const Text texts[] = {
-        {"FIRMWAREVERSION", &mFirmwareVersion}, {"SERIALNUMBER", &mSerialNumber},
-        {"WHITEREFERENCE", &mWhiteReference}, {"ILLUMINANT", &mIlluminant},
-        {"OBSERVER", &mObserver}, {"DENSITYFILTER", &mDensityFilter},
-        {"MEASUREMENTMODE", &mMeasurementMode},
-    };
-    for (const Text& text : texts) {
-        if (name == text.name) {
-            *text.member = data;
-            return;
-        }
-    }
+    if (StoreTextProperty(name, data,
+            {{"FIRMWAREVERSION", &mFirmwareVersion}, {"SERIALNUMBER", &mSerialNumber},
+                {"WHITEREFERENCE", &mWhiteReference}, {"ILLUMINANT", &mIlluminant},
+                {"OBSERVER", &mObserver}, {"DENSITYFILTER", &mDensityFilter},
+                {"MEASUREMENTMODE", &mMeasurementMode}}))
+        return;
     if (name == "DEVICETYPE") {
         for (int i = 0; i < int(std::size(kDeviceTypes)); ++i)
             if (data == kDeviceTypes[i])
@@ -256,13 +209,7 @@ void MvTechkonSpectroDensDevice::GetInfo(const char* key, const char* data, char
     } else if (std::strcmp(key, "GetWhiteReference") == 0) {
         GetProperties(kMvSpectroDensWhiteReference);
         AnswerOwnKey(key, mWhiteReference, out, outLen);
-    } else if (std::strcmp(key, "SetFilter") == 0) {
-        SetProperties(kMvSpectroDensPolarizationFilter, NeedOwnData(key, data));
-    } else if (std::strcmp(key, "GetFilter") == 0) {
-        GetProperties(kMvSpectroDensPolarizationFilter);
-        const int minLength = mPolarizationFilter.GetLength() > 2 ? mPolarizationFilter.GetLength() : 2;
-        AnswerOwnKey(key, mPolarizationFilter.ToBool() ? "1" : "0", out, outLen, minLength);
-    } else {
+    } else if (!AnswerFilterKey(key, data, kMvSpectroDensPolarizationFilter, out, outLen)) {
         MvNetraline::GetInfo(key, data, out, outLen);
     }
 }

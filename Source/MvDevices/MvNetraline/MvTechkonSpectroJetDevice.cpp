@@ -73,12 +73,8 @@ MvTechkonSpectroJetDevice::~MvTechkonSpectroJetDevice() = default;
 
 void MvTechkonSpectroJetDevice::Open()
 {
-    if (mDeviceConnected)
+    if (!ConnectInstrument("SpectroJet"))
         return;
-    MvNetraline::Open();
-    SendRequest("Connect", "Connect", "SpectroJet", kMvTechkonWaitLong, false);
-    if (!mDeviceConnected)
-        MV_SPECTROJET_RAISE(MeasDeviceNotFound, nullptr);
     GetProperties(kMvSpectroJetGeneration);
     GetProperties(kMvSpectroJetSerialNumber);
     mConditionNames = mHardwareClass == 2 ? "M0\tM1\tM2\tM3" : "M0";
@@ -91,17 +87,8 @@ void MvTechkonSpectroJetDevice::WhiteCalibration()
 
 bool MvTechkonSpectroJetDevice::WaitForMessages()
 {
-    if (!MvNetraline::WaitForMessages())
-        return false;
-    for (int i = 0; i < mReceived.GetCount(); ++i) {
-        const MvTechkonMessage* message = mReceived.At(i);
-        if (!message->mComplete)
-            continue;
-        const MvString name = message->mName.ToUpper();
-        if (name == "SPOTMEASUREMENT" || name == "SCANMEASUREMENT" || name == "SCANMEASUREMENTERROR")
-            return true;
-    }
-    return false;
+    return MvNetraline::WaitForMessages() &&
+           ReceivedEvent({"SPOTMEASUREMENT", "SCANMEASUREMENT", "SCANMEASUREMENTERROR"});
 }
 
 void MvTechkonSpectroJetDevice::GetProperties(uint32_t mask)
@@ -130,33 +117,9 @@ void MvTechkonSpectroJetDevice::SetProperties(uint32_t mask, const MvString& val
 
 void MvTechkonSpectroJetDevice::ApplyMeasurementCondition()
 {
-    if (!mDeviceConnected)
-        return;
-    if (mHardwareClass > 1)
-        SetProperties(kMvSpectroJetMeasurementCondition, SelectedConditionName());
-    // M0: illuminant A without filters; M1, M2: D50 without filters; M3: D50 with filters.
-    // Each step reads the state as last reported, also by the replies of the step before.
-    switch (mConditionIndex) {
-    case 0:
-    case 1:
-    case 2:
-        if (mPolarizationFilter.ToBool())
-            SetProperties(kMvSpectroJetPolarizationFilter, "FALSE");
-        if (mDensityPolarizationFilter.ToBool())
-            SetProperties(kMvSpectroJetDensityPolarizationFilter, "FALSE");
-        break;
-    case 3:
-        if (!mPolarizationFilter.ToBool())
-            SetProperties(kMvSpectroJetPolarizationFilter, "TRUE");
-        if (!mDensityPolarizationFilter.ToBool())
-            SetProperties(kMvSpectroJetDensityPolarizationFilter, "TRUE");
-        break;
-    default:
-        return;
-    }
-    const char* illuminant = mConditionIndex == 0 ? "A" : "D50";
-    if (mIlluminant != illuminant)
-        SetProperties(kMvSpectroJetIlluminant, illuminant);
+    ApplyConditionSteps(kMvSpectroJetMeasurementCondition, kMvSpectroJetIlluminant,
+        {{kMvSpectroJetPolarizationFilter, &mPolarizationFilter},
+            {kMvSpectroJetDensityPolarizationFilter, &mDensityPolarizationFilter}});
 }
 
 void MvTechkonSpectroJetDevice::ReservedDeviceOperation() {}
@@ -167,18 +130,13 @@ void MvTechkonSpectroJetDevice::HandleEvent(MvTechkonMessage* message)
 {
     const MvString name = message->mName.ToUpper();
     const MvString data = message->mData.ToUpper();
+    if (HandleCommonEvent(name, data))
+        return;
     if (name == "SPOTMEASUREMENT") {
         SendRequest("GetValues", "SpotRemissionColorimetric", "", kMvTechkonWaitLong, true);
     } else if (name == "SCANMEASUREMENT") {
         SendRequest("GetValues", "ScanRemissionColorimetric", "", kMvTechkonWaitLong, true);
         GetProperties(kMvSpectroJetMeasuredPatchWidth);
-    } else if (name == "CONNECTIONSTATE" || name == "CONNECT") {
-        mDeviceConnected = data == "TRUE";
-    } else if (name == "CALIBRATIONPAPER" || name == "CALIBRATIONABSOLUTE") {
-        mCalibrated = true;
-    } else if (name == "CALIBRATIONERROR") {
-        mCalibrated = false;
-        MV_SPECTROJET_RAISE(CalibrationFailed, nullptr);
     } else if (name == "SPECTROJETGENERATION") {
         const int generation = data.ToInt();
         mHardwareClass = generation == 1 || generation == 2 ? generation : 0;
@@ -191,26 +149,16 @@ void MvTechkonSpectroJetDevice::HandleProperty(MvTechkonMessage* message)
 {
     const MvString name = message->mName.ToUpper();
     const MvString data = message->mData.ToUpper();
-    struct Text {
-        const char* name;
-        MvString* member;
-    };
-    const Text texts[] = {
-        {"SERIALNUMBER", &mSerialNumber}, {"FIRMWAREDATE", &mFirmwareDate},
-        {"FIRMWAREVERSION", &mFirmwareVersion}, {"COLORIMETRICWHITEREFERENCE", &mWhiteReference},
-        {"COLORIMETRICILLUMINANT", &mIlluminant}, {"COLORIMETRICOBSERVER", &mObserver},
-        {"DENSITYFILTER", &mDensityFilter}, {"DENSITYWHITEREFERENCE", &mDensityWhiteReference},
-        {"MEASUREDPATCHWIDTH", &mMeasuredPatchWidth}, {"PATCHWIDTH", &mPatchWidth},
-        {"SCANLENGTH", &mScanLength}, {"SCANPARAMETERS", &mScanParameters},
-        {"POSITION", &mPosition}, {"POSITIONRELATIVE", &mPositionRelative},
-        {"REMOVESCANBOUNDARIES", &mRemoveScanBoundaries},
-    };
-    for (const Text& text : texts) {
-        if (name == text.name) {
-            *text.member = data;
-            return;
-        }
-    }
+    if (StoreTextProperty(name, data,
+            {{"SERIALNUMBER", &mSerialNumber}, {"FIRMWAREDATE", &mFirmwareDate},
+                {"FIRMWAREVERSION", &mFirmwareVersion}, {"COLORIMETRICWHITEREFERENCE", &mWhiteReference},
+                {"COLORIMETRICILLUMINANT", &mIlluminant}, {"COLORIMETRICOBSERVER", &mObserver},
+                {"DENSITYFILTER", &mDensityFilter}, {"DENSITYWHITEREFERENCE", &mDensityWhiteReference},
+                {"MEASUREDPATCHWIDTH", &mMeasuredPatchWidth}, {"PATCHWIDTH", &mPatchWidth},
+                {"SCANLENGTH", &mScanLength}, {"SCANPARAMETERS", &mScanParameters},
+                {"POSITION", &mPosition}, {"POSITIONRELATIVE", &mPositionRelative},
+                {"REMOVESCANBOUNDARIES", &mRemoveScanBoundaries}}))
+        return;
     if (name == "COLORIMETRICPOLARIZATIONFILTER")
         mPolarizationFilter = data.ToBool() ? "1" : "0";
     else if (name == "DENSITYPOLARIZATIONFILTER")
@@ -256,13 +204,7 @@ void MvTechkonSpectroJetDevice::GetInfo(const char* key, const char* data, char*
     } else if (std::strcmp(key, "GetRemoveScanBoundaries") == 0) {
         GetProperties(kMvSpectroJetRemoveScanBoundaries);
         AnswerOwnKey(key, mRemoveScanBoundaries, out, outLen);
-    } else if (std::strcmp(key, "SetFilter") == 0) {
-        SetProperties(kMvSpectroJetPolarizationFilter, NeedOwnData(key, data));
-    } else if (std::strcmp(key, "GetFilter") == 0) {
-        GetProperties(kMvSpectroJetPolarizationFilter);
-        const int minLength = mPolarizationFilter.GetLength() > 2 ? mPolarizationFilter.GetLength() : 2;
-        AnswerOwnKey(key, mPolarizationFilter.ToBool() ? "1" : "0", out, outLen, minLength);
-    } else {
+    } else if (!AnswerFilterKey(key, data, kMvSpectroJetPolarizationFilter, out, outLen)) {
         MvNetraline::GetInfo(key, data, out, outLen);
     }
 }

@@ -743,7 +743,8 @@ void MvStripola::GetStepsPerMM(double* x, double* y) const
 
 int32_t MvStripola::SendCommand(const MvString& command) { return Speclib::SendCommand(command.c_str()); }
 
-int32_t MvStripola::MoveHead(int32_t x, int32_t y, bool relative)
+template <typename Move>
+int32_t MvStripola::MoveTableHead(int32_t state, Move move)
 {
     if (!mConnected)
         return 0;
@@ -751,60 +752,51 @@ int32_t MvStripola::MoveHead(int32_t x, int32_t y, bool relative)
     const StateRestorer restore(*this);
     if (!IsTableDevice())
         return 1;
-    mState = MvStripolaState::MovingHead;
-    return relative ? Speclib::MoveHeadBy(x, y) : Speclib::MoveHeadTo(x, y);
+    mState = state;
+    return move();
+}
+
+template <typename Move>
+int32_t MvStripola::MoveHeadOrPadHome(int32_t state, Move move)
+{
+    if (!mConnected)
+        return 0;
+    const BusyCounter busy;
+    const StateRestorer restore(*this);
+    if (IsSpectropad())
+        return SendCommand("SCREEN_HOME\r");
+    if (!IsTableDevice())
+        return 0;
+    mState = state;
+    return move();
+}
+
+int32_t MvStripola::MoveHead(int32_t x, int32_t y, bool relative)
+{
+    return MoveTableHead(MvStripolaState::MovingHead,
+        [&] { return relative ? Speclib::MoveHeadBy(x, y) : Speclib::MoveHeadTo(x, y); });
 }
 
 int32_t MvStripola::HeadUp()
 {
-    if (!mConnected)
-        return 0;
-    const BusyCounter busy;
-    const StateRestorer restore(*this);
-    if (!IsTableDevice())
-        return 1;
-    mState = MvStripolaState::HeadGoingUp;
-    return SendCommand("U\r");
+    return MoveTableHead(MvStripolaState::HeadGoingUp, [this] { return SendCommand("U\r"); });
 }
 
 int32_t MvStripola::HeadDown()
 {
-    if (!mConnected)
-        return 0;
-    const BusyCounter busy;
-    const StateRestorer restore(*this);
-    if (!IsTableDevice())
-        return 1;
-    mState = MvStripolaState::HeadGoingDown;
-    return SendCommand("D\r");
+    return MoveTableHead(MvStripolaState::HeadGoingDown, [this] { return SendCommand("D\r"); });
 }
 
 int32_t MvStripola::GoHome()
 {
-    if (!mConnected)
-        return 0;
-    const BusyCounter busy;
-    const StateRestorer restore(*this);
-    if (IsSpectropad())
-        return SendCommand("SCREEN_HOME\r");
-    if (!IsTableDevice())
-        return 0;
-    mState = MvStripolaState::GoingHome;
-    return Speclib::MoveHeadTo(Speclib::HomePositionX(), Speclib::HomePositionY());
+    return MoveHeadOrPadHome(MvStripolaState::GoingHome,
+        [] { return Speclib::MoveHeadTo(Speclib::HomePositionX(), Speclib::HomePositionY()); });
 }
 
 int32_t MvStripola::MoveToStart()
 {
-    if (!mConnected)
-        return 0;
-    const BusyCounter busy;
-    const StateRestorer restore(*this);
-    if (IsSpectropad())
-        return SendCommand("SCREEN_HOME\r");
-    if (!IsTableDevice())
-        return 0;
-    mState = MvStripolaState::MovingToStart;
-    return Speclib::MoveHeadTo(GetMaxPosition().x - kStartOffsetX, kStartY);
+    return MoveHeadOrPadHome(MvStripolaState::MovingToStart,
+        [this] { return Speclib::MoveHeadTo(GetMaxPosition().x - kStartOffsetX, kStartY); });
 }
 
 int32_t MvStripola::ParkHead()

@@ -173,6 +173,14 @@ private:
     void GetStepsPerMM(double* x, double* y) const;
     int32_t GoHome();
     int32_t MoveToStart();
+    // A head movement of a table device in state (restored afterwards): 0 when not
+    // connected, 1 without a table.
+    template <typename Move>
+    int32_t MoveTableHead(int32_t state, Move move);
+    // The same for the home and start positions, where a Spectropad goes to its screen home
+    // and a device without a table answers 0.
+    template <typename Move>
+    int32_t MoveHeadOrPadHome(int32_t state, Move move);
     int32_t ParkHead();
     int32_t MoveHeadCommand(const MvString& command);
     MvString GetTargetCorners() const;

@@ -9,33 +9,22 @@
 #include "MvDevices/MvAmbrel/MvAmbrel.h"  // the state bits "DeviceStates" answers
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
-#include "MvPluginHarness.h"
+#include "MvPluginTest.h"
 #include "MvSimFdx.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
 
 inline constexpr const char* kName = "MYIRO-1";
 
-
-class MvAmbrelTest : public ::testing::Test {
+class MvAmbrelTest : public MvPluginTest {
 protected:
-    void SetUp() override
-    {
-        MvSimKit::Reset();
-        mHost.ClearLog();
-    }
+    MvAmbrelTest() : MvPluginTest(kName) {}
 
-    MvMeasDevice* Make()
-    {
-        mDevice = mHost.Create(kName);
-        return mDevice;
-    }
     MvMeasDevice* MakeOpen(int mode = kMvModeReflectance)
     {
         Make()->Open();
         mDevice->SetMode(mode);
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
+        ClearCallsAndLog();
         return mDevice;
     }
     // Open, calibrated (event 8) and with the mode's condition applied.
@@ -44,8 +33,7 @@ protected:
         MakeOpen(mode);
         mDevice->WhiteCalibration();
         Info("Button");
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
+        ClearCallsAndLog();
         return mDevice;
     }
     // The instrument measured on its button.
@@ -55,14 +43,5 @@ protected:
         MvSimFdx::Fire(2);
         MvSimFdx::Fire(3, 1, 0);
     }
-    std::string Info(const char* key, const char* data = nullptr, int outLen = 1024)
-    {
-        return MvPluginHarness::Info(mDevice, key, data, outLen);
-    }
     unsigned States() { return unsigned(std::stoul(Info("DeviceStates"))); }
-    MvVector Read() { return MvPluginHarness::Read(mDevice); }
-    std::vector<MvVector> ReadAll(int limit = 10000) { return MvPluginHarness::ReadAll(mDevice, limit); }
-
-    MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
-    MvMeasDevice* mDevice = nullptr;
 };

@@ -287,25 +287,7 @@ TEST_F(MvBriskoTest, ConditionChangeOnTheInstrumentIsReportedOnce)
     EXPECT_EQ(Info("HasFilterChanged"), "");
 }
 
-// The timing test runs the plug-in at a tenth of real time, not the usual hundredth: a
-// poll pause then lasts 5 ms, and the processor share shows the pauses rather than the
-// cost of waking up, which under the sanitizer on a loaded machine comes near the 0.5 ms
-// pause of the usual scale.
-constexpr double kSlowScale = 0.1;
-constexpr const char* kSlowScaleText = "0.1";
-
-class MvBriskoTimingTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // The kit keeps the scale it reads first: the usual one, read under a usual host.
-        const MvPluginHarness usual(MV_TEST_PLUGIN_DIR);
-        MvSimKit::TimeScale();
-        MvSimKit::Reset();
-    }
-    // The kit's modelled milliseconds for ms of the plug-in's clock.
-    static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
-};
+using MvBriskoTimingTest = MvPluginTimingTest;
 
 // The busy wait sleeps between its polls: an instrument busy for 1 s after connecting
 // leaves the polling thread mostly idle. The share of the wait alone (a busy Open less a

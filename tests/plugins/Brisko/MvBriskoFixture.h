@@ -9,7 +9,7 @@
 #include "MvDevices/MvMeasDevice.h"
 #include "MvExactSdk.h"
 #include "MvMath/MvVector.h"
-#include "MvPluginHarness.h"
+#include "MvPluginTest.h"
 #include "MvSimExact.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
@@ -18,36 +18,20 @@ inline constexpr const char* kName = "eXact";
 inline constexpr const char* kErrorFile = "Brisko";  // MvError's short form of "Source/MvDevices/MvBrisko"
 inline constexpr int kRefl = MV_FOURCC('r', 'e', 'f', 'l');
 
-class MvBriskoTest : public ::testing::Test {
+class MvBriskoTest : public MvPluginTest {
 protected:
-    void SetUp() override
-    {
-        MvSimKit::Reset();
-        mHost.ClearLog();
-    }
+    MvBriskoTest() : MvPluginTest(kName) {}
 
-    MvMeasDevice* Make()
-    {
-        mDevice = mHost.Create(kName);
-        return mDevice;
-    }
     // Open in mode, with the condition line seen last taken in, the logs emptied.
     MvMeasDevice* MakeOpen(int mode = kMvModeReflectance)
     {
         Make()->Open();
         mDevice->SetMode(mode);
         Info("HasFilterChanged");
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
+        ClearCallsAndLog();
         return mDevice;
     }
-    std::string Info(const char* key, const char* data = nullptr, int outLen = 1024)
-    {
-        return MvPluginHarness::Info(mDevice, key, data, outLen);
-    }
     int Query() { return std::stoi(Info("QueryDevice")); }
-    MvVector Read() { return MvPluginHarness::Read(mDevice); }
-    std::vector<MvVector> ReadAll(int limit = 10000) { return MvPluginHarness::ReadAll(mDevice, limit); }
     // The text commands sent, in order.
     static std::vector<std::string> Commands()
     {
@@ -66,9 +50,6 @@ protected:
                 names.push_back(call.function);
         return names;
     }
-
-    MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
-    MvMeasDevice* mDevice = nullptr;
 };
 
 // The 36-channel spectrum the device makes of SDK percent values at 400 nm and up:

@@ -7,7 +7,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
-#include "MvPluginHarness.h"
+#include "MvPluginTest.h"
 #include "MvSimI1Pro.h"
 #include "MvSimKit.h"
 #include "MvMath/MvVector.h"
@@ -16,46 +16,20 @@
 inline constexpr const char* kName = "eye-one pro 2";
 inline constexpr const char* kErrorFile = "Handrel";  // MvError's short form of "Source/MvDevices/MvHandrel"
 
-class MvHandrelTest : public ::testing::Test {
+class MvHandrelTest : public MvPluginTest {
 protected:
-    void SetUp() override
-    {
-        MvSimKit::Reset();
-        mHost.ClearLog();
-    }
+    MvHandrelTest() : MvPluginTest(kName) {}
 
-    MvMeasDevice* Make()
-    {
-        mDevice = mHost.Create(kName);
-        return mDevice;
-    }
     MvMeasDevice* MakeOpen()
     {
         Make()->Open();
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
+        ClearCallsAndLog();
         return mDevice;
-    }
-    std::string Info(const char* key, const char* data = nullptr, int outLen = 1024)
-    {
-        return MvPluginHarness::Info(mDevice, key, data, outLen);
     }
     // The SDK modes I1_Calibrate ran for, in order.
     static std::vector<std::string> CalibratedModes()
     {
         return MvPluginHarness::CalibratedModes("I1_SetOption", "I1_Calibrate");
     }
-
-    // The next reading GetData hands out.
-    MvVector Read() { return MvPluginHarness::Read(mDevice); }
-    // Readings until the empty vector, which is not included; at most limit.
-    std::vector<MvVector> ReadAll(int limit = 10000) { return MvPluginHarness::ReadAll(mDevice, limit); }
-    static void ExpectSample(const MvVector& reading, const std::vector<float>& sample, int colorType)
-    {
-        MvPluginHarness::ExpectSample(reading, sample, colorType);
-    }
-
-    MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
-    MvMeasDevice* mDevice = nullptr;
 };
 

@@ -12,7 +12,7 @@
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
-#include "MvPluginHarness.h"
+#include "MvPluginTest.h"
 #include "MvSimFd9.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
@@ -38,33 +38,17 @@ inline void FeedChart()
     MvSimFd9::Pump();
 }
 
-class MvLarchetTest : public ::testing::Test {
+class MvLarchetTest : public MvPluginTest {
 protected:
-    void SetUp() override
-    {
-        MvSimKit::Reset();
-        mHost.ClearLog();
-    }
+    MvLarchetTest() : MvPluginTest(kName) {}
 
-    MvMeasDevice* Make()
-    {
-        mDevice = mHost.Create(kName);
-        return mDevice;
-    }
     MvMeasDevice* MakeOpen(int mode = kMvModeReflectanceScan)
     {
         Make()->Open();
         mDevice->SetMode(mode);
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
+        ClearCallsAndLog();
         return mDevice;
     }
-    std::string Info(const char* key, const char* data = nullptr, int outLen = 1024)
-    {
-        return MvPluginHarness::Info(mDevice, key, data, outLen);
-    }
-    MvVector Read() { return MvPluginHarness::Read(mDevice); }
-    std::vector<MvVector> ReadAll(int limit = 10000) { return MvPluginHarness::ReadAll(mDevice, limit); }
     // "ChartSetup" with the given keys (text values as they stand).
     void Setup(const std::vector<std::pair<std::string, std::string>>& keys)
     {
@@ -88,15 +72,4 @@ protected:
             mDevice->Measure(Cmyk(i));
         mDevice->Measure(MvVector());
     }
-    std::vector<std::string> CallsOf(const std::string& function)
-    {
-        std::vector<std::string> calls;
-        for (const MvSimKit::Call& call : MvSimKit::Calls())
-            if (call.function == function)
-                calls.push_back(call.Text());
-        return calls;
-    }
-
-    MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
-    MvMeasDevice* mDevice = nullptr;
 };

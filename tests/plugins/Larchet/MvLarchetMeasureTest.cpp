@@ -243,13 +243,7 @@ TEST_F(MvLarchetTest, AnnouncingCostGrowsLinearly)
         mDevice->Measure(MvVector());
         return ThreadCpuSeconds() - start;
     };
-    timeAnnounce(20000);  // warm-up
-    double small = 1e9;
-    double large = 1e9;
-    for (int run = 0; run < 7; ++run) {
-        small = std::min(small, timeAnnounce(5000));
-        large = std::min(large, timeAnnounce(20000));
-    }
+    const auto [small, large] = MvBestCosts(timeAnnounce, 20000, 5000, 20000, 7);
     RecordProperty("ratio", std::to_string(large / small));
     RecordProperty("small", std::to_string(small));
     RecordProperty("large", std::to_string(large));

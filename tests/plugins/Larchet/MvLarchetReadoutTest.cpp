@@ -219,13 +219,7 @@ TEST_F(MvLarchetReadoutTest, ReadOutCostGrowsLinearly)
         mHost.Destroy(mDevice);
         return cpu;
     };
-    timeReadOut(1000);  // warm-up
-    double small = 1e9;
-    double large = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        small = std::min(small, timeReadOut(1000));
-        large = std::min(large, timeReadOut(4000));
-    }
+    const auto [small, large] = MvBestCosts(timeReadOut, 1000, 1000, 4000);
     RecordProperty("ratio", std::to_string(large / small));
     RecordProperty("small", std::to_string(small));
     RecordProperty("large", std::to_string(large));

@@ -9,7 +9,7 @@
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
-#include "MvPluginHarness.h"
+#include "MvPluginTest.h"
 #include "MvSimIsis.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
@@ -17,29 +17,15 @@
 inline constexpr const char* kName = "eye-one iSis 2";
 inline constexpr const char* kErrorFile = "Sheetor";  // MvError's short form of "Source/MvDevices/MvSheetor"
 
-class MvSheetorTest : public ::testing::Test {
+class MvSheetorTest : public MvPluginTest {
 protected:
-    void SetUp() override
-    {
-        MvSimKit::Reset();
-        mHost.ClearLog();
-    }
+    MvSheetorTest() : MvPluginTest(kName) {}
 
-    MvMeasDevice* Make()
-    {
-        mDevice = mHost.Create(kName);
-        return mDevice;
-    }
     MvMeasDevice* MakeOpen()
     {
         Make()->Open();
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
+        ClearCallsAndLog();
         return mDevice;
-    }
-    std::string Info(const char* key, const char* data = nullptr, int outLen = 1024)
-    {
-        return MvPluginHarness::Info(mDevice, key, data, outLen);
     }
 
     // An open device in mode 5 with a rows x columns chart of 6 x 6 patches.
@@ -59,7 +45,6 @@ protected:
         mDevice->Measure(MvVector());
     }
 
-    MvVector Read() { return MvPluginHarness::Read(mDevice); }
     // Readings until the empty vector, which is not included; at most limit.
     std::vector<MvVector> ReadAll(int limit = 100000) { return MvPluginHarness::ReadAll(mDevice, limit); }
     // The reading is the simulation's spectrum of the patch under the condition.
@@ -77,7 +62,4 @@ protected:
                 options.push_back(call.args);
         return options;
     }
-
-    MvPluginHarness mHost{MV_TEST_PLUGIN_DIR};
-    MvMeasDevice* mDevice = nullptr;
 };

@@ -70,25 +70,7 @@ TEST_F(MvSorrelTest, CalibrationFailures)
     EXPECT_EQ(Info("Calibrated"), "1");
 }
 
-// The timing tests run the plug-in at a tenth of real time, not the usual hundredth: a
-// poll pause then lasts 5 ms, and the processor share shows the pauses rather than the
-// cost of waking up, which under the sanitizer on a loaded machine comes near the 0.5 ms
-// pause of the usual scale.
-constexpr double kSlowScale = 0.1;
-constexpr const char* kSlowScaleText = "0.1";
-
-class MvSorrelTimingTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // The kit keeps the scale it reads first: the usual one, read under a usual host.
-        const MvPluginHarness usual(MV_TEST_PLUGIN_DIR);
-        MvSimKit::TimeScale();
-        MvSimKit::Reset();
-    }
-    // The kit's modelled milliseconds for ms of the plug-in's clock.
-    static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
-};
+using MvSorrelTimingTest = MvPluginTimingTest;
 
 // The button polls sleep between each other: a calibration that waits 2 s for the
 // button polls at most every 10 ms and leaves the processor mostly idle (best of a few
@@ -297,13 +279,8 @@ TEST_F(MvSorrelTest, ScanCostGrowsLinearly)
         EXPECT_EQ(int(readings.size()), samples);
         return ThreadCpuSeconds() - start;
     };
-    timeScan(1000);  // warm-up: the allocator has its memory
-    double small = 1e9;
-    double large = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        small = std::min(small, timeScan(250));
-        large = std::min(large, timeScan(1000));
-    }
+    // The warm-up gives the allocator its memory.
+    const auto [small, large] = MvBestCosts(timeScan, 1000, 250, 1000);
     EXPECT_LE(large, 6.0 * small) << "250: " << small << " s, 1000: " << large << " s";
 }
 

@@ -221,13 +221,7 @@ TEST_F(MvStripolaTest, PreparationCostGrowsLinearly)
         EXPECT_EQ(MvSimSpeclib::LastJob()->totalPatches, patches);
         return seconds;
     };
-    timePrepare(2000);  // warm-up
-    double small = 1e9;
-    double large = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        small = std::min(small, timePrepare(500));
-        large = std::min(large, timePrepare(2000));
-    }
+    const auto [small, large] = MvBestCosts(timePrepare, 2000, 500, 2000);
     EXPECT_LE(large, 6.0 * small) << "500: " << small << " s, 2000: " << large << " s";
     RecordProperty("PrepareRatio4x", std::to_string(large / small));
 }

@@ -15,6 +15,7 @@
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 #include "MvPluginHarness.h"
+#include "MvPluginTest.h"
 #include "MvSimKit.h"
 #include "MvSimSpeclib.h"
 #include "MvTestSupport.h"
@@ -72,14 +73,7 @@ protected:
     std::vector<MvVector> ReadAll(int limit = 10000) { return MvPluginHarness::ReadAll(mDevice, limit); }
 
     // The calls of function in the SDK log, as "function(args)".
-    static std::vector<std::string> CallsOf(const std::string& function)
-    {
-        std::vector<std::string> calls;
-        for (const MvSimKit::Call& call : MvSimKit::Calls())
-            if (call.function == function)
-                calls.push_back(call.Text());
-        return calls;
-    }
+    static std::vector<std::string> CallsOf(const std::string& function) { return MvCallsOf(function); }
     // The calls of the head and text-command ordinals (62, 77, 78), in order.
     static std::vector<std::string> HeadCalls()
     {

@@ -375,13 +375,7 @@ TEST_F(MvStripolaMeasureTest, ScanCostGrowsLinearly)
         EXPECT_EQ(read, patches);
         return seconds;
     };
-    timeScan(2000);  // warm-up
-    double small = 1e9;
-    double large = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        small = std::min(small, timeScan(500));
-        large = std::min(large, timeScan(2000));
-    }
+    const auto [small, large] = MvBestCosts(timeScan, 2000, 500, 2000);
     EXPECT_LE(large, 6.0 * small) << "500: " << small << " s, 2000: " << large << " s";
 }
 
