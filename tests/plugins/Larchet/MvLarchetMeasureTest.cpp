@@ -227,9 +227,10 @@ TEST_F(MvLarchetTest, ANewChartClearsTheDefinitionOfThePreviousOne)
     EXPECT_EQ(received.count, 3);
 }
 
-// Announcing 20,000 patches and building the chart definition costs at most 6 times
-// 5,000 (best of seven rounds of thread processor time): the reference matrix grows
-// geometrically, not by one column per patch.
+// Announcing 40,000 patches and building the chart definition costs at most 6 times
+// 10,000 (best of seven rounds of thread processor time): the reference matrix grows
+// geometrically, not by one column per patch. Both sizes outgrow the caches, so the
+// ratio shows the algorithm rather than where the data lives.
 TEST_F(MvLarchetTest, AnnouncingCostGrowsLinearly)
 {
     MakeOpen();
@@ -243,11 +244,11 @@ TEST_F(MvLarchetTest, AnnouncingCostGrowsLinearly)
         mDevice->Measure(MvVector());
         return ThreadCpuSeconds() - start;
     };
-    const auto [small, large] = MvBestCosts(timeAnnounce, 20000, 5000, 20000, 7);
+    const auto [small, large] = MvBestCosts(timeAnnounce, 40000, 10000, 40000, 7);
     RecordProperty("ratio", std::to_string(large / small));
     RecordProperty("small", std::to_string(small));
     RecordProperty("large", std::to_string(large));
-    EXPECT_LE(large, 6.0 * small) << "5000: " << small << " s, 20000: " << large << " s";
+    EXPECT_LE(large, 6.0 * small) << "10000: " << small << " s, 40000: " << large << " s";
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(MvLarchetReadoutTest, PatchColorReadsOnePatchFromTheSdk)
     EXPECT_EQ(Info("PatchColor").substr(0, 4), "0;3;");
 }
 
-// A read-out of 4,000 patches costs at most 6 times one of 1,000 (best of five rounds of
+// A read-out of 8,000 patches costs at most 6 times one of 2,000 (best of seven rounds of
 // thread processor time): every condition's matrix is made once for all patches.
 TEST_F(MvLarchetReadoutTest, ReadOutCostGrowsLinearly)
 {
@@ -219,11 +219,11 @@ TEST_F(MvLarchetReadoutTest, ReadOutCostGrowsLinearly)
         mHost.Destroy(mDevice);
         return cpu;
     };
-    const auto [small, large] = MvBestCosts(timeReadOut, 1000, 1000, 4000);
+    const auto [small, large] = MvBestCosts(timeReadOut, 2000, 2000, 8000, 7);
     RecordProperty("ratio", std::to_string(large / small));
     RecordProperty("small", std::to_string(small));
     RecordProperty("large", std::to_string(large));
-    EXPECT_LE(large, 6.0 * small) << "1000: " << small << " s, 4000: " << large << " s";
+    EXPECT_LE(large, 6.0 * small) << "2000: " << small << " s, 8000: " << large << " s";
 }
 
 }  // namespace
