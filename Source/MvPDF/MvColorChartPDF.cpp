@@ -36,54 +36,22 @@ MvVector SpotColour(const PDFInfo& info, const MvString& name)
     return info.GetColorantValue(name, kLab, SearchSeparation | SearchDeviceN, false);
 }
 
-// A reader over the whole CxF text with its objects read, its ColorSpecification table
-// seeded with the descriptors given; error 19 with the reader's text when it is no CxF
-// document.
-void LoadCxF(MvCxFReader& reader, const MvString& text, const MvArray<MvString>& descriptors)
-{
-    reader.GetDocument().Parse(text);
-    if (!reader.CheckRoot())
-        MV_RAISE(FormatErr, MvCxFBase::GetErrorText(reader.GetErrorCode()));
-    reader.ReadFileInformation(nullptr);
-    reader.FindSections();
-    for (int i = 0; i < descriptors.GetSize(); ++i) {
-        MvCxFSpecRecord record;
-        record.descriptor = descriptors[i];
-        reader.GetSpecTable().specRecords.Append(record);
-    }
-    reader.ReadObjects(nullptr);
-}
-
-// One chart per colour specification: its data sets (of one colour class the last one
-// stays), the header of the document and the channel names derived.
+// One chart per colour specification of the CxF document: its data sets (of one colour
+// class the last one stays), the specification's header and the channel names derived.
+// Text that is no CxF document is error 19 with the reader's text.
 MvArray<MvColorChart> ChartsFromCxFText(const MvString& text)
 {
+    MvCxFReader reader;
+    const int code = reader.ReadText(text, nullptr);
+    if (code != 0)
+        MV_RAISE(FormatErr, MvCxFBase::GetErrorText(code));
     MvArray<MvColorChart> charts;
-    // The specifications the objects refer to, in document order.
-    MvCxFReader probe;
-    LoadCxF(probe, text, MvArray<MvString>());
-    MvArray<MvString> descriptors;
-    const MvArray<MvString>& seen = probe.GetSpecTable().descriptors;
-    for (int i = 0; i < seen.GetSize(); ++i)
-        if (descriptors.Find(seen[i]) < 0)
-            descriptors.Append(seen[i]);
-    for (int s = 0; s < descriptors.GetSize(); ++s) {
-        MvCxFReader reader;
-        LoadCxF(reader, text, descriptors);
-        const MvArray<MvCxFDataSetName> list = reader.GetDataSetList();
-        bool any = false;
-        for (int e = 0; e < list.GetSize(); ++e) {
-            if (list[e].specIndex != s)
-                continue;
-            reader.LoadObjectData(descriptors[s], list[e].colorType, 0, nullptr);
-            any = true;
-        }
-        if (!any)
-            continue;
+    for (int j = 0; j < reader.GetSpecificationCount(); ++j) {
+        reader.SelectColorSpecification(j);
         MvColorChart chart;
-        const MvArray<MvMatrix>& sets = reader.GetColorData();
+        const MvArray<MvMatrix> sets = reader.GetColorVectors();
         for (int d = 0; d < sets.GetSize(); ++d)
-            chart.AddDataSet(sets[d], 1);
+            chart.AddDataSet(sets[d], kMvDataSetReplaceClass);
         chart.GetInfo().Merge(reader.GetChartInfo());
         chart.DeriveChannelNames();
         charts.Append(chart);

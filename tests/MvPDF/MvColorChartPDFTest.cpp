@@ -57,8 +57,7 @@ std::vector<std::string> SampleNames(const MvColorChart& chart)
     return r;
 }
 
-// A CxF3 document of two objects measured in Lab. Without a ColorSpecificationCollection
-// both belong to one specification of no descriptor.
+// A CxF3 document of two objects measured in Lab under its one colour specification.
 const char* const kCxF = R"(<?xml version="1.0" encoding="UTF-8"?>
 <cc:CxF xmlns:cc="http://colorexchangeformat.com/CxF3-core">
  <cc:Resources>
@@ -67,9 +66,14 @@ const char* const kCxF = R"(<?xml version="1.0" encoding="UTF-8"?>
     <cc:ColorValues><cc:ColorCIELab ColorSpecification="CS1"><cc:L>60</cc:L><cc:A>50</cc:A><cc:B>70</cc:B></cc:ColorCIELab></cc:ColorValues>
    </cc:Object>
    <cc:Object ObjectType="Standard" Name="Violet" Id="b">
-    <cc:ColorValues><cc:ColorCIELab ColorSpecification="CS2"><cc:L>30</cc:L><cc:A>40</cc:A><cc:B>-50</cc:B></cc:ColorCIELab></cc:ColorValues>
+    <cc:ColorValues><cc:ColorCIELab ColorSpecification="CS1"><cc:L>30</cc:L><cc:A>40</cc:A><cc:B>-50</cc:B></cc:ColorCIELab></cc:ColorValues>
    </cc:Object>
   </cc:ObjectCollection>
+  <cc:ColorSpecificationCollection>
+   <cc:ColorSpecification Id="CS1">
+    <cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer></cc:TristimulusSpec>
+   </cc:ColorSpecification>
+  </cc:ColorSpecificationCollection>
  </cc:Resources>
 </cc:CxF>)";
 
