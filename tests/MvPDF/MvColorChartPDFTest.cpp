@@ -147,3 +147,70 @@ TEST(MvColorChartPDF, EncryptedWithoutKeyIsAClearError)
     const MvFileSpec file(MvString((std::string(MV_PDF_TEST_DATA) + "/user-password.pdf").c_str()));
     EXPECT_PDF_ERROR(MvColorChart::ChartsFromOutputIntents(file), "22");
 }
+
+// Every file kind of chart loading and writing, tried as a new user would: a chart is
+// written to each kind that can be written and read back, and real files of the kinds
+// that are only read are opened through the file constructor.
+TEST(MvColorChartPDF, EveryFileKindThroughTheChart)
+{
+    MvRegisterHostModules();
+    MvTempDir dir;
+    MvColorChart chart;
+    MvMatrix cmyk(4, 0, kCMYK);
+    MvMatrix lab(3, 0, kLab);
+    const double inks[3][4] = {{100, 0, 0, 0}, {0, 100, 0, 0}, {20, 30, 40, 50}};
+    const double labs[3][3] = {{55, -37, -50}, {48, 74, -3}, {50, 5, 10}};
+    for (int p = 0; p < 3; ++p) {
+        MvVector v;
+        v.SetData(4, inks[p]);
+        v.SetColorType(kCMYK);
+        cmyk.InsertColumn(-1, v);
+        v.SetData(3, labs[p]);
+        v.SetColorType(kLab);
+        lab.InsertColumn(-1, v);
+    }
+    chart.AddDataSet(cmyk, kMvDataSetReplaceType);
+    chart.AddDataSet(lab, kMvDataSetReplaceType);
+    for (int p = 0; p < 3; ++p)
+        chart.SetPatchField(MvPatchField::SampleName, p, MvString::Format("P%d", p + 1));
+
+    struct Written {
+        const char* name;
+        int type;  // the data set read back
+    };
+    const Written written[] = {{"c.txt", kLab}, {"c.it8", kCMYK}, {"c.ti3", kLab}, {"c.csc", kCMYK}, {"c.xml", kLab},
+        {"c.cxf", kLab}, {"c.ase", kLab}, {"c.aco", kLab}, {"c.act", MV_FOURCC('R', 'G', 'B', ' ')},
+        {"c.icc", kCMYK}};
+    for (const Written& w : written) {
+        SCOPED_TRACE(w.name);
+        const MvFileSpec file(MvString(dir.File(w.name).c_str()));
+        ASSERT_NO_THROW(chart.WriteFile(file));
+        MvColorChart back;
+        ASSERT_NO_THROW(back = MvColorChart(file));
+        EXPECT_EQ(back.GetDataSetByType(w.type).GetCols(), 3);
+    }
+    // Images are written, not read.
+    for (const char* name : {"c.ppm", "c.tif", "c.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(chart.WriteFile(MvFileSpec(MvString(dir.File(name).c_str()))));
+        EXPECT_GT(MvReadWholeFile(dir.File(name)).size(), 0u);
+    }
+    // CSV: CGATS text with commas.
+    MvWriteWholeFile(dir.File("c.csv"),
+        "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID,LAB_L,LAB_A,LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1,95,0,-2\nEND_DATA\n");
+    EXPECT_EQ(MvColorChart(MvFileSpec(MvString(dir.File("c.csv").c_str()))).GetDataSetByType(kLab).GetCols(), 1);
+    // Real files of the Debian packages and PDF files of both kinds.
+    MvWriteWholeFile(dir.File("spots.pdf"), SpotPDF());
+    const std::string intents = "[<< /Type /OutputIntent /S /GTS_PDFX /SpectralData << /Spot 4 0 R >> >>]";
+    MvWriteWholeFile(dir.File("cxf.pdf"), MakePDF({"<< /Type /Catalog /Pages 2 0 R /OutputIntents " + intents + " >>",
+                                              "<< /Type /Pages /Kids [] >>", "null", Stream("", kCxF)}));
+    const std::pair<std::string, int> real[] = {{"/usr/share/color/icc/FOGRA39L.ti3", 1617},
+        {"/usr/share/color/icc/colord/Crayons.icc", 0}, {dir.File("spots.pdf"), 3}, {dir.File("cxf.pdf"), 2}};
+    for (const auto& [path, patches] : real) {
+        SCOPED_TRACE(path);
+        const MvColorChart read(MvFileSpec(MvString(path.c_str())));
+        ASSERT_GT(read.GetDataSetCount(), 0);
+        if (patches > 0)
+            EXPECT_EQ(read.GetDataSet(0).GetCols(), patches);
+    }
+}
