@@ -85,6 +85,7 @@ public:
 
 protected:
     void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+    void OnSize(wxSizeEvent& event);
 
 private:
     struct BackgroundImage {
@@ -94,7 +95,6 @@ private:
     };
 
     void OnPaint(wxPaintEvent& event);
-    void OnSize(wxSizeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void FreeImage();
