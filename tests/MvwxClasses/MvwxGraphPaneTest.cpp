@@ -2,6 +2,7 @@
 // a painted bitmap.
 #include "MvwxClasses/MvwxGraphPane.h"
 
+#include <clocale>
 #include <functional>
 #include <string>
 
@@ -63,11 +64,18 @@ TEST_F(MvwxGraph, EmittersWriteTheirCommandsInTheCLocale)
         {[](MvwxGraphPane& p) { p.SetDomain(10, 90, 180, 5, 1); }, " domain 10 90 180 5 1"},
         {[](MvwxGraphPane& p) { p.AddCommand("clear show"); }, " clear show"},
     };
-    for (const auto& c : cases) {
-        pane->Clear();
-        c.emit(*pane);
-        EXPECT_EQ(std::string(pane->GetCommands().c_str()), c.text) << c.text;
+    // The same texts under a comma-decimal locale.
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, locale))
+            continue;
+        for (const auto& c : cases) {
+            pane->Clear();
+            c.emit(*pane);
+            EXPECT_EQ(std::string(pane->GetCommands().c_str()), c.text) << c.text << " " << locale;
+        }
     }
+    std::setlocale(LC_NUMERIC, saved.c_str());
     pane->SetTextAlignment(1, 2);
     pane->SetTextRotation(45);
     pane->SetRange(0, 0, 100, 1);
