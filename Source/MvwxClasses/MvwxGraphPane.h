@@ -44,6 +44,7 @@ public:
     void DrawText(const MvString& text, double x, double y);
     void SetColour(int red, int green, int blue);
     void SetBackgroundColour(int red, int green, int blue, int opacity);
+    using wxWindow::SetBackgroundColour;
     void SetLineWidth(int width);
     void SetFontSize(int size);
     void SetFontWeight(int weight);
