@@ -7,7 +7,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include "MvCore/MvError.h"
 #include "MvwxTestSupport.h"
@@ -174,4 +177,31 @@ TEST_F(MvwxGraph, PaintsBackgroundGridAndCommands)
         },
         MvError);
     EXPECT_FALSE(pane->HasBackgroundImage());
+}
+
+TEST_F(MvwxGraph, BackgroundImageCoversThePaneAndFollowsItsSize)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const wxString path = wxFileName::CreateTempFileName("mvgraph") + ".png";
+    wxImage red(10, 10);
+    red.SetRGB(wxRect(0, 0, 10, 10), 255, 0, 0);
+    ASSERT_TRUE(red.SaveFile(path, wxBITMAP_TYPE_PNG));
+
+    pane->SetBackgroundImage(path.utf8_string().c_str());
+    ASSERT_TRUE(pane->HasBackgroundImage());
+    wxImage image = pane->PaintToBitmap().ConvertToImage();
+    EXPECT_EQ(MvwxPixel(image, 110, 75), wxColour(255, 0, 0));  // the default size is the pane's
+
+    pane->SetBackgroundImageSize(50, 50);
+    pane->SetBackgroundImagePosition(0, 1);
+    image = pane->PaintToBitmap().ConvertToImage();
+    EXPECT_EQ(MvwxPixel(image, 15, 15), wxColour(255, 0, 0));
+    EXPECT_EQ(MvwxPixel(image, 110, 75), wxColour(224, 224, 224));  // no plot area over an image
+    EXPECT_EQ(MvwxPixel(image, 63, 52), wxColour(224, 224, 224));
+    pane->SetSize(0, 0, 220, 110);  // the image grows with the pane
+    image = pane->PaintToBitmap().ConvertToImage();
+    EXPECT_EQ(MvwxPixel(image, 63, 52), wxColour(255, 0, 0));
+    wxRemoveFile(path);
+    wxRemoveFile(path.BeforeLast('.'));
 }
