@@ -1,0 +1,19 @@
+#pragma once
+
+// Generated-style layouts of the data editor's windows.
+#include "MvCore/MvDefs.h"
+
+class wxSizer;
+class wxWindow;
+
+constexpr int ID_TVI_CHECK_FIRST = 10482;   // 10482 to 10511: channel check boxes
+constexpr int ID_TVI_CHECK_LAST = 10511;
+constexpr int ID_TVI_KEEP_SCALING = 10512;
+constexpr int ID_TVI_METHOD = 10513;
+constexpr int ID_TVI_GRAPH = 10514;
+
+// The sizer of the "TVICmpICCTitle" group of the last TVI page built.
+extern MV_EXPORT wxSizer* gTviCmpIccSizer;
+
+// The controls of the tone-value page; the top sizer.
+MV_EXPORT wxSizer* TviPageFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
