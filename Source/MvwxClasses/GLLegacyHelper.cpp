@@ -326,6 +326,9 @@ int GLLegacyHelper::PickByColour(int x, int yFromBottom)
     DrawPoints();
     SetFlags(GetFlags() & ~kGLFlagPicking);
     gl.Flush();
+    // Errors left by earlier drawing are not the read's own.
+    for (int i = 0; i < 10 && gl.GetError() != 0; ++i) {
+    }
     uint8_t pixel[3] = {255, 255, 255};
     gl.ReadPixels(x, yFromBottom, 1, 1, MvGL::kRGB, MvGL::kUnsignedByte, pixel);
     const bool failed = gl.GetError() != 0;

@@ -212,8 +212,11 @@ TEST(GLLegacyHelper, PickByColourReadsTheIndexOfThePixel)
     EXPECT_EQ(h.PickByColour(0, 0), -1);
     f.gl.pixel[0] = 0, f.gl.pixel[1] = 1, f.gl.pixel[2] = 44;  // 300
     EXPECT_EQ(h.PickByColour(0, 0), -1);
+    // An error left by earlier drawing does not spoil the pick; one of the read does.
     f.gl.pixel[2] = 2;
     f.gl.pendingErrors.push_back(0x502);
+    EXPECT_EQ(h.PickByColour(0, 0), 258);
+    f.gl.readPixelsError = 0x502;
     f.gl.Clear();
     EXPECT_EQ(h.PickByColour(0, 0), -1);
     EXPECT_EQ(f.gl.calls.back().args[0], MvGL::kScissorTest);

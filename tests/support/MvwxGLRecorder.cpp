@@ -93,6 +93,8 @@ void MvwxGLRecorder::ReadPixels(int x, int y, int width, int height, uint32_t fo
 {
     Record("glReadPixels", {double(x), double(y), double(width), double(height), double(format), double(type)});
     uint8_t* p = static_cast<uint8_t*>(pixels);
+    if (readPixelsError)
+        pendingErrors.push_back(readPixelsError);
     if (pixelSet) {
         for (int i = 0; i < width * height; ++i, p += 3)
             std::memcpy(p, pixel, 3);

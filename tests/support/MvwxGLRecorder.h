@@ -99,6 +99,7 @@ public:
 
     // When set, ReadPixels fills every pixel with these bytes instead of the pattern.
     bool pixelSet = false;
+    uint32_t readPixelsError = 0;  // when set, ReadPixels leaves this error pending
     uint8_t pixel[3] = {0, 0, 0};
 
 private:
