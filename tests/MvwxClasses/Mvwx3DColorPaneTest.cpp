@@ -89,3 +89,91 @@ TEST_F(PaneTest, KnownCloudIsDrawnAndPicked)
     EXPECT_FALSE(Near(MvwxPixel(hidden, w / 2, hgt / 2), 255, 0, 0));
     EXPECT_EQ(h->PickByColour(w / 2, hgt / 2), -1);
 }
+
+namespace {
+uint32_t gNow = 1000;
+uint32_t TestClock() { return gNow; }
+
+std::string gShotPath;
+int gShotWidth = 0;
+bool gShotOneColour = true;
+void CatchShot(const MvString& path, int width, int height, const uint8_t* rgb)
+{
+    gShotPath = path.c_str();
+    gShotWidth = width;
+    gShotOneColour = true;
+    for (int i = 3; i < width * height * 3; ++i)
+        if (rgb[i] != rgb[i % 3])
+            gShotOneColour = false;
+}
+
+void Mouse(Mvwx3DColorPane* pane, wxEventType type, int x, int y, bool left)
+{
+    wxMouseEvent e(type);
+    e.SetEventObject(pane);
+    e.m_x = x;
+    e.m_y = y;
+    e.m_leftDown = left;
+    e.SetAltDown(true);  // no hover pick: the pointer of the X server is elsewhere
+    pane->ProcessWindowEvent(e);
+}
+}  // namespace
+
+TEST_F(PaneTest, SpinStartsOnlyOnAQuickReleaseAfterADrag)
+{
+    ShowAndWait();
+    const Mvwx3DColorPane::Clock old = Mvwx3DColorPane::SetClock(TestClock);
+    Send(MvColorSetData, 0, MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}}));
+    struct Case {
+        const char* what;
+        int dragPixels;
+        uint32_t waitMs;
+        bool spins;
+    };
+    const Case cases[] = {{"quick release after a drag", 12, 100, true},
+                          {"release 150 ms after the last motion", 12, 150, false},
+                          {"click without motion", 0, 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
+        EXPECT_FALSE(pane->IsSpinTimerRunning());
+        if (c.dragPixels) {
+            Mouse(pane, wxEVT_MOTION, 100 + c.dragPixels / 2, 80, true);
+            Mouse(pane, wxEVT_MOTION, 100 + c.dragPixels, 82, true);
+        }
+        gNow += c.waitMs;
+        Mouse(pane, wxEVT_LEFT_UP, 100 + c.dragPixels, 82, false);
+        EXPECT_EQ(pane->IsSpinTimerRunning(), c.spins);
+        gNow += 1000;
+    }
+    // The next press stops the spin.
+    Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
+    Mouse(pane, wxEVT_MOTION, 110, 80, true);
+    gNow += 20;
+    Mouse(pane, wxEVT_LEFT_UP, 110, 80, false);
+    ASSERT_TRUE(pane->IsSpinTimerRunning());
+    // While spinning no hover pick is made.
+    EXPECT_EQ(pane->PickAtMouse(), -1);
+    Mouse(pane, wxEVT_LEFT_DOWN, 110, 80, true);
+    EXPECT_FALSE(pane->IsSpinTimerRunning());
+    Mouse(pane, wxEVT_LEFT_UP, 110, 80, false);
+    Mvwx3DColorPane::SetClock(old);
+}
+
+TEST_F(PaneTest, CtrlSWritesTheFrameAsScreenshot)
+{
+    ShowAndWait();
+    Send(MvColorSetData, 0, MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}}));
+    pane->CaptureFrame();
+    const GLHelper::ScreenshotWriter old = GLHelper::SetScreenshotWriter(CatchShot);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'S';
+    key.SetControlDown(true);
+    key.SetEventObject(pane);
+    gShotPath.clear();
+    pane->ProcessWindowEvent(key);
+    GLHelper::SetScreenshotWriter(old);
+    EXPECT_NE(gShotPath.find("View3D-Screenshot-"), std::string::npos) << gShotPath;
+    EXPECT_EQ(gShotWidth, pane->GetClientSize().x);
+    EXPECT_FALSE(gShotOneColour);
+}
