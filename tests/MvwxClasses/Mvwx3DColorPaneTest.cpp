@@ -2,6 +2,9 @@
 // software renderer.
 #include "MvwxClasses/Mvwx3DColorPane.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
@@ -176,4 +179,35 @@ TEST_F(PaneTest, CtrlSWritesTheFrameAsScreenshot)
     EXPECT_NE(gShotPath.find("View3D-Screenshot-"), std::string::npos) << gShotPath;
     EXPECT_EQ(gShotWidth, pane->GetClientSize().x);
     EXPECT_FALSE(gShotOneColour);
+}
+
+// Frame times of the fixed-function back end; run by hand with
+// --gtest_also_run_disabled_tests, the figures go to the test's output.
+TEST_F(PaneTest, DISABLED_FrameTimes)
+{
+    ShowAndWait();
+    pane->SetMaxPointSize(10);
+    for (int count : {1000, 5000}) {
+        std::vector<GLPointRecord> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back({float(i % 256), float(i * 7 % 256), float(i * 13 % 256), float(i % 17) / 17,
+                              float(i % 19) / 19, float(i % 23) / 23});
+        Send(MvColorSetData, 0, MvwxPointHex(points));
+        for (int mode : {3, 1, 2}) {  // points, cubes, spheres
+            Send(MvView3DMode, uint64_t(mode));
+            pane->CaptureFrame();  // compiles the list
+            const auto start = std::chrono::steady_clock::now();
+            const int frames = 10;
+            for (int f = 0; f < frames; ++f)
+                pane->CaptureFrame();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+            const auto pickStart = std::chrono::steady_clock::now();
+            for (int f = 0; f < frames; ++f)
+                pane->GetBackEnd()->PickByColour(100, 80);
+            const double pickMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pickStart).count() / frames;
+            std::printf("points %d mode %d: frame %.2f ms, colour pick %.2f ms\n", count, mode, ms, pickMs);
+        }
+    }
 }
