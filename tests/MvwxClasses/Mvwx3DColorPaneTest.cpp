@@ -211,3 +211,53 @@ TEST_F(PaneTest, DISABLED_FrameTimes)
         }
     }
 }
+
+namespace {
+// A pane that keeps what it sends to the library.
+class SendingPane : public Mvwx3DColorPane {
+public:
+    using Mvwx3DColorPane::Mvwx3DColorPane;
+    uint32_t SendToApp(const MvAppMessage& message) override
+    {
+        sent.push_back(message);
+        return 0;
+    }
+    std::vector<MvAppMessage> sent;
+};
+}  // namespace
+
+TEST(Mvwx3DColorPane, OneSelectionReportPerMouseEventWithoutAlt)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "3D", wxDefaultPosition, wxSize(240, 200));
+    auto* pane = new SendingPane(frame, wxID_ANY, wxSize(200, 160), 4242);
+    // Without a back end the events are swallowed.
+    wxMouseEvent early(wxEVT_MOTION);
+    pane->ProcessWindowEvent(early);
+    EXPECT_TRUE(pane->sent.empty());
+    frame->Show();
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->GetBackEnd() != nullptr; }));
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt);
+        pane->sent.clear();
+        for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOUSEWHEEL}) {
+            wxMouseEvent e(type);
+            e.m_x = 50;
+            e.m_y = 40;
+            e.SetAltDown(alt);
+            pane->ProcessWindowEvent(e);
+        }
+        if (alt) {
+            EXPECT_TRUE(pane->sent.empty());
+            continue;
+        }
+        ASSERT_EQ(pane->sent.size(), 4u);
+        for (const MvAppMessage& m : pane->sent) {
+            EXPECT_EQ(m.Id, MvColorSelection);
+            EXPECT_EQ(m.Target, 4242u);
+            EXPECT_EQ(m.Param, uint64_t(-1));  // no points: nothing under the pointer
+            EXPECT_EQ(m.Param2, 0u);
+        }
+    }
+    frame->Destroy();
+    MvwxPump(50);
+}
