@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "MvwxClasses/GLCamera.h"
 #include "MvwxClasses/GLLegacyHelper.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxGLRecorder.h"
@@ -160,6 +161,26 @@ TEST_F(PaneTest, SpinStartsOnlyOnAQuickReleaseAfterADrag)
     Mouse(pane, wxEVT_LEFT_DOWN, 110, 80, true);
     EXPECT_FALSE(pane->IsSpinTimerRunning());
     Mouse(pane, wxEVT_LEFT_UP, 110, 80, false);
+
+    // The spin turns the view by the last drag step each tick and stops a minute after
+    // the last drag; the tick after 60 s still turns.
+    Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
+    Mouse(pane, wxEVT_MOTION, 110, 80, true);
+    const uint32_t dragged = gNow;
+    gNow += 20;
+    Mouse(pane, wxEVT_LEFT_UP, 110, 80, false);
+    ASSERT_TRUE(pane->IsSpinTimerRunning());
+    wxTimer other;
+    wxTimerEvent tick(other);
+    const float* rotation = pane->GetBackEnd()->Camera().GetRotation();
+    const std::vector<float> before(rotation, rotation + 4);
+    gNow = dragged + 60000;
+    pane->ProcessWindowEvent(tick);
+    EXPECT_TRUE(pane->IsSpinTimerRunning());
+    gNow = dragged + 60001;
+    pane->ProcessWindowEvent(tick);
+    EXPECT_FALSE(pane->IsSpinTimerRunning());
+    EXPECT_NE(std::vector<float>(rotation, rotation + 4), before);
     Mvwx3DColorPane::SetClock(old);
 }
 
