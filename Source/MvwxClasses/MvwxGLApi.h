@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
@@ -62,6 +63,11 @@ constexpr uint32_t kAmbientAndDiffuse = 0x1602;
 constexpr uint32_t kSrcAlpha = 0x0302;
 constexpr uint32_t kOneMinusSrcAlpha = 0x0303;
 constexpr uint32_t kVersion = 0x1F02;
+constexpr uint32_t kUnsignedShort = 0x1403;
+constexpr uint32_t kArrayBuffer = 0x8892;
+constexpr uint32_t kElementArrayBuffer = 0x8893;
+constexpr uint32_t kStaticDraw = 0x88E4;
+constexpr uint32_t kDynamicDraw = 0x88E8;
 constexpr uint32_t kDepthBufferBit = 0x00000100;
 constexpr uint32_t kColorBufferBit = 0x00004000;
 }  // namespace MvGL
@@ -138,6 +144,20 @@ public:
     virtual void Normal3f(float x, float y, float z) = 0;
     virtual void TexCoord2f(float s, float t) = 0;
     virtual void Vertex3f(float x, float y, float z) = 0;
+
+    // Vertex arrays and buffers of the core profile (one name at a time).
+    virtual uint32_t GenVertexArray() = 0;
+    virtual void BindVertexArray(uint32_t array) = 0;
+    virtual void DeleteVertexArray(uint32_t array) = 0;
+    virtual uint32_t GenBuffer() = 0;
+    virtual void BindBuffer(uint32_t target, uint32_t buffer) = 0;
+    virtual void BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage) = 0;
+    virtual void DeleteBuffer(uint32_t buffer) = 0;
+    // Tightly packed floats from offset 0 of the bound array buffer.
+    virtual void VertexAttribPointer(uint32_t index, int size) = 0;
+    virtual void EnableVertexAttribArray(uint32_t index) = 0;
+    virtual void VertexAttribDivisor(uint32_t index, uint32_t divisor) = 0;
+    virtual void DrawElements(uint32_t mode, int count) = 0;  // 16-bit indices from offset 0
 };
 
 // The last GL error of the process: shared by every pane and back end, set only by

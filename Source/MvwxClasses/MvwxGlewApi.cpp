@@ -161,3 +161,48 @@ void MvwxGlewApi::Color4f(float r, float g, float b, float a) { glColor4f(r, g, 
 void MvwxGlewApi::Normal3f(float x, float y, float z) { glNormal3f(x, y, z); }
 void MvwxGlewApi::TexCoord2f(float s, float t) { glTexCoord2f(s, t); }
 void MvwxGlewApi::Vertex3f(float x, float y, float z) { glVertex3f(x, y, z); }
+
+uint32_t MvwxGlewApi::GenVertexArray()
+{
+    GLuint name = 0;
+    glGenVertexArrays(1, &name);
+    return name;
+}
+
+void MvwxGlewApi::BindVertexArray(uint32_t array) { glBindVertexArray(array); }
+
+void MvwxGlewApi::DeleteVertexArray(uint32_t array)
+{
+    const GLuint name = array;
+    glDeleteVertexArrays(1, &name);
+}
+
+uint32_t MvwxGlewApi::GenBuffer()
+{
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    return name;
+}
+
+void MvwxGlewApi::BindBuffer(uint32_t target, uint32_t buffer) { glBindBuffer(target, buffer); }
+
+void MvwxGlewApi::BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage)
+{
+    glBufferData(target, GLsizeiptr(bytes), data, usage);
+}
+
+void MvwxGlewApi::DeleteBuffer(uint32_t buffer)
+{
+    const GLuint name = buffer;
+    glDeleteBuffers(1, &name);
+}
+
+void MvwxGlewApi::VertexAttribPointer(uint32_t index, int size)
+{
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void MvwxGlewApi::EnableVertexAttribArray(uint32_t index) { glEnableVertexAttribArray(index); }
+void MvwxGlewApi::VertexAttribDivisor(uint32_t index, uint32_t divisor) { glVertexAttribDivisor(index, divisor); }
+
+void MvwxGlewApi::DrawElements(uint32_t mode, int count) { glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr); }

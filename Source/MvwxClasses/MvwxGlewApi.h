@@ -73,4 +73,15 @@ public:
     void Normal3f(float x, float y, float z) override;
     void TexCoord2f(float s, float t) override;
     void Vertex3f(float x, float y, float z) override;
+    uint32_t GenVertexArray() override;
+    void BindVertexArray(uint32_t array) override;
+    void DeleteVertexArray(uint32_t array) override;
+    uint32_t GenBuffer() override;
+    void BindBuffer(uint32_t target, uint32_t buffer) override;
+    void BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage) override;
+    void DeleteBuffer(uint32_t buffer) override;
+    void VertexAttribPointer(uint32_t index, int size) override;
+    void EnableVertexAttribArray(uint32_t index) override;
+    void VertexAttribDivisor(uint32_t index, uint32_t divisor) override;
+    void DrawElements(uint32_t mode, int count) override;
 };

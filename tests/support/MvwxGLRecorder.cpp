@@ -365,3 +365,38 @@ void MvwxGLRecorder::Color4f(float r, float g, float b, float a) { Record("glCol
 void MvwxGLRecorder::Normal3f(float x, float y, float z) { Record("glNormal3f", {x, y, z}); }
 void MvwxGLRecorder::TexCoord2f(float s, float t) { Record("glTexCoord2f", {s, t}); }
 void MvwxGLRecorder::Vertex3f(float x, float y, float z) { Record("glVertex3f", {x, y, z}); }
+
+uint32_t MvwxGLRecorder::GenVertexArray()
+{
+    Record("glGenVertexArrays", {1});
+    return mNextArray++;
+}
+
+void MvwxGLRecorder::BindVertexArray(uint32_t array) { Record("glBindVertexArray", {double(array)}); }
+void MvwxGLRecorder::DeleteVertexArray(uint32_t array) { Record("glDeleteVertexArrays", {double(array)}); }
+
+uint32_t MvwxGLRecorder::GenBuffer()
+{
+    Record("glGenBuffers", {1});
+    return mNextBuffer++;
+}
+
+void MvwxGLRecorder::BindBuffer(uint32_t target, uint32_t buffer)
+{
+    mBound[target] = buffer;
+    Record("glBindBuffer", {double(target), double(buffer)});
+}
+
+void MvwxGLRecorder::BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage)
+{
+    Record("glBufferData", {double(target), double(bytes), double(usage)});
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    bufferBytes[mBound[target]] = p ? std::vector<uint8_t>(p, p + bytes) : std::vector<uint8_t>(bytes);
+}
+
+void MvwxGLRecorder::DeleteBuffer(uint32_t buffer) { Record("glDeleteBuffers", {double(buffer)}); }
+void MvwxGLRecorder::VertexAttribPointer(uint32_t index, int size) { Record("glVertexAttribPointer", {double(index), double(size)}); }
+void MvwxGLRecorder::EnableVertexAttribArray(uint32_t index) { Record("glEnableVertexAttribArray", {double(index)}); }
+void MvwxGLRecorder::VertexAttribDivisor(uint32_t index, uint32_t divisor) { Record("glVertexAttribDivisor", {double(index), double(divisor)}); }
+
+void MvwxGLRecorder::DrawElements(uint32_t mode, int count) { Record("glDrawElements", {double(mode), double(count)}); }

@@ -96,6 +96,19 @@ public:
     void Normal3f(float x, float y, float z) override;
     void TexCoord2f(float s, float t) override;
     void Vertex3f(float x, float y, float z) override;
+    uint32_t GenVertexArray() override;  // 500, 501, ...
+    void BindVertexArray(uint32_t array) override;
+    void DeleteVertexArray(uint32_t array) override;
+    uint32_t GenBuffer() override;  // 900, 901, ...
+    void BindBuffer(uint32_t target, uint32_t buffer) override;
+    // Records target, byte count and usage; the bytes go to bufferBytes of the buffer bound.
+    void BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage) override;
+    void DeleteBuffer(uint32_t buffer) override;
+    void VertexAttribPointer(uint32_t index, int size) override;
+    void EnableVertexAttribArray(uint32_t index) override;
+    void VertexAttribDivisor(uint32_t index, uint32_t divisor) override;
+    void DrawElements(uint32_t mode, int count) override;
+    std::map<uint32_t, std::vector<uint8_t>> bufferBytes;
 
     // When set, ReadPixels fills every pixel with these bytes instead of the pattern.
     bool pixelSet = false;
@@ -104,6 +117,9 @@ public:
 
 private:
     uint32_t mNextList = 1;
+    uint32_t mNextArray = 500;
+    uint32_t mNextBuffer = 900;
+    std::map<uint32_t, uint32_t> mBound;  // target -> buffer
     void Record(const char* name, std::initializer_list<double> args, const std::string& text = {});
     std::map<uint32_t, uint32_t> mShaderTypes;
     std::set<uint32_t> mLinkedPrograms;
