@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
@@ -39,6 +40,34 @@ constexpr uint32_t kVertexShader = 0x8B31;
 constexpr uint32_t kCompileStatus = 0x8B81;
 constexpr uint32_t kLinkStatus = 0x8B82;
 constexpr uint32_t kInfoLogLength = 0x8B84;
+constexpr uint32_t kLineLoop = 0x0002;
+constexpr uint32_t kInvalidValue = 0x0501;  // 1281: the fixed-function back end's "no list"
+constexpr uint32_t kCompile = 0x1300;
+constexpr uint32_t kPolygonSmoothHint = 0x0C53;
+constexpr uint32_t kPerspectiveCorrectionHint = 0x0C50;
+constexpr uint32_t kFastest = 0x1101;
+constexpr uint32_t kSmooth = 0x1D01;
+constexpr uint32_t kDither = 0x0BD0;
+constexpr uint32_t kBlend = 0x0BE2;
+constexpr uint32_t kScissorTest = 0x0C11;
+constexpr uint32_t kLighting = 0x0B50;
+constexpr uint32_t kColorMaterial = 0x0B57;
+constexpr uint32_t kLight0 = 0x4000;
+constexpr uint32_t kLightModelAmbient = 0x0B53;
+constexpr uint32_t kAmbient = 0x1200;
+constexpr uint32_t kDiffuse = 0x1201;
+constexpr uint32_t kSpecular = 0x1202;
+constexpr uint32_t kPosition = 0x1203;
+constexpr uint32_t kShininess = 0x1601;
+constexpr uint32_t kAmbientAndDiffuse = 0x1602;
+constexpr uint32_t kSrcAlpha = 0x0302;
+constexpr uint32_t kOneMinusSrcAlpha = 0x0303;
+constexpr uint32_t kVersion = 0x1F02;
+constexpr uint32_t kUnsignedShort = 0x1403;
+constexpr uint32_t kArrayBuffer = 0x8892;
+constexpr uint32_t kElementArrayBuffer = 0x8893;
+constexpr uint32_t kStaticDraw = 0x88E4;
+constexpr uint32_t kDynamicDraw = 0x88E8;
 constexpr uint32_t kDepthBufferBit = 0x00000100;
 constexpr uint32_t kColorBufferBit = 0x00004000;
 }  // namespace MvGL
@@ -87,6 +116,48 @@ public:
     virtual void UniformIntVector(int location, int n, int count, const int* values) = 0;
     virtual void UniformFloatVector(int location, int n, int count, const float* values) = 0;
     virtual void UniformMatrix(int location, int n, int count, bool transpose, const float* values) = 0;
+
+    // The fixed-function pipeline: state, display lists, matrices, lights and immediate mode.
+    virtual void ShadeModel(uint32_t mode) = 0;
+    virtual void Hint(uint32_t target, uint32_t mode) = 0;
+    virtual void BlendFunc(uint32_t source, uint32_t dest) = 0;
+    virtual void ClearColor(float red, float green, float blue, float alpha) = 0;
+    virtual void Scissor(int x, int y, int width, int height) = 0;
+    virtual void PolygonMode(uint32_t face, uint32_t mode) = 0;
+    virtual void PointSize(float size) = 0;
+    virtual uint32_t GenLists(int range) = 0;
+    virtual void NewList(uint32_t list, uint32_t mode) = 0;
+    virtual void EndList() = 0;
+    virtual void CallList(uint32_t list) = 0;
+    virtual void DeleteLists(uint32_t list, int range) = 0;
+    virtual void PushMatrix() = 0;
+    virtual void PopMatrix() = 0;
+    virtual void LoadIdentity() = 0;
+    virtual void Lightfv(uint32_t light, uint32_t name, const float* values) = 0;  // four values
+    virtual void LightModelfv(uint32_t name, const float* values) = 0;             // four values
+    virtual void Materialfv(uint32_t face, uint32_t name, const float* values) = 0;  // four values
+    virtual void Materialf(uint32_t face, uint32_t name, float value) = 0;
+    virtual void Begin(uint32_t mode) = 0;
+    virtual void End() = 0;
+    virtual void Color3f(float red, float green, float blue) = 0;
+    virtual void Color4f(float red, float green, float blue, float alpha) = 0;
+    virtual void Normal3f(float x, float y, float z) = 0;
+    virtual void TexCoord2f(float s, float t) = 0;
+    virtual void Vertex3f(float x, float y, float z) = 0;
+
+    // Vertex arrays and buffers of the core profile (one name at a time).
+    virtual uint32_t GenVertexArray() = 0;
+    virtual void BindVertexArray(uint32_t array) = 0;
+    virtual void DeleteVertexArray(uint32_t array) = 0;
+    virtual uint32_t GenBuffer() = 0;
+    virtual void BindBuffer(uint32_t target, uint32_t buffer) = 0;
+    virtual void BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage) = 0;
+    virtual void DeleteBuffer(uint32_t buffer) = 0;
+    // Tightly packed floats from offset 0 of the bound array buffer.
+    virtual void VertexAttribPointer(uint32_t index, int size) = 0;
+    virtual void EnableVertexAttribArray(uint32_t index) = 0;
+    virtual void VertexAttribDivisor(uint32_t index, uint32_t divisor) = 0;
+    virtual void DrawElements(uint32_t mode, int count) = 0;  // 16-bit indices from offset 0
 };
 
 // The last GL error of the process: shared by every pane and back end, set only by

@@ -93,6 +93,13 @@ void MvwxGLRecorder::ReadPixels(int x, int y, int width, int height, uint32_t fo
 {
     Record("glReadPixels", {double(x), double(y), double(width), double(height), double(format), double(type)});
     uint8_t* p = static_cast<uint8_t*>(pixels);
+    if (readPixelsError)
+        pendingErrors.push_back(readPixelsError);
+    if (pixelSet) {
+        for (int i = 0; i < width * height; ++i, p += 3)
+            std::memcpy(p, pixel, 3);
+        return;
+    }
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c) {
             *p++ = uint8_t(r);
@@ -313,3 +320,83 @@ std::string MvwxPointHex(const std::vector<GLPointRecord>& points)
     }
     return out;
 }
+
+void MvwxGLRecorder::ShadeModel(uint32_t mode) { Record("glShadeModel", {double(mode)}); }
+void MvwxGLRecorder::Hint(uint32_t target, uint32_t mode) { Record("glHint", {double(target), double(mode)}); }
+void MvwxGLRecorder::BlendFunc(uint32_t source, uint32_t dest) { Record("glBlendFunc", {double(source), double(dest)}); }
+void MvwxGLRecorder::ClearColor(float r, float g, float b, float a) { Record("glClearColor", {r, g, b, a}); }
+void MvwxGLRecorder::Scissor(int x, int y, int w, int h) { Record("glScissor", {double(x), double(y), double(w), double(h)}); }
+void MvwxGLRecorder::PolygonMode(uint32_t face, uint32_t mode) { Record("glPolygonMode", {double(face), double(mode)}); }
+void MvwxGLRecorder::PointSize(float size) { Record("glPointSize", {size}); }
+
+uint32_t MvwxGLRecorder::GenLists(int range)
+{
+    Record("glGenLists", {double(range)});
+    const uint32_t list = mNextList;
+    mNextList += uint32_t(range);
+    return list;
+}
+
+void MvwxGLRecorder::NewList(uint32_t list, uint32_t mode) { Record("glNewList", {double(list), double(mode)}); }
+void MvwxGLRecorder::EndList() { Record("glEndList", {}); }
+void MvwxGLRecorder::CallList(uint32_t list) { Record("glCallList", {double(list)}); }
+void MvwxGLRecorder::DeleteLists(uint32_t list, int range) { Record("glDeleteLists", {double(list), double(range)}); }
+void MvwxGLRecorder::PushMatrix() { Record("glPushMatrix", {}); }
+void MvwxGLRecorder::PopMatrix() { Record("glPopMatrix", {}); }
+void MvwxGLRecorder::LoadIdentity() { Record("glLoadIdentity", {}); }
+
+void MvwxGLRecorder::Lightfv(uint32_t light, uint32_t name, const float* v)
+{
+    Record("glLightfv", {double(light), double(name), v[0], v[1], v[2], v[3]});
+}
+
+void MvwxGLRecorder::LightModelfv(uint32_t name, const float* v) { Record("glLightModelfv", {double(name), v[0], v[1], v[2], v[3]}); }
+
+void MvwxGLRecorder::Materialfv(uint32_t face, uint32_t name, const float* v)
+{
+    Record("glMaterialfv", {double(face), double(name), v[0], v[1], v[2], v[3]});
+}
+
+void MvwxGLRecorder::Materialf(uint32_t face, uint32_t name, float value) { Record("glMaterialf", {double(face), double(name), value}); }
+void MvwxGLRecorder::Begin(uint32_t mode) { Record("glBegin", {double(mode)}); }
+void MvwxGLRecorder::End() { Record("glEnd", {}); }
+void MvwxGLRecorder::Color3f(float r, float g, float b) { Record("glColor3f", {r, g, b}); }
+void MvwxGLRecorder::Color4f(float r, float g, float b, float a) { Record("glColor4f", {r, g, b, a}); }
+void MvwxGLRecorder::Normal3f(float x, float y, float z) { Record("glNormal3f", {x, y, z}); }
+void MvwxGLRecorder::TexCoord2f(float s, float t) { Record("glTexCoord2f", {s, t}); }
+void MvwxGLRecorder::Vertex3f(float x, float y, float z) { Record("glVertex3f", {x, y, z}); }
+
+uint32_t MvwxGLRecorder::GenVertexArray()
+{
+    Record("glGenVertexArrays", {1});
+    return mNextArray++;
+}
+
+void MvwxGLRecorder::BindVertexArray(uint32_t array) { Record("glBindVertexArray", {double(array)}); }
+void MvwxGLRecorder::DeleteVertexArray(uint32_t array) { Record("glDeleteVertexArrays", {double(array)}); }
+
+uint32_t MvwxGLRecorder::GenBuffer()
+{
+    Record("glGenBuffers", {1});
+    return mNextBuffer++;
+}
+
+void MvwxGLRecorder::BindBuffer(uint32_t target, uint32_t buffer)
+{
+    mBound[target] = buffer;
+    Record("glBindBuffer", {double(target), double(buffer)});
+}
+
+void MvwxGLRecorder::BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage)
+{
+    Record("glBufferData", {double(target), double(bytes), double(usage)});
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    bufferBytes[mBound[target]] = p ? std::vector<uint8_t>(p, p + bytes) : std::vector<uint8_t>(bytes);
+}
+
+void MvwxGLRecorder::DeleteBuffer(uint32_t buffer) { Record("glDeleteBuffers", {double(buffer)}); }
+void MvwxGLRecorder::VertexAttribPointer(uint32_t index, int size) { Record("glVertexAttribPointer", {double(index), double(size)}); }
+void MvwxGLRecorder::EnableVertexAttribArray(uint32_t index) { Record("glEnableVertexAttribArray", {double(index)}); }
+void MvwxGLRecorder::VertexAttribDivisor(uint32_t index, uint32_t divisor) { Record("glVertexAttribDivisor", {double(index), double(divisor)}); }
+
+void MvwxGLRecorder::DrawElements(uint32_t mode, int count) { Record("glDrawElements", {double(mode), double(count)}); }

@@ -1,0 +1,284 @@
+// The 3D colour pane on the toolkit's GL canvas under the virtual X server, with Mesa's
+// software renderer.
+#include "MvwxClasses/Mvwx3DColorPane.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include "MvwxClasses/GLCamera.h"
+#include "MvwxClasses/GLLegacyHelper.h"
+#include "MvwxClasses/MvMessageIds.h"
+#include "MvwxGLRecorder.h"
+#include "MvwxTestSupport.h"
+
+namespace {
+class PaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "3D", wxDefaultPosition, wxSize(240, 200));
+        pane = Mvwx3DColorPane::Create(frame, wxID_ANY, wxSize(200, 160), 777);
+    }
+    void TearDown() override { frame->Destroy(); MvwxPump(50); }
+    void ShowAndWait()
+    {
+        frame->Show();
+        ASSERT_TRUE(MvwxWaitFor([&] { return pane->GetBackEnd() != nullptr; }));
+    }
+    void Send(int32_t id, uint64_t param, const std::string& text = {})
+    {
+        pane->HandleMessage(MvAppMessage(id, 777, param, MvString(text.c_str()), 0));
+    }
+    wxFrame* frame = nullptr;
+    Mvwx3DColorPane* pane = nullptr;
+};
+
+bool Near(const wxColour& c, int r, int g, int b, int tolerance = 3)
+{
+    return std::abs(c.Red() - r) <= tolerance && std::abs(c.Green() - g) <= tolerance &&
+           std::abs(c.Blue() - b) <= tolerance;
+}
+}  // namespace
+
+TEST_F(PaneTest, PendingStateReachesTheBackEndAtTheFirstPaint)
+{
+    EXPECT_EQ(pane->CommId, 777u);
+    pane->SetMaxPointSize(10);
+    pane->SetPointSize(4);
+    pane->SetZoomPercent(20);
+    Send(MvColorSetData, 0, MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}, {0, 0, 255, 0.9f, 0.9f, 0.9f}}));
+    Send(MvColor3DHide, 0, "1");
+    EXPECT_EQ(pane->GetBackEnd(), nullptr);
+    EXPECT_EQ(pane->GetPointSize(), 4.0f);
+    EXPECT_EQ(pane->GetZoomPercent(), 20.0f);
+    ShowAndWait();
+    GLHelper* h = pane->GetBackEnd();
+    ASSERT_NE(dynamic_cast<GLLegacyHelper*>(h), nullptr);
+    EXPECT_EQ(h->GetPointCount(), 2);
+    EXPECT_TRUE(h->IsHidden(1));
+    EXPECT_EQ(pane->GetPointSize(), 4.0f);
+    EXPECT_NEAR(pane->GetZoomPercent(), 20.0f, 1e-4);
+    EXPECT_EQ(pane->CommId, 777u);
+}
+
+TEST_F(PaneTest, KnownCloudIsDrawnAndPicked)
+{
+    ShowAndWait();
+    pane->SetMaxPointSize(10);
+    Send(MvColorSetData, 0, MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}}));
+    pane->SetPointSize(10);
+    Send(MvView3DColorMode, 2);  // colours without lighting
+    Send(MvView3DToggleOption, kGLFlagGrid);
+    const wxImage frameImage = pane->CaptureFrame();
+    ASSERT_TRUE(frameImage.IsOk());
+    MvwxSaveArtefact(frameImage, "Mvwx3DColorPane-cloud.png");
+    const int w = frameImage.GetWidth(), hgt = frameImage.GetHeight();
+    // The background grey 192 in the corner, the point's colour where the centre of the
+    // cube projects: the middle of the viewport.
+    EXPECT_TRUE(Near(MvwxPixel(frameImage, 1, 1), 192, 192, 192));
+    EXPECT_TRUE(Near(MvwxPixel(frameImage, w / 2, hgt / 2), 255, 0, 0))
+        << MvwxPixel(frameImage, w / 2, hgt / 2).GetAsString().ToStdString();
+
+    // The index-colour pick finds the point at the centre, nothing on the background.
+    GLHelper* h = pane->GetBackEnd();
+    EXPECT_EQ(h->PickByColour(w / 2, hgt / 2), 0);
+    EXPECT_EQ(h->PickByColour(2, 2), -1);
+
+    // A hidden point is neither drawn nor picked.
+    Send(MvColor3DHide, 0, "0");
+    const wxImage hidden = pane->CaptureFrame();
+    EXPECT_FALSE(Near(MvwxPixel(hidden, w / 2, hgt / 2), 255, 0, 0));
+    EXPECT_EQ(h->PickByColour(w / 2, hgt / 2), -1);
+}
+
+namespace {
+uint32_t gNow = 1000;
+uint32_t TestClock() { return gNow; }
+
+std::string gShotPath;
+int gShotWidth = 0;
+bool gShotOneColour = true;
+void CatchShot(const MvString& path, int width, int height, const uint8_t* rgb)
+{
+    gShotPath = path.c_str();
+    gShotWidth = width;
+    gShotOneColour = true;
+    for (int i = 3; i < width * height * 3; ++i)
+        if (rgb[i] != rgb[i % 3])
+            gShotOneColour = false;
+}
+
+void Mouse(Mvwx3DColorPane* pane, wxEventType type, int x, int y, bool left)
+{
+    wxMouseEvent e(type);
+    e.SetEventObject(pane);
+    e.m_x = x;
+    e.m_y = y;
+    e.m_leftDown = left;
+    e.SetAltDown(true);  // no hover pick: the pointer of the X server is elsewhere
+    pane->ProcessWindowEvent(e);
+}
+}  // namespace
+
+TEST_F(PaneTest, SpinStartsOnlyOnAQuickReleaseAfterADrag)
+{
+    ShowAndWait();
+    const Mvwx3DColorPane::Clock old = Mvwx3DColorPane::SetClock(TestClock);
+    Send(MvColorSetData, 0, MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}}));
+    struct Case {
+        const char* what;
+        int dragPixels;
+        uint32_t waitMs;
+        bool spins;
+    };
+    const Case cases[] = {{"quick release after a drag", 12, 100, true},
+                          {"release 150 ms after the last motion", 12, 150, false},
+                          {"click without motion", 0, 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
+        EXPECT_FALSE(pane->IsSpinTimerRunning());
+        if (c.dragPixels) {
+            Mouse(pane, wxEVT_MOTION, 100 + c.dragPixels / 2, 80, true);
+            Mouse(pane, wxEVT_MOTION, 100 + c.dragPixels, 82, true);
+        }
+        gNow += c.waitMs;
+        Mouse(pane, wxEVT_LEFT_UP, 100 + c.dragPixels, 82, false);
+        EXPECT_EQ(pane->IsSpinTimerRunning(), c.spins);
+        gNow += 1000;
+    }
+    // The next press stops the spin.
+    Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
+    Mouse(pane, wxEVT_MOTION, 110, 80, true);
+    gNow += 20;
+    Mouse(pane, wxEVT_LEFT_UP, 110, 80, false);
+    ASSERT_TRUE(pane->IsSpinTimerRunning());
+    // While spinning no hover pick is made.
+    EXPECT_EQ(pane->PickAtMouse(), -1);
+    Mouse(pane, wxEVT_LEFT_DOWN, 110, 80, true);
+    EXPECT_FALSE(pane->IsSpinTimerRunning());
+    Mouse(pane, wxEVT_LEFT_UP, 110, 80, false);
+
+    // The spin turns the view by the last drag step each tick and stops a minute after
+    // the last drag; the tick after 60 s still turns.
+    Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
+    Mouse(pane, wxEVT_MOTION, 110, 80, true);
+    const uint32_t dragged = gNow;
+    gNow += 20;
+    Mouse(pane, wxEVT_LEFT_UP, 110, 80, false);
+    ASSERT_TRUE(pane->IsSpinTimerRunning());
+    wxTimer other;
+    wxTimerEvent tick(other);
+    const float* rotation = pane->GetBackEnd()->Camera().GetRotation();
+    const std::vector<float> before(rotation, rotation + 4);
+    gNow = dragged + 60000;
+    pane->ProcessWindowEvent(tick);
+    EXPECT_TRUE(pane->IsSpinTimerRunning());
+    gNow = dragged + 60001;
+    pane->ProcessWindowEvent(tick);
+    EXPECT_FALSE(pane->IsSpinTimerRunning());
+    EXPECT_NE(std::vector<float>(rotation, rotation + 4), before);
+    Mvwx3DColorPane::SetClock(old);
+}
+
+TEST_F(PaneTest, CtrlSWritesTheFrameAsScreenshot)
+{
+    ShowAndWait();
+    Send(MvColorSetData, 0, MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}}));
+    pane->CaptureFrame();
+    const GLHelper::ScreenshotWriter old = GLHelper::SetScreenshotWriter(CatchShot);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'S';
+    key.SetControlDown(true);
+    key.SetEventObject(pane);
+    gShotPath.clear();
+    pane->ProcessWindowEvent(key);
+    GLHelper::SetScreenshotWriter(old);
+    EXPECT_NE(gShotPath.find("View3D-Screenshot-"), std::string::npos) << gShotPath;
+    EXPECT_EQ(gShotWidth, pane->GetClientSize().x);
+    EXPECT_FALSE(gShotOneColour);
+}
+
+// Frame times of the fixed-function back end; run by hand with
+// --gtest_also_run_disabled_tests, the figures go to the test's output.
+TEST_F(PaneTest, DISABLED_FrameTimes)
+{
+    ShowAndWait();
+    pane->SetMaxPointSize(10);
+    for (int count : {1000, 5000}) {
+        std::vector<GLPointRecord> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back({float(i % 256), float(i * 7 % 256), float(i * 13 % 256), float(i % 17) / 17,
+                              float(i % 19) / 19, float(i % 23) / 23});
+        Send(MvColorSetData, 0, MvwxPointHex(points));
+        for (int mode : {3, 1, 2}) {  // points, cubes, spheres
+            Send(MvView3DMode, uint64_t(mode));
+            pane->CaptureFrame();  // compiles the list
+            const auto start = std::chrono::steady_clock::now();
+            const int frames = 10;
+            for (int f = 0; f < frames; ++f)
+                pane->CaptureFrame();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+            const auto pickStart = std::chrono::steady_clock::now();
+            for (int f = 0; f < frames; ++f)
+                pane->GetBackEnd()->PickByColour(100, 80);
+            const double pickMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pickStart).count() / frames;
+            std::printf("points %d mode %d: frame %.2f ms, colour pick %.2f ms\n", count, mode, ms, pickMs);
+        }
+    }
+}
+
+namespace {
+// A pane that keeps what it sends to the library.
+class SendingPane : public Mvwx3DColorPane {
+public:
+    using Mvwx3DColorPane::Mvwx3DColorPane;
+    uint32_t SendToApp(const MvAppMessage& message) override
+    {
+        sent.push_back(message);
+        return 0;
+    }
+    std::vector<MvAppMessage> sent;
+};
+}  // namespace
+
+TEST(Mvwx3DColorPane, OneSelectionReportPerMouseEventWithoutAlt)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "3D", wxDefaultPosition, wxSize(240, 200));
+    auto* pane = new SendingPane(frame, wxID_ANY, wxSize(200, 160), 4242);
+    // Without a back end the events are swallowed.
+    wxMouseEvent early(wxEVT_MOTION);
+    pane->ProcessWindowEvent(early);
+    EXPECT_TRUE(pane->sent.empty());
+    frame->Show();
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->GetBackEnd() != nullptr; }));
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt);
+        pane->sent.clear();
+        for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOUSEWHEEL}) {
+            wxMouseEvent e(type);
+            e.m_x = 50;
+            e.m_y = 40;
+            e.SetAltDown(alt);
+            pane->ProcessWindowEvent(e);
+        }
+        if (alt) {
+            EXPECT_TRUE(pane->sent.empty());
+            continue;
+        }
+        ASSERT_EQ(pane->sent.size(), 4u);
+        for (const MvAppMessage& m : pane->sent) {
+            EXPECT_EQ(m.Id, MvColorSelection);
+            EXPECT_EQ(m.Target, 4242u);
+            EXPECT_EQ(m.Param, uint64_t(-1));  // no points: nothing under the pointer
+            EXPECT_EQ(m.Param2, 0u);
+        }
+    }
+    frame->Destroy();
+    MvwxPump(50);
+}
