@@ -2,15 +2,24 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/font.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
 #include "MvCore/MvError.h"
 #include "MvData/MvArray.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvSystem/MvMonitorMgr.h"
+#include "MvwxClasses/MvCommObject.h"
 
 namespace {
 
@@ -195,4 +204,200 @@ wxDirDialog* MvwxCreateDirDialog(const MvString& request, wxWindow* parent)
         wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
     dialog->SetName("wxDirCtrl");
     return dialog;
+}
+
+wxFont MvwxMakeFont(const wxFont& base, int scalePercent, int size, int family, int style, int weight,
+    int underline, const wxString& face)
+{
+    const bool valid = base.IsOk();
+    if (size <= 0)
+        size = valid ? base.GetPointSize() : 10;
+    if (family <= 0)
+        family = valid ? static_cast<int>(base.GetFamily()) : wxFONTFAMILY_DEFAULT;
+    if (style <= 0)
+        style = valid ? static_cast<int>(base.GetStyle()) : wxFONTSTYLE_NORMAL;
+    if (weight <= 0)
+        weight = valid ? static_cast<int>(base.GetWeight()) : wxFONTWEIGHT_NORMAL;
+    if (underline < 0)
+        underline = valid && base.GetUnderlined() ? 1 : 0;
+    if (scalePercent > 0 && scalePercent != 100)
+        size = (size * scalePercent + 50) / 100;
+    return wxFont(size, static_cast<wxFontFamily>(family), static_cast<wxFontStyle>(style),
+        static_cast<wxFontWeight>(weight), underline != 0, face, wxFONTENCODING_DEFAULT);
+}
+
+void MvwxSetWindowFont(wxWindow* window, int scalePercent, int size, int family, int style, int weight,
+    int underline, const wxString& face)
+{
+    if (window)
+        window->SetFont(MvwxMakeFont(window->GetFont(), scalePercent, size, family, style, weight, underline, face));
+}
+
+void MvwxSetFixedFont(wxWindow* window, int pointSize)
+{
+    MvwxSetWindowFont(window, 100, pointSize, wxFONTFAMILY_TELETYPE, -1, -1, -1, wxString());
+}
+
+wxSize MvwxGetLabelExtent(wxWindow* window)
+{
+    if (!window)
+        return wxSize(-1, -1);
+    const wxSize text = window->GetTextExtent(window->GetLabel());
+    return wxSize(std::max(window->GetSize().x, text.x), text.y);
+}
+
+namespace {
+template <class F>
+void WalkSizer(wxSizer* sizer, const F& f)
+{
+    if (!sizer)
+        return;
+    for (wxSizerItem* item : sizer->GetChildren()) {
+        if (item->IsWindow())
+            f(item->GetWindow());
+        else if (item->IsSizer())
+            WalkSizer(item->GetSizer(), f);
+    }
+}
+}  // namespace
+
+void MvwxEnableSizer(wxSizer* sizer, bool enable)
+{
+    WalkSizer(sizer, [enable](wxWindow* w) { w->Enable(enable); });
+}
+
+void MvwxSetSizerBackgroundColour(wxSizer* sizer, const wxColour& colour)
+{
+    WalkSizer(sizer, [&colour](wxWindow* w) { w->SetBackgroundColour(colour); });
+}
+
+void MvwxSetSizerForegroundColour(wxSizer* sizer, const wxColour& colour)
+{
+    WalkSizer(sizer, [&colour](wxWindow* w) { w->SetForegroundColour(colour); });
+}
+
+wxColour MvwxColourFromStrings(const MvString& key, const MvString& defaultText)
+{
+    const MvString text = MvLanguage::Get()->GetString(key, defaultText, false);
+    int r = 255, g = 255, b = 255, a = 255;
+    const bool read = ScanFormatted(text.c_str(), "%d %d %d %d", &r, &g, &b, &a) == 4
+        || ScanFormatted(defaultText.c_str(), "%d %d %d %d", &r, &g, &b, &a) == 4
+        || ScanFormatted(text.c_str(), "%d %d %d", &r, &g, &b) == 3
+        || ScanFormatted(defaultText.c_str(), "%d %d %d", &r, &g, &b) == 3;
+    if (!read)
+        a = 0;
+    return wxColour(static_cast<unsigned char>(r & 0xFF), static_cast<unsigned char>(g & 0xFF),
+        static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(a & 0xFF));
+}
+
+void MvwxSetHelpAccelerator(wxTopLevelWindow* window)
+{
+    if (!window)
+        return;
+    wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F1, kMvwxHelpCommand);
+    wxAcceleratorTable table(1, &entry);
+    if (table.IsOk())
+        window->SetAcceleratorTable(table);
+}
+
+void MvwxSetDoubleBuffered(wxWindow* /*window*/, bool /*on*/) { }
+
+void MvwxCentreOnMonitor(wxTopLevelWindow* window, int monitorIndex)
+{
+    MvMonitorMgr* monitors = window ? GetMonitorMgr() : nullptr;
+    if (!monitors || monitorIndex < 0 || monitorIndex >= monitors->GetCount())
+        return;
+    const MvRect rect = monitors->GetMonitorRect(monitorIndex);
+    const wxSize size = window->GetSize();
+    window->Move((rect.left + rect.right - size.x) / 2, (rect.top + rect.bottom - size.y) / 2);
+}
+
+void MvwxSetWindowGeometry(wxWindow* window, int x, int y, int width, int height)
+{
+    if (!window || width <= 0 || height <= 0)
+        return;
+    int index = wxDisplay::GetFromPoint(wxPoint(x, y));
+    if (index == wxNOT_FOUND)
+        index = 0;
+    if (index >= static_cast<int>(wxDisplay::GetCount()))
+        return;
+    const wxDisplay display(static_cast<unsigned>(index));
+    if (display.IsOk() && display.GetClientArea().Contains(x, y))
+        window->SetSize(x, y, width, height);
+}
+
+int MvwxGetDisplayOfWindow(wxWindow* window)
+{
+    return window ? wxDisplay::GetFromWindow(window) : -1;
+}
+
+namespace {
+bool gYielding = false;
+}  // namespace
+
+void MvwxSafeYield()
+{
+    if (gYielding)
+        return;
+    struct Flag {
+        Flag() { gYielding = true; }
+        ~Flag() { gYielding = false; }
+    } flag;
+    wxYieldIfNeeded();
+}
+
+bool MvwxIsYielding() { return gYielding; }
+
+MvwxFreezeHelper::MvwxFreezeHelper(wxWindow* parent, const MvArray<int32_t>& ids, bool active) :
+    mIds(ids), mParent(parent), mActive(active)
+{
+    if (mActive)
+        Freeze(true);
+}
+
+MvwxFreezeHelper::MvwxFreezeHelper(wxWindow* parent, bool active) : mParent(parent), mActive(active)
+{
+    mIds.SetGrowBy(kMvMessageGrowStep);
+    if (mActive)
+        Freeze(true);
+}
+
+MvwxFreezeHelper::~MvwxFreezeHelper()
+{
+    if (mActive && mParent)
+        Freeze(false);
+}
+
+void MvwxFreezeHelper::Refreeze()
+{
+    if (mActive)
+        Freeze(true);
+}
+
+template <class F>
+void MvwxFreezeHelper::ForEachWindow(F f)
+{
+    if (!mParent)
+        return;
+    if (mIds.GetSize() == 0) {
+        f(mParent);
+        return;
+    }
+    for (int i = 0; i < mIds.GetSize(); ++i) {
+        wxWindow* window = mParent->FindWindow(mIds[i]);
+        if (window)
+            f(window);
+    }
+}
+
+void MvwxFreezeHelper::Freeze(bool flag)
+{
+    ForEachWindow([flag](wxWindow* window) {
+        if (window->IsTopLevel())
+            return;
+        if (flag && !window->IsFrozen())
+            window->Freeze();
+        else if (!flag && window->IsFrozen())
+            window->Thaw();
+    });
 }

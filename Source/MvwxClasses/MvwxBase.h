@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "Mvio/MvFileSpec.h"
 
 class wxWindow;
@@ -55,3 +56,73 @@ MvwxFileDialog* MvwxCreateFileDialog(wxWindow* parent, const MvString& request, 
 MvwxFileDialog* MvwxCreateOpenSaveDialog(bool save, const MvString& request, wxWindow* parent);
 // A folder chooser from the request (message, default folder), not yet shown.
 wxDirDialog* MvwxCreateDirDialog(const MvString& request, wxWindow* parent);
+
+class wxColour;
+class wxFont;
+class wxSizer;
+class wxTopLevelWindow;
+
+// A font from base (its size, family, style, weight and underline stand in for values
+// of 0 or less and an underline below 0; an invalid base gives 10 points, default
+// family, normal style and weight), scaled by scalePercent unless that is 0 or less or
+// 100. The face is the one given; empty lets the system choose.
+wxFont MvwxMakeFont(const wxFont& base, int scalePercent, int size, int family, int style, int weight,
+    int underline, const wxString& face);
+void MvwxSetWindowFont(wxWindow* window, int scalePercent, int size, int family, int style, int weight,
+    int underline, const wxString& face);
+void MvwxSetFixedFont(wxWindow* window, int pointSize);
+
+// Width: the larger of the window's and its label's; height: the label's. (-1, -1) for
+// a null window.
+wxSize MvwxGetLabelExtent(wxWindow* window);
+
+// Every window of the sizer and of its child sizers; spacers are skipped.
+void MvwxEnableSizer(wxSizer* sizer, bool enable);
+void MvwxSetSizerBackgroundColour(wxSizer* sizer, const wxColour& colour);
+void MvwxSetSizerForegroundColour(wxSizer* sizer, const wxColour& colour);
+
+// "r g b a" or "r g b" (alpha 255) from the string database text of key, else from
+// defaultText; the low 8 bits of each number. White with alpha 0 when neither reads.
+wxColour MvwxColourFromStrings(const MvString& key, const MvString& defaultText);
+
+// F1 sends the help command 5009.
+constexpr int kMvwxHelpCommand = 5009;
+void MvwxSetHelpAccelerator(wxTopLevelWindow* window);
+// GTK 3 always paints double-buffered: nothing to do.
+void MvwxSetDoubleBuffered(wxWindow* window, bool on);
+// Centres the window on monitor index of the monitor list; nothing for an index outside it.
+void MvwxCentreOnMonitor(wxTopLevelWindow* window, int monitorIndex);
+// Position and size, only when (x, y) lies in the client area of a display.
+void MvwxSetWindowGeometry(wxWindow* window, int x, int y, int width, int height);
+// The display that holds the window; -1 when none does.
+int MvwxGetDisplayOfWindow(wxWindow* window);
+
+// Processes pending events unless a yield of this function runs already.
+void MvwxSafeYield();
+// True while MvwxSafeYield runs; the application's tick skips its work then.
+bool MvwxIsYielding();
+
+// Freezes the listed children of parent (or parent itself for an empty list) for the
+// helper's life when active.
+class MvwxFreezeHelper {
+public:
+    MvwxFreezeHelper(wxWindow* parent, const MvArray<int32_t>& ids, bool active);
+    MvwxFreezeHelper(wxWindow* parent, bool active);
+    virtual ~MvwxFreezeHelper();
+    MvwxFreezeHelper(const MvwxFreezeHelper&) = delete;
+    MvwxFreezeHelper& operator=(const MvwxFreezeHelper&) = delete;
+
+    // Freeze (true) when active.
+    virtual void Refreeze();
+    // Freezes windows not frozen yet, or thaws frozen ones once; top-level windows are
+    // left alone.
+    virtual void Freeze(bool flag);
+
+private:
+    template <class F>
+    void ForEachWindow(F f);
+
+    MvArray<int32_t> mIds;
+    wxWindow* mParent;
+    bool mActive;
+};
