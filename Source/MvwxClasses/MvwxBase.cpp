@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include <wx/accel.h>
+#include <wx/arrstr.h>
+#include <wx/dcclient.h>
+#include <wx/stattext.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/font.h>
@@ -400,4 +404,125 @@ void MvwxFreezeHelper::Freeze(bool flag)
         else if (!flag && window->IsFrozen())
             window->Thaw();
     });
+}
+
+namespace {
+wxString WithLineFeeds(const wxString& text)
+{
+    wxString out = text;
+    out.Replace("\r\n", "\n");
+    out.Replace("\r", "\n");
+    return out;
+}
+
+wxSize Measure(wxWindow* window, const wxString& text)
+{
+    wxClientDC dc(window);
+    dc.SetFont(window->GetFont());
+    return dc.GetMultiLineTextExtent(text);
+}
+
+wxSize MeasureLine(wxWindow* window, const wxString& text)
+{
+    wxClientDC dc(window);
+    dc.SetFont(window->GetFont());
+    return dc.GetTextExtent(text);
+}
+}  // namespace
+
+wxSize MvwxGetTextSize(wxWindow* parent, int id, const wxString& text, int mode)
+{
+    if (!parent)
+        MV_RAISE(PtrInvalid, "MvwxGetTextSize without a parent window");
+    wxSize result(-1, -1);
+    wxWindow* control = parent->FindWindow(id);
+    if (!control)
+        return result;
+    int width = control->GetSize().x;
+    const wxString all = WithLineFeeds(text.empty() ? control->GetLabel() : text);
+    const wxSize whole = Measure(control, all);
+    const int maxWidth = control->GetMaxSize().x;
+    if (width < whole.x && maxWidth > 0 && maxWidth <= whole.x)
+        width = maxWidth;
+    int lines = (all.empty() ? 0 : 1) + static_cast<int>(all.Freq('\n'));
+    const wxArrayString pieces = wxSplit(all, mode == 2 ? ' ' : '\n', '\0');
+    int lineHeight = whole.y;
+    for (const wxString& piece : pieces) {
+        const wxSize p = MeasureLine(control, piece);
+        result.x = std::max(result.x, p.x);
+        result.y = std::max(result.y, p.y);
+        if (width > 0 && p.x >= width)
+            lines += static_cast<int>(p.x / (width + 0.5));
+        lineHeight = p.y;
+    }
+    if (mode == 0) {
+        if (width > 0)
+            result.x = width;
+        if (control->GetSize().y > 0)
+            result.y = lineHeight * lines;
+    } else if (mode == 1) {
+        result.x = lines;
+    }
+    return result;
+}
+
+void MvwxSetWrappedLabel(wxWindow* parent, int id, const wxString& text, wxSizer* sizer, bool keepHeight)
+{
+    wxWindow* window = parent ? parent->FindWindow(id) : nullptr;
+    if (!window)
+        return;
+    const wxString label = WithLineFeeds(text.empty() ? window->GetLabel() : text);
+    const int singleWidth = Measure(window, label).x;
+    if (!sizer)
+        sizer = window->GetSizer();
+    wxSize size = MvwxGetTextSize(parent, id, label, 0);
+    if (keepHeight)
+        size.y = std::max(size.y, window->GetSize().y);
+    if (auto* staticText = dynamic_cast<wxStaticText*>(window)) {
+        staticText->SetLabel(label);
+        staticText->SetSize(size);
+        staticText->SetMinSize(wxDefaultSize);
+        staticText->Wrap(singleWidth > size.x ? size.x : -1);
+        size = staticText->GetSize();
+        staticText->SetSizeHints(size);
+    } else {
+        window->SetLabel(label);
+        window->SetSize(size);
+        window->SetSizeHints(size);
+    }
+    window->SetInitialSize(size);
+    if (sizer)
+        sizer->Layout();
+}
+
+void MvwxFitTextHeight(wxWindow* window, int id, const wxString& text, int flags)
+{
+    if (!window || !window->GetSizer())
+        return;
+    wxSizer* sizer = window->GetSizer();
+    wxWindow* child = window->FindWindow(id);
+    if (auto* staticText = dynamic_cast<wxStaticText*>(child)) {
+        int width = sizer->GetSize().x;
+        double extra = (flags & 1) ? 5 : 0;
+        if (flags & 2) {
+            if (wxSizerItem* item = sizer->GetItem(child, true)) {
+                width -= 2 * item->GetBorder();
+                extra += 2 * item->GetBorder();
+            }
+        }
+        wxString all = text;
+        all.Replace("\r\n", "\n");
+        for (const wxString& line : wxSplit(all, '\n', '\0')) {
+            const wxSize l = MeasureLine(staticText, line.empty() ? wxString(" ") : line);
+            // A sizer not laid out yet has no width: each line counts once.
+            if (width > 0 && l.x > width)
+                extra += std::ceil(static_cast<double>(l.x) / width) * l.y;
+            else
+                extra += l.y;
+        }
+        staticText->SetMinSize(wxSize(width, static_cast<int>(extra)));
+    }
+    const wxSize fit = sizer->ComputeFittingWindowSize(window);
+    window->SetMinSize(fit);
+    window->SetSize(fit);
 }

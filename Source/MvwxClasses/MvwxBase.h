@@ -72,6 +72,19 @@ void MvwxSetWindowFont(wxWindow* window, int scalePercent, int size, int family,
     int underline, const wxString& face);
 void MvwxSetFixedFont(wxWindow* window, int pointSize);
 
+// The size that text needs in the control id under parent, at the control's width.
+// Mode 0: (the control's width, line height times the lines with wraps) where the
+// control has a width and height; mode 1: x is that number of lines; mode 2: the widest
+// and highest word. An empty text measures the control's label. MvError 20 for a null
+// parent; (-1, -1) for an unknown id.
+wxSize MvwxGetTextSize(wxWindow* parent, int id, const wxString& text, int mode);
+// Sets the label of control id, wrapped to the control's width and sized for it; sizer
+// (or the control's own) lays out again.
+void MvwxSetWrappedLabel(wxWindow* parent, int id, const wxString& text, wxSizer* sizer, bool keepHeight);
+// Makes static text id tall enough for text at the width of window's sizer and refits
+// the window. flags: 1 adds 5 pixels, 2 allows for the text's sizer border.
+void MvwxFitTextHeight(wxWindow* window, int id, const wxString& text, int flags);
+
 // Width: the larger of the window's and its label's; height: the label's. (-1, -1) for
 // a null window.
 wxSize MvwxGetLabelExtent(wxWindow* window);

@@ -1,14 +1,19 @@
 // Fonts, colours from strings, sizer walks, freezing, monitor and display geometry and
 // the guarded yield under the virtual X server.
+#include <cmath>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "MvCore/MvError.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
@@ -207,6 +212,81 @@ TEST(MvwxYield, ANestedYieldReturnsAtOnce)
     MvwxPump(20);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(flagInside);
+}
+
+wxSize LineExtent(wxWindow* window, const wxString& text)
+{
+    wxClientDC dc(window);
+    dc.SetFont(window->GetFont());
+    return dc.GetTextExtent(text);
+}
+
+TEST_F(Windows, TextSizeInItsThreeModes)
+{
+    auto* label = new wxStaticText(panel, 200, "short", wxPoint(0, 0), wxSize(100, 20));
+    label->SetSize(100, 20);
+    const wxString longLine = "a line that is far wider than the control of a hundred pixels";
+    const wxSize longSize = LineExtent(label, longLine);
+    ASSERT_GT(longSize.x, 200);
+    const int wraps = static_cast<int>(longSize.x / 100.5);
+    const wxString text = "a\r\n" + longLine;
+    const wxSize lines = MvwxGetTextSize(panel, 200, text, 1);
+    EXPECT_EQ(lines.x, 2 + wraps);
+    EXPECT_EQ(lines.y, longSize.y);
+    const wxSize block = MvwxGetTextSize(panel, 200, text, 0);
+    EXPECT_EQ(block.x, 100);
+    EXPECT_EQ(block.y, longSize.y * (2 + wraps));
+    const wxSize words = MvwxGetTextSize(panel, 200, "wide-wide-word a", 2);
+    EXPECT_EQ(words, LineExtent(label, "wide-wide-word"));
+    // The label stands in for an empty text.
+    EXPECT_EQ(MvwxGetTextSize(panel, 200, "", 1).x, 1);
+    EXPECT_EQ(MvwxGetTextSize(panel, 555, "x", 0), wxSize(-1, -1));
+    EXPECT_THROW(MvwxGetTextSize(nullptr, 200, "x", 0), MvError);
+}
+
+TEST_F(Windows, WrappedLabelFitsTheControlWidth)
+{
+    auto* label = new wxStaticText(panel, 201, "x", wxPoint(0, 0), wxSize(120, 20));
+    label->SetSize(120, 20);
+    const wxString text = "several words that together are much wider than one hundred and twenty pixels";
+    MvwxSetWrappedLabel(panel, 201, text, nullptr, false);
+    EXPECT_LE(label->GetSize().x, 120);
+    EXPECT_GE(label->GetSize().y, 2 * LineExtent(label, "x").y);
+    EXPECT_NE(label->GetLabel().Find('\n'), wxNOT_FOUND);
+    EXPECT_EQ(label->GetMinSize(), label->GetSize());
+    // A text that fits stays on one line.
+    MvwxSetWrappedLabel(panel, 201, "fits", nullptr, true);
+    EXPECT_EQ(label->GetLabel(), "fits");
+    MvwxSetWrappedLabel(panel, 555, "none", sizer, false);
+    MvwxSetWrappedLabel(nullptr, 201, "none", nullptr, false);
+}
+
+TEST(MvwxFitTextHeight, TallEnoughForTheLines)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "Fit");
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* label = new wxStaticText(dialog, 300, "x");
+    top->Add(label, 0, wxALL, 4);
+    top->Add(new wxButton(dialog, wxID_OK, "OK"));
+    dialog->SetSizer(top);
+    const wxString text = "first line\r\nsecond line that is long enough to need wrapping at a small width\n";
+    const int lh = LineExtent(label, "first line").y;
+    // Not laid out yet: the sizer has no width and every line counts once.
+    MvwxFitTextHeight(dialog, 300, text, 1);
+    EXPECT_EQ(label->GetMinSize().y, 5 + 3 * lh);
+    EXPECT_GE(dialog->GetMinSize().y, label->GetMinSize().y);
+    top->SetDimension(0, 0, 150, 100);
+    const int width = 150 - 8;
+    const int second = LineExtent(label, "second line that is long enough to need wrapping at a small width").x;
+    ASSERT_GT(second, width);
+    MvwxFitTextHeight(dialog, 300, text, 2);
+    EXPECT_EQ(label->GetMinSize().x, width);
+    EXPECT_EQ(label->GetMinSize().y, 8 + lh + static_cast<int>(std::ceil(double(second) / width)) * lh + lh);
+    EXPECT_EQ(dialog->GetSize(), dialog->GetMinSize());
+    MvwxFitTextHeight(nullptr, 300, text, 0);
+    MvwxFitTextHeight(dialog, 555, text, 0);
+    dialog->Destroy();
+    MvwxPump(20);
 }
 
 }  // namespace
