@@ -14,6 +14,7 @@
 #include <wx/modalhook.h>
 
 #include "MvCore/MvError.h"
+#include "MvLanguage/MvLanguage.h"
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
 
@@ -100,6 +101,32 @@ TEST(MvwxMessageBox, CaptionAndTextsAndHelp)
         }));
     EXPECT_EQ(result, wxID_HELP);
     EXPECT_EQ(caption, wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F" "e"));
+}
+
+TEST(MvwxStringDatabase, CaptionAndColourTexts)
+{
+    struct Case {
+        const char* application;
+        const char* caption;
+    } cases[] = {{"Chart Studio", "Chart Studio"}, {"Application", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application);
+        MvLanguage* db = MvLanguage::Get();
+        db->SetLanguage(0);
+        db->LoadText(MvString("Application =\n{\n\teng = ") + c.application
+                + "\n}\nPatchColour =\n{\n\teng = 10 20 30 40\n}\nBadColour =\n{\n\teng = red\n}\n",
+            true);
+        wxString caption = "unset";
+        wxTEST_DIALOG(MvwxMessageBox(nullptr, "m", "", wxOK), InspectBox([&](wxMessageDialog* box) {
+            caption = box->GetCaption();
+            return wxID_OK;
+        }));
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(MvwxColourFromStrings("PatchColour", "1 2 3"), wxColour(10, 20, 30, 40));
+        // An unreadable database text falls back to the default text.
+        EXPECT_EQ(MvwxColourFromStrings("BadColour", "1 2 3"), wxColour(1, 2, 3, 255));
+        MvLanguage::DestroyInstance();
+    }
 }
 
 // A box shown for real on the virtual screen: the hook notes it and lets it show, a
