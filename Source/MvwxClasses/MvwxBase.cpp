@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/font.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
@@ -525,4 +526,25 @@ void MvwxFitTextHeight(wxWindow* window, int id, const wxString& text, int flags
     const wxSize fit = sizer->ComputeFittingWindowSize(window);
     window->SetMinSize(fit);
     window->SetSize(fit);
+}
+
+void MvwxSetRecentFilesSubmenu(wxMenuBar* menuBar, wxMenu* submenu)
+{
+    if (!menuBar)
+        return;
+    try {
+        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) {
+            wxMenu* menu = menuBar->GetMenu(m);
+            size_t position = 0;
+            wxMenuItem* item = menu ? menu->FindChildItem(kMvwxRecentFilesId, &position) : nullptr;
+            if (!item)
+                continue;
+            const wxString label = item->GetItemLabel();
+            menu->Destroy(item);
+            if (submenu)
+                menu->Insert(position, new wxMenuItem(menu, kMvwxRecentFilesId, label, wxString(), wxITEM_NORMAL, submenu));
+        }
+    } catch (...) {
+        // The walk ends; the menus stay as far as they got.
+    }
 }

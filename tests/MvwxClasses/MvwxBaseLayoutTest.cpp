@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -286,6 +287,36 @@ TEST(MvwxFitTextHeight, TallEnoughForTheLines)
     MvwxFitTextHeight(nullptr, 300, text, 0);
     MvwxFitTextHeight(dialog, 555, text, 0);
     dialog->Destroy();
+    MvwxPump(20);
+}
+
+TEST(MvwxMenus, RecentFilesItemBecomesASubmenu)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Menus");
+    auto* bar = new wxMenuBar;
+    auto* file = new wxMenu;
+    file->Append(1, "Open");
+    file->Append(kMvwxRecentFilesId, "Recent files");
+    file->Append(2, "Quit");
+    auto* view = new wxMenu;
+    view->Append(3, "Zoom");
+    bar->Append(file, "File");
+    bar->Append(view, "View");
+    frame->SetMenuBar(bar);
+    auto* recent = new wxMenu;
+    recent->Append(10, "/data/a.txt");
+    MvwxSetRecentFilesSubmenu(bar, recent);
+    ASSERT_EQ(file->GetMenuItemCount(), 3u);
+    wxMenuItem* item = file->FindItemByPosition(1);
+    EXPECT_EQ(item->GetId(), kMvwxRecentFilesId);
+    EXPECT_EQ(item->GetItemLabel(), "Recent files");
+    EXPECT_EQ(item->GetSubMenu(), recent);
+    EXPECT_EQ(view->GetMenuItemCount(), 1u);
+    MvwxSetRecentFilesSubmenu(bar, nullptr);
+    ASSERT_EQ(file->GetMenuItemCount(), 2u);
+    EXPECT_EQ(file->FindItemByPosition(1)->GetId(), 2);
+    MvwxSetRecentFilesSubmenu(nullptr, nullptr);
+    frame->Destroy();
     MvwxPump(20);
 }
 
