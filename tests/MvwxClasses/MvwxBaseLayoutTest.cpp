@@ -13,6 +13,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "MvCore/MvError.h"
 #include "MvSystem/MvMonitorMgr.h"
@@ -316,6 +317,24 @@ TEST(MvwxMenus, RecentFilesItemBecomesASubmenu)
     ASSERT_EQ(file->GetMenuItemCount(), 2u);
     EXPECT_EQ(file->FindItemByPosition(1)->GetId(), 2);
     MvwxSetRecentFilesSubmenu(nullptr, nullptr);
+    frame->Destroy();
+    MvwxPump(20);
+}
+
+TEST(MvwxHelp, F1SendsTheHelpCommand)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Help", wxPoint(30, 30), wxSize(200, 150));
+    auto* button = new wxButton(frame, wxID_ANY, "Focus");
+    int helpCommands = 0;
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpCommands; }, kMvwxHelpCommand);
+    MvwxSetHelpAccelerator(frame);
+    frame->Show();
+    ASSERT_TRUE(MvwxWaitFor([&] { return frame->IsShownOnScreen(); }));
+    frame->Raise();
+    button->SetFocus();
+    MvwxPump(100);
+    wxUIActionSimulator().Char(WXK_F1);
+    EXPECT_TRUE(MvwxWaitFor([&] { return helpCommands > 0; }, 2000));
     frame->Destroy();
     MvwxPump(20);
 }
