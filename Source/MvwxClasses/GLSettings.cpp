@@ -1,5 +1,7 @@
 #include "MvwxClasses/GLSettings.h"
 
+#include "MvwxClasses/Mvwx.h"
+
 namespace {
 GLMemorySettings& MemoryStore()
 {
@@ -18,6 +20,10 @@ int GLMemorySettings::GetInt(const char* key, int defaultValue)
 }
 
 void GLMemorySettings::SetInt(const char* key, int value) { mValues[key] = value; }
+
+int GLPrefsSettings::GetInt(const char* key, int defaultValue) { return MvwxPrefs().GetInt(key, defaultValue); }
+
+void GLPrefsSettings::SetInt(const char* key, int value) { MvwxPrefs().SetInt(key, value); }
 
 GLSettings& GetGLSettings() { return gInstalled ? *gInstalled : MemoryStore(); }
 

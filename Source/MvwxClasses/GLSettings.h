@@ -27,6 +27,14 @@ private:
     std::map<std::string, int, std::less<>> mValues;
 };
 
+// The user preferences of the application library (1013), one short-lived MvwxPrefs per
+// access; what the program installs once the library is bound.
+class MV_EXPORT GLPrefsSettings : public GLSettings {
+public:
+    int GetInt(const char* key, int defaultValue) override;
+    void SetInt(const char* key, int value) override;
+};
+
 // The store in use: the installed one, else the process's in-memory store.
 MV_EXPORT GLSettings& GetGLSettings();
 // Installs a store (not owned; it must outlive every back end); null restores the
