@@ -619,29 +619,10 @@ BENCHMARK(BM_PDFColorantValues)->Unit(benchmark::kMicrosecond);
 // against "mutool info -X" on the same file, a PDF whose output intent carries CxF data
 // of 1,000 patches, and a 10,000-patch chart exported as a PPM image.
 #include "MvColor/MvColorCharts.h"
+#include "../tests/support/MvPDFBuilder.h"
 #include "MvPDF/MvHostModules.h"
 
 namespace {
-
-std::string SmallPDF(const std::vector<std::string>& objects)
-{
-    std::string out = "%PDF-1.6\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t o : offsets) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
 
 void BM_ChartFromSpotPDFVersusMutool(benchmark::State& state)
 {
@@ -651,7 +632,7 @@ void BM_ChartFromSpotPDFVersusMutool(benchmark::State& state)
             + " [/Lab << /WhitePoint [0.9642 1 0.8249] >>] << /FunctionType 2 /Domain [0 1] /C0 [100 0 0] /C1 [50 "
             + std::to_string(i % 60) + " 20] /N 1 >>] ";
     const std::string path = "/tmp/MvPDFBench-spots.pdf";
-    std::ofstream(path, std::ios::binary) << SmallPDF({"<< /Type /Catalog /Pages 2 0 R >>",
+    std::ofstream(path, std::ios::binary) << MakePDF({"<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /ColorSpace << " + spaces + ">> >> >>"});
     if (std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str()) != 0) {
@@ -681,7 +662,7 @@ void BM_ChartFromCxFOutputIntent(benchmark::State& state)
             + "</cc:L><cc:A>1</cc:A><cc:B>2</cc:B></cc:ColorCIELab></cc:ColorValues></cc:Object>";
     cxf += "</cc:ObjectCollection></cc:Resources></cc:CxF>";
     const std::string path = "/tmp/MvPDFBench-cxf.pdf";
-    std::ofstream(path, std::ios::binary) << SmallPDF({"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type "
+    std::ofstream(path, std::ios::binary) << MakePDF({"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type "
         "/OutputIntent /S /GTS_PDFX /SpectralData << /Spot 4 0 R >> >>] >>",
         "<< /Type /Pages /Kids [] >>", "null",
         "<< /Length " + std::to_string(cxf.size()) + " >>\nstream\n" + cxf + "\nendstream"});

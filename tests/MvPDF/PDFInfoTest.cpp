@@ -15,6 +15,7 @@
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvFile.h"
 #include "MvReferenceData.h"
+#include "MvPDFBuilder.h"
 #include "PDFTestSupport.h"
 
 namespace {
@@ -22,27 +23,6 @@ namespace {
 constexpr int kCMYK = MV_FOURCC('C', 'M', 'Y', 'K');
 constexpr int kLab = MV_FOURCC('L', 'a', 'b', ' ');
 constexpr int kRGB = MV_FOURCC('R', 'G', 'B', ' ');
-
-// A complete PDF of the objects (object i + 1 is objects[i]), catalog object 1.
-std::string MakePDF(const std::vector<std::string>& objects)
-{
-    std::string out = "%PDF-1.6\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t o : offsets) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
 
 std::string Stream(const std::string& dict, const std::string& data)
 {
