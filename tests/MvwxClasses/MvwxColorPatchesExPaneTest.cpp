@@ -398,3 +398,31 @@ TEST_F(CmpPaneTest, CopyMenuAndCommands)
             {1112, 0, 0, "CopyUnmarkedReferenceData"}, {1112, 0, 0, "CopyUnmarkedSampleData"}},
         7002);
 }
+
+TEST_F(ExPaneTest, EventTableRoutesMouseAndMenuEvents)
+{
+    wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, 60, 10);
+    down.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(down);
+    wxMouseEvent dclick = Mouse(wxEVT_LEFT_DCLICK, 60, 10);
+    dclick.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(dclick);
+    wxCommandEvent append(wxEVT_MENU, 20012);
+    append.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(append);
+    wxCommandEvent other(wxEVT_MENU, 20020);  // not in this pane's table
+    other.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(other);
+    ExpectSent(pane->sent, {{3013, 1, 1, ""}, {4605, 1, 0, ""}, {3013, 1, 2, ""}, {3013, 0, 10, ""}, {3013, 3, 3, ""}},
+        7001);
+}
+
+TEST_F(CmpPaneTest, EventTableRoutesCopyCommandsOnly)
+{
+    for (int id : {20021, 20012, 20000}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(command);
+    }
+    ExpectSent(pane->sent, {{1112, 0, 0, "CopyMarkedSampleData"}}, 7002);
+}
