@@ -483,9 +483,16 @@ void MvwxColorPatchesPane::DrawPatch(wxDC& dc, int index, const wxRect& rect)
 {
     wxColour colour;
     GetPatchColour(index, &colour);
+    if (rect.width == 1 || rect.height == 1) {
+        dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+        DrawCell(dc, rect);
+        return;
+    }
+    // A one-pixel pen of the fill colour covers the same pixels as the fill alone, and the
+    // fill without a stroke is much cheaper on cairo.
+    dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
-    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
-    DrawCell(dc, rect);
+    dc.DrawRectangle(rect);
 }
 
 void MvwxColorPatchesPane::DrawPatchOutline(wxDC& dc, int /*index*/, const wxRect& rect)

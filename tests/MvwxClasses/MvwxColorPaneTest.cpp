@@ -509,3 +509,14 @@ TEST(SwatchBoundary, HeightOverTwoPointTwoTruncated)
     EXPECT_EQ(MvwxColorPane::ThreePartBoundary(22), 10);
     EXPECT_EQ(MvwxColorPane::ThreePartBoundary(100), 45);
 }
+
+TEST_F(PatchPane, FillCoversExactlyThePatchRectangle)
+{
+    pane->SetPatchData(Records({{255, 0, 0}, {0, 255, 0}}).c_str(), -2);
+    pane->virtualSize = wxSize(80, 40);
+    wxImage image = MvwxDrawToImage(80, 40, [&](wxDC& dc) { pane->Draw(dc); });
+    EXPECT_EQ(MvwxPixel(image, 0, 0), wxColour(255, 0, 0));
+    EXPECT_EQ(MvwxPixel(image, 39, 39), wxColour(255, 0, 0));
+    EXPECT_EQ(MvwxPixel(image, 40, 0), wxColour(0, 255, 0));
+    EXPECT_EQ(MvwxPixel(image, 79, 39), wxColour(0, 255, 0));
+}
