@@ -2,6 +2,7 @@
 // colour decoding, setters, and painting into memory DCs.
 #include "MvwxClasses/MvwxColorPane.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -519,4 +520,31 @@ TEST_F(PatchPane, FillCoversExactlyThePatchRectangle)
     EXPECT_EQ(MvwxPixel(image, 39, 39), wxColour(255, 0, 0));
     EXPECT_EQ(MvwxPixel(image, 40, 0), wxColour(0, 255, 0));
     EXPECT_EQ(MvwxPixel(image, 79, 39), wxColour(0, 255, 0));
+}
+
+TEST(PatchPaneWindow, ZoomGrowsTheVirtualSizeAndScrollsToAPatch)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "zoom", wxDefaultPosition, wxSize(400, 300));
+    auto* pane = new MvwxColorPatchesPane(frame, wxID_ANY, wxSize(200, 100), 0);
+    pane->SetSize(0, 0, 200, 100);
+    std::vector<std::array<float, 3>> colours(40, {{100, 100, 100}});
+    pane->SetPatchData(Records(colours).c_str(), -10);  // 10 columns, 4 rows
+    pane->Zoom(0);
+    int w0 = 0, h0 = 0;
+    pane->GetPatchSize(&w0, &h0, pane->GetVirtualSize());
+    pane->Zoom(30);
+    int w1 = 0, h1 = 0;
+    pane->GetPatchSize(&w1, &h1, pane->GetVirtualSize());
+    EXPECT_EQ(w1, w0 + 30);
+    EXPECT_GE(pane->GetVirtualSize().x, 10 * w1);
+    EXPECT_TRUE(pane->ScrollToPatch(39));
+    int x = 0, y = 0;
+    pane->GetViewStart(&x, &y);
+    EXPECT_GT(x, 0);
+    EXPECT_TRUE(pane->IsPatchVisible(39));
+    EXPECT_FALSE(pane->ScrollToPatch(39));  // already visible
+    pane->Zoom(-100000);
+    pane->GetPatchSize(&w1, &h1, pane->GetVirtualSize());
+    EXPECT_GE(w1, 1);
+    frame->Destroy();
 }

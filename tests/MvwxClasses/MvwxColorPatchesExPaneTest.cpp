@@ -301,6 +301,12 @@ TEST_F(ExPaneTest, MarkContrastAndHoverFrames)
     EXPECT_EQ(MvwxPixel(image, 0, 25), wxColour(125, 125, 125));
     EXPECT_EQ(MvwxPixel(image, 1, 25), wxColour(125, 125, 125));
     EXPECT_EQ(MvwxPixel(image, 25, 25), *wxWHITE);
+
+    // On the black patch the hover frame is white.
+    pane->SetHoverPatch(1);
+    image = MvwxDrawToImage(200, 100, [&](wxDC& dc) { pane->Draw(dc); }, *wxRED);
+    EXPECT_EQ(MvwxPixel(image, 50, 25), *wxWHITE);
+    EXPECT_EQ(MvwxPixel(image, 75, 25), *wxBLACK);
 }
 
 TEST_F(ExPaneTest, ClampScrollPositionStaysInRange)
