@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
 #include "MvwxClasses/GLCamera.h"
 #include "MvwxClasses/GLLegacyHelper.h"
+#include "MvwxClasses/GLShaderHelper.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxGLRecorder.h"
 #include "MvwxTestSupport.h"
@@ -36,6 +39,12 @@ protected:
     Mvwx3DColorPane* pane = nullptr;
 };
 
+bool FixedFunctionOnly()
+{
+    const char* v = std::getenv("MESA_GL_VERSION_OVERRIDE");
+    return v && std::strcmp(v, "2.1") == 0;
+}
+
 bool Near(const wxColour& c, int r, int g, int b, int tolerance = 3)
 {
     return std::abs(c.Red() - r) <= tolerance && std::abs(c.Green() - g) <= tolerance &&
@@ -56,7 +65,12 @@ TEST_F(PaneTest, PendingStateReachesTheBackEndAtTheFirstPaint)
     EXPECT_EQ(pane->GetZoomPercent(), 20.0f);
     ShowAndWait();
     GLHelper* h = pane->GetBackEnd();
-    ASSERT_NE(dynamic_cast<GLLegacyHelper*>(h), nullptr);
+    // llvmpipe gives a core context; with the version held at 2.1 the core context fails
+    // and the same canvas gets the fixed-function back end.
+    if (FixedFunctionOnly())
+        ASSERT_NE(dynamic_cast<GLLegacyHelper*>(h), nullptr);
+    else
+        ASSERT_NE(dynamic_cast<GLShaderHelper*>(h), nullptr);
     EXPECT_EQ(h->GetPointCount(), 2);
     EXPECT_TRUE(h->IsHidden(1));
     EXPECT_EQ(pane->GetPointSize(), 4.0f);
