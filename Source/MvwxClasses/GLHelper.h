@@ -166,6 +166,7 @@ public:
 
 protected:
     void SetCurrentPrimitive(uint32_t mode) { mPrimitive = mode; }
+    void ClearSceneScript() { mScene = MvString(); }
     void SetCamera(GLCamera* camera);  // adopts the caller's reference
 
 private:

@@ -186,6 +186,10 @@ void GLShaderData::Upload()
         next = 2;
     }
     if (s.normalCount > 0) {
+        // Vertices carried over from a full batch have no normals of their own: zeros,
+        // so the attribute never reads past its buffer.
+        for (; s.normalCount < s.vertices; ++s.normalCount)
+            std::memset(&s.normals[size_t(s.normalCount) * 3], 0, 3 * sizeof(float));
         mNormals = mGL.GenBuffer();
         mGL.BindBuffer(MvGL::kArrayBuffer, mNormals);
         mGL.BufferData(MvGL::kArrayBuffer, size_t(s.normalCount) * 3 * sizeof(float), s.normals.data(), MvGL::kStaticDraw);
@@ -211,12 +215,24 @@ void GLShaderData::Draw()
     mGL.BindVertexArray(0);
 }
 
-void GLShaderData::BuildCube(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float e)
+bool GLShaderData::Bind()
+{
+    if (!mVertexArray)
+        return false;
+    mGL.BindVertexArray(mVertexArray);
+    return true;
+}
+
+void GLShaderData::DrawBound() { mGL.DrawElements(mMode, mIndexCount); }
+
+void GLShaderData::Unbind() { mGL.BindVertexArray(0); }
+
+void GLShaderData::BuildCube(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float e, bool colours)
 {
     static const float kRows[14][3] = {{1, 1, 1},   {-1, 1, 1},  {1, -1, 1},  {-1, -1, 1}, {-1, -1, -1},
                                        {-1, 1, 1},  {-1, 1, -1}, {1, 1, 1},   {1, 1, -1},  {1, -1, 1},
                                        {1, -1, -1}, {-1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
-    data.Open(mode, false);
+    data.Open(mode, colours);
     for (const auto& r : kRows) {
         data.AddVertex(cx + e * r[0], cy + e * r[1], cz + e * r[2]);
         data.AddNormal(e * r[0], e * r[1], e * r[2]);
@@ -224,9 +240,10 @@ void GLShaderData::BuildCube(GLShaderData& data, uint32_t mode, float cx, float 
     data.Upload();
 }
 
-void GLShaderData::BuildSphere(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float r, int n)
+void GLShaderData::BuildSphere(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float r, int n,
+                               bool colours)
 {
-    data.Open(mode, false);
+    data.Open(mode, colours);
     if (n > 0) {
         const float h = kPi / float(n);
         for (int k = 0; k < 2 * n; ++k) {

@@ -37,6 +37,11 @@ public:
     void Upload();
     // Draws the uploaded batch; a batch never closed draws nothing.
     void Draw();
+    // For many draws of one mesh: Bind once (false when never uploaded), DrawBound per
+    // copy, Unbind.
+    bool Bind();
+    void DrawBound();
+    void Unbind();
 
     uint32_t GetMode() const { return mMode; }
     bool IsOpen() const { return mMode != kNoMode && !mClosed; }
@@ -48,9 +53,12 @@ public:
 
     // The shared meshes: a cube strip of 14 vertices, a sphere of 2n wedge strips (4n^2
     // vertices, 2n(2n + 1) indices), a single point at the origin. Each opens, fills and
-    // uploads data, which must be unused.
-    static void BuildCube(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float halfEdge);
-    static void BuildSphere(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float radius, int slices);
+    // uploads data, which must be unused. With colours, every vertex gets the data's
+    // colour as attribute 1 and the normals move to attribute 2.
+    static void BuildCube(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float halfEdge,
+                          bool colours = false);
+    static void BuildSphere(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float radius, int slices,
+                            bool colours = false);
     static void BuildPoint(GLShaderData& data);
 
 private:

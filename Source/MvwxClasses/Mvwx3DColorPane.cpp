@@ -12,6 +12,8 @@
 #include <wx/utils.h>
 
 #include "MvwxClasses/GLLegacyHelper.h"
+#include "MvCore/MvError.h"
+#include "MvwxClasses/GLShaderHelper.h"
 #include "MvwxClasses/MvMessageIds.h"
 
 namespace {
@@ -111,6 +113,9 @@ bool Mvwx3DColorPane::EnsureBackEnd()
         return false;
     mTriedBackEnd = true;
     MvwxSetLastGLError(0);
+    if (TryShaderBackEnd())
+        return true;
+    // The fixed-function pipeline on a compatibility context of the same canvas.
     mContext = std::make_unique<wxGLContext>(this);
     if (!mContext->IsOK() || !SetCurrent(*mContext)) {
         mContext.reset();
@@ -119,13 +124,43 @@ bool Mvwx3DColorPane::EnsureBackEnd()
     MvwxGlewApi::InitLoader();
     for (int i = 0; i < kMaxDrainedErrors && glGetError() != GL_NO_ERROR; ++i) {
     }
-    MakeLegacyBackEnd();
+    InstallBackEnd(new GLLegacyHelper(mGL));
     return bool(mBackEnd);
 }
 
-void Mvwx3DColorPane::MakeLegacyBackEnd()
+bool Mvwx3DColorPane::TryShaderBackEnd()
 {
-    mBackEnd.Adopt(new GLLegacyHelper(mGL));
+    wxGLContextAttrs attrs;
+    attrs.PlatformDefaults().CoreProfile().OGLVersion(3, 3).EndList();
+    auto context = std::make_unique<wxGLContext>(this, nullptr, &attrs);
+    if (!context->IsOK() || !SetCurrent(*context))
+        return false;
+    if (!MvwxGlewApi::InitLoader() || !MvwxGlewApi::HasShaderEntryPoints())
+        return false;
+    for (int i = 0; i < kMaxDrainedErrors && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    mContext = std::move(context);
+    try {
+        MvObjectPtr<GLHelper> helper;
+        helper.Adopt(new GLShaderHelper(mGL));
+        if (glGetError() == GL_NO_ERROR && MvwxGetLastGLError() == 0) {
+            InstallBackEnd(helper.Detach());
+            return true;
+        }
+    } catch (const MvError& e) {
+        wxLogDebug("3D view: shader back end: %s", e.GetMessage() ? e.GetMessage() : "failed");
+    }
+    // The helper went with the core context current; the compatibility context follows.
+    for (int i = 0; i < kMaxDrainedErrors && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    mContext.reset();
+    MvwxSetLastGLError(0);
+    return false;
+}
+
+void Mvwx3DColorPane::InstallBackEnd(GLHelper* helper)
+{
+    mBackEnd.Adopt(helper);
     mLastDrag = 0;
     mBackEnd->LoadTrackingSetting();
     mBackEnd->LoadPolygonModeSetting();

@@ -72,7 +72,10 @@ private:
     };
 
     bool EnsureBackEnd();
-    void MakeLegacyBackEnd();
+    // A core 3.3 context with the shader back end; false leaves no context.
+    bool TryShaderBackEnd();
+    // Adopts the helper, loads its settings, sizes it and hands it the pending state.
+    void InstallBackEnd(GLHelper* helper);
     void ApplyPending();
     bool MakeCurrentIfShown();
     int HoverPick();

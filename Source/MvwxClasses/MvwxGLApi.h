@@ -70,6 +70,10 @@ constexpr uint32_t kStaticDraw = 0x88E4;
 constexpr uint32_t kDynamicDraw = 0x88E8;
 constexpr uint32_t kDepthBufferBit = 0x00000100;
 constexpr uint32_t kColorBufferBit = 0x00004000;
+constexpr uint32_t kLequal = 0x0203;
+constexpr uint32_t kPrimitiveRestart = 0x8F9D;
+constexpr uint32_t kFirstVertexConvention = 0x8E4D;
+constexpr uint32_t kVertexProgramPointSize = 0x8642;
 }  // namespace MvGL
 
 class MV_EXPORT MvwxGLApi {
@@ -158,6 +162,9 @@ public:
     virtual void EnableVertexAttribArray(uint32_t index) = 0;
     virtual void VertexAttribDivisor(uint32_t index, uint32_t divisor) = 0;
     virtual void DrawElements(uint32_t mode, int count) = 0;  // 16-bit indices from offset 0
+    virtual void DepthFunc(uint32_t func) = 0;
+    virtual void PrimitiveRestartIndex(uint32_t index) = 0;
+    virtual void ProvokingVertex(uint32_t mode) = 0;
 };
 
 // The last GL error of the process: shared by every pane and back end, set only by

@@ -206,3 +206,6 @@ void MvwxGlewApi::EnableVertexAttribArray(uint32_t index) { glEnableVertexAttrib
 void MvwxGlewApi::VertexAttribDivisor(uint32_t index, uint32_t divisor) { glVertexAttribDivisor(index, divisor); }
 
 void MvwxGlewApi::DrawElements(uint32_t mode, int count) { glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr); }
+void MvwxGlewApi::DepthFunc(uint32_t func) { glDepthFunc(func); }
+void MvwxGlewApi::PrimitiveRestartIndex(uint32_t index) { glPrimitiveRestartIndex(index); }
+void MvwxGlewApi::ProvokingVertex(uint32_t mode) { glProvokingVertex(mode); }

@@ -84,4 +84,7 @@ public:
     void EnableVertexAttribArray(uint32_t index) override;
     void VertexAttribDivisor(uint32_t index, uint32_t divisor) override;
     void DrawElements(uint32_t mode, int count) override;
+    void DepthFunc(uint32_t func) override;
+    void PrimitiveRestartIndex(uint32_t index) override;
+    void ProvokingVertex(uint32_t mode) override;
 };

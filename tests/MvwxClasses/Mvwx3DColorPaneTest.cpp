@@ -2,14 +2,19 @@
 // software renderer.
 #include "MvwxClasses/Mvwx3DColorPane.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
 #include "MvwxClasses/GLCamera.h"
 #include "MvwxClasses/GLLegacyHelper.h"
+#include "MvwxClasses/GLShaderHelper.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxGLRecorder.h"
 #include "MvwxTestSupport.h"
@@ -36,6 +41,12 @@ protected:
     Mvwx3DColorPane* pane = nullptr;
 };
 
+bool FixedFunctionOnly()
+{
+    const char* v = std::getenv("MESA_GL_VERSION_OVERRIDE");
+    return v && std::strcmp(v, "2.1") == 0;
+}
+
 bool Near(const wxColour& c, int r, int g, int b, int tolerance = 3)
 {
     return std::abs(c.Red() - r) <= tolerance && std::abs(c.Green() - g) <= tolerance &&
@@ -56,7 +67,12 @@ TEST_F(PaneTest, PendingStateReachesTheBackEndAtTheFirstPaint)
     EXPECT_EQ(pane->GetZoomPercent(), 20.0f);
     ShowAndWait();
     GLHelper* h = pane->GetBackEnd();
-    ASSERT_NE(dynamic_cast<GLLegacyHelper*>(h), nullptr);
+    // llvmpipe gives a core context; with the version held at 2.1 the core context fails
+    // and the same canvas gets the fixed-function back end.
+    if (FixedFunctionOnly())
+        ASSERT_NE(dynamic_cast<GLLegacyHelper*>(h), nullptr);
+    else
+        ASSERT_NE(dynamic_cast<GLShaderHelper*>(h), nullptr);
     EXPECT_EQ(h->GetPointCount(), 2);
     EXPECT_TRUE(h->IsHidden(1));
     EXPECT_EQ(pane->GetPointSize(), 4.0f);
@@ -92,6 +108,51 @@ TEST_F(PaneTest, KnownCloudIsDrawnAndPicked)
     const wxImage hidden = pane->CaptureFrame();
     EXPECT_FALSE(Near(MvwxPixel(hidden, w / 2, hgt / 2), 255, 0, 0));
     EXPECT_EQ(h->PickByColour(w / 2, hgt / 2), -1);
+}
+
+TEST_F(PaneTest, SceneQuadAndLongPointRunReachTheScreen)
+{
+    ShowAndWait();
+    Send(MvView3DToggleOption, kGLFlagGrid);  // no frame over the centre
+    // A face-on quad, unculled: as the triangles (A, B, C) and (A, C, D) it fills its
+    // bounding box; a wrong split would leave a triangle of background inside.
+    Send(MvView3DGraphCmds, 0,
+         "glDisable CULL_FACE o 255 q 255 0 255 0.1 0.1 0.5 255 0 255 0.9 0.1 0.5 255 0 255 0.9 0.9 0.5 "
+         "255 0 255 0.1 0.9 0.5");
+    const wxImage quad = pane->CaptureFrame();
+    ASSERT_TRUE(quad.IsOk());
+    MvwxSaveArtefact(quad, "Mvwx3DColorPane-quad");
+    const int w = quad.GetWidth(), hgt = quad.GetHeight();
+    int x0 = w, x1 = -1, y0 = hgt, y1 = -1;
+    for (int y = 0; y < hgt; ++y)
+        for (int x = 0; x < w; ++x)
+            if (Near(MvwxPixel(quad, x, y), 255, 0, 255))
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GT(x1 - x0, 10);
+    ASSERT_GT(y1 - y0, 10);
+    int holes = 0;
+    for (int y = y0 + 2; y <= y1 - 2; ++y)
+        for (int x = x0 + 2; x <= x1 - 2; ++x)
+            holes += !Near(MvwxPixel(quad, x, y), 255, 0, 255);
+    EXPECT_EQ(holes, 0);
+
+    // 70,000 points in one run: the last one, at the centre, lies past the first batch.
+    Send(MvView3DGraphCmds, 0, "");
+    std::string run = "ps 2 c 0 0 255 ";
+    run.reserve(70000 * 20);
+    for (int i = 0; i < 69999; ++i)
+        run += "p 0.3 0.3 0.3 ";
+    run += "c 0 255 0 p 0 0 0";
+    Send(MvView3DGraphCmds, 0, run);
+    const wxImage points = pane->CaptureFrame();
+    MvwxSaveArtefact(points, "Mvwx3DColorPane-run");
+    int green = 0;
+    for (int y = hgt / 2 - 3; y <= hgt / 2 + 3; ++y)
+        for (int x = w / 2 - 3; x <= w / 2 + 3; ++x)
+            green += Near(MvwxPixel(points, x, y), 0, 255, 0, 40);
+    EXPECT_GT(green, 0);
+    if (auto* shader = dynamic_cast<GLShaderHelper*>(pane->GetBackEnd()))
+        EXPECT_EQ(shader->GetSceneBatches().GetSize(), 2);
 }
 
 namespace {

@@ -400,3 +400,6 @@ void MvwxGLRecorder::EnableVertexAttribArray(uint32_t index) { Record("glEnableV
 void MvwxGLRecorder::VertexAttribDivisor(uint32_t index, uint32_t divisor) { Record("glVertexAttribDivisor", {double(index), double(divisor)}); }
 
 void MvwxGLRecorder::DrawElements(uint32_t mode, int count) { Record("glDrawElements", {double(mode), double(count)}); }
+void MvwxGLRecorder::DepthFunc(uint32_t func) { Record("glDepthFunc", {double(func)}); }
+void MvwxGLRecorder::PrimitiveRestartIndex(uint32_t index) { Record("glPrimitiveRestartIndex", {double(index)}); }
+void MvwxGLRecorder::ProvokingVertex(uint32_t mode) { Record("glProvokingVertex", {double(mode)}); }
