@@ -1,0 +1,216 @@
+#pragma once
+
+// Owner-drawn controls of the widget framework and their helpers: custom-drawn buttons
+// with a picture per state, colour swatch buttons and the recolourable picture behind them.
+#include <cstdint>
+#include <memory>
+
+#include <wx/bitmap.h>
+#include <wx/control.h>
+#include <wx/image.h>
+
+#include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
+
+class wxDC;
+class wxMouseEvent;
+class wxPaintEvent;
+
+// A separator entry of the filtered lists: "----..." , "--[...]--..." or "- word -...",
+// unless the text names a known file type.
+bool IsSeparatorEntry(const MvString& text);
+
+// c + ((255 - c) * c) / 510 on every channel.
+wxImage MvwxLightenImage(const wxImage& image);
+// (c / 8) * 6 on every channel.
+wxImage MvwxDarkenImage(const wxImage& image);
+
+// A push or toggle button drawn by the program: the state machine, the mouse handling and
+// a plain text drawing. Clicks arrive as queued command events with the window id.
+class MvwxCustomButton : public wxControl {
+public:
+    enum State : int32_t { kNormal = 0, kPressed = 1, kDisabled = 2, kHover = 3 };
+    enum Flags : int32_t {
+        kCentreX = 0x1,
+        kCentreY = 0x2,
+        kLabelTop = 0x4,
+        kLabelBottom = 0x8,
+        kLabelLeft = 0x10,
+        kLabelRight = 0x20,
+        kHighlight = 0x40,
+        kPassEnter = 0x400,
+        kPassLeave = 0x800,
+        kPassMouse = 0x1000,
+    };
+
+    MvwxCustomButton();
+    MvwxCustomButton(wxWindow* parent, wxWindowID id, const wxSize& size, const wxString& label);
+
+    void SetLabel(const wxString& text) override;
+    bool Enable(bool enable = true) override;
+
+    int32_t GetValue() const { return mValue; }
+    void SetValue(int32_t value);
+    int32_t GetState() const { return mState; }
+    int32_t GetFlags() const { return mFlags; }
+    void SetFlags(int32_t flags) { mFlags = flags; }
+    bool GetCanToggleOff() const { return mCanToggleOff; }
+    void SetCanToggleOff(bool can) { mCanToggleOff = can; }
+    void SetLabelPosition(int32_t x, int32_t y) { mLabelX = x; mLabelY = y; }
+    void SetFontSize(int32_t size) { mFontSize = size; }
+    void SetMargins(int32_t x, int32_t y) { mMarginX = x; mMarginY = y; }
+    wxSize GetMargins() const { return wxSize(mMarginX, mMarginY); }
+
+    virtual void Draw(wxDC& dc);
+    virtual void DrawLabel(wxDC& dc);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void OnEnter(wxMouseEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+protected:
+    wxSize DoGetBestSize() const override;
+    // Shows the current state at once.
+    void RedrawNow();
+    // The bold label font of the drawing context.
+    void SetLabelFont(wxDC& dc) const;
+    // A copy in the parent's client coordinates, queued to the parent.
+    void PassOn(const wxMouseEvent& event);
+    void QueueCommand(wxEventType type);
+
+    int32_t mState = kNormal;
+    int32_t mValue = 0;
+    int32_t mFlags = 0;
+    bool mCanToggleOff = true;
+    int32_t mLabelX = 0;
+    int32_t mLabelY = 0;
+    int32_t mFontSize = -1;
+    int32_t mMarginX = 0;
+    int32_t mMarginY = 0;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(MvwxCustomButton);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Adds the normal and the disabled picture, fitted to the button.
+class MvwxBitmapButtonBase : public MvwxCustomButton {
+public:
+    MvwxBitmapButtonBase(wxWindow* parent, wxWindowID id, const wxSize& size, const wxBitmap& normal,
+        const wxBitmap& disabled, const wxString& label);
+
+    void SetBitmap(const wxBitmap& picture);
+    // Without a valid picture: the grey form of the normal one.
+    void SetBitmapDisabled(const wxBitmap& picture);
+    void SetLabel(const wxString& text) override;
+    void SetScalingQuality(int32_t quality) { mQuality = quality; }
+
+    const wxBitmap& GetBitmapNormal() const { return mNormal; }
+    const wxBitmap& GetBitmapDisabled() const { return mDisabledBitmap; }
+
+    // Scaled to the minimum size less the margins, with an alpha channel.
+    wxImage FitImage(const wxBitmap& picture) const;
+
+protected:
+    wxSize DoGetBestSize() const override;
+
+    wxBitmap mNormal;
+    wxBitmap mDisabledBitmap;
+    int32_t mQuality = 0;
+};
+
+// Adds the pressed and the hover picture, the background fill and the highlight frame.
+class MvwxBitmapButton : public MvwxBitmapButtonBase {
+public:
+    MvwxBitmapButton(wxWindow* parent, wxWindowID id, const wxSize& size, const wxBitmap& normal,
+        const wxBitmap& disabled, const wxBitmap& pressed, const wxBitmap& hover);
+
+    // Without a valid picture: the darkened normal one.
+    void SetBitmapPressed(const wxBitmap& picture);
+    // Without a valid picture: the lightened normal one.
+    void SetBitmapHover(const wxBitmap& picture);
+    const wxBitmap& GetBitmapPressed() const { return mPressed; }
+    const wxBitmap& GetBitmapHover() const { return mHover; }
+    // The picture that the current state and value show (may be invalid).
+    const wxBitmap& ChooseBitmap() const;
+    // Where the picture is drawn; (-1, -1) without a normal picture.
+    wxPoint GetBitmapPosition(wxDC& dc) const;
+    // Where the label is drawn in a context of that size.
+    wxPoint GetLabelPosition(wxDC& dc) const;
+
+    void Draw(wxDC& dc) override;
+    void DrawLabel(wxDC& dc) override;
+    virtual void DrawHighlight(wxDC& dc);
+
+protected:
+    wxBitmap mPressed;
+    wxBitmap mHover;
+};
+
+// A bitmap button whose click flips its value.
+class MvwxBitmapToggleButton : public MvwxBitmapButton {
+public:
+    MvwxBitmapToggleButton(wxWindow* parent, wxWindowID id, const wxSize& size, const wxBitmap& normal,
+        const wxBitmap& disabled, const wxBitmap& pressed, const wxBitmap& hover);
+
+    void OnToggleLeftUp(wxMouseEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A recolourable picture: RGB pixels and a mask whose 0 bytes take the recolouring colour.
+class MvwxRgbaBitmap {
+public:
+    MvwxRgbaBitmap() = default;
+    MvwxRgbaBitmap(const wxSize& size, const wxColour& fill, const wxColour& border, int32_t borderWidth);
+    MvwxRgbaBitmap(const wxSize& size, const wxColour& border, int32_t borderWidth);
+    explicit MvwxRgbaBitmap(const wxString& file, const wxColour& keyReplacement = wxNullColour,
+        const wxColour& transparentFill = wxNullColour, const wxColour& key = wxNullColour);
+    MvwxRgbaBitmap(const MvwxRgbaBitmap&) = delete;
+    MvwxRgbaBitmap& operator=(const MvwxRgbaBitmap&) = delete;
+
+    // The inside (within the border) is recolourable; an invalid fill takes an unused colour.
+    void Create(const wxSize& size, const wxColour& fill, const wxColour& border, int32_t borderWidth);
+    // A file that does not load leaves everything as it was.
+    void CreateFromFile(const wxString& file, const wxColour& keyReplacement, const wxColour& transparentFill,
+        const wxColour& key);
+    void ColorBitmap(const wxColour& colour);
+    // Empty without pixels.
+    wxBitmap GetBitmap() const;
+
+    int32_t GetWidth() const { return mWidth; }
+    int32_t GetHeight() const { return mHeight; }
+    const MvArray<uint8_t>& GetMask() const { return mMask; }
+    const uint8_t* GetPixels() const { return mPixels.get(); }
+
+    // Pixel blocks above this many bytes are refused.
+    static constexpr int64_t kMaxPixelBytes = int64_t(1) << 30;
+
+private:
+    // False when the block cannot be had; throws above the cap.
+    bool Allocate(int32_t width, int32_t height);
+
+    MvArray<uint8_t> mMask;
+    std::unique_ptr<uint8_t[]> mPixels;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+};
+
+// A colour swatch button: pictures from template images recoloured with one colour.
+class MvwxColorButton : public MvwxBitmapButton {
+public:
+    MvwxColorButton(wxWindow* parent, wxWindowID id, const wxSize& size, const wxString& templateFile,
+        const wxColour& key);
+
+    void SetColour(const wxColour& colour);
+    virtual void UpdateBitmaps();
+
+private:
+    MvwxRgbaBitmap mNormalTemplate;
+    MvwxRgbaBitmap mDisabledTemplate;
+    MvwxRgbaBitmap mHoverTemplate;
+};
