@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include <wx/textentry.h>
 #include <wx/treectrl.h>
 
-#include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -121,21 +119,6 @@ bool IsServiceRequest(int32_t id)
         || id == MvSelectRadioBox || id == MvShowNotification || (id >= MvAskNoYes && id <= 1027);
 }
 
-// The control's own text: the value of a text entry, else its label.
-wxString ControlText(wxWindow* control)
-{
-    if (auto* entry = dynamic_cast<wxTextEntry*>(control))
-        return entry->GetValue();
-    return control->GetLabel();
-}
-
-void SetControlText(wxWindow* control, const wxString& text)
-{
-    if (auto* entry = dynamic_cast<wxTextEntry*>(control))
-        entry->ChangeValue(text);
-    else
-        control->SetLabel(text);
-}
 }  // namespace
 
 void MvwxSetAppRequestHandler(MvwxAppRequestFn handler) { gAppRequestHandler = handler; }
@@ -252,16 +235,10 @@ void MvwxWinBase::SetUniqueName(const MvString& name)
 
 void MvwxWinBase::LocalizeControl(int controlId)
 {
-    wxWindow* control = GetWindow()->FindWindow(controlId);
-    if (!control)
-        return;
-    const MvString text = MvwxToMvString(ControlText(control));
-    if (text.IsEmpty())
-        return;
-    MvString localized = MvLanguage::Get()->GetString(text, text);
-    if (localized.Mid(0, 6) == "$EMPTY")
-        localized = MvString();
-    SetControlText(control, MvwxToWxString(localized));
+    MvwxControlAccessor control(GetWindow(), controlId);
+    const MvString text = control.GetValue();
+    if (!text.IsEmpty())
+        control.SetText(text, text);
 }
 
 void MvwxWinBase::RequestClose(wxCloseEvent& /*event*/)
