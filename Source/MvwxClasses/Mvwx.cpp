@@ -2,8 +2,15 @@
 
 #include <algorithm>
 
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -478,4 +485,99 @@ MvString MvwxGetTreeItemPath(wxTreeCtrl* tree, const wxTreeItemId& item)
         first = false;
     }
     return path;
+}
+
+// ---- Choice dialog ------------------------------------------------------------------
+
+namespace {
+// A colour wheel quarter on white.
+const char* const kIcon16[] = {
+    "16 16 4 1", "  c None", ". c #D02020", "+ c #20A040", "@ c #2040D0",
+    "                ", "     ......     ", "   ..........   ", "  ............  ",
+    " .......+++++++ ", " ......++++++++ ", "......+++++++++ ", "......++++++++++",
+    "@@@@@@++++++++++", "@@@@@@@+++++++++", " @@@@@@@+++++++ ", " @@@@@@@@++++++ ",
+    "  @@@@@@@@@+++  ", "   @@@@@@@@@@   ", "     @@@@@@     ", "                ",
+};
+
+MvString Translated(const MvString& text) { return MvLanguage::Get()->GetString(text, text, true); }
+}  // namespace
+
+wxIcon MvwxGetIcon16()
+{
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(kIcon16));
+    return icon;
+}
+
+wxBEGIN_EVENT_TABLE(MvwxRadioBoxDialog, wxDialog)
+    EVT_RADIOBUTTON(wxID_ANY, MvwxRadioBoxDialog::OnRadioButton)
+wxEND_EVENT_TABLE()
+
+MvwxRadioBoxDialog::MvwxRadioBoxDialog(wxWindow* parent, const MvArray<MvString>& items, const wxString& title,
+    int preselection, const wxSize& size, const wxPoint& position) :
+    wxDialog(parent, wxID_ANY, title, position, size, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
+    mPreselection(preselection < 0 || preselection >= items.GetSize() ? 0 : preselection)
+{
+    CreateControls(this, items);
+    SetIcon(MvwxGetIcon16());
+}
+
+wxSizer* MvwxRadioBoxDialog::CreateControls(wxWindow* parent, const MvArray<MvString>& items)
+{
+    if (items.GetSize() == 0)
+        return nullptr;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString());
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    wxStdDialogButtonSizer* buttons = CreateStdDialogButtonSizer(wxOK | wxCANCEL);
+    auto* prompt = new wxStaticText(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    wxStaticBitmap* picture = nullptr;
+    int choice = 0;
+    for (int i = 0; i < items.GetSize(); ++i) {
+        const MvString& item = items[i];
+        if (i == 0) {
+            SetTitle(MvwxToWxString(item));
+        } else if (i == 1) {
+            prompt->SetLabel(MvwxToWxString(item));
+        } else if (item == "AddSeparator") {
+            auto* line = new wxStaticLine(parent, wxID_ANY, wxDefaultPosition, wxSize(20, -1), wxLI_HORIZONTAL, "staticLine");
+            column->Add(line, 1, wxEXPAND | wxALL, 5);
+        } else if (item == "AddBitmap") {
+            if (picture)
+                picture->Destroy();
+            picture = new wxStaticBitmap(parent, wxID_ANY, wxBitmap());
+        } else {
+            auto* radio = new wxRadioButton(parent, mFirstId + choice, MvwxToWxString(item), wxDefaultPosition,
+                wxDefaultSize, 0, wxDefaultValidator, "radioButton");
+            column->Add(radio, 0, wxEXPAND | wxALL, 5);
+            if (choice == mPreselection) {
+                radio->SetValue(true);
+                mChosenIndex = choice;
+                mChosenText = MvwxToMvString(radio->GetLabel());
+            }
+            ++choice;
+        }
+    }
+    if (picture)
+        row->Add(picture, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(column, 1, wxEXPAND | wxALL, 5);
+    box->Add(prompt, 0, wxEXPAND | wxALL, 5);
+    box->Add(row, 1, wxEXPAND, 0);
+    top->Add(box, 1, wxEXPAND | wxALL, 5);
+    if (buttons) {
+        top->Add(buttons, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+        for (wxSizerItem* entry : buttons->GetChildren())
+            if (wxWindow* button = entry->GetWindow())
+                button->SetLabel(MvwxToWxString(Translated(MvwxToMvString(button->GetLabel()))));
+    }
+    SetSizer(top);
+    top->SetSizeHints(parent);
+    return top;
+}
+
+void MvwxRadioBoxDialog::OnRadioButton(wxCommandEvent& event)
+{
+    mChosenIndex = event.GetId() - mFirstId;
+    mChosenText = MvwxControlAccessor(this, event.GetId()).GetValue();
 }

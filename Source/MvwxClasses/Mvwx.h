@@ -8,10 +8,12 @@
 
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/icon.h>
 #include <wx/panel.h>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvwxClasses/MvCommObject.h"
 
 // One store, fixed by its message id. A read sends {id, all-ones, 0, key} and takes the
@@ -218,3 +220,33 @@ public:
 
 // The labels below the root down to item, joined with "/"; the root gives "".
 MV_EXPORT MvString MvwxGetTreeItemPath(wxTreeCtrl* tree, const wxTreeItemId& item);
+
+// ---- Choice dialog ------------------------------------------------------------------
+class wxSizer;
+
+// The program's small icon "Icon16", compiled in.
+MV_EXPORT wxIcon MvwxGetIcon16();
+
+// Items: the title, the prompt, then choices, each a radio button with id 1000 + its
+// index among the choices; "AddSeparator" puts a line between choices, "AddBitmap" a
+// picture place beside them. Until a button is preselected or clicked the selection is
+// -1 with an empty text.
+class MV_EXPORT MvwxRadioBoxDialog : public wxDialog {
+public:
+    static constexpr int kFirstId = 1000;
+
+    MvwxRadioBoxDialog(wxWindow* parent, const MvArray<MvString>& items, const wxString& title, int preselection,
+        const wxSize& size = wxDefaultSize, const wxPoint& position = wxDefaultPosition);
+
+    virtual wxSizer* CreateControls(wxWindow* parent, const MvArray<MvString>& items);
+    virtual void OnRadioButton(wxCommandEvent& event);
+    virtual int GetSelection() const { return mChosenIndex; }
+    virtual MvString GetSelectionText() const { return mChosenText; }
+
+private:
+    int mFirstId = kFirstId;
+    int mChosenIndex = -1;
+    int mPreselection = 0;
+    MvString mChosenText;
+    wxDECLARE_EVENT_TABLE();
+};
