@@ -2,11 +2,18 @@
 
 // Settings accessors: user preferences, application data and global data live in the
 // application library and are read and written by message. An accessor is a short-lived
-// local object; it is on the bus for its whole life. No toolkit needed.
+// local object; it is on the bus for its whole life. The window bases below join
+// toolkit windows to the bus.
 #include <cstdint>
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/icon.h>
+#include <wx/panel.h>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvwxClasses/MvCommObject.h"
 
 // One store, fixed by its message id. A read sends {id, all-ones, 0, key} and takes the
@@ -67,4 +74,179 @@ public:
 class MV_EXPORT MvwxGlobalData : public MvwxData {
 public:
     MvwxGlobalData();
+};
+
+// ---- Window bases -------------------------------------------------------------------
+// Every own top-level window joins a toolkit window with a comm object: the library may
+// set its title, ask for or set its geometry, raise, freeze or close it and address
+// service requests to it; closing is negotiated over 1101; the geometry is kept in the
+// user preferences under "GUI/" + the window's name.
+class wxCloseEvent;
+class wxCommandEvent;
+class wxMoveEvent;
+class wxSizeEvent;
+class wxTreeCtrl;
+class wxTreeItemId;
+class wxWindow;
+
+class MV_EXPORT MvwxCommObject : public MvCommObject {
+public:
+    using MvCommObject::MvCommObject;
+};
+
+// Where windows hand the service requests addressed to them: the application object
+// installs its request handler (message with Target 0, parent window). Null: dropped.
+using MvwxAppRequestFn = void (*)(const MvAppMessage& message, wxWindow* parent);
+MV_EXPORT void MvwxSetAppRequestHandler(MvwxAppRequestFn handler);
+MV_EXPORT MvwxAppRequestFn MvwxGetAppRequestHandler();
+
+class MV_EXPORT MvwxWinBase : public MvwxCommObject {
+public:
+    explicit MvwxWinBase(uint64_t commId) : MvwxCommObject(commId, true) { }
+    ~MvwxWinBase() override;
+
+    void HandleMessage(const MvAppMessage& message) override;
+
+    virtual void OnFileDropped(int tag, int x, int y, const MvString& path);
+    virtual int OnDragOver(int x, int y, int suggested);
+    virtual void SaveGeometry();
+    virtual void RestoreGeometry(const MvString& name = MvString());
+    virtual void SetChildGeometry(const MvString& name, const MvString& value);
+    virtual void SetUniqueName(const MvString& name);
+    virtual void LocalizeControl(int controlId);
+    virtual wxWindow* GetWindow() = 0;
+    virtual void CloseNow(int argument = 0) = 0;
+    virtual void RequestClose(wxCloseEvent& event);
+    virtual void OnCommand(wxCommandEvent& event);
+    virtual void OnMove(wxMoveEvent& event);
+    virtual void OnSize(wxSizeEvent& event);
+    virtual void ForwardToApp(const MvAppMessage& message, wxWindow* parent);
+    virtual void RequestHelp(const MvString& text);
+
+    void HandleWindowState(const MvAppMessage& message);
+    bool IsTracking() const { return mTracking; }
+
+protected:
+    // 1105: the geometry answered (empty text) or applied (four numbers).
+    void HandleGeometryRequest(const MvAppMessage& message);
+
+    bool mTracking = false;
+};
+
+// "GUI/" + name, " %d %d %d %d" (x, y, width, height).
+MV_EXPORT MvString MvwxGeometryKey(const MvString& windowName);
+MV_EXPORT MvString MvwxFormatGeometry(int x, int y, int width, int height);
+// Window styles: a resize border brings the minimise and maximise boxes.
+MV_EXPORT long MvwxFrameStyle(long style);
+
+class MV_EXPORT MvwxFrame : public wxFrame, public MvwxWinBase {
+public:
+    using wxFrame::GetName; // the window name, not the object name
+    MvwxFrame(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
+        const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+        long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
+
+    void HandleMessage(const MvAppMessage& message) override;
+    using MvwxWinBase::SaveGeometry; // not the toplevel window's serializer form
+    wxWindow* GetWindow() override { return this; }
+    void CloseNow(int argument = 0) override;
+    void OnSize(wxSizeEvent& event) override { MvwxWinBase::OnSize(event); }
+    void OnCommand(wxCommandEvent& event) override { MvwxWinBase::OnCommand(event); }
+
+private:
+    void OnMenuEvent(wxCommandEvent& event);
+    void OnCloseEvent(wxCloseEvent& event) { RequestClose(event); }
+    void OnMoveEvent(wxMoveEvent& event) { OnMove(event); }
+    void OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
+    wxDECLARE_EVENT_TABLE();
+};
+
+class MV_EXPORT MvwxDialog : public wxDialog, public MvwxWinBase {
+public:
+    using wxDialog::GetName; // the window name, not the object name
+    MvwxDialog(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
+        const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+        long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
+
+    void HandleMessage(const MvAppMessage& message) override;
+    using MvwxWinBase::SaveGeometry; // not the toplevel window's serializer form
+    wxWindow* GetWindow() override { return this; }
+    void CloseNow(int argument = 0) override;
+    void OnSize(wxSizeEvent& event) override { MvwxWinBase::OnSize(event); }
+    void OnCommand(wxCommandEvent& event) override { MvwxWinBase::OnCommand(event); }
+
+private:
+    void OnMenuEvent(wxCommandEvent& event);
+    void OnCloseEvent(wxCloseEvent& event) { RequestClose(event); }
+    void OnMoveEvent(wxMoveEvent& event) { OnMove(event); }
+    void OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
+    wxDECLARE_EVENT_TABLE();
+};
+
+class MV_EXPORT MvwxModalDialog : public wxDialog, public MvwxWinBase {
+public:
+    using wxDialog::GetName; // the window name, not the object name
+    MvwxModalDialog(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
+        const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+        long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
+    // Comm id 0: closes without asking the library.
+    MvwxModalDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+        const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+        long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
+
+    using MvwxWinBase::SaveGeometry; // not the toplevel window's serializer form
+    wxWindow* GetWindow() override { return this; }
+    void CloseNow(int argument = 0) override;
+    void OnSize(wxSizeEvent& event) override { MvwxWinBase::OnSize(event); }
+    void OnCommand(wxCommandEvent& event) override { MvwxWinBase::OnCommand(event); }
+
+private:
+    void OnMenuEvent(wxCommandEvent& event) { OnCommand(event); }
+    void OnCloseEvent(wxCloseEvent& event) { RequestClose(event); }
+    void OnMoveEvent(wxMoveEvent& event) { OnMove(event); }
+    void OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A panel on the bus; derived panels override HandleMessage.
+class MV_EXPORT MvwxBasePanel : public wxPanel, public MvCommObject {
+public:
+    using wxPanel::GetName;
+    MvwxBasePanel(wxWindow* parent, uint64_t commId);
+    ~MvwxBasePanel() override;
+    // 0 into each given output; returns 0.
+    virtual int GetDrawSize(int* width, int* height);
+};
+
+// The labels below the root down to item, joined with "/"; the root gives "".
+MV_EXPORT MvString MvwxGetTreeItemPath(wxTreeCtrl* tree, const wxTreeItemId& item);
+
+// ---- Choice dialog ------------------------------------------------------------------
+class wxSizer;
+
+// The program's small icon "Icon16", compiled in.
+MV_EXPORT wxIcon MvwxGetIcon16();
+
+// Items: the title, the prompt, then choices, each a radio button with id 1000 + its
+// index among the choices; "AddSeparator" puts a line between choices, "AddBitmap" a
+// picture place beside them. Until a button is preselected or clicked the selection is
+// -1 with an empty text.
+class MV_EXPORT MvwxRadioBoxDialog : public wxDialog {
+public:
+    static constexpr int kFirstId = 1000;
+
+    MvwxRadioBoxDialog(wxWindow* parent, const MvArray<MvString>& items, const wxString& title, int preselection,
+        const wxSize& size = wxDefaultSize, const wxPoint& position = wxDefaultPosition);
+
+    virtual wxSizer* CreateControls(wxWindow* parent, const MvArray<MvString>& items);
+    virtual void OnRadioButton(wxCommandEvent& event);
+    virtual int GetSelection() const { return mChosenIndex; }
+    virtual MvString GetSelectionText() const { return mChosenText; }
+
+private:
+    int mFirstId = kFirstId;
+    int mChosenIndex = -1;
+    int mPreselection = 0;
+    MvString mChosenText;
+    wxDECLARE_EVENT_TABLE();
 };

@@ -7,6 +7,29 @@
 #include <cstdint>
 
 #include <wx/accel.h>
+#include <wx/bmpbuttn.h>
+#include <wx/bookctrl.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/control.h>
+#include <wx/ctrlsub.h>
+#include <wx/gauge.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/srchctrl.h>
+#include <wx/statbox.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/tooltip.h>
+#include <wx/validate.h>
+#include <wx/wupdlock.h>
 #include <wx/arrstr.h>
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
@@ -20,6 +43,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include "MvColor/MvColorChartInfo.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvArray.h"
 #include "MvLanguage/MvLanguage.h"
@@ -547,4 +571,724 @@ void MvwxSetRecentFilesSubmenu(wxMenuBar* menuBar, wxMenu* submenu)
     } catch (...) {
         // The walk ends; the menus stay as far as they got.
     }
+}
+
+// ---- Control accessor ---------------------------------------------------------------
+
+namespace {
+MvwxPictureTableFn gPictureTable = nullptr;
+
+// Text lengths as the toolkit's UTF-16 builds count them.
+int Utf16Length(const wxString& text)
+{
+    int length = 0;
+    for (wxUniChar c : text)
+        length += c.GetValue() > 0xFFFF ? 2 : 1;
+    return length;
+}
+
+MvString Lookup(const MvString& key, const MvString& text)
+{
+    return MvLanguage::Get()->GetString(key, text, true);
+}
+
+// The (text, key) resolution: false when the control is to stay as it is.
+template <class Current>
+bool Resolve(MvString& text, const MvString& key, Current current)
+{
+    if (key.IsEmpty())
+        return true;
+    text = Lookup(key, text);
+    if (!text.IsEmpty())
+        return true;
+    Lookup(key, current());
+    return false;
+}
+
+bool HasObjectData(wxItemContainer* items)
+{
+    return items && items->GetClientDataType() == wxClientData_Object;
+}
+}  // namespace
+
+void MvwxSetPictureTable(MvwxPictureTableFn table) { gPictureTable = table; }
+
+wxBitmap MvwxGetBuiltInPicture(int index) { return gPictureTable ? gPictureTable(index) : wxBitmap(); }
+
+int MvwxColorSpacePicture(const MvString& name)
+{
+    const std::string text(name.c_str());
+    if (text == "GRAY")
+        return 2;
+    if (text.find("RGB") != std::string::npos)
+        return 3;
+    if (text == "CMYK")
+        return 4;
+    if (text.size() == 4 && text.compare(1, 3, "CLR") == 0 && text[0] >= '1' && text[0] <= '8')
+        return 5 + (text[0] - '1');
+    if (text == "9CLR")
+        return 21;
+    const char* tens[] = {"10CLR", "11CLR", "12CLR", "13CLR", "14CLR", "15CLR"};
+    const char* letters[] = {"ACLR", "BCLR", "CCLR", "DCLR", "ECLR", "FCLR"};
+    for (int i = 0; i < 6; ++i)
+        if (text == tens[i] || text == letters[i])
+            return 22 + i;
+    if (text.find("Lab") != std::string::npos)
+        return 13;
+    if (text == "CMY" || text == "CMY ")
+        return 28;
+    return 0;
+}
+
+MvwxControlAccessor::MvwxControlAccessor(wxWindow* parent, int id)
+{
+    mWindow = parent ? parent->FindWindow(id) : nullptr;
+    Classify();
+}
+
+MvwxControlAccessor::MvwxControlAccessor(wxWindow* window) : mWindow(window) { Classify(); }
+
+MvwxControlAccessor::MvwxControlAccessor(wxSizer* sizer) : mSizer(sizer)
+{
+    if (auto* box = dynamic_cast<wxStaticBoxSizer*>(sizer))
+        mControl = box->GetStaticBox();
+}
+
+void MvwxControlAccessor::Classify()
+{
+    if (!mWindow)
+        return;
+    mControl = dynamic_cast<wxControl*>(mWindow);
+    struct Entry {
+        wxClassInfo* info;
+        Kind kind;
+    };
+    // The owner-drawn combo classes and the custom button join here once they exist.
+    const Entry order[] = {
+        {wxCLASSINFO(wxTextCtrl), kText},
+        {wxCLASSINFO(wxStaticText), kStaticText},
+        {wxCLASSINFO(wxButton), kButton},
+        {wxCLASSINFO(wxToggleButton), kToggleButton},
+        {wxCLASSINFO(wxCheckBox), kCheckBox},
+        {wxCLASSINFO(wxRadioButton), kRadioButton},
+        {wxCLASSINFO(wxRadioBox), kRadioBox},
+        {wxCLASSINFO(wxChoice), kChoice},
+        {wxCLASSINFO(wxComboBox), kComboBox},
+        {wxCLASSINFO(wxSlider), kSlider},
+        {wxCLASSINFO(wxGauge), kGauge},
+        {wxCLASSINFO(wxSpinCtrl), kSpin},
+        {wxCLASSINFO(wxSpinCtrlDouble), kDoubleSpin},
+        {wxCLASSINFO(wxListBox), kListBox},
+        {wxCLASSINFO(wxListCtrl), kListCtrl},
+        {wxCLASSINFO(wxBookCtrlBase), kBook},
+        {wxCLASSINFO(wxSearchCtrl), kSearch},
+        {wxCLASSINFO(wxHyperlinkCtrl), kHyperlink},
+        {wxCLASSINFO(wxStaticBitmap), kStaticBitmap},
+    };
+    for (const Entry& entry : order)
+        if (mWindow->IsKindOf(entry.info)) {
+            mKind = entry.kind;
+            return;
+        }
+}
+
+bool MvwxControlAccessor::IsItemKind() const
+{
+    switch (mKind) {
+    case kRadioBox: case kChoice: case kChoiceCtrl: case kComboBox: case kFilteredCombo: case kOwnerDrawnCombo:
+    case kListBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+wxItemContainer* MvwxControlAccessor::Items() const
+{
+    switch (mKind) {
+    case kChoice: return static_cast<wxChoice*>(mWindow);
+    case kComboBox: return static_cast<wxComboBox*>(mWindow);
+    case kListBox: return static_cast<wxListBox*>(mWindow);
+    default: return nullptr;
+    }
+}
+
+MvString MvwxControlAccessor::GetValue() const
+{
+    if (!mWindow)
+        return MvString();
+    switch (mKind) {
+    case kText: return MvwxToMvString(static_cast<wxTextCtrl*>(mWindow)->GetValue());
+    case kSearch: return MvwxToMvString(static_cast<wxSearchCtrl*>(mWindow)->GetValue());
+    case kComboBox: return MvwxToMvString(static_cast<wxComboBox*>(mWindow)->GetValue());
+    case kStaticText: return MvwxToMvString(wxControl::RemoveMnemonics(mWindow->GetLabel()));
+    case kChoice:
+    case kListBox: {
+        auto* items = dynamic_cast<wxControlWithItems*>(mWindow);
+        const int selection = items->GetSelection();
+        return MvwxToMvString(selection == wxNOT_FOUND ? mWindow->GetLabel() : items->GetString(selection));
+    }
+    case kSpin: return MvString::Format("%d", static_cast<wxSpinCtrl*>(mWindow)->GetValue());
+    case kDoubleSpin: {
+        auto* spin = static_cast<wxSpinCtrlDouble*>(mWindow);
+        const int digits = std::min(9, static_cast<int>(spin->GetDigits()));
+        return MvString::Format("%.*f", digits, spin->GetValue());
+    }
+    default:
+        return mControl ? MvwxToMvString(mControl->GetLabel()) : MvString();
+    }
+}
+
+int MvwxControlAccessor::GetInt() const
+{
+    switch (mKind) {
+    case kCheckBox: return static_cast<wxCheckBox*>(mWindow)->GetValue() ? 1 : 0;
+    case kRadioButton: return static_cast<wxRadioButton*>(mWindow)->GetValue() ? 1 : 0;
+    case kToggleButton: return static_cast<wxToggleButton*>(mWindow)->GetValue() ? 1 : 0;
+    case kRadioBox: return static_cast<wxRadioBox*>(mWindow)->GetSelection();
+    case kChoice: case kListBox: case kComboBox:
+        return dynamic_cast<wxItemContainerImmutable*>(mWindow)->GetSelection();
+    case kListCtrl:
+        return static_cast<int>(static_cast<wxListCtrl*>(mWindow)->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+    case kSlider: return static_cast<wxSlider*>(mWindow)->GetValue();
+    case kGauge: return static_cast<wxGauge*>(mWindow)->GetValue();
+    case kSpin: return static_cast<wxSpinCtrl*>(mWindow)->GetValue();
+    case kDoubleSpin: return static_cast<int>(std::trunc(static_cast<wxSpinCtrlDouble*>(mWindow)->GetValue()));
+    case kText: return MvwxToMvString(static_cast<wxTextCtrl*>(mWindow)->GetValue()).ToInt();
+    case kStaticText: return MvwxToMvString(mWindow->GetLabel()).ToInt();
+    case kBook: return static_cast<wxBookCtrlBase*>(mWindow)->GetSelection();
+    default: return -1;
+    }
+}
+
+int MvwxControlAccessor::GetCount() const
+{
+    if (mKind == kRadioBox)
+        return static_cast<int>(static_cast<wxRadioBox*>(mWindow)->GetCount());
+    if (wxItemContainer* items = Items())
+        return static_cast<int>(items->GetCount());
+    switch (mKind) {
+    case kListCtrl: return static_cast<int>(static_cast<wxListCtrl*>(mWindow)->GetItemCount());
+    case kBook: return static_cast<int>(static_cast<wxBookCtrlBase*>(mWindow)->GetPageCount());
+    case kText: return Utf16Length(static_cast<wxTextCtrl*>(mWindow)->GetValue());
+    case kStaticText: return Utf16Length(mWindow->GetLabel());
+    default: return -1;
+    }
+}
+
+int MvwxControlAccessor::GetMax() const
+{
+    if (IsItemKind() || mKind == kListCtrl || mKind == kBook)
+        return GetCount() - 1;
+    switch (mKind) {
+    case kSlider: return static_cast<wxSlider*>(mWindow)->GetMax();
+    case kSpin: return static_cast<wxSpinCtrl*>(mWindow)->GetMax();
+    case kGauge: return static_cast<wxGauge*>(mWindow)->GetRange();
+    case kDoubleSpin: return static_cast<int>(std::trunc(static_cast<wxSpinCtrlDouble*>(mWindow)->GetMax()));
+    default: return 1;
+    }
+}
+
+MvString MvwxControlAccessor::GetItemString(int index) const
+{
+    if (index == -1) {
+        index = GetInt();
+        if (index == -1)
+            return MvString();
+    }
+    if (IsItemKind()) {
+        if (index < 0 || index >= GetCount())
+            return MvString();
+        if (mKind == kRadioBox)
+            return MvwxToMvString(static_cast<wxRadioBox*>(mWindow)->GetString(static_cast<unsigned>(index)));
+        return MvwxToMvString(Items()->GetString(static_cast<unsigned>(index)));
+    }
+    if (mKind == kListCtrl) {
+        if (index < 0 || index >= GetCount())
+            return MvString();
+        return MvwxToMvString(static_cast<wxListCtrl*>(mWindow)->GetItemText(index, 0));
+    }
+    return GetValue();
+}
+
+int MvwxControlAccessor::GetItemData(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return 0;
+    if (mKind == kListCtrl)
+        return static_cast<int>(static_cast<wxListCtrl*>(mWindow)->GetItemData(index));
+    if (mKind == kComboBox || mKind == kRadioBox)
+        return 0;
+    auto* items = dynamic_cast<wxControlWithItems*>(mWindow);
+    if (!HasObjectData(items))
+        return 0;
+    auto* data = dynamic_cast<MvwxClientData*>(items->GetClientObject(static_cast<unsigned>(index)));
+    return data ? data->GetValue() : 0;
+}
+
+int MvwxControlAccessor::FindString(const MvString& text, bool caseSensitive) const
+{
+    if (!IsItemKind())
+        return -1;
+    if (mKind == kRadioBox)
+        return static_cast<wxRadioBox*>(mWindow)->FindString(MvwxToWxString(text), caseSensitive);
+    return Items()->FindString(MvwxToWxString(text), caseSensitive);
+}
+
+long MvwxControlAccessor::GetInsertionPoint() const
+{
+    return mKind == kText ? static_cast<wxTextCtrl*>(mWindow)->GetInsertionPoint() : -1;
+}
+
+bool MvwxControlAccessor::IsEmpty() const
+{
+    if (mKind == kText)
+        return static_cast<wxTextCtrl*>(mWindow)->IsEmpty();
+    return GetCount() < 1;
+}
+
+wxSize MvwxControlAccessor::GetSize() const
+{
+    if (mWindow)
+        return mWindow->GetSize();
+    if (mSizer)
+        return mSizer->GetSize();
+    return wxSize(-1, -1);
+}
+
+bool MvwxControlAccessor::IsEnabled() const
+{
+    for (wxWindow* at = mWindow; at; at = at->GetParent()) {
+        if (!at->IsThisEnabled())
+            return false;
+        if (at->IsTopLevel())
+            break;
+    }
+    return mWindow != nullptr;
+}
+
+bool MvwxControlAccessor::IsShown() const
+{
+    if (mWindow)
+        return mWindow->IsShown();
+    if (mSizer)
+        for (wxSizerItem* item : mSizer->GetChildren())
+            if (item->IsWindow() && item->GetWindow()->IsShown())
+                return true;
+    return false;
+}
+
+void MvwxControlAccessor::SetValue(const MvString& textIn, int shortenFlags)
+{
+    if (!mWindow)
+        return;
+    MvString text = textIn;
+    if ((shortenFlags & 7) != 0) {
+        const int limit = mWindow->GetClientSize().x - 8;
+        auto width = [this](const MvString& t) { return mWindow->GetTextExtent(MvwxToWxString(t)).x; };
+        if (width(text) > limit) {
+            int lo = 2, hi = text.GetLength();
+            if (hi > 3) {
+                do {
+                    const int mid = (lo + hi) / 2;
+                    if (width(MvAbbreviate(textIn, mid, shortenFlags)) > limit)
+                        hi = mid;
+                    else
+                        lo = mid;
+                } while (lo + 1 < hi);
+            }
+            text = MvAbbreviate(textIn, lo, shortenFlags);
+        }
+    }
+    const wxString wide = MvwxToWxString(text);
+    switch (mKind) {
+    case kText: static_cast<wxTextCtrl*>(mWindow)->SetValue(wide); break;
+    case kSearch: static_cast<wxSearchCtrl*>(mWindow)->SetValue(wide); break;
+    case kStaticText: case kButton: case kToggleButton:
+        mWindow->SetLabel(MvwxToWxString(MvwxEscapeAmpersands(text)));
+        break;
+    case kChoice: case kListBox: case kComboBox: {
+        wxItemContainer* items = Items();
+        const int selection = items->GetSelection();
+        if (selection != wxNOT_FOUND)
+            items->SetString(static_cast<unsigned>(selection), wide);
+        break;
+    }
+    case kSpin: static_cast<wxSpinCtrl*>(mWindow)->SetValue(wide); break;
+    case kDoubleSpin: static_cast<wxSpinCtrlDouble*>(mWindow)->SetValue(wide); break;
+    case kHyperlink:
+        mWindow->SetLabel(wide);
+        mWindow->Refresh(true);
+        break;
+    case kStaticBitmap: {
+        const int picture = MvwxColorSpacePicture(text);
+        static_cast<wxStaticBitmap*>(mWindow)->SetBitmap(picture ? MvwxGetBuiltInPicture(picture) : wxBitmap());
+        break;
+    }
+    default:
+        if (mControl)
+            mControl->SetLabel(wide);
+        else
+            mWindow->SetLabel(wide);
+    }
+}
+
+void MvwxControlAccessor::SetText(const MvString& textIn, const MvString& key)
+{
+    MvString text = textIn;
+    if (Resolve(text, key, [this] { return GetValue(); }))
+        SetValue(text, 0);
+}
+
+void MvwxControlAccessor::ChangeValue(const MvString& textIn, const MvString& key)
+{
+    if (mKind != kText && mKind != kSearch && mKind != kComboBox) {
+        SetText(textIn, key);
+        return;
+    }
+    MvString text = textIn;
+    if (!Resolve(text, key, [this] { return GetValue(); }))
+        return;
+    dynamic_cast<wxTextEntry*>(mWindow)->ChangeValue(MvwxToWxString(text));
+}
+
+void MvwxControlAccessor::SetItemString(int index, const MvString& textIn, const MvString& key)
+{
+    MvString text = textIn;
+    if (index >= 0 && !key.IsEmpty()) {
+        text = Lookup(key, text);
+        if (text.IsEmpty()) {
+            const MvString current = GetItemString(index);
+            if (!current.IsEmpty()) {
+                Lookup(key, current);
+                return;
+            }
+            text = key;
+        }
+    }
+    switch (mKind) {
+    case kRadioBox:
+        if (index >= 0 && index < GetCount())
+            static_cast<wxRadioBox*>(mWindow)->SetString(static_cast<unsigned>(index), MvwxToWxString(text));
+        break;
+    case kChoice: case kListBox: case kComboBox:
+        ItemTextRule(index, text);
+        break;
+    case kListCtrl:
+        ListItemRule(index, text);
+        break;
+    case kBook:
+        if (index >= 0 && index < GetCount())
+            static_cast<wxBookCtrlBase*>(mWindow)->SetPageText(static_cast<size_t>(index), MvwxToWxString(text));
+        break;
+    default:
+        SetText(text, MvString());
+    }
+}
+
+void MvwxControlAccessor::ItemTextRule(int index, const MvString& text)
+{
+    wxItemContainer* items = Items();
+    const int count = static_cast<int>(items->GetCount());
+    if (index == -1) {
+        items->Clear();
+    } else if (index == -2) {
+        const int keep = std::max(0, text.ToInt());
+        for (int i = count - 1; i >= keep; --i)
+            items->Delete(static_cast<unsigned>(i));
+    } else if (index == -3) {
+        const int found = items->FindString(MvwxToWxString(text), true);
+        items->SetSelection(found == wxNOT_FOUND ? 0 : found);
+    } else if (index == -5) {
+        MvArray<MvString> lines;
+        text.Split(lines, '\n');
+        wxWindowUpdateLocker freeze(mWindow);
+        items->Clear();
+        for (int i = 0; i < lines.GetSize(); ++i) {
+            MvString line = lines[i];
+            if (!line.IsEmpty() && line[0] == '$')
+                line = Lookup(line, line);
+            items->Append(MvwxToWxString(line));
+        }
+    } else if (index >= 0) {
+        while (static_cast<int>(items->GetCount()) < index)
+            items->Insert(" ", items->GetCount());
+        const wxString wide = MvwxToWxString(text);
+        if (text.IsEmpty()) {
+            if (index < static_cast<int>(items->GetCount()))
+                items->SetSelection(index);
+        } else if (index < count) {
+            if (items->GetString(static_cast<unsigned>(index)) != wide) {
+                const bool wasSelected = items->GetSelection() == index;
+                items->SetString(static_cast<unsigned>(index), wide);
+                if (wasSelected) {
+                    items->SetSelection(index);
+                    mWindow->Refresh(true);
+                }
+            }
+        } else {
+            items->Insert(wide, static_cast<unsigned>(index));
+        }
+        if (count == 0 && !items->IsEmpty())
+            items->SetSelection(0);
+    }
+}
+
+void MvwxControlAccessor::ListItemRule(int index, const MvString& text)
+{
+    auto* list = static_cast<wxListCtrl*>(mWindow);
+    const int count = list->GetItemCount();
+    if (index == -1) {
+        list->DeleteAllItems();
+    } else if (index == -2) {
+        const int keep = std::max(0, text.ToInt());
+        for (int i = count - 1; i >= keep; --i)
+            list->DeleteItem(i);
+    } else if (index >= 0) {
+        if (text.IsEmpty())
+            MvwxSelectListItem(list, index);
+        else if (index < count)
+            list->SetItem(index, 0, MvwxToWxString(text));
+        else {
+            const long at = list->InsertItem(index, MvwxToWxString(text));
+            list->SetItemData(at, index);
+        }
+    }
+}
+
+void MvwxControlAccessor::SetInt(int value)
+{
+    if (!mWindow)
+        return;
+    if (mKind != kSpin && mKind != kDoubleSpin && value == GetInt())
+        return;
+    switch (mKind) {
+    case kCheckBox: static_cast<wxCheckBox*>(mWindow)->SetValue(value > 0); break;
+    case kRadioButton: static_cast<wxRadioButton*>(mWindow)->SetValue(value > 0); break;
+    case kToggleButton: static_cast<wxToggleButton*>(mWindow)->SetValue(value != 0); break;
+    case kRadioBox: static_cast<wxRadioBox*>(mWindow)->SetSelection(value); break;
+    case kChoice: case kListBox: case kComboBox:
+        Items()->SetSelection(value < 0 ? wxNOT_FOUND : value);
+        break;
+    case kListCtrl: MvwxSelectListItem(static_cast<wxListCtrl*>(mWindow), value); break;
+    case kSlider: static_cast<wxSlider*>(mWindow)->SetValue(value); break;
+    case kGauge: static_cast<wxGauge*>(mWindow)->SetValue(value); break;
+    case kSpin: static_cast<wxSpinCtrl*>(mWindow)->SetValue(value); break;
+    case kDoubleSpin: static_cast<wxSpinCtrlDouble*>(mWindow)->SetValue(value); break;
+    case kText: static_cast<wxTextCtrl*>(mWindow)->SetValue(wxString::Format("%d", value)); break;
+    case kSearch: static_cast<wxSearchCtrl*>(mWindow)->ChangeValue(wxString::Format("%d", value)); break;
+    case kStaticText: mWindow->SetLabel(wxString::Format("%d", value)); break;
+    case kHyperlink: static_cast<wxHyperlinkCtrl*>(mWindow)->SetURL(wxString::Format("%d", value)); break;
+    case kBook: static_cast<wxBookCtrlBase*>(mWindow)->SetSelection(static_cast<size_t>(value)); break;
+    default: break;
+    }
+}
+
+void MvwxControlAccessor::SetMax(int max)
+{
+    switch (mKind) {
+    case kSlider: { auto* s = static_cast<wxSlider*>(mWindow); s->SetRange(s->GetMin(), max); break; }
+    case kSpin: { auto* s = static_cast<wxSpinCtrl*>(mWindow); s->SetRange(s->GetMin(), max); break; }
+    case kGauge: static_cast<wxGauge*>(mWindow)->SetRange(max); break;
+    case kDoubleSpin: { auto* s = static_cast<wxSpinCtrlDouble*>(mWindow); s->SetRange(s->GetMin(), max); break; }
+    case kText: static_cast<wxTextCtrl*>(mWindow)->SetMaxLength(static_cast<unsigned long>(std::max(0, max))); break;
+    default: break;
+    }
+}
+
+void MvwxControlAccessor::SetMin(int min)
+{
+    switch (mKind) {
+    case kSlider: { auto* s = static_cast<wxSlider*>(mWindow); s->SetRange(min, s->GetMax()); break; }
+    case kSpin: { auto* s = static_cast<wxSpinCtrl*>(mWindow); s->SetRange(min, s->GetMax()); break; }
+    case kDoubleSpin: { auto* s = static_cast<wxSpinCtrlDouble*>(mWindow); s->SetRange(min, s->GetMax()); break; }
+    default: break;
+    }
+}
+
+void MvwxControlAccessor::InsertItem(int index, const MvString& text)
+{
+    if (wxItemContainer* items = Items()) {
+        items->Insert(MvwxToWxString(text), static_cast<unsigned>(index));
+    } else if (mKind == kListCtrl) {
+        static_cast<wxListCtrl*>(mWindow)->InsertItem(index, MvwxToWxString(text));
+    }
+}
+
+void MvwxControlAccessor::DeleteItem(int index)
+{
+    if (wxItemContainer* items = Items())
+        items->Delete(static_cast<unsigned>(index));
+    else if (mKind == kListCtrl)
+        static_cast<wxListCtrl*>(mWindow)->DeleteItem(index);
+}
+
+void MvwxControlAccessor::Clear()
+{
+    if (!mWindow)
+        return;
+    if (mKind == kText)
+        static_cast<wxTextCtrl*>(mWindow)->Clear();
+    else if (wxItemContainer* items = Items())
+        items->Clear();
+    else if (mKind == kListCtrl)
+        static_cast<wxListCtrl*>(mWindow)->DeleteAllItems();
+    else if (mControl)
+        mControl->SetLabel(wxString());
+}
+
+bool MvwxControlAccessor::SelectString(const MvString& text, bool caseSensitive)
+{
+    const int index = FindString(text, caseSensitive);
+    if (index == -1)
+        return false;
+    if (mKind == kRadioBox)
+        static_cast<wxRadioBox*>(mWindow)->SetSelection(index);
+    else if (wxItemContainer* items = Items())
+        items->SetSelection(index);
+    return true;
+}
+
+void MvwxControlAccessor::Select(int position)
+{
+    if (mKind == kText)
+        static_cast<wxTextCtrl*>(mWindow)->SetInsertionPoint(position);
+    else if (mKind == kChoice || mKind == kComboBox)
+        Items()->SetSelection(position);
+}
+
+void MvwxControlAccessor::SetItemData(int index, int value)
+{
+    if (index < 0 || index >= GetCount() || mKind == kComboBox || mKind == kRadioBox)
+        return;
+    if (mKind == kListCtrl) {
+        static_cast<wxListCtrl*>(mWindow)->SetItemData(index, value);
+        return;
+    }
+    if (auto* items = dynamic_cast<wxControlWithItems*>(mWindow))
+        items->SetClientObject(static_cast<unsigned>(index), new MvwxClientData(value));
+}
+
+void MvwxControlAccessor::SetToolTip(const MvString& textIn, const MvString& key)
+{
+    if (!mControl)
+        return;
+    MvString text = textIn;
+    if (!key.IsEmpty()) {
+        text = Lookup(key, text);
+        if (text.IsEmpty()) {
+            const wxString current = mControl->GetToolTipText();
+            if (!current.empty())
+                Lookup(key, MvwxToMvString(current));
+            return;
+        }
+    }
+    mControl->SetToolTip(MvwxToWxString(text));
+}
+
+void MvwxControlAccessor::SetURL(const MvString& urlIn, const MvString& key)
+{
+    if (mKind != kHyperlink)
+        return;
+    auto* link = static_cast<wxHyperlinkCtrl*>(mWindow);
+    MvString url = urlIn;
+    if (Resolve(url, key, [link] { return MvwxToMvString(link->GetURL()); }))
+        link->SetURL(MvwxToWxString(url));
+}
+
+void MvwxControlAccessor::Enable(bool flag)
+{
+    if (mWindow)
+        mWindow->Enable(flag);
+    else if (mSizer)
+        MvwxEnableSizer(mSizer, flag);
+}
+
+void MvwxControlAccessor::Show(bool flag)
+{
+    if (mWindow)
+        mWindow->Show(flag);
+    else if (mSizer)
+        mSizer->ShowItems(flag);
+}
+
+void MvwxControlAccessor::Layout(int mode)
+{
+    wxSizer* sizer = mSizer ? mSizer : (mWindow ? mWindow->GetContainingSizer() : nullptr);
+    if (mode == 0) {
+        if (sizer)
+            sizer->Layout();
+    } else if (mode == 1) {
+        wxWindow* owner = mWindow ? mWindow->GetParent() : (mControl ? mControl->GetParent() : nullptr);
+        if (!owner && mSizer && mSizer->GetContainingWindow())
+            owner = mSizer->GetContainingWindow();
+        wxSizer* top = owner ? owner->GetSizer() : nullptr;
+        if (top)
+            MvwxControlAccessor(top).Layout(0);
+    }
+}
+
+void MvwxControlAccessor::SetBackgroundColour(const wxColour& colour)
+{
+    if (mWindow)
+        mWindow->SetBackgroundColour(colour);
+    else if (mSizer)
+        MvwxSetSizerBackgroundColour(mSizer, colour);
+}
+
+void MvwxControlAccessor::SetForegroundColour(const wxColour& colour, int pointSize, int style, int weight)
+{
+    if (mWindow) {
+        mWindow->SetForegroundColour(colour);
+        if (pointSize > 0 || style > 0 || weight > 0)
+            mWindow->SetFont(MvwxMakeFont(mWindow->GetFont(), -1, pointSize, -1, style, weight, -1, wxString()));
+    } else if (mSizer) {
+        MvwxSetSizerForegroundColour(mSizer, colour);
+    }
+}
+
+void MvwxControlAccessor::SetMinSize(const wxSize& size)
+{
+    if (mWindow)
+        mWindow->SetMinSize(size);
+}
+
+void MvwxControlAccessor::SetValidator(const wxValidator& validator)
+{
+    if (mWindow)
+        mWindow->SetValidator(validator);
+}
+
+void MvwxControlAccessor::SetFocus()
+{
+    if (mWindow)
+        mWindow->SetFocus();
+}
+
+void MvwxSelectListItem(wxListCtrl* list, int index)
+{
+    if (!list || list->GetItemCount() == 0)
+        return;
+    for (long i = 0; i < list->GetItemCount(); ++i) {
+        const bool selected = (list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != 0;
+        if (selected == (i == index))
+            continue;
+        if (i == index) {
+            list->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            list->EnsureVisible(i);
+        } else {
+            list->SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        }
+    }
+}
+
+MvString MvwxEscapeAmpersands(const MvString& text)
+{
+    MvString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        out += text[i];
+        if (text[i] == '&')
+            out += '&';
+    }
+    return out;
 }

@@ -2,6 +2,9 @@
 
 // The widget framework's free functions: conversions between the toolkit's strings and
 // the UTF-8 texts of the base library, message boxes and file and folder choosers.
+#include <wx/bitmap.h>
+#include <wx/clntdata.h>
+#include <wx/colour.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/gdicmn.h>
@@ -148,3 +151,103 @@ constexpr int kMvwxRecentFilesId = 4370;
 // In every menu of the bar the first recent-files item is removed and, with a submenu,
 // replaced at its place by an item of the same id and label that opens submenu.
 void MvwxSetRecentFilesSubmenu(wxMenuBar* menuBar, wxMenu* submenu);
+
+// ---- Control accessor ---------------------------------------------------------------
+
+class wxControl;
+class wxItemContainer;
+class wxListCtrl;
+class wxValidator;
+
+// A client object holding one value, attached to list items.
+class MvwxClientData : public wxClientData {
+public:
+    explicit MvwxClientData(int32_t value = 0) : mValue(value) { }
+    int32_t GetValue() const { return mValue; }
+    void SetValue(int32_t value) { mValue = value; }
+
+private:
+    int32_t mValue;
+};
+
+// The program's built-in 16 x 16 pictures by index; the program installs its table.
+// Without one every picture is empty.
+using MvwxPictureTableFn = wxBitmap (*)(int index);
+void MvwxSetPictureTable(MvwxPictureTableFn table);
+wxBitmap MvwxGetBuiltInPicture(int index);
+// The picture index for a colour-space name, 0 for none.
+int MvwxColorSpacePicture(const MvString& name);
+
+// Reads and writes one control by kind; built on the stack, used and dropped.
+class MvwxControlAccessor {
+public:
+    enum Kind {
+        kNone = 0, kText, kStaticText, kButton, kToggleButton, kCheckBox, kRadioButton, kRadioBox, kChoice,
+        kChoiceCtrl, kComboBox, kFilteredCombo, kOwnerDrawnCombo, kSlider, kGauge, kSpin, kDoubleSpin,
+        kListBox, kListCtrl, kCustomButton, kBook, kSearch, kHyperlink, kStaticBitmap
+    };
+
+    MvwxControlAccessor(wxWindow* parent, int id);
+    explicit MvwxControlAccessor(wxWindow* window);
+    explicit MvwxControlAccessor(wxSizer* sizer);
+
+    Kind GetKind() const { return mKind; }
+    wxWindow* GetWindowPtr() const { return mWindow; }
+
+    MvString GetValue() const;
+    int GetInt() const;
+    bool GetBool() const { return GetInt() != 0; }
+    int GetCount() const;
+    int GetMax() const;
+    MvString GetItemString(int index) const;
+    int GetItemData(int index) const;
+    int GetSelectedItemData() const { return GetItemData(GetInt()); }
+    int FindString(const MvString& text, bool caseSensitive = false) const;
+    long GetInsertionPoint() const;
+    bool IsEmpty() const;
+    wxSize GetSize() const;
+    bool IsEnabled() const;
+    bool IsShown() const;
+
+    void SetValue(const MvString& text, int shortenFlags = 0);
+    void SetText(const MvString& text, const MvString& key = MvString());
+    void ChangeValue(const MvString& text, const MvString& key = MvString());
+    void SetItemString(int index, const MvString& text, const MvString& key = MvString());
+    void SetInt(int value);
+    void SetBool(bool flag) { SetInt(flag ? 1 : 0); }
+    void SetMax(int max);
+    void SetMin(int min);
+    void InsertItem(int index, const MvString& text);
+    void DeleteItem(int index);
+    void Clear();
+    bool SelectString(const MvString& text, bool caseSensitive = false);
+    void Select(int position);
+    void SetItemData(int index, int value);
+    void SetToolTip(const MvString& text, const MvString& key = MvString());
+    void SetURL(const MvString& url, const MvString& key = MvString());
+    void Enable(bool flag);
+    void Show(bool flag);
+    void Layout(int mode);
+    void SetBackgroundColour(const wxColour& colour);
+    void SetForegroundColour(const wxColour& colour, int pointSize = 0, int style = 0, int weight = 0);
+    void SetMinSize(const wxSize& size);
+    void SetValidator(const wxValidator& validator);
+    void SetFocus();
+
+private:
+    void Classify();
+    bool IsItemKind() const;
+    wxItemContainer* Items() const;
+    void ItemTextRule(int index, const MvString& text);
+    void ListItemRule(int index, const MvString& text);
+
+    wxWindow* mWindow = nullptr;
+    wxControl* mControl = nullptr;
+    wxSizer* mSizer = nullptr;
+    Kind mKind = kNone;
+};
+
+// Selects item index alone and scrolls it into view.
+void MvwxSelectListItem(wxListCtrl* list, int index);
+// Every "&" doubled.
+MvString MvwxEscapeAmpersands(const MvString& text);
