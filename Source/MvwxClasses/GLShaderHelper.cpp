@@ -178,6 +178,10 @@ void GLShaderHelper::UpdateLightingUniform()
     mObjects->Use();
     SetMiscParams(*mObjects, mLighting[0]);
     mObjects->Unuse();
+    // The scene follows at once, not one frame late.
+    mSceneProgram->Use();
+    SetMiscParams(*mSceneProgram, mLighting[0]);
+    mSceneProgram->Unuse();
 }
 
 void GLShaderHelper::SetLightingMode(int mode)

@@ -30,7 +30,7 @@ bool MvwxGlewApi::HasShaderEntryPoints()
            glUniform2fv && glUniform3fv && glUniform4fv && glUniformMatrix2fv && glUniformMatrix3fv &&
            glUniformMatrix4fv && glGenVertexArrays && glBindVertexArray && glDeleteVertexArrays && glGenBuffers &&
            glBindBuffer && glBufferData && glDeleteBuffers && glVertexAttribPointer &&
-           glEnableVertexAttribArray && glPrimitiveRestartIndex;
+           glEnableVertexAttribArray && glVertexAttribDivisor && glPrimitiveRestartIndex && glProvokingVertex;
 }
 
 uint32_t MvwxGlewApi::GetError() { return glGetError(); }

@@ -306,3 +306,28 @@ TEST(GLShaderHelper, NewPointDataDropsTheScene)
     EXPECT_EQ(h.GetPointEntries().size(), 1u);
     EXPECT_EQ(h.GetFrameBatches().GetSize(), 1);  // the grid
 }
+
+TEST(GLShaderHelper, PointsModeUnlightsSceneAndPointsAtOnce)
+{
+    Fixture f(2);
+    GLShaderHelper& h = *f.helper;
+    h.SetScene("t 255 0 0 0 0 0 255 0 0 0.1 0 0 255 0 0 0 0.1 0");
+    f.gl.Clear();
+    h.SetPointMode(3);  // points
+    h.Draw();
+    // The scene program's last miscParams before its triangles carries the switch 0.
+    const double sceneMisc = h.SceneProgram().GetUniformLocation("miscParams");
+    ASSERT_NE(sceneMisc, h.ObjectsProgram().GetUniformLocation("miscParams"));
+    int lastSwitch = -1;
+    bool sceneDrawn = false;
+    for (const auto& c : f.gl.calls) {
+        if (c.name == "glUniform3iv" && c.args[0] == sceneMisc)
+            lastSwitch = int(c.args[2]);
+        if (c.name == "glDrawElements" && uint32_t(c.args[0]) == MvGL::kTriangles) {
+            sceneDrawn = true;
+            EXPECT_EQ(lastSwitch, 0);
+        }
+    }
+    EXPECT_TRUE(sceneDrawn);
+    EXPECT_EQ(h.GetLightingSwitch(), 0);
+}
