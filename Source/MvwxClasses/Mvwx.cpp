@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -12,6 +13,7 @@
 
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
+#include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 
@@ -580,4 +582,113 @@ void MvwxRadioBoxDialog::OnRadioButton(wxCommandEvent& event)
 {
     mChosenIndex = event.GetId() - mFirstId;
     mChosenText = MvwxControlAccessor(this, event.GetId()).GetValue();
+}
+
+// ---- Recent-files menu --------------------------------------------------------------
+
+namespace {
+constexpr int32_t kRecentList = 4391;
+constexpr int32_t kRecentDead = 4392;
+constexpr int32_t kRecentLoaded = 4393;
+}  // namespace
+
+MvwxRecentFilesMenu::MvwxRecentFilesMenu() : MvCommObject(0, false)
+{
+    CommId = reinterpret_cast<uint64_t>(this);
+    RegisterCommObject(this);
+}
+
+MvwxRecentFilesMenu::~MvwxRecentFilesMenu()
+{
+    UnregisterCommObject(this);
+    delete mMenu;
+}
+
+void MvwxRecentFilesMenu::HandleMessage(const MvAppMessage& message)
+{
+    if (message.Id != kRecentList)
+        return;
+    const MvFileSpec file(message.Text);
+    if (AcceptFile(file))
+        mFiles.Append(file);
+}
+
+bool MvwxRecentFilesMenu::AcceptFile(const MvFileSpec& /*file*/) { return true; }
+
+void MvwxRecentFilesMenu::SetList(const MvString& listName, const MvString& wildcard)
+{
+    if (listName != mListName) {
+        delete mMenu;
+        mMenu = nullptr;
+        mListName = listName;
+    }
+    mWildcard = wildcard;
+}
+
+wxMenu* MvwxRecentFilesMenu::BuildMenu(bool force)
+{
+    if (!force && mMenu)
+        return mMenu;
+    if (force || mFiles.GetSize() == 0) {
+        mFiles.RemoveAll();
+        SendToApp(MvAppMessage(kRecentList, 0, CommId, mListName, 0));
+    }
+    delete mMenu;
+    mMenu = new wxMenu;
+    int id = kFirstId;
+    if (!mWildcard.IsEmpty()) {
+        mMenu->Append(id++, MvwxToWxString(MvLanguage::Get()->GetString("LoadButton", "Load...")));
+        mMenu->AppendSeparator();
+    }
+    for (int i = 0; i < mFiles.GetSize(); ++i)
+        mMenu->Append(id++, MvwxToWxString(mFiles[i].GetFileName()));
+    return mMenu;
+}
+
+bool MvwxRecentFilesMenu::IsFileId(int menuId) const
+{
+    return menuId >= kFirstId && menuId <= kFirstId + mFiles.GetSize();
+}
+
+int MvwxRecentFilesMenu::IndexOf(int menuId) const
+{
+    return mWildcard.IsEmpty() ? menuId - kFirstId : menuId - (kFirstId + 1);
+}
+
+bool MvwxRecentFilesMenu::OnMenuSelection(int menuId)
+{
+    if (!mWildcard.IsEmpty() && menuId == kFirstId)
+        return true;
+    const int index = IndexOf(menuId);
+    if (index < 0 || index >= mFiles.GetSize())
+        return false;
+    if (FileExists(mFiles[index]))
+        return true;
+    MvLanguage* strings = MvLanguage::Get();
+    const int answer = MvwxMessageBox(nullptr,
+        strings->GetString("RecentFilesInvalidEntryText", "Invalid file entry found. Should it be deleted?"),
+        strings->GetString("RecentFilesDialogTitle", "Recent Files"), wxYES_NO);
+    if (answer == wxID_YES || answer == wxYES)
+        SendToApp(MvAppMessage(kRecentDead, 0, static_cast<uint64_t>(index), mFiles[index].GetPath(), 0));
+    return false;
+}
+
+MvFileSpec MvwxRecentFilesMenu::GetFileForId(int menuId)
+{
+    if (!mWildcard.IsEmpty() && menuId == kFirstId) {
+        const MvString extensions = mWildcard.Replace("*.", "");
+        const wxString filter = MvwxToWxString(MvFileSpec::WildcardForExtensions(extensions));
+        const MvString message = MvLanguage::Get()->GetString("Select a file", "Select a file");
+        auto* chooser = new MvwxFileDialog(nullptr, MvwxToWxString(message), wxString(), wxString(), filter,
+            wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+        MvFileSpec chosen;
+        if (chooser->ShowModal() == wxID_OK) {
+            chosen = MvwxToFileSpec(chooser->GetPath());
+            SendToApp(MvAppMessage(kRecentLoaded, 0, 0, chosen.GetPath(), 0));
+        }
+        chooser->Destroy();
+        return chosen;
+    }
+    const int index = IndexOf(menuId);
+    return index >= 0 && index < mFiles.GetSize() ? mFiles[index] : MvFileSpec();
 }

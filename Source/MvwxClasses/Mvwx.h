@@ -14,6 +14,7 @@
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvCommObject.h"
 
 // One store, fixed by its message id. A read sends {id, all-ones, 0, key} and takes the
@@ -249,4 +250,38 @@ private:
     int mPreselection = 0;
     MvString mChosenText;
     wxDECLARE_EVENT_TABLE();
+};
+
+// ---- Recent-files menu --------------------------------------------------------------
+
+class wxMenu;
+
+// A pop-up menu of the files the library lists under a name, optionally headed by a
+// "Load..." entry (id 10000) that opens a chooser. Its comm id is its own address.
+class MV_EXPORT MvwxRecentFilesMenu : public MvCommObject {
+public:
+    static constexpr int kFirstId = 10000;
+
+    MvwxRecentFilesMenu();
+    ~MvwxRecentFilesMenu() override;
+
+    void HandleMessage(const MvAppMessage& message) override;
+    virtual bool AcceptFile(const MvFileSpec& file);
+
+    void SetList(const MvString& listName, const MvString& wildcard);
+    wxMenu* BuildMenu(bool force);
+    bool IsFileId(int menuId) const;
+    bool OnMenuSelection(int menuId);
+    MvFileSpec GetFileForId(int menuId);
+    int GetFileCount() const { return mFiles.GetSize(); }
+
+    int32_t Tag = -1; // the owner's
+
+private:
+    int IndexOf(int menuId) const;
+
+    wxMenu* mMenu = nullptr;
+    MvString mListName;
+    MvString mWildcard = "*.*";
+    MvArray<MvFileSpec> mFiles;
 };
