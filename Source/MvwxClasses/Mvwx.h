@@ -5,11 +5,14 @@
 // local object; it is on the bus for its whole life. The window bases below join
 // toolkit windows to the bus.
 #include <cstdint>
+#include <memory>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
@@ -284,4 +287,50 @@ private:
     MvString mListName;
     MvString mWildcard = "*.*";
     MvArray<MvFileSpec> mFiles;
+};
+
+// ---- Application object -------------------------------------------------------------
+
+class MvwxFrontEndServices;
+
+// The application base of both front ends: the 250 ms heartbeat with its outgoing
+// queue, the library's service dialogs answered with 1006, and a few text commands.
+// On the bus with comm id 0.
+class MV_EXPORT MvwxApp : public wxApp, public MvCommObject {
+public:
+    MvwxApp();
+    ~MvwxApp() override;
+
+    // The first application object constructed; one is made when there is none.
+    static MvwxApp* Get();
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* function, const wxChar* condition,
+        const wxChar* message) override;
+    // An exception out of an event handler is logged and the program goes on.
+    bool OnExceptionInMainLoop() override;
+    void HandleMessage(const MvAppMessage& message) override;
+
+    virtual void OnTick(wxTimerEvent& event);
+    virtual void InitLanguage();
+    virtual void HandleAppRequest(const MvAppMessage& message, wxWindow* parent);
+    virtual void QueueMessage(const MvAppMessage& message);
+
+    static bool ShowMessageBox(wxWindow* parent, const MvString& text, int kind, const wxPoint& position, bool localise);
+    static int32_t ShowQuestionBox(
+        wxWindow* parent, const MvString& description, int kind, const wxPoint& position, bool localise);
+
+    static int GetRequestCount();
+    static int GetBusyCursorCount();
+    int GetQueueSize() const { return mQueue.GetSize(); }
+    wxTimer& GetTimer() { return mTimer; }
+
+private:
+    void OnTimer(wxTimerEvent& event) { OnTick(event); }
+
+    wxTimer mTimer;
+    MvArray<MvAppMessage> mQueue;
+    std::unique_ptr<MvwxFrontEndServices> mServices;
+    wxDECLARE_EVENT_TABLE();
 };
