@@ -1039,3 +1039,20 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
         break;
     }
 }
+
+// ---- File drop target ---------------------------------------------------------------
+
+bool MvwxFileDropTarget::OnDropFiles(wxCoord /*x*/, wxCoord /*y*/, const wxArrayString& paths)
+{
+    wxBusyCursor busy;
+    MvwxApp* app = MvwxApp::Get();
+    for (const wxString& path : paths)
+        app->QueueMessage(MvAppMessage(mId, mTarget, mParam, MvwxToMvString(path), mParam2));
+    return true;
+}
+
+void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t target, uint64_t param, uint64_t param2)
+{
+    if (window)
+        window->SetDropTarget(new MvwxFileDropTarget(id, target, param, param2));
+}

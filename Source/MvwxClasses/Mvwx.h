@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/panel.h>
@@ -334,3 +335,26 @@ private:
     std::unique_ptr<MvwxFrontEndServices> mServices;
     wxDECLARE_EVENT_TABLE();
 };
+
+// ---- File drop target ---------------------------------------------------------------
+
+// Every dropped file becomes one queued message {id, target, param, path, param2}, sent
+// with the next heartbeat.
+class MV_EXPORT MvwxFileDropTarget : public wxFileDropTarget {
+public:
+    MvwxFileDropTarget(int32_t id, uint64_t target, uint64_t param, uint64_t param2) :
+        mId(id), mTarget(target), mParam(param), mParam2(param2)
+    {
+    }
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& paths) override;
+
+private:
+    int32_t mId;
+    uint64_t mTarget;
+    uint64_t mParam;
+    uint64_t mParam2;
+};
+
+// Makes window accept dropped files (the window owns the target; a new target replaces
+// the old one). Nothing without a window.
+MV_EXPORT void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t target, uint64_t param, uint64_t param2);

@@ -268,3 +268,34 @@ TEST_F(MvwxAppTest, TextCommandsAndErrors)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MvwxAppTest, DroppedFilesAreQueuedInOrderAndSentWithTheNextTick)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Drop");
+    MvwxSetFileDropTarget(frame, 6, 33, 4, 5);
+    MvwxSetFileDropTarget(nullptr, 6, 33, 4, 5);
+    auto* target = dynamic_cast<MvwxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString paths;
+    for (const char* p : {"/tmp/one.txt", "/tmp/two.cgats", "/tmp/Gr\xC3\xBC\xC3\x9F" "e.txt"})
+        paths.Add(wxString::FromUTF8(p));
+    EXPECT_TRUE(target->OnDropFiles(1, 2, paths));
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(SentWithId(6).empty());
+    EXPECT_EQ(app->GetQueueSize(), 3);
+    wxTimerEvent tick;
+    app->OnTick(tick);
+    const std::vector<QuorvexTestMessage> sent = SentWithId(6);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_STREQ(sent[0].text, "/tmp/one.txt");
+    EXPECT_STREQ(sent[1].text, "/tmp/two.cgats");
+    EXPECT_STREQ(sent[2].text, "/tmp/Gr\xC3\xBC\xC3\x9F" "e.txt");
+    EXPECT_EQ(sent[2].target, 33u);
+    EXPECT_EQ(sent[2].param, 4u);
+    EXPECT_EQ(sent[2].param2, 5u);
+    frame->Destroy();
+}
+
+}  // namespace
