@@ -299,3 +299,23 @@ TEST_F(MvwxAppTest, DroppedFilesAreQueuedInOrderAndSentWithTheNextTick)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MvwxAppTest, RequestCounterIsRestoredWhenADialogThrows)
+{
+    bool thrown = false;
+    wxTEST_DIALOG(
+        try { BroadcastMessage(MvAppMessage(1003, 0, 8, "Go on?", 0)); } catch (const std::runtime_error&) {
+            thrown = true;
+        },
+        LookAtBox([](wxMessageDialog*) -> int { throw std::runtime_error("box failed"); }));
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
+    StandIn().Reset();
+    wxTimerEvent tick;
+    app->OnTick(tick);
+    EXPECT_EQ(SentWithId(0).size(), 1u);
+}
+
+}  // namespace
