@@ -1,7 +1,13 @@
 #include "MvwxClasses/Mvwx.h"
 
 #include <algorithm>
+#include <clocale>
+#include <exception>
 
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -10,10 +16,14 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include "MvCore/MvError.h"
+#include "MvCore/MvLog.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
+#include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxFrontEndServices.h"
 
 namespace {
 constexpr const char* kSeparator = " = ";
@@ -580,4 +590,469 @@ void MvwxRadioBoxDialog::OnRadioButton(wxCommandEvent& event)
 {
     mChosenIndex = event.GetId() - mFirstId;
     mChosenText = MvwxControlAccessor(this, event.GetId()).GetValue();
+}
+
+// ---- Recent-files menu --------------------------------------------------------------
+
+namespace {
+constexpr int32_t kRecentList = 4391;
+constexpr int32_t kRecentDead = 4392;
+constexpr int32_t kRecentLoaded = 4393;
+}  // namespace
+
+MvwxRecentFilesMenu::MvwxRecentFilesMenu() : MvCommObject(0, false)
+{
+    CommId = reinterpret_cast<uint64_t>(this);
+    RegisterCommObject(this);
+}
+
+MvwxRecentFilesMenu::~MvwxRecentFilesMenu()
+{
+    UnregisterCommObject(this);
+    delete mMenu;
+}
+
+void MvwxRecentFilesMenu::HandleMessage(const MvAppMessage& message)
+{
+    if (message.Id != kRecentList)
+        return;
+    const MvFileSpec file(message.Text);
+    if (AcceptFile(file))
+        mFiles.Append(file);
+}
+
+bool MvwxRecentFilesMenu::AcceptFile(const MvFileSpec& /*file*/) { return true; }
+
+void MvwxRecentFilesMenu::SetList(const MvString& listName, const MvString& wildcard)
+{
+    if (listName != mListName) {
+        delete mMenu;
+        mMenu = nullptr;
+        mListName = listName;
+    }
+    mWildcard = wildcard;
+}
+
+wxMenu* MvwxRecentFilesMenu::BuildMenu(bool force)
+{
+    if (!force && mMenu)
+        return mMenu;
+    if (force || mFiles.GetSize() == 0) {
+        mFiles.RemoveAll();
+        SendToApp(MvAppMessage(kRecentList, 0, CommId, mListName, 0));
+    }
+    delete mMenu;
+    mMenu = new wxMenu;
+    int id = kFirstId;
+    if (!mWildcard.IsEmpty()) {
+        mMenu->Append(id++, MvwxToWxString(MvLanguage::Get()->GetString("LoadButton", "Load...")));
+        mMenu->AppendSeparator();
+    }
+    for (int i = 0; i < mFiles.GetSize(); ++i)
+        mMenu->Append(id++, MvwxToWxString(mFiles[i].GetFileName()));
+    return mMenu;
+}
+
+bool MvwxRecentFilesMenu::IsFileId(int menuId) const
+{
+    return menuId >= kFirstId && menuId <= kFirstId + mFiles.GetSize();
+}
+
+int MvwxRecentFilesMenu::IndexOf(int menuId) const
+{
+    return mWildcard.IsEmpty() ? menuId - kFirstId : menuId - (kFirstId + 1);
+}
+
+bool MvwxRecentFilesMenu::OnMenuSelection(int menuId)
+{
+    if (!mWildcard.IsEmpty() && menuId == kFirstId)
+        return true;
+    const int index = IndexOf(menuId);
+    if (index < 0 || index >= mFiles.GetSize())
+        return false;
+    if (FileExists(mFiles[index]))
+        return true;
+    MvLanguage* strings = MvLanguage::Get();
+    const int answer = MvwxMessageBox(nullptr,
+        strings->GetString("RecentFilesInvalidEntryText", "Invalid file entry found. Should it be deleted?"),
+        strings->GetString("RecentFilesDialogTitle", "Recent Files"), wxYES_NO);
+    if (answer == wxID_YES || answer == wxYES)
+        SendToApp(MvAppMessage(kRecentDead, 0, static_cast<uint64_t>(index), mFiles[index].GetPath(), 0));
+    return false;
+}
+
+MvFileSpec MvwxRecentFilesMenu::GetFileForId(int menuId)
+{
+    if (!mWildcard.IsEmpty() && menuId == kFirstId) {
+        const MvString extensions = mWildcard.Replace("*.", "");
+        const wxString filter = MvwxToWxString(MvFileSpec::WildcardForExtensions(extensions));
+        const MvString message = MvLanguage::Get()->GetString("Select a file", "Select a file");
+        auto* chooser = new MvwxFileDialog(nullptr, MvwxToWxString(message), wxString(), wxString(), filter,
+            wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+        MvFileSpec chosen;
+        if (chooser->ShowModal() == wxID_OK) {
+            chosen = MvwxToFileSpec(chooser->GetPath());
+            SendToApp(MvAppMessage(kRecentLoaded, 0, 0, chosen.GetPath(), 0));
+        }
+        chooser->Destroy();
+        return chosen;
+    }
+    const int index = IndexOf(menuId);
+    return index >= 0 && index < mFiles.GetSize() ? mFiles[index] : MvFileSpec();
+}
+
+// ---- Application object -------------------------------------------------------------
+
+namespace {
+MvwxApp* gApp = nullptr;
+int gRequestCount = 0;
+int gBusyCount = 0;
+bool gAppYielding = false;
+
+// The counter up for a scope, down again also when the scope is left by an exception.
+struct RequestScope {
+    RequestScope() { ++gRequestCount; }
+    ~RequestScope() { --gRequestCount; }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+};
+
+// Removes the stay-on-top style of the parent's top-level window for the scope.
+class StayOnTopScope {
+public:
+    explicit StayOnTopScope(wxWindow* parent)
+    {
+        wxWindow* top = parent;
+        while (top && top->GetParent())
+            top = top->GetParent();
+        if (top && top->HasFlag(wxSTAY_ON_TOP)) {
+            mTop = top;
+            top->SetWindowStyleFlag(top->GetWindowStyleFlag() & ~wxSTAY_ON_TOP);
+            top->Refresh();
+        }
+    }
+    ~StayOnTopScope()
+    {
+        if (mTop) {
+            mTop->SetWindowStyleFlag(mTop->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+            mTop->Refresh();
+        }
+    }
+    StayOnTopScope(const StayOnTopScope&) = delete;
+    StayOnTopScope& operator=(const StayOnTopScope&) = delete;
+
+private:
+    wxWindow* mTop = nullptr;
+};
+
+void ForwardRequest(const MvAppMessage& message, wxWindow* parent) { MvwxApp::Get()->HandleAppRequest(message, parent); }
+
+// A yield that leaves user input queued, so no click or close runs inside a library call.
+void YieldWithoutInput()
+{
+    if (gAppYielding || MvwxIsYielding())
+        return;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop)
+        return;
+    gAppYielding = true;
+    try {
+        loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+    } catch (...) {
+        gAppYielding = false;
+        throw;
+    }
+    gAppYielding = false;
+}
+
+wxString Caption(const char* word) { return MvwxToWxString(Translated(word)); }
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(MvwxApp, wxApp)
+    EVT_TIMER(wxID_ANY, MvwxApp::OnTimer)
+wxEND_EVENT_TABLE()
+
+MvwxApp::MvwxApp() : MvCommObject(0, true), mServices(std::make_unique<MvwxFrontEndServices>())
+{
+    if (!gApp)
+        gApp = this;
+    wxLog::SetLogLevel(0);
+    SetFrontEndServices(mServices.get());
+    MvwxSetAppRequestHandler(ForwardRequest);
+}
+
+MvwxApp::~MvwxApp()
+{
+    if (gApp == this) {
+        gApp = nullptr;
+        MvwxSetAppRequestHandler(nullptr);
+    }
+    if (GetFrontEndServices() == mServices.get())
+        SetFrontEndServices(nullptr);
+    mTimer.Stop();
+    UnregisterCommObject(this);
+}
+
+MvwxApp* MvwxApp::Get()
+{
+    if (!gApp)
+        new MvwxApp();
+    return gApp;
+}
+
+bool MvwxApp::OnInit()
+{
+    // The toolkit takes the number format from the environment; texts keep a point.
+    std::setlocale(LC_NUMERIC, "C");
+    mTimer.SetOwner(this, wxID_ANY);
+    mTimer.Start(250, wxTIMER_CONTINUOUS);
+    return true;
+}
+
+int MvwxApp::OnExit()
+{
+    mTimer.Stop();
+    return wxApp::OnExit();
+}
+
+void MvwxApp::OnAssertFailure(
+    const wxChar* file, int line, const wxChar* function, const wxChar* condition, const wxChar* message)
+{
+    static const wxString dropped[] = {"Vertical alignment flags are ignored in vertical sizers",
+        "Horizontal alignment flags are ignored in horizontal sizers",
+        "Vertical alignment flags are ignored with wxEXPAND", "Horizontal alignment flags are ignored with wxEXPAND"};
+    const wxString text = message ? wxString(message) : wxString();
+    for (const wxString& d : dropped)
+        if (text == d)
+            return;
+    wxApp::OnAssertFailure(file, line, function, condition, message);
+}
+
+bool MvwxApp::OnExceptionInMainLoop()
+{
+    try {
+        throw;
+    } catch (const MvError& error) {
+        LogPrintf(0, "Exception in an event handler: %s", error.GetMessage() ? error.GetMessage() : "MvError");
+    } catch (const std::exception& error) {
+        LogPrintf(0, "Exception in an event handler: %s", error.what());
+    }
+    return true;
+}
+
+void MvwxApp::OnTick(wxTimerEvent& /*event*/)
+{
+    if (MvwxIsYielding() || gAppYielding || gRequestCount > 0)
+        return;
+    if (mQueue.GetSize() == 0) {
+        SendToApp(MvAppMessage(MvIdleTick, 0, 0, MvString(), 0));
+        return;
+    }
+    MvArray<MvAppMessage> taken = mQueue;
+    mQueue.RemoveAll();
+    for (int i = 0; i < taken.GetSize(); ++i)
+        SendToApp(taken[i]);
+}
+
+void MvwxApp::InitLanguage() { MvLanguage::Get()->SetTextMode(1); }
+
+void MvwxApp::QueueMessage(const MvAppMessage& message) { mQueue.Append(message); }
+
+int MvwxApp::GetRequestCount() { return gRequestCount; }
+int MvwxApp::GetBusyCursorCount() { return gBusyCount; }
+
+void MvwxApp::HandleMessage(const MvAppMessage& message)
+{
+    switch (message.Id) {
+    case MvIdleTick:
+        YieldWithoutInput();
+        return;
+    case MvQuit:
+        if (GetMainLoop() && wxEventLoopBase::GetActive() == GetMainLoop())
+            ExitMainLoop();
+        return;
+    case MvTranslate:
+        SendToApp(MvAppMessage(MvTranslate, CommId, 0, Translated(message.Text), 0));
+        return;
+    case MvCustomCmd:
+        if (message.Text == "BeginBusyCursor") {
+            if (++gBusyCount == 1)
+                wxBeginBusyCursor();
+        } else if (message.Text == "EndBusyCursor") {
+            if (gBusyCount > 0 && --gBusyCount == 0)
+                wxEndBusyCursor();
+        } else if (message.Text == "SendIdle") {
+            CallAfter([this] {
+                wxTimerEvent tick;
+                OnTick(tick);
+            });
+        }
+        return;
+    default:
+        if (IsServiceRequest(message.Id) && message.Target == 0)
+            HandleAppRequest(message, nullptr);
+    }
+}
+
+bool MvwxApp::ShowMessageBox(wxWindow* parent, const MvString& textIn, int kind, const wxPoint& position, bool localise)
+{
+    RequestScope scope;
+    const MvString text = localise ? Translated(textIn) : textIn;
+    long style = 0;
+    wxString caption;
+    switch (kind) {
+    case MvShowAlert - 1: style = wxOK | wxICON_INFORMATION; caption = Caption("Information"); break;
+    case MvShowAlert: style = wxOK | wxICON_WARNING; caption = Caption("Alert"); break;
+    case MvShowError: style = wxOK | wxICON_ERROR; caption = Caption("Error"); break;
+    case MvAskYesNo: style = wxYES_NO | wxICON_QUESTION; caption = Caption("Question"); break;
+    case MvAskNoYes: style = wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION; caption = Caption("Question"); break;
+    default: return false;
+    }
+    if (kind <= MvShowError && text.IsEmpty())
+        return false;
+    const int answer = MvwxMessageBox(parent, text, MvwxToMvString(caption), style, position);
+    return (kind == MvAskYesNo || kind == MvAskNoYes) && (answer == wxID_YES || answer == wxYES);
+}
+
+int32_t MvwxApp::ShowQuestionBox(
+    wxWindow* parent, const MvString& descriptionIn, int kind, const wxPoint& position, bool localise)
+{
+    RequestScope scope;
+    const bool twoWay = kind == MvAskOKCancel || kind == 1026;
+    if (!twoWay && (kind < 1023 || kind > 1025))
+        return -1;
+    const MvString description = localise ? Translated(descriptionIn) : descriptionIn;
+    // Every tab separates; empty fields are kept.
+    MvArray<MvString> fields;
+    description.Split(fields, '\t', kMvSplitTrailingEmpty);
+    const MvString message = fields.GetSize() > 0 ? fields[0] : MvString();
+    MvString caption = fields.GetSize() > 1 ? fields[1] : MvString();
+    const MvString labels = fields.GetSize() > 2 ? fields[2] : MvString();
+    if (caption.IsEmpty())
+        caption = Translated(kind == 1026 ? "Alert" : "Question");
+    long style = kind == 1026 ? wxICON_WARNING : wxICON_QUESTION;
+    if (twoWay)
+        style |= labels.IsEmpty() ? (wxOK | wxCANCEL | wxCANCEL_DEFAULT) : (wxYES_NO | wxNO_DEFAULT);
+    else
+        style |= wxYES_NO | wxCANCEL | (kind == 1024 ? wxNO_DEFAULT : kind == 1025 ? wxCANCEL_DEFAULT : 0);
+    const int answer = MvwxMessageBox(parent, message, caption, style, position, labels);
+    const bool yes = answer == wxID_YES || answer == wxYES;
+    const bool ok = answer == wxID_OK || answer == wxOK;
+    const bool no = answer == wxID_NO || answer == wxNO;
+    const bool cancel = answer == wxID_CANCEL || answer == wxCANCEL;
+    if (twoWay)
+        return (ok || yes) ? 1 : (cancel || no) ? -1 : 0;
+    return yes ? 1 : no ? 0 : -1;
+}
+
+void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
+{
+    RequestScope scope;
+    StayOnTopScope stayOnTop(parent);
+    int kind = message.Id;
+    if (kind == MvShowNotification) {
+        const int param = message.GetParamInt();
+        kind = param >= MvShowAlert - 1 && param <= MvShowError ? param : -1;
+    }
+    const uint64_t target = static_cast<uint64_t>(static_cast<int64_t>(message.GetParamInt()));
+    auto answer = [&](int64_t param, const MvString& text, int64_t param2) {
+        SendToApp(MvAppMessage(MvReply, target, static_cast<uint64_t>(param), text, static_cast<uint64_t>(param2)));
+    };
+    const wxPoint position(-1, -1);
+    switch (kind) {
+    case MvShowAlert - 1:
+    case MvShowAlert:
+    case MvShowError: {
+        MvString text = message.Text;
+        // The notification's own Param chooses the box; the number text comes from a plain request.
+        if (text.IsEmpty() && message.Id != MvShowNotification && message.Param >= 10000 && message.Param <= 19998)
+            text = MvString::Format("%d", static_cast<int>(message.Param));
+        ShowMessageBox(parent, text, kind, position, true);
+        break;
+    }
+    case MvAskYesNo:
+    case MvAskNoYes:
+        answer(ShowMessageBox(parent, message.Text, kind, position, true) ? 1 : 0, MvString(), 0);
+        break;
+    case MvAskOKCancel:
+    case 1023:
+    case 1024:
+    case 1025:
+    case 1026:
+        answer(ShowQuestionBox(parent, message.Text, kind, position, true), MvString(), 0);
+        break;
+    case MvSelectSaveFile:
+    case MvSelectLoadFile:
+    case MvSelectLoadFiles: {
+        std::unique_ptr<MvwxFileDialog, void (*)(MvwxFileDialog*)> chooser(
+            kind == MvSelectLoadFiles ? MvwxCreateFileDialog(parent, message.Text, kMvwxOpenFilesDialogStyle)
+                                      : MvwxCreateOpenSaveDialog(kind == MvSelectSaveFile, message.Text, parent),
+            [](MvwxFileDialog* d) { if (d) d->Destroy(); });
+        if (!chooser)
+            break;
+        if (chooser->ShowModal() != wxID_OK) {
+            answer(0, MvString(), 0);
+            break;
+        }
+        MvString paths;
+        if (kind == MvSelectLoadFiles) {
+            wxArrayString chosen;
+            chooser->GetPaths(chosen);
+            for (size_t i = 0; i < chosen.size(); ++i) {
+                if (i > 0)
+                    paths += ";";
+                paths += MvwxToMvString(chosen[i]);
+            }
+        } else {
+            paths = MvwxToMvString(chooser->GetPath());
+        }
+        answer(1, paths, chooser->GetFilterIndex());
+        break;
+    }
+    case MvSelectRadioBox: {
+        MvArray<MvString> items;
+        message.Text.Split(items, '\t');
+        for (int i = 0; i < items.GetSize(); ++i)
+            items[i] = Translated(items[i]);
+        std::unique_ptr<MvwxRadioBoxDialog, void (*)(MvwxRadioBoxDialog*)> dialog(
+            new MvwxRadioBoxDialog(parent, items, "test box", message.GetParam2Int(), wxSize(300, -1)),
+            [](MvwxRadioBoxDialog* d) { d->Destroy(); });
+        dialog->Centre(wxBOTH);
+        if (dialog->ShowModal() == wxID_OK)
+            answer(1, dialog->GetSelectionText(), dialog->GetSelection());
+        else
+            answer(0, MvString(), 0);
+        break;
+    }
+    case 1027: {
+        std::unique_ptr<wxDirDialog, void (*)(wxDirDialog*)> chooser(
+            MvwxCreateDirDialog(message.Text, parent), [](wxDirDialog* d) { if (d) d->Destroy(); });
+        if (!chooser)
+            break;
+        if (chooser->ShowModal() == wxID_OK)
+            answer(1, MvwxToMvString(chooser->GetPath()), 0);
+        else
+            answer(0, MvString(), 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- File drop target ---------------------------------------------------------------
+
+bool MvwxFileDropTarget::OnDropFiles(wxCoord /*x*/, wxCoord /*y*/, const wxArrayString& paths)
+{
+    wxBusyCursor busy;
+    MvwxApp* app = MvwxApp::Get();
+    for (const wxString& path : paths)
+        app->QueueMessage(MvAppMessage(mId, mTarget, mParam, MvwxToMvString(path), mParam2));
+    return true;
+}
+
+void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t target, uint64_t param, uint64_t param2)
+{
+    if (window)
+        window->SetDropTarget(new MvwxFileDropTarget(id, target, param, param2));
 }

@@ -5,15 +5,20 @@
 // local object; it is on the bus for its whole life. The window bases below join
 // toolkit windows to the bus.
 #include <cstdint>
+#include <memory>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvCommObject.h"
 
 // One store, fixed by its message id. A read sends {id, all-ones, 0, key} and takes the
@@ -250,3 +255,106 @@ private:
     MvString mChosenText;
     wxDECLARE_EVENT_TABLE();
 };
+
+// ---- Recent-files menu --------------------------------------------------------------
+
+class wxMenu;
+
+// A pop-up menu of the files the library lists under a name, optionally headed by a
+// "Load..." entry (id 10000) that opens a chooser. Its comm id is its own address.
+class MV_EXPORT MvwxRecentFilesMenu : public MvCommObject {
+public:
+    static constexpr int kFirstId = 10000;
+
+    MvwxRecentFilesMenu();
+    ~MvwxRecentFilesMenu() override;
+
+    void HandleMessage(const MvAppMessage& message) override;
+    virtual bool AcceptFile(const MvFileSpec& file);
+
+    void SetList(const MvString& listName, const MvString& wildcard);
+    wxMenu* BuildMenu(bool force);
+    bool IsFileId(int menuId) const;
+    bool OnMenuSelection(int menuId);
+    MvFileSpec GetFileForId(int menuId);
+    int GetFileCount() const { return mFiles.GetSize(); }
+
+    int32_t Tag = -1; // the owner's
+
+private:
+    int IndexOf(int menuId) const;
+
+    wxMenu* mMenu = nullptr;
+    MvString mListName;
+    MvString mWildcard = "*.*";
+    MvArray<MvFileSpec> mFiles;
+};
+
+// ---- Application object -------------------------------------------------------------
+
+class MvwxFrontEndServices;
+
+// The application base of both front ends: the 250 ms heartbeat with its outgoing
+// queue, the library's service dialogs answered with 1006, and a few text commands.
+// On the bus with comm id 0.
+class MV_EXPORT MvwxApp : public wxApp, public MvCommObject {
+public:
+    MvwxApp();
+    ~MvwxApp() override;
+
+    // The first application object constructed; one is made when there is none.
+    static MvwxApp* Get();
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* function, const wxChar* condition,
+        const wxChar* message) override;
+    // An exception out of an event handler is logged and the program goes on.
+    bool OnExceptionInMainLoop() override;
+    void HandleMessage(const MvAppMessage& message) override;
+
+    virtual void OnTick(wxTimerEvent& event);
+    virtual void InitLanguage();
+    virtual void HandleAppRequest(const MvAppMessage& message, wxWindow* parent);
+    virtual void QueueMessage(const MvAppMessage& message);
+
+    static bool ShowMessageBox(wxWindow* parent, const MvString& text, int kind, const wxPoint& position, bool localise);
+    static int32_t ShowQuestionBox(
+        wxWindow* parent, const MvString& description, int kind, const wxPoint& position, bool localise);
+
+    static int GetRequestCount();
+    static int GetBusyCursorCount();
+    int GetQueueSize() const { return mQueue.GetSize(); }
+    wxTimer& GetTimer() { return mTimer; }
+
+private:
+    void OnTimer(wxTimerEvent& event) { OnTick(event); }
+
+    wxTimer mTimer;
+    MvArray<MvAppMessage> mQueue;
+    std::unique_ptr<MvwxFrontEndServices> mServices;
+    wxDECLARE_EVENT_TABLE();
+};
+
+// ---- File drop target ---------------------------------------------------------------
+
+// Every dropped file becomes one queued message {id, target, param, path, param2}, sent
+// with the next heartbeat.
+class MV_EXPORT MvwxFileDropTarget : public wxFileDropTarget {
+public:
+    MvwxFileDropTarget(int32_t id, uint64_t target, uint64_t param, uint64_t param2) :
+        mId(id), mTarget(target), mParam(param), mParam2(param2)
+    {
+    }
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& paths) override;
+
+private:
+    int32_t mId;
+    uint64_t mTarget;
+    uint64_t mParam;
+    uint64_t mParam2;
+};
+
+// Makes window accept dropped files (the window owns the target; a new target replaces
+// the old one). Nothing without a window.
+MV_EXPORT void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t target, uint64_t param, uint64_t param2);

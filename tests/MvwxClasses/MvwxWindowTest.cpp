@@ -325,3 +325,96 @@ TEST_F(MvwxWindows, TreeItemPath)
 }
 
 }  // namespace
+
+// ---- Recent-files menu --------------------------------------------------------------
+#include <fstream>
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+namespace {
+
+class MvwxRecentFiles : public MvwxWindows {
+protected:
+    void SetUp() override
+    {
+        MvwxWindows::SetUp();
+        for (const char* name : {"a.txt", "b.txt"})
+            std::ofstream(dir.File(name)) << "x";
+        paths = {dir.File("a.txt"), dir.File("gone.txt"), dir.File("b.txt")};
+        replies.clear();
+        for (const std::string& path : paths)
+            replies.push_back({4391, 0, 0, 0, 0, path.c_str()});
+        const QuorvexTestMatch match{kQuorvexMatchText, 0, 0, 0, "MeasurementData"};
+        StandIn().AddResponder(4391, &match, replies.data(), static_cast<int32_t>(replies.size()));
+    }
+    MvTempDir dir;
+    std::vector<std::string> paths;
+    std::vector<QuorvexTestReply> replies;
+};
+
+TEST_F(MvwxRecentFiles, MenuIdsFollowTheWildcard)
+{
+    MvwxRecentFilesMenu menu;
+    EXPECT_EQ(menu.CommId, reinterpret_cast<uint64_t>(&menu));
+    EXPECT_EQ(menu.Tag, -1);
+    menu.SetList("MeasurementData", "*.*");
+    wxMenu* built = menu.BuildMenu(true);
+    ASSERT_EQ(built->GetMenuItemCount(), 5u);
+    EXPECT_EQ(built->FindItemByPosition(0)->GetId(), 10000);
+    EXPECT_EQ(built->FindItemByPosition(0)->GetItemLabelText(), "Load...");
+    EXPECT_TRUE(built->FindItemByPosition(1)->IsSeparator());
+    EXPECT_EQ(built->FindItemByPosition(2)->GetId(), 10001);
+    EXPECT_EQ(built->FindItemByPosition(4)->GetId(), 10003);
+    EXPECT_EQ(built->FindItemByPosition(4)->GetItemLabelText(), "b.txt");
+    std::vector<QuorvexTestMessage> sent = SentWithId(4391);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].param, menu.CommId);
+    EXPECT_EQ(sent[0].target, 0u);
+    EXPECT_STREQ(sent[0].text, "MeasurementData");
+
+    StandIn().Reset();
+    EXPECT_EQ(menu.BuildMenu(false), built);
+    EXPECT_TRUE(SentWithId(4391).empty());
+    menu.SetList("MeasurementData", "");
+    EXPECT_EQ(menu.BuildMenu(false), built);  // same name: kept
+
+    const QuorvexTestMatch match{kQuorvexMatchText, 0, 0, 0, "MeasurementData"};
+    StandIn().AddResponder(4391, &match, replies.data(), static_cast<int32_t>(replies.size()));
+    built = menu.BuildMenu(true);
+    ASSERT_EQ(built->GetMenuItemCount(), 3u);
+    EXPECT_EQ(built->FindItemByPosition(0)->GetId(), 10000);
+    EXPECT_EQ(built->FindItemByPosition(2)->GetId(), 10002);
+    EXPECT_TRUE(menu.IsFileId(10003));
+    EXPECT_FALSE(menu.IsFileId(10004));
+    EXPECT_FALSE(menu.IsFileId(9999));
+    EXPECT_EQ(menu.GetFileForId(10002).GetPath(), paths[2].c_str());
+    EXPECT_TRUE(menu.GetFileForId(10003).GetPath().IsEmpty());
+    EXPECT_TRUE(menu.OnMenuSelection(10000));
+    EXPECT_FALSE(menu.OnMenuSelection(10003));
+    menu.SetList("Other", "");
+    EXPECT_EQ(menu.GetFileCount(), 3);
+}
+
+TEST_F(MvwxRecentFiles, DeadEntriesAreReportedOnYesOnly)
+{
+    MvwxRecentFilesMenu menu;
+    menu.SetList("MeasurementData", "*.*");
+    menu.BuildMenu(true);
+    EXPECT_TRUE(menu.OnMenuSelection(10001));
+    StandIn().Reset();
+    bool answer = true;
+    wxTEST_DIALOG(answer = menu.OnMenuSelection(10002), wxExpectModal<wxMessageDialog>(wxID_NO));
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(SentWithId(4392).empty());
+    wxTEST_DIALOG(answer = menu.OnMenuSelection(10002), wxExpectModal<wxMessageDialog>(wxID_YES));
+    EXPECT_FALSE(answer);
+    const std::vector<QuorvexTestMessage> sent = SentWithId(4392);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].param, 1u);
+    EXPECT_EQ(std::string(sent[0].text), paths[1]);
+    EXPECT_EQ(menu.GetFileCount(), 3);  // only reported
+}
+
+}  // namespace

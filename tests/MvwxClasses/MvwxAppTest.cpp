@@ -1,0 +1,321 @@
+// The application object on the stand-in library: heartbeat, queue, service requests
+// answered through the modal hook, text commands.
+#include "MvwxClasses/Mvwx.h"
+
+#include <clocale>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/utils.h>
+
+#include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxTestSupport.h"
+#include "QuorvexLoader.h"
+
+namespace {
+
+const QuorvexLibrary& StandIn() { return QuorvexLibrary::Get(MV_QUORVEX_LIBRARY); }
+
+std::vector<QuorvexTestMessage> SentWithId(int32_t id)
+{
+    std::vector<QuorvexTestMessage> out;
+    for (int32_t i = 0; i < StandIn().GetCount(); ++i) {
+        QuorvexTestMessage m{};
+        StandIn().GetMessage(i, &m);
+        if (m.direction == kQuorvexToApp && m.id == id)
+            out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<int32_t> SentIds()
+{
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < StandIn().GetCount(); ++i) {
+        QuorvexTestMessage m{};
+        StandIn().GetMessage(i, &m);
+        if (m.direction == kQuorvexToApp)
+            out.push_back(m.id);
+    }
+    return out;
+}
+
+class LookAtBox : public wxExpectModalBase<wxMessageDialog, LookAtBox> {
+public:
+    explicit LookAtBox(std::function<int(wxMessageDialog*)> look) : mLook(std::move(look)) { }
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override { return mLook(box); }
+
+private:
+    std::function<int(wxMessageDialog*)> mLook;
+};
+
+class PressOk : public wxExpectModalBase<MvwxRadioBoxDialog, PressOk> {
+protected:
+    int OnInvoked(MvwxRadioBoxDialog*) const override { return wxID_OK; }
+};
+
+// Counts the modal dialogs that would be shown, showing none.
+class CountModal : public wxModalDialogHook {
+public:
+    CountModal() { Register(); }
+    ~CountModal() override { Unregister(); }
+    int count = 0;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++count;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override { }
+};
+
+class MvwxAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadAppLibrary(MV_QUORVEX_LIBRARY);
+        ASSERT_TRUE(IsAppLibraryLoaded());
+        StandIn().SelectFace(1);
+        InstallUIHandler(HandleUiCall);
+        CallAppInit("Quillon8");
+        app = MvwxApp::Get();
+        StandIn().Reset();
+    }
+    void TearDown() override
+    {
+        app->GetTimer().Stop();
+        InstallUIHandler(nullptr);
+        CallAppDeInit();
+        ReleaseAppLibrary();
+    }
+    void Tick()
+    {
+        wxTimerEvent tick;
+        app->OnTick(tick);
+    }
+    MvwxApp* app = nullptr;
+};
+
+TEST_F(MvwxAppTest, HeartbeatSendsTheQueueOrAnIdleTick)
+{
+    EXPECT_EQ(app->CommId, 0u);
+    EXPECT_EQ(MvwxApp::Get(), app);
+    Tick();
+    EXPECT_EQ(SentIds(), (std::vector<int32_t>{0}));
+    StandIn().Reset();
+    app->QueueMessage(MvAppMessage(6, 3, 0, "/tmp/a", 0));
+    app->QueueMessage(MvAppMessage(6, 3, 0, "/tmp/b", 0));
+    Tick();
+    const std::vector<QuorvexTestMessage> sent = SentWithId(6);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_STREQ(sent[0].text, "/tmp/a");
+    EXPECT_STREQ(sent[1].text, "/tmp/b");
+    EXPECT_TRUE(SentWithId(0).empty());
+    EXPECT_EQ(app->GetQueueSize(), 0);
+
+    // Nothing while a box is open; the message queued then goes first afterwards.
+    StandIn().Reset();
+    wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1003, 0, 8, "Go on?", 0)), LookAtBox([&](wxMessageDialog*) {
+        EXPECT_GT(MvwxApp::GetRequestCount(), 0);
+        Tick();
+        app->QueueMessage(MvAppMessage(4393, 0, 0, "late", 0));
+        Tick();
+        return wxID_YES;
+    }));
+    EXPECT_EQ(SentIds(), (std::vector<int32_t>{1006}));
+    EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
+    Tick();
+    EXPECT_EQ(SentIds(), (std::vector<int32_t>{1006, 4393}));
+}
+
+TEST_F(MvwxAppTest, TimerAndSendIdleRunTheTick)
+{
+    app->OnInit();
+    EXPECT_TRUE(app->GetTimer().IsRunning());
+    EXPECT_EQ(app->GetTimer().GetInterval(), 250);
+    EXPECT_TRUE(MvwxWaitFor([] { return SentWithId(0).size() >= 2; }, 5000));
+    app->GetTimer().Stop();
+    MvwxPump(20);
+    StandIn().Reset();
+    BroadcastMessage(MvAppMessage(1112, 0, 0, "SendIdle", 0));
+    EXPECT_TRUE(SentWithId(0).empty()) << "the tick runs from the event loop, not inside the call";
+    EXPECT_TRUE(MvwxWaitFor([] { return SentWithId(0).size() == 1; }, 2000));
+    char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    EXPECT_STREQ(numeric, "C");
+}
+
+TEST_F(MvwxAppTest, ServiceRequestsAnswerTheRequester)
+{
+    struct Case {
+        int32_t id;
+        uint64_t param;
+        const char* text;
+        int button;
+        long style;
+        uint64_t target;
+        uint64_t answer;
+    } cases[] = {
+        {1003, 0x80000005u, "Go on?", wxID_YES, wxYES_NO | wxICON_QUESTION, 0xFFFFFFFF80000005u, 1},
+        {1022, 7, "Go on?", wxID_YES, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, 7, 1},
+        {1022, 7, "Go on?", wxID_NO, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, 7, 0},
+        {1004, 7, "Sure?", wxID_CANCEL, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, 7, ~uint64_t(0)},
+        {1004, 7, "Sure?\tTitle\tKeep|Drop", wxID_YES, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, 7, 1},
+        {1026, 7, "Sure?", wxID_OK, wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING, 7, 1},
+        {1023, 0xFFFFFFFFu, "Save?", wxID_CANCEL, wxYES_NO | wxCANCEL | wxICON_QUESTION, ~uint64_t(0), ~uint64_t(0)},
+        {1024, 7, "Save?", wxID_NO, wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_QUESTION, 7, 0},
+        {1025, 7, "Save?", wxID_YES, wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.text << " " << c.button);
+        StandIn().Reset();
+        wxTEST_DIALOG(BroadcastMessage(MvAppMessage(c.id, 0, c.param, c.text, 0)), LookAtBox([&](wxMessageDialog* box) {
+            EXPECT_EQ(box->GetMessageDialogStyle() & ~wxCENTRE, c.style);
+            return c.button;
+        }));
+        const std::vector<QuorvexTestMessage> sent = SentWithId(1006);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].target, c.target);
+        EXPECT_EQ(sent[0].param, c.answer);
+    }
+    // Empty fields between tabs stay fields: the labels never become the caption.
+    wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1004, 0, 7, "Sure?\t\tKeep|Drop", 0)), LookAtBox([](wxMessageDialog* box) {
+        EXPECT_EQ(box->GetYesLabel(), "Keep");
+        EXPECT_EQ(box->GetTitle(), "Question");
+        return wxID_YES;
+    }));
+    EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
+}
+
+TEST_F(MvwxAppTest, MessageBoxesAndNotifications)
+{
+    wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1002, 0, 10005, "", 0)), LookAtBox([](wxMessageDialog* box) {
+        EXPECT_EQ(box->GetMessage(), "10005");
+        EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_ERROR);
+        return wxID_OK;
+    }));
+    {
+        CountModal none;
+        BroadcastMessage(MvAppMessage(1002, 0, 5, "", 0));
+        BroadcastMessage(MvAppMessage(1017, 0, 1003, "Careful", 0));
+        BroadcastMessage(MvAppMessage(1000, 9, 0, "for a window", 0));  // left to the window
+        EXPECT_EQ(none.count, 0);
+    }
+    wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1017, 0, 1001, "Careful", 0)), LookAtBox([](wxMessageDialog* box) {
+        EXPECT_EQ(box->GetMessage(), "Careful");
+        EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_WARNING);
+        return wxID_OK;
+    }));
+    EXPECT_TRUE(SentWithId(1006).empty());
+
+    // Addressed to a window: it hands the request on with itself as parent.
+    auto* frame = new MvwxFrame(90, nullptr, wxID_ANY, "Owner");
+    frame->SetWindowStyleFlag(frame->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1003, 90, 4, "Over the frame?", 0)), LookAtBox([&](wxMessageDialog* box) {
+        EXPECT_FALSE(frame->HasFlag(wxSTAY_ON_TOP));
+        return wxID_NO;
+    }));
+    EXPECT_TRUE(frame->HasFlag(wxSTAY_ON_TOP));
+    ASSERT_EQ(SentWithId(1006).size(), 1u);
+    EXPECT_EQ(SentWithId(1006)[0].target, 4u);
+    frame->Destroy();
+}
+
+TEST_F(MvwxAppTest, ChoiceRequest)
+{
+    wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1015, 0, 12, "Pick\tOne of\tred\tgreen", 1)),
+        PressOk());
+    const std::vector<QuorvexTestMessage> sent = SentWithId(1006);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, 12u);
+    EXPECT_EQ(sent[0].param, 1u);
+    EXPECT_STREQ(sent[0].text, "green");
+    EXPECT_EQ(sent[0].param2, 1u);
+}
+
+TEST_F(MvwxAppTest, TextCommandsAndErrors)
+{
+    BroadcastMessage(MvAppMessage(1112, 0, 0, "BeginBusyCursor", 0));
+    BroadcastMessage(MvAppMessage(1112, 0, 0, "BeginBusyCursor", 0));
+    BroadcastMessage(MvAppMessage(1112, 0, 0, "EndBusyCursor", 0));
+    EXPECT_TRUE(wxIsBusy());
+    BroadcastMessage(MvAppMessage(1112, 0, 0, "endbusycursor", 0));
+    EXPECT_EQ(MvwxApp::GetBusyCursorCount(), 1);
+    BroadcastMessage(MvAppMessage(1112, 0, 0, "EndBusyCursor", 0));
+    EXPECT_FALSE(wxIsBusy());
+    BroadcastMessage(MvAppMessage(1112, 0, 0, "EndBusyCursor", 0));
+    EXPECT_EQ(MvwxApp::GetBusyCursorCount(), 0);
+    EXPECT_FALSE(wxIsBusy());
+
+    BroadcastMessage(MvAppMessage(1014, 0, 0, "SomeUntranslatedKey", 0));
+    const std::vector<QuorvexTestMessage> sent = SentWithId(1014);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_STREQ(sent[0].text, "SomeUntranslatedKey");
+    EXPECT_EQ(sent[0].target, 0u);
+
+    try {
+        throw std::runtime_error("handler failed");
+    } catch (...) {
+        EXPECT_TRUE(app->OnExceptionInMainLoop());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MvwxAppTest, DroppedFilesAreQueuedInOrderAndSentWithTheNextTick)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Drop");
+    MvwxSetFileDropTarget(frame, 6, 33, 4, 5);
+    MvwxSetFileDropTarget(nullptr, 6, 33, 4, 5);
+    auto* target = dynamic_cast<MvwxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString paths;
+    for (const char* p : {"/tmp/one.txt", "/tmp/two.cgats", "/tmp/Gr\xC3\xBC\xC3\x9F" "e.txt"})
+        paths.Add(wxString::FromUTF8(p));
+    EXPECT_TRUE(target->OnDropFiles(1, 2, paths));
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(SentWithId(6).empty());
+    EXPECT_EQ(app->GetQueueSize(), 3);
+    wxTimerEvent tick;
+    app->OnTick(tick);
+    const std::vector<QuorvexTestMessage> sent = SentWithId(6);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_STREQ(sent[0].text, "/tmp/one.txt");
+    EXPECT_STREQ(sent[1].text, "/tmp/two.cgats");
+    EXPECT_STREQ(sent[2].text, "/tmp/Gr\xC3\xBC\xC3\x9F" "e.txt");
+    EXPECT_EQ(sent[2].target, 33u);
+    EXPECT_EQ(sent[2].param, 4u);
+    EXPECT_EQ(sent[2].param2, 5u);
+    frame->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MvwxAppTest, RequestCounterIsRestoredWhenADialogThrows)
+{
+    bool thrown = false;
+    wxTEST_DIALOG(
+        try { BroadcastMessage(MvAppMessage(1003, 0, 8, "Go on?", 0)); } catch (const std::runtime_error&) {
+            thrown = true;
+        },
+        LookAtBox([](wxMessageDialog*) -> int { throw std::runtime_error("box failed"); }));
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
+    StandIn().Reset();
+    wxTimerEvent tick;
+    app->OnTick(tick);
+    EXPECT_EQ(SentWithId(0).size(), 1u);
+}
+
+}  // namespace
