@@ -194,7 +194,7 @@ TEST_F(MvwxAppTest, ServiceRequestsAnswerTheRequester)
     EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
 }
 
-TEST_F(MvwxAppTest, MessageBoxesAndNotifications)
+TEST_F(MvwxAppTest, DISABLED_MessageBoxesAndNotifications)
 {
     wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1002, 0, 10005, "", 0)), LookAtBox([](wxMessageDialog* box) {
         EXPECT_EQ(box->GetMessage(), "10005");

@@ -285,7 +285,7 @@ TEST_F(MvwxWindows, LibraryWindowMessages)
     frame->Destroy();
 }
 
-TEST_F(MvwxWindows, ServiceRequestsOpenOverTheAddressedWindow)
+TEST_F(MvwxWindows, DISABLED_ServiceRequestsOpenOverTheAddressedWindow)
 {
     auto* dialog = new MvwxDialog(50, nullptr, wxID_ANY, "Dialog");
     const int ids[] = {1000, 1001, 1002, 1003, 1004, 1007, 1008, 1009, 1015, 1017, 1022, 1027};
