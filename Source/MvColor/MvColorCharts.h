@@ -337,8 +337,8 @@ private:
     void ReadPDF(const MvFileSpec& file);
 
 public:
-    // Charts from PDF files (MvPDF/MvColorChartPDF.cpp): one chart per colour
-    // specification of the CxF/X-4 data of the output intents, and charts of the spot
+    // Charts from PDF files (MvPDF/MvColorChartPDF.cpp): one chart per
+    // ColorSpecification of the CxF/X-4 data of the output intents, and charts of the spot
     // colours (flag 1: one chart for all). A document that is encrypted without a key
     // is PDF error 22.
     static MvArray<MvColorChart> ChartsFromOutputIntents(const MvFileSpec& file);

@@ -117,8 +117,8 @@ MvICCTag* FindDataTag(MvICCProfileBasic& profile, int flags)
     return nullptr;
 }
 
-// The data sets of the embedded CxF document's first colour specification, by the same
-// selection rules; the chart header of that specification into chartInfo.
+// The data sets of the embedded CxF document's first ColorSpecification, by the same
+// selection rules; the chart header of that colorSpec into chartInfo.
 void ReadEmbeddedCxFData(MvICCProfileBasic& profile, int flags, MvColorChartInfo* chartInfo, MvMatrix& result)
 {
     const MvString text = GetEmbeddedCxFText(profile);

@@ -36,8 +36,8 @@ MvVector SpotColour(const PDFInfo& info, const MvString& name)
     return info.GetColorantValue(name, kLab, SearchSeparation | SearchDeviceN, false);
 }
 
-// One chart per colour specification of the CxF document: its data sets (of one colour
-// class the last one stays), the specification's header and the channel names derived.
+// One chart per ColorSpecification of the CxF document: its data sets (of one colour
+// class the last one stays), the colorSpec's header and the channel names derived.
 // Text that is no CxF document is error 19 with the reader's text.
 MvArray<MvColorChart> ChartsFromCxFText(const MvString& text)
 {

@@ -62,7 +62,7 @@ public:
 
     // The first PDF/X output intent of the catalog, as its array holds it; null when none.
     static PDFObj FindPDFXOutputIntent(const PDFObj& catalog);
-    // The embedded file of a file specification, or the local file it names (see
+    // The embedded file of a file colorSpec, or the local file it names (see
     // PDFDoc::OpenExternalFile); null when neither can be read.
     static MvStream* OpenFileSpecification(const PDFObj& fs);
     // spec emptied, then the intent's profile: embedded, referenced, or the installed CMYK

@@ -38,7 +38,7 @@ std::vector<std::string> SampleNames(const MvColorChart& chart)
     return r;
 }
 
-// A CxF3 document of two objects measured in Lab under its one colour specification.
+// A CxF3 document of two objects measured in Lab under its one ColorSpecification.
 const char* const kCxF = R"(<?xml version="1.0" encoding="UTF-8"?>
 <cc:CxF xmlns:cc="http://colorexchangeformat.com/CxF3-core">
  <cc:Resources>

@@ -93,7 +93,7 @@ struct MvCxFColorValue {
     // Fills the value from one colour element; the ColorSpecification (may be null) gives the
     // wavelength defaults of spectra. Returns the colour type, 0 for an element of no
     // known kind (the value is then unchanged).
-    int Read(const TiXmlElement* element, const MvCxFColorSpecification* specification);
+    int Read(const TiXmlElement* element, const MvCxFColorSpecification* colorSpec);
 };
 
 // One CxF Object element.
@@ -137,7 +137,7 @@ struct MvCxFSpecRecord {
 
 // The reader's table of ColorSpecifications.
 struct MV_EXPORT MvCxFSpecTable {
-    MvDictionary<MvCxFColorSpecification> specifications;  // by the "Id" attribute
+    MvDictionary<MvCxFColorSpecification> colorSpecs;  // by the "Id" attribute
     MvDictionary<MvArrayPair> colorTypesBySpec;            // by descriptor
     MvArray<MvString> descriptors;                         // document order
     MvArray<MvString> specIds;                             // parallel to descriptors
@@ -224,7 +224,7 @@ public:
     // The colour data of the current selection, shared.
     MvArray<MvMatrix> GetColorVectors() const { return mDataSets; }
 
-    // ColorSpecifications and selection (MvCxFSpecifications.cpp).
+    // ColorSpecifications and selection (MvCxFColorSpecs.cpp).
     // Reads "Resources/ColorSpecificationCollection": one ColorSpecification record and one
     // entry of the ColorSpecification list per element, each named after its measurement
     // condition (M0 to M3, "Custom n"), "Target" or its Id. progress (may be null) gets
@@ -245,7 +245,7 @@ public:
     // Fills the colour data, the patch fields and the condition keywords of one
     // ColorSpecification; an unknown descriptor is error 3.
     void LoadColorSpecification(const MvString& descriptor, MvProgress* progress);
-    // Empties everything parsed and the document; the file spec, the error code and the
+    // Empties everything parsed and the document; the file path, the error code and the
     // requested colour type stay.
     void Reset();
 
@@ -287,7 +287,7 @@ public:
     // Spectra are resampled onto 380 to 730 nm in 10 nm steps, the ColorSpecification (may be
     // null) giving the wavelength defaults.
     static MvVector ReadColorElementValues(const TiXmlElement* element, int colorType, MvArray<MvString>& channelNames,
-        const MvCxFColorSpecification* specification);
+        const MvCxFColorSpecification* colorSpec);
     // The object's attributes, physical attributes, tags and recipe into the text fields
     // of one patch of the chart information, with a default SAMPLE_ID.
     void SetPatchFieldsFromObject(const MvCxFObject& object, int patch);
@@ -382,7 +382,7 @@ public:
     // One object per patch with one colour value per data set.
     void WriteObjects(TiXmlElement* resources);
     void WriteColorValue(TiXmlElement* object, const MvMatrix& data, const MvColorChartInfo& header,
-        const MvDataBase& specification, int patch);
+        const MvDataBase& colorSpec, int patch);
     static MvString GetColorElementName(int colorType, const MvColorChartInfo& header);
 
     // Device data whose inked patches all name their spot ink (bare substrate needs none).

@@ -33,7 +33,7 @@ MvVector ReorderDeviceValues(const MvCxFColorValue& d, const MvArray<MvString>& 
             MV_RAISE(IndexError, "CxF device value with fewer channel names than values");
         const int j = names.Find(d.channelNames[i]);
         if (j < 0)
-            MV_RAISE(UnexpectedErr, MvString::Format("CxF device channel %s is not one of the specification",
+            MV_RAISE(UnexpectedErr, MvString::Format("CxF device channel %s is not one of the ColorSpecification",
                 d.channelNames[i].c_str()));
         out[j] = d.values[i];
     }
@@ -50,7 +50,7 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
     while (entry < records.GetSize() && records[entry].descriptor != descriptor)
         ++entry;
     if (entry == records.GetSize())
-        MV_RAISE(UnexpectedErr, MvString::Format("no CxF colour specification \"%s\"", descriptor.c_str()));
+        MV_RAISE(UnexpectedErr, MvString::Format("no CxF ColorSpecification \"%s\"", descriptor.c_str()));
     MvArray<MvString> names;
     if (!records[entry].deviceTypes.IsEmpty())
         names = records[entry].deviceTypes[0].GetNames();
@@ -111,7 +111,7 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
             deviceValues = ReorderDeviceValues(*d, names);
             ++devicePatches;
         } else if (d && d->values.GetDim() > 0) {
-            MV_RAISE(UnexpectedErr, "CxF device values but no specification names device channels");
+            MV_RAISE(UnexpectedErr, "CxF device values but no ColorSpecification names device channels");
         }
         device.Append(deviceValues);
     }

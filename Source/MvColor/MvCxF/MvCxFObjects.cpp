@@ -91,19 +91,19 @@ void ResampleSpectrum(const MvVector& p, int start, int increment, MvVector& r)
 
 }  // namespace
 
-int MvCxFColorValue::Read(const TiXmlElement* element, const MvCxFColorSpecification* specification)
+int MvCxFColorValue::Read(const TiXmlElement* element, const MvCxFColorSpecification* colorSpec)
 {
     const int type = MvCxFReader::GetColorElementType(element);
     if (type == 0)
         return 0;
-    values = MvCxFReader::ReadColorElementValues(element, type, channelNames, specification);
+    values = MvCxFReader::ReadColorElementValues(element, type, channelNames, colorSpec);
     elementName = element->Value();
     ReadAttributes(element, attributes);
     return type;
 }
 
 MvVector MvCxFReader::ReadColorElementValues(const TiXmlElement* element, int colorType, MvArray<MvString>& channelNames,
-    const MvCxFColorSpecification* specification)
+    const MvCxFColorSpecification* colorSpec)
 {
     if (!element || colorType == 0)
         return MvVector();
@@ -112,12 +112,12 @@ MvVector MvCxFReader::ReadColorElementValues(const TiXmlElement* element, int co
         int start = IntAttribute(element, "StartWL", -1);
         int increment = IntAttribute(element, "Wavelength", -1);
         if (start < 1)
-            start = specification && specification->measurement.startWavelength >= 1
-                        ? specification->measurement.startWavelength
+            start = colorSpec && colorSpec->measurement.startWavelength >= 1
+                        ? colorSpec->measurement.startWavelength
                         : kGridStart;
         if (increment < 1)
-            increment = specification && specification->measurement.wavelengthIncrement >= 1
-                            ? specification->measurement.wavelengthIncrement
+            increment = colorSpec && colorSpec->measurement.wavelengthIncrement >= 1
+                            ? colorSpec->measurement.wavelengthIncrement
                             : kGridStep;
         if (increment <= 0 || start > kMaxWavelength || increment > kMaxWavelength)
             MV_RAISE(FormatErr, MvString::Format("CxF spectrum with start %d nm and increment %d nm", start, increment));
@@ -191,7 +191,7 @@ int MvCxFReader::ReadObject(MvCxFObject& object, const TiXmlElement* element, Mv
                 }
                 const MvString descriptor = table.descriptors[at];
                 MvCxFColorValue value;
-                const int type = value.Read(v, &table.specifications[key]);
+                const int type = value.Read(v, &table.colorSpecs[key]);
                 lastType = type;
                 if (type == 0 || type == MvColorType::OtherClass)
                     continue;  // unknown kinds and colour recipes
@@ -204,7 +204,7 @@ int MvCxFReader::ReadObject(MvCxFObject& object, const TiXmlElement* element, Mv
                 }
                 ++counts.counts[t];
                 value.specDescriptor = descriptor;
-                value.specIndex = table.specifications.Find(key);
+                value.specIndex = table.colorSpecs.Find(key);
                 (colorValues ? object.colorValues : object.deviceColorValues).Append(value);
             }
         } else if (LocalContains(name, "PhysicalAttributes")) {

@@ -154,7 +154,7 @@ void MvCxFReader::LoadSpotInkData(const MvString& descriptor, int colorType)
     for (const MvCxFSpecRecord& record : mSpecTable.specRecords)
         known = known || record.descriptor == descriptor;
     if (!known)
-        MV_RAISE(UnexpectedErr, MvString::Format("no CxF colour specification \"%s\"", descriptor.c_str()));
+        MV_RAISE(UnexpectedErr, MvString::Format("no CxF ColorSpecification \"%s\"", descriptor.c_str()));
 
     const int inks = mSpotInks.values.GetSize();
     int black = mSpotInks.Find(kBlack);

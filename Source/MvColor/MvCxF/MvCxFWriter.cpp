@@ -656,7 +656,7 @@ MvString MvCxFWriter::GetColorElementName(int colorType, const MvColorChartInfo&
 }
 
 void MvCxFWriter::WriteColorValue(TiXmlElement* object, const MvMatrix& data, const MvColorChartInfo& header,
-    const MvDataBase& specification, int patch)
+    const MvDataBase& colorSpec, int patch)
 {
     const int type = data.GetColorType();
     // Spot-ink device values go to the spot-ink characterisation instead.
@@ -666,7 +666,7 @@ void MvCxFWriter::WriteColorValue(TiXmlElement* object, const MvMatrix& data, co
     const MvVector v = data.GetColumn(patch);
     const MvString name = MvString("cc:") + GetColorElementName(type, header);
     const char* containerName = MvColors::IsCIEColorType(type) ? "cc:ColorValues" : "cc:DeviceColorValues";
-    const MvString specId = specification.GetString("Id", MvString());
+    const MvString specId = colorSpec.GetString("Id", MvString());
     TiXmlElement* container = ChildOrNew(object, containerName);
     TiXmlElement* e = nullptr;
     if (MvColors::IsSpectralColorType(type)) {

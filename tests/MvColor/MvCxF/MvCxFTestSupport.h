@@ -37,7 +37,7 @@ inline void MvCxFAddTestSpecs(MvCxFReader& reader, std::initializer_list<MvCxFTe
         MvCxFSpecRecord record;
         record.descriptor = s.id;
         table.specRecords.Append(record);
-        MvCxFColorSpecification& spec = table.specifications[s.id];
+        MvCxFColorSpecification& spec = table.colorSpecs[s.id];
         spec.measurement.startWavelength = s.start;
         spec.measurement.wavelengthIncrement = s.increment;
         ++table.dataSetCount;

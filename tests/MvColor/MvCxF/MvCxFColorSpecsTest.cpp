@@ -47,7 +47,7 @@ int Code(const MvError& e)
 
 } // namespace
 
-TEST(MvCxFSpecifications, MeasurementConditionsNameTheSpecification)
+TEST(MvCxFColorSpecs, MeasurementConditionsNameTheSpecification)
 {
     const struct {
         const char* what;
@@ -98,7 +98,7 @@ TEST(MvCxFSpecifications, MeasurementConditionsNameTheSpecification)
     }
 }
 
-TEST(MvCxFSpecifications, ConditionsBecomeKeywords)
+TEST(MvCxFColorSpecs, ConditionsBecomeKeywords)
 {
     const struct {
         const char* what;
@@ -162,7 +162,7 @@ TEST(MvCxFSpecifications, ConditionsBecomeKeywords)
     }
 }
 
-TEST(MvCxFSpecifications, RecordsOfPrefixedAndPlainElements)
+TEST(MvCxFColorSpecs, RecordsOfPrefixedAndPlainElements)
 {
     MvCxFReader reader;
     ASSERT_EQ(
@@ -175,7 +175,7 @@ TEST(MvCxFSpecifications, RecordsOfPrefixedAndPlainElements)
                 .c_str(),
             nullptr),
         0);
-    const MvCxFColorSpecification& spec = reader.GetSpecTable().specifications.values[0];
+    const MvCxFColorSpecification& spec = reader.GetSpecTable().colorSpecs.values[0];
     EXPECT_EQ(Std(spec.tristimulus.method), "E308");
     EXPECT_EQ(Std(spec.tristimulus.illuminant.attributes.values[0]), "x");
     EXPECT_EQ(Std(spec.measurement.measurementType), "Spectrum_Reflectance");
@@ -190,7 +190,7 @@ TEST(MvCxFSpecifications, RecordsOfPrefixedAndPlainElements)
     EXPECT_EQ(Entry(same.GetSpecTable().descriptors[0], "Name"), "S");
 }
 
-TEST(MvCxFSpecifications, SelectionByIndexAndByName)
+TEST(MvCxFColorSpecs, SelectionByIndexAndByName)
 {
     MvCxFReader reader;
     ASSERT_EQ(reader.ReadFile(MvFileSpec(MvCxFFixture("Kinds.cxf").c_str()), nullptr), 0);
@@ -266,7 +266,7 @@ TEST(MvCxFSpecifications, SelectionByIndexAndByName)
     EXPECT_TRUE(reader.GetColorVectors().IsEmpty());
 }
 
-TEST(MvCxFSpecifications, AutomaticColourTypeChoice)
+TEST(MvCxFColorSpecs, AutomaticColourTypeChoice)
 {
     const struct {
         const char* what;

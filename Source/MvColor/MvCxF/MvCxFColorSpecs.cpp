@@ -90,7 +90,7 @@ void MvCxFReader::ReadColorSpecifications(MvProgress* progress)
         MvString filter;
         MvString illumination;
         if (tristimulusSpec) {
-            MvCxFColorSpecification& spec = mSpecTable.specifications[key];
+            MvCxFColorSpecification& spec = mSpecTable.colorSpecs[key];
             if (const TiXmlElement* ill = ChildLocal(tristimulusSpec, "Illuminant")) {
                 illuminant = W::GetText(ill);
                 spec.tristimulus.illuminant.text = illuminant;
@@ -104,7 +104,7 @@ void MvCxFReader::ReadColorSpecifications(MvProgress* progress)
                 spec.tristimulus.method = W::GetText(method);
         }
         if (measurementSpec) {
-            MvCxFColorSpecification& spec = mSpecTable.specifications[key];
+            MvCxFColorSpecification& spec = mSpecTable.colorSpecs[key];
             MvCxFMeasurementSpec& m = spec.measurement;
             if (const TiXmlElement* type = ChildLocal(measurementSpec, "MeasurementType"))
                 m.measurementType = W::GetText(type);
@@ -317,7 +317,7 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
     for (int j = 0; j < mSpecTable.descriptors.GetSize(); ++j) {
         if (mSpecTable.descriptors[j] != descriptor)
             continue;
-        const MvCxFColorSpecification& spec = mSpecTable.specifications[mSpecTable.specIds[j]];
+        const MvCxFColorSpecification& spec = mSpecTable.colorSpecs[mSpecTable.specIds[j]];
         const MvCxFTristimulusSpec& t = spec.tristimulus;
         const MvCxFMeasurementSpec& m = spec.measurement;
         MvString weighting;
@@ -366,7 +366,7 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
 void MvCxFReader::Reset()
 {
     mObjects = MvArray<MvCxFObject>();
-    mSpecTable.specifications = MvDictionary<MvCxFColorSpecification>();
+    mSpecTable.colorSpecs = MvDictionary<MvCxFColorSpecification>();
     mSpotInks = MvDictionary<MvCxFSpotInk>();
     mSpotInkMeasurementCount = 0;
     mHasProcessBlackBackground = false;
