@@ -48,6 +48,11 @@ void MvwxDorvikInfoPanel::SetInfoText(const MvString& text)
         return;
     const wxString label = MvwxToWxString(text);
     mText->SetLabel(label);
+    // The new label sized the text to its one-line width; wrapping measures the text's
+    // width, so give it the width that the text sizer offers first.
+    const int available = mTextSizer->GetSize().x - 2 * wxSizerFlags::GetDefaultBorder();
+    if (available > 0)
+        mText->SetSize(available, -1);
     MvwxSetWrappedLabel(this, mText->GetId(), label, mTextSizer, false);
     Refit();
 }
