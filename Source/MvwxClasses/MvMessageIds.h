@@ -66,6 +66,7 @@ enum MvMessageId : int32_t {
     MvGlobalsReload = 4654,
     MvGlobalsReset = 4655,
     MvGlobalsSave = 4656,
+    MvSpectrumData = 4691,
     MvDorvikSort = 5491,
     MvGamutView3DProfileData = 11144,
 };
