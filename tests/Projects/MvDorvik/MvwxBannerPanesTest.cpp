@@ -198,6 +198,20 @@ TEST_F(MvwxBannerPanes, HeaderPicturesFollowTheWidth)
     }
 }
 
+TEST_F(MvwxBannerPanes, SizeEventsGoOnToTheDefaultHandling)
+{
+    MvPictureFolder folder({});
+    wxWindow* windows[] = {new MvwxBannerTopPane(frame, 1), new MvwxBannerBottomPane(frame, 2),
+        new MvwxSliderPanelHeader(frame, 3, wxSize(100, 35)), new MvwxSliderPanelFooter(frame, 4, wxSize(100, 20))};
+    for (wxWindow* window : windows) {
+        SCOPED_TRACE(window->GetId());
+        wxSizeEvent event(wxSize(120, 30), window->GetId());
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+        EXPECT_TRUE(event.GetSkipped());
+    }
+}
+
 TEST_F(MvwxBannerPanes, BitmapPanelIsSquareAroundItsPicture)
 {
     auto* panel = new MvwxBitmapPanel(frame, 10286);
