@@ -319,10 +319,11 @@ TEST_F(MvwxMiniSpectrumDlgTest, HelpOpensOnlyWebAndFileAddresses)
         wxCommandEvent event(viaButton ? wxEVT_BUTTON : wxEVT_MENU, viaButton ? 5009 : 5020);
         viaButton = !viaButton;
         dialog->GetEventHandler()->ProcessEvent(event);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(gOpened, std::vector<std::string>{c.opened});
-        else
+        } else {
             EXPECT_TRUE(gOpened.empty());
+        }
     }
 }
 
