@@ -9,6 +9,8 @@ enum MvMessageId : int32_t {
     MvSupportsCommand = 3,
     MvOpen = 6,
     MvQuit = 12,
+    MvFind = 30,
+    MvShowMessage = 1000,
     MvShowAlert = 1001,
     MvShowError = 1002,
     MvAskYesNo = 1003,
@@ -51,6 +53,7 @@ enum MvMessageId : int32_t {
     MvColorFilterStatus = 3046,
     MvAddRecentFileToMenu = 4391,
     MvClearRecentFiles = 4392,
+    MvView3DBiggerPoints = 4440,
     MvView3DSmallerPoints = 4441,
     MvView3DColorMode = 4442,
     MvView3DToggleOption = 4443,
@@ -68,5 +71,6 @@ enum MvMessageId : int32_t {
     MvGlobalsSave = 4656,
     MvSpectrumData = 4691,
     MvDorvikSort = 5491,
+    MvColorCmpGroupFlags = 5570,
     MvGamutView3DProfileData = 11144,
 };
