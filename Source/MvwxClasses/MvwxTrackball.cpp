@@ -75,8 +75,11 @@ void AddQuaternions(const float q1[4], const float q2[4], float dest[4])
     if (++gProductCount > kRenormaliseCount) {
         gProductCount = 0;
         const float mag = dest[0] * dest[0] + dest[1] * dest[1] + dest[2] * dest[2] + dest[3] * dest[3];
-        for (int i = 0; i < 4; ++i)
-            dest[i] /= mag;
+        // A zero product stays zero rather than turning into NaN.
+        if (mag > 0.0f) {
+            for (int i = 0; i < 4; ++i)
+                dest[i] /= mag;
+        }
     }
 }
 

@@ -191,6 +191,12 @@ TEST(MvwxTrackball, NinetyEighthProductIsRescaledBySquaredLength)
         ExpectQuat(out, 0.0, 1.5 / 6.25, 0.0, 2.0 / 6.25, 1e-7);
         EXPECT_EQ(GetQuaternionProductCount(), 0);
     }
+
+    // A zero product has no length to divide by.
+    const float zero[4] = {0, 0, 0, 0};
+    SetQuaternionProductCount(97);
+    AddQuaternions(zero, q, out);
+    ExpectQuat(out, 0, 0, 0, 0, 0);
 }
 
 TEST(MvwxTrackball, LongChainOfDragsStaysUnitLength)
