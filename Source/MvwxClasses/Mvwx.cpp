@@ -297,6 +297,8 @@ void MvwxWinBase::ForwardToApp(const MvAppMessage& message, wxWindow* parent)
     copy.Target = 0;
     if (gAppRequestHandler)
         gAppRequestHandler(copy, parent);
+    else
+        MvwxApp::Get()->HandleAppRequest(copy, parent);
 }
 
 void MvwxWinBase::RequestHelp(const MvString& text)
@@ -745,8 +747,6 @@ private:
     wxWindow* mTop = nullptr;
 };
 
-void ForwardRequest(const MvAppMessage& message, wxWindow* parent) { MvwxApp::Get()->HandleAppRequest(message, parent); }
-
 // A yield that leaves user input queued, so no click or close runs inside a library call.
 void YieldWithoutInput()
 {
@@ -774,19 +774,18 @@ wxEND_EVENT_TABLE()
 
 MvwxApp::MvwxApp() : MvCommObject(0, true), mServices(std::make_unique<MvwxFrontEndServices>())
 {
-    if (!gApp)
-        gApp = this;
     wxLog::SetLogLevel(0);
-    SetFrontEndServices(mServices.get());
-    MvwxSetAppRequestHandler(ForwardRequest);
+    // A later application object replaces neither the instance nor its services.
+    if (!gApp) {
+        gApp = this;
+        SetFrontEndServices(mServices.get());
+    }
 }
 
 MvwxApp::~MvwxApp()
 {
-    if (gApp == this) {
+    if (gApp == this)
         gApp = nullptr;
-        MvwxSetAppRequestHandler(nullptr);
-    }
     if (GetFrontEndServices() == mServices.get())
         SetFrontEndServices(nullptr);
     mTimer.Stop();

@@ -99,8 +99,8 @@ public:
     using MvCommObject::MvCommObject;
 };
 
-// Where windows hand the service requests addressed to them: the application object
-// installs its request handler (message with Target 0, parent window). Null: dropped.
+// Where windows hand the service requests addressed to them (message with Target 0,
+// parent window). Null, the default: `MvwxApp::HandleAppRequest` of `MvwxApp::Get`.
 using MvwxAppRequestFn = void (*)(const MvAppMessage& message, wxWindow* parent);
 MV_EXPORT void MvwxSetAppRequestHandler(MvwxAppRequestFn handler);
 MV_EXPORT MvwxAppRequestFn MvwxGetAppRequestHandler();

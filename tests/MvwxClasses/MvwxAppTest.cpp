@@ -86,12 +86,20 @@ protected:
         StandIn().SelectFace(1);
         InstallUIHandler(HandleUiCall);
         CallAppInit("Quillon8");
+        // The application object lives for the whole process; it sits on the bus, where it
+        // answers every request with Target 0, only while a test of it runs.
         app = MvwxApp::Get();
+        if (!IsCommObjectRegistered(app))
+            RegisterCommObject(app);
         StandIn().Reset();
     }
     void TearDown() override
     {
         app->GetTimer().Stop();
+        UnregisterCommObject(app);
+        MvwxPump(20);
+        EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
+        EXPECT_EQ(MvwxApp::GetBusyCursorCount(), 0);
         InstallUIHandler(nullptr);
         CallAppDeInit();
         ReleaseAppLibrary();
@@ -194,7 +202,7 @@ TEST_F(MvwxAppTest, ServiceRequestsAnswerTheRequester)
     EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
 }
 
-TEST_F(MvwxAppTest, DISABLED_MessageBoxesAndNotifications)
+TEST_F(MvwxAppTest, MessageBoxesAndNotifications)
 {
     wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1002, 0, 10005, "", 0)), LookAtBox([](wxMessageDialog* box) {
         EXPECT_EQ(box->GetMessage(), "10005");
@@ -218,7 +226,9 @@ TEST_F(MvwxAppTest, DISABLED_MessageBoxesAndNotifications)
     // Addressed to a window: it hands the request on with itself as parent.
     auto* frame = new MvwxFrame(90, nullptr, wxID_ANY, "Owner");
     frame->SetWindowStyleFlag(frame->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    frame->Show();  // a hidden window is no parent for a modal box
     wxTEST_DIALOG(BroadcastMessage(MvAppMessage(1003, 90, 4, "Over the frame?", 0)), LookAtBox([&](wxMessageDialog* box) {
+        EXPECT_EQ(box->GetParent(), frame);
         EXPECT_FALSE(frame->HasFlag(wxSTAY_ON_TOP));
         return wxID_NO;
     }));

@@ -63,16 +63,18 @@ protected:
         CallAppInit("Quillon8");
         StandIn().UsePreset(kQuorvexPresetCloseEcho);
         gForwarded.clear();
+        previousHandler = MvwxGetAppRequestHandler();
         MvwxSetAppRequestHandler(RecordRequest);
     }
     void TearDown() override
     {
-        MvwxSetAppRequestHandler(nullptr);
+        MvwxSetAppRequestHandler(previousHandler);
         MvwxPump(20);
         InstallUIHandler(nullptr);
         CallAppDeInit();
         ReleaseAppLibrary();
     }
+    MvwxAppRequestFn previousHandler = nullptr;
 };
 
 class Frame : public MvwxFrame {
@@ -285,7 +287,7 @@ TEST_F(MvwxWindows, LibraryWindowMessages)
     frame->Destroy();
 }
 
-TEST_F(MvwxWindows, DISABLED_ServiceRequestsOpenOverTheAddressedWindow)
+TEST_F(MvwxWindows, ServiceRequestsOpenOverTheAddressedWindow)
 {
     auto* dialog = new MvwxDialog(50, nullptr, wxID_ANY, "Dialog");
     const int ids[] = {1000, 1001, 1002, 1003, 1004, 1007, 1008, 1009, 1015, 1017, 1022, 1027};
