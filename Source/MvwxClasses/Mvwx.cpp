@@ -4,7 +4,9 @@
 #include <clocale>
 #include <exception>
 
+#include <wx/dirdlg.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -766,7 +768,31 @@ void YieldWithoutInput()
 }
 
 wxString Caption(const char* word) { return MvwxToWxString(Translated(word)); }
+
+MvwxChooserChoice ReadChooser(wxDialog* chooser)
+{
+    MvwxChooserChoice choice;
+    if (auto* files = dynamic_cast<wxFileDialog*>(chooser)) {
+        if (files->HasFlag(wxFD_MULTIPLE))
+            files->GetPaths(choice.paths);
+        else
+            choice.paths.Add(files->GetPath());
+        choice.filterIndex = files->GetFilterIndex();
+    } else if (auto* folders = dynamic_cast<wxDirDialog*>(chooser)) {
+        choice.paths.Add(folders->GetPath());
+    }
+    return choice;
+}
+
+MvwxChooserReader gChooserReader = ReadChooser;
 }  // namespace
+
+MvwxChooserReader MvwxSetChooserReader(MvwxChooserReader reader)
+{
+    const MvwxChooserReader old = gChooserReader;
+    gChooserReader = reader ? reader : ReadChooser;
+    return old;
+}
 
 wxBEGIN_EVENT_TABLE(MvwxApp, wxApp)
     EVT_TIMER(wxID_ANY, MvwxApp::OnTimer)
@@ -993,19 +1019,14 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
             answer(0, MvString(), 0);
             break;
         }
+        const MvwxChooserChoice choice = gChooserReader(chooser.get());
         MvString paths;
-        if (kind == MvSelectLoadFiles) {
-            wxArrayString chosen;
-            chooser->GetPaths(chosen);
-            for (size_t i = 0; i < chosen.size(); ++i) {
-                if (i > 0)
-                    paths += ";";
-                paths += MvwxToMvString(chosen[i]);
-            }
-        } else {
-            paths = MvwxToMvString(chooser->GetPath());
+        for (size_t i = 0; i < choice.paths.size(); ++i) {
+            if (i > 0)
+                paths += ";";
+            paths += MvwxToMvString(choice.paths[i]);
         }
-        answer(1, paths, chooser->GetFilterIndex());
+        answer(1, paths, choice.filterIndex);
         break;
     }
     case MvSelectRadioBox: {
@@ -1028,9 +1049,10 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
             MvwxCreateDirDialog(message.Text, parent), [](wxDirDialog* d) { if (d) d->Destroy(); });
         if (!chooser)
             break;
-        if (chooser->ShowModal() == wxID_OK)
-            answer(1, MvwxToMvString(chooser->GetPath()), 0);
-        else
+        if (chooser->ShowModal() == wxID_OK) {
+            const MvwxChooserChoice choice = gChooserReader(chooser.get());
+            answer(1, choice.paths.empty() ? MvString() : MvwxToMvString(choice.paths[0]), 0);
+        } else
             answer(0, MvString(), 0);
         break;
     }

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/apptrait.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/utils.h>
 
 #include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
 #include "QuorvexLoader.h"
 
@@ -54,6 +58,18 @@ protected:
 
 private:
     std::function<int(wxMessageDialog*)> mLook;
+};
+
+// Answers any modal dialog through a function of the test.
+class Answer : public wxExpectModalBase<wxDialog, Answer> {
+public:
+    explicit Answer(std::function<int(wxDialog*)> answer) : mAnswer(std::move(answer)) { }
+
+protected:
+    int OnInvoked(wxDialog* dialog) const override { return mAnswer(dialog); }
+
+private:
+    std::function<int(wxDialog*)> mAnswer;
 };
 
 class PressOk : public wxExpectModalBase<MvwxRadioBoxDialog, PressOk> {
@@ -248,6 +264,170 @@ TEST_F(MvwxAppTest, ChoiceRequest)
     EXPECT_EQ(sent[0].param, 1u);
     EXPECT_STREQ(sent[0].text, "green");
     EXPECT_EQ(sent[0].param2, 1u);
+}
+
+// What the user picked in the chooser that the test answers.
+MvwxChooserChoice gPicked;
+MvwxChooserChoice ReadPicked(wxDialog*) { return gPicked; }
+
+TEST_F(MvwxAppTest, ChoosersAnswerPathsAndFilter)
+{
+    const MvwxChooserReader old = MvwxSetChooserReader(ReadPicked);
+    const std::string request = "\tchart.txt\tText (*.txt)|*.txt|Profiles (*.icc)|*.icc\t/tmp";
+    struct Case {
+        int32_t id;
+        long style;
+        std::vector<const char*> picked;
+        int filter;
+        const char* text;
+        uint64_t param2;
+    } cases[] = {
+        {1007, kMvwxSaveDialogStyle, {"/tmp/new.icc"}, 1, "/tmp/new.icc", 1},
+        {1008, kMvwxOpenDialogStyle, {"/tmp/b.txt"}, 0, "/tmp/b.txt", 0},
+        {1009, kMvwxOpenFilesDialogStyle, {"/tmp/a.txt", "/tmp/b c.icc"}, 1, "/tmp/a.txt;/tmp/b c.icc", 1},
+        {1009, kMvwxOpenFilesDialogStyle, {"/tmp/a.txt"}, 0, "/tmp/a.txt", 0},
+        {1027, kMvwxDirDialogStyle, {"/tmp/out"}, 3, "/tmp/out", 0},  // a folder has no filter
+    };
+    for (const Case& c : cases) {
+        for (bool ok : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.id << " " << c.text << (ok ? " OK" : " cancelled"));
+            StandIn().Reset();
+            gPicked = MvwxChooserChoice();
+            wxTEST_DIALOG(BroadcastMessage(MvAppMessage(c.id, 0, 0x80000003u, MvString(request.c_str()), 0)),
+                Answer([&](wxDialog* d) {
+                    EXPECT_EQ(d->GetWindowStyle() & c.style, c.style);
+                    EXPECT_GT(MvwxApp::GetRequestCount(), 0);
+                    if (auto* files = dynamic_cast<wxFileDialog*>(d))
+                        EXPECT_EQ(files->GetWildcard(), "Text (*.txt)|*.txt|Profiles (*.icc)|*.icc");
+                    else
+                        EXPECT_NE(dynamic_cast<wxDirDialog*>(d), nullptr) << "not a chooser";
+                    for (const char* path : c.picked)
+                        gPicked.paths.Add(wxString::FromUTF8(path));
+                    gPicked.filterIndex = c.filter;
+                    return ok ? wxID_OK : wxID_CANCEL;
+                }));
+            const std::vector<QuorvexTestMessage> sent = SentWithId(1006);
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].target, 0xFFFFFFFF80000003u);
+            EXPECT_EQ(sent[0].param, ok ? 1u : 0u);
+            EXPECT_STREQ(sent[0].text, ok ? c.text : "");
+            EXPECT_EQ(sent[0].param2, ok ? c.param2 : 0u);
+        }
+    }
+    MvwxSetChooserReader(old);
+    MvwxPump(20);
+}
+
+// A one-shot timer that runs a function.
+class After : public wxTimer {
+public:
+    explicit After(std::function<void()> run) : mRun(std::move(run)) { }
+    void Notify() override { mRun(); }
+
+private:
+    std::function<void()> mRun;
+};
+
+TEST_F(MvwxAppTest, QuitEndsOnlyTheActiveMainLoop)
+{
+    BroadcastMessage(MvAppMessage(12, 0, 0, "", 0));  // no main loop: nothing
+    bool modalStillOpen = false;
+    bool mainLoopWentOn = false;
+    bool guardFired = false;
+    wxDialog* dialog = nullptr;
+    // Never left hanging: ends whatever runs after 20 s and fails the test.
+    After guard([&] {
+        guardFired = true;
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+        app->ExitMainLoop();
+    });
+    After goOn([&] {
+        mainLoopWentOn = true;
+        BroadcastMessage(MvAppMessage(12, 0, 0, "", 0));
+    });
+    app->CallAfter([&] {
+        dialog = new wxDialog(nullptr, wxID_ANY, "Modal");
+        dialog->CallAfter([&] {
+            // Inside the dialog's own loop the message does nothing.
+            BroadcastMessage(MvAppMessage(12, 0, 0, "", 0));
+            modalStillOpen = dialog->IsModal();
+            dialog->EndModal(wxID_OK);
+        });
+        dialog->ShowModal();
+        dialog->Destroy();
+        dialog = nullptr;
+        // Back in the main loop, which must still run to fire this timer.
+        goOn.StartOnce(100);
+    });
+    guard.StartOnce(20000);
+    app->MainLoop();
+    guard.Stop();
+    goOn.Stop();
+    EXPECT_FALSE(guardFired);
+    EXPECT_TRUE(modalStillOpen);
+    EXPECT_TRUE(mainLoopWentOn);
+    MvwxPump(20);
+}
+
+// An application object whose toolkit assertion box only counts.
+class AssertProbe : public MvwxApp {
+public:
+    AssertProbe()
+    {
+        // Traits made while the base was being constructed are the toolkit's own.
+        delete m_traits;
+        m_traits = nullptr;
+    }
+    int shown = 0;
+
+protected:
+    wxAppTraits* CreateTraits() override
+    {
+        struct Traits : wxGUIAppTraits {
+            explicit Traits(AssertProbe* probe) : probe(probe) { }
+            bool ShowAssertDialog(const wxString&) override
+            {
+                ++probe->shown;
+                return false;
+            }
+            AssertProbe* probe;
+        };
+        return new Traits(this);
+    }
+};
+
+TEST_F(MvwxAppTest, SizerAlignmentAssertionsAreDropped)
+{
+    // The toolkit asks the traits of its current instance: the probe stands in for the
+    // time of the test and is no application instance of ours.
+    wxAppConsole* const instance = wxApp::GetInstance();
+    auto* probe = new AssertProbe;
+    wxApp::SetInstance(probe);
+    EXPECT_EQ(MvwxApp::Get(), app);
+    struct Case {
+        const wchar_t* message;
+        bool dropped;
+    } cases[] = {
+        {L"Vertical alignment flags are ignored in vertical sizers", true},
+        {L"Horizontal alignment flags are ignored in horizontal sizers", true},
+        {L"Vertical alignment flags are ignored with wxEXPAND", true},
+        {L"Horizontal alignment flags are ignored with wxEXPAND", true},
+        {L"Vertical alignment flags are ignored in vertical sizers.", false},
+        {L"vertical alignment flags are ignored in vertical sizers", false},
+        {L"invalid window", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? wxString(c.message).ToStdString() : std::string("no message"));
+        probe->shown = 0;
+        probe->OnAssertFailure(L"sizer.cpp", 10, L"DoInsert", L"!(flags & wxALIGN_MASK)", c.message);
+        EXPECT_EQ(probe->shown, c.dropped ? 0 : 1);
+    }
+    delete probe;
+    wxApp::SetInstance(instance);
+    EXPECT_EQ(MvwxApp::Get(), app);
+    EXPECT_TRUE(IsCommObjectRegistered(app));
 }
 
 TEST_F(MvwxAppTest, TextCommandsAndErrors)
