@@ -596,6 +596,34 @@ void MvwxRadioBoxDialog::OnRadioButton(wxCommandEvent& event)
     mChosenText = MvwxControlAccessor(this, event.GetId()).GetValue();
 }
 
+// ---- Chooser answers ----------------------------------------------------------------
+
+namespace {
+MvwxChooserChoice ReadChooser(wxDialog* chooser)
+{
+    MvwxChooserChoice choice;
+    if (auto* files = dynamic_cast<wxFileDialog*>(chooser)) {
+        if (files->HasFlag(wxFD_MULTIPLE))
+            files->GetPaths(choice.paths);
+        else
+            choice.paths.Add(files->GetPath());
+        choice.filterIndex = files->GetFilterIndex();
+    } else if (auto* folders = dynamic_cast<wxDirDialog*>(chooser)) {
+        choice.paths.Add(folders->GetPath());
+    }
+    return choice;
+}
+
+MvwxChooserReader gChooserReader = ReadChooser;
+}  // namespace
+
+MvwxChooserReader MvwxSetChooserReader(MvwxChooserReader reader)
+{
+    const MvwxChooserReader old = gChooserReader;
+    gChooserReader = reader ? reader : ReadChooser;
+    return old;
+}
+
 // ---- Recent-files menu --------------------------------------------------------------
 
 namespace {
@@ -695,7 +723,8 @@ MvFileSpec MvwxRecentFilesMenu::GetFileForId(int menuId)
             wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
         MvFileSpec chosen;
         if (chooser->ShowModal() == wxID_OK) {
-            chosen = MvwxToFileSpec(chooser->GetPath());
+            const MvwxChooserChoice choice = gChooserReader(chooser);
+            chosen = MvwxToFileSpec(choice.paths.empty() ? wxString() : choice.paths[0]);
             SendToApp(MvAppMessage(kRecentLoaded, 0, 0, chosen.GetPath(), 0));
         }
         chooser->Destroy();
@@ -768,31 +797,7 @@ void YieldWithoutInput()
 }
 
 wxString Caption(const char* word) { return MvwxToWxString(Translated(word)); }
-
-MvwxChooserChoice ReadChooser(wxDialog* chooser)
-{
-    MvwxChooserChoice choice;
-    if (auto* files = dynamic_cast<wxFileDialog*>(chooser)) {
-        if (files->HasFlag(wxFD_MULTIPLE))
-            files->GetPaths(choice.paths);
-        else
-            choice.paths.Add(files->GetPath());
-        choice.filterIndex = files->GetFilterIndex();
-    } else if (auto* folders = dynamic_cast<wxDirDialog*>(chooser)) {
-        choice.paths.Add(folders->GetPath());
-    }
-    return choice;
-}
-
-MvwxChooserReader gChooserReader = ReadChooser;
 }  // namespace
-
-MvwxChooserReader MvwxSetChooserReader(MvwxChooserReader reader)
-{
-    const MvwxChooserReader old = gChooserReader;
-    gChooserReader = reader ? reader : ReadChooser;
-    return old;
-}
 
 wxBEGIN_EVENT_TABLE(MvwxApp, wxApp)
     EVT_TIMER(wxID_ANY, MvwxApp::OnTimer)

@@ -196,6 +196,9 @@ TEST_F(MvwxAppTest, ServiceRequestsAnswerTheRequester)
         {1023, 0xFFFFFFFFu, "Save?", wxID_CANCEL, wxYES_NO | wxCANCEL | wxICON_QUESTION, ~uint64_t(0), ~uint64_t(0)},
         {1024, 7, "Save?", wxID_NO, wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_QUESTION, 7, 0},
         {1025, 7, "Save?", wxID_YES, wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, 7, 1},
+        // Ended some other way (the close box of a box without Cancel).
+        {1023, 7, "Save?", wxID_CLOSE, wxYES_NO | wxCANCEL | wxICON_QUESTION, 7, ~uint64_t(0)},
+        {1004, 7, "Sure?\tTitle\tKeep|Drop", wxID_CLOSE, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, 7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " " << c.text << " " << c.button);
