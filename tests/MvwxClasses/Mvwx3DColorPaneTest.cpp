@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -15,10 +16,12 @@
 #include <wx/frame.h>
 
 #include "MvCore/MvError.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/GLCamera.h"
 #include "MvwxClasses/GLLegacyHelper.h"
 #include "MvwxClasses/GLShaderHelper.h"
 #include "MvwxClasses/MvMessageIds.h"
+#include "MvTestSupport.h"
 #include "MvwxGLRecorder.h"
 #include "MvwxTestSupport.h"
 
@@ -264,6 +267,33 @@ TEST_F(PaneTest, CtrlSWritesTheFrameAsScreenshot)
     EXPECT_NE(gShotPath.find("View3D-Screenshot-"), std::string::npos) << gShotPath;
     EXPECT_EQ(gShotWidth, pane->GetClientSize().x);
     EXPECT_FALSE(gShotOneColour);
+
+    // The real writer: a PNG of the frame in the documents folder, here one of the test's.
+    MvTempDir home;
+    const char* oldDocuments = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string keptDocuments = oldDocuments ? oldDocuments : "";
+    setenv("XDG_DOCUMENTS_DIR", home.Path().c_str(), 1);
+    const std::filesystem::path documents =
+        std::filesystem::path(MvFileSpec(MvString("x"), MvFolder::Documents).GetPath().c_str()).parent_path();
+    EXPECT_EQ(documents, home.Path());
+    const auto shots = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(documents))
+            if (entry.path().filename().string().rfind("View3D-Screenshot-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    };
+    pane->ProcessWindowEvent(key);
+    if (oldDocuments)
+        setenv("XDG_DOCUMENTS_DIR", keptDocuments.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    const std::vector<std::filesystem::path> written = shots();
+    ASSERT_EQ(written.size(), 1u) << documents;
+    EXPECT_EQ(written[0].extension(), ".png");
+    wxImage png;
+    ASSERT_TRUE(png.LoadFile(written[0].string(), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(png.GetSize(), pane->GetClientSize() * pane->GetContentScaleFactor());
 }
 
 // Frame times of the fixed-function back end; run by hand with
