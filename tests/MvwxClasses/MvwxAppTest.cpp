@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/apptrait.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -431,6 +432,40 @@ TEST_F(MvwxAppTest, SizerAlignmentAssertionsAreDropped)
     wxApp::SetInstance(instance);
     EXPECT_EQ(MvwxApp::Get(), app);
     EXPECT_TRUE(IsCommObjectRegistered(app));
+}
+
+TEST_F(MvwxAppTest, IdleTickYieldsWithoutUserInput)
+{
+    bool ran = false;
+    bool yielding = false;
+    bool userInput = true;
+    bool other = false;
+    // A timer due while the library's tick is handled fires inside the yield, which lets
+    // no user input through.
+    After probe([&] {
+        ran = true;
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        yielding = loop && loop->IsYielding();
+        userInput = loop && loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_USER_INPUT);
+        other = loop && loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_UI) &&
+                loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_TIMER);
+    });
+    After guard([&] { app->ExitMainLoop(); });
+    app->CallAfter([&] {
+        probe.StartOnce(1);
+        wxMilliSleep(30);
+        BroadcastMessage(MvAppMessage(0, 0, 0, "", 0));
+        EXPECT_TRUE(ran) << "the yield lets the timer fire";
+        app->ExitMainLoop();
+    });
+    guard.StartOnce(20000);
+    app->MainLoop();
+    guard.Stop();
+    probe.Stop();
+    EXPECT_TRUE(yielding);
+    EXPECT_FALSE(userInput);
+    EXPECT_TRUE(other);
+    MvwxPump(20);
 }
 
 TEST_F(MvwxAppTest, TextCommandsAndErrors)
