@@ -2,7 +2,9 @@
 // answered through the modal hook, text commands.
 #include "MvwxClasses/Mvwx.h"
 
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -547,3 +549,27 @@ TEST_F(MvwxAppTest, RequestCounterIsRestoredWhenADialogThrows)
 }
 
 }  // namespace
+
+namespace {
+
+// A burst of 42 setting reads answered synchronously by the stand-in, as a window's
+// command-state update sends; run by hand with --gtest_also_run_disabled_tests.
+TEST_F(MvwxAppTest, DISABLED_RequestBurstTime)
+{
+    for (int i = 0; i < 42; ++i)
+        StandIn().SeedStore(1013, MvString::Format("Burst/%d", i).c_str(), "7");
+    MvwxPrefs prefs;
+    const int rounds = 50;
+    const auto start = std::chrono::steady_clock::now();
+    int32_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (int i = 0; i < 42; ++i)
+            sum += prefs.GetInt(MvString::Format("Burst/%d", i), 0);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
+    EXPECT_EQ(sum, 7 * 42 * rounds);
+    std::printf("42 synchronous requests: %.3f ms\n", ms);
+}
+
+}  // namespace
+
