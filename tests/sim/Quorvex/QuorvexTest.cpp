@@ -353,6 +353,27 @@ TEST_F(Quorvex, NestedCallsAreAnsweredUpToTheLimit)
     EXPECT_EQ(record.back().depth, kQuorvexNestingLimit + 1);
 }
 
+// A front end's start-up sends right after AppInit: what a test sets up between choosing
+// the face and AppInit is in force then; choosing the face again drops it.
+TEST_F(Quorvex, TestFaceSetUpBeforeAppInitMeetsTheFirstMessages)
+{
+    char value[16];
+    Lib().SelectFace(1);
+    Lib().UsePreset(kQuorvexPresetCloseEcho);
+    Lib().SeedStore(1013, "Dropped", "1");
+    Lib().SelectFace(1);
+    Lib().UsePreset(kQuorvexPresetEditorStart);
+    Lib().SeedStore(1013, "UpdateCheck/UpdateIntervalEnabled", "0");
+    Lib().AppInit("Quillon8");
+    EXPECT_EQ(Ids(Call(1011)), std::vector<int32_t>{1011});
+    EXPECT_TRUE(Call(1101, 42).empty());
+    EXPECT_EQ(Lib().GetStore(1013, "UpdateCheck/UpdateIntervalEnabled", value, sizeof value), 1);
+    EXPECT_EQ(Lib().GetStore(1013, "Dropped", value, sizeof value), -1);
+    // After AppInit they act at once again.
+    Lib().UsePreset(kQuorvexPresetCloseEcho);
+    EXPECT_EQ(Call(1101, 42).at(0).target, 42u);
+}
+
 TEST_F(Quorvex, TestFaceAnswersOnlyItsRespondersPresetsAndStores)
 {
     Lib().SelectFace(1);
