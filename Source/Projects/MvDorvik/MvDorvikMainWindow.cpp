@@ -3,6 +3,7 @@
 #include "MvDorvikApp.h"
 
 #include <wx/accel.h>
+#include <wx/panel.h>
 
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvMessageIds.h"
@@ -22,6 +23,9 @@ MvwxFrame* MvDorvikCreateMainWindow(uint64_t commId)
     const MvString title = MvLanguage::Get()->GetString("AppName", "Quillon", false);
     auto* frame = new MvwxFrame(commId, nullptr, wxID_ANY, MvwxToWxString(title), wxDefaultPosition, wxSize(900, 600));
     frame->SetIcon(MvDorvikGetFrameIcon());
+    // A client area that takes the keyboard focus, so the accelerators reach the frame.
+    auto* client = new wxPanel(frame, wxID_ANY);
+    client->SetFocus();
     wxAcceleratorEntry entries[] = {
         {wxACCEL_NORMAL, WXK_F1, kMvwxHelpCommand},
         {wxACCEL_CTRL, 'Q', MvCloseWindow},
