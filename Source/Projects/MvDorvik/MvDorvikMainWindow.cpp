@@ -9,15 +9,6 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 
-#include "FrameIcon.xpm"
-
-wxIcon MvDorvikGetFrameIcon()
-{
-    wxIcon icon;
-    icon.CopyFromBitmap(wxBitmap(kFrameIconXpm));
-    return icon;
-}
-
 MvwxFrame* MvDorvikCreateMainWindow(uint64_t commId)
 {
     const MvString title = MvLanguage::Get()->GetString("AppName", "Quillon", false);

@@ -321,6 +321,7 @@ TEST_F(DorvikAppTest, RequestsOfTheLibrary)
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->IsShown());
     EXPECT_EQ(main->GetTitle(), "Quillon");
+    EXPECT_EQ(main->GetIcon().GetWidth(), 32); // the compiled-in "FrameIcon"
     EXPECT_EQ(dynamic_cast<MvwxFrame*>(main)->CommId, 90u);
     StandIn().Reset();
     StandIn().UsePreset(kQuorvexPresetCloseEcho);

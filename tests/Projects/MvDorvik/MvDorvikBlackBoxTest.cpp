@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "MvDorvikTestSupport.h"
+#include "MvTestSupport.h"
 
 namespace {
 
@@ -29,7 +30,12 @@ TEST(MvDorvikProgram, StartsOpensTheFilesAndQuits)
         script += "30000\n";
     script += "1101 @main\n";
     MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {a, b}, script);
-    ASSERT_TRUE(program.Start());
+    // Settings of its own: the stand-in seeds them fresh, with the update check off.
+    {
+        MvEnvScope env{"XDG_CONFIG_HOME"};
+        setenv("XDG_CONFIG_HOME", (program.Folder() + "/config").c_str(), 1);
+        ASSERT_TRUE(program.Start());
+    }
     // The event loop runs once the first idle tick goes out.
     ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));

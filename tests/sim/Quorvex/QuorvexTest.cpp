@@ -189,6 +189,11 @@ TEST_F(Quorvex, EditorStartUpAnswersSplashAndMainWindowWithFreshIds)
     EXPECT_EQ(pref[0].target, U(-1));
     EXPECT_NE(MvReadWholeFile(dir.File("config/Quorvex/Quillon8.txt")).find("UpdateIntervalEnabled = 0"),
         std::string::npos);
+    // No update server: a version file request fetches nothing, answered to its requester.
+    const std::vector<UiMessage> fetched = Call(2016, 4321, 0, 0, "https://updates.example/Quillon8.vdb");
+    ASSERT_EQ(Ids(fetched), std::vector<int32_t>{2016});
+    EXPECT_EQ(fetched[0].target, 4321u);
+    EXPECT_EQ(fetched[0].text, "");
 }
 
 TEST_F(Quorvex, ScanletStartUpListsTheDevicesOfThePlugInsBesideTheProgram)
