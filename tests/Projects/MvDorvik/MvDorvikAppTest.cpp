@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include "MvCore/MvError.h"
 #include "MvSystem/MvMonitorMgr.h"
-#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxDorvikSplashDlg.h"
 #include "MvDorvikTestSupport.h"
 
@@ -325,8 +325,13 @@ TEST_F(DorvikAppTest, RequestsOfTheLibrary)
     EXPECT_EQ(dynamic_cast<MvwxFrame*>(main)->CommId, 90u);
     StandIn().Reset();
     StandIn().UsePreset(kQuorvexPresetCloseEcho);
-    wxCommandEvent quit(wxEVT_MENU, MvCloseWindow);
-    main->GetEventHandler()->ProcessEvent(quit);
+    ASSERT_TRUE(MvwxWaitFor([&] { return main->IsShownOnScreen(); }));
+    main->Raise();
+    ASSERT_FALSE(main->GetChildren().empty());
+    main->GetChildren().front()->SetFocus();
+    MvwxPump(100);
+    wxUIActionSimulator().Char('q', wxMOD_CONTROL);
+    ASSERT_TRUE(MvwxWaitFor([] { return !SentToApp({1101}).empty(); }, 2000));
     ASSERT_EQ(SentToApp({1101}).size(), 1u);
     EXPECT_EQ(SentToApp({1101})[0].target, 90u);
     EXPECT_TRUE(MvwxWaitFor([] { return gApp->GetMainWindow() == nullptr; }));
