@@ -38,7 +38,7 @@ using Acc = MvwxControlAccessor;
 class MvwxAccessor : public ::testing::Test {
 protected:
     void SetUp() override { frame = new wxFrame(nullptr, wxID_ANY, "Accessor", wxPoint(0, 0), wxSize(400, 300)); }
-    void TearDown() override { frame->Destroy(); MvwxPump(10); }
+    void TearDown() override { EXPECT_TRUE(MvwxDestroyAndWait(frame)); }
     wxFrame* frame = nullptr;
 };
 
