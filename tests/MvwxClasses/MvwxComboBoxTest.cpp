@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "MvCore/MvError.h"
 #include "MvwxTestSupport.h"
@@ -119,6 +120,53 @@ TEST_F(MvwxFilteredCombo, TimerOpensThePopupAndEscapeRestores)
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_GE(waited.count(), 700);
     box->HidePopup();
+}
+
+TEST_F(MvwxFilteredCombo, RealTypingFiltersAndOpensThePopup)
+{
+    box->SetSelection(1);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->IsShownOnScreen(); }, 3000));
+    frame->Raise();
+    box->GetTextCtrl()->SetFocus();
+    // The composite control reports itself as focused for its text field.
+    ASSERT_TRUE(MvwxWaitFor([&] { return wxWindow::FindFocus() == box; }, 3000));
+    wxUIActionSimulator sim;
+    sim.Text("al");
+    // The first character replaced the selected item's text and started the filter.
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->GetFilterText() == "al"; }, 3000)) << box->GetFilterText().c_str();
+    EXPECT_EQ(box->GetVisibleCount(), 2);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->IsPopupShown(); }, 5000));
+    box->HidePopup();
+}
+
+TEST_F(MvwxFilteredCombo, RealCopyAndCutLeaveTheFilterAlone)
+{
+    box->SetSelection(1);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->IsShownOnScreen(); }, 3000));
+    frame->Raise();
+    box->GetTextCtrl()->SetFocus();
+    ASSERT_TRUE(MvwxWaitFor([&] { return wxWindow::FindFocus() == box; }, 3000));
+    box->GetTextCtrl()->SelectAll();
+    auto clipboardText = [] {
+        wxString text;
+        if (wxTheClipboard->Open()) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data))
+                text = data.GetText();
+            wxTheClipboard->Close();
+        }
+        return text;
+    };
+    wxUIActionSimulator sim;
+    sim.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(MvwxWaitFor([&] { return clipboardText() == "beta"; }, 3000)) << clipboardText();
+    EXPECT_EQ(box->GetValue(), "beta");
+    EXPECT_FALSE(box->IsFiltering());
+    sim.Char('x', wxMOD_CONTROL);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->GetValue().empty(); }, 3000)) << box->GetValue();
+    EXPECT_EQ(clipboardText(), "beta");
+    EXPECT_FALSE(box->IsFiltering());
+    EXPECT_EQ(box->GetVisibleCount(), 4);
 }
 
 TEST_F(MvwxFilteredCombo, NavigationOverSeparators)
