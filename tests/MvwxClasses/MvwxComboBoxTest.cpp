@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -17,6 +18,7 @@
 #include <wx/uiaction.h>
 
 #include "MvCore/MvError.h"
+#include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
 
 namespace {
@@ -264,6 +266,30 @@ TEST_F(MvwxFilteredCombo, SelectionFollowsItsItemThroughInsertAndDelete)
     EXPECT_EQ(box->GetSelection(), wxNOT_FOUND); // no stale selection after Clear
 }
 
+TEST(MvwxFilteredComboSorted, ShownInCaseInsensitiveOrderWithFullListIndexes)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "sorted");
+    auto* box = new MvwxFilteredComboBox(frame, 506, "", wxDefaultPosition, wxDefaultSize, 0, nullptr,
+        wxCB_DROPDOWN | wxCB_SORT);
+    for (const char* text : {"beta", "Gamma", "alpha", "Beta"})
+        box->Append(text);
+    box->ResetFilter();
+    auto* popup = dynamic_cast<MvwxVListBoxFilteredComboPopup*>(box->GetPopupControl());
+    ASSERT_NE(popup, nullptr);
+    const char* const shown[] = {"alpha", "beta", "Beta", "Gamma"};
+    const int full[] = {2, 0, 3, 1};
+    ASSERT_EQ(box->GetVisibleCount(), 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(popup->GetString(k), shown[k]);
+        auto* data = static_cast<MvwxClientData*>(static_cast<wxClientData*>(popup->GetItemClientData(unsigned(k))));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetValue(), full[k]);
+    }
+    box->Select(1);
+    EXPECT_EQ(box->GetFullListSelection(), 0);
+    EXPECT_TRUE(MvwxDestroyAndWait(frame));
+}
+
 TEST_F(MvwxFilteredCombo, DeleteAndSetString)
 {
     box->SetString(1, "------ group");
@@ -280,27 +306,33 @@ TEST_F(MvwxFilteredCombo, DeleteAndSetString)
 
 TEST_F(MvwxFilteredCombo, KeystrokeRebuildOfLongLists)
 {
-    auto timeFor = [&](int items) {
+    // The median of five keystrokes, against the noise of a shared machine.
+    auto timeFor = [&](int items, const char* filter, int shown) {
         box->Clear();
         wxArrayString texts;
         for (int i = 0; i < items; ++i)
             texts.Add(wxString::Format("Profile %05d Printer %d", i, i % 7));
         box->Append(texts);
-        // The best of three keystrokes, against the noise of a shared machine.
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            const wxString typed = run % 2 ? wxString(filter).Upper() : wxString(filter);
             const auto start = std::chrono::steady_clock::now();
-            Type(run % 2 ? "printer 3" : "Printer 3");
+            Type(typed);
             const auto end = std::chrono::steady_clock::now();
-            EXPECT_EQ(box->GetVisibleCount(), (items + 3) / 7);
-            best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+            EXPECT_EQ(box->GetVisibleCount(), shown);
+            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
-        return best;
+        std::sort(times.begin(), times.end());
+        return times[2];
     };
-    const double small = timeFor(1250);
-    const double large = timeFor(5000);
-    std::printf("filter keystroke: 1250 items %.2f ms, 5000 items %.2f ms\n", small, large);
-    EXPECT_LT(large, 6 * small + 5.0);
+    // A seventh of the items shown, and all of them; linear growth from 1,250 items.
+    const double small = timeFor(1250, "printer 3", (1250 + 3) / 7);
+    const double large = timeFor(5000, "printer 3", (5000 + 3) / 7);
+    const double smallAll = timeFor(1250, "profile", 1250);
+    const double largeAll = timeFor(5000, "profile", 5000);
+    std::printf("filter keystroke over 5000 items: %.2f ms with 714 shown, %.2f ms with all shown\n", large, largeAll);
+    EXPECT_LT(large, 6 * small + 10.0);
+    EXPECT_LT(largeAll, 6 * smallAll + 10.0);
 }
 
 // The drawing hook made callable.
