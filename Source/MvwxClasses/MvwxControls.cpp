@@ -1343,6 +1343,9 @@ void MvwxFilteredComboBox::RebuildList()
     }
     auto* popup = GetFilteredPopup();
     popup->Fill(texts, indexes);
+    // The shown items carry client objects: the box's item container knows it, so that
+    // replacing one deletes the old object.
+    SetClientDataType(wxClientData_Object);
     for (size_t k = 0; k < indexes.size(); ++k)
         if (indexes[k] == mFullSelection) {
             popup->wxVListBoxComboPopup::SetSelection(int(k));
