@@ -1433,10 +1433,10 @@ void MvwxFilteredComboBox::OnKey(wxKeyEvent& event)
 int MvwxFilteredComboBox::StoredFullIndex(int shown) const
 {
     auto* popup = GetFilteredPopup();
-    if (!popup || shown < 0 || shown >= int(popup->GetCount()))
+    if (!popup || shown < 0 || shown >= int(popup->GetCount()) || GetClientDataType() != wxClientData_Object)
         return -1;
-    auto* data = static_cast<MvwxClientData*>(static_cast<wxClientData*>(popup->GetItemClientData(unsigned(shown))));
-    return data && data->GetValue() < mAllItems.GetSize() ? data->GetValue() : -1;
+    auto* data = dynamic_cast<MvwxClientData*>(static_cast<wxClientData*>(popup->GetItemClientData(unsigned(shown))));
+    return data && data->GetValue() >= 0 && data->GetValue() < mAllItems.GetSize() ? data->GetValue() : -1;
 }
 
 int MvwxFilteredComboBox::FullListIndex(int shown) const
@@ -1513,11 +1513,8 @@ void MvwxFilteredComboBox::DeleteItem(int index)
 
 bool MvwxFilteredComboBox::IsItemSeparator(int index) const
 {
-    auto* popup = GetFilteredPopup();
-    if (popup && index >= 0 && index < int(popup->GetCount()))
-        if (auto* data = static_cast<MvwxClientData*>(static_cast<wxClientData*>(popup->GetItemClientData(unsigned(index)))))
-            index = data->GetValue();
-    return MvwxComboBox::IsItemSeparator(index);
+    const int stored = StoredFullIndex(index);
+    return MvwxComboBox::IsItemSeparator(stored >= 0 ? stored : index);
 }
 
 unsigned int MvwxFilteredComboBox::GetCount() const
