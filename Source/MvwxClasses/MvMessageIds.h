@@ -9,6 +9,7 @@ enum MvMessageId : int32_t {
     MvSupportsCommand = 3,
     MvOpen = 6,
     MvQuit = 12,
+    MvDiagnostic = 33,
     MvShowAlert = 1001,
     MvShowError = 1002,
     MvAskYesNo = 1003,
@@ -67,5 +68,10 @@ enum MvMessageId : int32_t {
     MvGlobalsReset = 4655,
     MvGlobalsSave = 4656,
     MvDorvikSort = 5491,
+    MvDorvikDensityMode = 5572,
+    MvDorvikTviCommands = 5575,
+    MvDorvikPrefsChanged = 5576,
+    MvDorvikReportTitle = 5592,
+    MvDorvikReportLogo = 5593,
     MvGamutView3DProfileData = 11144,
 };

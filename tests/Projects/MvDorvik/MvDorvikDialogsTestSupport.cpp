@@ -21,6 +21,22 @@ std::vector<QuorvexTestMessage> SentToLibrary(int32_t id)
     return out;
 }
 
+std::string Describe(const QuorvexTestMessage& m)
+{
+    return std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.target)) + " " +
+        std::to_string(static_cast<int64_t>(m.param)) + " " + std::to_string(static_cast<int64_t>(m.param2)) + " " +
+        (m.text ? m.text : "");
+}
+
+std::vector<std::string> SentWithoutReads()
+{
+    std::vector<std::string> out;
+    for (const QuorvexTestMessage& m : SentToLibrary())
+        if (!((m.id == 1013 || m.id == 1016 || m.id == 1018) && m.param == 0))
+            out.push_back(Describe(m));
+    return out;
+}
+
 std::string StoredSetting(const char* key)
 {
     char value[1024];

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/testing.h>
 
 #include "QuorvexLoader.h"
 
@@ -23,6 +24,25 @@ std::vector<QuorvexTestMessage> SentToLibrary(int32_t id = -1);
 std::string StoredSetting(const char* key);
 // Replies to every request with that id (and Param2 when given).
 void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2 = -1);
+
+// A modal box of class T shown inside a wxTEST_DIALOG: look decides the answer.
+template <class T>
+class InspectModal : public wxExpectModalBase<T, InspectModal<T>> {
+public:
+    explicit InspectModal(std::function<int(T*)> look) : mLook(std::move(look)) { }
+
+protected:
+    int OnInvoked(T* dialog) const override { return mLook(dialog); }
+
+private:
+    std::function<int(T*)> mLook;
+};
+
+// One sent message in a comparable form: "id target param param2 text", the numbers as
+// signed 64-bit values.
+std::string Describe(const QuorvexTestMessage& message);
+// The messages sent to the library, less the reads of the settings stores.
+std::vector<std::string> SentWithoutReads();
 
 // ShowModal with step run inside the modal loop; a dialog that step left open is ended
 // with kStillOpen, so a test never waits on a box.
