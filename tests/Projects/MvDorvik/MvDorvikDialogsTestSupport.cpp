@@ -44,12 +44,16 @@ std::string StoredSetting(const char* key)
                                                                            : std::string(value);
 }
 
-void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2)
+void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2, int64_t param)
 {
     QuorvexTestMatch match{};
     if (param2 >= 0) {
-        match.fields = kQuorvexMatchParam2;
+        match.fields |= kQuorvexMatchParam2;
         match.param2 = static_cast<uint64_t>(param2);
+    }
+    if (param >= 0) {
+        match.fields |= kQuorvexMatchParam;
+        match.param = static_cast<uint64_t>(param);
     }
     DialogStandIn().AddResponder(id, &match, replies.data(), static_cast<int32_t>(replies.size()));
 }

@@ -22,8 +22,8 @@ const QuorvexLibrary& DialogStandIn();
 std::vector<QuorvexTestMessage> SentToLibrary(int32_t id = -1);
 // A user setting as the stand-in stores it; "<missing>" when it has none.
 std::string StoredSetting(const char* key);
-// Replies to every request with that id (and Param2 when given).
-void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2 = -1);
+// Replies to every request with that id (and Param2, Param when given).
+void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2 = -1, int64_t param = -1);
 
 // A modal box of class T shown inside a wxTEST_DIALOG: look decides the answer.
 template <class T>
