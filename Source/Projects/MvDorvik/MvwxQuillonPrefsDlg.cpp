@@ -81,6 +81,9 @@ wxBitmap Picture(const char* name, wxBitmapType type)
     return picture;
 }
 
+// The program's own logo beside it.
+MvFileSpec DefaultLogo() { return MvFileSpec(MvDorvikString("LogoSmall", "ReportLogo.tif"), MvFolder::Program); }
+
 // Selects index when the control has it; a stored index outside keeps the layout's.
 void SelectIfPresent(wxChoice* choice, int index)
 {
@@ -281,7 +284,7 @@ MvwxQuillonPrefsDlg::MvwxQuillonPrefsDlg(wxWindow* owner) :
     // Step 3: the logo; the default one when the stored one cannot be read.
     mLogoFile.SetPath(prefs.GetString("ReportLogoPath", MvString()));
     if (mLogoFile.GetPath().IsEmpty() || !FileExists(mLogoFile)) {
-        mLogoFile = MvFileSpec(MvDorvikString("LogoSmall", "ReportLogo.tif"), MvFolder::Program);
+        mLogoFile = DefaultLogo();
         Send(MvDorvikReportLogo, 0, mLogoFile.GetPath());
     }
     ShowLogo(mLogoFile.GetPath());
@@ -411,10 +414,14 @@ void MvwxQuillonPrefsDlg::OnText(wxCommandEvent& event)
 void MvwxQuillonPrefsDlg::HandleMessage(const MvAppMessage& message)
 {
     switch (message.Id) {
-    case MvDorvikReportLogo:
-        if (!ShowLogo(message.Text))
+    case MvDorvikReportLogo: {
+        // A reset comes back empty: the program's own logo stands in, as it does for an
+        // empty setting.
+        const MvString path = message.Text.IsEmpty() ? DefaultLogo().GetPath() : message.Text;
+        if (!ShowLogo(path))
             Send(MvDorvikReportLogo, ~uint64_t(0), MvString());
         break;
+    }
     case MvDorvikReportTitle:
         SetTitleText(message.Text, true);
         break;

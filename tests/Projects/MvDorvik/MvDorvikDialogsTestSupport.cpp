@@ -81,7 +81,7 @@ void DialogTest::SetUp()
 {
     LoadAppLibrary(MV_QUORVEX_LIBRARY);
     ASSERT_TRUE(IsAppLibraryLoaded());
-    DialogStandIn().SelectFace(1);
+    DialogStandIn().SelectFace(mFace);
     InstallUIHandler(HandleUiCall);
     CallAppInit("Quillon8");
     mParent = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(20, 20), wxSize(300, 200));

@@ -52,12 +52,13 @@ int RunModal(wxDialog* dialog, const std::function<void()>& step);
 // A click on the control with that id under parent, delivered as the toolkit does.
 void Click(wxWindow* parent, int id);
 
-// The stand-in on its test face for each test, a parent frame, and the frame destroyed
+// The stand-in on its test face (or in its default mode) for each test, a parent frame, and the frame destroyed
 // and its events drained before the next test.
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
+    int mFace = 1; // the stand-in's test face; 0 its default mode
     wxFrame* mParent = nullptr;
 };

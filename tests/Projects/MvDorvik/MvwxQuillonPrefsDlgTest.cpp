@@ -347,6 +347,13 @@ TEST_F(PrefsDlg, LogoFromLibraryRefusedOrShown)
         }
         EXPECT_EQ(dialog->mLogoPreview->GetBitmap().GetSize(), c.shown);
     }
+    // A reset comes back as an empty path: the program's own logo, without a box.
+    DialogStandIn().Reset();
+    BroadcastMessage(MvAppMessage(5593, kOwnerId, 0, "", 0));
+    const std::string path = dialog->GetLogoFile().GetPath().c_str();
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "ReportLogo.tif");
+    EXPECT_EQ(dialog->mLogoPreview->GetBitmap().GetSize(), wxSize(48, 24));
+    EXPECT_EQ(SentWithoutReads(), std::vector<std::string>());
 }
 
 TEST_F(PrefsDlg, ToneValueInfoFollowsTheCheckBox)
