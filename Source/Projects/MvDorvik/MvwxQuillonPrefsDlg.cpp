@@ -366,7 +366,8 @@ void MvwxQuillonPrefsDlg::OnCommand(wxCommandEvent& event)
         ShowToneInfo();
         break;
     case kPathButton: {
-        wxDirDialog chooser(this, MvDorvikText("Select a directory"), mPathText->GetValue(), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        wxDirDialog chooser(this, MvDorvikText("Select a directory"), mPathText->GetValue(),
+            wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER);
         if (chooser.ShowModal() == wxID_OK)
             mPathText->SetValue(chooser.GetPath());
         break;

@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
@@ -415,6 +416,21 @@ TEST_F(PrefsDlg, StubOnlyPassesEventsOn)
         EXPECT_EQ(SentWithoutReads(), std::vector<std::string>());
         stub->Destroy();
     }
+}
+
+TEST_F(PrefsDlg, CancelledLogoChooserChangesNothing)
+{
+    MvwxQuillonPrefsDlg* dialog = Make();
+    const MvString logo = dialog->GetLogoFile().GetPath();
+    wxString startFile;
+    wxTEST_DIALOG(Click(dialog, MvwxQuillonPrefsDlg::kLogoLoadButton), InspectModal<wxFileDialog>([&](wxFileDialog* d) {
+        startFile = d->GetFilename();
+        EXPECT_EQ(d->GetWildcard(), "TIFF|*.tif;*.tiff|JPEG|*.jpg;*jpeg|GIF|*.gif");
+        EXPECT_TRUE(d->HasFlag(wxFD_OPEN));
+        return wxID_CANCEL;
+    }));
+    EXPECT_EQ(startFile, "ReportLogo.tif");
+    EXPECT_STREQ(dialog->GetLogoFile().GetPath().c_str(), logo.c_str());
 }
 
 } // namespace
