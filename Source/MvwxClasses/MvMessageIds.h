@@ -70,6 +70,7 @@ enum MvMessageId : int32_t {
     MvGlobalsReload = 4654,
     MvGlobalsReset = 4655,
     MvGlobalsSave = 4656,
+    MvSpectrumData = 4691,
     MvDorvikSort = 5491,
     MvColorCmpGroupFlags = 5570,
     MvDorvikDensityMode = 5572,

@@ -6,6 +6,7 @@
 #include <new>
 
 #include <wx/dcclient.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/tglbtn.h>
@@ -616,4 +617,213 @@ void MvwxColorButton::UpdateBitmaps()
     SetBitmap(mNormalTemplate.GetBitmap());
     SetBitmapDisabled(mDisabledTemplate.GetBitmap());
     SetBitmapHover(mHoverTemplate.GetBitmap());
+}
+
+// ---- MvwxScaledImageWindow ----
+
+wxBEGIN_EVENT_TABLE(MvwxScaledImageWindow, wxWindow)
+    EVT_PAINT(MvwxScaledImageWindow::OnPaint)
+    EVT_SIZE(MvwxScaledImageWindow::OnSize)
+wxEND_EVENT_TABLE()
+
+MvwxScaledImageWindow::MvwxScaledImageWindow(wxWindow* parent, wxWindowID id, const wxSize& size, const wxString& file)
+{
+    // The platform answers the question only for a created window: the parent's.
+    const bool transparent = parent && parent->IsTransparentBackgroundSupported();
+    SetBackgroundStyle(transparent ? wxBG_STYLE_TRANSPARENT : wxBG_STYLE_SYSTEM);
+    Create(parent, id, wxDefaultPosition, size, 0, "panel");
+    if (wxFileName::FileExists(file)) {
+        wxLogNull quiet;
+        mImage.LoadFile(file, wxBITMAP_TYPE_PNG);
+    }
+}
+
+void MvwxScaledImageWindow::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    const wxSize size = GetSize();
+    PrepareDC(dc);
+    dc.Clear();
+    if (mImage.IsOk() && size.x > 0 && size.y > 0)
+        dc.DrawBitmap(wxBitmap(mImage.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL)), 0, 0, false);
+}
+
+void MvwxScaledImageWindow::OnSize(wxSizeEvent& event)
+{
+    Refresh(false);
+    event.Skip();
+}
+
+// ---- MvwxListCtrl ----
+
+wxIMPLEMENT_DYNAMIC_CLASS(MvwxListCtrl, wxListCtrl);
+
+MvwxListCtrl::~MvwxListCtrl()
+{
+    if (mImageList) {
+        SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+        delete mImageList;
+    }
+}
+
+// ---- MvwxGridCheckboxCtrl ----
+
+namespace {
+
+const char* const kColumnRefused = "Column insertion at this position not allowed!";
+
+} // namespace
+
+MvwxGridCheckboxCtrl::MvwxGridCheckboxCtrl(
+    wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style, const wxString& name)
+    : wxGrid(parent, id, position, size, style, name)
+{
+    Bind(wxEVT_GRID_COL_AUTO_SIZE, &MvwxGridCheckboxCtrl::OnColAutoSize, this);
+}
+
+MvwxGridCheckboxCtrl::~MvwxGridCheckboxCtrl()
+{
+    Unbind(wxEVT_GRID_COL_AUTO_SIZE, &MvwxGridCheckboxCtrl::OnColAutoSize, this);
+    SetTable(nullptr, false);
+}
+
+void MvwxGridCheckboxCtrl::Setup()
+{
+    mTable.Clear();
+    SetTable(&mTable, false, wxGridSelectRows);
+    AutoSize();
+    SetRowLabelSize(mRowLabels ? wxGRID_AUTOSIZE : 0);
+    if (mCheckboxColumn && mTable.AppendCols(1)) {
+        const int column = mTable.GetNumberCols() - 1;
+        auto* attr = new wxGridCellAttr;
+        attr->SetReadOnly();
+        attr->SetRenderer(new wxGridCellBoolRenderer);
+        attr->SetEditor(new wxGridCellBoolEditor);
+        attr->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+        SetColAttr(column, attr);
+        SetColLabelValue(column, wxString());
+        AutoSizeColLabelSize(column);
+        SetColLabelSize(wxGRID_AUTOSIZE);
+        ++mFixedColumns;
+    }
+}
+
+void MvwxGridCheckboxCtrl::InsertColumns(const wxArrayString& labels, int position)
+{
+    if (position < mFixedColumns)
+        throw MvError(MvErr::IndexError, kColumnRefused);
+    mTable.InsertCols(size_t(position), labels.size());
+    for (size_t k = 0; k < labels.size(); ++k) {
+        auto* attr = new wxGridCellAttr;
+        attr->SetReadOnly();
+        attr->SetRenderer(new wxGridCellStringRenderer);
+        attr->SetEditor(new wxGridCellTextEditor);
+        attr->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+        SetColAttr(position + int(k), attr);
+        SetColLabelValue(position + int(k), labels[k]);
+    }
+    SetColLabelSize(wxGRID_AUTOSIZE);
+}
+
+void MvwxGridCheckboxCtrl::AppendRow(const wxString& label)
+{
+    mTable.AppendRows(1);
+    const int row = mTable.GetNumberRows() - 1;
+    if (!label.empty())
+        SetRowLabelValue(row, label);
+    auto* attr = new wxGridCellAttr;
+    attr->SetReadOnly();
+    attr->SetBackgroundColour(row % 2 == 0 ? wxColour(255, 255, 255) : wxColour(227, 227, 227));
+    SetRowAttr(row, attr);
+}
+
+void MvwxGridCheckboxCtrl::SetCellValue(int row, int column, const wxString& text)
+{
+    if (column < mFixedColumns)
+        throw MvError(MvErr::IndexError, kColumnRefused);
+    if (row >= mTable.GetNumberRows())
+        AppendRow(wxString());
+    // One row is appended at most: a text for a row further on has no cell to go to.
+    if (row < 0 || row >= mTable.GetNumberRows() || column >= mTable.GetNumberCols())
+        throw MvError(MvErr::IndexError, MvString::Format("No cell at row %d, column %d", row, column));
+    mTable.SetValue(row, column, text);
+    AutoSizeColLabelSize(column);
+}
+
+void MvwxGridCheckboxCtrl::SetRowChecked(int row, bool checked)
+{
+    mTable.SetValue(row, 0, checked ? "1" : "");
+}
+
+bool MvwxGridCheckboxCtrl::IsRowChecked(int row) const
+{
+    return const_cast<wxGridStringTable&>(mTable).GetValue(row, 0) == "1";
+}
+
+bool MvwxGridCheckboxCtrl::IsRowSelected(int row) const
+{
+    return GetSelectedRows().Index(row) != wxNOT_FOUND;
+}
+
+bool MvwxGridCheckboxCtrl::SetSelectedChecked(bool checked)
+{
+    wxArrayInt rows = GetSelectedRows();
+    if (rows.empty())
+        for (int r = 0; r < mTable.GetNumberRows(); ++r)
+            rows.Add(r);
+    bool changed = false;
+    for (int r : rows) {
+        changed = changed || IsRowChecked(r) != checked;
+        SetRowChecked(r, checked);
+    }
+    return changed;
+}
+
+bool MvwxGridCheckboxCtrl::ToggleRowAndSelection(int row)
+{
+    if (!IsRowSelected(row)) {
+        const bool checked = IsRowChecked(row);
+        if (checked)
+            DeselectRow(row);
+        else
+            SelectRow(row, true);
+        SetRowChecked(row, !checked);
+        return true;
+    }
+    return SetSelectedChecked(!IsRowChecked(row));
+}
+
+void MvwxGridCheckboxCtrl::ToggleFromCheckColumn(wxGridEvent& event)
+{
+    const int row = event.GetRow();
+    if (event.GetCol() == 0 && mCheckboxColumn) {
+        if (!ToggleRowAndSelection(row)) {
+            event.Skip();
+            return;
+        }
+        Refresh(false);
+        event.Veto();
+        return;
+    }
+    const bool checked = !IsRowChecked(row);
+    SetRowChecked(row, checked);
+    if (checked)
+        DeselectRow(row);
+    else
+        SelectRow(row, true);
+    event.Skip();
+}
+
+void MvwxGridCheckboxCtrl::ToggleFromDataColumn(wxGridEvent& event)
+{
+    if (event.GetCol() != 0 && ToggleRowAndSelection(event.GetRow()))
+        Refresh(false);
+    event.Skip();
+}
+
+void MvwxGridCheckboxCtrl::OnColAutoSize(wxGridSizeEvent& event)
+{
+    const int column = event.GetRowOrCol();
+    if (column > 0)
+        AutoSizeColumn(column, false);
 }

@@ -7,7 +7,11 @@
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
+#include <wx/grid.h>
 #include <wx/image.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/window.h>
 
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
@@ -213,4 +217,72 @@ private:
     MvwxRgbaBitmap mNormalTemplate;
     MvwxRgbaBitmap mDisabledTemplate;
     MvwxRgbaBitmap mHoverTemplate;
+};
+
+// One PNG picture stretched to the window's size.
+class MvwxScaledImageWindow : public wxWindow {
+public:
+    // A file that does not exist leaves the window empty.
+    MvwxScaledImageWindow(wxWindow* parent, wxWindowID id, const wxSize& size, const wxString& file);
+
+    const wxImage& GetImage() const { return mImage; }
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+private:
+    wxImage mImage;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A list control that owns its small-image list.
+class MvwxListCtrl : public wxListCtrl {
+public:
+    MvwxListCtrl() = default;
+    ~MvwxListCtrl() override;
+
+private:
+    wxImageList* mImageList = nullptr;
+    wxBitmap mPicture1;
+    wxBitmap mPicture2;
+
+    wxDECLARE_DYNAMIC_CLASS(MvwxListCtrl);
+};
+
+// A read-only table whose first column holds a check mark per row ("1" checked); rows are
+// selected together with their check marks.
+class MvwxGridCheckboxCtrl : public wxGrid {
+public:
+    MvwxGridCheckboxCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+        const wxSize& size = wxDefaultSize, long style = wxWANTS_CHARS, const wxString& name = "grid");
+    ~MvwxGridCheckboxCtrl() override;
+
+    void Setup();
+    // Behind the control's own columns only (MvError 7 otherwise).
+    void InsertColumns(const wxArrayString& labels, int position);
+    void AppendRow(const wxString& label);
+    // Appends one row when row is not below the row count.
+    void SetCellValue(int row, int column, const wxString& text);
+    void SetRowChecked(int row, bool checked);
+    bool IsRowChecked(int row) const;
+    // On the selected rows, or on every row without a selection; whether a row changed.
+    bool SetSelectedChecked(bool checked);
+    void ToggleFromCheckColumn(wxGridEvent& event);
+    void ToggleFromDataColumn(wxGridEvent& event);
+    void OnColAutoSize(wxGridSizeEvent& event);
+
+    void SetCheckboxColumn(bool on) { mCheckboxColumn = on; }
+    void SetRowLabels(bool on) { mRowLabels = on; }
+    int GetFixedColumns() const { return mFixedColumns; }
+    wxGridStringTable& GetStringTable() { return mTable; }
+
+private:
+    bool IsRowSelected(int row) const;
+    // The first branch of the check-column toggle; whether something changed.
+    bool ToggleRowAndSelection(int row);
+
+    wxGridStringTable mTable;
+    int32_t mFixedColumns = 0;
+    bool mCheckboxColumn = true;
+    bool mRowLabels = false;
 };
