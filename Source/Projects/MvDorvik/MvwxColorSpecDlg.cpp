@@ -60,8 +60,9 @@ MvwxColorSpecDlg::MvwxColorSpecDlg(wxWindow* parent, wxWindowID id, const MvStri
 
     FillList();
 
-    SetMinSize(top->GetMinSize());
-    Fit();
+    const wxSize fitting = top->ComputeFittingWindowSize(this);
+    SetMinSize(fitting);
+    SetSize(fitting);
 }
 
 MvString MvwxColorSpecDlg::MakeLabel(const MvString& condition)

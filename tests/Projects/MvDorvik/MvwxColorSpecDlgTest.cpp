@@ -66,6 +66,9 @@ TEST_F(ColorSpecDlg, ThreeConditionsAndAll)
     EXPECT_GT(line->GetPosition().y, dialog->GetButton(2)->GetPosition().y);
     EXPECT_LT(line->GetPosition().y, dialog->GetButton(3)->GetPosition().y);
     EXPECT_STREQ(dialog->GetResult().c_str(), kM0.c_str());
+    // The dialog takes the size its layout needs, and no less.
+    EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());
+    EXPECT_GE(dialog->GetClientSize().x, dialog->GetButton(0)->GetBestSize().x);
     dialog->Destroy();
 }
 
