@@ -120,7 +120,7 @@ TEST_F(ColorSpecDlg, UnreadableOrOddRequests)
         std::vector<std::string> labels;
         std::vector<std::string> results;
     } cases[] = {
-        {"no parse", "a = {\n", 1, {"All available color specifications"}, {"all"}},
+        {"no parse", "} {", 1, {"All available color specifications"}, {"all"}},
         {"no parse, no all", "}", 0, {}, {}},
         {"without all", Request("0", {kM2, kM1}), 0, {"M2", "M1 (D65; XYZ)"}, {kM2.c_str(), kM1.c_str()}},
         {"keys out of order", shuffled.ToString(), 0, {"M0 (D50; 2; Refl; Lab)", "M1 (D65; XYZ)"},
@@ -130,6 +130,7 @@ TEST_F(ColorSpecDlg, UnreadableOrOddRequests)
         SCOPED_TRACE(c.name);
         auto* dialog = new MvwxColorSpecDlg(mParent, wxID_ANY, c.request, c.all);
         ASSERT_EQ(dialog->GetButtonCount(), int(c.labels.size()));
+        EXPECT_EQ(dialog->GetTitle(), "Import CxF");
         EXPECT_EQ(dialog->FindWindowByName("staticLine", dialog) != nullptr, c.all != 0);
         for (size_t i = 0; i < c.labels.size(); ++i) {
             EXPECT_EQ(dialog->GetButton(int(i))->GetLabel(), c.labels[i]);
