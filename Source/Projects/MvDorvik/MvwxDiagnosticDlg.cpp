@@ -91,10 +91,16 @@ void MvwxDiagnosticDlg::HandleMessage(const MvAppMessage& message)
         // another one would otherwise be appended here a second time.
         if (!mListing)
             break;
-        if (message.GetParamInt() == kClearList)
+        if (message.GetParamInt() == kClearList) {
             mReports->Clear();
-        else
-            mReports->Append(MvwxToWxString(message.Text), new MvwxClientData(message.GetParamInt()));
+            mReportData.RemoveAll();
+        } else {
+            // The list's items before the first reply (the layout's placeholder) have none.
+            while (mReportData.GetSize() < static_cast<int>(mReports->GetCount()))
+                mReportData.Append(0);
+            mReports->Append(MvwxToWxString(message.Text));
+            mReportData.Append(message.GetParamInt());
+        }
         break;
     case kQuery:
         if (message.GetParamInt() == SelectedItemData() && !message.Text.IsEmpty()) {
@@ -231,9 +237,6 @@ int MvwxDiagnosticDlg::SelectedIndex() const { return mReports->GetSelection(); 
 
 int32_t MvwxDiagnosticDlg::SelectedItemData() const
 {
-    const int index = mReports->GetSelection();
-    if (index < 0 || !mReports->HasClientObjectData())
-        return 0;
-    auto* data = dynamic_cast<MvwxClientData*>(mReports->GetClientObject(static_cast<unsigned>(index)));
-    return data ? data->GetValue() : 0;
+    const int index = SelectedIndex();
+    return index >= 0 && index < mReportData.GetSize() ? mReportData[index] : 0;
 }

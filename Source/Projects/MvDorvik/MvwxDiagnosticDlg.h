@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvwxClasses/Mvwx.h"
 
 class wxControlWithItems;
@@ -49,6 +50,7 @@ private:
     wxTimer* mTimer = nullptr;
     bool mListing = false; // the report kinds asked for are arriving
     wxControlWithItems* mReports = nullptr;
+    MvArray<int32_t> mReportData; // the item data of each report kind, by list index
     wxTextCtrl* mParameter = nullptr;
     wxTextCtrl* mFilter = nullptr;
     wxTextCtrl* mOutput = nullptr;
