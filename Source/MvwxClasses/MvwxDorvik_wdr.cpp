@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -10,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 
 wxSizer* gTviCmpIccSizer = nullptr;
@@ -81,9 +81,9 @@ wxSizer* DiagnosticDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 
     auto* query = new wxBoxSizer(wxHORIZONTAL);
     const wxString initial[] = {"ComboItem"};
-    // Read-only: the dialog queries the chosen report kind, never a typed text.
-    auto* reports = new wxComboBox(parent, ID_DIAG_REPORTS, initial[0], wxDefaultPosition, wxSize(100, -1), 1,
-                                   initial, wxCB_DROPDOWN | wxCB_READONLY, wxDefaultValidator, "comboBox");
+    auto* reports = new MvwxFilteredComboBox(parent, ID_DIAG_REPORTS, initial[0], wxDefaultPosition,
+                                             wxSize(100, -1), 1, initial, wxCB_DROPDOWN, wxDefaultValidator,
+                                             "comboBox");
     query->Add(reports, 1, wxALIGN_CENTER | wxALL, kBorder);
     auto* parameter = new wxTextCtrl(parent, ID_DIAG_PARAMETER, "", wxDefaultPosition, wxSize(80, -1), 0,
                                      wxDefaultValidator, "text");

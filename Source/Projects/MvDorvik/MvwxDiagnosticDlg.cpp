@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include <wx/checkbox.h>
-#include <wx/ctrlsub.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 
 namespace {
@@ -36,7 +36,7 @@ MvwxDiagnosticDlg::MvwxDiagnosticDlg(wxWindow* parent, uint64_t commId) :
         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialog")
 {
     wxSizer* layout = DiagnosticDlgFunc(this, false, false);
-    mReports = dynamic_cast<wxControlWithItems*>(FindWindow(ID_DIAG_REPORTS));
+    mReports = dynamic_cast<MvwxFilteredComboBox*>(FindWindow(ID_DIAG_REPORTS));
     mParameter = dynamic_cast<wxTextCtrl*>(FindWindow(ID_DIAG_PARAMETER));
     mFilter = dynamic_cast<wxTextCtrl*>(FindWindow(ID_DIAG_FILTER));
     mOutput = dynamic_cast<wxTextCtrl*>(FindWindow(ID_DIAG_OUTPUT));
@@ -233,7 +233,8 @@ void MvwxDiagnosticDlg::ShowOutput()
     mOutput->Thaw();
 }
 
-int MvwxDiagnosticDlg::SelectedIndex() const { return mReports->GetSelection(); }
+// The full list's index: while a typed filter hides entries the shown index differs.
+int MvwxDiagnosticDlg::SelectedIndex() const { return mReports->GetFullListSelection(); }
 
 int32_t MvwxDiagnosticDlg::SelectedItemData() const
 {

@@ -11,7 +11,7 @@
 #include "MvData/MvArray.h"
 #include "MvwxClasses/Mvwx.h"
 
-class wxControlWithItems;
+class MvwxFilteredComboBox;
 class wxTextCtrl;
 
 class MvwxDiagnosticDlg : public MvwxDialog {
@@ -49,7 +49,7 @@ private:
     MvString mBuffer; // reply lines of the running query, joined by line feeds
     wxTimer* mTimer = nullptr;
     bool mListing = false; // the report kinds asked for are arriving
-    wxControlWithItems* mReports = nullptr;
+    MvwxFilteredComboBox* mReports = nullptr;
     MvArray<int32_t> mReportData; // the item data of each report kind, by list index
     wxTextCtrl* mParameter = nullptr;
     wxTextCtrl* mFilter = nullptr;

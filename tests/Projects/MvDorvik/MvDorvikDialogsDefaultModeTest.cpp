@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <wx/ctrlsub.h>
 #include <wx/textctrl.h>
 
 #include "MvDorvikDialogsTestSupport.h"
 #include "MvTestSupport.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxDiagnosticDlg.h"
 #include "MvwxQuillonPrefsDlg.h"
@@ -47,9 +47,9 @@ TEST_F(DefaultMode, DiagnosticShowsTheMessageLog)
 {
     Send(MvAppMessage(5592, kOwnerId, 0, "Quarterly", 0));
     auto* dialog = new MvwxDiagnosticDlg(mOwner, 0);
-    auto* reports = dynamic_cast<wxControlWithItems*>(dialog->FindWindow(ID_DIAG_REPORTS));
+    auto* reports = dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_DIAG_REPORTS));
     ASSERT_EQ(reports->GetCount(), 1u);
-    EXPECT_EQ(reports->GetString(0), "Message log");
+    EXPECT_STREQ(reports->GetItemString(0).c_str(), "Message log");
     Click(dialog, ID_DIAG_UPDATE);
     auto* output = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_DIAG_OUTPUT));
     EXPECT_NE(output->GetValue().Find("5592 91 0 0 Quarterly"), wxNOT_FOUND) << output->GetValue();

@@ -6,10 +6,10 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/textctrl.h>
 
 #include "MvDorvikDialogsTestSupport.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxTestSupport.h"
 
@@ -39,7 +39,10 @@ protected:
     {
         Respond(33, {ListItem(-1, ""), ListItem(11, "Message log"), ListItem(12, "Memory"), ListItem(13, "Timers")}, 2);
     }
-    static wxComboBox* Reports(wxWindow* d) { return dynamic_cast<wxComboBox*>(d->FindWindow(ID_DIAG_REPORTS)); }
+    static MvwxFilteredComboBox* Reports(wxWindow* d)
+    {
+        return dynamic_cast<MvwxFilteredComboBox*>(d->FindWindow(ID_DIAG_REPORTS));
+    }
     static wxTextCtrl* Field(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
     static void Choose(wxWindow* d, int index)
     {
@@ -104,7 +107,7 @@ TEST_F(DiagnosticDlg, ReportListFromTheLibrary)
         EXPECT_EQ(Describe(sent[0]), "33 0 0 2 ");
         std::vector<std::string> items;
         for (unsigned i = 0; i < Reports(dialog)->GetCount(); ++i)
-            items.push_back(Reports(dialog)->GetString(i).ToStdString());
+            items.push_back(Reports(dialog)->GetItemString(int(i)).c_str());
         EXPECT_EQ(items, c.items);
     }
     // A list sent to another dialog's request, or unasked, is not appended here.
@@ -122,7 +125,7 @@ TEST_F(DiagnosticDlg, UpdateQueriesAndShowsTheMatchingReplies)
     ThreeReports();
     Seed("Diagnostic.Choice", "1");
     MvwxDiagnosticDlg* dialog = Make();
-    EXPECT_EQ(Reports(dialog)->GetSelection(), 1);
+    EXPECT_EQ(Reports(dialog)->GetFullListSelection(), 1);
     Field(dialog, ID_DIAG_PARAMETER)->ChangeValue("verbose");
     DialogStandIn().Reset();
     Respond(33, {Line(12, "heap 10"), Line(11, "not for this report"), Line(12, ""), Line(12, "warn: low\r\nstack 2")},
@@ -149,16 +152,28 @@ TEST_F(DiagnosticDlg, ChoosingAReportLoadsItsParameter)
     Seed("Diagnostic.Param0", "zero");
     Seed("Diagnostic.Param2", "two");
     MvwxDiagnosticDlg* dialog = Make();
-    EXPECT_EQ(Reports(dialog)->GetSelection(), 0);
+    EXPECT_EQ(Reports(dialog)->GetFullListSelection(), 0);
     EXPECT_EQ(Field(dialog, ID_DIAG_PARAMETER)->GetValue(), "zero");
     Choose(dialog, 2);
     EXPECT_EQ(Field(dialog, ID_DIAG_PARAMETER)->GetValue(), "two");
     EXPECT_EQ(StoredSetting("Diagnostic.Choice"), "2");
     Choose(dialog, 1);
     EXPECT_EQ(Field(dialog, ID_DIAG_PARAMETER)->GetValue(), "");
+    // Chosen while a typed filter hides the others: the full list's entry counts.
+    wxCommandEvent typed(wxEVT_TEXT, ID_DIAG_REPORTS);
+    typed.SetString("Tim");
+    Reports(dialog)->OnText(typed);
+    Reports(dialog)->GetFilterTimer().Stop(); // no popup
+    ASSERT_EQ(Reports(dialog)->GetVisibleCount(), 1);
+    Choose(dialog, 0);
+    EXPECT_EQ(Field(dialog, ID_DIAG_PARAMETER)->GetValue(), "two");
+    DialogStandIn().Reset();
+    Click(dialog, ID_DIAG_UPDATE);
+    EXPECT_EQ(SentWithoutReads().at(2), "33 0 13 0 two"); // after the two settings written
+    Reports(dialog)->ClearFilter();
     // A stored choice beyond the list takes the first entry.
     Seed("Diagnostic.Choice", "9");
-    EXPECT_EQ(Reports(Make())->GetSelection(), 0);
+    EXPECT_EQ(Reports(Make())->GetFullListSelection(), 0);
 }
 
 TEST_F(DiagnosticDlg, AutoRepeatsTheQueryEverySecond)
