@@ -10,6 +10,7 @@ enum MvMessageId : int32_t {
     MvOpen = 6,
     MvQuit = 12,
     MvFind = 30,
+    MvDiagnostic = 33,
     MvShowInfo = 1000,
     MvShowAlert = 1001,
     MvShowError = 1002,
@@ -76,5 +77,10 @@ enum MvMessageId : int32_t {
     MvDorvikSort = 5491,
     MvOpenFiles = 5504,
     MvColorCmpGroupFlags = 5570,
+    MvDorvikDensityMode = 5572,
+    MvDorvikTviCommands = 5575,
+    MvDorvikPrefsChanged = 5576,
+    MvDorvikReportTitle = 5592,
+    MvDorvikReportLogo = 5593,
     MvGamutView3DProfileData = 11144,
 };

@@ -17,3 +17,17 @@ extern MV_EXPORT wxSizer* gTviCmpIccSizer;
 
 // The controls of the tone-value page; the top sizer.
 MV_EXPORT wxSizer* TviPageFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Diagnostic dialog ----------------------------------------------------------------
+constexpr int ID_DIAG_REPORTS = 10038;   // the report kinds (a combo box with item data)
+constexpr int ID_DIAG_PARAMETER = 10039;
+constexpr int ID_DIAG_UPDATE = 10040;
+constexpr int ID_DIAG_AUTO = 10041;
+constexpr int ID_DIAG_LINE = 10042;
+constexpr int ID_DIAG_RESET = 10043;
+constexpr int ID_DIAG_FILTER_LABEL = 10044;
+constexpr int ID_DIAG_FILTER = 10045;
+constexpr int ID_DIAG_OUTPUT = 10046;
+
+// Report list, parameter, "Update", "Auto", "Reset"; the filter; the output area.
+MV_EXPORT wxSizer* DiagnosticDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

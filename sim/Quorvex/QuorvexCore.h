@@ -27,6 +27,7 @@ enum : int32_t {
     Open = 6,
     Save = 7,
     Quit = 12,
+    Diagnostic = 33,
     ShowError = 1002,
     GUISettings = 1005,
     Reply = 1006,
@@ -62,7 +63,10 @@ enum : int32_t {
     HistoryList = 5489,
     OpenFiles = 5504,
     EditPrimaries = 5530,
+    ReportTitle = 5592,
+    ReportLogo = 5593,
     CreateView = 5608,
+    HistoryLog = 5611,
     HistorySelect = 5614,
     About = 9000,
     View3DPage = 11149,
@@ -82,6 +86,8 @@ public:
     // Sends the request with a fresh requester id as Param; then runs with its answer.
     virtual void Ask(QvMessage request, Continuation then) = 0;
     virtual void Log(const std::string& line) = 0;
+    // Writes a value into a store (1013, 1016, 1018) as a front end's write would.
+    virtual void SetStore(int32_t store, const std::string& key, const std::string& value) = 0;
 };
 
 class QvProgram {
