@@ -1,0 +1,5 @@
+#include "MvDorvikApp.h"
+
+MvDorvikApp::MvDorvikApp() = default;
+
+MvDorvikApp::~MvDorvikApp() = default;

@@ -1,0 +1,4 @@
+// The program MvDorvik: its application object.
+#include "MvDorvikApp.h"
+
+wxIMPLEMENT_APP(MvDorvikApp);
