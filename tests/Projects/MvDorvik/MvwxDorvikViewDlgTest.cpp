@@ -1,0 +1,714 @@
+// The data view window on the stand-in's recorder: construction, geometry, the library's
+// messages and the page requests.
+#include "MvwxDorvikViewDlg.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/statbox.h>
+
+#include "MvColor/MvColors.h"
+#include "MvData/MvDataBase.h"
+#include "MvSystem/MvMonitorMgr.h"
+#include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/MvwxComboBox.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxGraphPane.h"
+#include "MvwxClasses/MvwxTVIGraphPane.h"
+#include "MvwxTestSupport.h"
+#include "QuorvexLoader.h"
+
+namespace {
+
+constexpr uint64_t kOwnerId = 7001;
+constexpr uint64_t kViewId = 7002;
+
+const QuorvexLibrary& StandIn() { return QuorvexLibrary::Get(MV_QUORVEX_LIBRARY); }
+
+struct Sent {
+    int32_t id;
+    uint64_t target;
+    int64_t param;
+    int64_t param2;
+    std::string text;
+};
+
+// What the front end sent to the library since the last reset, stores left out.
+std::vector<Sent> SentMessages()
+{
+    std::vector<Sent> out;
+    for (int32_t i = 0; i < StandIn().GetCount(); ++i) {
+        QuorvexTestMessage m{};
+        StandIn().GetMessage(i, &m);
+        if (m.direction != kQuorvexToApp || m.id == 1013 || m.id == 1016 || m.id == 1018)
+            continue;
+        out.push_back({m.id, m.target, static_cast<int32_t>(m.param), static_cast<int32_t>(m.param2), m.text});
+    }
+    return out;
+}
+
+std::vector<Sent> SentWithId(int32_t id)
+{
+    std::vector<Sent> out;
+    for (const Sent& m : SentMessages())
+        if (m.id == id)
+            out.push_back(m);
+    return out;
+}
+
+std::string Ids(const std::vector<Sent>& messages)
+{
+    std::string out;
+    for (const Sent& m : messages)
+        out += std::to_string(m.id) + " ";
+    return out;
+}
+
+std::string Store(int32_t store, const char* key)
+{
+    char value[512];
+    return StandIn().GetStore(store, key, value, sizeof value) < 0 ? std::string("<missing>") : std::string(value);
+}
+
+// The smallest owner: a frame with the view toggle, recording dispatched commands.
+class Owner : public MvwxFrame, public MvwxDorvikViewOwner {
+public:
+    Owner() : MvwxFrame(kOwnerId, nullptr, wxID_ANY, "owner", wxPoint(10, 10), wxSize(200, 100))
+    {
+        toggle = new wxCheckBox(this, kMvwxViewToggleId, "View");
+        toggle->SetValue(true);
+    }
+    bool HasToolDialog() override { return toolDialog; }
+    void DispatchCommand(wxCommandEvent& event) override { dispatched.push_back(event.GetId()); }
+    wxDropTarget* MakeFileDropTarget(MvwxWinBase* receiver) override
+    {
+        return new MvwxFileDropTarget(6, receiver->CommId, 0, 0);
+    }
+
+    wxCheckBox* toggle = nullptr;
+    bool toolDialog = false;
+    std::vector<int> dispatched;
+};
+
+void Deliver(int32_t id, uint64_t target, int64_t param, const char* text = "", int64_t param2 = 0)
+{
+    BroadcastMessage(MvAppMessage(id, target, static_cast<uint64_t>(param), text, static_cast<uint64_t>(param2)));
+}
+
+class MvwxDorvikView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadAppLibrary(MV_QUORVEX_LIBRARY);
+        ASSERT_TRUE(IsAppLibraryLoaded());
+        StandIn().SelectFace(1);
+        InstallUIHandler(HandleUiCall);
+        CallAppInit("MvDorvik");
+        StandIn().UsePreset(kQuorvexPresetCloseEcho);
+        owner = new Owner();
+    }
+    void TearDown() override
+    {
+        for (wxWindow* window : {static_cast<wxWindow*>(view), static_cast<wxWindow*>(owner)})
+            if (window && !window->IsBeingDeleted())
+                window->Destroy();
+        MvwxWaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 3000);
+        MvwxPump(10);
+        InstallUIHandler(nullptr);
+        CallAppDeInit();
+        ReleaseAppLibrary();
+    }
+
+    MvwxDorvikViewDlg* MakeView()
+    {
+        view = new MvwxDorvikViewDlg(owner, kViewId);
+        return view;
+    }
+    wxCheckBox* Check(int id) { return dynamic_cast<wxCheckBox*>(view->FindWindow(id)); }
+    wxChoice* Choice(int id) { return dynamic_cast<wxChoice*>(view->FindWindow(id)); }
+    MvwxFilteredComboBox* Combo() { return dynamic_cast<MvwxFilteredComboBox*>(view->FindWindow(ID_VIEW_PROFILE)); }
+    MvwxGraphPane* Graph(int id) { return dynamic_cast<MvwxGraphPane*>(view->FindWindow(id)); }
+    // The data-set list as the library sends it: clear, entries, commit.
+    void FillDataSets(const std::vector<std::pair<std::string, std::pair<int, int>>>& entries, int32_t id = 5485)
+    {
+        Deliver(id, kViewId, -1);
+        for (const auto& e : entries)
+            Deliver(id, kViewId, e.second.first, e.first.c_str(), e.second.second);
+        Deliver(id, kViewId, -2);
+    }
+    // A user's pick in a choice or combo box, as the toolkit reports it.
+    void Pick(int id, int index, wxEventType type = wxEVT_CHOICE)
+    {
+        wxWindow* control = view->FindWindow(id);
+        if (auto* choice = dynamic_cast<wxChoice*>(control))
+            choice->SetSelection(index);
+        else if (auto* combo = dynamic_cast<MvwxFilteredComboBox*>(control))
+            combo->SetSelection(index);
+        wxCommandEvent event(type, id);
+        event.SetInt(index);
+        event.SetEventObject(control);
+        control->GetEventHandler()->ProcessEvent(event);
+    }
+    void Toggle(int id, bool state)
+    {
+        wxCheckBox* box = Check(id);
+        ASSERT_NE(box, nullptr) << id;
+        box->SetValue(state);
+        wxCommandEvent event(wxEVT_CHECKBOX, id);
+        event.SetInt(state ? 1 : 0);
+        event.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+    void ShowPage(int page) { view->GetNotebook()->ChangeSelection(page); }
+    void Profiles(const std::vector<std::string>& paths)
+    {
+        Deliver(2004, kViewId, 0);
+        for (const std::string& path : paths)
+            Deliver(2004, kViewId, 0, path.c_str());
+    }
+
+    Owner* owner = nullptr;
+    MvwxDorvikViewDlg* view = nullptr;
+};
+
+TEST_F(MvwxDorvikView, ConstructionAsksForThePaneModesAndStartsHidden)
+{
+    StandIn().SeedStore(1005, "TVIPaneMode", "false");
+    StandIn().Reset();
+    StandIn().UsePreset(kQuorvexPresetCloseEcho);
+    StandIn().SeedStore(1005, "TVIPaneMode", "false");
+    MakeView();
+    const std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(sent.size(), 2u) << Ids(sent);
+    EXPECT_EQ(sent[0].id, 1005);
+    EXPECT_EQ(sent[0].target, kViewId);
+    EXPECT_EQ(sent[0].param, 1);
+    EXPECT_EQ(sent[0].text, "ColorPaneMode");
+    EXPECT_EQ(sent[1].text, "TVIPaneMode");
+    EXPECT_FALSE(Check(ID_TVI_KEEP_SCALING)->GetValue()) << "the TVIPaneMode answer";
+
+    EXPECT_FALSE(view->IsShown());
+    EXPECT_EQ(view->GetTitle(), "View");
+    EXPECT_EQ(view->GetName(), "MvwxDorvikViewDlg");
+    EXPECT_EQ(view->Cast("MvwxDorvikViewDlg"), static_cast<void*>(view));
+    EXPECT_STREQ(view->GetClassName(), "MvwxDorvikViewDlg");
+    EXPECT_NE(view->Cast("MvCommObject"), nullptr);
+
+    wxNotebook* book = view->GetNotebook();
+    ASSERT_NE(book, nullptr);
+    const char* const pages[] = {"2D", "3D", "TVI", "Spider Web", "Curves"};
+    ASSERT_EQ(book->GetPageCount(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(book->GetPageText(i), pages[i]);
+    EXPECT_EQ(book->GetSelection(), 0);
+
+    for (int id : {ID_VIEW_PROFILE_CHECK, ID_VIEW_COMPARE_CHECK}) {
+        EXPECT_FALSE(Check(id)->GetValue()) << id;
+        EXPECT_FALSE(Check(id)->IsEnabled()) << id;
+    }
+    EXPECT_FALSE(view->FindWindow(ID_VIEW_PROFILE)->IsEnabled());
+    ASSERT_NE(Choice(ID_VIEW_COMPARE), nullptr);
+    EXPECT_FALSE(Choice(ID_VIEW_COMPARE)->IsEnabled());
+    EXPECT_EQ(Choice(ID_VIEW_COMPARE)->GetString(0), "ChoiceItem");
+    EXPECT_EQ(Choice(ID_VIEW_DATASET)->GetCount(), 0u);
+    EXPECT_EQ(Combo()->GetCount(), 0);
+    for (int id = ID_CURVE_CHECK_FIRST; id <= ID_CURVE_CHECK_LAST; ++id)
+        EXPECT_EQ(Check(id)->GetValue(), id < ID_CURVE_CHECK_FIRST + 4) << id;
+    wxChoice* method = Choice(ID_CURVE_METHOD);
+    ASSERT_EQ(method->GetCount(), 3u);
+    EXPECT_EQ(method->GetString(1), "CurveMethodISO20654");
+    EXPECT_EQ(method->GetString(2), "CurveMethodToneValue");
+
+    EXPECT_EQ(Graph(ID_SPIDER_GRAPH)->GetMinSize(), wxSize(326, 326));
+    EXPECT_EQ(Graph(ID_CURVE_GRAPH)->GetMinSize(), wxSize(305, 305));
+    EXPECT_GE(view->GetMinSize().x, 512);
+    EXPECT_GE(view->GetMinSize().y, 512);
+    // An empty channel record: no channel box, no reference group.
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_FALSE(view->FindWindow(ID_TVI_CHECK_FIRST + i)->IsShown()) << i;
+        EXPECT_FALSE(view->FindWindow(ID_TVI_CHECK_FIRST + 15 + i)->IsShown()) << i;
+    }
+    ASSERT_NE(view->GetTviGraph(), nullptr);
+}
+
+struct GeometryCase {
+    const char* name;
+    const char* position; // nullptr: nothing stored
+    int extraWidth;       // the stored size beyond the minimum; below 0: smaller than it
+    int extraHeight;
+    bool centred;
+    int x, y; // when not centred
+};
+
+TEST_F(MvwxDorvikView, GeometryIsRestoredWithinTheMinimumAndOnAMonitor)
+{
+    MvMonitorMgr* monitors = GetMonitorMgr();
+    ASSERT_EQ(monitors->GetCount(), 1);
+    const MvRect screen = monitors->GetMonitorRect(0);
+    MakeView();
+    const wxSize minimum = view->GetMinSize();
+    view->Destroy();
+    MvwxPump(20);
+    view = nullptr;
+    const GeometryCase cases[] = {
+        {"nothing stored", nullptr, 0, 0, true, 0, 0},
+        {"0 0 becomes -1 -1, on no monitor", "0 0", 40, 30, true, 0, 0},
+        {"smaller than the minimum", "60 70", -300, -300, false, 60, 70},
+        {"off every monitor", "5000 5000", 40, 30, true, 0, 0},
+        {"as stored", "40 50", 30, 20, false, 40, 50},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn().Reset();
+        if (c.position) {
+            StandIn().SeedStore(1013, "GUI/ViewPos", c.position);
+            const std::string size = std::to_string(minimum.x + c.extraWidth) + " "
+                + std::to_string(minimum.y + c.extraHeight);
+            StandIn().SeedStore(1013, "GUI/ViewSize", size.c_str());
+        }
+        StandIn().SeedStore(1013, "GUI/ShowView", "true");
+        MakeView();
+        MvwxPump(30);
+        EXPECT_TRUE(view->IsShown());
+        EXPECT_EQ(view->GetMinSize(), minimum);
+        const wxRect r = view->GetRect();
+        EXPECT_EQ(r.width, minimum.x + std::max(0, c.extraWidth));
+        EXPECT_EQ(r.height, minimum.y + std::max(0, c.extraHeight));
+        if (c.centred) {
+            EXPECT_NEAR(r.x, screen.left + (screen.right - screen.left - r.width) / 2, 2);
+            EXPECT_NEAR(r.y, screen.top + (screen.bottom - screen.top - r.height) / 2, 2);
+        } else {
+            EXPECT_EQ(r.x, c.x);
+            EXPECT_EQ(r.y, c.y);
+        }
+        view->SaveViewGeometry();
+        EXPECT_EQ(Store(1013, "GUI/ViewPos"), std::to_string(r.x) + " " + std::to_string(r.y));
+        EXPECT_EQ(Store(1013, "GUI/ViewSize"), std::to_string(r.width) + " " + std::to_string(r.height));
+        view->Destroy();
+        MvwxPump(20);
+        view = nullptr;
+    }
+}
+
+TEST_F(MvwxDorvikView, DataSetListsAppearOnlyOnACommit)
+{
+    MakeView();
+    wxChoice* sets = Choice(ID_VIEW_DATASET);
+    Deliver(5485, kViewId, -1);
+    Deliver(5485, kViewId, 0, "a.ti3", 0);
+    Deliver(5485, kViewId, 0, "b.ti3", 1);
+    EXPECT_EQ(sets->GetCount(), 0u) << "entries before the commit";
+    EXPECT_EQ(view->PendingEntryCount(false), 2);
+    Deliver(5485, kViewId, -1, "--- older ---", -1);
+    Deliver(5485, kViewId, 1, "c.ti3", 0);
+    Deliver(5485, kViewId, -2);
+    ASSERT_EQ(sets->GetCount(), 4u);
+    EXPECT_EQ(sets->GetString(2), "--- older ---");
+    auto* key = dynamic_cast<MvwxDorvikViewDlg::ViewDataObject*>(sets->GetClientObject(3));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->H, 1);
+    EXPECT_EQ(key->D, 0);
+    Deliver(5485, kViewId, -2);
+    EXPECT_EQ(sets->GetCount(), 4u) << "a second commit changes nothing";
+
+    // The lists belong to each window: entries meant for all views reach both once.
+    MvwxDorvikViewDlg* other = new MvwxDorvikViewDlg(owner, kViewId + 1);
+    Deliver(5486, 0, 0, "shared", 0);
+    EXPECT_EQ(view->PendingEntryCount(true), 1);
+    EXPECT_EQ(other->PendingEntryCount(true), 1);
+    Deliver(5486, kViewId + 1, -2);
+    EXPECT_EQ(Choice(ID_VIEW_COMPARE)->GetCount(), 1u) << "the other window's commit took this one's entry";
+    EXPECT_EQ(dynamic_cast<wxChoice*>(other->FindWindow(ID_VIEW_COMPARE))->GetCount(), 2u);
+    other->Destroy();
+
+    // Picking: the separator line jumps back silently; a real entry is sent.
+    Pick(ID_VIEW_DATASET, 1);
+    std::vector<Sent> sent = SentWithId(5488);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].param, 0);
+    EXPECT_EQ(sent[0].param2, 1);
+    EXPECT_EQ(sent[0].text, "b.ti3");
+    StandIn().Reset();
+    Pick(ID_VIEW_DATASET, 2);
+    EXPECT_EQ(sets->GetSelection(), 1);
+    EXPECT_TRUE(SentMessages().empty()) << Ids(SentMessages());
+    Deliver(5485, kViewId, -1);
+    EXPECT_EQ(sets->GetCount(), 0u);
+}
+
+TEST_F(MvwxDorvikView, SelectingADataSetSendsTheChoiceAndThePageRequests)
+{
+    MakeView();
+    FillDataSets({{"a.ti3", {0, 0}}, {"b.ti3", {0, 1}}, {"c.ti3", {2, 5}}});
+    StandIn().Reset();
+    view->SelectDataSet(2, 5);
+    std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "5488 5576 5568 5591 ");
+    EXPECT_EQ(sent[0].param, 2);
+    EXPECT_EQ(sent[0].param2, 5);
+    EXPECT_EQ(sent[0].text, "c.ti3");
+    EXPECT_EQ(sent[1].param, 1) << "Murray Davies";
+    EXPECT_EQ(sent[2].param, 0x8000);
+    EXPECT_EQ(sent[3].param, -1);
+    EXPECT_EQ(sent[3].text, "");
+    EXPECT_EQ(view->GetDataSetSelection(), 2);
+
+    StandIn().Reset();
+    view->SelectDataSet(-1, 0);
+    view->SelectDataSet(9, 9);
+    view->SelectDataSetByName("nothing like it");
+    EXPECT_TRUE(SentMessages().empty());
+    view->SelectDataSetByName("B.T");
+    ASSERT_FALSE(SentWithId(5488).empty());
+    EXPECT_EQ(SentWithId(5488)[0].text, "b.ti3");
+    EXPECT_EQ(Choice(ID_VIEW_DATASET)->GetSelection(), 1);
+
+    // The library's choice: 5488 selects by text and asks for the page again.
+    StandIn().Reset();
+    Deliver(5488, kViewId, MvColorType::Reflectance, "A.TI3");
+    EXPECT_TRUE(view->HasSpectralData());
+    EXPECT_EQ(view->GetDataSetSelection(), 0);
+    EXPECT_EQ(Ids(SentMessages()), "5576 5568 5591 ");
+    Deliver(5488, kViewId, MvColorType::Lab, "nowhere");
+    EXPECT_FALSE(view->HasSpectralData());
+    EXPECT_EQ(view->GetDataSetSelection(), 0);
+}
+
+TEST_F(MvwxDorvikView, PageRequestsFollowThePageAndTheReference)
+{
+    MakeView();
+    FillDataSets({{"a.ti3", {0, 0}}, {"b.ti3", {0, 1}}});
+    FillDataSets({{"b.ti3", {0, 1}}, {"c.ti3", {3, 4}}}, 5486);
+    Profiles({"/p/first.icc", "/p/second.icc", "/p/third.icc"});
+    struct Case {
+        const char* name;
+        int page;
+        bool reference;
+        int profileItem;
+        bool compare;
+        int compareItem;
+        const char* ids;
+        int64_t param;
+        int64_t param2;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"2D page: the reference request only", 0, false, 0, false, 0, "5591 ", -1, 0, ""},
+        {"3D page", 1, false, 0, false, 0, "5591 11149 ", 0, -2, ""},
+        {"3D page, profile item 0 gives profile 1", 1, true, 0, false, 0, "5591 11149 ", 0, -2, "/p/second.icc"},
+        {"spider page with comparison", 3, true, 2, true, 1, "5591 3019 ", 0, 1, "/p/third.icc\nH=3,D=4"},
+        {"spider page, comparison item 0", 3, false, 0, true, 0, "5591 3019 ", 0, 1, "\nH=0,D=1"},
+        {"spider page without comparison", 3, false, 0, false, 0, "5591 3019 ", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowPage(c.page);
+        Check(ID_VIEW_PROFILE_CHECK)->SetValue(c.reference);
+        Check(ID_VIEW_COMPARE_CHECK)->SetValue(c.compare);
+        Combo()->SetSelection(c.profileItem);
+        Choice(ID_VIEW_COMPARE)->SetSelection(c.compareItem);
+        StandIn().Reset();
+        view->RequestPageData();
+        const std::vector<Sent> sent = SentMessages();
+        ASSERT_EQ(Ids(sent), c.ids);
+        EXPECT_EQ(sent[0].param, c.reference ? 1 : -1);
+        if (sent.size() > 1) {
+            EXPECT_EQ(sent[1].param, c.param);
+            EXPECT_EQ(sent[1].param2, c.param2);
+            EXPECT_EQ(sent[1].text, c.text);
+        }
+    }
+    EXPECT_EQ(view->GetChosenProfile(), "third.icc") << "the last reference used";
+
+    // Curves: boxes 10160 and 10163 with the tone-value method.
+    ShowPage(4);
+    Check(ID_VIEW_PROFILE_CHECK)->SetValue(false);
+    for (int id = ID_CURVE_CHECK_FIRST; id <= ID_CURVE_CHECK_LAST; ++id)
+        Check(id)->SetValue(id == ID_CURVE_CHECK_FIRST || id == ID_CURVE_CHECK_FIRST + 3);
+    Choice(ID_CURVE_METHOD)->SetSelection(2);
+    StandIn().Reset();
+    Toggle(ID_CURVE_CHECK_FIRST + 3, true);
+    std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "5576 5568 5591 3019 ");
+    EXPECT_EQ(sent[3].param, 0x8009);
+    EXPECT_EQ(sent[3].param2, 26);
+    Choice(ID_CURVE_METHOD)->SetSelection(1);
+    StandIn().Reset();
+    Pick(ID_CURVE_METHOD, 1);
+    ASSERT_EQ(SentWithId(3019).size(), 1u);
+    EXPECT_EQ(SentWithId(3019)[0].param2, 33);
+}
+
+TEST_F(MvwxDorvikView, ProfileListAndSeparatorEntries)
+{
+    MakeView();
+    Profiles({"/x/old.icc"});
+    Profiles({"/p/a.icc", "/p/--------------- Output ---------------", "/p/b.icc"});
+    EXPECT_EQ(view->GetProfileFiles().GetSize(), 3);
+    MvwxFilteredComboBox* combo = Combo();
+    ASSERT_EQ(combo->GetCount(), 3u);
+    EXPECT_EQ(combo->GetSelection(), 0) << "the first item is selected";
+    EXPECT_EQ(combo->GetString(2), "b.icc");
+
+    // Remember b.icc, then pick the separator: the request names b.icc, never the separator.
+    Profiles({"/p/a.icc", "---------------", "/p/b.icc"});
+    ShowPage(1);
+    Check(ID_VIEW_PROFILE_CHECK)->SetValue(true);
+    combo->SetSelection(2);
+    view->RequestPageData();
+    EXPECT_EQ(view->GetChosenProfile(), "b.icc");
+    combo->SetSelection(1);
+    StandIn().Reset();
+    view->RequestPageData();
+    const std::vector<Sent> sent = SentWithId(5591);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, "/p/b.icc");
+    EXPECT_EQ(combo->GetSelection(), 2);
+    EXPECT_EQ(SentWithId(11149)[0].text, "/p/b.icc");
+
+    // A reference index beyond the files: the method bit and no path.
+    Profiles({});
+    StandIn().Reset();
+    view->RequestPageData();
+    ASSERT_EQ(SentWithId(5591).size(), 1u);
+    EXPECT_EQ(SentWithId(5591)[0].param, 1);
+    EXPECT_EQ(SentWithId(5591)[0].text, "");
+}
+
+TEST_F(MvwxDorvikView, GraphCommandsGoToThePaneOfThePage)
+{
+    MakeView();
+    struct Case {
+        int page;
+        int64_t param;
+        int target;
+    };
+    const Case cases[] = {
+        {3, -1, ID_SPIDER_GRAPH}, {0, -1, ID_CURVE_GRAPH}, {4, -1, ID_CURVE_GRAPH},
+        {4, 0, ID_SPIDER_GRAPH},  {3, 5, ID_CURVE_GRAPH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page * 100 + c.param);
+        Graph(ID_SPIDER_GRAPH)->Clear();
+        Graph(ID_CURVE_GRAPH)->Clear();
+        ShowPage(c.page);
+        Deliver(3019, kViewId, c.param, "line 0 0 1 1\n", 0);
+        const int other = c.target == ID_SPIDER_GRAPH ? ID_CURVE_GRAPH : ID_SPIDER_GRAPH;
+        EXPECT_NE(std::string(Graph(c.target)->GetCommands().c_str()).find("line 0 0 1 1"), std::string::npos);
+        EXPECT_TRUE(Graph(other)->GetCommands().IsEmpty());
+    }
+    Deliver(3019, kViewId, 0, "", 0);
+    EXPECT_TRUE(Graph(ID_SPIDER_GRAPH)->GetCommands().IsEmpty()) << "an empty text clears";
+    // The title commands only with two data sets or more.
+    Deliver(3019, kViewId, 0, "a\n", -1);
+    const std::string one = Graph(ID_SPIDER_GRAPH)->GetCommands().c_str();
+    FillDataSets({{"a.ti3", {0, 0}}, {"b.ti3", {0, 1}}});
+    Deliver(3019, kViewId, 0, "", -1);
+    Deliver(3019, kViewId, 0, "a\n", -1);
+    EXPECT_GT(Graph(ID_SPIDER_GRAPH)->GetCommands().GetLength(), static_cast<int>(one.size()));
+}
+
+TEST_F(MvwxDorvikView, CurveBoxesFromTheLibrary)
+{
+    MakeView();
+    auto checks = [this]() {
+        std::string out;
+        for (int id = ID_CURVE_CHECK_FIRST; id <= ID_CURVE_CHECK_LAST; ++id)
+            out += Check(id)->GetValue() ? '1' : '0';
+        return out;
+    };
+    for (int id = ID_CURVE_CHECK_FIRST; id <= ID_CURVE_CHECK_LAST; ++id)
+        Check(id)->SetValue(true);
+    Deliver(3019, kViewId, -1, "", 1);
+    EXPECT_EQ(checks(), "111100000000000");
+    EXPECT_FALSE(Check(ID_CURVE_CHECK_FIRST)->IsShown());
+    Deliver(3019, kViewId, 0x800F, "", 1);
+    EXPECT_EQ(checks(), "111100000000000");
+    Deliver(3019, kViewId, 0x8000 | 0x12, "", 1);
+    EXPECT_EQ(checks(), "010010000000000");
+    Deliver(3019, kViewId, 0x8000 | 0x7, "text", 1);
+    EXPECT_EQ(checks(), "010010000000000") << "bits with a text change nothing";
+    Deliver(3019, kViewId, 3, "C", 1);
+    EXPECT_TRUE(Check(ID_CURVE_CHECK_FIRST + 2)->IsShown());
+    EXPECT_EQ(Check(ID_CURVE_CHECK_FIRST + 2)->GetLabel(), "C");
+    Deliver(3019, kViewId, 16, "X", 1);
+    Deliver(3019, kViewId, 4, "", 1);
+    EXPECT_TRUE(Check(ID_CURVE_CHECK_FIRST + 3)->IsShown());
+    EXPECT_EQ(Check(ID_CURVE_CHECK_FIRST + 3)->GetLabel(), "Check");
+}
+
+MvString ChannelRecord(int channels, bool references)
+{
+    static const char* const names[] = {"Cyan", "Magenta", "Yellow", "Black"};
+    MvDataBase record;
+    for (int i = 0; i < channels; ++i) {
+        record.SetString(MvString::Format("%d/Name", i), names[i]);
+        record.SetString(MvString::Format("%d/Color", i), "10 20 30");
+        if (references) {
+            record.SetString(MvString::Format("%d/Reference/Name", i), MvString(names[i]) + " ref");
+            record.SetString(MvString::Format("%d/Reference/Color", i), "1 2 3");
+        }
+    }
+    return record.ToString();
+}
+
+TEST_F(MvwxDorvikView, ToneValueChannelsKeepTheUsersChecks)
+{
+    MakeView();
+    const int first = ID_TVI_CHECK_FIRST, ref = ID_TVI_CHECK_FIRST + 15;
+    Deliver(5568, kViewId, 0x8000, ChannelRecord(3, false).c_str());
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(view->FindWindow(first + i)->IsShown(), i < 3) << i;
+        EXPECT_FALSE(view->FindWindow(ref + i)->IsShown()) << i;
+    }
+    EXPECT_EQ(Check(first + 1)->GetLabel(), "Magenta");
+    EXPECT_TRUE(Check(first + 2)->GetValue());
+    Check(first + 1)->SetValue(false);
+    Deliver(5568, kViewId, 0x8000, ChannelRecord(3, false).c_str());
+    EXPECT_FALSE(Check(first + 1)->GetValue()) << "the same count keeps the user's choice";
+    Deliver(5568, kViewId, 0x1234, ChannelRecord(1, false).c_str());
+    EXPECT_TRUE(view->FindWindow(first + 2)->IsShown()) << "another Param is ignored";
+    Deliver(5568, kViewId, 0x8000, ChannelRecord(4, false).c_str());
+    EXPECT_TRUE(Check(first + 1)->GetValue()) << "a new count checks every box";
+
+    // References show only with the reference profile on.
+    Deliver(5568, kViewId, 0x8000, ChannelRecord(2, true).c_str());
+    EXPECT_FALSE(view->FindWindow(ref)->IsShown());
+    Check(ID_VIEW_PROFILE_CHECK)->SetValue(true);
+    Deliver(5568, kViewId, 0x8000, ChannelRecord(2, true).c_str());
+    EXPECT_TRUE(view->FindWindow(ref)->IsShown());
+    EXPECT_TRUE(view->FindWindow(ref + 1)->IsShown());
+    EXPECT_FALSE(view->FindWindow(ref + 2)->IsShown());
+    EXPECT_EQ(Check(ref)->GetLabel(), "Cyan ref");
+}
+
+TEST_F(MvwxDorvikView, ToneValueRequestListsTheActiveCurves)
+{
+    MakeView();
+    ShowPage(2);
+    StandIn().Reset();
+    view->RequestToneValueData();
+    EXPECT_TRUE(SentMessages().empty()) << "no data sets, no request";
+
+    FillDataSets({{"a.ti3", {0, 0}}});
+    Check(ID_VIEW_PROFILE_CHECK)->SetValue(true);
+    Deliver(5568, kViewId, 0x8000, ChannelRecord(3, true).c_str());
+    Check(ID_TVI_CHECK_FIRST + 1)->SetValue(false);
+    Check(ID_TVI_CHECK_FIRST + 16)->SetValue(false);
+    Check(ID_TVI_KEEP_SCALING)->SetValue(false);
+    wxRadioBox* method = dynamic_cast<wxRadioBox*>(view->FindWindow(ID_TVI_METHOD));
+    method->SetSelection(1);
+    StandIn().Reset();
+    view->RequestToneValueData();
+    std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "5576 5568 5577 5575 ");
+    EXPECT_EQ(sent[0].param, 2);
+    EXPECT_EQ(sent[2].param, 784);
+    EXPECT_EQ(sent[2].text, "0|2|16|18|");
+    EXPECT_EQ(sent[3].param, 0x8000);
+    EXPECT_EQ(sent[3].param2, 1);
+    EXPECT_EQ(Store(1018, "TviActive"), "0|2|16|18|");
+
+    Check(ID_TVI_CHECK_FIRST + 17)->SetValue(false);
+    Check(ID_TVI_KEEP_SCALING)->SetValue(true);
+    StandIn().Reset();
+    view->RequestToneValueData();
+    EXPECT_EQ(Ids(SentMessages()), "5576 5568 5575 ");
+    EXPECT_EQ(Store(1018, "TviActive"), "0|2|16|");
+
+    // The tone-value answers.
+    Deliver(5577, kViewId, 0x200, "-5/40");
+    EXPECT_EQ(view->GetTviGraph()->GetYMin(), -5);
+    EXPECT_EQ(view->GetTviGraph()->GetYMax(), 40);
+    Deliver(5577, kViewId, 0x100, "1/2");
+    EXPECT_EQ(view->GetTviGraph()->GetYMax(), 40);
+    Deliver(5575, kViewId, 0x8000, "", 1);
+    EXPECT_TRUE(view->GetTviGraph()->GetMessage().IsEmpty()) << "one data set: no message";
+    FillDataSets({{"a.ti3", {0, 0}}, {"b.ti3", {0, 1}}});
+    Deliver(5575, kViewId, 0x8000, "", 1);
+    EXPECT_EQ(view->GetTviGraph()->GetMessage(), "RGB data is not supported for TVI");
+    Deliver(5575, kViewId, 0x8000, "", 0);
+    EXPECT_EQ(view->GetTviGraph()->GetMessage(), "Curves could not be calculated, measurement data incomplete!");
+}
+
+TEST_F(MvwxDorvikView, MethodRadioRuleOverTwoMessages)
+{
+    MakeView();
+    wxRadioBox* method = dynamic_cast<wxRadioBox*>(view->FindWindow(ID_TVI_METHOD));
+    method->SetSelection(2);
+    StandIn().Reset();
+    Deliver(3, kViewId, 5576, "false", 2);
+    EXPECT_EQ(method->GetSelection(), 2);
+    EXPECT_FALSE(method->IsItemEnabled(2));
+    EXPECT_TRUE(SentMessages().empty());
+    Deliver(3, kViewId, 5576, "false", 2);
+    EXPECT_EQ(method->GetSelection(), 0);
+    ASSERT_EQ(Ids(SentMessages()), "5576 ");
+    EXPECT_EQ(SentMessages()[0].param, 1);
+    Deliver(3, kViewId, 5576, "true", 2);
+    EXPECT_TRUE(method->IsItemEnabled(2));
+}
+
+TEST_F(MvwxDorvikView, MenuBarMessagesAndForeignTargetsChangeNothing)
+{
+    MakeView();
+    FillDataSets({{"a.ti3", {0, 0}}});
+    const std::string title = view->GetTitle().ToStdString();
+    StandIn().Reset();
+    for (int32_t id : {18, 4390, 4391, 5574, 1000, 1001, 1002})
+        Deliver(id, kViewId, 5, "x", 1);
+    Deliver(1103, 0, 0, "not for me");
+    Deliver(1103, 99999, 0, "not for me either");
+    EXPECT_EQ(view->GetTitle(), title);
+    EXPECT_TRUE(SentMessages().empty());
+    EXPECT_TRUE(view->Accepts(MvAppMessage(1, 0, 0, "", 0)));
+    EXPECT_FALSE(view->Accepts(MvAppMessage(1, 4242, 0, "", 0)));
+    Deliver(3010, kViewId, 4242);
+    EXPECT_EQ(view->GetPanelCommId(), 4242u);
+    EXPECT_TRUE(view->Accepts(MvAppMessage(1, 4242, 0, "", 0)));
+    Deliver(1103, kViewId, 0, "Renamed");
+    EXPECT_EQ(view->GetTitle(), "Renamed");
+}
+
+TEST_F(MvwxDorvikView, ClosingStoresTheGeometryAndClearsTheOwnersToggle)
+{
+    MakeView();
+    const wxSize size = view->GetMinSize() + wxSize(20, 10);
+    view->SetSize(30, 40, size.x, size.y);
+    StandIn().Reset();
+    StandIn().UsePreset(kQuorvexPresetCloseEcho);
+    bool destroyed = false;
+    view->Bind(wxEVT_DESTROY, [&destroyed](wxWindowDestroyEvent&) { destroyed = true; });
+    view->Close(false);
+    MvwxPump(20);
+    EXPECT_TRUE(destroyed);
+    view = nullptr;
+    EXPECT_FALSE(owner->toggle->GetValue());
+    EXPECT_EQ(Store(1013, "GUI/ViewSize"), std::to_string(size.x) + " " + std::to_string(size.y));
+    EXPECT_EQ(Ids(SentWithId(1101)), "1101 ");
+}
+
+TEST_F(MvwxDorvikView, OwnerUsesAreCheckedAgainstTheBus)
+{
+    MakeView();
+    owner->toolDialog = true;
+    EXPECT_TRUE(view->IsToolDialogOpen());
+    wxCommandEvent command(wxEVT_MENU, 5020);
+    view->OnMenuCommand(command);
+    ASSERT_EQ(owner->dispatched.size(), 1u);
+    EXPECT_EQ(owner->dispatched[0], 5020);
+    UnregisterCommObject(owner);
+    EXPECT_FALSE(view->IsToolDialogOpen());
+    view->OnMenuCommand(command);
+    EXPECT_EQ(owner->dispatched.size(), 1u) << "a gone owner gets nothing";
+    RegisterCommObject(owner);
+}
+
+} // namespace
