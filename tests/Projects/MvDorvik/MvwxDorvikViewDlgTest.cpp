@@ -2,6 +2,8 @@
 // messages and the page requests.
 #include "MvwxDorvikViewDlg.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 
 #include "MvColor/MvColors.h"
@@ -18,8 +21,11 @@
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvwxComboBox.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxColorBasePanel.h"
+#include "MvwxClasses/MvwxColorPane.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxTestSupport.h"
@@ -29,6 +35,16 @@ namespace {
 
 constexpr uint64_t kOwnerId = 7001;
 constexpr uint64_t kViewId = 7002;
+
+// The program's folder is its current directory; the tests' resources lie beside them.
+void EnterTestFolder()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    std::string path(self);
+    ASSERT_EQ(chdir(path.substr(0, path.rfind('/')).c_str()), 0);
+}
 
 const QuorvexLibrary& StandIn() { return QuorvexLibrary::Get(MV_QUORVEX_LIBRARY); }
 
@@ -106,6 +122,7 @@ class MvwxDorvikView : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        EnterTestFolder();
         LoadAppLibrary(MV_QUORVEX_LIBRARY);
         ASSERT_TRUE(IsAppLibraryLoaded());
         StandIn().SelectFace(1);
@@ -236,6 +253,13 @@ TEST_F(MvwxDorvikView, ConstructionAsksForThePaneModesAndStartsHidden)
         EXPECT_FALSE(view->FindWindow(ID_TVI_CHECK_FIRST + 15 + i)->IsShown()) << i;
     }
     ASSERT_NE(view->GetTviGraph(), nullptr);
+    // The program's pictures, found beside it.
+    auto* alert = dynamic_cast<wxStaticBitmap*>(view->FindWindow(ID_VIEW_PROFILE_ALERT));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->GetBitmap().GetSize(), wxSize(16, 16)) << "blue_info16x16.gif replaces the built-in picture";
+    auto* help = dynamic_cast<MvwxBitmapButton*>(view->FindWindow(ID_VIEW_HELP));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->GetBitmapNormal().IsOk());
 }
 
 struct GeometryCase {
@@ -709,6 +733,149 @@ TEST_F(MvwxDorvikView, OwnerUsesAreCheckedAgainstTheBus)
     view->OnMenuCommand(command);
     EXPECT_EQ(owner->dispatched.size(), 1u) << "a gone owner gets nothing";
     RegisterCommObject(owner);
+}
+
+} // namespace
+
+namespace {
+
+// Option boxes of the two panels (2D id, 3D id), in the order of their group.
+constexpr int kWhite2D = 10062, kWhite3D = 10091;
+constexpr int kPrimaries2D = 10065, kPrimaries3D = 10094;
+constexpr int kSecondaries2D = 10066, kSecondaries3D = 10095;
+constexpr int kLimits2D = 10074;
+
+TEST_F(MvwxDorvikView, OptionBoxesKeepTheirTwinsAndFollowers)
+{
+    MakeView();
+    FillDataSets({{"a.ti3", {0, 0}}});
+    struct Case {
+        const char* name;
+        int box;
+        bool state;
+        int page;
+        std::vector<int> checked;   // boxes checked afterwards
+        std::vector<int> unchecked; // boxes unchecked afterwards
+        uint32_t flags;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"Secondaries on checks Primaries and White in both panels", kSecondaries2D, true, 0,
+            {kSecondaries2D, kSecondaries3D, kPrimaries2D, kPrimaries3D, kWhite2D, kWhite3D}, {}, 0x105, "5569 "},
+        {"Limits from the 3D panel on the 3D page asks for the page", 10103, true, 1, {kLimits2D, 10103}, {},
+            0x125, "5569 5591 11149 "},
+        {"Primaries off also clears White", kPrimaries3D, false, 0, {kSecondaries2D, kSecondaries3D},
+            {kPrimaries2D, kPrimaries3D, kWhite2D, kWhite3D}, 0x24, "5569 "},
+        {"Show Redundancies", 10060, true, 0, {10060}, {}, 0x80000024, "5569 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowPage(c.page);
+        StandIn().Reset();
+        Toggle(c.box, c.state);
+        for (int id : c.checked)
+            EXPECT_TRUE(Check(id)->GetValue()) << id;
+        for (int id : c.unchecked)
+            EXPECT_FALSE(Check(id)->GetValue()) << id;
+        EXPECT_EQ(view->GetDisplayFlags(), c.flags);
+        const std::vector<Sent> sent = SentMessages();
+        ASSERT_EQ(Ids(sent), c.ids);
+        EXPECT_EQ(static_cast<uint32_t>(sent[0].param), c.flags);
+    }
+
+    // The library's flags: each box by its own bit.
+    Deliver(3046, kViewId, 0x4 | 0x100 | 0x20);
+    EXPECT_TRUE(Check(kSecondaries3D)->GetValue());
+    EXPECT_TRUE(Check(kWhite2D)->GetValue());
+    EXPECT_FALSE(Check(kPrimaries2D)->GetValue());
+    EXPECT_TRUE(Check(kLimits2D)->GetValue());
+    EXPECT_FALSE(Check(10063)->GetValue());
+
+    Deliver(3040, kViewId, 0);
+    for (int id = 10062; id <= 10074; ++id) {
+        EXPECT_FALSE(view->FindWindow(id)->IsEnabled()) << id;
+        EXPECT_FALSE(view->FindWindow(id + 29)->IsEnabled()) << id + 29;
+    }
+    Deliver(3040, kViewId, 1);
+    EXPECT_TRUE(view->FindWindow(10070)->IsEnabled());
+    EXPECT_TRUE(view->FindWindow(10099)->IsEnabled());
+}
+
+TEST_F(MvwxDorvikView, ChannelBoxesFromTheLibraryAndTheUser)
+{
+    MakeView();
+    Deliver(5569, kViewId, 0x100, "Cyan\tMagenta\tYellow", 0x5);
+    EXPECT_EQ(view->GetDisplayFlags(), 0x100u);
+    for (int first : {10075, 10104}) {
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(view->FindWindow(first + i)->IsShown(), i < 3) << first + i;
+        EXPECT_EQ(Check(first + 1)->GetLabel(), "Magenta");
+        EXPECT_TRUE(Check(first)->GetValue());
+        EXPECT_FALSE(Check(first + 1)->GetValue());
+        EXPECT_TRUE(Check(first + 2)->GetValue());
+    }
+    ShowPage(3);
+    StandIn().Reset();
+    Toggle(10105, true);
+    EXPECT_TRUE(Check(10076)->GetValue()) << "the twin in the 2D panel";
+    EXPECT_EQ(view->GetChannelMask(), 0x7u);
+    const std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "5569 5591 3019 ");
+    EXPECT_EQ(sent[0].param, 0x100);
+    EXPECT_EQ(sent[0].param2, 0x7);
+}
+
+TEST_F(MvwxDorvikView, TwoDPanelControls)
+{
+    StandIn().SeedStore(1005, "ColorPaneMode", "1");
+    MakeView();
+    auto* pane = dynamic_cast<MvwxColorPatchesPane*>(view->Get2DPanel()->GetPane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(Check(10027)->GetValue()) << "the ColorPaneMode answer";
+    EXPECT_EQ(pane->GetDisplayMode(), 1);
+    EXPECT_EQ(pane->GetFlags() & 16, 16);
+    EXPECT_NE(pane->GetDropTarget(), nullptr);
+
+    StandIn().Reset();
+    Toggle(10027, false);
+    std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "1005 ");
+    EXPECT_EQ(sent[0].target, 0u);
+    EXPECT_EQ(sent[0].param, 0);
+    EXPECT_EQ(sent[0].text, "ColorPaneMode 0");
+    EXPECT_EQ(pane->GetDisplayMode(), 0);
+
+    Deliver(3012, kViewId, 0, "12 patches");
+    EXPECT_EQ(view->FindWindow(10026)->GetLabel(), "12 patches");
+    Deliver(3, kViewId, 3012, "false");
+    EXPECT_FALSE(view->FindWindow(10061)->IsShown());
+    Deliver(3, kViewId, 3012, "true");
+    EXPECT_TRUE(view->FindWindow(10061)->IsShown());
+
+    StandIn().Reset();
+    StandIn().SeedStore(1013, "GeneralSettings/DefaultColorSpaceStr", "CIELab");
+    Toggle(10061, true);
+    Toggle(10061, false);
+    sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "3012 3012 ");
+    EXPECT_EQ(sent[0].target, kViewId);
+    EXPECT_EQ(sent[0].param, 1);
+    EXPECT_EQ(static_cast<uint32_t>(sent[0].param2), static_cast<uint32_t>(MvColorType::Density));
+    EXPECT_EQ(sent[1].target, 0u);
+    EXPECT_EQ(sent[1].text, "CIELab");
+
+    // The library's ids for the panels; the view then also takes their messages.
+    Deliver(3010, kViewId, 8800);
+    EXPECT_EQ(view->Get2DPanel()->CommId, 8800u);
+    EXPECT_EQ(dynamic_cast<MvCommObject*>(view->Get2DPanel()->GetPane())->CommId, 8800u);
+    EXPECT_EQ(view->Get3DPanel()->CommId, 8800u);
+    Deliver(3012, 8800, 0, "from the panels' id");
+    EXPECT_EQ(view->FindWindow(10026)->GetLabel(), "from the panels' id");
+    Deliver(1017, kViewId, 0, "true");
+    EXPECT_TRUE(view->FindWindow(ID_VIEW_PROFILE_ALERT)->IsShown());
+    EXPECT_EQ(view->FindWindow(ID_VIEW_PROFILE_ALERT)->GetToolTipText(), "RefProfileAlert");
+    Deliver(1017, kViewId, 0, "false");
+    EXPECT_FALSE(view->FindWindow(ID_VIEW_PROFILE_ALERT)->IsShown());
 }
 
 } // namespace
