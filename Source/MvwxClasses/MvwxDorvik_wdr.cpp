@@ -12,7 +12,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "MvwxClasses/MvwxComboBox.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"

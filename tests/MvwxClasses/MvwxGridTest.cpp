@@ -29,7 +29,7 @@ protected:
             grid->SetCellValue(r, 1, wxString::Format("row %d", r));
         frame->Show();
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { EXPECT_TRUE(MvwxDestroyAndWait(frame)); }
 
     wxGridEvent Click(int row, int column)
     {
@@ -184,7 +184,7 @@ TEST(MvwxScaledImage, PictureSqueezedToTheWindow)
     }
     auto* empty = new MvwxScaledImageWindow(frame, wxID_ANY, wxSize(20, 20), "/nonexistent/none.png");
     EXPECT_FALSE(empty->GetImage().IsOk());
-    frame->Destroy();
+    EXPECT_TRUE(MvwxDestroyAndWait(frame));
     wxRemoveFile(path);
 
     std::unique_ptr<wxObject> list(wxCreateDynamicObject("MvwxListCtrl"));

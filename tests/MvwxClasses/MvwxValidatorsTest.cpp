@@ -77,7 +77,7 @@ protected:
         text = new wxTextCtrl(frame, 101, "");
         frame->Show();
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { EXPECT_TRUE(MvwxDestroyAndWait(frame)); }
 
     MvwxRegExValidator* Attach(const MvwxRegExValidator& validator)
     {

@@ -7,7 +7,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/combo.h>
 #include <wx/dnd.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
@@ -33,7 +32,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorBasePanel.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
-#include "MvwxClasses/MvwxComboBox.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
@@ -119,65 +118,6 @@ wxString LangOf(const wxString& label)
 }
 
 uint64_t Signed(int64_t value) { return static_cast<uint64_t>(value); }
-
-// The item operations of the profile box: an owner-drawn combo box, which the control
-// accessor does not cover, reached through the toolkit's item container.
-class ItemBox {
-public:
-    ItemBox(wxWindow* parent, int id) :
-        mWindow(parent ? parent->FindWindow(id) : nullptr), mItems(dynamic_cast<wxItemContainer*>(mWindow))
-    {
-    }
-    int GetCount() const { return mItems ? static_cast<int>(mItems->GetCount()) : 0; }
-    int GetInt() const { return mItems ? mItems->GetSelection() : -1; }
-    void SetInt(int index)
-    {
-        if (mItems && index >= 0 && index < GetCount())
-            mItems->SetSelection(index);
-    }
-    int FindString(const MvString& text, bool caseSensitive) const
-    {
-        return mItems && GetCount() > 0 ? mItems->FindString(MvwxToWxString(text), caseSensitive) : -1;
-    }
-    bool SelectString(const MvString& text, bool caseSensitive)
-    {
-        const int index = FindString(text, caseSensitive);
-        SetInt(index);
-        return index >= 0;
-    }
-    MvString GetItemString(int index) const
-    {
-        return index >= 0 && index < GetCount() ? MvwxToMvString(mItems->GetString(index)) : MvString();
-    }
-    // The text in the box.
-    MvString GetValue() const
-    {
-        if (auto* entry = dynamic_cast<wxTextEntry*>(mWindow))
-            return MvwxToMvString(entry->GetValue());
-        if (auto* combo = dynamic_cast<wxComboCtrl*>(mWindow))
-            return MvwxToMvString(combo->GetValue());
-        return GetItemString(GetInt());
-    }
-    // The first item of an empty box becomes selected.
-    void Append(const MvString& text)
-    {
-        if (!mItems)
-            return;
-        const bool first = GetCount() == 0;
-        mItems->Append(MvwxToWxString(text));
-        if (first)
-            mItems->SetSelection(0);
-    }
-    void Clear()
-    {
-        if (mItems)
-            mItems->Clear();
-    }
-
-private:
-    wxWindow* mWindow;
-    wxItemContainer* mItems;
-};
 
 // The innermost static-box group under sizer that holds window, else null.
 wxStaticBoxSizer* GroupIn(wxSizer* sizer, wxWindow* window)
@@ -557,11 +497,12 @@ void MvwxDorvikViewDlg::HandleProfileEntry(const MvString& path)
 {
     if (path.IsEmpty()) {
         mProfileFiles.SetSize(0);
-        ItemBox(this, ID_VIEW_PROFILE).Clear();
+        MvwxControlAccessor(this, ID_VIEW_PROFILE).Clear();
         return;
     }
     MvFileSpec file(path);
-    ItemBox(this, ID_VIEW_PROFILE).Append(file.GetFileName()); // item i belongs to profile file i
+    // Item i belongs to profile file i.
+    MvwxControlAccessor(this, ID_VIEW_PROFILE).SetItemString(mProfileFiles.GetSize(), file.GetFileName());
     mProfileFiles.Append(file);
 }
 
@@ -849,7 +790,7 @@ void MvwxDorvikViewDlg::RequestPageData()
     const bool cmp = IsChecked(this, ID_VIEW_COMPARE_CHECK);
     MvString path;
     if (ref) {
-        ItemBox combo(this, ID_VIEW_PROFILE);
+        MvwxControlAccessor combo(this, ID_VIEW_PROFILE);
         int i = combo.GetInt();
         if (i < 1) {
             if (combo.GetCount() > 1)
@@ -989,7 +930,7 @@ void MvwxDorvikViewDlg::OnChannelBox(int id, bool state)
 
 void MvwxDorvikViewDlg::SelectItemNoCase(wxWindow* parent, int id, const MvString& text, int fallback)
 {
-    ItemBox control(parent, id);
+    MvwxControlAccessor control(parent, id);
     const int found = control.FindString(text, false);
     const int index = found >= 0 ? found : fallback;
     if (index >= 0 && index < control.GetCount())
@@ -1081,7 +1022,7 @@ void MvwxDorvikViewDlg::OnPageChanged(wxBookCtrlEvent& event)
         const bool on = page != k2DPage && IsChecked(this, ID_VIEW_PROFILE_CHECK);
         combo->Enable(on);
         if (on) {
-            ItemBox accessor(this, ID_VIEW_PROFILE);
+            MvwxControlAccessor accessor(this, ID_VIEW_PROFILE);
             const int found = accessor.FindString(mChosenProfile, false);
             if (found >= 0)
                 accessor.SetInt(found);
@@ -1258,7 +1199,7 @@ void MvwxDorvikViewDlg::OnTimer(wxTimerEvent& /*event*/)
         return;
     Send(2004, -3019, MvString(), -1);
     const MvString name = MvFileSpec(mChosenProfile).GetFileName();
-    ItemBox accessor(this, ID_VIEW_PROFILE);
+    MvwxControlAccessor accessor(this, ID_VIEW_PROFILE);
     const int found = accessor.FindString(name, false);
     if (found >= 0)
         accessor.SetInt(found);
@@ -1349,7 +1290,7 @@ void MvwxDorvikViewDlg::OnMenuCommand(wxCommandEvent& event)
             return;
         }
         const MvString name = mProfileMenu.GetFileForId(id).GetFileName();
-        ItemBox combo(this, ID_VIEW_PROFILE);
+        MvwxControlAccessor combo(this, ID_VIEW_PROFILE);
         if (!name.IsEmpty() && combo.SelectString(name, false))
             RequestPageData();
         else

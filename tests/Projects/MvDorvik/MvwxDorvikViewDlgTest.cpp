@@ -20,7 +20,7 @@
 #include "MvData/MvDataBase.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvwxComboBox.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxBase.h"
