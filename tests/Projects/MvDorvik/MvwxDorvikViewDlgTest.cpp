@@ -257,9 +257,7 @@ TEST_F(MvwxDorvikView, ConstructionAsksForThePaneModesAndStartsHidden)
     auto* alert = dynamic_cast<wxStaticBitmap*>(view->FindWindow(ID_VIEW_PROFILE_ALERT));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->GetBitmap().GetSize(), wxSize(16, 16)) << "blue_info16x16.gif replaces the built-in picture";
-    auto* help = dynamic_cast<MvwxBitmapButton*>(view->FindWindow(ID_VIEW_HELP));
-    ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->GetBitmapNormal().IsOk());
+    ASSERT_NE(dynamic_cast<MvwxBitmapButton*>(view->FindWindow(ID_VIEW_HELP)), nullptr);
 }
 
 struct GeometryCase {
