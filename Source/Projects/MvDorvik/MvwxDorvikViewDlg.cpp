@@ -1,6 +1,7 @@
 #include "MvwxDorvikViewDlg.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <wx/button.h>
@@ -21,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include "MvDorvikApp.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
@@ -255,7 +257,7 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId
     }
 
     SetMinSize(wxSize(512, 512));
-    SetIcon(MvwxGetIcon16());
+    SetIcon(MvDorvikGetFrameIcon());
     SetBackgroundColour(wxDialog::GetClassDefaultAttributes().colBg);
     if (mNotebook)
         mNotebook->SetBackgroundColour(GetBackgroundColour());
@@ -1218,7 +1220,7 @@ void MvwxDorvikViewDlg::OnKeyDown(wxKeyEvent& event)
         OnMenuCommand(find);
         return;
     }
-    m2DPanel->GetEventHandler()->ProcessEvent(event);
+    m2DPanel->OnPaneKey(event);
 }
 
 void MvwxDorvikViewDlg::On2DPaneMouse(wxMouseEvent& event)
@@ -1229,10 +1231,17 @@ void MvwxDorvikViewDlg::On2DPaneMouse(wxMouseEvent& event)
         Send(MvColorSelection, mCurrentPatch, MvString(), 2);
         return;
     }
-    wxMenu menu;
-    auto add = [&menu](int id, const char* key) { menu.Append(id, Lang(key, true)); };
+    std::unique_ptr<wxMenu> menu(BuildPatchMenu());
+    if (pane)
+        PopupAt(pane, menu.get(), event.GetPosition());
+}
+
+wxMenu* MvwxDorvikViewDlg::BuildPatchMenu() const
+{
+    auto* menu = new wxMenu;
+    auto add = [menu](int id, const char* key) { menu->Append(id, Lang(key, true)); };
     add(5035, "Find...");
-    menu.AppendSeparator();
+    menu->AppendSeparator();
     add(20000, "Edit...");
     add(20001, "Add");
     add(20002, "Delete");
@@ -1240,11 +1249,15 @@ void MvwxDorvikViewDlg::On2DPaneMouse(wxMouseEvent& event)
     add(20004, "Cut");
     add(20005, "Paste");
     if (mSpectralData) {
-        menu.AppendSeparator();
+        menu->AppendSeparator();
         add(20006, "Spectrum dialog");
     }
-    if (pane)
-        pane->PopupMenu(&menu, event.GetPosition());
+    return menu;
+}
+
+void MvwxDorvikViewDlg::PopupAt(wxWindow* window, wxMenu* menu, const wxPoint& point)
+{
+    window->PopupMenu(menu, point);
 }
 
 void MvwxDorvikViewDlg::On3DPaneDoubleClick(wxMouseEvent& /*event*/)
@@ -1257,11 +1270,11 @@ void MvwxDorvikViewDlg::On3DPaneDoubleClick(wxMouseEvent& /*event*/)
 void MvwxDorvikViewDlg::OnProfileRightDown(wxMouseEvent& event)
 {
     try {
-        mProfileMenuControl = ID_VIEW_PROFILE;
+        mProfileMenu.Tag = ID_VIEW_PROFILE;
         mProfileMenu.SetList("InputProfiles OutputProfiles DisplayProfiles", MvString());
         if (wxMenu* menu = mProfileMenu.BuildMenu(true))
             if (wxWindow* combo = FindWindow(ID_VIEW_PROFILE))
-                combo->PopupMenu(menu, event.GetPosition());
+                PopupAt(combo, menu, event.GetPosition());
     } catch (const MvError&) {
         // the window stays usable without the menu
     }
@@ -1285,8 +1298,8 @@ void MvwxDorvikViewDlg::OnMenuCommand(wxCommandEvent& event)
             if (MvwxWinBase* spectrum = GetSpectrumWindow())
                 spectrum->GetWindow()->Raise();
     } else if (mProfileMenu.IsFileId(id)) {
-        if (mProfileMenuControl != ID_VIEW_PROFILE) {
-            mProfileMenuControl = 0;
+        if (mProfileMenu.Tag != ID_VIEW_PROFILE) {
+            mProfileMenu.Tag = 0;
             return;
         }
         const MvString name = mProfileMenu.GetFileForId(id).GetFileName();
@@ -1308,7 +1321,10 @@ void MvwxDorvikViewDlg::RequestHelp(const MvString& /*topic*/)
         MvLanguage* strings = MvLanguage::Get();
         const MvString address = strings->GetString("HelpPrefix", MvString(), true)
             + strings->GetString("ViewHelp", MvString(), true) + strings->GetString("HelpPostfix", MvString(), true);
-        if (!address.IsEmpty())
+        // Only web and file addresses: the string files are outside input.
+        const bool addressOk = address.Find("http://", 0, true) == 0 || address.Find("https://", 0, true) == 0
+            || address.Find("file://", 0, true) == 0;
+        if (addressOk)
             MvSystem::ShellOpen(address);
     } catch (const MvError&) {
         // no help page; nothing else to do

@@ -17,6 +17,7 @@ class wxBookCtrlEvent;
 class wxCommandEvent;
 class wxDropTarget;
 class wxKeyEvent;
+class wxMenu;
 class wxMouseEvent;
 class wxNotebook;
 class wxPanel;
@@ -101,6 +102,9 @@ public:
     // The tone-value method bit of radio box 10513: 1, 2 or 4.
     uint32_t ToneValueMethodBit();
 
+    // The patch popup of the 2D pane; the caller owns it.
+    wxMenu* BuildPatchMenu() const;
+
     // Read access for the owner and tests.
     wxNotebook* GetNotebook() const { return mNotebook; }
     MvwxColor2DPanel* Get2DPanel() const { return m2DPanel; }
@@ -126,7 +130,11 @@ public:
     void SetSpectrumWindow(MvwxWinBase* window) { mSpectrum = window; }
     MvwxWinBase* GetSpectrumWindow();
 
+    int32_t GetCurrentPatch() const { return mCurrentPatch; }
+
 protected:
+    // Pops a menu up over window; tests replace it.
+    virtual void PopupAt(wxWindow* window, wxMenu* menu, const wxPoint& point);
     void OnActivate(wxActivateEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnKeyDown(wxKeyEvent& event);
@@ -186,7 +194,6 @@ private:
     MvString mChosenProfile;
     MvString mChosenComparison;
     MvwxRecentFilesMenu mProfileMenu;
-    int32_t mProfileMenuControl = 0;
     wxTimer mTimer;
     // Entries announced by 5485 and 5486, shown on the next commit; one pair of lists
     // per window.

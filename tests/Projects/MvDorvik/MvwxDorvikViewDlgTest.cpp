@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/testing.h>
+#include <wx/textdlg.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
@@ -18,6 +22,8 @@
 
 #include "MvColor/MvColors.h"
 #include "MvData/MvDataBase.h"
+#include "MvLanguage/MvLanguage.h"
+#include "MvSystem/MvSystem.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -874,6 +880,274 @@ TEST_F(MvwxDorvikView, TwoDPanelControls)
     EXPECT_EQ(view->FindWindow(ID_VIEW_PROFILE_ALERT)->GetToolTipText(), "RefProfileAlert");
     Deliver(1017, kViewId, 0, "false");
     EXPECT_FALSE(view->FindWindow(ID_VIEW_PROFILE_ALERT)->IsShown());
+}
+
+} // namespace
+
+// ---- User interaction ---------------------------------------------------------------
+
+namespace {
+
+// Answers the view's text entry dialogs (find, colour values).
+class AnswerText : public wxExpectModalBase<wxTextEntryDialog, AnswerText> {
+public:
+    AnswerText(int button, const char* text, std::string* shown = nullptr) :
+        mButton(button), mText(text), mShown(shown)
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        if (mShown)
+            *mShown = dialog->GetValue().ToStdString();
+        dialog->SetValue(mText);
+        return mButton;
+    }
+
+private:
+    int mButton;
+    const char* mText;
+    std::string* mShown;
+};
+
+// A view whose popups are recorded instead of shown.
+class RecordingView : public MvwxDorvikViewDlg {
+public:
+    using MvwxDorvikViewDlg::MvwxDorvikViewDlg;
+    std::vector<std::pair<int, std::string>> items; // separators as (-1, "")
+    int popups = 0;
+
+protected:
+    void PopupAt(wxWindow*, wxMenu* menu, const wxPoint&) override
+    {
+        ++popups;
+        items.clear();
+        for (wxMenuItem* item : menu->GetMenuItems())
+            items.emplace_back(item->IsSeparator() ? -1 : item->GetId(),
+                item->IsSeparator() ? std::string() : item->GetItemLabelText().ToStdString());
+    }
+};
+
+class MvwxDorvikViewInput : public MvwxDorvikView {
+protected:
+    RecordingView* MakeRecordingView()
+    {
+        auto* recording = new RecordingView(owner, kViewId);
+        view = recording;
+        view->Show();
+        MvwxWaitFor([this] { return view->Get2DPanel()->IsShownOnScreen(); }, 3000);
+        return recording;
+    }
+    void Activate()
+    {
+        wxActivateEvent event(wxEVT_ACTIVATE, true, view->GetId());
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+    void FireTimer()
+    {
+        view->GetTimer().Stop();
+        wxTimerEvent event(view->GetTimer());
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+    void Key(wxWindow* target, int key, int modifiers)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.m_uniChar = key;
+        event.SetControlDown(modifiers & wxMOD_CONTROL);
+        event.SetShiftDown(modifiers & wxMOD_SHIFT);
+        event.SetAltDown(modifiers & wxMOD_ALT);
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+    }
+    void Mouse(wxWindow* target, wxEventType type)
+    {
+        wxMouseEvent event(type);
+        event.SetEventObject(target);
+        event.SetPosition(wxPoint(5, 5));
+        target->GetEventHandler()->ProcessEvent(event);
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+};
+
+TEST_F(MvwxDorvikViewInput, ActivationStartsOneTimerShotAndTheTimerAsksOnlyForAnEmptyBox)
+{
+    MakeRecordingView();
+    Profiles({"/p/a.icc", "/p/b.icc"});
+    struct Case {
+        int page;
+        bool reference;
+        bool timer;
+    };
+    const Case cases[] = {{0, true, false}, {1, true, true}, {2, true, true}, {3, false, false}, {4, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ShowPage(c.page);
+        Check(ID_VIEW_PROFILE_CHECK)->SetValue(c.reference);
+        view->GetTimer().Stop();
+        Activate();
+        EXPECT_EQ(view->GetTimer().IsRunning(), c.timer);
+        if (c.timer) {
+            EXPECT_TRUE(view->GetTimer().IsOneShot());
+            EXPECT_EQ(view->GetTimer().GetInterval(), 500);
+        }
+    }
+    view->GetTimer().Stop();
+
+    // The box shows an item: nothing is asked.
+    ShowPage(2);
+    Check(ID_VIEW_PROFILE_CHECK)->SetValue(true);
+    Combo()->SetSelection(1);
+    view->RequestPageData();
+    StandIn().Reset();
+    FireTimer();
+    EXPECT_TRUE(SentMessages().empty());
+    // An empty box: the profile list is asked for and the chosen profile selected again.
+    Combo()->SetSelection(wxNOT_FOUND);
+    Combo()->SetValue("");
+    FireTimer();
+    const std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "2004 ");
+    EXPECT_EQ(sent[0].param, -3019);
+    EXPECT_EQ(sent[0].param2, -1);
+    EXPECT_EQ(Combo()->GetSelection(), 1);
+    ShowPage(0);
+    Combo()->SetValue("");
+    StandIn().Reset();
+    FireTimer();
+    EXPECT_TRUE(SentMessages().empty()) << "page 0 asks nothing";
+}
+
+TEST_F(MvwxDorvikViewInput, CtrlFFindsAndOtherKeysAreConsumed)
+{
+    MakeRecordingView();
+    for (wxWindow* target : {static_cast<wxWindow*>(view), static_cast<wxWindow*>(view->Get2DPanel())}) {
+        StandIn().Reset();
+        wxTEST_DIALOG(Key(target, 'F', wxMOD_CONTROL), AnswerText(wxID_OK, "magenta"));
+        const std::vector<Sent> sent = SentMessages();
+        ASSERT_EQ(Ids(sent), "30 ");
+        EXPECT_EQ(sent[0].target, kViewId);
+        EXPECT_EQ(sent[0].text, "magenta");
+    }
+    StandIn().Reset();
+    Key(view, 'F', wxMOD_CONTROL | wxMOD_SHIFT);
+    Key(view, 'F', 0);
+    Key(view, 'X', wxMOD_CONTROL);
+    EXPECT_TRUE(SentMessages().empty());
+    // The find dialog: an empty text or Cancel send nothing.
+    wxTEST_DIALOG(Menu(5035), AnswerText(wxID_OK, ""));
+    wxTEST_DIALOG(Menu(5035), AnswerText(wxID_CANCEL, "cyan"));
+    EXPECT_TRUE(SentMessages().empty());
+}
+
+TEST_F(MvwxDorvikViewInput, PatchPopupAndPatchCommands)
+{
+    RecordingView* recording = MakeRecordingView();
+    wxWindow* pane = view->Get2DPanel()->GetPane();
+    ASSERT_NE(pane, nullptr);
+    Mouse(pane, wxEVT_RIGHT_DOWN);
+    ASSERT_EQ(recording->popups, 1);
+    using Items = std::vector<std::pair<int, std::string>>;
+    const Items plain = {{5035, "Find..."}, {-1, ""}, {20000, "Edit..."}, {20001, "Add"}, {20002, "Delete"},
+        {20003, "Copy"}, {20004, "Cut"}, {20005, "Paste"}};
+    EXPECT_EQ(recording->items, plain);
+    Deliver(3, kViewId, 4691, "true");
+    Mouse(pane, wxEVT_RIGHT_DOWN);
+    Items spectral = plain;
+    spectral.push_back({-1, ""});
+    spectral.push_back({20006, "Spectrum dialog"});
+    EXPECT_EQ(recording->items, spectral);
+
+    StandIn().Reset();
+    Mouse(pane, wxEVT_LEFT_DCLICK);
+    Mouse(view->Get3DPanel()->GetPane(), wxEVT_LEFT_DCLICK);
+    std::vector<Sent> sent = SentWithId(3013);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].param, view->GetCurrentPatch());
+    EXPECT_EQ(sent[0].param2, 2);
+    EXPECT_EQ(sent[1].param, -1) << "nothing picked in the 3D pane";
+    EXPECT_EQ(sent[1].param2, 2);
+
+    StandIn().Reset();
+    const int codes[] = {3, 5, 4, 7, 6, 8, 9};
+    for (int id = 20000; id <= 20006; ++id)
+        Menu(id);
+    sent = SentWithId(3013);
+    ASSERT_EQ(sent.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(sent[i].param2, codes[i]) << 20000 + i;
+        EXPECT_EQ(sent[i].param, -1);
+        EXPECT_EQ(sent[i].target, kViewId);
+    }
+    Menu(5009);
+    ASSERT_EQ(owner->dispatched.size(), 1u);
+    EXPECT_EQ(owner->dispatched[0], 5009) << "F1 goes to the main window's dispatch";
+}
+
+TEST_F(MvwxDorvikViewInput, ColourValuesDialogAnswersWithTheEnteredText)
+{
+    MakeRecordingView();
+    std::string shown;
+    StandIn().Reset();
+    wxTEST_DIALOG(Deliver(3013, kViewId, 12, "50 10 -20", 3), AnswerText(wxID_OK, "55 10 -20", &shown));
+    EXPECT_EQ(shown, "50 10 -20");
+    std::vector<Sent> sent = SentMessages();
+    ASSERT_EQ(Ids(sent), "3013 ");
+    EXPECT_EQ(sent[0].param, 12);
+    EXPECT_EQ(sent[0].param2, 3);
+    EXPECT_EQ(sent[0].text, "55 10 -20");
+    StandIn().Reset();
+    wxTEST_DIALOG(Deliver(3013, kViewId, 12, "50 10 -20", 3), AnswerText(wxID_CANCEL, "1 2 3"));
+    wxTEST_DIALOG(Deliver(3013, kViewId, 12, "50 10 -20", 3), AnswerText(wxID_OK, ""));
+    Deliver(3013, kViewId, 12, "50 10 -20", 2);
+    Deliver(3013, 0, 12, "50 10 -20", 3);
+    EXPECT_TRUE(SentMessages().empty());
+}
+
+std::vector<std::string> gOpened;
+int RecordOpen(const MvString& target)
+{
+    gOpened.emplace_back(target.c_str());
+    return 42;
+}
+
+TEST_F(MvwxDorvikViewInput, HelpOpensOnlyWebAndFileAddresses)
+{
+    MakeRecordingView();
+    SetShellLauncher(RecordOpen);
+    struct Case {
+        const char* prefix;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://help.example/", true}, {"HTTP://help.example/", true}, {"file:///usr/share/doc/", true},
+        {"", false}, {"javascript:alert(1)//", false}, {"/bin/sh -c x; ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        gOpened.clear();
+        MvLanguage::DestroyInstance();
+        const std::string text = std::string("HelpPrefix =\n{\n\teng = \"") + c.prefix
+            + "\"\n}\nViewHelp =\n{\n\teng = \"view.html\"\n}\n";
+        MvLanguage::Get()->LoadText(text.c_str(), true);
+        wxCommandEvent button(wxEVT_BUTTON, ID_VIEW_HELP);
+        view->GetEventHandler()->ProcessEvent(button);
+        if (c.opened) {
+            ASSERT_EQ(gOpened.size(), 1u);
+            EXPECT_EQ(gOpened[0], std::string(c.prefix) + "view.html");
+        } else {
+            EXPECT_TRUE(gOpened.empty());
+        }
+    }
+    SetShellLauncher(nullptr);
+    MvLanguage::DestroyInstance();
 }
 
 } // namespace
