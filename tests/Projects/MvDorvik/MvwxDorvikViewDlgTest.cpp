@@ -1151,3 +1151,36 @@ TEST_F(MvwxDorvikViewInput, HelpOpensOnlyWebAndFileAddresses)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MvwxDorvikViewInput, ProfileMenuSelectsKnownFilesAndBeepsOtherwise)
+{
+    RecordingView* recording = MakeRecordingView();
+    Profiles({"/p/a.icc", "/p/b.icc"});
+    ShowPage(1);
+    Check(ID_VIEW_PROFILE_CHECK)->SetValue(true);
+    StandIn().Reset();
+    Mouse(view->FindWindow(ID_VIEW_PROFILE), wxEVT_RIGHT_DOWN);
+    EXPECT_EQ(recording->popups, 1);
+    const std::vector<Sent> asked = SentWithId(4391);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "InputProfiles OutputProfiles DisplayProfiles");
+    // The library's list, one file per message.
+    Deliver(4391, 0, 0, "/elsewhere/B.ICC");
+    Deliver(4391, 0, 0, "/elsewhere/unknown.icc");
+
+    MvSystem::ResetBeepCounts();
+    StandIn().Reset();
+    Menu(10000);
+    EXPECT_EQ(Combo()->GetSelection(), 1) << "found without letter case";
+    EXPECT_EQ(Ids(SentMessages()), "5591 11149 ");
+    EXPECT_EQ(MvSystem::GetBeepCount(MvBeepKind::Default), 0);
+    StandIn().Reset();
+    Menu(10001);
+    EXPECT_EQ(Combo()->GetSelection(), 1);
+    EXPECT_TRUE(SentMessages().empty());
+    EXPECT_EQ(MvSystem::GetBeepCount(MvBeepKind::Default), 1);
+}
+
+} // namespace
