@@ -645,10 +645,6 @@ void MvwxDorvikViewDlg::ApplyToneValueChannels(const MvString& text)
     bool referenceShown = false;
     const bool reference = IsChecked(this, ID_VIEW_PROFILE_CHECK);
     wxStaticBoxSizer* group = GroupIn(mTviPage->GetSizer(), mTviPage->FindWindow(kTviReferenceFirst));
-    auto showGroup = [group](bool show) {
-        if (group)
-            group->ShowItems(show);
-    };
     for (int i = 0; i < kChannels; ++i) {
         auto* channel = dynamic_cast<wxCheckBox*>(mTviPage->FindWindow(ID_TVI_CHECK_FIRST + i));
         auto* ref = dynamic_cast<wxCheckBox*>(mTviPage->FindWindow(kTviReferenceFirst + i));
@@ -662,8 +658,9 @@ void MvwxDorvikViewDlg::ApplyToneValueChannels(const MvString& text)
             channel->SetValue(channel->GetValue() || n != mChannelCount);
         }
         const bool refHas = record.Exists(prefix + "Reference");
+        // The group's frame; its boxes are shown one by one below.
         if (refHas && group && !group->GetStaticBox()->IsShown())
-            showGroup(true);
+            group->GetStaticBox()->Show();
         if (ref) {
             if (reference && refHas) {
                 ref->Show();
@@ -677,8 +674,8 @@ void MvwxDorvikViewDlg::ApplyToneValueChannels(const MvString& text)
             ref->SetValue(ref->GetValue() || n != mChannelCount);
         }
     }
-    if (!referenceShown)
-        showGroup(false);
+    if (!referenceShown && group)
+        group->ShowItems(false);
     mChannelCount = n;
     mTviPage->Layout();
     if (mTviGraph)

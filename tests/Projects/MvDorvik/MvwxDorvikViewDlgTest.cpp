@@ -615,6 +615,23 @@ TEST_F(MvwxDorvikView, ToneValueChannelsKeepTheUsersChecks)
     EXPECT_TRUE(view->FindWindow(ref + 1)->IsShown());
     EXPECT_FALSE(view->FindWindow(ref + 2)->IsShown());
     EXPECT_EQ(Check(ref)->GetLabel(), "Cyan ref");
+
+    // A reference on channel 1 only: the group shows with that one box.
+    MvDataBase partial;
+    partial.SetString("0/Name", "Cyan");
+    partial.SetString("0/Color", "0 255 255");
+    partial.SetString("1/Name", "Magenta");
+    partial.SetString("1/Color", "255 0 255");
+    partial.SetString("1/Reference/Name", "Magenta ref");
+    partial.SetString("1/Reference/Color", "255 0 255");
+    Deliver(5568, kViewId, 0x8000, partial.ToString().c_str());
+    EXPECT_FALSE(view->FindWindow(ref)->IsShown());
+    EXPECT_TRUE(view->FindWindow(ref + 1)->IsShown());
+    auto* box = dynamic_cast<wxStaticBox*>(view->FindWindow(ref)->GetParent()->FindWindowByLabel("TVICmpICCTitle"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsShown());
+    Deliver(5568, kViewId, 0x8000, ChannelRecord(2, false).c_str());
+    EXPECT_FALSE(box->IsShown()) << "no reference: the group is hidden";
 }
 
 TEST_F(MvwxDorvikView, ToneValueRequestListsTheActiveCurves)
