@@ -49,6 +49,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/MvwxControls.h"
 
 namespace {
 
@@ -663,7 +664,7 @@ void MvwxControlAccessor::Classify()
         wxClassInfo* info;
         Kind kind;
     };
-    // The owner-drawn combo classes and the custom button join here once they exist.
+    // Derived classes before their bases, so that each gets its own kind.
     const Entry order[] = {
         {wxCLASSINFO(wxTextCtrl), kText},
         {wxCLASSINFO(wxStaticText), kStaticText},
@@ -673,13 +674,17 @@ void MvwxControlAccessor::Classify()
         {wxCLASSINFO(wxRadioButton), kRadioButton},
         {wxCLASSINFO(wxRadioBox), kRadioBox},
         {wxCLASSINFO(wxChoice), kChoice},
+        {wxCLASSINFO(MvwxChoiceCtrl), kChoiceCtrl},
         {wxCLASSINFO(wxComboBox), kComboBox},
+        {wxCLASSINFO(MvwxFilteredComboBox), kFilteredCombo},
+        {wxCLASSINFO(MvwxComboBox), kOwnerDrawnCombo},
         {wxCLASSINFO(wxSlider), kSlider},
         {wxCLASSINFO(wxGauge), kGauge},
         {wxCLASSINFO(wxSpinCtrl), kSpin},
         {wxCLASSINFO(wxSpinCtrlDouble), kDoubleSpin},
         {wxCLASSINFO(wxListBox), kListBox},
         {wxCLASSINFO(wxListCtrl), kListCtrl},
+        {wxCLASSINFO(MvwxCustomButton), kCustomButton},
         {wxCLASSINFO(wxBookCtrlBase), kBook},
         {wxCLASSINFO(wxSearchCtrl), kSearch},
         {wxCLASSINFO(wxHyperlinkCtrl), kHyperlink},
@@ -709,8 +714,21 @@ wxItemContainer* MvwxControlAccessor::Items() const
     case kChoice: return static_cast<wxChoice*>(mWindow);
     case kComboBox: return static_cast<wxComboBox*>(mWindow);
     case kListBox: return static_cast<wxListBox*>(mWindow);
+    case kChoiceCtrl: case kFilteredCombo: case kOwnerDrawnCombo: return static_cast<MvwxComboBox*>(mWindow);
     default: return nullptr;
     }
+}
+
+bool MvwxControlAccessor::IsComboClass() const
+{
+    return mKind == kChoiceCtrl || mKind == kFilteredCombo || mKind == kOwnerDrawnCombo;
+}
+
+int MvwxControlAccessor::ShownCount() const
+{
+    if (mKind == kFilteredCombo)
+        return static_cast<MvwxFilteredComboBox*>(mWindow)->GetVisibleCount();
+    return GetCount();
 }
 
 MvString MvwxControlAccessor::GetValue() const
@@ -721,6 +739,8 @@ MvString MvwxControlAccessor::GetValue() const
     case kText: return MvwxToMvString(static_cast<wxTextCtrl*>(mWindow)->GetValue());
     case kSearch: return MvwxToMvString(static_cast<wxSearchCtrl*>(mWindow)->GetValue());
     case kComboBox: return MvwxToMvString(static_cast<wxComboBox*>(mWindow)->GetValue());
+    case kChoiceCtrl: case kFilteredCombo: case kOwnerDrawnCombo:
+        return MvwxToMvString(static_cast<MvwxComboBox*>(mWindow)->GetValue());
     case kStaticText: return MvwxToMvString(wxControl::RemoveMnemonics(mWindow->GetLabel()));
     case kChoice:
     case kListBox: {
@@ -748,6 +768,9 @@ int MvwxControlAccessor::GetInt() const
     case kRadioBox: return static_cast<wxRadioBox*>(mWindow)->GetSelection();
     case kChoice: case kListBox: case kComboBox:
         return dynamic_cast<wxItemContainerImmutable*>(mWindow)->GetSelection();
+    case kChoiceCtrl: case kOwnerDrawnCombo: return static_cast<MvwxComboBox*>(mWindow)->GetSelection();
+    case kFilteredCombo: return static_cast<MvwxFilteredComboBox*>(mWindow)->GetFullListSelection();
+    case kCustomButton: return static_cast<MvwxCustomButton*>(mWindow)->GetValue();
     case kListCtrl:
         return static_cast<int>(static_cast<wxListCtrl*>(mWindow)->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     case kSlider: return static_cast<wxSlider*>(mWindow)->GetValue();
@@ -801,6 +824,9 @@ MvString MvwxControlAccessor::GetItemString(int index) const
             return MvString();
         if (mKind == kRadioBox)
             return MvwxToMvString(static_cast<wxRadioBox*>(mWindow)->GetString(static_cast<unsigned>(index)));
+        // The filtered box counts and names the items of its full list.
+        if (IsComboClass())
+            return static_cast<MvwxComboBox*>(mWindow)->GetItemString(index);
         return MvwxToMvString(Items()->GetString(static_cast<unsigned>(index)));
     }
     if (mKind == kListCtrl) {
@@ -819,6 +845,13 @@ int MvwxControlAccessor::GetItemData(int index) const
         return static_cast<int>(static_cast<wxListCtrl*>(mWindow)->GetItemData(index));
     if (mKind == kComboBox || mKind == kRadioBox)
         return 0;
+    if (IsComboClass()) {
+        auto* box = static_cast<MvwxComboBox*>(mWindow);
+        if (!HasObjectData(box) || index >= ShownCount())
+            return 0;
+        auto* data = dynamic_cast<MvwxClientData*>(box->GetClientObject(static_cast<unsigned>(index)));
+        return data ? data->GetValue() : 0;
+    }
     auto* items = dynamic_cast<wxControlWithItems*>(mWindow);
     if (!HasObjectData(items))
         return 0;
@@ -907,11 +940,18 @@ void MvwxControlAccessor::SetValue(const MvString& textIn, int shortenFlags)
     case kStaticText: case kButton: case kToggleButton:
         mWindow->SetLabel(MvwxToWxString(MvwxEscapeAmpersands(text)));
         break;
-    case kChoice: case kListBox: case kComboBox: {
+    case kChoice: case kListBox: case kComboBox: case kChoiceCtrl: case kOwnerDrawnCombo: {
         wxItemContainer* items = Items();
         const int selection = items->GetSelection();
         if (selection != wxNOT_FOUND)
             items->SetString(static_cast<unsigned>(selection), wide);
+        break;
+    }
+    case kFilteredCombo: {
+        auto* box = static_cast<MvwxFilteredComboBox*>(mWindow);
+        const int selection = box->GetFullListSelection();
+        if (selection >= 0)
+            box->SetString(static_cast<unsigned>(selection), wide);
         break;
     }
     case kSpin: static_cast<wxSpinCtrl*>(mWindow)->SetValue(wide); break;
@@ -971,8 +1011,12 @@ void MvwxControlAccessor::SetItemString(int index, const MvString& textIn, const
         if (index >= 0 && index < GetCount())
             static_cast<wxRadioBox*>(mWindow)->SetString(static_cast<unsigned>(index), MvwxToWxString(text));
         break;
-    case kChoice: case kListBox: case kComboBox:
+    case kChoice: case kListBox: case kComboBox: case kChoiceCtrl: case kOwnerDrawnCombo:
         ItemTextRule(index, text);
+        break;
+    case kFilteredCombo:
+        if (!static_cast<MvwxFilteredComboBox*>(mWindow)->IsFiltering())
+            ItemTextRule(index, text);
         break;
     case kListCtrl:
         ListItemRule(index, text);
@@ -995,7 +1039,7 @@ void MvwxControlAccessor::ItemTextRule(int index, const MvString& text)
     } else if (index == -2) {
         const int keep = std::max(0, text.ToInt());
         for (int i = count - 1; i >= keep; --i)
-            items->Delete(static_cast<unsigned>(i));
+            DeleteItem(i);
     } else if (index == -3) {
         const int found = items->FindString(MvwxToWxString(text), true);
         items->SetSelection(found == wxNOT_FOUND ? 0 : found);
@@ -1067,9 +1111,15 @@ void MvwxControlAccessor::SetInt(int value)
     case kRadioButton: static_cast<wxRadioButton*>(mWindow)->SetValue(value > 0); break;
     case kToggleButton: static_cast<wxToggleButton*>(mWindow)->SetValue(value != 0); break;
     case kRadioBox: static_cast<wxRadioBox*>(mWindow)->SetSelection(value); break;
-    case kChoice: case kListBox: case kComboBox:
+    case kChoice: case kListBox: case kComboBox: case kChoiceCtrl: case kOwnerDrawnCombo:
         Items()->SetSelection(value < 0 ? wxNOT_FOUND : value);
         break;
+    case kFilteredCombo: {
+        auto* box = static_cast<MvwxFilteredComboBox*>(mWindow);
+        box->SetSelection(box->ShownIndexOf(value));
+        break;
+    }
+    case kCustomButton: static_cast<MvwxCustomButton*>(mWindow)->SetValue(value); break;
     case kListCtrl: MvwxSelectListItem(static_cast<wxListCtrl*>(mWindow), value); break;
     case kSlider: static_cast<wxSlider*>(mWindow)->SetValue(value); break;
     case kGauge: static_cast<wxGauge*>(mWindow)->SetValue(value); break;
@@ -1108,7 +1158,14 @@ void MvwxControlAccessor::SetMin(int min)
 
 void MvwxControlAccessor::InsertItem(int index, const MvString& text)
 {
-    if (wxItemContainer* items = Items()) {
+    if (mKind == kFilteredCombo) {
+        // The selection stays on its item.
+        auto* box = static_cast<MvwxFilteredComboBox*>(mWindow);
+        const int selection = box->GetFullListSelection();
+        box->Insert(MvwxToWxString(text), static_cast<unsigned>(index));
+        if (selection >= index && selection >= 0)
+            box->SetSelection(box->ShownIndexOf(selection + 1));
+    } else if (wxItemContainer* items = Items()) {
         items->Insert(MvwxToWxString(text), static_cast<unsigned>(index));
     } else if (mKind == kListCtrl) {
         static_cast<wxListCtrl*>(mWindow)->InsertItem(index, MvwxToWxString(text));
@@ -1117,7 +1174,9 @@ void MvwxControlAccessor::InsertItem(int index, const MvString& text)
 
 void MvwxControlAccessor::DeleteItem(int index)
 {
-    if (wxItemContainer* items = Items())
+    if (IsComboClass())
+        static_cast<MvwxComboBox*>(mWindow)->DeleteItem(index);
+    else if (wxItemContainer* items = Items())
         items->Delete(static_cast<unsigned>(index));
     else if (mKind == kListCtrl)
         static_cast<wxListCtrl*>(mWindow)->DeleteItem(index);
@@ -1155,6 +1214,8 @@ void MvwxControlAccessor::Select(int position)
         static_cast<wxTextCtrl*>(mWindow)->SetInsertionPoint(position);
     else if (mKind == kChoice || mKind == kComboBox)
         Items()->SetSelection(position);
+    else if (IsComboClass())
+        static_cast<MvwxComboBox*>(mWindow)->Select(position);
 }
 
 void MvwxControlAccessor::SetItemData(int index, int value)
@@ -1163,6 +1224,11 @@ void MvwxControlAccessor::SetItemData(int index, int value)
         return;
     if (mKind == kListCtrl) {
         static_cast<wxListCtrl*>(mWindow)->SetItemData(index, value);
+        return;
+    }
+    if (IsComboClass()) {
+        if (index < ShownCount())
+            static_cast<MvwxComboBox*>(mWindow)->SetClientObject(static_cast<unsigned>(index), new MvwxClientData(value));
         return;
     }
     if (auto* items = dynamic_cast<wxControlWithItems*>(mWindow))

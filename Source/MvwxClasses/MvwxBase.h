@@ -237,6 +237,10 @@ public:
 private:
     void Classify();
     bool IsItemKind() const;
+    // Choice control, filtered combo and owner-drawn combo.
+    bool IsComboClass() const;
+    // The items in the popup list of a combo class; else GetCount.
+    int ShownCount() const;
     wxItemContainer* Items() const;
     void ItemTextRule(int index, const MvString& text);
     void ListItemRule(int index, const MvString& text);

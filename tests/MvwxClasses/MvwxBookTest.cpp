@@ -37,7 +37,7 @@ protected:
         });
         frame->Show();
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { EXPECT_TRUE(MvwxDestroyAndWait(frame)); }
 
     wxWindow* Page(const char* title, bool select = false)
     {

@@ -37,7 +37,7 @@ protected:
         panel->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& e) { toggles += e.GetId() == 202; });
         frame->Show();
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { EXPECT_TRUE(MvwxDestroyAndWait(frame)); }
 
     // D down, U up, E enter, L leave.
     void Play(MvwxCustomButton* button, const std::string& sequence)

@@ -29,6 +29,7 @@
 
 #include "MvColor/MvColorChartInfo.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxTestSupport.h"
 
 namespace {
@@ -38,7 +39,7 @@ using Acc = MvwxControlAccessor;
 class MvwxAccessor : public ::testing::Test {
 protected:
     void SetUp() override { frame = new wxFrame(nullptr, wxID_ANY, "Accessor", wxPoint(0, 0), wxSize(400, 300)); }
-    void TearDown() override { frame->Destroy(); MvwxPump(10); }
+    void TearDown() override { EXPECT_TRUE(MvwxDestroyAndWait(frame)); }
     wxFrame* frame = nullptr;
 };
 
@@ -69,6 +70,11 @@ TEST_F(MvwxAccessor, ClassifiesByClassInformation)
         {new wxHyperlinkCtrl(frame, 118, "link", "http://example.invalid/"), Acc::kHyperlink},
         {new wxStaticBitmap(frame, 119, wxBitmap()), Acc::kStaticBitmap},
         {new wxPanel(frame, 120), Acc::kNone},
+        // The owner-drawn combo classes: each derived class before its base.
+        {new MvwxChoiceCtrl(frame, 121), Acc::kChoiceCtrl},
+        {new MvwxFilteredComboBox(frame, 122), Acc::kFilteredCombo},
+        {new MvwxComboBox(frame, 123), Acc::kOwnerDrawnCombo},
+        {new MvwxCustomButton(frame, 124, wxSize(40, 20), "Custom"), Acc::kCustomButton},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->GetId());
@@ -314,6 +320,103 @@ TEST_F(MvwxAccessor, SizerOperations)
     EXPECT_EQ(Acc(sizer).GetValue(), "");
     EXPECT_NE(Acc(sizer).GetSize(), wxSize(-1, -1));
     EXPECT_EQ(Acc(static_cast<wxWindow*>(nullptr)).GetSize(), wxSize(-1, -1));
+}
+
+// The three owner-drawn combo classes keep their items in the box's item container.
+TEST_F(MvwxAccessor, OwnerDrawnCombosReadAndWriteTheirItems)
+{
+    const struct {
+        int id;
+        MvwxComboBox* box;
+    } boxes[] = {
+        {130, new MvwxChoiceCtrl(frame, 130)},
+        {131, new MvwxComboBox(frame, 131)},
+        {132, new MvwxFilteredComboBox(frame, 132)},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.id);
+        Acc(frame, b.id).SetItemString(-5, "one\ntwo\nthree");
+        EXPECT_EQ(Acc(frame, b.id).GetCount(), 3);
+        EXPECT_EQ(Acc(frame, b.id).GetMax(), 2);
+        EXPECT_EQ(Acc(frame, b.id).GetItemString(2), "three");
+        EXPECT_EQ(Acc(frame, b.id).GetItemString(3), "");
+        EXPECT_EQ(Acc(frame, b.id).FindString("TWO", false), 1);
+
+        Acc(frame, b.id).SetInt(1);
+        EXPECT_EQ(Acc(frame, b.id).GetInt(), 1);
+        EXPECT_EQ(Acc(frame, b.id).GetValue(), "two");
+        EXPECT_EQ(Acc(frame, b.id).GetItemString(-1), "two");
+        EXPECT_TRUE(Acc(frame, b.id).SelectString("three"));
+        EXPECT_EQ(Acc(frame, b.id).GetInt(), 2);
+        Acc(frame, b.id).SetText("drei");
+        EXPECT_EQ(Acc(frame, b.id).GetItemString(2), "drei");
+
+        Acc(frame, b.id).SetItemData(0, 77);
+        EXPECT_EQ(Acc(frame, b.id).GetItemData(0), 77);
+        EXPECT_EQ(Acc(frame, b.id).GetItemData(5), 0);
+
+        Acc(frame, b.id).SetItemString(-2, "2");
+        EXPECT_EQ(Acc(frame, b.id).GetCount(), 2);
+        Acc(frame, b.id).DeleteItem(0);
+        EXPECT_EQ(Acc(frame, b.id).GetCount(), 1);
+        EXPECT_EQ(Acc(frame, b.id).GetItemString(0), "two");
+        Acc(frame, b.id).Clear();
+        EXPECT_TRUE(Acc(frame, b.id).IsEmpty());
+        EXPECT_EQ(Acc(frame, b.id).GetValue(), "");
+    }
+}
+
+// The filtered box is read and written by full-list indexes, and keeps its items while
+// it filters.
+TEST_F(MvwxAccessor, FilteredComboByFullListIndex)
+{
+    auto* box = new MvwxFilteredComboBox(frame, 140);
+    for (const char* text : {"Alpha", "beta", "----------", "Gamma"})
+        box->Append(text);
+    Acc(frame, 140).SetInt(3);
+    EXPECT_EQ(Acc(frame, 140).GetInt(), 3);
+    EXPECT_EQ(Acc(frame, 140).GetValue(), "Gamma");
+
+    wxCommandEvent typed(wxEVT_TEXT, 140);
+    typed.SetString("e");
+    box->GetEventHandler()->ProcessEvent(typed);
+    ASSERT_TRUE(box->IsFiltering());
+    ASSERT_EQ(box->GetVisibleCount(), 2); // beta and the separator entry
+    EXPECT_EQ(Acc(frame, 140).GetCount(), 4);
+    EXPECT_EQ(Acc(frame, 140).GetItemString(0), "Alpha");
+    Acc(frame, 140).SetInt(1); // beta, shown first
+    EXPECT_EQ(box->GetSelection(), 0);
+    EXPECT_EQ(Acc(frame, 140).GetInt(), 1);
+    Acc(frame, 140).SetItemString(0, "changed");
+    EXPECT_EQ(Acc(frame, 140).GetItemString(0), "Alpha");
+
+    box->ResetFilter();
+    ASSERT_FALSE(box->IsFiltering());
+    EXPECT_EQ(Acc(frame, 140).GetInt(), 1);
+    Acc(frame, 140).InsertItem(0, "Zero");
+    EXPECT_EQ(Acc(frame, 140).GetCount(), 5);
+    EXPECT_EQ(Acc(frame, 140).GetInt(), 2); // still beta
+    EXPECT_EQ(Acc(frame, 140).GetValue(), "beta");
+    Acc(frame, 140).InsertItem(5, "Last");
+    EXPECT_EQ(Acc(frame, 140).GetInt(), 2);
+    EXPECT_EQ(Acc(frame, 140).GetItemString(5), "Last");
+}
+
+TEST_F(MvwxAccessor, CustomButtonValueAndLabel)
+{
+    auto* button = new MvwxCustomButton(frame, 150, wxSize(60, 24), "Press");
+    EXPECT_EQ(Acc(frame, 150).GetInt(), 0);
+    EXPECT_FALSE(Acc(frame, 150).GetBool());
+    Acc(frame, 150).SetInt(1);
+    EXPECT_EQ(button->GetValue(), 1);
+    EXPECT_TRUE(Acc(frame, 150).GetBool());
+    EXPECT_EQ(Acc(frame, 150).GetValue(), "Press");
+    Acc(frame, 150).SetText("A&B");
+    EXPECT_EQ(button->GetLabel(), "A&B");
+    EXPECT_EQ(Acc(frame, 150).GetCount(), -1);
+    EXPECT_EQ(Acc(frame, 150).GetMax(), 1);
+    Acc(frame, 150).Clear();
+    EXPECT_EQ(button->GetLabel(), "");
 }
 
 }  // namespace

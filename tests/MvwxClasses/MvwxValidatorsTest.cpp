@@ -18,6 +18,7 @@
 #include <wx/spinctrl.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "MvSystem/MvSystem.h"
 #include "MvwxTestSupport.h"
@@ -76,7 +77,7 @@ protected:
         text = new wxTextCtrl(frame, 101, "");
         frame->Show();
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { EXPECT_TRUE(MvwxDestroyAndWait(frame)); }
 
     MvwxRegExValidator* Attach(const MvwxRegExValidator& validator)
     {
@@ -214,6 +215,18 @@ TEST_F(MvwxValidators, TypedLetterBeepsTwiceAndTextReturns)
     text->SetValue("172");
     EXPECT_EQ(Beeps(), 2);
     EXPECT_EQ(text->GetValue(), "172");
+}
+
+TEST_F(MvwxValidators, RealTypingThroughTheInputSimulator)
+{
+    Attach(MvwxIntegerValidator(false));
+    text->SetFocus();
+    ASSERT_TRUE(MvwxWaitFor([&] { return wxWindow::FindFocus() == text; }, 3000));
+    wxUIActionSimulator sim;
+    sim.Text("4x2");
+    ASSERT_TRUE(MvwxWaitFor([&] { return text->GetValue() == "42"; }, 3000)) << text->GetValue();
+    EXPECT_EQ(Beeps(), 2);
+    EXPECT_EQ(text->GetInsertionPoint(), 2);
 }
 
 TEST_F(MvwxValidators, ControlKeysPassUncheckedArrowsUpAndDownDoNot)

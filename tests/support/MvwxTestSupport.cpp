@@ -17,6 +17,7 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 extern char** environ;
@@ -107,6 +108,17 @@ void MvwxPump(int ms)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     MvwxWaitFor([&] { return Clock::now() >= end; }, ms + 1000);
+}
+
+bool MvwxDestroyAndWait(wxWindow* window, int timeoutMs)
+{
+    if (!window)
+        return true;
+    window->Destroy();
+    // A child is deleted at once; a top-level window waits in the pending-delete list
+    // until the next idle pass.
+    return MvwxWaitFor(
+        [window] { return !wxPendingDelete.Member(window) && !wxTopLevelWindows.Find(window); }, timeoutMs);
 }
 
 wxImage MvwxDrawToImage(

@@ -14,12 +14,17 @@
 #include <wx/image.h>
 
 class wxDC;
+class wxWindow;
 
 // Yields to the toolkit until done() holds or the time is up; false on time-out.
 bool MvwxWaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Processes pending events for about ms milliseconds.
 void MvwxPump(int ms);
+
+// Destroys the window and runs the toolkit until it is deleted: its queued events are
+// handled or dropped while the caller's state still lives. False on time-out.
+bool MvwxDestroyAndWait(wxWindow* window, int timeoutMs = 5000);
 
 // What draw paints on a memory DC of that size over the background.
 wxImage MvwxDrawToImage(
