@@ -148,9 +148,10 @@ MvFileSpec ResolveAppLibrary(const MvString& programFolder)
     return resolved;
 }
 
-bool BindAppLibrary()
+bool BindAppLibrary() { return BindAppLibrary(GetProgramFileSpec().GetFolder()); }
+
+bool BindAppLibrary(const MvString& folder)
 {
-    const MvString folder = GetProgramFileSpec().GetFolder();
     try {
         MvSystem::SetCurrentDirectory(Spec(folder));
     } catch (const MvError&) {

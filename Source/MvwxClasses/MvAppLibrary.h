@@ -49,6 +49,8 @@ MV_EXPORT MvFileSpec ResolveAppLibrary(const MvString& programFolder);
 // folder, then the library found there (ResolveAppLibrary) is loaded. Returns
 // IsAppLibraryLoaded.
 MV_EXPORT bool BindAppLibrary();
+// The same for a given program folder.
+MV_EXPORT bool BindAppLibrary(const MvString& programFolder);
 // The measuring program's exit: the library is unloaded and every entry point cleared
 // (the data editor keeps its library until the process ends).
 MV_EXPORT void ReleaseAppLibrary();

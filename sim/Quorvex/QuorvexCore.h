@@ -38,6 +38,7 @@ enum : int32_t {
     AppDataValue = 1016,
     GlobalDataValue = 1018,
     CloseWindow = 1101,
+    FetchText = 2016,
     ScanletStart = 2310,
     ScanletShow = 2311,
     MeasuredCharts = 2313,

@@ -75,6 +75,10 @@ public:
         case QvId::About:
             c.Send({QvId::ShowAbout, 0, c.NewId(), 0, {}});
             break;
+        case QvId::FetchText:
+            // No server behind the stand-in: nothing fetched.
+            c.Send({QvId::FetchText, m.target, 0, 0, {}});
+            break;
         case QvId::CloseWindow:
             if (m.target != 0)
                 c.Send({QvId::CloseWindow, m.target, 0, 0, {}});
