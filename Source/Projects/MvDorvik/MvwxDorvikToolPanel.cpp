@@ -150,9 +150,10 @@ void MvwxDorvikToolPanel::BuildFooter()
     wxWindow* footer = FindWindow(kIdToolFooter);
     const wxColour linkColour = MvwxColourFromStrings("ToolPanelFooterFGColor", "255 255 255");
     const wxColour linkBack = MvwxColourFromStrings("ToolPanelFooterBGColor", "0 43 71");
+    // The toolkit insists on one alignment flag; the link is sized to its label anyway.
     auto* link = new wxGenericHyperlinkCtrl(footer, kIdToolPanelPreferences,
         MvwxToWxString(MvLanguage::Get()->GetString("Preferences", "Preferences", true)), wxString(),
-        wxDefaultPosition, wxDefaultSize, wxHL_CONTEXTMENU | wxBORDER_NONE, "hyperlink");
+        wxDefaultPosition, wxDefaultSize, wxHL_CONTEXTMENU | wxBORDER_NONE | wxHL_ALIGN_RIGHT, "hyperlink");
     link->SetNormalColour(linkColour);
     link->SetHoverColour(linkColour);
     link->SetVisitedColour(linkColour);
@@ -179,8 +180,15 @@ void MvwxDorvikToolPanel::LocalizeCaptions()
         const MvString key = MvwxToMvString(caption->GetLabel());
         const MvString text = MvLanguage::Get()->GetString(key, key, false);
         caption->SetLabel(MvwxToWxString(text));
-        const wxSize size =
-            DorvikCaptionSize(text, [caption](const wxString& part) { return caption->GetTextExtent(part); });
+        // One line of the caption's font: the toolkit would count a CR or LF left in the
+        // part as a further line.
+        auto measureLine = [caption](const wxString& part) {
+            wxString line = part;
+            line.Replace("\r", wxString());
+            line.Replace("\n", wxString());
+            return caption->GetTextExtent(line);
+        };
+        const wxSize size = DorvikCaptionSize(text, measureLine);
         if (size.x < 0)
             continue;
         // As the minimum size too: the next layout would otherwise size the caption by
