@@ -1,0 +1,80 @@
+#include "MvDorvikDialogsTestSupport.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+
+#include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/MvCommObject.h"
+#include "MvwxTestSupport.h"
+
+const QuorvexLibrary& DialogStandIn() { return QuorvexLibrary::Get(MV_QUORVEX_LIBRARY); }
+
+std::vector<QuorvexTestMessage> SentToLibrary(int32_t id)
+{
+    std::vector<QuorvexTestMessage> out;
+    for (int32_t i = 0; i < DialogStandIn().GetCount(); ++i) {
+        QuorvexTestMessage m{};
+        DialogStandIn().GetMessage(i, &m);
+        if (m.direction == kQuorvexToApp && (id < 0 || m.id == id))
+            out.push_back(m);
+    }
+    return out;
+}
+
+std::string StoredSetting(const char* key)
+{
+    char value[1024];
+    return DialogStandIn().GetStore(1013, key, value, sizeof value) < 0 ? std::string("<missing>")
+                                                                           : std::string(value);
+}
+
+void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2)
+{
+    QuorvexTestMatch match{};
+    if (param2 >= 0) {
+        match.fields = kQuorvexMatchParam2;
+        match.param2 = static_cast<uint64_t>(param2);
+    }
+    DialogStandIn().AddResponder(id, &match, replies.data(), static_cast<int32_t>(replies.size()));
+}
+
+int RunModal(wxDialog* dialog, const std::function<void()>& step)
+{
+    dialog->CallAfter([dialog, step] {
+        step();
+        if (dialog->IsModal())
+            dialog->EndModal(kStillOpen);
+    });
+    return dialog->ShowModal();
+}
+
+void Click(wxWindow* parent, int id)
+{
+    wxWindow* control = parent->FindWindow(id);
+    ASSERT_NE(control, nullptr) << "no control " << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(control);
+    control->ProcessWindowEvent(click);
+}
+
+void DialogTest::SetUp()
+{
+    LoadAppLibrary(MV_QUORVEX_LIBRARY);
+    ASSERT_TRUE(IsAppLibraryLoaded());
+    DialogStandIn().SelectFace(1);
+    InstallUIHandler(HandleUiCall);
+    CallAppInit("Quillon8");
+    mParent = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(20, 20), wxSize(300, 200));
+    mParent->Show();
+}
+
+void DialogTest::TearDown()
+{
+    if (mParent)
+        mParent->Destroy();
+    MvwxWaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 2000);
+    MvwxPump(20);
+    InstallUIHandler(nullptr);
+    CallAppDeInit();
+    ReleaseAppLibrary();
+}

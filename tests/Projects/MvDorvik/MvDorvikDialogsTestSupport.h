@@ -1,0 +1,43 @@
+#pragma once
+
+// What the dialog tests share: the stand-in library on its test face with its
+// recording, a parent frame per test, and modal runs that cannot hang.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include "QuorvexLoader.h"
+
+class wxDialog;
+class wxWindow;
+
+const QuorvexLibrary& DialogStandIn();
+
+// The messages the front end sent to the library, in order; with an id only those.
+std::vector<QuorvexTestMessage> SentToLibrary(int32_t id = -1);
+// A user setting as the stand-in stores it; "<missing>" when it has none.
+std::string StoredSetting(const char* key);
+// Replies to every request with that id (and Param2 when given).
+void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2 = -1);
+
+// ShowModal with step run inside the modal loop; a dialog that step left open is ended
+// with kStillOpen, so a test never waits on a box.
+constexpr int kStillOpen = 4711;
+int RunModal(wxDialog* dialog, const std::function<void()>& step);
+
+// A click on the control with that id under parent, delivered as the toolkit does.
+void Click(wxWindow* parent, int id);
+
+// The stand-in on its test face for each test, a parent frame, and the frame destroyed
+// and its events drained before the next test.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    wxFrame* mParent = nullptr;
+};
