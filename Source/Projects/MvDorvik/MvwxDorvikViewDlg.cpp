@@ -23,6 +23,7 @@
 #include <wx/textdlg.h>
 
 #include "MvDorvikApp.h"
+#include "MvwxDorvikMainDlg.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
@@ -156,8 +157,8 @@ wxEND_EVENT_TABLE()
 MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId) :
     MvwxFrame(commId, nullptr, wxID_ANY, MvwxToWxString(MvLanguage::Get()->GetString("ViewWindowTitle", "View", false)),
         wxDefaultPosition, wxDefaultSize, kViewStyle, "frame"),
-    mOwner(owner), mOwnerComm(dynamic_cast<MvCommObject*>(owner)), mOwnerWindow(dynamic_cast<wxWindow*>(owner)),
-    mTimer(this, wxID_ANY)
+    mOwner(owner), mOwnerComm(owner ? owner->GetOwnerEndpoint() : nullptr),
+    mOwnerWindow(owner ? owner->GetOwnerWindow() : nullptr), mTimer(this, wxID_ANY)
 {
     mProfileFiles.SetGrowBy(10000);
     DorvikViewFunc(this, true, true);
@@ -268,6 +269,33 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId
     if (GetSizer())
         SetMinSize(GetSizer()->ComputeFittingWindowSize(this));
     RestoreViewGeometry();
+}
+
+namespace {
+// The main window as the view's owner.
+class MainWindowOwner : public MvwxDorvikViewOwner {
+public:
+    explicit MainWindowOwner(MvwxDorvikMainDlg* main) : mMain(main) { }
+    bool HasToolDialog() override { return mMain->IsToolDialogOpen(); }
+    void DispatchCommand(wxCommandEvent& event) override { mMain->DispatchCommand(event); }
+    wxDropTarget* MakeFileDropTarget(MvwxWinBase* receiver) override
+    {
+        return new MvwxDorvikMainDlg::FileDropTarget(receiver);
+    }
+    MvCommObject* GetOwnerEndpoint() override { return mMain; }
+    wxWindow* GetOwnerWindow() override { return mMain; }
+
+private:
+    MvwxDorvikMainDlg* mMain;
+};
+
+MvwxDorvikViewOwner* AdapterFor(MvwxDorvikMainDlg* main) { return main ? new MainWindowOwner(main) : nullptr; }
+} // namespace
+
+MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikMainDlg* owner, uint64_t commId) :
+    MvwxDorvikViewDlg(AdapterFor(owner), commId)
+{
+    mOwnerAdapter.reset(mOwner);
 }
 
 MvwxDorvikViewDlg::~MvwxDorvikViewDlg()
@@ -732,8 +760,8 @@ void MvwxDorvikViewDlg::ApplyDataSetSelection()
         const int c = choice->GetSelection();
         auto* key = c >= 0 ? dynamic_cast<ViewDataObject*>(choice->GetClientObject(c)) : nullptr;
         if (key) {
-            h = key->H;
-            d = key->D;
+            h = key->HistoryIndex;
+            d = key->DataIndex;
             text = MvwxToMvString(choice->GetString(c));
         }
         mDataSetSelection = c;
@@ -752,7 +780,7 @@ void MvwxDorvikViewDlg::SelectDataSet(int32_t history, int32_t dataSet)
         return;
     for (unsigned int i = 0; i < choice->GetCount(); ++i) {
         auto* key = dynamic_cast<ViewDataObject*>(choice->GetClientObject(i));
-        if (key && key->H == history && key->D == dataSet) {
+        if (key && key->HistoryIndex == history && key->DataIndex == dataSet) {
             choice->SetSelection(static_cast<int>(i));
             ApplyDataSetSelection();
             return;
@@ -837,7 +865,7 @@ void MvwxDorvikViewDlg::RequestPageData()
             }
             if (g < static_cast<int>(choice->GetCount())) {
                 if (auto* key = dynamic_cast<ViewDataObject*>(choice->GetClientObject(g)))
-                    path += MvString::Format("\nH=%d,D=%d", key->H, key->D);
+                    path += MvString::Format("\nH=%d,D=%d", key->HistoryIndex, key->DataIndex);
                 mChosenComparison = MvwxToMvString(choice->GetStringSelection());
             }
         }
@@ -981,7 +1009,7 @@ void MvwxDorvikViewDlg::OnControlCommand(wxCommandEvent& event)
         auto* key = index >= 0 ? dynamic_cast<ViewDataObject*>(choice->GetClientObject(index)) : nullptr;
         if (!key)
             return;
-        if (!key->IsSelectable()) {
+        if (key->HistoryIndex == -1 && key->DataIndex == -1) {
             if (mDataSetSelection >= 0 && mDataSetSelection < static_cast<int>(choice->GetCount()))
                 choice->SetSelection(mDataSetSelection);
             return;
@@ -1312,7 +1340,7 @@ void MvwxDorvikViewDlg::OnMenuCommand(wxCommandEvent& event)
 
 void MvwxDorvikViewDlg::OnHelpCommand(wxCommandEvent& /*event*/) { RequestHelp(MvString()); }
 
-void MvwxDorvikViewDlg::RequestHelp(const MvString& /*topic*/)
+void MvwxDorvikViewDlg::ShowHelp(const MvString& /*topic*/)
 {
     try {
         MvLanguage* strings = MvLanguage::Get();

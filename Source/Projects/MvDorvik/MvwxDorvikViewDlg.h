@@ -4,6 +4,7 @@
 // "Spider Web" and "Curves". The library computes every picture; the window asks for
 // what the shown page needs and hands the answers to its panes.
 #include <cstdint>
+#include <memory>
 
 #include <wx/clntdata.h>
 #include <wx/timer.h>
@@ -12,6 +13,7 @@
 #include "MvData/MvArray.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/Mvwx.h"
+#include "MvwxDorvikCompanions.h"
 
 class wxBookCtrlEvent;
 class wxCommandEvent;
@@ -22,6 +24,7 @@ class wxMouseEvent;
 class wxNotebook;
 class wxPanel;
 class MvwxColor2DPanel;
+class MvwxDorvikMainDlg;
 class MvwxColor3DPanelEx;
 class MvwxGraphPane;
 class MvwxTVIGraphPane;
@@ -37,37 +40,36 @@ public:
     virtual void DispatchCommand(wxCommandEvent& event) = 0;
     // The owner's kind of file drop target, sending for receiver; the caller installs it.
     virtual wxDropTarget* MakeFileDropTarget(MvwxWinBase* receiver) = 0;
+    // Asked once, at the view's construction: the owner's bus endpoint (checked before
+    // every use) and its window (which holds the view toggle).
+    virtual MvCommObject* GetOwnerEndpoint() { return dynamic_cast<MvCommObject*>(this); }
+    virtual wxWindow* GetOwnerWindow() { return dynamic_cast<wxWindow*>(this); }
 };
 
 // Control ids of the owner and of the colour panels that the view uses.
 constexpr int kMvwxViewToggleId = 10327;
 
-class MvwxDorvikViewDlg : public MvwxFrame {
+class MvwxDorvikViewDlg : public MvwxFrame, public MvwxDorvikViewLink {
 public:
     static constexpr const char* kClassName = "MvwxDorvikViewDlg";
 
     // The key of a data set: history index and data-set index; (-1, -1) marks an entry
     // that cannot be chosen.
-    class ViewDataObject : public wxClientData {
-    public:
-        ViewDataObject(int32_t history, int32_t dataSet) : H(history), D(dataSet) { }
-        bool IsSelectable() const { return !(H == -1 && D == -1); }
-        int32_t H;
-        int32_t D;
-    };
+    using ViewDataObject = MvwxDorvikViewDataObject;
 
-    // owner: the window that created the view (may be null); it must also be an
-    // MvCommObject for the registration checks, and a wxWindow for the view toggle.
+    // owner: the window that created the view (may be null).
     MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId);
+    // The data editor's main window as the owner.
+    MvwxDorvikViewDlg(MvwxDorvikMainDlg* owner, uint64_t commId);
     ~MvwxDorvikViewDlg() override;
 
     // Virtual operations, in slot order.
-    virtual bool IsToolDialogOpen();
-    virtual void SelectDataSet(int32_t history, int32_t dataSet);
-    virtual void SelectDataSetByName(const MvString& text);
-    virtual void SaveViewGeometry();
+    bool IsToolDialogOpen() override;
+    void SelectDataSet(int32_t history, int32_t dataSet) override;
+    void SelectDataSetByName(const MvString& text) override;
+    void SaveViewGeometry() override;
     virtual void RestoreViewGeometry();
-    virtual void OnMenuCommand(wxCommandEvent& event);
+    void OnMenuCommand(wxCommandEvent& event) override;
     virtual void On2DPaneMouse(wxMouseEvent& event);
     virtual void On3DPaneDoubleClick(wxMouseEvent& event);
     virtual void OnControlCommand(wxCommandEvent& event);
@@ -82,11 +84,13 @@ public:
     void HandleMessage(const MvAppMessage& message) override;
     void SetChildGeometry(const MvString& name, const MvString& value) override;
     void RequestClose(wxCloseEvent& event) override;
-    void RequestHelp(const MvString& topic) override;
+    void RequestHelp(const MvString& topic) override { ShowHelp(topic); }
+    // "HelpPrefix" + "ViewHelp" + "HelpPostfix", opened when a web or file address.
+    void ShowHelp(const MvString& topic) override;
 
     void OnInternalIdle() override;
 
-    void ApplyPreferences();
+    void ApplyPreferences() override;
     void ApplyDataSetSelection();
     void RequestPageData();
     void RequestToneValueData();
@@ -171,6 +175,7 @@ private:
     static void SelectItemNoCase(wxWindow* parent, int id, const MvString& text, int fallback);
     void ShowPrintStandIn(int32_t id);
 
+    std::unique_ptr<MvwxDorvikViewOwner> mOwnerAdapter; // for a main window as owner
     MvwxDorvikViewOwner* mOwner = nullptr;
     MvCommObject* mOwnerComm = nullptr;
     wxWindow* mOwnerWindow = nullptr;

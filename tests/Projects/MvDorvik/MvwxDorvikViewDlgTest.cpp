@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
@@ -34,6 +36,7 @@
 #include "MvwxClasses/MvwxColorPane.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
+#include "MvwxDorvikMainDlg.h"
 #include "MvwxTestSupport.h"
 #include "QuorvexLoader.h"
 
@@ -139,8 +142,9 @@ protected:
     }
     void TearDown() override
     {
-        for (wxWindow* window : {static_cast<wxWindow*>(view), static_cast<wxWindow*>(owner)})
-            if (window && !window->IsBeingDeleted())
+        // Every window a test left, its own or not, goes before the next test.
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!window->IsBeingDeleted())
                 window->Destroy();
         MvwxWaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 3000);
         MvwxPump(10);
@@ -341,8 +345,8 @@ TEST_F(MvwxDorvikView, DataSetListsAppearOnlyOnACommit)
     EXPECT_EQ(sets->GetString(2), "--- older ---");
     auto* key = dynamic_cast<MvwxDorvikViewDlg::ViewDataObject*>(sets->GetClientObject(3));
     ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->H, 1);
-    EXPECT_EQ(key->D, 0);
+    EXPECT_EQ(key->HistoryIndex, 1);
+    EXPECT_EQ(key->DataIndex, 0);
     Deliver(5485, kViewId, -2);
     EXPECT_EQ(sets->GetCount(), 4u) << "a second commit changes nothing";
 
@@ -1198,6 +1202,68 @@ TEST_F(MvwxDorvikViewInput, ProfileMenuSelectsKnownFilesAndBeepsOtherwise)
     EXPECT_EQ(Combo()->GetSelection(), 1);
     EXPECT_TRUE(SentMessages().empty());
     EXPECT_EQ(MvSystem::GetBeepCount(MvBeepKind::Default), 1);
+}
+
+} // namespace
+
+// ---- With the data editor's main window as owner ------------------------------------
+
+namespace {
+
+constexpr uint64_t kMainId = 7100;
+
+TEST_F(MvwxDorvikView, ActivationInTheMainWindowReachesTheView)
+{
+    auto* main = new MvwxDorvikMainDlg(nullptr, kMainId);
+    view = new MvwxDorvikViewDlg(main, kViewId);
+    FillDataSets({{"a.ti3", {0, 0}}, {"b.ti3", {0, 1}}});
+    main->SetViewWindow(view);
+    wxListView* list = main->GetDataList();
+    ASSERT_NE(list, nullptr);
+    list->InsertItem(0, "a.ti3");
+    list->InsertItem(1, "b.ti3");
+    list->Select(1, true);
+    auto* history = dynamic_cast<wxListBox*>(main->FindWindow(ID_DORVIK_HISTORY_LIST));
+    ASSERT_NE(history, nullptr);
+    history->Append("Open b.ti3");
+    history->SetSelection(0);
+
+    StandIn().Reset();
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ID_DORVIK_DATA_LIST);
+    activated.SetEventObject(list);
+    activated.m_itemIndex = 1;
+    main->GetEventHandler()->ProcessEvent(activated);
+    ASSERT_TRUE(MvwxWaitFor([main] { return !main->HasPendingActivation(); }, 3000));
+    std::vector<Sent> fromView;
+    for (const Sent& m : SentMessages())
+        if (m.target == kViewId)
+            fromView.push_back(m);
+    ASSERT_EQ(Ids(fromView), "5488 5576 5568 5591 ");
+    EXPECT_EQ(fromView[0].param, 0);
+    EXPECT_EQ(fromView[0].param2, 1);
+    EXPECT_EQ(fromView[0].text, "b.ti3");
+    EXPECT_EQ(fromView[3].param, -1);
+    EXPECT_TRUE(view->IsShown());
+
+    // The owner's kind of drop target on the 2D pane, refusing drops while a tool runs.
+    wxWindow* pane = view->Get2DPanel()->GetPane();
+    EXPECT_NE(dynamic_cast<MvwxDorvikMainDlg::FileDropTarget*>(pane->GetDropTarget()), nullptr);
+    EXPECT_FALSE(view->IsToolDialogOpen());
+    wxDialog tool(nullptr, wxID_ANY, "tool");
+    main->SetToolDialog(&tool);
+    EXPECT_TRUE(view->IsToolDialogOpen());
+    main->SetToolDialog(nullptr);
+
+    // Closing the view clears the main window's view toggle.
+    EXPECT_TRUE(MvwxControlAccessor(main, ID_DORVIK_VIEW).GetBool());
+    StandIn().UsePreset(kQuorvexPresetCloseEcho);
+    MvCommObject* endpoint = view;
+    view->Close(false);
+    ASSERT_TRUE(MvwxWaitFor([endpoint] { return !IsCommObjectRegistered(endpoint); }, 3000));
+    view = nullptr;
+    EXPECT_FALSE(MvwxControlAccessor(main, ID_DORVIK_VIEW).GetBool());
+    main->Destroy();
+    EXPECT_TRUE(MvwxWaitFor([main] { return !IsCommObjectRegistered(main); }, 3000));
 }
 
 } // namespace
