@@ -62,6 +62,7 @@ enum : int32_t {
     HistoryList = 5489,
     OpenFiles = 5504,
     EditPrimaries = 5530,
+    ToolMenu = 5606,
     CreateView = 5608,
     HistorySelect = 5614,
     About = 9000,

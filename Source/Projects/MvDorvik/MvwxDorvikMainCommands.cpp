@@ -97,3 +97,8 @@ void MvwxDorvikMainDlg::CloseMainWindow()
     SendToApp(MvAppMessage(MvCloseWindow, CommId, 0, MvString(), 0));
     SendToApp(MvAppMessage(MvQuit, 0, 0, MvString(), 0));
 }
+
+void MvwxDorvikMainDlg::ExportHistoryLog(
+    wxWindow* /*parent*/, const MvString& /*defaultName*/, int /*historyIndex*/)
+{
+}

@@ -12,6 +12,7 @@
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
 #include "MvwxClasses/Mvwx.h"
+#include "MvwxDorvikLogDlg.h"
 
 class MvwxBannerBottomPane;
 class MvwxBannerTopPane;
@@ -47,7 +48,7 @@ enum : int {
 };
 } // namespace MvDorvikId
 
-class MvwxDorvikMainDlg : public MvwxFrame {
+class MvwxDorvikMainDlg : public MvwxFrame, public MvwxDorvikLogOwner {
 public:
     static constexpr const char* kClassName = "MvwxDorvikMainDlg";
 
@@ -112,6 +113,14 @@ public:
     bool ShowCompareWindow(bool enableControls, bool show);
     bool ShowViewWindow(bool enableControls, bool show);
     bool IsBusy() const { return mBusy != 0; }
+    // Set by the launcher while its request for the primaries editor is outstanding.
+    bool IsEditPrimariesRequested() const { return mEditPrimariesRequested; }
+
+    // ---- History log export ----
+    void ExportHistoryLog(wxWindow* parent, const MvString& defaultName, int historyIndex) override;
+    // The comm id the history-log messages carry: the main window's once it filled the
+    // log window, 0 before.
+    uint64_t GetLogOwnerId() const { return mLogOwnerId; }
 
     // ---- Commands ----
     void DispatchCommand(wxCommandEvent& event);
@@ -162,6 +171,8 @@ protected:
     // Bound at construction.
     void DataListKeyDown(wxKeyEvent& event);
     void RecentMenuOpened(wxMenuEvent& event);
+    // Pops the tool menu up at the mouse (tests replace the modal pop-up).
+    virtual void PopupToolMenu();
 
 private:
     void HandleReport(const MvAppMessage& message);
@@ -169,11 +180,12 @@ private:
     void ShowToolMenu(const MvAppMessage& message);
     void ChooseColorSpace();
     void ChooseMeasurementCondition(const MvAppMessage& message);
-    void ExportHistoryLogOfMain();
     // The current data set: the one selected entry, else 0; its name from column 0.
     int CurrentDataSet(MvString* name) const;
     void RunSaveDialog(int commandId);
     void FinishPendingActivation();
+    void CloseSplash();
+    void HandleCommandState(const MvAppMessage& message);
     wxWindow* FindInfoPanel();
 
     int mFirstToolCommand = MvDorvikId::FirstToolCommand;
@@ -198,5 +210,7 @@ private:
     int mSaveFilterIndex = 0;
     uint8_t mInSize = 0;
     uint8_t mBusy = 0;
+    bool mEditPrimariesRequested = false;
+    uint64_t mLogOwnerId = 0;
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/testing.h>
 
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
@@ -131,6 +135,26 @@ inline void DestroyAndWait(MvwxWinBase* window)
     window->GetWindow()->Destroy();
     WaitUntilGone(window);
 }
+
+// A modal dialog of class T looked at, then answered with what look returns.
+template <class T> class Inspect : public wxExpectModalBase<T, Inspect<T>> {
+public:
+    explicit Inspect(std::function<int(T*)> look) : mLook(std::move(look)) { }
+
+protected:
+    int OnInvoked(T* dialog) const override { return mLook(dialog); }
+
+private:
+    std::function<int(T*)> mLook;
+};
+
+// The main window with the tool menu's pop-up counted instead of shown (it is modal).
+class PopupCountingMain : public MvwxDorvikMainDlg {
+public:
+    using MvwxDorvikMainDlg::MvwxDorvikMainDlg;
+    void PopupToolMenu() override { ++popups; }
+    int popups = 0;
+};
 
 // A data view stand-in: answers the view's class name and records what it is asked.
 class TestView : public MvwxFrame, public MvwxDorvikViewLink {
