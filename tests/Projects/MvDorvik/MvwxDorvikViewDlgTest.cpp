@@ -1215,9 +1215,12 @@ constexpr uint64_t kMainId = 7100;
 TEST_F(MvwxDorvikView, ActivationInTheMainWindowReachesTheView)
 {
     auto* main = new MvwxDorvikMainDlg(nullptr, kMainId);
+    main->Show(); // idle work reaches shown windows only
     view = new MvwxDorvikViewDlg(main, kViewId);
     FillDataSets({{"a.ti3", {0, 0}}, {"b.ti3", {0, 1}}});
     main->SetViewWindow(view);
+    // The view toggle is on: a selection change keeps the view (it would close it otherwise).
+    MvwxControlAccessor(main, ID_DORVIK_VIEW).SetBool(true);
     wxListView* list = main->GetDataList();
     ASSERT_NE(list, nullptr);
     list->InsertItem(0, "a.ti3");
@@ -1238,11 +1241,18 @@ TEST_F(MvwxDorvikView, ActivationInTheMainWindowReachesTheView)
     for (const Sent& m : SentMessages())
         if (m.target == kViewId)
             fromView.push_back(m);
-    ASSERT_EQ(Ids(fromView), "5488 5576 5568 5591 ");
-    EXPECT_EQ(fromView[0].param, 0);
-    EXPECT_EQ(fromView[0].param2, 1);
-    EXPECT_EQ(fromView[0].text, "b.ti3");
-    EXPECT_EQ(fromView[3].param, -1);
+    // The activation's own ShowViewWindow and the idle step each select the set.
+    const std::string ids = Ids(fromView);
+    ASSERT_TRUE(ids == "5488 5576 5568 5591 " || ids == "5488 5576 5568 5591 5488 5576 5568 5591 ") << ids;
+    for (const Sent& m : fromView) {
+        if (m.id == 5488) {
+            EXPECT_EQ(m.param, 0);
+            EXPECT_EQ(m.param2, 1);
+            EXPECT_EQ(m.text, "b.ti3");
+        }
+        if (m.id == 5591)
+            EXPECT_EQ(m.param, -1);
+    }
     EXPECT_TRUE(view->IsShown());
 
     // The owner's kind of drop target on the 2D pane, refusing drops while a tool runs.
@@ -1264,6 +1274,23 @@ TEST_F(MvwxDorvikView, ActivationInTheMainWindowReachesTheView)
     EXPECT_FALSE(MvwxControlAccessor(main, ID_DORVIK_VIEW).GetBool());
     main->Destroy();
     EXPECT_TRUE(MvwxWaitFor([main] { return !IsCommObjectRegistered(main); }, 3000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MvwxDorvikView, MainWindowCreatesTheViewOn5608)
+{
+    auto* main = new MvwxDorvikMainDlg(nullptr, kMainId);
+    Deliver(5608, kMainId, 7300);
+    auto* created = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->CommId, 7300u);
+    EXPECT_TRUE(created->IsShown()) << "shown by the main window whatever GUI/ShowView says";
+    EXPECT_NE(dynamic_cast<MvwxDorvikMainDlg::FileDropTarget*>(created->Get2DPanel()->GetPane()->GetDropTarget()),
+        nullptr);
+    main->Destroy();
 }
 
 } // namespace
