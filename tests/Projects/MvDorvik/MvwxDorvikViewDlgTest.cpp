@@ -1294,3 +1294,45 @@ TEST_F(MvwxDorvikView, MainWindowCreatesTheViewOn5608)
 }
 
 } // namespace
+
+namespace {
+
+// A spectrum window stand-in: a modeless dialog of the view on the bus.
+class SpectrumStandIn : public MvwxDialog {
+public:
+    SpectrumStandIn(wxWindow* parent, uint64_t commId) : MvwxDialog(commId, parent, wxID_ANY, "Spectrum") { }
+};
+
+TEST_F(MvwxDorvikView, SpectrumWindowIsRelinkedReshownAndClosedWithTheView)
+{
+    MakeView();
+    auto* spectrum = new SpectrumStandIn(view, 7400);
+    view->SetSpectrumWindow(spectrum);
+    Deliver(3010, kViewId, 7500);
+
+    // A new id for the known window; shown again at the next idle pass.
+    Deliver(4690, kViewId, 7401);
+    EXPECT_EQ(spectrum->CommId, 7401u);
+    EXPECT_TRUE(view->IsSpectrumShowPending());
+    view->OnInternalIdle();
+    EXPECT_FALSE(view->IsSpectrumShowPending());
+    EXPECT_TRUE(spectrum->IsShown());
+
+    FillDataSets({{"a.ti3", {0, 0}}});
+    StandIn().Reset();
+    StandIn().UsePreset(kQuorvexPresetCloseEcho);
+    view->SelectDataSet(0, 0);
+    const std::vector<Sent> link = SentWithId(3013);
+    ASSERT_EQ(link.size(), 1u);
+    EXPECT_EQ(link[0].target, 7500u) << "to the 2D panel";
+    EXPECT_EQ(link[0].param, 7401);
+    EXPECT_EQ(link[0].param2, 1);
+
+    // Closing the view closes the spectrum window too.
+    MvCommObject* endpoint = spectrum;
+    view->Close(false);
+    EXPECT_TRUE(MvwxWaitFor([endpoint] { return !IsCommObjectRegistered(endpoint); }, 3000));
+    view = nullptr;
+}
+
+} // namespace
