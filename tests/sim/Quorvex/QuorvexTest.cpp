@@ -189,6 +189,11 @@ TEST_F(Quorvex, EditorStartUpAnswersSplashAndMainWindowWithFreshIds)
     EXPECT_EQ(pref[0].target, U(-1));
     EXPECT_NE(MvReadWholeFile(dir.File("config/Quorvex/Quillon8.txt")).find("UpdateIntervalEnabled = 0"),
         std::string::npos);
+    // No update server: a version file request fetches nothing, answered to its requester.
+    const std::vector<UiMessage> fetched = Call(2016, 4321, 0, 0, "https://updates.example/Quillon8.vdb");
+    ASSERT_EQ(Ids(fetched), std::vector<int32_t>{2016});
+    EXPECT_EQ(fetched[0].target, 4321u);
+    EXPECT_EQ(fetched[0].text, "");
 }
 
 TEST_F(Quorvex, ScanletStartUpListsTheDevicesOfThePlugInsBesideTheProgram)
@@ -351,6 +356,27 @@ TEST_F(Quorvex, NestedCallsAreAnsweredUpToTheLimit)
     }
     EXPECT_EQ(record.back().direction, kQuorvexToApp);
     EXPECT_EQ(record.back().depth, kQuorvexNestingLimit + 1);
+}
+
+// A front end's start-up sends right after AppInit: what a test sets up between choosing
+// the face and AppInit is in force then; choosing the face again drops it.
+TEST_F(Quorvex, TestFaceSetUpBeforeAppInitMeetsTheFirstMessages)
+{
+    char value[16];
+    Lib().SelectFace(1);
+    Lib().UsePreset(kQuorvexPresetCloseEcho);
+    Lib().SeedStore(1013, "Dropped", "1");
+    Lib().SelectFace(1);
+    Lib().UsePreset(kQuorvexPresetEditorStart);
+    Lib().SeedStore(1013, "UpdateCheck/UpdateIntervalEnabled", "0");
+    Lib().AppInit("Quillon8");
+    EXPECT_EQ(Ids(Call(1011)), std::vector<int32_t>{1011});
+    EXPECT_TRUE(Call(1101, 42).empty());
+    EXPECT_EQ(Lib().GetStore(1013, "UpdateCheck/UpdateIntervalEnabled", value, sizeof value), 1);
+    EXPECT_EQ(Lib().GetStore(1013, "Dropped", value, sizeof value), -1);
+    // After AppInit they act at once again.
+    Lib().UsePreset(kQuorvexPresetCloseEcho);
+    EXPECT_EQ(Call(1101, 42).at(0).target, 42u);
 }
 
 TEST_F(Quorvex, TestFaceAnswersOnlyItsRespondersPresetsAndStores)
