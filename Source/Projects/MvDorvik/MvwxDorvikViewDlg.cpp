@@ -1127,7 +1127,7 @@ void MvwxDorvikViewDlg::RequestClose(wxCloseEvent& event)
     if (MvwxWinBase* spectrum = GetSpectrumWindow())
         spectrum->GetWindow()->Close(false);
     if (Owner() && mOwnerWindow)
-        MvwxControlAccessor(mOwnerWindow, kMvwxViewToggleId).SetBool(false);
+        MvwxControlAccessor(mOwnerWindow, ID_DORVIK_VIEW).SetBool(false);
     MvwxFrame::RequestClose(event);
 }
 

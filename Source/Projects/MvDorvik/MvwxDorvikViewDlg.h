@@ -46,9 +46,6 @@ public:
     virtual wxWindow* GetOwnerWindow() { return dynamic_cast<wxWindow*>(this); }
 };
 
-// Control ids of the owner and of the colour panels that the view uses.
-constexpr int kMvwxViewToggleId = 10327;
-
 class MvwxDorvikViewDlg : public MvwxFrame, public MvwxDorvikViewLink {
 public:
     static constexpr const char* kClassName = "MvwxDorvikViewDlg";

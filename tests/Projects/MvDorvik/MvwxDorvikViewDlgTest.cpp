@@ -107,7 +107,7 @@ class Owner : public MvwxFrame, public MvwxDorvikViewOwner {
 public:
     Owner() : MvwxFrame(kOwnerId, nullptr, wxID_ANY, "owner", wxPoint(10, 10), wxSize(200, 100))
     {
-        toggle = new wxCheckBox(this, kMvwxViewToggleId, "View");
+        toggle = new wxCheckBox(this, ID_DORVIK_VIEW, "View");
         toggle->SetValue(true);
     }
     bool HasToolDialog() override { return toolDialog; }
