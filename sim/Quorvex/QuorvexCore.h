@@ -65,6 +65,7 @@ enum : int32_t {
     EditPrimaries = 5530,
     ReportTitle = 5592,
     ReportLogo = 5593,
+    ToolMenu = 5606,
     CreateView = 5608,
     HistoryLog = 5611,
     HistorySelect = 5614,

@@ -59,10 +59,18 @@ public:
             c.Send({QvId::ShowMainWindow, 0, mMain, 0, {}});
             break;
         case QvId::SupportsCommand: {
-            // Only Open is offered; the edit-primaries dialog (5530) in particular never
-            // opens, it would block every later tool of the session.
-            const bool supported = static_cast<int32_t>(m.param) == QvId::OpenFiles;
+            const bool supported = Supported(static_cast<int32_t>(m.param));
             c.Send({QvId::SupportsCommand, m.target, m.param, 0, supported ? "1" : "0"});
+            break;
+        }
+        case QvId::ToolMenu: {
+            // The pop-up's states, each as its state query answers it.
+            MvDataBase states;
+            for (int32_t id : {2008, 5540})
+                states.SetString(MvString::Format("%d", id), Supported(id) ? "1" : "0");
+            for (int32_t id = 5500; id <= 5566; ++id)
+                states.SetString(MvString::Format("%d", id), Supported(id) ? "1" : "0");
+            c.Send({QvId::ToolMenu, m.target, 0, 0, states.ToString().c_str()});
             break;
         }
         case QvId::Open:
@@ -186,6 +194,9 @@ private:
             body = "<h3>History entry 0</h3><p>Open " + HtmlText(mSets.back().name) + "</p>";
         return "<html><body>" + body + "</body></html>";
     }
+    // Only Open is offered; the edit-primaries dialog (5530) in particular never opens,
+    // it would block every later tool of the session.
+    static bool Supported(int32_t command) { return command == QvId::OpenFiles; }
 
     void OpenFile(const QvMessage& m, QvContext& c)
     {
@@ -238,6 +249,12 @@ private:
         c.Send({QvId::DataSetList, mView, QvSigned(-2), 0, {}});
         mPanels = c.NewId();
         c.Send({QvId::CreateViewPanels, mView, mPanels, 0, {}});
+        // The new view shows the chosen set: it learns it by name (Param 0: no spectral
+        // data) and its panels get the patches.
+        if (mChosen >= 0 && mChosen < static_cast<int>(mSets.size())) {
+            c.Send({QvId::ChooseDataSet, mView, 0, 0, mSets[mChosen].name});
+            SendPatches(c);
+        }
     }
 
     void SendPatches(QvContext& c)

@@ -1,26 +1,5 @@
-// The main window until the data editor's own one takes its place: a frame titled with
-// the application's name that Ctrl+Q closes through the library (command 1101).
+// The main window that message 5482 opens.
 #include "MvDorvikApp.h"
+#include "MvwxDorvikMainDlg.h"
 
-#include <wx/accel.h>
-#include <wx/panel.h>
-
-#include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxBase.h"
-
-MvwxFrame* MvDorvikCreateMainWindow(uint64_t commId)
-{
-    const MvString title = MvLanguage::Get()->GetString("AppName", "Quillon", false);
-    auto* frame = new MvwxFrame(commId, nullptr, wxID_ANY, MvwxToWxString(title), wxDefaultPosition, wxSize(900, 600));
-    frame->SetIcon(MvDorvikGetFrameIcon());
-    // A client area that takes the keyboard focus, so the accelerators reach the frame.
-    auto* client = new wxPanel(frame, wxID_ANY);
-    client->SetFocus();
-    wxAcceleratorEntry entries[] = {
-        {wxACCEL_NORMAL, WXK_F1, kMvwxHelpCommand},
-        {wxACCEL_CTRL, 'Q', MvCloseWindow},
-    };
-    frame->SetAcceleratorTable(wxAcceleratorTable(2, entries));
-    return frame;
-}
+MvwxFrame* MvDorvikCreateMainWindow(uint64_t commId) { return new MvwxDorvikMainDlg(nullptr, commId); }

@@ -493,15 +493,19 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     EXPECT_EQ(list[7].param, 0u);
 
     const std::vector<UiMessage> view = Call(3010, main);
-    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010}));
+    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010, 5488, 3011}));
     const uint64_t viewId = view[0].param;
-    const uint64_t panels = view.back().param;
+    const uint64_t panels = view[6].param;
+    // The new view is told the chosen (last opened) set, and its panels get its patches.
+    EXPECT_EQ(view[7].target, viewId);
+    EXPECT_EQ(view[7].text, "TR002.ti3");
+    EXPECT_EQ(view[8].target, panels);
     EXPECT_EQ(view[0].target, main);
     EXPECT_EQ(view[1].param, U(-1));
     EXPECT_EQ(view[5].param, U(-2));
     EXPECT_EQ(view[3].param2, 1u);
     EXPECT_EQ(view[3].text, "FOGRA28L.ti3");
-    EXPECT_EQ(view.back().target, viewId);
+    EXPECT_EQ(view[6].target, viewId);
     EXPECT_NE(panels, viewId);
 
     for (int i = 0; i < 3; ++i) {

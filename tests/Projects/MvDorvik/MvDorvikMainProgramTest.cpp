@@ -1,0 +1,211 @@
+// The program MvDorvik against the stand-in's default mode: the main window's part of the
+// start-up exchange, its picture on the screen, and the quit sequence of its close box.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/settings.h>
+
+#include "MvwxTestSupport.h"
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+// The top-level X window with that title, 0 when none is mapped.
+Window FindTitled(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        XWindowAttributes attributes;
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            return window;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = FindTitled(display, children[i], title);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+// What a window manager sends for the close box.
+bool RequestClose(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window window = FindTitled(display, DefaultRootWindow(display), title);
+    if (window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+TEST(MvDorvikMainProgram, StartsShowsTheMainWindowAndQuits)
+{
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForLine("A 2 5574 * 5505 0 \"\"", 60000));
+    // The splash hold and the first paints.
+    ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const wxImage screen = MvwxCaptureScreen();
+    EXPECT_FALSE(MvwxIsOneColour(screen));
+    EXPECT_FALSE(MvwxSaveArtefact(screen, "MvDorvik-main-window").empty());
+
+    bool asked = false;
+    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
+        asked = RequestClose("Quillon");
+        if (!asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(asked) << "no main window titled with the program's name";
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::vector<std::string> expected = {
+        "A 1 1011 0 0 0 \"\"",
+        "U 1 1011 0 $splash 0 \"\"",
+        "A 1 5482 0 0 0 \"\"",
+        "U 1 5482 0 $main 0 \"\"",
+        "A 2 1016 * 1 0 \"PredefinedDataMax = 100\"",
+        "A 2 1016 * 0 0 \"ExpertMode\"",
+    };
+    for (const char* key :
+        {"GUI/MainPos", "GUI/MainSize", "GUI/ShowView", "GUI/SaveFilterIndex", "GUI/ToolSashPos",
+            "GUI/CieColWidth", "GUI/DcsColWidth", "GUI/PatchesColWidth", "GUI/FilesColWidth"})
+        expected.push_back(std::string("A 2 1013 * 0 0 \"") + key + "\"");
+    expected.push_back("A 2 5574 $main 5505 0 \"\"");
+    for (int i = 0; i < 9; ++i) // the layout written at close
+        expected.push_back("A 1 1013 * 1 0 *");
+    expected.insert(
+        expected.end(), {"A 1 1101 $main 0 0 \"\"", "U 1 1101 $main 0 0 \"\"", "A 1 12 0 0 0 \"\""});
+    EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+}
+
+} // namespace
+
+namespace {
+
+// The rows of the image that hold a run of at least 100 pixels of the colour, as bands
+// of consecutive rows (first row, height).
+std::vector<std::pair<int, int>> Bands(const wxImage& image, const wxColour& colour)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        int count = 0;
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (MvwxPixel(image, x, y) == colour)
+                ++count;
+        if (count < 100)
+            continue;
+        if (!bands.empty() && bands.back().first + bands.back().second == y)
+            ++bands.back().second;
+        else
+            bands.emplace_back(y, 1);
+    }
+    return bands;
+}
+
+TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
+{
+    const std::string chart = "/usr/share/color/icc/FOGRA39L.ti3";
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {chart});
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForLine("U 1 5614 * 0 0 \"\"", 60000));
+    ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const wxImage screen = MvwxCaptureScreen();
+    EXPECT_FALSE(MvwxIsOneColour(screen));
+    EXPECT_FALSE(MvwxSaveArtefact(screen, "MvDorvik-main-window-one-file").empty());
+    // The one data set and its one history entry are selected: two bands of the
+    // selection colour, each one list row high, the data list's above the history's.
+    const std::vector<std::pair<int, int>> bands
+        = Bands(screen, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    ASSERT_EQ(bands.size(), 2u);
+    for (const auto& band : bands) {
+        EXPECT_GE(band.second, 12);
+        EXPECT_LE(band.second, 40);
+    }
+
+    bool asked = false;
+    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
+        asked = RequestClose("Quillon");
+        if (!asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(asked);
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // Every command's state is asked for at construction and again after the refill; the
+    // default mode offers only Open.
+    auto stateRound = [](std::vector<std::string>& lines, int depth) {
+        std::vector<int> ids;
+        for (int id = 5500; id <= 5538; ++id)
+            ids.push_back(id);
+        ids.insert(ids.end(), {5566, 5540, 2008});
+        for (int id : ids) {
+            const std::string d = std::to_string(depth), n = std::to_string(id);
+            lines.push_back("A " + d + " 3 $main " + n + " 0 \"\"");
+            lines.push_back("U " + d + " 3 $main " + n + " 0 \"" + (id == 5504 ? "1" : "0") + "\"");
+        }
+    };
+    std::vector<std::string> expected = {
+        "A 1 1011 0 0 0 \"\"",
+        "U 1 1011 0 $splash 0 \"\"",
+        "A 1 5482 0 0 0 \"\"",
+        "U 1 5482 0 $main 0 \"\"",
+        "A 2 1016 * 1 0 \"PredefinedDataMax = 100\"",
+        "A 2 1016 * 0 0 \"ExpertMode\"",
+    };
+    stateRound(expected, 2);
+    for (int i = 0; i < 9; ++i)
+        expected.push_back("A 2 1013 * 0 0 *");
+    expected.push_back("A 2 5574 $main 5505 0 \"\"");
+    expected.insert(expected.end(),
+        {
+            "A 1 6 0 0 0 \"" + chart + "\"",
+            "A 1 5504 0 0 0 \"\"",
+            "U 1 5487 $main -1 0 \"\"",
+            "U 1 5487 $main 0 1 *",
+            "U 1 5487 $main 0 0 \"\"",
+        });
+    stateRound(expected, 2);
+    expected.insert(expected.end(),
+        {
+            "U 1 5489 $main -1 0 \"\"",
+            "U 1 5489 $main 0 0 \"Open FOGRA39L.ti3\"",
+            "U 1 5614 $main 0 0 \"\"",
+            "A 1 1101 $main 0 0 \"\"",
+            "A 1 12 0 0 0 \"\"",
+        });
+    EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+}
+
+} // namespace
