@@ -23,6 +23,7 @@
 #include <wx/textdlg.h>
 
 #include "MvDorvikApp.h"
+#include "MvwxMiniSpectrumDlg.h"
 #include "MvwxDorvikMainDlg.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
@@ -636,7 +637,8 @@ void MvwxDorvikViewDlg::HandleSpectrumWindow(const MvAppMessage& message)
         mPendingSpectrumShow = true;
         return;
     }
-    // Creating the spectrum window belongs to the spectrum dialog's code.
+    SetSpectrumWindow(new MvwxMiniSpectrumDlg(this, message.Param));
+    mPendingSpectrumShow = true;
 }
 
 void MvwxDorvikViewDlg::HandleChosenDataSet(const MvAppMessage& message)
@@ -1154,7 +1156,8 @@ void MvwxDorvikViewDlg::OnInternalIdle()
     if (mPendingSpectrumShow) {
         if (MvwxWinBase* spectrum = GetSpectrumWindow()) {
             wxWindow* window = spectrum->GetWindow();
-            if (!window->IsShown()) {
+            auto* dialog = static_cast<MvwxMiniSpectrumDlg*>(spectrum->Cast(MvwxMiniSpectrumDlg::kClassName));
+            if (!window->IsShown() && dialog && !dialog->GetSpectrumText().IsEmpty()) {
                 window->Show();
                 window->Raise();
             }

@@ -1,6 +1,7 @@
 // The data view window on the stand-in's recorder: construction, geometry, the library's
 // messages and the page requests.
 #include "MvwxDorvikViewDlg.h"
+#include "MvwxMiniSpectrumDlg.h"
 
 #include <unistd.h>
 
@@ -28,7 +29,6 @@
 #include "MvSystem/MvSystem.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -1297,22 +1297,31 @@ TEST_F(MvwxDorvikView, MainWindowCreatesTheViewOn5608)
 
 namespace {
 
-// A spectrum window stand-in: a modeless dialog of the view on the bus.
-class SpectrumStandIn : public MvwxDialog {
-public:
-    SpectrumStandIn(wxWindow* parent, uint64_t commId) : MvwxDialog(commId, parent, wxID_ANY, "Spectrum") { }
-};
-
-TEST_F(MvwxDorvikView, SpectrumWindowIsRelinkedReshownAndClosedWithTheView)
+TEST_F(MvwxDorvikView, SpectrumWindowIsCreatedRelinkedReshownAndClosedWithTheView)
 {
     MakeView();
-    auto* spectrum = new SpectrumStandIn(view, 7400);
-    view->SetSpectrumWindow(spectrum);
     Deliver(3010, kViewId, 7500);
 
-    // A new id for the known window; shown again at the next idle pass.
+    // The first 4690 creates the window with the id it carries.
+    Deliver(4690, kViewId, 7400);
+    auto* spectrum = dynamic_cast<MvwxMiniSpectrumDlg*>(view->GetSpectrumWindow());
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->CommId, 7400u);
+    EXPECT_EQ(spectrum->GetParent(), view);
+
+    // Hidden without a spectrum, the idle pass leaves it hidden.
+    spectrum->Hide();
+    Deliver(4690, kViewId, 0);
+    view->OnInternalIdle();
+    EXPECT_FALSE(view->IsSpectrumShowPending());
+    EXPECT_FALSE(spectrum->IsShown());
+
+    // A new id for the known window; with a spectrum it is shown again at the next idle pass.
     Deliver(4690, kViewId, 7401);
     EXPECT_EQ(spectrum->CommId, 7401u);
+    EXPECT_EQ(view->GetSpectrumWindow(), spectrum) << "no second window";
+    Deliver(4691, 7401, 3, "Spectrum = \"0.1 0.2 0.3\"\nPatchId = A4\n");
+    spectrum->Hide();
     EXPECT_TRUE(view->IsSpectrumShowPending());
     view->OnInternalIdle();
     EXPECT_FALSE(view->IsSpectrumShowPending());
