@@ -201,6 +201,24 @@ bool Mvwx3DColorPane::MakeCurrentIfShown()
     return true;
 }
 
+bool Mvwx3DColorPane::Accepts(const MvAppMessage& message)
+{
+    if (mFedByHost) {
+        switch (message.Id) {
+        case MvColorSetData:
+        case MvView3DBiggerPoints:
+        case MvView3DSmallerPoints:
+        case MvView3DColorMode:
+        case MvView3DToggleOption:
+        case MvView3DMode:
+            return false;
+        default:
+            break;
+        }
+    }
+    return MvCommObject::Accepts(message);
+}
+
 void Mvwx3DColorPane::HandleMessage(const MvAppMessage& message)
 {
     const int32_t id = message.GetId();
@@ -224,7 +242,7 @@ void Mvwx3DColorPane::HandleMessage(const MvAppMessage& message)
         Refresh();
         Update();
         break;
-    case 4440:
+    case MvView3DBiggerPoints:
         h.MultiplyPointSize(1.5f);
         Refresh();
         break;

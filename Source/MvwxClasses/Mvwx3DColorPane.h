@@ -25,7 +25,12 @@ public:
     Mvwx3DColorPane(wxWindow* parent, wxWindowID id, const wxSize& size, uint64_t commId);
     ~Mvwx3DColorPane() override;
 
+    // A pane fed by its host leaves 3011, 4440 to 4443 and 4447 on the bus: the host hands
+    // them on itself, so each acts once.
+    bool Accepts(const MvAppMessage& message) override;
     void HandleMessage(const MvAppMessage& message) override;
+    void SetFedByHost(bool fed) { mFedByHost = fed; }
+    bool IsFedByHost() const { return mFedByHost; }
 
     void SetPointData(const MvString& hex);
     void SetScene(const MvString& script);
@@ -94,5 +99,6 @@ private:
     uint32_t mLastDrag = 0;
     MvObjectPtr<GLHelper> mBackEnd;
     bool mTriedBackEnd = false;
+    bool mFedByHost = false;
     Pending mPending;
 };

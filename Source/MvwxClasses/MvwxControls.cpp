@@ -1499,6 +1499,9 @@ int MvwxFilteredComboBox::DoInsertItems(
     EnsurePopupControl();
     const unsigned shownAt = std::min(position, unsigned(GetVisibleCount()));
     const int result = wxOwnerDrawnComboBox::DoInsertItems(items, shownAt, clientData, type);
+    // The full-list selection stays on its item.
+    if (mFullSelection >= int(position))
+        mFullSelection += count;
     if (mAllItems.GetSize() > int(position) + count)
         ResetFilter();
     return result;
@@ -1507,13 +1510,20 @@ int MvwxFilteredComboBox::DoInsertItems(
 void MvwxFilteredComboBox::DoClear()
 {
     mAllItems.SetSize(0);
+    mFullSelection = -1;
     MvwxComboBox::DoClear();
 }
 
 void MvwxFilteredComboBox::DoDeleteOneItem(unsigned int index)
 {
-    if (index < GetCount())
-        mAllItems.RemoveAt(int(index));
+    if (index >= GetCount())
+        return;
+    mAllItems.RemoveAt(int(index));
+    // The full-list selection stays on its item, or goes with it.
+    if (int(index) < mFullSelection)
+        --mFullSelection;
+    else if (int(index) == mFullSelection)
+        mFullSelection = -1;
 }
 
 void MvwxFilteredComboBox::Popup()

@@ -1,23 +1,41 @@
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 
+#include <wx/bitmap.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
+#include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 
 wxSizer* gTviCmpIccSizer = nullptr;
+wxSizer* gCurveOptionsSizer = nullptr;
 
 namespace {
 constexpr int kBorder = 5;
+
+wxSizer* Finish(wxWindow* parent, wxSizer* top, bool callFit, bool setSizer)
+{
+    if (setSizer) {
+        parent->SetSizer(top);
+        if (callFit)
+            top->SetSizeHints(parent);
+    }
+    return top;
+}
 constexpr int kChannelsPerGroup = 15;
 constexpr int kFirstRow = 8;
 
@@ -66,13 +84,171 @@ wxSizer* TviPageFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* graph = new MvwxTVIGraphPane(parent, ID_TVI_GRAPH, wxSize(300, 300), 0);
     third->Add(graph, 1, wxEXPAND | wxALL, kBorder);
     top->Add(third, 1, wxEXPAND | wxALL, kBorder);
+    return Finish(parent, top, callFit, setSizer);
+}
 
-    if (setSizer) {
-        parent->SetSizer(top);
-        if (callFit)
-            top->SetSizeHints(parent);
+wxSizer* DorvikViewFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* row1 = new wxBoxSizer(wxHORIZONTAL);
+    auto* dataSet = new wxChoice(parent, ID_VIEW_DATASET, wxDefaultPosition, wxSize(100, -1), 0, nullptr, 0,
+                                 wxDefaultValidator, "choice");
+    row1->Add(dataSet, 1, wxEXPAND | wxALL, kBorder);
+    wxBitmap help;
+    if (wxFileExists("HelpBtn.png"))
+        help.LoadFile("HelpBtn.png", wxBITMAP_TYPE_PNG);
+    auto* helpButton = new MvwxBitmapButton(parent, ID_VIEW_HELP, wxSize(24, 24), help, wxNullBitmap, wxNullBitmap,
+                                            wxNullBitmap);
+    row1->Add(helpButton, 0, wxALIGN_CENTER | wxALL, kBorder);
+    top->Add(row1, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+
+    auto* row2 = new wxBoxSizer(wxHORIZONTAL);
+    auto* profileCheck = new wxCheckBox(parent, ID_VIEW_PROFILE_CHECK, "ProfileCompareLbl", wxDefaultPosition,
+                                        wxDefaultSize, 0, wxDefaultValidator, "check");
+    row2->Add(profileCheck, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* profile = new MvwxFilteredComboBox(parent, ID_VIEW_PROFILE, "", wxDefaultPosition, wxSize(100, -1), 0,
+                                             nullptr, wxCB_DROPDOWN, wxDefaultValidator, "comboBox");
+    row2->Add(profile, 1, wxALIGN_CENTER | wxALL, kBorder);
+    auto* alert = new wxStaticBitmap(parent, ID_VIEW_PROFILE_ALERT, DorvikBitmapsFunc(0), wxDefaultPosition,
+                                     wxSize(24, 24), 0, "staticBitmap");
+    row2->Add(alert, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* compareCheck = new wxCheckBox(parent, ID_VIEW_COMPARE_CHECK, "MeasDataCompareLbl", wxDefaultPosition,
+                                        wxDefaultSize, 0, wxDefaultValidator, "check");
+    row2->Add(compareCheck, 0, wxALIGN_CENTER | wxALL, kBorder);
+    const wxString compareItems[] = {"ChoiceItem"};
+    auto* compare = new wxChoice(parent, ID_VIEW_COMPARE, wxDefaultPosition, wxSize(100, -1), 1, compareItems, 0,
+                                 wxDefaultValidator, "choice");
+    row2->Add(compare, 1, wxALIGN_CENTER | wxALL, kBorder);
+    top->Add(row2, 0, wxEXPAND);
+
+    auto* notebook = new wxNotebook(parent, ID_VIEW_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    top->Add(notebook, 1, wxEXPAND | wxALL, kBorder);
+    top->Add(new wxBoxSizer(wxHORIZONTAL), 0, wxEXPAND);
+    return Finish(parent, top, callFit, setSizer);
+}
+
+wxSizer* CurvePageFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* box = new wxStaticBox(parent, -1, "CurveGraphOptionsSizer", wxDefaultPosition, wxDefaultSize, 0,
+                                "groupBox");
+    auto* group = new wxStaticBoxSizer(box, wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (int id = ID_CURVE_CHECK_FIRST; id <= ID_CURVE_CHECK_LAST; ++id)
+        row->Add(new wxCheckBox(parent, id, "Check", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check"),
+                 0, wxALIGN_CENTER | wxALL, kBorder);
+    group->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
+    top->Add(group, 0, wxEXPAND);
+    gCurveOptionsSizer = group;
+
+    auto* lower = new wxBoxSizer(wxVERTICAL);
+    auto* methodRow = new wxBoxSizer(wxHORIZONTAL);
+    methodRow->Add(new wxStaticText(parent, ID_CURVE_METHOD_LABEL, "Method", wxDefaultPosition, wxDefaultSize, 0,
+                                    "staticText"),
+                   0, wxALIGN_CENTER | wxALL, kBorder);
+    methodRow->Add(new wxChoice(parent, ID_CURVE_METHOD, wxDefaultPosition, wxSize(200, -1), 0, nullptr, 0,
+                                wxDefaultValidator, "choice"),
+                   0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    lower->Add(methodRow, 0, wxALIGN_CENTER_HORIZONTAL);
+    lower->Add(new MvwxGraphPane(parent, ID_CURVE_GRAPH, wxSize(300, 300), 0), 1, wxSHAPED | wxALIGN_CENTER);
+    top->Add(lower, 1, wxSHAPED | wxALIGN_CENTER);
+    return Finish(parent, top, callFit, setSizer);
+}
+
+wxSizer* SpiderPageFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    inner->Add(new MvwxGraphPane(parent, ID_SPIDER_GRAPH, wxSize(300, 300), 0), 1, wxSHAPED | wxALIGN_CENTER);
+    top->Add(inner, 1, wxEXPAND | wxALL, kBorder);
+    return Finish(parent, top, callFit, setSizer);
+}
+
+// ---- Built-in pictures --------------------------------------------------------------
+
+namespace {
+// Entry 0: the 16 x 15 information mark in two colours.
+const char* const kInfoXpm[] = {
+    "16 15 2 1",
+    ". c #ECECEC",
+    "# c #1C5AA6",
+    "......####......",
+    ".....######.....",
+    ".....######.....",
+    "......####......",
+    "................",
+    "....#######.....",
+    "....#######.....",
+    "......#####.....",
+    "......#####.....",
+    "......#####.....",
+    "......#####.....",
+    "......#####.....",
+    "......#####.....",
+    "....#########...",
+    "....#########...",
+};
+
+// The other entries: simple marks drawn from a shape, a size and a colour.
+struct PictureSpec {
+    int width, height;
+    unsigned char r, g, b;
+    int shape; // 0 disc, 1 square, 2 diamond, 3 triangle
+};
+const PictureSpec kPictures[kDorvikBitmapCount - 1] = {
+    {16, 16, 0, 128, 0, 0},   {16, 16, 200, 0, 0, 0},   {16, 16, 230, 160, 0, 2}, {16, 16, 0, 80, 200, 1},
+    {16, 16, 90, 90, 90, 3},  {32, 32, 0, 128, 0, 0},   {32, 32, 200, 0, 0, 2},   {32, 32, 0, 80, 200, 1},
+    {12, 13, 0, 0, 0, 3},     {12, 13, 0, 0, 0, 1},     {20, 20, 0, 150, 150, 0}, {20, 20, 150, 0, 150, 2},
+    {24, 24, 30, 30, 160, 1}, {24, 24, 200, 100, 0, 3}, {28, 28, 0, 110, 60, 0},  {28, 28, 120, 0, 0, 2},
+    {34, 32, 60, 60, 60, 1},  {34, 32, 0, 90, 180, 3},  {18, 14, 220, 0, 0, 0},   {18, 14, 0, 160, 0, 0},
+    {14, 18, 230, 180, 0, 0},
+};
+
+bool Inside(int shape, double u, double v) // u, v in -1 to 1
+{
+    switch (shape) {
+    case 0: return u * u + v * v <= 1.0;
+    case 1: return u > -0.8 && u < 0.8 && v > -0.8 && v < 0.8;
+    case 2: return (u < 0 ? -u : u) + (v < 0 ? -v : v) <= 1.0;
+    default: return v >= -0.9 && (u < 0 ? -u : u) <= (v + 0.9) / 1.9;
     }
-    return top;
+}
+
+wxBitmap DrawPicture(const PictureSpec& spec)
+{
+    wxImage image(spec.width, spec.height);
+    // Square 16 and 32 pixel pictures are masked with the panel grey; the others carry alpha.
+    const bool masked = spec.width == spec.height && (spec.width == 16 || spec.width == 32);
+    if (!masked)
+        image.InitAlpha();
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            const double u = (2.0 * x + 1.0) / spec.width - 1.0;
+            const double v = (2.0 * y + 1.0) / spec.height - 1.0;
+            const bool in = Inside(spec.shape, u, v);
+            if (in)
+                image.SetRGB(x, y, spec.r, spec.g, spec.b);
+            else
+                image.SetRGB(x, y, 236, 236, 236);
+            if (!masked)
+                image.SetAlpha(x, y, in ? 255 : 0);
+        }
+    }
+    if (masked)
+        image.SetMaskColour(236, 236, 236);
+    return wxBitmap(image);
+}
+}  // namespace
+
+wxBitmap DorvikBitmapsFunc(int index)
+{
+    if (index == 0)
+        return wxBitmap(kInfoXpm);
+    if (index < 1 || index >= kDorvikBitmapCount)
+        return wxNullBitmap;
+    return DrawPicture(kPictures[index - 1]);
 }
 
 // ---- Main window of the data editor ------------------------------------------------
@@ -144,16 +320,6 @@ wxBoxSizer* PictureGroup(wxWindow* button, wxStaticText* caption, int captionPro
     Put(group, button, 0, wxALIGN_CENTER | wxALL, kBorder);
     Put(group, caption, captionProportion, wxALIGN_CENTER | wxALL, kBorder);
     return group;
-}
-
-wxSizer* Finish(wxWindow* parent, wxSizer* root, bool callFit, bool setSizer)
-{
-    if (setSizer) {
-        parent->SetSizer(root);
-        if (callFit)
-            root->SetSizeHints(parent);
-    }
-    return root;
 }
 
 } // namespace

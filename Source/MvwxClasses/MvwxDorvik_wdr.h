@@ -18,6 +18,38 @@ extern MV_EXPORT wxSizer* gTviCmpIccSizer;
 // The controls of the tone-value page; the top sizer.
 MV_EXPORT wxSizer* TviPageFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
 
+// ---- Data view window ---------------------------------------------------------------
+constexpr int ID_VIEW_NOTEBOOK = 1;
+constexpr int ID_VIEW_HELP = 5009;
+constexpr int ID_VIEW_DATASET = 10376;
+constexpr int ID_VIEW_PROFILE_CHECK = 10377;
+constexpr int ID_VIEW_PROFILE = 10378;
+constexpr int ID_VIEW_PROFILE_ALERT = 10379;
+constexpr int ID_VIEW_COMPARE_CHECK = 10380;
+constexpr int ID_VIEW_COMPARE = 10381;
+constexpr int ID_CURVE_CHECK_FIRST = 10160;  // 10160 to 10174: curve check boxes
+constexpr int ID_CURVE_CHECK_LAST = 10174;
+constexpr int ID_CURVE_METHOD_LABEL = 10175;
+constexpr int ID_CURVE_METHOD = 10176;
+constexpr int ID_CURVE_GRAPH = 10177;
+constexpr int ID_SPIDER_GRAPH = 10455;
+
+// The sizer of the "CurveGraphOptionsSizer" group of the last curves page built.
+extern MV_EXPORT wxSizer* gCurveOptionsSizer;
+
+// The rows of the data view frame: data-set choice and help, reference and comparison
+// controls, the notebook and an empty row; the top sizer.
+MV_EXPORT wxSizer* DorvikViewFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The curve options group, the method row and the square curves graph.
+MV_EXPORT wxSizer* CurvePageFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The square spider graph.
+MV_EXPORT wxSizer* SpiderPageFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+class wxBitmap;
+constexpr int kDorvikBitmapCount = 22;
+// Built-in picture index (0 to 21); the null bitmap for any other index.
+MV_EXPORT wxBitmap DorvikBitmapsFunc(int index);
+
 // ---- Main window of the data editor ------------------------------------------------
 // Children the main window creates before the layouts run; the layouts look them up.
 constexpr int ID_DORVIK_HISTORY_LIST = 10318;

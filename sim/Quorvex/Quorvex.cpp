@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
@@ -242,6 +244,10 @@ public:
     QuorvexCallFn mUi = nullptr;
     QuorvexCallFn mAppComm = nullptr;
     bool mSelectTestFace = false;
+    // From SelectFace(1) to the next AppInit, responders and seeds wait for that AppInit.
+    bool mArmed = false;
+    std::vector<Responder> mPendingResponders;
+    std::vector<std::tuple<int32_t, std::string, std::string>> mPendingSeeds;
     bool mTestFace = false;
     bool mInitialised = false;
     std::string mName;
@@ -504,11 +510,17 @@ public:
         Log("# AppInit \"" + Escape(name) + "\"" + (mTestFace ? " (test face)" : ""));
         if (mTestFace) {
             mStores.Open(std::string(), *this);
+            mResponders = std::move(mPendingResponders);
+            for (const auto& [store, key, value] : mPendingSeeds)
+                mStores.Set(store, key, value, *this);
         } else {
             mStores.Open(SettingsFile(name), *this);
             LoadScript();
             mProgram = name == "Scanlet" ? QvMakeScanlet(*this) : QvMakeEditor();
         }
+        mPendingResponders.clear();
+        mPendingSeeds.clear();
+        mArmed = false;
         mInitialised = true;
     }
 
@@ -639,6 +651,9 @@ void QuorvexTestSelectFace(int32_t testFace)
     Core& core = GetCore();
     std::lock_guard lock(core.mMutex);
     core.mSelectTestFace = testFace != 0;
+    core.mArmed = testFace != 0;
+    core.mPendingResponders.clear();
+    core.mPendingSeeds.clear();
 }
 
 void QuorvexTestReset()
@@ -686,7 +701,7 @@ void QuorvexTestAddResponder(
         r.replies.push_back(
             {in.id, in.flags, {in.id, in.target, in.param, in.param2, in.text ? in.text : ""}});
     }
-    core.mResponders.push_back(std::move(r));
+    (core.mArmed ? core.mPendingResponders : core.mResponders).push_back(std::move(r));
 }
 
 void QuorvexTestUsePreset(int32_t preset)
@@ -726,7 +741,10 @@ void QuorvexTestSeedStore(int32_t store, const char* key, const char* value)
         return;
     Core& core = GetCore();
     std::lock_guard lock(core.mMutex);
-    core.mStores.Set(store, key, value ? value : "", core);
+    if (core.mArmed)
+        core.mPendingSeeds.emplace_back(store, key, value ? value : "");
+    else
+        core.mStores.Set(store, key, value ? value : "", core);
 }
 
 int32_t QuorvexTestGetStore(int32_t store, const char* key, char* out, int32_t outLen)

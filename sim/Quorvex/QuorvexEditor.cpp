@@ -225,6 +225,12 @@ private:
         c.Send({QvId::DataSetList, mView, QvSigned(-2), 0, {}});
         mPanels = c.NewId();
         c.Send({QvId::CreateViewPanels, mView, mPanels, 0, {}});
+        // The new view shows the chosen set: it learns it by name (Param 0: no spectral
+        // data) and its panels get the patches.
+        if (mChosen >= 0 && mChosen < static_cast<int>(mSets.size())) {
+            c.Send({QvId::ChooseDataSet, mView, 0, 0, mSets[mChosen].name});
+            SendPatches(c);
+        }
     }
 
     void SendPatches(QvContext& c)

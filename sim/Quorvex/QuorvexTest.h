@@ -63,7 +63,9 @@ enum : int32_t {
 };
 
 extern "C" {
-// Chooses the face of the next AppInit: 1 the test face, 0 the default mode.
+// Chooses the face of the next AppInit: 1 the test face, 0 the default mode. After
+// choosing the test face, responders, presets and seeds wait for that AppInit, so a
+// front end's own start-up meets them.
 QUORVEX_EXPORT void QuorvexTestSelectFace(int32_t testFace);
 // Clears the recording, the responders and the stores of the test face.
 QUORVEX_EXPORT void QuorvexTestReset();

@@ -198,6 +198,24 @@ TEST_F(MvwxFilteredCombo, SeparatorClickInTheOpenPopupAndPaste)
     }
 }
 
+TEST_F(MvwxFilteredCombo, SelectionFollowsItsItemThroughInsertAndDelete)
+{
+    box->Select(3);
+    box->Insert("Zero", 0);
+    EXPECT_EQ(box->GetFullListSelection(), 4);
+    EXPECT_EQ(box->GetValue(), "Gamma");
+    box->DeleteItem(1); // Alpha, before the selection
+    EXPECT_EQ(box->GetFullListSelection(), 3);
+    EXPECT_EQ(box->GetValue(), "Gamma");
+    Type("gam");
+    Key(wxEVT_CHAR, WXK_ESCAPE);
+    EXPECT_EQ(box->GetSelection(), 3); // the filter reset selects the same item again
+    box->Clear();
+    box->Append("Alpha");
+    box->ResetFilter();
+    EXPECT_EQ(box->GetSelection(), wxNOT_FOUND); // no stale selection after Clear
+}
+
 TEST_F(MvwxFilteredCombo, DeleteAndSetString)
 {
     box->SetString(1, "------ group");

@@ -24,6 +24,8 @@
 #include "MvwxDorvikSplashDlg.h"
 #include "MvwxUpdateCheckDialog.h"
 
+#include "FrameIcon.xpm"
+
 namespace {
 
 constexpr const char* kPrimaryStrings = "MvStrings-UTF8.txt";
@@ -72,6 +74,13 @@ bool IsOnItsMonitor(const wxPoint& point)
 }
 
 } // namespace
+
+wxIcon MvDorvikGetFrameIcon()
+{
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(kFrameIconXpm));
+    return icon;
+}
 
 MvDorvikApp::MvDorvikApp() = default;
 

@@ -21,6 +21,7 @@
 #include "MvwxDorvikMainDlg.h"
 #include "MvwxDorvikSplashDlg.h"
 #include "MvwxDorvikToolRegistry.h"
+#include "MvwxDorvikViewDlg.h"
 #include "MvwxSaveColorSpaceDlg.h"
 
 namespace {
@@ -119,8 +120,11 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
             0, "MvwxDorvikMainDlg: message 3030 asks for a comparison window, which is not available\n");
         return;
     case MvDorvikViewWindow:
-        DebugWrite(
-            0, "MvwxDorvikMainDlg: message 5608 asks for a data view window, which is not available\n");
+        mViewWindow = new MvwxDorvikViewDlg(this, message.Param);
+        if (IsViewWindowAlive()) {
+            mViewWindow->HandleMessage(message);
+            mViewWindow->GetWindow()->Show();
+        }
         return;
     case MvDorvikId::OpenRecent:
         SendToApp(MvAppMessage(MvRecentFilesCheck, CommId, 99, MvString(), 0));

@@ -189,6 +189,11 @@ TEST_F(Quorvex, EditorStartUpAnswersSplashAndMainWindowWithFreshIds)
     EXPECT_EQ(pref[0].target, U(-1));
     EXPECT_NE(MvReadWholeFile(dir.File("config/Quorvex/Quillon8.txt")).find("UpdateIntervalEnabled = 0"),
         std::string::npos);
+    // No update server: a version file request fetches nothing, answered to its requester.
+    const std::vector<UiMessage> fetched = Call(2016, 4321, 0, 0, "https://updates.example/Quillon8.vdb");
+    ASSERT_EQ(Ids(fetched), std::vector<int32_t>{2016});
+    EXPECT_EQ(fetched[0].target, 4321u);
+    EXPECT_EQ(fetched[0].text, "");
 }
 
 TEST_F(Quorvex, ScanletStartUpListsTheDevicesOfThePlugInsBesideTheProgram)
@@ -353,6 +358,27 @@ TEST_F(Quorvex, NestedCallsAreAnsweredUpToTheLimit)
     EXPECT_EQ(record.back().depth, kQuorvexNestingLimit + 1);
 }
 
+// A front end's start-up sends right after AppInit: what a test sets up between choosing
+// the face and AppInit is in force then; choosing the face again drops it.
+TEST_F(Quorvex, TestFaceSetUpBeforeAppInitMeetsTheFirstMessages)
+{
+    char value[16];
+    Lib().SelectFace(1);
+    Lib().UsePreset(kQuorvexPresetCloseEcho);
+    Lib().SeedStore(1013, "Dropped", "1");
+    Lib().SelectFace(1);
+    Lib().UsePreset(kQuorvexPresetEditorStart);
+    Lib().SeedStore(1013, "UpdateCheck/UpdateIntervalEnabled", "0");
+    Lib().AppInit("Quillon8");
+    EXPECT_EQ(Ids(Call(1011)), std::vector<int32_t>{1011});
+    EXPECT_TRUE(Call(1101, 42).empty());
+    EXPECT_EQ(Lib().GetStore(1013, "UpdateCheck/UpdateIntervalEnabled", value, sizeof value), 1);
+    EXPECT_EQ(Lib().GetStore(1013, "Dropped", value, sizeof value), -1);
+    // After AppInit they act at once again.
+    Lib().UsePreset(kQuorvexPresetCloseEcho);
+    EXPECT_EQ(Call(1101, 42).at(0).target, 42u);
+}
+
 TEST_F(Quorvex, TestFaceAnswersOnlyItsRespondersPresetsAndStores)
 {
     Lib().SelectFace(1);
@@ -467,15 +493,19 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     EXPECT_EQ(list[7].param, 0u);
 
     const std::vector<UiMessage> view = Call(3010, main);
-    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010}));
+    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010, 5488, 3011}));
     const uint64_t viewId = view[0].param;
-    const uint64_t panels = view.back().param;
+    const uint64_t panels = view[6].param;
+    // The new view is told the chosen (last opened) set, and its panels get its patches.
+    EXPECT_EQ(view[7].target, viewId);
+    EXPECT_EQ(view[7].text, "TR002.ti3");
+    EXPECT_EQ(view[8].target, panels);
     EXPECT_EQ(view[0].target, main);
     EXPECT_EQ(view[1].param, U(-1));
     EXPECT_EQ(view[5].param, U(-2));
     EXPECT_EQ(view[3].param2, 1u);
     EXPECT_EQ(view[3].text, "FOGRA28L.ti3");
-    EXPECT_EQ(view.back().target, viewId);
+    EXPECT_EQ(view[6].target, viewId);
     EXPECT_NE(panels, viewId);
 
     for (int i = 0; i < 3; ++i) {
