@@ -4,7 +4,9 @@
 #include <clocale>
 #include <exception>
 
+#include <wx/dirdlg.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -297,6 +299,8 @@ void MvwxWinBase::ForwardToApp(const MvAppMessage& message, wxWindow* parent)
     copy.Target = 0;
     if (gAppRequestHandler)
         gAppRequestHandler(copy, parent);
+    else
+        MvwxApp::Get()->HandleAppRequest(copy, parent);
 }
 
 void MvwxWinBase::RequestHelp(const MvString& text)
@@ -592,6 +596,34 @@ void MvwxRadioBoxDialog::OnRadioButton(wxCommandEvent& event)
     mChosenText = MvwxControlAccessor(this, event.GetId()).GetValue();
 }
 
+// ---- Chooser answers ----------------------------------------------------------------
+
+namespace {
+MvwxChooserChoice ReadChooser(wxDialog* chooser)
+{
+    MvwxChooserChoice choice;
+    if (auto* files = dynamic_cast<wxFileDialog*>(chooser)) {
+        if (files->HasFlag(wxFD_MULTIPLE))
+            files->GetPaths(choice.paths);
+        else
+            choice.paths.Add(files->GetPath());
+        choice.filterIndex = files->GetFilterIndex();
+    } else if (auto* folders = dynamic_cast<wxDirDialog*>(chooser)) {
+        choice.paths.Add(folders->GetPath());
+    }
+    return choice;
+}
+
+MvwxChooserReader gChooserReader = ReadChooser;
+}  // namespace
+
+MvwxChooserReader MvwxSetChooserReader(MvwxChooserReader reader)
+{
+    const MvwxChooserReader old = gChooserReader;
+    gChooserReader = reader ? reader : ReadChooser;
+    return old;
+}
+
 // ---- Recent-files menu --------------------------------------------------------------
 
 namespace {
@@ -691,7 +723,8 @@ MvFileSpec MvwxRecentFilesMenu::GetFileForId(int menuId)
             wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
         MvFileSpec chosen;
         if (chooser->ShowModal() == wxID_OK) {
-            chosen = MvwxToFileSpec(chooser->GetPath());
+            const MvwxChooserChoice choice = gChooserReader(chooser);
+            chosen = MvwxToFileSpec(choice.paths.empty() ? wxString() : choice.paths[0]);
             SendToApp(MvAppMessage(kRecentLoaded, 0, 0, chosen.GetPath(), 0));
         }
         chooser->Destroy();
@@ -745,8 +778,6 @@ private:
     wxWindow* mTop = nullptr;
 };
 
-void ForwardRequest(const MvAppMessage& message, wxWindow* parent) { MvwxApp::Get()->HandleAppRequest(message, parent); }
-
 // A yield that leaves user input queued, so no click or close runs inside a library call.
 void YieldWithoutInput()
 {
@@ -774,19 +805,18 @@ wxEND_EVENT_TABLE()
 
 MvwxApp::MvwxApp() : MvCommObject(0, true), mServices(std::make_unique<MvwxFrontEndServices>())
 {
-    if (!gApp)
-        gApp = this;
     wxLog::SetLogLevel(0);
-    SetFrontEndServices(mServices.get());
-    MvwxSetAppRequestHandler(ForwardRequest);
+    // A later application object replaces neither the instance nor its services.
+    if (!gApp) {
+        gApp = this;
+        SetFrontEndServices(mServices.get());
+    }
 }
 
 MvwxApp::~MvwxApp()
 {
-    if (gApp == this) {
+    if (gApp == this)
         gApp = nullptr;
-        MvwxSetAppRequestHandler(nullptr);
-    }
     if (GetFrontEndServices() == mServices.get())
         SetFrontEndServices(nullptr);
     mTimer.Stop();
@@ -994,19 +1024,14 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
             answer(0, MvString(), 0);
             break;
         }
+        const MvwxChooserChoice choice = gChooserReader(chooser.get());
         MvString paths;
-        if (kind == MvSelectLoadFiles) {
-            wxArrayString chosen;
-            chooser->GetPaths(chosen);
-            for (size_t i = 0; i < chosen.size(); ++i) {
-                if (i > 0)
-                    paths += ";";
-                paths += MvwxToMvString(chosen[i]);
-            }
-        } else {
-            paths = MvwxToMvString(chooser->GetPath());
+        for (size_t i = 0; i < choice.paths.size(); ++i) {
+            if (i > 0)
+                paths += ";";
+            paths += MvwxToMvString(choice.paths[i]);
         }
-        answer(1, paths, chooser->GetFilterIndex());
+        answer(1, paths, choice.filterIndex);
         break;
     }
     case MvSelectRadioBox: {
@@ -1029,9 +1054,10 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
             MvwxCreateDirDialog(message.Text, parent), [](wxDirDialog* d) { if (d) d->Destroy(); });
         if (!chooser)
             break;
-        if (chooser->ShowModal() == wxID_OK)
-            answer(1, MvwxToMvString(chooser->GetPath()), 0);
-        else
+        if (chooser->ShowModal() == wxID_OK) {
+            const MvwxChooserChoice choice = gChooserReader(chooser.get());
+            answer(1, choice.paths.empty() ? MvString() : MvwxToMvString(choice.paths[0]), 0);
+        } else
             answer(0, MvString(), 0);
         break;
     }

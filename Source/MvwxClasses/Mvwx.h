@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
@@ -99,8 +100,8 @@ public:
     using MvCommObject::MvCommObject;
 };
 
-// Where windows hand the service requests addressed to them: the application object
-// installs its request handler (message with Target 0, parent window). Null: dropped.
+// Where windows hand the service requests addressed to them (message with Target 0,
+// parent window). Null, the default: `MvwxApp::HandleAppRequest` of `MvwxApp::Get`.
 using MvwxAppRequestFn = void (*)(const MvAppMessage& message, wxWindow* parent);
 MV_EXPORT void MvwxSetAppRequestHandler(MvwxAppRequestFn handler);
 MV_EXPORT MvwxAppRequestFn MvwxGetAppRequestHandler();
@@ -297,6 +298,17 @@ class MvwxFrontEndServices;
 // The application base of both front ends: the 250 ms heartbeat with its outgoing
 // queue, the library's service dialogs answered with 1006, and a few text commands.
 // On the bus with comm id 0.
+// What an answered chooser holds: the chosen paths (one for the single-file choosers and
+// the folder chooser) and the filter index. The toolkit's choosers keep the choice in the
+// platform's widget, filled only by a user; tests install a reader of their own. Returns
+// the reader installed before; null restores the toolkit's.
+struct MvwxChooserChoice {
+    wxArrayString paths;
+    int filterIndex = 0;
+};
+using MvwxChooserReader = MvwxChooserChoice (*)(wxDialog* chooser);
+MV_EXPORT MvwxChooserReader MvwxSetChooserReader(MvwxChooserReader reader);
+
 class MV_EXPORT MvwxApp : public wxApp, public MvCommObject {
 public:
     MvwxApp();

@@ -85,7 +85,7 @@ Mvwx3DColorPane::~Mvwx3DColorPane()
     mBackEnd.Set(nullptr);
 }
 
-template <typename F> void Mvwx3DColorPane::Guarded(F&& f)
+template <typename F> void Mvwx3DColorPane::Guarded(F&& f, bool repaint)
 {
     try {
         f();
@@ -101,7 +101,8 @@ template <typename F> void Mvwx3DColorPane::Guarded(F&& f)
                 wxLogDebug("3D view: unknown error");
             }
         }
-        Refresh();
+        if (repaint)
+            Refresh();
     }
 }
 
@@ -368,12 +369,13 @@ float Mvwx3DColorPane::GetZoomPercent() const
     return mBackEnd->GetZoomPercent();
 }
 
-int Mvwx3DColorPane::HoverPick()
+int Mvwx3DColorPane::HoverPick(bool refresh)
 {
     if (!IsShownOnScreen() || !mBackEnd || mSpinTimer.IsRunning())
         return -1;
     const wxPoint at = ScreenToClient(wxGetMousePosition()) * GetContentScaleFactor();
     int index = -1;
+    ++mHoverPicks;
     try {
         if (mContext)
             SetCurrent(*mContext);
@@ -382,8 +384,26 @@ int Mvwx3DColorPane::HoverPick()
         Refresh();
         throw;
     }
-    Refresh();
+    if (refresh)
+        Refresh();
     return index;
+}
+
+void Mvwx3DColorPane::SendHoverReports()
+{
+    if (mWaitingReports == 0)
+        return;
+    if (!mReportPicked) {
+        int index = -1;
+        Guarded([&] { index = HoverPick(); });
+        mReportIndex = index;
+    }
+    const int count = mWaitingReports;
+    const int index = mReportIndex;
+    mWaitingReports = 0;
+    mReportPicked = false;
+    for (int i = 0; i < count; ++i)
+        SendToApp(MvAppMessage(MvColorSelection, CommId, uint64_t(int64_t(index)), MvString(), 0));
 }
 
 int Mvwx3DColorPane::PickAtMouse() { return HoverPick(); }
@@ -434,13 +454,25 @@ void Mvwx3DColorPane::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (!IsShown())
         return;
-    Guarded([&] {
-        if (!EnsureBackEnd())
-            return;
-        SetCurrent(*mContext);
-        mBackEnd->Draw();
-        SwapBuffers();
-    });
+    if (mWaitingReports > 0 && !mReportPicked && mBackEnd) {
+        // The one pick of the motions before this paint; this frame shows its highlight.
+        // The reports leave from the event loop, so no library call runs inside a paint.
+        int index = -1;
+        Guarded([&] { index = HoverPick(false); }, false);
+        mReportPicked = true;
+        mReportIndex = index;
+        CallAfter(&Mvwx3DColorPane::SendHoverReports);
+    }
+    // A failing frame asks for no repaint: the next one would fail the same way.
+    Guarded(
+        [&] {
+            if (!EnsureBackEnd())
+                return;
+            SetCurrent(*mContext);
+            mBackEnd->Draw();
+            SwapBuffers();
+        },
+        false);
 }
 
 void Mvwx3DColorPane::OnSize(wxSizeEvent&)
@@ -482,6 +514,10 @@ void Mvwx3DColorPane::OnMouse(wxMouseEvent& event)
 {
     if (!mBackEnd)
         return;
+    const bool motion = event.GetEventType() == wxEVT_MOTION;
+    // The reports keep the order of the events.
+    if (!motion || mReportPicked)
+        SendHoverReports();
     Guarded([&] {
         GLHelper& h = *mBackEnd;
         const wxSize size = GetClientSize();
@@ -507,6 +543,12 @@ void Mvwx3DColorPane::OnMouse(wxMouseEvent& event)
     });
     if (event.AltDown())
         return;
+    if (motion && IsShownOnScreen() && !IsFrozen() && !mSpinTimer.IsRunning()) {
+        // Motions before the next paint share the pick that paint makes.
+        if (mWaitingReports++ == 0)
+            Refresh(false);
+        return;
+    }
     int index = -1;
     Guarded([&] { index = HoverPick(); });
     SendToApp(MvAppMessage(MvColorSelection, CommId, uint64_t(int64_t(index)), MvString(), 0));

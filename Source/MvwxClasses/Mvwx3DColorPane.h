@@ -50,6 +50,8 @@ public:
     // The back end, null before the first paint or when none could be made.
     GLHelper* GetBackEnd() const { return mBackEnd.Get(); }
     bool IsSpinTimerRunning() const { return mSpinTimer.IsRunning(); }
+    // Hover picks made so far: motions before one paint share one.
+    unsigned GetHoverPickCount() const { return mHoverPicks; }
     // With the context current: draws a frame and reads it back (top row first). Empty
     // without a back end.
     wxImage CaptureFrame();
@@ -83,8 +85,12 @@ private:
     void InstallBackEnd(GLHelper* helper);
     void ApplyPending();
     bool MakeCurrentIfShown();
-    int HoverPick();
-    template <typename F> void Guarded(F&& f);
+    int HoverPick(bool refresh = true);
+    // Sends the reports of the waiting motions, picking first when the paint has not.
+    void SendHoverReports();
+    // Runs a back-end step; an error goes to the application's exception handler and,
+    // with repaint, the pane repaints.
+    template <typename F> void Guarded(F&& f, bool repaint = true);
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -101,4 +107,9 @@ private:
     bool mTriedBackEnd = false;
     bool mFedByHost = false;
     Pending mPending;
+    // Motions since the last report wait for the next paint, which picks once for all.
+    int mWaitingReports = 0;
+    bool mReportPicked = false;
+    int mReportIndex = -1;
+    unsigned mHoverPicks = 0;
 };

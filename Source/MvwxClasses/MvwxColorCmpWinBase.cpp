@@ -292,7 +292,7 @@ void MvwxColorCmpWinBase::HandleMessage(const MvAppMessage& message)
         if (message.GetParamInt() == kParamSortAvailable)
             MvwxControlAccessor(this, ID_CMP_SORT).Enable(message.Text.ToBool());
         return;
-    case MvShowMessage:
+    case MvShowInfo:
     case MvShowAlert:
     case MvShowError:
         return; // no boxes over the comparison

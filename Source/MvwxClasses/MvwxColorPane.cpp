@@ -109,8 +109,9 @@ void MvwxColorPatchesPane::SetDisplayMode(int mode)
     default:
         throw MvError(MvErr::ArgErr, "Undefined display mode!", __FILE__, __LINE__);
     }
-    SetFlags(flags);
+    // The mode first, so that the relayout of a flag change already sizes for it.
     m_displayMode = mode;
+    SetFlags(flags);
     UpdateLayout();
     Refresh(true);
 }
@@ -659,11 +660,7 @@ void MvwxColorPane::SetColours(const wxColour& fill, const wxColour& border, int
     Repaint();
 }
 
-void MvwxColorPane::SetStyle(int style)
-{
-    m_style = style;
-    Repaint();
-}
+void MvwxColorPane::SetStyle(int style) { m_style = style; }
 
 int MvwxColorPane::ThreePartBoundary(int height) { return static_cast<int>(height / 2.2); }
 

@@ -105,6 +105,8 @@ public:
     MvwxColorPane(wxWindow* parent, wxWindowID id, const wxSize& size, const wxColour& border,
         const wxColour& fill, int penWidth, int style);
 
+    // The colour setters repaint at once; a pen width below 0 keeps the current one.
+    // SetStyle only stores the style.
     void SetFillColour(const wxColour& colour);
     void SetBorderColour(const wxColour& colour, int penWidth = -1);
     void SetThirdColour(const wxColour& colour, int penWidth = -1);

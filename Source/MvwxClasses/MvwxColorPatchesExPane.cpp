@@ -562,8 +562,15 @@ void MvwxCmpColorPatchesPane::SetHoverPatch(int index)
 {
     if (index == m_hoverPatch)
         return;
+    // Plain cells (one set, no overlay) highlight like the base pane. Split or overlaid
+    // cells need the second set for the redraw and for the linked swatch.
+    const bool twoColours = m_overrideColours || m_showSecond;
+    if (twoColours && !m_secondColours) {
+        m_hoverPatch = index;
+        return;
+    }
     MvwxColorPatchesExPane::SetHoverPatch(index);
-    if (index < 0 || index >= GetPatchCount())
+    if (!twoColours || index < 0)
         return;
     if (MvwxColorPane* swatch = FindSwatch()) {
         wxColour first;

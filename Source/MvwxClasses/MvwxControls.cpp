@@ -1,6 +1,7 @@
 #include "MvwxClasses/MvwxControls.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -843,6 +844,9 @@ wxIMPLEMENT_ABSTRACT_CLASS(MvwxVListBoxFilteredComboPopup, MvwxVListBoxComboPopu
 
 namespace {
 
+// Item lists of the boxes grow by this many entries at a time.
+constexpr int kListGrowStep = 10000;
+
 // The end of the text selection that Shift with Left or Right moves; shared by all boxes.
 long gMovingEnd = 0;
 
@@ -871,6 +875,8 @@ MvwxComboBox::MvwxComboBox(wxWindow* parent, wxWindowID id, const wxString& valu
     : wxOwnerDrawnComboBox(parent, id, value, position, size, count, choices, style, validator, name),
       mDefaultColour(parent ? parent->GetForegroundColour() : *wxBLACK)
 {
+    mItemFlags.SetGrowBy(kListGrowStep);
+    mItemColours.SetGrowBy(kListGrowStep);
 }
 
 wxFont MvwxComboBox::GetBoldFont(const wxFont& font) const
@@ -1185,6 +1191,24 @@ void MvwxVListBoxComboPopup::OnLeftUp(wxMouseEvent&)
     ChooseItem(highlight, true);
 }
 
+void MvwxVListBoxFilteredComboPopup::Fill(wxArrayString& texts, const std::vector<int32_t>& fullIndexes)
+{
+    Clear();
+    mFullTexts.SetSize(0);
+    // The list is counted once, over blank entries whose texts are then swapped in: no
+    // copy of any text, and the given order stands where the list would sort.
+    wxArrayString blanks;
+    blanks.Add(wxString(), texts.size());
+    Populate(blanks);
+    m_strings.swap(texts);
+    const wxString value = m_combo->GetValue();
+    m_value = value.empty() ? wxNOT_FOUND : m_strings.Index(value);
+    m_clientDatas.resize(m_strings.size(), nullptr);
+    for (size_t k = 0; k < m_strings.size(); ++k)
+        m_clientDatas[k] = new MvwxClientData(fullIndexes[k]);
+    m_clientDataItemsType = wxClientData_Object;
+}
+
 void MvwxVListBoxFilteredComboPopup::InsertShortened(const wxString& text, int index)
 {
     mFullTexts.Append(text);
@@ -1198,6 +1222,8 @@ MvwxFilteredComboBox::MvwxFilteredComboBox(wxWindow* parent, wxWindowID id, cons
     const wxValidator& validator, const wxString& name)
     : MvwxComboBox(parent, id, value, position, size, 0, nullptr, style, validator, name), mTimer(this)
 {
+    mAllItems.SetGrowBy(kListGrowStep);
+    mAllTexts.SetGrowBy(kListGrowStep);
     Bind(wxEVT_KEY_DOWN, &MvwxFilteredComboBox::OnKey, this);
     Bind(wxEVT_KEY_UP, &MvwxFilteredComboBox::OnKey, this);
     Bind(wxEVT_CHAR, &MvwxFilteredComboBox::OnKey, this);
@@ -1285,32 +1311,46 @@ void MvwxFilteredComboBox::RebuildList()
     if (!IsPopupWindowState(Hidden))
         CancelPopup();
     EnsurePopupControl();
-    auto* popup = GetFilteredPopup();
-    popup->Clear();
-    popup->ClearFullTexts();
-    const bool sorted = HasFlag(wxCB_SORT);
-    int selected = -1;
+    // Only the shown items get a text and a client object.
     const bool filter = mFiltering && !mFilterText.IsEmpty();
+    std::vector<int32_t> indexes;
+    indexes.reserve(size_t(mAllItems.GetSize()));
     for (int i = 0; i < mAllItems.GetSize(); ++i) {
-        if (filter && !MatchesFilter(i) && !IsSeparatorEntry(mAllItems[i]))
-            continue;
-        const wxString text = MvwxToWxString(mAllItems[i]);
-        int at = int(popup->GetCount());
-        if (sorted) {
-            // The list's sorted insertion.
-            at = 0;
-            while (at < int(popup->GetCount()) && popup->GetString(at).CmpNoCase(text) <= 0)
-                ++at;
-        }
-        popup->Insert(text, unsigned(at));
-        popup->SetItemClientData(unsigned(at), new MvwxClientData(i), wxClientData_Object);
-        if (sorted && selected >= at)
-            ++selected;
-        if (i == mFullSelection)
-            selected = at;
+        const bool separator = i < mItemFlags.GetSize() && (mItemFlags[i] & kSeparatorItem);
+        if (!filter || separator || MatchesFilter(i))
+            indexes.push_back(i);
     }
-    if (selected >= 0)
-        popup->wxVListBoxComboPopup::SetSelection(selected);
+    wxArrayString texts;
+    texts.Add(wxString(), indexes.size());
+    for (size_t k = 0; k < indexes.size(); ++k)
+        texts[k] = mAllTexts[indexes[k]];
+    if (HasFlag(wxCB_SORT)) {
+        // The list's sorted insertion: case-insensitive, equal texts in list order.
+        std::vector<size_t> order(indexes.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+            [&texts](size_t a, size_t b) { return texts[a].CmpNoCase(texts[b]) < 0; });
+        wxArrayString sortedTexts;
+        sortedTexts.Add(wxString(), order.size());
+        std::vector<int32_t> sortedIndexes(order.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            sortedTexts[k].swap(texts[order[k]]);
+            sortedIndexes[k] = indexes[order[k]];
+        }
+        texts.swap(sortedTexts);
+        indexes.swap(sortedIndexes);
+    }
+    auto* popup = GetFilteredPopup();
+    popup->Fill(texts, indexes);
+    // The shown items carry client objects: the box's item container knows it, so that
+    // replacing one deletes the old object.
+    SetClientDataType(wxClientData_Object);
+    for (size_t k = 0; k < indexes.size(); ++k)
+        if (indexes[k] == mFullSelection) {
+            popup->wxVListBoxComboPopup::SetSelection(int(k));
+            break;
+        }
     Bind(wxEVT_TEXT, &MvwxFilteredComboBox::OnText, this);
 }
 
@@ -1390,8 +1430,21 @@ void MvwxFilteredComboBox::OnKey(wxKeyEvent& event)
     event.Skip();
 }
 
+int MvwxFilteredComboBox::StoredFullIndex(int shown) const
+{
+    auto* popup = GetFilteredPopup();
+    if (!popup || shown < 0 || shown >= int(popup->GetCount()) || GetClientDataType() != wxClientData_Object)
+        return -1;
+    auto* data = dynamic_cast<MvwxClientData*>(static_cast<wxClientData*>(popup->GetItemClientData(unsigned(shown))));
+    return data && data->GetValue() >= 0 && data->GetValue() < mAllItems.GetSize() ? data->GetValue() : -1;
+}
+
 int MvwxFilteredComboBox::FullListIndex(int shown) const
 {
+    // A rebuilt list knows each item's place, also where it is sorted or texts repeat.
+    const int stored = StoredFullIndex(shown);
+    if (stored >= 0)
+        return stored;
     if (!mFiltering)
         return shown;
     auto* popup = GetFilteredPopup();
@@ -1411,12 +1464,18 @@ int MvwxFilteredComboBox::GetFullListSelection() const
 
 int MvwxFilteredComboBox::ShownIndexOf(int fullIndex) const
 {
+    auto* popup = GetFilteredPopup();
+    if (fullIndex >= 0 && StoredFullIndex(fullIndex) == fullIndex)
+        return fullIndex; // the common case: the whole list shown in its order
+    if (popup && fullIndex >= 0)
+        for (int k = 0; k < int(popup->GetCount()); ++k)
+            if (StoredFullIndex(k) == fullIndex)
+                return k;
     if (!mFiltering)
         return fullIndex;
-    auto* popup = GetFilteredPopup();
     if (!popup || fullIndex < 0 || fullIndex >= mAllItems.GetSize())
         return -1;
-    return popup->FindString(MvwxToWxString(mAllItems[fullIndex]), true);
+    return popup->FindString(mAllTexts[fullIndex], true);
 }
 
 void MvwxFilteredComboBox::Select(int index)
@@ -1454,11 +1513,8 @@ void MvwxFilteredComboBox::DeleteItem(int index)
 
 bool MvwxFilteredComboBox::IsItemSeparator(int index) const
 {
-    auto* popup = GetFilteredPopup();
-    if (popup && index >= 0 && index < int(popup->GetCount()))
-        if (auto* data = static_cast<MvwxClientData*>(static_cast<wxClientData*>(popup->GetItemClientData(unsigned(index)))))
-            index = data->GetValue();
-    return MvwxComboBox::IsItemSeparator(index);
+    const int stored = StoredFullIndex(index);
+    return MvwxComboBox::IsItemSeparator(stored >= 0 ? stored : index);
 }
 
 unsigned int MvwxFilteredComboBox::GetCount() const
@@ -1475,6 +1531,7 @@ void MvwxFilteredComboBox::SetString(unsigned int index, const wxString& text)
     // While filtering the item may stand elsewhere in the popup, or not at all.
     const int shown = ShownIndexOf(int(index));
     mAllItems[int(index)] = MvwxToMvString(text);
+    mAllTexts[int(index)] = text;
     while (mItemFlags.GetSize() <= int(index))
         mItemFlags.Append(0);
     mItemFlags[int(index)] = (mItemFlags[int(index)] & ~kSeparatorItem)
@@ -1491,6 +1548,7 @@ int MvwxFilteredComboBox::DoInsertItems(
         const MvString text = MvwxToMvString(items[k]);
         const int at = std::min(int(position) + k, mAllItems.GetSize());
         mAllItems.InsertAt(at, text);
+        mAllTexts.InsertAt(at, items[k]);
         const int flagAt = std::min(at, mItemFlags.GetSize());
         mItemFlags.InsertAt(flagAt, IsSeparatorEntry(text) ? kSeparatorItem : 0);
         const int colourAt = std::min(at, mItemColours.GetSize());
@@ -1510,6 +1568,7 @@ int MvwxFilteredComboBox::DoInsertItems(
 void MvwxFilteredComboBox::DoClear()
 {
     mAllItems.SetSize(0);
+    mAllTexts.SetSize(0);
     mFullSelection = -1;
     MvwxComboBox::DoClear();
 }
@@ -1519,6 +1578,7 @@ void MvwxFilteredComboBox::DoDeleteOneItem(unsigned int index)
     if (index >= GetCount())
         return;
     mAllItems.RemoveAt(int(index));
+    mAllTexts.RemoveAt(int(index));
     // The full-list selection stays on its item, or goes with it.
     if (int(index) < mFullSelection)
         --mFullSelection;

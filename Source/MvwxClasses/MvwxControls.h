@@ -6,6 +6,7 @@
 // and a check-box grid.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
@@ -375,7 +376,9 @@ public:
     // Keeps the full text and shows it cut to 200 characters.
     virtual void InsertShortened(const wxString& text, int index);
     const MvArray<wxString>& GetFullTexts() const { return mFullTexts; }
-    void ClearFullTexts() { mFullTexts.SetSize(0); }
+    // The list becomes texts (taken, left empty) in this order, each with a client
+    // object holding its full-list index.
+    void Fill(wxArrayString& texts, const std::vector<int32_t>& fullIndexes);
 
 private:
     MvArray<wxString> mFullTexts;
@@ -440,10 +443,13 @@ protected:
 
 private:
     MvwxVListBoxFilteredComboPopup* GetFilteredPopup() const;
+    // The full-list index stored with a shown item; -1 without one.
+    int StoredFullIndex(int shown) const;
 
     MvString mFilterText;
     bool mFiltering = false;
     MvArray<MvString> mAllItems;
+    MvArray<wxString> mAllTexts; // the same, converted once for the popup
     int32_t mFullSelection = -1;
     wxTimer mTimer;
 

@@ -1,6 +1,7 @@
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filefn.h>
@@ -15,7 +16,9 @@
 #include <wx/splitter.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxGraphPane.h"
@@ -396,4 +399,54 @@ wxSizer* DorvikHistoryFunc(wxWindow* parent, bool callFit, bool setSizer)
     Put(group, list, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     Put(root, group, 1, wxEXPAND | wxALL, kBorder);
     return Finish(parent, root, callFit, setSizer);
+}
+
+// ---- Diagnostic dialog ----------------------------------------------------------------
+
+wxSizer* DiagnosticDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* query = new wxBoxSizer(wxHORIZONTAL);
+    const wxString initial[] = {"ComboItem"};
+    auto* reports = new MvwxFilteredComboBox(parent, ID_DIAG_REPORTS, initial[0], wxDefaultPosition,
+                                             wxSize(100, -1), 1, initial, wxCB_DROPDOWN, wxDefaultValidator,
+                                             "comboBox");
+    query->Add(reports, 1, wxALIGN_CENTER | wxALL, kBorder);
+    auto* parameter = new wxTextCtrl(parent, ID_DIAG_PARAMETER, "", wxDefaultPosition, wxSize(80, -1), 0,
+                                     wxDefaultValidator, "text");
+    query->Add(parameter, 1, wxALIGN_CENTER | wxALL, kBorder);
+    auto* update = new wxButton(parent, ID_DIAG_UPDATE, "Update", wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "button");
+    query->Add(update, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* automatic = new wxCheckBox(parent, ID_DIAG_AUTO, "Auto", wxDefaultPosition, wxDefaultSize, 0,
+                                     wxDefaultValidator, "check");
+    query->Add(automatic, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* line = new wxStaticLine(parent, ID_DIAG_LINE, wxDefaultPosition, wxSize(-1, 20), wxLI_VERTICAL,
+                                  "staticLine");
+    query->Add(line, 0, wxEXPAND | wxALL, kBorder);
+    auto* reset = new wxButton(parent, ID_DIAG_RESET, "Reset", wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, "button");
+    query->Add(reset, 0, wxALIGN_CENTER | wxALL, kBorder);
+    top->Add(query, 0, wxEXPAND | wxALL, kBorder);
+
+    auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* label = new wxStaticText(parent, ID_DIAG_FILTER_LABEL, "Filter:", wxDefaultPosition, wxDefaultSize, 0,
+                                   "staticText");
+    filterRow->Add(label, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* filter = new wxTextCtrl(parent, ID_DIAG_FILTER, "", wxDefaultPosition, wxSize(80, -1), 0,
+                                  wxDefaultValidator, "text");
+    filterRow->Add(filter, 1, wxALIGN_CENTER | wxALL, kBorder);
+    top->Add(filterRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+
+    auto* output = new wxTextCtrl(parent, ID_DIAG_OUTPUT, "", wxDefaultPosition, wxSize(80, 40), wxTE_MULTILINE,
+                                  wxDefaultValidator, "text");
+    top->Add(output, 1, wxEXPAND | wxALL, kBorder);
+
+    if (setSizer) {
+        parent->SetSizer(top);
+        if (callFit)
+            top->SetSizeHints(parent);
+    }
+    return top;
 }

@@ -81,3 +81,16 @@ MV_EXPORT wxSizer* DorvikSkelFunc3(wxWindow* parent, bool callFit = true, bool s
 MV_EXPORT wxSizer* DorvikLoadFunc3(wxWindow* parent, bool callFit = true, bool setSizer = true);
 // The lower splitter pane: the history list.
 MV_EXPORT wxSizer* DorvikHistoryFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// ---- Diagnostic dialog ----------------------------------------------------------------
+constexpr int ID_DIAG_REPORTS = 10038;   // the report kinds (a combo box with item data)
+constexpr int ID_DIAG_PARAMETER = 10039;
+constexpr int ID_DIAG_UPDATE = 10040;
+constexpr int ID_DIAG_AUTO = 10041;
+constexpr int ID_DIAG_LINE = 10042;
+constexpr int ID_DIAG_RESET = 10043;
+constexpr int ID_DIAG_FILTER_LABEL = 10044;
+constexpr int ID_DIAG_FILTER = 10045;
+constexpr int ID_DIAG_OUTPUT = 10046;
+
+// Report list, parameter, "Update", "Auto", "Reset"; the filter; the output area.
+MV_EXPORT wxSizer* DiagnosticDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

@@ -6,7 +6,7 @@ namespace {
 constexpr float kTrackballRadius = 0.8f;
 // Inside r / sqrt(2) the point lies on the sphere, outside on the hyperbolic sheet; the
 // two surfaces meet there with the same height.
-constexpr double kSheetSwitch = 0.70710678118654752;
+constexpr float kSheetSwitch = 0.70710678118654752f;
 constexpr float kSqrt2 = 1.4142135f;
 // Rescale after this many products: rounding drifts the length by about 1e-7 a product.
 constexpr int kRenormaliseCount = 97;
@@ -20,7 +20,7 @@ float Sqrt(float v) { return float(std::sqrt(double(v))); }
 float ProjectToTrackball(float r, float x, float y)
 {
     const float d = Sqrt(x * x + y * y);
-    if (double(d) < double(r) * kSheetSwitch)
+    if (d < r * kSheetSwitch)
         return Sqrt(r * r - d * d);
     const float t = r / kSqrt2;
     return t * t / d;
@@ -75,8 +75,11 @@ void AddQuaternions(const float q1[4], const float q2[4], float dest[4])
     if (++gProductCount > kRenormaliseCount) {
         gProductCount = 0;
         const float mag = dest[0] * dest[0] + dest[1] * dest[1] + dest[2] * dest[2] + dest[3] * dest[3];
-        for (int i = 0; i < 4; ++i)
-            dest[i] /= mag;
+        // A zero product stays zero rather than turning into NaN.
+        if (mag > 0.0f) {
+            for (int i = 0; i < 4; ++i)
+                dest[i] /= mag;
+        }
     }
 }
 

@@ -288,6 +288,10 @@ public:
         if (mLog)
             std::fprintf(mLog, "%s\n", line.c_str());
     }
+    void SetStore(int32_t store, const std::string& key, const std::string& value) override
+    {
+        mStores.Set(store, key, value, *this);
+    }
 
     // The log named by QUORVEX_LOG at this AppInit; a log of an earlier one is closed.
     void OpenLog()

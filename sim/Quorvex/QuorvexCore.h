@@ -28,6 +28,7 @@ enum : int32_t {
     Save = 7,
     SaveAs = 8,
     Quit = 12,
+    Diagnostic = 33,
     ShowError = 1002,
     GUISettings = 1005,
     Reply = 1006,
@@ -66,7 +67,10 @@ enum : int32_t {
     DeleteSets = 5520,
     EditPrimaries = 5530,
     ToolMenu = 5606,
+    ReportTitle = 5592,
+    ReportLogo = 5593,
     CreateView = 5608,
+    HistoryLog = 5611,
     HistorySelect = 5614,
     About = 9000,
     View3DPage = 11149,
@@ -86,6 +90,8 @@ public:
     // Sends the request with a fresh requester id as Param; then runs with its answer.
     virtual void Ask(QvMessage request, Continuation then) = 0;
     virtual void Log(const std::string& line) = 0;
+    // Writes a value into a store (1013, 1016, 1018) as a front end's write would.
+    virtual void SetStore(int32_t store, const std::string& key, const std::string& value) = 0;
 };
 
 class QvProgram {

@@ -1,5 +1,6 @@
 // The default mode for the data editor: opening, listing and showing data sets.
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "MvColor/MvColorCharts.h"
@@ -20,6 +21,23 @@ struct DataSet {
     std::string cieSpace;
 };
 
+// A file name as HTML text.
+std::string HtmlText(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == '&')
+            out += "&amp;";
+        else if (ch == '<')
+            out += "&lt;";
+        else if (ch == '>')
+            out += "&gt;";
+        else
+            out += ch;
+    }
+    return out;
+}
+
 std::string TypeName(const MvMatrix& set)
 {
     return set.GetCols() > 0 ? std::string(MvColors::GetColorTypeName(set.GetColorType()).c_str())
@@ -32,6 +50,8 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
+        if (HandleDialogs(m, c))
+            return;
         switch (m.id) {
         case QvId::ShowSplash:
             c.Send({QvId::ShowSplash, 0, c.NewId(), 0, {}});
@@ -174,6 +194,84 @@ private:
         RefillDataList(c);
     }
 
+    // The preferences, the diagnostic dialog and the history log window; false for every
+    // other message. Each message handled here or below is kept for the message log.
+    bool HandleDialogs(const QvMessage& m, QvContext& c)
+    {
+        const bool handled = m.id == QvId::Diagnostic || m.id == QvId::ReportTitle || m.id == QvId::ReportLogo ||
+            m.id == QvId::HistoryLog;
+        if (m.id != QvId::Diagnostic)
+            Remember(m);
+        switch (m.id) {
+        case QvId::Diagnostic:
+            Diagnose(m, c);
+            break;
+        case QvId::ReportTitle:
+            ReportSetting(m, c, "ReportTitle");
+            break;
+        case QvId::ReportLogo:
+            ReportSetting(m, c, "ReportLogoPath");
+            break;
+        case QvId::HistoryLog:
+            c.Send({QvId::HistoryLog, m.target, m.param, 0, HistoryPage(static_cast<int32_t>(m.param))});
+            break;
+        default:
+            break;
+        }
+        return handled;
+    }
+
+    void Remember(const QvMessage& m)
+    {
+        mMessageLog.push_back(std::to_string(m.id) + " " + std::to_string(m.target) + " " +
+            std::to_string(static_cast<int64_t>(m.param)) + " " + std::to_string(m.param2) + " " + m.text);
+        while (mMessageLog.size() > kMessageLogSize)
+            mMessageLog.pop_front();
+    }
+
+    // Param2 2 lists the one report, "Message log" (item data 1); 0 queries it, one reply
+    // per kept message; 1 empties it.
+    void Diagnose(const QvMessage& m, QvContext& c)
+    {
+        switch (m.param2) {
+        case 2:
+            c.Send({QvId::Diagnostic, m.target, QvSigned(-1), 2, {}});
+            c.Send({QvId::Diagnostic, m.target, kMessageLogReport, 2, "Message log"});
+            break;
+        case 0:
+            if (m.param == kMessageLogReport)
+                for (const std::string& line : mMessageLog)
+                    c.Send({QvId::Diagnostic, m.target, kMessageLogReport, 0, line});
+            break;
+        case 1:
+            mMessageLog.clear();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Param 0 stores the text; 1 resets it and answers with the empty value; a refusal
+    // of the front end (-1) changes nothing.
+    void ReportSetting(const QvMessage& m, QvContext& c, const char* key)
+    {
+        if (m.param == 0) {
+            c.SetStore(QvId::PrefsValue, key, m.text);
+        } else if (m.param == 1) {
+            c.SetStore(QvId::PrefsValue, key, {});
+            c.Send({m.id, m.target, 0, 0, {}});
+        }
+    }
+
+    // The log page of history entry index; entry 0 is the opening of the last file.
+    std::string HistoryPage(int32_t index) const
+    {
+        std::string body;
+        if (index == 0 && !mSets.empty())
+            body = "<h3>History entry 0</h3><p>Open " + HtmlText(mSets.back().name) + "</p>";
+        return "<html><body>" + body + "</body></html>";
+    }
+
     void OpenFile(const QvMessage& m, QvContext& c)
     {
         if (m.text.empty())
@@ -243,7 +341,11 @@ private:
         c.Send({QvId::ColorSetData, mPanels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
+    static constexpr size_t kMessageLogSize = 100;
+    static constexpr uint64_t kMessageLogReport = 1;
+
     std::vector<DataSet> mSets;
+    std::deque<std::string> mMessageLog; // the last messages handled, oldest first
     int mChosen = -1;
     uint64_t mMain = 0;
     uint64_t mView = 0;

@@ -8,14 +8,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "MvCore/MvError.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/GLCamera.h"
 #include "MvwxClasses/GLLegacyHelper.h"
 #include "MvwxClasses/GLShaderHelper.h"
 #include "MvwxClasses/MvMessageIds.h"
+#include "MvTestSupport.h"
 #include "MvwxGLRecorder.h"
 #include "MvwxTestSupport.h"
 
@@ -261,6 +267,33 @@ TEST_F(PaneTest, CtrlSWritesTheFrameAsScreenshot)
     EXPECT_NE(gShotPath.find("View3D-Screenshot-"), std::string::npos) << gShotPath;
     EXPECT_EQ(gShotWidth, pane->GetClientSize().x);
     EXPECT_FALSE(gShotOneColour);
+
+    // The real writer: a PNG of the frame in the documents folder, here one of the test's.
+    MvTempDir home;
+    const char* oldDocuments = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string keptDocuments = oldDocuments ? oldDocuments : "";
+    setenv("XDG_DOCUMENTS_DIR", home.Path().c_str(), 1);
+    const std::filesystem::path documents =
+        std::filesystem::path(MvFileSpec(MvString("x"), MvFolder::Documents).GetPath().c_str()).parent_path();
+    EXPECT_EQ(documents, home.Path());
+    const auto shots = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(documents))
+            if (entry.path().filename().string().rfind("View3D-Screenshot-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    };
+    pane->ProcessWindowEvent(key);
+    if (oldDocuments)
+        setenv("XDG_DOCUMENTS_DIR", keptDocuments.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    const std::vector<std::filesystem::path> written = shots();
+    ASSERT_EQ(written.size(), 1u) << documents;
+    EXPECT_EQ(written[0].extension(), ".png");
+    wxImage png;
+    ASSERT_TRUE(png.LoadFile(written[0].string(), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(png.GetSize(), pane->GetClientSize() * pane->GetContentScaleFactor());
 }
 
 // Frame times of the fixed-function back end; run by hand with
@@ -342,4 +375,151 @@ TEST(Mvwx3DColorPane, OneSelectionReportPerMouseEventWithoutAlt)
     }
     frame->Destroy();
     MvwxPump(50);
+}
+
+namespace {
+void Motion(Mvwx3DColorPane* pane, wxEventType type, int x, int y)
+{
+    wxMouseEvent e(type);
+    e.SetEventObject(pane);
+    e.m_x = x;
+    e.m_y = y;
+    e.m_leftDown = type == wxEVT_LEFT_DOWN;
+    pane->ProcessWindowEvent(e);
+}
+}  // namespace
+
+TEST(Mvwx3DColorPane, MotionsBeforeAPaintShareOnePick)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "3D", wxDefaultPosition, wxSize(240, 200));
+    auto* pane = new SendingPane(frame, wxID_ANY, wxSize(200, 160), 4243);
+    int paints = 0;
+    auto countPaint = [&paints](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    };
+    pane->Bind(wxEVT_PAINT, countPaint);
+    frame->Show();
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->GetBackEnd() != nullptr; }));
+    pane->SetMaxPointSize(10);
+    pane->SetPointData(MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}}).c_str());
+    pane->SetPointSize(10);
+    // The pointer of the X server over the point in the middle.
+    const wxSize size = pane->GetClientSize();
+    pane->WarpPointer(size.x / 2, size.y / 2);
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->PickAtMouse() == 0; }));
+    MvwxPump(100);
+
+    pane->sent.clear();
+    paints = 0;
+    const unsigned picks = pane->GetHoverPickCount();
+    for (int i = 0; i < 5; ++i)
+        Motion(pane, wxEVT_MOTION, 90 + i, 80);
+    EXPECT_EQ(pane->GetHoverPickCount(), picks);
+    EXPECT_TRUE(pane->sent.empty());
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->sent.size() == 5; }));
+    MvwxPump(100);
+    EXPECT_EQ(pane->GetHoverPickCount(), picks + 1);
+    EXPECT_EQ(paints, 1);
+    for (const MvAppMessage& m : pane->sent) {
+        EXPECT_EQ(m.Id, MvColorSelection);
+        EXPECT_EQ(m.Param, 0u);  // the point under the pointer
+    }
+    EXPECT_EQ(pane->GetBackEnd()->GetPickedIndex(), 0);
+
+    // Another event first sends the reports of the waiting motions, in order.
+    pane->sent.clear();
+    Motion(pane, wxEVT_MOTION, 95, 80);
+    Motion(pane, wxEVT_MOTION, 96, 80);
+    Motion(pane, wxEVT_LEFT_DOWN, 96, 80);
+    EXPECT_EQ(pane->sent.size(), 3u);
+    EXPECT_EQ(pane->GetHoverPickCount(), picks + 3);
+    Motion(pane, wxEVT_LEFT_UP, 96, 80);
+    EXPECT_EQ(pane->sent.size(), 4u);
+    MvwxPump(100);
+    EXPECT_EQ(pane->sent.size(), 4u);
+
+    pane->Unbind(wxEVT_PAINT, countPaint);
+    frame->Destroy();
+    MvwxPump(50);
+}
+
+namespace {
+// The application object whose exception handler the pane reaches.
+class ExceptionRecorder : public wxApp {
+public:
+    bool OnExceptionInMainLoop() override
+    {
+        try {
+            throw;
+        } catch (const MvError& e) {
+            codes.push_back(e.GetCode());
+        } catch (...) {
+            codes.push_back(-1);
+        }
+        return true;
+    }
+    std::vector<int> codes;
+};
+
+// Takes the camera out of a back end and puts it back.
+struct CameraSwap : GLHelper {
+    static void Set(GLHelper& helper, GLCamera* camera) { (helper.*&CameraSwap::SetCamera)(camera); }
+};
+}  // namespace
+
+TEST_F(PaneTest, BackEndErrorsInHandlersReachTheApplicationAndRepaint)
+{
+    ShowAndWait();
+    Send(MvColorSetData, 0, MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}}));
+    GLHelper& h = *pane->GetBackEnd();
+    int paints = 0;
+    auto countPaint = [&paints](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    };
+    pane->Bind(wxEVT_PAINT, countPaint);
+    wxAppConsole* const instance = wxApp::GetInstance();
+    auto* app = new ExceptionRecorder;
+    wxApp::SetInstance(app);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"drag", [&] {
+             wxMouseEvent e(wxEVT_MOTION);
+             e.m_leftDown = true;
+             e.SetAltDown(true);
+             pane->ProcessWindowEvent(e);
+         }},
+        {"key", [&] {
+             wxKeyEvent key(wxEVT_KEY_DOWN);
+             key.m_keyCode = '+';  // Ctrl and plus zoom in
+             key.SetControlDown(true);
+             pane->ProcessWindowEvent(key);
+         }},
+        {"spin tick", [&] {
+             wxTimer other;
+             wxTimerEvent tick(other);
+             pane->ProcessWindowEvent(tick);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvwxPump(50);
+        app->codes.clear();
+        paints = 0;
+        MvObjectPtr<GLCamera> camera;
+        camera.Set(&h.Camera());
+        CameraSwap::Set(h, nullptr);
+        c.run();
+        CameraSwap::Set(h, camera.Detach());
+        ASSERT_FALSE(app->codes.empty());
+        EXPECT_EQ(app->codes[0], int(MvErr::PtrInvalid));
+        EXPECT_TRUE(MvwxWaitFor([&] { return paints > 0; }));
+    }
+    wxApp::SetInstance(instance);
+    delete app;
+    wxApp::SetInstance(instance);
+    pane->Unbind(wxEVT_PAINT, countPaint);
 }

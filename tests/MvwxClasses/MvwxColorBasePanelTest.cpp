@@ -307,6 +307,11 @@ TEST_F(ColorPanels, ThreeDPanelSendsItsSelectionBesideThePanesOwn)
         if (c.type == wxEVT_LEFT_DOWN)
             event.m_leftDown = true;
         pane->GetEventHandler()->ProcessEvent(event);
+        if (c.type == wxEVT_MOTION && !c.param2s.empty()) {
+            // The pane picks for a motion at its next paint and reports after it.
+            pane->Refresh();
+            MvwxWaitFor([&] { return SentWithId(MvColorSelection).size() >= c.param2s.size(); });
+        }
         const std::vector<SentMessage> sent = SentWithId(MvColorSelection);
         ASSERT_EQ(sent.size(), c.param2s.size());
         for (size_t i = 0; i < sent.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -68,6 +69,37 @@ bool Near(const wxColour& a, const wxColour& b)
     return std::abs(a.Red() - b.Red()) <= 48 && std::abs(a.Green() - b.Green()) <= 48 &&
         std::abs(a.Blue() - b.Blue()) <= 48;
 }
+
+// Counts relayouts, repaint requests (with their erase flag) and paints.
+template <class Base>
+class Counting : public Base {
+public:
+    using Base::Base;
+    using Base::Draw;
+    void UpdateLayout() override
+    {
+        ++layouts;
+        Base::UpdateLayout();
+    }
+    void Refresh(bool erase = true, const wxRect* rect = nullptr) override
+    {
+        refreshes.push_back(erase);
+        Base::Refresh(erase, rect);
+    }
+    void Draw(wxDC& dc) override
+    {
+        ++draws;
+        Base::Draw(dc);
+    }
+    void Reset()
+    {
+        layouts = draws = 0;
+        refreshes.clear();
+    }
+    int layouts = 0;
+    int draws = 0;
+    std::vector<bool> refreshes;
+};
 
 class PatchPane : public ::testing::Test {
 protected:
@@ -341,6 +373,66 @@ TEST_F(PatchPane, PatchDataReplacesOnlyOnChange)
     EXPECT_EQ(pane->GetPatchCount(), 0);
 }
 
+TEST_F(PatchPane, PatchColoursRelayOutAndRepaintOnlyOnChange)
+{
+    auto* counted = new Counting<SizedPane>(frame, wxID_ANY, wxSize(300, 100), 0);
+    std::vector<std::array<float, 3>> colours(12, {{50, 60, 70}});
+    const std::string twelve = Records(colours);
+    colours[5][1] = 61;
+    const std::string oneByteOff = Records(colours);
+    colours.push_back({{1, 2, 3}});
+    const std::string thirteen = Records(colours);
+    // refresh: 0 none, 1 without erasing, 2 with erasing.
+    const struct {
+        const std::string* text;
+        int n, count, rows, columns, layouts, refresh;
+    } steps[] = {
+        {&twelve, 3, 12, 3, 4, 1, 2},
+        {&twelve, 3, 12, 3, 4, 0, 0},      // the same block again: nothing
+        {&twelve, -5, 12, 3, 5, 1, 2},     // new arrangement, same colours
+        {&oneByteOff, -5, 12, 3, 5, 1, 1}, // new colours, same arrangement
+        {&oneByteOff, -5, 12, 3, 5, 0, 0},
+        {&thirteen, -5, 13, 3, 5, 1, 2},   // another count
+        {&thirteen, 0, 0, 3, 5, 1, 2},     // n = 0: cleared, still relaid out, nothing thrown
+        {&thirteen, -5, 13, 3, 5, 1, 2},
+    };
+    int row = 0;
+    for (const auto& step : steps) {
+        counted->Reset();
+        const MvString text(step.text->c_str());  // a fresh copy each time
+        EXPECT_NO_THROW(counted->SetPatchData(text, step.n)) << row;
+        EXPECT_EQ(counted->GetPatchCount(), step.count) << row;
+        EXPECT_EQ(counted->GetRowCount(), step.rows) << row;
+        EXPECT_EQ(counted->GetColumnCount(), step.columns) << row;
+        EXPECT_EQ(counted->layouts, step.layouts) << row;
+        const std::vector<bool> expected =
+            step.refresh == 0 ? std::vector<bool>{} : std::vector<bool>{step.refresh == 2};
+        EXPECT_EQ(counted->refreshes, expected) << row;
+        ++row;
+    }
+    wxColour colour;
+    counted->GetPatchColour(12, &colour);
+    EXPECT_EQ(colour, wxColour(1, 2, 3));
+}
+
+TEST_F(PatchPane, UnknownDisplayModeChangesNothing)
+{
+    pane->SetRawFlags(0x1);
+    pane->SetDisplayMode(1);
+    for (int mode : {4, -1}) {
+        try {
+            pane->SetDisplayMode(mode);
+            ADD_FAILURE() << mode;
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::ArgErr);
+            EXPECT_STREQ(e.GetMessage(), "Undefined display mode!");
+        }
+        EXPECT_EQ(pane->GetDisplayMode(), 1);
+        EXPECT_EQ(pane->GetAspectMode(), 4);
+        EXPECT_EQ(pane->GetFlags() & ~kMvPatchColumnOrder, 0x11);
+    }
+}
+
 TEST_F(PatchPane, ZoomKeepsThePatchSizeInRange)
 {
     pane->SetPatchData(Records({{1, 2, 3}, {4, 5, 6}}).c_str(), 1);
@@ -434,6 +526,36 @@ TEST_F(PatchPane, DrawerDrawPaintsTheGrid)
     EXPECT_EQ(drawer->GetPageCount(), 1);
 }
 
+TEST(PatchPaneWindow, UnchangedTenThousandPatchBlockCostsNoRepaint)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "unchanged", wxDefaultPosition, wxSize(400, 300));
+    auto* pane = new Counting<MvwxColorPatchesPane>(frame, wxID_ANY, wxSize(300, 200), 0);
+    pane->SetSize(0, 0, 300, 200);
+    std::vector<std::array<float, 3>> colours(10000);
+    for (int i = 0; i < 10000; ++i)
+        colours[size_t(i)] = {{float(i % 256), float(i / 256), 128}};
+    const std::string block = Records(colours);
+    pane->SetPatchData(MvString(block.c_str()), -100);
+    frame->Show();
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->draws > 0; }));
+    MvwxPump(100);
+    pane->Reset();
+
+    pane->SetPatchData(MvString(block.c_str()), -100);
+    MvwxPump(200);
+    EXPECT_EQ(pane->layouts, 0);
+    EXPECT_TRUE(pane->refreshes.empty());
+    EXPECT_EQ(pane->draws, 0);
+    EXPECT_EQ(pane->GetPatchCount(), 10000);
+
+    // The hook does see a real change.
+    colours[9999][2] = 0;
+    pane->SetPatchData(MvString(Records(colours).c_str()), -100);
+    EXPECT_TRUE(MvwxWaitFor([&] { return pane->draws > 0; }));
+    frame->Destroy();
+    MvwxPump(50);
+}
+
 namespace {
 class Swatch : public ::testing::Test {
 protected:
@@ -504,6 +626,45 @@ TEST_F(Swatch, DiagonalSplitEllipseAndThreeParts)
     EXPECT_EQ(MvwxPixel(image, 30, 28), green);
 }
 
+TEST_F(Swatch, ColourSettersRepaintAtOnceDrawStyleDoesNot)
+{
+    struct CountingSwatch : MvwxColorPane {
+        using MvwxColorPane::MvwxColorPane;
+        void Refresh(bool erase = true, const wxRect* rect = nullptr) override
+        {
+            log += erase ? "R" : "r";
+            MvwxColorPane::Refresh(erase, rect);
+        }
+        void Update() override { log += "u"; }
+        std::string log;
+    };
+    auto* counted = new CountingSwatch(frame, wxID_ANY, wxSize(50, 50), blue, red, 3, 0);
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        wxColour fill, second, third;
+        int width;
+        const char* log;
+    } cases[] = {
+        {"fill", [&] { counted->SetFillColour(green); }, green, blue, wxColour(128, 128, 128), 3, "ru"},
+        {"second", [&] { counted->SetBorderColour(red, -1); }, green, red, wxColour(128, 128, 128), 3, "ru"},
+        {"second+width", [&] { counted->SetBorderColour(blue, 0); }, green, blue, wxColour(128, 128, 128), 0, "ru"},
+        {"third", [&] { counted->SetThirdColour(red, 7); }, green, blue, red, 7, "ru"},
+        {"both", [&] { counted->SetColours(blue, green, -5); }, blue, green, red, 7, "ru"},
+        {"style", [&] { counted->SetStyle(3); }, blue, green, red, 7, ""},
+    };
+    for (const auto& c : cases) {
+        counted->log.clear();
+        c.set();
+        EXPECT_EQ(counted->log, c.log) << c.name;
+        EXPECT_EQ(counted->GetFillColour(), c.fill) << c.name;
+        EXPECT_EQ(counted->GetBorderColour(), c.second) << c.name;
+        EXPECT_EQ(counted->GetThirdColour(), c.third) << c.name;
+        EXPECT_EQ(counted->GetPenWidth(), c.width) << c.name;
+    }
+    EXPECT_EQ(counted->GetStyle(), 3);
+}
+
 TEST(SwatchBoundary, HeightOverTwoPointTwoTruncated)
 {
     EXPECT_EQ(MvwxColorPane::ThreePartBoundary(33), 14);
@@ -543,6 +704,19 @@ TEST(PatchPaneWindow, ZoomGrowsTheVirtualSizeAndScrollsToAPatch)
     EXPECT_GT(x, 0);
     EXPECT_TRUE(pane->IsPatchVisible(39));
     EXPECT_FALSE(pane->ScrollToPatch(39));  // already visible
+    pane->Zoom(-100000);
+    pane->GetPatchSize(&w1, &h1, pane->GetVirtualSize());
+    EXPECT_GE(w1, 1);
+
+    // Centred: no scrolling, so the request is refused and the view stays.
+    pane->Zoom(30);
+    pane->SetDisplayMode(0);
+    pane->GetViewStart(&x, &y);
+    EXPECT_FALSE(pane->ScrollToPatch(0));
+    int x2 = -1, y2 = -1;
+    pane->GetViewStart(&x2, &y2);
+    EXPECT_EQ(x2, x);
+    EXPECT_EQ(y2, y);
     pane->Zoom(-100000);
     pane->GetPatchSize(&w1, &h1, pane->GetVirtualSize());
     EXPECT_GE(w1, 1);

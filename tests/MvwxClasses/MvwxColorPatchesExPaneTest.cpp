@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,14 @@ public:
     }
     void ShowContextMenu(wxMenu* menu, const wxPoint&) override { menus.push_back(Labels(menu)); }
     void RedrawPatchRect(const wxRect& rect) override { redrawn.push_back(rect); }
+    void Refresh(bool erase = true, const wxRect* rect = nullptr) override
+    {
+        refreshes.push_back(erase);
+        Base::Refresh(erase, rect);
+    }
+    bool MarkOf(int index, wxColour* colour) const { return this->FindMark(index, colour); }
     std::vector<MvAppMessage> sent;
+    std::vector<bool> refreshes;
     std::vector<std::vector<std::string>> menus;
     std::vector<wxRect> redrawn;
 };
@@ -273,6 +281,64 @@ TEST_F(ExPaneTest, MarksReplaceOneColourAtATime)
     EXPECT_EQ(pane->GetMarkCount(), 0);
 }
 
+TEST_F(ExPaneTest, MarksAreReplacedPerColour)
+{
+    const wxColour red(255, 0, 0), blue(0, 0, 255), magenta(255, 0, 255);
+    using Marks = std::map<int, wxColour>;
+    const struct {
+        const char* text;
+        Marks marks;
+    } steps[] = {
+        {"255 0 0 3 7", {{3, red}, {7, red}}},
+        {"255 0 0 9", {{9, red}}},
+        {"0 0 255 7", {{7, blue}, {9, red}}},
+        // The old blue set goes; 9 turns from red to blue; trailing blanks end the list.
+        {"0 0 255 9 9  ", {{9, blue}}},
+        {"-1 256 511 2", {{2, magenta}, {9, blue}}},  // components modulo 256
+        {"0 0 255", {{2, magenta}}},
+        {"", {}},
+    };
+    for (const auto& step : steps) {
+        pane->refreshes.clear();
+        pane->SetMarks(step.text);
+        EXPECT_EQ(pane->GetMarkCount(), int(step.marks.size())) << step.text;
+        for (int i = 0; i < 12; ++i) {
+            wxColour colour;
+            const auto it = step.marks.find(i);
+            ASSERT_EQ(pane->MarkOf(i, &colour), it != step.marks.end()) << step.text << " " << i;
+            if (it != step.marks.end()) {
+                EXPECT_EQ(colour, it->second) << step.text << " " << i;
+            }
+        }
+        EXPECT_EQ(pane->refreshes, std::vector<bool>{false}) << step.text;
+    }
+}
+
+TEST_F(ExPaneTest, HighlightRedrawsOldAndNewPatchInPlace)
+{
+    // Patches are 50 x 50 in one row; 9 lies past the four patches.
+    const struct {
+        int index;
+        std::vector<wxRect> redrawn;
+    } steps[] = {
+        {2, {wxRect(100, 0, 50, 50)}},
+        {2, {}},
+        {0, {wxRect(100, 0, 50, 50), wxRect(0, 0, 50, 50)}},
+        {9, {wxRect(0, 0, 50, 50), wxRect(50, 100, 50, 50)}},
+        {1, {wxRect(50, 0, 50, 50)}},  // the old 9 is outside the patches
+        {-1, {wxRect(50, 0, 50, 50)}},
+    };
+    pane->refreshes.clear();
+    for (const auto& step : steps) {
+        pane->redrawn.clear();
+        pane->SetHoverPatch(step.index);
+        EXPECT_EQ(pane->GetHoverPatch(), step.index);
+        EXPECT_EQ(pane->redrawn, step.redrawn) << step.index;
+    }
+    EXPECT_TRUE(pane->refreshes.empty());
+    EXPECT_TRUE(pane->sent.empty());
+}
+
 TEST_F(ExPaneTest, MarkContrastAndHoverFrames)
 {
     pane->SetMarks("250 250 250 0 1");
@@ -313,6 +379,37 @@ TEST_F(ExPaneTest, ClampScrollPositionStaysInRange)
 {
     wxPoint p = pane->ClampScrollPosition(-5, -5);
     EXPECT_EQ(p, wxPoint(0, 0));
+}
+
+TEST(ExPaneWindow, ClampScrollPositionLimitsEachAxis)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "clamp", wxDefaultPosition, wxSize(400, 300));
+    auto* pane = new MvwxColorPatchesExPane(frame, wxID_ANY, wxSize(200, 100), 7003, 0);
+    pane->SetSize(0, 0, 200, 100);
+    std::vector<std::array<float, 3>> colours(40, {{100, 100, 100}});
+    pane->SetPatchData(Records(colours).c_str(), -10);
+    pane->Zoom(0);
+    pane->Zoom(30);
+    pane->Scroll(1, 1);
+    int x0 = 0, y0 = 0;
+    pane->GetViewStart(&x0, &y0);
+    const wxSize room = pane->GetVirtualSize() - pane->GetClientSize();
+    ASSERT_GT(room.x, 5);
+    ASSERT_GT(room.y, 2);
+    const struct {
+        int dx, dy;
+        wxPoint expected;
+    } cases[] = {
+        {0, 0, {x0, y0}},
+        {2, 1, {x0 + 2, y0 + 1}},
+        {-x0 - 10, -y0 - 10, {0, 0}},
+        {100000, 100000, {room.x, room.y}},
+        {-100000, 100000, {0, room.y}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pane->ClampScrollPosition(c.dx, c.dy), c.expected) << c.dx << " " << c.dy;
+    frame->Destroy();
+    MvwxPump(20);
 }
 
 namespace {
@@ -380,6 +477,85 @@ TEST_F(CmpPaneTest, SplitTrianglesOverrideSetAndSwatch)
     EXPECT_EQ(swatch->GetStyle(), 1);
     EXPECT_EQ(swatch->GetFillColour(), wxColour(0, 255, 0));
     EXPECT_EQ(swatch->GetBorderColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(swatch->GetPenWidth(), 10);
+}
+
+TEST_F(CmpPaneTest, HighlightByCellKind)
+{
+    const std::string first = Records({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}});
+    const std::string second = Records({{0, 0, 255}, {10, 20, 30}, {0, 255, 0}, {255, 255, 255}});
+    const std::string overlay = Records({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}});
+    const struct {
+        const char* name;
+        bool overlay, split, second;
+        int redraws;  // patch 1 highlighted, then none
+        bool swatch;
+    } cases[] = {
+        {"plain", false, false, true, 2, false},
+        {"split", false, true, true, 2, true},
+        {"overlay", true, false, true, 2, true},
+        {"overlay and split", true, true, true, 2, true},
+        {"split without second set", false, true, false, 0, false},
+        {"overlay without second set", true, false, false, 0, false},
+        {"plain without second set", false, false, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        auto* cmp = new CmpPane(frame, wxID_ANY, wxSize(200, 100), 7004);
+        cmp->SetSwatchId(10034);
+        cmp->SetPatchData(first.c_str(), -4);
+        if (c.second)
+            cmp->SetSecondColours(second.c_str());
+        if (c.overlay)
+            cmp->SetOverrideColours(overlay.c_str());
+        cmp->SetShowSecond(c.split);
+        swatch->SetStyle(0);
+        swatch->SetColours(*wxBLUE, *wxBLUE, 1);
+        cmp->redrawn.clear();
+        cmp->SetHoverPatch(1);
+        EXPECT_EQ(cmp->GetHoverPatch(), 1) << c.name;
+        if (c.swatch) {
+            EXPECT_EQ(swatch->GetStyle(), 1) << c.name;
+            EXPECT_EQ(swatch->GetFillColour(), wxColour(0, 255, 0)) << c.name;
+            EXPECT_EQ(swatch->GetBorderColour(), wxColour(10, 20, 30)) << c.name;
+            EXPECT_EQ(swatch->GetPenWidth(), 10) << c.name;
+        } else {
+            EXPECT_EQ(swatch->GetStyle(), 0) << c.name;
+            EXPECT_EQ(swatch->GetFillColour(), *wxBLUE) << c.name;
+            EXPECT_EQ(swatch->GetPenWidth(), 1) << c.name;
+        }
+        cmp->SetHoverPatch(-1);
+        EXPECT_EQ(int(cmp->redrawn.size()), c.redraws) << c.name;
+        EXPECT_EQ(swatch->GetFillColour(), c.swatch ? wxColour(0, 255, 0) : *wxBLUE) << c.name;
+        cmp->Destroy();
+    }
+}
+
+TEST_F(CmpPaneTest, NewSecondColoursReapplyTheHighlight)
+{
+    pane->SetPatchData(Records({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}).c_str(), -3);
+    pane->SetSecondColours(Records({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}).c_str());
+    pane->SetHoverPatch(2);
+    EXPECT_EQ(swatch->GetBorderColour(), wxColour(3, 3, 3));
+
+    const struct {
+        const char* name;
+        std::string text;
+        wxColour border;
+        std::vector<bool> refreshes;
+    } steps[] = {
+        {"new set", Records({{1, 1, 1}, {2, 2, 2}, {90, 80, 70}}), wxColour(90, 80, 70), {true}},
+        {"same set", Records({{1, 1, 1}, {2, 2, 2}, {90, 80, 70}}), wxColour(90, 80, 70), {}},
+        {"empty", "", wxColour(128, 128, 128), {true}},
+    };
+    for (const auto& step : steps) {
+        swatch->SetBorderColour(*wxBLUE);
+        pane->refreshes.clear();
+        pane->SetSecondColours(step.text.c_str());
+        EXPECT_EQ(pane->GetHoverPatch(), 2) << step.name;
+        EXPECT_EQ(swatch->GetBorderColour(), step.border) << step.name;
+        EXPECT_EQ(pane->refreshes, step.refreshes) << step.name;
+    }
+    EXPECT_EQ(swatch->GetFillColour(), wxColour(128, 128, 128));
     EXPECT_EQ(swatch->GetPenWidth(), 10);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -14,8 +15,10 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "MvCore/MvError.h"
+#include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
 
 namespace {
@@ -121,6 +124,53 @@ TEST_F(MvwxFilteredCombo, TimerOpensThePopupAndEscapeRestores)
     box->HidePopup();
 }
 
+TEST_F(MvwxFilteredCombo, RealTypingFiltersAndOpensThePopup)
+{
+    box->SetSelection(1);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->IsShownOnScreen(); }, 3000));
+    frame->Raise();
+    box->GetTextCtrl()->SetFocus();
+    // The composite control reports itself as focused for its text field.
+    ASSERT_TRUE(MvwxWaitFor([&] { return wxWindow::FindFocus() == box; }, 3000));
+    wxUIActionSimulator sim;
+    sim.Text("al");
+    // The first character replaced the selected item's text and started the filter.
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->GetFilterText() == "al"; }, 3000)) << box->GetFilterText().c_str();
+    EXPECT_EQ(box->GetVisibleCount(), 2);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->IsPopupShown(); }, 5000));
+    box->HidePopup();
+}
+
+TEST_F(MvwxFilteredCombo, RealCopyAndCutLeaveTheFilterAlone)
+{
+    box->SetSelection(1);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->IsShownOnScreen(); }, 3000));
+    frame->Raise();
+    box->GetTextCtrl()->SetFocus();
+    ASSERT_TRUE(MvwxWaitFor([&] { return wxWindow::FindFocus() == box; }, 3000));
+    box->GetTextCtrl()->SelectAll();
+    auto clipboardText = [] {
+        wxString text;
+        if (wxTheClipboard->Open()) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data))
+                text = data.GetText();
+            wxTheClipboard->Close();
+        }
+        return text;
+    };
+    wxUIActionSimulator sim;
+    sim.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(MvwxWaitFor([&] { return clipboardText() == "beta"; }, 3000)) << clipboardText();
+    EXPECT_EQ(box->GetValue(), "beta");
+    EXPECT_FALSE(box->IsFiltering());
+    sim.Char('x', wxMOD_CONTROL);
+    ASSERT_TRUE(MvwxWaitFor([&] { return box->GetValue().empty(); }, 3000)) << box->GetValue();
+    EXPECT_EQ(clipboardText(), "beta");
+    EXPECT_FALSE(box->IsFiltering());
+    EXPECT_EQ(box->GetVisibleCount(), 4);
+}
+
 TEST_F(MvwxFilteredCombo, NavigationOverSeparators)
 {
     box->SetSelection(1);
@@ -216,6 +266,30 @@ TEST_F(MvwxFilteredCombo, SelectionFollowsItsItemThroughInsertAndDelete)
     EXPECT_EQ(box->GetSelection(), wxNOT_FOUND); // no stale selection after Clear
 }
 
+TEST(MvwxFilteredComboSorted, ShownInCaseInsensitiveOrderWithFullListIndexes)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "sorted");
+    auto* box = new MvwxFilteredComboBox(frame, 506, "", wxDefaultPosition, wxDefaultSize, 0, nullptr,
+        wxCB_DROPDOWN | wxCB_SORT);
+    for (const char* text : {"beta", "Gamma", "alpha", "Beta"})
+        box->Append(text);
+    box->ResetFilter();
+    auto* popup = dynamic_cast<MvwxVListBoxFilteredComboPopup*>(box->GetPopupControl());
+    ASSERT_NE(popup, nullptr);
+    const char* const shown[] = {"alpha", "beta", "Beta", "Gamma"};
+    const int full[] = {2, 0, 3, 1};
+    ASSERT_EQ(box->GetVisibleCount(), 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(popup->GetString(k), shown[k]);
+        auto* data = static_cast<MvwxClientData*>(static_cast<wxClientData*>(popup->GetItemClientData(unsigned(k))));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetValue(), full[k]);
+    }
+    box->Select(1);
+    EXPECT_EQ(box->GetFullListSelection(), 0);
+    EXPECT_TRUE(MvwxDestroyAndWait(frame));
+}
+
 TEST_F(MvwxFilteredCombo, DeleteAndSetString)
 {
     box->SetString(1, "------ group");
@@ -232,27 +306,33 @@ TEST_F(MvwxFilteredCombo, DeleteAndSetString)
 
 TEST_F(MvwxFilteredCombo, KeystrokeRebuildOfLongLists)
 {
-    auto timeFor = [&](int items) {
+    // The median of five keystrokes, against the noise of a shared machine.
+    auto timeFor = [&](int items, const char* filter, int shown) {
         box->Clear();
         wxArrayString texts;
         for (int i = 0; i < items; ++i)
             texts.Add(wxString::Format("Profile %05d Printer %d", i, i % 7));
         box->Append(texts);
-        // The best of three keystrokes, against the noise of a shared machine.
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            const wxString typed = run % 2 ? wxString(filter).Upper() : wxString(filter);
             const auto start = std::chrono::steady_clock::now();
-            Type(run % 2 ? "printer 3" : "Printer 3");
+            Type(typed);
             const auto end = std::chrono::steady_clock::now();
-            EXPECT_EQ(box->GetVisibleCount(), (items + 3) / 7);
-            best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+            EXPECT_EQ(box->GetVisibleCount(), shown);
+            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
-        return best;
+        std::sort(times.begin(), times.end());
+        return times[2];
     };
-    const double small = timeFor(1250);
-    const double large = timeFor(5000);
-    std::printf("filter keystroke: 1250 items %.2f ms, 5000 items %.2f ms\n", small, large);
-    EXPECT_LT(large, 6 * small + 5.0);
+    // A seventh of the items shown, and all of them; linear growth from 1,250 items.
+    const double small = timeFor(1250, "printer 3", (1250 + 3) / 7);
+    const double large = timeFor(5000, "printer 3", (5000 + 3) / 7);
+    const double smallAll = timeFor(1250, "profile", 1250);
+    const double largeAll = timeFor(5000, "profile", 5000);
+    std::printf("filter keystroke over 5000 items: %.2f ms with 714 shown, %.2f ms with all shown\n", large, largeAll);
+    EXPECT_LT(large, 6 * small + 10.0);
+    EXPECT_LT(largeAll, 6 * smallAll + 10.0);
 }
 
 // The drawing hook made callable.

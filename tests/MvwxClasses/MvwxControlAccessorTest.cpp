@@ -393,6 +393,7 @@ TEST_F(MvwxAccessor, FilteredComboByFullListIndex)
     box->ResetFilter();
     ASSERT_FALSE(box->IsFiltering());
     EXPECT_EQ(Acc(frame, 140).GetInt(), 1);
+    EXPECT_EQ(Acc(frame, 140).GetItemData(3), 3); // each shown item's full-list index
     Acc(frame, 140).InsertItem(0, "Zero");
     EXPECT_EQ(Acc(frame, 140).GetCount(), 5);
     EXPECT_EQ(Acc(frame, 140).GetInt(), 2); // still beta

@@ -323,6 +323,15 @@ TEST_F(MvwxGlobals, RefreshAnsweredByTheLibrary)
     Press(ID_GLOBALS_REFRESH);
     ASSERT_TRUE(MvwxWaitFor([&] { return Check(10013)->GetValue(); }, 2000));
     EXPECT_EQ(Text(), "LoadModules = true\n");
+
+    // A text that does not parse reaches the field; the bus logs the error and the
+    // controls keep their state.
+    StandIn().Reset();
+    const QuorvexTestReply broken{MvGlobalsText, kQuorvexReplyTargetFromTarget, 0, 0, 0, "LoadModules\n"};
+    StandIn().AddResponder(MvGlobalsReload, nullptr, &broken, 1);
+    Press(ID_GLOBALS_RELOAD);
+    ASSERT_TRUE(MvwxWaitFor([&] { return Text() == "LoadModules\n"; }, 2000));
+    EXPECT_TRUE(Check(10013)->GetValue());
 }
 
 // Control events during a broadcast are ignored: nothing is sent or rewritten.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -163,7 +164,8 @@ TEST(MvwxScaledImage, PictureSqueezedToTheWindow)
     picture.SetRGB(wxRect(0, 0, 50, 100), 255, 0, 0);
     picture.SetRGB(wxRect(50, 0, 50, 100), 0, 0, 255);
     picture.SetRGB(wxRect(0, 50, 100, 50), 0, 200, 0);
-    const wxString path = wxFileName::CreateTempFileName("mvscaled") + ".png";
+    const wxString base = wxFileName::CreateTempFileName("mvscaled"); // made empty, removed below
+    const wxString path = base + ".png";
     ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "image", wxPoint(0, 0), wxSize(300, 200));
     auto* panel = new wxPanel(frame); // the frame would stretch its only child
@@ -184,8 +186,18 @@ TEST(MvwxScaledImage, PictureSqueezedToTheWindow)
     }
     auto* empty = new MvwxScaledImageWindow(frame, wxID_ANY, wxSize(20, 20), "/nonexistent/none.png");
     EXPECT_FALSE(empty->GetImage().IsOk());
+    // A file that is no PNG leaves the window empty too, without a toolkit message.
+    const wxString broken = base + "-broken.png";
+    {
+        wxFile file(broken, wxFile::write);
+        file.Write("not a picture");
+    }
+    auto* unreadable = new MvwxScaledImageWindow(frame, wxID_ANY, wxSize(20, 20), broken);
+    EXPECT_FALSE(unreadable->GetImage().IsOk());
+    wxRemoveFile(broken);
     EXPECT_TRUE(MvwxDestroyAndWait(frame));
     wxRemoveFile(path);
+    wxRemoveFile(base);
 
     std::unique_ptr<wxObject> list(wxCreateDynamicObject("MvwxListCtrl"));
     EXPECT_NE(dynamic_cast<MvwxListCtrl*>(list.get()), nullptr);

@@ -10,6 +10,7 @@
 
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvTestSupport.h"
+#include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxTestSupport.h"
 #include "QuorvexLoader.h"
@@ -63,16 +64,18 @@ protected:
         CallAppInit("Quillon8");
         StandIn().UsePreset(kQuorvexPresetCloseEcho);
         gForwarded.clear();
+        previousHandler = MvwxGetAppRequestHandler();
         MvwxSetAppRequestHandler(RecordRequest);
     }
     void TearDown() override
     {
-        MvwxSetAppRequestHandler(nullptr);
+        MvwxSetAppRequestHandler(previousHandler);
         MvwxPump(20);
         InstallUIHandler(nullptr);
         CallAppDeInit();
         ReleaseAppLibrary();
     }
+    MvwxAppRequestFn previousHandler = nullptr;
 };
 
 class Frame : public MvwxFrame {
@@ -285,7 +288,7 @@ TEST_F(MvwxWindows, LibraryWindowMessages)
     frame->Destroy();
 }
 
-TEST_F(MvwxWindows, DISABLED_ServiceRequestsOpenOverTheAddressedWindow)
+TEST_F(MvwxWindows, ServiceRequestsOpenOverTheAddressedWindow)
 {
     auto* dialog = new MvwxDialog(50, nullptr, wxID_ANY, "Dialog");
     const int ids[] = {1000, 1001, 1002, 1003, 1004, 1007, 1008, 1009, 1015, 1017, 1022, 1027};
@@ -329,6 +332,7 @@ TEST_F(MvwxWindows, TreeItemPath)
 // ---- Recent-files menu --------------------------------------------------------------
 #include <fstream>
 
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -415,6 +419,57 @@ TEST_F(MvwxRecentFiles, DeadEntriesAreReportedOnYesOnly)
     EXPECT_EQ(sent[0].param, 1u);
     EXPECT_EQ(std::string(sent[0].text), paths[1]);
     EXPECT_EQ(menu.GetFileCount(), 3);  // only reported
+}
+
+wxString gPickedFile;
+MvwxChooserChoice ReadPickedFile(wxDialog*)
+{
+    MvwxChooserChoice choice;
+    choice.paths.Add(gPickedFile);
+    return choice;
+}
+
+// Answers the "Load..." chooser.
+class LoadChooser : public wxExpectModalBase<MvwxFileDialog, LoadChooser> {
+public:
+    explicit LoadChooser(int button) : mButton(button) { }
+
+protected:
+    int OnInvoked(MvwxFileDialog* chooser) const override
+    {
+        EXPECT_EQ(chooser->GetParent(), nullptr);
+        EXPECT_EQ(chooser->GetName(), "filedlg");
+        EXPECT_EQ(chooser->GetWindowStyle() & (wxFD_OPEN | wxFD_SAVE | wxFD_MULTIPLE), wxFD_OPEN);
+        EXPECT_FALSE(chooser->GetWildcard().empty());
+        return mButton;
+    }
+
+private:
+    int mButton;
+};
+
+TEST_F(MvwxRecentFiles, LoadEntryRunsTheChooser)
+{
+    const MvwxChooserReader old = MvwxSetChooserReader(ReadPickedFile);
+    gPickedFile = wxString::FromUTF8(paths[0].c_str());
+    MvwxRecentFilesMenu menu;
+    menu.SetList("MeasurementData", "*.txt *.icc");
+    MvFileSpec chosen;
+    wxTEST_DIALOG(chosen = menu.GetFileForId(10000), LoadChooser(wxID_CANCEL));
+    EXPECT_TRUE(chosen.GetPath().IsEmpty());
+    EXPECT_TRUE(SentWithId(4393).empty());
+    wxTEST_DIALOG(chosen = menu.GetFileForId(10000), LoadChooser(wxID_OK));
+    EXPECT_EQ(std::string(chosen.GetPath().c_str()), paths[0]);
+    const std::vector<QuorvexTestMessage> sent = SentWithId(4393);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::string(sent[0].text), paths[0]);
+    EXPECT_EQ(sent[0].target, 0u);
+    // Without a wildcard 10000 is the first listed file: no chooser.
+    menu.SetList("MeasurementData", "");
+    menu.BuildMenu(true);
+    EXPECT_EQ(std::string(menu.GetFileForId(10000).GetPath().c_str()), paths[0]);
+    MvwxSetChooserReader(old);
+    MvwxPump(20);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
+#include "MvwxBuiltinBitmap.h"
 #include "MvwxDorvikSplashDlg.h"
 #include "MvwxUpdateCheckDialog.h"
 
@@ -134,6 +135,7 @@ MvArray<MvString> MvDorvikApp::CommandLineFiles(const MvString& startFolder) con
 bool MvDorvikApp::OnInit()
 {
     AddImageHandlers();
+    MvwxInstallBuiltinBitmaps();
     const MvString folder = mProgramFolder.IsEmpty() ? GetProgramFileSpec().GetFolder() : mProgramFolder;
     LoadStringFiles(folder);
     MvwxApp::InitLanguage();

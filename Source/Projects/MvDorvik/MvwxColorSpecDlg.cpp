@@ -48,20 +48,19 @@ MvwxColorSpecDlg::MvwxColorSpecDlg(wxWindow* parent, wxWindowID id, const MvStri
     } catch (const MvError&) {
         parsed.RemoveAll();
     }
-    if (parsed.GetCount() > 0) {
-        const MvString source = parsed.GetKeyAt(0);
-        wxString title = MvDorvikText("Import %1", MvString(), false);
-        title.Replace("%1", MvwxToWxString(source == "0" ? MvString("CxF") : source));
-        SetTitle(title);
+    // Without a source name ("0", or no entry at all) the title names CxF.
+    const MvString source = parsed.GetCount() > 0 ? parsed.GetKeyAt(0) : MvString("0");
+    wxString title = MvDorvikText("Import %1", MvString(), false);
+    title.Replace("%1", MvwxToWxString(source == "0" ? MvString("CxF") : source));
+    SetTitle(title);
+    if (parsed.GetCount() > 0)
         mConditions.Merge(parsed.GetSubDataBaseAt(0), false, false);
-    } else {
-        SetTitle(MvDorvikText("Import %1", MvString(), false));
-    }
 
     FillList();
 
-    SetMinSize(top->GetMinSize());
-    Fit();
+    const wxSize fitting = top->ComputeFittingWindowSize(this);
+    SetMinSize(fitting);
+    SetSize(fitting);
 }
 
 MvString MvwxColorSpecDlg::MakeLabel(const MvString& condition)

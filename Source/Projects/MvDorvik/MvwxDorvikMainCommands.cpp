@@ -17,11 +17,13 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxDiagnosticDlg.h"
 #include "MvwxDorvikCompanions.h"
 #include "MvwxDorvikLogDlg.h"
 #include "MvwxDorvikMainDlg.h"
 #include "MvwxDorvikSplashDlg.h"
 #include "MvwxDorvikToolRegistry.h"
+#include "MvwxQuillonPrefsDlg.h"
 
 namespace {
 
@@ -171,8 +173,23 @@ void MvwxDorvikMainDlg::OnMainHelpCommand(wxCommandEvent& /*event*/)
         return;
     }
     if (IsCompareWindowAlive() && HasFocusIn(mCompareWindow->GetWindow()))
-        if (auto* compare = dynamic_cast<MvwxDorvikCmpLink*>(mCompareWindow))
-            compare->ShowHelp(MvString());
+        ShowCompareHelp();
+}
+
+void MvwxDorvikMainDlg::ShowCompareHelp()
+{
+    if (auto* compare = dynamic_cast<MvwxDorvikCmpDlg*>(mCompareWindow))
+        compare->ShowHelp(MvString());
+    else if (auto* link = dynamic_cast<MvwxDorvikCmpLink*>(mCompareWindow))
+        link->ShowHelp(MvString());
+}
+
+void MvwxDorvikMainDlg::SaveCompareGeometry()
+{
+    if (auto* compare = dynamic_cast<MvwxDorvikCmpDlg*>(mCompareWindow))
+        compare->SaveCmpGeometry();
+    else if (auto* link = dynamic_cast<MvwxDorvikCmpLink*>(mCompareWindow))
+        link->SaveCmpGeometry();
 }
 
 void MvwxDorvikMainDlg::OnMainMenuCommand(wxCommandEvent& event)
@@ -269,8 +286,7 @@ void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
             SendToApp(MvAppMessage(5511, CommId, 0, MvString(), 0));
             return;
         case 33:
-            DebugWrite(
-                0, "MvwxDorvikMainDlg: command 33 asks for the diagnostic dialog, which is not available\n");
+            (new MvwxDiagnosticDlg(this, 0))->Show();
             return;
         case 34: {
             const MvString request = Text("ExportSD", "Select a file") + "\t"
@@ -400,8 +416,11 @@ void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
 
 void MvwxDorvikMainDlg::OpenPreferences()
 {
-    // The preferences dialog is built by its own item; until then nothing opens.
-    DebugWrite(0, "MvwxDorvikMainDlg: the preferences dialog is not available\n");
+    auto* dialog = new MvwxQuillonPrefsDlg(this);
+    if (dialog->ShowModal() == wxID_OK && IsViewWindowAlive())
+        if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
+            view->ApplyPreferences();
+    dialog->Destroy();
 }
 
 // ---- Tool launcher ----
@@ -726,8 +745,7 @@ void MvwxDorvikMainDlg::CloseMainWindow()
         if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
             view->SaveViewGeometry();
     if (IsCompareWindowAlive())
-        if (auto* compare = dynamic_cast<MvwxDorvikCmpLink*>(mCompareWindow))
-            compare->SaveCmpGeometry();
+        SaveCompareGeometry();
     SendToApp(MvAppMessage(MvCloseWindow, CommId, 0, MvString(), 0));
     SendToApp(MvAppMessage(MvQuit, 0, 0, MvString(), 0));
 }

@@ -14,6 +14,7 @@
 #include "MvData/MvArray.h"
 #include "MvTools/MvDate.h"
 #include "MvwxClasses/Mvwx.h"
+#include "MvwxDorvikCmpDlg.h"
 #include "MvwxDorvikLogDlg.h"
 
 class MvwxBannerBottomPane;
@@ -52,7 +53,7 @@ enum : int {
 };
 } // namespace MvDorvikId
 
-class MvwxDorvikMainDlg : public MvwxFrame, public MvwxDorvikLogOwner {
+class MvwxDorvikMainDlg : public MvwxFrame, public MvwxDorvikLogOwner, public MvwxDorvikCmpOwner {
 public:
     static constexpr const char* kClassName = "MvwxDorvikMainDlg";
 
@@ -127,7 +128,7 @@ public:
     uint64_t GetLogOwnerId() const { return mLogOwnerId; }
 
     // ---- Commands ----
-    void DispatchCommand(wxCommandEvent& event);
+    void DispatchCommand(wxCommandEvent& event) override;
     void OpenPreferences();
     void LaunchTool(int id);
     // The dialog's modal result; -1 when none was made.
@@ -192,6 +193,9 @@ private:
     int CurrentDataSet(MvString* name) const;
     void RunSaveDialog(int commandId);
     void FinishPendingActivation();
+    // The comparison window's geometry and help, for the window and for its stand-ins.
+    void SaveCompareGeometry();
+    void ShowCompareHelp();
     void CloseSplash();
     void HandleCommandState(const MvAppMessage& message);
     wxWindow* FindInfoPanel();

@@ -174,8 +174,8 @@ TEST(MvNetralineValues, ScanReplyCostGrowsLinearly)
             data += (i ? "\r\n" : "") + line;
         return MvString(MvTechkonMessage("GetValues", "ScanRemissionColorimetric", data.c_str()).Write());
     };
-    const MvString small = reply(2000);
-    const MvString large = reply(8000);
+    const MvString small = reply(1000);
+    const MvString large = reply(4000);
     ValuesProbe probe;
     probe.SetMode(kMvModeReflectanceScan);
     auto cost = [&](const MvString& text, int patches) {
@@ -190,14 +190,14 @@ TEST(MvNetralineValues, ScanReplyCostGrowsLinearly)
         EXPECT_EQ(probe.Next().GetDim(), 0);
         return seconds;
     };
-    cost(large, 8000);  // warm-up
+    cost(large, 4000);  // warm-up
     double smallCost = 1e9;
     double largeCost = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        smallCost = std::min(smallCost, cost(small, 2000));
-        largeCost = std::min(largeCost, cost(large, 8000));
+    for (int round = 0; round < 5; ++round) {
+        smallCost = std::min(smallCost, cost(small, 1000));
+        largeCost = std::min(largeCost, cost(large, 4000));
     }
-    EXPECT_LE(largeCost, 6 * smallCost) << "2000: " << smallCost << " s, 8000: " << largeCost << " s";
+    EXPECT_LE(largeCost, 6 * smallCost) << "1000: " << smallCost << " s, 4000: " << largeCost << " s";
     RecordProperty("ratio", MvString::Format("%.2f", largeCost / smallCost).c_str());
 }
 

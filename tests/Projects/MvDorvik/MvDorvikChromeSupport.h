@@ -59,7 +59,7 @@ public:
     {
         std::string text = "_DBInfo =\n{\n\tLanguage = eng\n}\n";
         for (const auto& [key, value] : entries)
-            text += std::string(key) + " =\n{\n\teng = \"" + value + "\"\n}\n";
+            text += "\"" + std::string(key) + "\" =\n{\n\teng = \"" + value + "\"\n}\n";
         MvLanguage::Get()->LoadText(MvString(text.c_str()), true);
         MvLanguage::Get()->SetLanguage(0);
     }

@@ -21,6 +21,22 @@ std::vector<QuorvexTestMessage> SentToLibrary(int32_t id)
     return out;
 }
 
+std::string Describe(const QuorvexTestMessage& m)
+{
+    return std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.target)) + " " +
+        std::to_string(static_cast<int64_t>(m.param)) + " " + std::to_string(static_cast<int64_t>(m.param2)) + " " +
+        (m.text ? m.text : "");
+}
+
+std::vector<std::string> SentWithoutReads()
+{
+    std::vector<std::string> out;
+    for (const QuorvexTestMessage& m : SentToLibrary())
+        if (!((m.id == 1013 || m.id == 1016 || m.id == 1018) && m.param == 0))
+            out.push_back(Describe(m));
+    return out;
+}
+
 std::string StoredSetting(const char* key)
 {
     char value[1024];
@@ -28,12 +44,16 @@ std::string StoredSetting(const char* key)
                                                                            : std::string(value);
 }
 
-void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2)
+void Respond(int32_t id, const std::vector<QuorvexTestReply>& replies, int64_t param2, int64_t param)
 {
     QuorvexTestMatch match{};
     if (param2 >= 0) {
-        match.fields = kQuorvexMatchParam2;
+        match.fields |= kQuorvexMatchParam2;
         match.param2 = static_cast<uint64_t>(param2);
+    }
+    if (param >= 0) {
+        match.fields |= kQuorvexMatchParam;
+        match.param = static_cast<uint64_t>(param);
     }
     DialogStandIn().AddResponder(id, &match, replies.data(), static_cast<int32_t>(replies.size()));
 }
@@ -61,7 +81,7 @@ void DialogTest::SetUp()
 {
     LoadAppLibrary(MV_QUORVEX_LIBRARY);
     ASSERT_TRUE(IsAppLibraryLoaded());
-    DialogStandIn().SelectFace(1);
+    DialogStandIn().SelectFace(mFace);
     InstallUIHandler(HandleUiCall);
     CallAppInit("Quillon8");
     mParent = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(20, 20), wxSize(300, 200));

@@ -1,6 +1,7 @@
 // The banners, section strips and the bitmap panel painted into memory DCs: colours,
 // picture placement, text positions and the rainbow line's minimum width.
 #include "MvwxBannerPanes.h"
+#include "MvwxClasses/MvwxQualityPane.h"
 
 #include <wx/dcmemory.h>
 #include <wx/panel.h>
@@ -198,6 +199,20 @@ TEST_F(MvwxBannerPanes, HeaderPicturesFollowTheWidth)
     }
 }
 
+TEST_F(MvwxBannerPanes, SizeEventsGoOnToTheDefaultHandling)
+{
+    MvPictureFolder folder({});
+    wxWindow* windows[] = {new MvwxBannerTopPane(frame, 1), new MvwxBannerBottomPane(frame, 2),
+        new MvwxSliderPanelHeader(frame, 3, wxSize(100, 35)), new MvwxSliderPanelFooter(frame, 4, wxSize(100, 20))};
+    for (wxWindow* window : windows) {
+        SCOPED_TRACE(window->GetId());
+        wxSizeEvent event(wxSize(120, 30), window->GetId());
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+        EXPECT_TRUE(event.GetSkipped());
+    }
+}
+
 TEST_F(MvwxBannerPanes, BitmapPanelIsSquareAroundItsPicture)
 {
     auto* panel = new MvwxBitmapPanel(frame, 10286);
@@ -207,6 +222,41 @@ TEST_F(MvwxBannerPanes, BitmapPanelIsSquareAroundItsPicture)
     EXPECT_EQ(panel->mStaticBitmap->GetParent(), panel);
     EXPECT_EQ(panel->mStaticBitmap->GetName(), "staticBitmap");
     EXPECT_EQ(panel->GetName(), "panel");
+}
+
+TEST_F(MvwxBannerPanes, ProgramPicturesLoadInTheirFormats)
+{
+    struct Case {
+        const char* file;
+        wxBitmapType type;
+        wxSize size;  // -1: any
+    };
+    const Case cases[] = {
+        {"quality_pane_bg.tif", wxBITMAP_TYPE_TIFF, {282, 16}},
+        {"blue_info16x16.gif", wxBITMAP_TYPE_GIF, {16, 16}},
+        {"Rainbow.png", wxBITMAP_TYPE_PNG, {-1, -1}},
+        {"Banner.png", wxBITMAP_TYPE_PNG, {-1, -1}},
+        {"BannerLeftPict.png", wxBITMAP_TYPE_PNG, {-1, 66}},
+        {"shadowRight.png", wxBITMAP_TYPE_PNG, {10, -1}},
+        {"Spectrum380-730.png", wxBITMAP_TYPE_PNG, {400, 135}},
+        {"HelpBtn.png", wxBITMAP_TYPE_PNG, {24, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile((MvDorvikResourceFolder() / c.file).string(), c.type));
+        if (c.size.x > 0) {
+            EXPECT_EQ(image.GetWidth(), c.size.x);
+        }
+        if (c.size.y > 0) {
+            EXPECT_EQ(image.GetHeight(), c.size.y);
+        }
+    }
+    // The proof results' pane takes the size of its picture.
+    wxImage background((MvDorvikResourceFolder() / "quality_pane_bg.tif").string(), wxBITMAP_TYPE_TIFF);
+    auto* pane = new MvwxPATQualityPane(frame, wxID_ANY, wxBitmap(background), wxSize(282, 16));
+    pane->SetState(100);
+    EXPECT_EQ(pane->GetSize(), wxSize(282, 16));
 }
 
 }  // namespace

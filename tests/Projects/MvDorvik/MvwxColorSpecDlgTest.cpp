@@ -66,6 +66,9 @@ TEST_F(ColorSpecDlg, ThreeConditionsAndAll)
     EXPECT_GT(line->GetPosition().y, dialog->GetButton(2)->GetPosition().y);
     EXPECT_LT(line->GetPosition().y, dialog->GetButton(3)->GetPosition().y);
     EXPECT_STREQ(dialog->GetResult().c_str(), kM0.c_str());
+    // The dialog takes the size its layout needs, and no less.
+    EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());
+    EXPECT_GE(dialog->GetClientSize().x, dialog->GetButton(0)->GetBestSize().x);
     dialog->Destroy();
 }
 
@@ -117,7 +120,7 @@ TEST_F(ColorSpecDlg, UnreadableOrOddRequests)
         std::vector<std::string> labels;
         std::vector<std::string> results;
     } cases[] = {
-        {"no parse", "a = {\n", 1, {"All available color specifications"}, {"all"}},
+        {"no parse", "} {", 1, {"All available color specifications"}, {"all"}},
         {"no parse, no all", "}", 0, {}, {}},
         {"without all", Request("0", {kM2, kM1}), 0, {"M2", "M1 (D65; XYZ)"}, {kM2.c_str(), kM1.c_str()}},
         {"keys out of order", shuffled.ToString(), 0, {"M0 (D50; 2; Refl; Lab)", "M1 (D65; XYZ)"},
@@ -127,6 +130,7 @@ TEST_F(ColorSpecDlg, UnreadableOrOddRequests)
         SCOPED_TRACE(c.name);
         auto* dialog = new MvwxColorSpecDlg(mParent, wxID_ANY, c.request, c.all);
         ASSERT_EQ(dialog->GetButtonCount(), int(c.labels.size()));
+        EXPECT_EQ(dialog->GetTitle(), "Import CxF");
         EXPECT_EQ(dialog->FindWindowByName("staticLine", dialog) != nullptr, c.all != 0);
         for (size_t i = 0; i < c.labels.size(); ++i) {
             EXPECT_EQ(dialog->GetButton(int(i))->GetLabel(), c.labels[i]);

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "MvDorvikChromeSupport.h"
+#include "MvTools/MvDebug.h"
 #include "MvwxClasses/MvwxBase.h"
 
 namespace {
@@ -126,6 +127,21 @@ TEST_F(MvwxDorvikInfoPanelTest, LabelFitsTheTextHeight)
     const int lineHeight = panel->GetTextControl()->GetTextExtent("One").y;
     EXPECT_GE(panel->GetMinSize().y, before + 2 * lineHeight);
     EXPECT_TRUE(panel->GetIcon()->IsShown());
+}
+
+TEST_F(MvwxDorvikInfoPanelTest, SizeTraceGoesToTheDebugLog)
+{
+    MvwxDorvikInfoPanel* panel = PlacedPanel();
+    MvDebugCategoriesScope categories;
+    SetDebugCategory(0, true);
+    MvLogCapture log;
+    testing::internal::CaptureStdout();
+    panel->SetInfoText("Traced");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const wxSize size = panel->GetSize();
+    EXPECT_NE(log.Text().find("panel size: " + std::to_string(size.x) + "x" + std::to_string(size.y)),
+        std::string::npos)
+        << log.Text();
 }
 
 }  // namespace

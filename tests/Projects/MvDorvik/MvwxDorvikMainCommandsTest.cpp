@@ -6,6 +6,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -20,8 +21,10 @@
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxDiagnosticDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxDorvikToolRegistry.h"
+#include "MvwxQuillonPrefsDlg.h"
 
 using namespace MvDorvikTest;
 
@@ -203,8 +206,6 @@ TEST_F(MainWindowTest, CommandTable)
         {5502, {}, true},
         {5503, {}, true}, // only a log line
         {5538, {}, false}, // no row of the table while no tool is registered for it
-        {33, {}, false}, // the diagnostic dialog is not built here
-        {5022, {}, false}, // nor the preferences
         {7777, {}, false},
     };
     for (const Case& c : cases) {
@@ -222,6 +223,47 @@ TEST_F(MainWindowTest, CommandTable)
     EXPECT_EQ(SentToApp(), (std::vector<Sent>{{5540, kMainId, 0, 0, ""}}));
     EXPECT_EQ(main->GetInfoText(), "");
     EXPECT_EQ(MvwxDorvikLogDlg::FindInstance(), nullptr);
+}
+
+TEST_F(MainWindowTest, PreferencesAndDiagnosticDialogs)
+{
+    MvwxDorvikMainDlg* main = OpenMain();
+    TestView* view = Track(new TestView(980));
+    main->SetViewWindow(view);
+    for (int answer : {static_cast<int>(wxID_CANCEL), 5100}) {
+        SCOPED_TRACE(answer);
+        view->calls.clear();
+        wxWindow* parent = nullptr;
+        wxTEST_DIALOG(Command(main, 5022), Inspect<MvwxQuillonPrefsDlg>([&](MvwxQuillonPrefsDlg* dialog) {
+            parent = dialog->GetParent();
+            return answer;
+        }));
+        EXPECT_EQ(parent, main);
+        // After OK the view reads the preferences again.
+        EXPECT_EQ(view->calls,
+            answer == 5100 ? std::vector<std::string>{"ApplyPreferences"} : std::vector<std::string>{});
+    }
+    // The tool panel's link opens the same dialog.
+    bool opened = false;
+    wxHyperlinkEvent link(main, 10204, "");
+    wxTEST_DIALOG(
+        main->GetEventHandler()->ProcessEvent(link), Inspect<MvwxQuillonPrefsDlg>([&](MvwxQuillonPrefsDlg*) {
+            opened = true;
+            return static_cast<int>(wxID_CANCEL);
+        }));
+    EXPECT_TRUE(opened);
+    // The diagnostic dialog is shown modeless.
+    StandIn().Reset();
+    Command(main, 33);
+    MvwxDiagnosticDlg* diagnostic = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<MvwxDiagnosticDlg*>(w))
+            diagnostic = d;
+    ASSERT_NE(diagnostic, nullptr) << testing::PrintToString(SentToApp());
+    EXPECT_EQ(diagnostic->GetParent(), main);
+    EXPECT_TRUE(diagnostic->IsShown());
+    diagnostic->Destroy();
+    MvwxPump(20);
 }
 
 TEST_F(MainWindowTest, DataOperationsSendOneMessageEach)

@@ -667,3 +667,32 @@ TEST_F(MainWindowTest, RefillOf500RowsCostsLittleMoreThanInsertingThem)
     EXPECT_LT(best, 6 * bestBare + 0.05) << best << " s against " << bestBare << " s";
     RecordProperty("refill_ratio", std::to_string(best / bestBare));
 }
+
+TEST_F(MainWindowTest, LibraryOpensTheComparisonAndGlobalsWindows)
+{
+    MvwxDorvikMainDlg* main = OpenMain();
+    Deliver(main, 3030, 990);
+    ASSERT_TRUE(main->IsCompareWindowAlive());
+    MvwxWinBase* compare = main->GetCompareWindow();
+    EXPECT_EQ(compare->CommId, 990u);
+    EXPECT_TRUE(compare->GetWindow()->IsShown());
+    EXPECT_NE(compare->Cast("MvwxDorvikCmpDlg"), nullptr);
+    // A second 3030 makes a new window the remembered one; the first stays open.
+    Deliver(main, 3030, 991);
+    MvwxWinBase* second = main->GetCompareWindow();
+    EXPECT_EQ(second->CommId, 991u);
+    EXPECT_TRUE(IsCommObjectRegistered(compare));
+    DestroyAndWait(second);
+    DestroyAndWait(compare);
+    EXPECT_FALSE(main->IsCompareWindowAlive());
+
+    Deliver(main, 4650, 992);
+    MvwxWinBase* globals = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* base = dynamic_cast<MvwxWinBase*>(w); base && base->CommId == 992)
+            globals = base;
+    ASSERT_NE(globals, nullptr);
+    EXPECT_EQ(globals->GetWindow()->GetParent(), main);
+    EXPECT_TRUE(globals->GetWindow()->IsShown());
+    DestroyAndWait(globals);
+}

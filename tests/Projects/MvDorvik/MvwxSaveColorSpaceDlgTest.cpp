@@ -3,7 +3,10 @@
 #include "MvwxSaveColorSpaceDlg.h"
 
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stdpaths.h>
 
 #include "MvColor/MvColors.h"
 #include "MvDorvikDialogsTestSupport.h"
@@ -72,6 +75,31 @@ TEST_F(SaveColorSpaceDlg, LayoutShowsKeysWithoutDatabase)
     EXPECT_NE(dialog->FindWindowByName("staticText", dialog), nullptr);
     EXPECT_NE(dialog->FindWindowByName("staticBitmap", dialog), nullptr);
     dialog->Destroy();
+}
+
+TEST_F(SaveColorSpaceDlg, WarningPictureFromTheProgramsFolder)
+{
+    const wxString before = wxGetCwd();
+    const wxString programFolder = wxPathOnly(wxStandardPaths::Get().GetExecutablePath());
+    const struct {
+        wxString folder;
+        bool shown;
+    } cases[] = {{programFolder, true}, {wxFileName::GetTempDir(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.ToStdString());
+        ASSERT_TRUE(wxSetWorkingDirectory(c.folder));
+        auto* dialog = new MvwxSaveColorSpaceDlg(mParent, wxID_ANY);
+        wxSetWorkingDirectory(before);
+        auto* picture = dynamic_cast<wxStaticBitmap*>(dialog->FindWindowByName("staticBitmap", dialog));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetBitmap().IsOk(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(32, 32));
+        }
+        // Without the picture the buttons still answer.
+        EXPECT_EQ(RunModal(dialog, [&] { Click(dialog, 10001); }), MvwxSaveColorSpaceDlg::kDeviceCode);
+        dialog->Destroy();
+    }
 }
 
 } // namespace

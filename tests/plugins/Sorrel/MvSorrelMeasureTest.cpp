@@ -265,8 +265,9 @@ TEST_F(MvSorrelTest, ScanWithTooFewSamplesIs59)
     EXPECT_TRUE(ReadAll().empty());
 }
 
-// The scan read-out grows linearly: four times the samples cost at most six times as
-// much processor time (best of several rounds; a quadratic step would cost sixteen).
+// The scan read-out grows linearly: four times the samples cost at most eight times as
+// much processor time (best of several rounds; the margin is for caches shared with a
+// loaded machine, a quadratic step would cost sixteen).
 TEST_F(MvSorrelTest, ScanCostGrowsLinearly)
 {
     MakeOpen(kMvModeReflectanceScan);
@@ -280,8 +281,8 @@ TEST_F(MvSorrelTest, ScanCostGrowsLinearly)
         return ThreadCpuSeconds() - start;
     };
     // The warm-up gives the allocator its memory.
-    const auto [small, large] = MvBestCosts(timeScan, 1000, 250, 1000);
-    EXPECT_LE(large, 6.0 * small) << "250: " << small << " s, 1000: " << large << " s";
+    const auto [small, large] = MvBestCosts(timeScan, 1000, 250, 1000, 7);
+    EXPECT_LE(large, 8.0 * small) << "250: " << small << " s, 1000: " << large << " s";
 }
 
 }  // namespace

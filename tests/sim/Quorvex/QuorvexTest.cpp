@@ -702,4 +702,56 @@ TEST_F(Quorvex, ScanletTransferAndQuitClosesTheWindowAtTheNextTick)
     EXPECT_EQ(Ids(Call(6, main)), std::vector<int32_t>{1008});
 }
 
+TEST_F(Quorvex, EditorAnswersTheReportSettingsTheDiagnosticsAndTheHistoryLog)
+{
+    const uint64_t main = StartEditor();
+    // 5592 and 5593 keep the report title and logo; a reset empties them and answers empty.
+    EXPECT_TRUE(Call(5592, main, 0, 0, "My report").empty());
+    EXPECT_TRUE(Call(5593, main, 0, 0, "/tmp/logo.tif").empty());
+    EXPECT_TRUE(Call(5593, main, U(-1), 0, "").empty()); // a refusal of the front end
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "ReportTitle")[0].text, "ReportTitle = My report");
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "ReportLogoPath")[0].text, "ReportLogoPath = /tmp/logo.tif");
+    for (int32_t id : {5592, 5593}) {
+        SCOPED_TRACE(id);
+        const std::vector<UiMessage> reset = Call(id, main, 1);
+        ASSERT_EQ(reset.size(), 1u);
+        EXPECT_EQ(reset[0].id, id);
+        EXPECT_EQ(reset[0].target, main);
+        EXPECT_EQ(reset[0].text, "");
+    }
+    EXPECT_EQ(Call(1013, U(-1), 0, 0, "ReportTitle")[0].text, "ReportTitle = ");
+
+    // 33: one report, the messages handled so far (the last 100), and its reset.
+    const std::vector<UiMessage> list = Call(33, 0, 0, 2);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].param, U(-1));
+    EXPECT_EQ(list[1].param, 1u);
+    EXPECT_EQ(list[1].param2, 2u);
+    EXPECT_EQ(list[1].text, "Message log");
+    const std::vector<UiMessage> lines = Call(33, 0, 1, 0, "");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().text, "5482 0 0 0 ");
+    EXPECT_EQ(lines.back().text, std::to_string(5593) + " " + std::to_string(main) + " 1 0 ");
+    for (const UiMessage& line : lines) {
+        EXPECT_EQ(line.param, 1u);
+        EXPECT_EQ(line.param2, 0u);
+    }
+    EXPECT_TRUE(Call(33, 0, 7, 0, "").empty()) << "no such report";
+    for (int i = 0; i < 120; ++i)
+        Call(5611, main, 3);
+    EXPECT_EQ(Call(33, 0, 1, 0, "").size(), 100u);
+    EXPECT_TRUE(Call(33, 0, 0, 1).empty());
+    EXPECT_TRUE(Call(33, 0, 1, 0, "").empty());
+
+    // 5611: the page of a history entry, to the asker.
+    EXPECT_TRUE(Call(6, 0, 0, 0, "/usr/share/color/icc/FOGRA39L.ti3").empty());
+    Call(5504);
+    const std::vector<UiMessage> page = Call(5611, main, 0);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].target, main);
+    EXPECT_EQ(page[0].param, 0u);
+    EXPECT_NE(page[0].text.find("Open FOGRA39L.ti3"), std::string::npos);
+    EXPECT_EQ(Call(5611, main, 4)[0].text, "<html><body></body></html>");
+}
+
 } // namespace
