@@ -809,3 +809,29 @@ TEST_F(MainWindowTest, SaveAsWritesTheDataSetThroughTheDefaultMode)
     EXPECT_LT(worst, 1e-3);
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(MainWindowTest, ActivationAsksForTheChartAppendList)
+{
+    MvwxDorvikMainDlg* main = OpenMain();
+    StandIn().Reset();
+    wxActivateEvent on(wxEVT_ACTIVATE, true, main->GetId());
+    main->GetEventHandler()->ProcessEvent(on);
+    wxActivateEvent off(wxEVT_ACTIVATE, false, main->GetId());
+    main->GetEventHandler()->ProcessEvent(off);
+    EXPECT_EQ(SentToApp(), (std::vector<Sent>{{5574, kMainId, 5505, 0, ""}}));
+    // During a broadcast of the library's messages: nothing.
+    struct Activator : MvCommObject {
+        explicit Activator(MvwxDorvikMainDlg* main) : MvCommObject(0, true), main(main) { }
+        void HandleMessage(const MvAppMessage& m) override
+        {
+            if (m.Id != 30000)
+                return;
+            wxActivateEvent again(wxEVT_ACTIVATE, true, main->GetId());
+            main->GetEventHandler()->ProcessEvent(again);
+        }
+        MvwxDorvikMainDlg* main;
+    } activator(main);
+    StandIn().Reset();
+    BroadcastMessage(MvAppMessage(30000, 0, 0, MvString(), 0));
+    EXPECT_TRUE(SentWithId(5574).empty());
+}
