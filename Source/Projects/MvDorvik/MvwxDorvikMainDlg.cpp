@@ -188,6 +188,8 @@ wxEND_EVENT_TABLE()
 
 MvwxDorvikMainDlg::~MvwxDorvikMainDlg()
 {
+    // The log window exports through its owner: it must not keep this one.
+    MvwxDorvikLogDlg::ForgetOwner(this);
     mColumnTimer.Stop();
     if (mDataList)
         mDataList->Unbind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);

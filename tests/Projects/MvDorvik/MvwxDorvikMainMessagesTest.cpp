@@ -341,6 +341,14 @@ TEST_F(MainWindowTest, HistoryLogPageOpensTheLogWindow)
     StandIn().Reset();
     main->GetEventHandler()->ProcessEvent(select);
     EXPECT_EQ(SentToApp(), (std::vector<Sent>{{5490, kMainId, 1, 0, ""}}));
+    // A log window that outlives the main window forgets it as its owner.
+    Deliver(main, 5611, 0, "<html></html>");
+    log = MvwxDorvikLogDlg::FindInstance();
+    ASSERT_NE(log, nullptr);
+    DestroyAndWait(main);
+    EXPECT_EQ(log->GetOwner(), nullptr);
+    MvwxDorvikLogDlg::DestroyInstance();
+    MvwxWaitFor([] { return MvwxDorvikLogDlg::FindInstance() == nullptr; });
 }
 
 TEST_F(MainWindowTest, LibraryFillsTheRecentAndChartAppendMenus)
