@@ -1,9 +1,11 @@
 // The default mode for the data editor: opening, listing and showing data sets.
+#include <algorithm>
 #include <deque>
 #include <vector>
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
+#include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
@@ -76,6 +78,18 @@ public:
         case QvId::Open:
             OpenFile(m, c);
             break;
+        case QvId::Wildcards: {
+            const std::string wildcard = Wildcard(m.text);
+            if (!wildcard.empty())
+                c.Send({QvId::Wildcards, m.target, 0, 0, wildcard});
+            break;
+        }
+        case QvId::SaveAs:
+            Save(m, c);
+            break;
+        case QvId::DeleteSets:
+            Delete(m, c);
+            break;
         case QvId::OpenFiles:
             RefillDataList(c);
             break;
@@ -117,6 +131,69 @@ public:
     }
 
 private:
+    static constexpr int32_t kSaveAsCommand = 5510;
+
+    // Open, and Save As and Delete while a data set is loaded; the edit-primaries dialog
+    // (5530) in particular never opens, it would block every later tool of the session.
+    bool Supported(int32_t command) const
+    {
+        if (command == kSaveAsCommand || command == QvId::DeleteSets)
+            return !mSets.empty();
+        return command == QvId::OpenFiles;
+    }
+
+    // The file types of the save dialogs by their tags.
+    static std::string Wildcard(const std::string& tag)
+    {
+        if (tag == "sdwc")
+            return "CGATS text (*.txt;*.it8)|*.txt;*.it8|CxF3 (*.cxf)|*.cxf";
+        if (tag == "celd" || tag == "cexd" || tag == "cedd")
+            return "CGATS text (*.txt)|*.txt";
+        return std::string();
+    }
+
+    // 8 {Param = data set, "Name = <quoted path>"}: the data set written by the path's
+    // extension; a failure is an error report to the window.
+    void Save(const QvMessage& m, QvContext& c)
+    {
+        const int64_t index = static_cast<int32_t>(m.param);
+        MvDataBase record;
+        try {
+            record.Parse(MvString(m.text.c_str()));
+            const MvString path = record.GetString("Name", MvString());
+            if (index < 0 || index >= static_cast<int64_t>(mSets.size()) || path.IsEmpty())
+                MV_RAISE(ArgErr, "no such data set or no file name");
+            MvFileSpec file;
+            file.SetPath(path);
+            mSets[index].chart.WriteFile(file);
+        } catch (const MvError& e) {
+            c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "the data set was not saved"});
+        }
+    }
+
+    // 5520 {"DeleteFileNames = " the indexes, each after a blank}: those data sets leave.
+    void Delete(const QvMessage& m, QvContext& c)
+    {
+        MvDataBase record;
+        try {
+            record.Parse(MvString(m.text.c_str()));
+        } catch (const MvError&) {
+            return;
+        }
+        MvArray<MvString> words;
+        record.GetString("DeleteFileNames", MvString()).Tokenize(words, " ");
+        std::vector<int> indexes;
+        for (int i = 0; i < words.GetSize(); ++i)
+            indexes.push_back(words[i].ToInt());
+        std::sort(indexes.rbegin(), indexes.rend());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        for (int index : indexes)
+            if (index >= 0 && index < static_cast<int>(mSets.size()))
+                mSets.erase(mSets.begin() + index);
+        mChosen = mSets.empty() ? -1 : static_cast<int>(mSets.size()) - 1;
+        RefillDataList(c);
+    }
+
     // The preferences, the diagnostic dialog and the history log window; false for every
     // other message. Each message handled here or below is kept for the message log.
     bool HandleDialogs(const QvMessage& m, QvContext& c)
@@ -194,9 +271,6 @@ private:
             body = "<h3>History entry 0</h3><p>Open " + HtmlText(mSets.back().name) + "</p>";
         return "<html><body>" + body + "</body></html>";
     }
-    // Only Open is offered; the edit-primaries dialog (5530) in particular never opens,
-    // it would block every later tool of the session.
-    static bool Supported(int32_t command) { return command == QvId::OpenFiles; }
 
     void OpenFile(const QvMessage& m, QvContext& c)
     {

@@ -1,88 +1,741 @@
 // Command dispatch of the main window: menus, tool buttons, help, the tool launcher, the
-// data operations and the file dialogs.
+// data operations, the file dialogs and the history-log export.
+#include <ctime>
+
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvDorvikApp.h"
+#include "MvLanguage/MvLanguage.h"
+#include "MvSystem/MvSystem.h"
+#include "MvTools/MvDebug.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvMessageIds.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxDiagnosticDlg.h"
 #include "MvwxDorvikCompanions.h"
+#include "MvwxDorvikLogDlg.h"
 #include "MvwxDorvikMainDlg.h"
+#include "MvwxDorvikSplashDlg.h"
+#include "MvwxDorvikToolRegistry.h"
+#include "MvwxQuillonPrefsDlg.h"
+
+namespace {
+
+constexpr int kOpenFileStyle = wxFD_OPEN;
+constexpr int kOpenFilesStyle = wxFD_OPEN | wxFD_MULTIPLE;
+constexpr int kSaveFileStyle = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+// With no wildcard from the library the dialogs offer every file.
+constexpr const char* kAnyFileWildcard = "All files (*)|*";
+constexpr const char* kNotAvailable = " is not available yet";
+
+MvString Text(const MvString& key, const MvString& defaultText, bool record = true)
+{
+    return MvLanguage::Get()->GetString(key, defaultText, record);
+}
+
+wxString WxText(const MvString& key, const MvString& defaultText, bool record = true)
+{
+    return MvwxToWxString(Text(key, defaultText, record));
+}
+
+void ReportError(const MvError& error)
+{
+    MvCommObject sender(0, true);
+    sender.SendToApp(MvAppMessage(MvReportError, 0, 0, error.GetText(), 0));
+}
+
+// The splash goes before anything the user has to see.
+void CloseCentredSplash()
+{
+    if (MvwxDorvikSplashDlg* splash = MvwxDorvikSplashDlg::GetExisting()) {
+        MvwxCentreOnMonitor(splash, 0);
+        splash->Close(false);
+    }
+}
+
+// The one-line settings of the data operations.
+struct DataOperation {
+    int command;
+    int message;
+    const char* text;
+};
+constexpr DataOperation kDataOperations[] = {
+    {5550, 5502, "SwapRowsCols = true"},
+    {5551, 5502, "Rotate = 90"},
+    {5552, 5502, "Rotate = 180"},
+    {5553, 5502, "Rotate = 270"},
+    {5554, 5502, "Mirror = Horizontal"},
+    {5555, 5502, "Mirror = Vertical"},
+    {5556, 5502, "Mode = SortChannelCount"},
+    {5557, 5502, "Mode = SortChannelWise"},
+    {5558, 5502, "Mode = SortChannelWiseReverse"},
+    {5559, 5502, "Mode = SortSampleID"},
+    {5560, 5502, "Mode = SortSampleName"},
+    // The filter masks are the library's: primaries 0x101, full tones 0x900, corners
+    // 0x20, CxF/X-4 patches 0x400000, the same with K 0x400080.
+    {5561, 5503, "Mode = 257"},
+    {5562, 5503, "Mode = 2304"},
+    {5563, 5503, "Mode = 32"},
+    {5564, 5503, "Mode = 4194304"},
+    {5565, 5503, "Mode = 4194432"},
+};
+
+// The dialog commands and their tool-panel buttons with the title keys.
+struct DialogCommand {
+    int command;
+    int button;
+    const char* titleKey;
+};
+constexpr DialogCommand kDialogCommands[] = {
+    {5500, 10336, "AutoDlgTitle"},
+    {5501, 0, "LayoutDlgTitle"},
+    {5506, 10201, "CustomChartDlgTitle"},
+    {5509, 10339, "ExportChartDlgTitle"},
+    {5516, 0, "ExportCxF_X-4Title"},
+    {5517, 10345, "EmbedCxF_X-4Title"},
+    {5519, 10329, "ProofEvalTitle"},
+    {5521, 10348, "RedundanciesDlgTitle"},
+    {5522, 10350, "CorrectionDlgTitle"},
+    {5523, 10352, "SmoothingDlgTitle"},
+    {5524, 10354, "WhiteCorrectionDlgTitle"},
+    {5525, 10356, "BrightenerDlgTitle"},
+    {5526, 10357, "ToneValueDlgTitle"},
+    {5527, 10359, "RescaleDlgTitle"},
+    {5531, 10363, "ColorEditorDlgTitle"},
+    {5533, 10366, "AveragingDlgTitle"},
+    {5534, 10368, "LinkDlgTitle"},
+    {5536, 10370, "ICCTransDlgTitle"},
+    {5537, 10372, "CIEConvDlgTitle"},
+};
+
+const DialogCommand* FindDialogCommand(int id)
+{
+    for (const DialogCommand& row : kDialogCommands)
+        if (row.command == id || (row.button != 0 && row.button == id))
+            return &row;
+    return nullptr;
+}
+
+// The commands that go to the launcher from the menus.
+bool IsLauncherCommand(int id)
+{
+    return (id >= 5500 && id <= 5503) || id == 5506 || id == 5509 || id == 5516 || id == 5517 || id == 5519
+        || (id >= 5521 && id <= 5537) || (id >= 5550 && id <= 5565);
+}
+
+bool HasFocusIn(wxWindow* window)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return window && focus && wxGetTopLevelParent(focus) == window;
+}
+
+// The library's yes to an image: a non-zero integer or "true" in any letter case ("yes"
+// is no yes here).
+bool IsTrueReply(const MvString& text)
+{
+    return text.ToInt() != 0 || (text.GetLength() == 4 && text.Find("true", 0, true) == 0);
+}
+
+MvString ClockText(const MvDate& date)
+{
+    return MvString::Format("%04d-%02d-%02dT%02d:%02d:%02d", date.Year(), date.Month(), date.Day(),
+        date.Hour(), date.Minute(), date.Second());
+}
+
+MvDate LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return MvDate(
+        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+} // namespace
+
+// ---- Entry handlers ----
 
 void MvwxDorvikMainDlg::OnMainHelpCommand(wxCommandEvent& /*event*/)
 {
+    if (HasFocusIn(this)) {
+        ShowHelp(MvString());
+        return;
+    }
+    if (IsViewWindowAlive() && HasFocusIn(mViewWindow->GetWindow())) {
+        if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
+            view->ShowHelp(MvString());
+        return;
+    }
+    if (IsCompareWindowAlive() && HasFocusIn(mCompareWindow->GetWindow()))
+        ShowCompareHelp();
+}
+
+void MvwxDorvikMainDlg::ShowCompareHelp()
+{
+    if (auto* compare = dynamic_cast<MvwxDorvikCmpDlg*>(mCompareWindow))
+        compare->ShowHelp(MvString());
+    else if (auto* link = dynamic_cast<MvwxDorvikCmpLink*>(mCompareWindow))
+        link->ShowHelp(MvString());
+}
+
+void MvwxDorvikMainDlg::SaveCompareGeometry()
+{
+    if (auto* compare = dynamic_cast<MvwxDorvikCmpDlg*>(mCompareWindow))
+        compare->SaveCmpGeometry();
+    else if (auto* link = dynamic_cast<MvwxDorvikCmpLink*>(mCompareWindow))
+        link->SaveCmpGeometry();
 }
 
 void MvwxDorvikMainDlg::OnMainMenuCommand(wxCommandEvent& event)
 {
+    // Save As, the exports and help have rows of the dispatcher's table too: the menu
+    // commands all take one road.
     DispatchCommand(event);
 }
 
-void MvwxDorvikMainDlg::OnToolPanelLink(wxHyperlinkEvent& /*event*/)
+void MvwxDorvikMainDlg::OnToolPanelLink(wxHyperlinkEvent& event)
 {
+    if (event.GetId() == 10204)
+        OpenPreferences();
 }
 
-void MvwxDorvikMainDlg::OnToolButton(wxCommandEvent& /*event*/)
+void MvwxDorvikMainDlg::OnToolButton(wxCommandEvent& event)
 {
+    const int id = event.GetId();
+    switch (id) {
+    case ID_DORVIK_GEAR:
+        if (mDataList)
+            SendToApp(MvAppMessage(MvDorvikToolMenu, CommId, 0, MvString(), 0));
+        return;
+    case ID_DORVIK_COMPARE: {
+        ShowCompareWindow(true, MvwxControlAccessor(this, ID_DORVIK_COMPARE).GetInt() == 1);
+        auto* history = dynamic_cast<wxListBox*>(FindWindow(ID_DORVIK_HISTORY_LIST));
+        if (mDataList && mDataList->GetSelectedItemCount() == 2 && history && IsCompareWindowAlive()) {
+            const int first = static_cast<int>(mDataList->GetFirstSelected());
+            const int second = static_cast<int>(mDataList->GetNextSelected(first));
+            const int h = history->GetSelection();
+            const uint64_t target = mCompareWindow->CommId;
+            SendToApp(MvAppMessage(MvColorCmpSetRefData, target, 0,
+                MvString::Format("HistoryIdx = %d\nDataIdx = %d", h, first), 0));
+            SendToApp(MvAppMessage(MvColorCmpSetCmpData, target, 0,
+                MvString::Format("HistoryIdx = %d\nDataIdx = %d", h, second), 0));
+        }
+        return;
+    }
+    case ID_DORVIK_VIEW:
+        ShowViewWindow(true, MvwxControlAccessor(this, ID_DORVIK_VIEW).GetInt() == 1);
+        return;
+    case ID_DORVIK_SAVE_LOG:
+        ExportHistoryLog(this, Text("HistoryLogFilename", "Quillon_History_Log.pdf"), -1);
+        return;
+    case 10341:
+        CloseCentredSplash();
+        SendToApp(MvAppMessage(MvDorvikMeasure, CommId, 0, MvString(), 0));
+        return;
+    case 10343:
+        OpenReport();
+        return;
+    default:
+        if (id == 10201 || id == ID_DORVIK_EVALUATE || id == 10336 || id == 10339 || id == 10345
+            || (id >= 10348 && id <= 10356 && id % 2 == 0) || id == 10357 || id == 10359 || id == 10361
+            || id == 10363 || id == 10366 || id == 10368 || id == 10370 || id == 10372)
+            LaunchTool(id);
+    }
 }
 
 void MvwxDorvikMainDlg::OnMainActivate(wxActivateEvent& event)
 {
     event.Skip();
+    if (event.GetActive() && GetBroadcastDepth() == 0)
+        SendToApp(MvAppMessage(MvDorvikPredefinedList, CommId, MvDorvikId::ChartAppendList, MvString(), 0));
 }
+
+// ---- Dispatch ----
 
 void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
 {
-    if (event.GetId() == MvCloseWindow) {
-        CloseMainWindow();
-        return;
+    const int id = event.GetId();
+    try {
+        if (id >= MvDorvikId::FirstRecentFile && id <= MvDorvikId::LastRecentFile) {
+            const uint64_t index = static_cast<uint64_t>(id - MvDorvikId::FirstRecentFile);
+            if (MvSystem::IsKeyDown(MvKey::Control)) {
+                SendToApp(MvAppMessage(39, CommId, index, MvString(), 0));
+            } else {
+                SendToApp(MvAppMessage(MvDorvikId::OpenRecent, CommId, index, MvString(), 0));
+                SendToApp(MvAppMessage(MvOpenFiles, CommId, 0, MvString(), 0));
+            }
+            return;
+        }
+        if (IsLauncherCommand(id) || (id == 5538 && MvwxFindDorvikTool(id))) {
+            LaunchTool(id);
+            return;
+        }
+        switch (id) {
+        case 8:
+        case 5510:
+            SaveAs();
+            return;
+        case 11:
+        case 5511:
+            SendToApp(MvAppMessage(5511, CommId, 0, MvString(), 0));
+            return;
+        case 33:
+            (new MvwxDiagnosticDlg(this, 0))->Show();
+            return;
+        case 34: {
+            const MvString request = Text("ExportSD", "Select a file") + "\t"
+                + Text("SaveSupportData.txt", "SaveSupportData.txt") + "\t"
+                + Text("SDFiles", "Text Files (*.txt)|*.txt");
+            std::unique_ptr<MvwxFileDialog> dialog(MvwxCreateOpenSaveDialog(true, request, this));
+            wxArrayString paths;
+            int filter = 0;
+            if (!dialog || RunFileDialog(*dialog, paths, filter) != wxID_OK || paths.empty())
+                return;
+            MvFileSpec file;
+            file.SetPath(MvwxToMvString(paths[0]));
+            if (file.GetFileType() != MvFileType::Text)
+                file.SetFileType(MvFileType::Text);
+            SendToApp(MvAppMessage(34, 0, 0, file.GetPath(), 0));
+            return;
+        }
+        case 37:
+            MvDorvikApp::CloseSplashAndCheckForUpdates(this, true);
+            return;
+        case MvCloseWindow:
+            CloseMainWindow();
+            return;
+        case MvDorvikMeasure:
+            CloseCentredSplash();
+            SendToApp(MvAppMessage(MvDorvikMeasure, CommId, 0, MvString(), 0));
+            return;
+        case 4650:
+            SendToApp(MvAppMessage(4650, 0, 0, MvString(), 0));
+            return;
+        case 5009:
+        case 5020:
+            OnMainHelpCommand(event);
+            return;
+        case 5014:
+            SendToApp(MvAppMessage(9000, CommId, 0, MvString(), 0));
+            return;
+        case 5015:
+            ShowHelp("WhatsNewHelp");
+            return;
+        case 5022:
+            OpenPreferences();
+            return;
+        case 5035:
+            if (IsViewWindowAlive() && mViewWindow->GetWindow()->IsShown())
+                if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
+                    view->OnMenuCommand(event);
+            return;
+        case MvOpenFiles:
+            OpenFiles();
+            return;
+        case 5507:
+            RunPatchesFromImage(MvString());
+            return;
+        case 5508:
+            SendToApp(MvAppMessage(5508, CommId, 0, MvString(), 0));
+            return;
+        case 5512:
+            ExportLab();
+            return;
+        case 5513:
+            ExportXYZ();
+            return;
+        case 5514:
+        case 5566:
+            ExportDensity(id);
+            return;
+        case 5518:
+            OpenReport();
+            return;
+        case 5520:
+            DeleteSelectedFiles();
+            return;
+        case 5540:
+            mInfoText = MvString();
+            SendToApp(MvAppMessage(5540, CommId, 0, MvString(), 0));
+            if (IsViewWindowAlive())
+                mViewWindow->GetWindow()->Refresh();
+            if (IsCompareWindowAlive())
+                mCompareWindow->GetWindow()->Refresh();
+            MvwxDorvikLogDlg::DestroyInstance();
+            return;
+        case 10101:
+            try {
+                MvSystem::ShellOpenFile(MvFileSpec("readme.txt", MvFolder::Program));
+            } catch (...) {
+                // The read-me is a convenience: its absence is no error.
+            }
+            return;
+        case 10205:
+            ShowHelp("QuickStartGuide");
+            return;
+        case 10206: {
+            const MvString link = Text("SampleDataLink", "SampleDataLink");
+            if (MvDorvikIsOpenableAddress(link))
+                MvSystem::ShellOpen(link);
+            else
+                DebugWrite(0, "MvwxDorvikMainDlg: the sample-data link is no web or file address\n");
+            return;
+        }
+        case 12124:
+            SaveJob();
+            return;
+        case 20000: {
+            MvFileSpec folder("Quillon/Wedges/", MvFolder::Documents);
+            MvSystem::ShellOpenFile(folder);
+            return;
+        }
+        default:
+            break;
+        }
+        for (int i = 0; i < mChartAppendIds.GetSize(); ++i) {
+            if (mChartAppendIds[i] != id)
+                continue;
+            MvArray<MvString> names;
+            MvwxAppData().GetString("DorvikAppend/ChartList", MvString()).Split(names, '\n');
+            if (i < names.GetSize())
+                SendToApp(MvAppMessage(MvDorvikChartAppend, CommId, static_cast<uint64_t>(i),
+                    "ChartName = " + names[i].Quote(), 0));
+            return;
+        }
+        OnCommand(event);
+    } catch (const MvError& error) {
+        ReportError(error);
     }
-    OnCommand(event);
 }
 
 void MvwxDorvikMainDlg::OpenPreferences()
 {
+    auto* dialog = new MvwxQuillonPrefsDlg(this);
+    if (dialog->ShowModal() == wxID_OK && IsViewWindowAlive())
+        if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
+            view->ApplyPreferences();
+    dialog->Destroy();
 }
 
-void MvwxDorvikMainDlg::LaunchTool(int /*id*/)
+// ---- Tool launcher ----
+
+void MvwxDorvikMainDlg::LaunchTool(int id)
 {
+    if (mToolDialog)
+        return;
+    try {
+        bool known = true;
+        if (const DialogCommand* command = FindDialogCommand(id)) {
+            const MvString title = Text(command->titleKey, command->titleKey);
+            if (const MvwxDorvikToolRow* row = MvwxFindDorvikTool(command->command)) {
+                mToolDialog = row->factory(CommId, this, MvwxToWxString(title));
+            } else {
+                DebugPrintf(0, "MvwxDorvikMainDlg: tool %d is not available\n", command->command);
+                mInfoText = title + kNotAvailable;
+                UpdateInfoLine();
+            }
+        } else if (id == 5538 && MvwxFindDorvikTool(id)) {
+            const MvwxDorvikToolRow* row = MvwxFindDorvikTool(id);
+            mToolDialog = row->factory(CommId, this, WxText(row->titleKey, row->titleKey));
+        } else if (id == 5528 || id == 5529 || id == 5532 || id == 5535) {
+            SendToApp(MvAppMessage(id, CommId, 0, MvString(), 0));
+        } else if (id == 5530 || id == 10361) {
+            // The reply opens the editor (message 3 with the state) only while this
+            // request is outstanding.
+            mEditPrimariesRequested = true;
+            try {
+                SendToApp(MvAppMessage(MvSupportsCommand, CommId, 5530, MvString(), 1));
+            } catch (...) {
+                mEditPrimariesRequested = false;
+                throw;
+            }
+            mEditPrimariesRequested = false;
+        } else if (id != 5502) {
+            known = false;
+            for (const DataOperation& op : kDataOperations) {
+                if (op.command == id) {
+                    SendToApp(MvAppMessage(op.message, CommId, 0, op.text, 0));
+                    known = true;
+                    break;
+                }
+            }
+        }
+        if (!known)
+            DebugPrintf(0, "MvwxDorvikMainDlg: the launcher has no tool for id %d\n", id);
+        if (mToolDialog) {
+            mToolDialog->CentreOnParent(wxBOTH);
+            mToolDialog->ShowModal();
+            mToolDialog->Destroy();
+            mToolDialog = nullptr;
+        }
+        UpdateCommandStates();
+    } catch (const MvError& error) {
+        MvwxMessageBox(
+            this, MvError::GetCodeName(error.GetCode()), Text("Error!", "Error!"), wxOK | wxICON_ERROR);
+        if (mToolDialog)
+            mToolDialog->Destroy();
+        mToolDialog = nullptr;
+        UpdateCommandStates();
+    }
 }
 
-int MvwxDorvikMainDlg::RunPatchesFromImage(const MvString& /*imagePath*/)
+int MvwxDorvikMainDlg::RunPatchesFromImage(const MvString& imagePath)
 {
-    return -1;
+    if (mToolDialog)
+        return -1;
+    mToolDialog = CreatePatchesFromImageDlg(CommId, this, imagePath);
+    if (!mToolDialog)
+        return -1;
+    mToolDialog->CentreOnParent(wxBOTH);
+    const int result = mToolDialog->ShowModal();
+    mToolDialog->Destroy();
+    mToolDialog = nullptr;
+    return result;
 }
 
-wxDialog* MvwxDorvikMainDlg::CreatePatchesFromImageDlg(uint64_t, wxWindow*, const MvString&)
+wxDialog* MvwxDorvikMainDlg::CreatePatchesFromImageDlg(
+    uint64_t ownerId, wxWindow* parent, const MvString& imagePath)
 {
-    return nullptr;
+    MvString path = imagePath;
+    if (path.IsEmpty()) {
+        MvwxFileDialog chooser(parent, WxText("PatchesFromImageFileSelect", "PatchesFromImageFileSelect"),
+            wxString(), wxString(), WxText("PatchesFromImageWildcard", "PatchesFromImageWildcard"),
+            kOpenFileStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
+        wxArrayString paths;
+        int filter = 0;
+        if (RunFileDialog(chooser, paths, filter) == wxID_OK && !paths.empty())
+            path = MvwxToMvString(paths[0]);
+    }
+    MvMessageCollector collector;
+    collector.CommId = ownerId;
+    collector.SendToApp(MvAppMessage(MvOpen, ownerId, 0, path, 0));
+    if (collector.GetCount() == 0)
+        return nullptr;
+    const MvAppMessage reply = collector.GetAt(0);
+    if (reply.Id != MvSupportsCommand)
+        return nullptr;
+    if (!IsTrueReply(reply.Text)) {
+        MvwxMessageBox(parent, Text("PIFileNotSupported", "PIFileNotSupported") + ": " + path.Quote(),
+            "Message box", wxOK | wxCANCEL);
+        return nullptr;
+    }
+    const MvwxDorvikToolRow* row = MvwxFindDorvikTool(5507);
+    if (!row) {
+        DebugWrite(0, "MvwxDorvikMainDlg: the patches-from-image dialog is not available\n");
+        return nullptr;
+    }
+    wxDialog* dialog
+        = row->factory(ownerId, parent, WxText("PatchesFromImageTitle", "PatchesFromImageTitle"));
+    if (dialog) {
+        MvwxPrefs prefs;
+        MvwxControlAccessor(dialog, 10566).SetInt(prefs.GetInt("DorvikPatchesFromImage/PatchCount", 20));
+        MvwxControlAccessor(dialog, 10568)
+            .SetBool(prefs.GetBool("DorvikPatchesFromImage/AddCornerPoints", false));
+    }
+    return dialog;
+}
+
+// ---- File dialogs ----
+
+int MvwxDorvikMainDlg::RunFileDialog(wxFileDialog& dialog, wxArrayString& paths, int& filterIndex)
+{
+    const int result = dialog.ShowModal();
+    paths.clear();
+    if (result == wxID_OK) {
+        if (dialog.HasFlag(wxFD_MULTIPLE))
+            dialog.GetPaths(paths);
+        else
+            paths.Add(dialog.GetPath());
+        filterIndex = dialog.GetFilterIndex();
+    }
+    return result;
+}
+
+MvString MvwxDorvikMainDlg::ApplyFilterExtension(
+    const MvString& fileName, const MvString& wildcard, int filterIndex)
+{
+    MvFileSpec file;
+    file.SetPath(fileName);
+    MvArray<MvString> fields;
+    wildcard.Split(fields, '|');
+    const int field = 2 * filterIndex + 1;
+    if ((filterIndex & 0x40000000) != 0 || filterIndex < 0 || field >= fields.GetSize())
+        return file.GetPath();
+    MvString pattern = fields[field];
+    const int semicolon = pattern.Find(';', 0);
+    if (semicolon > 0)
+        pattern = pattern.Mid(0, semicolon);
+    const int dot = pattern.Find('.', 0);
+    if (dot < 0)
+        return file.GetPath();
+    const MvString extension = pattern.Mid(dot + 1);
+    // "All files (*.*)" names no extension: the name stays as it is.
+    if (extension.Find('*', 0) >= 0 || extension.Find('?', 0) >= 0)
+        return file.GetPath();
+    file.SetExtension(extension);
+    return file.GetPath();
+}
+
+int MvwxDorvikMainDlg::CurrentDataSet(MvString* name) const
+{
+    int index = 0;
+    if (mDataList && mDataList->GetSelectedItemCount() == 1)
+        index = static_cast<int>(mDataList->GetFirstSelected());
+    if (name)
+        *name = mDataList && index < mDataList->GetItemCount()
+            ? MvwxToMvString(mDataList->GetItemText(index, 0))
+            : MvString();
+    return index;
+}
+
+void MvwxDorvikMainDlg::RunSaveDialog(int commandId)
+{
+    if (!mDataList)
+        return;
+    MvString name;
+    const int h = CurrentDataSet(&name);
+    const char* tag
+        = commandId == 5512 ? "celd" : (commandId == 5513 ? "cexd" : (commandId == 8 ? "sdwc" : "cedd"));
+    MvString wildcard;
+    {
+        MvMessageCollector collector;
+        collector.CommId = CommId;
+        collector.SendToApp(MvAppMessage(MvCustomCmd, CommId, 0, tag, 0));
+        if (collector.GetCount() > 0)
+            wildcard = collector.GetAt(0).Text;
+    }
+    if (wildcard.IsEmpty())
+        wildcard = kAnyFileWildcard;
+    const bool saveAs = commandId == 8;
+    const int filter = saveAs ? mSaveFilterIndex : 0;
+    MvwxFileDialog dialog(this, WxText("Select a file", "Select a file"), wxString(),
+        MvwxToWxString(ApplyFilterExtension(name, wildcard, filter)), MvwxToWxString(wildcard),
+        kSaveFileStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
+    MvArray<MvString> fields;
+    wildcard.Split(fields, '|');
+    if (saveAs && filter >= 0 && 2 * filter + 1 < fields.GetSize())
+        dialog.SetFilterIndex(filter);
+    wxArrayString paths;
+    int chosenFilter = filter;
+    if (RunFileDialog(dialog, paths, chosenFilter) != wxID_OK || paths.empty() || paths[0].empty())
+        return;
+    const MvString path = ApplyFilterExtension(MvwxToMvString(paths[0]), wildcard, chosenFilter);
+    if (path.IsEmpty())
+        return;
+    const uint64_t param = static_cast<uint64_t>(h);
+    if (saveAs) {
+        mSaveFilterIndex = chosenFilter;
+        SendToApp(MvAppMessage(8, CommId, param, "Name = " + path.Quote(), 0));
+    } else if (commandId == 5512 || commandId == 5513) {
+        SendToApp(MvAppMessage(commandId, CommId, param, "Name = " + path.Quote(), 0));
+    } else {
+        MvDataBase record;
+        record.SetString("Name", path.Quote());
+        record.SetBool("AddLab", commandId == 5566);
+        SendToApp(MvAppMessage(5514, CommId, param, record.ToString(), 0));
+    }
+}
+
+void MvwxDorvikMainDlg::SaveAs()
+{
+    RunSaveDialog(8);
+}
+
+void MvwxDorvikMainDlg::ExportLab()
+{
+    RunSaveDialog(5512);
+}
+
+void MvwxDorvikMainDlg::ExportXYZ()
+{
+    RunSaveDialog(5513);
+}
+
+void MvwxDorvikMainDlg::ExportDensity(int commandId)
+{
+    RunSaveDialog(commandId == 5566 ? 5566 : 5514);
 }
 
 void MvwxDorvikMainDlg::OpenFiles()
 {
-}
-void MvwxDorvikMainDlg::SaveAs()
-{
-}
-void MvwxDorvikMainDlg::ExportLab()
-{
-}
-void MvwxDorvikMainDlg::ExportXYZ()
-{
-}
-void MvwxDorvikMainDlg::ExportDensity(int /*commandId*/)
-{
-}
-void MvwxDorvikMainDlg::SaveJob()
-{
-}
-void MvwxDorvikMainDlg::DeleteSelectedFiles()
-{
-}
-void MvwxDorvikMainDlg::OpenReport()
-{
+    MvwxFileDialog dialog(this, WxText("Select a file", "Select a file"), wxString(), wxString(),
+        WxText("LoadWildcard", "LoadWildcard"), kOpenFilesStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxArrayString paths;
+    int filter = 0;
+    if (RunFileDialog(dialog, paths, filter) == wxID_OK) {
+        if (mDataList)
+            for (int i = 0; i < mDataList->GetItemCount(); ++i)
+                mDataList->Select(i, false);
+        for (const wxString& chosen : paths) {
+            MvFileSpec file;
+            file.SetPath(MvwxToMvString(chosen));
+            if (!file.GetPath().IsEmpty())
+                SendToApp(MvAppMessage(MvOpen, CommId, 0, file.GetPath(), 0));
+        }
+    }
+    // The end of a batch, also after Cancel.
+    SendToApp(MvAppMessage(MvOpenFiles, CommId, 0, MvString(), 0));
 }
 
-MvString MvwxDorvikMainDlg::ApplyFilterExtension(const MvString& fileName, const MvString&, int)
+void MvwxDorvikMainDlg::SaveJob()
 {
-    return fileName;
+    const MvString wildcard = Text("SaveJobWildcard", "SaveJobWildcard");
+    const MvString name = "QuillonSettings_" + ClockText(mClock ? mClock() : LocalNow());
+    MvwxFileDialog dialog(this, wxString(), wxString(), MvwxToWxString(name), MvwxToWxString(wildcard),
+        kSaveFileStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxArrayString paths;
+    int filter = 0;
+    if (RunFileDialog(dialog, paths, filter) != wxID_OK || paths.empty() || paths[0].empty())
+        return;
+    const MvString path = ApplyFilterExtension(MvwxToMvString(paths[0]), wildcard, filter);
+    if (!path.IsEmpty())
+        SendToApp(MvAppMessage(12124, CommId, 0, path, 0));
+}
+
+void MvwxDorvikMainDlg::DeleteSelectedFiles()
+{
+    if (!mDataList || mDataList->GetItemCount() == 0)
+        return;
+    MvString selected;
+    for (int i = 0; i < mDataList->GetItemCount(); ++i)
+        if (mDataList->IsSelected(i))
+            selected += MvString::Format(" %d", i);
+    MvDataBase record;
+    record.SetString("DeleteFileNames", selected);
+    SendToApp(MvAppMessage(5520, CommId, 0, record.ToString(), 0));
+    UpdateCommandStates();
+}
+
+void MvwxDorvikMainDlg::OpenReport()
+{
+    if (!mDataList || mToolDialog)
+        return;
+    MvString name;
+    const int h = CurrentDataSet(&name);
+    MvFileSpec file;
+    file.SetPath(name);
+    const MvString base = file.GetBaseName() + "_REPORT";
+    MvwxDorvikReportFactory factory = MvwxGetDorvikReport();
+    const MvString title = Text("Report", "Report", false);
+    if (!factory) {
+        DebugWrite(0, "MvwxDorvikMainDlg: the report dialog is not available\n");
+        mInfoText = title + kNotAvailable;
+        UpdateInfoLine();
+        return;
+    }
+    mToolDialog = factory(CommId, this, MvwxToWxString(title), MvwxToWxString(base), h);
+    if (!mToolDialog)
+        return;
+    mToolDialog->CentreOnParent(wxBOTH);
+    mToolDialog->ShowModal();
+    mToolDialog->Destroy();
+    mToolDialog = nullptr;
 }
 
 void MvwxDorvikMainDlg::CloseMainWindow()
@@ -92,13 +745,42 @@ void MvwxDorvikMainDlg::CloseMainWindow()
         if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
             view->SaveViewGeometry();
     if (IsCompareWindowAlive())
-        if (auto* compare = dynamic_cast<MvwxDorvikCmpLink*>(mCompareWindow))
-            compare->SaveCmpGeometry();
+        SaveCompareGeometry();
     SendToApp(MvAppMessage(MvCloseWindow, CommId, 0, MvString(), 0));
     SendToApp(MvAppMessage(MvQuit, 0, 0, MvString(), 0));
 }
 
-void MvwxDorvikMainDlg::ExportHistoryLog(
-    wxWindow* /*parent*/, const MvString& /*defaultName*/, int /*historyIndex*/)
+// ---- History log export ----
+
+void MvwxDorvikMainDlg::ExportHistoryLog(wxWindow* parent, const MvString& defaultName, int historyIndex)
 {
+    const MvString fallback = MvFileSpec("Quillon/Reports/" + defaultName, MvFolder::Documents).GetPath();
+    const MvString proposed = MvwxPrefs().GetString("LogPath", fallback);
+    const int slash = proposed.ReverseFind('/');
+    MvString folder = slash >= 0 ? proposed.Mid(0, slash + 1) : MvString();
+    MvString file = slash >= 0 ? proposed.Mid(slash + 1) : proposed;
+    const uint64_t owner = mLogOwnerId;
+    MvMessageCollector collector;
+    collector.CommId = owner;
+    const uint64_t param = static_cast<uint64_t>(static_cast<int64_t>(historyIndex));
+    if (historyIndex >= 0) {
+        collector.SendToApp(MvAppMessage(MvDorvikHistoryLogName, owner, param, MvString(), 0));
+        if (collector.GetCount() > 0)
+            file = collector.GetAt(0).Text;
+    }
+    if (file.IsEmpty())
+        file = defaultName;
+    if (file.IsEmpty())
+        file = Text("HistoryLogFilename", "Quillon_History_Log.pdf");
+    MvwxFileDialog dialog(parent, WxText("Select a file", "Select a file", false), MvwxToWxString(folder),
+        MvwxToWxString(file), WxText("LogWildcard", "LogWildcard"), kSaveFileStyle, wxDefaultPosition,
+        wxDefaultSize, "filedlg");
+    wxArrayString paths;
+    int filter = 0;
+    if (RunFileDialog(dialog, paths, filter) != wxID_OK || paths.empty() || paths[0].empty())
+        return;
+    const MvString path = MvwxToMvString(paths[0]);
+    collector.SendToApp(MvAppMessage(MvDorvikSaveHistoryLog, owner, param, path, 0));
+    if (historyIndex == -1)
+        MvwxPrefs().SetString("LogPath", path);
 }

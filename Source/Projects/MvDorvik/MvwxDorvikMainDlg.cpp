@@ -57,13 +57,6 @@ bool IsAlive(MvwxWinBase* window, const char* className)
     return window->Cast(className) != nullptr;
 }
 
-// Help addresses come from the string files: only web and file addresses are opened.
-bool IsOpenableAddress(const MvString& address)
-{
-    return address.Find("http://", 0, true) == 0 || address.Find("https://", 0, true) == 0
-        || address.Find("file://", 0, true) == 0;
-}
-
 void LocalizeChildControl(wxWindow* control)
 {
     MvLanguage* strings = MvLanguage::Get();
@@ -99,6 +92,12 @@ void LocalizeChildren(wxWindow* window)
 }
 
 } // namespace
+
+bool MvDorvikIsOpenableAddress(const MvString& address)
+{
+    return address.Find("http://", 0, true) == 0 || address.Find("https://", 0, true) == 0
+        || address.Find("file://", 0, true) == 0;
+}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxDorvikMainDlg, MvwxFrame)
@@ -189,6 +188,8 @@ wxEND_EVENT_TABLE()
 
 MvwxDorvikMainDlg::~MvwxDorvikMainDlg()
 {
+    // The log window exports through its owner: it must not keep this one.
+    MvwxDorvikLogDlg::ForgetOwner(this);
     mColumnTimer.Stop();
     if (mDataList)
         mDataList->Unbind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
@@ -322,7 +323,7 @@ void MvwxDorvikMainDlg::ShowHelp(const MvString& topic)
             + strings->GetString("HelpPostfix", MvString(), true);
         if (address.IsEmpty())
             return;
-        if (!IsOpenableAddress(address)) {
+        if (!MvDorvikIsOpenableAddress(address)) {
             DebugWrite(0, "MvwxDorvikMainDlg: a help address that is no web or file address is not opened\n");
             return;
         }

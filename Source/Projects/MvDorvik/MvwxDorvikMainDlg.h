@@ -4,6 +4,7 @@
 // panel, the banners and the menus; the endpoint through which the user's commands reach
 // the application library and the library's results are shown.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <wx/dnd.h>
@@ -11,7 +12,9 @@
 
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
+#include "MvTools/MvDate.h"
 #include "MvwxClasses/Mvwx.h"
+#include "MvwxDorvikCmpDlg.h"
 #include "MvwxDorvikLogDlg.h"
 
 class MvwxBannerBottomPane;
@@ -21,7 +24,9 @@ struct MvwxDorvikViewDataObject;
 class MvwxDorvikToolPanel;
 class MvwxDorvikViewLink;
 class wxActivateEvent;
+class wxArrayString;
 class wxDialog;
+class wxFileDialog;
 class wxHyperlinkEvent;
 class wxKeyEvent;
 class wxListEvent;
@@ -48,7 +53,7 @@ enum : int {
 };
 } // namespace MvDorvikId
 
-class MvwxDorvikMainDlg : public MvwxFrame, public MvwxDorvikLogOwner {
+class MvwxDorvikMainDlg : public MvwxFrame, public MvwxDorvikLogOwner, public MvwxDorvikCmpOwner {
 public:
     static constexpr const char* kClassName = "MvwxDorvikMainDlg";
 
@@ -123,7 +128,7 @@ public:
     uint64_t GetLogOwnerId() const { return mLogOwnerId; }
 
     // ---- Commands ----
-    void DispatchCommand(wxCommandEvent& event);
+    void DispatchCommand(wxCommandEvent& event) override;
     void OpenPreferences();
     void LaunchTool(int id);
     // The dialog's modal result; -1 when none was made.
@@ -139,6 +144,8 @@ public:
     void OpenReport();
     void CloseMainWindow();
     static MvString ApplyFilterExtension(const MvString& fileName, const MvString& wildcard, int filterIndex);
+    // The local time of the save-job name; the system clock unless set.
+    void SetClock(std::function<MvDate()> clock) { mClock = std::move(clock); }
 
     wxListView* GetDataList() const { return mDataList; }
     wxSplitterWindow* GetSplitter() const { return mSplitter; }
@@ -173,6 +180,8 @@ protected:
     void RecentMenuOpened(wxMenuEvent& event);
     // Pops the tool menu up at the mouse (tests replace the modal pop-up).
     virtual void PopupToolMenu();
+    // Runs a file chooser; on OK the chosen paths and filter index.
+    virtual int RunFileDialog(wxFileDialog& dialog, wxArrayString& paths, int& filterIndex);
 
 private:
     void HandleReport(const MvAppMessage& message);
@@ -184,6 +193,9 @@ private:
     int CurrentDataSet(MvString* name) const;
     void RunSaveDialog(int commandId);
     void FinishPendingActivation();
+    // The comparison window's geometry and help, for the window and for its stand-ins.
+    void SaveCompareGeometry();
+    void ShowCompareHelp();
     void CloseSplash();
     void HandleCommandState(const MvAppMessage& message);
     wxWindow* FindInfoPanel();
@@ -212,5 +224,10 @@ private:
     uint8_t mBusy = 0;
     bool mEditPrimariesRequested = false;
     uint64_t mLogOwnerId = 0;
+    std::function<MvDate()> mClock;
     wxDECLARE_EVENT_TABLE();
 };
+
+// Help and sample-data addresses come from the string files: only http, https and file
+// addresses are opened.
+bool MvDorvikIsOpenableAddress(const MvString& address);

@@ -15,6 +15,7 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxClasses/MvwxGlobalsDlg.h"
 #include "MvwxColorSpecDlg.h"
 #include "MvwxDorvikCompanions.h"
 #include "MvwxDorvikInfoPanel.h"
@@ -115,9 +116,11 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
             mViewWindow->HandleMessage(message);
         return;
     case MvDorvikCreateCompare:
-        // The comparison window is built by its own item; nothing is created until then.
-        DebugWrite(
-            0, "MvwxDorvikMainDlg: message 3030 asks for a comparison window, which is not available\n");
+        mCompareWindow = new MvwxDorvikCmpDlg(this, message.Param, MvwxDorvikCmpDlg::kStyle);
+        if (IsCompareWindowAlive()) {
+            mCompareWindow->HandleMessage(message);
+            mCompareWindow->GetWindow()->Show();
+        }
         return;
     case MvDorvikViewWindow:
         mViewWindow = new MvwxDorvikViewDlg(this, message.Param);
@@ -138,9 +141,7 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
         FillRecentFilesMenu(GetToolRecentMenu(), message.Text, message.GetParamInt());
         return;
     case 4650:
-        // The developer globals dialog is not part of the foundation here.
-        DebugWrite(
-            0, "MvwxDorvikMainDlg: message 4650 asks for the globals dialog, which is not available\n");
+        (new MvwxGlobalsDlg(this, message.Param))->Show();
         return;
     case MvDorvikBannerText:
         if (mBottomBanner) {

@@ -32,3 +32,17 @@ const MvwxDorvikToolRow* MvwxFindDorvikTool(int id)
             return &row;
     return nullptr;
 }
+
+namespace {
+MvwxDorvikReportFactory gReportFactory = nullptr;
+}
+
+void MvwxRegisterDorvikReport(MvwxDorvikReportFactory factory)
+{
+    gReportFactory = factory;
+}
+
+MvwxDorvikReportFactory MvwxGetDorvikReport()
+{
+    return gReportFactory;
+}

@@ -26,3 +26,9 @@ struct MvwxDorvikToolRow {
 void MvwxRegisterDorvikTool(const MvwxDorvikToolRow& row);
 // The row of a command id or of a button id; null when none is registered.
 const MvwxDorvikToolRow* MvwxFindDorvikTool(int id);
+
+// The report dialog takes the proposed report name and the data set besides.
+using MvwxDorvikReportFactory = wxDialog* (*)(uint64_t ownerId, wxWindow* parent, const wxString& title,
+    const wxString& defaultReportName, int dataSetIndex);
+void MvwxRegisterDorvikReport(MvwxDorvikReportFactory factory);
+MvwxDorvikReportFactory MvwxGetDorvikReport();

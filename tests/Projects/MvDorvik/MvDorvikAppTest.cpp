@@ -226,7 +226,14 @@ TEST_F(DorvikAppTest, StartUpSteps)
         }
         // The files before the update check reads its settings.
         if (c.library) {
-            const std::vector<int32_t> all = SentIds();
+            // The main window's own requests run nested inside 5482: the top level counts.
+            std::vector<int32_t> all;
+            for (int32_t i = 0; i < StandIn().GetCount(); ++i) {
+                QuorvexTestMessage m{};
+                StandIn().GetMessage(i, &m);
+                if (m.direction == kQuorvexToApp && m.depth == 1)
+                    all.push_back(m.id);
+            }
             ASSERT_GE(all.size(), c.startIds.size());
             EXPECT_EQ(std::vector<int32_t>(all.begin(), all.begin() + c.startIds.size()), c.startIds);
         }

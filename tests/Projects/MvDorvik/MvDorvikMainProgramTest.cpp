@@ -164,8 +164,8 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     // Every command's state is asked for at construction and again after the refill; the
-    // default mode offers only Open.
-    auto stateRound = [](std::vector<std::string>& lines, int depth) {
+    // default mode offers Open, and Save As and Delete once a data set is loaded.
+    auto stateRound = [](std::vector<std::string>& lines, int depth, bool loaded) {
         std::vector<int> ids;
         for (int id = 5500; id <= 5538; ++id)
             ids.push_back(id);
@@ -173,7 +173,8 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
         for (int id : ids) {
             const std::string d = std::to_string(depth), n = std::to_string(id);
             lines.push_back("A " + d + " 3 $main " + n + " 0 \"\"");
-            lines.push_back("U " + d + " 3 $main " + n + " 0 \"" + (id == 5504 ? "1" : "0") + "\"");
+            const bool on = id == 5504 || (loaded && (id == 5510 || id == 5520));
+            lines.push_back("U " + d + " 3 $main " + n + " 0 \"" + (on ? "1" : "0") + "\"");
         }
     };
     std::vector<std::string> expected = {
@@ -184,7 +185,7 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
         "A 2 1016 * 1 0 \"PredefinedDataMax = 100\"",
         "A 2 1016 * 0 0 \"ExpertMode\"",
     };
-    stateRound(expected, 2);
+    stateRound(expected, 2, false);
     for (int i = 0; i < 9; ++i)
         expected.push_back("A 2 1013 * 0 0 *");
     expected.push_back("A 2 5574 $main 5505 0 \"\"");
@@ -196,7 +197,7 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
             "U 1 5487 $main 0 1 *",
             "U 1 5487 $main 0 0 \"\"",
         });
-    stateRound(expected, 2);
+    stateRound(expected, 2, true);
     expected.insert(expected.end(),
         {
             "U 1 5489 $main -1 0 \"\"",

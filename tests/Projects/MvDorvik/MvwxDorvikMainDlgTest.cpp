@@ -494,8 +494,9 @@ TEST_F(MainWindowTest, FileDrops)
     const Case cases[] = {
         {"one png", {"/data/a.png"}, false, true,
             {{5492, kMainId, all, 0, ""}, {6, kMainId, 0, 0, "/data/a.png"}, {5504, kMainId, 0, 0, ""}}},
-        // The patches-from-image dialog is not built yet: the drop is refused.
-        {"one tif", {"/data/b.tif"}, false, false, {}},
+        // The image goes to the patches-from-image dialog; without the library's yes the
+        // drop is refused.
+        {"one tif", {"/data/b.tif"}, false, false, {{6, kMainId, 0, 0, "/data/b.tif"}}},
         {"two jpg", {"/data/c.jpg", "/data/d.JPG"}, false, true,
             {{5492, kMainId, all, 0, ""}, {6, kMainId, 0, 0, "/data/c.jpg"},
                 {6, kMainId, 0, 0, "/data/d.JPG"}, {5504, kMainId, 0, 0, ""}}},
@@ -637,12 +638,8 @@ TEST_F(MainWindowTest, CompanionChecksForgetClosedWindows)
 
 TEST_F(MainWindowTest, HelpAddressFromTheStringFiles)
 {
-    static std::vector<std::string> opened;
-    opened.clear();
-    SetShellLauncher([](const MvString& target) {
-        opened.push_back(target.c_str());
-        return 42;
-    });
+    ShellRecorder shell;
+    std::vector<std::string>& opened = ShellRecorder::Opened();
     MvwxDorvikMainDlg* main = OpenMain();
     struct Case {
         const char* strings;

@@ -341,6 +341,14 @@ TEST_F(MainWindowTest, HistoryLogPageOpensTheLogWindow)
     StandIn().Reset();
     main->GetEventHandler()->ProcessEvent(select);
     EXPECT_EQ(SentToApp(), (std::vector<Sent>{{5490, kMainId, 1, 0, ""}}));
+    // A log window that outlives the main window forgets it as its owner.
+    Deliver(main, 5611, 0, "<html></html>");
+    log = MvwxDorvikLogDlg::FindInstance();
+    ASSERT_NE(log, nullptr);
+    DestroyAndWait(main);
+    EXPECT_EQ(log->GetOwner(), nullptr);
+    MvwxDorvikLogDlg::DestroyInstance();
+    MvwxWaitFor([] { return MvwxDorvikLogDlg::FindInstance() == nullptr; });
 }
 
 TEST_F(MainWindowTest, LibraryFillsTheRecentAndChartAppendMenus)
@@ -666,4 +674,33 @@ TEST_F(MainWindowTest, RefillOf500RowsCostsLittleMoreThanInsertingThem)
     // Twice the bare inserts is the aim; the bound leaves room for a loaded machine.
     EXPECT_LT(best, 6 * bestBare + 0.05) << best << " s against " << bestBare << " s";
     RecordProperty("refill_ratio", std::to_string(best / bestBare));
+}
+
+TEST_F(MainWindowTest, LibraryOpensTheComparisonAndGlobalsWindows)
+{
+    MvwxDorvikMainDlg* main = OpenMain();
+    Deliver(main, 3030, 990);
+    ASSERT_TRUE(main->IsCompareWindowAlive());
+    MvwxWinBase* compare = main->GetCompareWindow();
+    EXPECT_EQ(compare->CommId, 990u);
+    EXPECT_TRUE(compare->GetWindow()->IsShown());
+    EXPECT_NE(compare->Cast("MvwxDorvikCmpDlg"), nullptr);
+    // A second 3030 makes a new window the remembered one; the first stays open.
+    Deliver(main, 3030, 991);
+    MvwxWinBase* second = main->GetCompareWindow();
+    EXPECT_EQ(second->CommId, 991u);
+    EXPECT_TRUE(IsCommObjectRegistered(compare));
+    DestroyAndWait(second);
+    DestroyAndWait(compare);
+    EXPECT_FALSE(main->IsCompareWindowAlive());
+
+    Deliver(main, 4650, 992);
+    MvwxWinBase* globals = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* base = dynamic_cast<MvwxWinBase*>(w); base && base->CommId == 992)
+            globals = base;
+    ASSERT_NE(globals, nullptr);
+    EXPECT_EQ(globals->GetWindow()->GetParent(), main);
+    EXPECT_TRUE(globals->GetWindow()->IsShown());
+    DestroyAndWait(globals);
 }

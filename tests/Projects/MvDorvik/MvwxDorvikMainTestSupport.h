@@ -136,6 +136,27 @@ inline void DestroyAndWait(MvwxWinBase* window)
     WaitUntilGone(window);
 }
 
+// Records what the shell is asked to open (nothing is run) until it goes.
+class ShellRecorder {
+public:
+    ShellRecorder()
+    {
+        Opened().clear();
+        SetShellLauncher([](const MvString& target) {
+            Opened().push_back(target.c_str());
+            return 42; // the shell's success
+        });
+    }
+    ~ShellRecorder() { SetShellLauncher(nullptr); }
+    ShellRecorder(const ShellRecorder&) = delete;
+    ShellRecorder& operator=(const ShellRecorder&) = delete;
+    static std::vector<std::string>& Opened()
+    {
+        static std::vector<std::string> opened;
+        return opened;
+    }
+};
+
 // A modal dialog of class T looked at, then answered with what look returns.
 template <class T> class Inspect : public wxExpectModalBase<T, Inspect<T>> {
 public:
