@@ -1,5 +1,7 @@
 // The default mode for the data editor: opening, listing and showing data sets.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -19,7 +21,32 @@ struct DataSet {
     int patches = 0;
     std::string deviceSpace;
     std::string cieSpace;
+    MvMatrix spectra; // 36 x patches, 380 to 730 nm; empty without spectral data
 };
+
+constexpr int kSpectrumBands = 36;
+
+// The first spectral data set of 36 bands, or an empty matrix.
+MvMatrix ChartSpectra(const MvColorChart& chart)
+{
+    for (const MvMatrix& set : chart.GetDataSets())
+        if (MvColors::IsSpectralColorType(set.GetColorType()) && set.GetRows() == kSpectrumBands &&
+            set.GetCols() > 0)
+            return set;
+    return MvMatrix();
+}
+
+// A number in the C form whatever the process locale; a value that is not finite as 0.
+void AppendNumber(std::string& out, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char buffer[64];
+    const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                           std::chars_format::fixed, decimals);
+    out.append(buffer, result.ptr);
+}
 
 // A file name as HTML text.
 std::string HtmlText(const std::string& text)
@@ -104,11 +131,15 @@ public:
             for (size_t i = 0; mChosen < 0 && i < mSets.size(); ++i)
                 if (mSets[i].name == m.text)
                     mChosen = static_cast<int>(i);
+            TellSpectralData(c);
             SendPatches(c);
             break;
         }
         case QvId::View3DPage:
             SendPatches(c);
+            break;
+        case QvId::PatchCommand:
+            PatchCommand(m, c);
             break;
         case QvId::Quit:
             if (m.target == 0)
@@ -287,6 +318,7 @@ private:
         set.patches = QvPatchCount(set.chart);
         set.deviceSpace = TypeName(set.chart.GetDataSetByType(MvColorType::DeviceClass));
         set.cieSpace = TypeName(set.chart.GetDataSetByType(MvColorType::CIEClass));
+        set.spectra = ChartSpectra(set.chart);
         mSets.push_back(std::move(set));
         mChosen = static_cast<int>(mSets.size()) - 1;
     }
@@ -327,6 +359,8 @@ private:
         // data) and its panels get the patches.
         if (mChosen >= 0 && mChosen < static_cast<int>(mSets.size())) {
             c.Send({QvId::ChooseDataSet, mView, 0, 0, mSets[mChosen].name});
+            mToldSpectral = false;
+            TellSpectralData(c);
             SendPatches(c);
         }
     }
@@ -341,6 +375,66 @@ private:
         c.Send({QvId::ColorSetData, mPanels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
+    const DataSet* Chosen() const
+    {
+        return mChosen >= 0 && mChosen < static_cast<int>(mSets.size()) ? &mSets[mChosen] : nullptr;
+    }
+
+    // The view's spectrum entries and the panels' spectrum follow the chosen set; a set
+    // without spectra says so only after one with them.
+    void TellSpectralData(QvContext& c)
+    {
+        const DataSet* set = Chosen();
+        const bool spectral = set && set->spectra.GetCols() > 0;
+        if (mView == 0 || (!spectral && !mToldSpectral))
+            return;
+        const char* flag = spectral ? "true" : "false";
+        c.Send({QvId::SupportsCommand, mView, QvId::SpectrumData, 0, flag});
+        if (mPanels != 0)
+            c.Send({QvId::SupportsCommand, mPanels, QvId::SpectrumWindow, 0, flag});
+        mToldSpectral = spectral;
+    }
+
+    // Param2 9 asks for the spectrum window and the patch's spectrum; Param2 3 with an
+    // empty text for the patch's colour values to edit (a non-empty text is the edited
+    // result and gets no answer, which would open the dialog again).
+    void PatchCommand(const QvMessage& m, QvContext& c)
+    {
+        const DataSet* set = Chosen();
+        const int32_t patch = static_cast<int32_t>(m.param);
+        if (!set || patch < 0)
+            return;
+        if (m.param2 == 9 && patch < set->spectra.GetCols()) {
+            if (mSpectrum == 0)
+                mSpectrum = c.NewId();
+            const int cols = set->spectra.GetCols();
+            const double* values = set->spectra.GetData();
+            std::string spectrum;
+            for (int band = 0; band < kSpectrumBands; ++band) {
+                if (band > 0)
+                    spectrum += ' ';
+                AppendNumber(spectrum, values[int64_t(band) * cols + patch], -1);
+            }
+            MvDataBase record;
+            record.SetString("Spectrum", spectrum.c_str());
+            record.SetString("PatchId",
+                set->chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)));
+            c.Send({QvId::SpectrumWindow, m.target, mSpectrum, 0, {}});
+            c.Send({QvId::SpectrumData, mSpectrum, m.param, 0, record.ToString().c_str()});
+        } else if (m.param2 == 3 && m.text.empty()) {
+            const MvMatrix lab = QvChartLab(set->chart);
+            if (patch >= lab.GetCols() || lab.GetRows() < 3)
+                return;
+            std::string text;
+            for (int k = 0; k < 3; ++k) {
+                if (k > 0)
+                    text += ' ';
+                AppendNumber(text, lab.GetData()[int64_t(k) * lab.GetCols() + patch], 2);
+            }
+            c.Send({QvId::PatchCommand, m.target, m.param, 3, text});
+        }
+    }
+
     static constexpr size_t kMessageLogSize = 100;
     static constexpr uint64_t kMessageLogReport = 1;
 
@@ -350,6 +444,8 @@ private:
     uint64_t mMain = 0;
     uint64_t mView = 0;
     uint64_t mPanels = 0;
+    uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
+    bool mToldSpectral = false; // the view was last told the set has spectra
 };
 
 } // namespace

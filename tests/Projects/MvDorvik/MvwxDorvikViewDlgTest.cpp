@@ -1,11 +1,15 @@
 // The data view window on the stand-in's recorder: construction, geometry, the library's
-// messages and the page requests.
+// messages and the page requests; a set with spectra on the stand-in's default mode.
 #include "MvwxDorvikViewDlg.h"
 #include "MvwxMiniSpectrumDlg.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
 #include "MvSystem/MvMonitorMgr.h"
+#include "MvTestSupport.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
@@ -1342,6 +1347,159 @@ TEST_F(MvwxDorvikView, SpectrumWindowIsCreatedRelinkedReshownAndClosedWithTheVie
     view->Close(false);
     EXPECT_TRUE(MvwxWaitFor([endpoint] { return !IsCommObjectRegistered(endpoint); }, 3000));
     view = nullptr;
+}
+
+} // namespace
+
+// ---- A set with spectra on the stand-in's default mode -----------------------------
+
+namespace {
+
+std::vector<std::string> Tokens(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string token; in >> token;)
+        out.push_back(token);
+    return out;
+}
+
+double Number(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Sample id and the 36 spectral values of data line row of the fixture, read as text.
+std::pair<std::string, std::vector<double>> FixtureRow(int row)
+{
+    std::ifstream in(MV_SPECTRA_FIXTURE);
+    std::string line;
+    while (std::getline(in, line) && line != "BEGIN_DATA") {
+    }
+    for (int k = 0; k <= row; ++k)
+        std::getline(in, line);
+    const std::vector<std::string> fields = Tokens(line);
+    std::vector<double> values;
+    for (size_t i = 4; i < fields.size(); ++i)
+        values.push_back(Number(fields[i]));
+    return {fields.empty() ? std::string() : fields[0], values};
+}
+
+// The view fixture on the stand-in's default mode, its exchange logged to a file.
+class MvDorvikViewSpectrum : public MvwxDorvikView {
+protected:
+    void SetUp() override
+    {
+        EnterTestFolder();
+        setenv("XDG_CONFIG_HOME", mDir.File("config").c_str(), 1);
+        setenv("QUORVEX_LOG", mDir.File("exchange.txt").c_str(), 1);
+        LoadAppLibrary(MV_QUORVEX_LIBRARY);
+        ASSERT_TRUE(IsAppLibraryLoaded());
+        StandIn().SelectFace(0);
+        InstallUIHandler(HandleUiCall);
+        CallAppInit("MvDorvik");
+    }
+    static void Send(const MvAppMessage& message)
+    {
+        MvCommObject sender(0, false);
+        sender.SendToApp(message);
+    }
+    std::vector<std::string> Exchange() const
+    {
+        std::ifstream in(mDir.File("exchange.txt"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                lines.push_back(line);
+        return lines;
+    }
+    // The main window's comm id from the library's answer to 5482.
+    uint64_t MainId() const
+    {
+        for (const std::string& line : Exchange()) {
+            const std::vector<std::string> f = Tokens(line);
+            if (f.size() >= 5 && f[0] == "U" && f[2] == "5482")
+                return std::stoull(f[4]);
+        }
+        return 0;
+    }
+
+    MvTempDir mDir;
+    MvEnvScope mEnv{"XDG_CONFIG_HOME", "QUORVEX_LOG"};
+};
+
+TEST_F(MvDorvikViewSpectrum, PopupSpectrumEntryShowsThePatchSpectrum)
+{
+    Send(MvAppMessage(5482, 0, 0, MvString(), 0));
+    const uint64_t mainId = MainId();
+    ASSERT_NE(mainId, 0u);
+    auto* main = new MvwxDorvikMainDlg(nullptr, mainId);
+    main->Show();
+    Send(MvAppMessage(6, 0, 0, MV_SPECTRA_FIXTURE, 0));
+    Send(MvAppMessage(3010, mainId, 0, MvString(), 0));
+    view = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+    ASSERT_NE(view, nullptr);
+    auto* pane = dynamic_cast<MvwxColorPatchesPane*>(view->Get2DPanel()->GetPane());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(MvwxWaitFor([pane] { return pane->IsShownOnScreen(); }, 5000));
+    MvwxPump(10);
+
+    // Patch 4 ("B2") under the pointer, picked by a double click.
+    const int wanted = 4;
+    wxPoint at(-1, -1);
+    const wxSize client = pane->GetClientSize();
+    for (int y = 1; y < client.y && at.x < 0; y += 2)
+        for (int x = 1; x < client.x && at.x < 0; x += 2)
+            if (pane->HitTest(pane->CalcUnscrolledPosition(wxPoint(x, y)), pane->GetPaneVirtualSize()) == wanted)
+                at = wxPoint(x, y);
+    ASSERT_GE(at.x, 0) << "no place of patch 4 in a pane of " << client.x << " x " << client.y;
+    ASSERT_TRUE(MvwxWaitFor(
+        [pane, at, this] {
+            pane->WarpPointer(at.x, at.y);
+            wxMouseEvent click(wxEVT_LEFT_DCLICK);
+            click.SetEventObject(pane);
+            click.SetPosition(at);
+            pane->GetEventHandler()->ProcessEvent(click);
+            return view->GetCurrentPatch() == wanted;
+        },
+        5000))
+        << view->GetCurrentPatch();
+    EXPECT_EQ(view->GetSpectrumWindow(), nullptr);
+
+    // The popup's "Spectrum dialog" entry.
+    wxCommandEvent entry(wxEVT_MENU, 20006);
+    entry.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(entry);
+    MvwxWinBase* window = view->GetSpectrumWindow();
+    ASSERT_NE(window, nullptr);
+    auto* spectrum = static_cast<MvwxMiniSpectrumDlg*>(window->Cast(MvwxMiniSpectrumDlg::kClassName));
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(MvwxWaitFor([spectrum] { return spectrum->IsShown(); }, 3000));
+
+    const auto [id, values] = FixtureRow(wanted);
+    ASSERT_EQ(id, "B2");
+    ASSERT_EQ(values.size(), 36u);
+    EXPECT_EQ(spectrum->GetPatchIdText(), MvString("B2"));
+    EXPECT_EQ(spectrum->GetTitle(), "Spectrum - Patch B2");
+    const std::vector<std::string> shown = Tokens(spectrum->GetSpectrumText().c_str());
+    ASSERT_EQ(shown.size(), 36u) << spectrum->GetSpectrumText().c_str();
+    for (size_t k = 0; k < 36; ++k)
+        EXPECT_NEAR(Number(shown[k]), values[k], 1e-12) << 380 + 10 * k << " nm";
+
+    EXPECT_EQ(MvCompareExchange(Exchange(),
+                  {
+                      "U * 5608 $main $view 0 \"\"",
+                      "U * 3010 $view $panels 0 \"\"",
+                      "U * 5488 $view 0 0 \"Spectra36.txt\"",
+                      "U * 3 $view 4691 0 \"true\"",
+                      "U * 3 $panels 4690 0 \"true\"",
+                      "A * 3013 $view 4 9 \"\"",
+                      "U * 4690 $view $spectrum 0 \"\"",
+                      "U * 4691 $spectrum 4 0 *",
+                  }),
+        "");
 }
 
 } // namespace

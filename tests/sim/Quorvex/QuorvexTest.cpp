@@ -87,9 +87,9 @@ double ParseNumber(const std::string& text)
     return value;
 }
 
-// The named fields of the first data line of a CGATS file, read independently of the
-// chart reader.
-std::vector<double> FirstPatchFields(const std::string& path, const std::vector<std::string>& names)
+// The named fields of data line row (0 the first) of a CGATS file, read independently of
+// the chart reader.
+std::vector<double> PatchFields(const std::string& path, const std::vector<std::string>& names, int row = 0)
 {
     std::ifstream in(path);
     std::string line;
@@ -104,16 +104,17 @@ std::vector<double> FirstPatchFields(const std::string& path, const std::vector<
         if (line.rfind("BEGIN_DATA", 0) == 0 && line.rfind("BEGIN_DATA_FORMAT", 0) != 0)
             break;
     }
-    std::getline(in, line);
+    for (int skipped = 0; skipped <= row; ++skipped)
+        std::getline(in, line);
     std::istringstream values(line);
-    std::vector<std::string> row;
+    std::vector<std::string> fields;
     for (std::string v; values >> v;)
-        row.push_back(v);
+        fields.push_back(v);
     std::vector<double> out;
     for (const std::string& name : names)
-        for (size_t i = 0; i < format.size() && i < row.size(); ++i)
+        for (size_t i = 0; i < format.size() && i < fields.size(); ++i)
             if (format[i] == name)
-                out.push_back(ParseNumber(row[i]));
+                out.push_back(ParseNumber(fields[i]));
     return out;
 }
 
@@ -516,7 +517,7 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
         EXPECT_EQ(data[0].param, U(-cases[i].columns));
         ASSERT_EQ(data[0].text.size(), size_t(cases[i].patches) * 48);
         // Patch 0 against the file's own Lab numbers.
-        const std::vector<double> lab = FirstPatchFields(cases[i].file, {"LAB_L", "LAB_A", "LAB_B"});
+        const std::vector<double> lab = PatchFields(cases[i].file, {"LAB_L", "LAB_A", "LAB_B"});
         ASSERT_EQ(lab.size(), 3u);
         const std::vector<float> record = DecodeRecord(data[0].text, 0);
         EXPECT_NEAR(record[3], (lab[1] + 128) / 256, 1e-5);
@@ -529,6 +530,89 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     }
     // The 3D page asks for the chosen set again.
     EXPECT_EQ(Call(11149, viewId, 0, U(-2)).at(0).text.size(), size_t(928) * 48);
+}
+
+TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
+{
+    const std::string spectral = MV_SPECTRA_FIXTURE;
+    const std::string plain = "/usr/share/color/icc/FOGRA39L.ti3";
+    const uint64_t main = StartEditor();
+    ASSERT_TRUE(Call(6, 0, 0, 0, plain).empty());
+    ASSERT_TRUE(Call(6, 0, 0, 0, spectral).empty());
+
+    // A new view on the spectral set: its spectrum entries and the panels' spectrum on.
+    const std::vector<UiMessage> view = Call(3010, main);
+    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 3010, 5488, 3, 3, 3011}));
+    const uint64_t viewId = view[0].param;
+    const uint64_t panels = view[5].param;
+    EXPECT_EQ(view[6].text, "Spectra36.txt");
+    EXPECT_EQ(view[7].target, viewId);
+    EXPECT_EQ(view[7].param, 4691u);
+    EXPECT_EQ(view[7].text, "true");
+    EXPECT_EQ(view[8].target, panels);
+    EXPECT_EQ(view[8].param, 4690u);
+    EXPECT_EQ(view[8].text, "true");
+
+    // The spectrum of patch 4 ("B2") and of patch 1 into one spectrum window.
+    std::vector<std::string> bands;
+    for (int nm = 380; nm <= 730; nm += 10)
+        bands.push_back("SPECTRAL_NM_" + std::to_string(nm));
+    uint64_t spectrumId = 0;
+    for (const auto& [patch, id] : {std::pair<int, const char*>{4, "B2"}, {1, "A2"}}) {
+        SCOPED_TRACE(patch);
+        const std::vector<UiMessage> got = Call(3013, viewId, U(patch), 9);
+        ASSERT_EQ(Ids(got), (std::vector<int32_t>{4690, 4691}));
+        EXPECT_EQ(got[0].target, viewId);
+        EXPECT_NE(got[0].param, 0u);
+        EXPECT_NE(got[0].param, viewId);
+        EXPECT_NE(got[0].param, panels);
+        if (spectrumId != 0) {
+            EXPECT_EQ(got[0].param, spectrumId) << "the same window again";
+        }
+        spectrumId = got[0].param;
+        EXPECT_EQ(got[1].target, spectrumId);
+        EXPECT_EQ(got[1].param, U(patch));
+        MvDataBase record;
+        record.Parse(MvString(got[1].text.c_str()));
+        EXPECT_STREQ(record.GetString("PatchId", "").c_str(), id);
+        std::istringstream values(record.GetString("Spectrum", "").c_str());
+        std::vector<double> sent;
+        for (std::string token; values >> token;)
+            sent.push_back(ParseNumber(token));
+        const std::vector<double> file = PatchFields(spectral, bands, patch);
+        ASSERT_EQ(file.size(), 36u);
+        ASSERT_EQ(sent.size(), 36u) << record.GetString("Spectrum", "").c_str();
+        for (size_t k = 0; k < 36; ++k)
+            EXPECT_NEAR(sent[k], file[k], 1e-12) << 380 + 10 * k << " nm";
+    }
+
+    // The colour values to edit, two decimals; an edited text and patches outside the set
+    // get no answer.
+    const std::vector<UiMessage> edit = Call(3013, viewId, 4, 3);
+    ASSERT_EQ(Ids(edit), std::vector<int32_t>{3013});
+    EXPECT_EQ(edit[0].target, viewId);
+    EXPECT_EQ(edit[0].param, 4u);
+    EXPECT_EQ(edit[0].param2, 3u);
+    EXPECT_EQ(edit[0].text, "23.40 0.80 -1.20");
+    struct Unanswered {
+        int64_t patch;
+        uint64_t code;
+        const char* text;
+    };
+    for (const Unanswered& u : {Unanswered{4, 3, "20 1 2"}, Unanswered{-1, 9, ""}, Unanswered{6, 9, ""},
+             Unanswered{-1, 3, ""}, Unanswered{6, 3, ""}}) {
+        SCOPED_TRACE(u.patch);
+        EXPECT_TRUE(Call(3013, viewId, U(u.patch), u.code, u.text).empty()) << u.code;
+    }
+
+    // A set without spectra switches both off once; a spectral set switches them on again.
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3, 3, 3011}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), std::vector<int32_t>{3011});
+    EXPECT_TRUE(Call(3013, viewId, 4, 9).empty());
+    const std::vector<UiMessage> back = Call(5488, viewId, 0, 1, "Spectra36.txt");
+    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3, 3, 3011}));
+    EXPECT_EQ(back[0].text, "true");
+    EXPECT_EQ(back[1].text, "true");
 }
 
 TEST_F(Quorvex, FilesThatDoNotReadAnswerAnErrorBox)
