@@ -913,7 +913,7 @@ void MvwxApp::HandleMessage(const MvAppMessage& message)
                 wxEndBusyCursor();
         } else if (message.Text == "SendIdle") {
             CallAfter([this] {
-                wxTimerEvent tick;
+                wxTimerEvent tick(mTimer);
                 OnTick(tick);
             });
         }

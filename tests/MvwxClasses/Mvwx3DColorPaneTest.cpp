@@ -157,8 +157,9 @@ TEST_F(PaneTest, SceneQuadAndLongPointRunReachTheScreen)
         for (int x = w / 2 - 3; x <= w / 2 + 3; ++x)
             green += Near(MvwxPixel(points, x, y), 0, 255, 0, 40);
     EXPECT_GT(green, 0);
-    if (auto* shader = dynamic_cast<GLShaderHelper*>(pane->GetBackEnd()))
+    if (auto* shader = dynamic_cast<GLShaderHelper*>(pane->GetBackEnd())) {
         EXPECT_EQ(shader->GetSceneBatches().GetSize(), 2);
+    }
 }
 
 namespace {

@@ -447,7 +447,7 @@ TEST_F(CmpBase, DroppedFilesAreQueuedAsReferenceOrSample)
 {
     Make();
     MvwxApp* app = MvwxApp::Get();
-    wxTimerEvent flush;
+    wxTimerEvent flush(app->GetTimer());
     app->OnTick(flush);
     StandIn().Reset();
     struct Case {

@@ -266,10 +266,10 @@ TEST_F(DorvikAppTest, StartUpSteps)
         // The program's folder is current from now on.
         char now[4096];
         ASSERT_NE(getcwd(now, sizeof now), nullptr);
-        if (c.library)
+        if (c.library) {
             EXPECT_EQ(std::string(now), program.Path());
-        if (c.library)
-            EXPECT_TRUE(gApp->GetTimer().GetInterval() == 250);
+            EXPECT_EQ(gApp->GetTimer().GetInterval(), 250);
+        }
 
         MvwxDorvikSplashDlg::DestroyInstance();
         DestroyTopLevelWindows();

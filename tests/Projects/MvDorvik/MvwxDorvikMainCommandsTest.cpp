@@ -752,8 +752,9 @@ TEST_F(MainWindowTest, HelpFollowsTheFocus)
     TestView* view = Track(new TestView(970));
     main->SetViewWindow(view);
     Command(main, 5009);
-    if (!wxWindow::FindFocus())
+    if (!wxWindow::FindFocus()) {
         EXPECT_TRUE(opened.empty());
+    }
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheDataSetThroughTheDefaultMode)

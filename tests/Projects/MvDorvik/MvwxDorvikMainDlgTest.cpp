@@ -173,10 +173,12 @@ TEST_F(MainWindowTest, ControlsAndTheirPictures)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->GetParent(), row.parent);
         EXPECT_EQ(KindOf(w), row.kind);
-        if (*row.name)
+        if (*row.name) {
             EXPECT_EQ(w->GetName(), row.name);
-        if (*row.label)
+        }
+        if (*row.label) {
             EXPECT_EQ(w->GetLabel(), row.label);
+        }
         if (*row.picture) {
             auto* button = dynamic_cast<MvwxBitmapButton*>(w);
             ASSERT_NE(button, nullptr);

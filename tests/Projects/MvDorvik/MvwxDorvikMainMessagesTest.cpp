@@ -156,13 +156,15 @@ TEST_F(MainWindowTest, CommandStateAnswersEnableMenusAndTheirButtons)
         Deliver(main, 3, c.command, c.text);
         for (int id : c.controls)
             EXPECT_FALSE(Enabled(main, id)) << id;
-        if (c.menu)
+        if (c.menu) {
             EXPECT_FALSE(bar->IsEnabled(c.command));
+        }
         Deliver(main, 3, c.command, "1");
         for (int id : c.controls)
             EXPECT_TRUE(Enabled(main, id)) << id;
-        if (c.menu)
+        if (c.menu) {
             EXPECT_TRUE(bar->IsEnabled(c.command));
+        }
     }
     EXPECT_TRUE(Enabled(main, 10336)); // 5500's button untouched
     // An answer "enabled" to a state query of 5530 opens no editor (none was asked for).

@@ -1255,8 +1255,9 @@ TEST_F(MvwxDorvikView, ActivationInTheMainWindowReachesTheView)
             EXPECT_EQ(m.param2, 1);
             EXPECT_EQ(m.text, "b.ti3");
         }
-        if (m.id == 5591)
+        if (m.id == 5591) {
             EXPECT_EQ(m.param, -1);
+        }
     }
     EXPECT_TRUE(view->IsShown());
 
