@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -306,7 +307,13 @@ TEST_F(MvwxFilteredCombo, DeleteAndSetString)
 
 TEST_F(MvwxFilteredCombo, KeystrokeRebuildOfLongLists)
 {
-    // The median of five keystrokes, against the noise of a shared machine.
+    // The median of five keystrokes in processor time of this thread, against the noise
+    // of a shared machine.
+    auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return 1e3 * double(now.tv_sec) + 1e-6 * double(now.tv_nsec);
+    };
     auto timeFor = [&](int items, const char* filter, int shown) {
         box->Clear();
         wxArrayString texts;
@@ -316,23 +323,23 @@ TEST_F(MvwxFilteredCombo, KeystrokeRebuildOfLongLists)
         std::vector<double> times;
         for (int run = 0; run < 5; ++run) {
             const wxString typed = run % 2 ? wxString(filter).Upper() : wxString(filter);
-            const auto start = std::chrono::steady_clock::now();
+            const double start = cpuMs();
             Type(typed);
-            const auto end = std::chrono::steady_clock::now();
+            times.push_back(cpuMs() - start);
             EXPECT_EQ(box->GetVisibleCount(), shown);
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
         std::sort(times.begin(), times.end());
         return times[2];
     };
-    // A seventh of the items shown, and all of them; linear growth from 1,250 items.
+    // A seventh of the items shown, and all of them; linear growth from 1,250 items (the
+    // margin is for caches shared with a loaded machine, a quadratic rebuild costs 16 times).
     const double small = timeFor(1250, "printer 3", (1250 + 3) / 7);
     const double large = timeFor(5000, "printer 3", (5000 + 3) / 7);
     const double smallAll = timeFor(1250, "profile", 1250);
     const double largeAll = timeFor(5000, "profile", 5000);
     std::printf("filter keystroke over 5000 items: %.2f ms with 714 shown, %.2f ms with all shown\n", large, largeAll);
-    EXPECT_LT(large, 6 * small + 10.0);
-    EXPECT_LT(largeAll, 6 * smallAll + 10.0);
+    EXPECT_LT(large, 8 * small + 10.0);
+    EXPECT_LT(largeAll, 8 * smallAll + 10.0);
 }
 
 // The drawing hook made callable.
