@@ -311,10 +311,12 @@ void MvwxDorvikCmpDlg::OnCmpKey(wxKeyEvent& event)
     }
 }
 
-void MvwxDorvikCmpDlg::OnActivate(wxActivateEvent& /*event*/)
+void MvwxDorvikCmpDlg::OnActivate(wxActivateEvent& event)
 {
+    // Only on activation: taking the focus while another window becomes active would pull
+    // it back here.
     auto* book = dynamic_cast<wxNotebook*>(FindWindow(ID_CMP_NOTEBOOK));
-    if (!book)
+    if (!book || !event.GetActive())
         return;
     wxWindow* focus = nullptr;
     if (book->GetSelection() == 0)

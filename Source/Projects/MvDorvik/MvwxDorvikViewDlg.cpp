@@ -1204,7 +1204,8 @@ void MvwxDorvikViewDlg::LocalizeDialogButtons(wxWindow* dialog)
 
 void MvwxDorvikViewDlg::OnActivate(wxActivateEvent& event)
 {
-    const int page = CurrentPage();
+    // Taking the focus while another window becomes active would pull it back here.
+    const int page = event.GetActive() ? CurrentPage() : -1;
     if (page < 0) {
         event.Skip();
         return;

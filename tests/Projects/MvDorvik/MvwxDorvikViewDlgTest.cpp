@@ -965,9 +965,9 @@ protected:
         MvwxWaitFor([this] { return view->Get2DPanel()->IsShownOnScreen(); }, 3000);
         return recording;
     }
-    void Activate()
+    void Activate(bool active = true)
     {
-        wxActivateEvent event(wxEVT_ACTIVATE, true, view->GetId());
+        wxActivateEvent event(wxEVT_ACTIVATE, active, view->GetId());
         event.SetEventObject(view);
         view->GetEventHandler()->ProcessEvent(event);
     }
@@ -1026,6 +1026,13 @@ TEST_F(MvwxDorvikViewInput, ActivationStartsOneTimerShotAndTheTimerAsksOnlyForAn
         }
     }
     view->GetTimer().Stop();
+
+    // Becoming inactive does nothing: no timer, and no focus taken back from the window
+    // that becomes active.
+    ShowPage(1);
+    Check(ID_VIEW_PROFILE_CHECK)->SetValue(true);
+    Activate(false);
+    EXPECT_FALSE(view->GetTimer().IsRunning());
 
     // The box shows an item: nothing is asked.
     ShowPage(2);
