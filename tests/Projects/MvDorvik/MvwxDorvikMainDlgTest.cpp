@@ -18,6 +18,7 @@
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxDorvikToolPanel.h"
 
 using namespace MvDorvikTest;
 
@@ -741,4 +742,11 @@ TEST_F(MainWindowTest, ProgramStringFileCaptionsTheMenusAndLabels)
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
         check(bar->GetMenu(i));
     check(main->GetToolMenu());
+    // Nor does any tool caption.
+    for (const DorvikTool& tool : kDorvikTools) {
+        wxWindow* caption = main->FindWindow(tool.captionId);
+        ASSERT_NE(caption, nullptr) << tool.captionKey;
+        EXPECT_NE(caption->GetLabel(), tool.captionKey);
+    }
+    EXPECT_EQ(main->FindWindow(10100)->GetLabel(), "Automatic");
 }
