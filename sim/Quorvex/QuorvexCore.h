@@ -69,6 +69,7 @@ enum : int32_t {
     OpenFiles = 5504,
     DeleteSets = 5520,
     EditPrimaries = 5530,
+    ViewOptions = 5569,
     ReportTitle = 5592,
     ReportLogo = 5593,
     ToolMenu = 5606,

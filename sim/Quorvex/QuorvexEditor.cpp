@@ -25,6 +25,7 @@ struct DataSet {
 };
 
 constexpr int kSpectrumBands = 36;
+constexpr int kViewChannelBoxes = 15;  // the data view's channel check boxes
 
 // The first spectral data set of 36 bands, or an empty matrix.
 MvMatrix ChartSpectra(const MvColorChart& chart)
@@ -132,6 +133,7 @@ public:
                 if (mSets[i].name == m.text)
                     mChosen = static_cast<int>(i);
             TellSpectralData(c);
+            SendChannels(c);
             SendPatches(c);
             break;
         }
@@ -361,6 +363,7 @@ private:
             c.Send({QvId::ChooseDataSet, mView, 0, 0, mSets[mChosen].name});
             mToldSpectral = false;
             TellSpectralData(c);
+            SendChannels(c);
             SendPatches(c);
         }
     }
@@ -382,6 +385,20 @@ private:
 
     // The view's spectrum entries and the panels' spectrum follow the chosen set; a set
     // without spectra says so only after one with them.
+    // 5569 to the view: the chosen set's device channels by name, every one ticked.
+    void SendChannels(QvContext& c)
+    {
+        const DataSet* set = Chosen();
+        if (mView == 0 || !set)
+            return;
+        const MvArray<MvString> names = MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent);
+        std::string text;
+        const int count = std::min(names.GetSize(), kViewChannelBoxes);
+        for (int i = 0; i < count; ++i)
+            text += (i ? "\t" : "") + std::string(names[i].c_str());
+        c.Send({QvId::ViewOptions, mView, 0, (uint64_t(1) << count) - 1, text});
+    }
+
     void TellSpectralData(QvContext& c)
     {
         const DataSet* set = Chosen();

@@ -1,5 +1,6 @@
 // The stand-in application library driven through its entry points by a recording UI
 // function, as the front ends drive it.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -494,13 +495,17 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     EXPECT_EQ(list[7].param, 0u);
 
     const std::vector<UiMessage> view = Call(3010, main);
-    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010, 5488, 3011}));
+    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010, 5488, 5569, 3011}));
     const uint64_t viewId = view[0].param;
     const uint64_t panels = view[6].param;
     // The new view is told the chosen (last opened) set, and its panels get its patches.
     EXPECT_EQ(view[7].target, viewId);
     EXPECT_EQ(view[7].text, "TR002.ti3");
-    EXPECT_EQ(view[8].target, panels);
+    // Its channel boxes: the four inks by name, all ticked.
+    EXPECT_EQ(view[8].target, viewId);
+    EXPECT_EQ(view[8].param2, 0xFu);
+    EXPECT_EQ(std::count(view[8].text.begin(), view[8].text.end(), '\t'), 3) << view[8].text;
+    EXPECT_EQ(view[9].target, panels);
     EXPECT_EQ(view[0].target, main);
     EXPECT_EQ(view[1].param, U(-1));
     EXPECT_EQ(view[5].param, U(-2));
@@ -512,14 +517,16 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].file);
         const std::vector<UiMessage> data = Call(5488, viewId, 0, U(i), view[2 + i].text);
-        ASSERT_EQ(Ids(data), std::vector<int32_t>{3011});
-        EXPECT_EQ(data[0].target, panels);
-        EXPECT_EQ(data[0].param, U(-cases[i].columns));
-        ASSERT_EQ(data[0].text.size(), size_t(cases[i].patches) * 48);
+        ASSERT_EQ(Ids(data), (std::vector<int32_t>{5569, 3011}));
+        EXPECT_EQ(data[0].target, viewId);
+        EXPECT_EQ(data[1].target, panels);
+        const UiMessage& patches = data[1];
+        EXPECT_EQ(patches.param, U(-cases[i].columns));
+        ASSERT_EQ(patches.text.size(), size_t(cases[i].patches) * 48);
         // Patch 0 against the file's own Lab numbers.
         const std::vector<double> lab = PatchFields(cases[i].file, {"LAB_L", "LAB_A", "LAB_B"});
         ASSERT_EQ(lab.size(), 3u);
-        const std::vector<float> record = DecodeRecord(data[0].text, 0);
+        const std::vector<float> record = DecodeRecord(patches.text, 0);
         EXPECT_NEAR(record[3], (lab[1] + 128) / 256, 1e-5);
         EXPECT_NEAR(record[4], lab[0] / 100, 1e-5);
         EXPECT_NEAR(record[5], (lab[2] + 128) / 256, 1e-5);
@@ -542,7 +549,7 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
 
     // A new view on the spectral set: its spectrum entries and the panels' spectrum on.
     const std::vector<UiMessage> view = Call(3010, main);
-    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 3010, 5488, 3, 3, 3011}));
+    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 3010, 5488, 3, 3, 5569, 3011}));
     const uint64_t viewId = view[0].param;
     const uint64_t panels = view[5].param;
     EXPECT_EQ(view[6].text, "Spectra36.txt");
@@ -606,11 +613,11 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
     }
 
     // A set without spectra switches both off once; a spectral set switches them on again.
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3, 3, 3011}));
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), std::vector<int32_t>{3011});
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3, 3, 5569, 3011}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{5569, 3011}));
     EXPECT_TRUE(Call(3013, viewId, 4, 9).empty());
     const std::vector<UiMessage> back = Call(5488, viewId, 0, 1, "Spectra36.txt");
-    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3, 3, 3011}));
+    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3, 3, 5569, 3011}));
     EXPECT_EQ(back[0].text, "true");
     EXPECT_EQ(back[1].text, "true");
 }
