@@ -23,8 +23,10 @@
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxDiagnosticDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxDorvikSplashDlg.h"
 #include "MvwxDorvikToolRegistry.h"
 #include "MvwxQuillonPrefsDlg.h"
+#include "MvwxUpdateCheckDialog.h"
 
 using namespace MvDorvikTest;
 
@@ -593,6 +595,123 @@ TEST_F(MainWindowTest, SaveDialogsAndTheirMessages)
     EXPECT_EQ(WithoutStateQueries(SentToApp()), (std::vector<Sent>{{1112, kMainId, 0, 0, "celd"}}));
     // No wildcard from the library: every file.
     EXPECT_EQ(main->seen.back().wildcard, "All files (*)|*");
+}
+
+TEST_F(MainWindowTest, SupportDataIsSavedAsATextFile)
+{
+    auto* main = Track(new ChooserMain(nullptr, kMainId));
+    struct Case {
+        const char* chosen; // null: Cancel
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"/out/support", "/out/support.txt"},
+        {"/out/support.txt", "/out/support.txt"},
+        {"/out/support.cxf", "/out/support.txt"},
+        {"/out/my.data.cgats", "/out/my.data.cgats.txt"}, // no file type's extension: part of the name
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen ? c.chosen : "Cancel");
+        StandIn().Reset();
+        main->seen.clear();
+        main->answers.clear();
+        if (c.chosen)
+            main->answers.push_back({{c.chosen}, 0});
+        Command(main, 34);
+        ASSERT_EQ(main->seen.size(), 1u);
+        EXPECT_EQ(main->seen[0].file, "SaveSupportData.txt");
+        EXPECT_EQ(main->seen[0].wildcard, "Text Files (*.txt)|*.txt");
+        EXPECT_TRUE((main->seen[0].style & wxFD_SAVE) && (main->seen[0].style & wxFD_OVERWRITE_PROMPT));
+        const std::vector<Sent> expected
+            = c.sent ? std::vector<Sent>{{34, 0, 0, 0, c.sent}} : std::vector<Sent>{};
+        EXPECT_EQ(SentToApp(), expected);
+    }
+}
+
+TEST_F(MainWindowTest, UpdateCheckOnDemandReportsTheConnectionError)
+{
+    StandIn().SeedStore(1013, kUpdEnabledKey, "1"); // asked before: no question first
+    MvLanguage::Get()->LoadText(
+        StringFile("VersionInfoURL|https://updates.example/|AppNameInternal|Quillon8").c_str(), true);
+    MvwxDorvikMainDlg* main = OpenMain();
+    MvwxDorvikSplashDlg* splash = MvwxDorvikSplashDlg::GetInstance();
+    if (splash)
+        splash->Show();
+    StandIn().Reset();
+    StandIn().SeedStore(1013, kUpdEnabledKey, "1");
+    int shown = 0, flags = 0;
+    wxWindow* parent = nullptr;
+    std::string title;
+    bool splashOpen = true;
+    wxTEST_DIALOG(Command(main, 37), Inspect<MvwxUpdateCheckDialog>([&](MvwxUpdateCheckDialog* dialog) {
+        ++shown;
+        flags = dialog->GetFlags();
+        parent = dialog->GetParent();
+        title = dialog->GetTitle().utf8_string();
+        splashOpen = MvwxDorvikSplashDlg::GetExisting() && MvwxDorvikSplashDlg::GetExisting()->IsShown();
+        return static_cast<int>(wxID_OK);
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(parent, main);
+    EXPECT_EQ(flags & kUpdOnDemand, kUpdOnDemand);
+    EXPECT_EQ(flags & 0x1E, kUpdConnectionError);
+    EXPECT_EQ(title, "Connection error");
+    EXPECT_EQ(SentWithId(2016), (std::vector<Sent>{{2016, 0, 0, 0, "https://updates.example/Quillon8.vdb"}}));
+    EXPECT_TRUE(SentWithId(38).empty());
+    if (splash) {
+        EXPECT_FALSE(splashOpen);
+    }
+    MvwxDorvikSplashDlg::DestroyInstance();
+    MvwxPump(20);
+}
+
+TEST_F(MainWindowTest, FindGoesOnlyToAShownLiveView)
+{
+    MvwxDorvikMainDlg* main = OpenMain();
+    StandIn().Reset();
+    Command(main, 5035); // no view at all
+    TestView* view = Track(new TestView(970));
+    main->SetViewWindow(view);
+    struct Case {
+        bool shown;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {false, {}},
+        {true, {"OnMenuCommand 5035"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        view->calls.clear();
+        view->Show(c.shown);
+        Command(main, 5035);
+        EXPECT_EQ(view->calls, c.calls);
+    }
+    // A view that has gone is forgotten, not called.
+    DestroyAndWait(view);
+    Command(main, 5035);
+    EXPECT_TRUE(SentToApp().empty());
+}
+
+TEST_F(MainWindowTest, ReadMeOpensFromTheProgramFolderAndFailuresAreIgnored)
+{
+    MvwxDorvikMainDlg* main = OpenMain();
+    static int sResult;
+    std::vector<std::string>& opened = ShellRecorder::Opened();
+    for (int result : {42, 2, 3}) { // success, file not found, path not found
+        SCOPED_TRACE(result);
+        sResult = result;
+        opened.clear();
+        SetShellLauncher([](const MvString& target) {
+            ShellRecorder::Opened().push_back(target.c_str());
+            return sResult;
+        });
+        StandIn().Reset();
+        Command(main, 10101);
+        EXPECT_EQ(opened, std::vector<std::string>{TestFolder() + "/readme.txt"});
+        EXPECT_TRUE(SentToApp().empty());
+    }
 }
 
 TEST_F(MainWindowTest, OpenFilesSendsEveryPathThenTheBatchEnd)
