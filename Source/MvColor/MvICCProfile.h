@@ -280,7 +280,7 @@ public:
 // A profile file and the profile read from it on first use.
 class MV_EXPORT MvICCProfileRef {
 public:
-    void SetFileSpec(const MvFileSpec& spec) { mFileSpec = spec; }
+    void SetFileSpec(const MvFileSpec& fileSpec) { mFileSpec = fileSpec; }
     MvFileSpec GetFileSpec() const { return mFileSpec; }
     // adopt takes over the caller's reference.
     void SetProfile(MvICCProfile* profile, bool adopt);

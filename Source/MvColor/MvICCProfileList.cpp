@@ -62,10 +62,10 @@ void TakeHeader(MvProfileListEntry& entry, const MvFileInfo& file, const MvICCPr
     entry.readFailed = false;
 }
 
-MvFileInfo InfoWithDate(const MvFileSpec& spec)
+MvFileInfo InfoWithDate(const MvFileSpec& fileSpec)
 {
-    MvFileInfo record(spec);
-    record.SetModificationDate(GetFileDate(spec));
+    MvFileInfo record(fileSpec);
+    record.SetModificationDate(GetFileDate(fileSpec));
     return record;
 }
 
@@ -329,10 +329,10 @@ void MvProfileListMgr::ReadFromDataBase(const MvDataBase* db)
         const MvDataBase* list = db->GetSubDataBase(key);
         if (!list)
             continue;
-        MvArray<MvFileSpec>& specs = std::strcmp(key, "Folder") == 0 ? mFolders : mAddedProfiles;
-        specs.SetSize(list->GetCount());
+        MvArray<MvFileSpec>& fileSpecs = std::strcmp(key, "Folder") == 0 ? mFolders : mAddedProfiles;
+        fileSpecs.SetSize(list->GetCount());
         for (int i = 0; i < list->GetCount(); ++i)
-            specs[i].SetPath(list->GetValueAt(i));
+            fileSpecs[i].SetPath(list->GetValueAt(i));
     }
     mSortMode = db->GetInt("SortMode", 0);
     mLastChanged = int(db->GetInt64("LastChanged", 0));
@@ -572,58 +572,58 @@ void MvProfileListMgr::LoadProfileDetails(MvProfileListEntry& entry)
     entry.detailsLoaded = true;
 }
 
-int MvProfileListMgr::FindProfile(const MvFileSpec& spec, bool byFileName, bool addIfMissing, bool throwIfMissing)
+int MvProfileListMgr::FindProfile(const MvFileSpec& fileSpec, bool byFileName, bool addIfMissing, bool throwIfMissing)
 {
-    if (!spec.HasFileName())
+    if (!fileSpec.HasFileName())
         return -1;
     UpdateInternal(nullptr);
     for (int i = 0; i < mEntries.GetSize(); ++i)
-        if (mEntries[i].file.GetPath() == spec.GetPath())
+        if (mEntries[i].file.GetPath() == fileSpec.GetPath())
             return i;
     if (byFileName) {
-        const MvString name = spec.GetFileName();
+        const MvString name = fileSpec.GetFileName();
         for (int i = 0; i < mEntries.GetSize(); ++i)
             if (mEntries[i].file.GetFileName() == name)
                 return i;
-    } else if (addIfMissing && FileExists(spec)) {
-        mAddedProfiles.Append(spec);
-        AddProfile(spec);
+    } else if (addIfMissing && FileExists(fileSpec)) {
+        mAddedProfiles.Append(fileSpec);
+        AddProfile(fileSpec);
         for (int i = 0; i < mEntries.GetSize(); ++i)
-            if (mEntries[i].file.GetPath() == spec.GetPath())
+            if (mEntries[i].file.GetPath() == fileSpec.GetPath())
                 return i;
     }
     if (throwIfMissing)
-        MV_RAISE(NotFound, spec.GetPath().c_str());
+        MV_RAISE(NotFound, fileSpec.GetPath().c_str());
     return -1;
 }
 
-void MvProfileListMgr::AddProfile(const MvFileSpec& spec)
+void MvProfileListMgr::AddProfile(const MvFileSpec& fileSpec)
 {
-    if (spec.GetFileType() != MvFileType::Profile || FindProfile(spec, false, false, false) != -1)
+    if (fileSpec.GetFileType() != MvFileType::Profile || FindProfile(fileSpec, false, false, false) != -1)
         return;
     MvICCProfileBasic profile;
     profile.AddRef();  // on the stack: never released to zero
-    profile.ReadFile(spec, kHeaderOnly);
+    profile.ReadFile(fileSpec, kHeaderOnly);
     MvProfileListEntry entry;
-    TakeHeader(entry, InfoWithDate(spec), profile);
+    TakeHeader(entry, InfoWithDate(fileSpec), profile);
     mEntries.Append(entry);
     SortProfileListInternal();
 }
 
-void MvProfileListMgr::RefreshProfile(const MvFileSpec& spec)
+void MvProfileListMgr::RefreshProfile(const MvFileSpec& fileSpec)
 {
-    const int i = FindProfile(spec, false, false, false);
+    const int i = FindProfile(fileSpec, false, false, false);
     if (i == -1)
         return;
     MvObjectPtr<MvICCProfile> profile;
     profile.Adopt(new MvICCProfile);
     try {
-        profile->ReadFile(spec, kWholeProfile);
+        profile->ReadFile(fileSpec, kWholeProfile);
     } catch (const MvError&) {
-        LogReadError(spec);
+        LogReadError(fileSpec);
         throw;
     }
-    TakeHeader(mEntries[i], InfoWithDate(spec), *profile);
+    TakeHeader(mEntries[i], InfoWithDate(fileSpec), *profile);
     MvDataBase info = GetInfoDataBase(*profile);
     if (mEntries[i].infoDataBase)
         info.Merge(mEntries[i].infoDataBase.Get(), false, false);

@@ -100,9 +100,9 @@ public:
 
     // These take no lock of their own.
     bool UpdateInternal(MvProgress* progress);
-    int FindProfile(const MvFileSpec& spec, bool byFileName, bool addIfMissing, bool throwIfMissing);
-    void AddProfile(const MvFileSpec& spec);
-    void RefreshProfile(const MvFileSpec& spec);
+    int FindProfile(const MvFileSpec& fileSpec, bool byFileName, bool addIfMissing, bool throwIfMissing);
+    void AddProfile(const MvFileSpec& fileSpec);
+    void RefreshProfile(const MvFileSpec& fileSpec);
     void LoadProfileDetails(MvProfileListEntry& entry);
     void RemoveDuplicatePaths();
     void SortProfileListInternal();

@@ -24,10 +24,10 @@ constexpr const char* kDefaultRectFormat = "%d 0 960 1024";
 bool ReadSimulationFile(const char* name, MvDataBase& db)
 {
     try {
-        const MvFileSpec spec(name, MvFolder::MakerAppData);
-        if (!FileExists(spec))
+        const MvFileSpec fileSpec(name, MvFolder::MakerAppData);
+        if (!FileExists(fileSpec))
             return false;
-        db.Load(spec);
+        db.Load(fileSpec);
         return true;
     } catch (const MvError&) {
         return false;

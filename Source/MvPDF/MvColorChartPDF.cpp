@@ -189,9 +189,9 @@ void ReadPDFChart(MvColorChart& chart, const MvFileSpec& file)
     chart = charts[0];
     for (int i = 1; i < charts.GetSize(); ++i)
         MvColorChart::MergeChart(chart, charts[i], 1);
-    MvFileSpec spec(file);
-    spec.SetExtension("cxf");
-    chart.SetFileSpec(spec);
+    MvFileSpec fileSpec(file);
+    fileSpec.SetExtension("cxf");
+    chart.SetFileSpec(fileSpec);
 }
 
 }  // namespace

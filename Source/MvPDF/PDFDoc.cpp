@@ -256,14 +256,14 @@ MvStream* PDFDoc::OpenExternalFile(const MvString& path)
             MV_PDF_RAISE(pdfErrBadEntry, "External stream file: relative path without a document folder: " + path);
         full = mFolder + path;
     }
-    const MvFileSpec spec(full);
-    const int64_t size = GetRegularFileSize(spec);
+    const MvFileSpec fileSpec(full);
+    const int64_t size = GetRegularFileSize(fileSpec);
     if (size < 0)
         MV_PDF_RAISE(pdfErrBadEntry, "External stream file: no regular file: " + full);
     if (size > kMaxExternalFile)
         MV_PDF_RAISE(pdfErrBadEntry, "External stream file too large: " + full);
     MvObjectPtr<MvFile> file;
-    file.Adopt(new MvFile(spec, MvFile::kModeRead));
+    file.Adopt(new MvFile(fileSpec, MvFile::kModeRead));
     file->Open(MvFile::kModeRead, 0);
     if (!file->IsOpen())
         MV_PDF_RAISE(pdfErrBadEntry, "External stream file cannot be opened: " + full);

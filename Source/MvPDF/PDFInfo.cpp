@@ -499,11 +499,11 @@ void PDFInfo::CollectOptionalContent()
 
 void PDFInfo::CollectOutputProfile()
 {
-    MvICCProfileRef spec;
-    PDFTools::GetOutputIntentProfile(mDocument.Get(), spec);
-    if (!spec.HasProfile())
+    MvICCProfileRef profileRef;
+    PDFTools::GetOutputIntentProfile(mDocument.Get(), profileRef);
+    if (!profileRef.HasProfile())
         return;
-    mOutputProfile.Adopt(spec.GetProfile());
+    mOutputProfile.Adopt(profileRef.GetProfile());
     if (mOutputProfile)
         mOutputProfileChannels = GetColorantNames(*mOutputProfile, false, false);
 }

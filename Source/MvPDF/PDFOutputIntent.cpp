@@ -1,5 +1,5 @@
-// The ICC profile of a PDF/X output intent: embedded, referenced by a file
-// specification, or found among the installed profiles by its condition identifier.
+// The ICC profile of a PDF/X output intent: embedded, named by its file entry (/F), or
+// found among the installed profiles by its condition identifier.
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvICCProfileList.h"
 #include "MvCore/MvError.h"
@@ -15,10 +15,10 @@ namespace {
 // A profile, spectral data or embedded file read into memory: bytes at most.
 constexpr int64_t kMaxEmbeddedBytes = int64_t(64) << 20;
 
-void ResetSpec(MvICCProfileRef& spec)
+void ResetProfileRef(MvICCProfileRef& profileRef)
 {
-    spec.SetFileSpec(MvFileSpec());
-    spec.SetProfile(nullptr, false);
+    profileRef.SetFileSpec(MvFileSpec());
+    profileRef.SetProfile(nullptr, false);
 }
 
 }  // namespace
@@ -93,17 +93,17 @@ MvStream* PDFTools::OpenFileSpecification(const PDFObj& fs)
             continue;
         MvString text;
         name.GetTextString(text, false);
-        MvFileSpec spec;
-        spec.SetPath(text);  // backslashes become '/'
-        if (MvStream* file = open(spec.GetPath()))
+        MvFileSpec fileSpec;
+        fileSpec.SetPath(text);  // backslashes become '/'
+        if (MvStream* file = open(fileSpec.GetPath()))
             return file;
     }
     return nullptr;
 }
 
-void PDFTools::LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& spec)
+void PDFTools::LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& profileRef)
 {
-    ResetSpec(spec);
+    ResetProfileRef(profileRef);
     if (intent.IsNull())
         return;
     MvString id;
@@ -131,7 +131,7 @@ void PDFTools::LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& sp
                 continue;
             if (!(list->GetCharacterizationId(i) == id))
                 continue;
-            spec.SetFileSpec(list->GetFileSpec(i));
+            profileRef.SetFileSpec(list->GetFileSpec(i));
             data.Adopt(new MvFile(list->GetFileSpec(i), MvFile::kModeRead));
             break;
         }
@@ -143,12 +143,12 @@ void PDFTools::LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& sp
     MvObjectPtr<MvICCProfile> profile;
     profile.Adopt(new MvICCProfile);
     profile->Read(*buffer, 2);
-    spec.SetProfile(profile.Detach(), true);
+    profileRef.SetProfile(profile.Detach(), true);
 }
 
-void PDFTools::GetOutputIntentProfile(PDFDoc* document, MvICCProfileRef& spec)
+void PDFTools::GetOutputIntentProfile(PDFDoc* document, MvICCProfileRef& profileRef)
 {
-    ResetSpec(spec);
+    ResetProfileRef(profileRef);
     if (!document)
         MV_RAISE(ArgErr, "GetOutputIntentProfile without document");
     const PDFObj catalog = document->GetRoot();
@@ -156,5 +156,5 @@ void PDFTools::GetOutputIntentProfile(PDFDoc* document, MvICCProfileRef& spec)
         return;
     const PDFObj intent = FindPDFXOutputIntent(catalog);
     if (!intent.IsNull())
-        LoadOutputIntentProfile(intent, spec);
+        LoadOutputIntentProfile(intent, profileRef);
 }

@@ -65,10 +65,10 @@ public:
     // The embedded file of a file colorSpec, or the local file it names (see
     // PDFDoc::OpenExternalFile); null when neither can be read.
     static MvStream* OpenFileSpecification(const PDFObj& fs);
-    // spec emptied, then the intent's profile: embedded, referenced, or the installed CMYK
+    // profileRef emptied, then the intent's profile: embedded, referenced, or the installed CMYK
     // profile whose characterization identifier is the OutputConditionIdentifier.
-    static void LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& spec);
-    static void GetOutputIntentProfile(PDFDoc* document, MvICCProfileRef& spec);
+    static void LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& profileRef);
+    static void GetOutputIntentProfile(PDFDoc* document, MvICCProfileRef& profileRef);
     // All of data in a new memory buffer at position 0; PDF error 18 beyond cap bytes.
     static MvBuffer* ReadCapped(MvStream* data, int64_t cap);
 };

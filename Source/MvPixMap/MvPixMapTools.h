@@ -8,7 +8,7 @@ class MvPixMap;
 
 // The pixel-map module for the file's type, one reference for the caller: "PixMapPSD"
 // (psd/psb), "PixMapJpeg", "PixMapTiff", "PixMapPPM" (ppm and pnm), "PixMapJpeg2000"
-// (the other JPEG 2000 extensions). Null for a spec without a file name, a type without
+// (the other JPEG 2000 extensions). Null for a path without a file name, a type without
 // a module, or when the module cannot be made (the failure is logged).
 MV_EXPORT MvPixMap* CreatePixMapForFile(const MvFileSpec& file);
 

@@ -19,12 +19,12 @@ MvString LoaderMessage()
 
 MvLibrary::~MvLibrary() = default;
 
-MvLibrary* MvLibrary::Create(const MvFileSpec& spec)
+MvLibrary* MvLibrary::Create(const MvFileSpec& fileSpec)
 {
     MvWinLibrary* library = nullptr;
     try {
         library = new MvWinLibrary();
-        library->Load(spec);
+        library->Load(fileSpec);
         return library;
     } catch (...) {
         if (library)
@@ -35,11 +35,11 @@ MvLibrary* MvLibrary::Create(const MvFileSpec& spec)
 
 MvFileSpec MvLibrary::GetFileOf(const void* address)
 {
-    MvFileSpec spec;
+    MvFileSpec fileSpec;
     Dl_info info{};
     if (address && dladdr(address, &info) != 0 && info.dli_fname && *info.dli_fname)
-        spec.SetPath(info.dli_fname);
-    return spec;
+        fileSpec.SetPath(info.dli_fname);
+    return fileSpec;
 }
 
 MvWinLibrary::~MvWinLibrary() { Unload(); }
@@ -54,16 +54,16 @@ void* MvWinLibrary::GetFunction(const MvString& name)
     return dlsym(mHandle, name.c_str());
 }
 
-void MvWinLibrary::Load(const MvFileSpec& spec)
+void MvWinLibrary::Load(const MvFileSpec& fileSpec)
 {
     Unload();
-    const MvString path = spec.GetSystemPath();
+    const MvString path = fileSpec.GetSystemPath();
     dlerror();
     errno = 0;
     void* handle = path.IsEmpty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     int error = errno;
     MvString detail = LoaderMessage();
-    if (!handle && !path.IsEmpty() && spec.GetFolder().IsEmpty()) {
+    if (!handle && !path.IsEmpty() && fileSpec.GetFolder().IsEmpty()) {
         // dlopen searches the system's folders for a name without '/', never the current one.
         errno = 0;
         handle = dlopen((MvString("./") + path).c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -75,13 +75,13 @@ void MvWinLibrary::Load(const MvFileSpec& spec)
         }
     }
     if (!handle) {
-        MvString context = MvString("Couldn't load library: ") + spec.GetPath();
+        MvString context = MvString("Couldn't load library: ") + fileSpec.GetPath();
         if (!detail.IsEmpty())
             context += MvString(" (") + detail + ")";
         ThrowSystemError(unsigned(error), context.c_str());
     }
     mHandle = handle;
-    mFileSpec = spec;
+    mFileSpec = fileSpec;
 }
 
 void MvWinLibrary::Unload()

@@ -16,7 +16,7 @@ constexpr const char* kMvLibrarySuffix = ".so";
 class MV_EXPORT MvLibrary {
 public:
     // A loaded library, or null when the file cannot be loaded; no error escapes.
-    static MvLibrary* Create(const MvFileSpec& spec);
+    static MvLibrary* Create(const MvFileSpec& fileSpec);
 
     // Destroys the object, which unloads the library.
     virtual void Release() = 0;
@@ -27,7 +27,7 @@ public:
     // Unloads what is loaded, then loads the named library. Failure is error 68
     // "System error: <errno> Couldn't load library: <path> (<loader's text>)", and the
     // object stays unloaded.
-    virtual void Load(const MvFileSpec& spec) = 0;
+    virtual void Load(const MvFileSpec& fileSpec) = 0;
     virtual void Unload() = 0;
 
     // The file of the loaded library or program that holds address (a function or
@@ -57,7 +57,7 @@ public:
 
     void Release() override;
     void* GetFunction(const MvString& name) override;
-    void Load(const MvFileSpec& spec) override;
+    void Load(const MvFileSpec& fileSpec) override;
     void Unload() override;
 
     bool IsLoaded() const { return mHandle != nullptr; }

@@ -85,7 +85,7 @@ int32_t ClassifyContent(uint32_t head, MvStream* stream)
 
 MV_IMPLEMENT_CLASS(MvFile, MvStream)
 
-MvFile::MvFile(const MvFileSpec& spec, int mode) : mSpec(spec), mMode(mode) {}
+MvFile::MvFile(const MvFileSpec& fileSpec, int mode) : mSpec(fileSpec), mMode(mode) {}
 
 MvFile::MvFile() = default;
 
@@ -103,7 +103,7 @@ MvFile::~MvFile()
 
 MvString MvFile::GetName() const { return MvString("MvFile\t") + mSpec.GetPath(); }
 
-void MvFile::SetFileSpec(const MvFileSpec& spec) { mSpec = spec; }
+void MvFile::SetFileSpec(const MvFileSpec& fileSpec) { mSpec = fileSpec; }
 
 MvFileSpec MvFile::GetFileSpec() const { return mSpec; }
 

@@ -26,7 +26,7 @@ public:
     static constexpr int kOpenSystemPathFirst = 4;
 
     // Stores path and mode; opens nothing.
-    explicit MvFile(const MvFileSpec& spec, int mode = kModeNone);
+    explicit MvFile(const MvFileSpec& fileSpec, int mode = kModeNone);
     MvFile();
     ~MvFile() override;
     MvFile(const MvFile&) = delete;
@@ -44,7 +44,7 @@ public:
     bool IsSeekable() override;
 
     // Replaces path and type; an open file stays open.
-    virtual void SetFileSpec(const MvFileSpec& spec);
+    virtual void SetFileSpec(const MvFileSpec& fileSpec);
     virtual MvFileSpec GetFileSpec() const;
     // Does nothing while a file is open. Errors only with kOpenFailLoudly: 11 for an
     // empty path, 12 "FileNotOpen (for reading|writing, errno=%d): <path>". A quiet

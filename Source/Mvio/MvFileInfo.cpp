@@ -3,7 +3,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 
-MvFileInfo::MvFileInfo(const MvFileSpec& spec) : MvFileSpec(spec) {}
+MvFileInfo::MvFileInfo(const MvFileSpec& fileSpec) : MvFileSpec(fileSpec) {}
 
 MvFileInfo::MvFileInfo(const MvString& path)
 {

@@ -13,7 +13,7 @@ class MvDataBase;
 class MV_EXPORT MvFileInfo : public MvFileSpec {
 public:
     MvFileInfo() = default;
-    explicit MvFileInfo(const MvFileSpec& spec);
+    explicit MvFileInfo(const MvFileSpec& fileSpec);
     // From a path (the whole text taken as the file name).
     explicit MvFileInfo(const MvString& path);
     MvFileInfo(const MvFileInfo&) = default;

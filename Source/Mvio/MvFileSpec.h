@@ -148,11 +148,11 @@ private:
     uint32_t mType = 0;
 };
 
-// A file specification that a link file beside it may redirect: the file of the same
+// A file path that a link file beside it may redirect: the file of the same
 // name with ".link" appended, whose first line names the file to use instead.
 class MV_EXPORT MvLinkFileSpec : public MvFileSpec {
 public:
-    explicit MvLinkFileSpec(const MvFileSpec& spec) : MvFileSpec(spec) { }
+    explicit MvLinkFileSpec(const MvFileSpec& fileSpec) : MvFileSpec(fileSpec) { }
 
     // Reads the link file into the link target; false, the target unchanged, when there
     // is none or it cannot be read. Never throws.

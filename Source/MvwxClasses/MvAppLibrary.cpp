@@ -33,11 +33,11 @@ template <class Fn> Fn Resolve(MvLibrary* library, const char* name)
     return reinterpret_cast<Fn>(library->GetFunction(name));
 }
 
-MvFileSpec Spec(const MvString& path)
+MvFileSpec FileSpecOf(const MvString& path)
 {
-    MvFileSpec spec;
-    spec.SetPath(path);
-    return spec;
+    MvFileSpec fileSpec;
+    fileSpec.SetPath(path);
+    return fileSpec;
 }
 
 } // namespace
@@ -48,9 +48,9 @@ void LoadAppLibrary(const MvString& path)
         LogPrintf(0, "Application library not loaded: \"%s\" is not an absolute path\n", path.c_str());
         return;
     }
-    MvLibrary* library = MvLibrary::Create(Spec(path));
+    MvLibrary* library = MvLibrary::Create(FileSpecOf(path));
     if (!library)
-        library = MvLibrary::Create(Spec(path));
+        library = MvLibrary::Create(FileSpecOf(path));
     if (!library)
         return;
     try {
@@ -125,7 +125,7 @@ MvFileSpec ResolveAppLibrary(const MvString& programFolder)
     MvString folder = programFolder;
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '/')
         folder += '/';
-    const MvFileSpec library = Spec(folder + kMvAppLibraryName);
+    const MvFileSpec library = FileSpecOf(folder + kMvAppLibraryName);
     MvLinkFileSpec link(library);
     if (!link.ResolveLink())
         return library;
@@ -138,7 +138,7 @@ MvFileSpec ResolveAppLibrary(const MvString& programFolder)
     // A relative line means the link file's own folder, never the current one.
     if (!IsAbsolutePath(target))
         target = folder + target;
-    const MvFileSpec resolved = Spec(target);
+    const MvFileSpec resolved = FileSpecOf(target);
     if (!FileExists(resolved) || DirExists(resolved)) {
         LogPrintf(0,
             "Link file of %s names \"%s\", which is no file; the library beside the program is used\n",
@@ -153,7 +153,7 @@ bool BindAppLibrary() { return BindAppLibrary(GetProgramFileSpec().GetFolder());
 bool BindAppLibrary(const MvString& folder)
 {
     try {
-        MvSystem::SetCurrentDirectory(Spec(folder));
+        MvSystem::SetCurrentDirectory(FileSpecOf(folder));
     } catch (const MvError&) {
         // The library is found by its absolute path all the same.
     }

@@ -25,9 +25,9 @@ bool IsSeparatorEntry(const MvString& text)
 {
     if (text.IsEmpty())
         return false;
-    MvFileSpec spec(text);
-    spec.SetFileType(0);
-    if (spec.GetFileType() != 0)
+    MvFileSpec fileSpec(text);
+    fileSpec.SetFileType(0);
+    if (fileSpec.GetFileType() != 0)
         return false;
     static const char* const patterns[] = {"--[*]--*", "- * -*", "----*"};
     for (const char* pattern : patterns)

@@ -219,20 +219,20 @@ bool Inside(int shape, double u, double v) // u, v in -1 to 1
     }
 }
 
-wxBitmap DrawPicture(const PictureSpec& spec)
+wxBitmap DrawPicture(const PictureSpec& picture)
 {
-    wxImage image(spec.width, spec.height);
+    wxImage image(picture.width, picture.height);
     // Square 16 and 32 pixel pictures are masked with the panel grey; the others carry alpha.
-    const bool masked = spec.width == spec.height && (spec.width == 16 || spec.width == 32);
+    const bool masked = picture.width == picture.height && (picture.width == 16 || picture.width == 32);
     if (!masked)
         image.InitAlpha();
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            const double u = (2.0 * x + 1.0) / spec.width - 1.0;
-            const double v = (2.0 * y + 1.0) / spec.height - 1.0;
-            const bool in = Inside(spec.shape, u, v);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const double u = (2.0 * x + 1.0) / picture.width - 1.0;
+            const double v = (2.0 * y + 1.0) / picture.height - 1.0;
+            const bool in = Inside(picture.shape, u, v);
             if (in)
-                image.SetRGB(x, y, spec.r, spec.g, spec.b);
+                image.SetRGB(x, y, picture.r, picture.g, picture.b);
             else
                 image.SetRGB(x, y, 236, 236, 236);
             if (!masked)

@@ -150,9 +150,9 @@ public:
         std::error_code ec;
         if (!mFile.empty() && std::filesystem::exists(mFile, ec)) {
             try {
-                MvFileSpec spec;
-                spec.SetPath(MvString(mFile.c_str()));
-                mDb.Load(spec);
+                MvFileSpec fileSpec;
+                fileSpec.SetPath(MvString(mFile.c_str()));
+                mDb.Load(fileSpec);
                 loaded = true;
             } catch (const MvError& e) {
                 // Kept aside for a look, never overwritten by the defaults.

@@ -14,9 +14,9 @@
 bool QvReadChart(const std::string& path, MvColorChart& chart, std::string& error)
 {
     try {
-        MvFileSpec spec;
-        spec.SetPath(MvString(path.c_str()));
-        MvColorChart read(spec);
+        MvFileSpec fileSpec;
+        fileSpec.SetPath(MvString(path.c_str()));
+        MvColorChart read(fileSpec);
         if (read.GetDataSetCount() == 0)
             MV_RAISE(FormatErr, "the file holds no colour data");
         chart = read;

@@ -27,9 +27,9 @@ std::vector<int> Types(const MvColorChart& chart)
     return types;
 }
 
-MvFileSpec Spec(const std::string& path) { return MvFileSpec(MvString(path.c_str())); }
+MvFileSpec FileSpecOf(const std::string& path) { return MvFileSpec(MvString(path.c_str())); }
 
-MvColorChart ReadChart(const std::string& path) { return MvColorChart(Spec(path)); }
+MvColorChart ReadChart(const std::string& path) { return MvColorChart(FileSpecOf(path)); }
 
 // CGATS text of exactly n bytes: the Lab table, then a comment that fills up.
 std::string CgatsOfSize(size_t n)
@@ -168,19 +168,19 @@ TEST(MvColorChartFiles, WritingDispatch)
     chart.SetPatchField(MvPatchField::SampleName, 1, "P2");
 
     // CGATS text keeps all four data sets.
-    chart.WriteFile(Spec(dir.File("four.ti3")));
+    chart.WriteFile(FileSpecOf(dir.File("four.ti3")));
     const MvColorChart back = ReadChart(dir.File("four.ti3"));
     EXPECT_EQ(Types(back), Types(chart));
     EXPECT_TRUE(back.GetDataSet(0) == cmyk);
     EXPECT_TRUE(back.GetDataSet(3) == xyz);
     EXPECT_NEAR(back.GetDataSet(2).GetValue(35, 2), refl.GetValue(35, 2), 1e-9);
     EXPECT_EQ(S(back.GetPatchField(MvPatchField::SampleName, 1)), "P2");
-    chart.WriteFile(Spec(dir.File("four.unknownext")));
+    chart.WriteFile(FileSpecOf(dir.File("four.unknownext")));
     EXPECT_EQ(MvReadWholeFile(dir.File("four.unknownext")).substr(0, 9), "CGATS.17\n");
 
     for (const char* name : {"x.csv", "x.psn"}) {
         SCOPED_TRACE(name);
-        EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::UndefProc);
+        EXPECT_MV_ERROR(chart.WriteFile(FileSpecOf(dir.File(name))), MvErr::UndefProc);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
 
@@ -222,22 +222,22 @@ TEST(MvColorChartFiles, ImageExport)
         }
     };
 
-    chart.WriteFile(Spec(dir.File("c.ppm")));
+    chart.WriteFile(FileSpecOf(dir.File("c.ppm")));
     const std::string ppm = MvReadWholeFile(dir.File("c.ppm"));
     EXPECT_EQ(ppm.substr(0, 11), "P6\n5 2\n255\n");
     expectPatches(MvReadPPM(ppm), 0);
-    chart.WriteFile(Spec(dir.File("c.pnm")));
+    chart.WriteFile(FileSpecOf(dir.File("c.pnm")));
     EXPECT_EQ(MvReadWholeFile(dir.File("c.pnm")), ppm);
-    chart.WriteFile(Spec(dir.File("c.tif")));
+    chart.WriteFile(FileSpecOf(dir.File("c.tif")));
     expectPatches(MvReadTiff(dir.File("c.tif")), 0);
     // Lossy: hard edges between one-pixel patches ring a little.
-    chart.WriteFile(Spec(dir.File("c.jpg")));
+    chart.WriteFile(FileSpecOf(dir.File("c.jpg")));
     expectPatches(MvReadJpeg(MvReadWholeFile(dir.File("c.jpg"))), 12);
 
     // Image types without a registered module.
     for (const char* name : {"c.png", "c.psd", "c.jp2", "c.gif", "c.icns", "c.pct"}) {
         SCOPED_TRACE(name);
-        EXPECT_MV_ERROR(chart.WriteFile(Spec(dir.File(name))), MvErr::PtrInvalid);
+        EXPECT_MV_ERROR(chart.WriteFile(FileSpecOf(dir.File(name))), MvErr::PtrInvalid);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
 
@@ -249,7 +249,7 @@ TEST(MvColorChartFiles, ImageExport)
             refl.GetValueRef(r, p) = 0.1 + 0.1 * p;
     measured.AddDataSet(cmyk, 0);
     measured.AddDataSet(refl, 0);
-    measured.WriteFile(Spec(dir.File("m.tif")));
+    measured.WriteFile(FileSpecOf(dir.File("m.tif")));
     const MvDecodedImage image = MvReadTiff(dir.File("m.tif"));
     ASSERT_TRUE(image.ok) << image.error;
     EXPECT_GE(image.rows * image.cols, 7);
@@ -257,7 +257,7 @@ TEST(MvColorChartFiles, ImageExport)
     EXPECT_LT(image.Pixel(0, 0)[1], image.Pixel(0, 1)[1]);  // lighter grey for the next patch
 
     // No patches: nothing to write.
-    EXPECT_MV_ERROR(MvColorChart().WriteFile(Spec(dir.File("e.ppm"))), MvErr::ArgErr);
+    EXPECT_MV_ERROR(MvColorChart().WriteFile(FileSpecOf(dir.File("e.ppm"))), MvErr::ArgErr);
     EXPECT_FALSE(std::filesystem::exists(dir.File("e.ppm")));
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-MvFileSpec Spec(const std::string& path) { return MvFileSpec(MvString(path.c_str())); }
+MvFileSpec FileSpecOf(const std::string& path) { return MvFileSpec(MvString(path.c_str())); }
 
 // One swatch colour record.
 void Color(MvBEBytes& b, unsigned space, unsigned w, unsigned x, unsigned y, unsigned z)
@@ -66,7 +66,7 @@ TEST(MvColorChartSwatches, AcoVersionsNamesAndSpaces)
         }
     }
     MvWriteWholeFile(dir.File("both.aco"), Str(both));
-    MvColorChart chart(Spec(dir.File("both.aco")));
+    MvColorChart chart(FileSpecOf(dir.File("both.aco")));
     ASSERT_EQ(chart.GetDataSetCount(), 1);
     const MvMatrix rgb = chart.GetDataSet(0);
     EXPECT_EQ(rgb.GetColorType(), MvColorType::RGB);
@@ -83,7 +83,7 @@ TEST(MvColorChartSwatches, AcoVersionsNamesAndSpaces)
     Color(mixed, 3, 1, 2, 3, 4);
     Color(mixed, 2, 0, 65535, 65535, 65535);
     MvWriteWholeFile(dir.File("mixed.aco"), Str(mixed));
-    MvColorChart mixedChart(Spec(dir.File("mixed.aco")));
+    MvColorChart mixedChart(FileSpecOf(dir.File("mixed.aco")));
     const MvMatrix lab = mixedChart.GetDataSetByType(MvColorType::Lab);
     ASSERT_EQ(lab.GetCols(), 3);
     EXPECT_NEAR(lab(0, 0), 100.0, 0.5);
@@ -94,7 +94,7 @@ TEST(MvColorChartSwatches, AcoVersionsNamesAndSpaces)
     cmyk.U16(1).U16(1);
     Color(cmyk, 2, 0, 65535, 65535, 65535);
     MvWriteWholeFile(dir.File("cmyk.aco"), Str(cmyk));
-    const MvMatrix ink = MvColorChart(Spec(dir.File("cmyk.aco"))).GetDataSet(0);
+    const MvMatrix ink = MvColorChart(FileSpecOf(dir.File("cmyk.aco"))).GetDataSet(0);
     EXPECT_EQ(ink.GetColorType(), MvColorType::CMYK);
     EXPECT_NEAR(ink(0, 0), 100.0, 1e-9);
     EXPECT_NEAR(ink(3, 0), 0.0, 1e-9);
@@ -117,10 +117,10 @@ TEST(MvColorChartSwatches, MalformedAcoFiles)
     for (const auto& [name, bytes] : cases) {
         MvWriteWholeFile(dir.File(name), Str(*bytes));
         SCOPED_TRACE(name);
-        EXPECT_MV_ERROR(MvColorChart(Spec(dir.File(name))), MvErr::FormatErr);
+        EXPECT_MV_ERROR(MvColorChart(FileSpecOf(dir.File(name))), MvErr::FormatErr);
     }
     MvWriteWholeFile(dir.File("odd.aco"), Str(oddVersion));
-    EXPECT_EQ(MvColorChart(Spec(dir.File("odd.aco"))).GetDataSetCount(), 0);
+    EXPECT_EQ(MvColorChart(FileSpecOf(dir.File("odd.aco"))).GetDataSetCount(), 0);
 }
 
 TEST(MvColorChartSwatches, AcoWritingRoundTrip)
@@ -129,13 +129,13 @@ TEST(MvColorChartSwatches, AcoWritingRoundTrip)
     MvColorChart chart = ChartOf(Columns(MvColorType::Lab, {{50.0, -12.345, 7.0}, {90.0, 1.0, 2.0}}));
     chart.AddDataSet(Columns(MvColorType::CMYK, {{10.0, 0.0, 0.0, 0.0}, {0.0, 20.0, 0.0, 0.0}}), kMvDataSetReplaceType);
     chart.SetPatchField(MvPatchField::SampleName, 0, "\"Quoted\"");
-    chart.WriteFile(Spec(dir.File("out.aco")));
+    chart.WriteFile(FileSpecOf(dir.File("out.aco")));
     const std::string bytes = MvReadWholeFile(dir.File("out.aco"));
     ASSERT_GE(bytes.size(), 4u + 2 * 10);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\0\1\0\2", 4));  // version 1, two colours
     EXPECT_EQ(uint8_t(bytes[5]), 7);                           // Lab records
 
-    MvColorChart back(Spec(dir.File("out.aco")));
+    MvColorChart back(FileSpecOf(dir.File("out.aco")));
     const MvMatrix lab = back.GetDataSet(0);
     ASSERT_EQ(lab.GetCols(), 2);
     EXPECT_NEAR(lab(1, 0), -12.34, 1e-9);  // truncated to hundredths
@@ -143,7 +143,7 @@ TEST(MvColorChartSwatches, AcoWritingRoundTrip)
     EXPECT_STREQ(back.GetPatchField(MvPatchField::SampleName, 1).c_str(), "COLOR_1");
 
     MvMatrix many(3, 65536, MvColorType::Lab);
-    EXPECT_MV_ERROR(ChartOf(many).WriteFile(Spec(dir.File("many.aco"))), MvErr::ArgErr);
+    EXPECT_MV_ERROR(ChartOf(many).WriteFile(FileSpecOf(dir.File("many.aco"))), MvErr::ArgErr);
 }
 
 TEST(MvColorChartSwatches, ActReading)
@@ -165,10 +165,10 @@ TEST(MvColorChartSwatches, ActReading)
     for (const Case& c : cases) {
         MvWriteWholeFile(dir.File("t.act"), c.bytes);
         if (c.count < 0) {
-            EXPECT_MV_ERROR(MvColorChart(Spec(dir.File("t.act"))), MvErr::FormatErr);
+            EXPECT_MV_ERROR(MvColorChart(FileSpecOf(dir.File("t.act"))), MvErr::FormatErr);
             continue;
         }
-        MvColorChart chart(Spec(dir.File("t.act")));
+        MvColorChart chart(FileSpecOf(dir.File("t.act")));
         ASSERT_EQ(chart.GetDataSetCount(), 1);
         const MvMatrix rgb = chart.GetDataSet(0);
         EXPECT_EQ(rgb.GetColorType(), MvColorType::RGB);
@@ -183,7 +183,7 @@ TEST(MvColorChartSwatches, ActWriting)
     std::vector<std::vector<double>> colors;
     for (int i = 0; i < 300; ++i)
         colors.push_back({254.4, 254.5, -3.0});
-    ChartOf(Columns(MvColorType::RGB, colors)).WriteFile(Spec(dir.File("big.act")));
+    ChartOf(Columns(MvColorType::RGB, colors)).WriteFile(FileSpecOf(dir.File("big.act")));
     const std::string big = MvReadWholeFile(dir.File("big.act"));
     ASSERT_EQ(big.size(), 772u);
     EXPECT_EQ(uint8_t(big[0]), 254);
@@ -192,11 +192,11 @@ TEST(MvColorChartSwatches, ActWriting)
     EXPECT_EQ(big.substr(768), std::string("\x01\x00\xFF\xFF", 4));  // 256, no transparent entry
 
     // Lab data is converted; a chart without colours is refused.
-    ChartOf(Columns(MvColorType::Lab, {{100.0, 0.0, 0.0}})).WriteFile(Spec(dir.File("lab.act")));
+    ChartOf(Columns(MvColorType::Lab, {{100.0, 0.0, 0.0}})).WriteFile(FileSpecOf(dir.File("lab.act")));
     const std::string lab = MvReadWholeFile(dir.File("lab.act"));
     EXPECT_GE(uint8_t(lab[0]), 250);
     EXPECT_EQ(lab.substr(768, 2), std::string("\0\1", 2));
-    EXPECT_MV_ERROR(MvColorChart().WriteFile(Spec(dir.File("none.act"))), MvErr::WrongDataType);
+    EXPECT_MV_ERROR(MvColorChart().WriteFile(FileSpecOf(dir.File("none.act"))), MvErr::WrongDataType);
 }
 
 TEST(MvColorChartSwatches, NamedColorProfileRoundTrip)
@@ -209,19 +209,19 @@ TEST(MvColorChartSwatches, NamedColorProfileRoundTrip)
     chart.SetPatchField(MvPatchField::SampleName, 0, "Cyan");
     chart.SetPatchField(MvPatchField::SampleName, 1, "Black");
     chart.SetKeyword(MvChartKey::ReferenceProfile, "FOGRA39L");
-    chart.WriteFile(Spec(dir.File("patches.icc")));
+    chart.WriteFile(FileSpecOf(dir.File("patches.icc")));
     ResetGlobalSettings();
 
     MvObjectPtr<MvICCProfile> profile;
     profile.Adopt(new MvICCProfile);
-    profile->ReadFile(Spec(dir.File("patches.icc")), 2);
+    profile->ReadFile(FileSpecOf(dir.File("patches.icc")), 2);
     EXPECT_EQ(profile->GetHeader().creator, Sig('A', 'B', ' ', ' '));
     EXPECT_EQ(profile->GetDeviceClass(), Sig('n', 'm', 'c', 'l'));
     MvICCTag* desc = profile->GetTag(Sig('d', 'e', 's', 'c'), true);
     ASSERT_NE(desc, nullptr);
     EXPECT_STREQ((desc->GetType() == MvICCSig::Desc ? DescToString(*desc) : MLUCToString(*desc)).c_str(), "patches.icc");
 
-    MvColorChart back(Spec(dir.File("patches.icc")));
+    MvColorChart back(FileSpecOf(dir.File("patches.icc")));
     EXPECT_STREQ(back.GetInfo().GetKeyword(MvChartKey::ReferenceProfile).c_str(), "FOGRA39L");
     const MvMatrix cmyk = back.GetDataSetByType(MvColorType::CMYK);
     ASSERT_EQ(cmyk.GetCols(), 2);
@@ -230,9 +230,9 @@ TEST(MvColorChartSwatches, NamedColorProfileRoundTrip)
 
     // Without a reference profile there is no sequence tag; without device data the
     // space is CMYK.
-    ChartOf(Columns(MvColorType::Lab, {{50.0, 0.0, 0.0}})).WriteFile(Spec(dir.File("lab.icc")));
+    ChartOf(Columns(MvColorType::Lab, {{50.0, 0.0, 0.0}})).WriteFile(FileSpecOf(dir.File("lab.icc")));
     profile.Adopt(new MvICCProfile);
-    profile->ReadFile(Spec(dir.File("lab.icc")), 2);
+    profile->ReadFile(FileSpecOf(dir.File("lab.icc")), 2);
     EXPECT_EQ(profile->GetTag(Sig('p', 's', 'i', 'd'), false), nullptr);
     EXPECT_EQ(profile->GetColorSpaceType(), uint32_t(MvColorType::CMYK));
     EXPECT_EQ(profile->GetPCSType(), uint32_t(MvColorType::Lab));
@@ -253,9 +253,9 @@ TEST(MvColorChartSwatches, ProfileTargetDataAsChart)
         targ->SetFromText("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
                           "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n");
         profile->AddTag(targ.Get(), false);
-        profile->WriteFile(Spec(dir.File("target.icc")), 0, true);
+        profile->WriteFile(FileSpecOf(dir.File("target.icc")), 0, true);
 
-        MvColorChart chart(Spec(dir.File("target.icc")));
+        MvColorChart chart(FileSpecOf(dir.File("target.icc")));
         EXPECT_EQ(chart.GetDataSetByType(MvColorType::CMYK).GetCols(), 2);
         EXPECT_EQ(chart.GetDataSetByType(MvColorType::Lab).GetCols(), 2);
         EXPECT_STREQ(chart.GetInfo().GetKeyword(MvChartKey::ReferenceProfile).c_str(),
@@ -266,7 +266,7 @@ TEST(MvColorChartSwatches, ProfileTargetDataAsChart)
 TEST(MvColorChartSwatches, NamedColorProfilesOfColordReadAsCharts)
 {
     const std::string crayons = "/usr/share/color/icc/colord/Crayons.icc";
-    MvColorChart chart(Spec(crayons));
+    MvColorChart chart(FileSpecOf(crayons));
     ASSERT_GT(chart.GetDataSetCount(), 0);
     EXPECT_GT(chart.GetDataSet(0).GetCols(), 10);
     EXPECT_FALSE(chart.GetPatchField(MvPatchField::SampleName, 0).IsEmpty());

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-MvFileSpec Spec(const std::string& path) { return MvFileSpec(MvString(path.c_str())); }
+MvFileSpec FileSpecOf(const std::string& path) { return MvFileSpec(MvString(path.c_str())); }
 
 // A small valid CMYK profile, with a characterization identifier when one is given.
 void WriteProfile(const std::string& path, const std::string& identifier = "")
@@ -37,7 +37,7 @@ void WriteProfile(const std::string& path, const std::string& identifier = "")
         targ->SetFromText(MvString(("ICCHDAT " + identifier + "\n").c_str()));
         profile->AddTag(targ.Get(), false);
     }
-    profile->WriteFile(Spec(path), 0, true);
+    profile->WriteFile(FileSpecOf(path), 0, true);
 }
 
 std::vector<std::string> ListedNames(MvProfileListMgr& manager)
@@ -61,7 +61,7 @@ protected:
         mManager->ResetForTests();
         SetProfileFolder(MvString());
     }
-    void AddFolder(const MvTempDir& dir) { mManager->AddFolder(Spec(dir.Path().string() + "/")); }
+    void AddFolder(const MvTempDir& dir) { mManager->AddFolder(FileSpecOf(dir.Path().string() + "/")); }
 
     MvTempDir mColor;
     MvTempDir mExtra;
@@ -117,16 +117,16 @@ TEST_F(MvProfileListTest, AddedProfilesAndFindProfile)
 {
     WriteProfile(mColor.File("x.icc"));
     WriteProfile(mExtra.File("added.icc"));
-    EXPECT_EQ(mManager->FindProfile(Spec(mExtra.File("added.icc")), false, false, false), -1);
-    EXPECT_MV_ERROR(mManager->FindProfile(Spec(mExtra.File("missing.icc")), false, false, true), MvErr::NotFound);
-    const int added = mManager->FindProfile(Spec(mExtra.File("added.icc")), false, true, false);
+    EXPECT_EQ(mManager->FindProfile(FileSpecOf(mExtra.File("added.icc")), false, false, false), -1);
+    EXPECT_MV_ERROR(mManager->FindProfile(FileSpecOf(mExtra.File("missing.icc")), false, false, true), MvErr::NotFound);
+    const int added = mManager->FindProfile(FileSpecOf(mExtra.File("added.icc")), false, true, false);
     ASSERT_GE(added, 0);
     EXPECT_EQ(mManager->GetAddedProfiles().GetSize(), 1);
-    EXPECT_EQ(mManager->FindProfile(Spec("/elsewhere/added.icc"), true, false, false), added);
+    EXPECT_EQ(mManager->FindProfile(FileSpecOf("/elsewhere/added.icc"), true, false, false), added);
 
     // A missing added profile is dropped at the next check; the one after it stays.
     WriteProfile(mExtra.File("second.icc"));
-    mManager->FindProfile(Spec(mExtra.File("second.icc")), false, true, false);
+    mManager->FindProfile(FileSpecOf(mExtra.File("second.icc")), false, true, false);
     fs::remove(mExtra.File("added.icc"));
     mManager->SetDirty();
     EXPECT_EQ(ListedNames(*mManager), (std::vector<std::string>{"second.icc", "x.icc"}));
@@ -205,12 +205,12 @@ TEST_F(MvProfileListTest, ListsTheInstalledProfiles)
 {
     SetProfileFolder("/usr/share/color/icc");
     for (const char* folder : {"/usr/share/color/icc/colord/", "/usr/share/color/argyll/ref/"})
-        mManager->AddFolder(Spec(folder));
+        mManager->AddFolder(FileSpecOf(folder));
     const int count = mManager->GetProfileCount();
     std::set<std::string> names;
     for (int i = 0; i < count; ++i) {
-        const MvFileSpec spec = mManager->GetFileSpec(i);
-        EXPECT_TRUE(names.insert(spec.GetFileName().c_str()).second) << spec.GetPath().c_str();
+        const MvFileSpec fileSpec = mManager->GetFileSpec(i);
+        EXPECT_TRUE(names.insert(fileSpec.GetFileName().c_str()).second) << fileSpec.GetPath().c_str();
         EXPECT_EQ(mManager->GetHeader(i).magic, Sig('a', 'c', 's', 'p'));
     }
     EXPECT_TRUE(names.count("sRGB.icc"));

@@ -417,9 +417,9 @@ TEST(IT8FormatWriter, FailedWriteKeepsTheOldFile)
     MvTempDir dir;
     const std::string path = dir.File("chart.txt");
     MvWriteWholeFile(path, "old");
-    MvFileSpec spec{MvString(path.c_str())};
+    MvFileSpec fileSpec{MvString(path.c_str())};
     IT8FormatMatrixWriter writer(Filled(Code("Lab "), 3, 2, 1), MvMatrix(), MvMatrix(), nullptr, 0);
-    writer.WriteFile(spec);
+    writer.WriteFile(fileSpec);
     EXPECT_EQ(MvReadWholeFile(path).substr(0, 8), "CGATS.17");
     // A matrix the writer cannot finish: the row of a missing patch raises.
     struct Failing : IT8FormatMatrixWriter {
@@ -428,7 +428,7 @@ TEST(IT8FormatWriter, FailedWriteKeepsTheOldFile)
     };
     MvWriteWholeFile(path, "old");
     Failing failing(Filled(Code("Lab "), 3, 2, 1), MvMatrix(), MvMatrix(), nullptr, 0);
-    EXPECT_MV_ERROR(failing.WriteFile(spec), MvErr::IndexError);
+    EXPECT_MV_ERROR(failing.WriteFile(fileSpec), MvErr::IndexError);
     EXPECT_EQ(MvReadWholeFile(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }

@@ -212,7 +212,7 @@ TEST(MvVectorLinearization, TextFormErrorsChangeNothing)
 
 class MvCurveFileTest : public ::testing::Test {
 protected:
-    MvFileSpec Spec(const char* name) const { return MvFileSpec(MvString(mDir.File(name).c_str())); }
+    MvFileSpec FileSpecOf(const char* name) const { return MvFileSpec(MvString(mDir.File(name).c_str())); }
     std::string Path(const char* name) const { return mDir.File(name); }
 
     MvTempDir mDir;
@@ -222,7 +222,7 @@ TEST_F(MvCurveFileTest, IdentityFileGivesIdentityCurves)
 {
     WriteBytes(Path("id.acv"), Bytes(Join({{4, 3}, kIdentityRecord, kIdentityRecord, kIdentityRecord})));
     auto lin = MakeLinearization(0);
-    lin->ReadACV(Spec("id.acv"), 0);
+    lin->ReadACV(FileSpecOf("id.acv"), 0);
     ASSERT_EQ(lin->GetCurveCount(), 1);
     const MvVector curve = lin->GetCurve(0).GetCurve();
     ASSERT_EQ(curve.GetDim(), 256);
@@ -235,7 +235,7 @@ TEST_F(MvCurveFileTest, PointsCountLightAndCurvesCountInk)
     const std::vector<int> channel = {3, 0, 0, 128, 64, 255, 255};
     WriteBytes(Path("c.acv"), Bytes(Join({{4, 3}, kIdentityRecord, channel, kIdentityRecord})));
     auto lin = MakeLinearization(0);
-    lin->ReadACV(Spec("c.acv"), 0);
+    lin->ReadACV(FileSpecOf("c.acv"), 0);
     ASSERT_EQ(lin->GetCurveCount(), 1);
     EXPECT_NEAR(lin->GetCurve(0).Apply(1 - 64 / 255.0), 1 - 128 / 255.0, 2e-3);
     EXPECT_EQ(lin->GetCurve(0).Apply(0), 0.0);
@@ -245,7 +245,7 @@ TEST_F(MvCurveFileTest, PointsCountLightAndCurvesCountInk)
     const std::vector<int> composite = {3, 0, 0, 191, 64, 255, 255};
     WriteBytes(Path("comp.acv"), Bytes(Join({{4, 5}, composite, kIdentityRecord, channel, kIdentityRecord,
                                          kIdentityRecord})));
-    lin->ReadACV(Spec("comp.acv"), kMvACVAddComposite);
+    lin->ReadACV(FileSpecOf("comp.acv"), kMvACVAddComposite);
     ASSERT_EQ(lin->GetCurveCount(), 4);
     MvCurveLinearization expected;
     expected.SetFromPointsSpline(MakeVector({0, 1 - 64 / 255.0, 1}), MakeVector({0, 1 - 191 / 255.0, 1}), 4, 256, 0);
@@ -255,9 +255,9 @@ TEST_F(MvCurveFileTest, PointsCountLightAndCurvesCountInk)
     const double throughChannel = lin->GetCurve(1).Apply(1 - 64 / 255.0);
     EXPECT_NEAR(throughChannel, expected.Apply(1 - 128 / 255.0), 3e-3);
     // Without the flag, or with other than three channels, no fourth curve.
-    lin->ReadACV(Spec("comp.acv"), 0);
+    lin->ReadACV(FileSpecOf("comp.acv"), 0);
     EXPECT_EQ(lin->GetCurveCount(), 3);
-    lin->ReadACV(Spec("c.acv"), kMvACVAddComposite);
+    lin->ReadACV(FileSpecOf("c.acv"), kMvACVAddComposite);
     EXPECT_EQ(lin->GetCurveCount(), 1);
 }
 
@@ -265,7 +265,7 @@ TEST_F(MvCurveFileTest, WriteGivesTheWordsOfTheFormat)
 {
     auto lin = MakeLinearization(2);
     lin->GetCurve(1).SetGamma(2.0);
-    lin->WriteACV(Spec("out.acv"), kMvACVPoints11);
+    lin->WriteACV(FileSpecOf("out.acv"), kMvACVPoints11);
     // Pairs (output, input): output 255 (1 - curve(1 - input/255)) rounded. The identity's
     // 1 - (1 - 0.1) lies just below 0.1, so its first inner output is 25, not 26.
     const std::vector<int> identity = {11, 0, 0, 25, 26, 51, 51, 77, 77, 102, 102, 128, 128, 153, 153, 179, 179,
@@ -274,7 +274,7 @@ TEST_F(MvCurveFileTest, WriteGivesTheWordsOfTheFormat)
         245, 204, 252, 230, 255, 255};
     EXPECT_EQ(ReadWords(Path("out.acv")), Join({{4, 4}, kIdentityRecord, identity, square, kIdentityRecord}));
 
-    lin->WriteACV(Spec("out16.acv"), kMvACVPoints16);
+    lin->WriteACV(FileSpecOf("out16.acv"), kMvACVPoints16);
     const std::vector<int> words = ReadWords(Path("out16.acv"));
     ASSERT_EQ(words.size(), size_t(2 + 5 + 2 * 33 + 5));
     EXPECT_EQ(words[7], 16);
@@ -286,13 +286,13 @@ TEST_F(MvCurveFileTest, WrittenGammaCurvesReadBack)
 {
     auto lin = MakeLinearization(3);
     lin->SetGammaAll(2.2);
-    lin->WriteACV(Spec("g.acv"), 0);
+    lin->WriteACV(FileSpecOf("g.acv"), 0);
     const std::vector<int> words = ReadWords(Path("g.acv"));
     ASSERT_EQ(words.size(), size_t(2 + 5 + 3 * 23 + 5));
     EXPECT_EQ(words[0], 4);
     EXPECT_EQ(words[1], 5);
     auto back = MakeLinearization(0);
-    back->ReadACV(Spec("g.acv"), 0);
+    back->ReadACV(FileSpecOf("g.acv"), 0);
     ASSERT_EQ(back->GetCurveCount(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -307,11 +307,11 @@ TEST_F(MvCurveFileTest, WriteRefusesCountsTheFormatCannotHold)
     for (int n : {0, 16}) {
         SCOPED_TRACE(n);
         auto lin = MakeLinearization(n);
-        EXPECT_MV_ERROR(lin->WriteACV(Spec("n.acv"), 0), MvErr::ArgErr);
+        EXPECT_MV_ERROR(lin->WriteACV(FileSpecOf("n.acv"), 0), MvErr::ArgErr);
     }
     auto lin = MakeLinearization(15);
-    lin->WriteACV(Spec("15.acv"), 0);
-    lin->ReadACV(Spec("15.acv"), 0);
+    lin->WriteACV(FileSpecOf("15.acv"), 0);
+    lin->ReadACV(FileSpecOf("15.acv"), 0);
     EXPECT_EQ(lin->GetCurveCount(), 15);
 }
 
@@ -347,10 +347,10 @@ TEST_F(MvCurveFileTest, BadFilesAreClearErrorsAndChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(Path("bad.acv"), c.bytes);
-        EXPECT_MV_ERROR(lin->ReadACV(Spec("bad.acv"), 0), c.code);
+        EXPECT_MV_ERROR(lin->ReadACV(FileSpecOf("bad.acv"), 0), c.code);
         EXPECT_MV_ERROR(lin->ReadACV(c.bytes.data(), int64_t(c.bytes.size()), 0), c.code);
         ASSERT_EQ(lin->GetCurveCount(), 2);
         EXPECT_EQ(lin->GetCurve(1).GetCurve()[0], 2.0);
     }
-    EXPECT_MV_ERROR(lin->ReadACV(Spec("missing.acv"), 0), MvErr::FileNotOpen);
+    EXPECT_MV_ERROR(lin->ReadACV(FileSpecOf("missing.acv"), 0), MvErr::FileNotOpen);
 }

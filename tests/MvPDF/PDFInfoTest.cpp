@@ -310,10 +310,10 @@ TEST(PDFInfo, SpectralDataAndOutputProfiles)
                            "<< /F (sub/ref.icc) >>] >> >>] >>",
                       "<< /Type /Pages /Kids [] >>"}),
             dir.Path().string() + "/");
-        MvICCProfileRef spec;
-        PDFTools::GetOutputIntentProfile(d.doc.Get(), spec);
-        EXPECT_TRUE(spec.HasProfile());
-        EXPECT_STREQ(spec.GetFileSpec().GetPath(), "");
+        MvICCProfileRef profileRef;
+        PDFTools::GetOutputIntentProfile(d.doc.Get(), profileRef);
+        EXPECT_TRUE(profileRef.HasProfile());
+        EXPECT_STREQ(profileRef.GetFileSpec().GetPath(), "");
     }
     // Installed: the CMYK profile whose identifier matches, an RGB one of the same name passed over.
     MvTempDir color;
@@ -341,13 +341,13 @@ TEST(PDFInfo, SpectralDataAndOutputProfiles)
     };
     {
         OpenDoc d(byId("FOGRA39"));
-        MvICCProfileRef spec;
-        PDFTools::GetOutputIntentProfile(d.doc.Get(), spec);
-        EXPECT_TRUE(spec.HasProfile());
-        EXPECT_EQ(spec.GetFileSpec().GetFileName(), MvString("b-cmyk.icc"));
+        MvICCProfileRef profileRef;
+        PDFTools::GetOutputIntentProfile(d.doc.Get(), profileRef);
+        EXPECT_TRUE(profileRef.HasProfile());
+        EXPECT_EQ(profileRef.GetFileSpec().GetFileName(), MvString("b-cmyk.icc"));
         OpenDoc other(byId("Unknown"));
-        PDFTools::GetOutputIntentProfile(other.doc.Get(), spec);
-        EXPECT_FALSE(spec.HasProfile());
+        PDFTools::GetOutputIntentProfile(other.doc.Get(), profileRef);
+        EXPECT_FALSE(profileRef.HasProfile());
     }
     MvProfileListMgr::GetInstance()->ResetForTests();
     SetProfileFolder(MvString());

@@ -19,11 +19,11 @@ using FailFunction = void (*)(int);
 
 std::string S(const MvString& text) { return std::string(text.c_str(), size_t(text.GetLength())); }
 
-MvFileSpec Spec(const std::string& path)
+MvFileSpec FileSpecOf(const std::string& path)
 {
-    MvFileSpec spec;
-    spec.SetPath(path.c_str());
-    return spec;
+    MvFileSpec fileSpec;
+    fileSpec.SetPath(path.c_str());
+    return fileSpec;
 }
 
 std::string PluginPath(const char* name) { return std::string(MV_TEST_PLUGIN_DIR) + "/" + name + kMvLibrarySuffix; }
@@ -43,7 +43,7 @@ Function Lookup(MvLibrary& library, const char* name)
 
 TEST(MvLibrary, HostFindsExportedFunctions)
 {
-    const LibraryPtr library(MvLibrary::Create(Spec(PluginPath("MvTestPluginExport"))));
+    const LibraryPtr library(MvLibrary::Create(FileSpecOf(PluginPath("MvTestPluginExport"))));
     ASSERT_TRUE(library);
     EXPECT_EQ(S(library->GetFileSpec().GetPath()), PluginPath("MvTestPluginExport"));
     EXPECT_EQ(library->GetFileSpec().GetFileType(), MvFileType::Library);
@@ -60,12 +60,12 @@ TEST(MvLibrary, HostFindsExportedFunctions)
 // the program, and an address no file holds names nothing.
 TEST(MvLibrary, FileOfAnAddressIsTheLoadedFileThatHoldsIt)
 {
-    const LibraryPtr library(MvLibrary::Create(Spec(PluginPath("MvTestPluginExport"))));
+    const LibraryPtr library(MvLibrary::Create(FileSpecOf(PluginPath("MvTestPluginExport"))));
     ASSERT_TRUE(library);
     const auto hash = Lookup<HashFunction>(*library, "MvTestPluginHash");
     ASSERT_NE(hash, nullptr);
     EXPECT_EQ(S(MvLibrary::GetFileOf(reinterpret_cast<const void*>(hash)).GetPath()), PluginPath("MvTestPluginExport"));
-    EXPECT_EQ(fs::canonical(S(MvLibrary::GetFileOf(reinterpret_cast<const void*>(&Spec)).GetPath())),
+    EXPECT_EQ(fs::canonical(S(MvLibrary::GetFileOf(reinterpret_cast<const void*>(&FileSpecOf)).GetPath())),
         fs::canonical("/proc/self/exe"));
     EXPECT_TRUE(MvLibrary::GetFileOf(nullptr).GetPath().IsEmpty());
     int onTheStack = 0;
@@ -76,7 +76,7 @@ TEST(MvLibrary, ErrorThrownInAPluginIsCaughtInTheHost)
 {
     // The plug-in's own copy of the library records the error and opens its log; unloading
     // it afterwards gives those blocks back (LeakSanitizer checks this).
-    const LibraryPtr library(MvLibrary::Create(Spec(PluginPath("MvTestPluginThrow"))));
+    const LibraryPtr library(MvLibrary::Create(FileSpecOf(PluginPath("MvTestPluginThrow"))));
     ASSERT_TRUE(library);
     const auto fail = Lookup<FailFunction>(*library, "MvTestPluginFail");
     ASSERT_NE(fail, nullptr);
@@ -97,11 +97,11 @@ TEST(MvLibrary, LoadFailuresNameThePathAndTheLoadersReason)
     MvLogCapture quiet;
     MvTempDir temp;
     const std::string missing = temp.File("Missing.so");
-    EXPECT_EQ(MvLibrary::Create(Spec(missing)), nullptr);
+    EXPECT_EQ(MvLibrary::Create(FileSpecOf(missing)), nullptr);
 
     MvWinLibrary library;
     try {
-        library.Load(Spec(missing));
+        library.Load(FileSpecOf(missing));
         ADD_FAILURE() << "loaded a missing library";
     } catch (const MvError& error) {
         EXPECT_EQ(error.GetCode(), MvErr::SystemError);
@@ -114,7 +114,7 @@ TEST(MvLibrary, LoadFailuresNameThePathAndTheLoadersReason)
 
     std::ofstream(temp.File("Broken.so")) << "not a shared library";
     try {
-        library.Load(Spec(temp.File("Broken.so")));
+        library.Load(FileSpecOf(temp.File("Broken.so")));
         ADD_FAILURE() << "loaded a broken library";
     } catch (const MvError& error) {
         EXPECT_EQ(error.GetCode(), MvErr::SystemError);
@@ -143,7 +143,7 @@ TEST(MvLibrary, FunctionsNeedALoadedLibrary)
     MvLogCapture quiet;
     MvWinLibrary library;
     EXPECT_MV_ERROR(library.GetFunction("MvTestPluginHash"), MvErr::LibraryNLoadErr);
-    library.Load(Spec(PluginPath("MvTestPluginExport")));
+    library.Load(FileSpecOf(PluginPath("MvTestPluginExport")));
     EXPECT_TRUE(library.IsLoaded());
     library.Unload();
     EXPECT_FALSE(library.IsLoaded());
@@ -154,19 +154,19 @@ TEST(MvLibrary, FunctionsNeedALoadedLibrary)
 TEST(MvLibrary, LoadingAnotherLibraryFreesTheFirst)
 {
     MvWinLibrary library;
-    library.Load(Spec(PluginPath("MvTestPluginExport")));
+    library.Load(FileSpecOf(PluginPath("MvTestPluginExport")));
     auto count = Lookup<CountFunction>(library, "MvTestPluginCount");
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(count(), 2);
 
-    library.Load(Spec(PluginPath("MvTestPluginThrow")));
+    library.Load(FileSpecOf(PluginPath("MvTestPluginThrow")));
     EXPECT_EQ(S(library.GetFileSpec().GetFileName()), std::string("MvTestPluginThrow") + kMvLibrarySuffix);
     EXPECT_EQ(library.GetFunction("MvTestPluginHash"), nullptr);
     EXPECT_NE(library.GetFunction("MvTestPluginFail"), nullptr);
 
     // Loaded afresh, the first library starts counting again.
-    library.Load(Spec(PluginPath("MvTestPluginExport")));
+    library.Load(FileSpecOf(PluginPath("MvTestPluginExport")));
     count = Lookup<CountFunction>(library, "MvTestPluginCount");
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count(), 1);

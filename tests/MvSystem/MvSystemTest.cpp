@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-MvFileSpec Spec(const std::string& path)
+MvFileSpec FileSpecOf(const std::string& path)
 {
-    MvFileSpec spec;
-    spec.SetPath(MvString(path.c_str()));
-    return spec;
+    MvFileSpec fileSpec;
+    fileSpec.SetPath(MvString(path.c_str()));
+    return fileSpec;
 }
 
 // A temporary HOME without any XDG variable; everything is put back afterwards.
@@ -64,8 +64,8 @@ TEST_F(MvSystemEnv, FoldersAndFilesAreToldApart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(DirExists(Spec(c.path)), c.dir);
-        EXPECT_EQ(FileExists(Spec(c.path)), c.file);
+        EXPECT_EQ(DirExists(FileSpecOf(c.path)), c.dir);
+        EXPECT_EQ(FileExists(FileSpecOf(c.path)), c.file);
     }
 }
 
@@ -76,16 +76,16 @@ TEST_F(MvSystemEnv, DirExistsExplainsWhyNot)
     const fs::path missing = mTemp.Path() / "missing";
 
     MvString message;
-    EXPECT_FALSE(DirExists(Spec(file.string()), &message));
+    EXPECT_FALSE(DirExists(FileSpecOf(file.string()), &message));
     EXPECT_EQ(std::string(message.c_str()), "DirExists: No directory: \"" + file.string() + "\"");
 
     message = "";
-    EXPECT_FALSE(DirExists(Spec(missing.string()), &message));
+    EXPECT_FALSE(DirExists(FileSpecOf(missing.string()), &message));
     EXPECT_EQ(std::string(message.c_str()),
         "DirExists: Can't get file attributes for \"" + missing.string() + "\", System error: 2");
 
     message = "";
-    EXPECT_TRUE(DirExists(Spec(mTemp.Path().string()), &message));
+    EXPECT_TRUE(DirExists(FileSpecOf(mTemp.Path().string()), &message));
     EXPECT_EQ(std::string(message.c_str()), "");
 }
 
@@ -93,19 +93,19 @@ TEST_F(MvSystemEnv, CreateDirMakesOneFolder)
 {
     MvLogCapture quiet;
     const std::string fresh = (mTemp.Path() / "fresh").string();
-    EXPECT_EQ(CreateDir(Spec(fresh), false), 0);
+    EXPECT_EQ(CreateDir(FileSpecOf(fresh), false), 0);
     EXPECT_TRUE(fs::is_directory(fresh));
-    EXPECT_EQ(CreateDir(Spec(fresh), true), 0);  // existing folder
+    EXPECT_EQ(CreateDir(FileSpecOf(fresh), true), 0);  // existing folder
 
     const std::string deep = (mTemp.Path() / "no" / "parent").string();
-    EXPECT_EQ(CreateDir(Spec(deep), false), 69);
+    EXPECT_EQ(CreateDir(FileSpecOf(deep), false), 69);
     EXPECT_FALSE(fs::exists(deep));
 
     const fs::path file = mTemp.Path() / "taken";
     MvWriteWholeFile(file, "x");
-    EXPECT_EQ(CreateDir(Spec(file.string()), false), 69);  // a file in the way is no success
+    EXPECT_EQ(CreateDir(FileSpecOf(file.string()), false), 69);  // a file in the way is no success
     try {
-        CreateDir(Spec(file.string()), true);
+        CreateDir(FileSpecOf(file.string()), true);
         ADD_FAILURE() << "expected error 69";
     } catch (const MvError& e) {
         EXPECT_EQ(e.GetCode(), 69);
@@ -117,19 +117,19 @@ TEST_F(MvSystemEnv, CreateDirsMakesMissingParents)
 {
     MvLogCapture quiet;
     const fs::path base = mTemp.Path();
-    EXPECT_EQ(CreateDirs(Spec((base / "a/b/c").string()), true), 0);
+    EXPECT_EQ(CreateDirs(FileSpecOf((base / "a/b/c").string()), true), 0);
     EXPECT_TRUE(fs::is_directory(base / "a/b/c"));
 
-    EXPECT_EQ(CreateDirs(Spec((base / "x/y/").string()), false), 0);  // the folder before the '/'
+    EXPECT_EQ(CreateDirs(FileSpecOf((base / "x/y/").string()), false), 0);  // the folder before the '/'
     EXPECT_TRUE(fs::is_directory(base / "x/y"));
 
-    EXPECT_EQ(CreateDirs(Spec((base / "a/b/c").string()), false), 0);  // already there
+    EXPECT_EQ(CreateDirs(FileSpecOf((base / "a/b/c").string()), false), 0);  // already there
 
     MvWriteWholeFile(base / "file", "x");
-    EXPECT_EQ(CreateDirs(Spec((base / "file/sub/deeper").string()), false), 69);
-    EXPECT_MV_ERROR(CreateDirs(Spec((base / "file/sub").string()), true), 69);
-    EXPECT_EQ(CreateDirs(Spec((base / "file").string()), false), 69);
-    EXPECT_EQ(CreateDirs(Spec(""), false), 69);
+    EXPECT_EQ(CreateDirs(FileSpecOf((base / "file/sub/deeper").string()), false), 69);
+    EXPECT_MV_ERROR(CreateDirs(FileSpecOf((base / "file/sub").string()), true), 69);
+    EXPECT_EQ(CreateDirs(FileSpecOf((base / "file").string()), false), 69);
+    EXPECT_EQ(CreateDirs(FileSpecOf(""), false), 69);
 }
 
 TEST_F(MvSystemEnv, ShellFoldersFollowTheXdgRules)
@@ -198,30 +198,30 @@ TEST_F(MvSystemEnv, InstallSystemProfileCopiesIntoTheUserProfileFolder)
     fs::create_directories(source.parent_path());
     MvWriteWholeFile(source, bytes);
 
-    InstallSystemProfile(Spec(source.string()));
+    InstallSystemProfile(FileSpecOf(source.string()));
     const fs::path folder = mTemp.Path() / ".local/share/icc";
     ASSERT_TRUE(fs::is_regular_file(folder / "Proof.icc"));
     EXPECT_EQ(MvReadWholeFile(folder / "Proof.icc"), bytes);
 
     MvWriteWholeFile(source, "newer");
-    InstallSystemProfile(Spec(source.string()));  // replaces the installed copy
+    InstallSystemProfile(FileSpecOf(source.string()));  // replaces the installed copy
     EXPECT_EQ(MvReadWholeFile(folder / "Proof.icc"), "newer");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no leftovers
 
-    EXPECT_MV_ERROR(InstallSystemProfile(Spec((mTemp.Path() / "src/Missing.icc").string())), 68);
-    EXPECT_MV_ERROR(InstallSystemProfile(Spec((mTemp.Path() / "src").string())), 68);  // a folder
-    EXPECT_MV_ERROR(InstallSystemProfile(Spec((mTemp.Path() / "src/").string())), 3);
+    EXPECT_MV_ERROR(InstallSystemProfile(FileSpecOf((mTemp.Path() / "src/Missing.icc").string())), 68);
+    EXPECT_MV_ERROR(InstallSystemProfile(FileSpecOf((mTemp.Path() / "src").string())), 68);  // a folder
+    EXPECT_MV_ERROR(InstallSystemProfile(FileSpecOf((mTemp.Path() / "src/").string())), 3);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
     setenv("XDG_DATA_HOME", (mTemp.Path() / "src/Proof.icc").string().c_str(), 1);  // a file in the way
-    EXPECT_MV_ERROR(InstallSystemProfile(Spec(source.string())), 69);
+    EXPECT_MV_ERROR(InstallSystemProfile(FileSpecOf(source.string())), 69);
 }
 
 TEST(MvSystem, ProgramFileAndCurrentFolder)
 {
     const std::string program = GetProgramFileSpec().GetPath().c_str();
     EXPECT_EQ(fs::path(program).filename(), "MvSystemTests");
-    EXPECT_TRUE(FileExists(Spec(program)));
+    EXPECT_TRUE(FileExists(FileSpecOf(program)));
     EXPECT_EQ(std::string(GetCurrentDir().GetPath().c_str()), fs::current_path().string());
 }
 
@@ -384,9 +384,9 @@ TEST_F(MvSystemEnv, FileAndLocalDates)
     const time_t stamp = mktime(&when);
     const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-    EXPECT_EQ(GetFileDate(Spec(file.string())), MvDate(2024, 5, 3, 9, 5, 1));
-    EXPECT_MV_ERROR(GetFileDate(Spec((mTemp.Path() / "missing").string())), MvErr::NotFound);
-    EXPECT_MV_ERROR(GetFileDate(Spec("")), MvErr::NotFound);
+    EXPECT_EQ(GetFileDate(FileSpecOf(file.string())), MvDate(2024, 5, 3, 9, 5, 1));
+    EXPECT_MV_ERROR(GetFileDate(FileSpecOf((mTemp.Path() / "missing").string())), MvErr::NotFound);
+    EXPECT_MV_ERROR(GetFileDate(FileSpecOf("")), MvErr::NotFound);
 
     const MvDate now = GetLocalDate();
     EXPECT_TRUE(now.IsValid());

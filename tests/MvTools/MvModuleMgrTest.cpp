@@ -36,11 +36,11 @@ std::string S(const MvString& text) { return std::string(text.c_str(), size_t(te
 
 std::string Built(const std::string& name) { return std::string(MV_TEST_PLUGIN_DIR) + "/" + name + kMvLibrarySuffix; }
 
-MvFileSpec Spec(const std::string& path)
+MvFileSpec FileSpecOf(const std::string& path)
 {
-    MvFileSpec spec;
-    spec.SetPath(path.c_str());
-    return spec;
+    MvFileSpec fileSpec;
+    fileSpec.SetPath(path.c_str());
+    return fileSpec;
 }
 
 // Copies a built plug-in into the folder under another file name; returns its path.
@@ -124,7 +124,7 @@ TEST(MvModuleMgr, LoadsAFolderAndItsListAndNamesTheFailures)
     const MvDebugCategoriesScope categories;
     MvModuleMgr manager;
     try {
-        manager.LoadLibraries(Spec(folder.string()), 1);
+        manager.LoadLibraries(FileSpecOf(folder.string()), 1);
         ADD_FAILURE() << "no error for the files that failed";
     } catch (const MvError& error) {
         EXPECT_EQ(error.GetCode(), MvErr::LibraryNLoadErr);
@@ -147,7 +147,7 @@ TEST(MvModuleMgr, LoadsAFolderAndItsListAndNamesTheFailures)
     fs::remove(folder / Lib("MvTestUnloadable"));
     WriteText(folder / "Plugins.txt", "");
     manager.UnloadAll();
-    manager.LoadLibraries(Spec(folder.string()), 1);
+    manager.LoadLibraries(FileSpecOf(folder.string()), 1);
     EXPECT_EQ(manager.GetModuleCount(), 2);
 }
 
@@ -168,20 +168,20 @@ TEST(MvModuleMgr, EmptyMissingOrShallowFoldersLoadNothing)
     const MvDebugCategoriesScope categories;  // loading switches the plug-in category on
     MvTempDir temp;
     MvModuleMgr manager;
-    manager.LoadLibraries(Spec(temp.Path().string()), 1);
-    manager.LoadLibraries(Spec((temp.Path() / "NotThere").string()), 1);
+    manager.LoadLibraries(FileSpecOf(temp.Path().string()), 1);
+    manager.LoadLibraries(FileSpecOf((temp.Path() / "NotThere").string()), 1);
     Install(temp.Path() / "Deep", "MvTestDevices", Lib("MvTestDevices"));
-    manager.LoadLibraries(Spec(temp.Path().string()), 0);
-    manager.LoadLibraries(Spec(temp.Path().string()), 1);  // the subfolder is not walked
+    manager.LoadLibraries(FileSpecOf(temp.Path().string()), 0);
+    manager.LoadLibraries(FileSpecOf(temp.Path().string()), 1);  // the subfolder is not walked
     EXPECT_EQ(manager.GetModuleCount(), 0);
-    manager.LoadLibraries(Spec(temp.Path().string()), 2);
+    manager.LoadLibraries(FileSpecOf(temp.Path().string()), 2);
     EXPECT_EQ(manager.GetModuleCount(), 2);
 }
 
 TEST(MvModuleMgr, DevicesMeasureInSpotAndScanMode)
 {
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(Built("MvTestDevices")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
 
     DeviceHolder spot(manager, "Test Spot");
     ASSERT_NE(spot.Get(), nullptr);
@@ -235,7 +235,7 @@ TEST(MvModuleMgr, CreateAndDestroyByDisplayName)
 {
     MvLogCapture log;
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(Built("MvTestDuplicate")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDuplicate")));
     for (const char* name : {"Nobody", "Test Empty", "Test Ignored"}) {
         SCOPED_TRACE(name);
         try {
@@ -266,8 +266,8 @@ TEST(MvModuleMgr, CreateAndDestroyByDisplayName)
 TEST(MvModuleMgr, LaterRegistrationOfANameWinsAtTheFirstPosition)
 {
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(Built("MvTestDevices")));
-    manager.LoadLibrary(Spec(Built("MvTestDuplicate")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDuplicate")));
     EXPECT_EQ(Names(manager), (std::vector<std::string>{"Test Spot", "Test Scanner", "Test Empty"}));
     {
         DeviceHolder spot(manager, "Test Spot");
@@ -305,12 +305,12 @@ TEST(MvModuleMgr, UnloadedSlotsAreTakenAgain)
     const std::string two = Install(temp.Path() / "two", "MvTestNoRegister", Lib("MvTestX"));
     const std::string three = Install(temp.Path() / "three", "MvTestNoRegister", Lib("MvTestX"));
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(one));
-    manager.LoadLibrary(Spec(two));
+    manager.LoadLibrary(FileSpecOf(one));
+    manager.LoadLibrary(FileSpecOf(two));
     EXPECT_EQ(S(manager.FindLibrary("MvTestX")->GetFileSpec().GetPath()), one);
     manager.UnloadLibrary(manager.FindLibrary("MvTestX"));
     EXPECT_EQ(S(manager.FindLibrary("MvTestX")->GetFileSpec().GetPath()), two);
-    manager.LoadLibrary(Spec(three));  // into slot 0, before the second
+    manager.LoadLibrary(FileSpecOf(three));  // into slot 0, before the second
     EXPECT_EQ(S(manager.FindLibrary("MvTestX")->GetFileSpec().GetPath()), three);
     manager.UnloadLibrary(nullptr);
 }
@@ -318,9 +318,9 @@ TEST(MvModuleMgr, UnloadedSlotsAreTakenAgain)
 TEST(MvModuleMgr, AFileLoadedTwiceTakesTwoSlots)
 {
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(Built("MvTestDevices")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
     MvLibrary* first = manager.FindLibrary("MvTestDevices");
-    manager.LoadLibrary(Spec(Built("MvTestDevices")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
     EXPECT_EQ(manager.GetModuleCount(), 2);
     // The modules belong to the second slot: unloading the first leaves them.
     manager.UnloadLibrary(first);
@@ -340,8 +340,8 @@ TEST(MvModuleMgr, LibrariesWithLiveObjectsStayLoaded)
 {
     MvLogCapture log;
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(Built("MvTestDevices")));
-    manager.LoadLibrary(Spec(Built("MvTestNoRegister")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestNoRegister")));
     MvLibrary* library = manager.FindLibrary("MvTestDevices");
     DeviceHolder spot(manager, "Test Spot");
 
@@ -373,7 +373,7 @@ TEST(MvModuleMgr, ManagerEndingWithLiveObjectsKeepsTheirCode)
     MvMeasDevice* device = nullptr;
     {
         MvModuleMgr manager;
-        manager.LoadLibrary(Spec(path));
+        manager.LoadLibrary(FileSpecOf(path));
         device = manager.Create("Test Scanner");
     }
     EXPECT_TRUE(Contains(log.Text(), "Library " + path + " kept loaded: objects still alive")) << log.Text();
@@ -384,7 +384,7 @@ TEST(MvModuleMgr, ManagerEndingWithLiveObjectsKeepsTheirCode)
 TEST(MvModuleMgr, ReloadMapsTheLibraryAfresh)
 {
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(Built("MvTestDevices")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
     {
         DeviceHolder spot(manager, "Test Spot");
         EXPECT_EQ(Info(spot.Get(), "Loads"), "1");
@@ -400,7 +400,7 @@ TEST(MvModuleMgr, KeptPluginsAreNeverUnmapped)
     MvTempDir temp;
     const std::string path = Install(temp.Path(), "MvHandrel", Lib("MvHandrel"));
     MvModuleMgr manager;
-    manager.LoadLibrary(Spec(path));
+    manager.LoadLibrary(FileSpecOf(path));
     {
         DeviceHolder device(manager, "Test Kept");
         EXPECT_EQ(Info(device.Get(), "Loads"), "1");
@@ -409,7 +409,7 @@ TEST(MvModuleMgr, KeptPluginsAreNeverUnmapped)
     EXPECT_EQ(manager.GetModuleCount(), 0);
     EXPECT_EQ(manager.FindLibrary("MvHandrel"), nullptr);
 
-    manager.LoadLibrary(Spec(path));
+    manager.LoadLibrary(FileSpecOf(path));
     DeviceHolder device(manager, "Test Kept");
     EXPECT_EQ(Info(device.Get(), "Loads"), "2");  // the same mapping, its state kept
 }
@@ -419,8 +419,8 @@ TEST(MvModuleMgr, BlacklistedLibrariesAreSkipped)
     MvLogCapture log;
     MvModuleMgr manager;
     manager.AddBlacklistPattern("*/MvTestDev*");
-    manager.LoadLibrary(Spec(Built("MvTestDevices")));
-    manager.LoadLibrary(Spec(Built("MvTestDuplicate")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
+    manager.LoadLibrary(FileSpecOf(Built("MvTestDuplicate")));
     EXPECT_EQ(manager.FindLibrary("MvTestDevices"), nullptr);
     EXPECT_EQ(Names(manager), (std::vector<std::string>{"Test Spot", "Test Empty"}));
     EXPECT_TRUE(Contains(log.Text(), "Ignored blacklisted library " + Built("MvTestDevices") + "\n")) << log.Text();
@@ -435,14 +435,14 @@ TEST(MvModuleMgr, LarchetAndFernwickFailuresAreOnlyLogged)
     Install(temp.Path(), "MvTestUnloadable", Lib("MvFernwick"));
     Install(temp.Path(), "MvTestDevices", Lib("MvTestDevices"));
     MvModuleMgr manager;
-    manager.LoadLibraries(Spec(temp.Path().string()), 1);  // no error
+    manager.LoadLibraries(FileSpecOf(temp.Path().string()), 1);  // no error
     EXPECT_EQ(manager.GetModuleCount(), 2);
     EXPECT_TRUE(Contains(log.Text(), "Library not loaded! (" + larchet + ")\n")) << log.Text();
     EXPECT_TRUE(Contains(log.Text(), "Library not loaded! (" + (temp.Path() / Lib("MvFernwick")).string() + ")\n"));
 
     log.Clear();
     try {
-        manager.LoadLibrary(Spec(larchet));
+        manager.LoadLibrary(FileSpecOf(larchet));
         ADD_FAILURE() << "loaded";
     } catch (const MvError& error) {
         EXPECT_EQ(error.GetCode(), MvErr::LibraryNLoadErr);
@@ -454,7 +454,7 @@ TEST(MvModuleMgr, LarchetAndFernwickFailuresAreOnlyLogged)
     // Alone among failures it leaves the others to the error.
     WriteText(temp.Path() / "Readme.pdf", "not a library");
     try {
-        manager.LoadLibraries(Spec(temp.Path().string()), 1);
+        manager.LoadLibraries(FileSpecOf(temp.Path().string()), 1);
         ADD_FAILURE() << "no error";
     } catch (const MvError& error) {
         EXPECT_STREQ(error.GetMessage(), "Couldn't load libraries: Readme.pdf");
@@ -473,14 +473,14 @@ TEST(MvModuleMgrDeathTest, PellinoLoadsItsHelperFromItsOwnFolderOnce)
         const std::string first = Install(temp.Path() / "a", "MvTestNoRegister", Lib("MvPellino"));
         const std::string second = Install(temp.Path() / "b", "MvTestNoRegister", Lib("MvPellino"));
         MvModuleMgr manager;
-        manager.LoadLibrary(Spec(first));
+        manager.LoadLibrary(FileSpecOf(first));
         const std::string helper = (temp.Path() / "a" / Lib("QelDLL")).string();
         if (!Contains(log.Text(), "Couldn't load library: " + helper))
             return "no attempt to load " + helper + " in:\n" + log.Text();
         if (manager.FindLibrary("MvPellino") == nullptr)
             return std::string("MvPellino not loaded after its helper failed");
         log.Clear();
-        manager.LoadLibrary(Spec(second));
+        manager.LoadLibrary(FileSpecOf(second));
         if (Contains(log.Text(), "QelDLL"))
             return "helper loaded a second time:\n" + log.Text();
         return std::string();
@@ -505,8 +505,8 @@ TEST(MvModuleMgr, PluginsWriteIntoTheHostsLogStream)
         EXPECT_EQ(host.mDebugStream, stream);
         MvModuleMgr::SetPluginHost(&host);
         MvModuleMgr manager;
-        manager.LoadLibrary(Spec(Built("MvTestNoRegister")));
-        manager.LoadLibrary(Spec(Built("MvTestDevices")));
+        manager.LoadLibrary(FileSpecOf(Built("MvTestNoRegister")));
+        manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
         // Lines of the plug-ins' own library copies, in the host's stream.
         EXPECT_TRUE(Contains(log.Text(), "MvTestNoRegister writes into the host's log\n")) << log.Text();
         EXPECT_TRUE(Contains(log.Text(), "MvTestDevices: host object set\n"));
@@ -519,7 +519,7 @@ TEST(MvModuleMgr, PluginsWriteIntoTheHostsLogStream)
 
         // Without a host object InitPlugin is not called and the plug-in logs elsewhere.
         log.Clear();
-        manager.LoadLibrary(Spec(Built("MvTestDevices")));
+        manager.LoadLibrary(FileSpecOf(Built("MvTestDevices")));
         EXPECT_EQ(manager.GetModuleCount(), 2);
         EXPECT_EQ(log.Text(), "");
     }
@@ -532,7 +532,7 @@ TEST(MvModuleMgr, FailingEntryPointsPassAsMvErrorAndRestoreTheCurrentLibrary)
     MvModuleMgr& manager = *MvModuleMgr::Get();
     const MvCreateModuleFn create = [](void*) -> MvMeasDevice* { return nullptr; };
     try {
-        manager.LoadLibrary(Spec(Built("MvTestThrowing")));
+        manager.LoadLibrary(FileSpecOf(Built("MvTestThrowing")));
         ADD_FAILURE() << "no error";
     } catch (const MvError& error) {
         EXPECT_EQ(error.GetCode(), MvErr::MeasureFailed);
@@ -548,7 +548,7 @@ TEST(MvModuleMgr, FailingEntryPointsPassAsMvErrorAndRestoreTheCurrentLibrary)
     MvPluginHost host;
     MvModuleMgr::SetPluginHost(&host);
     try {
-        manager.LoadLibrary(Spec(Built("MvTestThrowing")));
+        manager.LoadLibrary(FileSpecOf(Built("MvTestThrowing")));
         ADD_FAILURE() << "no error";
     } catch (const MvError& error) {
         EXPECT_EQ(error.GetCode(), MvErr::UnexpectedErr);

@@ -20,12 +20,12 @@ TEST(MvFileInfo, DefaultsAndConstruction)
     EXPECT_EQ(empty.GetModificationDate(), MvDate());
     EXPECT_TRUE(empty.GetNote().IsEmpty());
 
-    MvFileSpec spec;
-    spec.SetPath("dir/file");
-    spec.SetFileType(MvFileType::Profile);
-    const MvFileInfo fromSpec(spec);
+    MvFileSpec fileSpec;
+    fileSpec.SetPath("dir/file");
+    fileSpec.SetFileType(MvFileType::Profile);
+    const MvFileInfo fromSpec(fileSpec);
     EXPECT_EQ(S(fromSpec.GetPath()), "dir/file.icc");
-    EXPECT_EQ(fromSpec.GetTypeCode(), spec.GetTypeCode());
+    EXPECT_EQ(fromSpec.GetTypeCode(), fileSpec.GetTypeCode());
     EXPECT_TRUE(fromSpec.IsFile());
 
     const MvFileInfo fromPath(MvString("a\\b.pdf"));

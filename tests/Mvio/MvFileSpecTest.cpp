@@ -21,11 +21,11 @@ std::string S(const MvString& text) { return std::string(text.c_str(), size_t(te
 
 uint32_t Code(const char (&text)[5]) { return uint32_t(MV_FOURCC(text[0], text[1], text[2], text[3])); }
 
-MvFileSpec Spec(const char* path)
+MvFileSpec FileSpecOf(const char* path)
 {
-    MvFileSpec spec;
-    spec.SetPath(path);
-    return spec;
+    MvFileSpec fileSpec;
+    fileSpec.SetPath(path);
+    return fileSpec;
 }
 
 // A temporary HOME and temporary folder without other XDG variables; all put back afterwards.
@@ -68,15 +68,15 @@ TEST(MvFileSpec, SetPathNormalisesSeparators)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
-        MvFileSpec spec;
-        spec.SetPath(c.in);
-        EXPECT_EQ(S(spec.GetPath()), c.out);
+        MvFileSpec fileSpec;
+        fileSpec.SetPath(c.in);
+        EXPECT_EQ(S(fileSpec.GetPath()), c.out);
         MvFileSpec assigned;
         assigned = MvString(c.in);
         EXPECT_EQ(S(assigned.GetPath()), c.out);
     }
     // The upper-case extension still gives the text type.
-    const MvFileSpec chart = Spec("C:\\Data\\\\Charts\\Chart.TXT");
+    const MvFileSpec chart = FileSpecOf("C:\\Data\\\\Charts\\Chart.TXT");
     EXPECT_EQ(chart.GetTypeCode(), Code("TEXT"));
     EXPECT_EQ(chart.GetFileType(), MvFileType::Text);
 }
@@ -110,15 +110,15 @@ TEST(MvFileSpec, TypeComesFromTheFirstRowWithTheExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const MvFileSpec spec = Spec(c.path);
-        EXPECT_EQ(spec.GetTypeCode(), c.code);
-        EXPECT_EQ(spec.GetFileType(), c.id);
+        const MvFileSpec fileSpec = FileSpecOf(c.path);
+        EXPECT_EQ(fileSpec.GetTypeCode(), c.code);
+        EXPECT_EQ(fileSpec.GetFileType(), c.id);
     }
 
     // A name without a dot keeps the type it had.
-    MvFileSpec spec = Spec("x/chart.it8");
-    spec.SetPath("x/chart");
-    EXPECT_EQ(spec.GetTypeCode(), Code("TEXT"));
+    MvFileSpec fileSpec = FileSpecOf("x/chart.it8");
+    fileSpec.SetPath("x/chart");
+    EXPECT_EQ(fileSpec.GetTypeCode(), Code("TEXT"));
     EXPECT_EQ(MvFileSpec().GetTypeCode(), 0u);
     EXPECT_EQ(MvFileSpec().GetFileType(), 0);
 }
@@ -144,12 +144,12 @@ TEST(MvFileSpec, NameParts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const MvFileSpec spec = Spec(c.path);
-        EXPECT_EQ(S(spec.GetFolder()), c.folder);
-        EXPECT_EQ(S(spec.GetFileName()), c.name);
-        EXPECT_EQ(spec.HasFileName(), *c.name != 0);
-        EXPECT_EQ(S(spec.GetExtension()), c.extension);
-        EXPECT_EQ(S(spec.GetBaseName()), c.base);
+        const MvFileSpec fileSpec = FileSpecOf(c.path);
+        EXPECT_EQ(S(fileSpec.GetFolder()), c.folder);
+        EXPECT_EQ(S(fileSpec.GetFileName()), c.name);
+        EXPECT_EQ(fileSpec.HasFileName(), *c.name != 0);
+        EXPECT_EQ(S(fileSpec.GetExtension()), c.extension);
+        EXPECT_EQ(S(fileSpec.GetBaseName()), c.base);
     }
 }
 
@@ -168,26 +168,26 @@ TEST(MvFileSpec, RenamingKeepsTheFolder)
     };
     for (const Case& c : extensions) {
         SCOPED_TRACE(c.path);
-        MvFileSpec spec = Spec(c.path);
-        spec.SetExtension(c.extension);
-        EXPECT_EQ(S(spec.GetPath()), c.out);
+        MvFileSpec fileSpec = FileSpecOf(c.path);
+        fileSpec.SetExtension(c.extension);
+        EXPECT_EQ(S(fileSpec.GetPath()), c.out);
     }
     const MvFileSpec renamed = [] {
-        MvFileSpec spec = Spec("a/b.tif");
-        spec.SetExtension("pdf");
-        return spec;
+        MvFileSpec fileSpec = FileSpecOf("a/b.tif");
+        fileSpec.SetExtension("pdf");
+        return fileSpec;
     }();
     EXPECT_EQ(renamed.GetFileType(), MvFileType::Pdf);
 
-    MvFileSpec spec = Spec("x/y/old.txt");
-    spec.SetFileName("new.csv");
-    EXPECT_EQ(S(spec.GetPath()), "x/y/new.csv");
-    EXPECT_EQ(spec.GetFileType(), MvFileType::Csv);
-    spec.SetBaseName("other");
-    EXPECT_EQ(S(spec.GetPath()), "x/y/other.csv");
-    spec.SetPath("x/y/noext");
-    spec.SetBaseName("named");
-    EXPECT_EQ(S(spec.GetPath()), "x/y/named.");  // the dot is written also for no extension
+    MvFileSpec fileSpec = FileSpecOf("x/y/old.txt");
+    fileSpec.SetFileName("new.csv");
+    EXPECT_EQ(S(fileSpec.GetPath()), "x/y/new.csv");
+    EXPECT_EQ(fileSpec.GetFileType(), MvFileType::Csv);
+    fileSpec.SetBaseName("other");
+    EXPECT_EQ(S(fileSpec.GetPath()), "x/y/other.csv");
+    fileSpec.SetPath("x/y/noext");
+    fileSpec.SetBaseName("named");
+    EXPECT_EQ(S(fileSpec.GetPath()), "x/y/named.");  // the dot is written also for no extension
 }
 
 TEST(MvFileSpec, SetFileTypeRewritesTheExtension)
@@ -208,10 +208,10 @@ TEST(MvFileSpec, SetFileTypeRewritesTheExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " " << c.id);
-        MvFileSpec spec = Spec(c.path);
-        spec.SetFileType(c.id);
-        EXPECT_EQ(S(spec.GetPath()), c.out);
-        EXPECT_EQ(spec.GetTypeCode(), c.code);
+        MvFileSpec fileSpec = FileSpecOf(c.path);
+        fileSpec.SetFileType(c.id);
+        EXPECT_EQ(S(fileSpec.GetPath()), c.out);
+        EXPECT_EQ(fileSpec.GetTypeCode(), c.code);
     }
 }
 
@@ -230,45 +230,45 @@ TEST(MvFileSpec, AbsolutePathsAndJoining)
         EXPECT_EQ(IsAbsolutePath(c.text), c.absolute);
     }
 
-    MvFileSpec spec;
-    spec.SetFolderAndName("/data/sets", "a.txt");
-    EXPECT_EQ(S(spec.GetPath()), "/data/sets/a.txt");
-    spec.SetFolderAndName("/data/sets/", "a.txt");
-    EXPECT_EQ(S(spec.GetPath()), "/data/sets/a.txt");
-    spec.SetFolderAndName("/data", "/abs/b.txt");
-    EXPECT_EQ(S(spec.GetPath()), "/abs/b.txt");
-    spec.SetFolderAndName("", "c.txt");
-    EXPECT_EQ(S(spec.GetPath()), "c.txt");
-    spec.SetFolderAndName("/", "d.txt");  // not a network path
-    EXPECT_EQ(S(spec.GetPath()), "/d.txt");
+    MvFileSpec fileSpec;
+    fileSpec.SetFolderAndName("/data/sets", "a.txt");
+    EXPECT_EQ(S(fileSpec.GetPath()), "/data/sets/a.txt");
+    fileSpec.SetFolderAndName("/data/sets/", "a.txt");
+    EXPECT_EQ(S(fileSpec.GetPath()), "/data/sets/a.txt");
+    fileSpec.SetFolderAndName("/data", "/abs/b.txt");
+    EXPECT_EQ(S(fileSpec.GetPath()), "/abs/b.txt");
+    fileSpec.SetFolderAndName("", "c.txt");
+    EXPECT_EQ(S(fileSpec.GetPath()), "c.txt");
+    fileSpec.SetFolderAndName("/", "d.txt");  // not a network path
+    EXPECT_EQ(S(fileSpec.GetPath()), "/d.txt");
 }
 
 TEST(MvFileSpec, ComparisonIgnoresTheTypeAndSystemFormIsThePath)
 {
-    const MvFileSpec plain = Spec("dir/file");
-    MvFileSpec typed = Spec("dir/file.pdf");
+    const MvFileSpec plain = FileSpecOf("dir/file");
+    MvFileSpec typed = FileSpecOf("dir/file.pdf");
     typed.SetPath("dir/file");  // no dot: the code "PDF " stays
     EXPECT_EQ(typed.GetFileType(), MvFileType::Pdf);
     EXPECT_FALSE(plain != typed);
-    EXPECT_TRUE(plain != Spec("dir/File"));
+    EXPECT_TRUE(plain != FileSpecOf("dir/File"));
 
     // POSIX: the operating-system form is the path itself, long names included.
-    EXPECT_EQ(S(Spec("C:\\long\\path.txt").GetSystemPath()), "C:/long/path.txt");
+    EXPECT_EQ(S(FileSpecOf("C:\\long\\path.txt").GetSystemPath()), "C:/long/path.txt");
     const std::string longName(300, 'n');
-    EXPECT_EQ(S(Spec(("/tmp/" + longName).c_str()).GetSystemPath()), "/tmp/" + longName);
+    EXPECT_EQ(S(FileSpecOf(("/tmp/" + longName).c_str()).GetSystemPath()), "/tmp/" + longName);
 }
 
 TEST(MvFileSpec, DetectFileTypeUsesTheCodeBeforeTheContent)
 {
     MvTempDir temp;
-    EXPECT_EQ(Spec(temp.File("missing.txt").c_str()).DetectFileType(), MvFileType::Text);  // not opened
+    EXPECT_EQ(FileSpecOf(temp.File("missing.txt").c_str()).DetectFileType(), MvFileType::Text);  // not opened
     {
         std::ofstream out(temp.File("scan.bin"), std::ios::binary);
         out << "%PDF-1.7\n";
     }
-    EXPECT_EQ(Spec(temp.File("scan.bin").c_str()).DetectFileType(), MvFileType::Pdf);
-    EXPECT_EQ(Spec(temp.File("missing.bin").c_str()).DetectFileType(), 0);
-    EXPECT_EQ(Spec(temp.File("noname").c_str()).DetectFileType(), 0);
+    EXPECT_EQ(FileSpecOf(temp.File("scan.bin").c_str()).DetectFileType(), MvFileType::Pdf);
+    EXPECT_EQ(FileSpecOf(temp.File("missing.bin").c_str()).DetectFileType(), 0);
+    EXPECT_EQ(FileSpecOf(temp.File("noname").c_str()).DetectFileType(), 0);
 }
 
 // The version marker of ELF files, found wherever it lies, also across the reader's
@@ -305,7 +305,7 @@ TEST(MvFileSpec, FileVersionComesFromTheMarkerText)
         std::array<int, 4> version{};
         int code = 0;
         try {
-            version = Spec(temp.File("lib.so").c_str()).GetFileVersion();
+            version = FileSpecOf(temp.File("lib.so").c_str()).GetFileVersion();
         } catch (const MvError& error) {
             code = error.GetCode();
         }
@@ -316,7 +316,7 @@ TEST(MvFileSpec, FileVersionComesFromTheMarkerText)
     }
     int code = 0;
     try {
-        Spec(temp.File("missing.so").c_str()).GetFileVersion();
+        FileSpecOf(temp.File("missing.so").c_str()).GetFileVersion();
     } catch (const MvError& error) {
         code = error.GetCode();
     }
@@ -353,7 +353,7 @@ TEST_F(MvFileSpecFolders, StandardFoldersMapToTheXdgPlaces)
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(S(MvFileSpec("n.txt", c.kind).GetPath()), c.path);
         // SetStandardFolder keeps only the file name.
-        MvFileSpec moved = Spec("/elsewhere/n.txt");
+        MvFileSpec moved = FileSpecOf("/elsewhere/n.txt");
         moved.SetStandardFolder(c.kind);
         EXPECT_EQ(S(moved.GetPath()), c.path);
     }
@@ -376,8 +376,8 @@ TEST_F(MvFileSpecFolders, MakerFolderIsCreatedUnderTheConfigurationFolder)
     std::ofstream(mTemp.File("blocked")) << "x";
     setenv("XDG_CONFIG_HOME", mTemp.File("blocked").c_str(), 1);
     MvLogCapture quiet;
-    MvFileSpec spec = Spec("/keep/me.txt");
-    EXPECT_MV_ERROR(spec.SetStandardFolder(MvFolder::MakerAppData), MvErr::DirCreationError);
+    MvFileSpec fileSpec = FileSpecOf("/keep/me.txt");
+    EXPECT_MV_ERROR(fileSpec.SetStandardFolder(MvFolder::MakerAppData), MvErr::DirCreationError);
 }
 
 TEST_F(MvFileSpecFolders, KindsOutsideTheTableFailAndChangeNothing)
@@ -385,9 +385,9 @@ TEST_F(MvFileSpecFolders, KindsOutsideTheTableFailAndChangeNothing)
     MvLogCapture quiet;
     for (const int kind : {24, -1, 1000}) {
         SCOPED_TRACE(kind);
-        MvFileSpec spec = Spec("/keep/me.txt");
-        EXPECT_MV_ERROR(spec.SetStandardFolder(kind), MvErr::IndexError);
-        EXPECT_EQ(S(spec.GetPath()), "/keep/me.txt");
+        MvFileSpec fileSpec = FileSpecOf("/keep/me.txt");
+        EXPECT_MV_ERROR(fileSpec.SetStandardFolder(kind), MvErr::IndexError);
+        EXPECT_EQ(S(fileSpec.GetPath()), "/keep/me.txt");
         EXPECT_MV_ERROR(MvFileSpec("x.txt", kind), MvErr::IndexError);
     }
 }

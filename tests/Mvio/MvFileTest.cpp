@@ -18,11 +18,11 @@ namespace {
 
 std::string S(const MvString& text) { return std::string(text.c_str(), size_t(text.GetLength())); }
 
-MvFileSpec Spec(const std::string& path)
+MvFileSpec FileSpecOf(const std::string& path)
 {
-    MvFileSpec spec;
-    spec.SetPath(path.c_str());
-    return spec;
+    MvFileSpec fileSpec;
+    fileSpec.SetPath(path.c_str());
+    return fileSpec;
 }
 
 std::string Hundred()
@@ -58,7 +58,7 @@ TEST_F(MvFileTest, OpensLazilyOnFirstRead)
 {
     const std::string path = mTemp.File("data.bin");
     MvWriteWholeFile(path, std::string_view("ab\0cd", 5));
-    MvFile file(Spec(path), MvFile::kModeRead);
+    MvFile file(FileSpecOf(path), MvFile::kModeRead);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.GetMode(), MvFile::kModeRead);
     const MvString text = file.ReadString();
@@ -81,7 +81,7 @@ TEST_F(MvFileTest, OpensLazilyOnFirstRead)
 TEST_F(MvFileTest, MissingFileFailsOnFirstReadAndIsNotCreated)
 {
     const std::string path = mTemp.File("missing.txt");
-    MvFile file(Spec(path), MvFile::kModeRead);
+    MvFile file(FileSpecOf(path), MvFile::kModeRead);
     char buffer[4];
     const MvError error = CatchError([&] { file.Read(buffer, 4); });
     EXPECT_EQ(error.GetCode(), MvErr::FileNotOpen);
@@ -93,14 +93,14 @@ TEST_F(MvFileTest, MissingFileFailsOnFirstReadAndIsNotCreated)
     EXPECT_FALSE(fs::exists(path));
 
     // A quiet Open stores the mode; the next operation then retries loudly.
-    MvFile quiet(Spec(path));
+    MvFile quiet(FileSpecOf(path));
     quiet.Open(MvFile::kModeRead);
     EXPECT_FALSE(quiet.IsOpen());
     EXPECT_EQ(quiet.GetMode(), MvFile::kModeRead);
     EXPECT_MV_ERROR(quiet.Tell(), MvErr::FileNotOpen);
 
     // A folder is not a file.
-    MvFile folder(Spec(mTemp.Path().string()), MvFile::kModeRead);
+    MvFile folder(FileSpecOf(mTemp.Path().string()), MvFile::kModeRead);
     const MvError folderError = CatchError([&] { folder.ReadString(); });
     EXPECT_EQ(folderError.GetCode(), MvErr::FileNotOpen);
     EXPECT_STREQ(folderError.GetMessage(),
@@ -120,7 +120,7 @@ TEST_F(MvFileTest, EmptyPathAndModesOutsideTheTable)
     EXPECT_EQ(file.GetMode(), MvFile::kModeNone);
 
     const std::string path = mTemp.File("x.txt");
-    MvFile odd(Spec(path));
+    MvFile odd(FileSpecOf(path));
     odd.Open(7, MvFile::kOpenFailLoudly);
     odd.Open(MvFile::kModeNone, MvFile::kOpenFailLoudly);
     EXPECT_FALSE(odd.IsOpen());
@@ -132,7 +132,7 @@ TEST_F(MvFileTest, EmptyPathAndModesOutsideTheTable)
 TEST_F(MvFileTest, LazyOpeningFollowsTheMode)
 {
     const std::string path = mTemp.File("out.txt");
-    MvFile writer(Spec(path), MvFile::kModeWrite);
+    MvFile writer(FileSpecOf(path), MvFile::kModeWrite);
     char byte = 0;
     EXPECT_MV_ERROR(writer.Read(&byte, 1), MvErr::FileNotOpen);  // reading does not open a writer
     EXPECT_FALSE(fs::exists(path));
@@ -142,7 +142,7 @@ TEST_F(MvFileTest, LazyOpeningFollowsTheMode)
     writer.Close();
     EXPECT_EQ(MvReadWholeFile(path), "hello");
 
-    MvFile reader(Spec(path), MvFile::kModeRead);
+    MvFile reader(FileSpecOf(path), MvFile::kModeRead);
     EXPECT_MV_ERROR(reader.Write("x", 1), MvErr::FileNotOpen);  // writing does not open a reader
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_EQ(reader.GetLength(), 5);  // length queries open any mode
@@ -157,7 +157,7 @@ TEST_F(MvFileTest, LazyOpeningFollowsTheMode)
     EXPECT_MV_ERROR(reader.Read(&byte, 1), MvErr::FileNotOpen);
 
     // Writing truncates an existing file.
-    MvFile again(Spec(path), MvFile::kModeWrite);
+    MvFile again(FileSpecOf(path), MvFile::kModeWrite);
     again.WriteString("ab");
     again.Close();
     EXPECT_EQ(MvReadWholeFile(path), "ab");
@@ -167,12 +167,12 @@ TEST_F(MvFileTest, UpdateModeCreatesOnlyMissingFiles)
 {
     const std::string path = mTemp.File("update.bin");
     {
-        MvFile file(Spec(path), MvFile::kModeUpdate);
+        MvFile file(FileSpecOf(path), MvFile::kModeUpdate);
         EXPECT_EQ(file.GetLength(), 0);  // created empty and opened
         EXPECT_TRUE(fs::exists(path));
     }
     MvWriteWholeFile(path, "0123456789");
-    MvFile file(Spec(path), MvFile::kModeUpdate);
+    MvFile file(FileSpecOf(path), MvFile::kModeUpdate);
     file.Write("ab", 2);
     char three[4] = {};
     int64_t got = 0;
@@ -184,7 +184,7 @@ TEST_F(MvFileTest, UpdateModeCreatesOnlyMissingFiles)
     EXPECT_EQ(MvReadWholeFile(path), "ab234X6789");
 
     // A missing folder is reported, not created.
-    MvFile nowhere(Spec(mTemp.File("no/such.bin")), MvFile::kModeUpdate);
+    MvFile nowhere(FileSpecOf(mTemp.File("no/such.bin")), MvFile::kModeUpdate);
     const MvError error = CatchError([&] { nowhere.Write("x", 1); });
     EXPECT_EQ(error.GetCode(), MvErr::FileNotOpen);
     EXPECT_STREQ(error.GetMessage(), ("FileNotOpen (for writing, errno=2): " + mTemp.File("no/such.bin")).c_str());
@@ -197,7 +197,7 @@ TEST_F(MvFileTest, UpdateModeNeverTruncatesAFileItCannotOpen)
     const std::string path = mTemp.File("locked.txt");
     MvWriteWholeFile(path, "keep me");
     const auto attempt = [&path] {
-        MvFile file(Spec(path), MvFile::kModeUpdate);
+        MvFile file(FileSpecOf(path), MvFile::kModeUpdate);
         try {
             file.Open(MvFile::kModeUpdate, MvFile::kOpenFailLoudly);
         } catch (const MvError& error) {
@@ -229,7 +229,7 @@ TEST_F(MvFileTest, SeekOriginsAndTheirErrors)
 {
     const std::string path = mTemp.File("hundred.bin");
     MvWriteWholeFile(path, Hundred());
-    MvFile file(Spec(path), MvFile::kModeRead);
+    MvFile file(FileSpecOf(path), MvFile::kModeRead);
     file.Seek(10, MvStream::kFromEnd);
     EXPECT_EQ(file.Tell(), 90);
     file.Seek(-5, MvStream::kFromCurrent);
@@ -253,7 +253,7 @@ TEST_F(MvFileTest, ReadStringAndBytesStopAtTheEndOrTheCount)
     const std::string path = mTemp.File("hundred.bin");
     const std::string bytes = Hundred();
     MvWriteWholeFile(path, bytes);
-    MvFile file(Spec(path), MvFile::kModeRead);
+    MvFile file(FileSpecOf(path), MvFile::kModeRead);
     struct Case {
         int64_t position;
         int64_t count;
@@ -279,7 +279,7 @@ TEST_F(MvFileTest, ArgumentErrorsAndWritesThatFail)
 {
     const std::string path = mTemp.File("hundred.bin");
     MvWriteWholeFile(path, Hundred());
-    MvFile file(Spec(path), MvFile::kModeRead);
+    MvFile file(FileSpecOf(path), MvFile::kModeRead);
     EXPECT_MV_ERROR(file.Read(nullptr, 4), MvErr::ArgErr);
     EXPECT_MV_ERROR(file.Read(nullptr, -1), MvErr::ArgErr);
     int64_t got = 7;
@@ -301,7 +301,7 @@ TEST_F(MvFileTest, LostBytesAreReportedAtCloseOrDestruction)
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     // /dev/full takes buffered bytes and refuses them when they are flushed.
-    MvFile file(Spec("/dev/full"), MvFile::kModeWrite);
+    MvFile file(FileSpecOf("/dev/full"), MvFile::kModeWrite);
     file.Write("abc", 3);
     const MvError error = CatchError([&] { file.Close(); });
     EXPECT_EQ(error.GetCode(), MvErr::FileWriteFailed);
@@ -310,7 +310,7 @@ TEST_F(MvFileTest, LostBytesAreReportedAtCloseOrDestruction)
     EXPECT_EQ(file.GetMode(), MvFile::kModeNone);
 
     // A write larger than the buffer fails at once, with the counts.
-    MvFile big(Spec("/dev/full"), MvFile::kModeWrite);
+    MvFile big(FileSpecOf("/dev/full"), MvFile::kModeWrite);
     const std::string block(1 << 20, 'x');
     int64_t written = -1;
     const MvError bigError = CatchError([&] { big.Write(block.data(), int64_t(block.size()), &written); });
@@ -321,7 +321,7 @@ TEST_F(MvFileTest, LostBytesAreReportedAtCloseOrDestruction)
     // The destructor cannot throw: the failure becomes the last error.
     MvError::TakeLastError();
     {
-        MvFile dropped(Spec("/dev/full"), MvFile::kModeWrite);
+        MvFile dropped(FileSpecOf("/dev/full"), MvFile::kModeWrite);
         dropped.Write("abc", 3);
     }
     EXPECT_EQ(MvError::GetLastError().GetCode(), MvErr::FileWriteFailed);
@@ -332,13 +332,13 @@ TEST_F(MvFileTest, OffsetsBeyondFourGigabytes)
     const std::string path = mTemp.File("sparse.bin");
     constexpr int64_t kFar = int64_t(5) << 30;
     {
-        MvFile file(Spec(path), MvFile::kModeWrite);
+        MvFile file(FileSpecOf(path), MvFile::kModeWrite);
         file.Seek(kFar, MvStream::kFromStart);  // sparse: no real disk space used
         file.Write("z", 1);
         EXPECT_EQ(file.Tell(), kFar + 1);
         EXPECT_EQ(file.GetLength(), kFar + 1);
     }
-    MvFile file(Spec(path), MvFile::kModeRead);
+    MvFile file(FileSpecOf(path), MvFile::kModeRead);
     file.Seek(1, MvStream::kFromEnd);
     EXPECT_EQ(file.Tell(), kFar);
     EXPECT_EQ(S(file.ReadString()), "z");
@@ -352,9 +352,9 @@ TEST_F(MvFileTest, SetFileSpecKeepsAnOpenFile)
 {
     const std::string first = mTemp.File("first.txt");
     MvWriteWholeFile(first, "first");
-    MvFile file(Spec(first), MvFile::kModeRead);
+    MvFile file(FileSpecOf(first), MvFile::kModeRead);
     EXPECT_EQ(file.GetLength(), 5);
-    file.SetFileSpec(Spec(mTemp.File("second.pdf")));
+    file.SetFileSpec(FileSpecOf(mTemp.File("second.pdf")));
     EXPECT_EQ(S(file.ReadString()), "first");
     EXPECT_EQ(file.GetFileSpec().GetFileType(), MvFileType::Pdf);
 }
@@ -407,11 +407,11 @@ TEST(MvFileDetect, ContentSignatures)
     // The same through a file.
     MvTempDir temp;
     MvWriteWholeFile(temp.File("profile"), icc);
-    MvFile file(Spec(temp.File("profile")), MvFile::kModeRead);
+    MvFile file(FileSpecOf(temp.File("profile")), MvFile::kModeRead);
     file.Seek(7, MvStream::kFromStart);
     EXPECT_EQ(DetectFileTypeFromContent(&file), 2);
     EXPECT_EQ(file.Tell(), 7);
     MvLogCapture quiet;
-    MvFile missing(Spec(temp.File("missing")), MvFile::kModeRead);
+    MvFile missing(FileSpecOf(temp.File("missing")), MvFile::kModeRead);
     EXPECT_EQ(DetectFileTypeFromContent(&missing), 0);  // errors end the detection quietly
 }

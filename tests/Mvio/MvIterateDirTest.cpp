@@ -18,11 +18,11 @@ namespace {
 
 std::string S(const MvString& text) { return std::string(text.c_str(), size_t(text.GetLength())); }
 
-MvFileSpec Spec(const std::string& path)
+MvFileSpec FileSpecOf(const std::string& path)
 {
-    MvFileSpec spec;
-    spec.SetPath(path.c_str());
-    return spec;
+    MvFileSpec fileSpec;
+    fileSpec.SetPath(path.c_str());
+    return fileSpec;
 }
 
 // Records every visit as "path relative to the root" plus "/" for folders; an optional
@@ -73,7 +73,7 @@ protected:
 TEST_F(MvIterateDirTest, DepthOneListsOwnEntriesSortedByName)
 {
     Recorder walker(Root());
-    walker.Iterate(Spec(mTemp.Path().string()), 1, true);
+    walker.Iterate(FileSpecOf(mTemp.Path().string()), 1, true);
     const std::vector<std::string> expected = {"A.txt", "b.txt", "filelink", "loop/", "sub/"};
     EXPECT_EQ(walker.seen, expected);
     EXPECT_EQ(walker.GetError(), 0);
@@ -91,36 +91,36 @@ TEST_F(MvIterateDirTest, DepthOneListsOwnEntriesSortedByName)
 TEST_F(MvIterateDirTest, DeeperWalksArePreOrderAndSkipLinkedFolders)
 {
     Recorder walker(Root());
-    walker.Iterate(Spec(Root()), 2);
+    walker.Iterate(FileSpecOf(Root()), 2);
     EXPECT_EQ(walker.seen,
         (std::vector<std::string>{"A.txt", "b.txt", "filelink", "loop/", "sub/", "sub/c.txt", "sub/deeper/"}));
 
     Recorder all(Root());
-    all.Iterate(Spec(Root()), 100);  // the link "loop" to the root itself is not followed
+    all.Iterate(FileSpecOf(Root()), 100);  // the link "loop" to the root itself is not followed
     EXPECT_EQ(all.seen, (std::vector<std::string>{"A.txt", "b.txt", "filelink", "loop/", "sub/", "sub/c.txt",
                             "sub/deeper/", "sub/deeper/d.txt"}));
 
     Recorder none(Root());
-    none.Iterate(Spec(Root()), 0);
-    none.Iterate(Spec(Root()), -3);
+    none.Iterate(FileSpecOf(Root()), 0);
+    none.Iterate(FileSpecOf(Root()), -3);
     EXPECT_TRUE(none.seen.empty());
 }
 
 TEST_F(MvIterateDirTest, MissingFolders)
 {
     Recorder quiet(Root());
-    quiet.Iterate(Spec(Root() + "missing"), 1, false);
+    quiet.Iterate(FileSpecOf(Root() + "missing"), 1, false);
     EXPECT_TRUE(quiet.seen.empty());
     EXPECT_EQ(quiet.GetError(), ENOENT);
 
     Recorder loud(Root());
-    EXPECT_MV_ERROR(loud.Iterate(Spec(Root() + "missing"), 1, true), MvErr::NotFound);
+    EXPECT_MV_ERROR(loud.Iterate(FileSpecOf(Root() + "missing"), 1, true), MvErr::NotFound);
     EXPECT_EQ(loud.GetError(), ENOENT);
-    EXPECT_MV_ERROR(loud.Iterate(Spec(Root() + "b.txt"), 1, true), MvErr::NotFound);
+    EXPECT_MV_ERROR(loud.Iterate(FileSpecOf(Root() + "b.txt"), 1, true), MvErr::NotFound);
     EXPECT_EQ(loud.GetError(), ENOTDIR);
 
     // Iterate clears the error of the walk before.
-    loud.Iterate(Spec(Root()), 1, true);
+    loud.Iterate(FileSpecOf(Root()), 1, true);
     EXPECT_EQ(loud.GetError(), 0);
 }
 
@@ -131,7 +131,7 @@ TEST_F(MvIterateDirTest, FailingSubFolderStoresItsErrorOnly)
         if (S(record.GetFileName()) == "sub")
             fs::remove_all(mTemp.Path() / "sub");  // gone before the walk enters it
     };
-    walker.Iterate(Spec(Root()), 3, true);  // no throw: only the top folder fails loudly
+    walker.Iterate(FileSpecOf(Root()), 3, true);  // no throw: only the top folder fails loudly
     EXPECT_EQ(walker.seen, (std::vector<std::string>{"A.txt", "b.txt", "filelink", "loop/", "sub/"}));
     EXPECT_EQ(walker.GetError(), ENOENT);
 }
@@ -140,7 +140,7 @@ TEST_F(MvIterateDirTest, StopEndsTheWalkInEveryLevel)
 {
     Recorder first(Root());
     first.hook = [&first](const MvFileInfo&) { first.Stop(); };
-    first.Iterate(Spec(Root()), 5);
+    first.Iterate(FileSpecOf(Root()), 5);
     EXPECT_EQ(first.seen, (std::vector<std::string>{"A.txt"}));
     EXPECT_TRUE(first.IsStopped());
 
@@ -149,13 +149,13 @@ TEST_F(MvIterateDirTest, StopEndsTheWalkInEveryLevel)
         if (S(record.GetFileName()) == "c.txt")
             deep.Stop();
     };
-    deep.Iterate(Spec(Root()), 5);
+    deep.Iterate(FileSpecOf(Root()), 5);
     EXPECT_EQ(deep.seen, (std::vector<std::string>{"A.txt", "b.txt", "filelink", "loop/", "sub/", "sub/c.txt"}));
 
     // The next walk starts afresh.
     deep.hook = nullptr;
     deep.seen.clear();
-    deep.Iterate(Spec(Root()), 1);
+    deep.Iterate(FileSpecOf(Root()), 1);
     EXPECT_FALSE(deep.IsStopped());
     EXPECT_EQ(deep.seen.size(), 5u);
 }
@@ -164,7 +164,7 @@ TEST_F(MvIterateDirTest, ErrorsOfOnFilePassThrough)
 {
     Recorder walker(Root());
     walker.hook = [](const MvFileInfo&) { MV_RAISE(Cancel, "stop here"); };
-    EXPECT_MV_ERROR(walker.Iterate(Spec(Root()), 2), MvErr::Cancel);
+    EXPECT_MV_ERROR(walker.Iterate(FileSpecOf(Root()), 2), MvErr::Cancel);
     EXPECT_EQ(walker.seen.size(), 1u);
 }
 
@@ -182,12 +182,12 @@ TEST_F(MvIterateDirTest, LargeFileSize)
 {
     constexpr int64_t kSize = int64_t(5) << 30;
     {
-        MvFile file(Spec((mTemp.Path() / "sub/deeper/big.bin").string()), MvFile::kModeWrite);
+        MvFile file(FileSpecOf((mTemp.Path() / "sub/deeper/big.bin").string()), MvFile::kModeWrite);
         file.Seek(kSize - 1, MvStream::kFromStart);  // sparse
         file.Write("x", 1);
     }
     MvIterateDirGetFiles walker;
-    walker.Iterate(Spec((mTemp.Path() / "sub/deeper").string()), 1);
+    walker.Iterate(FileSpecOf((mTemp.Path() / "sub/deeper").string()), 1);
     ASSERT_EQ(walker.GetFileCount(), 2);
     EXPECT_EQ(S(walker.GetFile(0).GetFileName()), "big.bin");
     EXPECT_EQ(walker.GetFile(0).GetSize(), 5368709120u);
@@ -196,7 +196,7 @@ TEST_F(MvIterateDirTest, LargeFileSize)
 TEST_F(MvIterateDirTest, GetFilesCollectsFilesAndFolders)
 {
     MvIterateDirGetFiles walker;
-    walker.Iterate(Spec(Root() + "sub"), 1);
+    walker.Iterate(FileSpecOf(Root() + "sub"), 1);
     ASSERT_EQ(walker.GetFileCount(), 1);
     ASSERT_EQ(walker.GetFolderCount(), 1);
     EXPECT_EQ(S(walker.GetFile(0).GetPath()), Root() + "sub/c.txt");
@@ -205,7 +205,7 @@ TEST_F(MvIterateDirTest, GetFilesCollectsFilesAndFolders)
     EXPECT_MV_ERROR(walker.GetFolder(1), MvErr::IndexError);
     EXPECT_MV_ERROR(walker.GetFile(-1), MvErr::IndexError);
 
-    walker.Iterate(Spec(Root()), 1);  // the lists grow across walks
+    walker.Iterate(FileSpecOf(Root()), 1);  // the lists grow across walks
     EXPECT_EQ(walker.GetFileCount(), 4);
     EXPECT_EQ(walker.GetFolderCount(), 3);
 }

@@ -90,22 +90,22 @@ void MvCxFReader::ReadColorSpecifications(MvProgress* progress)
         MvString filter;
         MvString illumination;
         if (tristimulusSpec) {
-            MvCxFColorSpecification& spec = mSpecTable.colorSpecs[key];
+            MvCxFColorSpecification& colorSpec = mSpecTable.colorSpecs[key];
             if (const TiXmlElement* ill = ChildLocal(tristimulusSpec, "Illuminant")) {
                 illuminant = W::GetText(ill);
-                spec.tristimulus.illuminant.text = illuminant;
-                ReadAttributes(ill, spec.tristimulus.illuminant.attributes);
+                colorSpec.tristimulus.illuminant.text = illuminant;
+                ReadAttributes(ill, colorSpec.tristimulus.illuminant.attributes);
             }
             if (const TiXmlElement* obs = ChildLocal(tristimulusSpec, "Observer")) {
-                spec.tristimulus.observer.text = W::GetText(obs);
-                ReadAttributes(obs, spec.tristimulus.observer.attributes);
+                colorSpec.tristimulus.observer.text = W::GetText(obs);
+                ReadAttributes(obs, colorSpec.tristimulus.observer.attributes);
             }
             if (const TiXmlElement* method = ChildLocal(tristimulusSpec, "Method"))
-                spec.tristimulus.method = W::GetText(method);
+                colorSpec.tristimulus.method = W::GetText(method);
         }
         if (measurementSpec) {
-            MvCxFColorSpecification& spec = mSpecTable.colorSpecs[key];
-            MvCxFMeasurementSpec& m = spec.measurement;
+            MvCxFColorSpecification& colorSpec = mSpecTable.colorSpecs[key];
+            MvCxFMeasurementSpec& m = colorSpec.measurement;
             if (const TiXmlElement* type = ChildLocal(measurementSpec, "MeasurementType"))
                 m.measurementType = W::GetText(type);
             const TiXmlElement* choice = ChildLocal(measurementSpec, "GeometryChoice");
@@ -317,9 +317,9 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
     for (int j = 0; j < mSpecTable.descriptors.GetSize(); ++j) {
         if (mSpecTable.descriptors[j] != descriptor)
             continue;
-        const MvCxFColorSpecification& spec = mSpecTable.colorSpecs[mSpecTable.specIds[j]];
-        const MvCxFTristimulusSpec& t = spec.tristimulus;
-        const MvCxFMeasurementSpec& m = spec.measurement;
+        const MvCxFColorSpecification& colorSpec = mSpecTable.colorSpecs[mSpecTable.specIds[j]];
+        const MvCxFTristimulusSpec& t = colorSpec.tristimulus;
+        const MvCxFMeasurementSpec& m = colorSpec.measurement;
         MvString weighting;
         if (!t.illuminant.text.IsEmpty())
             weighting = MvString("ILLUMINANT, ") + t.illuminant.text;

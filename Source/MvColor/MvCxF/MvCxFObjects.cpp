@@ -252,19 +252,19 @@ void MvCxFReader::ReadObjects(MvProgress*)
     while (TiXmlElement* e = mObjectCollectionNode->FirstChildElement()) {
         MvCxFObject object;
         ReadObject(object, e, mSpecTable);
-        MvArray<int> specs;
+        MvArray<int> specRecords;
         for (const MvCxFColorValue& v : object.colorValues) {
             const int i = recordOf(v.specDescriptor);
-            specs.Append(i);
+            specRecords.Append(i);
             if (i >= 0)
                 mSpecTable.AddColorType(i, v.values.GetColorType(), v.channelNames);
         }
         // Device values register with every ColorSpecification of the object's colour
         // values, else with that of the first device value.
         for (const MvCxFColorValue& v : object.deviceColorValues) {
-            if (specs.IsEmpty())
-                specs.Append(recordOf(v.specDescriptor));
-            for (int i : specs)
+            if (specRecords.IsEmpty())
+                specRecords.Append(recordOf(v.specDescriptor));
+            for (int i : specRecords)
                 mSpecTable.AddColorType(i, v.values.GetColorType(), v.channelNames);
         }
         mObjects.Append(object);

@@ -114,16 +114,16 @@ bool IsDiffuseToken(const MvString& token)
     return false;
 }
 
-void SetDefaultGeometry(MvDataBase& spec)
+void SetDefaultGeometry(MvDataBase& colorSpec)
 {
-    spec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/SingleAngleConfiguration", "Uniplanar");
-    spec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/IlluminationAngle", "45");
-    spec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/MeasurementAngle", "0");
+    colorSpec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/SingleAngleConfiguration", "Uniplanar");
+    colorSpec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/IlluminationAngle", "45");
+    colorSpec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/MeasurementAngle", "0");
 }
 
 // Geometry from MEASUREMENT_GEOMETRY; a blank or unreadable text gives the 45/0 default, a
 // token of no known kind the unknown geometry, so every text gives some geometry.
-void SetGeometry(MvDataBase& spec, const MvString& geometry)
+void SetGeometry(MvDataBase& colorSpec, const MvString& geometry)
 {
     const MvString g = "MeasurementSpec/GeometryChoice/";
     MvArray<MvString> tokens;
@@ -137,26 +137,26 @@ void SetGeometry(MvDataBase& spec, const MvString& geometry)
         for (const char* pair : {"45/0", "0/45", "45.0/0", "0.0/45"})
             angles = angles || Has(token, pair);
         if (angles) {
-            spec.SetString(g + "SingleAngle/SingleAngleConfiguration", "Uniplanar");
+            colorSpec.SetString(g + "SingleAngle/SingleAngleConfiguration", "Uniplanar");
             const int slash = token.Find('/');
             const MvString before = token.Mid(0, slash);
             const MvString after = token.Mid(slash + 1);
             if (!before.IsEmpty() && !after.IsEmpty()) {
-                spec.SetString(g + "SingleAngle/IlluminationAngle", before);
-                spec.SetString(g + "SingleAngle/MeasurementAngle", after);
+                colorSpec.SetString(g + "SingleAngle/IlluminationAngle", before);
+                colorSpec.SetString(g + "SingleAngle/MeasurementAngle", after);
             }
         } else if (IsDiffuseToken(token) || HasNoCase(token, "sphere") || HasNoCase(token, "specular")) {
             // Included or excluded specular anywhere in the text qualifies the sphere.
             const char* kind = HasNoCase(geometry, "included") ? "Specular_Included"
                 : HasNoCase(geometry, "excluded")              ? "Specular_Excluded"
                                                                : "Diffuse";
-            spec.SetString(g + "SphereGeometry", kind);
+            colorSpec.SetString(g + "SphereGeometry", kind);
         } else if (!HasNoCase(token, "included") && !HasNoCase(token, "excluded")) {
-            spec.SetString(g + "UnknownGeometry", token);
+            colorSpec.SetString(g + "UnknownGeometry", token);
         }
     }
     if (!any)
-        SetDefaultGeometry(spec);
+        SetDefaultGeometry(colorSpec);
 }
 
 } // namespace
@@ -300,7 +300,7 @@ void MvCxFWriter::MakeColorSpecifications()
 {
     for (const MvColorChartRecord& record : mRecords) {
         const MvColorChartInfo& h = record.header;
-        MvDataBase spec;
+        MvDataBase colorSpec;
 
         const MvString weighting = h.GetKeyword(MvChartKey::WeightingFunction);
         if (!weighting.IsEmpty()) {
@@ -326,22 +326,22 @@ void MvCxFWriter::MakeColorSpecifications()
                     }
                 }
             }
-            spec.SetString("TristimulusSpec/Illuminant", illuminant.IsEmpty() ? MvString("D50") : illuminant);
-            spec.SetString("TristimulusSpec/Observer", observer.IsEmpty() ? MvString("2_Degree") : observer);
-            spec.SetString("TristimulusSpec/Method", "unknown");
+            colorSpec.SetString("TristimulusSpec/Illuminant", illuminant.IsEmpty() ? MvString("D50") : illuminant);
+            colorSpec.SetString("TristimulusSpec/Observer", observer.IsEmpty() ? MvString("2_Degree") : observer);
+            colorSpec.SetString("TristimulusSpec/Method", "unknown");
         }
 
         bool spectral = false;
         for (const MvMatrix& m : record.dataSets)
             spectral = spectral || MvColors::IsSpectralColorType(m.GetColorType());
-        spec.SetString("MeasurementSpec/MeasurementType",
+        colorSpec.SetString("MeasurementSpec/MeasurementType",
             spectral ? "Spectrum_Reflectance" : "Colorimetric_Reflectance");
 
         const MvString geometry = h.GetKeyword(MvChartKey::MeasurementGeometry);
         if (geometry.IsEmpty())
-            SetDefaultGeometry(spec);
+            SetDefaultGeometry(colorSpec);
         else
-            SetGeometry(spec, geometry);
+            SetGeometry(colorSpec, geometry);
 
         MvString filter = h.GetKeyword(MvChartKey::Filter);
         const MvString source = h.GetKeyword(MvChartKey::MeasurementSource);
@@ -394,17 +394,17 @@ void MvCxFWriter::MakeColorSpecifications()
                 observerAngle = observerAngle.Mid(0, digits);
                 if (illuminant.IsEmpty())
                     illuminant = "Custom";
-                spec.SetString("TristimulusSpec/Illuminant", illuminant);
+                colorSpec.SetString("TristimulusSpec/Illuminant", illuminant);
                 if (observerAngle == "2") {
-                    spec.SetString("TristimulusSpec/Observer", "2_Degree");
+                    colorSpec.SetString("TristimulusSpec/Observer", "2_Degree");
                 } else if (observerAngle == "10") {
-                    spec.SetString("TristimulusSpec/Observer", "10_Degree");
+                    colorSpec.SetString("TristimulusSpec/Observer", "10_Degree");
                 } else {
-                    spec.SetString("TristimulusSpec/Observer", "Custom_CMF");
+                    colorSpec.SetString("TristimulusSpec/Observer", "Custom_CMF");
                     if (observerAngle.ToInt() != 0)
-                        spec.SetString("TristimulusSpec/Observer/Angle", observerAngle);
+                        colorSpec.SetString("TristimulusSpec/Observer/Angle", observerAngle);
                 }
-                spec.SetString("TristimulusSpec/Method", "unknown");
+                colorSpec.SetString("TristimulusSpec/Method", "unknown");
             }
             if (condition < 0 && polarized)
                 condition = 3;
@@ -429,21 +429,21 @@ void MvCxFWriter::MakeColorSpecifications()
                 : HasNoCase(filter, "uvexcl") || filter == "uv"         ? "Filter_UVExcluded"
                 : HasNoCase(filter, "d65")                              ? "Filter_UVD65"
                                                                         : "Filter_Custom";
-            spec.SetString("MeasurementSpec/Device/DeviceFilter", f);
+            colorSpec.SetString("MeasurementSpec/Device/DeviceFilter", f);
         }
         if (!illuminant.IsEmpty()) {
             MvString name = "Custom";
             for (const char* known : kIlluminants)
                 if (illuminant.CompareNoCase(known) == 0)
                     name = known;
-            spec.SetString("TristimulusSpec/Illuminant", name);
+            colorSpec.SetString("TristimulusSpec/Illuminant", name);
         }
         if (!deviceIllumination.IsEmpty())
-            spec.SetString("MeasurementSpec/Device/DeviceIllumination", deviceIllumination);
+            colorSpec.SetString("MeasurementSpec/Device/DeviceIllumination", deviceIllumination);
         if (polarized)
-            spec.SetString("MeasurementSpec/Device/DevicePolarization", "true");
-        spec.SetString("Id", id);
-        mSpecifications.Append(spec);
+            colorSpec.SetString("MeasurementSpec/Device/DevicePolarization", "true");
+        colorSpec.SetString("Id", id);
+        mSpecifications.Append(colorSpec);
     }
 }
 
@@ -451,20 +451,20 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
 {
     TiXmlElement* collection = W::AddElement("cc:ColorSpecificationCollection", resources);
     for (int i = 0; i < mSpecifications.GetSize(); ++i) {
-        const MvDataBase& spec = mSpecifications[i];
+        const MvDataBase& colorSpec = mSpecifications[i];
         TiXmlElement* e = W::AddElement("cc:ColorSpecification", collection);
-        W::SetAttribute("Id", spec.GetString("Id", MvString()), e);
+        W::SetAttribute("Id", colorSpec.GetString("Id", MvString()), e);
         const auto writeLevel = [](const MvDataBase* level, TiXmlElement* parent) {
             for (int k = 0; k < level->GetCount(); ++k)
                 W::AddTextElement(MvString("cc:") + level->GetKeyAt(k), level->GetValueAt(k), parent);
         };
-        if (const MvDataBase* tri = spec.GetSubDataBase("TristimulusSpec"))
+        if (const MvDataBase* tri = colorSpec.GetSubDataBase("TristimulusSpec"))
             writeLevel(tri, W::AddElement("cc:TristimulusSpec", e));
         TiXmlElement* m = W::AddElement("cc:MeasurementSpec", e);
         W::AddTextElement(
-            "cc:MeasurementType", spec.GetString("MeasurementSpec/MeasurementType", MvString()), m);
+            "cc:MeasurementType", colorSpec.GetString("MeasurementSpec/MeasurementType", MvString()), m);
         TiXmlElement* choice = W::AddElement("cc:GeometryChoice", m);
-        const MvDataBase* geometry = spec.GetSubDataBase("MeasurementSpec/GeometryChoice");
+        const MvDataBase* geometry = colorSpec.GetSubDataBase("MeasurementSpec/GeometryChoice");
         if (const MvDataBase* single = geometry ? geometry->GetSubDataBase("SingleAngle") : nullptr)
             writeLevel(single, W::AddElement("cc:SingleAngle", choice));
         else if (geometry && geometry->Exists("SphereGeometry"))
@@ -482,7 +482,7 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
             W::SetAttribute("StartWL", kGridStart, range);
             W::SetAttribute("Increment", kGridIncrement, range);
         }
-        if (const MvDataBase* device = spec.GetSubDataBase("MeasurementSpec/Device"))
+        if (const MvDataBase* device = colorSpec.GetSubDataBase("MeasurementSpec/Device"))
             writeLevel(device, W::AddElement("cc:Device", m));
     }
 }
@@ -542,12 +542,12 @@ void MvCxFWriter::WriteObjects(TiXmlElement* resources)
         W::AddTextElement("cc:CreationDate", created, object);
         for (int j = 0; j < mRecords.GetSize(); ++j) {
             const MvColorChartRecord& record = mRecords[j];
-            const MvDataBase& spec = mSpecifications.GetAt(j, MvDataBase());
+            const MvDataBase& colorSpec = mSpecifications.GetAt(j, MvDataBase());
             bool density = false;
             for (const MvMatrix& d : record.dataSets) {
                 if (i >= d.GetCols())
                     continue;
-                WriteColorValue(object, d, record.header, spec, i);
+                WriteColorValue(object, d, record.header, colorSpec, i);
                 density = density || d.GetColorType() == MvColorType::Density;
             }
             if (density) {

@@ -9,7 +9,7 @@
 #include "MvCore/MvError.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvColorVectorTools.h"
-#include "MvSpeclibSdk.h"
+#include "MvStripolaSdk.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvFile.h"

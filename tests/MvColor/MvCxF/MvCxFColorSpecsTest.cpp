@@ -54,7 +54,7 @@ TEST(MvCxFColorSpecs, MeasurementConditionsNameTheSpecification)
         std::string inner;
         const char* name;
         const char* illu;
-        const char* spec;
+        const char* colorSpec;
         const char* model;
     } cases[] = {
         {"M1 with D65 and a model",
@@ -91,7 +91,7 @@ TEST(MvCxFColorSpecs, MeasurementConditionsNameTheSpecification)
         const MvString d = reader.GetSpecTable().specRecords[0].descriptor;
         EXPECT_EQ(Entry(d, "Name"), c.name);
         EXPECT_EQ(Entry(d, "Illu"), c.illu);
-        EXPECT_EQ(Entry(d, "Spec"), c.spec);
+        EXPECT_EQ(Entry(d, "Spec"), c.colorSpec);
         EXPECT_EQ(Entry(d, "Model"), c.model);
         // The object's value refers to the ColorSpecification by this descriptor.
         EXPECT_EQ(Std(reader.GetObjects()[0].colorValues[0].specDescriptor), Std(d));
@@ -175,11 +175,11 @@ TEST(MvCxFColorSpecs, RecordsOfPrefixedAndPlainElements)
                 .c_str(),
             nullptr),
         0);
-    const MvCxFColorSpecification& spec = reader.GetSpecTable().colorSpecs.values[0];
-    EXPECT_EQ(Std(spec.tristimulus.method), "E308");
-    EXPECT_EQ(Std(spec.tristimulus.illuminant.attributes.values[0]), "x");
-    EXPECT_EQ(Std(spec.measurement.measurementType), "Spectrum_Reflectance");
-    EXPECT_EQ(Std(spec.measurement.geometry.GetString("SphereType", MvString())), "Included");
+    const MvCxFColorSpecification& colorSpec = reader.GetSpecTable().colorSpecs.values[0];
+    EXPECT_EQ(Std(colorSpec.tristimulus.method), "E308");
+    EXPECT_EQ(Std(colorSpec.tristimulus.illuminant.attributes.values[0]), "x");
+    EXPECT_EQ(Std(colorSpec.measurement.measurementType), "Spectrum_Reflectance");
+    EXPECT_EQ(Std(colorSpec.measurement.geometry.GetString("SphereType", MvString())), "Included");
 
     // Two elements with one Id: two entries, the second descriptor named after the Id.
     std::string twice = OneSpec(Device("<cc:DeviceFilter>Filter_UVD65</cc:DeviceFilter>"));

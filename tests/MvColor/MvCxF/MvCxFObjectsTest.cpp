@@ -24,12 +24,12 @@ std::string Series(double first, double step, int count)
 }
 
 MvVector ReadValue(const std::string& xml, MvArray<MvString>* names = nullptr,
-    const MvCxFColorSpecification* spec = nullptr)
+    const MvCxFColorSpecification* colorSpec = nullptr)
 {
     MvTinyXMLWriter h;
     h.Parse(xml.c_str());
     MvCxFColorValue value;
-    EXPECT_NE(value.Read(h.GetRootElement(), spec), 0);
+    EXPECT_NE(value.Read(h.GetRootElement(), colorSpec), 0);
     if (names)
         *names = value.channelNames;
     return value.values;
@@ -100,10 +100,10 @@ TEST(MvCxFObjects, SpectraAreResampledOntoTheGrid)
     EXPECT_NEAR(r[32], 0.95, 1e-6);
     EXPECT_NEAR(r[35], 0.95, 1e-6);  // beyond the largest value read
     // No StartWL: the ColorSpecification's start applies.
-    MvCxFColorSpecification spec;
-    spec.measurement.startWavelength = 400;
-    spec.measurement.wavelengthIncrement = 20;
-    const MvVector s = ReadValue("<ReflectanceSpectrum>" + Series(0.1, 0.02, 16) + "</ReflectanceSpectrum>", nullptr, &spec);
+    MvCxFColorSpecification colorSpec;
+    colorSpec.measurement.startWavelength = 400;
+    colorSpec.measurement.wavelengthIncrement = 20;
+    const MvVector s = ReadValue("<ReflectanceSpectrum>" + Series(0.1, 0.02, 16) + "</ReflectanceSpectrum>", nullptr, &colorSpec);
     EXPECT_NEAR(s[2], 0.1, 1e-6);
     EXPECT_NEAR(s[3], 0.11, 1e-6);  // 410 nm between 400 and 420
 }

@@ -190,13 +190,13 @@ TEST(MvCxF, FindColorValuesBySpecificationAndType)
 {
     MvCxFObject object;
     const struct {
-        const char* spec;
+        const char* colorSpec;
         int type;
     } values[] = {{"A", MvColorType::Lab}, {"B", MvColorType::Lab}, {"A", MvColorType::Reflectance},
         {"A", MvColorType::Lab}};
     for (const auto& v : values) {
         MvCxFColorValue cv;
-        cv.specDescriptor = v.spec;
+        cv.specDescriptor = v.colorSpec;
         cv.values = MvVector(3, v.type);
         object.colorValues.Append(cv);
     }

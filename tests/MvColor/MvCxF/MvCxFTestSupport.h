@@ -28,18 +28,18 @@ struct MvCxFTestSpec {
     int increment;
 };
 
-inline void MvCxFAddTestSpecs(MvCxFReader& reader, std::initializer_list<MvCxFTestSpec> specs)
+inline void MvCxFAddTestSpecs(MvCxFReader& reader, std::initializer_list<MvCxFTestSpec> testSpecs)
 {
     MvCxFSpecTable& table = reader.GetSpecTable();
-    for (const MvCxFTestSpec& s : specs) {
+    for (const MvCxFTestSpec& s : testSpecs) {
         table.specIds.Append(s.id);
         table.descriptors.Append(s.id);
         MvCxFSpecRecord record;
         record.descriptor = s.id;
         table.specRecords.Append(record);
-        MvCxFColorSpecification& spec = table.colorSpecs[s.id];
-        spec.measurement.startWavelength = s.start;
-        spec.measurement.wavelengthIncrement = s.increment;
+        MvCxFColorSpecification& colorSpec = table.colorSpecs[s.id];
+        colorSpec.measurement.startWavelength = s.start;
+        colorSpec.measurement.wavelengthIncrement = s.increment;
         ++table.dataSetCount;
     }
 }

@@ -166,13 +166,13 @@ TEST(MvCxFWriter, SpecificationsFromKeywords)
         MvCxFWriter writer(chart);
         writer.MakeColorSpecifications();
         ASSERT_EQ(writer.GetSpecifications().GetSize(), 1);
-        const MvDataBase& spec = writer.GetSpecifications()[0];
+        const MvDataBase& colorSpec = writer.GetSpecifications()[0];
         for (const auto& [path, value] : c.expected) {
             SCOPED_TRACE(path);
             if (*value)
-                EXPECT_EQ(Std(spec.GetString(path, "(absent)")), value);
+                EXPECT_EQ(Std(colorSpec.GetString(path, "(absent)")), value);
             else
-                EXPECT_FALSE(spec.Exists(path));
+                EXPECT_FALSE(colorSpec.Exists(path));
         }
         // Every geometry writes.
         EXPECT_NO_THROW(Built(writer));

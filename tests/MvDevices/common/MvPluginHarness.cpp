@@ -61,9 +61,9 @@ MvPluginHarness::MvPluginHarness(const std::string& folder, const char* timeScal
     MvModuleMgr::SetPluginHost(mHostObject);
     MvRegisterHostModules();
     try {
-        MvFileSpec spec;
-        spec.SetPath(folder.c_str());
-        mManager.LoadLibraries(spec, 1);
+        MvFileSpec fileSpec;
+        fileSpec.SetPath(folder.c_str());
+        mManager.LoadLibraries(fileSpec, 1);
     } catch (const MvError& error) {
         ADD_FAILURE() << "loading " << folder << ": " << error.GetText().c_str();
     }

@@ -17,7 +17,7 @@
 #include "MvPluginHarness.h"
 #include "MvPluginTest.h"
 #include "MvSimKit.h"
-#include "MvSimSpeclib.h"
+#include "MvSimStripolaSdk.h"
 #include "MvTestSupport.h"
 
 inline constexpr const char* kPad = "barbieri Spectropad";

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "MvSimKit.h"
-#include "MvSpeclibSdk.h"
+#include "MvStripolaSdk.h"
 
 namespace MvSimSpeclib {
 

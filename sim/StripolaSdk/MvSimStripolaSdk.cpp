@@ -1,7 +1,7 @@
-// The simulated Barbieri SDK: the ordinal functions of MvSpeclibSdk.h over the state of
-// the simulated-SDK kit, and the test control of MvSimSpeclib.h.
-#include "MvSpeclibSdk.h"
-#include "MvSimSpeclib.h"
+// The simulated Barbieri SDK: the ordinal functions of MvStripolaSdk.h over the state of
+// the simulated-SDK kit, and the test control of MvSimStripolaSdk.h.
+#include "MvStripolaSdk.h"
+#include "MvSimStripolaSdk.h"
 
 #include <algorithm>
 #include <atomic>
