@@ -20,25 +20,6 @@ MvString FormatNumber(const char* format, ...)
     return text;
 }
 
-// UTF-8 by the rules of MvString::CountInvalidUTF8: the bytes a lead byte starts, 0 for a
-// byte that cannot start a sequence.
-int SequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead < 0xC0)
-        return 0;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    if (lead < 0xF8)
-        return 4;
-    if (lead < 0xFC)
-        return 5;
-    return 6;
-}
-
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // Length of the longest valid UTF-8 prefix of the first count bytes: the last sequence
@@ -48,7 +29,7 @@ int ValidPrefixLength(const unsigned char* s, int count)
 {
     int boundary = 0;
     while (boundary < count) {
-        const int sequence = SequenceLength(s[boundary]);
+        const int sequence = MvUTF8SequenceLength(s[boundary]);
         if (sequence == 0 || boundary + sequence > count)
             break;
         for (int f = 1; f < sequence; ++f)
@@ -67,7 +48,7 @@ int ValidSuffixStart(const unsigned char* s, int length, int from)
     std::vector<char> valid(size_t(length - from) + 1, 0);
     valid[size_t(length - from)] = 1;
     for (int k = length - 1; k >= from; --k) {
-        const int sequence = SequenceLength(s[k]);
+        const int sequence = MvUTF8SequenceLength(s[k]);
         bool ok = sequence > 0 && k + sequence <= length && valid[size_t(k + sequence - from)];
         for (int f = 1; ok && f < sequence; ++f)
             ok = IsContinuation(s[k + f]);

@@ -232,3 +232,10 @@ MV_EXPORT bool MatchWildcard(const char* pattern, const char* text);
 MV_EXPORT double ParseDouble(const char* text);
 // sscanf in the C locale: the number of fields read, or EOF.
 MV_EXPORT int ScanFormatted(const char* text, const char* format, ...) MV_SCANF_FORMAT(2, 3);
+// The bytes of the UTF-8 sequence a lead byte starts (up to 6, as CountInvalidUTF8
+// counts them); 0 for a continuation byte.
+constexpr int MvUTF8SequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
+         : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+}

@@ -13,13 +13,6 @@ namespace {
 constexpr uint32_t kByteOrderMark = 0xFEFF;
 constexpr uint32_t kReplacement = 0xFFFD;
 
-// Sequence length by lead byte: 0 for a continuation byte where a lead belongs.
-constexpr int SequenceLength(unsigned lead)
-{
-    return lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-         : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
-}
-
 constexpr unsigned LeadValueMask(unsigned lead)
 {
     return lead < 0x80 ? 0x7F : lead < 0xC0 ? 0x3F : lead < 0xE0 ? 0x1F : lead < 0xF0 ? 0x0F
@@ -36,7 +29,7 @@ void DecodeBytes(const unsigned char* s, int length, MvString* messages, Sink si
     int k = 0;
     while (k < length) {
         const unsigned lead = s[k];
-        const int sequence = SequenceLength(lead);
+        const int sequence = MvUTF8SequenceLength(lead);
         uint32_t value = lead & LeadValueMask(lead);
         int next = k + 1;
         if (sequence == 0 && messages)
@@ -154,7 +147,7 @@ int MvString::CountInvalidUTF8() const
     int count = 0;
     int k = 0;
     while (k < length) {
-        const int sequence = SequenceLength(s[k++]);
+        const int sequence = MvUTF8SequenceLength(s[k++]);
         if (sequence == 0) {
             ++count;
             continue;
