@@ -98,6 +98,34 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
     }
 }
 
+// The help button and F1 open each tool's own page, and neither reaches the start.
+TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
+{
+    MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
+                                           "AutoHelp|auto|AverageHelp|average|MergeHelp|black")
+                                    .c_str(),
+        true);
+    ShellRecorder shell;
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
+        "https://help.example/black.html"};
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].titleKey);
+        ShellRecorder::Opened().clear();
+        wxDialog* dialog = rows[i].factory(kMainId, nullptr, rows[i].titleKey);
+        StandIn().Reset();
+        for (const wxEventType type : {wxEVT_BUTTON, wxEVT_MENU}) {
+            wxCommandEvent help(type, 5009);
+            help.SetEventObject(type == wxEVT_BUTTON ? dialog->FindWindow(5009) : dialog);
+            dialog->GetEventHandler()->ProcessEvent(help);
+        }
+        EXPECT_EQ(ShellRecorder::Opened(), (std::vector<std::string>(2, pages[i])));
+        EXPECT_EQ(SentToApp(), std::vector<Sent>{});
+        dialog->Destroy();
+    }
+}
+
 // Every caption and title key of the tool layouts has an English text in the program's
 // string file, so no key reaches the screen.
 TEST_F(MainWindowTest, ToolDialogsShowNoKey)

@@ -46,6 +46,23 @@ public:
         Gauge = FindGauge(10103);
     }
     void ShowHelp(const MvString& /*topic*/) override { MvwxToolDlg::ShowHelp("TestHelp"); }
+    // An event handler's work that fails.
+    void FailInHandler()
+    {
+        Guarded([] { throw MvError(MvErr::IndexError, "row 7 is not in the data set"); });
+    }
+};
+
+// A dialog whose message handler fails on 5567.
+class FailingToolDlg : public TestToolDlg {
+public:
+    using TestToolDlg::TestToolDlg;
+    void HandleMessage(const MvAppMessage& message) override
+    {
+        if (message.Id == 5567)
+            throw MvError(MvErr::FormatErr, "status text does not parse");
+        TestToolDlg::HandleMessage(message);
+    }
 };
 
 TEST_F(ToolDlg, ConstructionByStyle)
@@ -162,6 +179,24 @@ TEST_F(ToolDlg, MessageTable)
         }
         dialog->Destroy();
     }
+}
+
+TEST_F(ToolDlg, ErrorsStopAtTheHandler)
+{
+    auto* dialog = new FailingToolDlg(mParent, false);
+    BoxRecorder boxes;
+    RunModal(dialog, [&] { dialog->FailInHandler(); });
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Error!");
+    EXPECT_NE(boxes.boxes[0].message.find("row 7 is not in the data set"), std::string::npos)
+        << boxes.boxes[0].message;
+    EXPECT_EQ(boxes.boxes[0].style & (wxOK | wxICON_ERROR), wxOK | wxICON_ERROR);
+    EXPECT_EQ(boxes.boxes[0].parent, dialog);
+    // A message handler's error is left to the bus, which drops it; the dialog goes on.
+    FromLibrary(5567, 0, "broken");
+    FromLibrary(5493, 0, "still listening");
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+    dialog->Destroy();
 }
 
 TEST_F(ToolDlg, HelpAddresses)
