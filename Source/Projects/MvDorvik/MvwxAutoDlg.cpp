@@ -29,14 +29,7 @@ MvwxAutoDlg::MvwxAutoDlg(uint64_t commId, wxWindow* parent, const wxString& titl
 
 void MvwxAutoDlg::OnButton(wxCommandEvent& event)
 {
-    Guarded([&] {
-        if (event.GetId() != ID_TOOL_START) {
-            CancelTool();
-            return;
-        }
-        MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-        RunTool(MvToolMessage::Auto, MvString());
-    });
+    StartOrCancel(event, MvToolMessage::Auto, [] { return MvString(); }); // no settings
 }
 
 void MvwxAutoDlg::HandleMessage(const MvAppMessage& message)

@@ -24,17 +24,12 @@ MvwxAverageDlg::MvwxAverageDlg(uint64_t commId, wxWindow* parent, const wxString
 
 void MvwxAverageDlg::OnButton(wxCommandEvent& event)
 {
-    Guarded([&] {
-        if (event.GetId() != ID_TOOL_START) {
-            CancelTool();
-            return;
-        }
+    StartOrCancel(event, MvToolMessage::Average, [this] {
         MethodPanel->Disable();
-        MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
         MvDataBase record;
         record.SetInt("AveragingMode", MethodPanel->Method);
         record.SetBool("AveragingRemoveRedundancies", MvwxControlAccessor(this, ID_AVERAGE_REDUNDANCIES).GetBool());
-        RunTool(MvToolMessage::Average, record.ToString());
+        return record.ToString();
     });
 }
 

@@ -148,13 +148,11 @@ void MvwxToolDlg::HandleMessage(const MvAppMessage& message)
 void MvwxToolDlg::Cancel()
 {
     SendToolMessage(MvToolMessage::Closed);
-    const int code = GetReturnCode() != 0 ? GetReturnCode() : wxID_CLOSE;
-    if (IsModal()) {
-        EndModal(code);
-    } else {
-        SetReturnCode(code);
-        Hide();
-    }
+    // The modal dialog's ending, without its saving of the geometry.
+    const bool tracking = mTracking;
+    mTracking = false;
+    MvwxModalDialog::CloseNow(0);
+    mTracking = tracking;
 }
 
 void MvwxToolDlg::CloseNow(int /*argument*/) { Cancel(); }
@@ -197,6 +195,19 @@ void MvwxToolDlg::CancelTool()
 {
     SendToolMessage(MvToolMessage::Closed);
     Cancel();
+}
+
+void MvwxToolDlg::StartOrCancel(
+    const wxCommandEvent& event, int32_t id, const std::function<MvString()>& makeRecord, uint64_t param)
+{
+    Guarded([&] {
+        if (event.GetId() != wxID_OK) {
+            CancelTool();
+            return;
+        }
+        MvwxControlAccessor(this, wxID_OK).Enable(false);
+        RunTool(id, makeRecord(), param);
+    });
 }
 
 wxGauge* MvwxToolDlg::FindGauge(int id) { return dynamic_cast<wxGauge*>(FindWindow(id)); }

@@ -81,6 +81,11 @@ protected:
     void RunTool(int32_t id, const MvString& text, uint64_t param = 0);
     // Cancel button: 5496, then the close step (which sends it again).
     void CancelTool();
+    // The button handler of the simple tools: Start (5100) disables itself, takes the
+    // record from makeRecord (which disables what else the run locks) and runs the tool
+    // id with it; any other button is CancelTool. Errors are shown as Guarded shows them.
+    void StartOrCancel(const wxCommandEvent& event, int32_t id, const std::function<MvString()>& makeRecord,
+        uint64_t param = 0);
     // The child window id when it is a gauge, else null.
     wxGauge* FindGauge(int id);
     // Wraps an info text to its width so the dialog's fit takes all its lines.
