@@ -33,7 +33,8 @@ std::string StringFile()
     for (const char* key : own)
         out += std::string(key) + " =\n{\n\teng = \"Text of " + key + "\"\n}\n";
     for (int i = int(std::size(own)); i < 2000; ++i)
-        out += "FillerKey" + std::to_string(i) + " =\n{\n\teng = \"Filler text " + std::to_string(i) + "\"\n}\n";
+        out += "FillerKey" + std::to_string(i) + " =\n{\n\teng = \"Filler text " + std::to_string(i)
+            + "\"\n}\n";
     return out;
 }
 

@@ -42,8 +42,8 @@ wxCheckBox* CheckBox(wxWindow* parent, int id, const char* key)
 
 wxRadioButton* RadioButton(wxWindow* parent, int id, const char* key, long style = 0)
 {
-    return new wxRadioButton(parent, id, key, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator,
-        "radioButton");
+    return new wxRadioButton(
+        parent, id, key, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, "radioButton");
 }
 
 } // namespace
@@ -58,8 +58,8 @@ wxStaticText* MvwxToolInfoText(wxWindow* parent, int id, const char* key)
 
 void MvwxAddToolSeparator(wxSizer* sizer, wxWindow* parent)
 {
-    auto* line = new wxStaticLine(
-        parent, ID_TOOL_SEPARATOR, wxDefaultPosition, wxSize(kSeparatorWidth, -1), wxLI_HORIZONTAL, "staticLine");
+    auto* line = new wxStaticLine(parent, ID_TOOL_SEPARATOR, wxDefaultPosition, wxSize(kSeparatorWidth, -1),
+        wxLI_HORIZONTAL, "staticLine");
     sizer->Add(line, 0, wxEXPAND | wxALL, kBorder);
 }
 
@@ -169,9 +169,10 @@ wxSizer* MergeDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     MvwxAddToolSeparator(top, parent);
     // Plain English captions: the localisation takes them as their own keys.
     top->Add(CheckBox(parent, ID_MERGE_GRAY, "Correct Gray (according to 100% black)"), 0, wxALL, kBorder);
-    top->Add(CheckBox(parent, ID_MERGE_NEUTRAL, "Neutral Black (Black is colorimetrically neutral)"), 0, wxALL,
-        kBorder);
-    top->Add(CheckBox(parent, ID_MERGE_PERFECT, "Perfect Black (no reflection, 100% opaque)"), 0, wxALL, kBorder);
+    top->Add(CheckBox(parent, ID_MERGE_NEUTRAL, "Neutral Black (Black is colorimetrically neutral)"), 0,
+        wxALL, kBorder);
+    top->Add(
+        CheckBox(parent, ID_MERGE_PERFECT, "Perfect Black (no reflection, 100% opaque)"), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_MERGE_GAUGE)), 0, wxEXPAND);
     return MvwxFinishToolLayout(parent, top, callFit, setSizer);

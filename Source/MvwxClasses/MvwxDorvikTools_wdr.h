@@ -12,9 +12,9 @@ class wxStaticText;
 class wxWindow;
 
 // ---- Shared pieces ------------------------------------------------------------------
-constexpr int ID_TOOL_START = 5100;  // labelled "Start" by the dialog's localisation
+constexpr int ID_TOOL_START = 5100; // labelled "Start" by the dialog's localisation
 constexpr int ID_TOOL_CANCEL = 5101;
-constexpr int ID_TOOL_HELP = 5009;   // also the F1 command
+constexpr int ID_TOOL_HELP = 5009; // also the F1 command
 constexpr int ID_TOOL_SEPARATOR = 10102; // every separator line
 constexpr int kToolInfoWidth = 500;
 constexpr int kToolGaugeRange = 1000;

@@ -41,4 +41,7 @@ void MvwxAutoDlg::HandleMessage(const MvAppMessage& message)
     MvwxToolDlg::HandleMessage(message);
 }
 
-void MvwxAutoDlg::ShowHelp(const MvString& /*topic*/) { MvwxToolDlg::ShowHelp(kHelpTopic); }
+void MvwxAutoDlg::ShowHelp(const MvString& /*topic*/)
+{
+    MvwxToolDlg::ShowHelp(kHelpTopic);
+}

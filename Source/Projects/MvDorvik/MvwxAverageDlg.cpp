@@ -28,9 +28,13 @@ void MvwxAverageDlg::OnButton(wxCommandEvent& event)
         MethodPanel->Disable();
         MvDataBase record;
         record.SetInt("AveragingMode", MethodPanel->Method);
-        record.SetBool("AveragingRemoveRedundancies", MvwxControlAccessor(this, ID_AVERAGE_REDUNDANCIES).GetBool());
+        record.SetBool(
+            "AveragingRemoveRedundancies", MvwxControlAccessor(this, ID_AVERAGE_REDUNDANCIES).GetBool());
         return record.ToString();
     });
 }
 
-void MvwxAverageDlg::ShowHelp(const MvString& /*topic*/) { MvwxToolDlg::ShowHelp(kHelpTopic); }
+void MvwxAverageDlg::ShowHelp(const MvString& /*topic*/)
+{
+    MvwxToolDlg::ShowHelp(kHelpTopic);
+}

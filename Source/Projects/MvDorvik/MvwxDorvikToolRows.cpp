@@ -8,8 +8,7 @@
 
 namespace {
 
-template <class Dialog>
-wxDialog* Make(uint64_t ownerId, wxWindow* parent, const wxString& title)
+template <class Dialog> wxDialog* Make(uint64_t ownerId, wxWindow* parent, const wxString& title)
 {
     return new Dialog(ownerId, parent, title);
 }

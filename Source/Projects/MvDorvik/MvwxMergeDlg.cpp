@@ -68,4 +68,7 @@ void MvwxMergeDlg::OnButton(wxCommandEvent& event)
     });
 }
 
-void MvwxMergeDlg::ShowHelp(const MvString& /*topic*/) { MvwxToolDlg::ShowHelp(kHelpTopic); }
+void MvwxMergeDlg::ShowHelp(const MvString& /*topic*/)
+{
+    MvwxToolDlg::ShowHelp(kHelpTopic);
+}

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr long kWarningBoxStyle = wxOK | wxICON_EXCLAMATION; // 0x104
-constexpr long kErrorBoxStyle = wxOK | wxICON_ERROR;         // 0x204
+constexpr long kErrorBoxStyle = wxOK | wxICON_ERROR; // 0x204
 
 MvString Text(const MvString& key, bool record)
 {
@@ -43,8 +43,7 @@ wxString Localised(const wxString& key, bool record)
 }
 
 // Items of a choice or radio box, each looked up by its own text.
-template <class Items>
-void LocalizeItems(Items* items)
+template <class Items> void LocalizeItems(Items* items)
 {
     for (unsigned int i = 0; i < items->GetCount(); ++i)
         items->SetString(i, Localised(items->GetString(i), false));
@@ -80,7 +79,10 @@ bool MvwxToolDlg::Destroy()
     return MvwxModalDialog::Destroy();
 }
 
-void MvwxToolDlg::OnHelp(wxCommandEvent& /*event*/) { ShowHelp(MvString()); }
+void MvwxToolDlg::OnHelp(wxCommandEvent& /*event*/)
+{
+    ShowHelp(MvString());
+}
 
 void MvwxToolDlg::LocalizeWindow(wxWindow* window)
 {
@@ -91,14 +93,15 @@ void MvwxToolDlg::LocalizeWindow(wxWindow* window)
         if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
             const MvString value = MvwxToMvString(text->GetValue());
             MvwxControlAccessor(text).ChangeValue(MvLanguage::Get()->GetString(value, value, false));
-        } else if (child->GetId() == wxID_OK) {
+        } else if (child->GetId() == ID_TOOL_START) {
             child->SetLabel(Localised("Start", true));
         } else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)
             || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxButton*>(child)) {
             child->SetLabel(Localised(child->GetLabel(), false));
         } else if (auto* radioBox = dynamic_cast<wxRadioBox*>(child)) {
             LocalizeItems(radioBox);
-        } else if (auto* choice = dynamic_cast<wxChoice*>(child); choice && !dynamic_cast<wxComboBox*>(child)) {
+        } else if (auto* choice = dynamic_cast<wxChoice*>(child);
+                   choice && !dynamic_cast<wxComboBox*>(child)) {
             LocalizeItems(choice); // a combo box's items are data, not captions
         } else if (auto* info = dynamic_cast<MvwxDorvikInfoPanel*>(child)) {
             // A key has no blanks, so the panel's wrapping leaves it whole.
@@ -155,9 +158,15 @@ void MvwxToolDlg::Cancel()
     mTracking = tracking;
 }
 
-void MvwxToolDlg::CloseNow(int /*argument*/) { Cancel(); }
+void MvwxToolDlg::CloseNow(int /*argument*/)
+{
+    Cancel();
+}
 
-void MvwxToolDlg::RequestClose(wxCloseEvent& /*event*/) { Cancel(); }
+void MvwxToolDlg::RequestClose(wxCloseEvent& /*event*/)
+{
+    Cancel();
+}
 
 void MvwxToolDlg::ShowHelp(const MvString& topic)
 {
@@ -201,16 +210,19 @@ void MvwxToolDlg::StartOrCancel(
     const wxCommandEvent& event, int32_t id, const std::function<MvString()>& makeRecord, uint64_t param)
 {
     Guarded([&] {
-        if (event.GetId() != wxID_OK) {
+        if (event.GetId() != ID_TOOL_START) {
             CancelTool();
             return;
         }
-        MvwxControlAccessor(this, wxID_OK).Enable(false);
+        MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
         RunTool(id, makeRecord(), param);
     });
 }
 
-wxGauge* MvwxToolDlg::FindGauge(int id) { return dynamic_cast<wxGauge*>(FindWindow(id)); }
+wxGauge* MvwxToolDlg::FindGauge(int id)
+{
+    return dynamic_cast<wxGauge*>(FindWindow(id));
+}
 
 void MvwxToolDlg::WrapInfoText(int id)
 {

@@ -17,10 +17,10 @@ class wxGauge;
 // Messages of the tool dialogs.
 namespace MvToolMessage {
 enum : int32_t {
-    Warning = 5493,  // Text: shown in a "Warning!" box
+    Warning = 5493, // Text: shown in a "Warning!" box
     Progress = 5495, // Param: the gauge's value, 0 to its range
-    Closed = 5496,   // sent on every close, empty text
-    Status = 5567,   // Text: the status line of the automatic tool
+    Closed = 5496, // sent on every close, empty text
+    Status = 5567, // Text: the status line of the automatic tool
     Auto = 5500,
     Average = 5533,
     BlackCorrection = 5538,

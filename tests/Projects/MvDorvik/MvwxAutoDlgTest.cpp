@@ -24,11 +24,13 @@ int TextWidth(wxWindow* window, const wxString& text)
 TEST_F(AutoDlg, UserActionsAndWhatTheySend)
 {
     std::vector<ToolAction> actions = WaysOut();
-    actions.push_back({"Start", [](wxDialog* d) { Click(d, wxID_OK); }, {"5500 4711 0 0 ", "5496 4711 0 0 "}});
-    actions.push_back({"another button closes without applying", [](wxDialog* d) {
-                           new wxButton(d, 10999, "other");
-                           Click(d, 10999);
-                       },
+    actions.push_back(
+        {"Start", [](wxDialog* d) { Click(d, wxID_OK); }, {"5500 4711 0 0 ", "5496 4711 0 0 "}});
+    actions.push_back({"another button closes without applying",
+        [](wxDialog* d) {
+            new wxButton(d, 10999, "other");
+            Click(d, 10999);
+        },
         {"5496 4711 0 0 ", "5496 4711 0 0 "}});
     ExpectActions([this] { return new MvwxAutoDlg(kOwner, mParent, "Automatic Processing"); }, actions);
 }

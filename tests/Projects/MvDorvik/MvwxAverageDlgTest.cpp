@@ -36,10 +36,11 @@ TEST_F(AverageDlg, UserActionsAndWhatTheySend)
             Click(d, wxID_OK);
         },
         {"5533 4711 0 0 AveragingMode = 1\r\nAveragingRemoveRedundancies = true\r\n", closed}});
-    actions.push_back({"any other button closes", [](wxDialog* d) {
-                           new wxButton(d, 10999, "other");
-                           Click(d, 10999);
-                       },
+    actions.push_back({"any other button closes",
+        [](wxDialog* d) {
+            new wxButton(d, 10999, "other");
+            Click(d, 10999);
+        },
         {closed, closed}});
     ExpectActions([this] { return new MvwxAverageDlg(kOwner, mParent, "Averaging"); }, actions);
 }
@@ -58,8 +59,9 @@ TEST_F(AverageDlg, ARunWithProgressAndAWarningStillCloses)
         Respond(5533, {Progress(500), Warning("Patch 3 measured once")});
         Click(dialog, wxID_OK);
     });
-    EXPECT_EQ(Sent(), (std::vector<std::string>{
-                          "5533 4711 0 0 AveragingMode = 0\r\nAveragingRemoveRedundancies = true\r\n", "5496 4711 0 0 "}));
+    EXPECT_EQ(Sent(),
+        (std::vector<std::string>{
+            "5533 4711 0 0 AveragingMode = 0\r\nAveragingRemoveRedundancies = true\r\n", "5496 4711 0 0 "}));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].message, "Patch 3 measured once");
     EXPECT_TRUE(lockedDuringRun) << "open, with the methods and Start disabled, while the library works";
@@ -91,8 +93,8 @@ TEST_F(AverageDlg, MethodPanelMapsItsRadioButtons)
     auto* panel = new MvwxAverageMethodPanel(mParent, ID_AVERAGE_METHODS);
     EXPECT_EQ(panel->GetSize(), panel->GetMinSize()) << "sized to its group";
     EXPECT_EQ(panel->GetSize(), panel->GetSizer()->GetMinSize());
-    const std::pair<int, int32_t> cases[] = {
-        {ID_AVERAGE_MEDIAN, 2}, {ID_AVERAGE_ARITHMETIC, 1}, {ID_AVERAGE_WEIGHTED, 3}, {ID_AVERAGE_AUTOMATIC, 0}};
+    const std::pair<int, int32_t> cases[] = {{ID_AVERAGE_MEDIAN, 2}, {ID_AVERAGE_ARITHMETIC, 1},
+        {ID_AVERAGE_WEIGHTED, 3}, {ID_AVERAGE_AUTOMATIC, 0}};
     for (const auto& [id, method] : cases) {
         SCOPED_TRACE(id);
         Select(panel, id);

@@ -49,7 +49,8 @@ struct ToolCase {
 const std::vector<ToolCase>& Tools()
 {
     static const std::vector<ToolCase> tools = {
-        {5500, 10336, "Automatic Processing", [](wxDialog* d) { return dynamic_cast<MvwxAutoDlg*>(d) != nullptr; }},
+        {5500, 10336, "Automatic Processing",
+            [](wxDialog* d) { return dynamic_cast<MvwxAutoDlg*>(d) != nullptr; }},
         {5533, 10366, "Averaging", [](wxDialog* d) { return dynamic_cast<MvwxAverageDlg*>(d) != nullptr; }},
         {5538, 0, "Black Correction", [](wxDialog* d) { return dynamic_cast<MvwxMergeDlg*>(d) != nullptr; }},
     };

@@ -35,8 +35,8 @@ TEST_F(FittedLabel, CutsToTheLongestBeginningThatFits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* label = new wxStaticText(mParent, wxID_ANY, "", wxDefaultPosition, wxSize(c.width, -1),
-            wxST_NO_AUTORESIZE);
+        auto* label = new wxStaticText(
+            mParent, wxID_ANY, "", wxDefaultPosition, wxSize(c.width, -1), wxST_NO_AUTORESIZE);
         MvwxSetFittedLabel(label, c.text);
         const wxString shown = label->GetLabel();
         if (Width(label, c.text) <= c.width) {

@@ -45,11 +45,11 @@ TEST_F(MergeDlg, TheBoxesImplyAndLockTheOnesBefore)
         std::vector<BoxState> after; // gray, neutral, perfect
     };
     const Step steps[] = {
-        {ID_MERGE_GRAY, true, {on, off, off}},          // gray alone implies nothing
+        {ID_MERGE_GRAY, true, {on, off, off}}, // gray alone implies nothing
         {ID_MERGE_GRAY, false, {off, off, off}},
         {ID_MERGE_NEUTRAL, true, {locked, on, off}},
         {ID_MERGE_PERFECT, true, {locked, locked, on}},
-        {ID_MERGE_PERFECT, false, {off, off, off}},     // unlocks and clears both
+        {ID_MERGE_PERFECT, false, {off, off, off}}, // unlocks and clears both
         {ID_MERGE_NEUTRAL, true, {locked, on, off}},
         {ID_MERGE_NEUTRAL, false, {off, off, off}},
     };
@@ -70,31 +70,36 @@ TEST_F(MergeDlg, UserActionsAndWhatTheySend)
     std::vector<ToolAction> actions = WaysOut();
     actions.push_back({"Start with nothing checked", [](wxDialog* d) { Click(d, wxID_OK); },
         {"5538 4711 5100 0 BlackOverPrintMode = Default\r\n", closed}});
-    actions.push_back({"gray", [](wxDialog* d) {
-                           Check(d, ID_MERGE_GRAY, true);
-                           Click(d, wxID_OK);
-                       },
+    actions.push_back({"gray",
+        [](wxDialog* d) {
+            Check(d, ID_MERGE_GRAY, true);
+            Click(d, wxID_OK);
+        },
         {"5538 4711 5100 0 BlackOverprintMode = Gray\r\n", closed}});
-    actions.push_back({"neutral", [](wxDialog* d) {
-                           Check(d, ID_MERGE_NEUTRAL, true);
-                           Click(d, wxID_OK);
-                       },
+    actions.push_back({"neutral",
+        [](wxDialog* d) {
+            Check(d, ID_MERGE_NEUTRAL, true);
+            Click(d, wxID_OK);
+        },
         {"5538 4711 5100 0 BlackOverprintMode = Neutral\r\n", closed}});
-    actions.push_back({"perfect", [](wxDialog* d) {
-                           Check(d, ID_MERGE_PERFECT, true);
-                           Click(d, wxID_OK);
-                       },
+    actions.push_back({"perfect",
+        [](wxDialog* d) {
+            Check(d, ID_MERGE_PERFECT, true);
+            Click(d, wxID_OK);
+        },
         {"5538 4711 5100 0 BlackOverprintMode = Perfect\r\n", closed}});
-    actions.push_back({"perfect taken back", [](wxDialog* d) {
-                           Check(d, ID_MERGE_PERFECT, true);
-                           Check(d, ID_MERGE_PERFECT, false);
-                           Click(d, wxID_OK);
-                       },
+    actions.push_back({"perfect taken back",
+        [](wxDialog* d) {
+            Check(d, ID_MERGE_PERFECT, true);
+            Check(d, ID_MERGE_PERFECT, false);
+            Click(d, wxID_OK);
+        },
         {"5538 4711 5100 0 BlackOverPrintMode = Default\r\n", closed}});
-    actions.push_back({"another button does nothing", [](wxDialog* d) {
-                           Check(d, ID_MERGE_GRAY, true);
-                           Click(d, 10999);
-                       },
+    actions.push_back({"another button does nothing",
+        [](wxDialog* d) {
+            Check(d, ID_MERGE_GRAY, true);
+            Click(d, 10999);
+        },
         {}, kStillOpen});
     ExpectActions(
         [this] {

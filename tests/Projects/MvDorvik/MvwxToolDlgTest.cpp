@@ -117,10 +117,11 @@ TEST_F(ToolDlg, EveryWayOutSendsTheCloseMessage)
     }
     // A stored return code ends the loop with that code instead.
     auto* dialog = new TestToolDlg(mParent, false);
-    EXPECT_EQ(RunModal(dialog, [&] {
-        dialog->SetReturnCode(77);
-        dialog->Cancel();
-    }),
+    EXPECT_EQ(RunModal(dialog,
+                  [&] {
+                      dialog->SetReturnCode(77);
+                      dialog->Cancel();
+                  }),
         77);
     // Outside a modal loop the close step hides the dialog.
     dialog->Show();
@@ -138,8 +139,8 @@ TEST_F(ToolDlg, MessageTable)
         int32_t id;
         uint64_t param;
         bool withGauge;
-        int gauge;       // the gauge's value afterwards (-1: no gauge)
-        size_t boxes;    // warning boxes shown
+        int gauge; // the gauge's value afterwards (-1: no gauge)
+        size_t boxes; // warning boxes shown
         bool stillOpen;
     };
     const Case cases[] = {
@@ -209,12 +210,15 @@ TEST_F(ToolDlg, HelpAddresses)
     const Case cases[] = {
         {"prefix, topic, postfix", "HelpPrefix|https://help.example/|TestHelp|tool.html|HelpPostfix|?v=8",
             {"https://help.example/tool.html?v=8"}},
-        {"topic with an anchor", "HelpPrefix|https://help.example/|TestHelp|manual.html#tool|HelpPostfix|?v=8",
+        {"topic with an anchor",
+            "HelpPrefix|https://help.example/|TestHelp|manual.html#tool|HelpPostfix|?v=8",
             {"https://help.example/manual.html#tool"}},
         {"prefix with an anchor", "HelpPrefix|https://help.example/#|TestHelp|tool|HelpPostfix|?v=8",
             {"https://help.example/#tool"}},
-        {"no topic text", "HelpPrefix|https://help.example/|HelpPostfix|index.html", {"https://help.example/index.html"}},
-        {"file address in capitals", "TestHelp|FILE:///usr/share/doc/tool.html", {"FILE:///usr/share/doc/tool.html"}},
+        {"no topic text", "HelpPrefix|https://help.example/|HelpPostfix|index.html",
+            {"https://help.example/index.html"}},
+        {"file address in capitals", "TestHelp|FILE:///usr/share/doc/tool.html",
+            {"FILE:///usr/share/doc/tool.html"}},
         {"nothing at all", "", {}},
         {"no web or file address", "TestHelp|tool.html", {}},
         {"a command", "HelpPrefix|xterm -e |TestHelp|tool", {}},
@@ -252,9 +256,10 @@ TEST_F(ToolDlg, HelpAddresses)
 
 TEST_F(ToolDlg, LocalizeWindowByControlKind)
 {
-    LoadStrings("TextKey|Text shown|LabelKey|Label shown|CheckKey|Check shown|RadioKey|Radio shown|"
-                "ButtonKey|Button shown|ItemKey|Item shown|InfoKey|Info shown|BoxKey|Box shown|PageKey|Page shown|"
-                "PageLabelKey|Page label shown|PanelKey|Panel shown|SpinKey|Spin shown");
+    LoadStrings(
+        "TextKey|Text shown|LabelKey|Label shown|CheckKey|Check shown|RadioKey|Radio shown|"
+        "ButtonKey|Button shown|ItemKey|Item shown|InfoKey|Info shown|BoxKey|Box shown|PageKey|Page shown|"
+        "PageLabelKey|Page label shown|PanelKey|Panel shown|SpinKey|Spin shown");
     auto* dialog = new MvwxToolDlg(kOwner, mParent, "Test tool");
     auto* text = new wxTextCtrl(dialog, 10200, "TextKey");
     int textEvents = 0;

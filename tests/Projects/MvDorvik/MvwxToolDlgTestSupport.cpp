@@ -10,16 +10,28 @@
 
 namespace MvToolTest {
 
-std::vector<std::string> Sent() { return SentWithoutReads(); }
+std::vector<std::string> Sent()
+{
+    return SentWithoutReads();
+}
 
 void FromLibrary(int32_t id, uint64_t param, const std::string& text, uint64_t target)
 {
     HandleUiCall(id, 0, text.c_str(), param, target);
 }
 
-QuorvexTestReply Progress(uint64_t param) { return {5495, kQuorvexReplyTargetFromTarget, 0, param, 0, nullptr}; }
-QuorvexTestReply Warning(const char* text) { return {5493, kQuorvexReplyTargetFromTarget, 0, 0, 0, text}; }
-QuorvexTestReply Status(const char* text) { return {5567, kQuorvexReplyTargetFromTarget, 0, 0, 0, text}; }
+QuorvexTestReply Progress(uint64_t param)
+{
+    return {5495, kQuorvexReplyTargetFromTarget, 0, param, 0, nullptr};
+}
+QuorvexTestReply Warning(const char* text)
+{
+    return {5493, kQuorvexReplyTargetFromTarget, 0, 0, 0, text};
+}
+QuorvexTestReply Status(const char* text)
+{
+    return {5567, kQuorvexReplyTargetFromTarget, 0, 0, 0, text};
+}
 
 int BoxRecorder::Enter(wxDialog* dialog)
 {

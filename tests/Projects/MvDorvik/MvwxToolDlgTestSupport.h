@@ -26,7 +26,8 @@ constexpr uint64_t kOwner = 4711;
 // "id target param param2 text".
 std::vector<std::string> Sent();
 // A message from the library, delivered through the front end's UI handler.
-void FromLibrary(int32_t id, uint64_t param = 0, const std::string& text = std::string(), uint64_t target = kOwner);
+void FromLibrary(
+    int32_t id, uint64_t param = 0, const std::string& text = std::string(), uint64_t target = kOwner);
 // Replies of the stand-in to the next requests with that id: progress, a warning, a status.
 QuorvexTestReply Progress(uint64_t param);
 QuorvexTestReply Warning(const char* text);
