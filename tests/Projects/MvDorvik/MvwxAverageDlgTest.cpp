@@ -102,8 +102,7 @@ TEST_F(AverageDlg, MethodPanelMapsItsRadioButtons)
     }
     // A radio button of another id changes nothing.
     panel->Method = MvwxAverageMethodPanel::kMedian;
-    auto* other = new wxRadioButton(panel, 10999, "other", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    (void)other;
+    new wxRadioButton(panel, 10999, "other", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     Select(panel, 10999);
     EXPECT_EQ(panel->Method, MvwxAverageMethodPanel::kMedian);
     panel->Destroy();
