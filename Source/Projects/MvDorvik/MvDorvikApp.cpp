@@ -23,6 +23,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxBuiltinBitmap.h"
 #include "MvwxDorvikSplashDlg.h"
+#include "MvwxDorvikToolRows.h"
 #include "MvwxUpdateCheckDialog.h"
 
 #include "FrameIcon.xpm"
@@ -136,6 +137,7 @@ bool MvDorvikApp::OnInit()
 {
     AddImageHandlers();
     MvwxInstallBuiltinBitmaps();
+    MvwxRegisterDorvikTools();
     const MvString folder = mProgramFolder.IsEmpty() ? GetProgramFileSpec().GetFolder() : mProgramFolder;
     LoadStringFiles(folder);
     MvwxApp::InitLanguage();

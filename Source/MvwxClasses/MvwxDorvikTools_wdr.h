@@ -1,0 +1,73 @@
+#pragma once
+
+// Generated-style layouts of the data editor's tool dialogs, and the pieces they all
+// share: info text, separator line, progress gauge and the row of Start, Cancel and help.
+// A layout function takes (parent, call fit, set sizer) and returns the top sizer; the
+// custom panels a dialog creates before its layout are looked up by id and placed.
+#include "MvCore/MvDefs.h"
+
+class wxGauge;
+class wxSizer;
+class wxStaticText;
+class wxWindow;
+
+// ---- Shared pieces ------------------------------------------------------------------
+constexpr int ID_TOOL_START = 5100; // labelled "Start" by the dialog's localisation
+constexpr int ID_TOOL_CANCEL = 5101;
+constexpr int ID_TOOL_HELP = 5009; // also the F1 command
+constexpr int ID_TOOL_SEPARATOR = 10102; // every separator line
+constexpr int kToolInfoWidth = 500;
+constexpr int kToolGaugeRange = 1000;
+constexpr int kToolHelpSide = 24;
+constexpr const char* kToolHelpPicture = "HelpBtn.png";
+
+// The info text: the key as caption, 500 pixels wide, never resized to its text.
+MV_EXPORT wxStaticText* MvwxToolInfoText(wxWindow* parent, int id, const char* key);
+// A horizontal line 10102, stretched across the sizer.
+MV_EXPORT void MvwxAddToolSeparator(wxSizer* sizer, wxWindow* parent);
+// A smooth horizontal gauge of range 1000, 100 pixels wide at least.
+MV_EXPORT wxGauge* MvwxToolGauge(wxWindow* parent, int id);
+// The button row: leading (the gauge, or null for an empty stretch) takes the free width,
+// then the standard row of Start 5100 (the default button) and Cancel 5101 with the
+// toolkit's stock captions, then the 24 x 24 help button with the program's picture.
+MV_EXPORT wxSizer* MvwxToolButtonRow(wxWindow* parent, wxWindow* leading);
+// Adds the child window id of parent to sizer. A missing child raises the toolkit's
+// assertion naming function and id, and the layout goes on without it (false).
+MV_EXPORT bool MvwxPlaceToolChild(
+    wxSizer* sizer, wxWindow* parent, int id, const char* function, int proportion, int flags, int border);
+// With setSizer the sizer goes onto parent and, with callFit too, sets its size hints.
+MV_EXPORT wxSizer* MvwxFinishToolLayout(wxWindow* parent, wxSizer* top, bool callFit, bool setSizer);
+
+// ---- Automatic processing -------------------------------------------------------------
+constexpr int ID_AUTO_INFO = 10100;
+constexpr int ID_AUTO_STATUS = 10101;
+constexpr int ID_AUTO_GAUGE = 10103;
+
+// Info, an empty status line, separator, the gauge row.
+MV_EXPORT wxSizer* AutoDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Averaging ----------------------------------------------------------------------
+constexpr int ID_AVERAGE_INFO = 10104;
+constexpr int ID_AVERAGE_METHODS = 10105; // the method panel, made before the layout
+constexpr int ID_AVERAGE_REDUNDANCIES = 10106;
+constexpr int ID_AVERAGE_METHOD_INFO = 10107;
+constexpr int ID_AVERAGE_AUTOMATIC = 10108; // methods 0 to 3 in id order
+constexpr int ID_AVERAGE_ARITHMETIC = 10109;
+constexpr int ID_AVERAGE_MEDIAN = 10110;
+constexpr int ID_AVERAGE_WEIGHTED = 10111;
+
+// Info, separator, the method panel, the redundancy check box (checked), separator, the
+// button row.
+MV_EXPORT wxSizer* AverageDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The method panel's group: its info text and the four radio buttons, automatic selected.
+MV_EXPORT wxSizer* AverageMethodPanelFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Black correction ---------------------------------------------------------------
+constexpr int ID_MERGE_INFO = 10382;
+constexpr int ID_MERGE_GRAY = 10383;
+constexpr int ID_MERGE_NEUTRAL = 10384;
+constexpr int ID_MERGE_PERFECT = 10385;
+constexpr int ID_MERGE_GAUGE = 10386;
+
+// Info, separator, the three unchecked check boxes, separator, the gauge row.
+MV_EXPORT wxSizer* MergeDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

@@ -1,0 +1,34 @@
+#include "MvwxDorvikToolRows.h"
+
+#include <iterator>
+
+#include "MvwxAutoDlg.h"
+#include "MvwxAverageDlg.h"
+#include "MvwxMergeDlg.h"
+
+namespace {
+
+template <class Dialog> wxDialog* Make(uint64_t ownerId, wxWindow* parent, const wxString& title)
+{
+    return new Dialog(ownerId, parent, title);
+}
+
+constexpr MvwxDorvikToolRow kRows[] = {
+    {MvToolMessage::Auto, 10336, MvwxAutoDlg::kTitleKey, Make<MvwxAutoDlg>},
+    {MvToolMessage::Average, 10366, MvwxAverageDlg::kTitleKey, Make<MvwxAverageDlg>},
+    {MvToolMessage::BlackCorrection, 0, MvwxMergeDlg::kTitleKey, Make<MvwxMergeDlg>},
+};
+
+} // namespace
+
+const MvwxDorvikToolRow* MvwxDorvikToolRows(int* count)
+{
+    *count = static_cast<int>(std::size(kRows));
+    return kRows;
+}
+
+void MvwxRegisterDorvikTools()
+{
+    for (const MvwxDorvikToolRow& row : kRows)
+        MvwxRegisterDorvikTool(row);
+}

@@ -1,0 +1,198 @@
+// The launcher's rows of the tool dialogs: each command and tool-panel button opens its
+// dialog with the main window's id and the localised title, runs it and destroys it; the
+// dialogs show no key with the program's string file; a screen capture of each.
+#include "MvwxDorvikToolRows.h"
+
+#include <functional>
+#include <set>
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "MvLanguage/MvLanguage.h"
+#include "MvwxAutoDlg.h"
+#include "MvwxAverageDlg.h"
+#include "MvwxDorvikMainTestSupport.h"
+#include "MvwxMergeDlg.h"
+
+namespace {
+
+using namespace MvDorvikTest;
+
+// The program's rows, registered for one test and removed again.
+class RegisteredTools {
+public:
+    RegisteredTools() { MvwxRegisterDorvikTools(); }
+    ~RegisteredTools()
+    {
+        int count = 0;
+        const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+        for (int i = 0; i < count; ++i) {
+            MvwxDorvikToolRow row = rows[i];
+            row.factory = nullptr;
+            MvwxRegisterDorvikTool(row);
+        }
+    }
+    RegisteredTools(const RegisteredTools&) = delete;
+    RegisteredTools& operator=(const RegisteredTools&) = delete;
+};
+
+struct ToolCase {
+    int command;
+    int button;
+    const char* title; // with the program's string file
+    std::function<bool(wxDialog*)> isKind;
+};
+
+const std::vector<ToolCase>& Tools()
+{
+    static const std::vector<ToolCase> tools = {
+        {5500, 10336, "Automatic Processing",
+            [](wxDialog* d) { return dynamic_cast<MvwxAutoDlg*>(d) != nullptr; }},
+        {5533, 10366, "Averaging", [](wxDialog* d) { return dynamic_cast<MvwxAverageDlg*>(d) != nullptr; }},
+        {5538, 0, "Black Correction", [](wxDialog* d) { return dynamic_cast<MvwxMergeDlg*>(d) != nullptr; }},
+    };
+    return tools;
+}
+
+void Launch(MvwxDorvikMainDlg* main, int id, bool button)
+{
+    wxCommandEvent event(button ? wxEVT_BUTTON : wxEVT_MENU, id);
+    event.SetEventObject(button ? main->FindWindow(id) : main);
+    main->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
+{
+    MvLanguage::Get()->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    RegisteredTools tools;
+    MvwxDorvikMainDlg* main = OpenMain();
+    for (const ToolCase& tool : Tools()) {
+        for (const int id : {tool.command, tool.button}) {
+            if (id == 0)
+                continue;
+            SCOPED_TRACE(id);
+            MvwxToolDlg* shown = nullptr;
+            StandIn().Reset();
+            // The real modal loop: the user presses Cancel.
+            main->CallAfter([&] {
+                shown = dynamic_cast<MvwxToolDlg*>(main->GetToolDialog());
+                if (!shown)
+                    return;
+                EXPECT_TRUE(tool.isKind(shown));
+                EXPECT_TRUE(shown->IsModal());
+                EXPECT_EQ(shown->GetParent(), main);
+                EXPECT_EQ(shown->CommId, kMainId);
+                EXPECT_EQ(shown->GetTitle(), tool.title);
+                wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+                cancel.SetEventObject(shown->FindWindow(wxID_CANCEL));
+                shown->GetEventHandler()->ProcessEvent(cancel);
+            });
+            Launch(main, id, id == tool.button);
+            ASSERT_NE(shown, nullptr) << "no tool dialog ran";
+            EXPECT_EQ(main->GetToolDialog(), nullptr);
+            EXPECT_TRUE(WaitUntilGone(shown)) << "destroyed after its loop";
+            EXPECT_EQ(SentWithId(5496), (std::vector<Sent>(2, Sent{5496, kMainId, 0, 0, ""})));
+        }
+    }
+}
+
+// The help button and F1 open each tool's own page, and neither reaches the start.
+TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
+{
+    MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
+                                           "AutoHelp|auto|AverageHelp|average|MergeHelp|black")
+                                    .c_str(),
+        true);
+    ShellRecorder shell;
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
+        "https://help.example/black.html"};
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].titleKey);
+        ShellRecorder::Opened().clear();
+        wxDialog* dialog = rows[i].factory(kMainId, nullptr, rows[i].titleKey);
+        StandIn().Reset();
+        for (const wxEventType type : {wxEVT_BUTTON, wxEVT_MENU}) {
+            wxCommandEvent help(type, 5009);
+            help.SetEventObject(type == wxEVT_BUTTON ? dialog->FindWindow(5009) : dialog);
+            dialog->GetEventHandler()->ProcessEvent(help);
+        }
+        EXPECT_EQ(ShellRecorder::Opened(), (std::vector<std::string>(2, pages[i])));
+        EXPECT_EQ(SentToApp(), std::vector<Sent>{});
+        dialog->Destroy();
+    }
+}
+
+// Every caption and title key of the tool layouts has an English text in the program's
+// string file, so no key reaches the screen.
+TEST_F(MainWindowTest, ToolDialogsShowNoKey)
+{
+    MvLanguage strings;
+    strings.LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    const MvString none = "\x01";
+    auto hasText = [&](const std::string& key) { return strings.GetString(key.c_str(), none) != none; };
+    std::set<std::string> keys = {"Start", "Warning!", "Error!", MvwxAutoDlg::kReadyText};
+    std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
+        for (wxWindow* child : window->GetChildren()) {
+            const int id = child->GetId();
+            if ((dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)
+                    || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child))
+                && !child->GetLabel().empty())
+                keys.insert(std::string(child->GetLabel().utf8_str()));
+            if (id != wxID_OK && id != wxID_CANCEL)
+                collect(child);
+        }
+    };
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < count; ++i) {
+        keys.insert(rows[i].titleKey);
+        wxDialog* dialog = rows[i].factory(kMainId, nullptr, rows[i].titleKey);
+        collect(dialog);
+        dialog->Destroy();
+    }
+    MvwxPump(20);
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(hasText(key)) << "no English text for the key";
+    }
+}
+
+// A capture of each dialog as the user sees it, with the program's texts.
+TEST_F(MainWindowTest, ToolDialogsOnScreen)
+{
+    MvLanguage::Get()->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].titleKey);
+        auto* dialog = dynamic_cast<MvwxToolDlg*>(rows[i].factory(kMainId, nullptr, rows[i].titleKey));
+        ASSERT_NE(dialog, nullptr);
+        wxImage screen;
+        dialog->CallAfter([&] {
+            MvwxPump(300);
+            screen = MvwxCaptureScreen();
+            dialog->EndModal(wxID_CANCEL);
+        });
+        dialog->CentreOnScreen();
+        dialog->ShowModal();
+        EXPECT_FALSE(MvwxIsOneColour(screen));
+        EXPECT_FALSE(MvwxSaveArtefact(screen, rows[i].titleKey).empty());
+        // Nothing of the layout is cut off: every child lies inside the client area.
+        const wxSize client = dialog->GetClientSize();
+        for (wxWindow* child : dialog->GetChildren()) {
+            const wxRect r = child->GetRect();
+            EXPECT_LE(r.GetRight(), client.GetWidth()) << child->GetId();
+            EXPECT_LE(r.GetBottom(), client.GetHeight()) << child->GetId();
+        }
+        dialog->Destroy();
+        MvwxPump(20);
+    }
+}
+
+} // namespace

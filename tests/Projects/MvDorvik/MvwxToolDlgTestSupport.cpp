@@ -1,0 +1,112 @@
+#include "MvwxToolDlgTestSupport.h"
+
+#include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+
+#include "MvLanguage/MvLanguage.h"
+#include "MvSystem/MvSystem.h"
+#include "MvwxDorvikMainTestSupport.h"
+
+namespace MvToolTest {
+
+std::vector<std::string> Sent()
+{
+    return SentWithoutReads();
+}
+
+void FromLibrary(int32_t id, uint64_t param, const std::string& text, uint64_t target)
+{
+    HandleUiCall(id, 0, text.c_str(), param, target);
+}
+
+QuorvexTestReply Progress(uint64_t param)
+{
+    return {5495, kQuorvexReplyTargetFromTarget, 0, param, 0, nullptr};
+}
+QuorvexTestReply Warning(const char* text)
+{
+    return {5493, kQuorvexReplyTargetFromTarget, 0, 0, 0, text};
+}
+QuorvexTestReply Status(const char* text)
+{
+    return {5567, kQuorvexReplyTargetFromTarget, 0, 0, 0, text};
+}
+
+int BoxRecorder::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (!box)
+        return wxID_NONE;
+    boxes.push_back({std::string(box->GetCaption().utf8_str()), std::string(box->GetMessage().utf8_str()),
+        box->GetMessageDialogStyle(), box->GetParent()});
+    if (look)
+        look();
+    return wxID_OK;
+}
+
+void LoadStrings(const std::string& pairs)
+{
+    MvLanguage::Get()->LoadText(MvDorvikTest::StringFile(pairs).c_str(), true);
+}
+
+bool IsRecordedMissing(const char* key)
+{
+    const MvLanguage* db = MvLanguage::Get();
+    return db->GetMissingStringsIndex() >= 0
+        && db->GetFile(db->GetMissingStringsIndex()).GetEntries().Exists(MvString(key) + "/eng");
+}
+
+void Check(wxWindow* parent, int id, bool on)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(parent->FindWindow(id));
+    ASSERT_NE(box, nullptr) << "no check box " << id;
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(on ? 1 : 0);
+    box->ProcessWindowEvent(event);
+}
+
+void Select(wxWindow* parent, int id)
+{
+    auto* radio = dynamic_cast<wxRadioButton*>(parent->FindWindow(id));
+    ASSERT_NE(radio, nullptr) << "no radio button " << id;
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, id);
+    event.SetEventObject(radio);
+    event.SetInt(1);
+    radio->ProcessWindowEvent(event);
+}
+
+std::vector<ToolAction> WaysOut()
+{
+    const std::string closed = "5496 4711 0 0 ";
+    return {
+        {"Cancel button", [](wxDialog* d) { Click(d, wxID_CANCEL); }, {closed, closed}},
+        {"close box", [](wxDialog* d) { d->Close(); }, {closed}},
+        {"12 from the library", [](wxDialog*) { FromLibrary(12); }, {closed}},
+        {"1101 from the library", [](wxDialog*) { FromLibrary(1101); }, {closed}},
+    };
+}
+
+void ExpectActions(const std::function<wxDialog*()>& make, const std::vector<ToolAction>& actions)
+{
+    for (const ToolAction& action : actions) {
+        SCOPED_TRACE(action.how);
+        wxDialog* dialog = make();
+        DialogStandIn().Reset();
+        EXPECT_EQ(RunModal(dialog, [&] { action.act(dialog); }), action.result);
+        EXPECT_EQ(Sent(), action.sent);
+        dialog->Destroy();
+    }
+}
+
+void ToolDialogTest::TearDown()
+{
+    DialogTest::TearDown();
+    SetShellLauncher(nullptr);
+    MvLanguage::DestroyInstance();
+}
+
+} // namespace MvToolTest

@@ -1,0 +1,86 @@
+#pragma once
+
+// What the tool dialog tests share, over the dialog tests' stand-in fixture: the owner's
+// comm id, the messages sent as comparable lines, a recorder of the message boxes shown
+// meanwhile, string fixtures, and the user's actions on a dialog.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/modalhook.h>
+
+#include "MvDorvikDialogsTestSupport.h"
+#include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/MvCommObject.h"
+
+class wxDialog;
+class wxWindow;
+
+namespace MvToolTest {
+
+// The main window's comm id, which a tool dialog shares.
+constexpr uint64_t kOwner = 4711;
+
+// The messages sent since the last reset, less the reads of the settings stores, as
+// "id target param param2 text".
+std::vector<std::string> Sent();
+// A message from the library, delivered through the front end's UI handler.
+void FromLibrary(
+    int32_t id, uint64_t param = 0, const std::string& text = std::string(), uint64_t target = kOwner);
+// Replies of the stand-in to the next requests with that id: progress, a warning, a status.
+QuorvexTestReply Progress(uint64_t param);
+QuorvexTestReply Warning(const char* text);
+QuorvexTestReply Status(const char* text);
+
+// Every message box shown while it lives is answered with OK at once and recorded;
+// other modal dialogs run as usual.
+class BoxRecorder : public wxModalDialogHook {
+public:
+    struct Box {
+        std::string caption;
+        std::string message;
+        long style;
+        wxWindow* parent;
+    };
+    BoxRecorder() { Register(); }
+    ~BoxRecorder() override { Unregister(); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    std::vector<Box> boxes;
+    std::function<void()> look; // run as each box appears
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override { }
+};
+
+// The string database for a test from "key|text|key|text..."; recorded as missing: Missing.
+void LoadStrings(const std::string& pairs);
+bool IsRecordedMissing(const char* key);
+
+// A user's action on a dialog.
+void Check(wxWindow* parent, int id, bool on);
+void Select(wxWindow* parent, int id);
+
+// One way of using a tool dialog, what it sends meanwhile and the modal result.
+struct ToolAction {
+    const char* how;
+    std::function<void(wxDialog*)> act;
+    std::vector<std::string> sent;
+    int result = 5001; // the close step's code
+};
+// The user's ways out of every tool dialog besides Start: the cancel button, the close
+// box, Escape's cancel command is the same button; the library's 12 and 1101.
+std::vector<ToolAction> WaysOut();
+// Runs each action on a fresh dialog of make, modally, and compares what it sent.
+void ExpectActions(const std::function<wxDialog*()>& make, const std::vector<ToolAction>& actions);
+
+// The stand-in's test face, a parent frame, the string database and the shell restored.
+class ToolDialogTest : public DialogTest {
+protected:
+    void TearDown() override;
+};
+
+} // namespace MvToolTest
