@@ -386,10 +386,10 @@ int ErrorCode(const std::string& path, std::string* message = nullptr)
 
 TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
 {
-    // A CxF file: data set 0 (the M1 spectra with the RGB device values of the target),
-    // its header, and the channel names derived.
+    // A CxF file: data set 0 (the M1 spectra with the RGB device values of the target,
+    // blue written as 0 throughout), its header, and the channel names derived.
     const MvColorChart kinds = ReadChart(CxFFixture("Kinds.cxf"));
-    EXPECT_EQ(Types(kinds), (std::vector<int>{Code("refl"), MvColors::NColorType(2)}));
+    EXPECT_EQ(Types(kinds), (std::vector<int>{Code("refl"), Code("RGB ")}));
     EXPECT_EQ(S(kinds.GetInfo().GetKeyword(MvChartKey::FileDescriptor)), "Colour element kinds");
     EXPECT_EQ(S(kinds.GetPatchField(MvPatchField::SampleId, 2)), "P2");
 
@@ -407,8 +407,8 @@ TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
         std::string bytes;
         std::vector<int> types;
     } cases[] = {
-        {"CxF in an xml file", "a.xml", cxf, {Code("refl"), MvColors::NColorType(2)}},
-        {"CxF text in a txt file", "a.txt", cxf, {Code("refl"), MvColors::NColorType(2)}},
+        {"CxF in an xml file", "a.xml", cxf, {Code("refl"), Code("RGB ")}},
+        {"CxF text in a txt file", "a.txt", cxf, {Code("refl"), Code("RGB ")}},
         {"another root: CGATS-XML", "b.txt", cgatsXml, {}},
         {"no root: CGATS text", "c.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
     };
