@@ -259,10 +259,19 @@ void MvColorChart::ReadSectionedText(const MvFileSpec& file)
 
 namespace {
 
+// The data sets as CGATS text holds them (reflectance scaled as reading expects it).
+MvArray<MvMatrix> SetsForText(const MvColorChart& chart)
+{
+    MvArray<MvMatrix> sets = chart.GetDataSets();
+    for (int i = 0; i < sets.GetSize(); ++i)
+        sets[i] = MvColorChart::ReflectanceForText(sets[i]);
+    return sets;
+}
+
 void WriteCgatsText(const MvColorChart& chart, const MvFileSpec& file)
 {
     MvColorChartInfo info = chart.GetInfo();
-    IT8FormatMatrixWriter writer(chart.GetDataSets(), &info, 0);
+    IT8FormatMatrixWriter writer(SetsForText(chart), &info, 0);
     writer.WriteFile(file);
 }
 
@@ -369,8 +378,9 @@ MvString& MvColorChart::ToIT8Text(MvString& out, int options) const
     if (count > 3)
         MV_RAISE(UndefProc, "a chart of more than three data sets as CGATS text");
     MvColorChartInfo info = mInfo;
-    IT8FormatMatrixWriter writer(count > 0 ? GetDataSet(0) : MvMatrix(), count > 1 ? GetDataSet(1) : MvMatrix(),
-        count > 2 ? GetDataSet(2) : MvMatrix(), &info, options);
+    const MvArray<MvMatrix> sets = SetsForText(*this);
+    IT8FormatMatrixWriter writer(count > 0 ? sets[0] : MvMatrix(), count > 1 ? sets[1] : MvMatrix(),
+        count > 2 ? sets[2] : MvMatrix(), &info, options);
     out = writer.WriteString();
     return out;
 }

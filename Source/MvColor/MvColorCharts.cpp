@@ -126,6 +126,8 @@ MvString MvColorChartInfo::IndexedKeywordName(int code, int index)
     return KeywordName(code) + MvString::Format("/%d", index);
 }
 
+MvString MvColorChartInfo::OtherFieldKey(int index) { return MvString::Format(".OtherField/%d", index); }
+
 MvString MvColorChartInfo::GetValue(const MvString& name, const MvString& defaultValue) const
 {
     const int i = mKeywords.Find(name);
@@ -391,10 +393,14 @@ void MvColorChart::AddDataSet(const MvMatrix& data, int flags)
     }
 }
 
-MvMatrix MvColorChart::NormalizeReflectance(const MvMatrix& m)
+namespace {
+
+// Reflectance factors stay near 0..1; a middle-band value above 5 can only be percent.
+bool IsPercentReflectance(const MvMatrix& m)
 {
     if (m.GetColorType() != MvColorType::Reflectance || m.GetCols() < 1 || m.GetRows() < 1)
-        return m;
+        return false;
+    constexpr double kLargestFraction = 5.0;
     const int row = m.GetRows() / 2;
     const int cols = m.GetCols();
     const double* v = m.GetData() + int64_t(row) * cols;
@@ -402,9 +408,16 @@ MvMatrix MvColorChart::NormalizeReflectance(const MvMatrix& m)
     for (int c = 1; c < cols; ++c)
         if (v[c] > largest)
             largest = v[c];
-    // Reflectance factors stay near 0..1; a middle-band value above 5 can only be percent.
-    return largest > 5.0 ? m * 0.01 : m;
+    return largest > kLargestFraction;
 }
+
+}  // namespace
+
+MvMatrix MvColorChart::NormalizeReflectance(const MvMatrix& m) { return IsPercentReflectance(m) ? m * 0.01 : m; }
+
+// Values whose middle band exceeds 5 (spectral power, say) are written times 100: their
+// middle band then still exceeds 5, and reading divides them by 100 once.
+MvMatrix MvColorChart::ReflectanceForText(const MvMatrix& m) { return IsPercentReflectance(m) ? m * 100.0 : m; }
 
 // ---------------------------------------------------------------------------------------
 // Keywords, patch fields and layout

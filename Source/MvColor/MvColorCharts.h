@@ -87,6 +87,12 @@ enum Code : int {
 };
 }  // namespace MvPatchField
 
+// CGATS fields the reader gives no meaning (RGB_I of a calibration file, 1 nm bands) keep
+// their texts per patch: field k under patch-field code kMvOtherFieldFirst + k, its name
+// under the keyword MvColorChartInfo::OtherFieldKey(k). The writers give them back.
+constexpr int kMvOtherFieldFirst = 64;
+constexpr int kMvMaxOtherFields = 4096;
+
 // MvColorChartInfo::SetChannelInfo flags.
 constexpr int kMvChannelInfoPublicIfStored = 1;  // the public entry only when it exists, else the private one
 constexpr int kMvChannelInfoReplaceSpot = 2;     // the name replaces the spot identifier
@@ -126,6 +132,8 @@ public:
     static MvString PatchFieldName(int code);
     // The name, "/" and the decimal index: "SPOT_ID/2".
     static MvString IndexedKeywordName(int code, int index);
+    // ".OtherField/<index>": the keyword that names other field index (kMvOtherFieldFirst).
+    static MvString OtherFieldKey(int index);
 
     // The stored value, also when empty; the default only for a name not stored.
     MvString GetValue(const MvString& name, const MvString& defaultValue = MvString()) const;
@@ -240,6 +248,9 @@ public:
     void AddDataSet(const MvMatrix& data, int flags);
     // 'refl' data whose middle row exceeds 5 is percent: the copy is scaled by 0.01.
     static MvMatrix NormalizeReflectance(const MvMatrix& m);
+    // The inverse for CGATS text written from a chart: reflectance that reading would take
+    // as percent is written in percent, so that it reads back unchanged.
+    static MvMatrix ReflectanceForText(const MvMatrix& m);
 
     // Header.
     MvColorChartInfo& GetInfo() { return mInfo; }

@@ -757,6 +757,19 @@ MvString TrimmedPatchName(const MvString& name)
     return name.Trim("\" ").ReplaceChar(' ', '_');
 }
 
+// Bytes of a root name the 32-byte field keeps: up to 31 before its NUL, cut before a
+// UTF-8 character that would not fit whole.
+constexpr int kMaxNameBytes = 31;
+int NameBytes(const MvString& name)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(name.c_str());
+    int n = std::min(name.GetLength(), kMaxNameBytes);
+    if (n < name.GetLength())
+        while (n > 0 && MvUTF8SequenceLength(s[n]) == 0)
+            --n;
+    return n;
+}
+
 }  // namespace
 
 MV_IMPLEMENT_CLASS(MvNamedColor2TypeTag, MvICCTag)
@@ -872,7 +885,7 @@ void MvNamedColor2TypeTag::SetNamedColors(const MvNamedColors& colors)
         MvString name = colors.names.GetAt(i, MvString());
         if (name.IsEmpty())
             name = MvString::Format("Color%d", i);
-        std::memcpy(e, name.c_str(), size_t(std::min(name.GetLength(), 31)));
+        std::memcpy(e, name.c_str(), size_t(NameBytes(name)));
         MvVector dev;
         if (i < device.GetCols()) {
             dev = device.GetColumn(i);

@@ -122,14 +122,11 @@ constexpr int kFieldTypeCount = int(sizeof(kFieldTypes) / sizeof(kFieldTypes[0])
 
 struct FieldNameTable {
     std::string channel0[kFieldTypeCount];
-    std::string wavelength[kReflectanceBands];
     FieldNameTable()
     {
         MvString name;
         for (int i = 0; i < kFieldTypeCount; ++i)
             channel0[i] = IT8FieldName(name, kFieldTypes[i], 0, 0).c_str();
-        for (int j = 0; j < kReflectanceBands; ++j)
-            wavelength[j] = std::to_string(kWavelengthStart + kWavelengthStep * j);
     }
 };
 const FieldNameTable& FieldNames()
@@ -138,13 +135,47 @@ const FieldNameTable& FieldNames()
     return table;
 }
 
-// The first band whose wavelength text occurs in the field name, or -1.
+// The band of a wavelength in nanometres, or -1 off the 10 nm grid from 380 to 730 nm.
+int BandOfNanometres(uint64_t nm)
+{
+    const uint64_t last = kWavelengthStart + kWavelengthStep * (kReflectanceBands - 1);
+    if (nm < uint64_t(kWavelengthStart) || nm > last || (nm - kWavelengthStart) % kWavelengthStep != 0)
+        return -1;
+    return int((nm - kWavelengthStart) / kWavelengthStep);
+}
+
+// The band a field name gives, or -1. Every number in the name is read whole
+// (SPECTRAL_NM_380, E_380, nm380), so SPEC_4000 and SPEC_640000 name no 400 nm band; a
+// multiple of 1000 above the grid is nanometres times 1000 (SPEC_380000 of 1 nm spectra).
+// A fraction (380.5) gives no band.
 int WavelengthIndex(string_view field)
 {
-    const FieldNameTable& names = FieldNames();
-    for (int j = 0; j < kReflectanceBands; ++j)
-        if (Contains(field, names.wavelength[j]))
-            return j;
+    constexpr uint64_t kPerNanometre = 1000;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < field.size();) {
+        if (!isDigit(field[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < field.size() && isDigit(field[end]))
+            ++end;
+        uint64_t n = 0;
+        const auto result = std::from_chars(field.data() + i, field.data() + end, n);
+        bool whole = result.ec == std::errc();
+        if (end + 1 < field.size() && field[end] == '.' && isDigit(field[end + 1])) {
+            for (++end; end < field.size() && isDigit(field[end]); ++end)
+                whole = whole && field[end] == '0';
+        }
+        if (whole) {
+            int band = BandOfNanometres(n);
+            if (band < 0 && n % kPerNanometre == 0)
+                band = BandOfNanometres(n / kPerNanometre);
+            if (band >= 0)
+                return band;
+        }
+        i = end;
+    }
     return -1;
 }
 
@@ -723,6 +754,50 @@ void Parser::Field(string_view f)
     }
 }
 
+// True when the field name is one the colour recognition above can take as a channel,
+// whatever type is requested: the channel names of the 36 types, counted and
+// wavelength spectra, variable spectra, n-colour and spot fields.
+bool IsColorFieldName(string_view f)
+{
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        MvString name;
+        for (int type : kFieldTypes)
+            for (int c = 0; c < MvColors::GetDimension(type); ++c)
+                for (int options : {0, kMvIT8FieldSpot | kMvIT8FieldSpotNumber, kMvIT8FieldSpot | kMvIT8FieldProcessColor})
+                    names.emplace_back(IT8FieldName(name, type, c, options).ToUpper().c_str());
+        for (const char* extra : {"CMYK_R", "CMYK_O", "CMYK_G", "CMYK_B", "CMYK_V"})
+            names.emplace_back(extra);
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    std::string upper(f);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    if (std::binary_search(kNames.begin(), kNames.end(), upper))
+        return true;
+    static constexpr const char* kParts[] = {"SPECTRAL_DEC", "SPECTRAL_PCT", "SPECTRAL_ID_", "SPOT_", "CLR_"};
+    for (const char* part : kParts)
+        if (Contains(f, part))
+            return true;
+    return (StartsWith(f, "PC") && Contains(f, "_")) || WavelengthIndex(f) >= 0;
+}
+
+// Fields that are neither texts nor colour channels keep their texts as other fields
+// (kMvOtherFieldFirst) of the patches, named by keywords.
+void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
+{
+    int k = 0;
+    for (size_t pos = 0; pos < parser.fields.size() && k < kMvMaxOtherFields; ++pos) {
+        if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 || IsColorFieldName(parser.fields[pos]))
+            continue;
+        parser.fieldCodes[pos] = kMvOtherFieldFirst + k;
+        parser.StoreKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos].c_str());
+        ++k;
+    }
+}
+
 // A number of a data field: C conventions, a decimal comma read as a point.
 bool ParseNumber(string_view text, double* value)
 {
@@ -1004,6 +1079,8 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 if (pos >= 0 && size_t(pos) < job.fieldChannel.size() && j < reader.mDimension)
                     job.fieldChannel[size_t(pos)] = j;
             }
+            if (reader.mInfo)
+                KeepOtherFields(parser, job.fieldChannel);
             job.reading = true;
         } catch (const MvError& error) {
             fail(i, error);
@@ -1277,16 +1354,21 @@ constexpr int kColumnFields[] = {MvPatchField::SampleId, MvPatchField::SampleNo,
 
 bool IsSpotField(int code) { return code >= MvPatchField::SpotInkName && code <= MvPatchField::SpotInkBackground; }
 
-// Tokens the reader takes as structure when they stand unquoted.
-bool LooksLikeStructure(const MvString& text)
+// A text other readers take as the same number when it stands bare: an optional minus,
+// digits with an optional point, no exponent (the forms every CGATS reader parses).
+bool IsPlainNumber(const MvString& text)
 {
-    static constexpr const char* kWords[] = {"BEGIN_DATA", "END_DATA", "BEGIN_DATA_FORMAT", "END_DATA_FORMAT"};
-    if (text[0] == '#' || text[0] == '"')
-        return true;
-    for (const char* word : kWords)
-        if (text.CompareNoCase(word) == 0)
-            return true;
-    return text.FindOneOf(" \t\r\n") >= 0;
+    const char* s = text.c_str();
+    const char* const end = s + text.GetLength();
+    if (s < end && *s == '-')
+        ++s;
+    int digits = 0;
+    for (; s < end && *s >= '0' && *s <= '9'; ++s)
+        ++digits;
+    if (s < end && *s == '.')
+        for (++s; s < end && *s >= '0' && *s <= '9'; ++s)
+            ++digits;
+    return digits > 0 && s == end;
 }
 
 // Decimals of written values: five for fractions and chromaticities, else three.
@@ -1299,15 +1381,45 @@ int ValuePrecision(int type)
     return fine ? 5 : 3;
 }
 
-// One value in "%.<precision>f" form (precision 3 or 5), never with a decimal comma.
-// Values of moderate size that lie clearly off a rounding tie are rounded in integers,
-// which gives printf's digits; the others go through to_chars with the precision.
+// Device values (0..255 or percent) that all lie in 0..1 are curves (the RGB curves of
+// a calibration file): they keep six significant digits, since three decimals would round
+// a dark-end value such as 0.000184 to 0. Fixed notation, which every reader takes.
+constexpr int kCurvePrecision = -1;
+constexpr int kCurveDigits = 6;
+constexpr int kMaxCurveDecimals = 15;
+
+int SetPrecision(int type, const double* values, int64_t count)
+{
+    const int precision = ValuePrecision(type);
+    if (!MvColors::IsDeviceColorType(type) || count < 1)
+        return precision;
+    for (int64_t i = 0; i < count; ++i)
+        if (!(values[i] >= 0.0 && values[i] <= 1.0))
+            return precision;
+    return kCurvePrecision;
+}
+
+int CurveDecimals(double v)
+{
+    const double a = std::fabs(v);
+    if (a == 0.0)
+        return 3;
+    return std::clamp(kCurveDigits - 1 - int(std::floor(std::log10(a))), 3, kMaxCurveDecimals);
+}
+
+// One value in "%.<precision>f" form, never with a decimal comma; kCurvePrecision gives
+// the decimals of CurveDecimals. Values of moderate size that lie clearly off a rounding
+// tie are rounded in integers, which gives printf's digits; the others go through
+// to_chars with the precision.
 void AppendValue(std::string& out, double v, int precision)
 {
     static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5};
+    constexpr int kFastPrecision = 5;
     char buffer[400];
-    const double scaled = v * kScale[precision];
-    if (std::fabs(scaled) < 1e12) {
+    if (precision == kCurvePrecision)
+        precision = CurveDecimals(v);
+    const double scaled = v * kScale[std::min(precision, kFastPrecision)];
+    if (precision <= kFastPrecision && std::fabs(scaled) < 1e12) {
         const double rounded = std::nearbyint(scaled);
         // The product is off by far less than 1e-3 here, so away from a tie its rounding
         // is the rounding of the exact decimal value.
@@ -1396,16 +1508,28 @@ MvArray<int> IT8FormatWriter::TextColumns() const
     if (!mInfo)
         return columns;
     const MvArray<MvArray<MvString>>& patches = mInfo->GetPatchFields();
-    for (int code : kColumnFields) {
+    const auto held = [&patches](int code) {
         for (int p = 0; p < patches.GetSize(); ++p) {
             const MvArray<MvString>& fields = patches[p];
-            if (code < fields.GetSize() && !fields[code].IsEmpty()) {
-                columns.Append(code);
-                break;
-            }
+            if (code < fields.GetSize() && !fields[code].IsEmpty())
+                return true;
         }
-    }
+        return false;
+    };
+    for (int code : kColumnFields)
+        if (held(code))
+            columns.Append(code);
+    for (int k = 0; k < kMvMaxOtherFields && !ColumnName(kMvOtherFieldFirst + k).IsEmpty(); ++k)
+        if (held(kMvOtherFieldFirst + k))
+            columns.Append(kMvOtherFieldFirst + k);
     return columns;
+}
+
+MvString IT8FormatWriter::ColumnName(int code) const
+{
+    if (code < kMvOtherFieldFirst)
+        return MvColorChartInfo::PatchFieldName(code);
+    return mInfo ? mInfo->GetValue(MvColorChartInfo::OtherFieldKey(code - kMvOtherFieldFirst)) : MvString();
 }
 
 void IT8FormatWriter::Write(MvStream& stream)
@@ -1450,7 +1574,8 @@ void IT8FormatWriter::WriteFooter(MvStream& stream) { Emit(stream, "END_DATA\n")
 MvString IT8FormatWriter::FormatValues(const MvVector& values)
 {
     std::string out;
-    AppendValues(out, values.GetBuffer(), values.GetDim(), 1, ValuePrecision(values.GetColorType()));
+    const double* v = values.GetBuffer();
+    AppendValues(out, v, values.GetDim(), 1, SetPrecision(values.GetColorType(), v, values.GetDim()));
     return MvString(out.data(), int(out.size()));
 }
 
@@ -1531,7 +1656,7 @@ void IT8FormatWriter::WriteHeader(MvStream& stream)
     }
     MvString columnLine;
     for (int code : columns)
-        columnLine += MvColorChartInfo::PatchFieldName(code) + "\t";
+        columnLine += ColumnName(code) + "\t";
     int fieldCount = GetDimension() + columns.GetSize();
     for (int i = 0; GetExtraColorType(i) != 0; ++i)
         fieldCount += GetExtraDimension(i);
@@ -1613,35 +1738,58 @@ MvString IT8FormatMatrixWriter::FormatRow(int patch)
     return MvString(line.data(), int(line.size()));
 }
 
+// A cell of a text column without its quotes: empty sample fields become the 0-based
+// patch index, empty spot-ink fields their defaults, empty other fields stay empty.
+MvString IT8FormatWriter::CellText(int code, int patch) const
+{
+    const MvString text = mInfo->GetPatchField(patch, code);
+    if (!text.IsEmpty() || code >= kMvOtherFieldFirst)
+        return text;
+    if (IsSpotField(code)) {
+        static constexpr const char* kDefaults[] = {"Unknown", "100%", "Substrate"};
+        return kDefaults[code - MvPatchField::SpotInkName];
+    }
+    return MvString::Format("%d", patch);
+}
+
 void IT8FormatMatrixWriter::AppendRow(std::string& line, int patch)
 {
     if (patch < 0 || patch >= mMain.GetCols())
         MV_RAISE(IndexError, MvString::Format("no patch %d to write", patch));
     if (!mColumnsKnown) {
+        // A column of numbers stays bare; one holding any other text is quoted in every
+        // row, so that no reader takes a value such as 2A1 apart. Spot-ink fields are
+        // texts by kind.
         mColumns = TextColumns();
+        mQuoted.assign(size_t(mColumns.GetSize()), false);
+        for (int c = 0; c < mColumns.GetSize(); ++c) {
+            const int code = mColumns[c];
+            bool quoted = IsSpotField(code);
+            for (int p = 0; p < mMain.GetCols() && !quoted; ++p)
+                quoted = !IsPlainNumber(CellText(code, p));
+            mQuoted[size_t(c)] = quoted;
+        }
+        const auto precision = [](const MvMatrix& m) {
+            return SetPrecision(m.GetColorType(), m.GetData(), int64_t(m.GetRows()) * m.GetCols());
+        };
+        mPrecisions.assign(1, precision(mMain));
+        for (int i = 0; i < mExtra.GetSize(); ++i)
+            mPrecisions.push_back(precision(mExtra[i]));
         mColumnsKnown = true;
     }
-    for (int code : mColumns) {
-        const MvString text = mInfo->GetPatchField(patch, code);
-        MvString cell;
-        if (IsSpotField(code)) {
-            static constexpr const char* kDefaults[] = {"Unknown", "100%", "Substrate"};
-            cell = (text.IsEmpty() ? MvString(kDefaults[code - MvPatchField::SpotInkName]) : text).Quote();
-        } else if (text.IsEmpty()) {
-            cell = MvString::Format("%d", patch);
-        } else {
-            cell = LooksLikeStructure(text) ? text.Quote() : text;
-        }
+    for (int c = 0; c < mColumns.GetSize(); ++c) {
+        const MvString text = CellText(mColumns[c], patch);
+        const MvString cell = mQuoted[size_t(c)] ? text.Quote() : text;
         line.append(cell.c_str(), size_t(cell.GetLength()));
         line += '\t';
     }
-    const auto append = [&](const MvMatrix& m) {
+    const auto append = [&](const MvMatrix& m, int precision) {
         if (m.GetRows() > 0)
-            AppendValues(line, m.GetData() + patch, m.GetRows(), m.GetCols(), ValuePrecision(m.GetColorType()));
+            AppendValues(line, m.GetData() + patch, m.GetRows(), m.GetCols(), precision);
     };
-    append(mMain);
+    append(mMain, mPrecisions[0]);
     for (int i = 0; i < mExtra.GetSize(); ++i) {
         line += '\t';
-        append(mExtra[i]);
+        append(mExtra[i], mPrecisions[size_t(i) + 1]);
     }
 }

@@ -144,8 +144,13 @@ public:
 protected:
     // Appends the row of one patch (FormatRow unless a subclass has a faster way).
     virtual void AppendRow(std::string& out, int patch);
-    // The text fields written as columns: those some patch holds.
+    // The text fields written as columns: those some patch holds, the other fields of
+    // the reader (kMvOtherFieldFirst) behind the sample and spot-ink fields.
     MvArray<int> TextColumns() const;
+    // The field-list name of a text column.
+    MvString ColumnName(int code) const;
+    // The text of a text column's cell without quotes, defaults filled in.
+    MvString CellText(int code, int patch) const;
 
     MvColorChartInfo* mInfo;  // not owned, may be null
     int mFlags;
@@ -176,6 +181,8 @@ private:
     MvMatrix mMain;
     MvArray<MvMatrix> mExtra;  // columns equal to mMain's
     MvArray<int> mColumns;     // text columns, fixed at the first row
+    std::vector<bool> mQuoted; // per text column: its values are written in quotes
+    std::vector<int> mPrecisions;  // decimals of mMain and mExtra, fixed at the first row
     bool mColumnsKnown = false;
 };
 

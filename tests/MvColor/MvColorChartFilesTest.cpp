@@ -1,5 +1,7 @@
 #include "MvColor/MvColorCharts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -386,10 +388,10 @@ int ErrorCode(const std::string& path, std::string* message = nullptr)
 
 TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
 {
-    // A CxF file: data set 0 (the M1 spectra with the RGB device values of the target),
-    // its header, and the channel names derived.
+    // A CxF file: data set 0 (the M1 spectra with the RGB device values of the target,
+    // blue written as 0 throughout), its header, and the channel names derived.
     const MvColorChart kinds = ReadChart(CxFFixture("Kinds.cxf"));
-    EXPECT_EQ(Types(kinds), (std::vector<int>{Code("refl"), MvColors::NColorType(2)}));
+    EXPECT_EQ(Types(kinds), (std::vector<int>{Code("refl"), Code("RGB ")}));
     EXPECT_EQ(S(kinds.GetInfo().GetKeyword(MvChartKey::FileDescriptor)), "Colour element kinds");
     EXPECT_EQ(S(kinds.GetPatchField(MvPatchField::SampleId, 2)), "P2");
 
@@ -407,8 +409,8 @@ TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
         std::string bytes;
         std::vector<int> types;
     } cases[] = {
-        {"CxF in an xml file", "a.xml", cxf, {Code("refl"), MvColors::NColorType(2)}},
-        {"CxF text in a txt file", "a.txt", cxf, {Code("refl"), MvColors::NColorType(2)}},
+        {"CxF in an xml file", "a.xml", cxf, {Code("refl"), Code("RGB ")}},
+        {"CxF text in a txt file", "a.txt", cxf, {Code("refl"), Code("RGB ")}},
         {"another root: CGATS-XML", "b.txt", cgatsXml, {}},
         {"no root: CGATS text", "c.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
     };
@@ -431,4 +433,168 @@ TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
     EXPECT_EQ(message, S(MvCxFBase::GetErrorText(5)));
     MvColorChart fromText;
     EXPECT_THROW(fromText.ReadText("<?xml version=\"1.0\"?><CxF Version=\"2\"/>", 0), MvError);
+}
+
+namespace {
+
+// The chart files of icc-profiles-free, argyll-ref and colord-data.
+std::vector<std::filesystem::path> InstalledChartFiles()
+{
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"/usr/share/color/icc", "/usr/share/color/argyll/ref", "/usr/share/colord/ti1",
+             "/usr/share/colord/illuminant", "/usr/share/colord/ref", "/usr/share/colord/cmf"}) {
+        if (!std::filesystem::exists(folder))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string ext = entry.path().extension().string();
+            for (const char* chart : {".ti1", ".ti2", ".ti3", ".cie", ".sp", ".cal", ".cmf"})
+                if (ext == chart)
+                    files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The same data sets (device values are written first) with values equal within what
+// CGATS text keeps of them: five decimals for reflectance, six significant digits for
+// device curves in 0..1, three decimals for the rest; the same patch texts.
+void ExpectSameData(const MvColorChart& a, const MvColorChart& b)
+{
+    std::vector<int> types = Types(a);
+    std::vector<int> back = Types(b);
+    std::sort(types.begin(), types.end());
+    std::sort(back.begin(), back.end());
+    ASSERT_EQ(types, back);
+    for (int i = 0; i < a.GetDataSetCount(); ++i) {
+        const MvMatrix x = a.GetDataSet(i);
+        const MvMatrix y = b.GetDataSetByType(x.GetColorType());
+        ASSERT_EQ(x.GetRows(), y.GetRows());
+        ASSERT_EQ(x.GetCols(), y.GetCols());
+        const bool fine = x.GetColorType() == MvColorType::Reflectance;
+        const bool curve = MvColors::IsDeviceColorType(x.GetColorType()) && x.Min() >= 0.0 && x.Max() <= 1.0;
+        for (int r = 0; r < x.GetRows(); ++r)
+            for (int c = 0; c < x.GetCols(); ++c) {
+                const double v = x.GetValue(r, c);
+                const double tolerance = (curve ? 5e-6 * std::fabs(v) : fine ? 5e-6 : 5e-4) * (1 + 1e-9) + 1e-15;
+                ASSERT_NEAR(y.GetValue(r, c), v, tolerance) << "set " << i << " row " << r << " patch " << c;
+            }
+    }
+    const int patches = a.GetInfo().GetPatchCount();
+    ASSERT_EQ(b.GetInfo().GetPatchCount(), patches);
+    for (int p = 0; p < patches; ++p) {
+        const MvArray<MvString> fields = a.GetInfo().GetPatchFields()[p];
+        for (int code = 0; code < fields.GetSize(); ++code)
+            ASSERT_EQ(S(b.GetInfo().GetPatchField(p, code)), S(fields[code])) << "patch " << p << " field " << code;
+    }
+}
+
+}  // namespace
+
+TEST(MvColorChartFiles, EveryInstalledChartFileRoundTrips)
+{
+    const std::vector<std::filesystem::path> files = InstalledChartFiles();
+    if (files.empty())
+        GTEST_SKIP() << "no chart files installed";
+    MvTempDir dir;
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        try {
+            const MvColorChart first = ReadChart(file.string());
+            const std::string copy = dir.File("copy" + file.extension().string());
+            first.WriteFile(FileSpecOf(copy));
+            ExpectSameData(first, ReadChart(copy));
+        } catch (const MvError& error) {
+            ADD_FAILURE() << error.GetText().c_str();
+        }
+    }
+}
+
+TEST(MvColorChartFiles, ReflectanceRoundTripDividesOnce)
+{
+    // Middle bands above 5 are read as percent; what is written from them must not be
+    // divided again.
+    MvTempDir dir;
+    struct Case {
+        const char* what;
+        double raw;  // every band in the file
+        double loaded;
+    };
+    const Case cases[] = {
+        {"percent", 80.0, 0.8},
+        {"loads as 5.5", 550.0, 5.5},
+        {"loads as 5", 500.0, 5.0},
+        {"fractions", 0.25, 0.25},
+        {"spectral power", 3945.0, 39.45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string fields;
+        std::string row;
+        for (int j = 0; j < 36; ++j) {
+            fields += " SPECTRAL_NM_" + std::to_string(380 + 10 * j);
+            row += MvString::Format(" %g", c.raw).c_str();
+        }
+        MvWriteWholeFile(dir.File("s.ti3"), "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID" + fields +
+                                                 "\nEND_DATA_FORMAT\nBEGIN_DATA\n1" + row + "\nEND_DATA\n");
+        MvColorChart chart = ReadChart(dir.File("s.ti3"));
+        EXPECT_NEAR(chart.GetDataSet(0).GetValue(18, 0), c.loaded, 1e-9);
+        for (int round = 0; round < 2; ++round) {
+            chart.WriteFile(FileSpecOf(dir.File("back.ti3")));
+            chart = ReadChart(dir.File("back.ti3"));
+            EXPECT_NEAR(chart.GetDataSet(0).GetValue(18, 0), c.loaded, 1e-9) << round;
+        }
+    }
+    const char* argyll = "/usr/share/color/argyll/ref/3dap5k.sp";
+    if (std::filesystem::exists(argyll)) {
+        const MvColorChart first = ReadChart(argyll);
+        first.WriteFile(FileSpecOf(dir.File("3dap5k.sp")));
+        EXPECT_NEAR(ReadChart(dir.File("3dap5k.sp")).GetDataSet(0).GetValue(0, 0), first.GetDataSet(0).GetValue(0, 0),
+            1e-7);
+    }
+}
+
+TEST(MvColorChartFiles, CxFKeepsTheDeviceChannelsWritten)
+{
+    // Written by the CxF3 writer and read again: black 0 in every patch stays a channel.
+    MvTempDir dir;
+    struct Case {
+        const char* what;
+        double black;
+        bool spectra;
+    };
+    const Case cases[] = {
+        {"CMYK with K = 0", 0.0, false},
+        {"CMYK with K > 0", 40.0, false},
+        {"CMYK with K = 0 and spectra", 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvColorChart chart;
+        MvMatrix cmyk(4, 3, Code("CMYK"));
+        MvMatrix refl(36, 3, MvColorType::Reflectance);
+        for (int p = 0; p < 3; ++p) {
+            for (int r = 0; r < 3; ++r)
+                cmyk.GetValueRef(r, p) = 10.0 * p + r + 1;
+            cmyk.GetValueRef(3, p) = c.black;
+            for (int r = 0; r < 36; ++r)
+                refl.GetValueRef(r, p) = 0.1 + 0.2 * p + 0.001 * r;
+        }
+        chart.AddDataSet(cmyk, 0);
+        if (c.spectra)
+            chart.AddDataSet(refl, 0);
+        chart.WriteFile(FileSpecOf(dir.File("chart.cxf")));
+        const MvColorChart back = ReadChart(dir.File("chart.cxf"));
+        const MvMatrix device = back.GetDataSetByType(MvColorType::DeviceClass);
+        ASSERT_EQ(device.GetColorType(), Code("CMYK"));
+        EXPECT_TRUE(device == cmyk);
+        const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(S(back.GetInfo().GetChannelName(ch)), names[ch]) << ch;
+        if (c.spectra) {
+            const MvMatrix spectra = back.GetDataSetByType(MvColorType::Reflectance);
+            ASSERT_EQ(spectra.GetCols(), 3);
+            EXPECT_NEAR(spectra.GetValue(20, 2), refl.GetValue(20, 2), 1e-6);
+        }
+    }
 }

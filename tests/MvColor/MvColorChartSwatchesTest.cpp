@@ -271,3 +271,40 @@ TEST(MvColorChartSwatches, NamedColorProfilesOfColordReadAsCharts)
     EXPECT_GT(chart.GetDataSet(0).GetCols(), 10);
     EXPECT_FALSE(chart.GetPatchField(MvPatchField::SampleName, 0).IsEmpty());
 }
+
+TEST(MvColorChartSwatches, NamedColorNamesRoundTrip)
+{
+    // Blanks become "_" on reading; every other name comes back as written, up to the 31
+    // bytes a named-colour entry holds, cut on a character boundary beyond them.
+    MvTempDir dir;
+    const std::string longest(31, 'n');
+    const std::string tooLong = std::string(30, 'a') + "\xC3\xA9" + "z";  // 30 + é + z: 33 bytes
+    struct Case {
+        std::string name;
+        std::string back;
+    };
+    const Case cases[] = {
+        {"Patch One", "Patch_One"},
+        {"Gr\xC3\xBCn \xC3\x96l", "Gr\xC3\xBCn_\xC3\x96l"},
+        {"\xE6\xB7\xA1\xE3\x81\x84\xE8\x89\xB2", "\xE6\xB7\xA1\xE3\x81\x84\xE8\x89\xB2"},
+        {"a/b:c;d,e+f&g%h$i@j!k?", "a/b:c;d,e+f&g%h$i@j!k?"},
+        {"'m#n*o(p)q{r}s[t]u<v>w=x^y`z|~", "'m#n*o(p)q{r}s[t]u<v>w=x^y`z|~"},
+        {"back\\slash \"inner\" quote", "back\\slash_\"inner\"_quote"},
+        {longest, longest},
+        {tooLong, std::string(30, 'a')},
+    };
+    const int n = int(sizeof(cases) / sizeof(cases[0]));
+    MvMatrix lab(3, n, MvColorType::Lab);
+    for (int i = 0; i < n; ++i)
+        lab.GetValueRef(0, i) = 10.0 * i;
+    MvColorChart chart = ChartOf(lab);
+    for (int i = 0; i < n; ++i)
+        chart.SetPatchField(MvPatchField::SampleName, i, cases[i].name.c_str());
+    chart.WriteFile(FileSpecOf(dir.File("names.icc")));
+    const MvColorChart back(FileSpecOf(dir.File("names.icc")));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(std::string(back.GetPatchField(MvPatchField::SampleName, i).c_str()), cases[i].back);
+        EXPECT_EQ(back.GetPatchField(MvPatchField::SampleName, i).CountInvalidUTF8(), 0);
+    }
+}

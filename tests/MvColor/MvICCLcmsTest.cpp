@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
@@ -231,4 +233,47 @@ TEST(MvICCLcms, BlackPointsAgreeWithLittleCMS)
         cmsXYZ2Lab(nullptr, &lab, &xyz);
         EXPECT_NEAR(profile->GetBPCBlackPoint(c.intent, nullptr, true)[0], lab.L, 0.1);
     }
+}
+
+// colord's Crayons.icc, a version 4 named-colour profile, read as a chart: every colour's
+// Lab equals lcms2's colour-index-to-Lab transform, and its name lcms2's name with blanks
+// as "_". Version 4 named colours keep the 16-bit Lab encoding of version 2. lcms2
+// computes in single precision: 1e-4 is far below one code (0.0015 L*, 0.004 a*, b*).
+TEST(MvICCLcms, NamedColorsOfAVersion4ProfileAgreeWithLittleCMS)
+{
+    const std::string path = "/usr/share/color/icc/colord/Crayons.icc";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " not installed";
+    const MvColorChart chart{MvFileSpec(MvString(path.c_str()))};
+    const MvMatrix lab = chart.GetDataSetByType(MvColorType::Lab);
+
+    LcmsProfile theirs(cmsOpenProfileFromFile(path.c_str(), "r"));
+    ASSERT_NE(theirs.handle, nullptr);
+    EXPECT_GE(cmsGetEncodedICCversion(theirs.handle), 0x4000000u);
+    LcmsProfile pcs(cmsCreateLab4Profile(nullptr));
+    LcmsTransform t(cmsCreateTransform(theirs.handle, TYPE_NAMED_COLOR_INDEX, pcs.handle, TYPE_Lab_DBL,
+        INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+    ASSERT_NE(t.handle, nullptr);
+    const cmsNAMEDCOLORLIST* list = cmsGetNamedColorList(t.handle);
+    ASSERT_NE(list, nullptr);
+    const int count = int(cmsNamedColorCount(list));
+    ASSERT_EQ(count, 24);
+    ASSERT_EQ(lab.GetCols(), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const cmsUInt16Number index = cmsUInt16Number(i);
+        cmsCIELab ref;
+        cmsDoTransform(t.handle, &index, &ref, 1);
+        EXPECT_NEAR(lab(0, i), ref.L, 1e-4);
+        EXPECT_NEAR(lab(1, i), ref.a, 1e-4);
+        EXPECT_NEAR(lab(2, i), ref.b, 1e-4);
+        char name[256], prefix[33], suffix[33];
+        ASSERT_TRUE(cmsNamedColorInfo(list, cmsUInt32Number(i), name, prefix, suffix, nullptr, nullptr));
+        std::string expected = std::string(prefix) + name + suffix;
+        std::replace(expected.begin(), expected.end(), ' ', '_');
+        EXPECT_EQ(std::string(chart.GetPatchField(MvPatchField::SampleName, i).c_str()), expected);
+    }
+    EXPECT_NEAR(lab(0, 0), 91.356, 0.0005);
+    EXPECT_NEAR(lab(1, 0), 1.332, 0.0005);
+    EXPECT_NEAR(lab(2, 0), 8.570, 0.0005);
 }

@@ -1,6 +1,8 @@
 #include "MvColor/MvIT8Format.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -326,7 +328,7 @@ TEST(IT8FormatWriter, LayoutOfTheTable)
         "END_DATA_FORMAT\n"
         "NUMBER_OF_SETS 2\n"
         "BEGIN_DATA\n"
-        "0\t10.000\t20.000\t30.000\t40.000\t50.000\t1.000\t2.000\t3.000\n"
+        "\"0\"\t10.000\t20.000\t30.000\t40.000\t50.000\t1.000\t2.000\t3.000\n"
         "\"P 1\"\t11.000\t21.000\t31.000\t41.000\t51.000\t2.000\t3.000\t4.000\n"
         "END_DATA\n";
     EXPECT_EQ(text, expected);
@@ -489,4 +491,136 @@ TEST(IT8FormatWriter, NumbersAsPrintfWritesThem)
             EXPECT_EQ(S(writer.FormatValues(vector)), expected) << v;
         }
     }
+}
+
+TEST(IT8FormatReader, SpectralFieldNamesReadWhole)
+{
+    // Every field holds its wavelength in nm as the value; traps hold 9999. Band j must
+    // hold 380 + 10 j, and the traps must stay ordinary fields.
+    struct Field {
+        std::string name;
+        double value;
+    };
+    const auto grid = [](const char* prefix, int from, int to, int step, int scale) {
+        std::vector<Field> fields;
+        for (int w = from; w <= to; w += step)
+            fields.push_back({prefix + std::to_string(w * scale), double(w)});
+        return fields;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Field> fields;
+        std::vector<std::string> others;  // fields kept as ordinary ones
+    };
+    std::vector<Field> traps = grid("SPECTRAL_NM_", 380, 730, 10, 1);
+    traps.erase(traps.begin() + 2);  // no 400 nm field: only a trap could fill it
+    for (const char* trap : {"SPEC_4000", "SPEC_400.5", "SPEC_40", "SPEC_4000000", "R400x"})
+        traps.push_back({trap, 9999});
+    traps.back().value = 0.0;  // R400x does name 400 nm
+    std::vector<Field> oneNm = grid("SPEC_", 380, 730, 1, 1000);
+    const Case cases[] = {
+        {"nm x 1000, 10 nm apart", grid("SPEC_", 380, 730, 10, 1000), {}},
+        {"nm x 1000, 1 nm apart", oneNm, {"SPEC_381000", "SPEC_729000"}},
+        {"plain nm from 300 nm", grid("SPEC_", 300, 830, 10, 1), {"SPEC_300", "SPEC_830"}},
+        {"numbers naming no band", traps, {"SPEC_4000", "SPEC_400.5", "SPEC_40", "SPEC_4000000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string names;
+        std::string row;
+        for (const Field& f : c.fields) {
+            names += f.name + " ";
+            row += MvString::Format("%g ", f.value).c_str();
+        }
+        MvColorChartInfo info;
+        const MvMatrix m = Read(Table("SAMPLE_ID " + names, "1 " + row + "\n"), 0, &info);
+        ASSERT_EQ(m.GetColorType(), MvColorType::Reflectance);
+        ASSERT_EQ(m.GetRows(), 36);
+        for (int j = 0; j < 36; ++j)
+            if (j != 2 || c.fields.size() != traps.size())
+                EXPECT_EQ(m.GetValue(j, 0), 380 + 10 * j) << j;
+        if (c.fields.size() == traps.size())
+            EXPECT_EQ(m.GetValue(2, 0), 0.0);  // filled by R400x, never by a trap
+        std::vector<std::string> kept;
+        for (int k = 0; info.HasValue(MvColorChartInfo::OtherFieldKey(k)); ++k) {
+            kept.push_back(S(info.GetValue(MvColorChartInfo::OtherFieldKey(k))));
+            const auto field = std::find_if(c.fields.begin(), c.fields.end(), [&](const Field& f) { return f.name == kept.back(); });
+            ASSERT_NE(field, c.fields.end());
+            EXPECT_EQ(S(info.GetPatchField(0, kMvOtherFieldFirst + k)), MvString::Format("%g", field->value).c_str());
+        }
+        for (const std::string& other : c.others)
+            EXPECT_NE(std::find(kept.begin(), kept.end(), other), kept.end()) << other;
+    }
+}
+
+TEST(IT8FormatReader, IlluminantAOfColord)
+{
+    // colord-data's CIE-A.sp: 1 nm bands named SPEC_<nm x 1000>, scaled to 1 at 560 nm.
+    const char* path = "/usr/share/colord/illuminant/CIE-A.sp";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " not installed";
+    const MvColorChart chart{MvFileSpec(path)};
+    const MvMatrix a = chart.GetDataSetByType(MvColorType::Reflectance);
+    ASSERT_EQ(a.GetRows(), 36);
+    ASSERT_EQ(a.GetCols(), 1);
+    // CIE 15: Planck's law at 2848 K with c2 = 1.435e7 nm K, relative to 560 nm.
+    const auto planck = [](double nm) { return std::pow(nm, -5.0) / (std::exp(1.435e7 / (2848.0 * nm)) - 1.0); };
+    for (int j = 0; j < 36; ++j) {
+        const double nm = 380.0 + 10.0 * j;
+        const double expected = planck(nm) / planck(560.0);
+        EXPECT_NEAR(a.GetValue(j, 0), expected, 1e-5 * expected) << nm;  // the file's six digits
+    }
+}
+
+TEST(IT8FormatWriter, TextColumnsQuotedNumbersBare)
+{
+    // A field whose values are not all numbers is quoted in every row; numbers stay bare,
+    // an empty sample field becomes the patch index.
+    MvColorChartInfo info;
+    const char* ids[] = {"1", "2", "3"};
+    const char* locations[] = {"Z1", "2A1", "10"};
+    const char* names[] = {"-7", "8.5", ""};
+    for (int p = 0; p < 3; ++p) {
+        info.SetPatchField(p, MvPatchField::SampleId, ids[p]);
+        info.SetPatchField(p, MvPatchField::SampleLoc, locations[p]);
+        info.SetPatchField(p, MvPatchField::SampleName, names[p]);
+    }
+    const MvMatrix lab = Filled(Code("Lab "), 3, 3, 50);
+    const std::string text = IT8FormatMatrixWriter(lab, MvMatrix(), MvMatrix(), &info, kMvIT8WriteNoIdent).WriteString().c_str();
+    EXPECT_NE(text.find("\n1\t-7\t\"Z1\"\t50.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n2\t8.5\t\"2A1\"\t51.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n3\t2\t\"10\"\t52.000"), std::string::npos) << text;
+    MvColorChartInfo back;
+    Read(text, 0, &back);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(S(back.GetPatchField(p, MvPatchField::SampleLoc)), locations[p]);
+        EXPECT_EQ(S(back.GetPatchField(p, MvPatchField::SampleName)), p < 2 ? names[p] : "2");
+    }
+}
+
+TEST(IT8FormatWriter, OtherFieldsAndCurvesKeepTheirValues)
+{
+    // A calibration table: RGB_I means nothing to the reader and is kept as a field of its
+    // own; the curves lie in 0..1 and keep six significant digits.
+    const std::string cal = Table("RGB_I RGB_R RGB_G RGB_B NOTE",
+        "0.00000 0.00000 0.00000 0.00000 a\n0.00392157 5.67518e-05 0.0118787 0.0186065 \"b c\"\n"
+        "1.0 0.000184387 0.5 1 x\n");
+    MvColorChartInfo info;
+    const MvMatrix rgb = Read(cal, 0, &info);
+    ASSERT_EQ(rgb.GetColorType(), MvColorType::RGB);
+    EXPECT_EQ(S(info.GetValue(MvColorChartInfo::OtherFieldKey(0))), "RGB_I");
+    EXPECT_EQ(S(info.GetValue(MvColorChartInfo::OtherFieldKey(1))), "NOTE");
+    const std::string text = IT8FormatMatrixWriter(rgb, MvMatrix(), MvMatrix(), &info, 0).WriteString().c_str();
+    EXPECT_NE(text.find("\nRGB_I\tNOTE\tRGB_R\tRGB_G\tRGB_B\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n0.00392157\t\"b c\"\t0.0000567518\t0.0118787\t0.0186065\n"), std::string::npos) << text;
+    MvColorChartInfo back;
+    const MvMatrix again = Read(text, 0, &back);
+    EXPECT_TRUE(again == rgb);
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(S(back.GetPatchField(p, kMvOtherFieldFirst + k)), S(info.GetPatchField(p, kMvOtherFieldFirst + k)));
+    // Device values beyond 1 keep the three decimals of their type.
+    const MvMatrix percent = Filled(Code("CMYK"), 4, 1, 0.5);
+    EXPECT_NE(S(IT8FormatMatrixWriter(percent, MvMatrix(), MvMatrix(), nullptr, 0).WriteString()).find("\n0.500\t1.000\t1.500\t2.000\n"),
+        std::string::npos);
 }

@@ -1,5 +1,6 @@
 // Colour data and patch fields of one ColorSpecification from the CxF reader's objects.
 #include <algorithm>
+#include <vector>
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
@@ -24,8 +25,8 @@ const MvCxFColorValue* ChooseDeviceValue(const MvCxFObject& object, const MvStri
 }
 
 // The device values reordered into the channel order of names; channels the value does
-// not carry stay 0.
-MvVector ReorderDeviceValues(const MvCxFColorValue& d, const MvArray<MvString>& names)
+// not carry stay 0. carried[j] is set for every channel it carries.
+MvVector ReorderDeviceValues(const MvCxFColorValue& d, const MvArray<MvString>& names, std::vector<bool>& carried)
 {
     MvVector out(names.GetSize(), MvColors::NColorType(names.GetSize()));
     for (int i = 0; i < d.values.GetDim(); ++i) {
@@ -36,6 +37,7 @@ MvVector ReorderDeviceValues(const MvCxFColorValue& d, const MvArray<MvString>& 
             MV_RAISE(UnexpectedErr, MvString::Format("CxF device channel %s is not one of the ColorSpecification",
                 d.channelNames[i].c_str()));
         out[j] = d.values[i];
+        carried[size_t(j)] = true;
     }
     return out;
 }
@@ -73,6 +75,7 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
     MvArray<MvVector> device;
     int devicePatches = 0;
     MvCxFIdSet ids;
+    std::vector<bool> carried(size_t(names.GetSize()), false);
     // The object walk is 0 to 0.8 of the work, about a hundred reports.
     MvSubProgress sub(progress, 0.0, 0.8);
     const int objectCount = mObjects.GetSize();
@@ -108,7 +111,7 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
         }
         MvVector deviceValues;  // empty when the object has none
         if (d && !names.IsEmpty()) {
-            deviceValues = ReorderDeviceValues(*d, names);
+            deviceValues = ReorderDeviceValues(*d, names, carried);
             ++devicePatches;
         } else if (d && d->values.GetDim() > 0) {
             MV_RAISE(UnexpectedErr, "CxF device values but no ColorSpecification names device channels");
@@ -133,8 +136,10 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
     MvMatrix dev(names.GetSize(), patches, MvColors::NColorType(names.GetSize()));
     for (int p = 0; p < patches; ++p)
         dev.SetColumn(p, device[p]);
+    // Channels of the ColorSpecification that no object carries are dropped; a channel
+    // written with 0 in every patch (the black of a CMY print) stays, as written.
     for (int i = dev.GetRows() - 1; i >= 0; --i) {
-        if (dev.GetRow(i).Max() <= 0) {
+        if (!carried[size_t(i)]) {
             dev.RemoveRow(i);
             names.RemoveAt(i);
         }

@@ -248,7 +248,8 @@ TEST(MvCxFObjects, ObjectDataKeepsEveryObjectAndReordersDeviceChannels)
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::SampleId)), "a");
     EXPECT_EQ(Std(info.GetPatchField(1, MvPatchField::SampleId)), "a_2");
     EXPECT_EQ(Std(info.GetPatchField(2, MvPatchField::SampleId)), "N");
-    // Magenta, Cyan in the ColorSpecification's order; Yellow, 0 throughout, is removed.
+    // Magenta, Cyan in the ColorSpecification's order; Yellow, which no object carries, is
+    // removed.
     const MvMatrix& dev = data[1];
     ASSERT_EQ(dev.GetRows(), 2);
     EXPECT_EQ(dev.GetColorType(), MvColors::NColorType(2));
@@ -379,17 +380,20 @@ TEST(MvCxFObjects, FixtureObjectDataAndPatchFields)
     EXPECT_FALSE(info.GetPatchField(3, MvPatchField::SampleId).IsEmpty());
 
     // The 5 nm spectra: three patches, each with the RGB device value of the "Target"
-    // ColorSpecification; blue, 0 throughout, is removed.
+    // ColorSpecification; blue, written as 0 throughout, stays.
     MvCxFReader spectra;
     LoadKinds(spectra);
     spectra.LoadObjectData("CS-5nm", MvColorType::Reflectance, 0, nullptr);
     ASSERT_EQ(spectra.GetColorData().GetSize(), 2);
     EXPECT_EQ(spectra.GetColorData()[0].GetCols(), 3);
     const MvMatrix& rgb = spectra.GetColorData()[1];
-    ASSERT_EQ(rgb.GetRows(), 2);
+    ASSERT_EQ(rgb.GetRows(), 3);
+    EXPECT_EQ(rgb.GetColorType(), MvColorType::RGB);
     EXPECT_DOUBLE_EQ(rgb(0, 2), 255.0);
     EXPECT_DOUBLE_EQ(rgb(1, 2), 80.0 * 2.55);
+    EXPECT_DOUBLE_EQ(rgb(2, 2), 0.0);
     EXPECT_EQ(Std(spectra.GetChartInfo().GetIndexedKeyword(MvChartKey::SpotId, 1)), "Green");
+    EXPECT_EQ(Std(spectra.GetChartInfo().GetIndexedKeyword(MvChartKey::SpotId, 2)), "Blue");
 }
 
 TEST(MvCxFObjects, ObjectDataReportsProgress)
