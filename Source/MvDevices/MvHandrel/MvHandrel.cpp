@@ -6,13 +6,13 @@
 #include <exception>
 #include <optional>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvI1ProSdk.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 
