@@ -278,10 +278,7 @@ namespace {
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
 {
-    try {
-        DebugPrintf(kLogDevice, "MvHandrelEventFunction()");
-        if (!context)
-            return;
+    MvI1HandleEvent("MvHandrelEventFunction", context, [event, context]() {
         switch (event) {
         case eI1ProButtonPressed:
             DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1ProButtonPressed).");
@@ -311,13 +308,7 @@ void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
         default:
             break;
         }
-    } catch (const MvError&) {
-        // logged when raised
-    } catch (const std::exception& error) {
-        DebugPrintf(kLogGeneral, "MvHandrelEventFunction: %s", error.what());
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrelEventFunction: unknown exception");
-    }
+    });
 }
 
 }  // namespace
@@ -528,20 +519,10 @@ int MvHandrel::GetHWRevision()
 
 MvString MvHandrel::GetSupplierAndType()
 {
-    MvString text = GetSDKOption("SupplierName", true);
+    const MvString supplier = GetSDKOption("SupplierName", true);
     const MvString type = GetSDKOption("DeviceTypeKey", true);
-    if (!type.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += type;
-    }
     const MvString revision = GetSDKOption("HWRevision", true);
-    if (!revision.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += "Rev. " + revision;
-    }
-    return text;
+    return MvI1SupplierAndType(supplier, type, revision);
 }
 
 void MvHandrel::ReservedHook1() {}
@@ -1127,26 +1108,8 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
 MvString MvHandrel::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    MvString text = GetSupplierAndType();
-    auto append = [&text, separator](const MvString& part) {
-        if (!text.IsEmpty())
-            text += separator;
-        text += part;
-    };
-    const MvString illuminant = GetAvailableIlluminations().GetTokenAt(mResultIndex, false, "\t");
-    if (!illuminant.IsEmpty())
-        append("Illuminant: " + illuminant);
+    const MvString supplierAndType = GetSupplierAndType();
+    const MvString illuminations = GetAvailableIlluminations();
     const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    if (!geometry.IsEmpty())
-        append("Geometry: " + geometry);
-    char answer[999] = {};
-    GetInfo("SerialNumber", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Serial: %s", answer));
-    answer[0] = '\0';
-    GetInfo("GetFilter", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Filter: %s", answer));
-    DebugPrintf(kLogDetail, "MvHandrel::GetInstrumentationStr: %s", text.c_str());
-    return text;
+    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mResultIndex, geometry, separator, "MvHandrel");
 }

@@ -226,10 +226,7 @@ namespace {
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
 {
-    try {
-        DebugPrintf(kLogDevice, "MvHandrexEventFunction()");
-        if (!context)
-            return;
+    MvI1HandleEvent("MvHandrexEventFunction", context, [event, context]() {
         // The context may have ended since the SDK took it: only the registered one.
         auto registered = [context]() -> MvHandrex* {
             return gEventContext == context ? static_cast<MvHandrex*>(context) : nullptr;
@@ -262,13 +259,7 @@ void MvHandrexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
         default:
             break;
         }
-    } catch (const MvError&) {
-        // logged when raised
-    } catch (const std::exception& error) {
-        DebugPrintf(kLogGeneral, "MvHandrexEventFunction: %s", error.what());
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrexEventFunction: unknown exception");
-    }
+    });
 }
 
 }  // namespace
@@ -563,20 +554,10 @@ int32_t MvHandrex::GetDeviceType()
 
 MvString MvHandrex::GetSupplierAndType()
 {
-    MvString text = GetSDKOption("SupplierName", true);
+    const MvString supplier = GetSDKOption("SupplierName", true);
     const MvString type = GetSDKOption("DeviceTypeKey", true);
-    if (!type.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += type;
-    }
     const MvString revision = GetSDKOption("HWRevision", true);
-    if (!revision.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += "Rev. " + revision;
-    }
-    return text;
+    return MvI1SupplierAndType(supplier, type, revision);
 }
 
 MvString MvHandrex::GetAvailableModes() { return GetSDKOption("AvailableMeasurementModes", true); }
@@ -1066,26 +1047,8 @@ MvString MvHandrex::GetAvailableIlluminations()
 MvString MvHandrex::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    MvString text = GetSupplierAndType();
-    auto append = [&text, separator](const MvString& part) {
-        if (!text.IsEmpty())
-            text += separator;
-        text += part;
-    };
-    const MvString illuminant = GetAvailableIlluminations().GetTokenAt(mCondition, false, "\t");
-    if (!illuminant.IsEmpty())
-        append("Illuminant: " + illuminant);
+    const MvString supplierAndType = GetSupplierAndType();
+    const MvString illuminations = GetAvailableIlluminations();
     const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    if (!geometry.IsEmpty())
-        append("Geometry: " + geometry);
-    char answer[999] = {};
-    GetInfo("SerialNumber", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Serial: %s", answer));
-    answer[0] = '\0';
-    GetInfo("GetFilter", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Filter: %s", answer));
-    DebugPrintf(kLogDetail, "MvHandrex::GetInstrumentationStr: %s", text.c_str());
-    return text;
+    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mCondition, geometry, separator, "MvHandrex");
 }
