@@ -14,6 +14,9 @@ constexpr int kLogGeneral = 0;
 constexpr int kLogDevice = 17;  // "MeasDevice"
 constexpr int kLogDetail = 18;  // per patch and per reading, off by default
 
+// Seconds a calibration must still last to count as valid.
+constexpr int kMinCalibrationSeconds = 60;
+
 }  // namespace
 
 bool MvI1ListHasEntry(const MvString& list, const char* name)
@@ -73,6 +76,25 @@ MvDataBase MvI1ExportDeviceOptions(const MvDataBase& options, bool wholeRecord)
     return exported;
 }
 
+bool MvI1CalibrationTimeLeft(const MvString& expiry)
+{
+    DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
+    return expiry.ToInt() > kMinCalibrationSeconds;
+}
+
+bool MvI1ReportCalibration(bool valid, int mode, uint32_t& status, std::optional<bool>& lastReported)
+{
+    if (!valid) {
+        DebugPrintf(kLogDevice, "- Resetting mStatus!");
+        status = 0;
+    }
+    if (!lastReported || *lastReported != valid) {
+        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
+        lastReported = valid;
+    }
+    return valid;
+}
+
 MvString MvI1SupplierAndType(const MvString& supplier, const MvString& type, const MvString& revision)
 {
     MvString text = supplier;
@@ -89,8 +111,8 @@ MvString MvI1SupplierAndType(const MvString& supplier, const MvString& type, con
     return text;
 }
 
-MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType, const MvString& illuminations,
-    int index, const MvString& geometry, const char* separator, const char* deviceClass)
+MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType,
+    const MvString& illuminations, int index, const MvString& geometry, const char* separator, const char* deviceClass)
 {
     MvString text = supplierAndType;
     auto append = [&text, separator](const MvString& part) {
@@ -117,7 +139,10 @@ MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierA
 
 void MvI1LogEventCall(const char* function) { DebugPrintf(kLogDevice, "%s()", function); }
 
-void MvI1LogEventFailure(const char* function, const char* what) { DebugPrintf(kLogGeneral, "%s: %s", function, what); }
+void MvI1LogEventFailure(const char* function, const char* what)
+{
+    DebugPrintf(kLogGeneral, "%s: %s", function, what);
+}
 
 void MvI1InfoRequest::Raise(int code, const char* message) const
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
@@ -36,6 +37,14 @@ MvDataBase MvI1ExportDeviceOptions(const MvDataBase& options, bool wholeRecord);
 
 class MvMeasDevice;
 
+// The tests of IsCalibrationValid. The time left: logs expiry (the SDK's
+// "TimeUntilCalibrationExpire") to category 18 and is true above 60 seconds.
+bool MvI1CalibrationTimeLeft(const MvString& expiry);
+// The answer: one that is not valid clears every calibration bit of status (logged as
+// "- Resetting mStatus!"); one that differs from lastReported (the device class's last
+// logged answer, none at first) is logged and remembered. Gives valid.
+bool MvI1ReportCalibration(bool valid, int mode, uint32_t& status, std::optional<bool>& lastReported);
+
 // The device name of GetSupplierAndType: supplier; then, when type is not empty, a blank
 // (only after a non-empty text) and type; then, when revision is not empty, a blank
 // (same rule), "Rev. " and revision.
@@ -47,8 +56,8 @@ MvString MvI1SupplierAndType(const MvString& supplier, const MvString& type, con
 // the device's own GetInfo to "SerialNumber" and "GetFilter" (999-byte buffers); each part
 // only when not empty, after separator when the text so far is not empty. Logged to
 // category 18 as "<deviceClass>::GetInstrumentationStr: <text>".
-MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType, const MvString& illuminations,
-    int index, const MvString& geometry, const char* separator, const char* deviceClass);
+MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType,
+    const MvString& illuminations, int index, const MvString& geometry, const char* separator, const char* deviceClass);
 
 // An SDK event handler, which runs on the SDK's thread (or inside an SDK call), so
 // nothing may unwind into the SDK: logs "<function>()" to category 17, then runs body

@@ -21,7 +21,10 @@ constexpr const char* kNoKeys[] = {
 constexpr const char* kVersion = "44447";
 
 // A device module that is also the version 5 profile transform module.
-MvICCMaxTrafoModule* AsICCMaxTrafoModule(MvMeasDevice* object) { return dynamic_cast<MvICCMaxTrafoModule*>(object); }
+MvICCMaxTrafoModule* AsICCMaxTrafoModule(MvMeasDevice* object)
+{
+    return dynamic_cast<MvICCMaxTrafoModule*>(object);
+}
 
 struct ICCMaxTrafoModuleCastInstaller {
     ICCMaxTrafoModuleCastInstaller() { SetICCMaxTrafoModuleCast(&AsICCMaxTrafoModule); }

@@ -8,6 +8,9 @@ std::atomic<const MvColorTypeBounds*> gColorTypeBounds{nullptr};
 
 }  // namespace
 
-void SetColorTypeBounds(const MvColorTypeBounds* bounds) { gColorTypeBounds.store(bounds, std::memory_order_release); }
+void SetColorTypeBounds(const MvColorTypeBounds* bounds)
+{
+    gColorTypeBounds.store(bounds, std::memory_order_release);
+}
 
 const MvColorTypeBounds* GetColorTypeBounds() { return gColorTypeBounds.load(std::memory_order_acquire); }

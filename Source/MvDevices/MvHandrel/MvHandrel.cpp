@@ -34,9 +34,6 @@ constexpr int kSdkCommunicationError = 52;   // USB failure while opening
 // The SDK's texts fit in this; one buffer per call, never shared between threads.
 constexpr uint32_t kTextBufferSize = 256;
 
-// Seconds a calibration must still last to count as valid.
-constexpr int kMinCalibrationSeconds = 60;
-
 #define MV_HANDREL_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
 std::recursive_mutex& SdkLock()
@@ -683,20 +680,10 @@ bool MvHandrel::IsCalibrationValid(int mode)
     if (!IsOpen())
         return false;
     bool valid = false;
-    if (mHardwareGeneration == 1 || mHardwareGeneration == 2) {
-        const MvString expiry = GetSDKOption("TimeUntilCalibrationExpire", false);
-        DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
-        valid = expiry.ToInt() > kMinCalibrationSeconds && IsModeCalibrated(mode);
-    }
-    if (!valid) {
-        DebugPrintf(kLogDevice, "- Resetting mStatus!");
-        mStatus = 0;
-    }
-    if (!lastReported || *lastReported != valid) {
-        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
-        lastReported = valid;
-    }
-    return valid;
+    if (mHardwareGeneration == 1 || mHardwareGeneration == 2)
+        valid = MvI1CalibrationTimeLeft(GetSDKOption("TimeUntilCalibrationExpire", false)) &&
+                IsModeCalibrated(mode);
+    return MvI1ReportCalibration(valid, mode, mStatus, lastReported);
 }
 
 void MvHandrel::WhiteCalibration()
@@ -1111,5 +1098,6 @@ MvString MvHandrel::GetInstrumentationStr(const char* separator)
     const MvString supplierAndType = GetSupplierAndType();
     const MvString illuminations = GetAvailableIlluminations();
     const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mResultIndex, geometry, separator, "MvHandrel");
+    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mResultIndex, geometry, separator,
+        "MvHandrel");
 }

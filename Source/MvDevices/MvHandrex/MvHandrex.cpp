@@ -35,9 +35,6 @@ constexpr int kSdkCommunicationError = 52;   // USB failure while opening
 // The SDK's texts fit in this; one buffer per call, never shared between threads.
 constexpr int32_t kTextBufferSize = 256;
 
-// Seconds a calibration must still last to count as valid.
-constexpr int kMinCalibrationSeconds = 60;
-
 // Device types of "DeviceTypeKey"; only these two ever count as calibrated.
 constexpr int kTypeSA = 1;
 constexpr int kTypeLA = 2;
@@ -705,20 +702,10 @@ bool MvHandrex::IsCalibrationValid(int mode)
         return false;
     bool valid = false;
     const int type = GetDeviceType();
-    if (type == kTypeSA || type == kTypeLA) {
-        const MvString expiry = GetSDKOption("TimeUntilCalibrationExpire", false);
-        DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
-        valid = expiry.ToInt() > kMinCalibrationSeconds && IsModeCalibrated(mode);
-    }
-    if (!valid) {
-        DebugPrintf(kLogDevice, "- Resetting mStatus!");
-        mStatus = 0;
-    }
-    if (!lastReported || *lastReported != valid) {
-        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
-        lastReported = valid;
-    }
-    return valid;
+    if (type == kTypeSA || type == kTypeLA)
+        valid = MvI1CalibrationTimeLeft(GetSDKOption("TimeUntilCalibrationExpire", false)) &&
+                IsModeCalibrated(mode);
+    return MvI1ReportCalibration(valid, mode, mStatus, lastReported);
 }
 
 // ---- measuring ----
@@ -1050,5 +1037,6 @@ MvString MvHandrex::GetInstrumentationStr(const char* separator)
     const MvString supplierAndType = GetSupplierAndType();
     const MvString illuminations = GetAvailableIlluminations();
     const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mCondition, geometry, separator, "MvHandrex");
+    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mCondition, geometry, separator,
+        "MvHandrex");
 }
