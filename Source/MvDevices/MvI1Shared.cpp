@@ -112,7 +112,8 @@ MvString MvI1SupplierAndType(const MvString& supplier, const MvString& type, con
 }
 
 MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType,
-    const MvString& illuminations, int index, const MvString& geometry, const char* separator, const char* deviceClass)
+    const MvString& illuminations, int index, const MvString& geometry, const char* separator,
+    const char* deviceClass)
 {
     MvString text = supplierAndType;
     auto append = [&text, separator](const MvString& part) {

@@ -57,7 +57,8 @@ MvString MvI1SupplierAndType(const MvString& supplier, const MvString& type, con
 // only when not empty, after separator when the text so far is not empty. Logged to
 // category 18 as "<deviceClass>::GetInstrumentationStr: <text>".
 MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType,
-    const MvString& illuminations, int index, const MvString& geometry, const char* separator, const char* deviceClass);
+    const MvString& illuminations, int index, const MvString& geometry, const char* separator,
+    const char* deviceClass);
 
 // An SDK event handler, which runs on the SDK's thread (or inside an SDK call), so
 // nothing may unwind into the SDK: logs "<function>()" to category 17, then runs body
