@@ -4,7 +4,7 @@
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
-#include "MvMathTestSupport.h"
+#include "../MvMath/MvMathTestSupport.h"
 
 namespace {
 
