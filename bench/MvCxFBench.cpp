@@ -12,9 +12,9 @@
 #include <string>
 
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "Mvio/MvFile.h"
 
 namespace {

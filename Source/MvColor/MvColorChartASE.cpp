@@ -5,10 +5,10 @@
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvFile.h"
 

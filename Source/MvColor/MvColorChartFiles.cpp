@@ -2,16 +2,12 @@
 
 #include <tinyxml.h>
 
-#include <algorithm>
-
 #include "MvColor/MvColorDataCache.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvColor/MvTinyXMLWriter.h"
 #include "MvCore/MvError.h"
-#include "MvPixMap/MvPixMap.h"
-#include "MvPixMap/MvPixMapTools.h"
 #include "Mvio/MvFile.h"
 
 namespace {
@@ -35,10 +31,13 @@ using WriteMember = void (*)(const MvColorChart&, const MvFileSpec&);
 }
 
 MvChartPDFReader gPDFReader = nullptr;
+MvChartImageWriter gImageWriter = nullptr;
 
 }  // namespace
 
 void SetChartPDFReader(MvChartPDFReader reader) { gPDFReader = reader; }
+
+void SetChartImageWriter(MvChartImageWriter writer) { gImageWriter = writer; }
 
 // ---------------------------------------------------------------------------------------
 // Reading
@@ -305,24 +304,13 @@ void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
 
 void WriteNotYet(const MvColorChart&, const MvFileSpec& file) { RaiseNotYet(file, "written"); }
 
-// The patch colours of the preferred data set as an image, one pixel per patch, laid out
-// by the chart's row length.
+// Image export of the patch colours, through the writer the host installed.
 void WriteImage(const MvColorChart& chart, const MvFileSpec& file)
 {
-    MvObjectPtr<MvPixMap> image;
-    image.Adopt(CreatePixMapForFile(file));
-    if (!image)
+    if (!gImageWriter)
         MV_RAISE(PtrInvalid, MvString::Format("%s: no image writer for %s files", file.GetPath().c_str(),
             MvFileSpec(file).GetExtension().c_str()));
-    const MvMatrix colors = chart.GetDataSetByType(0);
-    const int patches = colors.GetCols();
-    int grid = 0;
-    if (patches > 0) {
-        const int length = std::clamp(MvColorChart::ComputeRowLength(patches, 0), -patches, patches);
-        grid = length > 0 ? (patches + length - 1) / length : length < 0 ? -length : patches;
-    }
-    FillPixMapFromColors(*image, colors, grid);
-    image->Save(file, nullptr);
+    gImageWriter(chart, file);
 }
 
 void WriteProfile(const MvColorChart& chart, const MvFileSpec& file) { chart.WriteICCProfile(file); }

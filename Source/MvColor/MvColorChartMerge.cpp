@@ -7,9 +7,9 @@
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
-#include "MvMath/MvColorVectorTools.h"
 
 namespace {
 

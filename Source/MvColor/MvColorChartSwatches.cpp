@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCTools.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvFile.h"
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "MvColor/MvColorTools.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvMediaWhite.h"
-#include "MvColor/MvColorTools.h"
 #include "MvCore/MvError.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvMath/MvMathTools.h"
 #include "MvTools/MvDebug.h"
 

@@ -214,6 +214,11 @@ class PDFInfo;
 // (MvRegisterHostModules). Without it PDF files are not read (error 1).
 using MvChartPDFReader = void (*)(MvColorChart& chart, const MvFileSpec& file);
 MV_EXPORT void SetChartPDFReader(MvChartPDFReader reader);
+// The writer of image files, one pixel per patch, whose code lives above the chart code
+// too: installed by the host (MvRegisterHostModules). Without it image files are not
+// written (error 20).
+using MvChartImageWriter = void (*)(const MvColorChart& chart, const MvFileSpec& file);
+MV_EXPORT void SetChartImageWriter(MvChartImageWriter writer);
 
 // One colour chart or measurement data set: typed data sets (rows = channels, columns =
 // patches, column p of every set and patch-field entry p belong to patch p), the file it

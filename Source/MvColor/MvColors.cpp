@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MvCore/MvError.h"
+#include "MvMath/MvColorTypeBounds.h"
 
 namespace {
 
@@ -346,3 +347,15 @@ MvVector GetMaxVector(int type, int encoding)
 double GetChannelScale(int type) { return Record(type).scale; }
 
 }  // namespace MvColors
+
+namespace {
+
+// The bounds the lookup tables of MvMath turn their outputs into codes over.
+constexpr MvColorTypeBounds kLutBounds{&MvColors::GetMinVector, &MvColors::GetMaxVector};
+
+struct LutBoundsInstaller {
+    LutBoundsInstaller() { SetColorTypeBounds(&kLutBounds); }
+    ~LutBoundsInstaller() { SetColorTypeBounds(nullptr); }
+} gLutBoundsInstaller;
+
+}  // namespace

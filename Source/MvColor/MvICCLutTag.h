@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "MvColor/MvCLUT.h"
 #include "MvColor/MvICCTag.h"
 #include "MvData/MvArray.h"
+#include "MvMath/MvCLUT.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "MvColor/MvICCMaxTrafoModule.h"
 #include "MvColor/MvICCTag.h"
 #include "MvCore/MvObject.h"
 #include "MvCore/MvString.h"
@@ -259,17 +260,6 @@ constexpr int kICCIntentAbsolute = 19;
 constexpr int kICCIntentHeader = 20;
 // Grid code of CreateTrafo: no device link.
 constexpr int kICCNoLink = -3;
-
-// The version 5 transform module: the object the module manager makes under
-// kICCMaxTrafoModule also implements this interface. Each returns a transform with one
-// reference for the caller, or null.
-class MV_EXPORT MvICCMaxTrafoModule {
-public:
-    virtual ~MvICCMaxTrafoModule() = default;
-    virtual MvTrafo* InitAToB(MvICCProfile* profile, int intent) = 0;
-    virtual MvTrafo* InitBToA(MvICCProfile* profile, int intent) = 0;
-};
-constexpr const char* kICCMaxTrafoModule = "MvICCMaxTrafo";
 
 // The profile under its own identity: the chart writer's profile of named colours.
 class MV_EXPORT MvICCProfileAuto : public MvICCProfile {

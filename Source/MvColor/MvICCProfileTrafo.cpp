@@ -20,7 +20,6 @@
 #include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvTools/MvProgress.h"
-#include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvCurveLinearization.h"
 #include "MvMath/MvEvaluateTrafo.h"
 #include "MvMath/MvInterpolation.h"
@@ -523,7 +522,8 @@ MvTrafo* MvICCProfile::CreateModuleTrafo(int intent, bool aToB)
 {
     MvModuleMgr* manager = MvModuleMgr::Get();
     MvMeasDevice* object = manager->Create(kICCMaxTrafoModule);
-    auto* module = dynamic_cast<MvICCMaxTrafoModule*>(object);
+    const MvICCMaxTrafoModuleCast cast = GetICCMaxTrafoModuleCast();
+    MvICCMaxTrafoModule* module = cast ? cast(object) : nullptr;
     MvTrafo* trafo = nullptr;
     try {
         if (!module)

@@ -6,12 +6,12 @@
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
 #include "MvColor/MvICCLutTag.h"
 #include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "Mvio/MvStream.h"
 #include "Mvio/MvXStream.h"
 

@@ -4,11 +4,11 @@
 
 #include "MvColor/MvColorLinearization.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvMatchSpectrum.h"
 #include "MvColor/MvSpectra.h"
 #include "MvCore/MvError.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvMath/MvMathTools.h"
 #include "MvMath/MvSpline.h"
 

@@ -5,6 +5,19 @@
 #include <cstring>
 
 #include "MvCore/MvError.h"
+#include "MvDevices/MvMeasDevice.h"
+#include "MvTools/MvDebug.h"
+
+namespace {
+
+constexpr int kLogGeneral = 0;
+constexpr int kLogDevice = 17;  // "MeasDevice"
+constexpr int kLogDetail = 18;  // per patch and per reading, off by default
+
+// Seconds a calibration must still last to count as valid.
+constexpr int kMinCalibrationSeconds = 60;
+
+}  // namespace
 
 bool MvI1ListHasEntry(const MvString& list, const char* name)
 {
@@ -61,6 +74,75 @@ MvDataBase MvI1ExportDeviceOptions(const MvDataBase& options, bool wholeRecord)
     MvDataBase* source = wholeRecord ? const_cast<MvDataBase*>(&options) : options.GetSubDataBase("DeviceOptions");
     exported.Merge(source, false, false);
     return exported;
+}
+
+bool MvI1CalibrationTimeLeft(const MvString& expiry)
+{
+    DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
+    return expiry.ToInt() > kMinCalibrationSeconds;
+}
+
+bool MvI1ReportCalibration(bool valid, int mode, uint32_t& status, std::optional<bool>& lastReported)
+{
+    if (!valid) {
+        DebugPrintf(kLogDevice, "- Resetting mStatus!");
+        status = 0;
+    }
+    if (!lastReported || *lastReported != valid) {
+        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
+        lastReported = valid;
+    }
+    return valid;
+}
+
+MvString MvI1SupplierAndType(const MvString& supplier, const MvString& type, const MvString& revision)
+{
+    MvString text = supplier;
+    if (!type.IsEmpty()) {
+        if (!text.IsEmpty())
+            text += " ";
+        text += type;
+    }
+    if (!revision.IsEmpty()) {
+        if (!text.IsEmpty())
+            text += " ";
+        text += "Rev. " + revision;
+    }
+    return text;
+}
+
+MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType,
+    const MvString& illuminations, int index, const MvString& geometry, const char* separator,
+    const char* deviceClass)
+{
+    MvString text = supplierAndType;
+    auto append = [&text, separator](const MvString& part) {
+        if (!text.IsEmpty())
+            text += separator;
+        text += part;
+    };
+    const MvString illuminant = illuminations.GetTokenAt(index, false, "\t");
+    if (!illuminant.IsEmpty())
+        append("Illuminant: " + illuminant);
+    if (!geometry.IsEmpty())
+        append("Geometry: " + geometry);
+    char answer[999] = {};
+    device.GetInfo("SerialNumber", nullptr, answer, int(sizeof answer));
+    if (answer[0])
+        append(MvString::Format("Serial: %s", answer));
+    answer[0] = '\0';
+    device.GetInfo("GetFilter", nullptr, answer, int(sizeof answer));
+    if (answer[0])
+        append(MvString::Format("Filter: %s", answer));
+    DebugPrintf(kLogDetail, "%s::GetInstrumentationStr: %s", deviceClass, text.c_str());
+    return text;
+}
+
+void MvI1LogEventCall(const char* function) { DebugPrintf(kLogDevice, "%s()", function); }
+
+void MvI1LogEventFailure(const char* function, const char* what)
+{
+    DebugPrintf(kLogGeneral, "%s: %s", function, what);
 }
 
 void MvI1InfoRequest::Raise(int code, const char* message) const

@@ -1,11 +1,15 @@
 #pragma once
 
 // Pieces the i1 instrument devices (MvHandrel, MvHandrex and the tables on them) share:
-// SDK list texts, the keyed-query request, emission scaling and the option record. Each
-// device passes its own source name, which the errors raised here carry.
+// SDK list texts, the keyed-query request, emission scaling, the option record, the
+// instrument's description and the guard of the SDK's event handlers. Each device passes
+// its own source name, which the errors raised here carry.
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 
+#include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
@@ -30,6 +34,53 @@ void MvI1TrimReferences(MvMatrix& references, int32_t count);
 void MvI1AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly);
 // A new record with the whole option record, or only its DeviceOptions level.
 MvDataBase MvI1ExportDeviceOptions(const MvDataBase& options, bool wholeRecord);
+
+class MvMeasDevice;
+
+// The tests of IsCalibrationValid. The time left: logs expiry (the SDK's
+// "TimeUntilCalibrationExpire") to category 18 and is true above 60 seconds.
+bool MvI1CalibrationTimeLeft(const MvString& expiry);
+// The answer: one that is not valid clears every calibration bit of status (logged as
+// "- Resetting mStatus!"); one that differs from lastReported (the device class's last
+// logged answer, none at first) is logged and remembered. Gives valid.
+bool MvI1ReportCalibration(bool valid, int mode, uint32_t& status, std::optional<bool>& lastReported);
+
+// The device name of GetSupplierAndType: supplier; then, when type is not empty, a blank
+// (only after a non-empty text) and type; then, when revision is not empty, a blank
+// (same rule), "Rev. " and revision.
+MvString MvI1SupplierAndType(const MvString& supplier, const MvString& type, const MvString& revision);
+
+// The one-line description of GetInstrumentationStr, from the device's supplier and type,
+// its tab-separated illuminations and its geometry: "Illuminant: " with the illumination
+// numbered index, "Geometry: " with geometry, "Serial: " and "Filter: " with the answers of
+// the device's own GetInfo to "SerialNumber" and "GetFilter" (999-byte buffers); each part
+// only when not empty, after separator when the text so far is not empty. Logged to
+// category 18 as "<deviceClass>::GetInstrumentationStr: <text>".
+MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierAndType,
+    const MvString& illuminations, int index, const MvString& geometry, const char* separator,
+    const char* deviceClass);
+
+// An SDK event handler, which runs on the SDK's thread (or inside an SDK call), so
+// nothing may unwind into the SDK: logs "<function>()" to category 17, then runs body
+// unless context is null. An MvError ends it quietly (it was logged when raised); any
+// other exception is logged to category 0 as "<function>: <what>".
+void MvI1LogEventCall(const char* function);
+void MvI1LogEventFailure(const char* function, const char* what);
+template <class Body>
+void MvI1HandleEvent(const char* function, const void* context, Body&& body) noexcept
+{
+    try {
+        MvI1LogEventCall(function);
+        if (context)
+            body();
+    } catch (const MvError&) {
+        // logged when raised
+    } catch (const std::exception& error) {
+        MvI1LogEventFailure(function, error.what());
+    } catch (...) {
+        MvI1LogEventFailure(function, "unknown exception");
+    }
+}
 
 // One GetInfo call: the checks every key shares and the writing of answers. Errors carry
 // the device's source name.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "MvColor/MvICCMaxTrafoModule.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
 #include "MvTools/MvDebug.h"
@@ -18,6 +19,17 @@ constexpr const char* kNoKeys[] = {
 };
 
 constexpr const char* kVersion = "44447";
+
+// A device module that is also the version 5 profile transform module.
+MvICCMaxTrafoModule* AsICCMaxTrafoModule(MvMeasDevice* object)
+{
+    return dynamic_cast<MvICCMaxTrafoModule*>(object);
+}
+
+struct ICCMaxTrafoModuleCastInstaller {
+    ICCMaxTrafoModuleCastInstaller() { SetICCMaxTrafoModuleCast(&AsICCMaxTrafoModule); }
+    ~ICCMaxTrafoModuleCastInstaller() { SetICCMaxTrafoModuleCast(nullptr); }
+} gICCMaxTrafoModuleCastInstaller;
 
 }  // namespace
 

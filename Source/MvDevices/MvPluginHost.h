@@ -3,22 +3,9 @@
 #include <cstddef>
 
 #include "MvCore/MvDefs.h"
+#include "MvTools/MvPluginBoundary.h"
 
-class MvMeasDevice;
 class MvStream;
-
-// The plug-in boundary: plain functions with one argument each, so host and plug-in need
-// share nothing but these types, MvMeasDevice and MvError.
-
-// Makes a new device of one class; null when it cannot be made. The argument is ignored
-// (the host passes null). Never throws.
-using MvCreateModuleFn = MvMeasDevice* (*)(void* unused);
-// Ends a device made by the create function it was registered with; null does nothing.
-using MvDestroyModuleFn = void (*)(MvMeasDevice* device);
-// The host's registration function, called by RegisterModules once per device class with
-// its display name (the name the host creates it by) and the type name "MvMeasDevice".
-using MvRegisterModuleFn = void (*)(MvCreateModuleFn create, MvDestroyModuleFn destroy,
-                                    const char* displayName, const char* typeName);
 
 // The host object handed to InitPlugin. Plug-ins read only the third pointer-sized field:
 // the stream that their log lines go to. The object holds a reference to that stream; a
@@ -48,9 +35,6 @@ MV_EXPORT void RegisterModules(MvRegisterModuleFn fn);
 MV_EXPORT void UnRegisterModules(MvRegisterModuleFn fn);
 }
 
-using MvInitPluginFn = void (*)(MvPluginHost* host);
-using MvRegisterModulesFn = void (*)(MvRegisterModuleFn fn);
-
 // Helpers for a plug-in's entry points, acting on the plug-in's own copy of the library.
 
 // InitPlugin's work: stores host as the plug-in's host object and, when it carries a
@@ -62,7 +46,3 @@ MV_EXPORT MvPluginHost* MvGetPluginHost();
 MV_EXPORT void MvDestroyMeasDevice(MvMeasDevice* device);
 // For create functions: the device that make returns, or null, logged, when make throws.
 MV_EXPORT MvMeasDevice* MvCreateMeasDevice(MvMeasDevice* (*make)(), const char* displayName);
-// Called inside a catch block: rethrows an MvError as it is and any other exception as
-// an MvError (4 MemFullErr for allocation failures, else 2 UnexpectedErr, with context
-// and the exception's text), so nothing but MvError crosses the library boundary.
-[[noreturn]] MV_EXPORT void MvRethrowAsMvError(const char* context);

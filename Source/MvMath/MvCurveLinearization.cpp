@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "MvColor/MvCIELab.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvCalcICCParametricCurve.h"
+#include "MvMath/MvLightness.h"
 #include "MvMath/MvMathTools.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvSpline.h"

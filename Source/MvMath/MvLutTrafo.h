@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "MvColor/MvCLUT.h"
 #include "MvCore/MvDefs.h"
 #include "MvData/MvArray.h"
+#include "MvMath/MvCLUT.h"
 #include "MvMath/MvInterpolation.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvThreadTrafo.h"

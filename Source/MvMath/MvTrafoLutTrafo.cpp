@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "MvColor/MvColors.h"
 #include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
+#include "MvMath/MvColorTypeBounds.h"
 #include "MvMath/MvFilteredInterpolation.h"
 #include "MvMath/MvGridPoints.h"
 #include "MvSystem/MvThreads.h"
@@ -313,13 +313,16 @@ void MvTrafoLutTrafo::SourceCodeBounds(MvVector& lo, MvVector& hi) const
 void MvTrafoLutTrafo::DestinationCodeBounds(int encoding, MvVector& lo, MvVector& hi) const
 {
     const int d = std::max(mDstDim, 0);
+    const MvColorTypeBounds* bounds = GetColorTypeBounds();
     try {
-        MvVector typeMin = MvColors::GetMinVector(mDstColorType, encoding);
-        MvVector typeMax = MvColors::GetMaxVector(mDstColorType, encoding);
-        if (typeMin.GetDim() == d && typeMax.GetDim() == d) {
-            lo = std::move(typeMin);
-            hi = std::move(typeMax);
-            return;
+        if (bounds) {
+            MvVector typeMin = bounds->min(mDstColorType, encoding);
+            MvVector typeMax = bounds->max(mDstColorType, encoding);
+            if (typeMin.GetDim() == d && typeMax.GetDim() == d) {
+                lo = std::move(typeMin);
+                hi = std::move(typeMax);
+                return;
+            }
         }
     } catch (const MvError&) {
         // a type without channel bounds: codes over 0..1

@@ -28,7 +28,7 @@ constexpr int kMvLutDirect = 2;       // nothing stored: every needed node compu
 // Pixels: code c of input i stands for UInt8ToDoubleRange(c, lo_i, hi_i) (16 bits likewise)
 // over the input range, or over 0..1 without one; the outputs become codes with
 // DoubleToUInt8Range or DoubleToUInt16Range over the destination colour type's channel
-// bounds of that encoding (MvColors::GetMinVector/GetMaxVector with 1 or 2), or over 0..1
+// bounds of that encoding (MvColorTypeBounds with 1 or 2), or over 0..1
 // when the type has no bounds for the destination dimension. A complete table (precomputed,
 // or lazy with every node computed) of 3 inputs under a simplex scheme or of 4 inputs
 // under the scheme linear in the fourth runs the pixel kernels of MvLutKernel; any other

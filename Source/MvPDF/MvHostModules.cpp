@@ -4,6 +4,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvPDF/PDFStreamModules.h"
 #include "MvPixMap/MvPixMapModules.h"
+#include "MvPixMap/MvPixMapTools.h"
 #include "MvTools/MvModuleMgr.h"
 
 namespace {
@@ -34,6 +35,7 @@ void MvRegisterHostModules()
     for (const char* name : kPixMapNames)
         manager->RegisterObjectModule(&CreatePixMap, name, kPixMapType);
     SetPDFModuleHooks(&FindModule, &CreateModule);
-    // The chart reader of PDF files.
+    // The chart reader of PDF files and the chart writer of images.
     InstallChartPDFReader();
+    SetChartImageWriter(&WriteChartImage);
 }

@@ -1,9 +1,11 @@
 #include "MvPixMap/MvPixMapTools.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
+#include "MvColor/MvColorCharts.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
@@ -106,4 +108,22 @@ void FillPixMapFromColors(MvPixMap& pixMap, const MvMatrix& colors, int columns)
                 pixMap.SetPixel(int(i), int(j), colors.GetColumn(int(c)));
         }
     }
+}
+
+void WriteChartImage(const MvColorChart& chart, const MvFileSpec& file)
+{
+    MvObjectPtr<MvPixMap> image;
+    image.Adopt(CreatePixMapForFile(file));
+    if (!image)
+        MV_RAISE(PtrInvalid, MvString::Format("%s: no image writer for %s files", file.GetPath().c_str(),
+            MvFileSpec(file).GetExtension().c_str()));
+    const MvMatrix colors = chart.GetDataSetByType(0);
+    const int patches = colors.GetCols();
+    int grid = 0;
+    if (patches > 0) {
+        const int length = std::clamp(MvColorChart::ComputeRowLength(patches, 0), -patches, patches);
+        grid = length > 0 ? (patches + length - 1) / length : length < 0 ? -length : patches;
+    }
+    FillPixMapFromColors(*image, colors, grid);
+    image->Save(file, nullptr);
 }

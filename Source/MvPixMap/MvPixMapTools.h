@@ -2,6 +2,7 @@
 
 #include "MvCore/MvDefs.h"
 
+class MvColorChart;
 class MvFileSpec;
 class MvMatrix;
 class MvPixMap;
@@ -21,3 +22,8 @@ MV_EXPORT bool IsPixMapFileType(int fileType);
 // column; 0: about sqrt(N) columns, row by row. Cells beyond the colours stay as Create
 // left them. Errors of Create and SetPixel pass out.
 MV_EXPORT void FillPixMapFromColors(MvPixMap& pixMap, const MvMatrix& colors, int columns);
+
+// The image branch of the chart writer (SetChartImageWriter): the patch colours of the
+// preferred data set, one pixel per patch, laid out by the chart's row length, saved by
+// the module for the file's type. Error 20 (PtrInvalid) without one.
+MV_EXPORT void WriteChartImage(const MvColorChart& chart, const MvFileSpec& file);

@@ -8,7 +8,6 @@
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
-#include "MvMath/MvVector.h"
 #include "MvSystem/MvDisplayBackEnd.h"
 #include "MvSystem/MvMonitorMgr.h"
 
@@ -57,13 +56,6 @@ uint16_t To16Bit(double v)
 
 MvGamma::~MvGamma() = default;
 
-void MvGamma::SetFromFormula(const MvVector& minimum, const MvVector& maximum, const MvVector& exponent)
-{
-    if (minimum.GetDim() < 3 || maximum.GetDim() < 3 || exponent.GetDim() < 3)
-        MV_RAISE(DimMismatch, "gamma formula vectors need 3 values");
-    SetFromFormulaValues(minimum.GetBuffer(), maximum.GetBuffer(), exponent.GetBuffer());
-}
-
 void MvGamma::SetFromFormulaValues(const double minimum[3], const double maximum[3], const double exponent[3])
 {
     for (int c = 0; c < 3; ++c) {
@@ -94,18 +86,6 @@ void MvGamma::SetFromFormulaValues(const double minimum[3], const double maximum
     for (int c = 0; c < 3; ++c)
         for (int k = 0; k < n; ++k)
             SetValue(c, k, out[c * n + k]);
-}
-
-void MvGamma::GetChannel(int channel, MvVector& out) const
-{
-    const int n = GetSize();
-    if (channel < 0 || channel > 2)
-        MV_RAISE(IndexError, MvString::Format("gamma channel %d outside 0 to 2", channel).c_str());
-    MvVector values(n);
-    double* v = values.GetBuffer();
-    for (int k = 0; k < n; ++k)
-        v[k] = GetValue(channel, k) / 65535.0;
-    out = std::move(values);
 }
 
 MvWinGamma::MvWinGamma()

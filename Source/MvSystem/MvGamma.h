@@ -41,6 +41,7 @@ public:
     // error 29 for a formula that gives no usable ramp; a failed call changes nothing.
     virtual void SetFromVcgtData(const void* data, unsigned size) = 0;
 
+    // The two vector operations, defined with the vectors (MvMath/MvGammaVectors.cpp).
     // Ramps from a formula per channel (vectors of 3 values: 0 red, 1 green, 2 blue) on
     // the scale 0..255: entry k is maximum * t^exponent + minimum * (1 - t^exponent) with
     // t = k / (size - 1). Error 23 for a vector of fewer than 3 values; error 29 when an

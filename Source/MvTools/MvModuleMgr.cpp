@@ -5,7 +5,6 @@
 
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
-#include "MvDevices/MvMeasDevice.h"
 #include "MvSystem/MvLibrary.h"
 #include "MvSystem/MvThreads.h"
 #include "MvTools/MvDebug.h"

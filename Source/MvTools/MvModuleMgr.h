@@ -5,7 +5,7 @@
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
-#include "MvDevices/MvPluginHost.h"
+#include "MvTools/MvPluginBoundary.h"
 #include "Mvio/MvIterateDir.h"
 
 class MvDataBase;

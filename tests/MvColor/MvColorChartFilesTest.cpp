@@ -11,6 +11,7 @@
 #include "MvColor/MvIT8Format.h"
 #include "MvImageFiles.h"
 #include "MvPDF/MvHostModules.h"
+#include "MvPixMap/MvPixMapTools.h"
 #include "MvTestSupport.h"
 
 namespace {
@@ -242,6 +243,12 @@ TEST(MvColorChartFiles, ImageExport)
         EXPECT_MV_ERROR(chart.WriteFile(FileSpecOf(dir.File(name))), MvErr::PtrInvalid);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
+
+    // Without the image writer the host installs, a type with a module is refused alike.
+    SetChartImageWriter(nullptr);
+    EXPECT_MV_ERROR(chart.WriteFile(FileSpecOf(dir.File("w.ppm"))), MvErr::PtrInvalid);
+    SetChartImageWriter(&WriteChartImage);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("w.ppm")));
 
     // A measured chart exports its preferred (spectral) data set, converted for the file.
     MvColorChart measured;

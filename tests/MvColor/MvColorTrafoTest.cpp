@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "MvColor/MvCIELab.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColorTestSupport.h"
 #include "MvData/MvDataBase.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvMath/MvMatrix.h"
 
 using namespace MvColorType;

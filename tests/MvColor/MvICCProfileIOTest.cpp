@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "MvReferenceData.h"
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
 #include "MvColor/MvICCLutTag.h"
 #include "MvColor/MvICCProfile.h"
-#include "MvCore/MvConvert.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvColorTestSupport.h"
+#include "MvCore/MvConvert.h"
 #include "MvICCTestSupport.h"
+#include "MvReferenceData.h"
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvXStream.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvColorTestSupport.h"
 #include "MvICCTestSupport.h"
 #include "MvSystem/MvSystem.h"

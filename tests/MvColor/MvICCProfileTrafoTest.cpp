@@ -247,6 +247,14 @@ TEST(MvICCProfileTrafo, VersionFiveGoesToTheModule)
     EXPECT_MV_ERROR(Inverse(*p, 1), MvErr::PtrInvalid);
     EXPECT_FALSE(gFakeLog.aToB);
     EXPECT_EQ(gFakeLog.intent, 1);
+    // The device code installs how a module is seen as a profile module; without that
+    // the module is none and is not asked.
+    const MvICCMaxTrafoModuleCast cast = GetICCMaxTrafoModuleCast();
+    ASSERT_NE(cast, nullptr);
+    SetICCMaxTrafoModuleCast(nullptr);
+    EXPECT_MV_ERROR(Forward(*p, 0), MvErr::CreateObjectErr);
+    SetICCMaxTrafoModuleCast(cast);
+    EXPECT_EQ(gFakeLog.calls, 2);
     MvModuleMgr::Get()->UnregisterModule(kICCMaxTrafoModule);
 }
 

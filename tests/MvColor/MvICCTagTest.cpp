@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
 #include "MvColor/MvICCLutTag.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvColorTestSupport.h"
 #include "MvICCTestSupport.h"
 

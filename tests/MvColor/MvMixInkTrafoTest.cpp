@@ -4,9 +4,9 @@
 #include <string>
 
 #include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvSpectra.h"
 #include "MvColorTestSupport.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvMath/MvSpline.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvConvert.h"
+#include "MvMath/MvColorTypeBounds.h"
 #include "MvMath/MvThreadTrafo.h"
 #include "MvMath/MvTrafoLutTrafo.h"
 #include "MvSystem/MvSystem.h"
@@ -78,9 +79,10 @@ std::vector<T> TestImage(int width, int rows, int n, int extra)
 }
 
 // The expected pixel: the codes to values over the input range (0..1 without one), the
-// general (unspecialised) lookup, the values to codes over the type's bounds.
+// general (unspecialised) lookup, the values to codes over the type's bounds (typeBounds)
+// or over 0..1.
 template <class T>
-void ExpectedPixel(MvTrafoLutTrafo& lut, const T* in, T* out)
+void ExpectedPixel(MvTrafoLutTrafo& lut, const T* in, T* out, bool typeBounds)
 {
     constexpr bool kWide = sizeof(T) == 2;
     const int n = lut.GetSrcDim();
@@ -94,8 +96,10 @@ void ExpectedPixel(MvTrafoLutTrafo& lut, const T* in, T* out)
     }
     const MvVector y = lut.MvLutTrafo::Apply(x, nullptr);
     const int encoding = kWide ? 2 : 1;
-    const MvVector lo = MvColors::GetMinVector(lut.GetDstColorType(0), encoding);
-    const MvVector hi = MvColors::GetMaxVector(lut.GetDstColorType(0), encoding);
+    const MvVector lo = typeBounds ? MvColors::GetMinVector(lut.GetDstColorType(0), encoding) : MvVector(d);
+    MvVector hi = typeBounds ? MvColors::GetMaxVector(lut.GetDstColorType(0), encoding) : MvVector(d);
+    if (!typeBounds)
+        hi.Fill(1.0);
     for (int j = 0; j < d; ++j)
         out[j] = kWide ? DoubleToUInt16Range(y[j], lo[j], hi[j]) : DoubleToUInt8Range(y[j], lo[j], hi[j]);
 }
@@ -168,7 +172,7 @@ void ApplyDirect(const MvTrafo& t, int count, const T* const* src, T* const* dst
 // Every pixel of a test image (one extra source sample, two extra destination samples
 // that must stay untouched) against the expected pixel.
 template <class T>
-void CheckImage(MvTrafoLutTrafo& lut)
+void CheckImage(MvTrafoLutTrafo& lut, bool typeBounds = true)
 {
     const int n = lut.GetSrcDim();
     const int d = lut.GetDstDim(0);
@@ -180,7 +184,7 @@ void CheckImage(MvTrafoLutTrafo& lut)
     Apply<T>(lut, width, rows, src.data(), dst.data(), 1, 2);
     T expected[8];
     for (int p = 0; p < width * rows; ++p) {
-        ExpectedPixel<T>(lut, &src[size_t(p) * (n + 1)], expected);
+        ExpectedPixel<T>(lut, &src[size_t(p) * (n + 1)], expected, typeBounds);
         for (int j = 0; j < d; ++j)
             ASSERT_EQ(dst[size_t(p) * (d + 2) + j], expected[j]) << "pixel " << p << " channel " << j;
         ASSERT_EQ(dst[size_t(p) * (d + 2) + d], T(0x5A5A));
@@ -292,6 +296,25 @@ TEST_F(MvLutKernelTest, ModeAndRangeChangesReachThePixelPaths)
     lut->SetInputRange(lo, hi);
     CheckImage<uint8_t>(*lut);
     CheckImage<uint16_t>(*lut);
+}
+
+TEST_F(MvLutKernelTest, WithoutColourTypeBoundsTheCodesSpanZeroToOne)
+{
+    // The colour-type services install the bounds; while none are installed, the kernel
+    // and the general path alike convert every destination over 0..1.
+    struct BoundsRemoved {
+        const MvColorTypeBounds* installed = GetColorTypeBounds();
+        BoundsRemoved() { SetColorTypeBounds(nullptr); }
+        ~BoundsRemoved() { SetColorTypeBounds(installed); }
+    };
+    ASSERT_NE(GetColorTypeBounds(), nullptr);
+    for (const Case& c : {kCases[3], kCases[5]}) {
+        SCOPED_TRACE(testing::Message() << c.inputs << " inputs, scheme " << c.scheme);
+        const BoundsRemoved removed;
+        MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
+        CheckImage<uint8_t>(*lut, false);
+        CheckImage<uint16_t>(*lut, false);
+    }
 }
 
 TEST_F(MvLutKernelTest, NodesThatAreNoNumbersGiveTheCodesOfTheConversion)

@@ -12,6 +12,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
+#include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvVector.h"
 #include "MvSystem/MvLibrary.h"
 #include "MvTestSupport.h"

@@ -6,13 +6,13 @@
 #include <exception>
 #include <optional>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvI1ProSdk.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 
@@ -33,9 +33,6 @@ constexpr int kSdkCommunicationError = 52;   // USB failure while opening
 
 // The SDK's texts fit in this; one buffer per call, never shared between threads.
 constexpr uint32_t kTextBufferSize = 256;
-
-// Seconds a calibration must still last to count as valid.
-constexpr int kMinCalibrationSeconds = 60;
 
 #define MV_HANDREL_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
@@ -278,10 +275,7 @@ namespace {
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
 {
-    try {
-        DebugPrintf(kLogDevice, "MvHandrelEventFunction()");
-        if (!context)
-            return;
+    MvI1HandleEvent("MvHandrelEventFunction", context, [event, context]() {
         switch (event) {
         case eI1ProButtonPressed:
             DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1ProButtonPressed).");
@@ -311,13 +305,7 @@ void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
         default:
             break;
         }
-    } catch (const MvError&) {
-        // logged when raised
-    } catch (const std::exception& error) {
-        DebugPrintf(kLogGeneral, "MvHandrelEventFunction: %s", error.what());
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrelEventFunction: unknown exception");
-    }
+    });
 }
 
 }  // namespace
@@ -528,20 +516,10 @@ int MvHandrel::GetHWRevision()
 
 MvString MvHandrel::GetSupplierAndType()
 {
-    MvString text = GetSDKOption("SupplierName", true);
+    const MvString supplier = GetSDKOption("SupplierName", true);
     const MvString type = GetSDKOption("DeviceTypeKey", true);
-    if (!type.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += type;
-    }
     const MvString revision = GetSDKOption("HWRevision", true);
-    if (!revision.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += "Rev. " + revision;
-    }
-    return text;
+    return MvI1SupplierAndType(supplier, type, revision);
 }
 
 void MvHandrel::ReservedHook1() {}
@@ -702,20 +680,10 @@ bool MvHandrel::IsCalibrationValid(int mode)
     if (!IsOpen())
         return false;
     bool valid = false;
-    if (mHardwareGeneration == 1 || mHardwareGeneration == 2) {
-        const MvString expiry = GetSDKOption("TimeUntilCalibrationExpire", false);
-        DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
-        valid = expiry.ToInt() > kMinCalibrationSeconds && IsModeCalibrated(mode);
-    }
-    if (!valid) {
-        DebugPrintf(kLogDevice, "- Resetting mStatus!");
-        mStatus = 0;
-    }
-    if (!lastReported || *lastReported != valid) {
-        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
-        lastReported = valid;
-    }
-    return valid;
+    if (mHardwareGeneration == 1 || mHardwareGeneration == 2)
+        valid = MvI1CalibrationTimeLeft(GetSDKOption("TimeUntilCalibrationExpire", false)) &&
+                IsModeCalibrated(mode);
+    return MvI1ReportCalibration(valid, mode, mStatus, lastReported);
 }
 
 void MvHandrel::WhiteCalibration()
@@ -1127,26 +1095,9 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
 MvString MvHandrel::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    MvString text = GetSupplierAndType();
-    auto append = [&text, separator](const MvString& part) {
-        if (!text.IsEmpty())
-            text += separator;
-        text += part;
-    };
-    const MvString illuminant = GetAvailableIlluminations().GetTokenAt(mResultIndex, false, "\t");
-    if (!illuminant.IsEmpty())
-        append("Illuminant: " + illuminant);
+    const MvString supplierAndType = GetSupplierAndType();
+    const MvString illuminations = GetAvailableIlluminations();
     const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    if (!geometry.IsEmpty())
-        append("Geometry: " + geometry);
-    char answer[999] = {};
-    GetInfo("SerialNumber", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Serial: %s", answer));
-    answer[0] = '\0';
-    GetInfo("GetFilter", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Filter: %s", answer));
-    DebugPrintf(kLogDetail, "MvHandrel::GetInstrumentationStr: %s", text.c_str());
-    return text;
+    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mResultIndex, geometry, separator,
+        "MvHandrel");
 }

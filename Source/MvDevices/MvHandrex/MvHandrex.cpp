@@ -6,13 +6,13 @@
 #include <optional>
 #include <span>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvI1Pro3Sdk.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 
@@ -34,9 +34,6 @@ constexpr int kSdkCommunicationError = 52;   // USB failure while opening
 
 // The SDK's texts fit in this; one buffer per call, never shared between threads.
 constexpr int32_t kTextBufferSize = 256;
-
-// Seconds a calibration must still last to count as valid.
-constexpr int kMinCalibrationSeconds = 60;
 
 // Device types of "DeviceTypeKey"; only these two ever count as calibrated.
 constexpr int kTypeSA = 1;
@@ -226,10 +223,7 @@ namespace {
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
 {
-    try {
-        DebugPrintf(kLogDevice, "MvHandrexEventFunction()");
-        if (!context)
-            return;
+    MvI1HandleEvent("MvHandrexEventFunction", context, [event, context]() {
         // The context may have ended since the SDK took it: only the registered one.
         auto registered = [context]() -> MvHandrex* {
             return gEventContext == context ? static_cast<MvHandrex*>(context) : nullptr;
@@ -262,13 +256,7 @@ void MvHandrexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
         default:
             break;
         }
-    } catch (const MvError&) {
-        // logged when raised
-    } catch (const std::exception& error) {
-        DebugPrintf(kLogGeneral, "MvHandrexEventFunction: %s", error.what());
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrexEventFunction: unknown exception");
-    }
+    });
 }
 
 }  // namespace
@@ -563,20 +551,10 @@ int32_t MvHandrex::GetDeviceType()
 
 MvString MvHandrex::GetSupplierAndType()
 {
-    MvString text = GetSDKOption("SupplierName", true);
+    const MvString supplier = GetSDKOption("SupplierName", true);
     const MvString type = GetSDKOption("DeviceTypeKey", true);
-    if (!type.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += type;
-    }
     const MvString revision = GetSDKOption("HWRevision", true);
-    if (!revision.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += "Rev. " + revision;
-    }
-    return text;
+    return MvI1SupplierAndType(supplier, type, revision);
 }
 
 MvString MvHandrex::GetAvailableModes() { return GetSDKOption("AvailableMeasurementModes", true); }
@@ -724,20 +702,10 @@ bool MvHandrex::IsCalibrationValid(int mode)
         return false;
     bool valid = false;
     const int type = GetDeviceType();
-    if (type == kTypeSA || type == kTypeLA) {
-        const MvString expiry = GetSDKOption("TimeUntilCalibrationExpire", false);
-        DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
-        valid = expiry.ToInt() > kMinCalibrationSeconds && IsModeCalibrated(mode);
-    }
-    if (!valid) {
-        DebugPrintf(kLogDevice, "- Resetting mStatus!");
-        mStatus = 0;
-    }
-    if (!lastReported || *lastReported != valid) {
-        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
-        lastReported = valid;
-    }
-    return valid;
+    if (type == kTypeSA || type == kTypeLA)
+        valid = MvI1CalibrationTimeLeft(GetSDKOption("TimeUntilCalibrationExpire", false)) &&
+                IsModeCalibrated(mode);
+    return MvI1ReportCalibration(valid, mode, mStatus, lastReported);
 }
 
 // ---- measuring ----
@@ -1066,26 +1034,9 @@ MvString MvHandrex::GetAvailableIlluminations()
 MvString MvHandrex::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    MvString text = GetSupplierAndType();
-    auto append = [&text, separator](const MvString& part) {
-        if (!text.IsEmpty())
-            text += separator;
-        text += part;
-    };
-    const MvString illuminant = GetAvailableIlluminations().GetTokenAt(mCondition, false, "\t");
-    if (!illuminant.IsEmpty())
-        append("Illuminant: " + illuminant);
+    const MvString supplierAndType = GetSupplierAndType();
+    const MvString illuminations = GetAvailableIlluminations();
     const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    if (!geometry.IsEmpty())
-        append("Geometry: " + geometry);
-    char answer[999] = {};
-    GetInfo("SerialNumber", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Serial: %s", answer));
-    answer[0] = '\0';
-    GetInfo("GetFilter", nullptr, answer, int(sizeof answer));
-    if (answer[0])
-        append(MvString::Format("Filter: %s", answer));
-    DebugPrintf(kLogDetail, "MvHandrex::GetInstrumentationStr: %s", text.c_str());
-    return text;
+    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mCondition, geometry, separator,
+        "MvHandrex");
 }

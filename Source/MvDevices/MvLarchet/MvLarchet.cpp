@@ -7,12 +7,12 @@
 #include <mutex>
 #include <vector>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 #include "MvTools/MvDebug.h"

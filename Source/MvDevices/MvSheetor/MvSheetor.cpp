@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvTools/MvDebug.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvPluginHost.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvStripolaSdk.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"

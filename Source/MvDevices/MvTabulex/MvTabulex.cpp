@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
@@ -141,10 +141,7 @@ namespace {
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvTabulexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
 {
-    try {
-        DebugPrintf(kLogDevice, "MvTabulexEventFunction()");
-        if (!context)
-            return;
+    MvI1HandleEvent("MvTabulexEventFunction", context, [event, context]() {
         auto registered = [context]() { return gEventContext == context ? gEventContext : nullptr; };
         switch (event) {
         case eI1Pro3ButtonPressed: {
@@ -176,13 +173,7 @@ void MvTabulexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
         default:
             break;
         }
-    } catch (const MvError&) {
-        // logged when raised
-    } catch (const std::exception& error) {
-        DebugPrintf(kLogGeneral, "MvTabulexEventFunction: %s", error.what());
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvTabulexEventFunction: unknown exception");
-    }
+    });
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
-#include "MvMath/MvColorVectorTools.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"
@@ -129,10 +129,7 @@ namespace {
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context)
 {
-    try {
-        DebugPrintf(kLogDevice, "MvTabulorEventFunction()");
-        if (!context)
-            return;
+    MvI1HandleEvent("MvTabulorEventFunction", context, [event, context]() {
         auto registered = [context]() { return gEventContext == context ? gEventContext : nullptr; };
         switch (event) {
         case eI1ProButtonPressed: {
@@ -166,13 +163,7 @@ void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context)
         default:
             break;
         }
-    } catch (const MvError&) {
-        // logged when raised
-    } catch (const std::exception& error) {
-        DebugPrintf(kLogGeneral, "MvTabulorEventFunction: %s", error.what());
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvTabulorEventFunction: unknown exception");
-    }
+    });
 }
 
 }  // namespace
@@ -311,20 +302,10 @@ void MvTabulor::PrepareModes()
 
 MvString MvTabulor::GetSupplierAndType()
 {
-    MvString text = GetSDKOption("SupplierName", true);
+    const MvString supplier = GetSDKOption("SupplierName", true);
     const MvString type = GetSDKOption("DeviceTypeKey", true);
-    if (!type.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += "i1iO/" + type;
-    }
     const MvString revision = GetSDKOption("HWRevision", true);
-    if (!revision.IsEmpty()) {
-        if (!text.IsEmpty())
-            text += " ";
-        text += "Rev. " + revision;
-    }
-    return text;
+    return MvI1SupplierAndType(supplier, type.IsEmpty() ? type : "i1iO/" + type, revision);
 }
 
 void MvTabulor::UpdateDeviceOptions(bool allKeys, bool resetKeyList)

@@ -1,10 +1,10 @@
-#include "MvMath/MvColorVectorTools.h"
+#include "MvColor/MvColorVectorTools.h"
 
 #include <string>
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
-#include "MvMathTestSupport.h"
+#include "../MvMath/MvMathTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "MvMath/MvColorVectorTools.h"
+#include "MvColor/MvColorVectorTools.h"
 
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"

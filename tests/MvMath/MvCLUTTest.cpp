@@ -1,4 +1,4 @@
-#include "MvColor/MvCLUT.h"
+#include "MvMath/MvCLUT.h"
 
 #include <cmath>
 #include <cstdint>
