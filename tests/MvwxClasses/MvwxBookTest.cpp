@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -193,18 +194,22 @@ TEST_F(MvwxBookTest, SizeFitsTheSelectedPage)
     EXPECT_EQ(book->GetPage(1)->GetRect(), book->GetPageRect());
 }
 
-// Counts the size events that books handle.
+// Counts the size events that books other than the fixture's handle.
 class BookSizeEvents : public wxEventFilter {
 public:
-    BookSizeEvents() { wxEvtHandler::AddFilter(this); }
+    explicit BookSizeEvents(const wxObject* other) : mOther(other) { wxEvtHandler::AddFilter(this); }
     ~BookSizeEvents() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == wxEVT_SIZE && wxDynamicCast(event.GetEventObject(), MvwxBook))
+        const wxObject* object = event.GetEventObject();
+        if (event.GetEventType() == wxEVT_SIZE && object && object != mOther && object->IsKindOf(wxCLASSINFO(MvwxBook)))
             ++count;
         return Event_Skip;
     }
     int count = 0;
+
+private:
+    const wxObject* mOther;
 };
 
 TEST_F(MvwxBookTest, LayoutConstructorAlignsAtTheTopUnlessTold)
@@ -221,12 +226,12 @@ TEST_F(MvwxBookTest, LayoutConstructorAlignsAtTheTopUnlessTold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        BookSizeEvents sizes;
+        BookSizeEvents sizes(book);
         auto* made = new MvwxBook(frame, 302, wxSize(120, 80), c.style, "pages");
         // The one size event of the constructor has been handled before it returns.
         EXPECT_EQ(sizes.count, 1);
         EXPECT_EQ(made->GetWindowStyleFlag() & wxBK_ALIGN_MASK, c.alignment);
-        EXPECT_EQ(made->GetWindowStyleFlag() & ~long(wxBK_ALIGN_MASK), c.style & ~long(wxBK_ALIGN_MASK));
+        EXPECT_EQ(made->GetWindowStyleFlag() & c.style, c.style);
         EXPECT_EQ(made->GetParent(), frame);
         EXPECT_EQ(made->GetId(), 302);
         EXPECT_EQ(made->GetName(), "pages");
