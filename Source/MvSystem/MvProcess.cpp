@@ -14,7 +14,6 @@
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
-#include "Mvio/MvFileSpec.h"
 
 extern char** environ;
 
@@ -115,13 +114,12 @@ void SetProcessLauncher(MvProcessLauncher launcher)
     gLauncher.store(launcher);
 }
 
-int32_t RunProcess(const MvArray<MvString>& arguments, const MvFileSpec& folder, const MvArray<MvString>& fallback)
+int32_t RunProcess(const MvArray<MvString>& arguments, const MvString& folder, const MvArray<MvString>& fallback)
 {
     if (arguments.IsEmpty())
         MV_RAISE(ArgErr, "RunProcess: no program");
     const MvProcessLauncher launcher = gLauncher.load();
-    const MvString where = folder.GetSystemPath();
-    const int result = launcher ? launcher(arguments, fallback, where) : SpawnDetached(arguments, fallback, where);
+    const int result = launcher ? launcher(arguments, fallback, folder) : SpawnDetached(arguments, fallback, folder);
     if (result != 0) {
         const MvString& program = fallback.IsEmpty() ? arguments[0] : fallback[0];
         ThrowSystemError(unsigned(result), MvString::Format("posix_spawnp \"%s\"", program.c_str()).c_str());

@@ -8,10 +8,8 @@
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
 
-class MvFileSpec;
-
-// Starts arguments[0] (looked up in PATH) with the arguments in folder (the current
-// folder when empty); when fallback is not empty, starts it the same way should the
+// Starts arguments[0] (looked up in PATH) with the arguments in folder (a system path;
+// the current folder when empty); when fallback is not empty, starts it the same way should the
 // first program fail to start or end with a status other than 0. 0 when started, else the
 // errno of the last start tried.
 using MvProcessLauncher = int (*)(
@@ -28,5 +26,5 @@ MV_EXPORT void SetProcessLauncher(MvProcessLauncher launcher);
 // (category 0). An empty argument vector is error 3 (ArgErr); a failed start raises
 // ThrowSystemError with its errno and the context posix_spawnp "<program>", the program
 // being the last one tried. Returns 0.
-MV_EXPORT int32_t RunProcess(const MvArray<MvString>& arguments, const MvFileSpec& folder,
+MV_EXPORT int32_t RunProcess(const MvArray<MvString>& arguments, const MvString& folder,
     const MvArray<MvString>& fallback = MvArray<MvString>());

@@ -449,7 +449,7 @@ void MvFileSpec::ShowInExplorer() const
         "--dest=org.freedesktop.FileManager1", "--type=method_call", "/org/freedesktop/FileManager1",
         "org.freedesktop.FileManager1.ShowItems", "array:string:" + FileUri(file.GetPath()), "string:"};
     MvArray<MvString> folder = {"xdg-open", FileUri(file.GetFolder())};
-    RunProcess(fileManager, MvFileSpec(), folder);
+    RunProcess(fileManager, MvString(), folder);
 }
 
 MvString GetFileTypeExtension(int32_t id)

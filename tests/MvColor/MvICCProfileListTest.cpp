@@ -158,7 +158,8 @@ TEST(MvProfileList, AddFileSpecAppendsOrLetsTheLookupDecide)
             listed.push_back(list.GetFileSpec(i).GetPath().c_str());
             const MvFileInfo record = list.GetFileInfo(i);
             EXPECT_EQ(record.GetSize(), 0u);
-            EXPECT_TRUE(record.GetNote().IsEmpty());
+            EXPECT_EQ(record.GetModificationDate(), MvDate());
+            EXPECT_EQ(record.GetCreationDate(), MvDate());
         }
         EXPECT_EQ(listed, c.listed);
     }

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "MvCore/MvError.h"
-#include "Mvio/MvFileSpec.h"
 #include "MvTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +39,7 @@ std::string WaitForFile(const fs::path& path)
     return {};
 }
 
-MvFileSpec Folder(const MvTempDir& dir) { return MvFileSpec(MvString(dir.Path().string().c_str())); }
+MvString Folder(const MvTempDir& dir) { return MvString(dir.Path().string().c_str()); }
 
 TEST(MvProcess, ChildRunsInTheFolderInItsOwnGroupWithoutOurDescriptors)
 {
@@ -124,7 +123,7 @@ TEST(MvProcess, StartsThatFailAreErrors)
         }
     }
     // A folder that does not exist fails the start.
-    EXPECT_MV_ERROR(RunProcess({"true"}, MvFileSpec("/mv-no-such-folder")), MvErr::SystemError);
+    EXPECT_MV_ERROR(RunProcess({"true"}, "/mv-no-such-folder"), MvErr::SystemError);
 }
 
 }  // namespace

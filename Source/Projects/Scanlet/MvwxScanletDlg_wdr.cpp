@@ -13,6 +13,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -32,16 +33,6 @@ wxSizer* gChartOptionsSizer = nullptr;
 namespace {
 
 constexpr int kBorder = 5;
-
-wxSizer* Finish(wxWindow* parent, wxSizer* top, bool callFit, bool setSizer)
-{
-    if (setSizer) {
-        parent->SetSizer(top);
-        if (callFit)
-            top->SetSizeHints(parent);
-    }
-    return top;
-}
 
 // The help picture of the current folder (the program's after start-up); an empty one
 // when the file is missing or does not load.
@@ -135,7 +126,7 @@ wxSizer* wxSCMainDialogFunc(wxWindow* parent, bool callFit, bool setSizer)
     if (item13)
         item0->Add(item13, 0, wxEXPAND, kBorder);
 
-    return Finish(parent, item0, callFit, setSizer);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
 }
 
 wxSizer* wxSCMeasurePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -188,7 +179,7 @@ wxSizer* wxSCMeasurePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxASSERT(item21);
     item0->Add(item21, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxBOTTOM, kBorder);
 
-    return Finish(parent, item0, callFit, setSizer);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
 }
 
 wxSizer* wxSCDevicePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -278,7 +269,7 @@ wxSizer* wxSCDevicePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     item1->Add(item28, 1, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 
     item0->Add(item1, 0, wxEXPAND, kBorder);
-    return Finish(parent, item0, callFit, setSizer);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
 }
 
 // ---- Bitmap list ----------------------------------------------------------------------
