@@ -55,10 +55,20 @@ int Spawn(Arguments arguments, const std::string& folder, pid_t* pid)
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const int result =
-        posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int result = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return result;
+}
+
+// 0 or the errno of the start, written to the log.
+int StartLogged(Arguments arguments, const std::string& folder, pid_t* pid)
+{
+    const int result = Spawn(std::move(arguments), folder, pid);
+    if (result == 0)
+        LogPrintf(0, "Process started: %u", unsigned(*pid));
+    else
+        LogPrintf(0, "Process failed to start: %u", unsigned(result));
     return result;
 }
 
@@ -76,37 +86,24 @@ bool EndedWell(pid_t pid)
 int SpawnDetached(const MvArray<MvString>& arguments, const MvArray<MvString>& fallback, const MvString& folder)
 {
     const std::string where = folder.c_str();
-    pid_t pid = -1;
-    int result = Spawn(Copy(arguments), where, &pid);
-    if (result == 0)
-        LogPrintf(0, "Process started: %u", unsigned(pid));
-    else
-        LogPrintf(0, "Process failed to start: %u", unsigned(result));
-    if (fallback.IsEmpty()) {
-        if (result == 0)
-            std::thread([pid] { EndedWell(pid); }).detach();
-        return result;
-    }
     Arguments second = Copy(fallback);
-    if (result != 0) {
-        result = Spawn(second, where, &pid);
-        if (result == 0) {
-            LogPrintf(0, "Process started: %u", unsigned(pid));
-            std::thread([pid] { EndedWell(pid); }).detach();
-        } else {
-            LogPrintf(0, "Process failed to start: %u", unsigned(result));
-        }
-        return result;
+    pid_t pid = -1;
+    int result = StartLogged(Copy(arguments), where, &pid);
+    if (result != 0 && !second.empty()) {
+        result = StartLogged(second, where, &pid);
+        second.clear();
     }
-    // The first program runs: the waiting thread starts the fallback when it fails.
-    std::thread([pid, where, second = std::move(second)] {
-        if (EndedWell(pid))
-            return;
-        pid_t next = -1;
-        if (Spawn(std::move(second), where, &next) == 0)
-            EndedWell(next);
-    }).detach();
-    return 0;
+    if (result == 0) {
+        // Reaps the child; when it fails and the fallback is still due, starts and reaps that.
+        std::thread([pid, where, second = std::move(second)] {
+            if (EndedWell(pid) || second.empty())
+                return;
+            pid_t next = -1;
+            if (Spawn(second, where, &next) == 0)
+                EndedWell(next);
+        }).detach();
+    }
+    return result;
 }
 
 void SetProcessLauncher(MvProcessLauncher launcher)

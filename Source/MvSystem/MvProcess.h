@@ -9,9 +9,9 @@
 #include "MvData/MvArray.h"
 
 // Starts arguments[0] (looked up in PATH) with the arguments in folder (a system path;
-// the current folder when empty); when fallback is not empty, starts it the same way should the
-// first program fail to start or end with a status other than 0. 0 when started, else the
-// errno of the last start tried.
+// the current folder when empty); a fallback that is not empty is started the same way
+// when the first program fails to start or ends with a status other than 0. 0 when
+// started, else the errno of the last start tried.
 using MvProcessLauncher = int (*)(
     const MvArray<MvString>& arguments, const MvArray<MvString>& fallback, const MvString& folder);
 

@@ -445,10 +445,10 @@ void MvFileSpec::ShowInExplorer() const
     MvFileSpec file(*this);
     if (!IsAbsolutePath(mPath))
         file.SetFolderAndName(GetCurrentDir().GetPath(), mPath);
-    MvArray<MvString> fileManager = {"dbus-send", "--session", "--print-reply=literal",
+    const MvArray<MvString> fileManager = {"dbus-send", "--session", "--print-reply=literal",
         "--dest=org.freedesktop.FileManager1", "--type=method_call", "/org/freedesktop/FileManager1",
         "org.freedesktop.FileManager1.ShowItems", "array:string:" + FileUri(file.GetPath()), "string:"};
-    MvArray<MvString> folder = {"xdg-open", FileUri(file.GetFolder())};
+    const MvArray<MvString> folder = {"xdg-open", FileUri(file.GetFolder())};
     RunProcess(fileManager, MvString(), folder);
 }
 

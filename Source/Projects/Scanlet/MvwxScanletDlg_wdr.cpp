@@ -47,12 +47,11 @@ wxBitmap HelpPicture()
 }
 
 // A page of a book: a borderless panel laid out by the page's function.
-wxPanel* AddPage(MvwxBook* book, const char* title, wxSizer* (*layout)(wxWindow*, bool, bool))
+void AddPage(MvwxBook* book, const char* title, wxSizer* (*layout)(wxWindow*, bool, bool))
 {
     auto* page = new wxPanel(book, -1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     layout(page, false, true);
     book->AddPage(page, title, false, -1);
-    return page;
 }
 
 wxStaticText* Text(wxWindow* parent, int id, const char* label, const wxSize& size = wxDefaultSize, long style = 0)

@@ -188,7 +188,7 @@ TEST_F(ScanletLayoutTest, MainWindowBodyHoldsBannersBooksAndStatusRow)
         EXPECT_TRUE(book->HasFlag(wxBK_TOP));
         wxPanel* page = Page(frame, b.id);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->GetId() < 0, true);
+        EXPECT_LT(page->GetId(), 0);
         EXPECT_EQ(page->GetName(), "panel");
         EXPECT_TRUE(page->HasFlag(wxTAB_TRAVERSAL));
         EXPECT_EQ(page->GetWindowStyleFlag() & wxBORDER_MASK, long(wxBORDER_NONE));
