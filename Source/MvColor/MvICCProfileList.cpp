@@ -112,6 +112,11 @@ bool MvProfileList::Differs(const MvProfileList& other) const
     return false;
 }
 
+void MvProfileList::AddFileSpec(const MvFileSpec& spec, bool append)
+{
+    AddFile(MvFileInfo(spec), append);
+}
+
 void MvProfileList::AddFile(const MvFileInfo& record, bool noCheck)
 {
     const MvString name = record.GetFileName();

@@ -156,6 +156,7 @@ public:
     MvString SetInt(int value);
     MvString SetUInt64(uint64_t value);
     MvString SetDouble(double value, const char* format = nullptr);  // null format: "%f"
+    MvString AssignBool(bool value);  // "1" or "0"
 
     // Name comparison with the options of the readers of names in files and lists.
     bool EqualsName(const MvString& other, bool caseInsensitive, bool ignoreTrailingBlanks,
@@ -221,6 +222,9 @@ MV_EXPORT MvString operator+(const MvString& a, char c);
 MV_EXPORT MvString operator+(char c, const MvString& a);
 inline bool operator==(const char* text, const MvString& s) { return s == text; }
 inline bool operator!=(const char* text, const MvString& s) { return !(s == text); }
+
+// The decimal texts of the values joined by single blanks; "" for no values.
+MV_EXPORT MvString MvIntArrayToText(const MvArray<int32_t>& values);
 
 // Case-insensitive comparison of two C texts, as MvString::CompareNoCase.
 MV_EXPORT int CompareNoCase(const char* a, const char* b);

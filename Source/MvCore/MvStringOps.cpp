@@ -658,6 +658,12 @@ MvString MvString::SetLong(int32_t value)
 
 MvString MvString::SetInt(int value) { return SetLong(int32_t(value)); }
 
+MvString MvString::AssignBool(bool value)
+{
+    Assign(value ? "1" : "0", 1);
+    return *this;
+}
+
 MvString MvString::SetUInt64(uint64_t value)
 {
     char digits[24];
@@ -783,6 +789,17 @@ MvString MvString::ReplaceLast(const char* find, const char* replacement, bool n
         return *this;
     const int length = static_cast<int>(std::strlen(find));
     return Mid(0, at) + MvString(replacement ? replacement : "") + Mid(at + length);
+}
+
+MvString MvIntArrayToText(const MvArray<int32_t>& values)
+{
+    MvString text;
+    for (int i = 0; i < values.GetSize(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += MvString().SetLong(values[i]);
+    }
+    return text;
 }
 
 MvString& MvString::Join(const MvArray<MvString>& items, const MvString& separator)

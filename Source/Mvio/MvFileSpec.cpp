@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvSystem/MvProcess.h"
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvFile.h"
 
@@ -413,6 +414,47 @@ void MvFileSpec::SetStandardFolder(int kind)
         SetPath(Join(folder, name));
     else
         SetPath(name);
+}
+
+namespace {
+// A file URI of an absolute path: every byte but the unreserved ones of RFC 3986 and '/'
+// percent-encoded, so that blanks, quotes, commas and non-ASCII letters travel as one
+// plain argument.
+MvString FileUri(const MvString& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    MvString uri = "file://";
+    for (const char* p = path.c_str(); *p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+            || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+        if (plain) {
+            uri += char(byte);
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 15];
+        }
+    }
+    return uri;
+}
+}  // namespace
+
+void MvFileSpec::ShowInExplorer() const
+{
+    MvFileSpec file(*this);
+    if (!IsAbsolutePath(mPath))
+        file.SetFolderAndName(GetCurrentDir().GetPath(), mPath);
+    const MvArray<MvString> fileManager = {"dbus-send", "--session", "--print-reply=literal",
+        "--dest=org.freedesktop.FileManager1", "--type=method_call", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1.ShowItems", "array:string:" + FileUri(file.GetPath()), "string:"};
+    const MvArray<MvString> folder = {"xdg-open", FileUri(file.GetFolder())};
+    RunProcess(fileManager, MvString(), folder);
+}
+
+MvString GetFileTypeExtension(int32_t id)
+{
+    return FindById(id).extension;
 }
 
 bool IsAbsolutePath(const MvString& text)

@@ -138,6 +138,11 @@ public:
     // row names "(ext)|ext".
     static MvString WildcardForExtensions(const MvString& extensions);
 
+    // Shows the file in the desktop's file manager (its D-Bus interface, otherwise
+    // xdg-open on the folder) without waiting; the file need not exist. A file manager
+    // that cannot be started raises the system error of RunProcess.
+    void ShowInExplorer() const;
+
     // Puts the current file name into the folder of the kind (MvFolder). A kind outside
     // 0 to 23 is error 7 and changes nothing; a maker folder that cannot be created is
     // error 69.
@@ -164,6 +169,9 @@ public:
 private:
     MvString mLinkTarget;
 };
+
+// The primary extension of a file-type id; "" for an id that the table lacks.
+MV_EXPORT MvString GetFileTypeExtension(int32_t id);
 
 // True for "/x", "\x", ":x" and drive paths such as "C:/x" or "C:\x".
 MV_EXPORT bool IsAbsolutePath(const MvString& text);

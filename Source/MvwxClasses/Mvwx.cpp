@@ -845,6 +845,12 @@ int MvwxApp::OnExit()
     return wxApp::OnExit();
 }
 
+bool MvwxIsSizerFlagsAssertion(const wxString& message)
+{
+    // wxWidgets 3.2 ends every report of these checks with the way to switch them off.
+    return message.Contains("WXSUPPRESS_SIZER_FLAGS_CHECK");
+}
+
 void MvwxApp::OnAssertFailure(
     const wxChar* file, int line, const wxChar* function, const wxChar* condition, const wxChar* message)
 {
@@ -855,6 +861,8 @@ void MvwxApp::OnAssertFailure(
     for (const wxString& d : dropped)
         if (text == d)
             return;
+    if (MvwxIsSizerFlagsAssertion(text))
+        return;
     wxApp::OnAssertFailure(file, line, function, condition, message);
 }
 

@@ -309,6 +309,10 @@ struct MvwxChooserChoice {
 using MvwxChooserReader = MvwxChooserChoice (*)(wxDialog* chooser);
 MV_EXPORT MvwxChooserReader MvwxSetChooserReader(MvwxChooserReader reader);
 
+// A report of the toolkit's sizer-flag consistency checks (an alignment that the sizer
+// ignores, wxEXPAND beside alignments): the layouts keep such flags as designed.
+MV_EXPORT bool MvwxIsSizerFlagsAssertion(const wxString& message);
+
 class MV_EXPORT MvwxApp : public wxApp, public MvCommObject {
 public:
     MvwxApp();

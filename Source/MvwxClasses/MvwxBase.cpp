@@ -291,6 +291,16 @@ void WalkSizer(wxSizer* sizer, const F& f)
 }
 }  // namespace
 
+wxSizer* MvwxInstallLayout(wxWindow* parent, wxSizer* top, bool callFit, bool setSizer)
+{
+    if (setSizer) {
+        parent->SetSizer(top);
+        if (callFit)
+            top->SetSizeHints(parent);
+    }
+    return top;
+}
+
 void MvwxEnableSizer(wxSizer* sizer, bool enable)
 {
     WalkSizer(sizer, [enable](wxWindow* w) { w->Enable(enable); });

@@ -92,6 +92,10 @@ void MvwxFitTextHeight(wxWindow* window, int id, const wxString& text, int flags
 // a null window.
 wxSize MvwxGetLabelExtent(wxWindow* window);
 
+// The end of a generated layout: with setSizer the parent gets the top sizer (and owns
+// it), with callFit as well its size hints follow from it; returns top.
+wxSizer* MvwxInstallLayout(wxWindow* parent, wxSizer* top, bool callFit, bool setSizer);
+
 // Every window of the sizer and of its child sizers; spacers are skipped.
 void MvwxEnableSizer(wxSizer* sizer, bool enable);
 void MvwxSetSizerBackgroundColour(wxSizer* sizer, const wxColour& colour);

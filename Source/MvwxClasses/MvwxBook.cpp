@@ -22,6 +22,11 @@ MvwxBook::MvwxBook(wxWindow* parent, wxWindowID id, const wxPoint& position, con
     }
 }
 
+MvwxBook::MvwxBook(wxWindow* parent, wxWindowID id, const wxSize& size, long style, const wxString& name)
+    : MvwxBook(parent, id, wxDefaultPosition, size, style, name)
+{
+}
+
 bool MvwxBook::SetPageText(size_t n, const wxString& text)
 {
     mTitles[n] = text;

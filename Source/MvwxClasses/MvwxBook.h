@@ -9,6 +9,9 @@ public:
     MvwxBook();
     MvwxBook(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
         const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "MvwxBook");
+    // The generated layouts' form: at the default position. Without an alignment bit in
+    // style the pages are aligned at the top; one size event is handled at once.
+    MvwxBook(wxWindow* parent, wxWindowID id, const wxSize& size, long style = 0, const wxString& name = "MvwxBook");
 
     int GetSelection() const override { return mSelection; }
     bool SetPageText(size_t n, const wxString& text) override;

@@ -133,6 +133,38 @@ TEST_F(MvProfileListTest, AddedProfilesAndFindProfile)
     EXPECT_EQ(mManager->GetAddedProfiles().GetSize(), 1);
 }
 
+TEST(MvProfileList, AddFileSpecAppendsOrLetsTheLookupDecide)
+{
+    struct Case {
+        std::vector<std::string> paths;
+        bool append;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        // Appended without a lookup: both files of one name stay, in order.
+        {{"/b/x.icc", "/a/x.icc"}, true, {"/b/x.icc", "/a/x.icc"}},
+        // Looked up: one entry per name, the smallest path.
+        {{"/b/x.icc", "/a/x.icc"}, false, {"/a/x.icc"}},
+        {{"/a/x.icc", "/b/x.icc"}, false, {"/a/x.icc"}},
+        {{"/a/x.icc", "/a/y.icc"}, false, {"/a/x.icc", "/a/y.icc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths[0] + (c.append ? " append" : " look up"));
+        MvProfileList list;
+        for (const std::string& path : c.paths)
+            list.AddFileSpec(FileSpecOf(path), c.append);  // none of them exists
+        std::vector<std::string> listed;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            listed.push_back(list.GetFileSpec(i).GetPath().c_str());
+            const MvFileInfo record = list.GetFileInfo(i);
+            EXPECT_EQ(record.GetSize(), 0u);
+            EXPECT_EQ(record.GetModificationDate(), MvDate());
+            EXPECT_EQ(record.GetCreationDate(), MvDate());
+        }
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
 TEST_F(MvProfileListTest, PathsThatDifferInCaseAreTwoFiles)
 {
     WriteProfile(mColor.File("sRGB.icc"));

@@ -1,4 +1,6 @@
 // Characters, joining and replacing the last occurrence.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "MvCore/MvError.h"
@@ -61,6 +63,38 @@ TEST(MvStringExtras, ReplaceLast)
         const MvString original = c.text;
         EXPECT_EQ(original.ReplaceLast(c.find, c.replacement, c.noCase), c.result);
         EXPECT_EQ(original, c.text);
+    }
+}
+
+TEST(MvStringExtras, AssignBoolWritesOneOrZeroAndLeavesSharedCopies)
+{
+    MvString value = "true";
+    const MvString shared = value;
+    const MvString returned = value.AssignBool(true);
+    EXPECT_EQ(value, "1");
+    EXPECT_EQ(returned, "1");
+    EXPECT_EQ(shared, "true");
+    EXPECT_EQ(value.AssignBool(false), "0");
+    EXPECT_EQ(returned, "1");  // the copy returned before keeps its text
+    EXPECT_FALSE(value.ToBool());
+    EXPECT_TRUE(MvString().AssignBool(true).ToBool());
+}
+
+TEST(MvStringExtras, IntArrayToTextJoinsDecimalsWithBlanks)
+{
+    struct Case {
+        MvArray<int32_t> values;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{0}, "0"},
+        {{1, -2, 30}, "1 -2 30"},
+        {{INT32_MIN, INT32_MAX}, "-2147483648 2147483647"},
+        {{7, 7, 0, -0}, "7 7 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MvIntArrayToText(c.values), c.text);
     }
 }
 

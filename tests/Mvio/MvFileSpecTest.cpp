@@ -1,6 +1,7 @@
 #include "Mvio/MvFileSpec.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include "MvCore/MvError.h"
+#include "MvData/MvArray.h"
+#include "MvSystem/MvProcess.h"
 #include "MvTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -391,3 +394,118 @@ TEST_F(MvFileSpecFolders, KindsOutsideTheTableFailAndChangeNothing)
         EXPECT_MV_ERROR(MvFileSpec("x.txt", kind), MvErr::IndexError);
     }
 }
+
+// ---- File-type extensions and showing a file in the file manager -----------------------
+
+namespace {
+
+TEST(MvFileSpec, FileTypeExtensionIsTheFirstOfTheId)
+{
+    struct Case {
+        int32_t id;
+        const char* extension;
+    } cases[] = {
+        {MvFileType::Text, "txt"}, {MvFileType::Profile, "icc"}, {MvFileType::Png, "png"},
+        {MvFileType::Jpeg, "jpg"}, {MvFileType::Tiff, "tif"}, {MvFileType::Zip, "zip"},
+        {MvFileType::Binary, ""},  // a row without an extension
+        {MvFileType::Unknown, ""}, {40, ""}, {99, ""}, {-1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(S(GetFileTypeExtension(c.id)), c.extension);
+    }
+}
+
+struct Launch {
+    std::vector<std::string> arguments, fallback;
+    std::string folder;
+};
+std::vector<Launch> gLaunches;
+int gLaunchResult = 0;
+
+std::vector<std::string> Texts(const MvArray<MvString>& array)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < array.GetSize(); ++i)
+        texts.push_back(S(array[i]));
+    return texts;
+}
+
+int RecordLaunch(const MvArray<MvString>& arguments, const MvArray<MvString>& fallback, const MvString& folder)
+{
+    gLaunches.push_back({Texts(arguments), Texts(fallback), S(folder)});
+    return gLaunchResult;
+}
+
+// The argument vectors are recorded instead of starting a file manager.
+class MvFileSpecShow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gLaunches.clear();
+        gLaunchResult = 0;
+        SetProcessLauncher(RecordLaunch);
+    }
+    void TearDown() override { SetProcessLauncher(nullptr); }
+
+    static std::vector<std::string> FileManager(const std::string& uri)
+    {
+        return {"dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.FileManager1",
+            "--type=method_call", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+            "array:string:" + uri, "string:"};
+    }
+};
+
+TEST_F(MvFileSpecShow, PathTravelsAsOneEncodedArgument)
+{
+    struct Case {
+        const char* path;
+        const char* uri;
+        const char* folderUri;
+    } cases[] = {
+        {"/home/u/My Files/\"quoted\" Grün,1.icc", "file:///home/u/My%20Files/%22quoted%22%20Gr%C3%BCn%2C1.icc",
+            "file:///home/u/My%20Files/"},
+        {"/tmp/a;b$(rm -rf x)&`y`'z'", "file:///tmp/a%3Bb%24%28rm%20-rf%20x%29%26%60y%60%27z%27", "file:///tmp/"},
+        {"/-n --help", "file:///-n%20--help", "file:///"},
+        {"/data/Ünïcødé ×/ß.txt", "file:///data/%C3%9Cn%C3%AFc%C3%B8d%C3%A9%20%C3%97/%C3%9F.txt",
+            "file:///data/%C3%9Cn%C3%AFc%C3%B8d%C3%A9%20%C3%97/"},
+        {"/keep/A-Z_a.z~09", "file:///keep/A-Z_a.z~09", "file:///keep/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        gLaunches.clear();
+        FileSpecOf(c.path).ShowInExplorer();  // the file does not exist
+        ASSERT_EQ(gLaunches.size(), 1u);
+        EXPECT_EQ(gLaunches[0].arguments, FileManager(c.uri));
+        EXPECT_EQ(gLaunches[0].fallback, (std::vector<std::string>{"xdg-open", c.folderUri}));
+        EXPECT_EQ(gLaunches[0].folder, "");
+    }
+}
+
+TEST_F(MvFileSpecShow, RelativePathIsTakenFromTheCurrentFolder)
+{
+    MvTempDir dir;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.Path());
+    const std::string here = fs::current_path().string();
+    FileSpecOf("sub dir/x.txt").ShowInExplorer();
+    fs::current_path(previous);
+    ASSERT_EQ(gLaunches.size(), 1u);
+    ASSERT_EQ(here.find_first_of(" %\"'"), std::string::npos);  // the temporary folder needs no escapes
+    EXPECT_EQ(gLaunches[0].arguments, FileManager("file://" + here + "/sub%20dir/x.txt"));
+    EXPECT_EQ(gLaunches[0].fallback[1], "file://" + here + "/sub%20dir/");
+}
+
+TEST_F(MvFileSpecShow, FailedStartIsASystemErrorNamingTheProgram)
+{
+    gLaunchResult = ENOENT;
+    try {
+        FileSpecOf("/tmp/x.txt").ShowInExplorer();
+        ADD_FAILURE() << "no error";
+    } catch (const MvError& error) {
+        EXPECT_EQ(error.GetCode(), MvErr::SystemError);
+        EXPECT_STREQ(error.GetMessage(), "System error: 2 posix_spawnp \"xdg-open\"");
+    }
+}
+
+}  // namespace

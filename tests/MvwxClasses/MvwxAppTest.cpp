@@ -419,6 +419,11 @@ TEST_F(MvwxAppTest, SizerAlignmentAssertionsAreDropped)
         {L"Horizontal alignment flags are ignored in horizontal sizers", true},
         {L"Vertical alignment flags are ignored with wxEXPAND", true},
         {L"Horizontal alignment flags are ignored with wxEXPAND", true},
+        // The toolkit's own form of these reports.
+        {L"wxALIGN_RIGHT will be ignored in this sizer: only vertical alignment flags can be used in horizontal "
+         L"sizers\n\nDO NOT PANIC !!\n\nYou may also set WXSUPPRESS_SIZER_FLAGS_CHECK environment variable to "
+         L"suppress all such checks when running this program.",
+            true},
         {L"Vertical alignment flags are ignored in vertical sizers.", false},
         {L"vertical alignment flags are ignored in vertical sizers", false},
         {L"invalid window", false},

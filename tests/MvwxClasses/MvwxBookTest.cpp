@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -191,6 +192,61 @@ TEST_F(MvwxBookTest, SizeFitsTheSelectedPage)
     book->SetSize(wxSize(240, 130));
     MvwxPump(50);
     EXPECT_EQ(book->GetPage(1)->GetRect(), book->GetPageRect());
+}
+
+// Counts the size events that books other than the fixture's handle.
+class BookSizeEvents : public wxEventFilter {
+public:
+    explicit BookSizeEvents(const wxObject* other) : mOther(other) { wxEvtHandler::AddFilter(this); }
+    ~BookSizeEvents() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxObject* object = event.GetEventObject();
+        if (event.GetEventType() == wxEVT_SIZE && object && object != mOther && object->IsKindOf(wxCLASSINFO(MvwxBook)))
+            ++count;
+        return Event_Skip;
+    }
+    int count = 0;
+
+private:
+    const wxObject* mOther;
+};
+
+TEST_F(MvwxBookTest, LayoutConstructorAlignsAtTheTopUnlessTold)
+{
+    struct Case {
+        long style, alignment;
+    } cases[] = {
+        {0, wxBK_TOP},
+        {wxBORDER_NONE, wxBK_TOP},
+        {wxBK_TOP, wxBK_TOP},
+        {wxBK_BOTTOM, wxBK_BOTTOM},
+        {wxBK_LEFT, wxBK_LEFT},
+        {wxBK_RIGHT | wxBORDER_NONE, wxBK_RIGHT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        BookSizeEvents sizes(book);
+        auto* made = new MvwxBook(frame, 302, wxSize(120, 80), c.style, "pages");
+        // The one size event of the constructor has been handled before it returns.
+        EXPECT_EQ(sizes.count, 1);
+        EXPECT_EQ(made->GetWindowStyleFlag() & wxBK_ALIGN_MASK, c.alignment);
+        EXPECT_EQ(made->GetWindowStyleFlag() & c.style, c.style);
+        EXPECT_EQ(made->GetParent(), frame);
+        EXPECT_EQ(made->GetId(), 302);
+        EXPECT_EQ(made->GetName(), "pages");
+        EXPECT_EQ(made->GetPosition(), wxPoint(0, 0));
+        EXPECT_EQ(made->GetSize(), wxSize(120, 80));
+        EXPECT_EQ(made->GetSelection(), -1);
+        // Page events are on.
+        made->AddPage(new wxPanel(made), "first");
+        made->AddPage(new wxPanel(made), "second");
+        events.clear();
+        made->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent&) { events.push_back("changed"); });
+        made->SetSelection(1);
+        EXPECT_EQ(events, std::vector<std::string>{"changed"});
+        made->Destroy();
+    }
 }
 
 } // namespace

@@ -21,7 +21,7 @@
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
-#include "MvwxBuiltinBitmap.h"
+#include "MvwxClasses/MvwxBuiltinBitmap.h"
 #include "MvwxDorvikSplashDlg.h"
 #include "MvwxDorvikToolRows.h"
 #include "MvwxUpdateCheckDialog.h"

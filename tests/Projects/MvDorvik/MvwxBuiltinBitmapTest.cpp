@@ -1,6 +1,6 @@
 // The built-in colour-space icons: which text gets which icon through the control
 // accessor, their size and alpha, and the null bitmap outside the table.
-#include "MvwxBuiltinBitmap.h"
+#include "MvwxClasses/MvwxBuiltinBitmap.h"
 
 #include <set>
 #include <string>

@@ -1,4 +1,4 @@
-#include "MvwxBuiltinBitmap.h"
+#include "MvwxClasses/MvwxBuiltinBitmap.h"
 
 #include <algorithm>
 #include <cmath>
