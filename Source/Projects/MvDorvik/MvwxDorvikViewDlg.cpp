@@ -256,6 +256,8 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId
             else
                 method->Append(text);
         }
+        if (method->GetSelection() == wxNOT_FOUND)
+            method->SetSelection(0);
     }
 
     SetMinSize(wxSize(512, 512));

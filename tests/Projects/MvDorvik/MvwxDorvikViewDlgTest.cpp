@@ -257,6 +257,7 @@ TEST_F(MvwxDorvikView, ConstructionAsksForThePaneModesAndStartsHidden)
     ASSERT_EQ(method->GetCount(), 3u);
     EXPECT_EQ(method->GetString(1), "CurveMethodISO20654");
     EXPECT_EQ(method->GetString(2), "CurveMethodToneValue");
+    EXPECT_EQ(method->GetSelection(), 0) << "a method is chosen from the start";
 
     EXPECT_EQ(Graph(ID_SPIDER_GRAPH)->GetMinSize(), wxSize(326, 326));
     EXPECT_EQ(Graph(ID_CURVE_GRAPH)->GetMinSize(), wxSize(305, 305));
@@ -943,11 +944,13 @@ public:
     using MvwxDorvikViewDlg::MvwxDorvikViewDlg;
     std::vector<std::pair<int, std::string>> items; // separators as (-1, "")
     int popups = 0;
+    wxWindow* shownOn = nullptr; // the window the last popup was shown on
 
 protected:
-    void PopupAt(wxWindow*, wxMenu* menu, const wxPoint&) override
+    void PopupAt(wxWindow* window, wxMenu* menu, const wxPoint&) override
     {
         ++popups;
+        shownOn = window;
         items.clear();
         for (wxMenuItem* item : menu->GetMenuItems())
             items.emplace_back(item->IsSeparator() ? -1 : item->GetId(),
@@ -1122,6 +1125,29 @@ TEST_F(MvwxDorvikViewInput, PatchPopupAndPatchCommands)
     Menu(5009);
     ASSERT_EQ(owner->dispatched.size(), 1u);
     EXPECT_EQ(owner->dispatched[0], 5009) << "F1 goes to the main window's dispatch";
+}
+
+TEST_F(MvwxDorvikViewInput, PatchPopupCommandsReachTheViewThroughThePane)
+{
+    RecordingView* recording = MakeRecordingView();
+    wxWindow* pane = view->Get2DPanel()->GetPane();
+    Deliver(3, kViewId, 4691, "true");
+    Mouse(pane, wxEVT_RIGHT_DOWN);
+    ASSERT_EQ(recording->shownOn, pane);
+    // The toolkit hands a popup's command to the window it was shown on.
+    const int codes[] = {3, 5, 4, 7, 6, 8, 9};
+    for (int id = 20000; id <= 20006; ++id) {
+        SCOPED_TRACE(id);
+        StandIn().Reset();
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(command);
+        const std::vector<Sent> sent = SentWithId(3013);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].target, kViewId);
+        EXPECT_EQ(sent[0].param, view->GetCurrentPatch());
+        EXPECT_EQ(sent[0].param2, codes[id - 20000]);
+    }
 }
 
 TEST_F(MvwxDorvikViewInput, ColourValuesDialogAnswersWithTheEnteredText)
@@ -1476,10 +1502,10 @@ TEST_F(MvDorvikViewSpectrum, PopupSpectrumEntryShowsThePatchSpectrum)
         << view->GetCurrentPatch();
     EXPECT_EQ(view->GetSpectrumWindow(), nullptr);
 
-    // The popup's "Spectrum dialog" entry.
+    // The popup's "Spectrum dialog" entry, delivered to the pane the popup was shown on.
     wxCommandEvent entry(wxEVT_MENU, 20006);
-    entry.SetEventObject(view);
-    view->GetEventHandler()->ProcessEvent(entry);
+    entry.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(entry);
     MvwxWinBase* window = view->GetSpectrumWindow();
     ASSERT_NE(window, nullptr);
     auto* spectrum = static_cast<MvwxMiniSpectrumDlg*>(window->Cast(MvwxMiniSpectrumDlg::kClassName));
