@@ -1536,4 +1536,79 @@ TEST_F(MvDorvikViewSpectrum, PopupSpectrumEntryShowsThePatchSpectrum)
         "");
 }
 
+// The texts of a choice's items.
+std::vector<std::string> Items(wxWindow* window)
+{
+    std::vector<std::string> out;
+    if (auto* choice = dynamic_cast<wxChoice*>(window))
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            out.push_back(choice->GetString(i).ToStdString());
+    return out;
+}
+
+TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
+{
+    Send(MvAppMessage(5482, 0, 0, MvString(), 0));
+    const uint64_t mainId = MainId();
+    ASSERT_NE(mainId, 0u);
+    auto* main = new MvwxDorvikMainDlg(nullptr, mainId);
+    main->Show();
+    const std::string first = "/usr/share/color/icc/FOGRA39L.ti3", second = "/usr/share/color/icc/FOGRA28L.ti3";
+    Send(MvAppMessage(6, mainId, 0, first.c_str(), 0));
+    Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    Send(MvAppMessage(3010, mainId, 0, MvString(), 0));
+    view = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+    ASSERT_NE(view, nullptr);
+    MvwxControlAccessor(main, ID_DORVIK_VIEW).SetBool(true); // as the user's View toggle
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), Names{"FOGRA39L.ti3"});
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{"FOGRA39L.ti3"});
+
+    // A file opened while the view is open reaches both of its lists, and the view
+    // shows it as the chosen set.
+    Send(MvAppMessage(6, mainId, 0, second.c_str(), 0));
+    Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    const Names both = {"FOGRA39L.ti3", "FOGRA28L.ti3"};
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), both);
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), both);
+    EXPECT_EQ(Choice(ID_VIEW_DATASET)->GetStringSelection(), "FOGRA28L.ti3");
+
+    // A double click on the first set in the main list raises the view with that set.
+    wxListView* list = main->GetDataList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        list->Select(i, i == 0);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ID_DORVIK_DATA_LIST);
+    activated.SetEventObject(list);
+    activated.m_itemIndex = 0;
+    list->GetEventHandler()->ProcessEvent(activated);
+    ASSERT_TRUE(MvwxWaitFor([main] { return !main->HasPendingActivation(); }, 3000));
+    ASSERT_EQ(main->GetViewWindow(), view) << "the open view is used";
+    EXPECT_EQ(Choice(ID_VIEW_DATASET)->GetStringSelection(), "FOGRA39L.ti3");
+    EXPECT_TRUE(view->IsShown());
+
+    // A set deleted in the main window leaves the view's lists.
+    MvDataBase deleted;
+    deleted.SetString("DeleteFileNames", " 0");
+    Send(MvAppMessage(5520, mainId, 0, deleted.ToString(), 0));
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), Names{"FOGRA28L.ti3"});
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{"FOGRA28L.ti3"});
+    main->Destroy();
+}
+
+TEST_F(MvDorvikViewSpectrum, InfoLineShowsTheChosenSetsSummary)
+{
+    Send(MvAppMessage(5482, 0, 0, MvString(), 0));
+    const uint64_t mainId = MainId();
+    auto* main = new MvwxDorvikMainDlg(nullptr, mainId);
+    main->Show();
+    Send(MvAppMessage(6, mainId, 0, "/usr/share/color/icc/FOGRA39L.ti3", 0));
+    Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    Send(MvAppMessage(3010, mainId, 0, MvString(), 0));
+    view = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Get2DPanel()->FindWindow(10026)->GetLabel(), "FOGRA39L.ti3: 1617 patches, CMYK, Lab");
+    main->Destroy();
+}
+
 } // namespace
