@@ -1459,6 +1459,19 @@ protected:
         }
         return 0;
     }
+    // The main window with the file opened and the library's data view on it.
+    MvwxDorvikMainDlg* OpenWithView(const std::string& file)
+    {
+        Send(MvAppMessage(5482, 0, 0, MvString(), 0));
+        const uint64_t mainId = MainId();
+        auto* main = new MvwxDorvikMainDlg(nullptr, mainId);
+        main->Show();
+        Send(MvAppMessage(6, mainId, 0, file.c_str(), 0));
+        Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
+        Send(MvAppMessage(3010, mainId, 0, MvString(), 0));
+        view = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+        return main;
+    }
 
     MvTempDir mDir;
     MvEnvScope mEnv{"XDG_CONFIG_HOME", "QUORVEX_LOG"};
@@ -1548,16 +1561,8 @@ std::vector<std::string> Items(wxWindow* window)
 
 TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
 {
-    Send(MvAppMessage(5482, 0, 0, MvString(), 0));
-    const uint64_t mainId = MainId();
-    ASSERT_NE(mainId, 0u);
-    auto* main = new MvwxDorvikMainDlg(nullptr, mainId);
-    main->Show();
-    const std::string first = "/usr/share/color/icc/FOGRA39L.ti3", second = "/usr/share/color/icc/FOGRA28L.ti3";
-    Send(MvAppMessage(6, mainId, 0, first.c_str(), 0));
-    Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
-    Send(MvAppMessage(3010, mainId, 0, MvString(), 0));
-    view = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+    MvwxDorvikMainDlg* main = OpenWithView("/usr/share/color/icc/FOGRA39L.ti3");
+    const uint64_t mainId = main->CommId;
     ASSERT_NE(view, nullptr);
     MvwxControlAccessor(main, ID_DORVIK_VIEW).SetBool(true); // as the user's View toggle
     using Names = std::vector<std::string>;
@@ -1566,7 +1571,7 @@ TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
 
     // A file opened while the view is open reaches both of its lists, and the view
     // shows it as the chosen set.
-    Send(MvAppMessage(6, mainId, 0, second.c_str(), 0));
+    Send(MvAppMessage(6, mainId, 0, "/usr/share/color/icc/FOGRA28L.ti3", 0));
     Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
     const Names both = {"FOGRA39L.ti3", "FOGRA28L.ti3"};
     EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), both);
@@ -1598,14 +1603,7 @@ TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
 
 TEST_F(MvDorvikViewSpectrum, InfoLineShowsTheChosenSetsSummary)
 {
-    Send(MvAppMessage(5482, 0, 0, MvString(), 0));
-    const uint64_t mainId = MainId();
-    auto* main = new MvwxDorvikMainDlg(nullptr, mainId);
-    main->Show();
-    Send(MvAppMessage(6, mainId, 0, "/usr/share/color/icc/FOGRA39L.ti3", 0));
-    Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
-    Send(MvAppMessage(3010, mainId, 0, MvString(), 0));
-    view = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+    MvwxDorvikMainDlg* main = OpenWithView("/usr/share/color/icc/FOGRA39L.ti3");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Get2DPanel()->FindWindow(10026)->GetLabel(), "FOGRA39L.ti3: 1617 patches, CMYK, Lab");
     main->Destroy();
