@@ -2,7 +2,7 @@
 // data operations, the file dialogs and the history-log export.
 #include <ctime>
 
-#include <wx/filename.h>
+#include <wx/filefn.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -67,6 +67,12 @@ MvString ChartWildcard()
     constexpr const char* kChartKinds = "txt cxf csv xml";
     return Filter(Text("ChartFiles", "Measurement files"), kChartKinds) + "|"
         + MvFileSpec::WildcardForExtensions(kChartKinds) + "|" + AllFilesFilter();
+}
+
+// The history log's PDF files, then every file.
+MvString LogWildcard()
+{
+    return Filter(Text("PdfFiles", "PDF files"), "pdf") + "|" + AllFilesFilter();
 }
 
 // The folder itself when it exists, else the user's documents folder.
@@ -811,7 +817,7 @@ void MvwxDorvikMainDlg::ExportHistoryLog(wxWindow* parent, const MvString& defau
     if (file.IsEmpty())
         file = Text("HistoryLogFilename", "Quillon_History_Log.pdf");
     MvwxFileDialog dialog(parent, WxText("Select a file", "Select a file", false), MvwxToWxString(folder),
-        MvwxToWxString(file), WxText("LogWildcard", Filter(Text("PdfFiles", "PDF files"), "pdf") + "|" + AllFilesFilter(), false), kSaveFileStyle, wxDefaultPosition,
+        MvwxToWxString(file), WxText("LogWildcard", LogWildcard(), false), kSaveFileStyle, wxDefaultPosition,
         wxDefaultSize, "filedlg");
     wxArrayString paths;
     int filter = 0;
