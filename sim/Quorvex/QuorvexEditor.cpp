@@ -386,7 +386,8 @@ private:
         c.Send({QvId::ChooseDataSet, mView, 0, 0, set.name});
         // The 2D page's info line: the set's summary.
         c.Send({QvId::ColorSetInfo, mView, 0, 0,
-            set.name + ": " + std::to_string(set.patches) + " patches, " + set.deviceSpace + ", " + set.cieSpace});
+            set.name + ": " + std::to_string(set.patches) + " patches, " + set.deviceSpace + ", "
+                + set.cieSpace});
         TellSpectralData(c);
         SendChannels(c);
         SendPatches(c);

@@ -290,7 +290,8 @@ TEST(SplitCgatsTables, ACutOffOnlyTableIsAnError)
         ADD_FAILURE() << "no error for a table without END_DATA";
     } catch (const MvError& e) {
         EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
-        EXPECT_NE(std::string(e.GetMessage()).find("the text ends before END_DATA"), std::string::npos) << e.GetMessage();
+        EXPECT_NE(std::string(e.GetMessage()).find("the text ends before END_DATA"), std::string::npos)
+            << e.GetMessage();
     }
     // Text without any table is no error (it holds no data), nor is a cut-off table
     // after a whole one: the whole one stays.

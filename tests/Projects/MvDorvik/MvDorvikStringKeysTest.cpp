@@ -49,7 +49,8 @@ void Collect(wxWindow* window, std::set<std::pair<std::string, std::string>>& te
     auto add = [&texts, window](const wxString& text) {
         if (IsKeyLike(text))
             texts.insert({text.ToStdString(),
-                wxString(window->GetClassInfo()->GetClassName()).ToStdString() + " " + std::to_string(window->GetId())});
+                wxString(window->GetClassInfo()->GetClassName()).ToStdString() + " "
+                    + std::to_string(window->GetId())});
     };
     if (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxCheckBox*>(window)
         || dynamic_cast<wxRadioButton*>(window) || dynamic_cast<wxStaticBox*>(window)

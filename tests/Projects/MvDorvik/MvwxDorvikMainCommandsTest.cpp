@@ -18,6 +18,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
+#include "MvTestSupport.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
@@ -27,7 +28,6 @@
 #include "MvwxDorvikToolRegistry.h"
 #include "MvwxQuillonPrefsDlg.h"
 #include "MvwxUpdateCheckDialog.h"
-#include "MvTestSupport.h"
 
 using namespace MvDorvikTest;
 
@@ -723,7 +723,8 @@ TEST_F(MainWindowTest, OpenFilesSendsEveryPathThenTheBatchEnd)
     StandIn().Reset();
     main->answers = {{{"/d/one.txt", "/d/two.it8", "/d/three.cxf"}, 0}};
     Command(main, 5504);
-    EXPECT_EQ(main->seen.back().wildcard.rfind("Measurement files (*.txt;", 0), 0u) << main->seen.back().wildcard;
+    EXPECT_EQ(main->seen.back().wildcard.rfind("Measurement files (*.txt;", 0), 0u)
+        << main->seen.back().wildcard;
     EXPECT_TRUE((main->seen.back().style & wxFD_OPEN) && (main->seen.back().style & wxFD_MULTIPLE));
     // The deselection is reported as any selection change; then the files and the end.
     std::vector<Sent> files = SentWithId(6);
@@ -782,7 +783,8 @@ TEST_F(MainWindowTest, OpenDialogListsTheChartFilesOfTheDocumentsFolder)
     EXPECT_EQ(folder.ToStdString(), documents.Path().string() + "/");
     const auto listing = FilterListing(wildcard, files);
     ASSERT_GE(listing.size(), 3u) << wildcard;
-    EXPECT_EQ(listing.front().second, (std::vector<std::string>{"FOGRA39L.ti3", "chart.cxf"})) << listing.front().first;
+    EXPECT_EQ(listing.front().second, (std::vector<std::string>{"FOGRA39L.ti3", "chart.cxf"}))
+        << listing.front().first;
     EXPECT_EQ(listing.back().first, "All files (*)");
     EXPECT_EQ(listing.back().second, files);
     for (const auto& [description, shown] : listing)
@@ -890,8 +892,7 @@ TEST_F(MainWindowTest, HistoryLogExportPathsAndTargets)
     EXPECT_EQ(main->seen[0].folder, documents);
     EXPECT_EQ(main->seen[0].file, "Quillon_History_Log.pdf");
     EXPECT_EQ(main->seen[0].wildcard, "PDF files (*.pdf)|*.pdf|All files (*)|*");
-    EXPECT_EQ(
-        SentWithId(5612), (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, all}}));
+    EXPECT_EQ(SentWithId(5612), (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, all}}));
     EXPECT_TRUE(SentWithId(5613).empty());
     EXPECT_EQ(Stored(1013, "LogPath"), all);
 
@@ -910,8 +911,7 @@ TEST_F(MainWindowTest, HistoryLogExportPathsAndTargets)
     EXPECT_EQ(main->seen[0].file, "entry2.pdf");
     EXPECT_EQ(SentWithId(5613), (std::vector<Sent>{{5613, kMainId, 2, 0, ""}}));
     EXPECT_EQ(SentWithId(5612),
-        (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, all},
-            {5612, kMainId, 2, 0, entry}}));
+        (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, all}, {5612, kMainId, 2, 0, entry}}));
     EXPECT_EQ(Stored(1013, "LogPath"), all);
 
     // An empty name from the library: the default name; Cancel sends and stores nothing.

@@ -730,12 +730,14 @@ TEST_F(MainWindowTest, ToolPanelFitsItsCaptionsAndKeepsToTheTop)
         wxSize size;
     };
     const wxSize minimum = main->GetMinSize();
-    const Case cases[] = {{"minimum", minimum}, {"default", wxSize(std::max(minimum.x, 1024), std::max(minimum.y, 768))},
-        {"large", wxSize(1260, 1000)}};
+    const Case cases[]
+        = {{"minimum", minimum}, {"default", wxSize(std::max(minimum.x, 1024), std::max(minimum.y, 768))},
+            {"large", wxSize(1260, 1000)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         main->SetSize(c.size);
-        ASSERT_TRUE(MvwxWaitFor([&] { return main->GetSize() == c.size; }, 3000)) << main->GetSize().x << " x " << main->GetSize().y;
+        ASSERT_TRUE(MvwxWaitFor([&] { return main->GetSize() == c.size; }, 3000))
+            << main->GetSize().x << " x " << main->GetSize().y;
         main->Layout();
         MvwxPump(300);
         MvwxSaveArtefact(MvwxCaptureScreen(), std::string("MvDorvik-main-window-") + c.name);

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include <wx/sizer.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -416,7 +416,8 @@ TEST_F(PrefsDlg, ProgramStringFileCaptionsEveryControl)
              "Color difference", "Report title", "Characters left", "Logo"})
         EXPECT_NE(dialog->FindWindowByLabel(text, dialog), nullptr) << text;
     EXPECT_EQ(dialog->mAlwaysXyzCheck->GetLabel(), "Always calculate tone values from XYZ");
-    EXPECT_NE(dialog->mToneInfoText->GetLabel().Find("XYZ"), wxNOT_FOUND) << dialog->mToneInfoText->GetLabel();
+    EXPECT_NE(dialog->mToneInfoText->GetLabel().Find("XYZ"), wxNOT_FOUND)
+        << dialog->mToneInfoText->GetLabel();
 }
 
 TEST_F(PrefsDlg, StubOnlyPassesEventsOn)

@@ -505,8 +505,9 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     EXPECT_EQ(list[7].param, 0u);
 
     const std::vector<UiMessage> all = Call(3010, main);
-    ASSERT_EQ(Ids(all), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 5486, 3010,
-                            5488, 3012, 5569, 3011}));
+    ASSERT_EQ(Ids(all),
+        (std::vector<int32_t>{
+            5608, 5485, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 5486, 3010, 5488, 3012, 5569, 3011}));
     // The comparison list holds the same entries as the data-set choice; the info line
     // the chosen set's summary.
     for (int i = 1; i <= 5; ++i) {
@@ -570,7 +571,8 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
     // A new view on the spectral set: its spectrum entries and the panels' spectrum on.
     const std::vector<UiMessage> all = Call(3010, main);
     ASSERT_EQ(Ids(all),
-        (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 3010, 5488, 3012, 3, 3, 5569, 3011}));
+        (std::vector<int32_t>{
+            5608, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 3010, 5488, 3012, 3, 3, 5569, 3011}));
     const std::vector<UiMessage> view = Without(Without(all, 5486), 3012);
     const uint64_t viewId = view[0].param;
     const uint64_t panels = view[5].param;
