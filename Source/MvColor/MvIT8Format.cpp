@@ -900,14 +900,19 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
         const char* tableStart = pos;
         MvString name;
         bool found = false;
+        bool dataBegun = false;
         for (string_view token = next(pos); !token.empty(); token = next(pos)) {
             if (EqualsNoCase(token, "END_DATA")) {
                 found = true;
                 break;
             }
+            dataBegun = dataBegun || EqualsNoCase(token, "BEGIN_DATA");
             if (token == "MEASUREMENT_SOURCE" || (token == "TABLE_DESCRIPTOR" && name.IsEmpty()))
                 name = "Name = " + MvString(UnquoteView(next(pos)).c_str());
         }
+        // A cut-off last table goes; one that was the only table is a broken file.
+        if (!found && dataBegun && result.tables.GetSize() == 0)
+            RaiseFormat(int(std::count(begin, stop, '\n')) + 1, "the text ends before END_DATA");
         if (!found)
             return result;
         if (name.IsEmpty())

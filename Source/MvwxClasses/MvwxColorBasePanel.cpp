@@ -160,15 +160,19 @@ void MvwxColor3DPanelEx::SetSlider(int id, int value)
     slider->SetValue(std::clamp(value, slider->GetMin(), slider->GetMax()));
 }
 
+// Before the pane has drawn it knows neither zoom nor point size (it answers 0); the
+// sliders keep what they show until it does.
 void MvwxColor3DPanelEx::SyncZoomSlider()
 {
-    if (Mvwx3DColorPane* pane = Get3DPane())
+    Mvwx3DColorPane* pane = Get3DPane();
+    if (pane && pane->GetZoomPercent() > 0.0f)
         SetSlider(ID_3D_ZOOM, static_cast<int>(pane->GetZoomPercent()));
 }
 
 void MvwxColor3DPanelEx::SyncPointSizeSlider()
 {
-    if (Mvwx3DColorPane* pane = Get3DPane())
+    Mvwx3DColorPane* pane = Get3DPane();
+    if (pane && pane->GetPointSize() > 0.0f)
         SetSlider(ID_3D_SIZE, static_cast<int>(pane->GetPointSize() * kPointSizeScale));
 }
 

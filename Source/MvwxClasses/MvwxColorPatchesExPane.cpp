@@ -283,8 +283,11 @@ void MvwxColorPatchesExPane::OnMenuCommand(wxCommandEvent& event)
 {
     int id = event.GetId();
     if (id >= 20000 && id <= 20010) {
-        if (m_menuPoint.x < 0 || m_menuPoint.y < 0)
+        // Not our own menu (another window popped it up on the pane): its owner handles it.
+        if (m_menuPoint.x < 0 || m_menuPoint.y < 0) {
+            event.Skip();
             return;
+        }
         Send(kMsgColourSelection, HitTestClient(m_menuPoint), MvString(), MenuCode(id));
         SetFocus();
         m_menuPoint = wxPoint(-1, -1);

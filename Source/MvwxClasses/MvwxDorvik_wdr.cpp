@@ -333,7 +333,8 @@ wxSizer* DorvikSkelFunc3(wxWindow* parent, bool callFit, bool setSizer)
     Put(root, parent->FindWindow(ID_DORVIK_TOP_BANNER), 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
 
     auto* boxA = new wxBoxSizer(wxHORIZONTAL);
-    Put(boxA, parent->FindWindow(ID_DORVIK_TOOL_PANEL), 0, wxALIGN_CENTER);
+    // The tool column keeps to the top however tall the window is.
+    Put(boxA, parent->FindWindow(ID_DORVIK_TOOL_PANEL), 0, wxALIGN_TOP);
     auto* boxB = new wxBoxSizer(wxHORIZONTAL);
     auto* boxC = new wxBoxSizer(wxVERTICAL);
     auto* splitter = new wxSplitterWindow(parent, ID_DORVIK_SPLITTER, wxDefaultPosition, wxSize(200, 160),

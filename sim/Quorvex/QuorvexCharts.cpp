@@ -26,6 +26,9 @@ bool QvReadChart(const std::string& path, MvColorChart& chart, std::string& erro
     } catch (const std::exception& e) {
         error = e.what();
     }
+    // The reader's text, after the file's name unless it names the file already.
+    if (error.find(path) == std::string::npos)
+        error = path + ": " + error;
     return false;
 }
 

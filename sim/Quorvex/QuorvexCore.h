@@ -63,6 +63,7 @@ enum : int32_t {
     ConnectDevice = 8105,
     ShowMainWindow = 5482,
     DataSetList = 5485,
+    CompareList = 5486,
     DataList = 5487,
     ChooseDataSet = 5488,
     HistoryList = 5489,

@@ -157,6 +157,8 @@ public:
         case QvId::CloseWindow:
             if (m.target != 0)
                 c.Send({QvId::CloseWindow, m.target, 0, 0, {}});
+            if (m.target == mView && mView != 0)
+                mView = mPanels = 0;
             break;
         default:
             break;
@@ -345,27 +347,50 @@ private:
             c.Send({QvId::HistoryList, mMain, 0, 0, "Open " + mSets.back().name});
             c.Send({QvId::HistorySelect, mMain, 0, 0, {}});
         }
+        // An open view follows the list and shows the chosen set.
+        if (mView != 0 && mPanels != 0) {
+            SendViewLists(c);
+            ShowChosen(c);
+        }
+    }
+
+    // The view's data-set choice and comparison list: every set, keyed (0, its index).
+    void SendViewLists(QvContext& c)
+    {
+        for (const int32_t list : {QvId::DataSetList, QvId::CompareList}) {
+            c.Send({list, mView, QvSigned(-1), 0, {}});
+            for (size_t i = 0; i < mSets.size(); ++i)
+                c.Send({list, mView, 0, i, mSets[i].name});
+            c.Send({list, mView, QvSigned(-2), 0, {}});
+        }
     }
 
     void CreateView(QvContext& c)
     {
         mView = c.NewId();
         c.Send({QvId::CreateView, mMain, mView, 0, {}});
-        c.Send({QvId::DataSetList, mView, QvSigned(-1), 0, {}});
-        for (size_t i = 0; i < mSets.size(); ++i)
-            c.Send({QvId::DataSetList, mView, 0, i, mSets[i].name});
-        c.Send({QvId::DataSetList, mView, QvSigned(-2), 0, {}});
+        SendViewLists(c);
         mPanels = c.NewId();
         c.Send({QvId::CreateViewPanels, mView, mPanels, 0, {}});
-        // The new view shows the chosen set: it learns it by name (Param 0: no spectral
-        // data) and its panels get the patches.
-        if (mChosen >= 0 && mChosen < static_cast<int>(mSets.size())) {
-            c.Send({QvId::ChooseDataSet, mView, 0, 0, mSets[mChosen].name});
-            mToldSpectral = false;
-            TellSpectralData(c);
-            SendChannels(c);
-            SendPatches(c);
-        }
+        mToldSpectral = false;
+        ShowChosen(c);
+    }
+
+    // The view shows the chosen set: it learns it by name (Param 0: no spectral data) and
+    // its summary, and its panels get the patches.
+    void ShowChosen(QvContext& c)
+    {
+        if (mChosen < 0 || mChosen >= static_cast<int>(mSets.size()))
+            return;
+        const DataSet& set = mSets[mChosen];
+        c.Send({QvId::ChooseDataSet, mView, 0, 0, set.name});
+        // The 2D page's info line: the set's summary.
+        c.Send({QvId::ColorSetInfo, mView, 0, 0,
+            set.name + ": " + std::to_string(set.patches) + " patches, " + set.deviceSpace + ", "
+                + set.cieSpace});
+        TellSpectralData(c);
+        SendChannels(c);
+        SendPatches(c);
     }
 
     void SendPatches(QvContext& c)

@@ -283,6 +283,24 @@ TEST(SplitCgatsTables, NamesAndTables)
     EXPECT_EQ(tables.tables[0].GetLength(), int(one.size()) - 1);  // up to END_DATA itself
 }
 
+TEST(SplitCgatsTables, ACutOffOnlyTableIsAnError)
+{
+    const std::string whole = Table("LAB_L LAB_A LAB_B", "1 2 3\n4 5 6\n");
+    const std::string cut = whole.substr(0, whole.find("4 5"));
+    try {
+        SplitCgatsTables(MvString(cut.c_str()));
+        ADD_FAILURE() << "no error for a table without END_DATA";
+    } catch (const MvError& e) {
+        EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+        EXPECT_NE(std::string(e.GetMessage()).find("the text ends before END_DATA"), std::string::npos)
+            << e.GetMessage();
+    }
+    // Text without any table is no error (it holds no data), nor is a cut-off table
+    // after a whole one: the whole one stays.
+    EXPECT_EQ(SplitCgatsTables(MvString("just some notes\n")).tables.GetSize(), 0);
+    EXPECT_EQ(SplitCgatsTables(MvString((whole + cut).c_str())).tables.GetSize(), 1);
+}
+
 namespace {
 
 MvMatrix Filled(int type, int rows, int cols, double scale)

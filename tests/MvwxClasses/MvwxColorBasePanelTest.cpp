@@ -260,6 +260,26 @@ TEST_F(ColorPanels, ThreeDPanelFeedsThePaneOnceAndFollowsIt)
     EXPECT_EQ(panel->FindWindow(ID_3D_INFO)->GetLabel(), "$Points 2");
 }
 
+TEST_F(ColorPanels, ThreeDPanelSlidersKeepTheirValuesUntilThePaneHasDrawn)
+{
+    // A 3D page not shown yet: its pane has no back end and knows no zoom or point size.
+    auto* panel = new MvwxColor3DPanelEx(frame, kPanelId);
+    Mvwx3DColorPane* pane = panel->Get3DPane();
+    ASSERT_EQ(pane->GetBackEnd(), nullptr);
+    const int zoom = Slider(panel, ID_3D_ZOOM);
+    const std::string points = MvwxPointHex({{255, 0, 0, 0.5f, 0.5f, 0.5f}, {0, 0, 255, 0.2f, 0.3f, 0.4f}});
+    Broadcast(MvColorSetData, 0, points);
+    EXPECT_EQ(Slider(panel, ID_3D_SIZE), 30);
+    EXPECT_EQ(Slider(panel, ID_3D_ZOOM), zoom);
+    // Once shown, the same data bring the pane's own values.
+    frame->Show();
+    frame->SendSizeEvent();
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->GetBackEnd() != nullptr; }));
+    Broadcast(MvColorSetData, 0, points);
+    EXPECT_EQ(Slider(panel, ID_3D_SIZE), int(pane->GetPointSize() * 10.0));
+    EXPECT_EQ(Slider(panel, ID_3D_ZOOM), int(pane->GetZoomPercent()));
+}
+
 TEST_F(ColorPanels, ThreeDPanelSlidersFollowCtrlAndAltKeys)
 {
     MvwxColor3DPanelEx* panel = Make3D();

@@ -2,6 +2,7 @@
 // data operations, the file dialogs and the history-log export.
 #include <ctime>
 
+#include <wx/filefn.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -42,6 +43,44 @@ MvString Text(const MvString& key, const MvString& defaultText, bool record = tr
 wxString WxText(const MvString& key, const MvString& defaultText, bool record = true)
 {
     return MvwxToWxString(Text(key, defaultText, record));
+}
+
+// "description (patterns)|patterns" for the extensions' kinds of the file-type table.
+MvString Filter(const MvString& description, const char* extensions)
+{
+    MvArray<MvString> fields;
+    MvFileSpec::WildcardForExtensions(extensions).Split(fields, '|');
+    MvString patterns;
+    for (int i = 1; i < fields.GetSize(); i += 2)
+        patterns += (patterns.IsEmpty() ? "" : ";") + fields[i];
+    return description + " (" + patterns + ")|" + patterns;
+}
+
+MvString AllFilesFilter()
+{
+    return Text("AllFiles", "All files") + " (*)|*";
+}
+
+// The chart files the library reads, all kinds together first, then each kind alone.
+MvString ChartWildcard()
+{
+    constexpr const char* kChartKinds = "txt cxf csv xml";
+    return Filter(Text("ChartFiles", "Measurement files"), kChartKinds) + "|"
+        + MvFileSpec::WildcardForExtensions(kChartKinds) + "|" + AllFilesFilter();
+}
+
+// The history log's PDF files, then every file.
+MvString LogWildcard()
+{
+    return Filter(Text("PdfFiles", "PDF files"), "pdf") + "|" + AllFilesFilter();
+}
+
+// The folder itself when it exists, else the user's documents folder.
+MvString ExistingFolderOrDocuments(const MvString& folder)
+{
+    if (!folder.IsEmpty() && wxDirExists(MvwxToWxString(folder)))
+        return folder;
+    return MvFileSpec(MvString(), MvFolder::Documents).GetFolder();
 }
 
 void ReportError(const MvError& error)
@@ -664,11 +703,16 @@ void MvwxDorvikMainDlg::ExportDensity(int commandId)
 
 void MvwxDorvikMainDlg::OpenFiles()
 {
-    MvwxFileDialog dialog(this, WxText("Select a file", "Select a file"), wxString(), wxString(),
-        WxText("LoadWildcard", "LoadWildcard"), kOpenFilesStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
+    // A translation may name the filters itself; by default they follow the file types.
+    const MvString wildcard = Text("LoadWildcard", ChartWildcard(), false);
+    MvwxFileDialog dialog(this, WxText("Select a file", "Select a file"),
+        MvwxToWxString(ExistingFolderOrDocuments(mOpenFolder)), wxString(), MvwxToWxString(wildcard),
+        kOpenFilesStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
     wxArrayString paths;
     int filter = 0;
     if (RunFileDialog(dialog, paths, filter) == wxID_OK) {
+        if (!paths.empty())
+            mOpenFolder = MvwxToFileSpec(paths[0]).GetFolder();
         if (mDataList)
             for (int i = 0; i < mDataList->GetItemCount(); ++i)
                 mDataList->Select(i, false);
@@ -757,7 +801,7 @@ void MvwxDorvikMainDlg::ExportHistoryLog(wxWindow* parent, const MvString& defau
     const MvString fallback = MvFileSpec("Quillon/Reports/" + defaultName, MvFolder::Documents).GetPath();
     const MvString proposed = MvwxPrefs().GetString("LogPath", fallback);
     const int slash = proposed.ReverseFind('/');
-    MvString folder = slash >= 0 ? proposed.Mid(0, slash + 1) : MvString();
+    MvString folder = ExistingFolderOrDocuments(slash >= 0 ? proposed.Mid(0, slash + 1) : MvString());
     MvString file = slash >= 0 ? proposed.Mid(slash + 1) : proposed;
     const uint64_t owner = mLogOwnerId;
     MvMessageCollector collector;
@@ -773,7 +817,7 @@ void MvwxDorvikMainDlg::ExportHistoryLog(wxWindow* parent, const MvString& defau
     if (file.IsEmpty())
         file = Text("HistoryLogFilename", "Quillon_History_Log.pdf");
     MvwxFileDialog dialog(parent, WxText("Select a file", "Select a file", false), MvwxToWxString(folder),
-        MvwxToWxString(file), WxText("LogWildcard", "LogWildcard"), kSaveFileStyle, wxDefaultPosition,
+        MvwxToWxString(file), WxText("LogWildcard", LogWildcard(), false), kSaveFileStyle, wxDefaultPosition,
         wxDefaultSize, "filedlg");
     wxArrayString paths;
     int filter = 0;

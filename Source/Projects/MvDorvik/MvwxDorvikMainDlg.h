@@ -220,6 +220,7 @@ private:
     wxTimer mColumnTimer;
     MvString mInfoText;
     int mSaveFilterIndex = 0;
+    MvString mOpenFolder; // folder of the last files opened; the documents folder before
     uint8_t mInSize = 0;
     uint8_t mBusy = 0;
     bool mEditPrimariesRequested = false;

@@ -208,6 +208,8 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId
     if (m2DPanel) {
         m2DPanel->Bind(wxEVT_KEY_DOWN, &MvwxDorvikViewDlg::OnKeyDown, this);
         LocalizeWindowChildren(m2DPanel, false);
+        // The layout's placeholder is no information; the library's text (3012) comes.
+        MvwxControlAccessor(m2DPanel, kInfoLine).SetText(MvString());
         if (auto* pane = dynamic_cast<MvwxColorPatchesExPane*>(m2DPanel->GetPane())) {
             if (mOwner)
                 if (wxDropTarget* target = mOwner->MakeFileDropTarget(this))
@@ -256,6 +258,8 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId
             else
                 method->Append(text);
         }
+        if (method->GetSelection() == wxNOT_FOUND)
+            method->SetSelection(0);
     }
 
     SetMinSize(wxSize(512, 512));

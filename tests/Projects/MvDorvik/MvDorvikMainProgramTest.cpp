@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +210,51 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
             "A 1 12 0 0 0 \"\"",
         });
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+}
+
+} // namespace
+
+namespace {
+
+// A chart that cannot be read is reported with its path and the reader's own error.
+TEST(MvDorvikMainProgram, UnreadableFilesAreReportedWithTheirNameAndTheReadersError)
+{
+    char pattern[] = "/tmp/mv-unreadable-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const std::string folder = made;
+    std::string whole;
+    {
+        std::ifstream in("/usr/share/color/icc/FOGRA39L.ti3", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 3000u);
+    struct Case {
+        std::string name, content, error;
+    };
+    const Case cases[] = {
+        {"cut.txt", whole.substr(0, 3000), "the text ends before END_DATA"},
+        {"notes.txt", "Shopping list: milk, bread\n", "the file holds no colour data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.content;
+        MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {path});
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForLine("U * 1002 0 0 0 *", 60000));
+        std::string shown;
+        for (const std::string& line : program.LogLines())
+            if (line.find(" 1002 0 0 0 ") != std::string::npos && line[0] == 'U')
+                shown = line;
+        EXPECT_NE(shown.find(path + ": "), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.error), std::string::npos) << shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-unreadable-" + c.name);
+        program.Stop();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 } // namespace

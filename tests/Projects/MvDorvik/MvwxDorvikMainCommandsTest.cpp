@@ -18,6 +18,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
+#include "MvTestSupport.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
@@ -722,7 +723,8 @@ TEST_F(MainWindowTest, OpenFilesSendsEveryPathThenTheBatchEnd)
     StandIn().Reset();
     main->answers = {{{"/d/one.txt", "/d/two.it8", "/d/three.cxf"}, 0}};
     Command(main, 5504);
-    EXPECT_EQ(main->seen.back().wildcard, "LoadWildcard");
+    EXPECT_EQ(main->seen.back().wildcard.rfind("Measurement files (*.txt;", 0), 0u)
+        << main->seen.back().wildcard;
     EXPECT_TRUE((main->seen.back().style & wxFD_OPEN) && (main->seen.back().style & wxFD_MULTIPLE));
     // The deselection is reported as any selection change; then the files and the end.
     std::vector<Sent> files = SentWithId(6);
@@ -736,6 +738,93 @@ TEST_F(MainWindowTest, OpenFilesSendsEveryPathThenTheBatchEnd)
     main->answers = {};
     Command(main, 5504);
     EXPECT_EQ(SentToApp(), (std::vector<Sent>{{5504, kMainId, 0, 0, ""}}));
+}
+
+// The dialog's filters as (description, files of the folder that the filter shows).
+std::vector<std::pair<std::string, std::vector<std::string>>> FilterListing(
+    const wxString& wildcard, const std::vector<std::string>& files)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    const wxArrayString fields = wxSplit(wildcard, '|', 0);
+    for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+        std::vector<std::string> shown;
+        for (const std::string& file : files)
+            for (const wxString& pattern : wxSplit(fields[i + 1], ';', 0))
+                if (wxMatchWild(pattern, file, false)) {
+                    shown.push_back(file);
+                    break;
+                }
+        out.push_back({fields[i].ToStdString(), shown});
+    }
+    return out;
+}
+
+TEST_F(MainWindowTest, OpenDialogListsTheChartFilesOfTheDocumentsFolder)
+{
+    MvTempDir documents;
+    const std::vector<std::string> files = {"FOGRA39L.ti3", "chart.cxf", "notes.pdf", "README"};
+    for (const std::string& file : files)
+        MvWriteWholeFile(documents.File(file), "x");
+    MvEnvScope env{"XDG_DOCUMENTS_DIR"};
+    setenv("XDG_DOCUMENTS_DIR", documents.Path().c_str(), 1);
+    MvLanguage::Get()->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    MvwxDorvikMainDlg* main = OpenMain();
+    main->Show();
+    wxString wildcard, folder;
+    wxTEST_DIALOG(Command(main, 5504), Inspect<wxFileDialog>([&](wxFileDialog* dialog) {
+        wildcard = dialog->GetWildcard();
+        folder = dialog->GetDirectory();
+        dialog->Show();
+        MvwxPump(500);
+        MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-open-dialog");
+        dialog->Hide();
+        return wxID_CANCEL;
+    }));
+    EXPECT_EQ(folder.ToStdString(), documents.Path().string() + "/");
+    const auto listing = FilterListing(wildcard, files);
+    ASSERT_GE(listing.size(), 3u) << wildcard;
+    EXPECT_EQ(listing.front().second, (std::vector<std::string>{"FOGRA39L.ti3", "chart.cxf"}))
+        << listing.front().first;
+    EXPECT_EQ(listing.back().first, "All files (*)");
+    EXPECT_EQ(listing.back().second, files);
+    for (const auto& [description, shown] : listing)
+        EXPECT_EQ(description.find("Wildcard"), std::string::npos) << description;
+
+    // The history log offers PDF files and every file, in the documents folder as long as
+    // the reports folder does not exist.
+    wxTEST_DIALOG(Button(main, ID_DORVIK_SAVE_LOG), Inspect<wxFileDialog>([&](wxFileDialog* dialog) {
+        wildcard = dialog->GetWildcard();
+        folder = dialog->GetDirectory();
+        return wxID_CANCEL;
+    }));
+    EXPECT_EQ(folder.ToStdString(), documents.Path().string() + "/");
+    const auto log = FilterListing(wildcard, files);
+    ASSERT_EQ(log.size(), 2u) << wildcard;
+    EXPECT_EQ(log[0].second, std::vector<std::string>{"notes.pdf"});
+    EXPECT_EQ(log[1].second, files);
+    std::filesystem::create_directories(documents.Path() / "Quillon/Reports");
+    wxTEST_DIALOG(Button(main, ID_DORVIK_SAVE_LOG), Inspect<wxFileDialog>([&](wxFileDialog* dialog) {
+        folder = dialog->GetDirectory();
+        return wxID_CANCEL;
+    }));
+    EXPECT_EQ(folder.ToStdString(), documents.Path().string() + "/Quillon/Reports/");
+}
+
+TEST_F(MainWindowTest, OpenDialogStartsInTheFolderLastUsed)
+{
+    MvTempDir documents;
+    MvEnvScope env{"XDG_DOCUMENTS_DIR"};
+    setenv("XDG_DOCUMENTS_DIR", documents.Path().c_str(), 1);
+    auto* main = Track(new ChooserMain(nullptr, kMainId));
+    std::filesystem::create_directories(documents.Path() / "charts");
+    const std::string charts = documents.File("charts");
+    main->answers = {{{charts + "/a.ti3", charts + "/b.ti3"}, 0}, {}, {}};
+    for (int i = 0; i < 3; ++i)
+        Command(main, 5504);
+    ASSERT_EQ(main->seen.size(), 3u);
+    EXPECT_EQ(main->seen[0].folder, documents.Path().string() + "/");
+    EXPECT_EQ(main->seen[1].folder, charts + "/");
+    EXPECT_EQ(main->seen[2].folder, charts + "/") << "Cancel keeps it";
 }
 
 TEST_F(MainWindowTest, DeleteSelectedDataSetsByCommandAndKey)
@@ -787,21 +876,25 @@ TEST_F(MainWindowTest, SaveJobProposesTheClockInItsName)
 
 TEST_F(MainWindowTest, HistoryLogExportPathsAndTargets)
 {
+    MvTempDir home;
+    MvEnvScope env{"XDG_DOCUMENTS_DIR"};
+    setenv("XDG_DOCUMENTS_DIR", home.Path().c_str(), 1);
+    std::filesystem::create_directories(home.Path() / "Quillon/Reports");
+    const std::string all = home.File("all.pdf"), entry = home.File("entry2.pdf");
     auto* main = Track(new ChooserMain(nullptr, kMainId));
     const std::string documents = MvFileSpec("Quillon/Reports/", MvFolder::Documents).GetPath().c_str();
     // The whole log before the log window was filled: Target 0, the Reports folder, and
     // the chosen path remembered.
     StandIn().Reset();
-    main->answers = {{{"/logs/all.pdf"}, 0}};
+    main->answers = {{{all}, 0}};
     Button(main, ID_DORVIK_SAVE_LOG);
     ASSERT_EQ(main->seen.size(), 1u);
     EXPECT_EQ(main->seen[0].folder, documents);
     EXPECT_EQ(main->seen[0].file, "Quillon_History_Log.pdf");
-    EXPECT_EQ(main->seen[0].wildcard, "LogWildcard");
-    EXPECT_EQ(
-        SentWithId(5612), (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, "/logs/all.pdf"}}));
+    EXPECT_EQ(main->seen[0].wildcard, "PDF files (*.pdf)|*.pdf|All files (*)|*");
+    EXPECT_EQ(SentWithId(5612), (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, all}}));
     EXPECT_TRUE(SentWithId(5613).empty());
-    EXPECT_EQ(Stored(1013, "LogPath"), "/logs/all.pdf");
+    EXPECT_EQ(Stored(1013, "LogPath"), all);
 
     // One entry after the log window was filled: the name comes from the library, the
     // folder from "LogPath", which stays.
@@ -809,18 +902,17 @@ TEST_F(MainWindowTest, HistoryLogExportPathsAndTargets)
     MvwxDorvikLogDlg::DestroyInstance();
     const QuorvexTestMatch name{kQuorvexMatchParam, 0, 2, 0, nullptr};
     Reply(5613, &name, {{5613, kQuorvexReplyTargetFromTarget, 0, 0, 0, "entry2.pdf"}});
-    StandIn().SeedStore(1013, "LogPath", "/logs/all.pdf");
+    StandIn().SeedStore(1013, "LogPath", all.c_str());
     main->seen.clear();
-    main->answers = {{{"/logs/entry2.pdf"}, 0}};
+    main->answers = {{{entry}, 0}};
     main->ExportHistoryLog(main, "Quillon_History_Log.pdf", 2);
     ASSERT_EQ(main->seen.size(), 1u);
-    EXPECT_EQ(main->seen[0].folder, "/logs/");
+    EXPECT_EQ(main->seen[0].folder, home.Path().string() + "/");
     EXPECT_EQ(main->seen[0].file, "entry2.pdf");
     EXPECT_EQ(SentWithId(5613), (std::vector<Sent>{{5613, kMainId, 2, 0, ""}}));
     EXPECT_EQ(SentWithId(5612),
-        (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, "/logs/all.pdf"},
-            {5612, kMainId, 2, 0, "/logs/entry2.pdf"}}));
-    EXPECT_EQ(Stored(1013, "LogPath"), "/logs/all.pdf");
+        (std::vector<Sent>{{5612, 0, static_cast<uint64_t>(-1), 0, all}, {5612, kMainId, 2, 0, entry}}));
+    EXPECT_EQ(Stored(1013, "LogPath"), all);
 
     // An empty name from the library: the default name; Cancel sends and stores nothing.
     StandIn().Reset();

@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, LayoutTreesAndGroupSizers)
     // Flags the box sizers ignore are not stored (centre vertically in a vertical box,
     // alignment across the box beside expand); the rest are the layouts' own.
     EXPECT_EQ(Dump(main->GetSizer()),
-        "V(w10322:0:E,H(w10323:0:C,H(V(w10324:1:E,H(H(H(w10325:0:CA5,w10326:1:CA5):1:C,"
+        "V(w10322:0:E,H(w10323:0:,H(V(w10324:1:E,H(H(H(w10325:0:CA5,w10326:1:CA5):1:C,"
         "H(w10327:0:CA5,w10328:1:CA5):1:C,H(w10329:0:CA5,w10330:0:CA5):1:CA5):0:C,s20x20:1:CA5,"
         "H(w10331:0:CA5,w10332:1:CA5):0:CA5,w5009:0:CA5):0:EA5):1:E):1:E):1:E,w10333:0:E)");
     EXPECT_EQ(Dump(main->GetSplitter()->GetWindow1()->GetSizer()),
@@ -714,6 +714,44 @@ TEST_F(MainWindowTest, CloseBoxRunsTheSameSequence)
     EXPECT_EQ(SentWithId(12).size(), 1u);
     EXPECT_EQ(StoreTexts(1013, 1).size(), 9u);
     EXPECT_TRUE(WaitUntilGone(main));
+}
+
+TEST_F(MainWindowTest, ToolPanelFitsItsCaptionsAndKeepsToTheTop)
+{
+    MvLanguage::Get()->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    MvwxDorvikMainDlg* main = OpenMain();
+    main->Show();
+    wxWindow* panel = main->FindWindow(ID_DORVIK_TOOL_PANEL);
+    wxWindow* footer = panel->FindWindow(10374);
+    wxWindow* banner = main->FindWindow(ID_DORVIK_TOP_BANNER);
+    ASSERT_TRUE(panel && footer && banner);
+    struct Case {
+        const char* name;
+        wxSize size;
+    };
+    const wxSize minimum = main->GetMinSize();
+    const Case cases[]
+        = {{"minimum", minimum}, {"default", wxSize(std::max(minimum.x, 1024), std::max(minimum.y, 768))},
+            {"large", wxSize(1260, 1000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->SetSize(c.size);
+        ASSERT_TRUE(MvwxWaitFor([&] { return main->GetSize() == c.size; }, 3000))
+            << main->GetSize().x << " x " << main->GetSize().y;
+        main->Layout();
+        MvwxPump(300);
+        MvwxSaveArtefact(MvwxCaptureScreen(), std::string("MvDorvik-main-window-") + c.name);
+        EXPECT_GE(panel->GetSize().y, panel->GetMinSize().y) << "the panel gets the height it needs";
+        // Every caption lies wholly above the footer and within the panel.
+        const wxRect footerRect = footer->GetRect();
+        for (const DorvikTool& tool : kDorvikTools) {
+            const wxRect caption = main->FindWindow(tool.captionId)->GetRect();
+            EXPECT_LE(caption.GetBottom(), footerRect.GetTop()) << tool.captionKey;
+        }
+        EXPECT_LE(footerRect.GetBottom(), panel->GetClientSize().y - 1);
+        // The panel starts right below the banner, whatever height is left over.
+        EXPECT_EQ(panel->GetPosition().y, banner->GetRect().GetBottom() + 1);
+    }
 }
 
 TEST_F(MainWindowTest, ProgramStringFileCaptionsTheMenusAndLabels)

@@ -257,6 +257,7 @@ TEST_F(MvwxDorvikView, ConstructionAsksForThePaneModesAndStartsHidden)
     ASSERT_EQ(method->GetCount(), 3u);
     EXPECT_EQ(method->GetString(1), "CurveMethodISO20654");
     EXPECT_EQ(method->GetString(2), "CurveMethodToneValue");
+    EXPECT_EQ(method->GetSelection(), 0) << "a method is chosen from the start";
 
     EXPECT_EQ(Graph(ID_SPIDER_GRAPH)->GetMinSize(), wxSize(326, 326));
     EXPECT_EQ(Graph(ID_CURVE_GRAPH)->GetMinSize(), wxSize(305, 305));
@@ -943,11 +944,13 @@ public:
     using MvwxDorvikViewDlg::MvwxDorvikViewDlg;
     std::vector<std::pair<int, std::string>> items; // separators as (-1, "")
     int popups = 0;
+    wxWindow* shownOn = nullptr; // the window the last popup was shown on
 
 protected:
-    void PopupAt(wxWindow*, wxMenu* menu, const wxPoint&) override
+    void PopupAt(wxWindow* window, wxMenu* menu, const wxPoint&) override
     {
         ++popups;
+        shownOn = window;
         items.clear();
         for (wxMenuItem* item : menu->GetMenuItems())
             items.emplace_back(item->IsSeparator() ? -1 : item->GetId(),
@@ -1122,6 +1125,29 @@ TEST_F(MvwxDorvikViewInput, PatchPopupAndPatchCommands)
     Menu(5009);
     ASSERT_EQ(owner->dispatched.size(), 1u);
     EXPECT_EQ(owner->dispatched[0], 5009) << "F1 goes to the main window's dispatch";
+}
+
+TEST_F(MvwxDorvikViewInput, PatchPopupCommandsReachTheViewThroughThePane)
+{
+    RecordingView* recording = MakeRecordingView();
+    wxWindow* pane = view->Get2DPanel()->GetPane();
+    Deliver(3, kViewId, 4691, "true");
+    Mouse(pane, wxEVT_RIGHT_DOWN);
+    ASSERT_EQ(recording->shownOn, pane);
+    // The toolkit hands a popup's command to the window it was shown on.
+    const int codes[] = {3, 5, 4, 7, 6, 8, 9};
+    for (int id = 20000; id <= 20006; ++id) {
+        SCOPED_TRACE(id);
+        StandIn().Reset();
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(command);
+        const std::vector<Sent> sent = SentWithId(3013);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].target, kViewId);
+        EXPECT_EQ(sent[0].param, view->GetCurrentPatch());
+        EXPECT_EQ(sent[0].param2, codes[id - 20000]);
+    }
 }
 
 TEST_F(MvwxDorvikViewInput, ColourValuesDialogAnswersWithTheEnteredText)
@@ -1433,6 +1459,19 @@ protected:
         }
         return 0;
     }
+    // The main window with the file opened and the library's data view on it.
+    MvwxDorvikMainDlg* OpenWithView(const std::string& file)
+    {
+        Send(MvAppMessage(5482, 0, 0, MvString(), 0));
+        const uint64_t mainId = MainId();
+        auto* main = new MvwxDorvikMainDlg(nullptr, mainId);
+        main->Show();
+        Send(MvAppMessage(6, mainId, 0, file.c_str(), 0));
+        Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
+        Send(MvAppMessage(3010, mainId, 0, MvString(), 0));
+        view = dynamic_cast<MvwxDorvikViewDlg*>(main->GetViewWindow());
+        return main;
+    }
 
     MvTempDir mDir;
     MvEnvScope mEnv{"XDG_CONFIG_HOME", "QUORVEX_LOG"};
@@ -1476,10 +1515,10 @@ TEST_F(MvDorvikViewSpectrum, PopupSpectrumEntryShowsThePatchSpectrum)
         << view->GetCurrentPatch();
     EXPECT_EQ(view->GetSpectrumWindow(), nullptr);
 
-    // The popup's "Spectrum dialog" entry.
+    // The popup's "Spectrum dialog" entry, delivered to the pane the popup was shown on.
     wxCommandEvent entry(wxEVT_MENU, 20006);
-    entry.SetEventObject(view);
-    view->GetEventHandler()->ProcessEvent(entry);
+    entry.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(entry);
     MvwxWinBase* window = view->GetSpectrumWindow();
     ASSERT_NE(window, nullptr);
     auto* spectrum = static_cast<MvwxMiniSpectrumDlg*>(window->Cast(MvwxMiniSpectrumDlg::kClassName));
@@ -1508,6 +1547,66 @@ TEST_F(MvDorvikViewSpectrum, PopupSpectrumEntryShowsThePatchSpectrum)
                       "U * 4691 $spectrum 4 0 *",
                   }),
         "");
+}
+
+// The texts of a choice's items.
+std::vector<std::string> Items(wxWindow* window)
+{
+    std::vector<std::string> out;
+    if (auto* choice = dynamic_cast<wxChoice*>(window))
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            out.push_back(choice->GetString(i).ToStdString());
+    return out;
+}
+
+TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
+{
+    MvwxDorvikMainDlg* main = OpenWithView("/usr/share/color/icc/FOGRA39L.ti3");
+    const uint64_t mainId = main->CommId;
+    ASSERT_NE(view, nullptr);
+    MvwxControlAccessor(main, ID_DORVIK_VIEW).SetBool(true); // as the user's View toggle
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), Names{"FOGRA39L.ti3"});
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{"FOGRA39L.ti3"});
+
+    // A file opened while the view is open reaches both of its lists, and the view
+    // shows it as the chosen set.
+    Send(MvAppMessage(6, mainId, 0, "/usr/share/color/icc/FOGRA28L.ti3", 0));
+    Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    const Names both = {"FOGRA39L.ti3", "FOGRA28L.ti3"};
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), both);
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), both);
+    EXPECT_EQ(Choice(ID_VIEW_DATASET)->GetStringSelection(), "FOGRA28L.ti3");
+
+    // A double click on the first set in the main list raises the view with that set.
+    wxListView* list = main->GetDataList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        list->Select(i, i == 0);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, ID_DORVIK_DATA_LIST);
+    activated.SetEventObject(list);
+    activated.m_itemIndex = 0;
+    list->GetEventHandler()->ProcessEvent(activated);
+    ASSERT_TRUE(MvwxWaitFor([main] { return !main->HasPendingActivation(); }, 3000));
+    ASSERT_EQ(main->GetViewWindow(), view) << "the open view is used";
+    EXPECT_EQ(Choice(ID_VIEW_DATASET)->GetStringSelection(), "FOGRA39L.ti3");
+    EXPECT_TRUE(view->IsShown());
+
+    // A set deleted in the main window leaves the view's lists.
+    MvDataBase deleted;
+    deleted.SetString("DeleteFileNames", " 0");
+    Send(MvAppMessage(5520, mainId, 0, deleted.ToString(), 0));
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), Names{"FOGRA28L.ti3"});
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{"FOGRA28L.ti3"});
+    main->Destroy();
+}
+
+TEST_F(MvDorvikViewSpectrum, InfoLineShowsTheChosenSetsSummary)
+{
+    MvwxDorvikMainDlg* main = OpenWithView("/usr/share/color/icc/FOGRA39L.ti3");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Get2DPanel()->FindWindow(10026)->GetLabel(), "FOGRA39L.ti3: 1617 patches, CMYK, Lab");
+    main->Destroy();
 }
 
 } // namespace

@@ -7,11 +7,12 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -392,6 +393,31 @@ TEST_F(PrefsDlg, CaptionsLocalisedButNotTheUsersTexts)
         dialog->mColorSpaceChoice->GetBestSize().x));
     EXPECT_EQ(dialog->GetTitle(), "Preferences");
     EXPECT_EQ(dialog->mDensityRadio->GetItemToolTip(1)->GetTip(), "In use mainly in America");
+}
+
+TEST_F(PrefsDlg, ProgramStringFileCaptionsEveryControl)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    const std::string folder = std::string(self).substr(0, std::string(self).rfind('/'));
+    MvLanguage::Get()->LoadFile((folder + "/MvStrings-UTF8.txt").c_str(), true);
+    MvwxQuillonPrefsDlg* dialog = Make();
+    MvLanguage::DestroyInstance();
+    dialog->SetSize(dialog->GetSizer()->ComputeFittingWindowSize(dialog)); // as ShowModal does
+    dialog->Show();
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-preferences");
+    const std::vector<std::string> status = {"Status E", "Status T", "Status A", "Maximum"};
+    ASSERT_EQ(dialog->mDensityRadio->GetCount(), status.size());
+    for (unsigned i = 0; i < status.size(); ++i)
+        EXPECT_EQ(dialog->mDensityRadio->GetString(i), status[i]);
+    for (const char* text : {"Length unit", "Default color space", "Report folder", "Report format",
+             "Color difference", "Report title", "Characters left", "Logo"})
+        EXPECT_NE(dialog->FindWindowByLabel(text, dialog), nullptr) << text;
+    EXPECT_EQ(dialog->mAlwaysXyzCheck->GetLabel(), "Always calculate tone values from XYZ");
+    EXPECT_NE(dialog->mToneInfoText->GetLabel().Find("XYZ"), wxNOT_FOUND)
+        << dialog->mToneInfoText->GetLabel();
 }
 
 TEST_F(PrefsDlg, StubOnlyPassesEventsOn)

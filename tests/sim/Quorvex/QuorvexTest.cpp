@@ -59,6 +59,16 @@ std::vector<int32_t> Ids(const std::vector<UiMessage>& messages)
     return ids;
 }
 
+// The messages without those of the given id.
+std::vector<UiMessage> Without(const std::vector<UiMessage>& messages, int32_t id)
+{
+    std::vector<UiMessage> out;
+    for (const UiMessage& m : messages)
+        if (m.id != id)
+            out.push_back(m);
+    return out;
+}
+
 uint64_t U(int64_t value)
 {
     return static_cast<uint64_t>(value);
@@ -494,8 +504,19 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     EXPECT_EQ(list[6].text, "Open TR002.ti3");
     EXPECT_EQ(list[7].param, 0u);
 
-    const std::vector<UiMessage> view = Call(3010, main);
-    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010, 5488, 5569, 3011}));
+    const std::vector<UiMessage> all = Call(3010, main);
+    ASSERT_EQ(Ids(all),
+        (std::vector<int32_t>{
+            5608, 5485, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 5486, 3010, 5488, 3012, 5569, 3011}));
+    // The comparison list holds the same entries as the data-set choice; the info line
+    // the chosen set's summary.
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(all[i + 5].param, all[i].param);
+        EXPECT_EQ(all[i + 5].param2, all[i].param2);
+        EXPECT_EQ(all[i + 5].text, all[i].text);
+    }
+    EXPECT_EQ(all[13].text, "TR002.ti3: 928 patches, CMYK, Lab");
+    const std::vector<UiMessage> view = Without(Without(all, 5486), 3012);
     const uint64_t viewId = view[0].param;
     const uint64_t panels = view[6].param;
     // The new view is told the chosen (last opened) set, and its panels get its patches.
@@ -548,8 +569,11 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
     ASSERT_TRUE(Call(6, 0, 0, 0, spectral).empty());
 
     // A new view on the spectral set: its spectrum entries and the panels' spectrum on.
-    const std::vector<UiMessage> view = Call(3010, main);
-    ASSERT_EQ(Ids(view), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 3010, 5488, 3, 3, 5569, 3011}));
+    const std::vector<UiMessage> all = Call(3010, main);
+    ASSERT_EQ(Ids(all),
+        (std::vector<int32_t>{
+            5608, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 3010, 5488, 3012, 3, 3, 5569, 3011}));
+    const std::vector<UiMessage> view = Without(Without(all, 5486), 3012);
     const uint64_t viewId = view[0].param;
     const uint64_t panels = view[5].param;
     EXPECT_EQ(view[6].text, "Spectra36.txt");
@@ -634,7 +658,8 @@ TEST_F(Quorvex, FilesThatDoNotReadAnswerAnErrorBox)
         const std::vector<UiMessage> got = Call(6, 0, 0, 0, path);
         ASSERT_EQ(Ids(got), std::vector<int32_t>{1002});
         EXPECT_EQ(got[0].target, 0u);
-        EXPECT_FALSE(got[0].text.empty());
+        EXPECT_NE(got[0].text.find(path), std::string::npos) << "the message names the file: " << got[0].text;
+        EXPECT_GT(got[0].text.size(), path.size() + 2) << "and the reader's error";
     }
     const std::vector<UiMessage> list = Call(5504);
     EXPECT_EQ(Ids(list), (std::vector<int32_t>{5487, 5487, 5489}));

@@ -1,0 +1,110 @@
+// Every text that the windows of the data editor look up in the string files, from their
+// own layouts and from those of the front-end library, is a key of the English string
+// file: no window shows a raw key. (The diagnostic and globals dialogs show their texts
+// as they are and look nothing up.)
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include "MvwxDorvikCmpDlg.h"
+#include "MvwxDorvikLogDlg.h"
+#include "MvwxDorvikMainTestSupport.h"
+#include "MvwxDorvikSplashDlg.h"
+#include "MvwxDorvikViewDlg.h"
+#include "MvwxMiniSpectrumDlg.h"
+#include "MvwxQuillonPrefsDlg.h"
+
+using namespace MvDorvikTest;
+
+namespace {
+
+// A text to look up: one with a letter in it (numbers and signs are no keys), and no path.
+bool IsKeyLike(const wxString& text)
+{
+    if (text.Contains("/"))
+        return false;
+    for (wxUniChar c : text)
+        if (c.IsAscii() && std::isalpha(static_cast<int>(c.GetValue())))
+            return true;
+    return false;
+}
+
+// The texts of the window and everything below it, as its layouts gave them: labels,
+// the items of choices and radio boxes, the page texts of books. Each with the class and
+// id of its control, for the failure message.
+void Collect(wxWindow* window, std::set<std::pair<std::string, std::string>>& texts)
+{
+    auto add = [&texts, window](const wxString& text) {
+        if (IsKeyLike(text))
+            texts.insert({text.ToStdString(),
+                wxString(window->GetClassInfo()->GetClassName()).ToStdString() + " "
+                    + std::to_string(window->GetId())});
+    };
+    if (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxCheckBox*>(window)
+        || dynamic_cast<wxRadioButton*>(window) || dynamic_cast<wxStaticBox*>(window)
+        || dynamic_cast<wxToggleButton*>(window)
+        || (dynamic_cast<wxButton*>(window) && !window->GetLabel().empty()))
+        add(window->GetLabel());
+    if (auto* radio = dynamic_cast<wxRadioBox*>(window)) {
+        add(radio->GetLabel());
+        for (unsigned i = 0; i < radio->GetCount(); ++i)
+            add(radio->GetString(i));
+    } else if (auto* items = dynamic_cast<wxChoice*>(window)) {
+        for (unsigned i = 0; i < items->GetCount(); ++i)
+            add(items->GetString(i));
+    }
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(window))
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            add(book->GetPageText(i));
+    for (wxWindow* child : window->GetChildren())
+        Collect(child, texts);
+}
+
+TEST_F(MainWindowTest, EveryKeyOfTheLayoutsHasAnEnglishText)
+{
+    // Without string files every control shows what its layout looks up.
+    MvLanguage::DestroyInstance();
+    MvLanguage::Get()->SetTextMode(1);
+    MvwxDorvikMainDlg* main = OpenMain();
+    std::vector<wxWindow*> windows = {main};
+    auto* view = Track(new MvwxDorvikViewDlg(main, 9101));
+    windows.push_back(view);
+    windows.push_back(Track(new MvwxDorvikCmpDlg(main, 9102)));
+    windows.push_back(Track(new MvwxMiniSpectrumDlg(view, 9103)));
+    auto* prefs = new MvwxQuillonPrefsDlg(main);
+    windows.push_back(prefs);
+    windows.push_back(MvwxDorvikLogDlg::GetInstance());
+    windows.push_back(MvwxDorvikSplashDlg::GetInstance());
+    std::set<std::pair<std::string, std::string>> texts;
+    for (wxWindow* window : windows)
+        Collect(window, texts);
+    prefs->Destroy();
+    MvwxDorvikLogDlg::DestroyInstance();
+    MvwxDorvikSplashDlg::DestroyInstance();
+    ASSERT_GT(texts.size(), 100u) << "the walk found the layouts' controls";
+
+    MvLanguage::DestroyInstance();
+    MvLanguage* strings = MvLanguage::Get();
+    strings->SetTextMode(1);
+    strings->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    const MvString absent("\x01");
+    std::string missing;
+    for (const auto& [text, control] : texts)
+        if (strings->GetString(MvString(text.c_str()), absent, false) == absent)
+            missing += "\n  \"" + text + "\" (" + control + ")";
+    EXPECT_EQ(missing, "") << "keys the English string file lacks";
+}
+
+} // namespace
