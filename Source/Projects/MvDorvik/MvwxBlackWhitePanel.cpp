@@ -8,6 +8,7 @@
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColors.h"
@@ -183,7 +184,8 @@ MvString MvwxBlackWhiteEditedPanel::GetValueText() const
 {
     if (!mSpectral.IsEmpty())
         return mSpectral;
-    return MvwxControlAccessor(const_cast<MvwxBlackWhiteEditedPanel*>(this), ID_BW_VALUE).GetValue();
+    const auto* field = dynamic_cast<const wxTextCtrl*>(FindWindow(ID_BW_VALUE));
+    return field ? MvwxToMvString(field->GetValue()) : MvString();
 }
 
 void MvwxBlackWhiteEditedPanel::SetPickedColor(const MvDataBase* entry)

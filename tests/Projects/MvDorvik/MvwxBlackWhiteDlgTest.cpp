@@ -89,19 +89,6 @@ std::vector<std::string> EditedLabels(MvwxBlackWhitePanel* panel)
     return out;
 }
 
-// A selection as the user makes it: the choice changes and raises its event.
-void Choose(wxWindow* dialog, int id, int index)
-{
-    auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
-    ASSERT_NE(choice, nullptr) << "no choice " << id;
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, id);
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    event.SetString(choice->GetString(index));
-    choice->ProcessWindowEvent(event);
-}
-
 void MoveSlider(wxSlider* slider, int position)
 {
     slider->SetValue(position);
@@ -436,6 +423,9 @@ TEST_F(BlackWhiteDlg, OnlyTheWhitePanelHasAPipetteOnlyTheBlackOneAnInfoLine)
     gShown.clear();
     Click(white, ID_BW_PIPETTE);
     EXPECT_TRUE(gShown.empty()) << "no menu without a list";
+    // The two panels' columns line up.
+    EXPECT_EQ(white->GetEditedPanel()->GetPosition().x, black->GetEditedPanel()->GetPosition().x);
+    EXPECT_EQ(white->GetOriginalPanel()->GetSize().GetWidth(), black->GetOriginalPanel()->GetSize().GetWidth());
     EXPECT_EQ(LabelOf(white, ID_BW_ORIGINAL_TITLE), "WhiteOriginal");
     EXPECT_EQ(LabelOf(black, ID_BW_EDITED_TITLE), "BlackEdited");
     dialog->Destroy();

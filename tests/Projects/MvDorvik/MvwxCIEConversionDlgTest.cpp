@@ -40,15 +40,9 @@ protected:
     void Seed(const char* key, const char* value) { DialogStandIn().SeedStore(1013, key, value); }
 };
 
-void Choose(wxWindow* dialog, int index)
+void ChooseIlluminant(wxWindow* dialog, int index)
 {
-    auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(ID_CIE_ILLUMINANT));
-    ASSERT_NE(choice, nullptr);
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, ID_CIE_ILLUMINANT);
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->ProcessWindowEvent(event);
+    Choose(dialog, ID_CIE_ILLUMINANT, index);
 }
 
 void Enter(wxWindow* dialog, const char* text)
@@ -190,7 +184,7 @@ TEST_F(CIEConversionDlg, EachChoiceEnablesAndSends)
         DialogStandIn().Reset();
         ChooserAnswer chooser(c.file);
         for (int index : c.chosen)
-            Choose(dialog, index);
+            ChooseIlluminant(dialog, index);
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(StateOf(dialog), c.after);
         EXPECT_EQ(dialog->GetCurrentIndex(), c.current);
@@ -211,9 +205,9 @@ TEST_F(CIEConversionDlg, TheMeasurementIsAskedForAndItsCancelReturnsToD50)
         SCOPED_TRACE(cancelled ? "cancelled" : "measured");
         DialogStandIn().Reset();
         MvwxCIEConversionDlg* dialog = Open();
-        Choose(dialog, 6);
+        ChooseIlluminant(dialog, 6);
         DialogStandIn().Reset();
-        Choose(dialog, 8);
+        ChooseIlluminant(dialog, 8);
         wxTimer& timer = dialog->GetMeasureTimer();
         EXPECT_TRUE(timer.IsRunning());
         EXPECT_TRUE(timer.IsOneShot());
@@ -239,7 +233,7 @@ TEST_F(CIEConversionDlg, TheMeasurementIsAskedForAndItsCancelReturnsToD50)
     }
     // Another 1000 changes nothing.
     MvwxCIEConversionDlg* dialog = Open();
-    Choose(dialog, 2);
+    ChooseIlluminant(dialog, 2);
     FromLibrary(1000, 55);
     EXPECT_EQ(StateOf(dialog).selection, 2);
     dialog->Destroy();
@@ -248,7 +242,7 @@ TEST_F(CIEConversionDlg, TheMeasurementIsAskedForAndItsCancelReturnsToD50)
 TEST_F(CIEConversionDlg, TheValueFieldTalksToTheLibrary)
 {
     MvwxCIEConversionDlg* dialog = Open();
-    Choose(dialog, 5);
+    ChooseIlluminant(dialog, 5);
     DialogStandIn().Reset();
     Enter(dialog, "6500");
     FromLibrary(5594, 0, "6504 Kelvin");
@@ -296,7 +290,7 @@ TEST_F(CIEConversionDlg, StartRecordsAndWaysOut)
     auto start = [](int index, const char* value, bool ten) {
         return [=](wxDialog* d) {
             if (index >= 0)
-                Choose(d, index);
+                ChooseIlluminant(d, index);
             MvwxControlAccessor(d, ID_CIE_VALUE).ChangeValue(value);
             if (ten)
                 MvwxControlAccessor(d, ID_CIE_TEN_DEGREES).SetBool(true);
@@ -336,7 +330,7 @@ TEST_F(CIEConversionDlg, StartRecordsAndWaysOut)
     MvwxCIEConversionDlg* dialog = Open();
     {
         ChooserAnswer chooser("/data/lamp.cie");
-        Choose(dialog, 7);
+        ChooseIlluminant(dialog, 7);
     }
     DialogStandIn().Reset();
     RunModal(dialog, [&] { Click(dialog, wxID_OK); });
