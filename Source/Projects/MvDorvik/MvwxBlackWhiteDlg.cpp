@@ -44,7 +44,7 @@ MvwxBlackWhiteDlg::MvwxBlackWhiteDlg(uint64_t commId, wxWindow* parent, const wx
     model.SetInt(kLChEntry);
     MvwxPrefs prefs;
     int method = prefs.GetInt("WhiteMode", 0);
-    mColorSpace = prefs.GetInt("WhiteColorSpace", 0) == MvColorType::Lab ? MvColorType::Lab : MvColorType::LCh;
+    mColorSpace = MvwxBlackWhitePanel::ColorModel(prefs.GetInt("WhiteColorSpace", 0));
     model.SetInt(mColorSpace == MvColorType::Lab ? kLabEntry : kLChEntry);
     mWhite->SetColorSpace(mColorSpace);
     mBlack->SetColorSpace(mColorSpace);
@@ -105,8 +105,8 @@ void MvwxBlackWhiteDlg::ForwardBlackPatches(const MvString& text, int32_t id)
 
 void MvwxBlackWhiteDlg::ChangeColorModel(uint64_t param2)
 {
-    const int32_t code = MvColors::ParseColorType(MvwxControlAccessor(this, ID_WHITE_MODEL).GetValue());
-    mColorSpace = code == MvColorType::Lab ? MvColorType::Lab : MvColorType::LCh;
+    mColorSpace = MvwxBlackWhitePanel::ColorModel(
+        MvColors::ParseColorType(MvwxControlAccessor(this, ID_WHITE_MODEL).GetValue()));
     mWhite->SetColorSpace(mColorSpace);
     mBlack->SetColorSpace(mColorSpace);
     SendToApp(MvAppMessage(MvBlackWhiteMessage::Values, CommId, uint64_t(uint32_t(mColorSpace)), MvString(), param2));

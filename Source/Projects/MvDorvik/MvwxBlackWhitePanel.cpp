@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -38,12 +39,6 @@ constexpr const char* kPipettePicture = "Pipette.png";
 MvString Text(const MvString& key)
 {
     return MvLanguage::Get()->GetString(key, key, true);
-}
-
-// Lab and LCh are the two models of the points; anything else is taken as LCh.
-int32_t PointColorSpace(int32_t code)
-{
-    return code == MvColorType::Lab ? MvColorType::Lab : MvColorType::LCh;
 }
 
 // The first three blank-separated tokens.
@@ -255,13 +250,18 @@ MvwxBlackWhitePanel::MvwxBlackWhitePanel(wxWindow* parent, wxWindowID id) :
     SetLabelText(this, ID_BW_ORIGINAL_TITLE, Text(Name() + "Original"));
     SetLabelText(this, ID_BW_EDITED_TITLE, Text(Name() + "Edited"));
     MvwxPrefs prefs;
-    mColorSpace = PointColorSpace(prefs.GetInt("WhiteColorSpace", 0));
+    mColorSpace = ColorModel(prefs.GetInt("WhiteColorSpace", 0));
     Fit();
 }
 
 MvwxBlackWhitePanel::~MvwxBlackWhitePanel()
 {
     mTimer.Stop();
+}
+
+int32_t MvwxBlackWhitePanel::ColorModel(int32_t code)
+{
+    return code == MvColorType::Lab ? MvColorType::Lab : MvColorType::LCh;
 }
 
 MvString MvwxBlackWhitePanel::Name() const
@@ -375,15 +375,29 @@ void MvwxBlackWhitePanel::OnPipetteMenu(wxCommandEvent& event)
         DebugWrite(0, "MvwxBlackWhitePanel: the picked colour is no longer in the list\n");
         return;
     }
-    mEdited->SetPickedColor(mColorList.GetSubDataBaseAt(index));
-    if (auto* dialog = dynamic_cast<MvwxBlackWhiteDlg*>(GetParent()))
-        dialog->SendToApp(MvAppMessage(MvBlackWhiteMessage::Picked, dialog->CommId, 0, mColorList.GetKeyAt(index), 0));
+    Guarded([&] {
+        mEdited->SetPickedColor(mColorList.GetSubDataBaseAt(index));
+        if (auto* dialog = dynamic_cast<MvwxBlackWhiteDlg*>(GetParent()))
+            dialog->SendToApp(
+                MvAppMessage(MvBlackWhiteMessage::Picked, dialog->CommId, 0, mColorList.GetKeyAt(index), 0));
+    });
 }
 
 void MvwxBlackWhitePanel::OnEditTimer(wxTimerEvent& /*event*/)
 {
-    // The typed tokens into sliders and labels; the field keeps the text until the commit.
-    mEdited->SetValues(MvwxControlAccessor(mEdited, ID_BW_VALUE).GetValue());
-    mEdited->SetPickedColor(nullptr);
-    CommitEditedValues();
+    Guarded([&] {
+        // The typed tokens into sliders and labels; the field keeps the text until the commit.
+        mEdited->SetValues(MvwxControlAccessor(mEdited, ID_BW_VALUE).GetValue());
+        mEdited->SetPickedColor(nullptr);
+        CommitEditedValues();
+    });
+}
+
+void MvwxBlackWhitePanel::Guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const MvError& error) {
+        DebugWriteString(0, "MvwxBlackWhitePanel: " + error.GetText() + "\n");
+    }
 }

@@ -6,6 +6,7 @@
 // field is rewritten with two decimals and the dialog sends both edited values. The white
 // panel's pipette offers the colours of the library's colour list.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
     static constexpr int kEditDelayMs = 1500;
     static constexpr int kFirstPipetteId = 10500; // + the colour's index in the list
 
+    // Lab and LCh are the points' two models; any other code is taken as LCh.
+    static int32_t ColorModel(int32_t code);
+
     // id 10116 makes the white panel, 10117 the black one.
     MvwxBlackWhitePanel(wxWindow* parent, wxWindowID id);
     ~MvwxBlackWhitePanel() override;
@@ -114,6 +118,8 @@ private:
     // "White" or "Black".
     MvString Name() const;
     bool IsReadable(int index) const;
+    // An event's work; an error goes to the debug log and no further.
+    void Guarded(const std::function<void()>& work);
 
     MvwxBlackWhiteOriginalPanel* mOriginal = nullptr;
     MvwxBlackWhiteEditedPanel* mEdited = nullptr;
