@@ -227,18 +227,22 @@ wxSizer* BlackWhiteDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(MvwxToolInfoText(parent, ID_WHITE_INFO, "WhiteCorrectionInfo"), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     auto* choices = new wxBoxSizer(wxHORIZONTAL);
-    choices->Add(StaticText(parent, ID_WHITE_METHOD_LABEL, "Method:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    choices->Add(Choice(parent, ID_WHITE_METHOD, Items({"Default"})), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    choices->Add(kChoiceGap, kChoiceGap, 0, wxALL, kBorder);
     choices->Add(
-        StaticText(parent, ID_WHITE_MODEL_LABEL, "Color Model: "), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    choices->Add(Choice(parent, ID_WHITE_MODEL, Items({"LCh", "Lab"})), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        StaticText(parent, ID_WHITE_METHOD_LABEL, "Method:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    choices->Add(
+        Choice(parent, ID_WHITE_METHOD, Items({"Default"})), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    choices->Add(kChoiceGap, kChoiceGap, 0, wxALL, kBorder);
+    choices->Add(StaticText(parent, ID_WHITE_MODEL_LABEL, "Color Model: "), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    choices->Add(
+        Choice(parent, ID_WHITE_MODEL, Items({"LCh", "Lab"})), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(choices, 0, wxALL, kBorder);
     MvwxPlaceToolChild(top, parent, ID_WHITE_PANEL, "BlackWhiteDlgFunc", 0, wxEXPAND | wxALL, kBorder);
     MvwxPlaceToolChild(top, parent, ID_BLACK_PANEL, "BlackWhiteDlgFunc", 0, wxEXPAND | wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     wxSizer* buttons = MvwxToolButtonRow(parent, nullptr);
-    buttons->Prepend(new wxButton(parent, ID_WHITE_RESET, "Reset"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    buttons->Prepend(
+        new wxButton(parent, ID_WHITE_RESET, "Reset"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     buttons->Prepend(kChoiceGap, kChoiceGap);
     top->Add(buttons, 0, wxEXPAND);
     return MvwxFinishToolLayout(parent, top, callFit, setSizer);
@@ -247,7 +251,8 @@ wxSizer* BlackWhiteDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 wxSizer* BlackWhitePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* box = new wxStaticBox(parent, wxID_ANY, "CorrectionTitle", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    auto* box = new wxStaticBox(
+        parent, wxID_ANY, "CorrectionTitle", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
     auto* group = new wxStaticBoxSizer(box, wxHORIZONTAL);
     MvwxPlaceToolChild(group, parent, ID_BW_ORIGINAL, "BlackWhitePanelFunc", 0, wxALL, kBorder);
     group->Add(new wxStaticLine(parent, ID_BW_DIVIDER, wxDefaultPosition, wxSize(-1, kSeparatorWidth),
@@ -286,8 +291,8 @@ wxSizer* BlackWhiteEditedPanelFunc(wxWindow* parent, bool callFit, bool setSizer
     for (int i = 0; i < kBwChannels; ++i) {
         grid->Add(StaticText(parent, ID_BW_EDITED_NAMES[i], kBwChannelNames[i], kBwChannelNameWidth), 0,
             wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-        grid->Add(new wxSlider(parent, ID_BW_SLIDERS[i], 50, 0, 100, wxDefaultPosition, wxSize(kBwSliderWidth, -1),
-                      wxSL_HORIZONTAL, wxDefaultValidator, "slider"),
+        grid->Add(new wxSlider(parent, ID_BW_SLIDERS[i], 50, 0, 100, wxDefaultPosition,
+                      wxSize(kBwSliderWidth, -1), wxSL_HORIZONTAL, wxDefaultValidator, "slider"),
             0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
         grid->Add(ValueLabel(parent, ID_BW_EDITED_VALUES[i], "", kBwEditedValueWidth), 0,
             wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -296,8 +301,8 @@ wxSizer* BlackWhiteEditedPanelFunc(wxWindow* parent, bool callFit, bool setSizer
     auto* valueRow = new wxBoxSizer(wxHORIZONTAL);
     MvwxPlaceToolChild(valueRow, parent, ID_BW_PIPETTE, "BlackWhiteEditedPanelFunc", 0,
         wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    valueRow->Add(new wxTextCtrl(parent, ID_BW_VALUE, "", wxDefaultPosition, wxSize(kBwValueFieldWidth, -1), 0,
-                      wxDefaultValidator, "text"),
+    valueRow->Add(new wxTextCtrl(parent, ID_BW_VALUE, "", wxDefaultPosition, wxSize(kBwValueFieldWidth, -1),
+                      0, wxDefaultValidator, "text"),
         1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(valueRow, 0, wxEXPAND | wxALL, kBorder);
     return MvwxFinishToolLayout(parent, top, callFit, setSizer);
@@ -314,8 +319,8 @@ wxSizer* BrightenerDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(StaticText(parent, ID_BRIGHTENER_FACTOR_LABEL, "BrightenerFactorCap"), 0,
         wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    row->Add(new wxSlider(parent, ID_BRIGHTENER_SLIDER, 50, 0, 100, wxDefaultPosition, wxSize(kSliderWidth, -1),
-                 wxSL_HORIZONTAL | wxSL_LABELS, wxDefaultValidator, "slider"),
+    row->Add(new wxSlider(parent, ID_BRIGHTENER_SLIDER, 50, 0, 100, wxDefaultPosition,
+                 wxSize(kSliderWidth, -1), wxSL_HORIZONTAL | wxSL_LABELS, wxDefaultValidator, "slider"),
         0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(row, 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
@@ -330,29 +335,31 @@ wxSizer* CIEConversionDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     constexpr int kChoiceWidth = 100;
     constexpr int kValueWidth = 250;
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(StaticText(parent, ID_CIE_INFO, "CIEConversionInfo", kCieInfoWidth, wxST_NO_AUTORESIZE), 0, wxALL,
-        kBorder);
+    top->Add(StaticText(parent, ID_CIE_INFO, "CIEConversionInfo", kCieInfoWidth, wxST_NO_AUTORESIZE), 0,
+        wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
-    grid->Add(
-        StaticText(parent, ID_CIE_ILLUMINATION_LABEL, "Illumination"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(StaticText(parent, ID_CIE_ILLUMINATION_LABEL, "Illumination"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     auto* illuminant = new wxBoxSizer(wxHORIZONTAL);
     wxArrayString entries;
     for (const char* entry : kCieIlluminants)
         entries.Add(entry);
-    illuminant->Add(
-        Choice(parent, ID_CIE_ILLUMINANT, entries, kChoiceWidth), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    illuminant->Add(Choice(parent, ID_CIE_ILLUMINANT, entries, kChoiceWidth), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     illuminant->Add(new wxTextCtrl(parent, ID_CIE_VALUE, "", wxDefaultPosition, wxSize(kValueWidth, -1),
                         wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB, wxDefaultValidator, "text"),
         1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     grid->Add(illuminant, 1, wxEXPAND);
-    grid->Add(StaticText(parent, ID_CIE_OBSERVER_LABEL, "Observer"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(
+        StaticText(parent, ID_CIE_OBSERVER_LABEL, "Observer"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     auto* observer = new wxBoxSizer(wxHORIZONTAL);
     wxRadioButton* two = RadioButton(parent, ID_CIE_TWO_DEGREES, "2 Degrees", wxRB_GROUP);
     two->SetValue(true);
     observer->Add(two, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    observer->Add(RadioButton(parent, ID_CIE_TEN_DEGREES, "10 Degrees"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    observer->Add(
+        RadioButton(parent, ID_CIE_TEN_DEGREES, "10 Degrees"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     grid->Add(observer, 1, wxEXPAND);
     top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);

@@ -132,8 +132,9 @@ constexpr int ID_CIE_TEN_DEGREES = 10151;
 constexpr int kCieInfoWidth = 400;
 constexpr int kCieIlluminantCount = 9;
 // The illuminant choice's entries, in order; entry 4 is a separator.
-constexpr const char* kCieIlluminants[kCieIlluminantCount] = {"Default (D50)", "D65", "A",
-    "Equal Energy Spectrum", "------------", "Kelvin", "XYZ", "Emission (Open File...)", "Emission (Measure...)"};
+constexpr const char* kCieIlluminants[kCieIlluminantCount]
+    = {"Default (D50)", "D65", "A", "Equal Energy Spectrum", "------------", "Kelvin", "XYZ",
+        "Emission (Open File...)", "Emission (Measure...)"};
 
 // Info, separator, the illuminant choice with its value field and the observer radio
 // buttons, separator, the button row.

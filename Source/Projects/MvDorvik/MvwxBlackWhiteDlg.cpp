@@ -27,9 +27,9 @@ wxBEGIN_EVENT_TABLE(MvwxBlackWhiteDlg, MvwxToolDlg)
     EVT_BUTTON(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MvwxBlackWhiteDlg::MvwxBlackWhiteDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+    MvwxBlackWhiteDlg::MvwxBlackWhiteDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
     mWhite = new MvwxBlackWhitePanel(this, ID_WHITE_PANEL);
@@ -109,7 +109,8 @@ void MvwxBlackWhiteDlg::ChangeColorModel(uint64_t param2)
         MvColors::ParseColorType(MvwxControlAccessor(this, ID_WHITE_MODEL).GetValue()));
     mWhite->SetColorSpace(mColorSpace);
     mBlack->SetColorSpace(mColorSpace);
-    SendToApp(MvAppMessage(MvBlackWhiteMessage::Values, CommId, uint64_t(uint32_t(mColorSpace)), MvString(), param2));
+    SendToApp(MvAppMessage(
+        MvBlackWhiteMessage::Values, CommId, uint64_t(uint32_t(mColorSpace)), MvString(), param2));
     Layout();
 }
 
@@ -186,8 +187,9 @@ void MvwxBlackWhiteDlg::HandleMessage(const MvAppMessage& message)
             MvwxToolDlg::HandleMessage(message);
         }
     } catch (const MvError& error) {
-        DebugWriteString(0, "MvwxBlackWhiteDlg: message " + MvString().SetInt(message.Id) + " dropped: "
-                + error.GetText() + "\n");
+        DebugWriteString(0,
+            "MvwxBlackWhiteDlg: message " + MvString().SetInt(message.Id) + " dropped: " + error.GetText()
+                + "\n");
     }
 }
 

@@ -143,7 +143,8 @@ MvwxBlackWhiteEditedPanel::MvwxBlackWhiteEditedPanel(wxWindow* parent, wxWindowI
     wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel")
 {
     const wxString picture = MvwxToWxString(MvFileSpec(kPipettePicture, MvFolder::Program).GetPath());
-    mPipette = new MvwxColorButton(this, ID_BW_PIPETTE, wxSize(kBwPipetteSide, kBwPipetteSide), picture, *wxBLACK);
+    mPipette
+        = new MvwxColorButton(this, ID_BW_PIPETTE, wxSize(kBwPipetteSide, kBwPipetteSide), picture, *wxBLACK);
     BlackWhiteEditedPanelFunc(this, true, true);
     ShowSwatch();
 }
@@ -229,10 +230,11 @@ wxBEGIN_EVENT_TABLE(MvwxBlackWhitePanel, wxPanel)
     EVT_TIMER(wxID_ANY, MvwxBlackWhitePanel::OnEditTimer)
     EVT_MENU(wxID_ANY, MvwxBlackWhitePanel::OnPipetteMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MvwxBlackWhitePanel::MvwxBlackWhitePanel(wxWindow* parent, wxWindowID id) :
-    wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel"), mTimer(this)
+    MvwxBlackWhitePanel::MvwxBlackWhitePanel(wxWindow* parent, wxWindowID id) :
+    wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel"),
+    mTimer(this)
 {
     mOriginal = new MvwxBlackWhiteOriginalPanel(this, ID_BW_ORIGINAL);
     mEdited = new MvwxBlackWhiteEditedPanel(this, ID_BW_EDITED);
@@ -317,8 +319,9 @@ void MvwxBlackWhitePanel::ConvertColorList()
             entry->SetString("CIEType", MvColors::GetColorTypeName(mColorSpace));
         } catch (const MvError& error) {
             mUnreadable[size_t(i)] = true;
-            DebugWriteString(
-                0, "MvwxBlackWhitePanel: colour \"" + mColorList.GetKeyAt(i) + "\" left out: " + error.GetText() + "\n");
+            DebugWriteString(0,
+                "MvwxBlackWhitePanel: colour \"" + mColorList.GetKeyAt(i) + "\" left out: " + error.GetText()
+                    + "\n");
         }
     }
 }

@@ -30,9 +30,9 @@ wxBEGIN_EVENT_TABLE(MvwxBrightenerDlg, MvwxToolDlg)
     EVT_BUTTON(ID_TOOL_HELP, MvwxBrightenerDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxBrightenerDlg::OnButton)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MvwxBrightenerDlg::MvwxBrightenerDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+    MvwxBrightenerDlg::MvwxBrightenerDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
     BrightenerDlgFunc(this, true, true);

@@ -7,8 +7,8 @@
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
-#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvMessageIds.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxDorvikPopup.h"
@@ -36,12 +36,11 @@ wxBEGIN_EVENT_TABLE(MvwxCIEConversionDlg, MvwxToolDlg)
     EVT_TIMER(wxID_ANY, MvwxCIEConversionDlg::OnMeasureTimer)
     EVT_MENU(wxID_ANY, MvwxCIEConversionDlg::OnRecentFileMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MvwxCIEConversionDlg::MvwxCIEConversionDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+    MvwxCIEConversionDlg::MvwxCIEConversionDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle),
-    mTimer(std::make_unique<wxTimer>(this)),
-    mRecent(std::make_unique<MvwxRecentFilesMenu>())
+    mTimer(std::make_unique<wxTimer>(this)), mRecent(std::make_unique<MvwxRecentFilesMenu>())
 {
     CIEConversionDlgFunc(this, true, true);
     LocalizeWindow(this);
@@ -111,9 +110,10 @@ void MvwxCIEConversionDlg::SetEmissionFile(const MvString& path)
 
 void MvwxCIEConversionDlg::ChooseEmissionFile()
 {
-    const wxString message = MvwxToWxString(MvLanguage::Get()->GetString("Select a file", "Select a file", true));
-    MvwxFileDialog chooser(this, message, wxString(), wxString(), kEmissionWildcard, wxFD_OPEN, wxDefaultPosition,
-        wxDefaultSize, "filedlg");
+    const wxString message
+        = MvwxToWxString(MvLanguage::Get()->GetString("Select a file", "Select a file", true));
+    MvwxFileDialog chooser(this, message, wxString(), wxString(), kEmissionWildcard, wxFD_OPEN,
+        wxDefaultPosition, wxDefaultSize, "filedlg");
     MvString path;
     if (chooser.ShowModal() == wxID_OK) {
         const MvwxChooserChoice choice = MvwxReadChooser(&chooser);

@@ -156,14 +156,15 @@ QuorvexTestReply Reply(int32_t id, const char* text)
 
 // Lab 60 30 40 is LCh 60, 50, 53.13 (C = sqrt(30² + 40²), h = atan2(40, 30) in degrees).
 // The spectrum is a flat 50 % reflectance: Lab 76.07 0 0 under D50.
-const char* kColorList = "\"Paper/White\" =\r\n{\r\n\tCIEType = Lab\r\n\tCIEVal = \"60 30 40\"\r\n"
-                         "\tRGBVal = \"250 240 230\"\r\n}\r\n"
-                         "\"Ink & Toner\" =\r\n{\r\n\tCIEType = LCh\r\n\tCIEVal = \"40 20 180\"\r\n"
-                         "\tRGBVal = \"10 20 300\"\r\n}\r\n"
-                         "Broken =\r\n{\r\n\tCIEType = Lab\r\n\tCIEVal = \"12 abc\"\r\n}\r\n"
-                         "Flat =\r\n{\r\n\tSpectral = \"0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 "
-                         "0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 "
-                         "0.5 0.5 0.5\"\r\n\tRGBVal = \"128 128 128\"\r\n}\r\n";
+const char* kColorList
+    = "\"Paper/White\" =\r\n{\r\n\tCIEType = Lab\r\n\tCIEVal = \"60 30 40\"\r\n"
+      "\tRGBVal = \"250 240 230\"\r\n}\r\n"
+      "\"Ink & Toner\" =\r\n{\r\n\tCIEType = LCh\r\n\tCIEVal = \"40 20 180\"\r\n"
+      "\tRGBVal = \"10 20 300\"\r\n}\r\n"
+      "Broken =\r\n{\r\n\tCIEType = Lab\r\n\tCIEVal = \"12 abc\"\r\n}\r\n"
+      "Flat =\r\n{\r\n\tSpectral = \"0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 "
+      "0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 "
+      "0.5 0.5 0.5\"\r\n\tRGBVal = \"128 128 128\"\r\n}\r\n";
 
 // The test's pop-up: records the menu's entries and chooses gPick, as a user would.
 int gPick = 0;
@@ -295,9 +296,10 @@ TEST_F(BlackWhiteDlg, TheRealTimerCommitsOnceAfterTheLastChange)
 TEST_F(BlackWhiteDlg, TheLibrarysValuesAndPatchesFillThePanels)
 {
     Respond(5544,
-        {Reply(5544, "White =\r\n{\r\n\tEdited = \"95.5 -1 2\"\r\n\tOriginal = \"94.1 0.3 2.2\"\r\n"
-                     "\tRGB = \"250 251 252\"\r\n}\r\nBlack =\r\n{\r\n\tEdited = \"5 1 -3\"\r\n"
-                     "\tOriginal = \"7.25 0.5 1\"\r\n\tRGB = \"300 -4 12.9\"\r\n}\r\n")});
+        {Reply(5544,
+            "White =\r\n{\r\n\tEdited = \"95.5 -1 2\"\r\n\tOriginal = \"94.1 0.3 2.2\"\r\n"
+            "\tRGB = \"250 251 252\"\r\n}\r\nBlack =\r\n{\r\n\tEdited = \"5 1 -3\"\r\n"
+            "\tOriginal = \"7.25 0.5 1\"\r\n\tRGB = \"300 -4 12.9\"\r\n}\r\n")});
     Seed("WhiteColorSpace", kLab);
     MvwxBlackWhiteDlg* dialog = Open();
     MvwxBlackWhitePanel* white = dialog->GetWhitePanel();
@@ -378,8 +380,9 @@ TEST_F(BlackWhiteDlg, PicksFindTheirColorByIndexWhateverItsName)
         DialogStandIn().Reset();
         gPick = c.id;
         Click(white, ID_BW_PIPETTE);
-        EXPECT_EQ(gShown, (std::vector<std::pair<int, std::string>>{
-                              {10500, "Paper/White"}, {10501, "Ink & Toner"}, {10503, "Flat"}}));
+        EXPECT_EQ(gShown,
+            (std::vector<std::pair<int, std::string>>{
+                {10500, "Paper/White"}, {10501, "Ink & Toner"}, {10503, "Flat"}}));
         EXPECT_EQ(Sent(), std::vector<std::string>{std::string("5610 4711 0 0 ") + c.name}) << "no 5544";
         EXPECT_EQ(FieldText(white), c.field);
         EXPECT_EQ(white->GetEditedPanel()->GetSwatch(), c.swatch);
@@ -401,7 +404,8 @@ TEST_F(BlackWhiteDlg, PicksFindTheirColorByIndexWhateverItsName)
     EXPECT_EQ(white->GetPipetteMenu()->FindItem(10500)->GetItemLabelText(), "Paper/White");
     Choose(dialog, ID_WHITE_MODEL, 1);
     EXPECT_STREQ(white->GetColorList().GetSubDataBaseAt(0)->GetString("CIEType", "").c_str(), "Lab");
-    EXPECT_STREQ(white->GetColorList().GetSubDataBaseAt(0)->GetString("CIEVal", "").c_str(), "50.00 0.00 0.00");
+    EXPECT_STREQ(
+        white->GetColorList().GetSubDataBaseAt(0)->GetString("CIEVal", "").c_str(), "50.00 0.00 0.00");
     DialogStandIn().Reset();
     gPick = 10500;
     Click(white, ID_BW_PIPETTE);
@@ -425,7 +429,8 @@ TEST_F(BlackWhiteDlg, OnlyTheWhitePanelHasAPipetteOnlyTheBlackOneAnInfoLine)
     EXPECT_TRUE(gShown.empty()) << "no menu without a list";
     // The two panels' columns line up.
     EXPECT_EQ(white->GetEditedPanel()->GetPosition().x, black->GetEditedPanel()->GetPosition().x);
-    EXPECT_EQ(white->GetOriginalPanel()->GetSize().GetWidth(), black->GetOriginalPanel()->GetSize().GetWidth());
+    EXPECT_EQ(
+        white->GetOriginalPanel()->GetSize().GetWidth(), black->GetOriginalPanel()->GetSize().GetWidth());
     EXPECT_EQ(LabelOf(white, ID_BW_ORIGINAL_TITLE), "WhiteOriginal");
     EXPECT_EQ(LabelOf(black, ID_BW_EDITED_TITLE), "BlackEdited");
     dialog->Destroy();
@@ -438,7 +443,8 @@ TEST_F(BlackWhiteDlg, TheMethodLocksTheBlackPanelOrShowsItsInfo)
         bool enabled;
         bool info;
     };
-    const Step steps[] = {{2, false, false}, {0, true, false}, {1, true, true}, {2, false, false}, {1, true, true}};
+    const Step steps[]
+        = {{2, false, false}, {0, true, false}, {1, true, true}, {2, false, false}, {1, true, true}};
     Seed("WhiteMode", "2");
     MvwxBlackWhiteDlg* dialog = Open();
     MvwxBlackWhitePanel* black = dialog->GetBlackPanel();
@@ -482,10 +488,12 @@ TEST_F(BlackWhiteDlg, ModelChangeAndResetAskForTheValuesAgain)
     EXPECT_EQ(FieldText(dialog->GetBlackPanel()), "3 0 0");
     EXPECT_FALSE(white->GetEditTimer().IsRunning());
     Choose(dialog, ID_WHITE_MODEL, 0);
-    EXPECT_EQ(Sent(), (std::vector<std::string>{std::string("5544 4711 ") + kLab + " 1 ",
-                          std::string("5544 4711 ") + kLab + " 0 ", std::string("5544 4711 ") + kLCh + " 1 "}));
+    EXPECT_EQ(Sent(),
+        (std::vector<std::string>{std::string("5544 4711 ") + kLab + " 1 ",
+            std::string("5544 4711 ") + kLab + " 0 ", std::string("5544 4711 ") + kLCh + " 1 "}));
     // The library's answer to a Reset refreshes both panels.
-    FromLibrary(5544, 0, "White =\r\n{\r\n\tEdited = \"90 1 1\"\r\n}\r\nBlack =\r\n{\r\n\tEdited = \"4 0 0\"\r\n}\r\n");
+    FromLibrary(5544, 0,
+        "White =\r\n{\r\n\tEdited = \"90 1 1\"\r\n}\r\nBlack =\r\n{\r\n\tEdited = \"4 0 0\"\r\n}\r\n");
     EXPECT_EQ(FieldText(white), "90 1 1");
     EXPECT_EQ(FieldText(dialog->GetBlackPanel()), "4 0 0");
     dialog->Destroy();

@@ -81,8 +81,8 @@ State StateOf(wxWindow* dialog)
     const bool two = dialog->FindWindow(ID_CIE_TWO_DEGREES)->IsThisEnabled();
     EXPECT_EQ(two, dialog->FindWindow(ID_CIE_TEN_DEGREES)->IsThisEnabled());
     return {MvwxControlAccessor(dialog, ID_CIE_ILLUMINANT).GetInt(),
-        dialog->FindWindow(ID_CIE_VALUE)->IsThisEnabled(), dialog->FindWindow(ID_CIE_OBSERVER_LABEL)->IsThisEnabled(),
-        two};
+        dialog->FindWindow(ID_CIE_VALUE)->IsThisEnabled(),
+        dialog->FindWindow(ID_CIE_OBSERVER_LABEL)->IsThisEnabled(), two};
 }
 
 // Answers the emission file chooser with the path, or cancels it when the path is empty.
@@ -161,18 +161,19 @@ TEST_F(CIEConversionDlg, EachChoiceEnablesAndSends)
         {"equal energy", {3}, "", {"5594 4711 1 0 Mode = 8"}, {3, false, true, true}, 3},
         {"Kelvin", {5}, "", {"5594 4711 1 0 Mode = 4"}, {5, true, true, true}, 5},
         {"XYZ", {6}, "", {"5594 4711 1 0 Mode = 5"}, {6, true, false, false}, 6},
-        {"XYZ, then D65", {6, 1}, "", {"5594 4711 1 0 Mode = 5", "5594 4711 1 0 Mode = 1"}, {1, false, true, true},
-            1},
+        {"XYZ, then D65", {6, 1}, "", {"5594 4711 1 0 Mode = 5", "5594 4711 1 0 Mode = 1"},
+            {1, false, true, true}, 1},
         {"the separator", {4}, "", {}, d50, 0},
         {"Kelvin, then the separator", {5, 4}, "", {"5594 4711 1 0 Mode = 4"}, {5, true, true, true}, 5},
         {"XYZ, then the separator", {6, 4}, "", {"5594 4711 1 0 Mode = 5"}, {6, true, true, true}, 6},
-        {"an emission file", {7}, "/data/lamp.cie",
-            {"5594 4711 1 0 Mode = 7\r\nValue = /data/lamp.cie\r\n"}, {7, false, true, true}, 0},
+        {"an emission file", {7}, "/data/lamp.cie", {"5594 4711 1 0 Mode = 7\r\nValue = /data/lamp.cie\r\n"},
+            {7, false, true, true}, 0},
         {"an emission file after Kelvin", {5, 7}, "/data/my lamp.cxf",
             {"5594 4711 1 0 Mode = 4", "5594 4711 1 0 Mode = 7\r\nValue = \"/data/my lamp.cxf\"\r\n"},
             {7, false, true, true}, 5},
         {"the chooser cancelled", {7}, "", {}, d50, 0},
-        {"the chooser cancelled after Kelvin", {5, 7}, "", {"5594 4711 1 0 Mode = 4"}, {5, true, true, true}, 5},
+        {"the chooser cancelled after Kelvin", {5, 7}, "", {"5594 4711 1 0 Mode = 4"}, {5, true, true, true},
+            5},
         {"XYZ, then measure", {6, 8}, "", {"5594 4711 1 0 Mode = 5"}, {8, true, false, false}, 6},
     };
     for (const Case& c : cases) {
@@ -262,7 +263,8 @@ TEST_F(CIEConversionDlg, TheStoredSettingsAtOpening)
         const char* sent;
     };
     const Case cases[] = {
-        {"3", "", "0", {4, true, true, true}, false, "Mode = 3\r\nValue = \r\nObserver = 0\r\n"}, // the separator
+        {"3", "", "0", {4, true, true, true}, false,
+            "Mode = 3\r\nValue = \r\nObserver = 0\r\n"}, // the separator
         {"4", "5000", "1", {5, true, true, true}, true, "Mode = 4\r\nValue = 5000\r\nObserver = 1\r\n"},
         {"5", "96.4 100 82.5", "1", {6, true, false, false}, true,
             "Mode = 5\r\nValue = \"96.4 100 82.5\"\r\nObserver = 1\r\n"},
@@ -300,7 +302,8 @@ TEST_F(CIEConversionDlg, StartRecordsAndWaysOut)
         };
     };
     const std::vector<ToolAction> actions = {
-        {"Kelvin", start(5, "5000", false), {"5537 4711 0 0 Mode = 4\r\nValue = \"5000 Kelvin\"\r\nObserver = 0\r\n", closed}},
+        {"Kelvin", start(5, "5000", false),
+            {"5537 4711 0 0 Mode = 4\r\nValue = \"5000 Kelvin\"\r\nObserver = 0\r\n", closed}},
         {"Kelvin named", start(5, "5000 Kelvin", true),
             {"5537 4711 0 0 Mode = 4\r\nValue = \"5000 Kelvin\"\r\nObserver = 1\r\n", closed}},
         {"XYZ", start(6, "96.4 100 82.5", true),
@@ -309,20 +312,37 @@ TEST_F(CIEConversionDlg, StartRecordsAndWaysOut)
             {"5537 4711 0 0 Mode = 5\r\nValue = \"1 2 3 xyz XYZ\"\r\nObserver = 0\r\n", closed}},
         {"D65 drops the value", start(1, "5000", false),
             {"5537 4711 0 0 Mode = 1\r\nValue = \r\nObserver = 0\r\n", closed}},
-        {"the stored default", start(-1, "", false), {"5537 4711 0 0 Mode = 0\r\nValue = \r\nObserver = 0\r\n", closed}},
+        {"the stored default", start(-1, "", false),
+            {"5537 4711 0 0 Mode = 0\r\nValue = \r\nObserver = 0\r\n", closed}},
         {"Cancel button", [](wxDialog* d) { Click(d, wxID_CANCEL); }, {closed, closed}},
-        {"button 5001", [](wxDialog* d) { new wxButton(d, 5001, "Close"); Click(d, 5001); }, {closed, closed}},
-        {"button 5006", [](wxDialog* d) { new wxButton(d, 5006, "No"); Click(d, 5006); }, {closed, closed}},
+        {"button 5001",
+            [](wxDialog* d) {
+                new wxButton(d, 5001, "Close");
+                Click(d, 5001);
+            },
+            {closed, closed}},
+        {"button 5006",
+            [](wxDialog* d) {
+                new wxButton(d, 5006, "No");
+                Click(d, 5006);
+            },
+            {closed, closed}},
         {"close box", [](wxDialog* d) { d->Close(); }, {closed}},
         // The library's close, warning and progress messages do not reach this dialog.
-        {"12, 1101, 5493 and 5495", [](wxDialog*) {
-             FromLibrary(12);
-             FromLibrary(1101);
-             FromLibrary(5495, 500);
-             FromLibrary(5493, 0, "warned");
-         }, {}, kStillOpen},
-        {"another button does nothing", [](wxDialog* d) { new wxButton(d, 10999, "other"); Click(d, 10999); }, {},
-            kStillOpen},
+        {"12, 1101, 5493 and 5495",
+            [](wxDialog*) {
+                FromLibrary(12);
+                FromLibrary(1101);
+                FromLibrary(5495, 500);
+                FromLibrary(5493, 0, "warned");
+            },
+            {}, kStillOpen},
+        {"another button does nothing",
+            [](wxDialog* d) {
+                new wxButton(d, 10999, "other");
+                Click(d, 10999);
+            },
+            {}, kStillOpen},
     };
     ExpectActions([this] { return Open(); }, actions);
 
@@ -334,14 +354,16 @@ TEST_F(CIEConversionDlg, StartRecordsAndWaysOut)
     }
     DialogStandIn().Reset();
     RunModal(dialog, [&] { Click(dialog, wxID_OK); });
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"5537 4711 0 0 Mode = 6\r\nValue = \r\nObserver = 0\r\n", closed}));
+    EXPECT_EQ(
+        Sent(), (std::vector<std::string>{"5537 4711 0 0 Mode = 6\r\nValue = \r\nObserver = 0\r\n", closed}));
     dialog->Destroy();
     // A stored mode of no entry: Start sends mode -1.
     Seed("DorvikCIEConversion/Mode", "42");
     dialog = Open();
     DialogStandIn().Reset();
     RunModal(dialog, [&] { Click(dialog, wxID_OK); });
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"5537 4711 0 0 Mode = -1\r\nValue = \r\nObserver = 0\r\n", closed}));
+    EXPECT_EQ(Sent(),
+        (std::vector<std::string>{"5537 4711 0 0 Mode = -1\r\nValue = \r\nObserver = 0\r\n", closed}));
     dialog->Destroy();
 }
 

@@ -62,7 +62,8 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxBlackWhiteDlg*>(d) != nullptr; }},
         {5525, 10356, "Optical Brightener Correction",
             [](wxDialog* d) { return dynamic_cast<MvwxBrightenerDlg*>(d) != nullptr; }},
-        {5537, 10372, "CIE Conversion", [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
+        {5537, 10372, "CIE Conversion",
+            [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
     };
     return tools;
 }
