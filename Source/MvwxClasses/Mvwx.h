@@ -374,3 +374,7 @@ private:
 // Makes window accept dropped files (the window owns the target; a new target replaces
 // the old one). Nothing without a window.
 MV_EXPORT void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t target, uint64_t param, uint64_t param2);
+
+// What an answered chooser holds, read by the installed reader (MvwxSetChooserReader).
+class wxDialog;
+MV_EXPORT MvwxChooserChoice MvwxReadChooser(wxDialog* chooser);

@@ -1,6 +1,7 @@
 #include "MvwxToolDlgTestSupport.h"
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 
@@ -77,6 +78,18 @@ void Select(wxWindow* parent, int id)
     event.SetEventObject(radio);
     event.SetInt(1);
     radio->ProcessWindowEvent(event);
+}
+
+void Choose(wxWindow* parent, int id, int index)
+{
+    auto* choice = dynamic_cast<wxChoice*>(parent->FindWindow(id));
+    ASSERT_NE(choice, nullptr) << "no choice " << id;
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, id);
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    event.SetString(choice->GetString(index));
+    choice->ProcessWindowEvent(event);
 }
 
 std::vector<ToolAction> WaysOut()

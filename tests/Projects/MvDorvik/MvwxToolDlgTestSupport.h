@@ -63,6 +63,8 @@ bool IsRecordedMissing(const char* key);
 // A user's action on a dialog.
 void Check(wxWindow* parent, int id, bool on);
 void Select(wxWindow* parent, int id);
+// Selects entry index of the choice id, which raises its event with the index.
+void Choose(wxWindow* parent, int id, int index);
 
 // One way of using a tool dialog, what it sends meanwhile and the modal result.
 struct ToolAction {
