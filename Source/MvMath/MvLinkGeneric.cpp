@@ -58,33 +58,41 @@ int64_t NodeCount(int inputs, int points)
 }
 
 // The cell arithmetic of the kernels, with the nodes where NodeCoordinate puts them: the
-// 16-bit input v lies t = v x (points - 1) / 65535 cells along the axis, so its cell is
-// t / 65535 (the last cell at most) and its fraction t mod 65535, in 1/65535 of a cell;
-// 65535 takes the full fraction of the last cell and lands on the last node. Weights thus
-// sum to kCellStep, and a result is the weighted sum / kCellStep, rounded.
-constexpr uint32_t kCellStep = 65535;
+// 16-bit input v lies t = v x (points - 1) / 65535 cells along the axis, taken in 16.16
+// fixed point (rounded), so its cell is the integer part (the last cell at most) and its
+// fraction the rest, in 1/65536 of a cell; 65535 takes the full fraction of the last cell
+// and lands on the last node. Weights thus sum to kCellStep, and a result is the weighted
+// sum / kCellStep, rounded.
+constexpr uint32_t kCellStep = 65536;
 
 struct GridCell {
     uint32_t cells;  // points - 1
 
     explicit GridCell(int points) : cells(uint32_t(points > 2 ? points - 1 : 1)) {}
+    // The position in 16.16 fixed point: t x 65536 / 65535 = t + t / 65535, rounded
+    // (t = v x cells < 2^24).
+    uint32_t Position(uint32_t v) const
+    {
+        const uint32_t t = v * cells;
+        return t + (t + 32767u) / 65535u;
+    }
     uint32_t Index(uint32_t v) const
     {
-        const uint32_t q = v * cells / kCellStep;  // v x cells < 2^24: no overflow
+        const uint32_t q = Position(v) >> 16;
         return q < cells ? q : cells - 1;
     }
-    uint32_t Fraction(uint32_t v) const { return v * cells - Index(v) * kCellStep; }
+    uint32_t Fraction(uint32_t v) const { return Position(v) - (Index(v) << 16); }
 };
 
 // A weighted sum of node values (weights summing to kCellStep) as a 16-bit value, rounded;
-// the sum is at most 65535 x 65535, so adding the half stays in 32 bits.
-inline uint32_t RoundedResult(uint32_t sum) { return (sum + kCellStep / 2) / kCellStep; }
+// the sum is at most 65535 x 65536, so adding the half stays in 32 bits.
+inline uint32_t RoundedResult(uint32_t sum) { return (sum + kCellStep / 2) >> 16; }
 
 // The value fK / kCellStep of the way from lower to upper, rounded (linear in the fourth
 // input between the results of its two layers).
 inline uint32_t Blend(uint32_t lower, uint32_t upper, uint32_t fK)
 {
-    return (lower * (kCellStep - fK) + upper * fK + kCellStep / 2) / kCellStep;
+    return (lower * (kCellStep - fK) + upper * fK + kCellStep / 2) >> 16;
 }
 
 // A 16-bit value as the nearest 8-bit one (v x 255 / 65535, rounded).

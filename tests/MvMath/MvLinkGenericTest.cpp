@@ -128,20 +128,21 @@ public:
     }
 
     // Output samples of one pixel by the arithmetic of the kernel kind: the input v lies
-    // v x (g - 1) / 65535 cells along its axis, weights are in 1/65535 of a cell, results
-    // are rounded. The nodes walked go to read.
+    // v x (g - 1) / 65535 cells along its axis, taken in 16.16 fixed point and rounded,
+    // weights are in 1/65536 of a cell, results are rounded. The nodes walked go to read.
     std::vector<uint32_t> Pixel(Kind kind, bool in8, bool out8, const std::vector<uint32_t>& s,
         std::set<int64_t>* read = nullptr) const
     {
         const bool linearK = kind == Kind::DivK || kind == Kind::ShiftK || kind == Kind::TetraK4;
-        const uint32_t unit = 65535u;
+        const uint32_t unit = 65536u;
         const uint32_t cells = uint32_t(mM.g - 1);
         std::vector<uint32_t> frac(mM.n);
         int64_t base = 0;
         for (int c = 0; c < mM.n; ++c) {
             const uint32_t v = in8 ? (mM.useIn ? mIn8[c][s[c]] : s[c] * 257u) : (mM.useIn ? mIn16[c][s[c] >> 4] : s[c]);
-            const uint32_t index = std::min(v * cells / unit, cells - 1);
-            frac[c] = v * cells - index * unit;
+            const uint32_t position = uint32_t(std::llround(double(v) * cells * 65536.0 / 65535.0));
+            const uint32_t index = std::min(position / unit, cells - 1);
+            frac[c] = position - index * unit;
             base += int64_t(index) * Power(c);
         }
         std::vector<int> order;
@@ -436,19 +437,21 @@ TEST(MvLinkGeneric, WrittenOutTetrahedralKernelEqualsTheSimplexShiftKernel)
 }
 
 // The ends of every grid are its first and last nodes, in every kernel: a grid of 2 with
-// the identity nodes is the identity, 16-bit and 8-bit inputs alike.
+// the identity nodes gives its input at the ends and within one code between them, and
+// every byte back at 8 bits.
 TEST(MvLinkGeneric, GridEndsAreTheEndNodes)
 {
     MvLinkGeneric two;
     two.Init(1, 1, 2, 0);
     two.FillTables(false, false, nullptr);  // default nodes: 0 and 65535
     uint16_t out = 0;
-    for (uint16_t v : {uint16_t(65535), uint16_t(32768), uint16_t(12345), uint16_t(0)}) {
+    for (uint16_t v : {uint16_t(65535), uint16_t(32768), uint16_t(12345), uint16_t(1), uint16_t(0)}) {
         two.ApplyOne16(&v, &out);
-        EXPECT_EQ(out, v);
+        EXPECT_NEAR(out, v, v == 0 || v == 65535 ? 0 : 1) << v;
     }
-    EXPECT_EQ(Apply(two, Op::Planes8To16, {{255}, {128}, {0}}), (std::vector<std::vector<uint32_t>>{{65535}, {32896}, {0}}));
-    EXPECT_EQ(Apply(two, Op::Planes8, {{255}, {77}, {0}}), (std::vector<std::vector<uint32_t>>{{255}, {77}, {0}}));
+    EXPECT_EQ(Apply(two, Op::Planes8To16, {{255}, {0}}), (std::vector<std::vector<uint32_t>>{{65535}, {0}}));
+    for (uint32_t byte = 0; byte < 256; ++byte)
+        ASSERT_EQ(Apply(two, Op::Planes8, {{byte}})[0][0], byte);
 
     const uint16_t top = 65535;
     for (int points : {4, 10, 17, 33}) {
@@ -477,10 +480,11 @@ TEST(MvLinkGeneric, FourthChannelShareIsTheSameInEveryKernel)
         std::vector<uint16_t> lower(outputs), upper(outputs);
         link.GetNodeValues(0, lower.data());
         link.GetNodeValues(1, upper.data());
-        const uint32_t share = halfway * 16u;  // the fraction in 1/65535 of the cell
+        // The fraction in 1/65536 of the cell: halfway x 16 x 65536 / 65535, rounded.
+        const uint32_t share = uint32_t(std::llround(halfway * 16.0 * 65536.0 / 65535.0));
         for (int k = 0; k < outputs; ++k) {
-            const uint32_t acc = (65535u - share) * lower[k] + share * upper[k];
-            EXPECT_EQ(got[k], (acc + 32767u) / 65535u) << outputs << " outputs, channel " << k;
+            const uint32_t acc = (65536u - share) * lower[k] + share * upper[k];
+            EXPECT_EQ(got[k], (acc + 32768u) >> 16) << outputs << " outputs, channel " << k;
         }
     }
 }
@@ -506,7 +510,9 @@ TEST(MvLinkGeneric, EightBitOutputsAreRoundedToTheNearestCode)
 }
 
 // Random tables through every 16-bit and 8-bit path against a floating-point simplex
-// interpolation of the same nodes at the same input: within one code at 16 bits; the
+// interpolation of the same nodes at the same input: the kernels place each input in
+// 1/65536 of a cell, rounded, and round their results, which keeps them within a code and
+// a quarter of it even on tables whose neighbouring nodes differ by the whole range. The
 // 8-bit outputs are the 16-bit results rounded to the nearest byte.
 TEST(MvLinkGeneric, KernelsAgreeWithTheExactInterpolationOfTheirTable)
 {
@@ -582,7 +588,7 @@ TEST(MvLinkGeneric, KernelsAgreeWithTheExactInterpolationOfTheirTable)
                 ASSERT_EQ(got8[i][k], (got8To16[i][k] * 255u + 32767u) / 65535u) << "pixel " << i;
             }
         }
-        EXPECT_LE(worst, 1.0);
+        EXPECT_LE(worst, 1.3);
     }
 }
 
