@@ -51,7 +51,7 @@ int64_t LengthOf(MvStream* stream)
     return length;
 }
 
-// A count or number of a table: a direct non-negative integer.
+// A count or number of a table: a direct non-negative number (a real is rounded).
 int32_t TableNumber(const PDFObj& value)
 {
     const PDFObjKind kind = value.GetRawKind();
