@@ -9,6 +9,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
 #include <wx/timer.h>
 
 #include "MvCore/MvError.h"
@@ -307,8 +308,8 @@ MvwxDeviceOptionsi1ProDlg::MvwxDeviceOptionsi1ProDlg(wxWindow* parent, uint64_t 
 
 void MvwxDeviceOptionsi1ProDlg::LocalizeLabels()
 {
-    MvwxControlAccessor(gi1ProMeasureOptionsSizer)
-        .SetText(Localize("MDi1ProMeasureOptionsSizer", "Measurement Options"));
+    if (auto* box = dynamic_cast<wxStaticBoxSizer*>(gi1ProMeasureOptionsSizer))
+        box->GetStaticBox()->SetLabel(MvwxToWxString(Localize("MDi1ProMeasureOptionsSizer", "Measurement Options")));
     MvwxControlAccessor(this, ID_MD_I1PRO_CONDITION_LABEL)
         .SetText(Localize("MDi1ProMeasCondLabel", "Measurement Condition"));
     MvwxControlAccessor(this, ID_MD_I1PRO_USE_RULER).SetText(Localize("MDi1ProUseRulerCheck", "Use Zebra Ruler"));
