@@ -3,6 +3,7 @@
 // table, the owner's reference, the i1Pro wizard and its extended options view.
 #include "MvwxClasses/MvwxDeviceSelection.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,13 +18,11 @@
 #include <wx/stattext.h>
 
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
-#include "MvwxTestSupport.h"
-#include "QuorvexLoader.h"
+#include "MvwxColorViewsTestSupport.h"
 
 namespace {
 
@@ -31,8 +30,6 @@ constexpr uint64_t kWizardId = 4711;
 // A request of the test's own that the stand-in answers with the message under test, so
 // that it arrives from inside a library call as the library's messages do.
 constexpr int32_t kTrigger = 99001;
-
-const QuorvexLibrary& StandIn() { return QuorvexLibrary::Get(MV_QUORVEX_LIBRARY); }
 
 int gSizerReports = 0;
 void FailOtherAssertions(const wxString& file, int line, const wxString& function, const wxString& condition,
@@ -50,12 +47,6 @@ void FailOtherAssertions(const wxString& file, int line, const wxString& functio
 std::vector<MvAppMessage> gForwarded;
 void RecordRequest(const MvAppMessage& message, wxWindow*) { gForwarded.push_back(message); }
 
-struct Sent {
-    int32_t id;
-    uint64_t target, param, param2;
-    std::string text;
-};
-
 // A wizard of the base's own form: what reaches its operations is recorded.
 class ProbeWizard : public MvwxDeviceOptionsBaseDlg {
 public:
@@ -71,19 +62,14 @@ public:
 };
 int ProbeWizard::sDestroyed = 0;
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public MvwxStandInTest {
 protected:
     void SetUp() override
     {
         gSizerReports = 0;
         mPreviousAssert = wxSetAssertHandler(FailOtherAssertions);
         MvLanguage::DestroyInstance();
-        LoadAppLibrary(MV_QUORVEX_LIBRARY);
-        ASSERT_TRUE(IsAppLibraryLoaded());
-        StandIn().SelectFace(1);
-        InstallUIHandler(HandleUiCall);
-        CallAppInit("Scanlet");
-        StandIn().Reset();
+        MvwxStandInTest::SetUp();
         gForwarded.clear();
         mPreviousRequests = MvwxGetAppRequestHandler();
         MvwxSetAppRequestHandler(RecordRequest);
@@ -92,11 +78,8 @@ protected:
     void TearDown() override
     {
         holder.Reset();
-        MvwxPump(20);
         MvwxSetAppRequestHandler(mPreviousRequests);
-        InstallUIHandler(nullptr);
-        CallAppDeInit();
-        ReleaseAppLibrary();
+        MvwxStandInTest::TearDown();
         MvLanguage::DestroyInstance();
         wxSetAssertHandler(mPreviousAssert);
     }
@@ -134,23 +117,11 @@ protected:
         MvCommObject sender(0, false);
         sender.SendToApp(MvAppMessage(kTrigger, 0, 0, tag.c_str(), 0));
     }
-    // What the front end sent to the library with this Id, the test's triggers left out.
-    static std::vector<Sent> SentToApp(int32_t id)
-    {
-        std::vector<Sent> out;
-        for (int32_t i = 0; i < StandIn().GetCount(); ++i) {
-            QuorvexTestMessage m{};
-            StandIn().GetMessage(i, &m);
-            if (m.direction == kQuorvexToApp && m.id == id)
-                out.push_back({m.id, m.target, m.param, m.param2, m.text ? m.text : ""});
-        }
-        return out;
-    }
     // The texts of the 4613 reports under one selector.
     static std::vector<std::string> Reports(int32_t selector)
     {
         std::vector<std::string> out;
-        for (const Sent& s : SentToApp(MvWizardReport)) {
+        for (const SentMessage& s : SentWithId(MvWizardReport)) {
             EXPECT_EQ(s.target, kWizardId);
             if (s.param == uint64_t(selector))
                 out.push_back(s.text);
@@ -161,7 +132,7 @@ protected:
     static std::vector<int64_t> RunResults()
     {
         std::vector<int64_t> out;
-        for (const Sent& s : SentToApp(MvWizardReport))
+        for (const SentMessage& s : SentWithId(MvWizardReport))
             if (s.param == uint64_t(kWizardReportEnded))
                 out.push_back(int64_t(s.param2));
         return out;
@@ -174,34 +145,27 @@ private:
     MvwxAppRequestFn mPreviousRequests = nullptr;
 };
 
-// A user's action, as the toolkit reports it.
-void Click(wxWindow* wizard, int id)
+// A user's action, as the toolkit reports it: the control takes the value, then sends.
+template <class Control>
+void Act(wxWindow* wizard, int id, wxEventType kind, int value, void (*set)(Control*, int))
 {
-    wxWindow* button = wizard->FindWindow(id);
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
+    auto* control = dynamic_cast<Control*>(wizard->FindWindow(id));
+    ASSERT_NE(control, nullptr) << id;
+    if (set)
+        set(control, value);
+    wxCommandEvent event(kind, id);
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->ProcessWindowEvent(event);
 }
+void Click(wxWindow* wizard, int id) { Act<wxButton>(wizard, id, wxEVT_BUTTON, 0, nullptr); }
 void Check(wxWindow* wizard, int id, bool on)
 {
-    auto* box = dynamic_cast<wxCheckBox*>(wizard->FindWindow(id));
-    ASSERT_NE(box, nullptr) << id;
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, id);
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
+    Act<wxCheckBox>(wizard, id, wxEVT_CHECKBOX, on, [](wxCheckBox* box, int v) { box->SetValue(v != 0); });
 }
 void Choose(wxWindow* wizard, int id, int index)
 {
-    auto* choice = dynamic_cast<wxChoice*>(wizard->FindWindow(id));
-    ASSERT_NE(choice, nullptr) << id;
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, id);
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->ProcessWindowEvent(event);
+    Act<wxChoice>(wizard, id, wxEVT_CHOICE, index, [](wxChoice* choice, int v) { choice->SetSelection(v); });
 }
 
 // ---- Factory ------------------------------------------------------------------------------
@@ -380,7 +344,7 @@ TEST_F(WizardTest, CloseBoxEndsTheRunWithZeroAndKeepsTheWizard)
     ASSERT_EQ(holder.Get(), probe);
     EXPECT_EQ(ProbeWizard::sDestroyed, 0);
     EXPECT_EQ(probe->GetDeviceName(), "probe");
-    EXPECT_TRUE(SentToApp(MvCloseWindow).empty());
+    EXPECT_TRUE(SentWithId(MvCloseWindow).empty());
 }
 
 // ---- Ownership ----------------------------------------------------------------------------
@@ -414,7 +378,7 @@ TEST_F(WizardTest, ReleaseDuringTheRunWaitsForTheRunToReturn)
     EXPECT_EQ(probe->ShowModal(), 0);
     EXPECT_EQ(ProbeWizard::sDestroyed, 0);
     EXPECT_EQ(RunResults(), std::vector<int64_t>({0}));
-    EXPECT_EQ(RunResults().size(), SentToApp(MvWizardReport).size());
+    EXPECT_EQ(RunResults().size(), SentWithId(MvWizardReport).size());
     EXPECT_TRUE(MvwxWaitFor([&] { return watch.get() == nullptr; }));
     EXPECT_EQ(ProbeWizard::sDestroyed, 1);
 }
@@ -522,7 +486,7 @@ TEST_F(WizardTest, I1ProConstructionReadsTheSettingAndSetsUpTheView)
             StandIn().SeedStore(MvGlobalDataValue, "MDExtendedOptionsView", c.setting);
         auto* wizard = dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(Make("eye-one pro"));
         ASSERT_NE(wizard, nullptr);
-        const std::vector<Sent> asked = SentToApp(MvGlobalDataValue);
+        const std::vector<SentMessage> asked = SentWithId(MvGlobalDataValue);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].param, 0u);
         EXPECT_EQ(asked[0].text, "MDExtendedOptionsView");
@@ -548,7 +512,7 @@ TEST_F(WizardTest, I1ProConstructionReadsTheSettingAndSetsUpTheView)
         EXPECT_EQ(grid->GetColLabelValue(0), "Value");
         EXPECT_EQ(grid->GetColLabelValue(1), "R/W");
         EXPECT_EQ(grid->GetNumberRows(), 0);
-        EXPECT_TRUE(SentToApp(MvWizardReport).empty());
+        EXPECT_TRUE(SentWithId(MvWizardReport).empty());
     }
     const MvLanguage* db = MvLanguage::Get();
     for (const char* key : {"MDi1ProMeasureOptionsSizer", "MDi1ProMeasCondLabel", "MDi1ProUseRulerCheck", "Ok"})
@@ -605,7 +569,7 @@ TEST_F(WizardTest, I1ProAttributeRecordsSetTheRulerAndCondition)
     StandIn().Reset();
     FromLibrary(MvWizardData, kWizardAttributes, "");
     EXPECT_EQ(int(choice->GetCount()), 2);
-    EXPECT_TRUE(SentToApp(MvWizardReport).empty());
+    EXPECT_TRUE(SentWithId(MvWizardReport).empty());
 }
 
 TEST_F(WizardTest, I1ProUserChoicesAndOk)
@@ -648,7 +612,7 @@ TEST_F(WizardTest, I1ProUserChoicesAndOk)
     wxCommandEvent text(wxEVT_TEXT, ID_MD_I1PRO_CONDITION);
     wizard->ProcessWindowEvent(text);
     Click(wizard, ID_MD_I1PRO_REFRESH);
-    EXPECT_TRUE(SentToApp(MvWizardReport).empty());
+    EXPECT_TRUE(SentWithId(MvWizardReport).empty());
 }
 
 TEST_F(WizardTest, I1ProConditionListAndSelectionMessages)
@@ -708,9 +672,9 @@ TEST_F(WizardTest, I1ProRunStartedAndEndedByTheLibrary)
     EXPECT_FALSE(wizard->IsShown());
     // Showing reported 4613 {Param 111} first; the end 4613 {Param 119} with 1, from inside
     // the library's call that started the run.
-    std::vector<Sent> sent = SentToApp(MvWizardReport);
+    std::vector<SentMessage> sent = SentWithId(MvWizardReport);
     std::vector<uint64_t> params;
-    for (const Sent& s : sent)
+    for (const SentMessage& s : sent)
         params.push_back(s.param);
     EXPECT_EQ(params, std::vector<uint64_t>({111, 119}));
     EXPECT_EQ(RunResults(), std::vector<int64_t>({1}));
@@ -729,7 +693,7 @@ TEST_F(WizardTest, I1ProRunStartedAndEndedByTheLibrary)
     FromLibrary(MvWizardReport, 107, "x");
     wizard->Show(false);
     FromLibrary(MvWizardReport, 112);
-    EXPECT_EQ(SentToApp(MvWizardReport).size(), 1u);
+    EXPECT_EQ(SentWithId(MvWizardReport).size(), 1u);
 }
 
 TEST_F(WizardTest, I1ProDropsServiceBoxesAndPassesWindowMessages)
@@ -780,7 +744,7 @@ TEST_F(WizardTest, I1ProExtendedViewListsTheSettingsRecord)
     // Attribute records leave the view alone.
     FromLibrary(MvWizardData, kWizardAttributes, "SupportsRuler = true");
     EXPECT_EQ(grid->GetNumberRows(), 0);
-    EXPECT_TRUE(SentToApp(MvWizardData).empty());
+    EXPECT_TRUE(SentWithId(MvWizardData).empty());
 }
 
 }  // namespace
