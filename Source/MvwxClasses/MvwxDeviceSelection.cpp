@@ -186,8 +186,10 @@ MvwxDeviceOptionsBaseDlg* CreateDeviceOptionsDialog(wxWindow* parent, uint64_t c
 
 void MvwxWizardHolder::Adopt(MvwxDeviceOptionsBaseDlg* wizard)
 {
-    if (wizard == mWizard.get())
+    if (wizard && wizard == mWizard.get()) {
+        wizard->Release();
         return;
+    }
     Reset();
     mWizard = wizard;
 }

@@ -15,7 +15,6 @@
 #include "MvwxClasses/Mvwx.h"
 
 class MvwxGridCheckboxCtrl;
-class wxSizer;
 class wxSpinEvent;
 class wxTimerEvent;
 class wxBookCtrlEvent;
@@ -111,7 +110,8 @@ public:
     MvwxWizardHolder(const MvwxWizardHolder&) = delete;
     MvwxWizardHolder& operator=(const MvwxWizardHolder&) = delete;
 
-    // Takes over the caller's reference; the wizard held before is closed and released.
+    // Takes over the caller's reference (a second one to the wizard held is given back);
+    // the wizard held before is closed and released.
     void Adopt(MvwxDeviceOptionsBaseDlg* wizard);
     // Null when none is held or the toolkit has deleted it.
     MvwxDeviceOptionsBaseDlg* Get() const { return mWizard.get(); }

@@ -353,6 +353,11 @@ TEST_F(WizardTest, OwnersReleaseDestroysTheWizardOnce)
 {
     ProbeWizard* probe = MakeProbe();
     wxWeakRef<ProbeWizard> watch(probe);
+    // A second reference handed to the holder of the same wizard is given back.
+    probe->AddRef();
+    holder.Adopt(probe);
+    EXPECT_EQ(probe->GetRefCount(), 1);
+    EXPECT_EQ(holder.Get(), probe);
     holder.Reset();
     EXPECT_EQ(holder.Get(), nullptr);
     EXPECT_FALSE(IsCommObjectRegistered(probe));  // off the bus at once
