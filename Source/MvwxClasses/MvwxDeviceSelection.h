@@ -125,7 +125,8 @@ private:
 // ---- Wizard classes ---------------------------------------------------------------------
 // Each class's event table routes the control events of interest to OnWizardButton, as
 // the wizard's own handling needs; a table that chains to MvwxModalDialog's gets no
-// routing from the base's entries.
+// routing from the base's entries. Classes without OnDeviceAttributes of their own stay
+// abstract, and their own handlers pass the events on, until their wizards are built.
 
 class MvwxDeviceOptionsBarbieriSpectroDlg : public MvwxDeviceOptionsBaseDlg {
 public:
