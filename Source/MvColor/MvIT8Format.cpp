@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "MvColor/MvColorCharts.h"
@@ -35,6 +37,16 @@ constexpr int kWavelengthStep = 10;
 [[noreturn]] void RaiseFormat(int line, const char* what)
 {
     throw MvError(MvErr::FormatErr, MvString::Format("line %d: %s", line, what), MV_SOURCE_FILE, __LINE__, 0);
+}
+
+// ASCII letters upper-cased, as EqualsNoCase compares them.
+std::string UpperCase(string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return upper;
 }
 
 bool EqualsNoCase(string_view a, string_view b)
@@ -303,6 +315,7 @@ public:
     int currentType = -1;
     std::vector<int> channelMap = std::vector<int>(kReflectanceBands, -1);
     std::vector<std::string> fields;  // the field names in order
+    std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
     int maxSpectralId = 0;
@@ -538,10 +551,13 @@ int Parser::FindFieldByName(int type, int channel) const
     IT8FieldName(a, type, channel, 0);
     IT8FieldName(b, type, channel, MvColors::GetDimension(type) == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber
                                                                       : kMvIT8FieldSpot | kMvIT8FieldProcessColor);
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (EqualsNoCase(fields[i], a.c_str()) || EqualsNoCase(fields[i], b.c_str()))
-            return int(i);
-    return -1;
+    const auto at = [this](const MvString& name) {
+        const auto found = firstField.find(UpperCase(name.c_str()));
+        return found == firstField.end() ? -1 : found->second;
+    };
+    const int i = at(a);
+    const int j = at(b);
+    return i < 0 ? j : j < 0 ? i : std::min(i, j);
 }
 
 void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
@@ -569,6 +585,7 @@ void Parser::Field(string_view f)
 {
     const int fieldPos = int(fields.size());
     fields.emplace_back(f);
+    firstField.emplace(UpperCase(f), fieldPos);
     const int code = TextFieldCode(f);
     fieldCodes.push_back(code);
     if (code >= 0)
@@ -821,6 +838,9 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
         return string_view(start, size_t(p - start));
     };
     const char* pos = begin;
+    // Names given and, per name, the first number " (k)" not yet tried for it.
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextNumber;
     for (;;) {
         const char* tableStart = pos;
         MvString name;
@@ -837,12 +857,13 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
             return result;
         if (name.IsEmpty())
             name = "Name = Generic";
-        if (result.names.Find(name) >= 0) {
-            int k = 1;
-            while (result.names.Find(name + MvString::Format(" (%d)", k)) >= 0)
+        if (taken.count(name.c_str())) {
+            int& k = nextNumber.emplace(name.c_str(), 1).first->second;
+            while (taken.count((name + MvString::Format(" (%d)", k)).c_str()))
                 ++k;
-            name = name + MvString::Format(" (%d)", k);
+            name = name + MvString::Format(" (%d)", k++);
         }
+        taken.emplace(name.c_str());
         result.tables.Append(MvString(tableStart, int(pos - tableStart)));
         result.names.Append(name);
     }
@@ -1277,9 +1298,11 @@ constexpr int kColumnFields[] = {MvPatchField::SampleId, MvPatchField::SampleNo,
 
 bool IsSpotField(int code) { return code >= MvPatchField::SpotInkName && code <= MvPatchField::SpotInkBackground; }
 
-// Tokens the reader takes as structure when they stand unquoted.
+// Tokens the reader takes as structure, or refuses (a NUL byte), when they stand unquoted.
 bool LooksLikeStructure(const MvString& text)
 {
+    if (std::memchr(text.c_str(), 0, size_t(text.GetLength())))
+        return true;
     static constexpr const char* kWords[] = {"BEGIN_DATA", "END_DATA", "BEGIN_DATA_FORMAT", "END_DATA_FORMAT"};
     if (text[0] == '#' || text[0] == '"')
         return true;
