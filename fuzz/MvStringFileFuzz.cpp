@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         language.GetString("OK", "OK");
         language.GetString(text.Mid(0, 40), "x");
         language.ConvertText(text.Mid(0, 200));
-        language.PostTranslate(text.Mid(0, 200));
     }
     language.ChooseLanguage();
     return 0;

@@ -267,7 +267,7 @@ TEST(MvICCProfileIO, MalformedFilesEndInErrors)
     };
     std::vector<Case> cases;
     const std::string good = MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz}});
-    cases.push_back({"short header", good.substr(0, 100), MvErr::FormatErr, "shorter than its 128-byte header"});
+    cases.push_back({"short header", good.substr(0, 100), MvErr::FormatErr, "profile truncated: shorter than its 128-byte header"});
     std::string magic = good;
     magic[36] = 'x';
     cases.push_back({"no acsp", magic, MvErr::FormatErr, "bad profile signature (no 'acsp')"});
@@ -279,9 +279,9 @@ TEST(MvICCProfileIO, MalformedFilesEndInErrors)
     cases.push_back({"inside the table", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz, 132, 20}}), MvErr::FormatErr, "tag 'wtpt' lies in the header or tag table"});
     std::string count = good;
     MvICCData::StoreBE32(reinterpret_cast<uint8_t*>(count.data()) + 128, 1001);
-    cases.push_back({"1001 tags", count, MvErr::FormatErr, "tag count 1001 too large"});
+    cases.push_back({"1001 tags", count, MvErr::FormatErr, "tag count 1001 too large (at most 1000)"});
     MvICCData::StoreBE32(reinterpret_cast<uint8_t*>(count.data()) + 128, 0xFFFFFFFF);
-    cases.push_back({"count wraps", count, MvErr::FormatErr, "tag count 4294967295 too large"});
+    cases.push_back({"count wraps", count, MvErr::FormatErr, "tag count 4294967295 too large (at most 1000)"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MvObjectPtr<MvICCProfile> profile;
