@@ -82,69 +82,59 @@ std::string XmlDocument(int64_t bytes)
     return Fill("<?xml version=\"1.0\"?><r>", "<p id=\"a&amp;b\"><v>1.5</v><!-- c --></p>\n", "</r>", bytes);
 }
 
-void Report(benchmark::State& state, size_t bytes)
+// Times read over the input and reports the time per byte.
+template <class Read>
+void Run(benchmark::State& state, const std::string& input, Read read)
 {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.counters["bytes"] = double(bytes);
-    state.counters["s_per_byte"] =
-        benchmark::Counter(double(bytes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const MvString text(input.data(), int(input.size()));
+    for (auto _ : state)
+        read(text);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(input.size()));
+    state.counters["bytes"] = double(input.size());
+    state.counters["s_per_byte"] = benchmark::Counter(
+        double(input.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_CgatsFieldList(benchmark::State& state)
 {
-    const std::string text = FieldList(state.range(0));
-    const MvString input(text.c_str(), int(text.size()));
-    for (auto _ : state) {
+    Run(state, FieldList(state.range(0)), [](const MvString& text) {
         MvColorChart chart;
-        chart.ReadText(input, 1);
+        chart.ReadText(text, 1);
         benchmark::DoNotOptimize(chart.GetDataSetCount());
-    }
-    Report(state, text.size());
+    });
 }
 
 void BM_CgatsManyTables(benchmark::State& state)
 {
-    const std::string text = Fill("", "END_DATA\n", "", state.range(0));
-    const MvString input(text.c_str(), int(text.size()));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SplitCgatsTables(input).names.GetSize());
-    Report(state, text.size());
+    Run(state, Fill("", "END_DATA\n", "", state.range(0)),
+        [](const MvString& text) { benchmark::DoNotOptimize(SplitCgatsTables(text).names.GetSize()); });
 }
 
 void BM_SectionedText(benchmark::State& state)
 {
-    const std::string text = SectionedText(state.range(0));
-    const MvString input(text.c_str(), int(text.size()));
-    for (auto _ : state) {
+    Run(state, SectionedText(state.range(0)), [](const MvString& text) {
         MvColorChart chart;
-        chart.ReadSectionedTextString(input);
+        chart.ReadSectionedTextString(text);
         benchmark::DoNotOptimize(chart.GetDataSetCount());
-    }
-    Report(state, text.size());
+    });
 }
 
 void BM_Swatches(benchmark::State& state)
 {
-    const std::string bytes = Swatches(state.range(0));
-    const MvString input(bytes.data(), int(bytes.size()));
-    for (auto _ : state) {
+    Run(state, Swatches(state.range(0)), [](const MvString& bytes) {
         MvColorChart chart;
-        chart.ReadACOBytes(input);
+        chart.ReadACOBytes(bytes);
         benchmark::DoNotOptimize(chart.GetDataSetCount());
-    }
-    Report(state, bytes.size());
+    });
 }
 
 void BM_XmlElements(benchmark::State& state)
 {
-    const std::string text = XmlDocument(state.range(0));
-    const MvString input(text.c_str(), int(text.size()));
-    for (auto _ : state) {
+    Run(state, XmlDocument(state.range(0)), [](const MvString& text) {
         MvTinyXMLWriter holder;
-        holder.Parse(input);
+        holder.Parse(text);
         benchmark::DoNotOptimize(holder.GetRootElement());
-    }
-    Report(state, text.size());
+    });
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

@@ -26,21 +26,17 @@ void Document(PDFDoc& doc, const MvString& passwords, const char* bytes, size_t 
     }
     if (doc.IsEncrypted() && doc.IsKeyAccepted() && doc.GetFileKey().IsEmpty())
         std::abort();
+    // Strings decrypt as their objects load, stream data as it is read.
     const int32_t count = std::min<int32_t>(doc.GetObjectCount(), 1000);
     for (int32_t n = 0; n < count; ++n) {
         try {
-            PDFObj v = doc.GetObject(n);
-            if (v.GetRawKind() == pdfStream) {
-                MvObjectPtr<MvStream> data;
-                data.Adopt(v.OpenStreamData(1, 0));
-                char sink[4096];
-                int64_t got = 0;
-                for (int k = 0; k < 64; ++k) {
-                    data->Read(sink, sizeof sink, &got);
-                    if (got <= 0)
-                        break;
-                }
-            }
+            const PDFObj value = doc.GetObject(n);
+            if (value.GetRawKind() != pdfStream)
+                continue;
+            MvObjectPtr<MvStream> data;
+            data.Adopt(value.OpenStreamData(1, 0));
+            char head[4096];
+            data->Read(head, sizeof head);
         } catch (const MvError&) {
         }
     }

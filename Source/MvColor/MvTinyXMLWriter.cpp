@@ -209,7 +209,7 @@ private:
         if (!p || !*p)
             return nullptr;
         length = size_t(p - name);
-        for (;;) {
+        for (int attributes = 0;; ++attributes) {
             p = SkipSpace(p);
             if (!p || !*p)
                 return nullptr;
@@ -219,6 +219,9 @@ private:
                 opened = true;
                 return p + 1;
             }
+            if (attributes == kMvMaxXmlAttributes)
+                MV_RAISE(FormatErr, MvString::Format("XML element with more than %d attributes at line %d",
+                                        kMvMaxXmlAttributes, LineAt(mBegin, name)));
             p = Attribute(p);
             if (!p || !*p)
                 return nullptr;

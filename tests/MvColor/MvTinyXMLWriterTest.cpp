@@ -229,6 +229,33 @@ TEST(MvTinyXMLWriter, NestingIsCountedAsTinyXMLParses)
     }
 }
 
+// TinyXML looks each attribute up among the earlier ones of its element: 40,000 of them
+// took seconds, so an element holds a bounded number.
+TEST(MvTinyXMLWriter, AttributesPerElementAreLimited)
+{
+    const auto element = [](int attributes) {
+        std::string text = "<r>\n<e";
+        for (int i = 0; i < attributes; ++i)
+            text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return MvString((text + "/></r>").c_str());
+    };
+    MvTinyXMLWriter holder;
+    holder.Parse(element(kMvMaxXmlAttributes));
+    ASSERT_NE(holder.GetRootElement(), nullptr);
+    EXPECT_EQ(Std(holder.GetAttribute(holder.GetRootElement()->FirstChildElement(), "a255")), "255");
+    for (int count : {kMvMaxXmlAttributes + 1, 1000000}) {
+        SCOPED_TRACE(count);
+        MvTinyXMLWriter many;
+        try {
+            many.Parse(element(count));
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+            EXPECT_EQ(Std(e.GetMessage()), "XML element with more than 256 attributes at line 2");
+        }
+    }
+}
+
 TEST(MvTinyXMLWriter, EncodingsBecomeUTF8)
 {
     // Declared Latin-1: e-acute is one byte E9.
