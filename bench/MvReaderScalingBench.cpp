@@ -69,7 +69,7 @@ std::string Swatches(int64_t bytes)
             if (version == 2) {
                 BigEndian16(out, 0);
                 BigEndian16(out, 4);  // three units and the trailing zero
-                for (unsigned unit : {u'P', u'a', u't', 0u})
+                for (unsigned unit : {unsigned('P'), unsigned('a'), unsigned('t'), 0u})
                     BigEndian16(out, unit);
             }
         }

@@ -186,9 +186,10 @@ void MvColorChart::ReadThroughCache(const MvString& text)
 {
     MvColorDataHandle handle;
     // Text that holds no table is an error, not a chart without data sets.
-    if (handle.LoadText(text) == kMvLoadNoData)
-        MV_RAISE(FormatErr, mFile.HasFileName() ? MvString::Format("%s: no CGATS table (END_DATA missing)", mFile.GetPath().c_str())
-                                                : MvString("no CGATS table (END_DATA missing)"));
+    if (handle.LoadText(text) == kMvLoadNoData) {
+        const MvString where = mFile.HasFileName() ? mFile.GetPath() + ": " : MvString();
+        MV_RAISE(FormatErr, where + "no CGATS table (END_DATA missing)");
+    }
     SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
     DeriveChannelNames();
 }
@@ -215,7 +216,10 @@ void MvColorChart::ReadPsnFile(const MvFileSpec& file)
     AddReadPair(device, cie);
 }
 
-void MvColorChart::ReadSectionedText(const MvFileSpec& file) { ReadSectionedTextString(MvReadTextFile(file, kMaxTextBytes)); }
+void MvColorChart::ReadSectionedText(const MvFileSpec& file)
+{
+    ReadSectionedTextString(MvReadTextFile(file, kMaxTextBytes));
+}
 
 void MvColorChart::ReadSectionedTextString(const MvString& text)
 {

@@ -841,6 +841,18 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
     // Names given and, per name, the first number " (k)" not yet tried for it.
     std::unordered_set<std::string> taken;
     std::unordered_map<std::string, int> nextNumber;
+    // Collected apart and handed over once: the arrays grow by a fixed step when large.
+    std::vector<MvString> tables;
+    std::vector<MvString> names;
+    const auto handOver = [&result, &tables, &names] {
+        result.tables.SetSize(int(tables.size()));
+        result.names.SetSize(int(names.size()));
+        for (size_t i = 0; i < tables.size(); ++i) {
+            result.tables[int(i)] = tables[i];
+            result.names[int(i)] = names[i];
+        }
+        return result;
+    };
     for (;;) {
         const char* tableStart = pos;
         MvString name;
@@ -854,7 +866,7 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
                 name = "Name = " + MvString(UnquoteView(next(pos)).c_str());
         }
         if (!found)
-            return result;
+            return handOver();
         if (name.IsEmpty())
             name = "Name = Generic";
         if (taken.count(name.c_str())) {
@@ -864,8 +876,8 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
             name = name + MvString::Format(" (%d)", k++);
         }
         taken.emplace(name.c_str());
-        result.tables.Append(MvString(tableStart, int(pos - tableStart)));
-        result.names.Append(name);
+        tables.emplace_back(tableStart, int(pos - tableStart));
+        names.push_back(name);
     }
 }
 
