@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const MvError&) {
         std::abort();  // the writer produced a file its own reader rejects
     }
-    if (back->GetOutMin().GetDim() != link->GetOutMin().GetDim() || back->GetOutMax().GetDim() != link->GetOutMax().GetDim())
+    if (back->GetOutMin().GetDim() != link->GetOutMin().GetDim() ||
+        back->GetOutMax().GetDim() != link->GetOutMax().GetDim())
         std::abort();
     return 0;
 }

@@ -18,7 +18,8 @@ std::string gFolder;  // the maker's folder in a configuration folder of this pr
 
 void Write(const char* name, const uint8_t* data, size_t size)
 {
-    std::ofstream(gFolder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream out(gFolder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
 }  // namespace

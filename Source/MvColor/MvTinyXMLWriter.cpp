@@ -90,11 +90,15 @@ const char* CheckEntity(const char* begin, const char* p)
 
 // TinyXML's character classes: bytes from 127 up count as letters.
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
-bool IsNameStart(char c) { return static_cast<unsigned char>(c) >= 127 || std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 127 || std::isalpha(u) || c == '_';
+}
 bool IsNameChar(char c)
 {
-    return static_cast<unsigned char>(c) >= 127 || std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
-           c == '.' || c == ':';
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 127 || std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
 bool StartsWithNoCase(const char* p, const char* what)
@@ -243,7 +247,9 @@ private:
             if (*p == '>')
                 return p + 1;
             p = SkipSpace(p);
-            if (StartsWithNoCase(p, "version") || StartsWithNoCase(p, "encoding") || StartsWithNoCase(p, "standalone")) {
+            const bool known = StartsWithNoCase(p, "version") || StartsWithNoCase(p, "encoding") ||
+                               StartsWithNoCase(p, "standalone");
+            if (known) {
                 p = Attribute(p);
             } else {
                 while (*p && *p != '>' && !IsSpace(*p))

@@ -463,7 +463,8 @@ void MapBraceStream::Read(void* dest, int64_t count, int64_t* got)
     source->Read(dest, std::min(count, kMaxBytes + 1 - mDelivered), &n);
     mDelivered += n;
     if (mDelivered > kMaxBytes)
-        MV_PDF_RAISE(pdfErrSyntax, MvString::Format("calculator program longer than %lld bytes", static_cast<long long>(kMaxBytes)));
+        MV_PDF_RAISE(pdfErrSyntax,
+            MvString::Format("calculator program longer than %lld bytes", static_cast<long long>(kMaxBytes)));
     auto* bytes = static_cast<char*>(dest);
     for (int64_t i = 0; i < n; ++i) {
         if (bytes[i] == '{')
