@@ -8,6 +8,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvCore/MvError.h"
 #include "MvPDF/MvHostModules.h"
+#include "MvFuzzTempFolder.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ std::string gPath;  // the file each input is written to
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/MvChartPDFFuzz-XXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
-    gPath = std::string(folder) + "/input.pdf";
+    gPath = MvFuzzTempFolder("MvChartPDFFuzz") + "/input.pdf";
     MvRegisterHostModules();
     InstallChartPDFReader();
     return 0;

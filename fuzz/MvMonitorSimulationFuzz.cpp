@@ -11,6 +11,7 @@
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMonitorSimulation.h"
 #include "MvTools/MvGlobalSettings.h"
+#include "MvFuzzTempFolder.h"
 
 namespace {
 
@@ -26,12 +27,10 @@ void Write(const char* name, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/MvMonitorSimulationFuzz-XXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
-    setenv("XDG_CONFIG_HOME", folder, 1);
+    const std::string& folder = MvFuzzTempFolder("MvMonitorSimulationFuzz");
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     ResetGlobalSettings();
-    gFolder = std::string(folder) + "/Morvane";
+    gFolder = folder + "/Morvane";
     mkdir(gFolder.c_str(), 0700);
     return 0;
 }

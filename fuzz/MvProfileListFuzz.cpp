@@ -11,13 +11,12 @@
 #include "MvData/MvDataBase.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvXStream.h"
+#include "MvFuzzTempFolder.h"
 
 // The manager reads the user's cache when it is made: an empty cache folder of its own.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/MvProfileListFuzz-XXXXXX";
-    if (mkdtemp(folder))
-        setenv("XDG_CACHE_HOME", folder, 1);
+    setenv("XDG_CACHE_HOME", MvFuzzTempFolder("MvProfileListFuzz").c_str(), 1);
     return 0;
 }
 
