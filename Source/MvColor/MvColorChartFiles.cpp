@@ -2,6 +2,10 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "MvColor/MvColorDataCache.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvColors.h"
@@ -182,7 +186,11 @@ void MvColorChart::ReadText(const MvString& text, int fileType)
 void MvColorChart::ReadThroughCache(const MvString& text)
 {
     MvColorDataHandle handle;
-    handle.LoadText(text);
+    // Text that holds no table is an error, not a chart without data sets.
+    if (handle.LoadText(text) == kMvLoadNoData) {
+        const MvString where = mFile.HasFileName() ? mFile.GetPath() + ": " : MvString();
+        MV_RAISE(FormatErr, where + "no CGATS table (END_DATA missing)");
+    }
     SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
     DeriveChannelNames();
 }
@@ -211,24 +219,40 @@ void MvColorChart::ReadPsnFile(const MvFileSpec& file)
 
 void MvColorChart::ReadSectionedText(const MvFileSpec& file)
 {
-    const MvString text = MvReadTextFile(file, kMaxTextBytes);
-    MvMatrix result;
+    ReadSectionedTextString(MvReadTextFile(file, kMaxTextBytes));
+}
+
+void MvColorChart::ReadSectionedTextString(const MvString& text)
+{
+    std::vector<MvVector> columns;
+    MvArray<MvString> names;
     int pos = 0;
-    // Each search moves on only when it finds its text; a marker may stand at index 0.
-    const auto seek = [&text, &pos](const char* what) {
-        const int at = text.Find(what, pos);
-        if (at >= 0)
-            pos = at;
-        return at;
+    // Each search moves on only when it finds its text; a marker may stand at index 0. The
+    // position only grows, so each marker's last find stands until pos passes it: every
+    // marker is scanned for once over the whole text.
+    struct Marker {
+        const char* text;
+        int at = -1;
+        int from = INT32_MAX;  // where the search that gave at began
+    };
+    Marker standard{"[STANDARD]"}, name{"NAME"}, measurement{"[MEASUREMENT]"}, angle{"ANGL"}, equals{"="};
+    const auto seek = [&text, &pos](Marker& marker) {
+        if (marker.from > pos || (marker.at >= 0 && marker.at < pos)) {
+            marker.at = text.Find(marker.text, pos);
+            marker.from = pos;
+        }
+        if (marker.at >= 0)
+            pos = marker.at;
+        return marker.at;
     };
     for (;;) {
-        MvString name;
-        if (seek("[STANDARD]") >= 0 && seek("NAME") >= 0 && seek("=") >= 0) {
+        MvString sampleName;
+        if (seek(standard) >= 0 && seek(name) >= 0 && seek(equals) >= 0) {
             ++pos;
-            name = text.NextToken(pos, false, "\n\r").Trim(" \n\r\t");
+            sampleName = text.NextToken(pos, false, "\n\r").Trim(" \n\r\t");
         }
         MvVector values;
-        const bool measured = seek("[MEASUREMENT]") >= 0 && seek("ANGL") >= 0 && seek("=") >= 0;
+        const bool measured = seek(measurement) >= 0 && seek(angle) >= 0 && seek(equals) >= 0;
         if (measured) {
             ++pos;
             values.FromString(text.NextToken(pos, false, "\n\r"));
@@ -243,14 +267,21 @@ void MvColorChart::ReadSectionedText(const MvFileSpec& file)
             values.Insert(35, 0.0);
             values *= 0.01;
             values.SetColorType(MvColorType::Reflectance);
-            values = MvColors::ExtrapolateEnds(values, 2, 32);
-            result.InsertColumn(-1, values);
-            mInfo.SetPatchField(result.GetCols() - 1, MvPatchField::SampleName, name);
+            columns.push_back(MvColors::ExtrapolateEnds(values, 2, 32));
+            names.Append(sampleName);
         }
         if (!measured)
             break;
     }
+    MvMatrix result;
+    if (!columns.empty()) {
+        result = MvMatrix(columns[0].GetDim(), int(columns.size()), MvColorType::Reflectance);
+        for (size_t i = 0; i < columns.size(); ++i)
+            result.SetColumn(int(i), columns[i]);
+    }
     mDataSets.Append(result);
+    for (int i = 0; i < names.GetSize(); ++i)
+        mInfo.SetPatchField(i, MvPatchField::SampleName, names[i]);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Colour swatch (aco) and colour table (act) files.
 #include "MvColor/MvColorCharts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "MvColor/MvColorTrafo.h"
@@ -82,9 +83,12 @@ struct SwatchSection {
 
 }  // namespace
 
-void MvColorChart::ReadACOFile(const MvFileSpec& file)
+void MvColorChart::ReadACOFile(const MvFileSpec& file) { ReadACOBytes(MvReadTextFile(file, kMaxSwatchBytes)); }
+
+void MvColorChart::ReadACOBytes(const MvString& bytes)
 {
-    const MvString bytes = MvReadTextFile(file, kMaxSwatchBytes);
+    if (bytes.GetLength() > kMaxSwatchBytes)
+        MV_RAISE(FormatErr, "a swatch file beyond 64 MiB");
     SwatchReader in(bytes);
     SwatchSection last;
     bool named = false;
@@ -122,14 +126,18 @@ void MvColorChart::ReadACOFile(const MvFileSpec& file)
         type = MvColorType::Lab;
     if (type == 0)
         return;
-    MvMatrix data(0, 0, type);
+    int known = 0;
+    for (int i = 0; i < last.colors.GetSize(); ++i)
+        known += last.colors[i].GetDim() > 0 ? 1 : 0;
+    MvMatrix data(MvColors::GetDimension(type), known, type);
     MvArray<MvString> names;
-    for (int i = 0; i < last.colors.GetSize(); ++i) {
+    names.SetSize(known);
+    for (int i = 0, column = 0; i < last.colors.GetSize(); ++i) {
         const MvVector& color = last.colors[i];
         if (color.GetDim() == 0)
             continue;
-        data.InsertColumn(-1, color.GetColorType() == type ? color : ColorConvert(type, color));
-        names.Append(last.names[i]);
+        names[column] = last.names[i];
+        data.SetColumn(column++, color.GetColorType() == type ? color : ColorConvert(type, color));
     }
     if (named)
         for (int i = 0; i < names.GetSize(); ++i)
@@ -142,14 +150,22 @@ void MvColorChart::ReadACTFile(const MvFileSpec& file)
 {
     MvFile in(file);
     in.Open(MvFile::kModeRead, MvFile::kOpenFailLoudly);
-    uint8_t bytes[kTableBytes] = {};
+    char bytes[kTableBytes] = {};
     int64_t length = 0;
     in.Read(bytes, kTableBytes, &length);
     in.Close();
-    const int count = length < kTableCountOffset + 2 ? int(length / 3)
+    ReadACTBytes(MvString(bytes, int(length)));
+}
+
+void MvColorChart::ReadACTBytes(const MvString& table)
+{
+    // Bytes after the transparent entry's index are not read.
+    const int length = std::min(table.GetLength(), kTableBytes);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(table.c_str());
+    const int count = length < kTableCountOffset + 2 ? length / 3
                                                      : bytes[kTableCountOffset] << 8 | bytes[kTableCountOffset + 1];
     if (count > kTableEntries)
-        MV_RAISE(FormatErr, MvString::Format("%s: a colour table of %d entries", file.GetPath().c_str(), count));
+        MV_RAISE(FormatErr, MvString::Format("a colour table of %d entries", count));
     MvMatrix data(3, count, MvColorType::RGB);
     MvVector color;
     color.SetDim(3);

@@ -289,8 +289,10 @@ public:
     void ReadFile(const MvFileSpec& file);
     // Fills the chart from text; fileType is that of the file it came from, 0 for none.
     void ReadText(const MvString& text, int fileType);
-    // The sectioned text form: one 36-band 'refl' data set with patch names.
+    // The sectioned text form: one 36-band 'refl' data set with patch names; from a file
+    // or from its text.
     void ReadSectionedText(const MvFileSpec& file);
+    void ReadSectionedTextString(const MvString& text);
     // CGATS text of every data set for the text types and every type without a writer of
     // its own; CSC from data sets 0 and 1; CSV and PSN are refused (error 1).
     void WriteFile(const MvFileSpec& file) const;
@@ -309,6 +311,9 @@ public:
     // by its RGB colours; more than 256 entries is error 19.
     void ReadACOFile(const MvFileSpec& file);
     void ReadACTFile(const MvFileSpec& file);
+    // The same from the bytes of such a file.
+    void ReadACOBytes(const MvString& bytes);
+    void ReadACTBytes(const MvString& bytes);
     // The data set of colorType (0: the preferred one) or every data set, CIE data as
     // Lab, in both versions; more than 65,535 colours is error 3.
     void WriteACO(const MvFileSpec& file, int colorType, bool allDataSets) const;

@@ -62,14 +62,27 @@ void FormatHeader(const MvICCHeader& h, uint8_t* raw)
     std::memcpy(raw + 100, h.reserved, 28);
 }
 
-[[noreturn]] void RaiseFormat(MvStream& stream) { MV_RAISE(FormatErr, stream.GetName().c_str()); }
+// Error 19 naming the stream and what is wrong with its profile.
+[[noreturn]] void RaiseFormat(MvStream& stream, const MvString& fault)
+{
+    MV_RAISE(FormatErr, stream.GetName() + ": " + fault);
+}
+
+MvString SignatureText(uint32_t signature)
+{
+    char text[5] = {char(signature >> 24), char(signature >> 16), char(signature >> 8), char(signature), 0};
+    for (int i = 0; i < 4; ++i)
+        if (static_cast<unsigned char>(text[i]) < 32 || static_cast<unsigned char>(text[i]) > 126)
+            text[i] = '?';
+    return text;
+}
 
 void ReadExactly(MvStream& stream, void* dest, int64_t count)
 {
     int64_t got = 0;
     stream.Read(dest, count, &got);
     if (got != count)
-        RaiseFormat(stream);
+        RaiseFormat(stream, "profile truncated");
 }
 
 struct TableEntry {
@@ -85,12 +98,14 @@ void CheckTable(MvStream& stream, std::vector<TableEntry> entries, int64_t profi
     int64_t total = 0;
     for (const TableEntry& e : entries) {
         const int64_t end = int64_t(e.offset) + std::max<int64_t>(e.size, 4);
-        if (e.offset < dataStart || end > profileLength)
-            RaiseFormat(stream);
+        if (e.offset < dataStart)
+            RaiseFormat(stream, "tag '" + SignatureText(e.signature) + "' lies in the header or tag table");
+        if (end > profileLength)
+            RaiseFormat(stream, "tag '" + SignatureText(e.signature) + "' lies outside the file");
         total += e.size;
     }
     if (total > kMaxTotalTagBytes)
-        RaiseFormat(stream);
+        RaiseFormat(stream, "tags larger than 256 MiB in total");
     std::sort(entries.begin(), entries.end(), [](const TableEntry& a, const TableEntry& b) {
         return a.offset < b.offset || (a.offset == b.offset && a.size > b.size);
     });
@@ -101,7 +116,7 @@ void CheckTable(MvStream& stream, std::vector<TableEntry> entries, int64_t profi
         if (i > 0 && e.offset == previousOffset)
             continue;  // one element shared by several tags
         if (e.offset < previousEnd)
-            MV_RAISE(FormatErr, "tag elements overlap");
+            RaiseFormat(stream, "tag elements overlap");
         previousOffset = e.offset;
         previousEnd = int64_t(e.offset) + e.size;
     }
@@ -166,8 +181,10 @@ void MvICCProfileBasic::Read(MvStream& stream, int depth)
     uint8_t raw[kHeaderSize];
     int64_t got = 0;
     stream.Read(raw, kHeaderSize, &got);
-    if (got != kHeaderSize || LoadBE32(raw + 36) != uint32_t(MV_FOURCC('a', 'c', 's', 'p')))
-        RaiseFormat(stream);
+    if (got != kHeaderSize)
+        RaiseFormat(stream, "profile truncated: shorter than its 128-byte header");
+    if (LoadBE32(raw + 36) != uint32_t(MV_FOURCC('a', 'c', 's', 'p')))
+        RaiseFormat(stream, "bad profile signature (no 'acsp')");
     MvICCHeader header;
     ParseHeader(raw, header);
     header.colorSpace = NormalizeMultichannelSpace(header.colorSpace);
@@ -181,8 +198,10 @@ void MvICCProfileBasic::Read(MvStream& stream, int depth)
         uint8_t countBytes[4];
         ReadExactly(stream, countBytes, 4);
         const uint32_t count = LoadBE32(countBytes);
-        if (count > kICCMaxTags || kHeaderSize + 4 + kTableEntrySize * int64_t(count) > profileLength)
-            RaiseFormat(stream);
+        if (count > kICCMaxTags)
+            RaiseFormat(stream, MvString::Format("tag count %u too large (at most %u)", count, kICCMaxTags));
+        if (kHeaderSize + 4 + kTableEntrySize * int64_t(count) > profileLength)
+            RaiseFormat(stream, MvString::Format("tag table of %u entries runs past the end of the file", count));
         std::vector<uint8_t> table(size_t(kTableEntrySize * count));
         if (count > 0)
             ReadExactly(stream, table.data(), int64_t(table.size()));

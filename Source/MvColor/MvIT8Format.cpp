@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "MvColor/MvColorCharts.h"
@@ -35,6 +37,16 @@ constexpr int kWavelengthStep = 10;
 [[noreturn]] void RaiseFormat(int line, const char* what)
 {
     throw MvError(MvErr::FormatErr, MvString::Format("line %d: %s", line, what), MV_SOURCE_FILE, __LINE__, 0);
+}
+
+// ASCII letters upper-cased, as EqualsNoCase compares them.
+std::string UpperCase(string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return upper;
 }
 
 bool EqualsNoCase(string_view a, string_view b)
@@ -334,6 +346,7 @@ public:
     int currentType = -1;
     std::vector<int> channelMap = std::vector<int>(kReflectanceBands, -1);
     std::vector<std::string> fields;  // the field names in order
+    std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
     int maxSpectralId = 0;
@@ -569,10 +582,13 @@ int Parser::FindFieldByName(int type, int channel) const
     IT8FieldName(a, type, channel, 0);
     IT8FieldName(b, type, channel, MvColors::GetDimension(type) == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber
                                                                       : kMvIT8FieldSpot | kMvIT8FieldProcessColor);
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (EqualsNoCase(fields[i], a.c_str()) || EqualsNoCase(fields[i], b.c_str()))
-            return int(i);
-    return -1;
+    const auto at = [this](const MvString& name) {
+        const auto found = firstField.find(UpperCase(name.c_str()));
+        return found == firstField.end() ? -1 : found->second;
+    };
+    const int i = at(a);
+    const int j = at(b);
+    return i < 0 ? j : j < 0 ? i : std::min(i, j);
 }
 
 void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
@@ -600,6 +616,7 @@ void Parser::Field(string_view f)
 {
     const int fieldPos = int(fields.size());
     fields.emplace_back(f);
+    firstField.emplace(UpperCase(f), fieldPos);
     const int code = TextFieldCode(f);
     fieldCodes.push_back(code);
     if (code >= 0)
@@ -896,6 +913,21 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
         return string_view(start, size_t(p - start));
     };
     const char* pos = begin;
+    // Names given and, per name, the first number " (k)" not yet tried for it.
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextNumber;
+    // Collected apart and handed over once: the arrays grow by a fixed step when large.
+    std::vector<MvString> tables;
+    std::vector<MvString> names;
+    const auto handOver = [&result, &tables, &names] {
+        result.tables.SetSize(int(tables.size()));
+        result.names.SetSize(int(names.size()));
+        for (size_t i = 0; i < tables.size(); ++i) {
+            result.tables[int(i)] = tables[i];
+            result.names[int(i)] = names[i];
+        }
+        return result;
+    };
     for (;;) {
         const char* tableStart = pos;
         MvString name;
@@ -914,17 +946,18 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
         if (!found && dataBegun && result.tables.GetSize() == 0)
             RaiseFormat(int(std::count(begin, stop, '\n')) + 1, "the text ends before END_DATA");
         if (!found)
-            return result;
+            return handOver();
         if (name.IsEmpty())
             name = "Name = Generic";
-        if (result.names.Find(name) >= 0) {
-            int k = 1;
-            while (result.names.Find(name + MvString::Format(" (%d)", k)) >= 0)
+        if (taken.count(name.c_str())) {
+            int& k = nextNumber.emplace(name.c_str(), 1).first->second;
+            while (taken.count((name + MvString::Format(" (%d)", k)).c_str()))
                 ++k;
-            name = name + MvString::Format(" (%d)", k);
+            name = name + MvString::Format(" (%d)", k++);
         }
-        result.tables.Append(MvString(tableStart, int(pos - tableStart)));
-        result.names.Append(name);
+        taken.emplace(name.c_str());
+        tables.emplace_back(tableStart, int(pos - tableStart));
+        names.push_back(name);
     }
 }
 

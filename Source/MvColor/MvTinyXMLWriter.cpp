@@ -1,7 +1,11 @@
 #include "MvColor/MvTinyXMLWriter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <tinyxml.h>
+#include <utility>
+#include <vector>
 
 #include "MvColor/MvIT8Format.h"
 #include "MvCore/MvError.h"
@@ -18,22 +22,6 @@ const bool gCondenseWhiteSpaceSet = [] {
 }();
 
 enum class TextEncoding { Utf8, Latin1 };
-
-bool StartsWith(const char* p, const char* end, const char* what)
-{
-    const size_t n = std::strlen(what);
-    return size_t(end - p) >= n && std::memcmp(p, what, n) == 0;
-}
-
-// The position of what at or after p, or end.
-const char* Seek(const char* p, const char* end, const char* what)
-{
-    const size_t n = std::strlen(what);
-    for (; size_t(end - p) >= n; ++p)
-        if (*p == what[0] && std::memcmp(p, what, n) == 0)
-            return p;
-    return end;
-}
 
 // The encoding named by the declaration; UTF-8 when there is none.
 TextEncoding DeclaredEncoding(const MvString& text)
@@ -62,23 +50,25 @@ TextEncoding DeclaredEncoding(const MvString& text)
     MV_RAISE(FormatErr, MvString::Format("unsupported XML encoding \"%s\"", name.c_str()));
 }
 
+int LineAt(const char* begin, const char* p) { return 1 + int(std::count(begin, p, '\n')); }
+
 // An entity reference at p ('&'): the five predefined ones or a character reference of
 // a code point TinyXML can encode. Returns the position after the ';'.
-const char* CheckEntity(const char* p, const char* end, int line)
+const char* CheckEntity(const char* begin, const char* p)
 {
     static const char* const kNames[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
     for (const char* name : kNames)
-        if (StartsWith(p, end, name))
+        if (std::strncmp(p, name, std::strlen(name)) == 0)
             return p + std::strlen(name);
     const char* q = p + 1;
-    if (q < end && *q == '#') {
+    if (*q == '#') {
         ++q;
-        const bool hex = q < end && *q == 'x';
+        const bool hex = *q == 'x';
         if (hex)
             ++q;
         uint32_t value = 0;
         int digits = 0;
-        for (; q < end && digits <= 8; ++q, ++digits) {
+        for (; *q && digits <= 8; ++q, ++digits) {
             const char c = *q;
             int d = -1;
             if (c >= '0' && c <= '9')
@@ -92,83 +82,205 @@ const char* CheckEntity(const char* p, const char* end, int line)
             value = value * (hex ? 16 : 10) + uint32_t(d);
         }
         // Code points from U+0001 to U+10FFFF, at most 8 digits.
-        if (digits > 0 && digits <= 8 && q < end && *q == ';' && value > 0 && value <= 0x10FFFF)
+        if (digits > 0 && digits <= 8 && *q == ';' && value > 0 && value <= 0x10FFFF)
             return q + 1;
     }
-    MV_RAISE(FormatErr, MvString::Format("XML entity not known or ill-formed at line %d", line));
+    MV_RAISE(FormatErr, MvString::Format("XML entity not known or ill-formed at line %d", LineAt(begin, p)));
 }
 
-// One linear pass over UTF-8 text: element nesting depth and entity references. Markup
-// that does not close ends the pass; TinyXML then reports the error.
-void CheckMarkup(const MvString& text)
+// TinyXML's character classes: bytes from 127 up count as letters.
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
+bool IsNameStart(char c)
 {
-    const char* p = text.c_str();
-    const char* const end = p + text.GetLength();
-    int depth = 0;
-    int line = 1;
-    while (p < end) {
-        const char c = *p;
-        if (c == '\n') {
-            ++line;
-            ++p;
-        } else if (c == '&') {
-            p = CheckEntity(p, end, line);
-        } else if (c != '<') {
-            ++p;
-        } else if (StartsWith(p, end, "<?")) {
-            p = Seek(p + 2, end, "?>") + 2;
-        } else if (StartsWith(p, end, "<!--")) {
-            p = Seek(p + 4, end, "-->") + 3;
-        } else if (StartsWith(p, end, "<![CDATA[")) {
-            p = Seek(p + 9, end, "]]>") + 3;
-        } else if (StartsWith(p, end, "<!")) {
-            // A DOCTYPE with its internal subset: to the '>' outside brackets and quotes.
-            int brackets = 0;
-            char quote = 0;
-            for (p += 2; p < end; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '[') {
-                    ++brackets;
-                } else if (*p == ']') {
-                    --brackets;
-                } else if (*p == '>' && brackets <= 0) {
-                    break;
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 127 || std::isalpha(u) || c == '_';
+}
+bool IsNameChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 127 || std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+bool StartsWithNoCase(const char* p, const char* what)
+{
+    for (; *what; ++p, ++what)
+        if (!*p || std::tolower(static_cast<unsigned char>(*p)) != *what)
+            return false;
+    return true;
+}
+
+// Walks the text the way TinyXML's parser does, without its recursion: the same rules end
+// each kind of markup, and the scan stops wherever TinyXML stops with an error (which
+// TinyXML then reports), so the depth counted is the depth TinyXML would recurse to.
+// Positions are in a zero-terminated text; nullptr means TinyXML stops here.
+class MarkupCheck {
+public:
+    explicit MarkupCheck(const MvString& text) : mBegin(text.c_str()) {}
+
+    void Run()
+    {
+        // Open elements: where each name starts and its length.
+        std::vector<std::pair<const char*, size_t>> open;
+        const char* p = SkipSpace(mBegin);
+        while (p && *p) {
+            if (*p != '<') {
+                if (open.empty())
+                    return;  // text outside the root ends the document
+                p = Text(p);
+            } else if (!open.empty() && p[1] == '/') {
+                p = EndTag(p, open.back());
+                open.pop_back();
+            } else if (IsNameStart(p[1])) {
+                const char* name = nullptr;
+                size_t length = 0;
+                bool opened = false;
+                p = StartTag(p, name, length, opened);
+                if (opened) {
+                    if (int(open.size()) >= kMvMaxXmlDepth)
+                        MV_RAISE(FormatErr, MvString::Format("XML nesting too deep at line %d", LineAt(mBegin, name)));
+                    open.emplace_back(name, length);
                 }
+            } else {
+                p = OtherMarkup(p);
             }
-            ++p;
-        } else if (StartsWith(p, end, "</")) {
-            --depth;
-            p = Seek(p + 2, end, ">") + 1;
-        } else {
-            // A start tag; entities in attribute values are checked as in text.
-            char quote = 0;
-            for (++p; p < end; ) {
-                if (*p == '\n')
-                    ++line;
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                    else if (*p == '&') {
-                        p = CheckEntity(p, end, line);
-                        continue;
-                    }
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    break;
-                }
-                ++p;
-            }
-            if (p < end && p[-1] != '/' && ++depth > kMvMaxXmlDepth)
-                MV_RAISE(FormatErr, MvString::Format("XML nesting too deep at line %d", line));
-            ++p;
+            p = SkipSpace(p);
         }
     }
-}
+
+private:
+    // White space and the UTF-8 marks EF BB BF, EF BF BE and EF BF BF.
+    static const char* SkipSpace(const char* p)
+    {
+        if (!p)
+            return nullptr;
+        for (;;) {
+            const auto* u = reinterpret_cast<const unsigned char*>(p);
+            if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF))))
+                p += 3;
+            else if (*p && IsSpace(*p))
+                ++p;
+            else
+                return p;
+        }
+    }
+
+    static const char* Name(const char* p)
+    {
+        if (!IsNameStart(*p))
+            return nullptr;
+        while (IsNameChar(*p))
+            ++p;
+        return p;
+    }
+
+    // Up to the next end, checking entities; after it, or nullptr at the end of the text.
+    const char* Until(const char* p, char end) const
+    {
+        while (*p && *p != end)
+            p = *p == '&' ? CheckEntity(mBegin, p) : p + 1;
+        return *p && p[1] ? p + 1 : nullptr;
+    }
+
+    const char* Text(const char* p) const
+    {
+        const char* after = Until(p, '<');
+        return after ? after - 1 : nullptr;
+    }
+
+    // name = value, the value quoted or up to white space, '/' or '>'.
+    const char* Attribute(const char* p) const
+    {
+        p = Name(p);
+        p = p && *p ? SkipSpace(p) : nullptr;
+        if (!p || *p != '=')
+            return nullptr;
+        p = SkipSpace(p + 1);
+        if (!p || !*p)
+            return nullptr;
+        if (*p == '"' || *p == '\'')
+            return Until(p + 1, *p);
+        for (; *p && !IsSpace(*p) && *p != '/' && *p != '>'; ++p)
+            if (*p == '"' || *p == '\'')
+                return nullptr;
+        return p;
+    }
+
+    const char* StartTag(const char* p, const char*& name, size_t& length, bool& opened) const
+    {
+        p = SkipSpace(p + 1);
+        name = p;
+        p = Name(p);
+        if (!p || !*p)
+            return nullptr;
+        length = size_t(p - name);
+        for (int attributes = 0;; ++attributes) {
+            p = SkipSpace(p);
+            if (!p || !*p)
+                return nullptr;
+            if (*p == '/')
+                return p[1] == '>' ? p + 2 : nullptr;
+            if (*p == '>') {
+                opened = true;
+                return p + 1;
+            }
+            if (attributes == kMvMaxXmlAttributes)
+                MV_RAISE(FormatErr, MvString::Format("XML element with more than %d attributes at line %d",
+                                        kMvMaxXmlAttributes, LineAt(mBegin, name)));
+            p = Attribute(p);
+            if (!p || !*p)
+                return nullptr;
+        }
+    }
+
+    static const char* EndTag(const char* p, const std::pair<const char*, size_t>& name)
+    {
+        if (std::strncmp(p + 2, name.first, name.second) != 0)
+            return nullptr;
+        p = SkipSpace(p + 2 + name.second);
+        return p && *p == '>' ? p + 1 : nullptr;
+    }
+
+    // The declaration: to the first '>' outside the quoted values of its three attributes.
+    const char* Declaration(const char* p) const
+    {
+        for (p += 5; p && *p;) {
+            if (*p == '>')
+                return p + 1;
+            p = SkipSpace(p);
+            const bool known = StartsWithNoCase(p, "version") || StartsWithNoCase(p, "encoding") ||
+                               StartsWithNoCase(p, "standalone");
+            if (known) {
+                p = Attribute(p);
+            } else {
+                while (*p && *p != '>' && !IsSpace(*p))
+                    ++p;
+            }
+        }
+        return nullptr;
+    }
+
+    // Markup that holds no elements; what TinyXML does not know ends at the first '>'.
+    const char* OtherMarkup(const char* p) const
+    {
+        if (StartsWithNoCase(p, "<?xml"))
+            return Declaration(p);
+        const char* close = nullptr;
+        size_t skip = 0;
+        if (std::strncmp(p, "<!--", 4) == 0) {
+            close = std::strstr(p + 4, "-->");
+            skip = 3;
+        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+            close = std::strstr(p + 9, "]]>");
+            skip = 3;
+        } else {
+            close = std::strchr(p + 1, '>');
+            skip = 1;
+        }
+        return close ? close + skip : nullptr;
+    }
+
+    const char* mBegin;
+};
 
 // The text as UTF-8 without byte-order mark, checked for the limits and its encoding.
 MvString PrepareText(const MvString& raw)
@@ -195,7 +307,7 @@ MvString PrepareText(const MvString& raw)
         MV_RAISE(FormatErr, "XML text is not valid UTF-8");
     if (text.GetLength() > kMvMaxXmlBytes)
         MV_RAISE(FormatErr, "XML document too large");
-    CheckMarkup(text);
+    MarkupCheck(text).Run();
     return text;
 }
 

@@ -14,13 +14,16 @@ class TiXmlNode;
 // Limits on XML from other programs, checked before TinyXML's recursive parser runs.
 constexpr int64_t kMvMaxXmlBytes = int64_t(256) << 20;  // document text, after conversion to UTF-8
 constexpr int kMvMaxXmlDepth = 256;                     // element nesting levels
+constexpr int kMvMaxXmlAttributes = 256;                // attributes of one element (TinyXML looks
+                                                        // each new one up among the earlier ones)
 
 // One TinyXML document for every reader and writer of XML: created on first use, loaded
 // from a file or text, built element by element, printed with four-space indentation and
 // "\n" line ends. Element pointers handed out point into the document and stay valid
 // until it is cleared, replaced or destroyed; the holder never gives a node away.
 //
-// Input is untrusted: text beyond kMvMaxXmlBytes, nesting beyond kMvMaxXmlDepth, text
+// Input is untrusted: text beyond kMvMaxXmlBytes, nesting beyond kMvMaxXmlDepth, an
+// element with more than kMvMaxXmlAttributes attributes, text
 // that is not valid in its encoding, an unsupported declared encoding or an entity other
 // than the five predefined ones and character references raises error 19 before parsing.
 // A TinyXML parse error is recorded (GetParseError) and leaves the document empty, so a

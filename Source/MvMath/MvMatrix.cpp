@@ -590,9 +590,11 @@ void MvMatrix::FromString(const MvString& text, int flags)
             MV_RAISE(FormatErr, "matrix header declares a negative size");
         if (rows > kMaxTextSize || cols > kMaxTextSize)
             MV_RAISE(FormatErr, "matrix header declares too many rows or columns");
-        // Every row takes at least one character, a number or its line end, even without
-        // columns: a header cannot ask for more rows than the text could have written.
-        if (int64_t(rows) * std::max(cols, 1) > end - p)
+        // Every row takes at least one character, a number or its line end: a header
+        // cannot ask for more rows than the text could have written. Rows without columns
+        // and without line ends take none, as ToString writes them.
+        const int perRow = (flags & kMvMatrixLineBreaks) ? std::max(cols, 1) : cols;
+        if (int64_t(rows) * perRow > end - p)
             MV_RAISE(FormatErr, "matrix header declares more rows than the text holds");
     }
     const int64_t count = rows > 0 && cols > 0 ? int64_t(rows) * cols : 0;

@@ -163,6 +163,15 @@ PDFObj PDFDoc::ReadStreamAfterDict(MvStream* input, const PDFObj& dict)
     const PDFObjKind kind = value.GetRawKind();
     if ((kind != pdfInt && kind != pdfReal) || value.GetInt64() < 0)
         MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+    // Data that would run past the end of the file would take in what follows it.
+    if (input->IsSeekable()) {
+        input->Seek(0, MvStream::kFromEnd);
+        const int64_t end = input->Tell();
+        input->Seek(dataStart, MvStream::kFromStart);
+        if (value.GetInt64() > end - dataStart)
+            MV_PDF_RAISE(pdfErrSyntax, MvString::Format("stream Length %lld runs past the end of the file",
+                                           static_cast<long long>(value.GetInt64())));
+    }
     return NewStream(input, false, dataStart, true, dict, false);
 }
 

@@ -458,8 +458,13 @@ void MapBraceStream::Read(void* dest, int64_t count, int64_t* got)
     MvStream* source = GetStream();
     if (!source)
         return;
+    // One byte beyond the limit tells a program that is too long from one that ends there.
     int64_t n = 0;
-    source->Read(dest, count, &n);
+    source->Read(dest, std::min(count, kMaxBytes + 1 - mDelivered), &n);
+    mDelivered += n;
+    if (mDelivered > kMaxBytes)
+        MV_PDF_RAISE(pdfErrSyntax,
+            MvString::Format("calculator program longer than %lld bytes", static_cast<long long>(kMaxBytes)));
     auto* bytes = static_cast<char*>(dest);
     for (int64_t i = 0; i < n; ++i) {
         if (bytes[i] == '{')

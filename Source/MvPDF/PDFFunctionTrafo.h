@@ -153,10 +153,16 @@ private:
 };
 
 // Maps "{" and "}" to "[" and "]" in everything read, so the object parser reads a
-// calculator program as one array.
+// calculator program as one array. A program longer than kMaxBytes is a PDF error, raised
+// before more than that is decoded.
 class MV_EXPORT MapBraceStream : public MvFilter {
 public:
+    static constexpr int64_t kMaxBytes = int64_t(4) << 20;
+
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
+
+private:
+    int64_t mDelivered = 0;
 };
 
 // The PostScript calculator (type 4). The program is read as a PDF array and translated

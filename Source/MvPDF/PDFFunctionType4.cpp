@@ -466,13 +466,14 @@ void PDFFunctionType4Trafo::Machine::Execute(int op, int depth)
         const int32_t n = IntOf(Pop());
         if (n <= 0)
             return;
+        // A group larger than the stack is an error even when the turn would be none.
+        if (n > mCount)
+            MV_RAISE(IndexError, "roll below the bottom of the stack");
         int32_t shift = j % n;
         if (shift < 0)
             shift += n;
         if (shift == 0)
             return;
-        if (n > mCount)
-            MV_RAISE(IndexError, "roll below the bottom of the stack");
         // The top n turn toward the top by shift places.
         std::rotate(mStack + mCount - n, mStack + mCount - shift, mStack + mCount);
         return;

@@ -133,6 +133,36 @@ TEST(MvColorChartFiles, TextKindsByContent)
     EXPECT_MV_ERROR(ReadChart(dir.File("x.pdf")), MvErr::PDFError);
 }
 
+// Text that holds no CGATS table is an error, not a chart without data sets.
+TEST(MvColorChartFiles, TextWithoutATableIsAnError)
+{
+    MvTempDir dir;
+    const std::string cut = kLabTable.substr(0, kLabTable.find("BEGIN_DATA\n"));
+    const struct {
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"hello.txt", "hello world"},
+        {"cut.txt", cut},
+        {"cut-in-data.ti3", kLabTable.substr(0, kLabTable.find("END_DATA"))},
+        {"hello.csv", "a,b,c\n1,2,3\n"},
+        {"hello.dat", "hello world\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MvWriteWholeFile(dir.File(c.file), c.text);
+        try {
+            ReadChart(dir.File(c.file));
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+            EXPECT_NE(std::string(e.GetMessage()).find(c.file), std::string::npos) << e.GetMessage();
+        }
+    }
+    MvColorChart fromText;
+    EXPECT_MV_ERROR(fromText.ReadText("hello world", 0), MvErr::FormatErr);
+}
+
 TEST(MvColorChartFiles, CharacterisationSetThroughTheFileConstructor)
 {
     const char* path = "/usr/share/color/icc/FOGRA39L.ti3";
@@ -342,6 +372,28 @@ TEST(MvColorChartFiles, SectionedText)
     EXPECT_EQ(empty.GetDataSet(0).GetCols(), 0);
     MvWriteWholeFile(dir.File("anon.mif"), "x\n[MEASUREMENT]\nANGL =" + values + "\n");
     EXPECT_EQ(S(ReadChart(dir.File("anon.mif")).GetPatchField(MvPatchField::SampleName, 0, "none")), "none");
+}
+
+// 100,000 sections: every marker is looked for once over the text, and the data set is
+// built once.
+TEST(MvColorChartFiles, SectionedTextOfManySamples)
+{
+    std::string values;
+    for (int i = 0; i < 32; ++i)
+        values += " " + std::to_string(i == 0 ? 7 : 40 + i);
+    std::string text;
+    const int samples = 100000;
+    for (int i = 0; i < samples; ++i)
+        text += "[STANDARD]\nNAME=P" + std::to_string(i) + "\n[MEASUREMENT]\nANGL=" + values + "\n";
+    // Sections whose markers are missing further on: the last ones find no name.
+    text += MvRepeatText("[MEASUREMENT]\nANGL=" + values + "\n", 1000);
+    MvColorChart chart;
+    chart.ReadSectionedTextString(MvString(text.c_str(), int(text.size())));
+    ASSERT_EQ(chart.GetDataSetCount(), 1);
+    EXPECT_EQ(chart.GetDataSet(0).GetCols(), samples + 1000);
+    EXPECT_EQ(S(chart.GetPatchField(MvPatchField::SampleName, samples - 1)), "P99999");
+    EXPECT_EQ(S(chart.GetPatchField(MvPatchField::SampleName, samples, "none")), "none");
+    EXPECT_NEAR(chart.GetDataSet(0).GetValue(2, samples - 1), 0.41, 1e-12);
 }
 
 TEST(MvColorChartFiles, EveryInstalledMeasurementFileLoads)

@@ -123,6 +123,33 @@ TEST(MvColorChartSwatches, MalformedAcoFiles)
     EXPECT_EQ(MvColorChart(FileSpecOf(dir.File("odd.aco"))).GetDataSetCount(), 0);
 }
 
+// The largest file the format holds, 65,535 named colours in both versions, of mixed
+// spaces: the data set is sized once, not grown a column at a time.
+TEST(MvColorChartSwatches, AcoOfTheMostColoursReads)
+{
+    const int count = 65535;
+    MvBEBytes bytes;
+    for (int version : {1, 2}) {
+        bytes.U16(unsigned(version)).U16(count);
+        for (int i = 0; i < count; ++i) {
+            if (i % 2)
+                Color(bytes, 7, 5000, 0, 0, 0);
+            else
+                Color(bytes, 0, 65535, 0, 0, 0);
+            if (version == 2)
+                Name(bytes, u"c");
+        }
+    }
+    MvColorChart chart;
+    chart.ReadACOBytes(MvString(Str(bytes).data(), int(bytes.Bytes().size())));
+    ASSERT_EQ(chart.GetDataSetCount(), 1);
+    const MvMatrix lab = chart.GetDataSet(0);
+    EXPECT_EQ(lab.GetColorType(), MvColorType::Lab);
+    EXPECT_EQ(lab.GetCols(), count);
+    EXPECT_NEAR(lab.GetValue(0, 1), 50.0, 1e-9);
+    EXPECT_EQ(chart.GetInfo().GetPatchCount(), count);
+}
+
 TEST(MvColorChartSwatches, AcoWritingRoundTrip)
 {
     MvTempDir dir;

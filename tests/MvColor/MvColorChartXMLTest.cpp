@@ -220,3 +220,21 @@ TEST(MvColorChartXML, XmlFilesGoThroughTheDispatch)
         EXPECT_NE(Std(e.GetMessage()).find("bad.xml"), std::string::npos);
     }
 }
+
+// Deep nesting behind a processing instruction is refused by every chart kind that reads XML.
+TEST(MvColorChartXML, DeepDocumentsAreRefusedByEveryKind)
+{
+    MvTempDir dir;
+    const std::string text = "<?xml version=\"1.0\"?><?x>" + MvRepeatText("<a>", 100000);
+    for (const char* name : {"deep.xml", "deep.cxf", "deep.txt"}) {
+        SCOPED_TRACE(name);
+        MvWriteWholeFile(dir.File(name), text);
+        MvColorChart chart;
+        try {
+            chart.ReadFile(MvFileSpec(MvString(dir.File(name).c_str())));
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+        }
+    }
+}

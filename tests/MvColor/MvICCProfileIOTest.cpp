@@ -263,24 +263,25 @@ TEST(MvICCProfileIO, MalformedFilesEndInErrors)
         const char* what;
         std::string bytes;
         int code;
+        const char* fault;  // what the message names after the stream's name
     };
     std::vector<Case> cases;
     const std::string good = MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz}});
-    cases.push_back({"short header", good.substr(0, 100), MvErr::FormatErr});
+    cases.push_back({"short header", good.substr(0, 100), MvErr::FormatErr, "profile truncated: shorter than its 128-byte header"});
     std::string magic = good;
     magic[36] = 'x';
-    cases.push_back({"no acsp", magic, MvErr::FormatErr});
-    cases.push_back({"table cut", good.substr(0, 140), MvErr::FormatErr});
-    cases.push_back({"element cut", good.substr(0, good.size() - 4), MvErr::FormatErr});
-    cases.push_back({"size beyond the end", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz, -1, 100}}), MvErr::FormatErr});
-    cases.push_back({"huge size", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz, -1, 0xFFFFFFF0}}), MvErr::FormatErr});
-    cases.push_back({"overlap", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz}, {MvICCSig::MediaBlack, MvICCSig::XYZ, xyz, 164, 12}}), MvErr::FormatErr});
-    cases.push_back({"inside the table", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz, 132, 20}}), MvErr::FormatErr});
+    cases.push_back({"no acsp", magic, MvErr::FormatErr, "bad profile signature (no 'acsp')"});
+    cases.push_back({"table cut", good.substr(0, 140), MvErr::FormatErr, "tag table of 1 entries runs past the end of the file"});
+    cases.push_back({"element cut", good.substr(0, good.size() - 4), MvErr::FormatErr, "tag 'wtpt' lies outside the file"});
+    cases.push_back({"size beyond the end", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz, -1, 100}}), MvErr::FormatErr, "tag 'wtpt' lies outside the file"});
+    cases.push_back({"huge size", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz, -1, 0xFFFFFFF0}}), MvErr::FormatErr, "tag 'wtpt' lies outside the file"});
+    cases.push_back({"overlap", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz}, {MvICCSig::MediaBlack, MvICCSig::XYZ, xyz, 164, 12}}), MvErr::FormatErr, "tag elements overlap"});
+    cases.push_back({"inside the table", MakeProfile({{MvICCSig::MediaWhite, MvICCSig::XYZ, xyz, 132, 20}}), MvErr::FormatErr, "tag 'wtpt' lies in the header or tag table"});
     std::string count = good;
     MvICCData::StoreBE32(reinterpret_cast<uint8_t*>(count.data()) + 128, 1001);
-    cases.push_back({"1001 tags", count, MvErr::FormatErr});
+    cases.push_back({"1001 tags", count, MvErr::FormatErr, "tag count 1001 too large (at most 1000)"});
     MvICCData::StoreBE32(reinterpret_cast<uint8_t*>(count.data()) + 128, 0xFFFFFFFF);
-    cases.push_back({"count wraps", count, MvErr::FormatErr});
+    cases.push_back({"count wraps", count, MvErr::FormatErr, "tag count 4294967295 too large (at most 1000)"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MvObjectPtr<MvICCProfile> profile;
@@ -292,9 +293,8 @@ TEST(MvICCProfileIO, MalformedFilesEndInErrors)
             ADD_FAILURE() << "read";
         } catch (const MvError& e) {
             EXPECT_EQ(e.GetCode(), c.code);
-            if (c.code == MvErr::FormatErr && e.GetMessage()) {
-                EXPECT_NE(std::string(e.GetMessage()).size(), 0u);
-            }
+            ASSERT_NE(e.GetMessage(), nullptr);
+            EXPECT_EQ(std::string(e.GetMessage()), std::string(buffer.GetName().c_str()) + ": " + c.fault);
         }
         EXPECT_EQ(profile->GetTagCount(), 0);
     }
@@ -305,7 +305,7 @@ TEST(MvICCProfileIO, MalformedFilesEndInErrors)
     try {
         profile->Read(bad, 2);
     } catch (const MvError& e) {
-        EXPECT_STREQ(e.GetMessage(), bad.GetName().c_str());
+        EXPECT_EQ(std::string(e.GetMessage()), std::string(bad.GetName().c_str()) + ": bad profile signature (no 'acsp')");
     }
 }
 

@@ -314,6 +314,51 @@ MvMatrix Filled(int type, int rows, int cols, double scale)
 
 }  // namespace
 
+// Inputs that took quadratic time: a field list of 40,000 names after a colour type, and
+// 20,000 tables of one name. Both read completely.
+TEST(IT8FormatReader, LongFieldListsAndManyTablesRead)
+{
+    std::string fields = "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K";
+    std::string row = "1 10 20 30 40";
+    for (int i = 0; i < 40000; ++i) {
+        fields += " X" + std::to_string(i);
+        row += " 0";
+    }
+    const MvMatrix m = Read(Table(fields, row + "\n"), Code("CMYK"));
+    ASSERT_EQ(m.GetCols(), 1);
+    EXPECT_EQ(Column(m, 0), (std::vector<double>{10, 20, 30, 40}));
+
+    const MvCgatsTables split = SplitCgatsTables(MvString(MvRepeatText("END_DATA\n", 20000).c_str()));
+    ASSERT_EQ(split.names.GetSize(), 20000);
+    EXPECT_EQ(S(split.names[0]), "Name = Generic");
+    EXPECT_EQ(S(split.names[19999]), "Name = Generic (19999)");
+    // A number a table already has by its own name is skipped.
+    const MvCgatsTables named = SplitCgatsTables(
+        "MEASUREMENT_SOURCE \"a (1)\" END_DATA MEASUREMENT_SOURCE a END_DATA MEASUREMENT_SOURCE a END_DATA");
+    EXPECT_EQ(MvStdStrings(named.names), (std::vector<std::string>{"Name = a (1)", "Name = a", "Name = a (2)"}));
+}
+
+// A sample name with NUL bytes, read from quotes, is written so that it reads back.
+TEST(IT8FormatWriter, NamesWithNulBytesReadBack)
+{
+    const std::string text = Table("SAMPLE_ID SAMPLE_NAME LAB_L LAB_A LAB_B",
+        std::string("1 \"a\0b\" 50 0 0\n2 \"\0\" 60 0 0\n3 \"x\0 y\" 70 0 0\n", 44));
+    MvColorChartInfo info;
+    const MvMatrix m = Read(text, Code("Lab "), &info);
+    ASSERT_EQ(m.GetCols(), 3);
+    const MvString written = IT8FormatMatrixWriter(m, MvMatrix(), MvMatrix(), &info, 0).WriteString();
+    MvColorChartInfo back;
+    const MvMatrix again = Read(std::string(written.c_str(), size_t(written.GetLength())), Code("Lab "), &back);
+    EXPECT_TRUE(again == m);
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const MvString name = info.GetPatchField(p, MvPatchField::SampleName);
+        const MvString read = back.GetPatchField(p, MvPatchField::SampleName);
+        EXPECT_EQ(std::string(read.c_str(), size_t(read.GetLength())), std::string(name.c_str(), size_t(name.GetLength())));
+    }
+    EXPECT_EQ(info.GetPatchField(0, MvPatchField::SampleName).GetLength(), 3);
+}
+
 TEST(IT8FormatWriter, LayoutOfTheTable)
 {
     MvColorChartInfo info;

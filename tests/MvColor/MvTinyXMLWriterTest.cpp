@@ -186,6 +186,76 @@ TEST(MvTinyXMLWriter, NestingIsLimited)
     EXPECT_NE(flat.GetRootElement(), nullptr);
 }
 
+// Markup that TinyXML ends at its first '>' hides no nesting from the depth check, and
+// markup it parses without nesting is no level.
+TEST(MvTinyXMLWriter, NestingIsCountedAsTinyXMLParses)
+{
+    const std::string deep = MvRepeatText("<a>", 100000);
+    const char* const hiding[] = {
+        "<?x>",
+        "<?xml version=\"1.0\">",
+        "<!DOCTYPE r [>",
+        "<!x '>",
+        "<r><1 '>",
+        "<r><!DOCTYPE [ <!ENTITY e \"]\"> ]>",
+        "<?XML version='1.0' encoding='UTF-8'?>",
+        "<r b=\">\">",
+    };
+    for (const char* prefix : hiding) {
+        SCOPED_TRACE(prefix);
+        MvTinyXMLWriter holder;
+        try {
+            holder.Parse(MvString((prefix + deep).c_str()));
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+            EXPECT_NE(Std(e.GetMessage()).find("nesting too deep"), std::string::npos);
+        }
+        EXPECT_EQ(holder.GetRootElement(), nullptr);
+    }
+    const std::string flat[] = {
+        "<r>" + MvRepeatText("<1>", 1000) + "</r>",
+        "<r>" + MvRepeatText("< a>", 1000) + "</r>",
+        "<r>" + MvRepeatText("<!x>", 1000) + "</r>",
+        "<r>" + MvRepeatText("<?p <a>", 1000) + "</r>",
+        "<r>" + MvRepeatText("<a x=\"<b>\"/>", 1000) + "</r>",
+        MvRepeatText("<r/>", 1000),
+    };
+    for (const std::string& text : flat) {
+        SCOPED_TRACE(text.substr(0, 12));
+        MvTinyXMLWriter holder;
+        holder.Parse(MvString(text.c_str()));
+        EXPECT_NE(holder.GetRootElement(), nullptr);
+    }
+}
+
+// TinyXML looks each attribute up among the earlier ones of its element: 40,000 of them
+// took seconds, so an element holds a bounded number.
+TEST(MvTinyXMLWriter, AttributesPerElementAreLimited)
+{
+    const auto element = [](int attributes) {
+        std::string text = "<r>\n<e";
+        for (int i = 0; i < attributes; ++i)
+            text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return MvString((text + "/></r>").c_str());
+    };
+    MvTinyXMLWriter holder;
+    holder.Parse(element(kMvMaxXmlAttributes));
+    ASSERT_NE(holder.GetRootElement(), nullptr);
+    EXPECT_EQ(Std(holder.GetAttribute(holder.GetRootElement()->FirstChildElement(), "a255")), "255");
+    for (int count : {kMvMaxXmlAttributes + 1, 1000000}) {
+        SCOPED_TRACE(count);
+        MvTinyXMLWriter many;
+        try {
+            many.Parse(element(count));
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+            EXPECT_EQ(Std(e.GetMessage()), "XML element with more than 256 attributes at line 2");
+        }
+    }
+}
+
 TEST(MvTinyXMLWriter, EncodingsBecomeUTF8)
 {
     // Declared Latin-1: e-acute is one byte E9.

@@ -565,7 +565,6 @@ TEST(MvMatrix, FixedFormFailuresLeaveTheMatrixUnchanged)
         {"element not a number", "1 3 0 1 x 3", kMvMatrixLineBreaks},
         {"size far beyond the text", "100000 100000 0 1 2 3", 0},
         {"empty with too many rows", "100000000 0 0", kMvMatrixLineBreaks},
-        {"rows without columns beyond the text", "16777216 0 0", 0},
         {"rows without columns beyond the line ends", "4 0 0\n\n\n", kMvMatrixLineBreaks},
         {"negative rows", "-5 2 0 1 2", 0},
         {"negative rows and columns", "-5 -2147483648 0", 0},
@@ -633,6 +632,33 @@ TEST(MvMatrix, TextFormsReadBackWithTheirFlags)
         // With the default format: to six decimals.
         m.ToString(text, nullptr, flags);
         EXPECT_EQ(Parse(text.c_str(), flags)(0, 0), 0.1);
+    }
+}
+
+// Rows without columns: what the reader takes, the writer writes in a form it reads again.
+TEST(MvMatrix, RowsWithoutColumnsReadBack)
+{
+    struct Case {
+        const char* text;
+        int flags;
+        int rows;
+    };
+    const Case cases[] = {
+        {"3 0 0 x y z", 0, 3},
+        {"3 0 0 ", 0, 3},
+        {"16777216 0 0", 0, 16777216},
+        {"3 0 0 x y z", kMvMatrixLineBreaks, 3},
+        {"0 4 0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const MvMatrix m = Parse(c.text, c.flags);
+        EXPECT_EQ(m.GetRows(), c.rows);
+        MvString written;
+        m.ToString(written, "%.17g ", c.flags);
+        const MvMatrix back = Parse(written.c_str(), c.flags);
+        EXPECT_EQ(back.GetRows(), m.GetRows());
+        EXPECT_EQ(back.GetCols(), m.GetCols());
     }
 }
 

@@ -146,6 +146,22 @@ TEST(PDFDoc, StreamsNeedAUsableLength)
     EXPECT_EQ(doc->GetObject(7).GetRawKind(), pdfDict);
 }
 
+// A Length past the end of the file would take in what follows the data.
+TEST(PDFDoc, StreamLengthPastTheEndIsAnError)
+{
+    const std::string tail = "xref\n0 1\n0000000000 65535 f \ntrailer << /Size 3 >>\nstartxref\n0\n%%EOF\n";
+    FileDoc doc("1 0 obj << /Length 4 >> stream\nabcd\nendstream endobj\n"
+                "2 0 obj << /Length 4000 >> stream\nabcd\nendstream endobj\n" + tail);
+    EXPECT_EQ(StreamBytes(doc->GetObject(1), 0), "abcd");
+    EXPECT_PDF_ERROR(doc->GetObject(2), "11 stream Length 4000 runs past the end of the file");
+    // To the last byte exactly is in the file.
+    const std::string last = "1 0 obj << /Length 4 >> stream\nabcd";
+    FileDoc exact(last);
+    EXPECT_EQ(StreamBytes(exact->GetObject(1), 0), "abcd");
+    FileDoc over(last.substr(0, last.size() - 1));
+    EXPECT_PDF_ERROR(over->GetObject(1), "11 stream Length 4 runs past the end of the file");
+}
+
 TEST(PDFDoc, ChainsOfLengthReferencesAreBounded)
 {
     std::string text;

@@ -11,6 +11,7 @@
 #include "../Mvio/MvioTestStreams.h"
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFFunctionTrafo.h"
+#include "MvPDF/PDFStreamModules.h"
 #include "PDFTestSupport.h"
 
 namespace {
@@ -229,6 +230,11 @@ TEST(PDFCalculator, StackOperators)
     EXPECT_EQ(c.Error("{ 1 2 3 4 copy }", {}, 1).substr(0, 2), "7:");
     EXPECT_EQ(c.Error("{ 1 2 3 3 index }", {}, 1).substr(0, 2), "7:");
     EXPECT_EQ(c.Error("{ 1 2 4 1 roll }", {}, 1).substr(0, 2), "7:");
+    // A group larger than the stack is refused whatever the turn.
+    for (const char* program : {"{ 1 2 3 1000000 0 roll }", "{ 1 2 3 2147483647 2147483647 roll }", "{ 1 2 4 4 roll }"}) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(c.Error(program, {}, 1).substr(0, 2), "7:");
+    }
     EXPECT_EQ(c.Error("{ dup }", {}, 1).substr(0, 2), "7:");
     EXPECT_EQ(c.Error("{ pop }", {}, 1).substr(0, 2), "7:");
     EXPECT_EQ(c.Error("{ 2 index }", {0.5}, 1).substr(0, 2), "7:");
@@ -340,6 +346,28 @@ TEST(PDFCalculator, TraceWritesEachOperator)
     EXPECT_EQ(ContentOf(trace.Get()), "\t0.5\tdup\n-->\t0.5\t0.5\n\n");
     auto noDoc = c.Make("{ dup }", 1, 1, trace.Get());
     EXPECT_MV_ERROR(noDoc->Apply(MvVector(1, 0, 0.5)), MvErr::PtrInvalid);
+}
+
+// A program is read up to a limit of its own; one that is longer fails while it is read,
+// and a compressed one is not decoded beyond the limit.
+TEST(PDFCalculator, ProgramLengthIsLimited)
+{
+    Calculator c;
+    const int64_t limit = MapBraceStream::kMaxBytes;
+    EXPECT_EQ(c.Run("{" + std::string(size_t(limit - 5), ' ') + " 1 }", {}, 1), (std::vector<double>{1}));
+    const std::string tooLong = "{" + std::string(size_t(limit - 4), ' ') + " 1 }";
+    const std::string refused = "11 calculator program longer than " + std::to_string(limit) + " bytes";
+    EXPECT_PDF_ERROR(c.Run(tooLong, {}, 1), refused.c_str());
+
+    PDFTestModules real({}, {}, true);
+    PDFFlateEncode encoder;
+    const std::string bomb = PDFFilterWritten(encoder, "{" + std::string(size_t(16 * limit), ' ') + " 1 }", true);
+    const PDFObj dict = c.doc.Parse("<< /FunctionType 4 /Domain [] /Range [0 1] /Filter /FlateDecode /Length " +
+                                    std::to_string(bomb.size()) + " >>");
+    MvObjectPtr<MvStream> bytes;
+    bytes.Adopt(PDFMemory(bomb));
+    const PDFObj stream = c.doc->NewStream(bytes.Get(), false, 0, true, dict, false);
+    EXPECT_PDF_ERROR(MvObjectPtr<PDFFunctionTrafo>().Adopt(stream.CreateFunction(nullptr, false)), refused.c_str());
 }
 
 TEST(MapBraceStream, MapsEveryBrace)

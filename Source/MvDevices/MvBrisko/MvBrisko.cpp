@@ -242,12 +242,9 @@ MvBrisko::~MvBrisko()
 
 MvMeasDevice* CreateBrisko(void*)
 {
-    // A failed construction passes its error to the host, which then has no device.
-    try {
-        return new MvBrisko();
-    } catch (...) {
-        MvRethrowAsMvError("CreateBrisko");
-    }
+    // A construction that fails (no SDK beside the plug-in) gives no device; the debug log
+    // names the library that could not be loaded.
+    return MvCreateMeasDevice([]() -> MvMeasDevice* { return new MvBrisko(); }, kDisplayName);
 }
 
 bool MvBrisko::IsConnected() const { return mSdkLoaded && mSdk.IsBound() && mSdk.fn.IsConnected(); }

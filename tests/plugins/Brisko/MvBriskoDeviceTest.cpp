@@ -49,8 +49,8 @@ TEST_F(MvBriskoLoadTest, LoadsTheSdkOfItsOwnFolderOnly)
     const Case cases[] = {
         {MV_TEST_PLUGIN_DIR, 0, true},
         {MV_TEST_BRISKO_NOSCAN_DIR, 0, false},  // ScanIsSupported is optional
-        {MV_TEST_BRISKO_NOEXECUTE_DIR, MvErr::LibraryNLoadErr, false},
-        {MV_TEST_BRISKO_NOSDK_DIR, MvErr::LibraryNLoadErr, false},
+        {MV_TEST_BRISKO_NOEXECUTE_DIR, MvErr::CreateObjectErr, false},
+        {MV_TEST_BRISKO_NOSDK_DIR, MvErr::CreateObjectErr, false},
     };
     // The current folder holds a complete SDK, which must not be taken.
     const std::filesystem::path saved = std::filesystem::current_path();
@@ -63,7 +63,8 @@ TEST_F(MvBriskoLoadTest, LoadsTheSdkOfItsOwnFolderOnly)
         const Caught error = Catch([&] { device = host.Create(kName); });
         EXPECT_EQ(error.code, c.code);
         if (c.code) {
-            EXPECT_EQ(error.file, kErrorFile);
+            // The create function returned no device rather than throwing; the host names it.
+            EXPECT_EQ(error.message, kName);
             EXPECT_TRUE(host.HasLogLine(std::string("- Couldn't load library '") + c.folder + "/libeXact.so'"));
             continue;
         }
