@@ -145,8 +145,9 @@ function(mv_add_fuzzer name source)
     endif()
 endfunction()
 
-# The shared reference data lies beside the checkout, or beside the folder of worktrees.
-set(MV_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data")
-if(NOT EXISTS "${MV_SHARED_DATA_DIR}" AND EXISTS "${CMAKE_SOURCE_DIR}/../../shared/data")
-    set(MV_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../../shared/data")
-endif()
+# The public reference data that tests and benchmarks read (tests/data/README.md), and the
+# header that names its files: link MvReferenceData to use them.
+set(MV_REFERENCE_DATA_DIR "${CMAKE_SOURCE_DIR}/tests/data")
+add_library(MvReferenceData INTERFACE)
+target_include_directories(MvReferenceData INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
+target_compile_definitions(MvReferenceData INTERFACE MV_REFERENCE_DATA_DIR="${MV_REFERENCE_DATA_DIR}")
