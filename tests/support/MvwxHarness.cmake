@@ -15,7 +15,8 @@ set(MV_GUI_TEST_ENVIRONMENT
     "MV_XVFB_CHILD=1;GDK_BACKEND=x11;LIBGL_ALWAYS_SOFTWARE=1;NO_AT_BRIDGE=1;HOME=${MV_GUI_HOME};XDG_CONFIG_HOME=${MV_GUI_HOME}/config"
     "XDG_DATA_HOME=${MV_GUI_HOME}/data;XDG_CACHE_HOME=${MV_GUI_HOME}/cache;LSAN_OPTIONS=suppressions=${MV_LSAN_TOOLKIT}")
 set_property(GLOBAL PROPERTY MV_GUI_SERVER 200)
-# The toolkit's headers beside GoogleTest's, for the front-end test binaries.
+# The toolkit's headers beside GoogleTest's, for the GUI test binaries and the front-end
+# suites that use the toolkit (PRECOMPILE_HEADERS_REUSE_FROM MvwxTestPch).
 mv_add_test_pch(MvwxTestPch <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map> <thread>
     <wx/wx.h> <wx/listctrl.h> <wx/modalhook.h> <wx/notebook.h> <wx/splitter.h> <wx/testing.h> <wx/uiaction.h>)
 target_link_libraries(MvwxTestPch PRIVATE MvwxToolkit)
@@ -47,7 +48,6 @@ set_target_properties(MvProcessLocale PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 function(mv_add_frontend_tests area)
     mv_add_test_area(${area} ${ARGN})
     target_link_libraries(${area}Tests PRIVATE MvProcessLocale)
-    set_target_properties(${area}Tests PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM MvwxTestPch)
     add_test(NAME ${area}.de_DE COMMAND ${area}Tests --gtest_brief=1)
     set_tests_properties(${area}.de_DE PROPERTIES LABELS ${area}
         ENVIRONMENT "LC_ALL=de_DE.UTF-8;MV_TEST_PROCESS_LOCALE=1")
