@@ -1,13 +1,10 @@
 // The combo boxes under the virtual X server: item drawing by flags and colours, the
 // filtered box's filtering, timer, navigation over separator entries, Escape, clipboard
-// keys and the rebuild time of long lists, and queued choices that die with their box.
+// keys and the rebuild work of long lists, and queued choices that die with their box.
 #include "MvwxClasses/MvwxControls.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include <gtest/gtest.h>

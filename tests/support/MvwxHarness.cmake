@@ -41,7 +41,6 @@ endfunction()
 
 # Objects, not an archive member: they take effect by their static constructor.
 add_library(MvProcessLocale OBJECT support/MvProcessLocale.cpp)
-set_target_properties(MvProcessLocale PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 
 # mv_add_frontend_tests(<Area> <sources...>): a GUI-free front-end suite, run once more
 # by CTest with the process in de_DE.UTF-8.
