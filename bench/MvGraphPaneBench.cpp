@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "MvBenchToolkit.h"
 #include "MvwxClasses/MvGraphInterpreter.h"
 #include "MvwxClasses/MvwxGraphContextSurface.h"
 
@@ -112,18 +113,6 @@ void BM_InterpretNullSurface(benchmark::State& state)
 }
 BENCHMARK(BM_InterpretNullSurface)->Unit(benchmark::kMicrosecond);
 
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvGraphPaneBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
-
 // The primitives of one interpretation, kept for the direct replay.
 struct Op {
     enum Kind { kColour, kLine, kRect, kCircle, kText, kClip, kUnclip } kind;
@@ -149,7 +138,7 @@ public:
 
 void BM_PaintInterpreted(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }
@@ -175,7 +164,7 @@ BENCHMARK(BM_PaintInterpreted)->Unit(benchmark::kMillisecond);
 
 void BM_PaintDirect(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

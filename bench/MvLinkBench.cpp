@@ -27,6 +27,7 @@
 #include "MvMath/MvLinkGeneric.h"
 #include "MvMath/MvThreadTrafo.h"
 #include "MvMath/MvTrafo.h"
+#include "MvReferenceData.h"
 #include "MvSystem/MvSystem.h"
 
 #if MV_BENCH_LCMS2
@@ -93,7 +94,7 @@ cmsHPROFILE OpenProfile(Space s)
     switch (s) {
     case Space::Rgb: return cmsCreate_sRGBProfile();
     case Space::Lab: return cmsCreateLab4Profile(nullptr);
-    default: return cmsOpenProfileFromFile(MV_BENCH_CMYK_PROFILE, "r");
+    default: return cmsOpenProfileFromFile(kCMYKPrinterProfilePath, "r");
     }
 }
 

@@ -11,21 +11,10 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "MvBenchToolkit.h"
 #include "MvwxClasses/MvwxColorPane.h"
 
 namespace {
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxColorPaneBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
-
 std::string ColourText(int count, int seed)
 {
     static const char digits[] = "0123456789abcdef";
@@ -52,7 +41,7 @@ public:
 
 void BM_SetPatchData100k(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }
@@ -72,7 +61,7 @@ BENCHMARK(BM_SetPatchData100k)->Unit(benchmark::kMillisecond);
 
 void BM_Paint4000(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

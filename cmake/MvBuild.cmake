@@ -2,8 +2,12 @@
 
 find_program(MV_CCACHE ccache)
 if(MV_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${MV_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${MV_CCACHE})
+    # Paths relative to the checkout, so that a clean build and another build folder hit;
+    # the precompiled headers of the tests need the sloppiness that ccache names for them.
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+        CCACHE_SLOPPINESS=pch_defines,time_macros ${MV_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off
@@ -91,6 +95,7 @@ function(mv_add_test_area area)
     # Test code compiles four times faster unoptimised with line tables only; the library
     # it tests keeps its own optimisation and full debug information.
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
+    target_precompile_headers(${target} REUSE_FROM MvTestPch)
     # A few processes per binary instead of one per test: sanitizer start-up dominates
     # otherwise. Run a binary directly with --gtest_filter to pick single tests.
     math(EXPR last "${MV_TEST_SHARDS} - 1")
@@ -145,8 +150,9 @@ function(mv_add_fuzzer name source)
     endif()
 endfunction()
 
-# The shared reference data lies beside the checkout, or beside the folder of worktrees.
-set(MV_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data")
-if(NOT EXISTS "${MV_SHARED_DATA_DIR}" AND EXISTS "${CMAKE_SOURCE_DIR}/../../shared/data")
-    set(MV_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../../shared/data")
-endif()
+# The public reference data that tests and benchmarks read (tests/data/README.md), and the
+# header that names its files: link MvReferenceData to use them.
+set(MV_REFERENCE_DATA_DIR "${CMAKE_SOURCE_DIR}/tests/data")
+add_library(MvReferenceData INTERFACE)
+target_include_directories(MvReferenceData INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
+target_compile_definitions(MvReferenceData INTERFACE MV_REFERENCE_DATA_DIR="${MV_REFERENCE_DATA_DIR}")

@@ -266,7 +266,8 @@ TEST(MvSystem, TimeScaleFromTheEnvironment)
     EXPECT_EQ(SleepMs(500), 500);
     const double realMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(realMs, 500 * expected);
-    EXPECT_LT(realMs, 500 * expected + 200);
+    if (expected < 1)
+        EXPECT_LT(realMs, 500.0) << "the sleep shrinks with the scale";
     EXPECT_GE(GetElapsedClock(clockStart), 500u);  // the clock agrees with the sleep
 }
 

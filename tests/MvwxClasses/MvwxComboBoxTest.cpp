@@ -1,13 +1,10 @@
 // The combo boxes under the virtual X server: item drawing by flags and colours, the
 // filtered box's filtering, timer, navigation over separator entries, Escape, clipboard
-// keys and the rebuild time of long lists, and queued choices that die with their box.
+// keys and the rebuild work of long lists, and queued choices that die with their box.
 #include "MvwxClasses/MvwxControls.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -305,41 +302,48 @@ TEST_F(MvwxFilteredCombo, DeleteAndSetString)
     EXPECT_EQ(box->GetVisibleCount(), 0);
 }
 
-TEST_F(MvwxFilteredCombo, KeystrokeRebuildOfLongLists)
+namespace {
+// A filtered box that counts the filter tests of its items.
+class CountingFilteredCombo : public MvwxFilteredComboBox {
+public:
+    using MvwxFilteredComboBox::MvwxFilteredComboBox;
+    bool MatchesFilter(int index) const override
+    {
+        ++tests;
+        return MvwxFilteredComboBox::MatchesFilter(index);
+    }
+    mutable int tests = 0;
+};
+}  // namespace
+
+TEST_F(MvwxFilteredCombo, KeystrokeRebuildOfLongListsTestsEachItemOnce)
 {
-    // The median of five keystrokes in processor time of this thread, against the noise
-    // of a shared machine.
-    auto cpuMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return 1e3 * double(now.tv_sec) + 1e-6 * double(now.tv_nsec);
+    // The keystroke's cost, counted: one filter test per item, whatever the list's length
+    // and however many are shown (the time per keystroke is MvwxComboBoxBench's).
+    auto* counting = new CountingFilteredCombo(frame, 507);
+    const struct {
+        int items;
+        const char* filter;
+        int shown;
+    } cases[] = {
+        {1250, "printer 3", (1250 + 3) / 7}, {5000, "printer 3", (5000 + 3) / 7},
+        {1250, "profile", 1250}, {5000, "PROFILE", 5000},
     };
-    auto timeFor = [&](int items, const char* filter, int shown) {
-        box->Clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.items << " " << c.filter);
+        counting->Clear();
         wxArrayString texts;
-        for (int i = 0; i < items; ++i)
+        for (int i = 0; i < c.items; ++i)
             texts.Add(wxString::Format("Profile %05d Printer %d", i, i % 7));
-        box->Append(texts);
-        std::vector<double> times;
-        for (int run = 0; run < 5; ++run) {
-            const wxString typed = run % 2 ? wxString(filter).Upper() : wxString(filter);
-            const double start = cpuMs();
-            Type(typed);
-            times.push_back(cpuMs() - start);
-            EXPECT_EQ(box->GetVisibleCount(), shown);
-        }
-        std::sort(times.begin(), times.end());
-        return times[2];
-    };
-    // A seventh of the items shown, and all of them; linear growth from 1,250 items (the
-    // margin is for caches shared with a loaded machine, a quadratic rebuild costs 16 times).
-    const double small = timeFor(1250, "printer 3", (1250 + 3) / 7);
-    const double large = timeFor(5000, "printer 3", (5000 + 3) / 7);
-    const double smallAll = timeFor(1250, "profile", 1250);
-    const double largeAll = timeFor(5000, "profile", 5000);
-    std::printf("filter keystroke over 5000 items: %.2f ms with 714 shown, %.2f ms with all shown\n", large, largeAll);
-    EXPECT_LT(large, 8 * small + 10.0);
-    EXPECT_LT(largeAll, 8 * smallAll + 10.0);
+        counting->Append(texts);
+        counting->tests = 0;
+        wxCommandEvent event(wxEVT_TEXT, counting->GetId());
+        event.SetString(c.filter);
+        event.SetEventObject(counting);
+        counting->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(counting->GetVisibleCount(), c.shown);
+        EXPECT_EQ(counting->tests, c.items);
+    }
 }
 
 // The drawing hook made callable.

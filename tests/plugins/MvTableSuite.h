@@ -4,11 +4,11 @@
 // on the i1Pro 3): each test binary includes this with its MvTableTraits, so the same
 // behaviour is checked on both generations and the differences are named in one place.
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "MvAllocations.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
@@ -507,24 +507,23 @@ TEST_F(MvTableTest, LargeChartsCostLinearly)
 {
     MakeOpen();
     Teach("10;50;1.0;0;0");
-    auto scanMs = [this](int rows) {
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    auto scanBytes = [this](int rows) {
         Info("ChartMeasure", (std::to_string(rows) + ";50;1.0;0;0").c_str());
-        timespec start{}, end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        const uint64_t start = MvAllocationsSoFar().bytes;
         Scan(rows * 50);
         const size_t delivered = ReadAll().size();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const uint64_t end = MvAllocationsSoFar().bytes;
         EXPECT_EQ(delivered, size_t(rows * 50));
         MvSimKit::ClearCalls();
         mHost.ClearLog();
-        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+        return double(end - start);
     };
-    // Four times the patches (500 and 2000): linear cost gives 4, quadratic 16; the
-    // margin absorbs the sanitizer build's and a loaded machine's noise.
-    double small = 1e300, large = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        small = std::min(small, scanMs(10));
-        large = std::min(large, scanMs(40));
-    }
-    EXPECT_LE(large, 6.0 * small) << "500 patches " << small << " ms, 2000 patches " << large << " ms";
+    // Four times the patches: linear work allocates four times the bytes, a step that
+    // grows with the patches so far sixteen.
+    scanBytes(10);  // warm-up
+    const double small = scanBytes(10);
+    const double large = scanBytes(40);
+    EXPECT_LE(large, 6.0 * small) << "500 patches " << small << " bytes, 2000 patches " << large << " bytes";
 }

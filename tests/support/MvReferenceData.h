@@ -12,12 +12,20 @@
 
 inline const char* const kFogra39Path = "/usr/share/color/icc/FOGRA39L.ti3";
 
-// The shared reference data beside the checkout (see shared/data/README.md).
-#ifndef MV_SHARED_DATA_DIR
-#define MV_SHARED_DATA_DIR "../shared/data"
+// The reference data of the tree, tests/data (see its README.md); the MvReferenceData target
+// defines where it lies.
+#ifndef MV_REFERENCE_DATA_DIR
+#error "link the MvReferenceData target"
 #endif
 // A real CMYK printer profile (ICC 2.2, lut16 A2B and B2A tags) that no one here wrote.
-inline const char* const kCMYKPrinterProfilePath = MV_SHARED_DATA_DIR "/icc/FOGRA39L-test-cmyk.icc";
+inline const char* const kCMYKPrinterProfilePath = MV_REFERENCE_DATA_DIR "/icc/FOGRA39L-test-cmyk.icc";
+// The CIE tables that the spectra code embeds, as published (CSV with # comments).
+inline const char* const kDaylightBasisPath = MV_REFERENCE_DATA_DIR "/cie-daylight-basis.csv";
+inline const char* const kFluorescent5nmPath = MV_REFERENCE_DATA_DIR "/cie-f-series-5nm.csv";
+inline const char* const kRobertsonLinesPath = MV_REFERENCE_DATA_DIR "/robertson-cct.csv";
+// Every file above: a test binary fails at its start, naming the file, when one is missing.
+inline const char* const kReferenceDataFiles[] = {
+    kCMYKPrinterProfilePath, kDaylightBasisPath, kFluorescent5nmPath, kRobertsonLinesPath};
 
 // The CMYK and Lab data sets of a CGATS file, read by the library's CGATS reader (the
 // FOGRA sets of icc-profiles-free). False, with both matrices empty, when the file is

@@ -15,6 +15,11 @@ set(MV_GUI_TEST_ENVIRONMENT
     "MV_XVFB_CHILD=1;GDK_BACKEND=x11;LIBGL_ALWAYS_SOFTWARE=1;NO_AT_BRIDGE=1;HOME=${MV_GUI_HOME};XDG_CONFIG_HOME=${MV_GUI_HOME}/config"
     "XDG_DATA_HOME=${MV_GUI_HOME}/data;XDG_CACHE_HOME=${MV_GUI_HOME}/cache;LSAN_OPTIONS=suppressions=${MV_LSAN_TOOLKIT}")
 set_property(GLOBAL PROPERTY MV_GUI_SERVER 200)
+# The toolkit's headers beside GoogleTest's, for the GUI test binaries and the front-end
+# suites that use the toolkit (PRECOMPILE_HEADERS_REUSE_FROM MvwxTestPch).
+mv_add_test_pch(MvwxTestPch <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map> <thread>
+    <wx/wx.h> <wx/listctrl.h> <wx/modalhook.h> <wx/notebook.h> <wx/splitter.h> <wx/testing.h> <wx/uiaction.h>)
+target_link_libraries(MvwxTestPch PRIVATE MvwxToolkit)
 
 # mv_add_gui_tests(<Name> <sources...>): the GUI test binary <Name>Tests on the harness's
 # main, run by CTest under xvfb-run in one process (one virtual server per binary; each
@@ -25,6 +30,7 @@ function(mv_add_gui_tests name)
     add_executable(${target} ${ARGN})
     target_link_libraries(${target} PRIVATE MvwxTestSupport GTest::gmock)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
+    target_precompile_headers(${target} REUSE_FROM MvwxTestPch)
     get_property(server GLOBAL PROPERTY MV_GUI_SERVER)
     add_test(NAME ${name} COMMAND xvfb-run -a -n ${server} -s "-screen 0 1280x1024x24"
              $<TARGET_FILE:${target}> --gtest_brief=1)
@@ -33,10 +39,14 @@ function(mv_add_gui_tests name)
     set_property(GLOBAL PROPERTY MV_GUI_SERVER ${server})
 endfunction()
 
+# Objects, not an archive member: they take effect by their static constructor.
+add_library(MvProcessLocale OBJECT support/MvProcessLocale.cpp)
+
 # mv_add_frontend_tests(<Area> <sources...>): a GUI-free front-end suite, run once more
 # by CTest with the process in de_DE.UTF-8.
 function(mv_add_frontend_tests area)
-    mv_add_test_area(${area} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/support/MvProcessLocale.cpp)
+    mv_add_test_area(${area} ${ARGN})
+    target_link_libraries(${area}Tests PRIVATE MvProcessLocale)
     add_test(NAME ${area}.de_DE COMMAND ${area}Tests --gtest_brief=1)
     set_tests_properties(${area}.de_DE PROPERTIES LABELS ${area}
         ENVIRONMENT "LC_ALL=de_DE.UTF-8;MV_TEST_PROCESS_LOCALE=1")

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "MvColor/MvColors.h"
+#include "MvAllocations.h"
 #include "MvTestSupport.h"
 
 namespace {
@@ -156,17 +156,12 @@ TEST(MvNetralineValues, OtherTypesAndNamesAreRefused)
     probe.ProcessValues(none);  // ignored
 }
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
 // Parsing a scan reply and turning it into spectra is linear in its lines: four times the
-// patches cost at most six times as much (a margin for the sanitizer build).
+// patches allocate at most six times as many bytes.
 TEST(MvNetralineValues, ScanReplyCostGrowsLinearly)
 {
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
     const std::string line = Line(Tent(), "1");
     auto reply = [&](int patches) {
         std::string data;
@@ -179,25 +174,21 @@ TEST(MvNetralineValues, ScanReplyCostGrowsLinearly)
     ValuesProbe probe;
     probe.SetMode(kMvModeReflectanceScan);
     auto cost = [&](const MvString& text, int patches) {
-        const double start = ThreadCpuSeconds();
+        const uint64_t start = MvAllocationsSoFar().bytes;
         MvTechkonMessage container;
         EXPECT_EQ(container.Parse(text, true), 1);
         probe.ProcessValues(container.At(0));
-        const double seconds = ThreadCpuSeconds() - start;
+        const double bytes = double(MvAllocationsSoFar().bytes - start);
         EXPECT_EQ(probe.Next().GetDim(), 36);
         for (int i = 1; i < patches; ++i)
             probe.Next();
         EXPECT_EQ(probe.Next().GetDim(), 0);
-        return seconds;
+        return bytes;
     };
     cost(large, 4000);  // warm-up
-    double smallCost = 1e9;
-    double largeCost = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        smallCost = std::min(smallCost, cost(small, 1000));
-        largeCost = std::min(largeCost, cost(large, 4000));
-    }
-    EXPECT_LE(largeCost, 6 * smallCost) << "1000: " << smallCost << " s, 4000: " << largeCost << " s";
+    const double smallCost = cost(small, 1000);
+    const double largeCost = cost(large, 4000);
+    EXPECT_LE(largeCost, 6 * smallCost) << "1000: " << smallCost << " bytes, 4000: " << largeCost << " bytes";
     RecordProperty("ratio", MvString::Format("%.2f", largeCost / smallCost).c_str());
 }
 

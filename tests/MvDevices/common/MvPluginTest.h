@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MvAllocations.h"
 #include "MvMath/MvVector.h"
 #include "MvPluginHarness.h"
 #include "MvSimKit.h"
@@ -91,17 +92,13 @@ protected:
     static int KitMs(int ms) { return int(ms * kSlowScale / MvSimKit::TimeScale() + 0.5); }
 };
 
-// The least costs of small and of large work that cost (a measured time) gives over runs
-// rounds of small then large, after one warm-up run of warmUp.
-inline std::pair<double, double> MvBestCosts(const std::function<double(int)>& cost, int warmUp, int small,
-    int large, int runs = 5)
+// The bytes that small and large work allocate (MvAllocations.h), after one warm-up run
+// of warmUp: a cost that a loaded machine does not change, where a step that grows with
+// the work done so far shows as it does in time.
+inline std::pair<double, double> MvAllocatedBytes(const std::function<void(int)>& work, int warmUp, int small,
+    int large)
 {
-    cost(warmUp);
-    double bestSmall = 1e9;
-    double bestLarge = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        bestSmall = std::min(bestSmall, cost(small));
-        bestLarge = std::min(bestLarge, cost(large));
-    }
-    return {bestSmall, bestLarge};
+    work(warmUp);
+    return {double(MvAllocationsOf([&] { work(small); }).bytes),
+        double(MvAllocationsOf([&] { work(large); }).bytes)};
 }

@@ -92,7 +92,7 @@ void MvTestDevice::GetInfo(const char* key, const char* data, char* out, int out
     if (key && std::strcmp(key, "Name") == 0) {
         AnswerInfo(mName, out, outLen);
     } else if (key && std::strcmp(key, "Library") == 0) {
-        AnswerInfo(MV_TEST_LIBRARY, out, outLen);
+        AnswerInfo(kMvTestLibrary, out, outLen);
     } else if (key && std::strcmp(key, "Live") == 0) {
         AnswerInfo(MvString().SetInt(gLive.load()), out, outLen);
     } else if (key && std::strcmp(key, "Loads") == 0) {

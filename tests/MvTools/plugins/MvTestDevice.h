@@ -34,6 +34,9 @@ private:
     int mNext = 0;                // next reading GetData hands out
 };
 
+// The plug-in's own name ("Library"), defined by its plug-in source.
+extern const char* const kMvTestLibrary;
+
 // Counts a registration of this plug-in copy.
 void MvTestCountLoad();
 

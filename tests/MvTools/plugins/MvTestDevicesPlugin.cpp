@@ -1,5 +1,7 @@
 // A well-behaved test plug-in with two device classes.
 #include "MvTestDevice.h"
+
+const char* const kMvTestLibrary = MV_TEST_LIBRARY;
 #include "MvTools/MvDebug.h"
 
 extern "C" {

@@ -2,6 +2,8 @@
 // module of another type.
 #include "MvTestDevice.h"
 
+const char* const kMvTestLibrary = MV_TEST_LIBRARY;
+
 namespace {
 
 MvMeasDevice* CreateDuplicateSpot(void*)

@@ -6,6 +6,8 @@
 #include "MvCore/MvError.h"
 #include "MvTestDevice.h"
 
+const char* const kMvTestLibrary = MV_TEST_LIBRARY;
+
 extern "C" {
 
 void InitPlugin(MvPluginHost* host)

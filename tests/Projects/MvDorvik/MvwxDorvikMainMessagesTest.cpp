@@ -1,7 +1,6 @@
 // The main window's messages: command states, reports, the data and history lists, the
 // menus the library fills, the colour-space and measurement-condition choices, the view
 // and compare toggles and the list handlers.
-#include <chrono>
 
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -640,42 +639,39 @@ TEST_F(MainWindowTest, RecentMenuOpeningAsksForAFreshList)
     EXPECT_EQ(SentToApp(), (std::vector<Sent>{{4394, kMainId, 0, 0, ""}}));
 }
 
-TEST_F(MainWindowTest, RefillOf500RowsCostsLittleMoreThanInsertingThem)
+TEST_F(MainWindowTest, RefillOf500RowsTouchesEachRowOnce)
 {
+    // What a refill costs, counted: one clear, one insertion per row, and no message per
+    // row to the library, even with every row selected as it arrives.
     MvwxDorvikMainDlg* main = OpenMain();
     main->Show();
+    wxListView* list = main->GetDataList();
     constexpr int kRows = 500;
     std::vector<std::string> records;
     for (int i = 0; i < kRows; ++i)
         records.push_back(RowRecord(i, MvString::Format("set%03d.txt", i).c_str(), "1617", "CMYK", "Lab"));
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
-    auto* bare = new wxListView(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 300), wxLC_REPORT);
-    for (int c = 0; c < 4; ++c)
-        bare->InsertColumn(c, "c");
-    frame->Show();
-    using Clock = std::chrono::steady_clock;
-    double best = 1e9, bestBare = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        auto t0 = Clock::now();
-        bare->DeleteAllItems();
-        for (int i = 0; i < kRows; ++i) {
-            const long row = bare->InsertItem(i, wxString::Format("set%03d.txt", i));
-            bare->SetItem(row, 1, "1617");
-            bare->SetItem(row, 2, "CMYK");
-            bare->SetItem(row, 3, "Lab");
-        }
-        bestBare = std::min(bestBare, std::chrono::duration<double>(Clock::now() - t0).count());
-        t0 = Clock::now();
-        Deliver(main, 5487, -1);
-        for (int i = 0; i < kRows; ++i)
-            Deliver(main, 5487, i, records[i].c_str());
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    frame->Destroy();
-    EXPECT_EQ(main->GetDataList()->GetItemCount(), kRows);
-    // Twice the bare inserts is the aim; the bound leaves room for a loaded machine.
-    EXPECT_LT(best, 6 * bestBare + 0.05) << best << " s against " << bestBare << " s";
-    RecordProperty("refill_ratio", std::to_string(best / bestBare));
+    for (int i = 0; i < kRows; ++i)
+        Deliver(main, 5487, i, records[i].c_str());
+    Deliver(main, 5487, 0);
+
+    int inserted = 0, deleted = 0, cleared = 0;
+    list->Bind(wxEVT_LIST_INSERT_ITEM, [&](wxListEvent& e) { ++inserted; e.Skip(); });
+    list->Bind(wxEVT_LIST_DELETE_ITEM, [&](wxListEvent& e) { ++deleted; e.Skip(); });
+    list->Bind(wxEVT_LIST_DELETE_ALL_ITEMS, [&](wxListEvent& e) { ++cleared; e.Skip(); });
+    StandIn().Reset();
+    Deliver(main, 5487, -1);
+    for (int i = 0; i < kRows; ++i)
+        Deliver(main, 5487, i, records[i].c_str(), 1);
+    EXPECT_EQ(inserted, kRows);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(SentToApp(), std::vector<Sent>{});
+    Deliver(main, 5487, 0);
+    EXPECT_EQ(StateQueries(), AllStateQueries()) << "the closing message asks once for the states";
+    ASSERT_EQ(list->GetItemCount(), kRows);
+    EXPECT_EQ(Row(list, 0), "set000.txt|1617|CMYK|Lab");
+    EXPECT_EQ(Row(list, kRows - 1), "set499.txt|1617|CMYK|Lab");
+    EXPECT_EQ(list->GetSelectedItemCount(), kRows);
 }
 
 TEST_F(MainWindowTest, LibraryOpensTheComparisonAndGlobalsWindows)

@@ -1,23 +1,14 @@
 // Registration, SDK binding (the three SDK builds), open, close, modes, the command
 // protocol, device information and measurement conditions of the Brisko plug-in.
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
-#include <time.h>
 #include <unistd.h>
 
 #include "MvBriskoFixture.h"
 
 namespace {
-
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
 
 TEST_F(MvBriskoTest, RegistersTheExactAndBindsItsSdk)
 {
@@ -290,38 +281,21 @@ TEST_F(MvBriskoTest, ConditionChangeOnTheInstrumentIsReportedOnce)
 
 using MvBriskoTimingTest = MvPluginTimingTest;
 
-// The busy wait sleeps between its polls: an instrument busy for 1 s after connecting
-// leaves the polling thread mostly idle. The share of the wait alone (a busy Open less a
-// plain one) is taken as the best of a few rounds after a warm-up.
+// The busy wait sleeps between its polls: an instrument busy for 1 s after connecting is
+// asked for its status at most every 10 ms (a loop without its sleep asks thousands of
+// times).
 TEST_F(MvBriskoTimingTest, BusyWaitSleepsBetweenPolls)
 {
     MvPluginHarness host(MV_TEST_PLUGIN_DIR, kSlowScaleText);
-    auto timeOpen = [&](int busyMs, double& cpu, double& wall) {
-        MvSimKit::Reset();
-        MvMeasDevice* device = host.Create(kName);
-        MvSimExact::SetBusyOnConnect(KitMs(busyMs));
-        const double cpuStart = ThreadCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        device->Open();
-        cpu = ThreadCpuSeconds() - cpuStart;
-        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        EXPECT_EQ(MvPluginHarness::Info(device, "SerialNumber"), "1234567");  // read once the instrument was free
-        const int polls = MvSimKit::CountCalls("ScanGetStatus") - 1;  // the home menu asks once
-        host.Destroy(device);
-        return polls;
-    };
-    double cpu0 = 0, wall0 = 0, cpu1 = 0, wall1 = 0;
-    timeOpen(0, cpu0, wall0);  // warm-up
-    double share = 1.0;
-    for (int round = 0; round < 3; ++round) {
-        timeOpen(0, cpu0, wall0);
-        const int polls = timeOpen(1000, cpu1, wall1);
-        EXPECT_GE(wall1, 1.0 * kSlowScale);
-        EXPECT_GE(polls, 2);
-        EXPECT_LE(polls, 1000 / 10 + 1);
-        share = std::min(share, (cpu1 - cpu0) / (wall1 - wall0));
-    }
-    EXPECT_LT(share, 0.1);
+    MvSimKit::Reset();
+    MvMeasDevice* device = host.Create(kName);
+    MvSimExact::SetBusyOnConnect(KitMs(1000));
+    device->Open();
+    EXPECT_EQ(MvPluginHarness::Info(device, "SerialNumber"), "1234567");  // read once the instrument was free
+    const int polls = MvSimKit::CountCalls("ScanGetStatus") - 1;  // the home menu asks once
+    EXPECT_GE(polls, 2);
+    EXPECT_LE(polls, 1000 / 10 + 1);
+    host.Destroy(device);
 }
 
 TEST_F(MvBriskoTest, BusyInstrumentKeepsItsInformationUnread)

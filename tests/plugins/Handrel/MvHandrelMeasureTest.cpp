@@ -1,12 +1,11 @@
 // Measuring with "eye-one pro 2": spot, emission and strip scans in single and dual mode,
 // the scan protocol as a host follows it, and the indicator LED.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "MvAllocations.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSpectra.h"
 #include "MvHandrelFixture.h"
@@ -262,25 +261,22 @@ TEST_F(MvHandrelMeasureTest, LongScansCostLinearly)
 {
     MakeOpen()->SetMode(kMvModeReflectanceScan);
     mDevice->WhiteCalibration();
-    // CPU time of this thread: the machine's other load and the simulated instrument's
-    // sleeps do not count. Runs of both sizes alternate; the best of each counts.
-    auto scanMs = [this](int patches) {
-        timespec start{}, end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    auto scanBytes = [this](int patches) {
+        const uint64_t start = MvAllocationsSoFar().bytes;
         Scan(patches);
         const size_t delivered = ReadAll(patches + 1).size();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const uint64_t end = MvAllocationsSoFar().bytes;
         EXPECT_EQ(delivered, size_t(patches));
         MvSimKit::ClearCalls();
         mHost.ClearLog();
-        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+        return double(end - start);
     };
-    // Four times the patches: linear cost gives 4, quadratic 16; the margin absorbs the
-    // sanitizer build's and a loaded machine's noise.
-    double small = 1e300, large = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        small = std::min(small, scanMs(1000));
-        large = std::min(large, scanMs(4000));
-    }
-    EXPECT_LE(large, 6.0 * small) << "1000 patches " << small << " ms, 4000 patches " << large << " ms";
+    // Four times the patches: linear work allocates four times the bytes, a step that
+    // grows with the patches so far sixteen.
+    scanBytes(1000);  // warm-up
+    const double small = scanBytes(1000);
+    const double large = scanBytes(4000);
+    EXPECT_LE(large, 6.0 * small) << "1000 patches " << small << " bytes, 4000 patches " << large << " bytes";
 }

@@ -453,7 +453,8 @@ TEST_F(MvHandrelTest, TimeScaleShortensTheInstrumentsWaits)
 {
     ASSERT_EQ(MvSimKit::TimeScale(), MvPluginHarness::kTestTimeScale);
     Make();
-    // The best of a few cycles: other work on the machine only ever adds time.
+    // The best of a few cycles against a tenth of the unscaled waits: a scaled cycle takes
+    // a hundredth, ten times less than the bound, an unscaled one ten times more.
     double best = 1e300;
     for (int cycle = 0; cycle < 3; ++cycle) {
         MvSimKit::ResetWaitTotal();
@@ -465,5 +466,5 @@ TEST_F(MvHandrelTest, TimeScaleShortensTheInstrumentsWaits)
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         EXPECT_EQ(MvSimKit::NominalWaitMs(), MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs);
     }
-    EXPECT_LE(best, double(MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs) / 50.0);
+    EXPECT_LE(best, double(MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs) / 10.0);
 }

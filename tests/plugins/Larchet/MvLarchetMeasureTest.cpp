@@ -1,22 +1,11 @@
 // Announcing a chart and starting its measurement: the reference data and the chart
 // definition as patch recognition receives them, byte for byte.
 #include <algorithm>
-#include <ctime>
 #include <functional>
-
-#include <time.h>
 
 #include "MvLarchetFixture.h"
 
 namespace {
-
-// Processor time of the calling thread.
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
 
 // The chart is fed and captured; the recognition this starts is the last one received.
 MvSimFd9::Received FeedAndReceive()
@@ -260,28 +249,24 @@ TEST_F(MvLarchetTest, ANewChartClearsTheDefinitionOfThePreviousOne)
     EXPECT_EQ(received.count, 3);
 }
 
-// Announcing 40,000 patches and building the chart definition costs at most 6 times
-// 10,000 (best of seven rounds of thread processor time): the reference matrix grows
-// geometrically, not by one column per patch. Both sizes outgrow the caches, so the
-// ratio shows the algorithm rather than where the data lives.
+// Announcing 40,000 patches and building the chart definition allocates at most 6 times
+// the bytes of 10,000: the reference matrix grows geometrically, not by one column per
+// patch.
 TEST_F(MvLarchetTest, AnnouncingCostGrowsLinearly)
 {
     MakeOpen();
     Setup({{"ModeFreeform", "false"}, {"Rows", "100"}, {"MaxRows", "100"}, {"Page", "0"}, {"Cols", "200"},
            {"PatchWidth", "6"}, {"PatchHeight", "6"}});
     const MvVector patch = Cmyk(3);
-    auto timeAnnounce = [&](int patches) {
-        const double start = ThreadCpuSeconds();
+    auto announce = [&](int patches) {
         for (int i = 0; i < patches; ++i)
             mDevice->Measure(patch);
         mDevice->Measure(MvVector());
-        return ThreadCpuSeconds() - start;
     };
-    const auto [small, large] = MvBestCosts(timeAnnounce, 40000, 10000, 40000, 7);
-    RecordProperty("ratio", std::to_string(large / small));
-    RecordProperty("small", std::to_string(small));
-    RecordProperty("large", std::to_string(large));
-    EXPECT_LE(large, 6.0 * small) << "10000: " << small << " s, 40000: " << large << " s";
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    const auto [small, large] = MvAllocatedBytes(announce, 40000, 10000, 40000);
+    EXPECT_LE(large, 6.0 * small) << "10000: " << small << " bytes, 40000: " << large << " bytes";
 }
 
 }  // namespace

@@ -1,22 +1,12 @@
 // Completion of a chart measurement: the read-out of every condition, short counts,
 // cancellation, read failures, and the results GetData hands out.
 #include <algorithm>
-#include <ctime>
-
-#include <time.h>
 
 #include "MvLarchetFixture.h"
 
 namespace {
 
 constexpr int kConditionCodes[] = {0, 2, 15};
-
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
 
 // An open device whose chart of patches (rows x 6) was recognised and is being measured;
 // the test sends the end of the measurement itself.
@@ -206,24 +196,23 @@ TEST_F(MvLarchetReadoutTest, PatchColorReadsOnePatchFromTheSdk)
     EXPECT_EQ(Info("PatchColor").substr(0, 4), "0;3;");
 }
 
-// A read-out of 8,000 patches costs at most 6 times one of 2,000 (best of seven rounds of
-// thread processor time): every condition's matrix is made once for all patches.
+// A read-out of 8,000 patches allocates at most 6 times the bytes of one of 2,000: every
+// condition's matrix is made once for all patches.
 TEST_F(MvLarchetReadoutTest, ReadOutCostGrowsLinearly)
 {
-    auto timeReadOut = [&](int patches) {
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    auto readOut = [&](int patches) {
         Measuring(patches);
-        const double start = ThreadCpuSeconds();
-        End(9, uint32_t(patches));
-        const double cpu = ThreadCpuSeconds() - start;
+        const MvAllocationCount cost = MvAllocationsOf([&] { End(9, uint32_t(patches)); });
         EXPECT_EQ(Info("DeviceState"), "8");
         mHost.Destroy(mDevice);
-        return cpu;
+        return double(cost.bytes);
     };
-    const auto [small, large] = MvBestCosts(timeReadOut, 2000, 2000, 8000, 7);
-    RecordProperty("ratio", std::to_string(large / small));
-    RecordProperty("small", std::to_string(small));
-    RecordProperty("large", std::to_string(large));
-    EXPECT_LE(large, 6.0 * small) << "2000: " << small << " s, 8000: " << large << " s";
+    readOut(2000);
+    const double small = readOut(2000);
+    const double large = readOut(8000);
+    EXPECT_LE(large, 6.0 * small) << "2000: " << small << " bytes, 8000: " << large << " bytes";
 }
 
 }  // namespace

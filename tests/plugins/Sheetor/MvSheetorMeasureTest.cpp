@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "MvAllocations.h"
 #include "MvSheetorFixture.h"
 
 namespace {
@@ -22,13 +23,6 @@ std::vector<std::string> ConditionsSet(const std::vector<std::string>& options)
         if (option.rfind("IlluminationCondition, ", 0) == 0)
             conditions.push_back(option.substr(23));
     return conditions;
-}
-
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -309,32 +303,26 @@ TEST_F(MvSheetorTest, CancelBeforeTheConditionsOfAWholeChartScan)
     EXPECT_EQ(Read().GetDim(), 0);
 }
 
-TEST_F(MvSheetorTest, LargeChartsCostLinearTime)
+TEST_F(MvSheetorTest, LargeChartsCostLinearly)
 {
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
     auto run = [this](int rows, int columns) {
         MvSimKit::Reset();
         Prepare(rows, columns);
-        // CPU time of this thread: the modelled instrument waits and other processes
-        // on the machine do not count.
-        const double start = ThreadSeconds();
+        const uint64_t start = MvAllocationsSoFar().bytes;
         Scan(rows * columns);
         const size_t read = ReadAll().size();
-        const double seconds = ThreadSeconds() - start;
+        const double bytes = double(MvAllocationsSoFar().bytes - start);
         EXPECT_EQ(read, size_t(rows * columns));
         EXPECT_EQ(MvSimKit::CountCalls("ISIS_GetSpectrum"), 4 * rows * columns);  // pairs, then 3 conditions
         mHost.Destroy(mDevice);
         mHost.ClearLog();
-        return seconds;
+        return bytes;
     };
-    // Four times the patches: linear cost gives 4, quadratic 16; the margin absorbs the
-    // sanitizer build and a busy machine, and the best of several rounds counts.
-    double small = 1e9;
-    double large = 1e9;
-    for (int round = 0; round < 4 && (round == 0 || large > 6.0 * small); ++round) {
-        for (int i = 0; i < 3; ++i) {
-            small = std::min(small, run(10, 50));
-            large = std::min(large, run(40, 50));
-        }
-    }
-    EXPECT_LE(large, 6.0 * small) << "500 patches " << small << " s, 2000 patches " << large << " s";
+    // Four times the patches: linear work allocates four times the bytes, quadratic 16.
+    run(10, 50);  // warm-up
+    const double small = run(10, 50);
+    const double large = run(40, 50);
+    EXPECT_LE(large, 6.0 * small) << "500 patches " << small << " bytes, 2000 patches " << large << " bytes";
 }

@@ -1,10 +1,6 @@
 // Calibration by the instrument's button, spot, emission and scan measurements and their
 // failures, through the harness.
 #include <algorithm>
-#include <chrono>
-#include <ctime>
-
-#include <time.h>
 
 #include "MvSorrelFixture.h"
 
@@ -13,14 +9,6 @@ namespace {
 constexpr int kRefl = MV_FOURCC('r', 'e', 'f', 'l');
 constexpr int kEmis = MV_FOURCC('e', 'm', 'i', 's');
 constexpr int kXYZ = MV_FOURCC('X', 'Y', 'Z', ' ');
-
-// Processor time of the calling thread (the one the device polls on).
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
 
 TEST_F(MvSorrelTest, CalibrationWaitsForTheButtonOfTheMode)
 {
@@ -73,8 +61,7 @@ TEST_F(MvSorrelTest, CalibrationFailures)
 using MvSorrelTimingTest = MvPluginTimingTest;
 
 // The button polls sleep between each other: a calibration that waits 2 s for the
-// button polls at most every 10 ms and leaves the processor mostly idle (best of a few
-// rounds after a warm-up).
+// button polls at most every 10 ms.
 TEST_F(MvSorrelTimingTest, CalibrationPollsWithoutSpinning)
 {
     MvPluginHarness host(MV_TEST_PLUGIN_DIR, kSlowScaleText);
@@ -82,20 +69,13 @@ TEST_F(MvSorrelTimingTest, CalibrationPollsWithoutSpinning)
     device->Open();
     MvSimFx::ScriptButtons({{0, 1}});
     device->WhiteCalibration();  // warm-up
-    double share = 1.0;
-    for (int round = 0; round < 3; ++round) {
-        MvSimKit::ClearCalls();
-        MvSimFx::SetTimedPress(0, 1, KitMs(2000), KitMs(3000));
-        const double cpuStart = ThreadCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        device->WhiteCalibration();
-        const double cpu = ThreadCpuSeconds() - cpuStart;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        EXPECT_GE(wall, 2.0 * kSlowScale);
-        EXPECT_LE(MvSimKit::CountCalls("DIGetButtonStatus"), 3000 / 10 + 2);
-        share = std::min(share, cpu / wall);
-    }
-    EXPECT_LT(share, 0.1);
+    MvSimKit::ClearCalls();
+    MvSimFx::SetTimedPress(0, 1, KitMs(2000), KitMs(3000));
+    device->WhiteCalibration();
+    // One status poll per 10 ms of the press at most: a loop without its sleep polls
+    // thousands of times.
+    EXPECT_GE(MvSimKit::CountCalls("DIGetButtonStatus"), 2);
+    EXPECT_LE(MvSimKit::CountCalls("DIGetButtonStatus"), 3000 / 10 + 2);
 }
 
 TEST_F(MvSorrelTest, SpotUnderEachConditionOnASpectralInstrument)
@@ -265,24 +245,22 @@ TEST_F(MvSorrelTest, ScanWithTooFewSamplesIs59)
     EXPECT_TRUE(ReadAll().empty());
 }
 
-// The scan read-out grows linearly: four times the samples cost at most eight times as
-// much processor time (best of several rounds; the margin is for caches shared with a
-// loaded machine, a quadratic step would cost sixteen).
+// The scan read-out grows linearly: four times the samples allocate at most eight times
+// as many bytes (a quadratic step would allocate sixteen).
 TEST_F(MvSorrelTest, ScanCostGrowsLinearly)
 {
     MakeOpen(kMvModeReflectanceScan);
-    auto timeScan = [&](int samples) {
+    auto scan = [&](int samples) {
         MvSimFx::SetScanSamples(samples + 2);
         MvSimKit::ClearCalls();  // each scan starts with an empty SDK call log
-        const double start = ThreadCpuSeconds();  // processor time: other processes do not count
         mDevice->Measure(MvVector());
         const std::vector<MvVector> readings = ReadAll(samples + 1);
         EXPECT_EQ(int(readings.size()), samples);
-        return ThreadCpuSeconds() - start;
     };
-    // The warm-up gives the allocator its memory.
-    const auto [small, large] = MvBestCosts(timeScan, 1000, 250, 1000, 7);
-    EXPECT_LE(large, 8.0 * small) << "250: " << small << " s, 1000: " << large << " s";
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    const auto [small, large] = MvAllocatedBytes(scan, 1000, 250, 1000);
+    EXPECT_LE(large, 8.0 * small) << "250: " << small << " bytes, 1000: " << large << " bytes";
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Chart options, the job file the SDK parses and the job record after the parse, and
 // the settings that go into the job file.
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -197,32 +195,24 @@ TEST_F(MvStripolaTest, SettingListsAndTheirIndexes)
     EXPECT_EQ(CallsOf("Speclib_Ord313").back(), "Speclib_Ord313(12)");
 }
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
 // Preparing a chart (layout, job file, parse) grows linearly with its patches: four
-// times the patches cost at most six times as much. An unrecognised instrument prepares
-// and then refuses the scan (error 1), so only the preparation is timed.
+// times the patches allocate at most six times as many bytes. An unrecognised instrument
+// prepares and then refuses the scan (error 1), so only the preparation is counted.
 TEST_F(MvStripolaTest, PreparationCostGrowsLinearly)
 {
     MakeOpen(kLFP, "Barbieri test unit");
-    auto timePrepare = [&](int patches) {
+    auto prepare = [&](int patches) {
         const std::string chart = std::to_string(patches) + " 0 0 0 20 " + std::to_string(patches / 200) + " 6 6 1 1";
         MvSimKit::ClearCalls();
-        const double start = ThreadCpuSeconds();
         Info("SetChartOpts", chart.c_str());
         const Caught error = Catch([&] { mDevice->Measure(MvVector()); });
-        const double seconds = ThreadCpuSeconds() - start;
         EXPECT_EQ(error.code, MvErr::UndefProc);
         EXPECT_EQ(MvSimSpeclib::LastJob()->totalPatches, patches);
-        return seconds;
     };
-    const auto [small, large] = MvBestCosts(timePrepare, 2000, 500, 2000);
-    EXPECT_LE(large, 6.0 * small) << "500: " << small << " s, 2000: " << large << " s";
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    const auto [small, large] = MvAllocatedBytes(prepare, 2000, 500, 2000);
+    EXPECT_LE(large, 6.0 * small) << "500: " << small << " bytes, 2000: " << large << " bytes";
     RecordProperty("PrepareRatio4x", std::to_string(large / small));
 }
 

@@ -1,7 +1,5 @@
 // Preparation, LFP page scans and Spectropad row scans, cancel and abort, and the
 // delivery of the spectra through GetData.
-#include <time.h>
-
 #include <algorithm>
 
 #include "MvStripolaFixture.h"
@@ -346,37 +344,29 @@ TEST_F(MvStripolaMeasureTest, CancelAbortAndFailedLines)
     EXPECT_EQ(Info("GetLastWarning"), "Warning: lamp ageing");
 }
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
-// A page scan of four times the patches, references in and spectra out, costs at most
-// six times as much.
+// A page scan of four times the patches, references in and spectra out, allocates at most
+// six times as many bytes.
 TEST_F(MvStripolaMeasureTest, ScanCostGrowsLinearly)
 {
     MakeLFP();
     const MvVector reference = Reference(1);
-    auto timeScan = [&](int patches) {
+    auto scan = [&](int patches) {
         const std::string chart = std::to_string(patches) + " 0 0 0 20 " + std::to_string(patches / 20) + " 6 6 1 1";
         Info("SetChartOpts", chart.c_str());
         Info("StartMeasurement");
         MvSimKit::ClearCalls();
-        const double start = ThreadCpuSeconds();
         for (int k = 0; k < patches; ++k)
             mDevice->Measure(reference);
         mDevice->Measure(MvVector());
         int read = 0;
         while (Read().GetDim() > 0)
             ++read;
-        const double seconds = ThreadCpuSeconds() - start;
         EXPECT_EQ(read, patches);
-        return seconds;
     };
-    const auto [small, large] = MvBestCosts(timeScan, 2000, 500, 2000);
-    EXPECT_LE(large, 6.0 * small) << "500: " << small << " s, 2000: " << large << " s";
+    if (!MvAllocationsCounted())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    const auto [small, large] = MvAllocatedBytes(scan, 2000, 500, 2000);
+    EXPECT_LE(large, 6.0 * small) << "500: " << small << " bytes, 2000: " << large << " bytes";
 }
 
 }  // namespace
