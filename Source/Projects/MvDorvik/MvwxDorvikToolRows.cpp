@@ -4,7 +4,9 @@
 
 #include "MvwxAutoDlg.h"
 #include "MvwxAverageDlg.h"
+#include "MvwxICCDlg.h"
 #include "MvwxMergeDlg.h"
+#include "MvwxToneValueDlg.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::Auto, 10336, MvwxAutoDlg::kTitleKey, Make<MvwxAutoDlg>},
     {MvToolMessage::Average, 10366, MvwxAverageDlg::kTitleKey, Make<MvwxAverageDlg>},
     {MvToolMessage::BlackCorrection, 0, MvwxMergeDlg::kTitleKey, Make<MvwxMergeDlg>},
+    {MvToolMessage::ICC, 10370, MvwxICCDlg::kTitleKey, Make<MvwxICCDlg>},
+    {MvToolMessage::ToneValue, 10357, MvwxToneValueDlg::kTitleKey, Make<MvwxToneValueDlg>},
 };
 
 } // namespace

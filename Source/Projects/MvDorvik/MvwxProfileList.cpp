@@ -1,0 +1,41 @@
+#include "MvwxProfileList.h"
+
+#include <wx/arrstr.h>
+
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxControls.h"
+
+int MvProfileIndex(const MvArray<MvFileSpec>& list, const MvFileSpec& file)
+{
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (list[i] == file)
+            return i;
+    return -1;
+}
+
+bool MvIsProfileSeparator(const MvFileSpec& file, const char* run)
+{
+    return file.GetFolder().Find(run) >= 0;
+}
+
+void MvwxFillProfileBox(MvwxComboBox* box, const MvArray<MvFileSpec>& list, const wxArrayString& leading)
+{
+    wxArrayString names = leading;
+    names.reserve(leading.size() + size_t(list.GetSize()));
+    for (int i = 0; i < list.GetSize(); ++i)
+        names.Add(MvwxToWxString(list[i].GetFileName()));
+    box->Freeze();
+    box->Clear();
+    if (!names.empty())
+        box->Append(names);
+    box->Thaw();
+}
+
+int MvwxFindProfileItem(const MvwxComboBox* box, const MvString& text)
+{
+    const wxString wanted = MvwxToWxString(text);
+    for (unsigned int i = 0; i < box->GetCount(); ++i)
+        if (MvwxToWxString(box->GetItemString(int(i))).CmpNoCase(wanted) == 0)
+            return int(i);
+    return -1;
+}
