@@ -4,9 +4,13 @@
 #include "MvwxDorvikToolRows.h"
 
 #include <functional>
+#include <iterator>
 #include <set>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -15,7 +19,10 @@
 #include "MvwxAutoDlg.h"
 #include "MvwxAverageDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxCustomToneValueDlg.h"
+#include "MvwxICCDlg.h"
 #include "MvwxMergeDlg.h"
+#include "MvwxToneValueDlg.h"
 
 namespace {
 
@@ -53,6 +60,8 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxAutoDlg*>(d) != nullptr; }},
         {5533, 10366, "Averaging", [](wxDialog* d) { return dynamic_cast<MvwxAverageDlg*>(d) != nullptr; }},
         {5538, 0, "Black Correction", [](wxDialog* d) { return dynamic_cast<MvwxMergeDlg*>(d) != nullptr; }},
+        {5536, 10370, "ICC Transformation", [](wxDialog* d) { return dynamic_cast<MvwxICCDlg*>(d) != nullptr; }},
+        {5526, 10357, "Tone Value", [](wxDialog* d) { return dynamic_cast<MvwxToneValueDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -103,14 +112,16 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
 TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
 {
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
-                                           "AutoHelp|auto|AverageHelp|average|MergeHelp|black")
+                                           "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
+                                           "ICCHelp|icc|ToneValueHelp|tv")
                                     .c_str(),
         true);
     ShellRecorder shell;
     int count = 0;
     const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
-        "https://help.example/black.html"};
+        "https://help.example/black.html", "https://help.example/icc.html", "https://help.example/tv.html"};
+    ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
         ShellRecorder::Opened().clear();
@@ -143,19 +154,32 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
                     || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child))
                 && !child->GetLabel().empty())
                 keys.insert(std::string(child->GetLabel().utf8_str()));
+            if (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL && !child->GetLabel().empty())
+                keys.insert(std::string(child->GetLabel().utf8_str()));
+            if (auto* choice = dynamic_cast<wxChoice*>(child); choice && !dynamic_cast<wxComboBox*>(child))
+                for (unsigned int k = 0; k < choice->GetCount(); ++k)
+                    keys.insert(std::string(choice->GetString(k).utf8_str()));
             if (id != wxID_OK && id != wxID_CANCEL)
                 collect(child);
         }
     };
     int count = 0;
     const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
-    ASSERT_EQ(count, 3);
+    ASSERT_EQ(count, 5);
     for (int i = 0; i < count; ++i) {
         keys.insert(rows[i].titleKey);
         wxDialog* dialog = rows[i].factory(kMainId, nullptr, rows[i].titleKey);
         collect(dialog);
         dialog->Destroy();
     }
+    // The custom curve dialog, which a curve row opens, with what it and the graphs look up.
+    auto* custom = new MvwxCustomToneValueDlg(kMainId, nullptr, "Customize");
+    collect(custom);
+    custom->Destroy();
+    for (const char* key : {"Customize", "CustomToneValueDlgTitle", "InkValueColHdr", "IncreaseColHdr",
+             "CustomTVINameTitle", "EnterCustomTVINameLbl", "CustomTVINameInvalid", MvwxToneValueDlg::kNoCurves,
+             "ColorSpaceChange", "Info!", "ProfileSearchHint"})
+        keys.insert(key);
     MvwxPump(20);
     for (const std::string& key : keys) {
         SCOPED_TRACE(key);
