@@ -8,6 +8,7 @@
 #include <wx/textdlg.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -109,8 +110,12 @@ void MvwxCustomToneValueDlg::HandleMessage(const MvAppMessage& message)
         SetTitle(MvwxToWxString(TitleText + " - " + MvLanguage::Get()->GetString(CurveName, CurveName, false)));
         MvDataBase record;
         record.Parse(message.Text);
-        if (Graph)
-            Graph->SetChannelColours(record);
+        try {
+            if (Graph)
+                Graph->SetChannelColours(record);
+        } catch (const MvError&) {
+            // An unreadable colour leaves the graph's colours; the requests still go.
+        }
         RequestCurve("%d");
         SendToolMessage(MvToolMessage::TVRange, MvString(), uint64_t(RowIndex));
         SendToolMessage(MvToolMessage::TVPoints, MvString(), uint64_t(RowIndex), kPointRequest);

@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
+#include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -119,6 +120,7 @@ MvwxToneValueDlg::MvwxToneValueDlg(uint64_t commId, wxWindow* parent, const wxSt
     MvwxControlAccessor(this, ID_TV_PROFILE).Enable(mode == 0 || mode == 8);
     for (int k = 0; k < int(std::size(kAims)); ++k)
         if (kAims[k].mode == mode) {
+            mAimMode = mode;
             TurnOn(this, ID_TV_AIM);
             MvwxControlAccessor(this, ID_TV_AIM_CHOICE).SetInt(k);
         }
@@ -209,8 +211,10 @@ void MvwxToneValueDlg::OnButton(wxCommandEvent& event)
             RequestProfiles(kListRequest);
             MvwxControlAccessor(this, ID_TV_PROFILE).Enable(true);
             break;
-        case ID_TV_AIM:
         case ID_TV_AIM_CHOICE:
+            mAimMode = GetMode();
+            [[fallthrough]];
+        case ID_TV_AIM:
         case ID_TV_MANUAL:
             EmptyProfileBox();
             MvwxControlAccessor(this, ID_TV_PROFILE).Enable(false);
@@ -487,7 +491,9 @@ void MvwxToneValueDlg::OnChannels(const MvString& text)
     MvDataBase record;
     record.Parse(text);
     const int n = record.GetCount();
-    const int mode = GetMode();
+    int mode = GetMode();
+    if (mode < 0 && IsOn(this, ID_TV_AIM))
+        mode = mAimMode;
     if (auto* choice = dynamic_cast<wxChoice*>(FindWindow(ID_TV_AIM_CHOICE))) {
         choice->Clear();
         for (const Aim& aim : kAims)
@@ -510,7 +516,11 @@ void MvwxToneValueDlg::OnChannels(const MvString& text)
     }
     MvwxSetFileDropTarget(FindWindow(ID_TV_PROFILE), MvToolMessage::DroppedFile, CommId, 0, 0);
     if (n > 0) {
-        Graph->SetChannelColours(record);
+        try {
+            Graph->SetChannelColours(record);
+        } catch (const MvError&) {
+            // An unreadable colour leaves the graph's colours; the rows still follow.
+        }
         Rows->SetChannels(record);
     }
     Channels = record;

@@ -94,6 +94,8 @@ private:
     void DeleteCurve(int row);
 
     bool mHasMeasEntry = false;
+    // The aim chosen last, kept while the data set does not offer it.
+    int mAimMode = -1;
 
     wxDECLARE_EVENT_TABLE();
 };
