@@ -461,11 +461,12 @@ TEST_F(ICCDlg, ServiceMessagesShowABoxOnceThenOnlyThePanel)
     EXPECT_EQ(boxes.boxes.size(), 1u) << "the panel is up: no second box";
     EXPECT_TRUE(dialog->InfoPanel->GetLabel().Contains("Second"));
 
-    // Other tools' messages and those to everyone are not this dialog's.
+    // Other tools' messages and those to everyone (the application shows those) are not
+    // this dialog's.
     FromLibrary(1002, 5522, "Another tool");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
     FromLibrary(1001, 5536, "To everyone", 0);
     EXPECT_TRUE(dialog->InfoPanel->GetLabel().Contains("Second"));
-    EXPECT_EQ(boxes.boxes.size(), 1u);
     dialog->Destroy();
 }
 
