@@ -2,9 +2,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/utils.h>
 
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
@@ -465,43 +463,19 @@ void MvwxICCDlg::OnRecentProfile(wxCommandEvent& event)
         return;
     }
     Guarded([&] {
-        if (!RecentMenu->OnMenuSelection(menuId))
+        const int item = MvwxRecentProfileItem(
+            this, *RecentMenu, menuId, [](int id) { return RecentListName(id) != nullptr; });
+        if (item < 0)
             return;
-        const int id = RecentMenu->Tag;
-        auto* box = dynamic_cast<MvwxComboBox*>(FindWindow(id));
-        if (!RecentListName(id) || !box) {
-            RecentMenu->Tag = 0;
-            return;
-        }
-        const MvFileSpec file = RecentMenu->GetFileForId(menuId);
-        const int item = MvwxFindProfileItem(box, file.GetFileName());
-        if (item < 0) {
-            wxBell();
-            return;
-        }
-        MvwxControlAccessor(box).SetInt(item);
-        OnProfileChosen(id);
+        MvwxControlAccessor(this, RecentMenu->Tag).SetInt(item);
+        OnProfileChosen(RecentMenu->Tag);
     });
 }
 
 void MvwxICCDlg::OnProfileRightClick(wxMouseEvent& event)
 {
-    try {
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        const int id = ProfileBoxOf(window);
-        const char* list = RecentListName(id);
-        if (!list) {
-            RecentMenu->Tag = 0;
-            return;
-        }
-        RecentMenu->Tag = id;
-        RecentMenu->SetList(list, MvString());
-        wxMenu* menu = RecentMenu->BuildMenu(true);
-        const wxPoint at = ScreenToClient(window->ClientToScreen(event.GetPosition()));
-        PopupMenu(menu, at);
-    } catch (...) {
-        // The menu never disturbs the dialog.
-    }
+    const int id = ProfileBoxOf(dynamic_cast<wxWindow*>(event.GetEventObject()));
+    MvwxPopupRecentProfiles(this, *RecentMenu, event, id, RecentListName(id));
 }
 
 void MvwxICCDlg::ShowHelp(const MvString& /*topic*/)

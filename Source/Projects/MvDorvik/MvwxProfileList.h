@@ -10,6 +10,9 @@
 #include "Mvio/MvFileSpec.h"
 
 class MvwxComboBox;
+class MvwxRecentFilesMenu;
+class wxMouseEvent;
+class wxWindow;
 
 namespace MvToolList {
 enum : int32_t { Entry = 2004, Select = 2005, End = 2006 };
@@ -24,3 +27,13 @@ bool MvIsProfileSeparator(const MvFileSpec& file, const char* run);
 void MvwxFillProfileBox(MvwxComboBox* box, const MvArray<MvFileSpec>& list, const wxArrayString& leading);
 // The first item whose text equals text regardless of case; -1 when none does.
 int MvwxFindProfileItem(const MvwxComboBox* box, const MvString& text);
+
+// The item of the profile box that a recent-files menu choice names, looked up by file
+// name in the box the menu was opened for (its Tag); -1 when the file is gone, when the
+// menu was opened for no box (isBox false: the Tag is forgotten), or when the box does
+// not list the file (a beep).
+int MvwxRecentProfileItem(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuId, bool (*isBox)(int id));
+// Opens the menu with the list listName at the press for box boxId; without a list (a
+// press outside the boxes) the menu forgets its box. Errors are dropped.
+void MvwxPopupRecentProfiles(
+    wxWindow* dialog, MvwxRecentFilesMenu& menu, wxMouseEvent& event, int boxId, const char* listName);

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include <wx/choice.h>
-#include <wx/menu.h>
 #include <wx/radiobut.h>
-#include <wx/utils.h>
 #include <wx/wupdlock.h>
 
 #include "MvCore/MvError.h"
@@ -363,41 +361,21 @@ void MvwxToneValueDlg::OnRecentFile(wxCommandEvent& event)
         return;
     }
     Guarded([&] {
-        if (!RecentMenu->OnMenuSelection(menuId))
+        const int item
+            = MvwxRecentProfileItem(this, *RecentMenu, menuId, [](int id) { return id == ID_TV_PROFILE; });
+        if (item < 0)
             return;
-        auto* box = dynamic_cast<MvwxComboBox*>(FindWindow(ID_TV_PROFILE));
-        if (RecentMenu->Tag != ID_TV_PROFILE || !box) {
-            RecentMenu->Tag = 0;
-            return;
-        }
-        const int item = MvwxFindProfileItem(box, RecentMenu->GetFileForId(menuId).GetFileName());
-        if (item < 0) {
-            wxBell();
-            return;
-        }
-        MvwxControlAccessor(box).SetInt(item);
+        MvwxControlAccessor(this, ID_TV_PROFILE).SetInt(item);
         OnProfileChoice();
     });
 }
 
 void MvwxToneValueDlg::OnProfileRightClick(wxMouseEvent& event)
 {
-    try {
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        wxWindow* box = window;
-        while (box && box->GetId() != ID_TV_PROFILE)
-            box = box->GetParent();
-        if (!box) {
-            RecentMenu->Tag = 0;
-            return;
-        }
-        RecentMenu->Tag = ID_TV_PROFILE;
-        RecentMenu->SetList(kRecentList, MvString());
-        wxMenu* menu = RecentMenu->BuildMenu(true);
-        PopupMenu(menu, ScreenToClient(window->ClientToScreen(event.GetPosition())));
-    } catch (...) {
-        // The menu never disturbs the dialog.
-    }
+    wxWindow* box = dynamic_cast<wxWindow*>(event.GetEventObject());
+    while (box && box->GetId() != ID_TV_PROFILE)
+        box = box->GetParent();
+    MvwxPopupRecentProfiles(this, *RecentMenu, event, ID_TV_PROFILE, box ? kRecentList : nullptr);
 }
 
 void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)

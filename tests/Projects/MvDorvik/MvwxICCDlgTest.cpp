@@ -35,16 +35,6 @@ protected:
     }
 };
 
-// What was sent, less the settings traffic.
-std::vector<std::string> Messages()
-{
-    std::vector<std::string> out;
-    for (const std::string& line : Sent())
-        if (line.rfind("1013 ", 0) != 0)
-            out.push_back(line);
-    return out;
-}
-
 void Activate(wxWindow* dialog, bool active = true)
 {
     wxActivateEvent event(wxEVT_ACTIVATE, active);
@@ -125,7 +115,7 @@ TEST_F(ICCDlg, OpeningRecordFromTheSettingsThenBothListsOnEachActivation)
         DialogStandIn().SeedStore(1013, key, value);
     auto* dialog = new MvwxICCDlg(kOwner, mParent, "ICC Transformation");
     // The stored texts unchanged, an absent one empty, in the record's order.
-    EXPECT_EQ(Messages(), std::vector<std::string>{"2005 4711 5536 -2 ConvertFromLab = true\r\n"
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{"2005 4711 5536 -2 ConvertFromLab = true\r\n"
                                                    "ConvertFromLabRI = 10\r\nProfile0 = /profiles/Press.icc\r\n"
                                                    "Active0 = true\r\nRI0 = 1\r\nProfile1 = \r\nActive1 = false\r\n"
                                                    "RI1 = x\r\nConvertToLab = false\r\n"});
@@ -140,13 +130,13 @@ TEST_F(ICCDlg, OpeningRecordFromTheSettingsThenBothListsOnEachActivation)
     for (int round = 0; round < 2; ++round) {
         DialogStandIn().Reset();
         Activate(dialog);
-        EXPECT_EQ(Messages(), lists) << "activation " << round;
+        EXPECT_EQ(SentLessSettings(), lists) << "activation " << round;
     }
     DialogStandIn().Reset();
     Activate(dialog, false);
     dialog->ShowingMessage = true;
     Activate(dialog);
-    EXPECT_EQ(Messages(), std::vector<std::string>{}) << "deactivation, or while a message is shown";
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "deactivation, or while a message is shown";
     dialog->Destroy();
 }
 
@@ -197,7 +187,7 @@ TEST_F(ICCDlg, TheLibrarysStateSetsTheControls)
             if (control.id != ID_TOOL_START)
                 EXPECT_EQ(ValueOf(dialog, control.id), control.value);
         }
-        EXPECT_EQ(Messages(), std::vector<std::string>{}) << "a state raises no event";
+        EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "a state raises no event";
         dialog->Destroy();
     }
 }
@@ -223,15 +213,15 @@ TEST_F(ICCDlg, ChecksSendTheRecordAndTheAnsweredStateIsApplied)
     Respond(5541, {{5541, kQuorvexReplyTargetFromTarget, 0, 0, 0, "Active0 = true\r\nProfile0 = /p/Press.icc\r\n"
                                                                   "RI0Enable = true\r\nRI0 = 1\r\n"}});
     Check(dialog, ID_ICC_ACTIVE0, true);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"5541 4711 5536 -1 " + Record(false, -1, true, "", -1, false, "", 0, false)});
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{"5541 4711 5536 -1 " + Record(false, -1, true, "", -1, false, "", 0, false)});
     EXPECT_EQ(dialog->Profile0.GetPath(), MvString("/p/Press.icc"));
     // The state's missing intent selects the first entry.
     EXPECT_EQ(dialog->GetRecordText(), MvString(Record(false, 0, true, "/p/Press.icc", 1, false, "", 0, false).c_str()));
     for (int id : {ID_ICC_FROM_LAB, ID_ICC_ACTIVE1, ID_ICC_TO_LAB}) {
         DialogStandIn().Reset();
         Check(dialog, id, true);
-        ASSERT_EQ(Messages().size(), 1u) << id;
-        EXPECT_EQ(Messages()[0].rfind("5541 4711 5536 -1 ", 0), 0u) << id;
+        ASSERT_EQ(SentLessSettings().size(), 1u) << id;
+        EXPECT_EQ(SentLessSettings()[0].rfind("5541 4711 5536 -1 ", 0), 0u) << id;
     }
     dialog->Destroy();
 }
@@ -258,7 +248,7 @@ TEST_F(ICCDlg, ListsFillTheBoxesByFileNameAndSelectTheCurrentProfile)
     dialog->Profile1.SetPath("/elsewhere/X.icc");
     DeliverList(2, {"/out/A.icc"});
     EXPECT_EQ(MvwxControlAccessor(box).GetInt(), -1) << "the current profile is not listed";
-    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{});
     dialog->Destroy();
 }
 
@@ -286,7 +276,7 @@ TEST_F(ICCDlg, ASeparatorIsNeverChosen)
         Choose(dialog, ID_ICC_PROFILE0, separatorItem);
         EXPECT_EQ(MvwxControlAccessor(dialog, ID_ICC_PROFILE0).GetInt(), c.back);
         EXPECT_EQ(dialog->Profile0.GetPath(), MvString(c.current));
-        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        EXPECT_EQ(SentLessSettings(), std::vector<std::string>{});
         dialog->Destroy();
     }
 }
@@ -306,7 +296,7 @@ TEST_F(ICCDlg, ChoosingAProfileHidesTheInfoAndSendsTheRecord)
     EXPECT_EQ(dialog->Profile0.GetPath(), MvString("/p/B.icc"));
     EXPECT_FALSE(dialog->InfoPanel->IsShown());
     EXPECT_TRUE(MvwxControlAccessor(dialog, ID_TOOL_START).IsEnabled());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"2005 4711 5536 -1 " + Record(false, 0, true, "/p/B.icc", 0, false, "", 0, false)});
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{"2005 4711 5536 -1 " + Record(false, 0, true, "/p/B.icc", 0, false, "", 0, false)});
     dialog->Destroy();
 }
 
@@ -334,7 +324,7 @@ TEST_F(ICCDlg, EnterAndEscapeInTheProfileBoxes)
         EXPECT_FALSE(box->IsFiltering());
     }
     EXPECT_EQ(dialog->Profile0.GetPath(), MvString("/p/Beta.icc"));
-    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(SentLessSettings().size(), 2u);
     EXPECT_TRUE(dialog->IsShown() || !dialog->IsModal()) << "no start";
 
     // Escape: from the box's list it resets the filter; elsewhere it goes on.
@@ -349,11 +339,11 @@ TEST_F(ICCDlg, EnterAndEscapeInTheProfileBoxes)
     DialogStandIn().Reset();
     EXPECT_FALSE(KeyConsumed(text, 'a'));
     KeyConsumed(dialog->FindWindow(ID_ICC_FROM_LAB), WXK_RETURN);
-    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{});
     // Escape in the text field goes on to the dialog, whose cancel closes it.
     const std::string closed = "5496 4711 0 0 ";
     EXPECT_EQ(RunModal(dialog, [&] { KeyConsumed(text, WXK_ESCAPE); }), 5001);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{closed, closed}));
+    EXPECT_EQ(SentLessSettings(), (std::vector<std::string>{closed, closed}));
     dialog->Destroy();
 }
 
@@ -426,7 +416,7 @@ TEST_F(ICCDlg, RecentProfilesPickOnlyWhatTheBoxLists)
         DialogStandIn().Reset();
         Menu(dialog, MvwxRecentFilesMenu::kFirstId + c.item);
         EXPECT_EQ(MvwxControlAccessor(dialog, ID_ICC_PROFILE0).GetInt(), c.selected);
-        EXPECT_EQ(int(Messages().size()), c.sent);
+        EXPECT_EQ(int(SentLessSettings().size()), c.sent);
         EXPECT_EQ(dialog->RecentMenu->Tag, c.tagAfter);
         dialog->Destroy();
     }
@@ -443,7 +433,7 @@ TEST_F(ICCDlg, ServiceMessagesShowABoxOnceThenOnlyThePanel)
     boxes.look = [&] {
         showing = dialog->ShowingMessage;
         Activate(dialog); // the box returns the activation
-        sentMeanwhile = Messages();
+        sentMeanwhile = SentLessSettings();
     };
     FromLibrary(1002, 5536, "The profile cannot be read.");
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -500,7 +490,7 @@ TEST_F(ICCDlg, DroppedFilesAreQueuedOnePerFile)
     files.Add("/drop/Two.icc");
     EXPECT_TRUE(target->OnDropFiles(0, 0, files));
     EXPECT_EQ(MvwxApp::Get()->GetQueueSize(), before + 2);
-    EXPECT_EQ(Messages(), std::vector<std::string>{}) << "sent on the next tick";
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "sent on the next tick";
     wxTimerEvent tick;
     for (int i = 0; i < 4 && MvwxApp::Get()->GetQueueSize() > 0; ++i)
         MvwxApp::Get()->OnTick(tick);
@@ -526,7 +516,7 @@ TEST_F(ICCDlg, StartSavesTheSettingsAndClosesUnlessWarned)
         FromLibrary(5541, 0, state);
         dialog->Profile1.SetPath("/p/Unused.icc");
         EXPECT_EQ(RunModal(dialog, [&] { Click(dialog, wxID_OK); }), 5001);
-        EXPECT_EQ(Messages(), (std::vector<std::string>{"5536 4711 0 0 " + record, closed}));
+        EXPECT_EQ(SentLessSettings(), (std::vector<std::string>{"5536 4711 0 0 " + record, closed}));
         const std::pair<const char*, const char*> settings[] = {
             {"PxICCConvertFromLab", "false"}, {"PxICCConvertFromLabRI", "0"},
             {"PxICCProfile0Name", "/p/Press.icc"}, {"PxICCProfile0Mode", "true"}, {"PxICCProfile0RI", "3"},
@@ -555,7 +545,7 @@ TEST_F(ICCDlg, StartSavesTheSettingsAndClosesUnlessWarned)
             closed = !dialog->IsModal();
         });
         EXPECT_TRUE(closed);
-        EXPECT_EQ(Messages(), (std::vector<std::string>{"5536 4711 0 0 " + record, "5496 4711 0 0 "}));
+        EXPECT_EQ(SentLessSettings(), (std::vector<std::string>{"5536 4711 0 0 " + record, "5496 4711 0 0 "}));
         dialog->Destroy();
     }
 }

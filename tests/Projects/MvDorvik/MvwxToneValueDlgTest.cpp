@@ -66,15 +66,6 @@ std::string CurveLists(int rows)
     return record.ToString().c_str();
 }
 
-std::vector<std::string> Messages()
-{
-    std::vector<std::string> out;
-    for (const std::string& line : Sent())
-        if (line.rfind("1013 ", 0) != 0)
-            out.push_back(line);
-    return out;
-}
-
 QuorvexTestReply Reply(int32_t id, const char* text, uint64_t param = 0)
 {
     return {id, kQuorvexReplyTargetFromTarget, 0, param, 0, text};
@@ -134,7 +125,7 @@ TEST_F(ToneValueDlg, ConstructionAsksInItsOrder)
         "2004 4711 5526 -1 ",
         "5568 4711 19 0 ",
     };
-    EXPECT_EQ(Messages(), expected);
+    EXPECT_EQ(SentLessSettings(), expected);
     EXPECT_EQ(dialog->Channels.GetCount(), 4);
     EXPECT_EQ(dialog->Rows->GetChannelCount(), 4);
     EXPECT_EQ(dialog->Graph->GetMinSize(), wxSize(600, 300));
@@ -214,7 +205,7 @@ TEST_F(ToneValueDlg, TheModeGivesTheRecordAndTheSettings)
             sent.push_back("5526 4711 0 0 " + common + c.record);
         sent.push_back("5496 4711 0 0 ");
         std::vector<std::string> got; // less the lists the showing's activation asks for
-        for (const std::string& line : Messages())
+        for (const std::string& line : SentLessSettings())
             if (line.rfind("2004 ", 0) != 0)
                 got.push_back(line);
         EXPECT_EQ(got, sent);
@@ -520,7 +511,7 @@ TEST_F(RowCommands, ChoosingACurve)
     EXPECT_TRUE(dialog->Rows->IsRowEnabled(1));
     dialog->Rows->SelectCurve(1, 3);
     Fire(dialog, 1, ID_TV_ROW_CURVE);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"5584 4711 1 3 My curve", "5568 4711 19 0 ", "5577 4711 48 0 ",
+    EXPECT_EQ(SentLessSettings(), (std::vector<std::string>{"5584 4711 1 3 My curve", "5568 4711 19 0 ", "5577 4711 48 0 ",
                               "5575 4711 19 1 0|1|2|"}));
     dialog->Destroy();
 }
@@ -553,7 +544,7 @@ TEST_F(RowCommands, PencilCancelledAndSaved)
         EXPECT_EQ(answer.opened, 1);
         EXPECT_EQ(answer.row, 1);
         EXPECT_EQ(dialog->CustomDlg, nullptr);
-        EXPECT_EQ(Messages(), c.sent);
+        EXPECT_EQ(SentLessSettings(), c.sent);
         EXPECT_EQ(dialog->Rows->GetCurveNumber(1), c.curveAfter);
         EXPECT_EQ(dialog->Rows->IsRowCustomised(1), c.customised);
         dialog->Destroy();
@@ -569,7 +560,7 @@ TEST_F(RowCommands, CustomizeCancelledInAFreshRowReturnsToTheOwnCurve)
     Fire(dialog, 2, ID_TV_ROW_CURVE);
     EXPECT_EQ(answer.opened, 1);
     EXPECT_EQ(dialog->Rows->GetCurveNumber(2), 2);
-    const std::vector<std::string> sent = Messages();
+    const std::vector<std::string> sent = SentLessSettings();
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(sent[1], "5584 4711 2 -1 Customize");
     EXPECT_EQ(sent[3], "5584 4711 2 -1 ") << "the library hears the Customize entry dropped";
@@ -588,7 +579,7 @@ TEST_F(RowCommands, TrashDeletesAndMovesTheOtherRows)
     Fire(dialog, 1, ID_TV_ROW_TRASH);
     const std::vector<std::string> expected = {"5590 4711 3 0 My curve", "5583 4711 16 0 ",
         "5584 4711 1 1 Standard B", "5568 4711 19 0 ", "5577 4711 48 0 ", "5575 4711 19 1 0|1|2|"};
-    EXPECT_EQ(Messages(), expected);
+    EXPECT_EQ(SentLessSettings(), expected);
     EXPECT_EQ(dialog->Rows->GetCurveNumber(0), 3) << "moved down with the list";
     EXPECT_EQ(dialog->Rows->GetCurveNumber(1), 1);
     EXPECT_EQ(dialog->Rows->GetCurveNumber(2), 2) << "not editable: back to its own curve";
