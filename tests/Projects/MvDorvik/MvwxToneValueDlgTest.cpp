@@ -4,7 +4,11 @@
 // events delivered to the dialog, and the row commands with what they send.
 #include "MvwxToneValueDlg.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <wx/choice.h>
+#include <wx/dnd.h>
 #include <wx/gauge.h>
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
@@ -297,6 +301,72 @@ TEST_F(ToneValueDlg, CurveRepliesGoToTheGraphUntilStart)
     dialog->Started = true;
     FromLibrary(5577, 0, "0/10");
     EXPECT_EQ(dialog->Graph->GetYMax(), 40);
+    dialog->Destroy();
+}
+
+TEST_F(ToneValueDlg, AnOpenCustomDialogTakesTheCurveReplies)
+{
+    DialogStandIn().Reset();
+    Library(3, {});
+    auto* dialog = Open();
+    auto* custom = new MvwxCustomToneValueDlg(kOwner, dialog, "Customize");
+    dialog->CustomDlg = custom;
+    FromLibrary(5568, 0, ChannelRecord(5));
+    FromLibrary(5577, 0, "-5/5");
+    FromLibrary(5575, 0, "");
+    EXPECT_EQ(Items(dialog, ID_TV_AIM_CHOICE).size(), 1u) << "the aims stay those of three channels";
+    EXPECT_EQ(dialog->Graph->GetYMax(), 50);
+    EXPECT_EQ(dialog->Graph->GetMessage(), MvString());
+    EXPECT_EQ(custom->Graph->GetYMax(), 5) << "the custom dialog's graph has them";
+    dialog->CustomDlg = nullptr;
+    custom->Destroy();
+    FromLibrary(5568, 0, ChannelRecord(5));
+    EXPECT_EQ(Items(dialog, ID_TV_AIM_CHOICE).size(), 4u);
+    dialog->Destroy();
+}
+
+TEST_F(ToneValueDlg, RecentFilesAndDropsOnTheProfileBox)
+{
+    DialogStandIn().Reset();
+    Library(4, {"/p/Header", "/p/Press.icc"});
+    auto* dialog = Open();
+    char folder[] = "/tmp/mv-tv-recent-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string listed = std::string(folder) + "/PRESS.icc", unlisted = std::string(folder) + "/Other.icc";
+    for (const std::string& path : {listed, unlisted})
+        std::fclose(std::fopen(path.c_str(), "w"));
+    dialog->RecentMenu->SetList("OutputProfiles", MvString());
+    for (const std::string& path : {listed, unlisted})
+        dialog->RecentMenu->HandleMessage(MvAppMessage(4391, 0, 0, path.c_str(), 0));
+    auto menu = [&](int item) {
+        wxCommandEvent event(wxEVT_MENU, MvwxRecentFilesMenu::kFirstId + item);
+        dialog->GetEventHandler()->ProcessEvent(event);
+    };
+    dialog->RecentMenu->Tag = 10471;
+    menu(0);
+    EXPECT_EQ(dialog->RecentMenu->Tag, 0) << "not opened for the box";
+    EXPECT_EQ(dialog->RefProfile.GetPath(), MvString());
+    dialog->RecentMenu->Tag = ID_TV_PROFILE;
+    menu(1); // not listed: a beep
+    EXPECT_EQ(dialog->RefProfile.GetPath(), MvString());
+    menu(0); // found by its name, regardless of case and folder: the library's entry
+    EXPECT_EQ(MvwxControlAccessor(dialog, ID_TV_PROFILE).GetInt(), 1);
+    EXPECT_EQ(dialog->RefProfile.GetPath(), MvString("/p/Press.icc"));
+    for (const std::string& path : {listed, unlisted})
+        std::remove(path.c_str());
+    rmdir(folder);
+
+    auto* target = dynamic_cast<wxFileDropTarget*>(dialog->FindWindow(ID_TV_PROFILE)->GetDropTarget());
+    ASSERT_NE(target, nullptr) << "installed with the channel record";
+    wxArrayString files;
+    files.Add("/m/Dropped.txt");
+    EXPECT_TRUE(target->OnDropFiles(0, 0, files));
+    wxTimerEvent tick;
+    for (int i = 0; i < 4 && MvwxApp::Get()->GetQueueSize() > 0; ++i)
+        MvwxApp::Get()->OnTick(tick);
+    ASSERT_EQ(SentToLibrary(5620).size(), 1u);
+    EXPECT_EQ(SentToLibrary(5620)[0].param, 0u);
+    EXPECT_STREQ(SentToLibrary(5620)[0].text, "/m/Dropped.txt");
     dialog->Destroy();
 }
 
