@@ -184,8 +184,9 @@ TEST_F(ICCDlg, TheLibrarysStateSetsTheControls)
         for (const Control& control : c.expected) {
             SCOPED_TRACE(control.id);
             EXPECT_EQ(MvwxControlAccessor(dialog, control.id).IsEnabled(), control.enabled);
-            if (control.id != ID_TOOL_START)
+            if (control.id != ID_TOOL_START) {
                 EXPECT_EQ(ValueOf(dialog, control.id), control.value);
+            }
         }
         EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "a state raises no event";
         dialog->Destroy();
@@ -491,7 +492,7 @@ TEST_F(ICCDlg, DroppedFilesAreQueuedOnePerFile)
     EXPECT_TRUE(target->OnDropFiles(0, 0, files));
     EXPECT_EQ(MvwxApp::Get()->GetQueueSize(), before + 2);
     EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "sent on the next tick";
-    wxTimerEvent tick;
+    wxTimerEvent tick(MvwxApp::Get()->GetTimer());
     for (int i = 0; i < 4 && MvwxApp::Get()->GetQueueSize() > 0; ++i)
         MvwxApp::Get()->OnTick(tick);
     EXPECT_EQ(MvwxApp::Get()->GetQueueSize(), 0);

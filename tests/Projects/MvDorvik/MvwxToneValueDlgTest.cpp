@@ -197,8 +197,9 @@ TEST_F(ToneValueDlg, TheModeGivesTheRecordAndTheSettings)
         Seed("TVSaveACV", "true");
         auto* dialog = Open();
         EXPECT_EQ(dialog->GetMode(), c.record.empty() ? -1 : std::stoi(c.storedMode));
-        if (c.record.empty())
+        if (c.record.empty()) {
             EXPECT_EQ(MvwxControlAccessor(dialog, ID_TV_AIM_CHOICE).GetInt(), -1) << "the aim stays unselected";
+        }
         EXPECT_EQ(MvwxControlAccessor(dialog, ID_TV_PROTECT).GetInt(), 12);
         EXPECT_TRUE(MvwxControlAccessor(dialog, ID_TV_SAVE_ACV).GetBool());
         EXPECT_EQ(dialog->Rows->IsEnabled(), std::string(c.mode) == "2");
@@ -216,8 +217,9 @@ TEST_F(ToneValueDlg, TheModeGivesTheRecordAndTheSettings)
         EXPECT_EQ(StoredSetting("ProtectLights"), "12");
         EXPECT_EQ(StoredSetting("TVSaveACV"), "true");
         EXPECT_EQ(StoredSetting("TVSaveXML"), "false");
-        if (!c.record.empty())
+        if (!c.record.empty()) {
             EXPECT_EQ(StoredSetting("PxToneValueMode"), c.storedMode);
+        }
         EXPECT_TRUE(dialog->Started);
         dialog->Destroy();
     }
@@ -361,7 +363,7 @@ TEST_F(ToneValueDlg, RecentFilesAndDropsOnTheProfileBox)
     wxArrayString files;
     files.Add("/m/Dropped.txt");
     EXPECT_TRUE(target->OnDropFiles(0, 0, files));
-    wxTimerEvent tick;
+    wxTimerEvent tick(MvwxApp::Get()->GetTimer());
     for (int i = 0; i < 4 && MvwxApp::Get()->GetQueueSize() > 0; ++i)
         MvwxApp::Get()->OnTick(tick);
     ASSERT_EQ(SentToLibrary(5620).size(), 1u);
