@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
+#include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/radiobut.h>
@@ -19,6 +20,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxTVIGraphPane.h"
 
 namespace {
 constexpr int kBorder = 5;
@@ -366,5 +368,162 @@ wxSizer* CIEConversionDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxSizer* buttons = MvwxToolButtonRow(parent, nullptr);
     buttons->Prepend(kChoiceGap, kChoiceGap);
     top->Add(buttons, 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- ICC transformation -------------------------------------------------------------
+
+namespace {
+
+constexpr int kProfileBoxWidth = 450;
+
+wxChoice* IntentChoice(wxWindow* parent, int id)
+{
+    const wxString intents[] = {"Perceptual", "Relative Colorimetric", "Saturation", "Absolute Colorimetric"};
+    return new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, 4, intents, 0, wxDefaultValidator, "choice");
+}
+
+wxStaticText* Caption(wxWindow* parent, int id, const char* key)
+{
+    return new wxStaticText(parent, id, key, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+}
+
+// A step's left cell: its check box without label beside the step's caption or box.
+wxSizer* StepCell(wxWindow* parent, int checkId, wxWindow* content)
+{
+    auto* cell = new wxBoxSizer(wxHORIZONTAL);
+    cell->Add(CheckBox(parent, checkId, ""), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    cell->Add(content, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    return cell;
+}
+
+wxWindow* ProfileBox(wxWindow* parent, int id)
+{
+    return new MvwxFilteredComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(kProfileBoxWidth, -1));
+}
+
+} // namespace
+
+wxSizer* ICCDlg3Func(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    inner->Add(MvwxToolInfoText(parent, ID_ICC_INFO, "ICCTransformationInfo"), 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(inner, parent);
+    auto* steps = new wxFlexGridSizer(2, 0, 0);
+    steps->AddGrowableCol(0);
+    steps->Add(StepCell(parent, ID_ICC_FROM_LAB, Caption(parent, ID_ICC_FROM_LAB_TEXT, "ICCConvertFromLab")), 0,
+        wxEXPAND);
+    steps->Add(IntentChoice(parent, ID_ICC_FROM_LAB_INTENT), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    steps->Add(StepCell(parent, ID_ICC_ACTIVE0, ProfileBox(parent, ID_ICC_PROFILE0)), 0, wxEXPAND);
+    steps->Add(IntentChoice(parent, ID_ICC_INTENT0), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    steps->Add(StepCell(parent, ID_ICC_ACTIVE1, ProfileBox(parent, ID_ICC_PROFILE1)), 0, wxEXPAND);
+    steps->Add(IntentChoice(parent, ID_ICC_INTENT1), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    steps->Add(StepCell(parent, ID_ICC_TO_LAB, Caption(parent, ID_ICC_TO_LAB_TEXT, "ICCConvertToLab")), 0,
+        wxEXPAND);
+    steps->AddSpacer(0);
+    inner->Add(steps, 0, wxEXPAND);
+    inner->Add(Caption(parent, ID_ICC_SPACE_CHANGE, ""), 0, wxEXPAND | wxALL, kBorder);
+    MvwxPlaceToolChild(inner, parent, ID_ICC_INFO_PANEL, "ICCDlg3Func", 0, wxEXPAND | wxALL, kBorder);
+    top->Add(inner, 1, wxEXPAND);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_ICC_GAUGE)), 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- Tone value ---------------------------------------------------------------------
+
+namespace {
+constexpr int kIndent = 12;
+constexpr int kNarrowWidth = 100;
+constexpr int kSliderWidth = 200;
+constexpr int kProtectMax = 50;
+constexpr int kPencilSide = 22;
+} // namespace
+
+wxSizer* ToneValueDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_TV_INFO, "ToneValueInfo"), 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxStaticBoxSizer(
+        new wxStaticBox(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "groupBox"), wxVERTICAL);
+    left->Add(RadioButton(parent, ID_TV_REFERENCE, "ToneValueTargetCap", wxRB_GROUP), 0, wxALL, kBorder);
+    left->Add(new MvwxFilteredComboBox(parent, ID_TV_PROFILE, wxString(), wxDefaultPosition,
+                  wxSize(kNarrowWidth, -1)),
+        0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kIndent);
+    left->Add(RadioButton(parent, ID_TV_AIM, "ToneValueModeCap"), 0, wxALL, kBorder);
+    const wxString aims[] = {
+        "ToneValueG7Cap", "ToneValueISO20654Cap", "ToneValueG7&ISO20654Cap", "ToneValueISO20654PxCap"};
+    left->Add(new wxChoice(parent, ID_TV_AIM_CHOICE, wxDefaultPosition, wxSize(kNarrowWidth, -1), 4, aims, 0,
+                  wxDefaultValidator, "choice"),
+        0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kIndent);
+    left->Add(RadioButton(parent, ID_TV_MANUAL, "ToneValueManualCap"), 0, wxALL, kBorder);
+    MvwxPlaceToolChild(left, parent, ID_TV_ROWS, "ToneValueDlgFunc", 1, wxEXPAND | wxLEFT | wxRIGHT, kIndent);
+    columns->Add(left, 0, wxEXPAND | wxALL, kBorder);
+    auto* right = new wxStaticBoxSizer(
+        new wxStaticBox(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "groupBox"), wxVERTICAL);
+    MvwxPlaceToolChild(right, parent, ID_TV_GRAPH, "ToneValueDlgFunc", 1, wxEXPAND | wxALL, kBorder);
+    columns->Add(right, 1, wxEXPAND | wxALL, kBorder);
+    top->Add(columns, 1, wxEXPAND);
+    MvwxAddToolSeparator(top, parent);
+    auto* options = new wxBoxSizer(wxHORIZONTAL);
+    options->Add(Caption(parent, ID_TV_PROTECT_TEXT, "Protect Lights (%):"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+        kBorder);
+    options->Add(new wxSlider(parent, ID_TV_PROTECT, 0, 0, kProtectMax, wxDefaultPosition,
+                     wxSize(kSliderWidth, -1), wxSL_HORIZONTAL | wxSL_LABELS, wxDefaultValidator, "slider"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    options->AddStretchSpacer(1);
+    auto* saves = new wxBoxSizer(wxVERTICAL);
+    saves->Add(CheckBox(parent, ID_TV_SAVE_ACV, "ToneValueSaveACVCap"), 0, wxALL, kBorder);
+    saves->Add(CheckBox(parent, ID_TV_SAVE_XML, "ToneValueSaveXMLCap"), 0, wxALL, kBorder);
+    options->Add(saves, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(options, 0, wxEXPAND);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_TV_GAUGE)), 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* ToneValuePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const wxString custom[] = {"Custom"};
+    row->Add(new wxChoice(parent, ID_TV_ROW_CURVE, wxDefaultPosition, wxDefaultSize, 1, custom, 0,
+                 wxDefaultValidator, "choice"),
+        1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    row->Add(new MvwxBitmapButton(parent, ID_TV_ROW_PENCIL, wxSize(kPencilSide, kPencilSide),
+                 ProgramPicture("pencil.png"), wxBitmap(), wxBitmap(), wxBitmap()),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    MvwxPlaceToolChild(row, parent, ID_TV_ROW_TRASH, "ToneValuePanelFunc", 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    return MvwxFinishToolLayout(parent, row, callFit, setSizer);
+}
+
+// ---- Custom tone value --------------------------------------------------------------
+
+namespace {
+constexpr int kCurveSide = 300;
+} // namespace
+
+wxSizer* CustomToneValueDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* panes = new wxBoxSizer(wxHORIZONTAL);
+    auto* graph = new MvwxTVIGraphPane(parent, ID_CTV_GRAPH, wxSize(kCurveSide, kCurveSide), 0);
+    graph->SetMinSize(wxSize(kCurveSide, kCurveSide));
+    panes->Add(graph, 1, wxEXPAND | wxALL, kBorder);
+    auto* grid = new wxGrid(parent, ID_CTV_GRID, wxDefaultPosition, wxSize(200, 160), wxWANTS_CHARS, "grid");
+    grid->CreateGrid(0, 3, wxGrid::wxGridSelectCells);
+    panes->Add(grid, 1, wxEXPAND | wxALL, kBorder);
+    top->Add(panes, 1, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(parent, ID_CTV_ADD, "Add"), 0, wxALL, kBorder);
+    buttons->Add(new wxButton(parent, ID_CTV_DELETE, "Delete"), 0, wxALL, kBorder);
+    buttons->Add(new wxButton(parent, ID_CTV_SMOOTH, "Smooth"), 0, wxALL, kBorder);
+    buttons->AddStretchSpacer(1);
+    buttons->Add(new wxButton(parent, ID_CTV_SAVE, "Save as..."), 0, wxALL, kBorder);
+    top->Add(buttons, 0, wxEXPAND);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
     return MvwxFinishToolLayout(parent, top, callFit, setSizer);
 }

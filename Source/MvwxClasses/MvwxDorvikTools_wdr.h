@@ -139,3 +139,63 @@ constexpr const char* kCieIlluminants[kCieIlluminantCount]
 // Info, separator, the illuminant choice with its value field and the observer radio
 // buttons, separator, the button row.
 MV_EXPORT wxSizer* CIEConversionDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- ICC transformation -------------------------------------------------------------
+constexpr int ID_ICC_INFO = 10295;
+constexpr int ID_ICC_FROM_LAB = 10680;
+constexpr int ID_ICC_FROM_LAB_TEXT = 10681;
+constexpr int ID_ICC_FROM_LAB_INTENT = 10682;
+constexpr int ID_ICC_ACTIVE0 = 10683;
+constexpr int ID_ICC_PROFILE0 = 10684; // filtered combo box
+constexpr int ID_ICC_INTENT0 = 10685;
+constexpr int ID_ICC_ACTIVE1 = 10686;
+constexpr int ID_ICC_PROFILE1 = 10687;
+constexpr int ID_ICC_INTENT1 = 10688;
+constexpr int ID_ICC_TO_LAB = 10689;
+constexpr int ID_ICC_TO_LAB_TEXT = 10690;
+constexpr int ID_ICC_SPACE_CHANGE = 10691;
+constexpr int ID_ICC_INFO_PANEL = 10305; // the info panel, made before the layout
+constexpr int ID_ICC_GAUGE = 10306;
+
+// Info, separator, the grid of the four steps (check box and caption or profile box left,
+// the intent choice with its first four entries right), the colour-space line, the info
+// panel, separator, the gauge row.
+MV_EXPORT wxSizer* ICCDlg3Func(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Tone value ---------------------------------------------------------------------
+constexpr int ID_TV_INFO = 10358;
+constexpr int ID_TV_REFERENCE = 10468;
+constexpr int ID_TV_PROFILE = 10469; // filtered combo box
+constexpr int ID_TV_AIM = 10470;
+constexpr int ID_TV_AIM_CHOICE = 10471;
+constexpr int ID_TV_MANUAL = 10472;
+constexpr int ID_TV_ROWS = 10473; // the rows panel, made before the layout
+constexpr int ID_TV_GRAPH = 10474; // the graph pane, made before the layout
+constexpr int ID_TV_PROTECT_TEXT = 10475;
+constexpr int ID_TV_PROTECT = 10476;
+constexpr int ID_TV_SAVE_ACV = 10477;
+constexpr int ID_TV_SAVE_XML = 10478;
+constexpr int ID_TV_GAUGE = 10479;
+// The controls of a curve row.
+constexpr int ID_TV_ROW_CURVE = 10480;
+constexpr int ID_TV_ROW_PENCIL = 10357;
+constexpr int ID_TV_ROW_TRASH = 10481; // made by the row before its layout
+
+// Info, separator, the options with the profile box, the aim choice and the rows left,
+// the graph right, separator, the lights slider and the two save boxes, separator, the
+// gauge row.
+MV_EXPORT wxSizer* ToneValueDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// One curve row: the choice (one item "Custom"), the pencil and the trash button.
+MV_EXPORT wxSizer* ToneValuePanelFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Custom tone value --------------------------------------------------------------
+constexpr int ID_CTV_GRAPH = 10204;
+constexpr int ID_CTV_GRID = 10205;
+constexpr int ID_CTV_ADD = 10206;
+constexpr int ID_CTV_DELETE = 10207;
+constexpr int ID_CTV_SMOOTH = 10208;
+constexpr int ID_CTV_SAVE = 10209;
+
+// The graph and the point table side by side, the row of Add, Delete, Smooth and
+// "Save as...", separator, the button row.
+MV_EXPORT wxSizer* CustomToneValueDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

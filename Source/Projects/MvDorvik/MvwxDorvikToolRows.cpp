@@ -7,7 +7,9 @@
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxICCDlg.h"
 #include "MvwxMergeDlg.h"
+#include "MvwxToneValueDlg.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvBlackWhiteMessage::Start, 10354, MvwxBlackWhiteDlg::kTitleKey, Make<MvwxBlackWhiteDlg>},
     {MvBrightenerMessage::Start, 10356, MvwxBrightenerDlg::kTitleKey, Make<MvwxBrightenerDlg>},
     {MvCIEConversionMessage::Start, 10372, MvwxCIEConversionDlg::kTitleKey, Make<MvwxCIEConversionDlg>},
+    {MvToolMessage::ICC, 10370, MvwxICCDlg::kTitleKey, Make<MvwxICCDlg>},
+    {MvToolMessage::ToneValue, 10357, MvwxToneValueDlg::kTitleKey, Make<MvwxToneValueDlg>},
 };
 
 } // namespace

@@ -188,9 +188,9 @@ void MvwxToolDlg::ShowHelp(const MvString& topic)
     }
 }
 
-void MvwxToolDlg::SendToolMessage(int32_t id, const MvString& text, uint64_t param)
+void MvwxToolDlg::SendToolMessage(int32_t id, const MvString& text, uint64_t param, uint64_t param2)
 {
-    SendToApp(MvAppMessage(id, CommId, param, text, 0));
+    SendToApp(MvAppMessage(id, CommId, param, text, param2));
 }
 
 void MvwxToolDlg::RunTool(int32_t id, const MvString& text, uint64_t param)

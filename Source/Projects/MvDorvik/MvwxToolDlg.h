@@ -75,8 +75,8 @@ public:
     bool CloseAfterRun = true;
 
 protected:
-    // Sends {id, the dialog's comm id, param, text} to the library.
-    void SendToolMessage(int32_t id, const MvString& text = MvString(), uint64_t param = 0);
+    // Sends {id, the dialog's comm id, param, text, param2} to the library.
+    void SendToolMessage(int32_t id, const MvString& text = MvString(), uint64_t param = 0, uint64_t param2 = 0);
     // Start: the tool message, then the close step.
     void RunTool(int32_t id, const MvString& text, uint64_t param = 0);
     // Cancel button: 5496, then the close step (which sends it again).

@@ -4,11 +4,13 @@
 #include "MvwxDorvikToolRows.h"
 
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -20,7 +22,10 @@
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxCustomToneValueDlg.h"
+#include "MvwxICCDlg.h"
 #include "MvwxMergeDlg.h"
+#include "MvwxToneValueDlg.h"
 
 namespace {
 
@@ -64,6 +69,8 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxBrightenerDlg*>(d) != nullptr; }},
         {5537, 10372, "CIE Conversion",
             [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
+        {5536, 10370, "ICC Transformation", [](wxDialog* d) { return dynamic_cast<MvwxICCDlg*>(d) != nullptr; }},
+        {5526, 10357, "Tone Value", [](wxDialog* d) { return dynamic_cast<MvwxToneValueDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -115,7 +122,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
 {
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
-                                           "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie")
+                                           "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
+                                           "ICCHelp|icc|ToneValueHelp|tv")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -123,7 +131,9 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
-        "https://help.example/brightener.html", "https://help.example/cie.html"};
+        "https://help.example/brightener.html", "https://help.example/cie.html", "https://help.example/icc.html",
+        "https://help.example/tv.html"};
+    ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
         ShellRecorder::Opened().clear();
@@ -159,9 +169,9 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
                     || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL))
                 && !child->GetLabel().empty() && !channelNames.count(id))
                 keys.insert(std::string(child->GetLabel().utf8_str()));
-            if (auto* choice = dynamic_cast<wxChoice*>(child))
-                for (unsigned int i = 0; i < choice->GetCount(); ++i)
-                    keys.insert(std::string(choice->GetString(i).utf8_str()));
+            if (auto* choice = dynamic_cast<wxChoice*>(child); choice && !dynamic_cast<wxComboBox*>(child))
+                for (unsigned int k = 0; k < choice->GetCount(); ++k)
+                    keys.insert(std::string(choice->GetString(k).utf8_str()));
             if (id != wxID_OK && id != wxID_CANCEL)
                 collect(child);
         }
@@ -175,6 +185,14 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
         collect(dialog);
         dialog->Destroy();
     }
+    // The custom curve dialog, which a curve row opens, with what it and the graphs look up.
+    auto* custom = new MvwxCustomToneValueDlg(kMainId, nullptr, "Customize");
+    collect(custom);
+    custom->Destroy();
+    for (const char* key : {"Customize", "CustomToneValueDlgTitle", "InkValueColHdr", "IncreaseColHdr",
+             "CustomTVINameTitle", "EnterCustomTVINameLbl", "CustomTVINameInvalid", MvwxToneValueDlg::kNoCurves,
+             "ColorSpaceChange", "Info!", "ProfileSearchHint"})
+        keys.insert(key);
     MvwxPump(20);
     for (const std::string& key : keys) {
         SCOPED_TRACE(key);

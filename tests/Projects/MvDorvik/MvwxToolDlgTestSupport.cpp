@@ -16,6 +16,15 @@ std::vector<std::string> Sent()
     return SentWithoutReads();
 }
 
+std::vector<std::string> SentLessSettings()
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Sent())
+        if (line.rfind("1013 ", 0) != 0)
+            out.push_back(line);
+    return out;
+}
+
 void FromLibrary(int32_t id, uint64_t param, const std::string& text, uint64_t target)
 {
     HandleUiCall(id, 0, text.c_str(), param, target);

@@ -25,6 +25,8 @@ constexpr uint64_t kOwner = 4711;
 // The messages sent since the last reset, less the reads of the settings stores, as
 // "id target param param2 text".
 std::vector<std::string> Sent();
+// The same less the writes of the settings too.
+std::vector<std::string> SentLessSettings();
 // A message from the library, delivered through the front end's UI handler.
 void FromLibrary(
     int32_t id, uint64_t param = 0, const std::string& text = std::string(), uint64_t target = kOwner);

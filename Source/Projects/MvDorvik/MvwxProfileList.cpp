@@ -1,0 +1,77 @@
+#include "MvwxProfileList.h"
+
+#include <wx/arrstr.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxControls.h"
+
+int MvProfileIndex(const MvArray<MvFileSpec>& list, const MvFileSpec& file)
+{
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (list[i] == file)
+            return i;
+    return -1;
+}
+
+bool MvIsProfileSeparator(const MvFileSpec& file, const char* run)
+{
+    return file.GetFolder().Find(run) >= 0;
+}
+
+void MvwxFillProfileBox(MvwxComboBox* box, const MvArray<MvFileSpec>& list, const wxArrayString& leading)
+{
+    wxArrayString names = leading;
+    names.reserve(leading.size() + size_t(list.GetSize()));
+    for (int i = 0; i < list.GetSize(); ++i)
+        names.Add(MvwxToWxString(list[i].GetFileName()));
+    box->Freeze();
+    box->Clear();
+    if (!names.empty())
+        box->Append(names);
+    box->Thaw();
+}
+
+int MvwxFindProfileItem(const MvwxComboBox* box, const MvString& text)
+{
+    const wxString wanted = MvwxToWxString(text);
+    for (unsigned int i = 0; i < box->GetCount(); ++i)
+        if (MvwxToWxString(box->GetItemString(int(i))).CmpNoCase(wanted) == 0)
+            return int(i);
+    return -1;
+}
+
+int MvwxRecentProfileItem(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuId, bool (*isBox)(int id))
+{
+    if (!menu.OnMenuSelection(menuId))
+        return -1;
+    auto* box = isBox(menu.Tag) ? dynamic_cast<MvwxComboBox*>(dialog->FindWindow(menu.Tag)) : nullptr;
+    if (!box) {
+        menu.Tag = 0;
+        return -1;
+    }
+    const int item = MvwxFindProfileItem(box, menu.GetFileForId(menuId).GetFileName());
+    if (item < 0)
+        wxBell();
+    return item;
+}
+
+void MvwxPopupRecentProfiles(
+    wxWindow* dialog, MvwxRecentFilesMenu& menu, wxMouseEvent& event, int boxId, const char* listName)
+{
+    try {
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!listName || !window) {
+            menu.Tag = 0;
+            return;
+        }
+        menu.Tag = boxId;
+        menu.SetList(listName, MvString());
+        wxMenu* popup = menu.BuildMenu(true);
+        dialog->PopupMenu(popup, dialog->ScreenToClient(window->ClientToScreen(event.GetPosition())));
+    } catch (...) {
+        // The menu never disturbs the dialog.
+    }
+}
