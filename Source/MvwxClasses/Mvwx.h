@@ -374,3 +374,7 @@ private:
 // Makes window accept dropped files (the window owns the target; a new target replaces
 // the old one). Nothing without a window.
 MV_EXPORT void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t target, uint64_t param, uint64_t param2);
+
+// The library's service requests (boxes, questions, choosers, notifications), which a
+// window with a comm id shows with itself as parent.
+MV_EXPORT bool MvwxIsServiceRequest(int32_t id);

@@ -1,0 +1,98 @@
+#include "MvScanletDialogsTestSupport.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/hyperlink.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/MvAppLibrary.h"
+
+namespace MvScTest {
+
+namespace {
+wxAssertHandler_t gPreviousHandler = nullptr;
+
+void DropSizerFlagReports(
+    const wxString& file, int line, const wxString& function, const wxString& condition, const wxString& message)
+{
+    if (!MvwxIsSizerFlagsAssertion(message) && gPreviousHandler)
+        gPreviousHandler(file, line, function, condition, message);
+}
+}  // namespace
+
+SizerFlagsAllowed::SizerFlagsAllowed() { gPreviousHandler = wxSetAssertHandler(DropSizerFlagReports); }
+
+SizerFlagsAllowed::~SizerFlagsAllowed() { wxSetAssertHandler(gPreviousHandler); }
+
+std::vector<std::string> Sent()
+{
+    std::vector<std::string> out;
+    for (const std::string& line : SentWithoutReads())
+        if (line.rfind("1013 ", 0) != 0)
+            out.push_back(line);
+    return out;
+}
+
+void FromLibrary(int32_t id, int64_t param, const std::string& text, int64_t param2, uint64_t target)
+{
+    HandleUiCall(id, uint64_t(param2), text.c_str(), uint64_t(param), target);
+}
+
+QuorvexTestReply ToMain(int32_t id, int64_t param, const char* text, int64_t param2)
+{
+    return {id, 0, kMain, uint64_t(param), uint64_t(param2), text};
+}
+
+int BoxAnswerer::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (!box)
+        return wxID_NONE;
+    boxes.push_back({std::string(box->GetCaption().utf8_str()), std::string(box->GetMessage().utf8_str()),
+        box->GetMessageDialogStyle(), box->GetParent()});
+    return mAnswer;
+}
+
+void Check(wxWindow* parent, int id, bool on)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(parent->FindWindow(id));
+    ASSERT_NE(box, nullptr) << "no check box " << id;
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(on ? 1 : 0);
+    box->ProcessWindowEvent(event);
+}
+
+void Choose(wxWindow* parent, int id, int item)
+{
+    auto* choice = dynamic_cast<wxChoice*>(parent->FindWindow(id));
+    ASSERT_NE(choice, nullptr) << "no choice " << id;
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, id);
+    event.SetEventObject(choice);
+    event.SetInt(item);
+    choice->ProcessWindowEvent(event);
+}
+
+void FollowLink(wxWindow* parent, int id)
+{
+    wxWindow* link = parent->FindWindow(id);
+    ASSERT_NE(link, nullptr) << "no link " << id;
+    wxHyperlinkEvent event(link, id, wxString());
+    link->ProcessWindowEvent(event);
+}
+
+std::string Label(wxWindow* parent, int id)
+{
+    wxWindow* window = parent->FindWindow(id);
+    if (!window)
+        return "<missing>";
+    if (auto* field = dynamic_cast<wxTextCtrl*>(window))
+        return std::string(field->GetValue().utf8_str());
+    return std::string(window->GetLabel().utf8_str());
+}
+
+}  // namespace MvScTest
