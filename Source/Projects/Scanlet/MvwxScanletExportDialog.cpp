@@ -42,7 +42,8 @@ constexpr const char* kMeasured = "Measured";
 // The order of the entry's lines: identifier, date, parts C, A, D, B, state.
 enum Line { kIdLine, kDateLine, kPartC, kPartA, kPartD, kPartB, kStateLine, kLineCount };
 
-bool Contains(const MvString& text, const char* part) { return text.Find(part, 0, true) >= 0; }
+// States are found by case-sensitive substring; the library writes them.
+bool Contains(const MvString& text, const char* part) { return text.Find(part) >= 0; }
 
 // Each part on a line of its own; leading empty parts leave no blank line.
 void AppendPart(MvString& text, const MvString& part)
@@ -105,7 +106,7 @@ MvwxScanletExportDialog::MvwxScanletExportDialog(
     wxWindow* parent, uint64_t commId, const wxString& title, uint32_t options) :
     MvwxModalDialog(commId, parent, -1, title, wxDefaultPosition, wxDefaultSize,
         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialog"),
-    mOptions(options), mResizeTimer()
+    mOptions(options)
 {
     wxSCExportDialogFunc(this, true, true);
     wxStaticBoxSizer* overview = dynamic_cast<wxStaticBoxSizer*>(gListOverviewSizer);

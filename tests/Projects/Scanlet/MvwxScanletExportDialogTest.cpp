@@ -206,6 +206,10 @@ TEST_F(ExportDialogTest, EntryTextsFillTheRowsAndPreselectMeasuredOnes)
         // an empty last line.
         {"12\n2024-01-02\n\nA\nD\n\nMeasured", "12", "2024-1-2 00:00:00", "A\n, D\n", "Measured", true},
         {kImported, "3", "2024-5-5 12:00:00", "Chart C\n\n6 patches", "Imported Measured", false},
+        // States are matched with their case.
+        {"13\n2024-01-02 03:04:05\n\nA\n\n\nMeasured, imported", "13", "2024-1-2 03:04:05", "A\n\n",
+            "Measured, imported", true},
+        {"14\n2024-01-02 03:04:05\n\nA\n\n\nmeasured", "14", "2024-1-2 03:04:05", "A\n\n", "measured", false},
         // A date in no known form stays as it came; an identifier that is no number
         // is listed but never chosen.
         {"x7\nyesterday\nC\nA\nD\nB\nMeasured", "x7", "yesterday", "A\nB, D\nC", "Measured", false},
