@@ -1,7 +1,5 @@
 #include "MvwxToolDlgTestSupport.h"
 
-#include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 
 #include "MvLanguage/MvLanguage.h"
@@ -33,18 +31,6 @@ QuorvexTestReply Status(const char* text)
     return {5567, kQuorvexReplyTargetFromTarget, 0, 0, 0, text};
 }
 
-int BoxRecorder::Enter(wxDialog* dialog)
-{
-    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-    if (!box)
-        return wxID_NONE;
-    boxes.push_back({std::string(box->GetCaption().utf8_str()), std::string(box->GetMessage().utf8_str()),
-        box->GetMessageDialogStyle(), box->GetParent()});
-    if (look)
-        look();
-    return wxID_OK;
-}
-
 void LoadStrings(const std::string& pairs)
 {
     MvLanguage::Get()->LoadText(MvDorvikTest::StringFile(pairs).c_str(), true);
@@ -55,17 +41,6 @@ bool IsRecordedMissing(const char* key)
     const MvLanguage* db = MvLanguage::Get();
     return db->GetMissingStringsIndex() >= 0
         && db->GetFile(db->GetMissingStringsIndex()).GetEntries().Exists(MvString(key) + "/eng");
-}
-
-void Check(wxWindow* parent, int id, bool on)
-{
-    auto* box = dynamic_cast<wxCheckBox*>(parent->FindWindow(id));
-    ASSERT_NE(box, nullptr) << "no check box " << id;
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, id);
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
 }
 
 void Select(wxWindow* parent, int id)

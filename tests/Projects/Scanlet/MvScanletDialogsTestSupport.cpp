@@ -1,9 +1,7 @@
 #include "MvScanletDialogsTestSupport.h"
 
-#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/hyperlink.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include "MvwxClasses/Mvwx.h"
@@ -43,27 +41,6 @@ void FromLibrary(int32_t id, int64_t param, const std::string& text, int64_t par
 QuorvexTestReply ToMain(int32_t id, int64_t param, const char* text, int64_t param2)
 {
     return {id, 0, kMain, uint64_t(param), uint64_t(param2), text};
-}
-
-int BoxAnswerer::Enter(wxDialog* dialog)
-{
-    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-    if (!box)
-        return wxID_NONE;
-    boxes.push_back({std::string(box->GetCaption().utf8_str()), std::string(box->GetMessage().utf8_str()),
-        box->GetMessageDialogStyle(), box->GetParent()});
-    return mAnswer;
-}
-
-void Check(wxWindow* parent, int id, bool on)
-{
-    auto* box = dynamic_cast<wxCheckBox*>(parent->FindWindow(id));
-    ASSERT_NE(box, nullptr) << "no check box " << id;
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, id);
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
 }
 
 void Choose(wxWindow* parent, int id, int item)

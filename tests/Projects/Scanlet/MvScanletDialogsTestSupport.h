@@ -1,14 +1,13 @@
 #pragma once
 
 // What the tests of the measuring program's dialogs share, over the dialog tests'
-// stand-in fixture: the main window's comm id, messages from the library, the exchange
-// as comparable lines and the user's actions.
+// stand-in fixture and its box recorder: the main window's comm id, messages from the
+// library, the exchange as comparable lines and the user's actions.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <wx/debug.h>
-#include <wx/modalhook.h>
 
 #include "MvDorvikDialogsTestSupport.h"
 
@@ -29,31 +28,7 @@ void FromLibrary(int32_t id, int64_t param = 0, const std::string& text = std::s
 // A reply of the stand-in addressed to the main window.
 QuorvexTestReply ToMain(int32_t id, int64_t param, const char* text = nullptr, int64_t param2 = 0);
 
-// Every message box shown while it lives is recorded and answered with answer.
-class BoxAnswerer : public wxModalDialogHook {
-public:
-    struct Box {
-        std::string caption, message;
-        long style;
-        wxWindow* parent;
-    };
-    explicit BoxAnswerer(int answer) : mAnswer(answer) { Register(); }
-    ~BoxAnswerer() override { Unregister(); }
-    BoxAnswerer(const BoxAnswerer&) = delete;
-    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-
-    std::vector<Box> boxes;
-
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override { }
-
-private:
-    int mAnswer;
-};
-
-// A user's action: the check box set, the choice's item chosen, the link followed.
-void Check(wxWindow* parent, int id, bool on);
+// A user's action: the choice's item chosen, the link followed.
 void Choose(wxWindow* parent, int id, int item);
 void FollowLink(wxWindow* parent, int id);
 // The text of a static text, button or text field.

@@ -217,7 +217,7 @@ TEST_F(ColorInputDialogTest, HidingKeepsTheDialogAndItsTexts)
 TEST_F(ColorInputDialogTest, ServiceRequestsAreLeftToTheController)
 {
     Make();
-    BoxAnswerer boxes(wxID_OK);
+    BoxRecorder boxes(wxID_OK);
     for (int id : {1000, 1001, 1002, 1003, 1004, 1017, 1022})
         FromLibrary(id, 0, "for the controller");
     EXPECT_TRUE(boxes.boxes.empty());

@@ -375,7 +375,7 @@ TEST_F(ExportDialogTest, DeleteAsksTheLibrarysQuestionAndAnswersIt)
     for (const auto& [answer, reply] : {std::pair{wxID_YES, "1006 77 1 0 "}, std::pair{wxID_NO, "1006 77 0 0 "}}) {
         SCOPED_TRACE(reply);
         MvwxScanletExportDialog* d = Make(MvScExport::kControllerOptions);
-        BoxAnswerer boxes(answer);
+        BoxRecorder boxes(answer);
         EXPECT_EQ(RunModal(d,
                       [d] {
                           Settle(d);
@@ -458,7 +458,7 @@ TEST_F(ExportDialogTest, SavePathIsShortenedFromTheFrontAndNoticeKeptAsSent)
 TEST_F(ExportDialogTest, ServiceRequestsAreLeftToTheController)
 {
     Make(MvScExport::kControllerOptions);
-    BoxAnswerer boxes(wxID_OK);
+    BoxRecorder boxes(wxID_OK);
     for (int id : {1000, 1001, 1002, 1017})
         FromLibrary(id, 0, "for the controller");
     EXPECT_TRUE(boxes.boxes.empty());
