@@ -242,9 +242,9 @@ public:
 
 private:
     uint32_t LutTagForIntent(int intent, bool aToB);
-    // The device-link step at the end of CreateTrafo and CreateInverseTrafo; takes over
-    // the chain's reference.
-    MvTrafo* SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid);
+    // The device-link step at the end of CreateTrafo (toPCS) and CreateInverseTrafo; takes
+    // over the chain's reference.
+    MvTrafo* SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid, bool toPCS);
     // GetBlackPoint without the switch to the older form, through toPCS (the transform
     // of intent; null: made here).
     MvVector BlackPointThrough(int intent, MvTrafo* toPCS, MvVector* deviceBlack, bool neutral);

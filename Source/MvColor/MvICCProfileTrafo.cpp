@@ -4,6 +4,7 @@
 #include "MvColor/MvICCProfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "MvColor/MvColorInterpolation.h"
@@ -537,34 +538,80 @@ MvTrafo* MvICCProfile::CreateModuleTrafo(int intent, bool aToB)
     return trafo;
 }
 
-MvTrafo* MvICCProfile::SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid)
+namespace {
+
+// Whether the link gives the chain's results at spread-out inputs: every output within
+// 0.002 of its channel's range (a few 16-bit codes for the rounding of the tables; an
+// interpolation in another space or across lost curves misses by far more).
+bool LinkReproduces(MvLinkGenericTrafo& link, MvTrafo& chain)
+{
+    const int n = link.GetSrcDim(), m = link.GetDstDim(0);
+    const MvVector& inMin = link.GetInMin16();
+    const MvVector& inMax = link.GetInMax16();
+    const MvVector& outMin = link.GetOutMin16();
+    const MvVector& outMax = link.GetOutMax16();
+    uint32_t state = 12345;  // a fixed sequence: the same decision every time
+    uint16_t codes[MvLinkGeneric::kMaxInputs];
+    MvVector x;
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < n; ++c) {
+            state = state * 1664525u + 1013904223u;
+            codes[c] = uint16_t(state >> 16);
+        }
+        x.FromUInt16(codes, inMin, inMax);
+        x.SetColorType(link.GetSrcColorType());
+        const MvVector a = link.Apply(x), b = chain.Apply(x);
+        if (a.GetDim() != m || b.GetDim() != m)
+            return false;
+        for (int k = 0; k < m; ++k)
+            if (!(std::fabs(a[k] - b[k]) <= 0.002 * std::fabs(outMax[k] - outMin[k])))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MvTrafo* MvICCProfile::SampleIntoLink(MvTrafo* chain, int intent, int gridCode, int* outGrid, bool toPCS)
 {
     MvObjectPtr<MvTrafo> t = Own(chain);
     if (gridCode == kICCNoLink && !outGrid)
         return t.Detach();
-    // A coarser table of the profile limits the link grid (both directions ask the
-    // device-to-PCS tag); -3 stays, GetGridPointCount passes it through.
-    const int n = GetLutGridPoints(GetAToBTagForIntent(intent));
-    if (n > 0 && NextGridPointCount(n) < GetGridPointCount(MvColors::GetDimension(int(GetColorSpaceType())), gridCode))
-        gridCode = n;
-    if (outGrid)
-        *outGrid = gridCode == kICCNoLink ? 0 : gridCode;
-    if (gridCode == kICCNoLink)
+    if (gridCode == kICCNoLink) {
+        *outGrid = 0;
         return t.Detach();
-    // CIE sides of every link are Lab.
+    }
+    // The PCS side of every link is Lab; a device side keeps its own type (XYZ too).
     MvObjectPtr<MvTrafoList> list;
     list.Adopt(new MvTrafoList);
     const int src = t->GetSrcColorType();
-    if (MvColors::IsCIEColorType(src) && src != MvColorType::Lab && t->GetSrcDim() == 3)
+    if (!toPCS && MvColors::IsCIEColorType(src) && src != MvColorType::Lab && t->GetSrcDim() == 3)
         list->Append(NewDefault(MvColorType::Lab, src), true);
     list->Append(t.Get(), false);
     const int dst = t->GetDstColorType(src);
-    if (MvColors::IsCIEColorType(dst) && dst != MvColorType::Lab && t->GetDstDim(t->GetSrcDim()) == 3)
+    if (toPCS && MvColors::IsCIEColorType(dst) && dst != MvColorType::Lab && t->GetDstDim(t->GetSrcDim()) == 3)
         list->Append(NewDefault(dst, MvColorType::Lab), true);
-    MvObjectPtr<MvLinkGenericTrafo> link;
-    link.Adopt(new MvLinkGenericTrafo);
-    link->SetTrafo(list.Get(), gridCode, MvLinkGeneric::kLazy, nullptr);
-    return link.Detach();
+    auto sample = [&](int code) {
+        MvObjectPtr<MvLinkGenericTrafo> link;
+        link.Adopt(new MvLinkGenericTrafo);
+        link->SetTrafo(list.Get(), code, MvLinkGeneric::kLazy, nullptr);
+        return link;
+    };
+    // A coarser table of the profile (both directions ask the device-to-PCS tag) gives the
+    // link its grid only where the link then gives the chain's results: the same curves
+    // around the table, interpolated in the same space and the same way.
+    const int n = GetLutGridPoints(GetAToBTagForIntent(intent));
+    if (n > 0 && NextGridPointCount(n) < GetGridPointCount(MvColors::GetDimension(int(GetColorSpaceType())), gridCode)) {
+        MvObjectPtr<MvLinkGenericTrafo> coarse = sample(n);
+        if (LinkReproduces(*coarse, *list)) {
+            if (outGrid)
+                *outGrid = n;
+            return coarse.Detach();
+        }
+    }
+    if (outGrid)
+        *outGrid = gridCode;
+    return sample(gridCode).Detach();
 }
 
 MvTrafo* MvICCProfile::CreateTrafo(int intent, int gridCode, int* outGrid)
@@ -587,7 +634,7 @@ MvTrafo* MvICCProfile::CreateTrafo(int intent, int gridCode, int* outGrid)
     }
     if (!trafo)
         MV_RAISE(TrafoCreationErr, MvString::Format("no transform for intent %d", intent).c_str());
-    return SampleIntoLink(trafo.Detach(), intent, gridCode, outGrid);
+    return SampleIntoLink(trafo.Detach(), intent, gridCode, outGrid, true);
 }
 
 MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int gridCode, int* outGrid)
@@ -617,5 +664,5 @@ MvTrafo* MvICCProfile::CreateInverseTrafo(int intent, int gridCode, int* outGrid
             MV_RAISE(TrafoCreationErr, "no device-to-PCS transform to mark out-of-gamut colours with");
         trafo = Own(new MvMarkOOGTrafo(trafo.Detach(), forward, true));
     }
-    return SampleIntoLink(trafo.Detach(), base, gridCode, outGrid);
+    return SampleIntoLink(trafo.Detach(), base, gridCode, outGrid, false);
 }

@@ -46,15 +46,6 @@ void Flatten(MvTrafo* t, MvTrafoList& into)
         into.Append(t, false);
 }
 
-uint16_t NodeCoordinate(int i, int points)
-{
-    if (points <= 1)
-        return 0;
-    if (i >= points - 1)
-        return 65535;
-    return uint16_t((uint32_t(i) * 65536u) / uint32_t(points - 1));
-}
-
 void CheckArrays(const void* in, const void* out)
 {
     if (!in || !out)
@@ -402,7 +393,7 @@ private:
         for (int j = 0; j < size; ++j) {
             int rest = first + j;
             for (int c = n - 1; c >= 0; --c) {
-                coords[c] = NodeCoordinate(rest % points, points);
+                coords[c] = MvLinkGeneric::NodeCoordinate(rest % points, points);
                 rest /= points;
             }
             v.FromUInt16(coords, mLink.GetInMin16(), mLink.GetInMax16());

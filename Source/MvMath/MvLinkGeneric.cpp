@@ -57,15 +57,46 @@ int64_t NodeCount(int inputs, int points)
     return nodes;
 }
 
-// Position of the node of grid index i on the 16-bit input axis.
-uint16_t NodeCoordinate(int i, int points)
+// The cell arithmetic of the kernels, with the nodes where NodeCoordinate puts them: the
+// 16-bit input v lies t = v x (points - 1) / 65535 cells along the axis, taken in 16.16
+// fixed point (rounded), so its cell is the integer part (the last cell at most) and its
+// fraction the rest, in 1/65536 of a cell; 65535 takes the full fraction of the last cell
+// and lands on the last node. Weights thus sum to kCellStep, and a result is the weighted
+// sum / kCellStep, rounded.
+constexpr uint32_t kCellStep = 65536;
+
+struct GridCell {
+    uint32_t cells;  // points - 1
+
+    explicit GridCell(int points) : cells(uint32_t(points > 2 ? points - 1 : 1)) {}
+    // The position in 16.16 fixed point: t x 65536 / 65535 = t + t / 65535, rounded
+    // (t = v x cells < 2^24).
+    uint32_t Position(uint32_t v) const
+    {
+        const uint32_t t = v * cells;
+        return t + (t + 32767u) / 65535u;
+    }
+    uint32_t Index(uint32_t v) const
+    {
+        const uint32_t q = Position(v) >> 16;
+        return q < cells ? q : cells - 1;
+    }
+    uint32_t Fraction(uint32_t v) const { return Position(v) - (Index(v) << 16); }
+};
+
+// A weighted sum of node values (weights summing to kCellStep) as a 16-bit value, rounded;
+// the sum is at most 65535 x 65536, so adding the half stays in 32 bits.
+inline uint32_t RoundedResult(uint32_t sum) { return (sum + kCellStep / 2) >> 16; }
+
+// The value fK / kCellStep of the way from lower to upper, rounded (linear in the fourth
+// input between the results of its two layers).
+inline uint32_t Blend(uint32_t lower, uint32_t upper, uint32_t fK)
 {
-    if (points <= 1)
-        return 0;
-    if (i >= points - 1)
-        return 65535;
-    return uint16_t((uint32_t(i) * 65536u) / uint32_t(points - 1));
+    return (lower * (kCellStep - fK) + upper * fK + kCellStep / 2) >> 16;
 }
+
+// A 16-bit value as the nearest 8-bit one (v x 255 / 65535, rounded).
+inline uint8_t RoundTo8(uint32_t v) { return uint8_t((v + 128u) / 257u); }
 
 void CheckPair(const void* in, const void* out)
 {
@@ -142,6 +173,16 @@ void ReadArray(MvStream& stream, std::vector<T>& table, int64_t count)
 }
 
 }  // namespace
+
+uint16_t MvLinkGeneric::NodeCoordinate(int i, int points)
+{
+    if (points <= 1)
+        return 0;
+    if (i >= points - 1)
+        return 65535;
+    const uint32_t cells = uint32_t(points - 1);
+    return uint16_t((uint32_t(i) * 65535u + cells / 2) / cells);
+}
 
 MvLinkGeneric::MvLinkGeneric() : mLock(NewRecursiveMutex()) {}
 
@@ -321,16 +362,13 @@ void MvLinkGeneric::BuildCurveCells()
         mCurveCells.clear();
         return;
     }
-    // The shift arithmetic of the written-out kernels (k = 0 on grids that are not 2^k + 1).
-    const int sh = 16 - mGridShift;
-    const uint32_t mask = 65535u >> mGridShift;
-    const uint32_t step = mask < 65535u ? mask + 1 : 65535u;
+    const GridCell cell(g);
     mCurveCells.resize(size_t(n) * kCurveLength);
     for (int c = 0; c < n; ++c)
         for (int i = 0; i < kCurveLength; ++i) {
             const uint32_t v = mInputCurves16[size_t(c) * mInputCurveLength + i];
-            const uint32_t entry = uint32_t(mNodeOffsets[size_t(c) * g + (v >> sh)] * m);
-            mCurveCells[size_t(c) * kCurveLength + i] = uint64_t(entry) << 32 | (v == 65535u ? step : v & mask);
+            const uint32_t entry = uint32_t(mNodeOffsets[size_t(c) * g + cell.Index(v)] * m);
+            mCurveCells[size_t(c) * kCurveLength + i] = uint64_t(entry) << 32 | cell.Fraction(v);
         }
 }
 
@@ -458,7 +496,7 @@ void MvLinkGeneric::MapOutput8(const uint16_t* in, uint8_t* out) const
     uint16_t values[kMaxOutputs];
     MapOutput16(in, values);
     for (int k = 0; k < mOutputChannels; ++k)
-        out[k] = uint8_t(values[k] >> 8);
+        out[k] = RoundTo8(values[k]);
 }
 
 void MvLinkGeneric::ApplyOne16(const uint16_t* in, uint16_t* out) const
@@ -679,38 +717,12 @@ void MvLinkGeneric::Read(MvStream& stream)
 // Kernels. Every kernel maps each input (curve table or raw, 8-bit x 257), finds the grid
 // cell and the fraction of each input, walks the simplex of the cell from the base node
 // along the inputs ordered by fraction (largest first, ties in channel order), sums the
-// weighted node values in unsigned 32 bits and scales the sums back: by the grid step f
-// (division kernels, any grid) or by a shift (grids of 2^k + 1 points). Runs of equal
-// input pixels are computed once and copied.
+// weighted node values in unsigned 32 bits and scales the sums back, rounded (GridCell).
+// The division and shift kernels share that arithmetic; the shift ones serve grids of
+// 2^k + 1 points. 8-bit results are the rounded 16-bit ones, rounded to 8 bits. Runs of
+// equal input pixels are computed once and copied.
 
 namespace {
-
-// Cell arithmetic of a grid of 2^k + 1 points: index v >> (16 - k), fraction v & mask,
-// where the input 65535 takes the full step so that it lands on the last node.
-struct ShiftCell {
-    int sh;         // 16 - k
-    uint32_t mask;  // 65535 >> k
-    uint32_t step;  // mask + 1, or 65535 on a grid of 2 points (mask 65535)
-
-    explicit ShiftCell(int k)
-        : sh(16 - k), mask(65535u >> k), step(mask < 65535u ? mask + 1 : 65535u)
-    {
-    }
-    uint32_t Index(uint32_t v) const { return v >> sh; }
-    uint32_t Fraction(uint32_t v) const { return v == 65535u ? step : v & mask; }
-};
-
-// 8-bit results without output curves are the high byte of the 16-bit result; indexed by
-// the result >> 4 like the curve tables, this table gives that byte.
-struct HighByteTable {
-    uint8_t values[MvLinkGeneric::kCurveLength];
-    constexpr HighByteTable() : values()
-    {
-        for (int i = 0; i < MvLinkGeneric::kCurveLength; ++i)
-            values[i] = uint8_t(i >> 4);
-    }
-};
-constexpr HighByteTable kHighByte;
 
 // Pixel pointers of one run: private copies of the caller's arrays, advanced by the
 // caller's steps (read only when there is a second pixel).
@@ -829,22 +841,20 @@ inline void ReportRun(MvProgress* progress, int64_t next, int64_t count)
         progress->SetProgress(double(last) / double(count - 1));
 }
 
-enum class Arith { Division, Shift };
-// Simplex over all inputs, or over all but input 3 with input 3 linear between two
-// layers; the upper-layer share is w x fK / f (division) or w x fK / mask (shift), and the
-// full weight once fK reaches that divisor.
+// Simplex over all inputs, or over all but input 3 in the two layers of input 3's cell and
+// linear between the two results (Blend).
 enum class Scheme { Simplex, LinearK };
 
 // Sample depths of the written-out kernels: 8-bit inputs through per-call tables of node
-// offset and fraction, 16-bit inputs raw or through the curves; 16-bit outputs raw or
-// through the curves, 8-bit outputs always through a table (curve or high byte).
+// offset and fraction, 16-bit inputs raw or through the curves; 16-bit and 8-bit outputs
+// raw (rounded) or through the curves.
 enum class InMode { In8, In16, In16Curve };
-enum class OutMode { Out16, Out16Curve, Out8 };
+enum class OutMode { Out16, Out16Curve, Out8, Out8Curve };
 
 }  // namespace
 
 struct MvLinkKernels {
-    template <class InT, class OutT, Arith A, Scheme S>
+    template <class InT, class OutT, Scheme S>
     static void Generic(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
         const int* inSteps, const int* outSteps, MvProgress* progress);
 
@@ -863,7 +873,7 @@ struct MvLinkKernels {
         const int* inSteps, const int* outSteps, MvProgress* progress);
 };
 
-template <class InT, class OutT, Arith A, Scheme S>
+template <class InT, class OutT, Scheme S>
 void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
     const int* inSteps, const int* outSteps, MvProgress* progress)
 {
@@ -875,10 +885,8 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
     if (S == Scheme::LinearK && n < 4)
         MV_RAISE(DimMismatch, nullptr);
     const uint32_t g = uint32_t(link.mGridPoints);
-    const ShiftCell cell(link.mGridShift);
-    // The grid step: 65535 / (g - 1) rounded up for division, the shift step otherwise.
-    const uint32_t f = A == Arith::Shift ? cell.step : g < 2 ? 65535u : (g + 65533u) / (g - 1);
-    const uint32_t shareDivisor = A == Arith::Shift ? cell.mask : f;
+    const GridCell cell{int(g)};
+    constexpr uint32_t f = kCellStep;
     const bool useIn = link.mUseInputCurves;
     const bool useOut = link.mUseOutputCurves;
     const uint16_t* in16 = link.mInputCurves16.data();
@@ -899,10 +907,10 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
     uint32_t frac[MvLinkGeneric::kMaxInputs];
     int order[MvLinkGeneric::kMaxInputs];
     uint32_t w[MvLinkGeneric::kMaxInputs + 1];
-    uint32_t u[MvLinkGeneric::kMaxInputs + 1];
     uint32_t acc[MvLinkGeneric::kMaxOutputs];
+    uint32_t accUpper[MvLinkGeneric::kMaxOutputs];
 
-    auto addLayer = [&](int32_t node, const uint32_t* weights, int vertices) {
+    auto addLayer = [&](uint32_t* sums, int32_t node, const uint32_t* weights, int vertices) {
         for (int j = 0; j < vertices; ++j) {
             if (j > 0)
                 node += strides[order[j - 1]];
@@ -911,7 +919,7 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
             const uint16_t* values = clut + size_t(node) * m;
             const uint32_t wj = weights[j];
             for (int k = 0; k < m; ++k)
-                acc[k] += wj * values[k];
+                sums[k] += wj * values[k];
         }
     };
 
@@ -925,20 +933,8 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
                 v = useIn ? in8[c * in8Len + s] : s * 257u;
             else
                 v = useIn ? in16[c * inLen + (s >> 4)] : s;
-            uint32_t index;
-            if constexpr (A == Arith::Shift) {
-                index = cell.Index(v);
-                frac[c] = cell.Fraction(v);
-            } else {
-                const uint32_t q = v / f;
-                if (q < g - 1) {
-                    index = q;
-                    frac[c] = v % f;
-                } else {
-                    index = g - 2;
-                    frac[c] = f;
-                }
-            }
+            const uint32_t index = cell.Index(v);
+            frac[c] = cell.Fraction(v);
             base += offsets[c * int(g) + int(index)];
         }
         // Stable insertion sort, largest fraction first.
@@ -956,22 +952,20 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
             w[j] = frac[order[j - 1]] - frac[order[j]];
         w[len] = frac[order[len - 1]];
         std::fill_n(acc, m, 0u);
-        if constexpr (S == Scheme::Simplex) {
-            addLayer(base, w, len + 1);
-        } else {
-            const uint32_t fK = frac[3];
-            for (int j = 0; j <= len; ++j) {
-                u[j] = fK < shareDivisor ? (w[j] * fK) / shareDivisor : w[j];
-                w[j] -= u[j];
-            }
-            addLayer(base, w, len + 1);
-            if (fK != 0)
-                addLayer(base + strides[3], u, len + 1);
+        addLayer(acc, base, w, len + 1);
+        // Four inputs or more: the same simplex in the upper layer of input 3, then linear
+        // between the layers' results.
+        const uint32_t fK = S == Scheme::LinearK ? frac[3] : 0;
+        if (fK != 0) {
+            std::fill_n(accUpper, m, 0u);
+            addLayer(accUpper, base + strides[3], w, len + 1);
         }
         for (int k = 0; k < m; ++k) {
-            const uint32_t r = A == Arith::Shift ? acc[k] >> cell.sh : acc[k] / f;
+            uint32_t r = RoundedResult(acc[k]);
+            if (fK != 0)
+                r = Blend(r, RoundedResult(accUpper[k]), fK);
             if constexpr (sizeof(OutT) == 1)
-                run.Out(k) = useOut ? out8[k * outLen + (r >> 4)] : uint8_t(r >> 8);
+                run.Out(k) = useOut ? out8[k * outLen + (r >> 4)] : RoundTo8(r);
             else
                 run.Out(k) = useOut ? out16[k * outLen + (r >> 4)] : uint16_t(r);
         }
@@ -994,20 +988,16 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
     const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total)
 {
     using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
-    using OutT = std::conditional_t<O == OutMode::Out8, uint8_t, uint16_t>;
+    using OutT = std::conditional_t<O == OutMode::Out8 || O == OutMode::Out8Curve, uint8_t, uint16_t>;
     constexpr int kVertices = LinearK ? 4 : N + 1;
     const int m = M > 0 ? M : link.mOutputChannels;
     const int g = link.mGridPoints;
-    const ShiftCell cell(link.mGridShift);
-    const uint32_t step = cell.step;
-    // The upper-layer share w x fK / step as a multiply and shift: exact for step 2^j and
-    // for 65535, since w x fK < 2^48 / 65535 (the rounding error stays below 1 / step).
-    const uint64_t shareFactor = ((uint64_t(1) << 48) + step - 1) / step;
+    const GridCell cell(g);
+    constexpr uint32_t step = kCellStep;
     const uint64_t* curveCells = link.mCurveCells.data();
     const uint16_t* out16 = link.mOutputCurves16.data();
     const int outLen = link.mOutputCurveLength;
-    const uint8_t* out8 = link.mUseOutputCurves ? link.mOutputCurves8.data() : kHighByte.values;
-    const int out8Stride = link.mUseOutputCurves ? outLen : 0;
+    const uint8_t* out8 = link.mOutputCurves8.data();
     const uint16_t* clut = link.mClut.data();
     const std::atomic<uint8_t>* filled = Lazy ? link.mNodeFilled.get() : nullptr;
 
@@ -1105,10 +1095,12 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
             }
         }
         uint32_t acc[M > 0 ? M : 8];
+        uint32_t accUpper[LinearK ? (M > 0 ? M : 8) : 1];
+        uint32_t fK = 0;
         for (int k = 0; k < m; ++k)
             acc[k] = 0;
         if constexpr (LinearK) {
-            const uint32_t fK = fr[3];
+            fK = fr[3];
             const uint32_t upper = uint32_t(stride[3]);
             if constexpr (Lazy) {
                 for (int j = 0; j < 4; ++j)
@@ -1118,13 +1110,17 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
                             link.FillNode(node, nullptr);
                     }
             }
+            // The simplex in both layers, then linear between them.
+            for (int k = 0; k < m; ++k)
+                accUpper[k] = 0;
             for (int j = 0; j < 4; ++j) {
-                const uint32_t share = uint32_t((uint64_t(weight[j] * fK) * shareFactor) >> 48);
                 const uint16_t* lower = clut + vertex[j];
                 const uint16_t* top = lower + upper;
-                const uint32_t wl = weight[j] - share;
-                for (int k = 0; k < m; ++k)
-                    acc[k] += wl * lower[k] + share * top[k];
+                const uint32_t wj = weight[j];
+                for (int k = 0; k < m; ++k) {
+                    acc[k] += wj * lower[k];
+                    accUpper[k] += wj * top[k];
+                }
             }
         } else {
             if constexpr (Lazy) {
@@ -1141,13 +1137,17 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
             }
         }
         for (int k = 0; k < m; ++k) {
-            const uint32_t r = acc[k] >> cell.sh;
+            uint32_t r = RoundedResult(acc[k]);
+            if constexpr (LinearK)
+                r = Blend(r, RoundedResult(accUpper[k]), fK);
             if constexpr (O == OutMode::Out16)
                 run.Out(k) = uint16_t(r);
             else if constexpr (O == OutMode::Out16Curve)
                 run.Out(k) = out16[k * outLen + int(r >> 4)];
+            else if constexpr (O == OutMode::Out8)
+                run.Out(k) = RoundTo8(r);
             else
-                run.Out(k) = out8[k * out8Stride + int(r >> 4)];
+                run.Out(k) = out8[k * outLen + int(r >> 4)];
         }
         i = run.SkipRepeats(N, m, raw, i, count);
         ReportRun(progress, first + i, total);
@@ -1167,7 +1167,7 @@ void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const 
     const int* inSteps, const int* outSteps, MvProgress* progress)
 {
     using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
-    using OutT = std::conditional_t<O == OutMode::Out8, uint8_t, uint16_t>;
+    using OutT = std::conditional_t<O == OutMode::Out8 || O == OutMode::Out8Curve, uint8_t, uint16_t>;
     int64_t done = 0;
     if (link.IsLazy()) {
         done = Written<I, O, N, LinearK, 0, true, false>(link, count, in, out, inSteps, outSteps, progress, 0, count);
@@ -1215,12 +1215,15 @@ void MvLinkKernels::DispatchWritten(const MvLinkGeneric& link, int count, const 
         MV_RAISE(DimMismatch, nullptr);
     const bool in8 = inDepth == 8;
     const bool inCurve = link.mUseInputCurves;
-    const OutMode outMode = outDepth == 8 ? OutMode::Out8 : link.mUseOutputCurves ? OutMode::Out16Curve : OutMode::Out16;
+    const bool outCurve = link.mUseOutputCurves;
+    const OutMode outMode = outDepth == 8 ? (outCurve ? OutMode::Out8Curve : OutMode::Out8)
+                                          : (outCurve ? OutMode::Out16Curve : OutMode::Out16);
     auto withOut = [&]<InMode I>() {
         switch (outMode) {
         case OutMode::Out16: DispatchOutputs<I, OutMode::Out16, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
         case OutMode::Out16Curve: DispatchOutputs<I, OutMode::Out16Curve, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
         case OutMode::Out8: DispatchOutputs<I, OutMode::Out8, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
+        case OutMode::Out8Curve: DispatchOutputs<I, OutMode::Out8Curve, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
         }
     };
     if (in8)
@@ -1250,35 +1253,35 @@ void* const* Untyped(T* const* p)
 void MvLinkGeneric::InterpSimplex8(int count, const uint8_t* const* in, uint8_t* const* out, const int* inSteps,
     const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Division, Scheme::Simplex>(
+    MvLinkKernels::Generic<uint8_t, uint8_t, Scheme::Simplex>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplex16(int count, const uint16_t* const* in, uint16_t* const* out, const int* inSteps,
     const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Division, Scheme::Simplex>(
+    MvLinkKernels::Generic<uint16_t, uint16_t, Scheme::Simplex>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplex8To16(int count, const uint8_t* const* in, uint16_t* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint8_t, uint16_t, Arith::Division, Scheme::Simplex>(
+    MvLinkKernels::Generic<uint8_t, uint16_t, Scheme::Simplex>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplexShift16(int count, const uint16_t* const* in, uint16_t* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Shift, Scheme::Simplex>(
+    MvLinkKernels::Generic<uint16_t, uint16_t, Scheme::Simplex>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplexShift8(int count, const uint8_t* const* in, uint8_t* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Shift, Scheme::Simplex>(
+    MvLinkKernels::Generic<uint8_t, uint8_t, Scheme::Simplex>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
@@ -1297,35 +1300,35 @@ void MvLinkGeneric::InterpSimplex4(int count, const void* const* in, void* const
 void MvLinkGeneric::InterpSimplexK8(int count, const uint8_t* const* in, uint8_t* const* out, const int* inSteps,
     const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Division, Scheme::LinearK>(
+    MvLinkKernels::Generic<uint8_t, uint8_t, Scheme::LinearK>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplexK16(int count, const uint16_t* const* in, uint16_t* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Division, Scheme::LinearK>(
+    MvLinkKernels::Generic<uint16_t, uint16_t, Scheme::LinearK>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplexK8To16(int count, const uint8_t* const* in, uint16_t* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint8_t, uint16_t, Arith::Division, Scheme::LinearK>(
+    MvLinkKernels::Generic<uint8_t, uint16_t, Scheme::LinearK>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplexKShift16(int count, const uint16_t* const* in, uint16_t* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint16_t, uint16_t, Arith::Shift, Scheme::LinearK>(
+    MvLinkKernels::Generic<uint16_t, uint16_t, Scheme::LinearK>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 
 void MvLinkGeneric::InterpSimplexKShift8(int count, const uint8_t* const* in, uint8_t* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress) const
 {
-    MvLinkKernels::Generic<uint8_t, uint8_t, Arith::Shift, Scheme::LinearK>(
+    MvLinkKernels::Generic<uint8_t, uint8_t, Scheme::LinearK>(
         *this, count, Untyped(in), Untyped(out), inSteps, outSteps, progress);
 }
 

@@ -17,10 +17,11 @@ class MvStream;
 // five callbacks supply the curve values and the node values.
 //
 // Samples are 16-bit (0..65535); an 8-bit input becomes 16-bit by x 257 and a 16-bit result
-// becomes 8-bit as its high byte. Curve tables have 4096 entries per channel, indexed by the
-// 16-bit value >> 4; 8-bit inputs have tables of 256 entries. Nodes are numbered with the
-// first input most significant; the node of grid index i lies at (i x 65536) / (points - 1),
-// and the last one at 65535.
+// becomes 8-bit rounded to the nearest code (x 255 / 65535). Curve tables have 4096 entries
+// per channel, indexed by the 16-bit value >> 4; 8-bit inputs have tables of 256 entries.
+// Nodes are numbered with the first input most significant; the node of grid index i lies
+// at i x 65535 / (points - 1), rounded, and the kernels interpolate between the nodes at
+// those places, rounding their results.
 //
 // States: eager (every node computed by FillTables), lazy (Init flag kLazy: a node is
 // computed the first time a kernel or GetNodeValues needs it, under the link's recursive
@@ -41,6 +42,9 @@ public:
     static constexpr int kCurveLength = 4096;
     static constexpr int kInput8Length = 256;
     static constexpr int kLazy = 1;  // Init / SetGrid flag bit 0
+
+    // The 16-bit input value at which node i of a grid of the points lies.
+    static uint16_t NodeCoordinate(int i, int points);
 
     MvLinkGeneric();
     virtual ~MvLinkGeneric();
@@ -89,14 +93,15 @@ public:
     // the inputs.
     virtual void ComputeNode(const uint16_t* in, uint16_t* out) const;
     virtual void MapOutput16(const uint16_t* in, uint16_t* out) const;  // copies
-    virtual void MapOutput8(const uint16_t* in, uint8_t* out) const;    // MapOutput16, high byte
+    virtual void MapOutput8(const uint16_t* in, uint8_t* out) const;    // MapOutput16, rounded to 8 bits
 
     // One sample vector through ApplyPlanes16. Both null: nothing; one null: error 3.
     virtual void ApplyOne16(const uint16_t* in, uint16_t* out) const;
     // False only while the table is lazy and not every node is filled.
     virtual bool IsLUTComplete() const;
 
-    // The kernels. Division kernels serve any grid, shift kernels grids of 2^k + 1 points;
+    // The kernels. Division kernels serve any grid, shift kernels grids of 2^k + 1 points
+    // (with the same arithmetic);
     // K kernels (4 inputs or more, error 23 for fewer) interpolate the fourth input
     // linearly between two layers and the others by a simplex in each. The written-out
     // kernels take the sample depths (8: bytes, else 16-bit) and handle 1..8 outputs

@@ -47,9 +47,10 @@ void MvSubStream::Read(void* dest, int64_t count, int64_t* got)
     if (mFlags & kReleaseAtEnd) {
         ReleaseSource();
     } else if (mFlags & kCloseFileAtEnd) {
-        // The handle goes back to the system; the file object can be opened again.
+        // The handle goes back to the system; the file stays usable and opens itself
+        // again for reading.
         if (auto* file = MvCast<MvFile>(mSource))
-            file->Close();
+            file->CloseToReopen(MvFile::kModeRead);
     }
 }
 

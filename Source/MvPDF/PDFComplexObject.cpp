@@ -254,6 +254,8 @@ MvStream* PDFStream::OpenData(int mode, int options)
     } else {
         if (n < 0)
             MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+        if (doc && mode == 1)
+            doc->RefuseUnsupportedEncryption();
         data.Adopt(new MvSubStream(mSource.Get(), false, mOffset, n, 0));
         if (mOrigin.GetDocument()) {
             if (!mOrigin.IsRef())

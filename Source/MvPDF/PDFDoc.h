@@ -108,6 +108,9 @@ public:
     void SetUpDecryption();
     // False only for a document that is encrypted without an accepted key.
     bool CanRead() const { return !mEncrypted || mKeyAccepted; }
+    // PDF error 22 for a document encrypted with AES-256 (revision 5 or 6, version 5),
+    // which the handler does not decrypt: its decoded stream data would be garbage.
+    void RefuseUnsupportedEncryption() const;
     bool IsEncrypted() const { return mEncrypted; }
     bool IsKeyAccepted() const { return mKeyAccepted; }
     const MvArray<uint8_t>& GetFileKey() const { return mFileKey; }

@@ -484,6 +484,14 @@ void PDFDoc::SetUpDecryption()
     mEncryptOnWrite = true;
 }
 
+void PDFDoc::RefuseUnsupportedEncryption() const
+{
+    if (!mEncrypted || mKeyAccepted || (mHandler.GetRevision() < 5 && mHandler.GetVersion() < 5))
+        return;
+    MV_PDF_RAISE(pdfErrNoKey, MvString::Format("AES-256 encryption (revision %d) is not supported",
+                                  mHandler.GetRevision()));
+}
+
 MvFilter* PDFDoc::MakeCryptFilter(int32_t n, int gen, bool isStream, bool decode)
 {
     if (!mEncrypted || !mKeyAccepted)

@@ -1,5 +1,6 @@
 // The file structure of a PDF document: header and version, the "startxref" near the end,
 // classic cross-reference tables with their trailers and the chain of older sections.
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <typeinfo>
@@ -50,11 +51,15 @@ int64_t LengthOf(MvStream* stream)
     return length;
 }
 
-// A count or number of a table: a direct non-negative integer.
+// A count or number of a table: a direct non-negative number (a real is rounded).
 int32_t TableNumber(const PDFObj& value)
 {
-    if (value.GetRawKind() != pdfInt)
-        MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+    const PDFObjKind kind = value.GetRawKind();
+    if (kind != pdfInt && kind != pdfReal)
+        MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kGetInt);
+    // Digits beyond the integers lex as a real: a subsection that no table can hold.
+    if (kind == pdfReal && !(std::fabs(value.GetReal()) < 2147483647.0))
+        MV_PDF_RAISE(pdfErrSyntax, "Bad xref subsection");
     const int32_t n = value.GetInt();
     if (n < 0)
         MV_PDF_RAISE(pdfErrSyntax, "Bad entry in xref table");
@@ -202,7 +207,7 @@ PDFObj PDFDoc::ReadXRefSubsections(MvStream* stream)
             PDFObj generation;
             ReadObject(generation, stream, true);
             if (generation.GetRawKind() != pdfInt)
-                MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+                MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kGetInt);
             PDFObj keyword;
             ReadObject(keyword, stream, true);
             PDFObjEntry& entry = mTable.At(m);

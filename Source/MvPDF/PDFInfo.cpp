@@ -54,7 +54,7 @@ MvChannelNames ReadNameList(const PDFObj& array)
     for (int i = 0; i < count; ++i) {
         const PDFObj item = array.GetArrayItem(i);
         if (item.GetKind() != pdfName)
-            MV_PDF_RAISE(pdfErrExpectedName, "pdfErrExpectedName");
+            MV_PDF_RAISE_OBJ(pdfErrExpectedName, "pdfErrExpectedName", PDFErrorAt::kGetName);
         names.AddName(MvString(item.GetName()));
     }
     return names;

@@ -172,7 +172,7 @@ PDFObj PDFObj::MakeRef(PDFDoc* doc, int32_t n, int gen)
 PDFObj PDFObj::MakeName(PDFName name, bool solidus)
 {
     if (!name)
-        MV_PDF_RAISE(pdfErrBadParm, "pdfErrBadParm");
+        MV_PDF_RAISE_OBJ(pdfErrBadParm, "pdfErrBadParm", PDFErrorAt::kMakeName);
     return PDFObj(FlagsOf(pdfName) | (solidus ? kSolidusBit : 0u), nullptr, std::bit_cast<uint64_t>(name));
 }
 
@@ -216,14 +216,14 @@ int PDFObj::GetPrecision() const
 int32_t PDFObj::GetObjNum() const
 {
     if (!IsRef())
-        MV_PDF_RAISE(pdfErrInvalidObj, "pdfErrInvalidObj");
+        MV_PDF_RAISE_OBJ(pdfErrInvalidObj, "pdfErrInvalidObj", PDFErrorAt::kGetObjNum);
     return int32_t(uint32_t(mPayload));
 }
 
 int PDFObj::GetGenNum() const
 {
     if (!IsRef())
-        MV_PDF_RAISE(pdfErrInvalidObj, "pdfErrInvalidObj");
+        MV_PDF_RAISE_OBJ(pdfErrInvalidObj, "pdfErrInvalidObj", PDFErrorAt::kGetGenNum);
     return int(int16_t(uint16_t(mFlags & 0xFFFFu)));
 }
 
@@ -291,7 +291,7 @@ bool PDFObj::GetBool() const
     case pdfRef:
         return FollowReferences(*this, [](const PDFObj& v) { return v.GetBool(); });
     default:
-        MV_PDF_RAISE(pdfErrExpectedBoolean, "pdfErrExpectedBoolean");
+        MV_PDF_RAISE_OBJ(pdfErrExpectedBoolean, "pdfErrExpectedBoolean", PDFErrorAt::kGetBool);
     }
 }
 
@@ -305,7 +305,7 @@ int32_t PDFObj::GetInt() const
     case pdfRef:
         return FollowReferences(*this, [](const PDFObj& v) { return v.GetInt(); });
     default:
-        MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+        MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kGetInt);
     }
 }
 
@@ -319,7 +319,7 @@ int64_t PDFObj::GetInt64() const
     case pdfRef:
         return FollowReferences(*this, [](const PDFObj& v) { return v.GetInt64(); });
     default:
-        MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+        MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kGetInt64);
     }
 }
 
@@ -333,7 +333,7 @@ double PDFObj::GetReal() const
     case pdfRef:
         return FollowReferences(*this, [](const PDFObj& v) { return v.GetReal(); });
     default:
-        MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+        MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kGetReal);
     }
 }
 
@@ -345,7 +345,7 @@ PDFName PDFObj::GetName() const
     case pdfRef:
         return FollowReferences(*this, [](const PDFObj& v) { return v.GetName(); });
     default:
-        MV_PDF_RAISE(pdfErrExpectedName, "pdfErrExpectedName");
+        MV_PDF_RAISE_OBJ(pdfErrExpectedName, "pdfErrExpectedName", PDFErrorAt::kGetName);
     }
 }
 
@@ -358,7 +358,7 @@ PDFObj PDFObj::GetAs(PDFObjKind expected) const
     if (kind == pdfStream && expected == pdfDict) {
         auto* body = static_cast<PDFStream*>(result.GetBody());
         if (!body)
-            MV_PDF_RAISE(pdfErrBadParm, "pdfErrBadParm");
+            MV_PDF_RAISE_OBJ(pdfErrBadParm, "pdfErrBadParm", PDFErrorAt::kStreamDict);
         // A stream made in memory may name its dictionary by reference: one more step.
         const PDFObj& dict = body->GetDictionary();
         if (dict.IsRef()) {
@@ -444,14 +444,14 @@ void PDFObj::ThrowExpected(PDFObjKind expected) const
 void PDFObj::SetInt(int64_t n)
 {
     if (GetRawKind() != pdfInt)
-        MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+        MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kSetInt);
     mPayload = uint64_t(n);
 }
 
 void PDFObj::SetReal(double x)
 {
     if (GetRawKind() != pdfReal)
-        MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+        MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kSetReal);
     if (x == std::bit_cast<double>(mPayload))
         return;
     mPayload = std::bit_cast<uint64_t>(x);
@@ -609,7 +609,7 @@ PDFString* PDFObj::StringBody(const PDFObj& resolved, int line) const
 {
     auto* body = static_cast<PDFString*>(resolved.GetBody());
     if (!body)
-        ThrowPDFError(pdfErrBadParm, "pdfErrBadParm", MV_SOURCE_FILE, line);
+        MV_PDF_RAISE_OBJ(pdfErrBadParm, "pdfErrBadParm", line);
     return body;
 }
 
@@ -623,13 +623,13 @@ int PDFObj::GetStringLength() const
 MvArray<char> PDFObj::GetStringBytes() const
 {
     const PDFObj s = GetAs(pdfString);
-    return StringBody(s, __LINE__)->Bytes();
+    return StringBody(s, PDFErrorAt::kGetStringBytes)->Bytes();
 }
 
 void PDFObj::SetStringBytes(const MvArray<char>& bytes) const
 {
     const PDFObj s = GetAs(pdfString);
-    MvArray<char>& own = StringBody(s, __LINE__)->Bytes();
+    MvArray<char>& own = StringBody(s, PDFErrorAt::kSetStringBytes)->Bytes();
     if (&own != &bytes)
         own = bytes;
 }
@@ -649,7 +649,7 @@ void PDFObj::SetHexString(int flag) const
 void PDFObj::GetTextString(MvString& out, bool bomAllowed) const
 {
     const PDFObj s = GetAs(pdfString);
-    const MvArray<char> bytes = StringBody(s, __LINE__)->Bytes();
+    const MvArray<char> bytes = StringBody(s, PDFErrorAt::kGetTextString)->Bytes();
     out = MvString();
     const int n = bytes.GetSize();
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.GetData());
@@ -667,26 +667,26 @@ PDFStream* PDFObj::StreamBody(const PDFObj& resolved, int line) const
 {
     auto* body = static_cast<PDFStream*>(resolved.GetBody());
     if (!body)
-        ThrowPDFError(pdfErrBadParm, "pdfErrBadParm", MV_SOURCE_FILE, line);
+        MV_PDF_RAISE_OBJ(pdfErrBadParm, "pdfErrBadParm", line);
     return body;
 }
 
 PDFObj PDFObj::GetStreamDict() const
 {
     const PDFObj s = GetAs(pdfStream);
-    return StreamBody(s, __LINE__)->GetDictionary();
+    return StreamBody(s, PDFErrorAt::kStreamDict)->GetDictionary();
 }
 
 bool PDFObj::IsStreamEncoded() const
 {
     const PDFObj s = GetAs(pdfStream);
-    return StreamBody(s, __LINE__)->IsEncoded();
+    return StreamBody(s, PDFErrorAt::kIsStreamEncoded)->IsEncoded();
 }
 
 void PDFObj::SetStreamOrigin(const PDFObj& reference) const
 {
     const PDFObj s = GetAs(pdfStream);
-    StreamBody(s, __LINE__)->SetOrigin(reference);
+    StreamBody(s, PDFErrorAt::kSetStreamOrigin)->SetOrigin(reference);
 }
 
 MvStream* PDFObj::OpenStreamData(int mode, int options) const
@@ -698,7 +698,7 @@ MvStream* PDFObj::OpenStreamData(int mode, int options) const
 void PDFObj::WriteStreamData(MvStream* target, bool encode, int options) const
 {
     if (!target)
-        MV_PDF_RAISE(pdfErrBadParm, "pdfErrBadParm");
+        MV_PDF_RAISE_OBJ(pdfErrBadParm, "pdfErrBadParm", PDFErrorAt::kWriteWithoutTarget);
     const PDFObj s = GetAs(pdfStream);
-    StreamBody(s, __LINE__)->WriteData(target, encode, options);
+    StreamBody(s, PDFErrorAt::kWriteWithoutBody)->WriteData(target, encode, options);
 }

@@ -62,6 +62,39 @@ enum PDFErrorCode : int32_t {
 [[noreturn]] MV_EXPORT void ThrowPDFError(int code, const MvString& text, const char* file, int line);
 #define MV_PDF_RAISE(code, text) ThrowPDFError((code), (text), MV_SOURCE_FILE, __LINE__)
 
+// The source places that the errors of the value checks report wherever a check is made,
+// as error logs and their readers know them: the value accessors' file and the line of
+// each check, and those of the filter and colour-space tools.
+namespace PDFErrorAt {
+inline constexpr const char* kObjFile = "Source/MvPDF/PDFObj";
+inline constexpr const char* kToolsFile = "Source/MvPDF/PDFTools";
+enum : int {
+    kGetBool = 248,
+    kGetInt = 264,
+    kGetInt64 = 279,
+    kGetReal = 294,
+    kSetInt = 301,
+    kSetReal = 317,
+    kGetName = 343,
+    kGetObjNum = 351,
+    kGetGenNum = 358,
+    kGetTextString = 660,
+    kGetStringBytes = 699,
+    kSetStringBytes = 707,
+    kStreamDict = 721,
+    kSetStreamOrigin = 749,
+    kIsStreamEncoded = 758,
+    kWriteWithoutTarget = 767,
+    kWriteWithoutBody = 771,
+    kMakeName = 1134,
+    // In kToolsFile.
+    kComponentCount = 754,
+    kDecodeFilterName = 2847,
+    kEncodeFilterName = 2950,
+};
+}  // namespace PDFErrorAt
+#define MV_PDF_RAISE_OBJ(code, text, line) ThrowPDFError((code), (text), PDFErrorAt::kObjFile, (line))
+
 // Every PDF value: a flags word (generation of a reference in bits 0-15, kind in bits
 // 16-20, solidus flag of a name in bit 21, precision of a real in bits 22-26), the
 // document it came from (not counted: the document outlives its values) and an 8-byte

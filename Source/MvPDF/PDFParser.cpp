@@ -420,7 +420,7 @@ PDFObj& PDFDoc::ReadObject(PDFObj& out, MvStream* stream, bool eofIsError, bool*
                 MV_PDF_RAISE(pdfErrSyntax, "Unexpected R");
             // Only direct integers: resolving here would move the shared input.
             if (items[n - 2].GetRawKind() != pdfInt || items[n - 1].GetRawKind() != pdfInt)
-                MV_PDF_RAISE(pdfErrExpectedNumber, "pdfErrExpectedNumber");
+                MV_PDF_RAISE_OBJ(pdfErrExpectedNumber, "pdfErrExpectedNumber", PDFErrorAt::kGetInt);
             PDFObj ref = PDFObj::MakeRef(this, items[n - 2].GetInt(), items[n - 1].GetInt());
             items.pop_back();
             items.back() = std::move(ref);
@@ -434,7 +434,7 @@ PDFObj& PDFDoc::ReadObject(PDFObj& out, MvStream* stream, bool eofIsError, bool*
             entries.reserve(items.size() / 2);
             for (size_t i = 0; i < items.size(); i += 2) {
                 if (items[i].GetRawKind() != pdfName)
-                    MV_PDF_RAISE(pdfErrExpectedName, "pdfErrExpectedName");
+                    MV_PDF_RAISE_OBJ(pdfErrExpectedName, "pdfErrExpectedName", PDFErrorAt::kGetName);
                 entries.emplace_back(items[i].GetName(), std::move(items[i + 1]));
             }
             static_cast<PDFDict*>(done.GetBody())->SetAll(entries);

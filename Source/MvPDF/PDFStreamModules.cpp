@@ -394,6 +394,7 @@ void PDFPredictorDecode::Configure(int predictor, int colors, int columns, int b
         MV_PDF_RAISE(pdfErrInvalidData, "Bad predictor size");
     mPredictor = predictor;
     mColors = colors;
+    mColumns = columns;
     mBits = bitsPerComponent;
     mRowBytes = (rowBits + 7) / 8;
     mPixelBytes = int(std::max<int64_t>(1, (bitsPerPixel + 7) / 8));
@@ -481,7 +482,8 @@ bool PDFPredictorDecode::NextRow()
                 row[i + 1] = uint8_t(v);
             }
         } else {
-            const int64_t samples = int64_t(n) * 8 / mBits;
+            // The samples of the row's pixels; the padding bits at its end stay as stored.
+            const int64_t samples = std::min(int64_t(mColors) * mColumns, int64_t(n) * 8 / mBits);
             const unsigned mask = (1u << mBits) - 1;
             auto get = [&](int64_t s) { return (row[s * mBits / 8] >> (8 - mBits - (s * mBits) % 8)) & mask; };
             auto set = [&](int64_t s, unsigned v) {

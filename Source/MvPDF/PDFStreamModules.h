@@ -109,6 +109,7 @@ private:
 
     int mPredictor = 1;
     int mColors = 1;
+    int mColumns = 1;
     int mBits = 8;
     int64_t mRowBytes = 1;
     int mPixelBytes = 1;

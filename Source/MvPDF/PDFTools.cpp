@@ -192,7 +192,7 @@ MvStream* PDFTools::BuildDecodeChain(MvStream* source, const PDFObj& filter, con
         return AddDecodeFilter(filter.GetName(), p, dict, current.Detach());
     }
     if (kind != pdfArray)
-        MV_PDF_RAISE(pdfErrBadFilterName, "pdfErrBadFilterName");
+        ThrowPDFError(pdfErrBadFilterName, "pdfErrBadFilterName", PDFErrorAt::kToolsFile, PDFErrorAt::kDecodeFilterName);
     const int k = filter.GetArraySize();
     const bool parmsArray = parms.GetKind() == pdfArray;
     for (int i = 0; i < k; ++i) {
@@ -243,7 +243,7 @@ MvStream* PDFTools::BuildEncodeChain(MvStream* target, const PDFObj& filter, con
         return held.Detach();
     }
     if (kind != pdfArray)
-        MV_PDF_RAISE(pdfErrBadFilterName, "pdfErrBadFilterName");
+        ThrowPDFError(pdfErrBadFilterName, "pdfErrBadFilterName", PDFErrorAt::kToolsFile, PDFErrorAt::kEncodeFilterName);
     const int k = filter.GetArraySize();
     // Check every entry before the chain takes the caller's reference.
     for (int i = 0; i < k; ++i) {
@@ -414,5 +414,5 @@ int PDFTools::GetComponentCount(const PDFObj& space)
         if (family == pdfName_DeviceN)
             return cs.GetArrayItem(1).GetArraySize();
     }
-    MV_PDF_RAISE(pdfErrExpectedBoolean, "MvUndefProc");
+    ThrowPDFError(pdfErrExpectedBoolean, "MvUndefProc", PDFErrorAt::kToolsFile, PDFErrorAt::kComponentCount);
 }

@@ -165,6 +165,12 @@ void MvFile::Close()
         RaiseFlushFailed("close", error, mSpec.GetPath());
 }
 
+void MvFile::CloseToReopen(int mode)
+{
+    Close();
+    mMode = mode;
+}
+
 void MvFile::OpenLazily(bool forRead, bool forWrite)
 {
     if (mHandle || mMode == kModeNone)

@@ -53,6 +53,9 @@ public:
     // Closes and sets the mode to 0, so nothing reopens the file. Buffered bytes that
     // cannot be written are error 17 (the file is closed all the same).
     virtual void Close();
+    // Closes like Close and then stores the mode without opening: the next operation that
+    // the mode allows opens the file again.
+    void CloseToReopen(int mode);
     virtual int64_t GetLength();
     virtual bool IsOpen() const { return mHandle != nullptr; }
     virtual int GetMode() const { return mMode; }

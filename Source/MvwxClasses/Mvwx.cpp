@@ -1089,3 +1089,8 @@ void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t target, uint64
     if (window)
         window->SetDropTarget(new MvwxFileDropTarget(id, target, param, param2));
 }
+
+MvwxChooserChoice MvwxReadChooser(wxDialog* chooser)
+{
+    return gChooserReader(chooser);
+}

@@ -2,18 +2,22 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxControls.h"
 
 namespace {
@@ -175,5 +179,192 @@ wxSizer* MergeDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         CheckBox(parent, ID_MERGE_PERFECT, "Perfect Black (no reflection, 100% opaque)"), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_MERGE_GAUGE)), 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- White and black correction -------------------------------------------------------
+
+namespace {
+
+constexpr int kChoiceGap = 20;
+constexpr int kBwSliderWidth = 320;
+constexpr int kBwEditedValueWidth = 60;
+constexpr int kBwValueFieldWidth = 80;
+constexpr int kBwChannelNameWidth = 10;
+constexpr int kBwOriginalValueWidths[kBwChannels] = {60, 50, 50};
+constexpr const char* kBwChannelNames[kBwChannels] = {"L", "C", "h"};
+
+wxStaticText* StaticText(wxWindow* parent, int id, const char* text, int width = -1, long style = 0)
+{
+    return new wxStaticText(parent, id, text, wxDefaultPosition, wxSize(width, -1), style, "staticText");
+}
+
+// A value label: right-aligned, never resized by its text.
+wxStaticText* ValueLabel(wxWindow* parent, int id, const char* text, int width)
+{
+    return StaticText(parent, id, text, width, wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+}
+
+wxChoice* Choice(wxWindow* parent, int id, const wxArrayString& items, int width = -1)
+{
+    return new wxChoice(
+        parent, id, wxDefaultPosition, wxSize(width, -1), items, 0, wxDefaultValidator, "choice");
+}
+
+wxArrayString Items(std::initializer_list<const char*> texts)
+{
+    wxArrayString items;
+    for (const char* text : texts)
+        items.Add(text);
+    return items;
+}
+
+} // namespace
+
+wxSizer* BlackWhiteDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_WHITE_INFO, "WhiteCorrectionInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    auto* choices = new wxBoxSizer(wxHORIZONTAL);
+    choices->Add(
+        StaticText(parent, ID_WHITE_METHOD_LABEL, "Method:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    choices->Add(
+        Choice(parent, ID_WHITE_METHOD, Items({"Default"})), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    choices->Add(kChoiceGap, kChoiceGap, 0, wxALL, kBorder);
+    choices->Add(StaticText(parent, ID_WHITE_MODEL_LABEL, "Color Model: "), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    choices->Add(
+        Choice(parent, ID_WHITE_MODEL, Items({"LCh", "Lab"})), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    top->Add(choices, 0, wxALL, kBorder);
+    MvwxPlaceToolChild(top, parent, ID_WHITE_PANEL, "BlackWhiteDlgFunc", 0, wxEXPAND | wxALL, kBorder);
+    MvwxPlaceToolChild(top, parent, ID_BLACK_PANEL, "BlackWhiteDlgFunc", 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    wxSizer* buttons = MvwxToolButtonRow(parent, nullptr);
+    buttons->Prepend(
+        new wxButton(parent, ID_WHITE_RESET, "Reset"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    buttons->Prepend(kChoiceGap, kChoiceGap);
+    top->Add(buttons, 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* BlackWhitePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* box = new wxStaticBox(
+        parent, wxID_ANY, "CorrectionTitle", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    auto* group = new wxStaticBoxSizer(box, wxHORIZONTAL);
+    MvwxPlaceToolChild(group, parent, ID_BW_ORIGINAL, "BlackWhitePanelFunc", 0, wxALL, kBorder);
+    group->Add(new wxStaticLine(parent, ID_BW_DIVIDER, wxDefaultPosition, wxSize(-1, kSeparatorWidth),
+                   wxLI_VERTICAL, "staticLine"),
+        0, wxEXPAND | wxALL, kBorder);
+    MvwxPlaceToolChild(group, parent, ID_BW_EDITED, "BlackWhitePanelFunc", 1, wxALL, kBorder);
+    top->Add(group, 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* BlackWhiteOriginalPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_BW_ORIGINAL_TITLE, "Measurements"), 0, wxALL, kBorder);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    for (int i = 0; i < kBwChannels; ++i) {
+        grid->Add(StaticText(parent, ID_BW_ORIGINAL_NAMES[i], kBwChannelNames[i], kBwChannelNameWidth), 0,
+            wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        grid->Add(ValueLabel(parent, ID_BW_ORIGINAL_VALUES[i], "", kBwOriginalValueWidths[i]), 0,
+            wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    }
+    row->Add(grid, 0, wxALL, kBorder);
+    row->Add(new MvwxCmpColorPatchesPane(parent, ID_BW_PATCHES, wxSize(kBwPatchSide, kBwPatchSide), 0), 0,
+        wxALL, kBorder);
+    top->Add(row, 0, wxALL, kBorder);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* BlackWhiteEditedPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_BW_EDITED_TITLE, "BlackEdit"), 0, wxALL, kBorder);
+    auto* grid = new wxFlexGridSizer(3, 0, 0);
+    grid->AddGrowableCol(1);
+    for (int i = 0; i < kBwChannels; ++i) {
+        grid->Add(StaticText(parent, ID_BW_EDITED_NAMES[i], kBwChannelNames[i], kBwChannelNameWidth), 0,
+            wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        grid->Add(new wxSlider(parent, ID_BW_SLIDERS[i], 50, 0, 100, wxDefaultPosition,
+                      wxSize(kBwSliderWidth, -1), wxSL_HORIZONTAL, wxDefaultValidator, "slider"),
+            0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        grid->Add(ValueLabel(parent, ID_BW_EDITED_VALUES[i], "", kBwEditedValueWidth), 0,
+            wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    }
+    top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    auto* valueRow = new wxBoxSizer(wxHORIZONTAL);
+    MvwxPlaceToolChild(valueRow, parent, ID_BW_PIPETTE, "BlackWhiteEditedPanelFunc", 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    valueRow->Add(new wxTextCtrl(parent, ID_BW_VALUE, "", wxDefaultPosition, wxSize(kBwValueFieldWidth, -1),
+                      0, wxDefaultValidator, "text"),
+        1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    top->Add(valueRow, 0, wxEXPAND | wxALL, kBorder);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- Optical brightener ---------------------------------------------------------------
+
+wxSizer* BrightenerDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    constexpr int kSliderWidth = 256;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_BRIGHTENER_INFO, "BrightenerInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(StaticText(parent, ID_BRIGHTENER_FACTOR_LABEL, "BrightenerFactorCap"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    row->Add(new wxSlider(parent, ID_BRIGHTENER_SLIDER, 50, 0, 100, wxDefaultPosition,
+                 wxSize(kSliderWidth, -1), wxSL_HORIZONTAL | wxSL_LABELS, wxDefaultValidator, "slider"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    top->Add(row, 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_BRIGHTENER_GAUGE)), 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- CIE conversion -------------------------------------------------------------------
+
+wxSizer* CIEConversionDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    constexpr int kChoiceWidth = 100;
+    constexpr int kValueWidth = 250;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_CIE_INFO, "CIEConversionInfo", kCieInfoWidth, wxST_NO_AUTORESIZE), 0,
+        wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    grid->Add(StaticText(parent, ID_CIE_ILLUMINATION_LABEL, "Illumination"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* illuminant = new wxBoxSizer(wxHORIZONTAL);
+    wxArrayString entries;
+    for (const char* entry : kCieIlluminants)
+        entries.Add(entry);
+    illuminant->Add(Choice(parent, ID_CIE_ILLUMINANT, entries, kChoiceWidth), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    illuminant->Add(new wxTextCtrl(parent, ID_CIE_VALUE, "", wxDefaultPosition, wxSize(kValueWidth, -1),
+                        wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB, wxDefaultValidator, "text"),
+        1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(illuminant, 1, wxEXPAND);
+    grid->Add(
+        StaticText(parent, ID_CIE_OBSERVER_LABEL, "Observer"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* observer = new wxBoxSizer(wxHORIZONTAL);
+    wxRadioButton* two = RadioButton(parent, ID_CIE_TWO_DEGREES, "2 Degrees", wxRB_GROUP);
+    two->SetValue(true);
+    observer->Add(two, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    observer->Add(
+        RadioButton(parent, ID_CIE_TEN_DEGREES, "10 Degrees"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(observer, 1, wxEXPAND);
+    top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    wxSizer* buttons = MvwxToolButtonRow(parent, nullptr);
+    buttons->Prepend(kChoiceGap, kChoiceGap);
+    top->Add(buttons, 0, wxEXPAND);
     return MvwxFinishToolLayout(parent, top, callFit, setSizer);
 }

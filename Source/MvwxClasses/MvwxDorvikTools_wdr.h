@@ -71,3 +71,71 @@ constexpr int ID_MERGE_GAUGE = 10386;
 
 // Info, separator, the three unchecked check boxes, separator, the gauge row.
 MV_EXPORT wxSizer* MergeDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- White and black correction -------------------------------------------------------
+constexpr int ID_WHITE_INFO = 10107;
+constexpr int ID_WHITE_METHOD_LABEL = 10112;
+constexpr int ID_WHITE_METHOD = 10113;
+constexpr int ID_WHITE_MODEL_LABEL = 10114;
+constexpr int ID_WHITE_MODEL = 10115; // "LCh", "Lab"
+constexpr int ID_WHITE_PANEL = 10116; // the two point panels, made before the layout
+constexpr int ID_BLACK_PANEL = 10117;
+constexpr int ID_WHITE_RESET = 10118;
+// Inside each point panel.
+constexpr int ID_BW_EDITED_TITLE = 10119;
+constexpr int ID_BW_PIPETTE = 10129; // made by the edited panel before its layout
+constexpr int ID_BW_VALUE = 10130;
+constexpr int ID_BW_ORIGINAL_TITLE = 10131;
+constexpr int ID_BW_PATCHES = 10138;
+constexpr int ID_BW_ORIGINAL = 10139;
+constexpr int ID_BW_DIVIDER = 10140;
+constexpr int ID_BW_EDITED = 10141;
+constexpr int ID_BW_ISO_INFO = 10499; // the black panel's info line
+constexpr int kBwChannels = 3;
+constexpr int ID_BW_ORIGINAL_NAMES[kBwChannels] = {10132, 10134, 10136};
+constexpr int ID_BW_ORIGINAL_VALUES[kBwChannels] = {10133, 10135, 10137};
+constexpr int ID_BW_EDITED_NAMES[kBwChannels] = {10120, 10123, 10126};
+constexpr int ID_BW_SLIDERS[kBwChannels] = {10121, 10124, 10127};
+constexpr int ID_BW_EDITED_VALUES[kBwChannels] = {10122, 10125, 10128};
+constexpr int kBwPatchSide = 100;
+constexpr int kBwPipetteSide = 22;
+
+// Info, separator, the method and colour model row, the white and the black panel,
+// separator, the button row with Reset.
+MV_EXPORT wxSizer* BlackWhiteDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The point panel's group around its original panel, a vertical line and its edited panel.
+MV_EXPORT wxSizer* BlackWhitePanelFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Title, the channel names and values beside the 100 x 100 comparison patch view.
+MV_EXPORT wxSizer* BlackWhiteOriginalPanelFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Title, a row per channel (name, slider 0 to 100 at 50, value), the pipette and the
+// value field.
+MV_EXPORT wxSizer* BlackWhiteEditedPanelFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Optical brightener ---------------------------------------------------------------
+constexpr int ID_BRIGHTENER_INFO = 10142;
+constexpr int ID_BRIGHTENER_FACTOR_LABEL = 10107;
+constexpr int ID_BRIGHTENER_SLIDER = 10143;
+constexpr int ID_BRIGHTENER_GAUGE = 10144;
+
+// Info, separator, the amount slider (0 to 100 at 50, showing its value), separator, the
+// gauge row.
+MV_EXPORT wxSizer* BrightenerDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- CIE conversion -------------------------------------------------------------------
+constexpr int ID_CIE_INFO = 10145;
+constexpr int ID_CIE_ILLUMINATION_LABEL = 10146;
+constexpr int ID_CIE_ILLUMINANT = 10147;
+constexpr int ID_CIE_VALUE = 10148; // Enter sends an event, Tab stays in the field
+constexpr int ID_CIE_OBSERVER_LABEL = 10149;
+constexpr int ID_CIE_TWO_DEGREES = 10150;
+constexpr int ID_CIE_TEN_DEGREES = 10151;
+constexpr int kCieInfoWidth = 400;
+constexpr int kCieIlluminantCount = 9;
+// The illuminant choice's entries, in order; entry 4 is a separator.
+constexpr const char* kCieIlluminants[kCieIlluminantCount]
+    = {"Default (D50)", "D65", "A", "Equal Energy Spectrum", "------------", "Kelvin", "XYZ",
+        "Emission (Open File...)", "Emission (Measure...)"};
+
+// Info, separator, the illuminant choice with its value field and the observer radio
+// buttons, separator, the button row.
+MV_EXPORT wxSizer* CIEConversionDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

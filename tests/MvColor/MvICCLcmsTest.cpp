@@ -1,12 +1,15 @@
-// The profile transforms against Little CMS 2 on the same profile, intent and inputs.
-// lcms2 is linked into this test only, as the independent reference.
+// The profile transforms against Little CMS 2 on the same profile, intent and inputs, and
+// the device-link kernels against it on the same node table. lcms2 is linked into this
+// test only, as the independent reference.
 
 #include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "MvColor/MvICCProfile.h"
 #include "MvColorTestSupport.h"
 #include "MvReferenceData.h"
+#include "MvMath/MvLinkGeneric.h"
 #include "MvMath/MvTrafo.h"
 
 namespace {
@@ -98,8 +102,12 @@ std::vector<MvVector> Samples(int type)
 
 // Tolerances: matrix/TRC profiles 0.05 dE (both evaluate the same curves; parametric curves
 // are sampled at 32768 points here). LUT profiles 0.5 dE: the same grid, interpolated
-// tetrahedrally by lcms2 and multilinearly here for Lab input; CMYK uses the same
-// tetrahedral-in-CMY, linear-in-K scheme on both sides.
+// tetrahedrally by lcms2 and multilinearly here for Lab input. CMYK tables are split
+// differently: this library interpolates tetrahedrally in C, M and Y and linearly in K,
+// lcms2 linearly in the first input (C) and tetrahedrally in M, Y and K. The two agree
+// where the table is smooth across its cells, as on the FOGRA39 fixture; on coarse tables
+// they do not (ghostscript's 5-point ps_cmyk.icc differs by up to 13.5 dE2000 for that
+// reason alone), so the CMYK comparison keeps to the fixture.
 TEST(MvICCLcms, ForwardTransformsAgreeWithLittleCMS)
 {
     const std::string icc = "/usr/share/color/icc/";
@@ -276,4 +284,42 @@ TEST(MvICCLcms, NamedColorsOfAVersion4ProfileAgreeWithLittleCMS)
     EXPECT_NEAR(lab(0, 0), 91.356, 0.0005);
     EXPECT_NEAR(lab(1, 0), 1.332, 0.0005);
     EXPECT_NEAR(lab(2, 0), 8.570, 0.0005);
+}
+
+// The device-link kernels and lcms2 on the same node table (random nodes, one and three
+// inputs, regular and other grids): within one 16-bit code at every input.
+TEST(MvICCLcms, LinkKernelsAgreeWithLittleCMSOnTheSameTable)
+{
+    struct Case {
+        int inputs, outputs, grid;
+    } cases[] = {{3, 4, 17}, {3, 4, 33}, {3, 3, 9}, {3, 8, 10}, {3, 9, 17}, {1, 3, 17}, {1, 2, 12}};
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.inputs << " in, " << c.outputs << " out, grid " << c.grid);
+        MvLinkGeneric link;
+        link.Init(c.inputs, c.outputs, c.grid, 0);
+        link.FillTables(false, false, nullptr);
+        std::vector<uint16_t> nodes(size_t(link.GetNodeCount()) * size_t(c.outputs));
+        for (auto& v : nodes)
+            v = uint16_t(rng());
+        link.SetNodeValuesRange(0, link.GetNodeCount(), nodes.data());
+
+        cmsStage* stage = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(c.grid), cmsUInt32Number(c.inputs),
+            cmsUInt32Number(c.outputs), nodes.data());
+        ASSERT_NE(stage, nullptr);
+        std::unique_ptr<cmsPipeline, void (*)(cmsPipeline*)> pipe(
+            cmsPipelineAlloc(nullptr, cmsUInt32Number(c.inputs), cmsUInt32Number(c.outputs)), cmsPipelineFree);
+        ASSERT_TRUE(cmsPipelineInsertStage(pipe.get(), cmsAT_BEGIN, stage));
+        int worst = 0;
+        for (int i = 0; i < 3000; ++i) {
+            uint16_t in[3], ours[9], theirs[9];
+            for (int k = 0; k < c.inputs; ++k)
+                in[k] = i < 4 ? uint16_t(i * 21845) : uint16_t(rng());
+            link.ApplyOne16(in, ours);
+            cmsPipelineEval16(in, theirs, pipe.get());
+            for (int k = 0; k < c.outputs; ++k)
+                worst = std::max(worst, std::abs(int(ours[k]) - int(theirs[k])));
+        }
+        EXPECT_LE(worst, 1);
+    }
 }

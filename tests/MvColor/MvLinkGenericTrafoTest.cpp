@@ -338,14 +338,20 @@ TEST(MvLinkGenericTrafo, ProfileLinksReproduceTheirChains)
 
 TEST(MvLinkGenericTrafo, ProfileGridLimitsTheLinkGrid)
 {
-    auto p = ReadProfile(kCMYKPrinterProfilePath);
-    const int own = p->GetLutGridPoints(MvICCSig::AToB0);
+    // A finer request than the profile's table, where a link on the table's grid gives
+    // the chain's results (a Lab to Lab table between curves): the table's grid.
+    auto lab = ReadProfile("/usr/share/color/icc/LCMSLABI.ICM");
+    const int own = lab->GetLutGridPoints(MvICCSig::AToB0);
     ASSERT_GT(own, 2);
-    // A finer request than the profile's table: the table's grid.
     int outGrid = 0;
-    MvObjectPtr<MvTrafo> t = Own(p->CreateTrafo(0, 65, &outGrid));
+    MvObjectPtr<MvTrafo> t = Own(lab->CreateTrafo(0, 33, &outGrid));
     EXPECT_EQ(outGrid, own);
     EXPECT_EQ(MvCast<MvLinkGenericTrafo>(t.Get())->GetGridPoints(), own);
+    // The CMYK fixture's table is interpolated otherwise than the link does: the grid asked.
+    auto p = ReadProfile(kCMYKPrinterProfilePath);
+    t = Own(p->CreateTrafo(0, 33, &outGrid));
+    EXPECT_EQ(outGrid, 33);
+    EXPECT_EQ(MvCast<MvLinkGenericTrafo>(t.Get())->GetGridPoints(), 33);
     // A coarser request stays.
     t = Own(p->CreateTrafo(0, 5, &outGrid));
     EXPECT_EQ(outGrid, 5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -97,14 +98,13 @@ public:
             mOut8.emplace_back(4096);
             for (int i = 0; i < 4096; ++i) {
                 mOut16[k][i] = mM.useOut ? OutputFunction(k, ramp(i)) : uint16_t(ramp(i));
-                mOut8[k][i] = uint8_t(OutputFunction(k, ramp(i)) >> 8);
+                mOut8[k][i] = Round8(OutputFunction(k, ramp(i)));
             }
         }
-        mShift = 0;
-        for (int k = 0; k <= 14; ++k)
-            if ((1 << k) + 1 == mM.g)
-                mShift = k;
     }
+
+    // The nearest 8-bit value of a 16-bit one.
+    static uint8_t Round8(uint32_t v) { return uint8_t((v * 255u + 32767u) / 65535u); }
 
     int64_t Power(int c) const
     {
@@ -116,7 +116,7 @@ public:
 
     uint16_t Coordinate(int64_t i) const
     {
-        return i == mM.g - 1 ? 65535 : uint16_t(i * 65536 / (mM.g - 1));
+        return uint16_t((i * 65535 + (mM.g - 1) / 2) / (mM.g - 1));
     }
 
     uint16_t Node(int64_t node, int k) const
@@ -127,32 +127,22 @@ public:
         return NodeFunction(k, coords.data(), mM.n);
     }
 
-    // Output samples of one pixel by the arithmetic of the kernel kind; the nodes walked
-    // go to read.
+    // Output samples of one pixel by the arithmetic of the kernel kind: the input v lies
+    // v x (g - 1) / 65535 cells along its axis, taken in 16.16 fixed point and rounded,
+    // weights are in 1/65536 of a cell, results are rounded. The nodes walked go to read.
     std::vector<uint32_t> Pixel(Kind kind, bool in8, bool out8, const std::vector<uint32_t>& s,
         std::set<int64_t>* read = nullptr) const
     {
-        const bool shift = kind == Kind::Shift || kind == Kind::ShiftK || kind == Kind::TetraK4;
         const bool linearK = kind == Kind::DivK || kind == Kind::ShiftK || kind == Kind::TetraK4;
-        const uint32_t f = mM.g < 2 ? 65535u : uint32_t(mM.g + 65533) / uint32_t(mM.g - 1);
-        const uint32_t mask = 65535u >> mShift;
-        const uint32_t step = mask < 65535u ? mask + 1 : 65535u;
-        const uint32_t unit = shift ? step : f;
+        const uint32_t unit = 65536u;
+        const uint32_t cells = uint32_t(mM.g - 1);
         std::vector<uint32_t> frac(mM.n);
         int64_t base = 0;
         for (int c = 0; c < mM.n; ++c) {
             const uint32_t v = in8 ? (mM.useIn ? mIn8[c][s[c]] : s[c] * 257u) : (mM.useIn ? mIn16[c][s[c] >> 4] : s[c]);
-            uint32_t index;
-            if (shift) {
-                index = v >> (16 - mShift);
-                frac[c] = v == 65535u ? step : v & mask;
-            } else if (v / f < uint32_t(mM.g - 1)) {
-                index = v / f;
-                frac[c] = v % f;
-            } else {
-                index = uint32_t(mM.g - 2);
-                frac[c] = f;
-            }
+            const uint32_t position = uint32_t(std::llround(double(v) * cells * 65536.0 / 65535.0));
+            const uint32_t index = std::min(position / unit, cells - 1);
+            frac[c] = position - index * unit;
             base += int64_t(index) * Power(c);
         }
         std::vector<int> order;
@@ -165,47 +155,38 @@ public:
         for (size_t j = 1; j < order.size(); ++j)
             w[j] = frac[order[j - 1]] - frac[order[j]];
         w.back() = frac[order.back()];
-        std::vector<uint32_t> acc(mM.m, 0);
-        const auto layer = [&](int64_t start, const std::vector<uint32_t>& weights) {
+        // The simplex in one layer, or from four inputs in both layers of input 3's cell
+        // and then linear between the two rounded results.
+        const auto layer = [&](int64_t start) {
+            std::vector<uint32_t> acc(mM.m, 0);
             int64_t node = start;
-            for (size_t j = 0; j < weights.size(); ++j) {
+            for (size_t j = 0; j < w.size(); ++j) {
                 if (j > 0)
                     node += Power(order[j - 1]);
                 if (read)
                     read->insert(node);
                 for (int k = 0; k < mM.m; ++k)
-                    acc[k] += weights[j] * Node(node, k);
+                    acc[k] += w[j] * Node(node, k);
             }
+            for (auto& a : acc)
+                a = (a + unit / 2) / unit;
+            return acc;
         };
-        if (!linearK) {
-            layer(base, w);
-        } else {
-            const uint32_t fK = frac[3];
-            std::vector<uint32_t> upper(w.size()), lower(w.size());
-            for (size_t j = 0; j < w.size(); ++j) {
-                if (kind == Kind::TetraK4)
-                    upper[j] = w[j] * fK / step;
-                else if (kind == Kind::ShiftK)
-                    upper[j] = fK < mask ? w[j] * fK / mask : w[j];
-                else
-                    upper[j] = fK < f ? w[j] * fK / f : w[j];
-                lower[j] = w[j] - upper[j];
-            }
-            layer(base, lower);
-            if (fK != 0 || kind == Kind::TetraK4)
-                layer(base + Power(3), upper);
+        std::vector<uint32_t> r = layer(base);
+        const uint32_t fK = linearK ? frac[3] : 0;
+        if (fK != 0 || kind == Kind::TetraK4) {
+            const std::vector<uint32_t> upper = layer(base + Power(3));
+            for (int k = 0; k < mM.m; ++k)
+                r[k] = (r[k] * (unit - fK) + upper[k] * fK + unit / 2) / unit;
         }
         std::vector<uint32_t> out(mM.m);
-        for (int k = 0; k < mM.m; ++k) {
-            const uint32_t r = shift ? acc[k] >> (16 - mShift) : acc[k] / f;
-            out[k] = out8 ? (mM.useOut ? mOut8[k][r >> 4] : r >> 8) : (mM.useOut ? mOut16[k][r >> 4] : r);
-        }
+        for (int k = 0; k < mM.m; ++k)
+            out[k] = out8 ? (mM.useOut ? mOut8[k][r[k] >> 4] : Round8(r[k])) : (mM.useOut ? mOut16[k][r[k] >> 4] : r[k]);
         return out;
     }
 
 private:
     Model mM;
-    int mShift;
     std::vector<std::vector<uint16_t>> mIn16, mIn8, mOut16;
     std::vector<std::vector<uint8_t>> mOut8;
 };
@@ -225,7 +206,7 @@ std::vector<std::vector<uint32_t>> Samples(int n, bool in8, int count, unsigned 
     for (uint32_t v : {0u, top, top / 2, top - 1})
         pixels.push_back(std::vector<uint32_t>(n, v));
     for (int i = 0; i < g; ++i) {
-        const uint32_t node = i == g - 1 ? 65535u : uint32_t(i * 65536 / (g - 1));
+        const uint32_t node = uint32_t((i * 65535 + (g - 1) / 2) / (g - 1));
         pixels.push_back(std::vector<uint32_t>(n, in8 ? node >> 8 : node));
     }
     for (int i = 0; i < count; ++i) {
@@ -455,82 +436,160 @@ TEST(MvLinkGeneric, WrittenOutTetrahedralKernelEqualsTheSimplexShiftKernel)
     EXPECT_EQ(tetra, simplex);
 }
 
-// Values given for the grid arithmetic: a grid of 2 with shift arithmetic loses one unit
-// at the top, the division kernels do not; a 17-point grid reaches its last node exactly
-// with the shift, and with division by 4096 the byte 255 stops one step short.
-TEST(MvLinkGeneric, GridArithmeticAtTheEnds)
+// The ends of every grid are its first and last nodes, in every kernel: a grid of 2 with
+// the identity nodes gives its input at the ends and within one code between them, and
+// every byte back at 8 bits.
+TEST(MvLinkGeneric, GridEndsAreTheEndNodes)
 {
     MvLinkGeneric two;
     two.Init(1, 1, 2, 0);
     two.FillTables(false, false, nullptr);  // default nodes: 0 and 65535
     uint16_t out = 0;
-    for (auto [in, want] : {std::pair{65535, 65534}, {32768, 32767}, {0, 0}}) {
-        const uint16_t v = uint16_t(in);
+    for (uint16_t v : {uint16_t(65535), uint16_t(32768), uint16_t(12345), uint16_t(1), uint16_t(0)}) {
         two.ApplyOne16(&v, &out);
-        EXPECT_EQ(out, want) << in;
+        EXPECT_NEAR(out, v, v == 0 || v == 65535 ? 0 : 1) << v;
     }
-    const auto bytes = Apply(two, Op::Planes8To16, {{255}, {0}});
-    EXPECT_EQ(bytes[0][0], 65535u);
-    EXPECT_EQ(Apply(two, Op::Planes8, {{255}})[0][0], 255u);
+    EXPECT_EQ(Apply(two, Op::Planes8To16, {{255}, {0}}), (std::vector<std::vector<uint32_t>>{{65535}, {0}}));
+    for (uint32_t byte = 0; byte < 256; ++byte)
+        ASSERT_EQ(Apply(two, Op::Planes8, {{byte}})[0][0], byte);
 
-    FunctionLink grid17;
-    MakeLink(grid17, {1, 1, 17, false, false});
-    uint16_t node15 = 0, node16 = 0;
-    grid17.GetNodeValues(15, &node15);
-    grid17.GetNodeValues(16, &node16);
     const uint16_t top = 65535;
-    grid17.ApplyOne16(&top, &out);
-    EXPECT_EQ(out, node16);
-    EXPECT_EQ(Apply(grid17, Op::Planes8To16, {{255}})[0][0], (node15 + 4095u * node16) / 4096u);
-
-    // Grid 4 (f 21845): 65535 is index 2 with the full fraction, the last node exactly.
-    // Grid 10 (f 7282): 65535 is index 8 with fraction 7279, short of the last node.
-    for (auto [points, exact] : {std::pair{4, true}, {10, false}}) {
+    for (int points : {4, 10, 17, 33}) {
+        SCOPED_TRACE(points);
         FunctionLink link;
         MakeLink(link, {1, 1, points, false, false});
-        uint16_t last = 0, before = 0;
+        uint16_t first = 0, last = 0;
+        link.GetNodeValues(0, &first);
         link.GetNodeValues(points - 1, &last);
-        link.GetNodeValues(points - 2, &before);
         link.ApplyOne16(&top, &out);
-        if (exact)
-            EXPECT_EQ(out, last);
-        else
-            EXPECT_EQ(out, (before * 3u + last * 7279u) / 7282u);
+        EXPECT_EQ(out, last);
+        EXPECT_EQ(Apply(link, Op::Planes8To16, {{255}, {0}}), (std::vector<std::vector<uint32_t>>{{last}, {first}}));
+        EXPECT_EQ(Apply(link, Op::Planes8, {{255}})[0][0], (last * 255u + 32767u) / 65535u);
     }
 }
 
-TEST(MvLinkGeneric, FourthChannelShareDependsOnTheKernel)
+TEST(MvLinkGeneric, FourthChannelShareIsTheSameInEveryKernel)
 {
-    // Grid 17, fK = 4095: the written-out kernel takes 4095/4096 of the upper layer, the
-    // shift K kernel (nine outputs) all of it.
+    // Grid 17, the fourth input halfway between its first two nodes: half of each layer,
+    // in the written-out kernel (up to eight outputs) and the generic one alike.
     for (int outputs : {4, 9}) {
         FunctionLink link;
         MakeLink(link, {4, outputs, 17, false, false});
-        const std::vector<uint32_t> pixel{0, 0, 0, 4095};
-        const auto got = Apply(link, Op::Planes16, {pixel})[0];
+        const uint16_t halfway = uint16_t((MvLinkGeneric::NodeCoordinate(1, 17) + 1) / 2);
+        const auto got = Apply(link, Op::Planes16, {{0, 0, 0, halfway}})[0];
         std::vector<uint16_t> lower(outputs), upper(outputs);
         link.GetNodeValues(0, lower.data());
         link.GetNodeValues(1, upper.data());
+        // The fraction in 1/65536 of the cell: halfway x 16 x 65536 / 65535, rounded.
+        const uint32_t share = uint32_t(std::llround(halfway * 16.0 * 65536.0 / 65535.0));
         for (int k = 0; k < outputs; ++k) {
-            const uint32_t acc = outputs <= 8 ? (4096u - 4095u) * lower[k] + 4095u * upper[k] : 4096u * upper[k];
-            EXPECT_EQ(got[k], acc >> 12) << outputs << " outputs, channel " << k;
+            const uint32_t acc = (65536u - share) * lower[k] + share * upper[k];
+            EXPECT_EQ(got[k], (acc + 32768u) >> 16) << outputs << " outputs, channel " << k;
         }
     }
 }
 
-TEST(MvLinkGeneric, EightBitOutputWithoutCurvesIsTheHighByte)
+TEST(MvLinkGeneric, EightBitOutputsAreRoundedToTheNearestCode)
 {
+    // Without output curves every 16-bit result becomes its nearest byte (x 255 / 65535):
+    // node values just below and above the half of a byte step.
     MvLinkGeneric link;
     link.Init(1, 1, 2, 0);
     link.FillTables(false, false, nullptr);
-    const uint16_t nodes[][1] = {{255}, {65280}};
-    link.SetNodeValues(0, nodes[0]);
-    link.SetNodeValues(1, nodes[1]);
-    EXPECT_EQ(Apply(link, Op::Planes8, {{0}, {255}}), (std::vector<std::vector<uint32_t>>{{0}, {254}}));
-    // 65280 x 65535 >> 16 = 65279: high byte 254; node 65535 gives 65534, high byte 255.
-    const uint16_t full[] = {65535};
-    link.SetNodeValues(1, full);
-    EXPECT_EQ(Apply(link, Op::Planes8, {{255}})[0][0], 255u);
+    struct Case {
+        uint16_t node;
+        uint32_t byte;
+    } cases[] = {{0, 0}, {128, 0}, {129, 1}, {385, 1}, {386, 2}, {65280, 254}, {65406, 254}, {65407, 255}, {65535, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        link.SetNodeValues(1, &c.node);
+        EXPECT_EQ(Apply(link, Op::Planes8, {{255}})[0][0], c.byte);
+    }
+    // The default 8-bit output curve is rounded the same way.
+    EXPECT_EQ(link.GetOutputCurves8()[2048], 128);  // 32775 x 255 / 65535 = 127.53
+}
+
+// Random tables through every 16-bit and 8-bit path against a floating-point simplex
+// interpolation of the same nodes at the same input: the kernels place each input in
+// 1/65536 of a cell, rounded, and round their results, which keeps them within a code and
+// a quarter of it even on tables whose neighbouring nodes differ by the whole range. The
+// 8-bit outputs are the 16-bit results rounded to the nearest byte.
+TEST(MvLinkGeneric, KernelsAgreeWithTheExactInterpolationOfTheirTable)
+{
+    const Model models[] = {{1, 2, 17, false, false}, {3, 4, 17, false, false}, {3, 3, 33, false, false},
+        {3, 4, 10, false, false}, {3, 9, 9, false, false}, {4, 4, 17, false, false}, {4, 3, 10, false, false},
+        {4, 9, 9, false, false}, {2, 2, 5, false, false}};
+    std::mt19937 rng(99);
+    for (const Model& model : models) {
+        SCOPED_TRACE(::testing::Message() << model.n << " in, " << model.m << " out, grid " << model.g);
+        MvLinkGeneric link;
+        link.Init(model.n, model.m, model.g, 0);
+        link.FillTables(false, false, nullptr);
+        std::vector<uint16_t> nodes(size_t(link.GetNodeCount()) * model.m);
+        for (auto& v : nodes)
+            v = uint16_t(rng());
+        link.SetNodeValuesRange(0, link.GetNodeCount(), nodes.data());
+        const auto node = [&](int64_t i, int k) { return double(nodes[size_t(i) * model.m + k]); };
+        const auto stride = [&](int c) {
+            int64_t p = 1;
+            for (int i = c + 1; i < model.n; ++i)
+                p *= model.g;
+            return p;
+        };
+        // Simplex over the inputs (all but the fourth, which is linear, from four inputs).
+        const auto exact = [&](const std::vector<uint32_t>& v16) {
+            std::vector<double> frac(model.n);
+            int64_t base = 0;
+            for (int c = 0; c < model.n; ++c) {
+                const double x = v16[c] / 65535.0 * (model.g - 1);
+                const int index = std::min(int(x), model.g - 2);
+                frac[c] = x - index;
+                base += index * stride(c);
+            }
+            std::vector<int> order;
+            for (int c = 0; c < model.n; ++c)
+                if (model.n < 4 || c != 3)
+                    order.push_back(c);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return frac[a] > frac[b]; });
+            std::vector<double> result(model.m, 0.0);
+            for (int layer = 0; layer < (model.n < 4 ? 1 : 2); ++layer) {
+                const double share = model.n < 4 ? 1.0 : layer ? frac[3] : 1.0 - frac[3];
+                int64_t at = base + (layer ? stride(3) : 0);
+                double previous = 1.0;
+                for (size_t j = 0; j <= order.size(); ++j) {
+                    const double f = j < order.size() ? frac[order[j]] : 0.0;
+                    for (int k = 0; k < model.m; ++k)
+                        result[k] += share * (previous - f) * node(at, k);
+                    if (j < order.size())
+                        at += stride(order[j]);
+                    previous = f;
+                }
+            }
+            return result;
+        };
+        const auto pixels16 = Samples(model.n, false, 500, 5, model.g);
+        const auto got16 = Apply(link, Op::Planes16, pixels16);
+        const auto pixels8 = Samples(model.n, true, 300, 6, model.g);
+        const auto got8To16 = Apply(link, Op::Planes8To16, pixels8);
+        const auto got8 = Apply(link, Op::Planes8, pixels8);
+        double worst = 0.0;
+        for (size_t i = 0; i < pixels16.size(); ++i) {
+            const std::vector<double> want = exact(pixels16[i]);
+            for (int k = 0; k < model.m; ++k)
+                worst = std::max(worst, std::fabs(got16[i][k] - want[k]));
+        }
+        for (size_t i = 0; i < pixels8.size(); ++i) {
+            std::vector<uint32_t> v16(model.n);
+            for (int c = 0; c < model.n; ++c)
+                v16[c] = pixels8[i][c] * 257u;
+            const std::vector<double> want = exact(v16);
+            for (int k = 0; k < model.m; ++k) {
+                worst = std::max(worst, std::fabs(got8To16[i][k] - want[k]));
+                ASSERT_EQ(got8[i][k], (got8To16[i][k] * 255u + 32767u) / 65535u) << "pixel " << i;
+            }
+        }
+        EXPECT_LE(worst, 1.3);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -633,7 +692,8 @@ TEST(MvLinkGeneric, GridGeometry)
         EXPECT_EQ(link.GetNodeCount(), c.nodes);
     }
     // Default nodes: outputs are the coordinates, 0 beyond the inputs; node 4912 of a
-    // 17-point grid lies at 65535 in every input; a 10-point grid has nodes at 7281 steps.
+    // 17-point grid lies at 65535 in every input; node i of a grid of g points at
+    // i x 65535 / (g - 1), rounded.
     MvLinkGeneric link;
     link.Init(3, 4, 17, 0);
     link.FillTables(false, false, nullptr);
@@ -641,11 +701,11 @@ TEST(MvLinkGeneric, GridGeometry)
     link.GetNodeValues(4912, values);
     EXPECT_EQ(std::vector<uint16_t>(values, values + 4), (std::vector<uint16_t>{65535, 65535, 65535, 0}));
     link.GetNodeValues(17 * 17 + 17 + 1, values);
-    EXPECT_EQ(std::vector<uint16_t>(values, values + 4), (std::vector<uint16_t>{4096, 4096, 4096, 0}));
+    EXPECT_EQ(std::vector<uint16_t>(values, values + 4), (std::vector<uint16_t>{4096, 4096, 4096, 0}));  // 4095.94
     MvLinkGeneric ten;
     ten.Init(1, 1, 10, 0);
     ten.FillTables(false, false, nullptr);
-    for (auto [node, coord] : {std::pair{1, 7281}, {2, 14563}, {8, 58254}, {9, 65535}}) {
+    for (auto [node, coord] : {std::pair{1, 7282}, {2, 14563}, {8, 58253}, {9, 65535}}) {
         ten.GetNodeValues(node, values);
         EXPECT_EQ(values[0], coord) << node;
     }
@@ -798,7 +858,7 @@ TEST(MvLinkGeneric, SetNodeValuesCompletesALazyTable)
     uint16_t out = 0;
     const uint16_t in[] = {1000, 60000};
     link.ApplyOne16(in, &out);
-    EXPECT_EQ(out, 6);  // 7 x 65535 >> 16
+    EXPECT_EQ(out, 7);  // every node 7
 }
 
 // A link applied from several threads at once on disjoint runs gives the serial result,

@@ -120,6 +120,12 @@ TEST(MvSubStream, ClosesAFileAtTheEndWhenTold)
     EXPECT_TRUE(file->IsOpen());
     EXPECT_EQ(ReadSome(&sub, 2), "4");
     EXPECT_FALSE(file->IsOpen());
-    file->Open(MvFile::kModeRead);
+    EXPECT_EQ(file->GetMode(), MvFile::kModeRead);
+    // Still usable: a seek back opens the file again, through the sub-stream and directly.
+    sub.Seek(0, MvStream::kFromStart);
+    EXPECT_EQ(ReadSome(&sub, 3), "234");
+    EXPECT_FALSE(file->IsOpen());
+    file->Seek(8, MvStream::kFromStart);
     EXPECT_TRUE(file->IsOpen());
+    EXPECT_EQ(file->ReadString(), "89");
 }

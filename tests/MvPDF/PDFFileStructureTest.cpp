@@ -152,6 +152,28 @@ TEST(PDFFixtures, QpdfFilesOpenWithTheirKeysAndTables)
     }
 }
 
+TEST(PDFFixtures, StreamsOfAES256DocumentsRefuseOnceWithTheReason)
+{
+    PDFTestDoc doc;
+    OpenFile(doc.Get(), Fixture("aes-256.pdf"));
+    EXPECT_TRUE(doc->IsEncrypted());
+    EXPECT_FALSE(doc->CanRead());
+    const PDFObj page = doc->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
+    const PDFObj contents = page.GetDictEntry(pdfName_Contents);
+    EXPECT_PDF_ERROR(StreamData(contents), "22 AES-256 encryption (revision 6) is not supported");
+    // The data as stored stays at hand.
+    MvObjectPtr<MvStream> raw;
+    raw.Adopt(contents.OpenStreamData(0, 0));
+    EXPECT_EQ(int64_t(ReadAll(raw.Get()).size()), contents.GetDictInt(pdfName_Length, -1));
+    // A document of a handled revision without its password reads its streams as stored.
+    PDFTestDoc locked;
+    OpenFile(locked.Get(), Fixture("user-password.pdf"));
+    EXPECT_FALSE(locked->CanRead());
+    const PDFObj lockedPage =
+        locked->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
+    EXPECT_NE(StreamData(lockedPage.GetDictEntry(pdfName_Contents)), "");
+}
+
 TEST(PDFFixtures, CopiedEncryptedStreamsAreDecryptedOnce)
 {
     PDFTestDoc doc;
@@ -252,6 +274,10 @@ TEST(PDFFileStructure, MalformedTables)
         {"0000000009 00000 n", "0000000009 00000 q", "11 Bad entry in xref table"},
         {"0000000009 00000 n", "0000000009 (g) n", "2 pdfErrExpectedNumber"},
         {"0 2\n", "0 2000000\n", "11 Bad xref subsection"},
+        // Numbers past 32 bits (the lexer makes reals of them) overflow the table.
+        {"0 2\n", "4294967296 2\n", "11 Bad xref subsection"},
+        {"0 2\n", "0 99999999999\n", "11 Bad xref subsection"},
+        {"0 2\n", "2147483647 2\n", "11 Bad xref subsection"},
         {"0 2\n", "-3 2\n", "11 Bad entry in xref table"},
         {"/Root 1 0 R", "/Root 1", "9 pdfErrInvalidObj"},
         {"xref\n0 2", "xrof\n0 2", "11 Expected either xref keyword or XRef stream object"},

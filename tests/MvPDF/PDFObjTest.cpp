@@ -1,12 +1,14 @@
 #include "MvPDF/PDFObj.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "MvPDF/PDFComplexObject.h"
+#include "MvPDF/PDFTools.h"
 #include "PDFTestSupport.h"
 
 namespace {
@@ -123,6 +125,45 @@ TEST(PDFObj, KindNamesAndErrorMessages)
     } catch (const MvError& e) {
         EXPECT_EQ(e.GetFlags(), kMvErrNoStackTrace);
         EXPECT_EQ(e.GetLine(), 7);
+    }
+}
+
+TEST(PDFObj, ValueChecksReportTheirOwnPlaceWhereverTheyAreMade)
+{
+    PDFTestDoc doc;
+    PDFObj text = StringOf("x");
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        const char* file;
+        int line;
+    } cases[] = {
+        {"GetBool", [&] { text.GetBool(); }, "PDFObj", 248},
+        {"GetInt", [&] { text.GetInt(); }, "PDFObj", 264},
+        {"GetInt64", [&] { text.GetInt64(); }, "PDFObj", 279},
+        {"GetReal", [&] { text.GetReal(); }, "PDFObj", 294},
+        {"SetInt", [&] { PDFObj::MakeReal(1.0, 1).SetInt(2); }, "PDFObj", 301},
+        {"SetReal", [&] { text.SetReal(2.0); }, "PDFObj", 317},
+        {"GetName", [&] { text.GetName(); }, "PDFObj", 343},
+        {"GetObjNum", [&] { text.GetObjNum(); }, "PDFObj", 351},
+        {"GetGenNum", [&] { text.GetGenNum(); }, "PDFObj", 358},
+        {"MakeName", [&] { PDFObj::MakeName(nullptr, false); }, "PDFObj", 1134},
+        {"WriteStreamData", [&] { text.WriteStreamData(nullptr, false, 0); }, "PDFObj", 767},
+        // The same checks made by the parser, the cross-reference reader and the tools.
+        {"parser R", [&] { doc.Parse("[(a) 0 R]"); }, "PDFObj", 264},
+        {"parser key", [&] { doc.Parse("<< (a) 1 >>"); }, "PDFObj", 343},
+        {"colour space", [&] { PDFTools::GetComponentCount(doc.Parse("/Foo")); }, "PDFTools", 754},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.body();
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::PDFError);
+            EXPECT_STREQ(e.GetFile(), c.file);
+            EXPECT_EQ(e.GetLine(), c.line);
+        }
     }
 }
 

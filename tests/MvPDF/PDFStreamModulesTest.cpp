@@ -94,9 +94,15 @@ TEST(PDFPredictorDecode, TIFFAtEveryBitDepth)
         {1, 4, 4, Bytes({0x11, 0x11}), Bytes({0x12, 0x34})},
         {1, 4, 2, Bytes({0x55}), Bytes({0x6C})},
         {1, 8, 1, Bytes({0x80}), Bytes({0xFF})},
+        // Rows whose samples end inside a byte: the padding bits after the last sample
+        // are no sample and stay as stored (rows encoded and decoded by a separate tool).
+        {1, 5, 4, Bytes({0x40, 0xFF, 0x30, 0xEF, 0x17, 0xE0, 0x0D, 0x8C, 0xC0}),
+            Bytes({0x44, 0x32, 0x50, 0xED, 0xE5, 0x30, 0x0D, 0x51, 0xD0})},
+        {1, 3, 2, Bytes({0x56, 0xD5}), Bytes({0x6E, 0xC5})},
+        {3, 3, 1, Bytes({0xAE, 0xD5}), Bytes({0xB9, 0xD5})},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bits);
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.colors) + " x " + std::to_string(c.columns));
         PDFPredictorDecode predictor;
         predictor.Configure(2, c.colors, c.columns, c.bits);
         EXPECT_EQ(PDFFilterOutput(predictor, c.in + c.in.substr(0, 0)), c.out);

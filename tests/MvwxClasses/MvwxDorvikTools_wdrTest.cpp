@@ -11,13 +11,17 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
+#include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxTestSupport.h"
 
@@ -100,11 +104,23 @@ TEST_F(ToolLayouts, EachLayoutHasItsWindows)
         {"AverageDlgFunc", AverageDlgFunc, {10104, 10102, 10105, 10106, 5100, 5101, 5009}},
         {"AverageMethodPanelFunc", AverageMethodPanelFunc, {10107, 10108, 10109, 10110, 10111}},
         {"MergeDlgFunc", MergeDlgFunc, {10382, 10102, 10383, 10384, 10385, 10386, 5100, 5101, 5009}},
+        {"BlackWhiteDlgFunc", BlackWhiteDlgFunc,
+            {10107, 10102, 10112, 10113, 10114, 10115, 10116, 10117, 10118, 5100, 5101, 5009}},
+        {"BlackWhitePanelFunc", BlackWhitePanelFunc, {10139, 10140, 10141}},
+        {"BlackWhiteOriginalPanelFunc", BlackWhiteOriginalPanelFunc,
+            {10131, 10132, 10133, 10134, 10135, 10136, 10137, 10138}},
+        {"BlackWhiteEditedPanelFunc", BlackWhiteEditedPanelFunc,
+            {10119, 10120, 10121, 10122, 10123, 10124, 10125, 10126, 10127, 10128, 10129, 10130}},
+        {"BrightenerDlgFunc", BrightenerDlgFunc, {10142, 10102, 10107, 10143, 10144, 5100, 5101, 5009}},
+        {"CIEConversionDlgFunc", CIEConversionDlgFunc,
+            {10145, 10102, 10146, 10147, 10148, 10149, 10150, 10151, 5100, 5101, 5009}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* dialog = new wxDialog(mDialog, wxID_ANY, c.name);
-        new wxPanel(dialog, 10105); // the averaging dialog's method panel
+        // The panels and the pipette that the dialogs make before their layouts.
+        for (int id : {10105, 10116, 10117, 10129, 10139, 10141})
+            new wxPanel(dialog, id);
         wxSizer* top = c.layout(dialog, true, true);
         EXPECT_EQ(dialog->GetSizer(), top);
         for (int id : c.ids) {
@@ -126,6 +142,42 @@ TEST_F(ToolLayouts, EachLayoutHasItsWindows)
     for (int id : {10383, 10384, 10385})
         EXPECT_FALSE(dynamic_cast<wxCheckBox*>(merge->FindWindow(id))->GetValue());
     EXPECT_EQ(merge->FindWindow(10384)->GetLabel(), "Neutral Black (Black is colorimetrically neutral)");
+
+    auto* edited = new wxDialog(mDialog, wxID_ANY, "Edited");
+    new wxPanel(edited, 10129);
+    BlackWhiteEditedPanelFunc(edited, true, true);
+    for (int id : {10121, 10124, 10127}) {
+        auto* slider = dynamic_cast<wxSlider*>(edited->FindWindow(id));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->GetValue(), 50);
+        EXPECT_EQ(slider->GetMax(), 100);
+    }
+    EXPECT_TRUE(edited->FindWindow(10122)->HasFlag(wxALIGN_RIGHT | wxST_NO_AUTORESIZE));
+    auto* original = new wxDialog(mDialog, wxID_ANY, "Original");
+    BlackWhiteOriginalPanelFunc(original, true, true);
+    EXPECT_NE(dynamic_cast<MvwxCmpColorPatchesPane*>(original->FindWindow(10138)), nullptr);
+    EXPECT_EQ(original->FindWindow(10138)->GetSize(), wxSize(100, 100));
+    auto* brightener = new wxDialog(mDialog, wxID_ANY, "Brightener");
+    BrightenerDlgFunc(brightener, true, true);
+    EXPECT_EQ(dynamic_cast<wxSlider*>(brightener->FindWindow(10143))->GetValue(), 50);
+    EXPECT_EQ(dynamic_cast<wxGauge*>(brightener->FindWindow(10144))->GetRange(), 1000);
+    auto* cie = new wxDialog(mDialog, wxID_ANY, "CIE");
+    CIEConversionDlgFunc(cie, true, true);
+    auto* illuminant = dynamic_cast<wxChoice*>(cie->FindWindow(10147));
+    ASSERT_NE(illuminant, nullptr);
+    ASSERT_EQ(illuminant->GetCount(), 9u);
+    EXPECT_EQ(illuminant->GetString(4), "------------");
+    EXPECT_EQ(illuminant->GetString(8), "Emission (Measure...)");
+    EXPECT_TRUE(cie->FindWindow(10148)->HasFlag(wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB));
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(cie->FindWindow(10150))->GetValue());
+    auto* bw = new wxDialog(mDialog, wxID_ANY, "BW");
+    for (int id : {10116, 10117})
+        new wxPanel(bw, id);
+    BlackWhiteDlgFunc(bw, true, true);
+    auto* model = dynamic_cast<wxChoice*>(bw->FindWindow(10115));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetString(0), "LCh");
+    EXPECT_EQ(model->GetString(1), "Lab");
 }
 
 TEST_F(ToolLayouts, AMissingPanelIsReportedAndTheLayoutGoesOn)

@@ -751,6 +751,9 @@ void MvLarchet::Measure(const MvVectorData& patchData)
         s.busy = true;
         mScanIndex = 0;
         MvI1TrimReferences(s.result, announced);
+        // Nothing announced: no reference data, whatever the last chart's colour type was.
+        if (announced <= 0)
+            s.result = MvMatrix();
         s.targetCount = s.result.GetCols();
         if (mFreeform) {
             SetReferenceData(s.result);

@@ -515,10 +515,14 @@ void MvSorrel::GetInfo(const char* key, const char* data, char* out, int outLen)
     } else if (q.Is("DataSets")) {
         q.NeedOut();
         q.Answer(MvString("M0\tM1\tM2"));
-    } else if (q.Is("LastError")) {
-        if (!q.AnswerLastError())
-            MV_SORREL_RAISE(ArgErr, "GetInfo LastError: no room for the answer");  // keeps the last error
+    } else if (q.Is("LastError") && (!out || outLen < 1)) {
+        // The refusal would become the last error itself; the caller's stays readable.
+        const MvError asked = MvError::GetLastError();
+        const MvError refusal(MvErr::ArgErr, "GetInfo LastError: no room for the answer", kSourceFile, __LINE__, 0);
+        asked.SetLastError();
+        throw refusal;
     } else {
+        // "LastError" too: the base answers the error's whole text and clears it.
         MvMeasDevice::GetInfo(key, data, out, outLen);
     }
 }

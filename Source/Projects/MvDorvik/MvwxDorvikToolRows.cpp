@@ -4,6 +4,9 @@
 
 #include "MvwxAutoDlg.h"
 #include "MvwxAverageDlg.h"
+#include "MvwxBlackWhiteDlg.h"
+#include "MvwxBrightenerDlg.h"
+#include "MvwxCIEConversionDlg.h"
 #include "MvwxMergeDlg.h"
 
 namespace {
@@ -17,6 +20,9 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::Auto, 10336, MvwxAutoDlg::kTitleKey, Make<MvwxAutoDlg>},
     {MvToolMessage::Average, 10366, MvwxAverageDlg::kTitleKey, Make<MvwxAverageDlg>},
     {MvToolMessage::BlackCorrection, 0, MvwxMergeDlg::kTitleKey, Make<MvwxMergeDlg>},
+    {MvBlackWhiteMessage::Start, 10354, MvwxBlackWhiteDlg::kTitleKey, Make<MvwxBlackWhiteDlg>},
+    {MvBrightenerMessage::Start, 10356, MvwxBrightenerDlg::kTitleKey, Make<MvwxBrightenerDlg>},
+    {MvCIEConversionMessage::Start, 10372, MvwxCIEConversionDlg::kTitleKey, Make<MvwxCIEConversionDlg>},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
@@ -88,6 +89,18 @@ void Check(wxWindow* parent, int id, bool on)
     event.SetEventObject(box);
     event.SetInt(on ? 1 : 0);
     box->ProcessWindowEvent(event);
+}
+
+void Choose(wxWindow* parent, int id, int index)
+{
+    auto* choice = dynamic_cast<wxChoice*>(parent->FindWindow(id));
+    ASSERT_NE(choice, nullptr) << "no choice " << id;
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, id);
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    event.SetString(choice->GetString(index));
+    choice->ProcessWindowEvent(event);
 }
 
 int BoxRecorder::Enter(wxDialog* dialog)

@@ -54,6 +54,8 @@ int RunModal(wxDialog* dialog, const std::function<void()>& step);
 void Click(wxWindow* parent, int id);
 // The check box with that id set or cleared by a user.
 void Check(wxWindow* parent, int id, bool on);
+// Selects entry index of the choice id, which raises its event with the index.
+void Choose(wxWindow* parent, int id, int index);
 
 // Every message box shown while it lives is answered with answer at once and recorded;
 // other modal dialogs run as usual.

@@ -6,7 +6,9 @@
 #include <functional>
 #include <set>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -14,6 +16,9 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxAutoDlg.h"
 #include "MvwxAverageDlg.h"
+#include "MvwxBlackWhiteDlg.h"
+#include "MvwxBrightenerDlg.h"
+#include "MvwxCIEConversionDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxMergeDlg.h"
 
@@ -53,6 +58,12 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxAutoDlg*>(d) != nullptr; }},
         {5533, 10366, "Averaging", [](wxDialog* d) { return dynamic_cast<MvwxAverageDlg*>(d) != nullptr; }},
         {5538, 0, "Black Correction", [](wxDialog* d) { return dynamic_cast<MvwxMergeDlg*>(d) != nullptr; }},
+        {5524, 10354, "White and Black Correction",
+            [](wxDialog* d) { return dynamic_cast<MvwxBlackWhiteDlg*>(d) != nullptr; }},
+        {5525, 10356, "Optical Brightener Correction",
+            [](wxDialog* d) { return dynamic_cast<MvwxBrightenerDlg*>(d) != nullptr; }},
+        {5537, 10372, "CIE Conversion",
+            [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -103,14 +114,16 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
 TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
 {
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
-                                           "AutoHelp|auto|AverageHelp|average|MergeHelp|black")
+                                           "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
+                                           "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie")
                                     .c_str(),
         true);
     ShellRecorder shell;
     int count = 0;
     const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
-        "https://help.example/black.html"};
+        "https://help.example/black.html", "https://help.example/white.html",
+        "https://help.example/brightener.html", "https://help.example/cie.html"};
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
         ShellRecorder::Opened().clear();
@@ -136,20 +149,26 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
     const MvString none = "\x01";
     auto hasText = [&](const std::string& key) { return strings.GetString(key.c_str(), none) != none; };
     std::set<std::string> keys = {"Start", "Warning!", "Error!", MvwxAutoDlg::kReadyText};
+    // The point panels' channel names come from the colour types, not from the strings.
+    const std::set<int> channelNames = {10120, 10123, 10126, 10132, 10134, 10136};
     std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
         for (wxWindow* child : window->GetChildren()) {
             const int id = child->GetId();
             if ((dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)
-                    || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child))
-                && !child->GetLabel().empty())
+                    || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child)
+                    || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL))
+                && !child->GetLabel().empty() && !channelNames.count(id))
                 keys.insert(std::string(child->GetLabel().utf8_str()));
+            if (auto* choice = dynamic_cast<wxChoice*>(child))
+                for (unsigned int i = 0; i < choice->GetCount(); ++i)
+                    keys.insert(std::string(choice->GetString(i).utf8_str()));
             if (id != wxID_OK && id != wxID_CANCEL)
                 collect(child);
         }
     };
     int count = 0;
     const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
-    ASSERT_EQ(count, 3);
+    ASSERT_EQ(count, static_cast<int>(Tools().size()));
     for (int i = 0; i < count; ++i) {
         keys.insert(rows[i].titleKey);
         wxDialog* dialog = rows[i].factory(kMainId, nullptr, rows[i].titleKey);

@@ -34,6 +34,7 @@ QuorvexTestReply Status(const char* text);
 // The shared recorder and check-box action of the dialog tests.
 using ::BoxRecorder;
 using ::Check;
+using ::Choose;
 
 // The string database for a test from "key|text|key|text..."; recorded as missing: Missing.
 void LoadStrings(const std::string& pairs);

@@ -1,6 +1,5 @@
 #include "MvScanletDialogsTestSupport.h"
 
-#include <wx/choice.h>
 #include <wx/hyperlink.h>
 #include <wx/textctrl.h>
 
@@ -41,17 +40,6 @@ void FromLibrary(int32_t id, int64_t param, const std::string& text, int64_t par
 QuorvexTestReply ToMain(int32_t id, int64_t param, const char* text, int64_t param2)
 {
     return {id, 0, kMain, uint64_t(param), uint64_t(param2), text};
-}
-
-void Choose(wxWindow* parent, int id, int item)
-{
-    auto* choice = dynamic_cast<wxChoice*>(parent->FindWindow(id));
-    ASSERT_NE(choice, nullptr) << "no choice " << id;
-    choice->SetSelection(item);
-    wxCommandEvent event(wxEVT_CHOICE, id);
-    event.SetEventObject(choice);
-    event.SetInt(item);
-    choice->ProcessWindowEvent(event);
 }
 
 void FollowLink(wxWindow* parent, int id)

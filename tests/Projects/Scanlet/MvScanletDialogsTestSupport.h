@@ -28,8 +28,7 @@ void FromLibrary(int32_t id, int64_t param = 0, const std::string& text = std::s
 // A reply of the stand-in addressed to the main window.
 QuorvexTestReply ToMain(int32_t id, int64_t param, const char* text = nullptr, int64_t param2 = 0);
 
-// A user's action: the choice's item chosen, the link followed.
-void Choose(wxWindow* parent, int id, int item);
+// A user following the link id.
 void FollowLink(wxWindow* parent, int id);
 // The text of a static text, button or text field.
 std::string Label(wxWindow* parent, int id);

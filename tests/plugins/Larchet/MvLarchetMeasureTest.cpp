@@ -2,6 +2,7 @@
 // definition as patch recognition receives them, byte for byte.
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 #include <time.h>
 
@@ -115,6 +116,38 @@ TEST_F(MvLarchetTest, ReferenceValuesMustFitTheirColourType)
     const MvSimFd9::Received none = FeedAndReceive();
     EXPECT_EQ(none.count, 0);
     EXPECT_TRUE(none.patches.empty());
+}
+
+TEST_F(MvLarchetTest, AnEmptyMeasureAloneStartsWithoutReferencesWhateverCameBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"a refused chart", [&] {
+             mDevice->Measure(MvVector(4, MvColorType::RGB, 1.0, 2.0, 3.0, 4.0));
+             EXPECT_EQ(Catch([&] { mDevice->Measure(MvVector()); }).code, MvErr::WrongDataType);
+         }},
+        {"a measured CMYK chart", [&] {
+             Announce(3);
+             EXPECT_EQ(FeedAndReceive().count, 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MvSimKit::Reset();
+        MakeOpen();
+        c.before();
+        mDevice->Measure(MvVector());
+        EXPECT_EQ(Info("DeviceState"), "10");
+        FeedChart();
+        const std::vector<MvSimFd9::Received> received = MvSimFd9::Recognitions();
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back().count, 0);  // the recognition this chart started
+        EXPECT_TRUE(received.back().patches.empty());
+        mHost.Destroy(mDevice);
+    }
 }
 
 // Fields of a chart definition, by byte offset.

@@ -148,3 +148,20 @@ TEST_F(MvSorrelTest, InstrumentationText)
 }
 
 }  // namespace
+
+TEST_F(MvSorrelTest, LastErrorAnswersTheWholeTextOnce)
+{
+    Make();
+    Catch([&] { mDevice->SetMode(-1); });
+    // No room: refused, and the error stays for the next question.
+    const Caught refused = Catch([&] { mDevice->GetInfo("LastError", nullptr, nullptr, 0); });
+    EXPECT_EQ(refused.code, MvErr::ArgErr);
+    EXPECT_EQ(refused.file, kErrorFile);
+    const std::string text = Info("LastError", nullptr, 256);
+    EXPECT_EQ(text.rfind("Error=3 (MvSorrel: Measure mode (-1) not supported, ", 0), 0u) << text;
+    EXPECT_EQ(Info("LastError", nullptr, 256), "No Error");
+    // Cut to the buffer, and consumed all the same.
+    Catch([&] { mDevice->SetMode(3); });
+    EXPECT_EQ(Info("LastError", nullptr, 8), "Error=3");
+    EXPECT_EQ(Info("LastError", nullptr, 256), "No Error");
+}

@@ -1,0 +1,67 @@
+#include "MvwxBrightenerDlg.h"
+
+#include <algorithm>
+
+#include <wx/slider.h>
+
+#include "MvData/MvDataBase.h"
+#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
+
+namespace {
+
+// Ticks at the largest power of ten that still gives more than one tick over the span:
+// 10 for the range 0 to 100.
+int TickFrequency(int span)
+{
+    int frequency = 1;
+    while (span > 10) {
+        frequency *= 10;
+        span /= 10;
+    }
+    return frequency;
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MvwxBrightenerDlg, MvwxToolDlg)
+    EVT_BUTTON(ID_TOOL_HELP, MvwxBrightenerDlg::OnHelp)
+    EVT_BUTTON(wxID_ANY, MvwxBrightenerDlg::OnButton)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    MvwxBrightenerDlg::MvwxBrightenerDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+    MvwxToolDlg(commId, parent, title, kStyle)
+{
+    BrightenerDlgFunc(this, true, true);
+    LocalizeWindow(this);
+    WrapInfoText(ID_BRIGHTENER_INFO);
+    Fit();
+    Layout();
+    Gauge = FindGauge(ID_BRIGHTENER_GAUGE);
+    MvwxPrefs prefs;
+    const int amount = prefs.GetString(kAmountKey, "100").ToInt();
+    if (auto* slider = dynamic_cast<wxSlider*>(FindWindow(ID_BRIGHTENER_SLIDER))) {
+        slider->SetTickFreq(TickFrequency(slider->GetMax() - slider->GetMin()));
+        slider->SetValue(std::clamp(amount, slider->GetMin(), slider->GetMax()));
+    }
+    Layout();
+}
+
+void MvwxBrightenerDlg::OnButton(wxCommandEvent& event)
+{
+    StartOrCancel(event, MvBrightenerMessage::Start, [this] {
+        const int amount = MvwxControlAccessor(this, ID_BRIGHTENER_SLIDER).GetInt();
+        MvDataBase record;
+        record.SetInt("BrightenerAmount", amount);
+        MvwxPrefs().SetString(kAmountKey, MvString().SetInt(amount));
+        return record.ToString();
+    });
+}
+
+void MvwxBrightenerDlg::ShowHelp(const MvString& /*topic*/)
+{
+    MvwxToolDlg::ShowHelp(kHelpTopic);
+}

@@ -1,0 +1,755 @@
+// The option wizards on the stand-in library: the factory by device name, the base's
+// message handling, modal runs and closing, the routing of every wizard class's event
+// table, the owner's reference, the i1Pro wizard and its extended options view.
+#include "MvwxClasses/MvwxDeviceSelection.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxDeviceSelection_wdr.h"
+#include "MvwxColorViewsTestSupport.h"
+
+namespace {
+
+constexpr uint64_t kWizardId = 4711;
+// A request of the test's own that the stand-in answers with the message under test, so
+// that it arrives from inside a library call as the library's messages do.
+constexpr int32_t kTrigger = 99001;
+
+int gSizerReports = 0;
+void FailOtherAssertions(const wxString& file, int line, const wxString& function, const wxString& condition,
+    const wxString& message)
+{
+    // The layouts keep the designed flags, alignments a sizer ignores included.
+    if (MvwxIsSizerFlagsAssertion(message)) {
+        ++gSizerReports;
+        return;
+    }
+    ADD_FAILURE_AT(file.utf8_str().data(), line) << "toolkit assertion \"" << condition.utf8_str().data()
+                                                 << "\" in " << function.utf8_str().data();
+}
+
+std::vector<MvAppMessage> gForwarded;
+void RecordRequest(const MvAppMessage& message, wxWindow*) { gForwarded.push_back(message); }
+
+// A wizard of the base's own form: what reaches its operations is recorded.
+class ProbeWizard : public MvwxDeviceOptionsBaseDlg {
+public:
+    ProbeWizard(wxWindow* parent, uint64_t commId, const MvString& name) : MvwxDeviceOptionsBaseDlg(parent, commId, name) { }
+    ~ProbeWizard() override { ++sDestroyed; }
+    void OnDeviceAttributes(const MvAppMessage& message) override { attributes.push_back(message.Text.c_str()); }
+    void OnWizardButton(wxCommandEvent& event) override { routed.push_back(event.GetEventType()); }
+    int ShowModal() override { return ShowModalAndReport(); }
+
+    std::vector<std::string> attributes;
+    std::vector<wxEventType> routed;
+    static int sDestroyed;
+};
+int ProbeWizard::sDestroyed = 0;
+
+class WizardTest : public MvwxStandInTest {
+protected:
+    void SetUp() override
+    {
+        gSizerReports = 0;
+        mPreviousAssert = wxSetAssertHandler(FailOtherAssertions);
+        MvLanguage::DestroyInstance();
+        MvwxStandInTest::SetUp();
+        gForwarded.clear();
+        mPreviousRequests = MvwxGetAppRequestHandler();
+        MvwxSetAppRequestHandler(RecordRequest);
+        ProbeWizard::sDestroyed = 0;
+    }
+    void TearDown() override
+    {
+        holder.Reset();
+        MvwxSetAppRequestHandler(mPreviousRequests);
+        MvwxStandInTest::TearDown();
+        MvLanguage::DestroyInstance();
+        wxSetAssertHandler(mPreviousAssert);
+    }
+
+    // The wizard for the name, held by the test's holder as the controller holds it.
+    MvwxDeviceOptionsBaseDlg* Make(const char* name)
+    {
+        holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, name));
+        return holder.Get();
+    }
+    MvwxDeviceOptionsi1ProDlg* MakeI1Pro(const char* extendedView = nullptr)
+    {
+        if (extendedView)
+            StandIn().SeedStore(MvGlobalDataValue, "MDExtendedOptionsView", extendedView);
+        auto* wizard = dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(Make("eye-one pro 2"));
+        StandIn().Reset();
+        return wizard;
+    }
+    ProbeWizard* MakeProbe(wxWindow* parent = nullptr)
+    {
+        auto* probe = new ProbeWizard(parent, kWizardId, "probe");
+        holder.Adopt(probe);
+        return probe;
+    }
+
+    // The message as the library sends it: the reply to a request of the test's own.
+    static void FromLibrary(int32_t id, int64_t param, const char* text = "", int64_t param2 = 0,
+        uint64_t target = kWizardId)
+    {
+        static int serial = 0;
+        const std::string tag = "deliver " + std::to_string(++serial);
+        const QuorvexTestMatch match{kQuorvexMatchText, 0, 0, 0, tag.c_str()};
+        const QuorvexTestReply reply{id, 0, target, uint64_t(param), uint64_t(param2), text};
+        StandIn().AddResponder(kTrigger, &match, &reply, 1);
+        MvCommObject sender(0, false);
+        sender.SendToApp(MvAppMessage(kTrigger, 0, 0, tag.c_str(), 0));
+    }
+    // The texts of the 4613 reports under one selector.
+    static std::vector<std::string> Reports(int32_t selector)
+    {
+        std::vector<std::string> out;
+        for (const SentMessage& s : SentWithId(MvWizardReport)) {
+            EXPECT_EQ(s.target, kWizardId);
+            if (s.param == uint64_t(selector))
+                out.push_back(s.text);
+        }
+        return out;
+    }
+    // The Param2 of every 4613 {Param 119}.
+    static std::vector<int64_t> RunResults()
+    {
+        std::vector<int64_t> out;
+        for (const SentMessage& s : SentWithId(MvWizardReport))
+            if (s.param == uint64_t(kWizardReportEnded))
+                out.push_back(int64_t(s.param2));
+        return out;
+    }
+
+    MvwxWizardHolder holder;
+
+private:
+    wxAssertHandler_t mPreviousAssert = nullptr;
+    MvwxAppRequestFn mPreviousRequests = nullptr;
+};
+
+// A user's action, as the toolkit reports it: the control takes the value, then sends.
+template <class Control>
+void Act(wxWindow* wizard, int id, wxEventType kind, int value, void (*set)(Control*, int))
+{
+    auto* control = dynamic_cast<Control*>(wizard->FindWindow(id));
+    ASSERT_NE(control, nullptr) << id;
+    if (set)
+        set(control, value);
+    wxCommandEvent event(kind, id);
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->ProcessWindowEvent(event);
+}
+void Click(wxWindow* wizard, int id) { Act<wxButton>(wizard, id, wxEVT_BUTTON, 0, nullptr); }
+void Check(wxWindow* wizard, int id, bool on)
+{
+    Act<wxCheckBox>(wizard, id, wxEVT_CHECKBOX, on, [](wxCheckBox* box, int v) { box->SetValue(v != 0); });
+}
+void Choose(wxWindow* wizard, int id, int index)
+{
+    Act<wxChoice>(wizard, id, wxEVT_CHOICE, index, [](wxChoice* choice, int v) { choice->SetSelection(v); });
+}
+
+// ---- Factory ------------------------------------------------------------------------------
+
+TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
+{
+    struct Case {
+        std::string name;
+        bool i1Pro;
+    };
+    const Case cases[] = {
+        {"eye-one pro", true},
+        {"eye-one pro 2", true},
+        {"eye-one pro 2 (SIM)", true},
+        {"Eye-one pro", false},
+        {"EYE-ONE PRO 2", false},
+        {"eye-one pro 2 (sim)", false},
+        {"eye-one pro 3", false},
+        {"eye-one pro ", false},
+        {" eye-one pro", false},
+        {"eye-one", false},
+        {std::string("eye-one pro\0 2", 14), false},
+        {"eye-one iO 3", false},
+        {"", false},
+        // Families whose wizards are not built give none yet.
+        {"barbieri Spectro LFP", false},
+        {"Barbieri Spectro LFP", false},
+        {"TECHKON SpectroDens", false},
+        {"eXact", false},
+        {"eye-one iO", false},
+        {"eye-one iSis 2", false},
+        {"Konica Minolta FD-9", false},
+        {"MYIRO-9", false},
+        // The default set's instruments have no wizard.
+        {"Simulon", false},
+        {"Simulon (spectral)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("[" + c.name + "]");
+        const MvString name(c.name.data(), int(c.name.size()));
+        MvwxDeviceOptionsBaseDlg* wizard = CreateDeviceOptionsDialog(nullptr, kWizardId, name);
+        ASSERT_EQ(wizard != nullptr, c.i1Pro);
+        if (!wizard)
+            continue;
+        MvwxWizardHolder owner;
+        owner.Adopt(wizard);
+        EXPECT_NE(dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(wizard), nullptr);
+        EXPECT_EQ(wizard->GetDeviceName(), name);
+        EXPECT_EQ(wizard->CommId, kWizardId);
+        EXPECT_FALSE(wizard->IsShown());
+        EXPECT_FALSE(wizard->IsModal());
+    }
+}
+
+TEST_F(WizardTest, BaseConstructionTitleStyleAndMembers)
+{
+    ProbeWizard* probe = MakeProbe();
+    EXPECT_EQ(probe->GetTitle(), "Setup Wizard");
+    EXPECT_EQ(probe->GetName(), "dialog");
+    // The toolkit adds tab traversal to every dialog.
+    EXPECT_EQ(probe->GetWindowStyleFlag() & ~long(wxTAB_TRAVERSAL), long(wxDEFAULT_DIALOG_STYLE));
+    EXPECT_FALSE(probe->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(IsCommObjectRegistered(probe));
+    EXPECT_EQ(probe->GetWizardValue(), 1);
+    probe->SetWizardValue(-7);
+    EXPECT_EQ(probe->GetWizardValue(), -7);
+    EXPECT_FALSE(probe->IsBusy());
+    EXPECT_EQ(probe->GetSettings().GetCount(), 0);
+    EXPECT_EQ(probe->GetDeviceName(), "probe");
+    // The title's key is recorded as missing.
+    const MvLanguage* db = MvLanguage::Get();
+    ASSERT_GE(db->GetMissingStringsIndex(), 0);
+    EXPECT_TRUE(db->GetFile(db->GetMissingStringsIndex()).GetEntries().Exists("Setup Wizard/eng"));
+
+    const char file[] = "_DBInfo =\n{\n\tLanguage = eng\n}\n\"Setup Wizard\" =\n{\n\teng = \"Assistent\"\n}\n";
+    MvLanguage::Get()->LoadText(file, true);
+    MvLanguage::Get()->SetLanguage(0);
+    ProbeWizard translated(nullptr, kWizardId + 1, "other");
+    EXPECT_EQ(translated.GetTitle(), "Assistent");
+}
+
+// ---- Base message handling ----------------------------------------------------------------
+
+TEST_F(WizardTest, AttributeRecordAndSettingsTextReachTheWizardShownOrHidden)
+{
+    ProbeWizard* probe = MakeProbe();
+    FromLibrary(MvWizardData, kWizardAttributes, "Rows = 4");
+    FromLibrary(MvWizardData, kWizardSettings, "A = 1\nB = 2");
+    EXPECT_EQ(probe->attributes, std::vector<std::string>({"Rows = 4"}));
+    ASSERT_EQ(probe->GetSettings().GetCount(), 2);
+
+    // A second settings text replaces the record, it does not merge.
+    probe->Show(true);
+    FromLibrary(MvWizardData, kWizardSettings, "C = 3");
+    ASSERT_EQ(probe->GetSettings().GetCount(), 1);
+    EXPECT_EQ(probe->GetSettings().GetKeyAt(0), "C");
+    EXPECT_EQ(probe->GetSettings().GetValueAt(0), "3");
+    FromLibrary(MvWizardData, kWizardAttributes, "");
+    EXPECT_EQ(probe->attributes, std::vector<std::string>({"Rows = 4", ""}));
+
+    // Other selectors and other targets change nothing.
+    for (int64_t param : {2, -1, 111}) {
+        SCOPED_TRACE(param);
+        FromLibrary(MvWizardData, param, "D = 4");
+        EXPECT_EQ(probe->GetSettings().GetCount(), 1);
+        EXPECT_EQ(probe->attributes.size(), 2u);
+    }
+    FromLibrary(MvWizardData, kWizardSettings, "E = 5", 0, kWizardId + 1);
+    EXPECT_EQ(probe->GetSettings().GetKeyAt(0), "C");
+
+    FromLibrary(MvWizardData, kWizardSettings, "");
+    EXPECT_EQ(probe->GetSettings().GetCount(), 0);
+}
+
+TEST_F(WizardTest, WindowMessagesOnlyWhileShown)
+{
+    ProbeWizard* probe = MakeProbe();
+    // Hidden: a service request and a close request are dropped.
+    FromLibrary(MvShowInfo, 0, "hello");
+    FromLibrary(MvCloseWindow, 0);
+    EXPECT_TRUE(gForwarded.empty());
+    EXPECT_TRUE(IsCommObjectRegistered(probe));
+
+    probe->Show(true);
+    FromLibrary(MvShowInfo, 0, "hello");
+    ASSERT_EQ(gForwarded.size(), 1u);
+    EXPECT_EQ(gForwarded[0].Text, "hello");
+    FromLibrary(MvCloseWindow, 0);
+    EXPECT_FALSE(probe->IsShown());
+    EXPECT_EQ(holder.Get(), probe);
+}
+
+// ---- Modal runs and closing ---------------------------------------------------------------
+
+TEST_F(WizardTest, ShowModalOnAShownWizardReturnsAtOnceAndStillReports)
+{
+    ProbeWizard* probe = MakeProbe();
+    probe->Show(true);
+    EXPECT_EQ(probe->ShowModal(), 0);
+    EXPECT_TRUE(probe->IsShown());
+    EXPECT_FALSE(probe->IsModal());
+    EXPECT_EQ(RunResults(), std::vector<int64_t>({0}));
+}
+
+TEST_F(WizardTest, RunEndsWithTheWizardsResultSignExtended)
+{
+    ProbeWizard* probe = MakeProbe();
+    for (int32_t result : {1, -1, 0x7fffffff}) {
+        SCOPED_TRACE(result);
+        StandIn().Reset();
+        bool wasModal = false;
+        probe->CallAfter([probe, result, &wasModal] {
+            wasModal = probe->IsModal();
+            probe->EndWizard(result);
+        });
+        EXPECT_EQ(probe->ShowModal(), result);
+        EXPECT_TRUE(wasModal);
+        EXPECT_FALSE(probe->IsShown());
+        EXPECT_EQ(RunResults(), std::vector<int64_t>({int64_t(result)}));
+    }
+    // Not modal: EndWizard hides.
+    probe->Show(true);
+    probe->EndWizard(5);
+    EXPECT_FALSE(probe->IsShown());
+}
+
+TEST_F(WizardTest, CloseBoxEndsTheRunWithZeroAndKeepsTheWizard)
+{
+    ProbeWizard* probe = MakeProbe();
+    bool closed = true;
+    probe->CallAfter([probe, &closed] { closed = probe->Close(false); });
+    EXPECT_EQ(probe->ShowModal(), 0);
+    EXPECT_FALSE(closed);  // vetoed
+    EXPECT_EQ(RunResults(), std::vector<int64_t>({0}));
+    MvwxPump(20);
+    ASSERT_EQ(holder.Get(), probe);
+    EXPECT_EQ(ProbeWizard::sDestroyed, 0);
+    EXPECT_EQ(probe->GetDeviceName(), "probe");
+    EXPECT_TRUE(SentWithId(MvCloseWindow).empty());
+}
+
+// ---- Ownership ----------------------------------------------------------------------------
+
+TEST_F(WizardTest, OwnersReleaseDestroysTheWizardOnce)
+{
+    ProbeWizard* probe = MakeProbe();
+    wxWeakRef<ProbeWizard> watch(probe);
+    // A second reference handed to the holder of the same wizard is given back.
+    probe->AddRef();
+    holder.Adopt(probe);
+    EXPECT_EQ(probe->GetRefCount(), 1);
+    EXPECT_EQ(holder.Get(), probe);
+    holder.Reset();
+    EXPECT_EQ(holder.Get(), nullptr);
+    EXPECT_FALSE(IsCommObjectRegistered(probe));  // off the bus at once
+    EXPECT_TRUE(MvwxWaitFor([&] { return watch.get() == nullptr; }));
+    EXPECT_EQ(ProbeWizard::sDestroyed, 1);
+    MvwxPump(20);
+    EXPECT_EQ(ProbeWizard::sDestroyed, 1);
+
+    // Adopting a new wizard gives the previous one back.
+    ProbeWizard* first = MakeProbe();
+    wxWeakRef<ProbeWizard> watchFirst(first);
+    ProbeWizard* second = MakeProbe();
+    EXPECT_EQ(holder.Get(), second);
+    EXPECT_TRUE(MvwxWaitFor([&] { return watchFirst.get() == nullptr; }));
+    EXPECT_EQ(ProbeWizard::sDestroyed, 2);
+}
+
+TEST_F(WizardTest, ReleaseDuringTheRunWaitsForTheRunToReturn)
+{
+    ProbeWizard* probe = MakeProbe();
+    wxWeakRef<ProbeWizard> watch(probe);
+    probe->CallAfter([this] { holder.Reset(); });
+    EXPECT_EQ(probe->ShowModal(), 0);
+    EXPECT_EQ(ProbeWizard::sDestroyed, 0);
+    EXPECT_EQ(RunResults(), std::vector<int64_t>({0}));
+    EXPECT_EQ(RunResults().size(), SentWithId(MvWizardReport).size());
+    EXPECT_TRUE(MvwxWaitFor([&] { return watch.get() == nullptr; }));
+    EXPECT_EQ(ProbeWizard::sDestroyed, 1);
+}
+
+TEST_F(WizardTest, ToolkitDeletingTheWizardLeavesNoOwnerPointer)
+{
+    struct Case {
+        const char* how;
+        std::function<void(ProbeWizard*, wxFrame*)> end;
+    };
+    const Case cases[] = {
+        {"parent destroyed", [](ProbeWizard*, wxFrame* parent) { EXPECT_TRUE(MvwxDestroyAndWait(parent)); }},
+        // Program shutdown: a close that cannot be vetoed, then the toolkit deletes what
+        // top-level windows are left.
+        {"shutdown", [](ProbeWizard* probe, wxFrame* parent) {
+             probe->Show(true);
+             EXPECT_TRUE(probe->Close(true));
+             EXPECT_FALSE(probe->IsShown());
+             delete probe;
+             EXPECT_TRUE(MvwxDestroyAndWait(parent));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ProbeWizard::sDestroyed = 0;
+        auto* parent = new wxFrame(nullptr, wxID_ANY, "main");
+        ProbeWizard* probe = MakeProbe(parent);
+        c.end(probe, parent);
+        EXPECT_EQ(ProbeWizard::sDestroyed, 1);
+        EXPECT_EQ(holder.Get(), nullptr);
+        holder.Reset();  // nothing left to release
+        MvwxPump(20);
+        EXPECT_EQ(ProbeWizard::sDestroyed, 1);
+    }
+}
+
+// ---- Event tables -------------------------------------------------------------------------
+
+// Each wizard class with the abstract operation filled in and its routing recorded.
+template <class Wizard>
+class Routed : public Wizard {
+public:
+    Routed() : Wizard(nullptr, kWizardId, "routed") { }
+    void OnDeviceAttributes(const MvAppMessage&) override { }
+    void OnWizardButton(wxCommandEvent& event) override { routed.push_back(event.GetEventType()); }
+    std::vector<wxEventType> routed;
+};
+
+template <class Wizard>
+std::vector<wxEventType> RoutedKinds()
+{
+    auto* wizard = new Routed<Wizard>;
+    const wxEventType kinds[] = {wxEVT_BUTTON, wxEVT_CHOICE, wxEVT_CHECKBOX, wxEVT_RADIOBUTTON, wxEVT_TEXT};
+    for (wxEventType kind : kinds) {
+        wxCommandEvent event(kind, 20999);
+        event.SetEventObject(wizard);
+        wizard->ProcessWindowEvent(event);
+    }
+    std::vector<wxEventType> routed = wizard->routed;
+    wizard->Release();
+    return routed;
+}
+
+TEST_F(WizardTest, EveryWizardClassRoutesItsControlEventsToOnWizardButton)
+{
+    const std::vector<wxEventType> base{wxEVT_BUTTON, wxEVT_CHOICE};
+    const std::vector<wxEventType> tableWizards{wxEVT_BUTTON, wxEVT_CHOICE, wxEVT_CHECKBOX, wxEVT_TEXT};
+    struct Case {
+        const char* wizard;
+        std::vector<wxEventType> routed;  // each once, in the order sent
+        std::vector<wxEventType> expected;
+    };
+    const Case cases[] = {
+        {"base", RoutedKinds<MvwxDeviceOptionsBaseDlg>(), base},
+        {"Barbieri", RoutedKinds<MvwxDeviceOptionsBarbieriSpectroDlg>(),
+            {wxEVT_BUTTON, wxEVT_CHOICE, wxEVT_CHECKBOX, wxEVT_RADIOBUTTON}},
+        // Chained to the base's table: button and choice come from the base's entries.
+        {"Techkon", RoutedKinds<MvwxDeviceOptionsTechkonDlg>(), {wxEVT_BUTTON, wxEVT_CHOICE, wxEVT_TEXT}},
+        {"eXact", RoutedKinds<MvwxDeviceOptionseXactDlg>(), {wxEVT_BUTTON, wxEVT_CHOICE, wxEVT_TEXT}},
+        // Chained to the modal dialog's table: only their own entries route.
+        {"i1iO", RoutedKinds<MvwxDeviceOptionsi1iODlg>(), tableWizards},
+        {"i1Pro", RoutedKinds<MvwxDeviceOptionsi1ProDlg>(), tableWizards},
+        {"i1iSis 2", RoutedKinds<MvwxDeviceOptionsi1iSis2Dlg>(), tableWizards},
+        {"FD-9", RoutedKinds<MvwxDeviceOptionsFD9Dlg>(), {wxEVT_BUTTON, wxEVT_CHOICE, wxEVT_RADIOBUTTON, wxEVT_TEXT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wizard);
+        EXPECT_EQ(c.routed, c.expected);
+    }
+    MvwxPump(20);
+}
+
+// ---- i1Pro wizard -------------------------------------------------------------------------
+
+TEST_F(WizardTest, I1ProConstructionReadsTheSettingAndSetsUpTheView)
+{
+    struct Case {
+        const char* setting;  // null: not stored
+        bool shown;
+    };
+    for (const Case& c : {Case{"true", true}, Case{"1", true}, Case{"false", false}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.setting ? c.setting : "(none)");
+        StandIn().Reset();
+        if (c.setting)
+            StandIn().SeedStore(MvGlobalDataValue, "MDExtendedOptionsView", c.setting);
+        auto* wizard = dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(Make("eye-one pro"));
+        ASSERT_NE(wizard, nullptr);
+        const std::vector<SentMessage> asked = SentWithId(MvGlobalDataValue);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].param, 0u);
+        EXPECT_EQ(asked[0].text, "MDExtendedOptionsView");
+
+        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_EXTENDED_PANEL)->IsShown(), c.shown);
+        EXPECT_FALSE(wizard->FindWindow(ID_MD_I1PRO_REFRESH)->IsShown());
+        EXPECT_FALSE(wizard->FindWindow(ID_MD_I1PRO_BACK)->IsShown());
+        EXPECT_TRUE(wizard->FindWindow(ID_MD_I1PRO_NEXT)->IsShown());
+        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_NEXT)->GetLabel(), "Ok");
+        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_CONDITION_LABEL)->GetLabel(), "Measurement Condition");
+        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_USE_RULER)->GetLabel(), "Use Zebra Ruler");
+        auto* box = dynamic_cast<wxStaticBoxSizer*>(gi1ProMeasureOptionsSizer);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetStaticBox()->GetLabel(), "Measurement Options");
+        EXPECT_NE(wizard->GetSizer(), nullptr);
+
+        // Set up in every case: row labels, no check-box column, "Value" and "R/W".
+        MvwxGridCheckboxCtrl* grid = wizard->GetGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetId(), ID_MD_EXTENDED_OPTIONS_GRID);
+        EXPECT_EQ(grid->GetFixedColumns(), 0);
+        ASSERT_EQ(grid->GetNumberCols(), 2);
+        EXPECT_EQ(grid->GetColLabelValue(0), "Value");
+        EXPECT_EQ(grid->GetColLabelValue(1), "R/W");
+        EXPECT_EQ(grid->GetNumberRows(), 0);
+        EXPECT_TRUE(SentWithId(MvWizardReport).empty());
+    }
+    const MvLanguage* db = MvLanguage::Get();
+    for (const char* key : {"MDi1ProMeasureOptionsSizer", "MDi1ProMeasCondLabel", "MDi1ProUseRulerCheck", "Ok"})
+        EXPECT_TRUE(db->GetFile(db->GetMissingStringsIndex()).GetEntries().Exists(MvString(key) + "/eng")) << key;
+}
+
+TEST_F(WizardTest, I1ProAttributeRecordsSetTheRulerAndCondition)
+{
+    struct Case {
+        const char* record;
+        bool shown, checked, enabled;
+        int items, selected;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"SupportsRuler = true\nUseRuler = true\nMeasurementConditionNames = M0\tM1\tM2\nMeasurementCondition = 0",
+            true, true, true, 3, 0, "SetUseRuler=1;"},
+        {"SupportsRuler = TRUE\nUseRuler = 1\nMeasurementConditionNames = M0\tM1\nMeasurementCondition = 0", true,
+            true, true, 2, 0, "SetUseRuler=1;"},
+        // Without ruler support the box is hidden and stays unchecked.
+        {"SupportsRuler = false\nUseRuler = true\nMeasurementConditionNames = M0\tM1\tM2\nMeasurementCondition = 2",
+            false, false, true, 3, 2, "SetUseRuler=0;"},
+        {"UseRuler = true\nMeasurementConditionNames = M0", false, false, true, 1, 0, "SetUseRuler=0;"},
+        // The condition at index 1 forces the ruler on, supported or not.
+        {"SupportsRuler = 1\nUseRuler = 0\nMeasurementConditionNames = M0\tM1\tM2\nMeasurementCondition = 1", true,
+            true, false, 3, 1, "SetUseRuler=1;"},
+        {"SupportsRuler = 0\nMeasurementConditionNames = M0\tM1\nMeasurementCondition = 1", false, true, false, 2, 1,
+            "SetUseRuler=1;"},
+        // No names: no selection; an index the list lacks keeps the first item.
+        {"SupportsRuler = true\nMeasurementCondition = 1", true, false, true, 0, -1, "SetUseRuler=0;"},
+        {"SupportsRuler = true\nMeasurementConditionNames = M0\tM1\nMeasurementCondition = 7", true, false, true, 2,
+            0, "SetUseRuler=0;"},
+    };
+    MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
+    ASSERT_NE(wizard, nullptr);
+    auto* ruler = dynamic_cast<wxCheckBox*>(wizard->FindWindow(ID_MD_I1PRO_USE_RULER));
+    auto* choice = dynamic_cast<wxChoice*>(wizard->FindWindow(ID_MD_I1PRO_CONDITION));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        StandIn().Reset();
+        FromLibrary(MvWizardData, kWizardAttributes, c.record);
+        EXPECT_EQ(ruler->IsShown(), c.shown);
+        EXPECT_EQ(ruler->GetValue(), c.checked);
+        EXPECT_EQ(ruler->IsEnabled(), c.enabled);
+        EXPECT_EQ(int(choice->GetCount()), c.items);
+        EXPECT_EQ(choice->GetSelection(), c.selected);
+        EXPECT_TRUE(choice->IsEnabled());
+        EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({c.report}));
+        EXPECT_FALSE(wizard->IsChanged());
+    }
+    EXPECT_EQ(choice->GetString(0), "M0");
+
+    // An empty record changes nothing and sends nothing.
+    StandIn().Reset();
+    FromLibrary(MvWizardData, kWizardAttributes, "");
+    EXPECT_EQ(int(choice->GetCount()), 2);
+    EXPECT_TRUE(SentWithId(MvWizardReport).empty());
+}
+
+TEST_F(WizardTest, I1ProUserChoicesAndOk)
+{
+    MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
+    auto* ruler = dynamic_cast<wxCheckBox*>(wizard->FindWindow(ID_MD_I1PRO_USE_RULER));
+    FromLibrary(MvWizardData, kWizardAttributes,
+        "SupportsRuler = true\nUseRuler = false\nMeasurementConditionNames = M0\tM1\tM2");
+    StandIn().Reset();
+
+    // Index 1 forces the ruler; another condition afterwards frees it, still checked.
+    Choose(wizard, ID_MD_I1PRO_CONDITION, 1);
+    EXPECT_TRUE(ruler->GetValue());
+    EXPECT_FALSE(ruler->IsEnabled());
+    EXPECT_TRUE(wizard->IsChanged());
+    Choose(wizard, ID_MD_I1PRO_CONDITION, 2);
+    EXPECT_TRUE(ruler->GetValue());
+    EXPECT_TRUE(ruler->IsEnabled());
+    EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({"SetUseRuler=1;", "SetUseRuler=1;"}));
+    EXPECT_TRUE(Reports(kI1ProReportCondition).empty());
+
+    // Ok reports the condition once, then the run's result.
+    wizard->CallAfter([wizard] { Click(wizard, ID_MD_I1PRO_NEXT); });
+    EXPECT_EQ(wizard->ShowModal(), wxID_OK);
+    EXPECT_EQ(Reports(kI1ProReportCondition), std::vector<std::string>({"2"}));
+    EXPECT_EQ(RunResults(), std::vector<int64_t>({wxID_OK}));
+    EXPECT_FALSE(wizard->IsChanged());
+
+    // The ruler box reports at once; Ok without a condition change reports no condition.
+    StandIn().Reset();
+    Check(wizard, ID_MD_I1PRO_USE_RULER, false);
+    EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({"SetUseRuler=0;"}));
+    EXPECT_FALSE(wizard->IsChanged());
+    wizard->CallAfter([wizard] { Click(wizard, ID_MD_I1PRO_NEXT); });
+    EXPECT_EQ(wizard->ShowModal(), wxID_OK);
+    EXPECT_TRUE(Reports(kI1ProReportCondition).empty());
+
+    // Text changes and other controls do nothing.
+    StandIn().Reset();
+    wxCommandEvent text(wxEVT_TEXT, ID_MD_I1PRO_CONDITION);
+    wizard->ProcessWindowEvent(text);
+    Click(wizard, ID_MD_I1PRO_REFRESH);
+    EXPECT_TRUE(SentWithId(MvWizardReport).empty());
+}
+
+TEST_F(WizardTest, I1ProConditionListAndSelectionMessages)
+{
+    MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
+    wizard->Show(true);
+    auto* choice = dynamic_cast<wxChoice*>(wizard->FindWindow(ID_MD_I1PRO_CONDITION));
+    wxWindow* label = wizard->FindWindow(ID_MD_I1PRO_CONDITION_LABEL);
+    struct Step {
+        int64_t param;
+        const char* text;
+        int items;
+        bool rowShown;
+    };
+    const Step steps[] = {
+        {0, "A", 1, true},
+        {1, "B", 2, true},
+        {3, "D", 4, true},   // item 2 filled with " "
+        {-2, "0", 0, false}, // truncated to nothing: the row goes
+        {-5, "X\nY", 2, false},
+        {-2, "1", 1, true},  // one left: the row is back
+        {-1, "", 0, true},   // only a truncation decides the row
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.param) + " " + s.text);
+        FromLibrary(MvConditionList, s.param, s.text);
+        EXPECT_EQ(int(choice->GetCount()), s.items);
+        EXPECT_EQ(label->IsShown(), s.rowShown);
+        EXPECT_EQ(choice->IsShown(), s.rowShown);
+    }
+
+    // 7008 selects and reports the ruler, but is no change of the user's.
+    FromLibrary(MvConditionList, -5, "M0\nM1\nM2");
+    StandIn().Reset();
+    FromLibrary(MvConditionSelect, 1);
+    EXPECT_EQ(choice->GetSelection(), 1);
+    EXPECT_FALSE(wizard->FindWindow(ID_MD_I1PRO_USE_RULER)->IsEnabled());
+    EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({"SetUseRuler=1;"}));
+    EXPECT_FALSE(wizard->IsChanged());
+    wizard->Show(false);
+    wizard->CallAfter([wizard] { Click(wizard, ID_MD_I1PRO_NEXT); });
+    EXPECT_EQ(wizard->ShowModal(), wxID_OK);
+    EXPECT_TRUE(Reports(kI1ProReportCondition).empty());
+}
+
+TEST_F(WizardTest, I1ProRunStartedAndEndedByTheLibrary)
+{
+    MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
+    bool wasModal = false;
+    // The library's 4613 {Param 119} during the run ends it with 1.
+    wizard->CallAfter([wizard, &wasModal] {
+        wasModal = wizard->IsModal();
+        FromLibrary(MvWizardReport, kWizardReportEnded);
+    });
+    FromLibrary(MvWizardReport, kWizardReportRun);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(wizard->IsShown());
+    // Showing reported 4613 {Param 111} first; the end 4613 {Param 119} with 1, from inside
+    // the library's call that started the run.
+    std::vector<SentMessage> sent = SentWithId(MvWizardReport);
+    std::vector<uint64_t> params;
+    for (const SentMessage& s : sent)
+        params.push_back(s.param);
+    EXPECT_EQ(params, std::vector<uint64_t>({111, 119}));
+    EXPECT_EQ(RunResults(), std::vector<int64_t>({1}));
+    QuorvexTestMessage last{};
+    ASSERT_EQ(StandIn().GetMessage(StandIn().GetCount() - 1, &last), 0);
+    EXPECT_EQ(last.id, MvWizardReport);
+    EXPECT_EQ(last.depth, 2);
+
+    // Shown already: the run returns 0 at once and the wizard stays open.
+    wizard->Show(true);
+    StandIn().Reset();
+    FromLibrary(MvWizardReport, kWizardReportRun);
+    EXPECT_TRUE(wizard->IsShown());
+    EXPECT_EQ(RunResults(), std::vector<int64_t>({0}));
+    // Other selectors are ignored, shown or hidden.
+    FromLibrary(MvWizardReport, 107, "x");
+    wizard->Show(false);
+    FromLibrary(MvWizardReport, 112);
+    EXPECT_EQ(SentWithId(MvWizardReport).size(), 1u);
+}
+
+TEST_F(WizardTest, I1ProDropsServiceBoxesAndPassesWindowMessages)
+{
+    MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
+    wizard->Show(true);
+    for (int32_t id : {int32_t(MvShowInfo), int32_t(MvShowAlert), int32_t(MvShowError), int32_t(MvShowNotification), MvDeviceStatusBox}) {
+        SCOPED_TRACE(id);
+        FromLibrary(id, 0, "text");
+    }
+    EXPECT_TRUE(gForwarded.empty());
+    EXPECT_TRUE(wizard->IsShown());
+    FromLibrary(MvAskYesNo, 0, "question");
+    EXPECT_EQ(gForwarded.size(), 1u);
+    FromLibrary(MvCloseWindow, 0);
+    EXPECT_FALSE(wizard->IsShown());
+}
+
+TEST_F(WizardTest, I1ProExtendedViewListsTheSettingsRecord)
+{
+    MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro("false");
+    MvwxGridCheckboxCtrl* grid = wizard->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    FromLibrary(MvWizardData, kWizardSettings, "Aperture = M0;M2\nFilter = UV");
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    EXPECT_EQ(grid->GetRowLabelValue(0), "Aperture");
+    EXPECT_EQ(grid->GetRowLabelValue(1), "Filter");
+    EXPECT_EQ(grid->GetCellValue(0, 0), "M0\nM2");
+    EXPECT_EQ(grid->GetCellValue(1, 0), "UV");
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->GetCellValue(row, 1), "NO");
+        EXPECT_TRUE(grid->IsReadOnly(row, 0));
+        EXPECT_TRUE(grid->IsReadOnly(row, 1));
+    }
+    EXPECT_GT(grid->GetRowLabelSize(), 0);
+    // The first row is as tall as its two lines.
+    EXPECT_GT(grid->GetRowSize(0), grid->GetRowSize(1));
+
+    FromLibrary(MvWizardData, kWizardSettings, "Mode = 2");
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_EQ(grid->GetRowLabelValue(0), "Mode");
+    EXPECT_EQ(grid->GetCellValue(0, 0), "2");
+    EXPECT_EQ(wizard->GetSettings().GetCount(), 1);
+
+    FromLibrary(MvWizardData, kWizardSettings, "");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    // Attribute records leave the view alone.
+    FromLibrary(MvWizardData, kWizardAttributes, "SupportsRuler = true");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_TRUE(SentWithId(MvWizardData).empty());
+}
+
+}  // namespace
