@@ -1,6 +1,7 @@
 // The overview of measurements filled with entries: a burst of 2313 messages, sized once
 // at its end, against entries added one by one, each sizing every column. Run under a
 // display (xvfb-run).
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,24 @@
 #include <wx/init.h>
 
 #include "MvScanletMessageIds.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxScanletExportDialog.h"
 
 namespace {
+// The layout keeps its sizer flags as designed: the toolkit's reports of them are
+// dropped, others printed (a box would stop the run).
+void ReportAssertion(const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
+{
+    if (!MvwxIsSizerFlagsAssertion(message))
+        std::fprintf(stderr, "%s:%d: %s %s\n", file.utf8_str().data(), line, condition.utf8_str().data(),
+            message.utf8_str().data());
+}
+
 bool ToolkitUp()
 {
     static const bool up = [] {
+        wxSetAssertHandler(ReportAssertion);
         wxApp::SetInstance(new wxApp);
         int argc = 1;
         static char name[] = "MvwxScanletExportDialogBench";
