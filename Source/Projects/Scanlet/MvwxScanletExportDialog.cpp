@@ -40,7 +40,7 @@ constexpr const char* kSaved = "Saved";
 constexpr const char* kMeasured = "Measured";
 
 // The order of the entry's lines: identifier, date, parts C, A, D, B, state.
-enum Line { kIdLine, kDateLine, kPartC, kPartA, kPartD, kPartB, kStateLine, kLineCount };
+enum Line { kIdLine, kDateLine, kPartC, kPartA, kPartD, kPartB, kStateLine };
 
 // States are found by case-sensitive substring; the library writes them.
 bool Contains(const MvString& text, const char* part) { return text.Find(part) >= 0; }
@@ -51,14 +51,6 @@ void AppendPart(MvString& text, const MvString& part)
     if (!text.IsEmpty())
         text += "\n";
     text += part;
-}
-
-int CountTokens(const MvString& text)
-{
-    int count = 0;
-    for (int pos = 0; !text.NextToken(pos).IsEmpty();)
-        ++count;
-    return count;
 }
 
 }  // namespace
@@ -359,7 +351,7 @@ MvString MvwxScanletExportDialog::GetChosenIds() const
 void MvwxScanletExportDialog::UpdateControls()
 {
     const MvString ids = GetChosenIds();
-    const bool any = CountTokens(ids) > 0;
+    const bool any = !ids.IsEmpty();  // at least one identifier
     for (int id : {ID_SC_LIST_DELETE, ID_SC_LIST_AVERAGE, ID_SC_LIST_ACTION, ID_SC_LIST_OK, ID_SC_LIST_EXPORT})
         MvwxControlAccessor(this, id).Enable(any);
     // The action text goes first, so that a notice the library sends in answer stays.

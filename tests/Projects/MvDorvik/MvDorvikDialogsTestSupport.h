@@ -1,7 +1,8 @@
 #pragma once
 
 // What the dialog tests share: the stand-in library on its test face with its
-// recording, a parent frame per test, and modal runs that cannot hang.
+// recording, a parent frame per test, modal runs that cannot hang, a user's clicks and
+// choices, and a recorder that answers message boxes.
 #include <cstdint>
 #include <functional>
 #include <string>
