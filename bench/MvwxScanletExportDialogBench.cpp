@@ -18,7 +18,8 @@
 namespace {
 // The layout keeps its sizer flags as designed: the toolkit's reports of them are
 // dropped, others printed (a box would stop the run).
-void ReportAssertion(const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
+void ReportAssertion(
+    const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
 {
     if (!MvwxIsSizerFlagsAssertion(message))
         std::fprintf(stderr, "%s:%d: %s %s\n", file.utf8_str().data(), line, condition.utf8_str().data(),
@@ -82,10 +83,16 @@ void Fill(benchmark::State& state, bool burst)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_OverviewBurst(benchmark::State& state) { Fill(state, true); }
-void BM_OverviewEntryByEntry(benchmark::State& state) { Fill(state, false); }
+void BM_OverviewBurst(benchmark::State& state)
+{
+    Fill(state, true);
+}
+void BM_OverviewEntryByEntry(benchmark::State& state)
+{
+    Fill(state, false);
+}
 
 BENCHMARK(BM_OverviewBurst)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewEntryByEntry)->Arg(500)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ wxIcon FrameIcon()
     return icon;
 }
 
-}  // namespace
+} // namespace
 
 MvwxScanletColorInputDialog::MvwxScanletColorInputDialog(wxWindow* parent, uint64_t commId) :
     MvwxDialog(commId, parent, -1, MvScanletText("ScColorInputDlg::TitleCaption"), wxDefaultPosition,
@@ -96,7 +96,8 @@ void MvwxScanletColorInputDialog::SelectInput()
 
 void MvwxScanletColorInputDialog::UpdateState()
 {
-    SendToApp(MvAppMessage(MvScPatchCommand, CommId, uint64_t(int64_t(mCurrentPatch)), MvString(), kShowPatch));
+    SendToApp(
+        MvAppMessage(MvScPatchCommand, CommId, uint64_t(int64_t(mCurrentPatch)), MvString(), kShowPatch));
     MvwxControlAccessor(this, ID_SC_INPUT_NEXT).Enable(mCurrentPatch < mPatchCount);
 }
 
@@ -108,7 +109,8 @@ void MvwxScanletColorInputDialog::OnButton(wxCommandEvent& event)
         break;
     case ID_SC_INPUT_NEXT: {
         const MvString typed = MvwxControlAccessor(this, ID_SC_INPUT_TEXT).GetValue();
-        SendToApp(MvAppMessage(MvScPatchCommand, CommId, uint64_t(int64_t(mCurrentPatch)), typed, kTypedValue));
+        SendToApp(
+            MvAppMessage(MvScPatchCommand, CommId, uint64_t(int64_t(mCurrentPatch)), typed, kTypedValue));
         SelectInput();
         UpdateState();
         break;
@@ -118,12 +120,15 @@ void MvwxScanletColorInputDialog::OnButton(wxCommandEvent& event)
     }
 }
 
-void MvwxScanletColorInputDialog::RequestClose(wxCloseEvent& /*event*/) { Hide(); }
+void MvwxScanletColorInputDialog::RequestClose(wxCloseEvent& /*event*/)
+{
+    Hide();
+}
 
 void MvwxScanletColorInputDialog::HandleMessage(const MvAppMessage& message)
 {
     if (MvwxIsServiceRequest(message.Id))
-        return;  // the measuring controller on the same id shows these
+        return; // the measuring controller on the same id shows these
     switch (message.Id) {
     case MvQuit:
         Hide();

@@ -10,7 +10,7 @@
 namespace MvScColorInput {
 // A button of this id hides the dialog.
 constexpr int kHideButton = 5006;
-}  // namespace MvScColorInput
+} // namespace MvScColorInput
 
 class MvwxScanletColorInputDialog : public MvwxDialog {
 public:

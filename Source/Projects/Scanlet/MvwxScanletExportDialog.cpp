@@ -43,7 +43,10 @@ constexpr const char* kMeasured = "Measured";
 enum Line { kIdLine, kDateLine, kPartC, kPartA, kPartD, kPartB, kStateLine };
 
 // States are found by case-sensitive substring; the library writes them.
-bool Contains(const MvString& text, const char* part) { return text.Find(part) >= 0; }
+bool Contains(const MvString& text, const char* part)
+{
+    return text.Find(part) >= 0;
+}
 
 // Each part on a line of its own; leading empty parts leave no blank line.
 void AppendPart(MvString& text, const MvString& part)
@@ -53,7 +56,7 @@ void AppendPart(MvString& text, const MvString& part)
     text += part;
 }
 
-}  // namespace
+} // namespace
 
 MvScanletEntry MvScanletEntry::Parse(const MvString& text)
 {
@@ -139,7 +142,8 @@ MvwxScanletExportDialog::MvwxScanletExportDialog(
     if (!(mOptions & kTransmitLabel))
         MvwxControlAccessor(this, ID_SC_LIST_EXPORT).SetValue(MvScanletString("ScListExportBtn", "Export"));
     else if (!(mOptions & kTransmitAndQuit))
-        MvwxControlAccessor(this, ID_SC_LIST_EXPORT).SetValue(MvScanletString("ScListTransmitBtn", "Transmit"));
+        MvwxControlAccessor(this, ID_SC_LIST_EXPORT)
+            .SetValue(MvScanletString("ScListTransmitBtn", "Transmit"));
     else
         MvwxControlAccessor(this, ID_SC_LIST_EXPORT)
             .SetValue(MvScanletString("ScListTransmitAndQuitBtn", "Transmit and Quit"));
@@ -240,8 +244,8 @@ void MvwxScanletExportDialog::HandleMessage(const MvAppMessage& message)
         break;
     }
     case MvScDeleteIds: {
-        const int answer = MvwxMessageBox(this, message.Text, MvScanletString("Question"),
-            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        const int answer = MvwxMessageBox(
+            this, message.Text, MvScanletString("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         SendToApp(MvAppMessage(MvReply, message.Param, answer == wxID_YES ? 1 : 0, MvString(), 0));
         break;
     }
@@ -340,9 +344,11 @@ MvString MvwxScanletExportDialog::GetChosenIds() const
     const wxArrayInt selected = mGrid->GetSelectedRows();
     MvArray<int32_t> ids;
     for (int row = 0; row < mGrid->GetNumberRows(); ++row) {
-        const bool chosen = (mOptions & kCheckBoxes) ? mGrid->IsRowChecked(row) : selected.Index(row) != wxNOT_FOUND;
+        const bool chosen
+            = (mOptions & kCheckBoxes) ? mGrid->IsRowChecked(row) : selected.Index(row) != wxNOT_FOUND;
         int32_t id = 0;
-        if (chosen && !Contains(MvwxToMvString(mGrid->GetCellValue(row, kStateColumn)), kImported) && RowId(row, id))
+        if (chosen && !Contains(MvwxToMvString(mGrid->GetCellValue(row, kStateColumn)), kImported)
+            && RowId(row, id))
             ids.Append(id);
     }
     return MvIntArrayToText(ids);
@@ -351,12 +357,14 @@ MvString MvwxScanletExportDialog::GetChosenIds() const
 void MvwxScanletExportDialog::UpdateControls()
 {
     const MvString ids = GetChosenIds();
-    const bool any = !ids.IsEmpty();  // at least one identifier
-    for (int id : {ID_SC_LIST_DELETE, ID_SC_LIST_AVERAGE, ID_SC_LIST_ACTION, ID_SC_LIST_OK, ID_SC_LIST_EXPORT})
+    const bool any = !ids.IsEmpty(); // at least one identifier
+    for (int id :
+        {ID_SC_LIST_DELETE, ID_SC_LIST_AVERAGE, ID_SC_LIST_ACTION, ID_SC_LIST_OK, ID_SC_LIST_EXPORT})
         MvwxControlAccessor(this, id).Enable(any);
     // The action text goes first, so that a notice the library sends in answer stays.
-    const char* action = MvwxControlAccessor(this, ID_SC_LIST_ACTION).GetInt() == 1 ? "ScListActionTransferAndQuit"
-                                                                                   : "ScListActionTransfer";
+    const char* action = MvwxControlAccessor(this, ID_SC_LIST_ACTION).GetInt() == 1
+        ? "ScListActionTransferAndQuit"
+        : "ScListActionTransfer";
     MvwxControlAccessor(this, ID_SC_LIST_INFO).SetValue(MvScanletString(action));
     Send(MvScOverviewInfo, 1, ids);
 }
@@ -400,7 +408,9 @@ void MvwxScanletExportDialog::OnCommandEvent(wxCommandEvent& event)
         break;
     case ID_SC_LIST_OK: {
         const int choice = MvwxControlAccessor(this, ID_SC_LIST_ACTION).GetInt();
-        const uint64_t mode = choice == 0 || choice == 1 ? uint64_t(choice) : (mOptions & kTransmitAndQuit) ? 1 : 0;
+        const uint64_t mode = choice == 0 || choice == 1 ? uint64_t(choice)
+            : (mOptions & kTransmitAndQuit)              ? 1
+                                                         : 0;
         Send(MvScTransferIds, 0, ids, mode);
         End(kDone);
         break;

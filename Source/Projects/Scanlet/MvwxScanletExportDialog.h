@@ -20,7 +20,7 @@ namespace MvScExport {
 constexpr uint32_t kDeleteButton = 0x001;
 constexpr uint32_t kExportButton = 0x002;
 constexpr uint32_t kCloseButton = 0x008;
-constexpr uint32_t kCheckBoxes = 0x010;  // choose by check box, else by grid selection
+constexpr uint32_t kCheckBoxes = 0x010; // choose by check box, else by grid selection
 constexpr uint32_t kActionChoice = 0x020;
 constexpr uint32_t kListImported = 0x040;
 constexpr uint32_t kListSaved = 0x080;
@@ -33,14 +33,14 @@ constexpr uint32_t kControllerOptions = 0x229;
 
 // The modal result after Close, OK and the Export/Transmit button.
 constexpr int kDone = 5104;
-}  // namespace MvScExport
+} // namespace MvScExport
 
 // One entry text of the library: up to seven lines, the missing ones empty.
 struct MvScanletEntry {
-    MvString label;        // line 0: the identifier
-    MvString date;         // line 1 written back in the date's text form; now when missing
-    MvString description;  // parts A, B with ", " and D, C, each on its own line
-    MvString state;        // line 6
+    MvString label; // line 0: the identifier
+    MvString date; // line 1 written back in the date's text form; now when missing
+    MvString description; // parts A, B with ", " and D, C, each on its own line
+    MvString state; // line 6
 
     static MvScanletEntry Parse(const MvString& text);
 };

@@ -3,25 +3,31 @@
 #include <wx/hyperlink.h>
 #include <wx/textctrl.h>
 
-#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/Mvwx.h"
 
 namespace MvScTest {
 
 namespace {
 wxAssertHandler_t gPreviousHandler = nullptr;
 
-void DropSizerFlagReports(
-    const wxString& file, int line, const wxString& function, const wxString& condition, const wxString& message)
+void DropSizerFlagReports(const wxString& file, int line, const wxString& function, const wxString& condition,
+    const wxString& message)
 {
     if (!MvwxIsSizerFlagsAssertion(message) && gPreviousHandler)
         gPreviousHandler(file, line, function, condition, message);
 }
-}  // namespace
+} // namespace
 
-SizerFlagsAllowed::SizerFlagsAllowed() { gPreviousHandler = wxSetAssertHandler(DropSizerFlagReports); }
+SizerFlagsAllowed::SizerFlagsAllowed()
+{
+    gPreviousHandler = wxSetAssertHandler(DropSizerFlagReports);
+}
 
-SizerFlagsAllowed::~SizerFlagsAllowed() { wxSetAssertHandler(gPreviousHandler); }
+SizerFlagsAllowed::~SizerFlagsAllowed()
+{
+    wxSetAssertHandler(gPreviousHandler);
+}
 
 std::vector<std::string> Sent()
 {
@@ -60,4 +66,4 @@ std::string Label(wxWindow* parent, int id)
     return std::string(window->GetLabel().utf8_str());
 }
 
-}  // namespace MvScTest
+} // namespace MvScTest

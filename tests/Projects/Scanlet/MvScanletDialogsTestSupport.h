@@ -43,4 +43,4 @@ public:
     SizerFlagsAllowed& operator=(const SizerFlagsAllowed&) = delete;
 };
 
-}  // namespace MvScTest
+} // namespace MvScTest

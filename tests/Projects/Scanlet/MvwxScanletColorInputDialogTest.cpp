@@ -46,7 +46,7 @@ protected:
         dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_SC_INPUT_TEXT))->ChangeValue(text);
     }
 
-    MvCurrentFolderScope mFolder{TestBinaryFolder()};  // the program's pictures lie beside it
+    MvCurrentFolderScope mFolder{TestBinaryFolder()}; // the program's pictures lie beside it
     SizerFlagsAllowed mSizerFlags;
     std::vector<wxDialog*> mDialogs;
 };
@@ -59,7 +59,7 @@ TEST_F(ColorInputDialogTest, ConstructionCaptionsAndFirstState)
     EXPECT_TRUE(d->HasFlag(wxCLOSE_BOX));
     EXPECT_FALSE(d->IsModal());
     EXPECT_TRUE(d->GetIcon().IsOk());
-    EXPECT_EQ(d->GetIcon().GetWidth(), 32);  // FrameIcon.png beside the program
+    EXPECT_EQ(d->GetIcon().GetWidth(), 32); // FrameIcon.png beside the program
     EXPECT_EQ(d->GetName(), "dialog");
     EXPECT_TRUE(d->IsTracking());
     EXPECT_EQ(Label(d, ID_SC_INPUT_PATCH_LABEL), "Patch:");
@@ -86,7 +86,7 @@ TEST_F(ColorInputDialogTest, PatchInformationFromTheLibrary)
     struct Step {
         int64_t param;
         const char* text;
-        int id;  // the control that changes; 0 none
+        int id; // the control that changes; 0 none
         const char* shown;
     };
     const Step steps[] = {
@@ -104,8 +104,9 @@ TEST_F(ColorInputDialogTest, PatchInformationFromTheLibrary)
         if (s.id)
             EXPECT_EQ(Label(d, s.id), s.shown);
         else
-            EXPECT_EQ(before, (std::vector<std::string>{Label(d, ID_SC_INPUT_PATCH),
-                                  Label(d, ID_SC_INPUT_REFERENCE), Label(d, ID_SC_INPUT_TEXT)}));
+            EXPECT_EQ(before,
+                (std::vector<std::string>{Label(d, ID_SC_INPUT_PATCH), Label(d, ID_SC_INPUT_REFERENCE),
+                    Label(d, ID_SC_INPUT_TEXT)}));
     }
     EXPECT_TRUE(AllSelected(d));
     // 3013 with Param2 3 rewrites the field; other Param2 values leave it.
@@ -162,7 +163,8 @@ TEST_F(ColorInputDialogTest, NextSendsTheTextAsTypedAndFollowsTheLibrary)
         SCOPED_TRACE(p.typed);
         DialogStandIn().Reset();
         // The library answers the value with the next current patch and its name.
-        Respond(MvScPatchCommand, {ToMain(MvScPatchCommand, p.current, nullptr, 1), ToMain(MvScPatchInfo, 0, "A2")}, 3);
+        Respond(MvScPatchCommand,
+            {ToMain(MvScPatchCommand, p.current, nullptr, 1), ToMain(MvScPatchInfo, 0, "A2")}, 3);
         Type(d, p.typed);
         Click(d, ID_SC_INPUT_NEXT);
         EXPECT_EQ(Sent(), p.sent);
@@ -206,7 +208,7 @@ TEST_F(ColorInputDialogTest, HidingKeepsTheDialogAndItsTexts)
         w.hide(d);
         MvwxPump(10);
         EXPECT_FALSE(d->IsShown());
-        EXPECT_TRUE(Sent().empty());  // the library is not asked
+        EXPECT_TRUE(Sent().empty()); // the library is not asked
         d->Show();
         EXPECT_EQ(Label(d, ID_SC_INPUT_PATCH), "C4");
         mDialogs.pop_back();
@@ -223,4 +225,4 @@ TEST_F(ColorInputDialogTest, ServiceRequestsAreLeftToTheController)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-}  // namespace
+} // namespace

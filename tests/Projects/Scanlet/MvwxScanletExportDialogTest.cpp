@@ -29,7 +29,8 @@ using namespace MvScTest;
 namespace {
 
 // The library's entries: identifier, date, parts C, A, D, B, state.
-constexpr const char* kMeasured = "1\n2024-05-03 10:20:30\n24 patches\nChart A\nDevice X\nReflectance\nMeasured";
+constexpr const char* kMeasured
+    = "1\n2024-05-03 10:20:30\n24 patches\nChart A\nDevice X\nReflectance\nMeasured";
 constexpr const char* kSaved = "2\n2024-05-04 11:00:00\n12 patches\nChart B\n\nReflectance\nSaved";
 constexpr const char* kImported = "3\n2024-05-05 12:00:00\n6 patches\nChart C\n\n\nImported Measured";
 constexpr const char* kOneLine = "4";
@@ -66,8 +67,8 @@ protected:
         replies.push_back(ToMain(MvScMeasuredEntry, 0));
         Respond(MvScShowOverview, replies);
     }
-    MvwxScanletExportDialog* Make(uint32_t options, const std::vector<const char*>& entries = {kMeasured, kSaved,
-                                                        kImported, kOneLine, kSecondMeasured})
+    MvwxScanletExportDialog* Make(uint32_t options,
+        const std::vector<const char*>& entries = {kMeasured, kSaved, kImported, kOneLine, kSecondMeasured})
     {
         AnswerRows(entries);
         auto* dialog = new MvwxScanletExportDialog(mParent, kMain, "Overview of measurements", options);
@@ -153,7 +154,7 @@ TEST_F(ExportDialogTest, OptionWordDecidesControlsLabelsRowsAndChoosing)
         bool close, exportButton, average, deleteButton, choice;
         const char* exportLabel;
         bool checkColumn;
-        std::vector<std::string> labels;  // the rows listed
+        std::vector<std::string> labels; // the rows listed
         const char* chosen;
     };
     const Case cases[] = {
@@ -199,7 +200,8 @@ TEST_F(ExportDialogTest, EntryTextsFillTheRowsAndPreselectMeasuredOnes)
         // One line: now as date, no description.
         {"9", "9", "2026-12-17 08:09:10", "", "", false},
         // Parts A and B empty: part C alone, no leading line breaks.
-        {"10\n2024-01-02 03:04:05\nOnly C\n\n\n\nMeasured", "10", "2024-1-2 03:04:05", "Only C", "Measured", true},
+        {"10\n2024-01-02 03:04:05\nOnly C\n\n\n\nMeasured", "10", "2024-1-2 03:04:05", "Only C", "Measured",
+            true},
         // Part A present, part B empty: an empty line between A and C.
         {"11\n2024-01-02 03:04:05\nC\nA\n\n\nSaved", "11", "2024-1-2 03:04:05", "A\n\nC", "Saved", false},
         // Part D without part B still follows ", "; an empty part C after others leaves
@@ -250,7 +252,7 @@ TEST_F(ExportDialogTest, ClearingEndOfListAndSelectingARow)
     FromLibrary(MvScMeasuredEntry, 2);
     ASSERT_EQ(d->GetGrid()->GetSelectedRows().size(), 1u);
     EXPECT_EQ(d->GetGrid()->GetSelectedRows()[0], 2);
-    FromLibrary(MvScMeasuredEntry, 7);  // no such row
+    FromLibrary(MvScMeasuredEntry, 7); // no such row
     EXPECT_EQ(d->GetGrid()->GetSelectedRows().size(), 1u);
     FromLibrary(MvScMeasuredEntry, -1);
     EXPECT_EQ(d->GetGrid()->GetNumberRows(), 0);
@@ -264,8 +266,8 @@ TEST_F(ExportDialogTest, ChosenIdentifiersFollowTheLinksInBothModes)
 {
     struct Step {
         int link;
-        const char* selection;  // the chosen ids by selection
-        const char* boxes;      // the chosen ids by check box
+        const char* selection; // the chosen ids by selection
+        const char* boxes; // the chosen ids by check box
     };
     // Rows 1, 2 (Saved), 3 (Imported), 4, 5; rows 1, 3 and 5 start checked and selected.
     const Step steps[] = {
@@ -302,7 +304,8 @@ TEST_F(ExportDialogTest, NothingChosenDisablesTheActionsAndStillReports)
 {
     MvwxScanletExportDialog* d = Make(0x33B, {kSaved, kOneLine});
     EXPECT_EQ(d->GetChosenIds(), "");
-    for (int id : {ID_SC_LIST_DELETE, ID_SC_LIST_AVERAGE, ID_SC_LIST_ACTION, ID_SC_LIST_OK, ID_SC_LIST_EXPORT}) {
+    for (int id :
+        {ID_SC_LIST_DELETE, ID_SC_LIST_AVERAGE, ID_SC_LIST_ACTION, ID_SC_LIST_OK, ID_SC_LIST_EXPORT}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(Enabled(d, id));
     }
@@ -326,7 +329,8 @@ struct Action {
 
 TEST_F(ExportDialogTest, ActionsSendTheChosenRowsAndEndTheDialog)
 {
-    const uint32_t base = MvScExport::kControllerOptions | MvScExport::kExportButton | MvScExport::kAverageBox;
+    const uint32_t base
+        = MvScExport::kControllerOptions | MvScExport::kExportButton | MvScExport::kAverageBox;
     auto click = [](int id) { return [id](MvwxScanletExportDialog* d) { Click(d, id); }; };
     const Action actions[] = {
         {"Close", base, click(ID_SC_LIST_CLOSE), {}, 5104},
@@ -372,7 +376,8 @@ TEST_F(ExportDialogTest, ActionsSendTheChosenRowsAndEndTheDialog)
 
 TEST_F(ExportDialogTest, DeleteAsksTheLibrarysQuestionAndAnswersIt)
 {
-    for (const auto& [answer, reply] : {std::pair{wxID_YES, "1006 77 1 0 "}, std::pair{wxID_NO, "1006 77 0 0 "}}) {
+    for (const auto& [answer, reply] :
+        {std::pair{wxID_YES, "1006 77 1 0 "}, std::pair{wxID_NO, "1006 77 0 0 "}}) {
         SCOPED_TRACE(reply);
         MvwxScanletExportDialog* d = Make(MvScExport::kControllerOptions);
         BoxRecorder boxes(answer);
@@ -401,7 +406,7 @@ TEST_F(ExportDialogTest, PlainCellClickShowsTheRowAndUpdatesAfterTheGridSelected
     DialogStandIn().Reset();
     wxGridEvent click(ID_SC_LIST_GRID, wxEVT_GRID_CELL_LEFT_CLICK, grid, 1, 3);
     grid->ProcessWindowEvent(click);
-    grid->SelectRow(1, false);  // what the grid does with the click after the handler
+    grid->SelectRow(1, false); // what the grid does with the click after the handler
     MvwxPump(20);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"2313 4711 4 0 ", "2318 4711 1 0 4"}));
 
@@ -430,8 +435,8 @@ TEST_F(ExportDialogTest, ClickInCheckBoxModeTogglesTheRow)
 TEST_F(ExportDialogTest, SavePathIsShortenedFromTheFrontAndNoticeKeptAsSent)
 {
     MvwxScanletExportDialog* d = Make(MvScExport::kControllerOptions);
-    const std::string path = "/home/someone/Documents/Quorvex/Transfer" + std::string(40, 'x') + "/a/rather/long/"
-        + std::string(200, 'f') + "/Measurement-17.txt";
+    const std::string path = "/home/someone/Documents/Quorvex/Transfer" + std::string(40, 'x')
+        + "/a/rather/long/" + std::string(200, 'f') + "/Measurement-17.txt";
     FromLibrary(MvScOverviewInfo, 0, path);
     const std::string shown = Label(d, ID_SC_LIST_SAVE_PATH);
     ASSERT_GE(shown.size(), 3u);
@@ -439,8 +444,8 @@ TEST_F(ExportDialogTest, SavePathIsShortenedFromTheFrontAndNoticeKeptAsSent)
         EXPECT_EQ(shown.substr(0, 3), "...");
         EXPECT_EQ(path.substr(path.size() - (shown.size() - 3)), shown.substr(3));
     }
-    EXPECT_LT(shown.size(), path.size());  // the hidden row is narrower than the path
-    EXPECT_FALSE(Shown(d, ID_SC_LIST_SAVE_PATH));  // hidden for the dialog's life
+    EXPECT_LT(shown.size(), path.size()); // the hidden row is narrower than the path
+    EXPECT_FALSE(Shown(d, ID_SC_LIST_SAVE_PATH)); // hidden for the dialog's life
 
     FromLibrary(MvScOverviewInfo, 2, "3 measurements & more go to /tmp");
     EXPECT_EQ(Label(d, ID_SC_LIST_INFO), "3 measurements && more go to /tmp");
@@ -480,8 +485,10 @@ TEST_F(ExportDialogTest, ResizeTimerFitsTheContentColumnAndReports)
     DialogStandIn().Reset();
     d->GetResizeTimer().Notify();
     const int others = grid->GetColSize(0) + grid->GetColSize(1) + grid->GetColSize(2) + grid->GetColSize(4);
-    const int scroll = grid->HasScrollbar(wxVERTICAL) ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid) : 0;
-    EXPECT_EQ(grid->GetColSize(3), grid->GetClientSize().x - scroll - others + grid->GetWindowBorderSize().x / 2);
+    const int scroll
+        = grid->HasScrollbar(wxVERTICAL) ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid) : 0;
+    EXPECT_EQ(
+        grid->GetColSize(3), grid->GetClientSize().x - scroll - others + grid->GetWindowBorderSize().x / 2);
     EXPECT_EQ(Sent(), std::vector<std::string>{"2318 4711 1 0 1 5"});
 
     // Columns wider than the grid leave column 3 alone.
@@ -495,7 +502,8 @@ TEST_F(ExportDialogTest, ABurstOfEntriesIsSizedOnce)
 {
     std::vector<std::string> texts;
     for (int i = 1; i <= 60; ++i)
-        texts.push_back(std::to_string(i) + "\n2024-05-03 10:20:30\nC\nChart " + std::to_string(i) + "\nD\nB\nMeasured");
+        texts.push_back(
+            std::to_string(i) + "\n2024-05-03 10:20:30\nC\nChart " + std::to_string(i) + "\nD\nB\nMeasured");
     std::vector<const char*> entries;
     for (const std::string& t : texts)
         entries.push_back(t.c_str());
@@ -519,4 +527,4 @@ TEST_F(ExportDialogTest, ABurstOfEntriesIsSizedOnce)
     EXPECT_EQ(d->GetColumnSizings(), 3);
 }
 
-}  // namespace
+} // namespace
