@@ -131,14 +131,13 @@ namespace {
 constexpr int32_t kGeometryRequest = 1105;
 constexpr int32_t kHelpCommand = 5009;
 MvwxAppRequestFn gAppRequestHandler = nullptr;
+}  // namespace
 
-bool IsServiceRequest(int32_t id)
+bool MvwxIsServiceRequest(int32_t id)
 {
     return (id >= MvShowAlert - 1 && id <= MvAskOKCancel) || (id >= MvSelectSaveFile && id <= MvSelectLoadFiles)
         || id == MvSelectRadioBox || id == MvShowNotification || (id >= MvAskNoYes && id <= 1027);
 }
-
-}  // namespace
 
 void MvwxSetAppRequestHandler(MvwxAppRequestFn handler) { gAppRequestHandler = handler; }
 MvwxAppRequestFn MvwxGetAppRequestHandler() { return gAppRequestHandler; }
@@ -163,7 +162,7 @@ void MvwxWinBase::HandleMessage(const MvAppMessage& message)
         CloseNow(0);
         return;
     }
-    if (IsServiceRequest(message.Id)) {
+    if (MvwxIsServiceRequest(message.Id)) {
         if (message.Target != 0)
             ForwardToApp(message, GetWindow());
         return;
@@ -927,7 +926,7 @@ void MvwxApp::HandleMessage(const MvAppMessage& message)
         }
         return;
     default:
-        if (IsServiceRequest(message.Id) && message.Target == 0)
+        if (MvwxIsServiceRequest(message.Id) && message.Target == 0)
             HandleAppRequest(message, nullptr);
     }
 }

@@ -378,3 +378,7 @@ MV_EXPORT void MvwxSetFileDropTarget(wxWindow* window, int32_t id, uint64_t targ
 // What an answered chooser holds, read by the installed reader (MvwxSetChooserReader).
 class wxDialog;
 MV_EXPORT MvwxChooserChoice MvwxReadChooser(wxDialog* chooser);
+
+// The library's service requests (boxes, questions, choosers, notifications), which a
+// window with a comm id shows with itself as parent.
+MV_EXPORT bool MvwxIsServiceRequest(int32_t id);

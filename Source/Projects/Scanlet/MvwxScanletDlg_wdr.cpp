@@ -1,9 +1,13 @@
 #include "MvwxScanletDlg_wdr.h"
 
+#include <utility>
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
+#include <wx/hyperlink.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/panel.h>
@@ -12,6 +16,7 @@
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
@@ -660,4 +665,121 @@ wxBitmap wxSCBitmapsFunc(uint64_t index)
         if (picture.index == index || (picture.alias != 0 && picture.alias == index))
             return Draw(picture);
     return wxNullBitmap;
+}
+
+// ---- Measurement overview and manual colour entry -------------------------------------
+
+wxSizer* gListOverviewSizer = nullptr;
+wxSizer* gListSavePathSizer = nullptr;
+wxSizer* gListTransferInfoSizer = nullptr;
+
+namespace {
+
+// A link without an address: it acts as a button.
+wxHyperlinkCtrl* Link(wxWindow* parent, int id, const char* label)
+{
+    return new wxHyperlinkCtrl(parent, id, label, wxString(), wxDefaultPosition, wxDefaultSize,
+        wxHL_ALIGN_CENTRE | wxBORDER_NONE, "hyperlink");
+}
+
+wxStaticBitmap* RowPicture(wxWindow* parent, uint64_t picture)
+{
+    return new wxStaticBitmap(parent, ID_SC_LIST_ROW_BITMAP, wxSCBitmapsFunc(picture), wxDefaultPosition,
+        wxDefaultSize, 0, "staticBitmap");
+}
+
+}  // namespace
+
+wxSizer* wxSCExportDialogFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* item1 = new wxBoxSizer(wxVERTICAL);
+
+    auto* box = new wxStaticBox(parent, -1, "Overview", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    auto* item2 = new wxStaticBoxSizer(box, wxVERTICAL);
+    gListOverviewSizer = item2;
+    auto* item4 = new MvwxGridCheckboxCtrl(parent, ID_SC_LIST_GRID, wxDefaultPosition, wxSize(200, 120),
+        wxWANTS_CHARS, "grid");
+    item2->Add(item4, 1, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    auto* item5 = new wxBoxSizer(wxHORIZONTAL);
+    item5->Add(Text(parent, ID_SC_LIST_SELECT_LABEL, "Selection: "), 0, wxALIGN_CENTER | wxALL, kBorder);
+    for (const auto& [id, label] : {std::pair{ID_SC_LIST_SELECT_ALL, "All"}, std::pair{ID_SC_LIST_SELECT_NONE, "None"},
+             std::pair{ID_SC_LIST_SELECT_INVERT, "Invert"}})
+        item5->Add(Link(parent, id, label), 0, wxALIGN_CENTER | wxALL, kBorder);
+    item2->Add(item5, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    item1->Add(item2, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    auto* item10 = new wxBoxSizer(wxHORIZONTAL);
+    gListSavePathSizer = item10;
+    item10->Add(RowPicture(parent, MvScBitmap::kGear), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    item10->Add(Text(parent, ID_SC_LIST_SAVE_PATH_LABEL, "Save path:"), 0, wxALIGN_CENTER_VERTICAL, kBorder);
+    item10->Add(Text(parent, ID_SC_LIST_SAVE_PATH, "", wxDefaultSize, wxST_NO_AUTORESIZE), 1, wxEXPAND | wxALL,
+        kBorder);
+    item1->Add(item10, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+
+    auto* item14 = new wxBoxSizer(wxHORIZONTAL);
+    gListTransferInfoSizer = item14;
+    item14->Add(RowPicture(parent, MvScBitmap::kInfo), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    item14->Add(Text(parent, ID_SC_LIST_INFO, "All measurements will be transfered."), 1, wxALIGN_CENTER_VERTICAL,
+        kBorder);
+    item1->Add(item14, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    item0->Add(item1, 1, wxEXPAND | wxALL, kBorder);
+
+    auto* item17 = new wxBoxSizer(wxHORIZONTAL);
+    auto* close = new wxButton(parent, ID_SC_LIST_CLOSE, "Dismiss", wxDefaultPosition, wxDefaultSize, 0,
+        wxDefaultValidator, "button");
+    item17->Add(close, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* exportButton = new wxButton(parent, ID_SC_LIST_EXPORT, "Export", wxDefaultPosition, wxDefaultSize, 0,
+        wxDefaultValidator, "button");
+    exportButton->SetDefault();
+    item17->Add(exportButton, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* average = new wxCheckBox(parent, ID_SC_LIST_AVERAGE, "Average Data", wxDefaultPosition, wxDefaultSize,
+        0, wxDefaultValidator, "check");
+    item17->Add(average, 0, wxALIGN_CENTER, kBorder);
+    item17->Add(10, 10, 1, wxALIGN_CENTER, 0);
+    auto* bin = new wxBitmapButton(parent, ID_SC_LIST_DELETE, wxSCBitmapsFunc(MvScBitmap::kBin), wxDefaultPosition,
+        wxDefaultSize, 0);
+    item17->Add(bin, 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* item23 = new wxBoxSizer(wxHORIZONTAL);
+    item23->Add(Choice(parent, ID_SC_LIST_ACTION), 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* ok = new wxButton(parent, ID_SC_LIST_OK, "OK", wxDefaultPosition, wxSize(40, -1), 0,
+        wxDefaultValidator, "button");
+    item23->Add(ok, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item17->Add(item23, 0, wxALIGN_CENTER, kBorder);
+    item0->Add(item17, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
+}
+
+wxSizer* wxSCColorInputDialogFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* item1 = new wxBoxSizer(wxVERTICAL);
+
+    auto* item2 = new wxFlexGridSizer(2, 0, 5);
+    item2->AddGrowableCol(1, 0);
+    const int cell = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL;
+    item2->Add(Text(parent, ID_SC_INPUT_PATCH_LABEL, "Patch:"), 0, cell, kBorder);
+    item2->Add(Text(parent, ID_SC_INPUT_PATCH, "A1/A1"), 1, cell, kBorder);
+    item2->Add(Text(parent, ID_SC_INPUT_REFERENCE_LABEL, "Reference:"), 0, cell, kBorder);
+    item2->Add(Text(parent, ID_SC_INPUT_REFERENCE, "100.0 100.0 100.0 100.0 (CMYK)"), 1, cell, kBorder);
+    item1->Add(item2, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    auto* line = new wxStaticLine(parent, ID_SC_INPUT_LINE, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL,
+        "staticLine");
+    item1->Add(line, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, kBorder);
+
+    auto* item8 = new wxBoxSizer(wxHORIZONTAL);
+    item8->Add(Text(parent, ID_SC_INPUT_LABEL, "Enter Lab:"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* field = new wxTextCtrl(parent, ID_SC_INPUT_TEXT, "100 0 0", wxDefaultPosition, wxSize(150, -1), 0,
+        wxDefaultValidator, "text");
+    item8->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* next = new wxButton(parent, ID_SC_INPUT_NEXT, "Next", wxDefaultPosition, wxDefaultSize, 0,
+        wxDefaultValidator, "button");
+    next->SetDefault();
+    item8->Add(next, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item1->Add(item8, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, kBorder);
+    item0->Add(item1, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
 }

@@ -104,3 +104,45 @@ constexpr uint64_t kList = 10082;
 
 // A new bitmap of the list's picture for the index; the null bitmap for any other index.
 wxBitmap wxSCBitmapsFunc(uint64_t index);
+
+// ---- Measurement overview -------------------------------------------------------------
+constexpr int ID_SC_LIST_GRID = 10044;
+constexpr int ID_SC_LIST_SELECT_LABEL = 10045;
+constexpr int ID_SC_LIST_SELECT_ALL = 10046;
+constexpr int ID_SC_LIST_SELECT_NONE = 10047;
+constexpr int ID_SC_LIST_SELECT_INVERT = 10048;
+// Borne by the pictures of the save-path row and of the notice row; a lookup finds the
+// first, in the save-path row.
+constexpr int ID_SC_LIST_ROW_BITMAP = 10049;
+constexpr int ID_SC_LIST_SAVE_PATH_LABEL = 10050;
+constexpr int ID_SC_LIST_SAVE_PATH = 10051;
+constexpr int ID_SC_LIST_INFO = 10052;
+constexpr int ID_SC_LIST_CLOSE = 10053;
+constexpr int ID_SC_LIST_EXPORT = 10054;
+constexpr int ID_SC_LIST_AVERAGE = 10055;
+constexpr int ID_SC_LIST_DELETE = 10056;
+constexpr int ID_SC_LIST_ACTION = 10057;
+constexpr int ID_SC_LIST_OK = 10058;
+
+// Sizers of the overview built last; not owned.
+extern wxSizer* gListOverviewSizer;      // box "Overview"
+extern wxSizer* gListSavePathSizer;      // row 10049, 10050, 10051
+extern wxSizer* gListTransferInfoSizer;  // row 10049, 10052
+
+// The box "Overview" with the grid and the selection links, the save-path and notice
+// rows and the button row.
+wxSizer* wxSCExportDialogFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Manual colour entry --------------------------------------------------------------
+constexpr int ID_SC_INPUT_PATCH_LABEL = 10059;
+constexpr int ID_SC_INPUT_PATCH = 10060;
+constexpr int ID_SC_INPUT_REFERENCE_LABEL = 10061;
+constexpr int ID_SC_INPUT_REFERENCE = 10062;
+constexpr int ID_SC_INPUT_LINE = 10063;
+constexpr int ID_SC_INPUT_LABEL = 10064;
+constexpr int ID_SC_INPUT_TEXT = 10065;
+constexpr int ID_SC_INPUT_NEXT = 10066;
+
+// Patch name and reference values, a line, and the row "Enter Lab:" with its field and
+// "Next".
+wxSizer* wxSCColorInputDialogFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

@@ -1,7 +1,10 @@
 #include "MvDorvikDialogsTestSupport.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
 
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvCommObject.h"
@@ -75,6 +78,41 @@ void Click(wxWindow* parent, int id)
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(control);
     control->ProcessWindowEvent(click);
+}
+
+void Check(wxWindow* parent, int id, bool on)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(parent->FindWindow(id));
+    ASSERT_NE(box, nullptr) << "no check box " << id;
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(on ? 1 : 0);
+    box->ProcessWindowEvent(event);
+}
+
+void Choose(wxWindow* parent, int id, int index)
+{
+    auto* choice = dynamic_cast<wxChoice*>(parent->FindWindow(id));
+    ASSERT_NE(choice, nullptr) << "no choice " << id;
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, id);
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    event.SetString(choice->GetString(index));
+    choice->ProcessWindowEvent(event);
+}
+
+int BoxRecorder::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (!box)
+        return wxID_NONE;
+    boxes.push_back({std::string(box->GetCaption().utf8_str()), std::string(box->GetMessage().utf8_str()),
+        box->GetMessageDialogStyle(), box->GetParent()});
+    if (look)
+        look();
+    return mAnswer;
 }
 
 void DialogTest::SetUp()

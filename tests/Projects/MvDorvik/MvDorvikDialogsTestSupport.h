@@ -1,7 +1,8 @@
 #pragma once
 
 // What the dialog tests share: the stand-in library on its test face with its
-// recording, a parent frame per test, and modal runs that cannot hang.
+// recording, a parent frame per test, modal runs that cannot hang, a user's clicks and
+// choices, and a recorder that answers message boxes.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 #include <wx/testing.h>
 
 #include "QuorvexLoader.h"
@@ -51,6 +53,36 @@ int RunModal(wxDialog* dialog, const std::function<void()>& step);
 
 // A click on the control with that id under parent, delivered as the toolkit does.
 void Click(wxWindow* parent, int id);
+// The check box with that id set or cleared by a user.
+void Check(wxWindow* parent, int id, bool on);
+// Selects entry index of the choice id, which raises its event with the index.
+void Choose(wxWindow* parent, int id, int index);
+
+// Every message box shown while it lives is answered with answer at once and recorded;
+// other modal dialogs run as usual.
+class BoxRecorder : public wxModalDialogHook {
+public:
+    struct Box {
+        std::string caption;
+        std::string message;
+        long style;
+        wxWindow* parent;
+    };
+    explicit BoxRecorder(int answer = wxID_OK) : mAnswer(answer) { Register(); }
+    ~BoxRecorder() override { Unregister(); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    std::vector<Box> boxes;
+    std::function<void()> look; // run as each box appears
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override { }
+
+private:
+    int mAnswer;
+};
 
 // The stand-in on its test face (or in its default mode) for each test, a parent frame, and the frame destroyed
 // and its events drained before the next test.

@@ -1,8 +1,5 @@
 #include "MvwxToolDlgTestSupport.h"
 
-#include <wx/checkbox.h>
-#include <wx/choice.h>
-#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 
 #include "MvLanguage/MvLanguage.h"
@@ -43,18 +40,6 @@ QuorvexTestReply Status(const char* text)
     return {5567, kQuorvexReplyTargetFromTarget, 0, 0, 0, text};
 }
 
-int BoxRecorder::Enter(wxDialog* dialog)
-{
-    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-    if (!box)
-        return wxID_NONE;
-    boxes.push_back({std::string(box->GetCaption().utf8_str()), std::string(box->GetMessage().utf8_str()),
-        box->GetMessageDialogStyle(), box->GetParent()});
-    if (look)
-        look();
-    return wxID_OK;
-}
-
 void LoadStrings(const std::string& pairs)
 {
     MvLanguage::Get()->LoadText(MvDorvikTest::StringFile(pairs).c_str(), true);
@@ -67,17 +52,6 @@ bool IsRecordedMissing(const char* key)
         && db->GetFile(db->GetMissingStringsIndex()).GetEntries().Exists(MvString(key) + "/eng");
 }
 
-void Check(wxWindow* parent, int id, bool on)
-{
-    auto* box = dynamic_cast<wxCheckBox*>(parent->FindWindow(id));
-    ASSERT_NE(box, nullptr) << "no check box " << id;
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, id);
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
-
 void Select(wxWindow* parent, int id)
 {
     auto* radio = dynamic_cast<wxRadioButton*>(parent->FindWindow(id));
@@ -87,18 +61,6 @@ void Select(wxWindow* parent, int id)
     event.SetEventObject(radio);
     event.SetInt(1);
     radio->ProcessWindowEvent(event);
-}
-
-void Choose(wxWindow* parent, int id, int index)
-{
-    auto* choice = dynamic_cast<wxChoice*>(parent->FindWindow(id));
-    ASSERT_NE(choice, nullptr) << "no choice " << id;
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, id);
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    event.SetString(choice->GetString(index));
-    choice->ProcessWindowEvent(event);
 }
 
 std::vector<ToolAction> WaysOut()

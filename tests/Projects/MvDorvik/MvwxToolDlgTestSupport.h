@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/modalhook.h>
-
 #include "MvDorvikDialogsTestSupport.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvCommObject.h"
@@ -35,38 +33,17 @@ QuorvexTestReply Progress(uint64_t param);
 QuorvexTestReply Warning(const char* text);
 QuorvexTestReply Status(const char* text);
 
-// Every message box shown while it lives is answered with OK at once and recorded;
-// other modal dialogs run as usual.
-class BoxRecorder : public wxModalDialogHook {
-public:
-    struct Box {
-        std::string caption;
-        std::string message;
-        long style;
-        wxWindow* parent;
-    };
-    BoxRecorder() { Register(); }
-    ~BoxRecorder() override { Unregister(); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    std::vector<Box> boxes;
-    std::function<void()> look; // run as each box appears
-
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override { }
-};
+// The shared recorder and check-box action of the dialog tests.
+using ::BoxRecorder;
+using ::Check;
+using ::Choose;
 
 // The string database for a test from "key|text|key|text..."; recorded as missing: Missing.
 void LoadStrings(const std::string& pairs);
 bool IsRecordedMissing(const char* key);
 
 // A user's action on a dialog.
-void Check(wxWindow* parent, int id, bool on);
 void Select(wxWindow* parent, int id);
-// Selects entry index of the choice id, which raises its event with the index.
-void Choose(wxWindow* parent, int id, int index);
 
 // One way of using a tool dialog, what it sends meanwhile and the modal result.
 struct ToolAction {

@@ -11,15 +11,19 @@
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dc.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/hyperlink.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBook.h"
@@ -649,6 +653,180 @@ TEST(ScanletBitmaps, MaskedPicturesShowTheBackgroundAndOpaqueOnesDoNot)
         EXPECT_EQ(through > 0, index != 3);
         EXPECT_EQ(grey > 0, index == 3);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The two dialog layouts built into placeholder dialogs.
+class ScanletDialogLayoutTest : public ScanletLayoutTest {
+protected:
+    void TearDown() override
+    {
+        for (wxDialog* dialog : mDialogs)
+            EXPECT_TRUE(MvwxDestroyAndWait(dialog));
+        ScanletLayoutTest::TearDown();
+    }
+    wxDialog* Dialog(wxSizer* (*layout)(wxWindow*, bool, bool))
+    {
+        auto* dialog = new wxDialog(nullptr, wxID_ANY, "dialog", wxDefaultPosition, wxDefaultSize,
+            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        mDialogs.push_back(dialog);
+        layout(dialog, true, true);
+        return dialog;
+    }
+    std::vector<wxDialog*> mDialogs;
+};
+
+TEST_F(ScanletDialogLayoutTest, OverviewControlsAndPlacements)
+{
+    wxDialog* dialog = Dialog(wxSCExportDialogFunc);
+    const int around = wxALIGN_CENTER | wxALL;
+    ExpectControls(dialog, {
+        {ID_SC_LIST_GRID, wxCLASSINFO(MvwxGridCheckboxCtrl), nullptr, 1,
+            wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, 5},
+        {ID_SC_LIST_SELECT_LABEL, wxCLASSINFO(wxStaticText), "Selection: ", 0, around, 5},
+        {ID_SC_LIST_SELECT_ALL, wxCLASSINFO(wxHyperlinkCtrl), "All", 0, around, 5},
+        {ID_SC_LIST_SELECT_NONE, wxCLASSINFO(wxHyperlinkCtrl), "None", 0, around, 5},
+        {ID_SC_LIST_SELECT_INVERT, wxCLASSINFO(wxHyperlinkCtrl), "Invert", 0, around, 5},
+        {ID_SC_LIST_ROW_BITMAP, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5},
+        {ID_SC_LIST_SAVE_PATH_LABEL, wxCLASSINFO(wxStaticText), "Save path:", 0, wxALIGN_CENTER_VERTICAL, 5},
+        {ID_SC_LIST_SAVE_PATH, wxCLASSINFO(wxStaticText), "", 1, wxEXPAND | wxALL, 5},
+        {ID_SC_LIST_INFO, wxCLASSINFO(wxStaticText), "All measurements will be transfered.", 1,
+            wxALIGN_CENTER_VERTICAL, 5},
+        {ID_SC_LIST_CLOSE, wxCLASSINFO(wxButton), "Dismiss", 0, around, 5},
+        {ID_SC_LIST_EXPORT, wxCLASSINFO(wxButton), "Export", 0, around, 5},
+        {ID_SC_LIST_AVERAGE, wxCLASSINFO(wxCheckBox), "Average Data", 0, wxALIGN_CENTER, 5},
+        {ID_SC_LIST_DELETE, wxCLASSINFO(wxBitmapButton), nullptr, 0, around, 5},
+        {ID_SC_LIST_ACTION, wxCLASSINFO(wxChoice), nullptr, 0, around, 5},
+        {ID_SC_LIST_OK, wxCLASSINFO(wxButton), "OK", 0, around, 5},
+    });
+    auto* grid = dynamic_cast<MvwxGridCheckboxCtrl*>(dialog->FindWindow(ID_SC_LIST_GRID));
+    EXPECT_EQ(grid->GetName(), "grid");
+    EXPECT_TRUE(grid->HasFlag(wxWANTS_CHARS));
+    EXPECT_GE(grid->GetSize().x, 200);
+    EXPECT_GE(grid->GetSize().y, 120);
+    EXPECT_EQ(dynamic_cast<wxChoice*>(dialog->FindWindow(ID_SC_LIST_ACTION))->GetCount(), 0u);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_AVERAGE)->GetName(), "check");
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_SELECT_ALL)->GetName(), "hyperlink");
+    EXPECT_TRUE(dialog->FindWindow(ID_SC_LIST_SAVE_PATH)->HasFlag(wxST_NO_AUTORESIZE));
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_OK)->GetSize().x, 40);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_SELECT_ALL)->GetWindowStyleFlag() & wxBORDER_MASK, long(wxBORDER_NONE));
+    // "Export" is the default button.
+    EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(ID_SC_LIST_EXPORT));
+    auto* bin = dynamic_cast<wxBitmapButton*>(dialog->FindWindow(ID_SC_LIST_DELETE));
+    EXPECT_EQ(Signature(bin->GetBitmapLabel()), Signature(wxSCBitmapsFunc(MvScBitmap::kBin)));
+    EXPECT_TRUE(gReports.empty());
+}
+
+TEST_F(ScanletDialogLayoutTest, OverviewHandlesAndTheDoubledPictureId)
+{
+    wxDialog* dialog = Dialog(wxSCExportDialogFunc);
+    auto* box = dynamic_cast<wxStaticBoxSizer*>(gListOverviewSizer);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetStaticBox()->GetLabel(), "Overview");
+    EXPECT_LT(box->GetStaticBox()->GetId(), 0);
+    EXPECT_EQ(box->GetStaticBox()->GetName(), "groupBox");
+    EXPECT_EQ(box->GetStaticBox()->GetParent(), dialog);
+    EXPECT_EQ(box->GetOrientation(), wxVERTICAL);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_GRID)->GetContainingSizer(), box);
+    ASSERT_NE(gListSavePathSizer, nullptr);
+    ASSERT_NE(gListTransferInfoSizer, nullptr);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_SAVE_PATH)->GetContainingSizer(), gListSavePathSizer);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_INFO)->GetContainingSizer(), gListTransferInfoSizer);
+
+    // Two pictures bear 10049; a lookup finds the save-path row's gear wheels.
+    std::vector<wxStaticBitmap*> pictures;
+    for (wxWindow* child : dialog->GetChildren())
+        if (child->GetId() == ID_SC_LIST_ROW_BITMAP)
+            pictures.push_back(dynamic_cast<wxStaticBitmap*>(child));
+    ASSERT_EQ(pictures.size(), 2u);
+    wxWindow* found = dialog->FindWindow(ID_SC_LIST_ROW_BITMAP);
+    EXPECT_EQ(found->GetContainingSizer(), gListSavePathSizer);
+    EXPECT_EQ(Signature(dynamic_cast<wxStaticBitmap*>(found)->GetBitmap()),
+        Signature(wxSCBitmapsFunc(MvScBitmap::kGear)));
+    wxStaticBitmap* notice = pictures[0] == found ? pictures[1] : pictures[0];
+    EXPECT_EQ(notice->GetContainingSizer(), gListTransferInfoSizer);
+    EXPECT_EQ(Signature(notice->GetBitmap()), Signature(wxSCBitmapsFunc(MvScBitmap::kInfo)));
+
+    // A second layout takes the handles over.
+    wxDialog* second = Dialog(wxSCExportDialogFunc);
+    EXPECT_EQ(second->FindWindow(ID_SC_LIST_INFO)->GetContainingSizer(), gListTransferInfoSizer);
+}
+
+TEST_F(ScanletDialogLayoutTest, OverviewGridTakesTheHeightAndSetsTheMinimum)
+{
+    wxDialog* dialog = Dialog(wxSCExportDialogFunc);
+    wxWindow* grid = dialog->FindWindow(ID_SC_LIST_GRID);
+    // call_fit: the dialog cannot shrink below the layout, the grid's 200 x 120 included.
+    EXPECT_EQ(dialog->GetMinClientSize(), dialog->GetSizer()->GetMinSize());
+    EXPECT_GE(dialog->GetMinClientSize().x, 200 + 4 * 5);
+    EXPECT_GE(dialog->GetMinClientSize().y, 120 + 4 * 5);
+    const wxSize gridBefore = grid->GetSize();
+    const wxSize okBefore = dialog->FindWindow(ID_SC_LIST_OK)->GetSize();
+    const wxSize infoBefore = dialog->FindWindow(ID_SC_LIST_INFO)->GetSize();
+    dialog->GetSizer()->SetDimension(wxPoint(0, 0), dialog->GetClientSize() + wxSize(0, 150));
+    EXPECT_EQ(grid->GetSize().y, gridBefore.y + 150);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_OK)->GetSize(), okBefore);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_LIST_INFO)->GetSize().y, infoBefore.y);
+    // The spacer pushes the delete button and the action choice to the right end.
+    dialog->GetSizer()->SetDimension(wxPoint(0, 0), dialog->GetClientSize() + wxSize(200, 0));
+    const wxWindow* ok = dialog->FindWindow(ID_SC_LIST_OK);
+    EXPECT_GE(ok->GetPosition().x + ok->GetSize().x, dialog->GetClientSize().x + 200 - 2 * 5 - 5);
+}
+
+TEST_F(ScanletDialogLayoutTest, ColourEntryControlsAndPlacements)
+{
+    wxDialog* dialog = Dialog(wxSCColorInputDialogFunc);
+    const int cell = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL;
+    ExpectControls(dialog, {
+        {ID_SC_INPUT_PATCH_LABEL, wxCLASSINFO(wxStaticText), "Patch:", 0, cell, 5},
+        {ID_SC_INPUT_PATCH, wxCLASSINFO(wxStaticText), "A1/A1", 1, cell, 5},
+        {ID_SC_INPUT_REFERENCE_LABEL, wxCLASSINFO(wxStaticText), "Reference:", 0, cell, 5},
+        {ID_SC_INPUT_REFERENCE, wxCLASSINFO(wxStaticText), "100.0 100.0 100.0 100.0 (CMYK)", 1, cell, 5},
+        {ID_SC_INPUT_LINE, wxCLASSINFO(wxStaticLine), nullptr, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM,
+            5},
+        {ID_SC_INPUT_LABEL, wxCLASSINFO(wxStaticText), "Enter Lab:", 0, wxALIGN_CENTER | wxALL, 5},
+        {ID_SC_INPUT_TEXT, wxCLASSINFO(wxTextCtrl), nullptr, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5},
+        {ID_SC_INPUT_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL, 5},
+    });
+    auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_SC_INPUT_TEXT));
+    EXPECT_EQ(field->GetValue(), "100 0 0");
+    EXPECT_EQ(field->GetName(), "text");
+    EXPECT_EQ(field->GetSize().x, 150);
+    EXPECT_EQ(field->GetValidator(), nullptr);
+    EXPECT_EQ(dialog->FindWindow(ID_SC_INPUT_NEXT)->GetName(), "button");
+    EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(ID_SC_INPUT_NEXT));
+    EXPECT_FALSE(dynamic_cast<wxStaticLine*>(dialog->FindWindow(ID_SC_INPUT_LINE))->IsVertical());
+
+    auto* grid = dynamic_cast<wxFlexGridSizer*>(dialog->FindWindow(ID_SC_INPUT_PATCH)->GetContainingSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCols(), 2);
+    EXPECT_EQ(grid->GetVGap(), 0);
+    EXPECT_EQ(grid->GetHGap(), 5);
+    EXPECT_TRUE(grid->IsColGrowable(1));
+    // The input row stands at the right of the dialog.
+    wxSizer* rowSizer = dialog->FindWindow(ID_SC_INPUT_TEXT)->GetContainingSizer();
+    wxSizerItem* rowItem = nullptr;
+    for (wxSizerItem* item : dialog->GetSizer()->GetItem(size_t(0))->GetSizer()->GetChildren())
+        if (item->GetSizer() == rowSizer)
+            rowItem = item;
+    ASSERT_NE(rowItem, nullptr);
+    EXPECT_EQ(rowItem->GetFlag(), wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
+    EXPECT_TRUE(gReports.empty());
+}
+
+TEST_F(ScanletDialogLayoutTest, ColourEntryLineSpansTheWidthAndTheFieldSetsTheMinimum)
+{
+    wxDialog* dialog = Dialog(wxSCColorInputDialogFunc);
+    wxWindow* line = dialog->FindWindow(ID_SC_INPUT_LINE);
+    // 5 pixels around the body's box, none at the line's sides.
+    EXPECT_EQ(line->GetPosition().x, 5);
+    EXPECT_EQ(line->GetSize().x, dialog->GetClientSize().x - 2 * 5);
+    const int rowWidth = 150 + dialog->FindWindow(ID_SC_INPUT_LABEL)->GetSize().x
+        + dialog->FindWindow(ID_SC_INPUT_NEXT)->GetSize().x + 6 * 5;
+    EXPECT_GE(dialog->GetMinClientSize().x, rowWidth + 2 * 5);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#include "MvScanletText.h"
+
+#include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvwxBase.h"
+
+MvString MvScanletString(const MvString& key, const MvString& defaultText)
+{
+    return MvLanguage::Get()->GetString(key, defaultText.IsEmpty() ? key : defaultText, true);
+}
+
+wxString MvScanletText(const MvString& key, const MvString& defaultText)
+{
+    return MvwxToWxString(MvScanletString(key, defaultText));
+}
