@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -9,7 +10,7 @@
 #include "MvCore/MvError.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
-#include "QuorvexCore.h"
+#include "QuorvexEditor.h"
 
 bool QvReadChart(const std::string& path, MvColorChart& chart, std::string& error)
 {
@@ -106,4 +107,44 @@ int64_t QvLayoutParam(MvColorChart& chart, int patches)
 uint64_t QvSigned(int64_t value)
 {
     return static_cast<uint64_t>(value);
+}
+
+MvMatrix QvChartDevice(const MvColorChart& chart)
+{
+    return chart.GetDataSetByType(MvColorType::DeviceClass);
+}
+
+void QvAppendNumber(std::string& out, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char buffer[64];
+    const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                           std::chars_format::fixed, decimals);
+    out.append(buffer, result.ptr);
+}
+
+std::string QvPatchLine(const QvDataSet& set, int patch)
+{
+    std::string line = set.chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)).c_str();
+    const MvMatrix device = QvChartDevice(set.chart);
+    if (patch < device.GetCols()) {
+        const MvArray<MvString> names = MvColorChart::GetChannelNames(set.chart, kMvChannelNamesInvent);
+        for (int k = 0; k < device.GetRows(); ++k) {
+            line += ' ';
+            line += k < names.GetSize() ? names[k].c_str() : "";
+            line += ' ';
+            QvAppendNumber(line, device(k, patch), 1);
+        }
+    }
+    const MvMatrix lab = QvChartLab(set.chart);
+    if (patch < lab.GetCols() && lab.GetRows() >= 3) {
+        const char* const axes[] = {"  L* ", " a* ", " b* "};
+        for (int k = 0; k < 3; ++k) {
+            line += axes[k];
+            QvAppendNumber(line, lab(k, patch), 2);
+        }
+    }
+    return line;
 }

@@ -11,18 +11,9 @@
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
-#include "QuorvexCore.h"
+#include "QuorvexEditor.h"
 
 namespace {
-
-struct DataSet {
-    std::string name; // file name without the folder
-    MvColorChart chart;
-    int patches = 0;
-    std::string deviceSpace;
-    std::string cieSpace;
-    MvMatrix spectra; // 36 x patches, 380 to 730 nm; empty without spectral data
-};
 
 constexpr int kSpectrumBands = 36;
 constexpr int kViewChannelBoxes = 15;  // the data view's channel check boxes
@@ -35,18 +26,6 @@ MvMatrix ChartSpectra(const MvColorChart& chart)
             set.GetCols() > 0)
             return set;
     return MvMatrix();
-}
-
-// A number in the C form whatever the process locale; a value that is not finite as 0.
-void AppendNumber(std::string& out, double value, int decimals)
-{
-    if (!std::isfinite(value))
-        value = 0;
-    char buffer[64];
-    const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                           std::chars_format::fixed, decimals);
-    out.append(buffer, result.ptr);
 }
 
 // A file name as HTML text.
@@ -74,19 +53,28 @@ std::string TypeName(const MvMatrix& set)
 
 class Editor : public QvProgram {
 public:
-    uint64_t MainId() const override { return mMain; }
+    Editor()
+    {
+        mParts.push_back(QvMakeComparison());
+        mParts.push_back(QvMakeViewPages());
+    }
+
+    uint64_t MainId() const override { return mState.main; }
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
         if (HandleDialogs(m, c))
             return;
+        for (const auto& part : mParts)
+            if (part->Handle(m, c, mState))
+                return;
         switch (m.id) {
         case QvId::ShowSplash:
             c.Send({QvId::ShowSplash, 0, c.NewId(), 0, {}});
             break;
         case QvId::ShowMainWindow:
-            mMain = c.NewId();
-            c.Send({QvId::ShowMainWindow, 0, mMain, 0, {}});
+            mState.main = c.NewId();
+            c.Send({QvId::ShowMainWindow, 0, mState.main, 0, {}});
             break;
         case QvId::SupportsCommand: {
             const bool supported = Supported(static_cast<int32_t>(m.param));
@@ -126,15 +114,16 @@ public:
             break;
         case QvId::ChooseDataSet: {
             const int64_t index = static_cast<int32_t>(m.param2);
-            mChosen = -1;
-            if (index >= 0 && index < static_cast<int64_t>(mSets.size()))
-                mChosen = static_cast<int>(index);
-            for (size_t i = 0; mChosen < 0 && i < mSets.size(); ++i)
-                if (mSets[i].name == m.text)
-                    mChosen = static_cast<int>(i);
+            mState.chosen = -1;
+            if (index >= 0 && index < static_cast<int64_t>(mState.sets.size()))
+                mState.chosen = static_cast<int>(index);
+            for (size_t i = 0; mState.chosen < 0 && i < mState.sets.size(); ++i)
+                if (mState.sets[i].name == m.text)
+                    mState.chosen = static_cast<int>(i);
             TellSpectralData(c);
             SendChannels(c);
             SendPatches(c);
+            RefreshParts(c);
             break;
         }
         case QvId::View3DPage:
@@ -171,7 +160,7 @@ private:
     bool Supported(int32_t command) const
     {
         if (command == kSaveAsCommand || command == QvId::DeleteSets)
-            return !mSets.empty();
+            return !mState.sets.empty();
         return command == QvId::OpenFiles;
     }
 
@@ -194,11 +183,11 @@ private:
         try {
             record.Parse(MvString(m.text.c_str()));
             const MvString path = record.GetString("Name", MvString());
-            if (index < 0 || index >= static_cast<int64_t>(mSets.size()) || path.IsEmpty())
+            if (index < 0 || index >= static_cast<int64_t>(mState.sets.size()) || path.IsEmpty())
                 MV_RAISE(ArgErr, "no such data set or no file name");
             MvFileSpec file;
             file.SetPath(path);
-            mSets[index].chart.WriteFile(file);
+            mState.sets[index].chart.WriteFile(file);
         } catch (const MvError& e) {
             c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "the data set was not saved"});
         }
@@ -221,9 +210,9 @@ private:
         std::sort(indexes.rbegin(), indexes.rend());
         indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
         for (int index : indexes)
-            if (index >= 0 && index < static_cast<int>(mSets.size()))
-                mSets.erase(mSets.begin() + index);
-        mChosen = mSets.empty() ? -1 : static_cast<int>(mSets.size()) - 1;
+            if (index >= 0 && index < static_cast<int>(mState.sets.size()))
+                mState.sets.erase(mState.sets.begin() + index);
+        mState.chosen = mState.sets.empty() ? -1 : static_cast<int>(mState.sets.size()) - 1;
         RefillDataList(c);
     }
 
@@ -300,8 +289,8 @@ private:
     std::string HistoryPage(int32_t index) const
     {
         std::string body;
-        if (index == 0 && !mSets.empty())
-            body = "<h3>History entry 0</h3><p>Open " + HtmlText(mSets.back().name) + "</p>";
+        if (index == 0 && !mState.sets.empty())
+            body = "<h3>History entry 0</h3><p>Open " + HtmlText(mState.sets.back().name) + "</p>";
         return "<html><body>" + body + "</body></html>";
     }
 
@@ -309,7 +298,7 @@ private:
     {
         if (m.text.empty())
             return;
-        DataSet set;
+        QvDataSet set;
         std::string error;
         if (!QvReadChart(m.text, set.chart, error)) {
             c.Send({QvId::ShowError, 0, 0, 0, error});
@@ -321,66 +310,69 @@ private:
         set.deviceSpace = TypeName(set.chart.GetDataSetByType(MvColorType::DeviceClass));
         set.cieSpace = TypeName(set.chart.GetDataSetByType(MvColorType::CIEClass));
         set.spectra = ChartSpectra(set.chart);
-        mSets.push_back(std::move(set));
-        mChosen = static_cast<int>(mSets.size()) - 1;
+        mState.sets.push_back(std::move(set));
+        mState.chosen = static_cast<int>(mState.sets.size()) - 1;
     }
 
     void RefillDataList(QvContext& c)
     {
-        c.Send({QvId::DataList, mMain, QvSigned(-1), 0, {}});
-        for (size_t i = 0; i < mSets.size(); ++i) {
-            const DataSet& set = mSets[i];
+        c.Send({QvId::DataList, mState.main, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < mState.sets.size(); ++i) {
+            const QvDataSet& set = mState.sets[i];
             MvDataBase row;
             row.SetInt("Index", static_cast<int>(i));
             row.SetString("File", set.name.c_str());
             row.SetInt("Patches", set.patches);
             row.SetString("DCS", set.deviceSpace.c_str());
             row.SetString("CIE", set.cieSpace.c_str());
-            const bool last = i + 1 == mSets.size();
-            c.Send({QvId::DataList, mMain, i, last ? 1u : 0u, row.ToString().c_str()});
+            const bool last = i + 1 == mState.sets.size();
+            c.Send({QvId::DataList, mState.main, i, last ? 1u : 0u, row.ToString().c_str()});
         }
-        c.Send({QvId::DataList, mMain, 0, 0, {}});
-        c.Send({QvId::HistoryList, mMain, QvSigned(-1), 0, {}});
-        if (!mSets.empty()) {
-            c.Send({QvId::HistoryList, mMain, 0, 0, "Open " + mSets.back().name});
-            c.Send({QvId::HistorySelect, mMain, 0, 0, {}});
+        c.Send({QvId::DataList, mState.main, 0, 0, {}});
+        c.Send({QvId::HistoryList, mState.main, QvSigned(-1), 0, {}});
+        if (!mState.sets.empty()) {
+            c.Send({QvId::HistoryList, mState.main, 0, 0, "Open " + mState.sets.back().name});
+            c.Send({QvId::HistorySelect, mState.main, 0, 0, {}});
         }
+        RefreshParts(c);
+    }
+
+    void RefreshParts(QvContext& c)
+    {
+        for (const auto& part : mParts)
+            part->Refresh(c, mState);
     }
 
     void CreateView(QvContext& c)
     {
-        mView = c.NewId();
-        c.Send({QvId::CreateView, mMain, mView, 0, {}});
-        c.Send({QvId::DataSetList, mView, QvSigned(-1), 0, {}});
-        for (size_t i = 0; i < mSets.size(); ++i)
-            c.Send({QvId::DataSetList, mView, 0, i, mSets[i].name});
-        c.Send({QvId::DataSetList, mView, QvSigned(-2), 0, {}});
-        mPanels = c.NewId();
-        c.Send({QvId::CreateViewPanels, mView, mPanels, 0, {}});
+        mState.view = c.NewId();
+        c.Send({QvId::CreateView, mState.main, mState.view, 0, {}});
+        c.Send({QvId::DataSetList, mState.view, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < mState.sets.size(); ++i)
+            c.Send({QvId::DataSetList, mState.view, 0, i, mState.sets[i].name});
+        c.Send({QvId::DataSetList, mState.view, QvSigned(-2), 0, {}});
+        mState.panels = c.NewId();
+        c.Send({QvId::CreateViewPanels, mState.view, mState.panels, 0, {}});
         // The new view shows the chosen set: it learns it by name (Param 0: no spectral
         // data) and its panels get the patches.
-        if (mChosen >= 0 && mChosen < static_cast<int>(mSets.size())) {
-            c.Send({QvId::ChooseDataSet, mView, 0, 0, mSets[mChosen].name});
+        if (mState.chosen >= 0 && mState.chosen < static_cast<int>(mState.sets.size())) {
+            c.Send({QvId::ChooseDataSet, mState.view, 0, 0, mState.sets[mState.chosen].name});
             mToldSpectral = false;
             TellSpectralData(c);
             SendChannels(c);
             SendPatches(c);
         }
+        RefreshParts(c);
     }
 
     void SendPatches(QvContext& c)
     {
-        if (mChosen < 0 || mChosen >= static_cast<int>(mSets.size()) || mPanels == 0)
+        if (mState.chosen < 0 || mState.chosen >= static_cast<int>(mState.sets.size()) || mState.panels == 0)
             return;
-        DataSet& set = mSets[mChosen];
+        QvDataSet& set = mState.sets[mState.chosen];
         const MvMatrix lab = QvChartLab(set.chart);
         const int64_t layout = QvLayoutParam(set.chart, lab.GetCols());
-        c.Send({QvId::ColorSetData, mPanels, QvSigned(layout), 0, QvPatchHex(lab)});
-    }
-
-    const DataSet* Chosen() const
-    {
-        return mChosen >= 0 && mChosen < static_cast<int>(mSets.size()) ? &mSets[mChosen] : nullptr;
+        c.Send({QvId::ColorSetData, mState.panels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
     // The view's spectrum entries and the panels' spectrum follow the chosen set; a set
@@ -388,27 +380,27 @@ private:
     // 5569 to the view: the chosen set's device channels by name, every one ticked.
     void SendChannels(QvContext& c)
     {
-        const DataSet* set = Chosen();
-        if (mView == 0 || !set)
+        const QvDataSet* set = mState.Chosen();
+        if (mState.view == 0 || !set)
             return;
         const MvArray<MvString> names = MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent);
         std::string text;
         const int count = std::min(names.GetSize(), kViewChannelBoxes);
         for (int i = 0; i < count; ++i)
             text += (i ? "\t" : "") + std::string(names[i].c_str());
-        c.Send({QvId::ViewOptions, mView, 0, (uint64_t(1) << count) - 1, text});
+        c.Send({QvId::ViewOptions, mState.view, 0, (uint64_t(1) << count) - 1, text});
     }
 
     void TellSpectralData(QvContext& c)
     {
-        const DataSet* set = Chosen();
+        const QvDataSet* set = mState.Chosen();
         const bool spectral = set && set->spectra.GetCols() > 0;
-        if (mView == 0 || (!spectral && !mToldSpectral))
+        if (mState.view == 0 || (!spectral && !mToldSpectral))
             return;
         const char* flag = spectral ? "true" : "false";
-        c.Send({QvId::SupportsCommand, mView, QvId::SpectrumData, 0, flag});
-        if (mPanels != 0)
-            c.Send({QvId::SupportsCommand, mPanels, QvId::SpectrumWindow, 0, flag});
+        c.Send({QvId::SupportsCommand, mState.view, QvId::SpectrumData, 0, flag});
+        if (mState.panels != 0)
+            c.Send({QvId::SupportsCommand, mState.panels, QvId::SpectrumWindow, 0, flag});
         mToldSpectral = spectral;
     }
 
@@ -417,7 +409,7 @@ private:
     // result and gets no answer, which would open the dialog again).
     void PatchCommand(const QvMessage& m, QvContext& c)
     {
-        const DataSet* set = Chosen();
+        const QvDataSet* set = mState.Chosen();
         const int32_t patch = static_cast<int32_t>(m.param);
         if (!set || patch < 0)
             return;
@@ -430,7 +422,7 @@ private:
             for (int band = 0; band < kSpectrumBands; ++band) {
                 if (band > 0)
                     spectrum += ' ';
-                AppendNumber(spectrum, values[int64_t(band) * cols + patch], -1);
+                QvAppendNumber(spectrum, values[int64_t(band) * cols + patch], -1);
             }
             MvDataBase record;
             record.SetString("Spectrum", spectrum.c_str());
@@ -446,7 +438,7 @@ private:
             for (int k = 0; k < 3; ++k) {
                 if (k > 0)
                     text += ' ';
-                AppendNumber(text, lab.GetData()[int64_t(k) * lab.GetCols() + patch], 2);
+                QvAppendNumber(text, lab.GetData()[int64_t(k) * lab.GetCols() + patch], 2);
             }
             c.Send({QvId::PatchCommand, m.target, m.param, 3, text});
         }
@@ -455,12 +447,9 @@ private:
     static constexpr size_t kMessageLogSize = 100;
     static constexpr uint64_t kMessageLogReport = 1;
 
-    std::vector<DataSet> mSets;
+    QvEditorState mState;
+    std::vector<std::unique_ptr<QvWindowPart>> mParts;
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
-    int mChosen = -1;
-    uint64_t mMain = 0;
-    uint64_t mView = 0;
-    uint64_t mPanels = 0;
     uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
     bool mToldSpectral = false; // the view was last told the set has spectra
 };

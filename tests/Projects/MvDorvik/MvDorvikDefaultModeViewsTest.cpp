@@ -1,0 +1,325 @@
+// The main window, the colour comparison window and the data view against the stand-in's
+// default mode, driven as a user does; the numbers they show checked against the colour
+// library called directly on the same charts.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "MvColor/MvCIETools.h"
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorDifference.h"
+#include "MvColor/MvColorTools.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvMath/MvTrafo.h"
+#include "MvTestSupport.h"
+#include "MvTools/MvStatistics.h"
+#include "Mvio/MvFileSpec.h"
+#include "MvwxClasses/MvColorChartDlg_wdr.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxClasses/MvwxTVIGraphPane.h"
+#include "MvwxDorvikCmpDlg.h"
+#include "MvwxDorvikMainTestSupport.h"
+#include "MvwxDorvikViewDlg.h"
+
+using namespace MvDorvikTest;
+
+namespace {
+
+constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
+constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
+constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+MvColorChart Chart(const char* path)
+{
+    MvFileSpec file;
+    file.SetPath(path);
+    return MvColorChart(file);
+}
+
+MvMatrix Lab(const MvColorChart& chart)
+{
+    return ColorConvert(MvColorType::Lab, chart.GetDataSetByType(MvColorType::CIEClass));
+}
+
+MvStatistics DeltaEStatistics(const MvMatrix& a, const MvMatrix& b, int method, int classes = 0,
+    const MvMatrix& device = MvMatrix())
+{
+    MvVector deltaE;
+    MvColorDifference(method).DeltaEVector(deltaE, a, b);
+    MvStatistics statistics;
+    for (int p = 0; p < deltaE.GetDim(); ++p)
+        if (classes == 0 || (Classify(device.GetColumn(p), 0.5, -1) & classes))
+            statistics.Add(deltaE[p]);
+    return statistics;
+}
+
+std::string Fixed(double value)
+{
+    return MvString::Format("%.2f", value).c_str();
+}
+
+std::string TextOf(wxWindow* window)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        return text->GetValue().utf8_str().data();
+    return window ? window->GetLabel().utf8_str().data() : "";
+}
+
+template <class T> T* TopLevel()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && !window->IsBeingDeleted())
+            return found;
+    return nullptr;
+}
+
+// The command event a control raises after the user changed it.
+void Fire(wxWindow* control, wxEventType type, int value)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Toggle(MvwxDorvikMainDlg* main, int id)
+{
+    MvwxControlAccessor(main, id).SetBool(true);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(main->FindWindow(id));
+    main->GetEventHandler()->ProcessEvent(event);
+}
+
+// The main window on the stand-in's own program, with settings of the test's own.
+class DefaultModeViews : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        setenv("XDG_CONFIG_HOME", mDir.File("config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", mDir.File("cache").c_str(), 1);
+        InstallUIHandler(nullptr);
+        CallAppDeInit();
+        StandIn().SelectFace(0);
+        InstallUIHandler(HandleUiCall);
+        CallAppInit("Quillon8");
+        struct MainId : MvCommObject {
+            MainId() : MvCommObject(0, true) { }
+            void HandleMessage(const MvAppMessage& m) override
+            {
+                if (m.Id == 5482)
+                    id = m.Param;
+            }
+            uint64_t id = 0;
+        } watcher;
+        watcher.SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0));
+        ASSERT_NE(watcher.id, 0u);
+        main = Track(new MvwxDorvikMainDlg(nullptr, watcher.id));
+        main->Show();
+    }
+
+    void Open(std::vector<std::string> paths)
+    {
+        wxArrayString files;
+        for (const std::string& path : paths)
+            files.Add(path);
+        auto* target = dynamic_cast<MvwxDorvikMainDlg::FileDropTarget*>(main->GetDataList()->GetDropTarget());
+        ASSERT_TRUE(target->OnDropFiles(0, 0, files));
+    }
+
+    MvwxDorvikViewDlg* OpenView()
+    {
+        Toggle(main, ID_DORVIK_VIEW);
+        auto* view = TopLevel<MvwxDorvikViewDlg>();
+        if (view)
+            Track(view);
+        return view;
+    }
+
+    MvTempDir mDir;
+    MvEnvScope mEnv{"XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+    MvwxDorvikMainDlg* main = nullptr;
+};
+
+TEST_F(DefaultModeViews, CompareShowsTheColourDifferencesOfTheTwoSelectedSets)
+{
+    Open({kFogra39, kFogra40});
+    ASSERT_EQ(main->GetDataList()->GetItemCount(), 2);
+    main->GetDataList()->Select(0, true);
+    main->GetDataList()->Select(1, true);
+    Toggle(main, ID_DORVIK_COMPARE);
+    auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+    ASSERT_NE(compare, nullptr);
+    Track(compare);
+    auto* reference = dynamic_cast<wxChoice*>(compare->FindWindow(ID_CMP_REF_CHOICE));
+    auto* sample = dynamic_cast<wxChoice*>(compare->FindWindow(ID_CMP_SAMPLE_CHOICE));
+    ASSERT_EQ(reference->GetCount(), 2u);
+    EXPECT_EQ(reference->GetStringSelection(), "FOGRA39L.ti3");
+    EXPECT_EQ(sample->GetStringSelection(), "FOGRA40L.ti3");
+
+    const MvColorChart fogra39 = Chart(kFogra39);
+    const MvColorChart fogra40 = Chart(kFogra40);
+    const MvMatrix lab39 = Lab(fogra39);
+    const MvMatrix lab40 = Lab(fogra40);
+    const MvMatrix device = fogra39.GetDataSetByType(MvColorType::DeviceClass);
+    auto statisticsText = [&] { return TextOf(compare->FindWindow(ID_CMP_STATISTIC)); };
+
+    // The preferences' default method, then each one the user picks.
+    const MvStatistics de76 = DeltaEStatistics(lab39, lab40, MvColorDiffMethod::DeltaE76);
+    std::string shown = statisticsText();
+    EXPECT_NE(shown.find("Method:    DeltaE-76"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Patches:   1617 of 1617"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Mean:      " + Fixed(de76.GetMean())), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Maximum:   " + Fixed(de76.GetMax())), std::string::npos) << shown;
+    auto* mode = dynamic_cast<wxChoice*>(compare->FindWindow(ID_CMP_MODE));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetStringSelection(), "DeltaE-76");
+    struct Case {
+        const char* name;
+        int method;
+    };
+    for (const Case& c : {Case{"DeltaE-2000", MvColorDiffMethod::DeltaE2000}, Case{"Delta-CMC 2:1", MvColorDiffMethod::CMC21},
+             Case{"DeltaE-94", MvColorDiffMethod::DeltaE94}}) {
+        SCOPED_TRACE(c.name);
+        mode->SetStringSelection(c.name);
+        Fire(mode, wxEVT_CHOICE, mode->GetSelection());
+        const MvStatistics expected = DeltaEStatistics(lab39, lab40, c.method);
+        shown = statisticsText();
+        EXPECT_NE(shown.find("Mean:      " + Fixed(expected.GetMean())), std::string::npos) << shown;
+        EXPECT_NE(shown.find("RMS:       " + Fixed(expected.GetRMS())), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Minimum:   " + Fixed(expected.GetMin())), std::string::npos) << shown;
+    }
+
+    // "White" and "Limits": only the paper and the cube corners count.
+    for (int id : {ID_CMP_GROUP_FIRST, ID_CMP_GROUP_FIRST + 12}) {
+        auto* box = compare->FindWindow(id);
+        dynamic_cast<wxCheckBox*>(box)->SetValue(true);
+        Fire(box, wxEVT_CHECKBOX, 1);
+    }
+    const MvStatistics groups
+        = DeltaEStatistics(lab39, lab40, MvColorDiffMethod::DeltaE94, kPatchWhite | kPatchAllExtreme, device);
+    ASSERT_GT(groups.GetCount(), 1);
+    ASSERT_LT(groups.GetCount(), 1617);
+    shown = statisticsText();
+    EXPECT_NE(shown.find("Patches:   " + std::to_string(groups.GetCount()) + " of 1617"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Mean:      " + Fixed(groups.GetMean())), std::string::npos) << shown;
+
+    // Swapping the sets: the sample choice's pick reaches the window's statistics.
+    sample->SetSelection(0);
+    Fire(sample, wxEVT_CHOICE, 0);
+    EXPECT_NE(statisticsText().find("Sample:    FOGRA39L.ti3"), std::string::npos);
+    EXPECT_NE(statisticsText().find("Mean:      0.00"), std::string::npos) << statisticsText();
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-compare");
+}
+
+TEST_F(DefaultModeViews, TviPageShowsTheToneValuesOfTheLibrary)
+{
+    Open({kFogra39});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->GetNotebook()->SetSelection(2);
+    MvwxPump(100);
+    MvwxTVIGraphPane* pane = view->GetTviGraph();
+    ASSERT_NE(pane, nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : pane->GetChannelColours())
+        names.push_back(entry.name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
+    EXPECT_EQ(pane->GetMissingCount(), 0);
+
+    // The dot of every 50 % tint: the increase of the library's tone value.
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix lab = Lab(chart);
+    const std::string commands = pane->GetCommands().c_str();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const MvArray<int> ramp = FindChannelRamp(device, k, kRampUniqueValues);
+        int half = -1;
+        for (int i = 0; i < ramp.GetSize(); ++i)
+            if (device(k, ramp[i]) == 50.0)
+                half = ramp[i];
+        ASSERT_GE(half, 0);
+        const double tone = ToneValue(lab.GetColumn(ramp[0]), lab.GetColumn(ramp[ramp.GetSize() - 1]),
+            lab.GetColumn(half), -1);
+        const std::string dot = MvString::Format("p 50.000000 %.6f", std::round((tone * 100 - 50) * 100) / 100).c_str();
+        EXPECT_NE(commands.find(dot), std::string::npos) << dot;
+    }
+    EXPECT_GT(pane->GetYMax(), 10);
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-tvi");
+}
+
+TEST_F(DefaultModeViews, ReferenceProfileIsComparedWithTheSet)
+{
+    if (!std::filesystem::exists(kCmykProfile))
+        GTEST_SKIP() << "no CMYK profile installed";
+    Open({kFogra39, kFogra40});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    // The compare list holds the other set.
+    auto* others = dynamic_cast<wxChoice*>(view->FindWindow(ID_VIEW_COMPARE));
+    ASSERT_NE(others, nullptr);
+    ASSERT_EQ(others->GetCount(), 1u);
+    view->GetNotebook()->SetSelection(2);
+    MvwxPump(50);
+    auto* check = view->FindWindow(ID_VIEW_PROFILE_CHECK);
+    dynamic_cast<wxCheckBox*>(check)->SetValue(true);
+    Fire(check, wxEVT_CHECKBOX, 1);
+    // A heading, then the installed CMYK profiles only.
+    MvwxControlAccessor profiles(view, ID_VIEW_PROFILE);
+    const MvArray<MvFileSpec>& files = view->GetProfileFiles();
+    ASSERT_EQ(profiles.GetCount(), files.GetSize());
+    EXPECT_EQ(std::string(profiles.GetItemString(0).c_str()).rfind("---------------", 0), 0u);
+    int item = -1;
+    for (int i = 1; i < files.GetSize(); ++i) {
+        MvICCProfile profile;
+        profile.ReadFile(files[i], 0);
+        EXPECT_EQ(ICCSignatureToColorType(int(profile.GetHeader().colorSpace)), MvColorType::CMYK)
+            << files[i].GetPath().c_str();
+        if (files[i].GetPath() == kCmykProfile)
+            item = i;
+    }
+    ASSERT_GT(item, 0) << files.GetSize() << " profiles";
+    profiles.SetInt(item);
+    Fire(view->FindWindow(ID_VIEW_PROFILE), wxEVT_COMBOBOX, item);
+
+    // The difference of the set's colours from the profile's for its device values.
+    const MvColorChart chart = Chart(others->GetString(0) == "FOGRA39L.ti3" ? kFogra40 : kFogra39);
+    MvICCProfile profile;
+    MvFileSpec file;
+    file.SetPath(kCmykProfile);
+    profile.ReadFile(file, 2);
+    MvObjectPtr<MvTrafo> trafo;
+    trafo.Adopt(profile.CreateTrafo(1, kICCNoLink));
+    ASSERT_TRUE(trafo);
+    const MvMatrix profileLab
+        = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(chart.GetDataSetByType(MvColorType::DeviceClass)));
+    const MvStatistics expected = DeltaEStatistics(Lab(chart), profileLab, MvColorDiffMethod::DeltaE2000);
+    const std::string info = TextOf(view->FindWindow(10026));
+    EXPECT_NE(info.find("default_cmyk.icc: DeltaE-2000 mean " + Fixed(expected.GetMean()) + ", maximum " +
+                  Fixed(expected.GetMax()) + " over 1617 patches"),
+        std::string::npos)
+        << info;
+    // The TVI page offers the profile's curves beside the set's.
+    std::vector<std::string> names;
+    for (const auto& entry : view->GetTviGraph()->GetChannelColours())
+        names.push_back(entry.name.c_str());
+    EXPECT_EQ(names.size(), 8u);
+    EXPECT_EQ(names[1], "Cyan Reference");
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-profile");
+}
+
+} // namespace
