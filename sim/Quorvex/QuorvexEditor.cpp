@@ -12,6 +12,8 @@
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditor.h"
+#include "QuorvexExports.h"
+#include "QuorvexFiles.h"
 
 namespace {
 
@@ -92,7 +94,23 @@ public:
             break;
         }
         case QvId::Open:
-            OpenFile(m, c);
+            OpenFile(m.text, c);
+            break;
+        case QvId::RecentMenuOpened:
+            SendRecentFiles(c);
+            break;
+        case QvId::OpenRecent: {
+            const std::vector<std::string> recent = QvRecentFiles(c);
+            if (m.param < recent.size())
+                OpenFile(recent[m.param], c);
+            break;
+        }
+        case QvId::PredefinedList:
+            if (m.param == QvId::ChartAppend)
+                SendPredefined(c);
+            break;
+        case QvId::ChartAppend:
+            OpenPredefined(m, c);
             break;
         case QvId::Wildcards: {
             const std::string wildcard = Wildcard(m.text);
@@ -102,6 +120,11 @@ public:
         }
         case QvId::SaveAs:
             Save(m, c);
+            break;
+        case QvId::ExportLab:
+        case QvId::ExportXYZ:
+        case QvId::ExportDensity:
+            Export(m, c);
             break;
         case QvId::DeleteSets:
             Delete(m, c);
@@ -161,6 +184,9 @@ private:
     {
         if (command == kSaveAsCommand || command == QvId::DeleteSets)
             return !mState.sets.empty();
+        if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
+            command == QvId::ExportLabAndDensity)
+            return mState.Chosen() && QvCanExport(*mState.Chosen(), command);
         return command == QvId::OpenFiles;
     }
 
@@ -191,6 +217,25 @@ private:
         } catch (const MvError& e) {
             c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "the data set was not saved"});
         }
+    }
+
+    // 5512, 5513 {Param = data set, "Name = <quoted path>"} and 5514 {the same with
+    // "AddLab"}: the set's colours written in the export's colour type.
+    void Export(const QvMessage& m, QvContext& c)
+    {
+        MvDataBase record;
+        try {
+            record.Parse(MvString(m.text.c_str()));
+        } catch (const MvError&) {
+            return;
+        }
+        const QvDataSet* set = mState.Set(static_cast<int32_t>(m.param));
+        const std::string path = record.GetString("Name", MvString()).Unquote().c_str();
+        const bool addLab = record.GetBool("AddLab", false);
+        const int32_t command = m.id == QvId::ExportDensity && addLab ? int32_t(QvId::ExportLabAndDensity) : m.id;
+        std::string error = "no such data set or no file name";
+        if (!set || path.empty() || !QvExport(*set, command, path, addLab, error))
+            c.Send({QvId::ShowError, m.target, 0, 0, error});
     }
 
     // 5520 {"DeleteFileNames = " the indexes, each after a blank}: those data sets leave.
@@ -294,24 +339,68 @@ private:
         return "<html><body>" + body + "</body></html>";
     }
 
-    void OpenFile(const QvMessage& m, QvContext& c)
+    void OpenFile(const std::string& path, QvContext& c)
     {
-        if (m.text.empty())
+        if (path.empty())
             return;
         QvDataSet set;
         std::string error;
-        if (!QvReadChart(m.text, set.chart, error)) {
+        if (!QvReadChart(path, set.chart, error)) {
             c.Send({QvId::ShowError, 0, 0, 0, error});
             return;
         }
-        const size_t slash = m.text.find_last_of('/');
-        set.name = slash == std::string::npos ? m.text : m.text.substr(slash + 1);
+        QvRememberRecent(c, path);
+        const size_t slash = path.find_last_of('/');
+        set.name = slash == std::string::npos ? path : path.substr(slash + 1);
         set.patches = QvPatchCount(set.chart);
         set.deviceSpace = TypeName(set.chart.GetDataSetByType(MvColorType::DeviceClass));
         set.cieSpace = TypeName(set.chart.GetDataSetByType(MvColorType::CIEClass));
         set.spectra = ChartSpectra(set.chart);
         mState.sets.push_back(std::move(set));
         mState.chosen = static_cast<int>(mState.sets.size()) - 1;
+    }
+
+    // 4390 clears the "Open Recent" submenus; each 4391 goes to the top, so the oldest first.
+    void SendRecentFiles(QvContext& c)
+    {
+        const std::vector<std::string> recent = QvRecentFiles(c);
+        c.Send({QvId::ClearRecentMenu, mState.main, 0, 0, {}});
+        for (size_t i = recent.size(); i-- > 0;)
+            c.Send({QvId::RecentMenuEntry, mState.main, i, 0, recent[i]});
+    }
+
+    // The "Open Predefined" entries by file name; the main window picks by position from
+    // the full paths under "DorvikAppend/ChartList".
+    void SendPredefined(QvContext& c)
+    {
+        const std::vector<std::string> charts = QvPredefinedCharts();
+        std::string list;
+        for (const std::string& path : charts)
+            list += (list.empty() ? "" : "\n") + path;
+        c.SetStore(QvId::AppDataValue, "DorvikAppend/ChartList", list);
+        c.Send({QvId::PredefinedList, mState.main, QvSigned(-1), QvId::ChartAppend, {}});
+        for (size_t i = 0; i < charts.size(); ++i)
+            c.Send({QvId::PredefinedList, mState.main, i, QvId::ChartAppend,
+                charts[i].substr(charts[i].find_last_of('/') + 1)});
+    }
+
+    // 5505 {"ChartName = <quoted path>"}: that chart opened and listed.
+    void OpenPredefined(const QvMessage& m, QvContext& c)
+    {
+        MvDataBase record;
+        try {
+            record.Parse(MvString(m.text.c_str()));
+        } catch (const MvError&) {
+            return;
+        }
+        const MvString path = record.GetString("ChartName", MvString());
+        const std::vector<std::string> charts = QvPredefinedCharts();
+        if (std::find(charts.begin(), charts.end(), std::string(path.c_str())) == charts.end()) {
+            c.Send({QvId::ShowError, mState.main, 0, 0, std::string(path.c_str()) + " is not a predefined chart"});
+            return;
+        }
+        OpenFile(path.c_str(), c);
+        RefillDataList(c);
     }
 
     void RefillDataList(QvContext& c)

@@ -52,6 +52,16 @@ std::unique_ptr<QvWindowPart> QvMakeViewPages();
 namespace QvId {
 enum : int32_t {
     ProfileList = 2004,
+    ClearRecentMenu = 4390,
+    RecentMenuEntry = 4391,
+    RecentMenuOpened = 4394,
+    OpenRecent = 4370,
+    ChartAppend = 5505,
+    ExportLab = 5512,
+    ExportXYZ = 5513,
+    ExportDensity = 5514,
+    ExportLabAndDensity = 5566,
+    PredefinedList = 5574,
     GraphCommands = 3019,
     CreateCompare = 3030,
     DiffData = 3032,
