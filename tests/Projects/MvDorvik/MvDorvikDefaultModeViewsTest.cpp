@@ -1,13 +1,17 @@
 // The main window, the colour comparison window and the data view against the stand-in's
 // default mode, driven as a user does; the numbers they show checked against the colour
 // library called directly on the same charts.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -100,6 +104,38 @@ void Toggle(MvwxDorvikMainDlg* main, int id)
     main->GetEventHandler()->ProcessEvent(event);
 }
 
+// The main window whose save dialog answers with the test's path.
+class FileMain : public MvwxDorvikMainDlg {
+public:
+    using MvwxDorvikMainDlg::MvwxDorvikMainDlg;
+    int RunFileDialog(wxFileDialog&, wxArrayString& paths, int& filterIndex) override
+    {
+        if (answer.empty())
+            return wxID_CANCEL;
+        paths.clear();
+        paths.Add(wxString::FromUTF8(answer.c_str()));
+        filterIndex = 0;
+        return wxID_OK;
+    }
+    std::string answer;
+};
+
+std::vector<std::string> Captions(wxMenu* menu)
+{
+    std::vector<std::string> captions;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator())
+            captions.push_back(item->GetItemLabelText().utf8_str().data());
+    return captions;
+}
+
+void Command(MvwxDorvikMainDlg* main, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(main);
+    main->GetEventHandler()->ProcessEvent(event);
+}
+
 // The main window on the stand-in's own program, with settings of the test's own.
 class DefaultModeViews : public MainWindowTest {
 protected:
@@ -124,7 +160,7 @@ protected:
         } watcher;
         watcher.SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0));
         ASSERT_NE(watcher.id, 0u);
-        main = Track(new MvwxDorvikMainDlg(nullptr, watcher.id));
+        main = Track(new FileMain(nullptr, watcher.id));
         main->Show();
     }
 
@@ -148,7 +184,7 @@ protected:
 
     MvTempDir mDir;
     MvEnvScope mEnv{"XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
-    MvwxDorvikMainDlg* main = nullptr;
+    FileMain* main = nullptr;
 };
 
 TEST_F(DefaultModeViews, CompareShowsTheColourDifferencesOfTheTwoSelectedSets)
@@ -320,6 +356,71 @@ TEST_F(DefaultModeViews, ReferenceProfileIsComparedWithTheSet)
     EXPECT_EQ(names[1], "Cyan Reference");
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-profile");
+}
+
+TEST_F(DefaultModeViews, RecentAndPredefinedChartsOpen)
+{
+    Open({kFogra39});
+    // Opening the File menu lists the files opened so far; picking one opens it again.
+    wxMenu* recent = main->GetBarRecentMenu();
+    ASSERT_NE(recent, nullptr);
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, main->GetMenuBar()->GetMenu(0));
+    main->GetEventHandler()->ProcessEvent(opened);
+    EXPECT_EQ(Captions(recent), (std::vector<std::string>{kFogra39}));
+    Command(main, 10102);
+    ASSERT_EQ(main->GetDataList()->GetItemCount(), 2);
+
+    // Activation lists the installed charts; the reference chart opens with its 24 patches.
+    wxActivateEvent active(wxEVT_ACTIVATE, true, main->GetId());
+    main->GetEventHandler()->ProcessEvent(active);
+    wxMenuItem* predefined = main->GetMenuBar()->FindItem(5574);
+    ASSERT_NE(predefined, nullptr);
+    ASSERT_NE(predefined->GetSubMenu(), nullptr);
+    const std::vector<std::string> charts = Captions(predefined->GetSubMenu());
+    EXPECT_NE(std::find(charts.begin(), charts.end(), "FOGRA28L.ti3"), charts.end());
+    int checker = wxNOT_FOUND;
+    for (wxMenuItem* item : predefined->GetSubMenu()->GetMenuItems())
+        if (item->GetItemLabelText() == "ColorChecker.cie")
+            checker = item->GetId();
+    if (checker == wxNOT_FOUND)
+        GTEST_SKIP() << "no reference charts installed";
+    Command(main, checker);
+    ASSERT_EQ(main->GetDataList()->GetItemCount(), 3);
+    EXPECT_EQ(main->GetDataList()->GetItemText(2, 0), "ColorChecker.cie");
+    EXPECT_EQ(main->GetDataList()->GetItemText(2, 1), "24");
+    // The newest file heads the recent list.
+    main->GetEventHandler()->ProcessEvent(opened);
+    EXPECT_EQ(Captions(recent).size(), 2u);
+    EXPECT_NE(Captions(recent)[0].find("ColorChecker.cie"), std::string::npos);
+}
+
+TEST_F(DefaultModeViews, ExportsWriteWhatTheSetHolds)
+{
+    Open({kFogra39});
+    EXPECT_TRUE(main->GetMenuBar()->IsEnabled(5512));
+    EXPECT_TRUE(main->GetMenuBar()->IsEnabled(5513));
+    EXPECT_FALSE(main->GetMenuBar()->IsEnabled(5514)) << "no spectra: no densities";
+    const MvMatrix measured = Chart(kFogra39).GetDataSetByType(MvColorType::CIEClass);
+    struct Case {
+        int command;
+        int type;
+    };
+    for (const Case& c : {Case{5512, MvColorType::Lab}, Case{5513, MvColorType::XYZ}}) {
+        SCOPED_TRACE(c.command);
+        main->answer = mDir.File("export" + std::to_string(c.command) + ".txt");
+        Command(main, c.command);
+        const MvColorChart written = Chart(main->answer.c_str());
+        const MvMatrix values = written.GetDataSetByType(c.type);
+        ASSERT_EQ(values.GetCols(), 1617);
+        EXPECT_EQ(written.GetDataSetByType(MvColorType::DeviceClass).GetCols(), 1617);
+        // As the library converts them, to the digits of the text.
+        const MvMatrix expected = ColorConvert(c.type, measured);
+        double worst = 0;
+        for (int p = 0; p < values.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(values(k, p) - expected(k, p)));
+        EXPECT_LT(worst, 1e-3);
+    }
 }
 
 } // namespace
