@@ -11,6 +11,7 @@
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
+#include "QuorvexEditing.h"
 #include "QuorvexEditor.h"
 #include "QuorvexExports.h"
 #include "QuorvexFiles.h"
@@ -330,12 +331,22 @@ private:
         }
     }
 
-    // The log page of history entry index; entry 0 is the opening of the last file.
+    // The history: the opening of the last file, then every edit of a patch.
+    std::vector<std::string> History() const
+    {
+        std::vector<std::string> entries;
+        if (!mState.sets.empty())
+            entries.push_back("Open " + mState.sets.back().name);
+        entries.insert(entries.end(), mEdits.begin(), mEdits.end());
+        return entries;
+    }
+
     std::string HistoryPage(int32_t index) const
     {
+        const std::vector<std::string> entries = History();
         std::string body;
-        if (index == 0 && !mState.sets.empty())
-            body = "<h3>History entry 0</h3><p>Open " + HtmlText(mState.sets.back().name) + "</p>";
+        if (index >= 0 && index < static_cast<int32_t>(entries.size()))
+            body = "<h3>History entry " + std::to_string(index) + "</h3><p>" + HtmlText(entries[size_t(index)]) + "</p>";
         return "<html><body>" + body + "</body></html>";
     }
 
@@ -352,10 +363,7 @@ private:
         QvRememberRecent(c, path);
         const size_t slash = path.find_last_of('/');
         set.name = slash == std::string::npos ? path : path.substr(slash + 1);
-        set.patches = QvPatchCount(set.chart);
-        set.deviceSpace = TypeName(set.chart.GetDataSetByType(MvColorType::DeviceClass));
-        set.cieSpace = TypeName(set.chart.GetDataSetByType(MvColorType::CIEClass));
-        set.spectra = ChartSpectra(set.chart);
+        Describe(set);
         mState.sets.push_back(std::move(set));
         mState.chosen = static_cast<int>(mState.sets.size()) - 1;
     }
@@ -403,6 +411,14 @@ private:
         RefillDataList(c);
     }
 
+    static void Describe(QvDataSet& set)
+    {
+        set.patches = QvPatchCount(set.chart);
+        set.deviceSpace = TypeName(set.chart.GetDataSetByType(MvColorType::DeviceClass));
+        set.cieSpace = TypeName(set.chart.GetDataSetByType(MvColorType::CIEClass));
+        set.spectra = ChartSpectra(set.chart);
+    }
+
     void RefillDataList(QvContext& c)
     {
         c.Send({QvId::DataList, mState.main, QvSigned(-1), 0, {}});
@@ -419,10 +435,11 @@ private:
         }
         c.Send({QvId::DataList, mState.main, 0, 0, {}});
         c.Send({QvId::HistoryList, mState.main, QvSigned(-1), 0, {}});
-        if (!mState.sets.empty()) {
-            c.Send({QvId::HistoryList, mState.main, 0, 0, "Open " + mState.sets.back().name});
-            c.Send({QvId::HistorySelect, mState.main, 0, 0, {}});
-        }
+        const std::vector<std::string> history = History();
+        for (size_t i = 0; i < history.size(); ++i)
+            c.Send({QvId::HistoryList, mState.main, i, 0, history[i]});
+        if (!history.empty())
+            c.Send({QvId::HistorySelect, mState.main, history.size() - 1, 0, {}});
         RefreshParts(c);
     }
 
@@ -495,13 +512,18 @@ private:
 
     // Param2 9 asks for the spectrum window and the patch's spectrum; Param2 3 with an
     // empty text for the patch's colour values to edit (a non-empty text is the edited
-    // result and gets no answer, which would open the dialog again).
+    // result and gets no answer, which would open the dialog again); 3 to 8 change the
+    // chosen set.
     void PatchCommand(const QvMessage& m, QvContext& c)
     {
         const QvDataSet* set = mState.Chosen();
         const int32_t patch = static_cast<int32_t>(m.param);
-        if (!set || patch < 0)
+        if (!set || patch >= set->patches || (patch < 0 && m.param2 != kPaste))
             return;
+        if ((m.param2 == 3 && !m.text.empty()) || (m.param2 >= 4 && m.param2 <= kPaste)) {
+            EditPatch(m, c);
+            return;
+        }
         if (m.param2 == 9 && patch < set->spectra.GetCols()) {
             if (mSpectrum == 0)
                 mSpectrum = c.NewId();
@@ -533,11 +555,74 @@ private:
         }
     }
 
+    static constexpr uint64_t kDelete = 4;
+    static constexpr uint64_t kAdd = 5;
+    static constexpr uint64_t kCut = 6;
+    static constexpr uint64_t kCopy = 7;
+    static constexpr uint64_t kPaste = 8;
+
+    // An edit of the chosen set: the main window's list and history, the view's patches
+    // and the comparison follow.
+    void EditPatch(const QvMessage& m, QvContext& c)
+    {
+        QvDataSet& set = mState.sets[size_t(mState.chosen)];
+        const int patch = static_cast<int32_t>(m.param);
+        const std::string label = patch >= 0
+            ? std::string(set.chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)).c_str())
+            : std::string();
+        std::string entry;
+        std::string error;
+        switch (m.param2) {
+        case 3:
+            if (QvSetPatchLab(set, patch, m.text, error))
+                entry = "Edit patch " + label + " of " + set.name + ": L*a*b* " + m.text;
+            break;
+        case kDelete:
+            QvRemovePatch(set, patch);
+            entry = "Delete patch " + label + " of " + set.name;
+            break;
+        case kAdd:
+            QvInsertPatch(set, patch + 1, QvCopyPatch(set, patch));
+            entry = "Add a copy of patch " + label + " to " + set.name;
+            break;
+        case kCut:
+        case kCopy:
+            mClipboard = QvCopyPatch(set, patch);
+            mHasClipboard = true;
+            if (m.param2 == kCopy)
+                return;
+            QvRemovePatch(set, patch);
+            entry = "Cut patch " + label + " of " + set.name;
+            break;
+        case kPaste:
+            if (!mHasClipboard)
+                error = "Nothing was copied: paste is not available.";
+            else if (!QvInsertPatch(set, patch < 0 ? set.patches : patch + 1, mClipboard))
+                error = "The copied patch does not fit " + set.name + ": paste is not available.";
+            else
+                entry = "Paste a patch into " + set.name;
+            break;
+        default:
+            return;
+        }
+        if (entry.empty()) {
+            c.Send({QvId::ShowError, mState.main, 0, 0, error});
+            return;
+        }
+        Describe(set);
+        mEdits.push_back(entry);
+        RefillDataList(c);
+        SendPatches(c);
+    }
+
     static constexpr size_t kMessageLogSize = 100;
     static constexpr uint64_t kMessageLogReport = 1;
 
     QvEditorState mState;
     std::vector<std::unique_ptr<QvWindowPart>> mParts;
+    std::vector<std::string> mEdits; // the history's entries after the opening
+    QvPatchCopy mClipboard;
+    bool mHasClipboard = false;
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
     uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
     bool mToldSpectral = false; // the view was last told the set has spectra
