@@ -66,18 +66,16 @@ bool QvSetPatchLab(QvDataSet& set, int patch, const std::string& text, std::stri
         lab.FromString(MvString(text.c_str()));
         if (lab.GetDim() != 3)
             MV_RAISE(FormatErr, "three numbers are needed: L*, a* and b*");
-        // The first colorimetric data set; spectra cannot take a colour.
+        // Every colorimetric data set takes the colour; spectra cannot.
         const MvArray<MvMatrix>& sets = set.chart.GetDataSets();
-        int target = -1;
-        for (int i = 0; i < sets.GetSize() && target < 0; ++i)
-            if (MvColors::IsCIEColorType(sets[i].GetColorType()))
-                target = i;
-        if (target < 0)
+        bool any = false;
+        for (int i = 0; i < sets.GetSize(); ++i)
+            any = any || MvColors::IsCIEColorType(sets[i].GetColorType());
+        if (!any)
             MV_RAISE(ArgErr, "editing colour values is not available for a data set without Lab or XYZ data");
-        const MvVector converted = ColorConvert(sets[target].GetColorType(), lab);
-        Rebuild(set, [&](int i, MvMatrix& data) {
-            if (i == target)
-                data.SetColumn(patch, converted);
+        Rebuild(set, [&](int, MvMatrix& data) {
+            if (MvColors::IsCIEColorType(data.GetColorType()))
+                data.SetColumn(patch, ColorConvert(data.GetColorType(), lab));
         });
         return true;
     } catch (const MvError& e) {

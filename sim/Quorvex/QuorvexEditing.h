@@ -21,6 +21,6 @@ void QvRemovePatch(QvDataSet& set, int patch);
 // Inserts before index at (the patch count appends); false when the copy's data sets do
 // not match the set's.
 bool QvInsertPatch(QvDataSet& set, int at, const QvPatchCopy& copy);
-// The patch's measured colour from "L* a* b*" text, in the colour type of the set's CIE
-// data; false with the reason in error.
+// The patch's measured colour from "L* a* b*" text, in every colorimetric data set of the
+// set; false with the reason in error.
 bool QvSetPatchLab(QvDataSet& set, int patch, const std::string& text, std::string& error);

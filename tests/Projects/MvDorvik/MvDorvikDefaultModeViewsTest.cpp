@@ -10,11 +10,16 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 
 #include "MvColor/MvCIETools.h"
 #include "MvColor/MvColorCharts.h"
@@ -129,11 +134,11 @@ std::vector<std::string> Captions(wxMenu* menu)
     return captions;
 }
 
-void Command(MvwxDorvikMainDlg* main, int id)
+void Command(wxWindow* window, int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(main);
-    main->GetEventHandler()->ProcessEvent(event);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
 }
 
 // The main window on the stand-in's own program, with settings of the test's own.
@@ -421,6 +426,85 @@ TEST_F(DefaultModeViews, ExportsWriteWhatTheSetHolds)
                 worst = std::max(worst, std::abs(values(k, p) - expected(k, p)));
         EXPECT_LT(worst, 1e-3);
     }
+}
+
+// Answers the colour-values dialog with a text.
+class EnterColour : public wxExpectModalBase<wxTextEntryDialog, EnterColour> {
+public:
+    explicit EnterColour(std::string text) : mText(std::move(text)) { }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        dialog->SetValue(wxString::FromUTF8(mText.c_str()));
+        return wxID_OK;
+    }
+
+private:
+    std::string mText;
+};
+
+TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
+{
+    Open({kFogra39, kFogra40});
+    main->GetDataList()->Select(0, true);
+    main->GetDataList()->Select(1, true);
+    Toggle(main, ID_DORVIK_COMPARE);
+    auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+    ASSERT_NE(compare, nullptr);
+    Track(compare);
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCurrentPatch(), 0);
+
+    // Hovering a patch of the 2D page names it in the info line.
+    MvCommObject pane(view->GetPanelCommId(), false);
+    pane.SendToApp(MvAppMessage(3013, view->GetPanelCommId(), 5, MvString(), 0));
+    const std::string info = TextOf(view->FindWindow(10026));
+    EXPECT_EQ(info.rfind("6 Cyan ", 0), 0u) << info;
+    EXPECT_NE(info.find("L* "), std::string::npos) << info;
+
+    // "Edit..." on the first patch of the set the view shows.
+    auto* shownSet = dynamic_cast<wxChoice*>(view->FindWindow(ID_VIEW_DATASET));
+    ASSERT_NE(shownSet, nullptr);
+    const std::string name = shownSet->GetStringSelection().utf8_str().data();
+    const int edited = name == "FOGRA39L.ti3" ? 0 : 1;
+    {
+        wxTEST_DIALOG(Command(view, 20000), EnterColour("50 0 0"));
+    }
+    auto* history = dynamic_cast<wxListBox*>(main->FindWindow(ID_DORVIK_HISTORY_LIST));
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->GetCount(), 2u);
+    EXPECT_EQ(history->GetString(1), "Edit patch 1 of " + name + ": L*a*b* 50 0 0");
+    MvMatrix labs[2] = {Lab(Chart(kFogra39)), Lab(Chart(kFogra40))};
+    labs[edited].SetColumn(0, MvVector(3, MvColorType::Lab, 50.0, 0.0, 0.0));
+    const MvStatistics expected = DeltaEStatistics(labs[0], labs[1], MvColorDiffMethod::DeltaE76);
+    const std::string shown = TextOf(compare->FindWindow(ID_CMP_STATISTIC));
+    EXPECT_NE(shown.find("Mean:      " + Fixed(expected.GetMean())), std::string::npos) << shown;
+
+    // "Delete" on the set shown now (the main window's refreshed list may choose another):
+    // one patch fewer in the list, and no patch-by-patch comparison.
+    const std::string deletedName = shownSet->GetStringSelection().utf8_str().data();
+    const int deleted = deletedName == "FOGRA39L.ti3" ? 0 : 1;
+    Command(view, 20002);
+    EXPECT_EQ(main->GetDataList()->GetItemText(deleted, 1), "1616");
+    ASSERT_EQ(history->GetCount(), 3u);
+    EXPECT_EQ(history->GetString(2), "Delete patch 1 of " + deletedName);
+    EXPECT_NE(TextOf(compare->FindWindow(ID_CMP_STATISTIC)).find(deleted ? "1617 and 1616" : "1616 and 1617"),
+        std::string::npos);
+    // "Paste" with nothing copied: a box says so, the set keeps its patches.
+    {
+        wxTEST_DIALOG(Command(view, 20005), wxExpectModal<wxMessageDialog>(wxID_OK).Optional());
+    }
+    EXPECT_EQ(main->GetDataList()->GetItemText(deleted, 1), "1616");
+    // "Copy" and "Paste": the copy goes in after the patch.
+    ASSERT_EQ(shownSet->GetStringSelection(), deletedName);
+    Command(view, 20003);
+    Command(view, 20005);
+    EXPECT_EQ(main->GetDataList()->GetItemText(deleted, 1), "1617");
+    EXPECT_EQ(history->GetString(history->GetCount() - 1), "Paste a patch into " + deletedName);
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-edits");
 }
 
 } // namespace
