@@ -51,6 +51,7 @@ std::unique_ptr<QvWindowPart> QvMakeViewPages();
 // Message numbers of the windows' parts.
 namespace QvId {
 enum : int32_t {
+    ShowInfo = 1000,
     ProfileList = 2004,
     ClearRecentMenu = 4390,
     RecentMenuEntry = 4391,

@@ -13,6 +13,7 @@
 #include "MvData/MvDataBase.h"
 #include "MvTools/MvStatistics.h"
 #include "QuorvexEditor.h"
+#include "QuorvexGraphs.h"
 #include "QuorvexProfiles.h"
 
 namespace {
@@ -29,15 +30,19 @@ constexpr const char* kSeparator = "---------------";
 // The tone value of the ramps' device values, 0 to 100.
 constexpr double kFullChannel = 100.0;
 
-// Tone values of one channel: nominal and printed, in percent, by rising nominal value.
+// Tone values of one channel: nominal and printed, in percent, by rising nominal value;
+// the increase is their difference.
 struct ToneCurve {
     std::vector<double> nominal;
     std::vector<double> increase;
+    std::vector<double> tone;
 };
 
-// The tone-value increase of the ramp of channel k, the colours taken from measured
-// (one per patch); empty without a paper patch and a solid.
-ToneCurve ChannelCurve(const MvMatrix& device, const MvMatrix& measured, int k)
+using ToneValueFn = double (*)(const MvVector& paper, const MvVector& solid, const MvVector& color, int channel);
+
+// The tone values of the ramp of channel k, the colours taken from measured (one per
+// patch); empty without a paper patch and a solid.
+ToneCurve ChannelCurve(const MvMatrix& device, const MvMatrix& measured, int k, ToneValueFn toneValue = ToneValue)
 {
     ToneCurve curve;
     if (measured.GetCols() != device.GetCols())
@@ -49,8 +54,10 @@ ToneCurve ChannelCurve(const MvMatrix& device, const MvMatrix& measured, int k)
     const MvVector solid = measured.GetColumn(ramp[ramp.GetSize() - 1]);
     for (int i = 0; i < ramp.GetSize(); ++i) {
         const double nominal = device(k, ramp[i]) * 100.0 / kFullChannel;
+        const double tone = toneValue(paper, solid, measured.GetColumn(ramp[i]), -1) * 100.0;
         curve.nominal.push_back(nominal);
-        curve.increase.push_back(ToneValue(paper, solid, measured.GetColumn(ramp[i]), -1) * 100.0 - nominal);
+        curve.tone.push_back(tone);
+        curve.increase.push_back(tone - nominal);
     }
     return curve;
 }
@@ -143,6 +150,12 @@ public:
             return m.param == kToneValueRequest;
         case QvId::ToneValueRange:
             Curves(m, c, s, true);
+            return true;
+        case QvId::GraphCommands:
+            if (m.param == 0)
+                SpiderWeb(m, c, s);
+            else
+                CurvesPage(m, c, s);
             return true;
         default:
             return false;
@@ -274,6 +287,69 @@ private:
             sections == 0 ? std::string() : std::to_string(sections) + text});
     }
 
+    // The spider web of the chosen set, the comparison set named by "H=..,D=.." in the
+    // second line and the reference profile's colours.
+    void SpiderWeb(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* set = s.Chosen();
+        std::vector<QvSpiderSet> sets;
+        if (set)
+            sets.push_back({set->name, QvChartLab(set->chart), "0 0 192"});
+        const size_t line = m.text.find('\n');
+        const size_t at = line == std::string::npos ? line : m.text.find("D=", line);
+        if (set && m.param2 == 1 && at != std::string::npos) {
+            const QvDataSet* other = s.Set(MvString(m.text.substr(at + 2).c_str()).ToInt());
+            if (other)
+                sets.push_back({other->name, QvChartLab(other->chart), "192 0 0"});
+        }
+        if (set && s.chosen == mProfileSet && mProfileLab.GetCols() > 0)
+            sets.push_back({FileName(mProfile), mProfileLab, "96 96 96"});
+        const std::vector<int> corners =
+            set ? QvWebCorners(QvChartDevice(set->chart), sets.front().lab) : std::vector<int>();
+        c.Send({QvId::GraphCommands, s.view, 0, 0, {}});
+        c.Send({QvId::GraphCommands, s.view, 0, 0, QvSpiderWeb(sets, corners)});
+    }
+
+    // The curve boxes name the channels; the ticked ones (bits of Param) are drawn as tone
+    // values by the method of Param2: 0 by densities where the set has spectra, 26
+    // colorimetric, 33 (ISO 20654) not in the colour library.
+    void CurvesPage(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        constexpr int64_t kCurveBoxes = 1;
+        constexpr uint64_t kColorimetric = 26;
+        constexpr uint64_t kSpotToneValue = 33;
+        const QvDataSet* set = s.Chosen();
+        const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+        const MvArray<MvString> names =
+            set ? MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent) : MvArray<MvString>();
+        const int count = std::min({names.GetSize(), device.GetRows(), kViewChannels});
+        c.Send({QvId::GraphCommands, s.view, QvSigned(-1), kCurveBoxes, {}});
+        for (int k = 0; k < count; ++k)
+            c.Send({QvId::GraphCommands, s.view, uint64_t(k + 1), kCurveBoxes, names[k].c_str()});
+        c.Send({QvId::GraphCommands, s.view, 1, 0, {}});
+        if (!set || device.GetCols() == 0)
+            return;
+        if (m.param2 == kSpotToneValue) {
+            if (!mToldNoSpotToneValue)
+                c.Send({QvId::ShowInfo, s.main, 0, 0, "The ISO 20654 tone value is not available."});
+            mToldNoSpotToneValue = true;
+            return;
+        }
+        const MvMatrix measured = set->spectra.GetCols() > 0 && m.param2 != kColorimetric ? set->spectra
+                                                                                          : QvChartLab(set->chart);
+        const MvArray<MvVector> colours = MvColorChart::GetChannelColors(set->chart, MvColorType::RGB);
+        std::vector<QvCurve> curves;
+        for (int k = 0; k < count; ++k) {
+            if ((m.param & (uint64_t(1) << k)) == 0)
+                continue;
+            const ToneCurve tones = ChannelCurve(device, measured, k,
+                m.param2 == kColorimetric ? ColorimetricToneValue : ToneValue);
+            curves.push_back({names[k].c_str(), k < colours.GetSize() ? ColourText(colours[k]) : "0 0 0", tones.nominal,
+                tones.tone});
+        }
+        c.Send({QvId::GraphCommands, s.view, 1, 0, QvCurveGraph(curves)});
+    }
+
     // Hover (Param2 0) and click (1) on the 2D patches: the patch's values, and its
     // difference from the reference profile's colour while one is chosen.
     void PatchInfo(const QvMessage& m, QvContext& c, QvEditorState& s)
@@ -296,6 +372,7 @@ private:
     std::string mProfile; // the reference profile's path, empty for none
     int mProfileSet = -1; // the set whose device values mProfileLab holds
     MvMatrix mProfileLab;
+    bool mToldNoSpotToneValue = false;
 };
 
 } // namespace

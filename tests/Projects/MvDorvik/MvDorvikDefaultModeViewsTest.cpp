@@ -35,6 +35,7 @@
 #include "MvwxClasses/MvColorChartDlg_wdr.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxDorvikCmpDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
@@ -300,6 +301,64 @@ TEST_F(DefaultModeViews, TviPageShowsTheToneValuesOfTheLibrary)
     EXPECT_GT(pane->GetYMax(), 10);
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-tvi");
+}
+
+TEST_F(DefaultModeViews, SpiderWebAndCurvesDrawTheSolidsAndToneValues)
+{
+    Open({kFogra39});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix lab = Lab(chart);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+
+    // The web's corners: the solids and the overprints of two of them, at their a* b*
+    // (FOGRA39L's first three channels are cyan, magenta and yellow).
+    view->GetNotebook()->SetSelection(3);
+    MvwxPump(100);
+    auto* spider = dynamic_cast<MvwxGraphPane*>(view->FindWindow(ID_SPIDER_GRAPH));
+    ASSERT_NE(spider, nullptr);
+    const std::string web = spider->GetCommands().c_str();
+    const std::vector<std::vector<double>> solids = {{100, 0, 0, 0}, {100, 100, 0, 0}, {0, 100, 0, 0},
+        {0, 100, 100, 0}, {0, 0, 100, 0}, {100, 0, 100, 0}};
+    for (const std::vector<double>& solid : solids) {
+        SCOPED_TRACE(solid[0] + solid[1] / 10 + solid[2] / 100);
+        int patch = -1;
+        for (int p = 0; p < device.GetCols() && patch < 0; ++p)
+            if (device(0, p) == solid[0] && device(1, p) == solid[1] && device(2, p) == solid[2] && device(3, p) == 0)
+                patch = p;
+        ASSERT_GE(patch, 0);
+        const std::string dot = MvString::Format("p %f %f", lab(1, patch), lab(2, patch)).c_str();
+        EXPECT_NE(web.find(dot), std::string::npos) << dot;
+    }
+    MvwxPump(200);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-spider");
+
+    // The curves page names its boxes after the channels and draws the ticked ones.
+    view->GetNotebook()->SetSelection(4);
+    MvwxPump(100);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(view->FindWindow(10160 + k)->IsShown()) << k;
+    EXPECT_EQ(view->FindWindow(10160)->GetLabel(), "Cyan");
+    EXPECT_FALSE(view->FindWindow(10164)->IsShown());
+    auto* box = dynamic_cast<wxCheckBox*>(view->FindWindow(10161));
+    box->SetValue(true);
+    Fire(box, wxEVT_CHECKBOX, 1);
+    auto* curves = dynamic_cast<MvwxGraphPane*>(view->FindWindow(ID_CURVE_GRAPH));
+    ASSERT_NE(curves, nullptr);
+    const std::string drawn = curves->GetCommands().c_str();
+    const MvArray<int> ramp = FindChannelRamp(device, 1, kRampUniqueValues);
+    int half = -1;
+    for (int i = 0; i < ramp.GetSize(); ++i)
+        if (device(1, ramp[i]) == 50.0)
+            half = ramp[i];
+    ASSERT_GE(half, 0);
+    const double tone
+        = ToneValue(lab.GetColumn(ramp[0]), lab.GetColumn(ramp[ramp.GetSize() - 1]), lab.GetColumn(half), -1) * 100;
+    const std::string dot = MvString::Format("p 50.000000 %f", tone).c_str();
+    EXPECT_NE(drawn.find(dot), std::string::npos) << dot;
+    MvwxPump(200);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-curves");
 }
 
 TEST_F(DefaultModeViews, ReferenceProfileIsComparedWithTheSet)
