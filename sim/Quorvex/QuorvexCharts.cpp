@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTools.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
@@ -147,4 +148,27 @@ std::string QvPatchLine(const QvDataSet& set, int patch)
         }
     }
     return line;
+}
+
+namespace {
+// Device values (0 to 100) count as off or full within this of 0 or 100.
+constexpr double kClassTolerance = 0.5;
+} // namespace
+
+bool QvInClasses(const MvMatrix& device, int patch, uint32_t classes)
+{
+    if (classes == 0)
+        return true;
+    return patch < device.GetCols() && (Classify(device.GetColumn(patch), kClassTolerance, -1) & int(classes)) != 0;
+}
+
+std::string QvClassMarks(const MvMatrix& device, uint32_t classes, const char* colour)
+{
+    if (classes == 0)
+        return std::string();
+    std::string text = colour;
+    for (int p = 0; p < device.GetCols(); ++p)
+        if (QvInClasses(device, p, classes))
+            text += " " + std::to_string(p);
+    return text;
 }

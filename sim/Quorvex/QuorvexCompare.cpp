@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
@@ -20,8 +19,7 @@ constexpr const char* kMethodNames[] = {
     "DeltaE-76", "DeltaE-94", "DeltaE-2000", "DeltaE-DIN99", "Delta-CMC 1:1", "Delta-CMC 2:1"};
 // The preferences' report choice stores 8 for dE2000 and 2 for dE76; any other value is dE76.
 constexpr int kDefaultMethod = MvColorDiffMethod::DeltaE76;
-// Device values (0 to 100) count as off or full within this of 0 or 100.
-constexpr double kClassTolerance = 0.5;
+constexpr const char* kMarkColour = "255 0 0";
 
 const char* MethodName(int method)
 {
@@ -56,10 +54,14 @@ public:
         case QvId::CmpSample:
             Pick(m, c, s);
             return true;
-        case QvId::GroupFlags:
+        case QvId::GroupFlags: {
             mGroups = static_cast<uint32_t>(m.param);
             Update(c, s);
+            const QvDataSet* reference = s.Set(mReference);
+            c.Send({QvId::MarkPatches, mWindow, 0, 0,
+                reference ? QvClassMarks(QvChartDevice(reference->chart), mGroups, kMarkColour) : std::string()});
             return true;
+        }
         case QvId::CmpOptions:
             if (m.param == 2) {
                 // The item's text, else its index in the list sent.
@@ -185,8 +187,7 @@ private:
         const MvMatrix device = QvChartDevice(reference->chart);
         MvStatistics statistics;
         for (int p = 0; p < deltaE.GetDim(); ++p) {
-            if (mGroups != 0 && (device.GetCols() <= p ||
-                                    (Classify(device.GetColumn(p), kClassTolerance, -1) & int(mGroups)) == 0))
+            if (!QvInClasses(device, p, mGroups))
                 continue;
             mDifferences.push_back({p, deltaE[p]});
             statistics.Add(deltaE[p]);

@@ -65,6 +65,7 @@ enum : int32_t {
     PredefinedList = 5574,
     GraphCommands = 3019,
     CreateCompare = 3030,
+    MarkPatches = 3014,
     DiffData = 3032,
     CmpStatistics = 3034,
     CmpReference = 3035,
@@ -86,3 +87,9 @@ void QvAppendNumber(std::string& out, double value, int decimals);
 std::string QvPatchLine(const QvDataSet& set, int patch);
 // The chart's device values (rows channels), empty when it has none.
 MvMatrix QvChartDevice(const MvColorChart& chart);
+// Whether the patch's device values fall in one of the patch classes (the colour
+// library's Classify bits); every patch for 0.
+bool QvInClasses(const MvMatrix& device, int patch, uint32_t classes);
+// The text of 3014 that marks the patches of those classes in the colour ("r g b"); empty
+// (no marks) for 0.
+std::string QvClassMarks(const MvMatrix& device, uint32_t classes, const char* colour);

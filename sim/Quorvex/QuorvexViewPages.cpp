@@ -23,6 +23,8 @@ constexpr uint64_t kYRangeAnswer = 0x200;
 constexpr int kReferenceCurve = 16; // "16 + i" in the active list: channel i's reference
 constexpr int kViewChannels = 15;
 constexpr uint64_t kRgbNotSupported = 1; // status bit of an empty curve answer
+constexpr uint32_t kShowRedundancies = 0x80000000; // a display flag, not a patch class
+constexpr const char* kMarkColour = "255 0 0";
 // The radio box of the tone-value methods: only Murray-Davies (item 0) is in the library.
 constexpr int kUnavailableMethods[] = {1, 2};
 // A profile list entry that cannot be chosen begins with fifteen hyphens.
@@ -151,6 +153,14 @@ public:
         case QvId::ToneValueRange:
             Curves(m, c, s, true);
             return true;
+        case QvId::ViewOptions: {
+            // The option boxes mark the patches of their classes on the 2D page.
+            const QvDataSet* set = s.Chosen();
+            const uint32_t classes = static_cast<uint32_t>(m.param) & ~kShowRedundancies;
+            c.Send({QvId::MarkPatches, s.panels, 0, 0,
+                set ? QvClassMarks(QvChartDevice(set->chart), classes, kMarkColour) : std::string()});
+            return true;
+        }
         case QvId::GraphCommands:
             if (m.param == 0)
                 SpiderWeb(m, c, s);

@@ -35,6 +35,8 @@
 #include "MvwxClasses/MvColorChartDlg_wdr.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxClasses/MvwxColorBasePanel.h"
+#include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxDorvikCmpDlg.h"
@@ -301,6 +303,37 @@ TEST_F(DefaultModeViews, TviPageShowsTheToneValuesOfTheLibrary)
     EXPECT_GT(pane->GetYMax(), 10);
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-tvi");
+}
+
+TEST_F(DefaultModeViews, OptionBoxesMarkThePatchesOfTheirClasses)
+{
+    Open({kFogra39});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    auto* pane = dynamic_cast<MvwxColorPatchesExPane*>(view->Get2DPanel()->GetPane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetMarkCount(), 0);
+    const MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::DeviceClass);
+    struct Case {
+        int box;
+        int classes; // of every box ticked so far
+    };
+    int shown = 0;
+    for (const Case& c : {Case{10062, kPatchWhite}, Case{10074, kPatchWhite | kPatchAllExtreme}}) {
+        SCOPED_TRACE(c.box);
+        auto* box = dynamic_cast<wxCheckBox*>(view->FindWindow(c.box));
+        box->SetValue(true);
+        Fire(box, wxEVT_CHECKBOX, 1);
+        EXPECT_EQ(pane->GetMarkCount(), CountByClass(device, c.classes, 0.5));
+        EXPECT_GT(pane->GetMarkCount(), shown);
+        shown = pane->GetMarkCount();
+    }
+    for (int id : {10062, 10074}) {
+        auto* box = dynamic_cast<wxCheckBox*>(view->FindWindow(id));
+        box->SetValue(false);
+        Fire(box, wxEVT_CHECKBOX, 0);
+    }
+    EXPECT_EQ(pane->GetMarkCount(), 0);
 }
 
 TEST_F(DefaultModeViews, SpiderWebAndCurvesDrawTheSolidsAndToneValues)
