@@ -19,7 +19,8 @@ constexpr const char* kMethodNames[] = {
     "DeltaE-76", "DeltaE-94", "DeltaE-2000", "DeltaE-DIN99", "Delta-CMC 1:1", "Delta-CMC 2:1"};
 // The preferences' report choice stores 8 for dE2000 and 2 for dE76; any other value is dE76.
 constexpr int kDefaultMethod = MvColorDiffMethod::DeltaE76;
-constexpr const char* kMarkColour = "255 0 0";
+constexpr const char* kGroupColour = "0 0 255";
+constexpr const char* kDifferenceColour = "255 0 0";
 
 const char* MethodName(int method)
 {
@@ -34,6 +35,9 @@ struct PatchDifference {
     int patch;
     double deltaE;
 };
+
+// Param2 of a pick the comparison makes itself.
+constexpr uint64_t kLibraryPick = 1;
 
 class Comparison : public QvWindowPart {
 public:
@@ -54,14 +58,10 @@ public:
         case QvId::CmpSample:
             Pick(m, c, s);
             return true;
-        case QvId::GroupFlags: {
+        case QvId::GroupFlags:
             mGroups = static_cast<uint32_t>(m.param);
             Update(c, s);
-            const QvDataSet* reference = s.Set(mReference);
-            c.Send({QvId::MarkPatches, mWindow, 0, 0,
-                reference ? QvClassMarks(QvChartDevice(reference->chart), mGroups, kMarkColour) : std::string()});
             return true;
-        }
         case QvId::CmpOptions:
             if (m.param == 2) {
                 // The item's text, else its index in the list sent.
@@ -77,6 +77,27 @@ public:
             return true;
         case QvId::PatchCommand:
             PatchInfo(m, c, s);
+            return true;
+        case QvId::Open:
+        case QvId::OpenCmpFile: {
+            // A file dropped on the reference or the sample side becomes that side.
+            const int index = s.open(m.text, c);
+            if (index >= 0)
+                Pick({m.id == QvId::Open ? int32_t(QvId::CmpReference) : int32_t(QvId::CmpSample), mWindow,
+                         uint64_t(index), kLibraryPick, {}},
+                    c, s);
+            return true;
+        }
+        case QvId::CmpMark:
+            (m.param == 0 ? mMarkFrom : mMarkTo) = MvString(m.text.c_str()).ToDouble();
+            SendMarks(c, s);
+            return true;
+        case QvId::Recalculate:
+            Update(c, s);
+            return true;
+        case QvId::Sort:
+            if (m.param == 1)
+                c.Send({QvId::ShowInfo, s.main, 0, 0, "Sorting the patches by their difference is not available."});
             return true;
         case QvId::CloseWindow:
             c.Send({QvId::CloseWindow, mWindow, 0, 0, {}});
@@ -127,11 +148,13 @@ private:
         c.Send({QvId::CmpOptions, mWindow, 2, QvSigned(-3), MethodName(mMethod)});
     }
 
-    // The user's pick by index, or the main window's "DataIdx" of its two selected sets.
+    // The user's pick by index, or the main window's "DataIdx" of its two selected sets;
+    // a pick of the library (an opened file) is shown in the choice.
     void Pick(const QvMessage& m, QvContext& c, QvEditorState& s)
     {
         int64_t index = static_cast<int32_t>(m.param);
         const bool fromMain = !m.text.empty();
+        const bool fromLibrary = fromMain || m.param2 == kLibraryPick;
         if (fromMain) {
             MvDataBase record;
             try {
@@ -144,7 +167,7 @@ private:
         if (!s.Set(index))
             return;
         (m.id == QvId::CmpReference ? mReference : mSample) = static_cast<int>(index);
-        if (fromMain)
+        if (fromLibrary)
             c.Send({m.id, mWindow, uint64_t(index), 0, {}});
         Update(c, s);
     }
@@ -203,6 +226,26 @@ private:
             AppendExtreme(text, "\nMinimum:   ", statistics.GetMin(), statistics.GetMinIndex(), *reference);
         }
         Statistics(c, text);
+        SendMarks(c, s);
+    }
+
+    // The compare pane marks the patches of the chosen groups, and in a second colour those
+    // whose difference lies between the two thresholds ("Mark From", "Mark To").
+    void SendMarks(QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* reference = s.Set(mReference);
+        c.Send({QvId::MarkPatches, mWindow, 0, 0, {}});
+        if (!reference)
+            return;
+        if (mGroups != 0)
+            c.Send({QvId::MarkPatches, mWindow, 0, 0, QvClassMarks(QvChartDevice(reference->chart), mGroups, kGroupColour)});
+        if (mMarkTo <= mMarkFrom)
+            return;
+        std::string marks = kDifferenceColour;
+        for (const PatchDifference& d : mDifferences)
+            if (d.deltaE >= mMarkFrom && d.deltaE <= mMarkTo)
+                marks += " " + std::to_string(d.patch);
+        c.Send({QvId::MarkPatches, mWindow, 0, 0, marks});
     }
 
     void AppendExtreme(std::string& text, const char* label, double value, int index, const QvDataSet& set) const
@@ -243,6 +286,8 @@ private:
     int mSample = -1;
     uint32_t mGroups = 0; // patch class bits; 0 for every patch
     int mMethod = kDefaultMethod;
+    double mMarkFrom = 0; // thresholds of the marked differences; none while To <= From
+    double mMarkTo = 0;
     std::vector<PatchDifference> mDifferences; // of the patches in the statistics
 };
 

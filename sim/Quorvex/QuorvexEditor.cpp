@@ -58,6 +58,14 @@ class Editor : public QvProgram {
 public:
     Editor()
     {
+        mState.open = [this](const std::string& path, QvContext& c) {
+            const size_t before = mState.sets.size();
+            OpenFile(path, c);
+            if (mState.sets.size() == before)
+                return -1;
+            RefillDataList(c);
+            return static_cast<int>(before);
+        };
         mParts.push_back(QvMakeComparison());
         mParts.push_back(QvMakeViewPages());
     }

@@ -3,6 +3,7 @@
 // The data editor's default mode inside: the open data sets, the ids of the windows that
 // show them, and the parts that answer one window each (comparison, view pages, profiles).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct QvEditorState {
     uint64_t main = 0;
     uint64_t view = 0;
     uint64_t panels = 0;
+    // Opens a chart file as the main window's Open does and lists it; its index, or -1
+    // after an error box.
+    std::function<int(const std::string& path, QvContext& c)> open;
 
     // Null outside the open sets.
     const QvDataSet* Set(int64_t index) const
@@ -67,11 +71,16 @@ enum : int32_t {
     CreateCompare = 3030,
     MarkPatches = 3014,
     DiffData = 3032,
+    OpenCmpFile = 3033,
     CmpStatistics = 3034,
     CmpReference = 3035,
     CmpSample = 3036,
+    CmpMark = 3037,
     CmpOptions = 3038,
+    Find = 30,
     CompareList = 5486,
+    Sort = 5491,
+    Recalculate = 5518,
     ToneValueChannels = 5568,
     GroupFlags = 5570,
     ToneValueCurves = 5575,

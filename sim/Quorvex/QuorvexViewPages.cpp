@@ -161,6 +161,9 @@ public:
                 set ? QvClassMarks(QvChartDevice(set->chart), classes, kMarkColour) : std::string()});
             return true;
         }
+        case QvId::Find:
+            Find(m, c, s);
+            return true;
         case QvId::GraphCommands:
             if (m.param == 0)
                 SpiderWeb(m, c, s);
@@ -358,6 +361,25 @@ private:
                 tones.tone});
         }
         c.Send({QvId::GraphCommands, s.view, 1, 0, QvCurveGraph(curves)});
+    }
+
+    // The find dialog's text: the first patch of that id or name, scrolled to and
+    // highlighted.
+    void Find(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* set = s.Chosen();
+        int patch = -1;
+        for (int field : {MvPatchField::SampleId, MvPatchField::SampleName})
+            if (set && patch < 0)
+                patch = set->chart.GetInfo().FindPatchByField(field, MvString(m.text.c_str()));
+        if (patch < 0) {
+            c.Send({QvId::ShowInfo, s.main, 0, 0, "No patch \"" + m.text + "\" was found."});
+            return;
+        }
+        // 1112 carries the panes' commands as well as the save dialogs' file types.
+        c.Send({QvId::Wildcards, s.panels, 0, 0, "ScrollToPatch " + std::to_string(patch)});
+        c.Send({QvId::PatchCommand, s.panels, uint64_t(patch), 0, {}});
+        c.Send({QvId::ColorSetInfo, s.panels, 0, 0, QvPatchLine(*set, patch)});
     }
 
     // Hover (Param2 0) and click (1) on the 2D patches: the patch's values, and its

@@ -75,6 +75,12 @@ MvStatistics DeltaEStatistics(const MvMatrix& a, const MvMatrix& b, int method, 
     return statistics;
 }
 
+// The patches of the "White" and "Limits" groups.
+bool InWhiteOrLimits(const MvMatrix& device, int patch)
+{
+    return (Classify(device.GetColumn(patch), 0.5, -1) & (kPatchWhite | kPatchAllExtreme)) != 0;
+}
+
 std::string Fixed(double value)
 {
     return MvString::Format("%.2f", value).c_str();
@@ -143,6 +149,22 @@ void Command(wxWindow* window, int id)
     event.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(event);
 }
+
+// Answers a text entry dialog (colour values, find) with a text.
+class EnterColour : public wxExpectModalBase<wxTextEntryDialog, EnterColour> {
+public:
+    explicit EnterColour(std::string text) : mText(std::move(text)) { }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        dialog->SetValue(wxString::FromUTF8(mText.c_str()));
+        return wxID_OK;
+    }
+
+private:
+    std::string mText;
+};
 
 // The main window on the stand-in's own program, with settings of the test's own.
 class DefaultModeViews : public MainWindowTest {
@@ -258,11 +280,40 @@ TEST_F(DefaultModeViews, CompareShowsTheColourDifferencesOfTheTwoSelectedSets)
     EXPECT_NE(shown.find("Patches:   " + std::to_string(groups.GetCount()) + " of 1617"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Mean:      " + Fixed(groups.GetMean())), std::string::npos) << shown;
 
-    // Swapping the sets: the sample choice's pick reaches the window's statistics.
-    sample->SetSelection(0);
-    Fire(sample, wxEVT_CHOICE, 0);
-    EXPECT_NE(statisticsText().find("Sample:    FOGRA39L.ti3"), std::string::npos);
+    // The thresholds mark the patches whose difference lies between them, beside the groups.
+    auto* pane = dynamic_cast<MvwxColorPatchesExPane*>(compare->FindWindow(ID_CMP_PANE));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetMarkCount(), groups.GetCount());
+    MvCommObject user(compare->CommId, false);
+    user.SendToApp(MvAppMessage(3037, compare->CommId, 0, "2", 0));
+    user.SendToApp(MvAppMessage(3037, compare->CommId, 1, "3", 0));
+    MvVector de94;
+    MvColorDifference(MvColorDiffMethod::DeltaE94).DeltaEVector(de94, lab39, lab40);
+    // Red for the differences from 2 to 3 among the compared patches, blue for the others.
+    int between = 0;
+    for (int p = 0; p < de94.GetDim(); ++p) {
+        if (!InWhiteOrLimits(device, p))
+            continue;
+        const bool inRange = de94[p] >= 2 && de94[p] <= 3;
+        between += inRange;
+        wxColour mark(*wxBLACK);
+        pane->GetMarkColour(p, &mark); // lightened or darkened against the patch
+        EXPECT_EQ(mark.Red() > mark.Blue(), inRange) << p;
+    }
+    ASSERT_GT(between, 0);
+    EXPECT_EQ(pane->GetMarkCount(), groups.GetCount());
+
+    // A file dropped on the sample side becomes the sample.
+    user.SendToApp(MvAppMessage(3033, compare->CommId, 0, "/usr/share/color/icc/FOGRA39L.ti3", 0));
+    EXPECT_EQ(main->GetDataList()->GetItemCount(), 3);
+    EXPECT_EQ(sample->GetSelection(), 2);
     EXPECT_NE(statisticsText().find("Mean:      0.00"), std::string::npos) << statisticsText();
+
+    // The sample choice's pick reaches the window's statistics.
+    sample->SetSelection(1);
+    Fire(sample, wxEVT_CHOICE, 1);
+    EXPECT_NE(statisticsText().find("Sample:    FOGRA40L.ti3"), std::string::npos);
+    EXPECT_NE(statisticsText().find("Mean:      " + Fixed(groups.GetMean())), std::string::npos) << statisticsText();
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-compare");
 }
@@ -334,6 +385,13 @@ TEST_F(DefaultModeViews, OptionBoxesMarkThePatchesOfTheirClasses)
         Fire(box, wxEVT_CHECKBOX, 0);
     }
     EXPECT_EQ(pane->GetMarkCount(), 0);
+
+    // Find: the patch of that id is highlighted and named in the info line.
+    {
+        wxTEST_DIALOG(Command(view, 5035), EnterColour("9"));
+    }
+    EXPECT_EQ(pane->GetHoverPatch(), 8);
+    EXPECT_EQ(TextOf(view->FindWindow(10026)).rfind("9 Cyan 0.0 Magenta 100.0 ", 0), 0u) << TextOf(view->FindWindow(10026));
 }
 
 TEST_F(DefaultModeViews, SpiderWebAndCurvesDrawTheSolidsAndToneValues)
@@ -519,22 +577,6 @@ TEST_F(DefaultModeViews, ExportsWriteWhatTheSetHolds)
         EXPECT_LT(worst, 1e-3);
     }
 }
-
-// Answers the colour-values dialog with a text.
-class EnterColour : public wxExpectModalBase<wxTextEntryDialog, EnterColour> {
-public:
-    explicit EnterColour(std::string text) : mText(std::move(text)) { }
-
-protected:
-    int OnInvoked(wxTextEntryDialog* dialog) const override
-    {
-        dialog->SetValue(wxString::FromUTF8(mText.c_str()));
-        return wxID_OK;
-    }
-
-private:
-    std::string mText;
-};
 
 TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
 {
