@@ -99,6 +99,9 @@ public:
             if (m.param == 1)
                 c.Send({QvId::ShowInfo, s.main, 0, 0, "Sorting the patches by their difference is not available."});
             return true;
+        case QvId::Wildcards: // the compare pane's copy commands
+            c.Send({QvId::ShowInfo, s.main, 0, 0, "Copying the marked data (" + m.text + ") is not available."});
+            return true;
         case QvId::CloseWindow:
             c.Send({QvId::CloseWindow, mWindow, 0, 0, {}});
             mWindow = 0;

@@ -161,6 +161,11 @@ public:
                 set ? QvClassMarks(QvChartDevice(set->chart), classes, kMarkColour) : std::string()});
             return true;
         }
+        case QvId::ColorSetInfo:
+            // "Show Density" switched on (Param2 "DENS"); off sends Target 0.
+            if (m.param == 1 && m.param2 != 0)
+                c.Send({QvId::ShowInfo, s.main, 0, 0, "Showing the patches as densities is not available."});
+            return true;
         case QvId::Find:
             Find(m, c, s);
             return true;
