@@ -110,13 +110,18 @@ void BM_CompareTwoSets(benchmark::State& state)
 }
 BENCHMARK(BM_CompareTwoSets)->Unit(benchmark::kMillisecond);
 
+// The two sets open and a view on the second one: the view's comm id.
+uint64_t OpenView(const QuorvexLibrary& l)
+{
+    l.CallApp(3010, 0, "", 0, OpenTwoSets(l));
+    return gViewId;
+}
+
 // The TVI page: the channel record and the curves of the four inks.
 void BM_TviPage(benchmark::State& state)
 {
     const QuorvexLibrary& l = Lib();
-    const uint64_t main = OpenTwoSets(l);
-    l.CallApp(3010, 0, "", 0, main);
-    const uint64_t view = gViewId;
+    const uint64_t view = OpenView(l);
     for (auto _ : state) {
         gTextBytes = 0;
         l.CallApp(5568, 0, "", 0x8000, view);
@@ -133,9 +138,7 @@ BENCHMARK(BM_TviPage)->Unit(benchmark::kMillisecond);
 void BM_ProfileComparison(benchmark::State& state)
 {
     const QuorvexLibrary& l = Lib();
-    const uint64_t main = OpenTwoSets(l);
-    l.CallApp(3010, 0, "", 0, main);
-    const uint64_t view = gViewId;
+    const uint64_t view = OpenView(l);
     for (auto _ : state) {
         gTextBytes = 0;
         l.CallApp(5591, 0, kCmykProfile, 1, view);

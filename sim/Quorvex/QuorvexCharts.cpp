@@ -9,6 +9,7 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditor.h"
@@ -171,4 +172,14 @@ std::string QvClassMarks(const MvMatrix& device, uint32_t classes, const char* c
         if (QvInClasses(device, p, classes))
             text += " " + std::to_string(p);
     return text;
+}
+
+bool QvParseRecord(const std::string& text, MvDataBase& record)
+{
+    try {
+        record.Parse(MvString(text.c_str()));
+        return true;
+    } catch (const MvError&) {
+        return false;
+    }
 }

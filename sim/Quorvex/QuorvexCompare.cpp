@@ -160,12 +160,7 @@ private:
         const bool fromLibrary = fromMain || m.param2 == kLibraryPick;
         if (fromMain) {
             MvDataBase record;
-            try {
-                record.Parse(MvString(m.text.c_str()));
-                index = record.GetInt("DataIdx", -1);
-            } catch (const MvError&) {
-                index = -1;
-            }
+            index = QvParseRecord(m.text, record) ? record.GetInt("DataIdx", -1) : -1;
         }
         if (!s.Set(index))
             return;

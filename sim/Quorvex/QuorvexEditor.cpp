@@ -233,11 +233,8 @@ private:
     void Export(const QvMessage& m, QvContext& c)
     {
         MvDataBase record;
-        try {
-            record.Parse(MvString(m.text.c_str()));
-        } catch (const MvError&) {
+        if (!QvParseRecord(m.text, record))
             return;
-        }
         const QvDataSet* set = mState.Set(static_cast<int32_t>(m.param));
         const std::string path = record.GetString("Name", MvString()).Unquote().c_str();
         const bool addLab = record.GetBool("AddLab", false);
@@ -251,11 +248,8 @@ private:
     void Delete(const QvMessage& m, QvContext& c)
     {
         MvDataBase record;
-        try {
-            record.Parse(MvString(m.text.c_str()));
-        } catch (const MvError&) {
+        if (!QvParseRecord(m.text, record))
             return;
-        }
         MvArray<MvString> words;
         record.GetString("DeleteFileNames", MvString()).Tokenize(words, " ");
         std::vector<int> indexes;
@@ -404,11 +398,8 @@ private:
     void OpenPredefined(const QvMessage& m, QvContext& c)
     {
         MvDataBase record;
-        try {
-            record.Parse(MvString(m.text.c_str()));
-        } catch (const MvError&) {
+        if (!QvParseRecord(m.text, record))
             return;
-        }
         const MvString path = record.GetString("ChartName", MvString());
         const std::vector<std::string> charts = QvPredefinedCharts();
         if (std::find(charts.begin(), charts.end(), std::string(path.c_str())) == charts.end()) {

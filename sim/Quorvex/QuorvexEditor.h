@@ -90,6 +90,10 @@ enum : int32_t {
 };
 }
 
+class MvDataBase;
+
+// A message's record text; false when it does not parse.
+bool QvParseRecord(const std::string& text, MvDataBase& record);
 // Text helpers of the parts: a number in the C form whatever the locale (not finite: 0),
 // and the device and Lab values of patch p as one line.
 void QvAppendNumber(std::string& out, double value, int decimals);

@@ -75,6 +75,18 @@ MvStatistics DeltaEStatistics(const MvMatrix& a, const MvMatrix& b, int method, 
     return statistics;
 }
 
+// The library's tone value in percent of the 50 % tint of channel k between the paper
+// and the solid of its ramp; -1 without such a tint.
+double HalfTintToneValue(const MvMatrix& device, const MvMatrix& lab, int k)
+{
+    const MvArray<int> ramp = FindChannelRamp(device, k, kRampUniqueValues);
+    for (int i = 0; i < ramp.GetSize(); ++i)
+        if (device(k, ramp[i]) == 50.0)
+            return ToneValue(lab.GetColumn(ramp[0]), lab.GetColumn(ramp[ramp.GetSize() - 1]), lab.GetColumn(ramp[i]),
+                       -1) * 100;
+    return -1;
+}
+
 // The patches of the "White" and "Limits" groups.
 bool InWhiteOrLimits(const MvMatrix& device, int patch)
 {
@@ -174,23 +186,9 @@ protected:
         MainWindowTest::SetUp();
         setenv("XDG_CONFIG_HOME", mDir.File("config").c_str(), 1);
         setenv("XDG_CACHE_HOME", mDir.File("cache").c_str(), 1);
-        InstallUIHandler(nullptr);
-        CallAppDeInit();
-        StandIn().SelectFace(0);
-        InstallUIHandler(HandleUiCall);
-        CallAppInit("Quillon8");
-        struct MainId : MvCommObject {
-            MainId() : MvCommObject(0, true) { }
-            void HandleMessage(const MvAppMessage& m) override
-            {
-                if (m.Id == 5482)
-                    id = m.Param;
-            }
-            uint64_t id = 0;
-        } watcher;
-        watcher.SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0));
-        ASSERT_NE(watcher.id, 0u);
-        main = Track(new FileMain(nullptr, watcher.id));
+        const uint64_t mainId = StartDefaultMode();
+        ASSERT_NE(mainId, 0u);
+        main = Track(new FileMain(nullptr, mainId));
         main->Show();
     }
 
@@ -340,15 +338,10 @@ TEST_F(DefaultModeViews, TviPageShowsTheToneValuesOfTheLibrary)
     const std::string commands = pane->GetCommands().c_str();
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        const MvArray<int> ramp = FindChannelRamp(device, k, kRampUniqueValues);
-        int half = -1;
-        for (int i = 0; i < ramp.GetSize(); ++i)
-            if (device(k, ramp[i]) == 50.0)
-                half = ramp[i];
-        ASSERT_GE(half, 0);
-        const double tone = ToneValue(lab.GetColumn(ramp[0]), lab.GetColumn(ramp[ramp.GetSize() - 1]),
-            lab.GetColumn(half), -1);
-        const std::string dot = MvString::Format("p 50.000000 %.6f", std::round((tone * 100 - 50) * 100) / 100).c_str();
+        const double tone = HalfTintToneValue(device, lab, k);
+        ASSERT_GE(tone, 0);
+        // The increase, to the two decimals of the curve text.
+        const std::string dot = MvString::Format("p 50.000000 %.6f", std::round((tone - 50) * 100) / 100).c_str();
         EXPECT_NE(commands.find(dot), std::string::npos) << dot;
     }
     EXPECT_GT(pane->GetYMax(), 10);
@@ -438,14 +431,8 @@ TEST_F(DefaultModeViews, SpiderWebAndCurvesDrawTheSolidsAndToneValues)
     auto* curves = dynamic_cast<MvwxGraphPane*>(view->FindWindow(ID_CURVE_GRAPH));
     ASSERT_NE(curves, nullptr);
     const std::string drawn = curves->GetCommands().c_str();
-    const MvArray<int> ramp = FindChannelRamp(device, 1, kRampUniqueValues);
-    int half = -1;
-    for (int i = 0; i < ramp.GetSize(); ++i)
-        if (device(1, ramp[i]) == 50.0)
-            half = ramp[i];
-    ASSERT_GE(half, 0);
-    const double tone
-        = ToneValue(lab.GetColumn(ramp[0]), lab.GetColumn(ramp[ramp.GetSize() - 1]), lab.GetColumn(half), -1) * 100;
+    const double tone = HalfTintToneValue(device, lab, 1);
+    ASSERT_GE(tone, 0);
     const std::string dot = MvString::Format("p 50.000000 %f", tone).c_str();
     EXPECT_NE(drawn.find(dot), std::string::npos) << dot;
     MvwxPump(200);
