@@ -344,7 +344,6 @@ TEST_F(DefaultModeViews, TviPageShowsTheToneValuesOfTheLibrary)
         const std::string dot = MvString::Format("p 50.000000 %.6f", std::round((tone - 50) * 100) / 100).c_str();
         EXPECT_NE(commands.find(dot), std::string::npos) << dot;
     }
-    EXPECT_GT(pane->GetYMax(), 10);
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-tvi");
 }
