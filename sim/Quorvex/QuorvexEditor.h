@@ -70,7 +70,6 @@ enum : int32_t {
     GraphCommands = 3019,
     CreateCompare = 3030,
     MarkPatches = 3014,
-    DiffData = 3032,
     OpenCmpFile = 3033,
     CmpStatistics = 3034,
     CmpReference = 3035,
