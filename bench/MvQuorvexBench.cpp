@@ -1,7 +1,8 @@
 // The stand-in application library as a front end meets it: a CallApp round trip with
 // one reply, FOGRA39L.ti3 (1,617 patches) opened (6), listed (5504) and shown (the view's
-// 3011) in the data editor's default mode, and the same round trip and a point-cloud
-// reply through the binding and the bus to 200 registered objects.
+// 3011) in the data editor's default mode; the comparison of two 1,617-patch sets, a TVI
+// page and a reference-profile comparison of the default mode; and the same round trip
+// and a point-cloud reply through the binding and the bus to 200 registered objects.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,13 +17,22 @@
 namespace {
 
 constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
+constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
+constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
 uint64_t gLastParam = 0;
+uint64_t gCompareId = 0; // Param of the last 3030 reply
+uint64_t gViewId = 0;    // Param of the last 5608 reply
 size_t gTextBytes = 0;
+constexpr uint64_t kNoProfile = ~uint64_t(0); // 5591 Param -1: no reference
 
-uint32_t Receive(int32_t, uint64_t, const char* text, uint64_t param, uint64_t)
+uint32_t Receive(int32_t id, uint64_t, const char* text, uint64_t param, uint64_t)
 {
     gLastParam = param;
+    if (id == 3030)
+        gCompareId = param;
+    if (id == 5608)
+        gViewId = param;
     gTextBytes += text ? std::char_traits<char>::length(text) : 0;
     return 0;
 }
@@ -66,6 +76,81 @@ void BM_OpenListShowFogra39(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenListShowFogra39)->Unit(benchmark::kMillisecond);
+
+// The default mode with FOGRA39L.ti3 and FOGRA40L.ti3 open, the second one shown in a view.
+uint64_t OpenTwoSets(const QuorvexLibrary& l)
+{
+    l.AppInit("Quillon8");
+    l.CallApp(5482, 0, "", 0, 0);
+    const uint64_t main = gLastParam;
+    l.CallApp(6, 0, kFogra39, 0, 0);
+    l.CallApp(6, 0, kFogra40, 0, 0);
+    l.CallApp(5504, 0, "", 0, 0);
+    return main;
+}
+
+// A new pick in the comparison window: both grids, 1,617 colour differences (dE2000) and
+// their statistics.
+void BM_CompareTwoSets(benchmark::State& state)
+{
+    const QuorvexLibrary& l = Lib();
+    const uint64_t main = OpenTwoSets(l);
+    l.CallApp(3030, 0, "", 0, main);
+    const uint64_t window = gCompareId;
+    l.CallApp(3038, 2, "DeltaE-2000", 2, window);
+    int64_t sample = 0;
+    for (auto _ : state) {
+        gTextBytes = 0;
+        l.CallApp(3036, 0, "", uint64_t(sample), window);
+        sample = 1 - sample;
+        if (gTextBytes < 2 * 1617 * 48)
+            state.SkipWithError("no patches and statistics came back");
+    }
+    l.AppDeInit();
+}
+BENCHMARK(BM_CompareTwoSets)->Unit(benchmark::kMillisecond);
+
+// The two sets open and a view on the second one: the view's comm id.
+uint64_t OpenView(const QuorvexLibrary& l)
+{
+    l.CallApp(3010, 0, "", 0, OpenTwoSets(l));
+    return gViewId;
+}
+
+// The TVI page: the channel record and the curves of the four inks.
+void BM_TviPage(benchmark::State& state)
+{
+    const QuorvexLibrary& l = Lib();
+    const uint64_t view = OpenView(l);
+    for (auto _ : state) {
+        gTextBytes = 0;
+        l.CallApp(5568, 0, "", 0x8000, view);
+        l.CallApp(5575, 1, "0|1|2|3|", 0x8000, view);
+        if (gTextBytes < 400)
+            state.SkipWithError("no curves came back");
+    }
+    l.AppDeInit();
+}
+BENCHMARK(BM_TviPage)->Unit(benchmark::kMillisecond);
+
+// A reference profile chosen: the profile read, its colours for 1,617 device values and
+// their differences (dE2000) from the set's.
+void BM_ProfileComparison(benchmark::State& state)
+{
+    const QuorvexLibrary& l = Lib();
+    const uint64_t view = OpenView(l);
+    for (auto _ : state) {
+        gTextBytes = 0;
+        l.CallApp(5591, 0, kCmykProfile, 1, view);
+        if (gTextBytes == 0)
+            state.SkipWithError("no difference came back");
+        state.PauseTiming();
+        l.CallApp(5591, 0, "", kNoProfile, view);
+        state.ResumeTiming();
+    }
+    l.AppDeInit();
+}
+BENCHMARK(BM_ProfileComparison)->Unit(benchmark::kMillisecond);
 
 // The bus behind the binding: every reply visits all registered objects.
 class Listener : public MvCommObject {

@@ -943,7 +943,7 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
                 name = "Name = " + MvString(UnquoteView(next(pos)).c_str());
         }
         // A cut-off last table goes; one that was the only table is a broken file.
-        if (!found && dataBegun && result.tables.GetSize() == 0)
+        if (!found && dataBegun && tables.empty())
             RaiseFormat(int(std::count(begin, stop, '\n')) + 1, "the text ends before END_DATA");
         if (!found)
             return handOver();

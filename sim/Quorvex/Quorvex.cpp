@@ -292,6 +292,10 @@ public:
     {
         mStores.Set(store, key, value, *this);
     }
+    bool GetStore(int32_t store, const std::string& key, std::string& value) override
+    {
+        return mStores.Get(store, key, value);
+    }
 
     // The log named by QUORVEX_LOG at this AppInit; a log of an earlier one is closed.
     void OpenLog()

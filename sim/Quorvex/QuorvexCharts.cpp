@@ -1,15 +1,18 @@
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTools.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
-#include "QuorvexCore.h"
+#include "QuorvexEditor.h"
 
 bool QvReadChart(const std::string& path, MvColorChart& chart, std::string& error)
 {
@@ -109,4 +112,77 @@ int64_t QvLayoutParam(MvColorChart& chart, int patches)
 uint64_t QvSigned(int64_t value)
 {
     return static_cast<uint64_t>(value);
+}
+
+MvMatrix QvChartDevice(const MvColorChart& chart)
+{
+    return chart.GetDataSetByType(MvColorType::DeviceClass);
+}
+
+void QvAppendNumber(std::string& out, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char buffer[64];
+    const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                           std::chars_format::fixed, decimals);
+    out.append(buffer, result.ptr);
+}
+
+std::string QvPatchLine(const QvDataSet& set, int patch)
+{
+    std::string line = set.chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)).c_str();
+    const MvMatrix device = QvChartDevice(set.chart);
+    if (patch < device.GetCols()) {
+        const MvArray<MvString> names = MvColorChart::GetChannelNames(set.chart, kMvChannelNamesInvent);
+        for (int k = 0; k < device.GetRows(); ++k) {
+            line += ' ';
+            line += k < names.GetSize() ? names[k].c_str() : "";
+            line += ' ';
+            QvAppendNumber(line, device(k, patch), 1);
+        }
+    }
+    const MvMatrix lab = QvChartLab(set.chart);
+    if (patch < lab.GetCols() && lab.GetRows() >= 3) {
+        const char* const axes[] = {"  L* ", " a* ", " b* "};
+        for (int k = 0; k < 3; ++k) {
+            line += axes[k];
+            QvAppendNumber(line, lab(k, patch), 2);
+        }
+    }
+    return line;
+}
+
+namespace {
+// Device values (0 to 100) count as off or full within this of 0 or 100.
+constexpr double kClassTolerance = 0.5;
+} // namespace
+
+bool QvInClasses(const MvMatrix& device, int patch, uint32_t classes)
+{
+    if (classes == 0)
+        return true;
+    return patch < device.GetCols() && (Classify(device.GetColumn(patch), kClassTolerance, -1) & int(classes)) != 0;
+}
+
+std::string QvClassMarks(const MvMatrix& device, uint32_t classes, const char* colour)
+{
+    if (classes == 0)
+        return std::string();
+    std::string text = colour;
+    for (int p = 0; p < device.GetCols(); ++p)
+        if (QvInClasses(device, p, classes))
+            text += " " + std::to_string(p);
+    return text;
+}
+
+bool QvParseRecord(const std::string& text, MvDataBase& record)
+{
+    try {
+        record.Parse(MvString(text.c_str()));
+        return true;
+    } catch (const MvError&) {
+        return false;
+    }
 }

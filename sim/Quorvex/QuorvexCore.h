@@ -97,6 +97,8 @@ public:
     virtual void Log(const std::string& line) = 0;
     // Writes a value into a store (1013, 1016, 1018) as a front end's write would.
     virtual void SetStore(int32_t store, const std::string& key, const std::string& value) = 0;
+    // Reads a value of a store; false when it holds none.
+    virtual bool GetStore(int32_t store, const std::string& key, std::string& value) = 0;
 };
 
 class QvProgram {

@@ -11,18 +11,12 @@
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
-#include "QuorvexCore.h"
+#include "QuorvexEditing.h"
+#include "QuorvexEditor.h"
+#include "QuorvexExports.h"
+#include "QuorvexFiles.h"
 
 namespace {
-
-struct DataSet {
-    std::string name; // file name without the folder
-    MvColorChart chart;
-    int patches = 0;
-    std::string deviceSpace;
-    std::string cieSpace;
-    MvMatrix spectra; // 36 x patches, 380 to 730 nm; empty without spectral data
-};
 
 constexpr int kSpectrumBands = 36;
 constexpr int kViewChannelBoxes = 15;  // the data view's channel check boxes
@@ -35,18 +29,6 @@ MvMatrix ChartSpectra(const MvColorChart& chart)
             set.GetCols() > 0)
             return set;
     return MvMatrix();
-}
-
-// A number in the C form whatever the process locale; a value that is not finite as 0.
-void AppendNumber(std::string& out, double value, int decimals)
-{
-    if (!std::isfinite(value))
-        value = 0;
-    char buffer[64];
-    const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                           std::chars_format::fixed, decimals);
-    out.append(buffer, result.ptr);
 }
 
 // A file name as HTML text.
@@ -74,19 +56,36 @@ std::string TypeName(const MvMatrix& set)
 
 class Editor : public QvProgram {
 public:
-    uint64_t MainId() const override { return mMain; }
+    Editor()
+    {
+        mState.open = [this](const std::string& path, QvContext& c) {
+            const size_t before = mState.sets.size();
+            OpenFile(path, c);
+            if (mState.sets.size() == before)
+                return -1;
+            RefillDataList(c);
+            return static_cast<int>(before);
+        };
+        mParts.push_back(QvMakeComparison());
+        mParts.push_back(QvMakeViewPages());
+    }
+
+    uint64_t MainId() const override { return mState.main; }
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
         if (HandleDialogs(m, c))
             return;
+        for (const auto& part : mParts)
+            if (part->Handle(m, c, mState))
+                return;
         switch (m.id) {
         case QvId::ShowSplash:
             c.Send({QvId::ShowSplash, 0, c.NewId(), 0, {}});
             break;
         case QvId::ShowMainWindow:
-            mMain = c.NewId();
-            c.Send({QvId::ShowMainWindow, 0, mMain, 0, {}});
+            mState.main = c.NewId();
+            c.Send({QvId::ShowMainWindow, 0, mState.main, 0, {}});
             break;
         case QvId::SupportsCommand: {
             const bool supported = Supported(static_cast<int32_t>(m.param));
@@ -104,7 +103,23 @@ public:
             break;
         }
         case QvId::Open:
-            OpenFile(m, c);
+            OpenFile(m.text, c);
+            break;
+        case QvId::RecentMenuOpened:
+            SendRecentFiles(c);
+            break;
+        case QvId::OpenRecent: {
+            const std::vector<std::string> recent = QvRecentFiles(c);
+            if (m.param < recent.size())
+                OpenFile(recent[m.param], c);
+            break;
+        }
+        case QvId::PredefinedList:
+            if (m.param == QvId::ChartAppend)
+                SendPredefined(c);
+            break;
+        case QvId::ChartAppend:
+            OpenPredefined(m, c);
             break;
         case QvId::Wildcards: {
             const std::string wildcard = Wildcard(m.text);
@@ -114,6 +129,11 @@ public:
         }
         case QvId::SaveAs:
             Save(m, c);
+            break;
+        case QvId::ExportLab:
+        case QvId::ExportXYZ:
+        case QvId::ExportDensity:
+            Export(m, c);
             break;
         case QvId::DeleteSets:
             Delete(m, c);
@@ -126,15 +146,16 @@ public:
             break;
         case QvId::ChooseDataSet: {
             const int64_t index = static_cast<int32_t>(m.param2);
-            mChosen = -1;
-            if (index >= 0 && index < static_cast<int64_t>(mSets.size()))
-                mChosen = static_cast<int>(index);
-            for (size_t i = 0; mChosen < 0 && i < mSets.size(); ++i)
-                if (mSets[i].name == m.text)
-                    mChosen = static_cast<int>(i);
+            mState.chosen = -1;
+            if (index >= 0 && index < static_cast<int64_t>(mState.sets.size()))
+                mState.chosen = static_cast<int>(index);
+            for (size_t i = 0; mState.chosen < 0 && i < mState.sets.size(); ++i)
+                if (mState.sets[i].name == m.text)
+                    mState.chosen = static_cast<int>(i);
             TellSpectralData(c);
             SendChannels(c);
             SendPatches(c);
+            RefreshParts(c);
             break;
         }
         case QvId::View3DPage:
@@ -157,8 +178,8 @@ public:
         case QvId::CloseWindow:
             if (m.target != 0)
                 c.Send({QvId::CloseWindow, m.target, 0, 0, {}});
-            if (m.target == mView && mView != 0)
-                mView = mPanels = 0;
+            if (m.target == mState.view && mState.view != 0)
+                mState.view = mState.panels = 0;
             break;
         default:
             break;
@@ -173,7 +194,10 @@ private:
     bool Supported(int32_t command) const
     {
         if (command == kSaveAsCommand || command == QvId::DeleteSets)
-            return !mSets.empty();
+            return !mState.sets.empty();
+        if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
+            command == QvId::ExportLabAndDensity)
+            return mState.Chosen() && QvCanExport(*mState.Chosen(), command);
         return command == QvId::OpenFiles;
     }
 
@@ -196,25 +220,38 @@ private:
         try {
             record.Parse(MvString(m.text.c_str()));
             const MvString path = record.GetString("Name", MvString());
-            if (index < 0 || index >= static_cast<int64_t>(mSets.size()) || path.IsEmpty())
+            if (index < 0 || index >= static_cast<int64_t>(mState.sets.size()) || path.IsEmpty())
                 MV_RAISE(ArgErr, "no such data set or no file name");
             MvFileSpec file;
             file.SetPath(path);
-            mSets[index].chart.WriteFile(file);
+            mState.sets[index].chart.WriteFile(file);
         } catch (const MvError& e) {
             c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "the data set was not saved"});
         }
+    }
+
+    // 5512, 5513 {Param = data set, "Name = <quoted path>"} and 5514 {the same with
+    // "AddLab"}: the set's colours written in the export's colour type.
+    void Export(const QvMessage& m, QvContext& c)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const QvDataSet* set = mState.Set(static_cast<int32_t>(m.param));
+        const std::string path = record.GetString("Name", MvString()).Unquote().c_str();
+        const bool addLab = record.GetBool("AddLab", false);
+        const int32_t command = m.id == QvId::ExportDensity && addLab ? int32_t(QvId::ExportLabAndDensity) : m.id;
+        std::string error = "no such data set or no file name";
+        if (!set || path.empty() || !QvExport(*set, command, path, addLab, error))
+            c.Send({QvId::ShowError, m.target, 0, 0, error});
     }
 
     // 5520 {"DeleteFileNames = " the indexes, each after a blank}: those data sets leave.
     void Delete(const QvMessage& m, QvContext& c)
     {
         MvDataBase record;
-        try {
-            record.Parse(MvString(m.text.c_str()));
-        } catch (const MvError&) {
+        if (!QvParseRecord(m.text, record))
             return;
-        }
         MvArray<MvString> words;
         record.GetString("DeleteFileNames", MvString()).Tokenize(words, " ");
         std::vector<int> indexes;
@@ -223,9 +260,9 @@ private:
         std::sort(indexes.rbegin(), indexes.rend());
         indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
         for (int index : indexes)
-            if (index >= 0 && index < static_cast<int>(mSets.size()))
-                mSets.erase(mSets.begin() + index);
-        mChosen = mSets.empty() ? -1 : static_cast<int>(mSets.size()) - 1;
+            if (index >= 0 && index < static_cast<int>(mState.sets.size()))
+                mState.sets.erase(mState.sets.begin() + index);
+        mState.chosen = mState.sets.empty() ? -1 : static_cast<int>(mState.sets.size()) - 1;
         RefillDataList(c);
     }
 
@@ -298,96 +335,169 @@ private:
         }
     }
 
-    // The log page of history entry index; entry 0 is the opening of the last file.
+    // The history: the opening of the last file, then every edit of a patch.
+    std::vector<std::string> History() const
+    {
+        std::vector<std::string> entries;
+        if (!mState.sets.empty())
+            entries.push_back("Open " + mState.sets.back().name);
+        entries.insert(entries.end(), mEdits.begin(), mEdits.end());
+        return entries;
+    }
+
     std::string HistoryPage(int32_t index) const
     {
+        const std::vector<std::string> entries = History();
         std::string body;
-        if (index == 0 && !mSets.empty())
-            body = "<h3>History entry 0</h3><p>Open " + HtmlText(mSets.back().name) + "</p>";
+        if (index >= 0 && index < static_cast<int32_t>(entries.size()))
+            body = "<h3>History entry " + std::to_string(index) + "</h3><p>" + HtmlText(entries[size_t(index)]) + "</p>";
         return "<html><body>" + body + "</body></html>";
     }
 
-    void OpenFile(const QvMessage& m, QvContext& c)
+    void OpenFile(const std::string& path, QvContext& c)
     {
-        if (m.text.empty())
+        if (path.empty())
             return;
-        DataSet set;
+        QvDataSet set;
         std::string error;
-        if (!QvReadChart(m.text, set.chart, error)) {
+        if (!QvReadChart(path, set.chart, error)) {
             c.Send({QvId::ShowError, 0, 0, 0, error});
             return;
         }
-        const size_t slash = m.text.find_last_of('/');
-        set.name = slash == std::string::npos ? m.text : m.text.substr(slash + 1);
+        QvRememberRecent(c, path);
+        const size_t slash = path.find_last_of('/');
+        set.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        Describe(set);
+        mState.sets.push_back(std::move(set));
+        mState.chosen = static_cast<int>(mState.sets.size()) - 1;
+    }
+
+    // 4390 clears the "Open Recent" submenus; each 4391 goes to the top, so the oldest first.
+    void SendRecentFiles(QvContext& c)
+    {
+        const std::vector<std::string> recent = QvRecentFiles(c);
+        c.Send({QvId::ClearRecentMenu, mState.main, 0, 0, {}});
+        for (size_t i = recent.size(); i-- > 0;)
+            c.Send({QvId::RecentMenuEntry, mState.main, i, 0, recent[i]});
+    }
+
+    // The "Open Predefined" entries by file name; the main window picks by position from
+    // the full paths under "DorvikAppend/ChartList".
+    void SendPredefined(QvContext& c)
+    {
+        const std::vector<std::string> charts = QvPredefinedCharts();
+        std::string list;
+        for (const std::string& path : charts)
+            list += (list.empty() ? "" : "\n") + path;
+        c.SetStore(QvId::AppDataValue, "DorvikAppend/ChartList", list);
+        c.Send({QvId::PredefinedList, mState.main, QvSigned(-1), QvId::ChartAppend, {}});
+        for (size_t i = 0; i < charts.size(); ++i)
+            c.Send({QvId::PredefinedList, mState.main, i, QvId::ChartAppend,
+                charts[i].substr(charts[i].find_last_of('/') + 1)});
+    }
+
+    // 5505 {"ChartName = <quoted path>"}: that chart opened and listed.
+    void OpenPredefined(const QvMessage& m, QvContext& c)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const MvString path = record.GetString("ChartName", MvString());
+        const std::vector<std::string> charts = QvPredefinedCharts();
+        if (std::find(charts.begin(), charts.end(), std::string(path.c_str())) == charts.end()) {
+            c.Send({QvId::ShowError, mState.main, 0, 0, std::string(path.c_str()) + " is not a predefined chart"});
+            return;
+        }
+        OpenFile(path.c_str(), c);
+        RefillDataList(c);
+    }
+
+    static void Describe(QvDataSet& set)
+    {
         set.patches = QvPatchCount(set.chart);
         set.deviceSpace = TypeName(set.chart.GetDataSetByType(MvColorType::DeviceClass));
         set.cieSpace = TypeName(set.chart.GetDataSetByType(MvColorType::CIEClass));
         set.spectra = ChartSpectra(set.chart);
-        mSets.push_back(std::move(set));
-        mChosen = static_cast<int>(mSets.size()) - 1;
     }
 
     void RefillDataList(QvContext& c)
     {
-        c.Send({QvId::DataList, mMain, QvSigned(-1), 0, {}});
-        for (size_t i = 0; i < mSets.size(); ++i) {
-            const DataSet& set = mSets[i];
+        c.Send({QvId::DataList, mState.main, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < mState.sets.size(); ++i) {
+            const QvDataSet& set = mState.sets[i];
             MvDataBase row;
             row.SetInt("Index", static_cast<int>(i));
             row.SetString("File", set.name.c_str());
             row.SetInt("Patches", set.patches);
             row.SetString("DCS", set.deviceSpace.c_str());
             row.SetString("CIE", set.cieSpace.c_str());
-            const bool last = i + 1 == mSets.size();
-            c.Send({QvId::DataList, mMain, i, last ? 1u : 0u, row.ToString().c_str()});
+            const bool last = i + 1 == mState.sets.size();
+            c.Send({QvId::DataList, mState.main, i, last ? 1u : 0u, row.ToString().c_str()});
         }
-        c.Send({QvId::DataList, mMain, 0, 0, {}});
-        c.Send({QvId::HistoryList, mMain, QvSigned(-1), 0, {}});
-        if (!mSets.empty()) {
-            c.Send({QvId::HistoryList, mMain, 0, 0, "Open " + mSets.back().name});
-            c.Send({QvId::HistorySelect, mMain, 0, 0, {}});
-        }
-        // An open view follows the list and shows the chosen set.
-        if (mView != 0 && mPanels != 0) {
-            SendViewLists(c);
+        c.Send({QvId::DataList, mState.main, 0, 0, {}});
+        c.Send({QvId::HistoryList, mState.main, QvSigned(-1), 0, {}});
+        const std::vector<std::string> history = History();
+        for (size_t i = 0; i < history.size(); ++i)
+            c.Send({QvId::HistoryList, mState.main, i, 0, history[i]});
+        if (!history.empty())
+            c.Send({QvId::HistorySelect, mState.main, history.size() - 1, 0, {}});
+        // An open view follows sets opened, deleted or renamed and shows the chosen set;
+        // an edit of a set keeps the view as it is.
+        if (mState.view != 0 && mState.panels != 0 && mViewNames != SetNames()) {
+            SendViewChoice(c);
             ShowChosen(c);
         }
+        RefreshParts(c);
     }
 
-    // The view's data-set choice and comparison list: every set, keyed (0, its index).
-    void SendViewLists(QvContext& c)
+    std::vector<std::string> SetNames() const
     {
-        for (const int32_t list : {QvId::DataSetList, QvId::CompareList}) {
-            c.Send({list, mView, QvSigned(-1), 0, {}});
-            for (size_t i = 0; i < mSets.size(); ++i)
-                c.Send({list, mView, 0, i, mSets[i].name});
-            c.Send({list, mView, QvSigned(-2), 0, {}});
-        }
+        std::vector<std::string> names;
+        for (const QvDataSet& set : mState.sets)
+            names.push_back(set.name);
+        return names;
+    }
+
+    void RefreshParts(QvContext& c)
+    {
+        for (const auto& part : mParts)
+            part->Refresh(c, mState);
+    }
+
+    // The view's data-set choice: every set, keyed (0, its index).
+    void SendViewChoice(QvContext& c)
+    {
+        mViewNames = SetNames();
+        c.Send({QvId::DataSetList, mState.view, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < mState.sets.size(); ++i)
+            c.Send({QvId::DataSetList, mState.view, 0, i, mState.sets[i].name});
+        c.Send({QvId::DataSetList, mState.view, QvSigned(-2), 0, {}});
     }
 
     void CreateView(QvContext& c)
     {
-        mView = c.NewId();
-        c.Send({QvId::CreateView, mMain, mView, 0, {}});
-        SendViewLists(c);
-        mPanels = c.NewId();
-        c.Send({QvId::CreateViewPanels, mView, mPanels, 0, {}});
+        mState.view = c.NewId();
+        c.Send({QvId::CreateView, mState.main, mState.view, 0, {}});
+        SendViewChoice(c);
+        mState.panels = c.NewId();
+        c.Send({QvId::CreateViewPanels, mState.view, mState.panels, 0, {}});
         mToldSpectral = false;
         ShowChosen(c);
+        RefreshParts(c);
     }
 
     // The view shows the chosen set: it learns it by name (Param 0: no spectral data) and
     // its summary, and its panels get the patches.
     void ShowChosen(QvContext& c)
     {
-        if (mChosen < 0 || mChosen >= static_cast<int>(mSets.size()))
+        const QvDataSet* set = mState.Chosen();
+        if (set == nullptr)
             return;
-        const DataSet& set = mSets[mChosen];
-        c.Send({QvId::ChooseDataSet, mView, 0, 0, set.name});
+        c.Send({QvId::ChooseDataSet, mState.view, 0, 0, set->name});
         // The 2D page's info line: the set's summary.
-        c.Send({QvId::ColorSetInfo, mView, 0, 0,
-            set.name + ": " + std::to_string(set.patches) + " patches, " + set.deviceSpace + ", "
-                + set.cieSpace});
+        c.Send({QvId::ColorSetInfo, mState.view, 0, 0,
+            set->name + ": " + std::to_string(set->patches) + " patches, " + set->deviceSpace + ", "
+                + set->cieSpace});
         TellSpectralData(c);
         SendChannels(c);
         SendPatches(c);
@@ -395,17 +505,12 @@ private:
 
     void SendPatches(QvContext& c)
     {
-        if (mChosen < 0 || mChosen >= static_cast<int>(mSets.size()) || mPanels == 0)
+        if (mState.chosen < 0 || mState.chosen >= static_cast<int>(mState.sets.size()) || mState.panels == 0)
             return;
-        DataSet& set = mSets[mChosen];
+        QvDataSet& set = mState.sets[mState.chosen];
         const MvMatrix lab = QvChartLab(set.chart);
         const int64_t layout = QvLayoutParam(set.chart, lab.GetCols());
-        c.Send({QvId::ColorSetData, mPanels, QvSigned(layout), 0, QvPatchHex(lab)});
-    }
-
-    const DataSet* Chosen() const
-    {
-        return mChosen >= 0 && mChosen < static_cast<int>(mSets.size()) ? &mSets[mChosen] : nullptr;
+        c.Send({QvId::ColorSetData, mState.panels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
     // The view's spectrum entries and the panels' spectrum follow the chosen set; a set
@@ -413,39 +518,44 @@ private:
     // 5569 to the view: the chosen set's device channels by name, every one ticked.
     void SendChannels(QvContext& c)
     {
-        const DataSet* set = Chosen();
-        if (mView == 0 || !set)
+        const QvDataSet* set = mState.Chosen();
+        if (mState.view == 0 || !set)
             return;
         const MvArray<MvString> names = MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent);
         std::string text;
         const int count = std::min(names.GetSize(), kViewChannelBoxes);
         for (int i = 0; i < count; ++i)
             text += (i ? "\t" : "") + std::string(names[i].c_str());
-        c.Send({QvId::ViewOptions, mView, 0, (uint64_t(1) << count) - 1, text});
+        c.Send({QvId::ViewOptions, mState.view, 0, (uint64_t(1) << count) - 1, text});
     }
 
     void TellSpectralData(QvContext& c)
     {
-        const DataSet* set = Chosen();
+        const QvDataSet* set = mState.Chosen();
         const bool spectral = set && set->spectra.GetCols() > 0;
-        if (mView == 0 || (!spectral && !mToldSpectral))
+        if (mState.view == 0 || (!spectral && !mToldSpectral))
             return;
         const char* flag = spectral ? "true" : "false";
-        c.Send({QvId::SupportsCommand, mView, QvId::SpectrumData, 0, flag});
-        if (mPanels != 0)
-            c.Send({QvId::SupportsCommand, mPanels, QvId::SpectrumWindow, 0, flag});
+        c.Send({QvId::SupportsCommand, mState.view, QvId::SpectrumData, 0, flag});
+        if (mState.panels != 0)
+            c.Send({QvId::SupportsCommand, mState.panels, QvId::SpectrumWindow, 0, flag});
         mToldSpectral = spectral;
     }
 
     // Param2 9 asks for the spectrum window and the patch's spectrum; Param2 3 with an
     // empty text for the patch's colour values to edit (a non-empty text is the edited
-    // result and gets no answer, which would open the dialog again).
+    // result and gets no answer, which would open the dialog again); 3 to 8 change the
+    // chosen set.
     void PatchCommand(const QvMessage& m, QvContext& c)
     {
-        const DataSet* set = Chosen();
+        const QvDataSet* set = mState.Chosen();
         const int32_t patch = static_cast<int32_t>(m.param);
-        if (!set || patch < 0)
+        if (!set || patch >= set->patches || (patch < 0 && m.param2 != kPaste))
             return;
+        if ((m.param2 == 3 && !m.text.empty()) || (m.param2 >= 4 && m.param2 <= kPaste)) {
+            EditPatch(m, c);
+            return;
+        }
         if (m.param2 == 9 && patch < set->spectra.GetCols()) {
             if (mSpectrum == 0)
                 mSpectrum = c.NewId();
@@ -455,7 +565,7 @@ private:
             for (int band = 0; band < kSpectrumBands; ++band) {
                 if (band > 0)
                     spectrum += ' ';
-                AppendNumber(spectrum, values[int64_t(band) * cols + patch], -1);
+                QvAppendNumber(spectrum, values[int64_t(band) * cols + patch], -1);
             }
             MvDataBase record;
             record.SetString("Spectrum", spectrum.c_str());
@@ -471,21 +581,82 @@ private:
             for (int k = 0; k < 3; ++k) {
                 if (k > 0)
                     text += ' ';
-                AppendNumber(text, lab.GetData()[int64_t(k) * lab.GetCols() + patch], 2);
+                QvAppendNumber(text, lab.GetData()[int64_t(k) * lab.GetCols() + patch], 2);
             }
             c.Send({QvId::PatchCommand, m.target, m.param, 3, text});
         }
     }
 
+    static constexpr uint64_t kDelete = 4;
+    static constexpr uint64_t kAdd = 5;
+    static constexpr uint64_t kCut = 6;
+    static constexpr uint64_t kCopy = 7;
+    static constexpr uint64_t kPaste = 8;
+
+    // An edit of the chosen set: the main window's list and history, the view's patches
+    // and the comparison follow.
+    void EditPatch(const QvMessage& m, QvContext& c)
+    {
+        QvDataSet& set = mState.sets[size_t(mState.chosen)];
+        const int patch = static_cast<int32_t>(m.param);
+        const std::string label = patch >= 0
+            ? std::string(set.chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)).c_str())
+            : std::string();
+        std::string entry;
+        std::string error;
+        switch (m.param2) {
+        case 3:
+            if (QvSetPatchLab(set, patch, m.text, error))
+                entry = "Edit patch " + label + " of " + set.name + ": L*a*b* " + m.text;
+            break;
+        case kDelete:
+            QvRemovePatch(set, patch);
+            entry = "Delete patch " + label + " of " + set.name;
+            break;
+        case kAdd:
+            QvInsertPatch(set, patch + 1, QvCopyPatch(set, patch));
+            entry = "Add a copy of patch " + label + " to " + set.name;
+            break;
+        case kCut:
+        case kCopy:
+            mClipboard = QvCopyPatch(set, patch);
+            mHasClipboard = true;
+            if (m.param2 == kCopy)
+                return;
+            QvRemovePatch(set, patch);
+            entry = "Cut patch " + label + " of " + set.name;
+            break;
+        case kPaste:
+            if (!mHasClipboard)
+                error = "Nothing was copied: paste is not available.";
+            else if (!QvInsertPatch(set, patch < 0 ? set.patches : patch + 1, mClipboard))
+                error = "The copied patch does not fit " + set.name + ": paste is not available.";
+            else
+                entry = "Paste a patch into " + set.name;
+            break;
+        default:
+            return;
+        }
+        if (entry.empty()) {
+            c.Send({QvId::ShowError, mState.main, 0, 0, error});
+            return;
+        }
+        Describe(set);
+        mEdits.push_back(entry);
+        RefillDataList(c);
+        SendPatches(c);
+    }
+
     static constexpr size_t kMessageLogSize = 100;
     static constexpr uint64_t kMessageLogReport = 1;
 
-    std::vector<DataSet> mSets;
+    QvEditorState mState;
+    std::vector<std::string> mViewNames; // the sets the view's choice lists
+    std::vector<std::unique_ptr<QvWindowPart>> mParts;
+    std::vector<std::string> mEdits; // the history's entries after the opening
+    QvPatchCopy mClipboard;
+    bool mHasClipboard = false;
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
-    int mChosen = -1;
-    uint64_t mMain = 0;
-    uint64_t mView = 0;
-    uint64_t mPanels = 0;
     uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
     bool mToldSpectral = false; // the view was last told the set has spectra
 };

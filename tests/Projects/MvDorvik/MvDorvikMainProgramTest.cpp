@@ -167,7 +167,8 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     // Every command's state is asked for at construction and again after the refill; the
-    // default mode offers Open, and Save As and Delete once a data set is loaded.
+    // default mode offers Open, and Save As, Delete and the Lab and XYZ exports once a data
+    // set with colour measurements is loaded (no spectra: no densities).
     auto stateRound = [](std::vector<std::string>& lines, int depth, bool loaded) {
         std::vector<int> ids;
         for (int id = 5500; id <= 5538; ++id)
@@ -176,7 +177,7 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
         for (int id : ids) {
             const std::string d = std::to_string(depth), n = std::to_string(id);
             lines.push_back("A " + d + " 3 $main " + n + " 0 \"\"");
-            const bool on = id == 5504 || (loaded && (id == 5510 || id == 5520));
+            const bool on = id == 5504 || (loaded && (id == 5510 || id == 5520 || id == 5512 || id == 5513));
             lines.push_back("U " + d + " 3 $main " + n + " 0 \"" + (on ? "1" : "0") + "\"");
         }
     };
@@ -234,7 +235,7 @@ TEST(MvDorvikMainProgram, UnreadableFilesAreReportedWithTheirNameAndTheReadersEr
     };
     const Case cases[] = {
         {"cut.txt", whole.substr(0, 3000), "the text ends before END_DATA"},
-        {"notes.txt", "Shopping list: milk, bread\n", "the file holds no colour data"},
+        {"notes.txt", "Shopping list: milk, bread\n", "no CGATS table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -970,24 +970,9 @@ TEST_F(MainWindowTest, HelpFollowsTheFocus)
 
 TEST_F(MainWindowTest, SaveAsWritesTheDataSetThroughTheDefaultMode)
 {
-    // The stand-in's own program instead of the test face.
-    InstallUIHandler(nullptr);
-    CallAppDeInit();
-    StandIn().SelectFace(0);
-    InstallUIHandler(HandleUiCall);
-    CallAppInit("Quillon8");
-    struct MainId : MvCommObject {
-        MainId() : MvCommObject(0, true) { }
-        void HandleMessage(const MvAppMessage& m) override
-        {
-            if (m.Id == 5482)
-                id = m.Param;
-        }
-        uint64_t id = 0;
-    } watcher;
-    watcher.SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0));
-    ASSERT_NE(watcher.id, 0u);
-    auto* main = Track(new ChooserMain(nullptr, watcher.id));
+    const uint64_t mainId = StartDefaultMode();
+    ASSERT_NE(mainId, 0u);
+    auto* main = Track(new ChooserMain(nullptr, mainId));
     const std::string chart = "/usr/share/color/icc/FOGRA39L.ti3";
     wxArrayString files;
     files.Add(chart);

@@ -236,6 +236,28 @@ public:
     std::vector<std::string> calls;
 };
 
+// Rebinds the stand-in with its own program instead of the test face and asks it for the
+// main window (5482): the main window's comm id, 0 when none came.
+inline uint64_t StartDefaultMode()
+{
+    InstallUIHandler(nullptr);
+    CallAppDeInit();
+    StandIn().SelectFace(0);
+    InstallUIHandler(HandleUiCall);
+    CallAppInit("Quillon8");
+    struct MainId : MvCommObject {
+        MainId() : MvCommObject(0, true) { }
+        void HandleMessage(const MvAppMessage& m) override
+        {
+            if (m.Id == 5482)
+                id = m.Param;
+        }
+        uint64_t id = 0;
+    } watcher;
+    watcher.SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0));
+    return watcher.id;
+}
+
 // Binds the test face of the stand-in and runs in the resources' folder. Every window a
 // test opens through Track is destroyed, and pumped until gone, before the library goes.
 class MainWindowTest : public ::testing::Test {

@@ -1566,8 +1566,9 @@ TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
     ASSERT_NE(view, nullptr);
     MvwxControlAccessor(main, ID_DORVIK_VIEW).SetBool(true); // as the user's View toggle
     using Names = std::vector<std::string>;
+    // The comparison list holds the other sets.
     EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), Names{"FOGRA39L.ti3"});
-    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{"FOGRA39L.ti3"});
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{});
 
     // A file opened while the view is open reaches both of its lists, and the view
     // shows it as the chosen set.
@@ -1575,7 +1576,7 @@ TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
     Send(MvAppMessage(5504, mainId, 0, MvString(), 0));
     const Names both = {"FOGRA39L.ti3", "FOGRA28L.ti3"};
     EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), both);
-    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), both);
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{"FOGRA39L.ti3"});
     EXPECT_EQ(Choice(ID_VIEW_DATASET)->GetStringSelection(), "FOGRA28L.ti3");
 
     // A double click on the first set in the main list raises the view with that set.
@@ -1597,7 +1598,7 @@ TEST_F(MvDorvikViewSpectrum, ViewListsFollowTheDataSetsWhileTheViewIsOpen)
     deleted.SetString("DeleteFileNames", " 0");
     Send(MvAppMessage(5520, mainId, 0, deleted.ToString(), 0));
     EXPECT_EQ(Items(view->FindWindow(ID_VIEW_DATASET)), Names{"FOGRA28L.ti3"});
-    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{"FOGRA28L.ti3"});
+    EXPECT_EQ(Items(view->FindWindow(ID_VIEW_COMPARE)), Names{});
     main->Destroy();
 }
 

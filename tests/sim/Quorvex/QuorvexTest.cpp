@@ -505,20 +505,20 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     EXPECT_EQ(list[7].param, 0u);
 
     const std::vector<UiMessage> all = Call(3010, main);
-    ASSERT_EQ(Ids(all),
-        (std::vector<int32_t>{
-            5608, 5485, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 5486, 3010, 5488, 3012, 5569, 3011}));
-    // The comparison list holds the same entries as the data-set choice; the info line
-    // the chosen set's summary.
-    for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(all[i + 5].param, all[i].param);
-        EXPECT_EQ(all[i + 5].param2, all[i].param2);
-        EXPECT_EQ(all[i + 5].text, all[i].text);
-    }
-    EXPECT_EQ(all[13].text, "TR002.ti3: 928 patches, CMYK, Lab");
-    const std::vector<UiMessage> view = Without(Without(all, 5486), 3012);
+    ASSERT_EQ(Ids(all), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010, 5488, 3012, 5569, 3011,
+                            5486, 5486, 5486, 5486}));
+    // The info line: the chosen set's summary.
+    EXPECT_EQ(all[8].text, "TR002.ti3: 928 patches, CMYK, Lab");
+    const std::vector<UiMessage> view = Without(all, 3012);
     const uint64_t viewId = view[0].param;
     const uint64_t panels = view[6].param;
+    // The compare list: every set but the one shown, keyed by its index.
+    EXPECT_EQ(view[10].param, U(-1));
+    EXPECT_EQ(view[11].param2, 0u);
+    EXPECT_EQ(view[12].param2, 1u);
+    EXPECT_NE(view[11].text, view[7].text);
+    EXPECT_NE(view[12].text, view[7].text);
+    EXPECT_EQ(view[13].param, U(-2));
     // The new view is told the chosen (last opened) set, and its panels get its patches.
     EXPECT_EQ(view[7].target, viewId);
     EXPECT_EQ(view[7].text, "TR002.ti3");
@@ -538,7 +538,10 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].file);
         const std::vector<UiMessage> data = Call(5488, viewId, 0, U(i), view[2 + i].text);
-        ASSERT_EQ(Ids(data), (std::vector<int32_t>{5569, 3011}));
+        // The compare list follows: the two other sets.
+        ASSERT_EQ(Ids(data), (std::vector<int32_t>{5569, 3011, 5486, 5486, 5486, 5486}));
+        EXPECT_NE(data[3].param2, U(i));
+        EXPECT_NE(data[4].param2, U(i));
         EXPECT_EQ(data[0].target, viewId);
         EXPECT_EQ(data[1].target, panels);
         const UiMessage& patches = data[1];
@@ -571,9 +574,8 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
     // A new view on the spectral set: its spectrum entries and the panels' spectrum on.
     const std::vector<UiMessage> all = Call(3010, main);
     ASSERT_EQ(Ids(all),
-        (std::vector<int32_t>{
-            5608, 5485, 5485, 5485, 5485, 5486, 5486, 5486, 5486, 3010, 5488, 3012, 3, 3, 5569, 3011}));
-    const std::vector<UiMessage> view = Without(Without(all, 5486), 3012);
+        (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 3010, 5488, 3012, 3, 3, 5569, 3011, 5486, 5486, 5486}));
+    const std::vector<UiMessage> view = Without(all, 3012);
     const uint64_t viewId = view[0].param;
     const uint64_t panels = view[5].param;
     EXPECT_EQ(view[6].text, "Spectra36.txt");
@@ -617,8 +619,7 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
             EXPECT_NEAR(sent[k], file[k], 1e-12) << 380 + 10 * k << " nm";
     }
 
-    // The colour values to edit, two decimals; an edited text and patches outside the set
-    // get no answer.
+    // The colour values to edit, two decimals; patches outside the set get no answer.
     const std::vector<UiMessage> edit = Call(3013, viewId, 4, 3);
     ASSERT_EQ(Ids(edit), std::vector<int32_t>{3013});
     EXPECT_EQ(edit[0].target, viewId);
@@ -630,18 +631,29 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
         uint64_t code;
         const char* text;
     };
-    for (const Unanswered& u : {Unanswered{4, 3, "20 1 2"}, Unanswered{-1, 9, ""}, Unanswered{6, 9, ""},
+    for (const Unanswered& u : {Unanswered{-1, 9, ""}, Unanswered{6, 9, ""},
              Unanswered{-1, 3, ""}, Unanswered{6, 3, ""}}) {
         SCOPED_TRACE(u.patch);
         EXPECT_TRUE(Call(3013, viewId, U(u.patch), u.code, u.text).empty()) << u.code;
     }
 
+    // An edited text is the patch's new colour: the main window's list and history and the
+    // view's patches follow, and the next edit starts from it.
+    const std::vector<UiMessage> edited = Call(3013, viewId, 4, 3, "20 1 2");
+    ASSERT_FALSE(edited.empty());
+    EXPECT_EQ(edited.back().id, 3011);
+    bool logged = false;
+    for (const UiMessage& m : edited)
+        logged = logged || (m.id == 5489 && m.text.find("Edit patch") == 0);
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(Call(3013, viewId, 4, 3)[0].text, "20.00 1.00 2.00");
+
     // A set without spectra switches both off once; a spectral set switches them on again.
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3, 3, 5569, 3011}));
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{5569, 3011}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3, 3, 5569, 3011, 5486, 5486, 5486}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{5569, 3011, 5486, 5486, 5486}));
     EXPECT_TRUE(Call(3013, viewId, 4, 9).empty());
     const std::vector<UiMessage> back = Call(5488, viewId, 0, 1, "Spectra36.txt");
-    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3, 3, 5569, 3011}));
+    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3, 3, 5569, 3011, 5486, 5486, 5486}));
     EXPECT_EQ(back[0].text, "true");
     EXPECT_EQ(back[1].text, "true");
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+// The data editor's default mode inside: the open data sets, the ids of the windows that
+// show them, and the parts that answer one window each (comparison, view pages, profiles).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvMath/MvMatrix.h"
+#include "QuorvexCore.h"
+
+struct QvDataSet {
+    std::string name; // file name without the folder
+    MvColorChart chart;
+    int patches = 0;
+    std::string deviceSpace;
+    std::string cieSpace;
+    MvMatrix spectra; // 36 x patches, 380 to 730 nm; empty without spectral data
+};
+
+struct QvEditorState {
+    std::vector<QvDataSet> sets;
+    int chosen = -1;
+    uint64_t main = 0;
+    uint64_t view = 0;
+    uint64_t panels = 0;
+    // Opens a chart file as the main window's Open does and lists it; its index, or -1
+    // after an error box.
+    std::function<int(const std::string& path, QvContext& c)> open;
+
+    // Null outside the open sets.
+    const QvDataSet* Set(int64_t index) const
+    {
+        return index >= 0 && index < static_cast<int64_t>(sets.size()) ? &sets[size_t(index)] : nullptr;
+    }
+    const QvDataSet* Chosen() const { return Set(chosen); }
+};
+
+// The answers to one window's requests.
+class QvWindowPart {
+public:
+    virtual ~QvWindowPart() = default;
+    // False for messages the part does not serve.
+    virtual bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) = 0;
+    // The open sets or the chosen one changed: the window shows them again.
+    virtual void Refresh(QvContext& c, QvEditorState& s) = 0;
+};
+
+std::unique_ptr<QvWindowPart> QvMakeComparison();
+std::unique_ptr<QvWindowPart> QvMakeViewPages();
+
+// Message numbers of the windows' parts.
+namespace QvId {
+enum : int32_t {
+    ShowInfo = 1000,
+    ProfileList = 2004,
+    ClearRecentMenu = 4390,
+    RecentMenuEntry = 4391,
+    RecentMenuOpened = 4394,
+    OpenRecent = 4370,
+    ChartAppend = 5505,
+    ExportLab = 5512,
+    ExportXYZ = 5513,
+    ExportDensity = 5514,
+    ExportLabAndDensity = 5566,
+    PredefinedList = 5574,
+    GraphCommands = 3019,
+    CreateCompare = 3030,
+    MarkPatches = 3014,
+    OpenCmpFile = 3033,
+    CmpStatistics = 3034,
+    CmpReference = 3035,
+    CmpSample = 3036,
+    CmpMark = 3037,
+    CmpOptions = 3038,
+    Find = 30,
+    Sort = 5491,
+    Recalculate = 5518,
+    ToneValueChannels = 5568,
+    GroupFlags = 5570,
+    ToneValueCurves = 5575,
+    ToneValueMethod = 5576,
+    ToneValueRange = 5577,
+    ReferenceProfile = 5591,
+};
+}
+
+class MvDataBase;
+
+// A message's record text; false when it does not parse.
+bool QvParseRecord(const std::string& text, MvDataBase& record);
+// Text helpers of the parts: a number in the C form whatever the locale (not finite: 0),
+// and the device and Lab values of patch p as one line.
+void QvAppendNumber(std::string& out, double value, int decimals);
+std::string QvPatchLine(const QvDataSet& set, int patch);
+// The chart's device values (rows channels), empty when it has none.
+MvMatrix QvChartDevice(const MvColorChart& chart);
+// Whether the patch's device values fall in one of the patch classes (the colour
+// library's Classify bits); every patch for 0.
+bool QvInClasses(const MvMatrix& device, int patch, uint32_t classes);
+// The text of 3014 that marks the patches of those classes in the colour ("r g b"); empty
+// (no marks) for 0.
+std::string QvClassMarks(const MvMatrix& device, uint32_t classes, const char* colour);

@@ -1,0 +1,107 @@
+#include "QuorvexGraphs.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "MvColor/MvColorTools.h"
+#include "MvCore/MvString.h"
+
+namespace {
+
+constexpr double kWebRange = 100.0; // a* and b* from -100 to 100
+constexpr double kFull = 100.0;     // device value of a solid
+constexpr double kTolerance = 0.5;
+
+// The patch whose channels in on are full and all others off; -1 when none.
+int FindSolid(const MvMatrix& device, std::initializer_list<int> on)
+{
+    for (int p = 0; p < device.GetCols(); ++p) {
+        bool match = true;
+        for (int k = 0; k < device.GetRows() && match; ++k) {
+            const bool full = std::find(on.begin(), on.end(), k) != on.end();
+            match = full ? device(k, p) >= kFull - kTolerance : device(k, p) <= kTolerance;
+        }
+        if (match)
+            return p;
+    }
+    return -1;
+}
+
+void Line(std::string& out, double x0, double y0, double x1, double y1)
+{
+    out += MvString::Format("m %f %f l %f %f ", x0, y0, x1, y1).c_str();
+}
+
+} // namespace
+
+std::vector<int> QvWebCorners(const MvMatrix& device, const MvMatrix& measured)
+{
+    int cyan = -1, magenta = -1, yellow = -1, black = -1;
+    FindInkChannels(device, measured, cyan, magenta, yellow, black, ~0);
+    std::vector<int> corners;
+    if (cyan < 0 || magenta < 0 || yellow < 0)
+        return corners;
+    for (int p : {FindSolid(device, {cyan}), FindSolid(device, {cyan, magenta}), FindSolid(device, {magenta}),
+             FindSolid(device, {magenta, yellow}), FindSolid(device, {yellow}), FindSolid(device, {yellow, cyan})})
+        if (p >= 0)
+            corners.push_back(p);
+    return corners;
+}
+
+std::string QvSpiderWeb(const std::vector<QvSpiderSet>& sets, const std::vector<int>& webCorners)
+{
+    std::string out = MvString::Format("grid off r %f %f %f %f c 192 192 192 lw 1 ", -kWebRange, -kWebRange, kWebRange,
+        kWebRange).c_str();
+    for (int v = -80; v <= 80; v += 20) {
+        Line(out, v, -kWebRange, v, kWebRange);
+        Line(out, -kWebRange, v, kWebRange, v);
+    }
+    out += "c 0 0 0 ";
+    Line(out, -kWebRange, 0, kWebRange, 0);
+    Line(out, 0, -kWebRange, 0, kWebRange);
+    out += MvString::Format("al 1 3 t \"a*\" %f %f al 0 0 t \"b*\" %f %f ", kWebRange - 2, 2.0, 2.0, kWebRange - 2)
+               .c_str();
+    out += "al 0 3 fs 8 ps 3 lw 2 ";
+    for (size_t s = 0; s < sets.size(); ++s) {
+        const MvMatrix& lab = sets[s].lab;
+        std::vector<int> corners;
+        for (int patch : webCorners)
+            if (patch < lab.GetCols())
+                corners.push_back(patch);
+        if (corners.empty())
+            continue;
+        out += "c " + sets[s].colour + " ";
+        corners.push_back(corners.front()); // closed
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const double a = lab(1, corners[i]);
+            const double b = lab(2, corners[i]);
+            out += MvString::Format("%s %f %f p %f %f m %f %f ", i == 0 ? "m" : "l", a, b, a, b, a, b).c_str();
+        }
+        out += MvString::Format("t \"%s\" %f %f ", sets[s].name.c_str(), -kWebRange + 4, kWebRange - 8.0 * double(s + 1))
+                   .c_str();
+    }
+    return out;
+}
+
+std::string QvCurveGraph(const std::vector<QvCurve>& curves)
+{
+    std::string out = "r -5 -5 105 105 c 220 220 220 lw 1 ";
+    for (int v = 0; v <= 100; v += 10) {
+        Line(out, v, 0, v, 100);
+        Line(out, 0, v, 100, v);
+    }
+    out += "c 0 0 0 al 2 4 fs 8 ";
+    for (int v = 0; v <= 100; v += 20)
+        out += MvString::Format("t \"%d\" %f %f t \"%d\" %f %f ", v, double(v), -1.0, v, -2.5, double(v)).c_str();
+    out += "lw 2 ps 2 al 0 3 ";
+    for (size_t k = 0; k < curves.size(); ++k) {
+        const QvCurve& curve = curves[k];
+        out += "c " + curve.colour + " ";
+        for (size_t i = 0; i < curve.x.size(); ++i) {
+            out += MvString::Format("%s %f %f ", i == 0 ? "m" : "l", curve.x[i], curve.y[i]).c_str();
+            out += MvString::Format("p %f %f m %f %f ", curve.x[i], curve.y[i], curve.x[i], curve.y[i]).c_str();
+        }
+        out += MvString::Format("t \"%s\" %f %f ", curve.name.c_str(), 3.0, 97.0 - 5.0 * double(k)).c_str();
+    }
+    return out;
+}

@@ -1,0 +1,59 @@
+// The installed profiles for the data view's reference profile: the colour library's
+// profile list, and the colours a profile gives the device values of a set.
+#include "QuorvexProfiles.h"
+
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvColor/MvICCProfileList.h"
+#include "MvCore/MvError.h"
+#include "MvMath/MvTrafo.h"
+#include "MvSystem/MvSystem.h"
+
+namespace {
+// Relative colorimetric: the profile's colours against its own media white.
+constexpr int kCompareIntent = 1;
+} // namespace
+
+std::vector<std::string> QvInstalledProfiles(int deviceType)
+{
+    std::vector<std::string> paths;
+    MvProfileListMgr* list = MvProfileListMgr::GetInstance();
+    // Packages install their profiles in subfolders of the colour folder, which the list
+    // reads only one level deep.
+    static const bool withSubfolders = [list] {
+        list->AddFolder(MvFileSpec(GetProfileFolder() + "/"));
+        list->SetDirty();
+        return true;
+    }();
+    (void)withSubfolders;
+    const int count = list->GetProfileCount();
+    for (int i = 0; i < count; ++i) {
+        if (deviceType != 0 && ICCSignatureToColorType(int(list->GetHeader(i).colorSpace)) != deviceType)
+            continue;
+        paths.push_back(list->GetFileSpec(i).GetPath().c_str());
+    }
+    return paths;
+}
+
+bool QvProfileLab(const std::string& path, const MvMatrix& device, MvMatrix& lab, std::string& error)
+{
+    try {
+        MvObjectPtr<MvICCProfile> profile;
+        profile.Adopt(new MvICCProfile);
+        MvFileSpec file;
+        file.SetPath(MvString(path.c_str()));
+        profile->ReadFile(file, 2);
+        if (ICCSignatureToColorType(int(profile->GetHeader().colorSpace)) != device.GetColorType())
+            MV_RAISE(ArgErr, "the profile is not for the data set's device colours");
+        MvObjectPtr<MvTrafo> trafo;
+        trafo.Adopt(profile->CreateTrafo(kCompareIntent, kICCNoLink));
+        if (!trafo)
+            MV_RAISE(PtrInvalid, "the profile has no transform from device colours");
+        lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(device));
+        return true;
+    } catch (const MvError& e) {
+        error = e.GetMessage() ? e.GetMessage() : "the profile cannot be used";
+    }
+    return false;
+}

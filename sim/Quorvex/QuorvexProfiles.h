@@ -1,0 +1,14 @@
+#pragma once
+
+// The installed profiles and their colours for the data view's reference profile.
+#include <string>
+#include <vector>
+
+#include "MvMath/MvMatrix.h"
+
+// The paths of the installed profiles for device colours of that type (0: every one), in
+// the order of the colour library's profile list.
+std::vector<std::string> QvInstalledProfiles(int deviceType);
+// The Lab colours the profile gives the device values (one colour per column); false with
+// the reason in error when the profile cannot be read or is for other device colours.
+bool QvProfileLab(const std::string& path, const MvMatrix& device, MvMatrix& lab, std::string& error);

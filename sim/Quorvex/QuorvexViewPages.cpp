@@ -1,0 +1,420 @@
+// The data view's pages: the tone-value channels and curves of the TVI page, the patch
+// info line, the reference profile with its list, and the list of sets to compare with.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "MvColor/MvCIETools.h"
+#include "MvColor/MvColorDifference.h"
+#include "MvColor/MvColorTools.h"
+#include "MvColor/MvColors.h"
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvTools/MvStatistics.h"
+#include "QuorvexEditor.h"
+#include "QuorvexGraphs.h"
+#include "QuorvexProfiles.h"
+
+namespace {
+
+constexpr uint64_t kToneValueRequest = 0x8000;
+constexpr uint64_t kYRangeAnswer = 0x200;
+constexpr int kReferenceCurve = 16; // "16 + i" in the active list: channel i's reference
+constexpr int kViewChannels = 15;
+constexpr uint64_t kRgbNotSupported = 1; // status bit of an empty curve answer
+constexpr uint32_t kShowRedundancies = 0x80000000; // a display flag, not a patch class
+constexpr const char* kMarkColour = "255 0 0";
+// The radio box of the tone-value methods: only Murray-Davies (item 0) is in the library.
+constexpr int kUnavailableMethods[] = {1, 2};
+// A profile list entry that cannot be chosen begins with fifteen hyphens.
+constexpr const char* kSeparator = "---------------";
+// The tone value of the ramps' device values, 0 to 100.
+constexpr double kFullChannel = 100.0;
+
+// Tone values of one channel: nominal and printed, in percent, by rising nominal value;
+// the increase is their difference.
+struct ToneCurve {
+    std::vector<double> nominal;
+    std::vector<double> increase;
+    std::vector<double> tone;
+};
+
+using ToneValueFn = double (*)(const MvVector& paper, const MvVector& solid, const MvVector& color, int channel);
+
+// The tone values of the ramp of channel k, the colours taken from measured (one per
+// patch); empty without a paper patch and a solid.
+ToneCurve ChannelCurve(const MvMatrix& device, const MvMatrix& measured, int k, ToneValueFn toneValue = ToneValue)
+{
+    ToneCurve curve;
+    if (measured.GetCols() != device.GetCols())
+        return curve;
+    const MvArray<int> ramp = FindChannelRamp(device, k, kRampUniqueValues);
+    if (ramp.GetSize() < 3 || device(k, ramp[0]) > 0.01)
+        return curve;
+    const MvVector paper = measured.GetColumn(ramp[0]);
+    const MvVector solid = measured.GetColumn(ramp[ramp.GetSize() - 1]);
+    for (int i = 0; i < ramp.GetSize(); ++i) {
+        const double nominal = device(k, ramp[i]) * 100.0 / kFullChannel;
+        const double tone = toneValue(paper, solid, measured.GetColumn(ramp[i]), -1) * 100.0;
+        curve.nominal.push_back(nominal);
+        curve.tone.push_back(tone);
+        curve.increase.push_back(tone - nominal);
+    }
+    return curve;
+}
+
+// A curve section of the multi-curve text: the name, two words the pane skips, the inner
+// points as support points and every point as the curve; a channel without a curve is
+// reported missing.
+void AppendSection(std::string& out, const std::string& name, const ToneCurve& curve)
+{
+    out += " \"" + name + "\" 0 0 ";
+    if (curve.nominal.empty()) {
+        out += "0 true";
+        return;
+    }
+    out += std::to_string(curve.nominal.size());
+    for (size_t i = 0; i < curve.nominal.size(); ++i) {
+        out += ' ';
+        QvAppendNumber(out, curve.nominal[i], 2);
+        out += '/';
+        QvAppendNumber(out, curve.increase[i], 2);
+    }
+    out += ' ' + std::to_string(curve.nominal.size());
+    for (size_t i = 0; i < curve.nominal.size(); ++i) {
+        out += ' ';
+        QvAppendNumber(out, curve.nominal[i], 2);
+        out += ' ';
+        QvAppendNumber(out, curve.increase[i], 2);
+    }
+}
+
+std::string ColourText(const MvVector& rgb)
+{
+    std::string text;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            text += ' ';
+        text += std::to_string(k < rgb.GetDim() ? std::clamp(static_cast<int>(std::lround(rgb[k])), 0, 255) : 0);
+    }
+    return text;
+}
+
+// The channel indexes of an active list ("0|2|16|").
+std::vector<int> ActiveCurves(const std::string& list)
+{
+    std::vector<int> curves;
+    MvArray<MvString> words;
+    MvString(list.c_str()).Tokenize(words, "|");
+    for (int i = 0; i < words.GetSize(); ++i)
+        if (!words[i].IsEmpty())
+            curves.push_back(words[i].ToInt());
+    return curves;
+}
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class ViewPages : public QvWindowPart {
+public:
+    bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
+    {
+        if (s.view == 0)
+            return false;
+        if (m.id == QvId::PatchCommand && m.target == s.panels && s.panels != 0 && m.param2 <= 1) {
+            PatchInfo(m, c, s);
+            return true;
+        }
+        if (m.target != s.view)
+            return false;
+        switch (m.id) {
+        case QvId::ProfileList:
+            ProfileList(c, s);
+            return true;
+        case QvId::ReferenceProfile:
+            Reference(m, c, s);
+            return true;
+        case QvId::ToneValueMethod:
+            for (int item : kUnavailableMethods)
+                c.Send({QvId::SupportsCommand, s.view, QvId::ToneValueMethod, uint64_t(item), "false"});
+            return true;
+        case QvId::ToneValueChannels:
+            if (m.param == kToneValueRequest)
+                Channels(c, s);
+            return m.param == kToneValueRequest;
+        case QvId::ToneValueCurves:
+            if (m.param == kToneValueRequest)
+                Curves(m, c, s, false);
+            return m.param == kToneValueRequest;
+        case QvId::ToneValueRange:
+            Curves(m, c, s, true);
+            return true;
+        case QvId::ViewOptions: {
+            // The option boxes mark the patches of their classes on the 2D page.
+            const QvDataSet* set = s.Chosen();
+            const uint32_t classes = static_cast<uint32_t>(m.param) & ~kShowRedundancies;
+            c.Send({QvId::MarkPatches, s.panels, 0, 0,
+                set ? QvClassMarks(QvChartDevice(set->chart), classes, kMarkColour) : std::string()});
+            return true;
+        }
+        case QvId::ColorSetInfo:
+            // "Show Density" switched on (Param2 "DENS"); off sends Target 0.
+            if (m.param == 1 && m.param2 != 0)
+                c.Send({QvId::ShowInfo, s.main, 0, 0, "Showing the patches as densities is not available."});
+            return true;
+        case QvId::Find:
+            Find(m, c, s);
+            return true;
+        case QvId::GraphCommands:
+            if (m.param == 0)
+                SpiderWeb(m, c, s);
+            else
+                CurvesPage(m, c, s);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The other open sets, for the comparison choice.
+    void Refresh(QvContext& c, QvEditorState& s) override
+    {
+        if (s.view == 0)
+            return;
+        c.Send({QvId::CompareList, s.view, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < s.sets.size(); ++i)
+            if (static_cast<int>(i) != s.chosen)
+                c.Send({QvId::CompareList, s.view, 0, i, s.sets[i].name});
+        c.Send({QvId::CompareList, s.view, QvSigned(-2), 0, {}});
+    }
+
+private:
+    // A heading that cannot be chosen, then the installed profiles for the chosen set's
+    // device colours.
+    void ProfileList(QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* set = s.Chosen();
+        c.Send({QvId::ProfileList, s.view, 0, 0, {}});
+        if (!set)
+            return;
+        c.Send({QvId::ProfileList, s.view, 0, 0, std::string(kSeparator) + " " + set->deviceSpace});
+        const int type = QvChartDevice(set->chart).GetColorType();
+        for (const std::string& path : QvInstalledProfiles(type))
+            c.Send({QvId::ProfileList, s.view, 0, 0, path});
+    }
+
+    // 5591 before every page request: the profile's colours for the chosen set's device
+    // values, and the set's difference from them in the info line.
+    void Reference(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        const bool wanted = static_cast<int32_t>(m.param) != -1 && !m.text.empty() && m.text.rfind(kSeparator, 0) != 0;
+        const std::string path = wanted ? m.text : std::string();
+        if (path == mProfile && s.chosen == mProfileSet)
+            return;
+        mProfile = path;
+        mProfileSet = s.chosen;
+        mProfileLab = MvMatrix();
+        const QvDataSet* set = s.Chosen();
+        if (path.empty() || !set)
+            return;
+        std::string error;
+        if (!QvProfileLab(path, QvChartDevice(set->chart), mProfileLab, error)) {
+            mProfileLab = MvMatrix();
+            c.Send({QvId::ShowError, s.main, 0, 0, "The profile " + FileName(path) + " is not available: " + error});
+            return;
+        }
+        const MvMatrix lab = QvChartLab(set->chart);
+        MvVector deltaE;
+        MvColorDifference(MvColorDiffMethod::DeltaE2000).DeltaEVector(deltaE, lab, mProfileLab);
+        MvStatistics statistics;
+        for (int p = 0; p < deltaE.GetDim(); ++p)
+            statistics.Add(deltaE[p]);
+        std::string text = "Profile " + FileName(path) + ": DeltaE-2000 mean ";
+        QvAppendNumber(text, statistics.GetMean(), 2);
+        text += ", maximum ";
+        QvAppendNumber(text, statistics.GetMax(), 2);
+        text += " over " + std::to_string(statistics.GetCount()) + " patches";
+        c.Send({QvId::ColorSetInfo, s.panels, 0, 0, text});
+    }
+
+    // One entry per device channel, with its reference curve while a profile is chosen.
+    void Channels(QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* set = s.Chosen();
+        MvDataBase record;
+        if (set) {
+            const MvArray<MvString> names = MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent);
+            const MvArray<MvVector> colours = MvColorChart::GetChannelColors(set->chart, MvColorType::RGB);
+            const int count = std::min({names.GetSize(), QvChartDevice(set->chart).GetRows(), kViewChannels});
+            for (int i = 0; i < count; ++i) {
+                const std::string colour = i < colours.GetSize() ? ColourText(colours[i]) : "0 0 0";
+                record.SetString(MvString::Format("%d/Name", i), names[i]);
+                record.SetString(MvString::Format("%d/Color", i), colour.c_str());
+                if (mProfileLab.GetCols() > 0) {
+                    record.SetString(MvString::Format("%d/Reference/Name", i), names[i] + " Reference");
+                    record.SetString(MvString::Format("%d/Reference/Color", i), "128 128 128");
+                }
+            }
+        }
+        c.Send({QvId::ToneValueChannels, s.view, kToneValueRequest, 0, record.ToString().c_str()});
+    }
+
+    // The curves of the active list (5575), or the y range that holds them (5577).
+    void Curves(const QvMessage& m, QvContext& c, QvEditorState& s, bool range)
+    {
+        const QvDataSet* set = s.Chosen();
+        const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+        if (!set || device.GetCols() == 0 || device.GetColorType() == MvColorType::RGB) {
+            if (!range)
+                c.Send({QvId::ToneValueCurves, s.view, kToneValueRequest, set && device.GetCols() ? kRgbNotSupported : 0,
+                    {}});
+            return;
+        }
+        const MvMatrix measured = set->spectra.GetCols() > 0 ? set->spectra : QvChartLab(set->chart);
+        const MvArray<MvString> names = MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent);
+        std::string text;
+        int sections = 0;
+        double low = 0;
+        double high = 0;
+        for (int curve : ActiveCurves(m.text)) {
+            const bool reference = curve >= kReferenceCurve;
+            const int k = reference ? curve - kReferenceCurve : curve;
+            if (k < 0 || k >= device.GetRows() || (reference && mProfileLab.GetCols() == 0))
+                continue;
+            const ToneCurve tones = ChannelCurve(device, reference ? mProfileLab : measured, k);
+            std::string name = k < names.GetSize() ? names[k].c_str() : std::to_string(k + 1);
+            AppendSection(text, reference ? name + " Reference" : name, tones);
+            ++sections;
+            for (double increase : tones.increase) {
+                low = std::min(low, increase);
+                high = std::max(high, increase);
+            }
+        }
+        if (range) {
+            // Whole tens around the curves, at least 0 to 10.
+            const int from = static_cast<int>(std::floor(low / 10.0)) * 10;
+            const int to = std::max(10, static_cast<int>(std::ceil(high / 10.0)) * 10);
+            c.Send({QvId::ToneValueRange, s.view, kYRangeAnswer, 0, std::to_string(from) + "/" + std::to_string(to)});
+            return;
+        }
+        c.Send({QvId::ToneValueCurves, s.view, kToneValueRequest, 0,
+            sections == 0 ? std::string() : std::to_string(sections) + text});
+    }
+
+    // The spider web of the chosen set, the comparison set named by "H=..,D=.." in the
+    // second line and the reference profile's colours.
+    void SpiderWeb(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* set = s.Chosen();
+        std::vector<QvSpiderSet> sets;
+        if (set)
+            sets.push_back({set->name, QvChartLab(set->chart), "0 0 192"});
+        const size_t line = m.text.find('\n');
+        const size_t at = line == std::string::npos ? line : m.text.find("D=", line);
+        if (set && m.param2 == 1 && at != std::string::npos) {
+            const QvDataSet* other = s.Set(MvString(m.text.substr(at + 2).c_str()).ToInt());
+            if (other)
+                sets.push_back({other->name, QvChartLab(other->chart), "192 0 0"});
+        }
+        if (set && s.chosen == mProfileSet && mProfileLab.GetCols() > 0)
+            sets.push_back({FileName(mProfile), mProfileLab, "96 96 96"});
+        const std::vector<int> corners =
+            set ? QvWebCorners(QvChartDevice(set->chart), sets.front().lab) : std::vector<int>();
+        c.Send({QvId::GraphCommands, s.view, 0, 0, {}});
+        c.Send({QvId::GraphCommands, s.view, 0, 0, QvSpiderWeb(sets, corners)});
+    }
+
+    // The curve boxes name the channels; the ticked ones (bits of Param) are drawn as tone
+    // values by the method of Param2: 0 by densities where the set has spectra, 26
+    // colorimetric, 33 (ISO 20654) not in the colour library.
+    void CurvesPage(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        constexpr int64_t kCurveBoxes = 1;
+        constexpr uint64_t kColorimetric = 26;
+        constexpr uint64_t kSpotToneValue = 33;
+        const QvDataSet* set = s.Chosen();
+        const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+        const MvArray<MvString> names =
+            set ? MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent) : MvArray<MvString>();
+        const int count = std::min({names.GetSize(), device.GetRows(), kViewChannels});
+        c.Send({QvId::GraphCommands, s.view, QvSigned(-1), kCurveBoxes, {}});
+        for (int k = 0; k < count; ++k)
+            c.Send({QvId::GraphCommands, s.view, uint64_t(k + 1), kCurveBoxes, names[k].c_str()});
+        c.Send({QvId::GraphCommands, s.view, 1, 0, {}});
+        if (!set || device.GetCols() == 0)
+            return;
+        if (m.param2 == kSpotToneValue) {
+            if (!mToldNoSpotToneValue)
+                c.Send({QvId::ShowInfo, s.main, 0, 0, "The ISO 20654 tone value is not available."});
+            mToldNoSpotToneValue = true;
+            return;
+        }
+        const MvMatrix measured = set->spectra.GetCols() > 0 && m.param2 != kColorimetric ? set->spectra
+                                                                                          : QvChartLab(set->chart);
+        const MvArray<MvVector> colours = MvColorChart::GetChannelColors(set->chart, MvColorType::RGB);
+        std::vector<QvCurve> curves;
+        for (int k = 0; k < count; ++k) {
+            if ((m.param & (uint64_t(1) << k)) == 0)
+                continue;
+            const ToneCurve tones = ChannelCurve(device, measured, k,
+                m.param2 == kColorimetric ? ColorimetricToneValue : ToneValue);
+            curves.push_back({names[k].c_str(), k < colours.GetSize() ? ColourText(colours[k]) : "0 0 0", tones.nominal,
+                tones.tone});
+        }
+        c.Send({QvId::GraphCommands, s.view, 1, 0, QvCurveGraph(curves)});
+    }
+
+    // The find dialog's text: the first patch of that id or name, scrolled to and
+    // highlighted.
+    void Find(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* set = s.Chosen();
+        int patch = -1;
+        for (int field : {MvPatchField::SampleId, MvPatchField::SampleName})
+            if (set && patch < 0)
+                patch = set->chart.GetInfo().FindPatchByField(field, MvString(m.text.c_str()));
+        if (patch < 0) {
+            c.Send({QvId::ShowInfo, s.main, 0, 0, "No patch \"" + m.text + "\" was found."});
+            return;
+        }
+        // 1112 carries the panes' commands as well as the save dialogs' file types.
+        c.Send({QvId::Wildcards, s.panels, 0, 0, "ScrollToPatch " + std::to_string(patch)});
+        c.Send({QvId::PatchCommand, s.panels, uint64_t(patch), 0, {}});
+        c.Send({QvId::ColorSetInfo, s.panels, 0, 0, QvPatchLine(*set, patch)});
+    }
+
+    // Hover (Param2 0) and click (1) on the 2D patches: the patch's values, and its
+    // difference from the reference profile's colour while one is chosen.
+    void PatchInfo(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        const QvDataSet* set = s.Chosen();
+        const int patch = static_cast<int32_t>(m.param);
+        if (!set || patch < 0 || patch >= set->patches)
+            return;
+        std::string text = QvPatchLine(*set, patch);
+        const MvMatrix lab = QvChartLab(set->chart);
+        if (s.chosen == mProfileSet && patch < mProfileLab.GetCols() && patch < lab.GetCols()) {
+            text += "  |  " + FileName(mProfile) + " DeltaE-2000 ";
+            QvAppendNumber(text,
+                MvColorDifference(MvColorDiffMethod::DeltaE2000).DeltaE(lab.GetColumn(patch), mProfileLab.GetColumn(patch)),
+                2);
+        }
+        c.Send({QvId::ColorSetInfo, s.panels, 0, 0, text});
+    }
+
+    std::string mProfile; // the reference profile's path, empty for none
+    int mProfileSet = -1; // the set whose device values mProfileLab holds
+    MvMatrix mProfileLab;
+    bool mToldNoSpotToneValue = false;
+};
+
+} // namespace
+
+std::unique_ptr<QvWindowPart> QvMakeViewPages()
+{
+    return std::make_unique<ViewPages>();
+}

@@ -1,0 +1,630 @@
+// The main window, the colour comparison window and the data view against the stand-in's
+// default mode, driven as a user does; the numbers they show checked against the colour
+// library called directly on the same charts.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include "MvColor/MvCIETools.h"
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorDifference.h"
+#include "MvColor/MvColorTools.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvMath/MvTrafo.h"
+#include "MvTestSupport.h"
+#include "MvTools/MvStatistics.h"
+#include "Mvio/MvFileSpec.h"
+#include "MvwxClasses/MvColorChartDlg_wdr.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxClasses/MvwxColorBasePanel.h"
+#include "MvwxClasses/MvwxColorPatchesExPane.h"
+#include "MvwxClasses/MvwxGraphPane.h"
+#include "MvwxClasses/MvwxTVIGraphPane.h"
+#include "MvwxDorvikCmpDlg.h"
+#include "MvwxDorvikMainTestSupport.h"
+#include "MvwxDorvikViewDlg.h"
+
+using namespace MvDorvikTest;
+
+namespace {
+
+constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
+constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
+constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+MvColorChart Chart(const char* path)
+{
+    MvFileSpec file;
+    file.SetPath(path);
+    return MvColorChart(file);
+}
+
+MvMatrix Lab(const MvColorChart& chart)
+{
+    return ColorConvert(MvColorType::Lab, chart.GetDataSetByType(MvColorType::CIEClass));
+}
+
+MvStatistics DeltaEStatistics(const MvMatrix& a, const MvMatrix& b, int method, int classes = 0,
+    const MvMatrix& device = MvMatrix())
+{
+    MvVector deltaE;
+    MvColorDifference(method).DeltaEVector(deltaE, a, b);
+    MvStatistics statistics;
+    for (int p = 0; p < deltaE.GetDim(); ++p)
+        if (classes == 0 || (Classify(device.GetColumn(p), 0.5, -1) & classes))
+            statistics.Add(deltaE[p]);
+    return statistics;
+}
+
+// The library's tone value in percent of the 50 % tint of channel k between the paper
+// and the solid of its ramp; -1 without such a tint.
+double HalfTintToneValue(const MvMatrix& device, const MvMatrix& lab, int k)
+{
+    const MvArray<int> ramp = FindChannelRamp(device, k, kRampUniqueValues);
+    for (int i = 0; i < ramp.GetSize(); ++i)
+        if (device(k, ramp[i]) == 50.0)
+            return ToneValue(lab.GetColumn(ramp[0]), lab.GetColumn(ramp[ramp.GetSize() - 1]), lab.GetColumn(ramp[i]),
+                       -1) * 100;
+    return -1;
+}
+
+// The patches of the "White" and "Limits" groups.
+bool InWhiteOrLimits(const MvMatrix& device, int patch)
+{
+    return (Classify(device.GetColumn(patch), 0.5, -1) & (kPatchWhite | kPatchAllExtreme)) != 0;
+}
+
+std::string Fixed(double value)
+{
+    return MvString::Format("%.2f", value).c_str();
+}
+
+std::string TextOf(wxWindow* window)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        return text->GetValue().utf8_str().data();
+    return window ? window->GetLabel().utf8_str().data() : "";
+}
+
+template <class T> T* TopLevel()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && !window->IsBeingDeleted())
+            return found;
+    return nullptr;
+}
+
+// The command event a control raises after the user changed it.
+void Fire(wxWindow* control, wxEventType type, int value)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Toggle(MvwxDorvikMainDlg* main, int id)
+{
+    MvwxControlAccessor(main, id).SetBool(true);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(main->FindWindow(id));
+    main->GetEventHandler()->ProcessEvent(event);
+}
+
+// The main window whose save dialog answers with the test's path.
+class FileMain : public MvwxDorvikMainDlg {
+public:
+    using MvwxDorvikMainDlg::MvwxDorvikMainDlg;
+    int RunFileDialog(wxFileDialog&, wxArrayString& paths, int& filterIndex) override
+    {
+        if (answer.empty())
+            return wxID_CANCEL;
+        paths.clear();
+        paths.Add(wxString::FromUTF8(answer.c_str()));
+        filterIndex = 0;
+        return wxID_OK;
+    }
+    std::string answer;
+};
+
+std::vector<std::string> Captions(wxMenu* menu)
+{
+    std::vector<std::string> captions;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator())
+            captions.push_back(item->GetItemLabelText().utf8_str().data());
+    return captions;
+}
+
+void Command(wxWindow* window, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Answers a text entry dialog (colour values, find) with a text.
+class EnterColour : public wxExpectModalBase<wxTextEntryDialog, EnterColour> {
+public:
+    explicit EnterColour(std::string text) : mText(std::move(text)) { }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        dialog->SetValue(wxString::FromUTF8(mText.c_str()));
+        return wxID_OK;
+    }
+
+private:
+    std::string mText;
+};
+
+// The main window on the stand-in's own program, with settings of the test's own.
+class DefaultModeViews : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        setenv("XDG_CONFIG_HOME", mDir.File("config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", mDir.File("cache").c_str(), 1);
+        const uint64_t mainId = StartDefaultMode();
+        ASSERT_NE(mainId, 0u);
+        main = Track(new FileMain(nullptr, mainId));
+        main->Show();
+    }
+
+    void Open(std::vector<std::string> paths)
+    {
+        wxArrayString files;
+        for (const std::string& path : paths)
+            files.Add(path);
+        auto* target = dynamic_cast<MvwxDorvikMainDlg::FileDropTarget*>(main->GetDataList()->GetDropTarget());
+        ASSERT_TRUE(target->OnDropFiles(0, 0, files));
+    }
+
+    MvwxDorvikViewDlg* OpenView()
+    {
+        Toggle(main, ID_DORVIK_VIEW);
+        auto* view = TopLevel<MvwxDorvikViewDlg>();
+        if (view)
+            Track(view);
+        return view;
+    }
+
+    MvTempDir mDir;
+    MvEnvScope mEnv{"XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+    FileMain* main = nullptr;
+};
+
+TEST_F(DefaultModeViews, CompareShowsTheColourDifferencesOfTheTwoSelectedSets)
+{
+    Open({kFogra39, kFogra40});
+    ASSERT_EQ(main->GetDataList()->GetItemCount(), 2);
+    main->GetDataList()->Select(0, true);
+    main->GetDataList()->Select(1, true);
+    Toggle(main, ID_DORVIK_COMPARE);
+    auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+    ASSERT_NE(compare, nullptr);
+    Track(compare);
+    auto* reference = dynamic_cast<wxChoice*>(compare->FindWindow(ID_CMP_REF_CHOICE));
+    auto* sample = dynamic_cast<wxChoice*>(compare->FindWindow(ID_CMP_SAMPLE_CHOICE));
+    ASSERT_EQ(reference->GetCount(), 2u);
+    EXPECT_EQ(reference->GetStringSelection(), "FOGRA39L.ti3");
+    EXPECT_EQ(sample->GetStringSelection(), "FOGRA40L.ti3");
+
+    const MvColorChart fogra39 = Chart(kFogra39);
+    const MvColorChart fogra40 = Chart(kFogra40);
+    const MvMatrix lab39 = Lab(fogra39);
+    const MvMatrix lab40 = Lab(fogra40);
+    const MvMatrix device = fogra39.GetDataSetByType(MvColorType::DeviceClass);
+    auto statisticsText = [&] { return TextOf(compare->FindWindow(ID_CMP_STATISTIC)); };
+
+    // The preferences' default method, then each one the user picks.
+    const MvStatistics de76 = DeltaEStatistics(lab39, lab40, MvColorDiffMethod::DeltaE76);
+    std::string shown = statisticsText();
+    EXPECT_NE(shown.find("Method:    DeltaE-76"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Patches:   1617 of 1617"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Mean:      " + Fixed(de76.GetMean())), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Maximum:   " + Fixed(de76.GetMax())), std::string::npos) << shown;
+    auto* mode = dynamic_cast<wxChoice*>(compare->FindWindow(ID_CMP_MODE));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetStringSelection(), "DeltaE-76");
+    struct Case {
+        const char* name;
+        int method;
+    };
+    for (const Case& c : {Case{"DeltaE-2000", MvColorDiffMethod::DeltaE2000}, Case{"Delta-CMC 2:1", MvColorDiffMethod::CMC21},
+             Case{"DeltaE-94", MvColorDiffMethod::DeltaE94}}) {
+        SCOPED_TRACE(c.name);
+        mode->SetStringSelection(c.name);
+        Fire(mode, wxEVT_CHOICE, mode->GetSelection());
+        const MvStatistics expected = DeltaEStatistics(lab39, lab40, c.method);
+        shown = statisticsText();
+        EXPECT_NE(shown.find("Mean:      " + Fixed(expected.GetMean())), std::string::npos) << shown;
+        EXPECT_NE(shown.find("RMS:       " + Fixed(expected.GetRMS())), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Minimum:   " + Fixed(expected.GetMin())), std::string::npos) << shown;
+    }
+
+    // "White" and "Limits": only the paper and the cube corners count.
+    for (int id : {ID_CMP_GROUP_FIRST, ID_CMP_GROUP_FIRST + 12}) {
+        auto* box = compare->FindWindow(id);
+        dynamic_cast<wxCheckBox*>(box)->SetValue(true);
+        Fire(box, wxEVT_CHECKBOX, 1);
+    }
+    const MvStatistics groups
+        = DeltaEStatistics(lab39, lab40, MvColorDiffMethod::DeltaE94, kPatchWhite | kPatchAllExtreme, device);
+    ASSERT_GT(groups.GetCount(), 1);
+    ASSERT_LT(groups.GetCount(), 1617);
+    shown = statisticsText();
+    EXPECT_NE(shown.find("Patches:   " + std::to_string(groups.GetCount()) + " of 1617"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Mean:      " + Fixed(groups.GetMean())), std::string::npos) << shown;
+
+    // The thresholds mark the patches whose difference lies between them, beside the groups.
+    auto* pane = dynamic_cast<MvwxColorPatchesExPane*>(compare->FindWindow(ID_CMP_PANE));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetMarkCount(), groups.GetCount());
+    MvCommObject user(compare->CommId, false);
+    user.SendToApp(MvAppMessage(3037, compare->CommId, 0, "2", 0));
+    user.SendToApp(MvAppMessage(3037, compare->CommId, 1, "3", 0));
+    MvVector de94;
+    MvColorDifference(MvColorDiffMethod::DeltaE94).DeltaEVector(de94, lab39, lab40);
+    // Red for the differences from 2 to 3 among the compared patches, blue for the others.
+    int between = 0;
+    for (int p = 0; p < de94.GetDim(); ++p) {
+        if (!InWhiteOrLimits(device, p))
+            continue;
+        const bool inRange = de94[p] >= 2 && de94[p] <= 3;
+        between += inRange;
+        wxColour mark(*wxBLACK);
+        pane->GetMarkColour(p, &mark); // lightened or darkened against the patch
+        EXPECT_EQ(mark.Red() > mark.Blue(), inRange) << p;
+    }
+    ASSERT_GT(between, 0);
+    EXPECT_EQ(pane->GetMarkCount(), groups.GetCount());
+
+    // A file dropped on the sample side becomes the sample.
+    user.SendToApp(MvAppMessage(3033, compare->CommId, 0, "/usr/share/color/icc/FOGRA39L.ti3", 0));
+    EXPECT_EQ(main->GetDataList()->GetItemCount(), 3);
+    EXPECT_EQ(sample->GetSelection(), 2);
+    EXPECT_NE(statisticsText().find("Mean:      0.00"), std::string::npos) << statisticsText();
+
+    // The sample choice's pick reaches the window's statistics.
+    sample->SetSelection(1);
+    Fire(sample, wxEVT_CHOICE, 1);
+    EXPECT_NE(statisticsText().find("Sample:    FOGRA40L.ti3"), std::string::npos);
+    EXPECT_NE(statisticsText().find("Mean:      " + Fixed(groups.GetMean())), std::string::npos) << statisticsText();
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-compare");
+}
+
+TEST_F(DefaultModeViews, TviPageShowsTheToneValuesOfTheLibrary)
+{
+    Open({kFogra39});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->GetNotebook()->SetSelection(2);
+    MvwxPump(100);
+    MvwxTVIGraphPane* pane = view->GetTviGraph();
+    ASSERT_NE(pane, nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : pane->GetChannelColours())
+        names.push_back(entry.name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
+    EXPECT_EQ(pane->GetMissingCount(), 0);
+
+    // The dot of every 50 % tint: the increase of the library's tone value.
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix lab = Lab(chart);
+    const std::string commands = pane->GetCommands().c_str();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const double tone = HalfTintToneValue(device, lab, k);
+        ASSERT_GE(tone, 0);
+        // The increase, to the two decimals of the curve text.
+        const std::string dot = MvString::Format("p 50.000000 %.6f", std::round((tone - 50) * 100) / 100).c_str();
+        EXPECT_NE(commands.find(dot), std::string::npos) << dot;
+    }
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-tvi");
+}
+
+TEST_F(DefaultModeViews, OptionBoxesMarkThePatchesOfTheirClasses)
+{
+    Open({kFogra39});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    auto* pane = dynamic_cast<MvwxColorPatchesExPane*>(view->Get2DPanel()->GetPane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetMarkCount(), 0);
+    const MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::DeviceClass);
+    struct Case {
+        int box;
+        int classes; // of every box ticked so far
+    };
+    int shown = 0;
+    for (const Case& c : {Case{10062, kPatchWhite}, Case{10074, kPatchWhite | kPatchAllExtreme}}) {
+        SCOPED_TRACE(c.box);
+        auto* box = dynamic_cast<wxCheckBox*>(view->FindWindow(c.box));
+        box->SetValue(true);
+        Fire(box, wxEVT_CHECKBOX, 1);
+        EXPECT_EQ(pane->GetMarkCount(), CountByClass(device, c.classes, 0.5));
+        EXPECT_GT(pane->GetMarkCount(), shown);
+        shown = pane->GetMarkCount();
+    }
+    for (int id : {10062, 10074}) {
+        auto* box = dynamic_cast<wxCheckBox*>(view->FindWindow(id));
+        box->SetValue(false);
+        Fire(box, wxEVT_CHECKBOX, 0);
+    }
+    EXPECT_EQ(pane->GetMarkCount(), 0);
+
+    // Find: the patch of that id is highlighted and named in the info line.
+    {
+        wxTEST_DIALOG(Command(view, 5035), EnterColour("9"));
+    }
+    EXPECT_EQ(pane->GetHoverPatch(), 8);
+    EXPECT_EQ(TextOf(view->FindWindow(10026)).rfind("9 Cyan 0.0 Magenta 100.0 ", 0), 0u) << TextOf(view->FindWindow(10026));
+}
+
+TEST_F(DefaultModeViews, SpiderWebAndCurvesDrawTheSolidsAndToneValues)
+{
+    Open({kFogra39});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix lab = Lab(chart);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+
+    // The web's corners: the solids and the overprints of two of them, at their a* b*
+    // (FOGRA39L's first three channels are cyan, magenta and yellow).
+    view->GetNotebook()->SetSelection(3);
+    MvwxPump(100);
+    auto* spider = dynamic_cast<MvwxGraphPane*>(view->FindWindow(ID_SPIDER_GRAPH));
+    ASSERT_NE(spider, nullptr);
+    const std::string web = spider->GetCommands().c_str();
+    const std::vector<std::vector<double>> solids = {{100, 0, 0, 0}, {100, 100, 0, 0}, {0, 100, 0, 0},
+        {0, 100, 100, 0}, {0, 0, 100, 0}, {100, 0, 100, 0}};
+    for (const std::vector<double>& solid : solids) {
+        SCOPED_TRACE(solid[0] + solid[1] / 10 + solid[2] / 100);
+        int patch = -1;
+        for (int p = 0; p < device.GetCols() && patch < 0; ++p)
+            if (device(0, p) == solid[0] && device(1, p) == solid[1] && device(2, p) == solid[2] && device(3, p) == 0)
+                patch = p;
+        ASSERT_GE(patch, 0);
+        const std::string dot = MvString::Format("p %f %f", lab(1, patch), lab(2, patch)).c_str();
+        EXPECT_NE(web.find(dot), std::string::npos) << dot;
+    }
+    MvwxPump(200);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-spider");
+
+    // The curves page names its boxes after the channels and draws the ticked ones.
+    view->GetNotebook()->SetSelection(4);
+    MvwxPump(100);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(view->FindWindow(10160 + k)->IsShown()) << k;
+    EXPECT_EQ(view->FindWindow(10160)->GetLabel(), "Cyan");
+    EXPECT_FALSE(view->FindWindow(10164)->IsShown());
+    auto* box = dynamic_cast<wxCheckBox*>(view->FindWindow(10161));
+    box->SetValue(true);
+    Fire(box, wxEVT_CHECKBOX, 1);
+    auto* curves = dynamic_cast<MvwxGraphPane*>(view->FindWindow(ID_CURVE_GRAPH));
+    ASSERT_NE(curves, nullptr);
+    const std::string drawn = curves->GetCommands().c_str();
+    const double tone = HalfTintToneValue(device, lab, 1);
+    ASSERT_GE(tone, 0);
+    const std::string dot = MvString::Format("p 50.000000 %f", tone).c_str();
+    EXPECT_NE(drawn.find(dot), std::string::npos) << dot;
+    MvwxPump(200);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-curves");
+}
+
+TEST_F(DefaultModeViews, ReferenceProfileIsComparedWithTheSet)
+{
+    if (!std::filesystem::exists(kCmykProfile))
+        GTEST_SKIP() << "no CMYK profile installed";
+    Open({kFogra39, kFogra40});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    // The compare list holds the other set.
+    auto* others = dynamic_cast<wxChoice*>(view->FindWindow(ID_VIEW_COMPARE));
+    ASSERT_NE(others, nullptr);
+    ASSERT_EQ(others->GetCount(), 1u);
+    view->GetNotebook()->SetSelection(2);
+    MvwxPump(50);
+    auto* check = view->FindWindow(ID_VIEW_PROFILE_CHECK);
+    dynamic_cast<wxCheckBox*>(check)->SetValue(true);
+    Fire(check, wxEVT_CHECKBOX, 1);
+    // A heading, then the installed CMYK profiles only.
+    MvwxControlAccessor profiles(view, ID_VIEW_PROFILE);
+    const MvArray<MvFileSpec>& files = view->GetProfileFiles();
+    ASSERT_EQ(profiles.GetCount(), files.GetSize());
+    EXPECT_EQ(std::string(profiles.GetItemString(0).c_str()).rfind("---------------", 0), 0u);
+    int item = -1;
+    for (int i = 1; i < files.GetSize(); ++i) {
+        MvICCProfile profile;
+        profile.ReadFile(files[i], 0);
+        EXPECT_EQ(ICCSignatureToColorType(int(profile.GetHeader().colorSpace)), MvColorType::CMYK)
+            << files[i].GetPath().c_str();
+        if (files[i].GetPath() == kCmykProfile)
+            item = i;
+    }
+    ASSERT_GT(item, 0) << files.GetSize() << " profiles";
+    profiles.SetInt(item);
+    Fire(view->FindWindow(ID_VIEW_PROFILE), wxEVT_COMBOBOX, item);
+
+    // The difference of the set's colours from the profile's for its device values.
+    const MvColorChart chart = Chart(others->GetString(0) == "FOGRA39L.ti3" ? kFogra40 : kFogra39);
+    MvICCProfile profile;
+    MvFileSpec file;
+    file.SetPath(kCmykProfile);
+    profile.ReadFile(file, 2);
+    MvObjectPtr<MvTrafo> trafo;
+    trafo.Adopt(profile.CreateTrafo(1, kICCNoLink));
+    ASSERT_TRUE(trafo);
+    const MvMatrix profileLab
+        = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(chart.GetDataSetByType(MvColorType::DeviceClass)));
+    const MvStatistics expected = DeltaEStatistics(Lab(chart), profileLab, MvColorDiffMethod::DeltaE2000);
+    const std::string info = TextOf(view->FindWindow(10026));
+    EXPECT_NE(info.find("default_cmyk.icc: DeltaE-2000 mean " + Fixed(expected.GetMean()) + ", maximum " +
+                  Fixed(expected.GetMax()) + " over 1617 patches"),
+        std::string::npos)
+        << info;
+    // The TVI page offers the profile's curves beside the set's.
+    std::vector<std::string> names;
+    for (const auto& entry : view->GetTviGraph()->GetChannelColours())
+        names.push_back(entry.name.c_str());
+    EXPECT_EQ(names.size(), 8u);
+    EXPECT_EQ(names[1], "Cyan Reference");
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-profile");
+}
+
+TEST_F(DefaultModeViews, RecentAndPredefinedChartsOpen)
+{
+    Open({kFogra39});
+    // Opening the File menu lists the files opened so far; picking one opens it again.
+    wxMenu* recent = main->GetBarRecentMenu();
+    ASSERT_NE(recent, nullptr);
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, main->GetMenuBar()->GetMenu(0));
+    main->GetEventHandler()->ProcessEvent(opened);
+    EXPECT_EQ(Captions(recent), (std::vector<std::string>{kFogra39}));
+    Command(main, 10102);
+    ASSERT_EQ(main->GetDataList()->GetItemCount(), 2);
+
+    // Activation lists the installed charts; the reference chart opens with its 24 patches.
+    wxActivateEvent active(wxEVT_ACTIVATE, true, main->GetId());
+    main->GetEventHandler()->ProcessEvent(active);
+    wxMenuItem* predefined = main->GetMenuBar()->FindItem(5574);
+    ASSERT_NE(predefined, nullptr);
+    ASSERT_NE(predefined->GetSubMenu(), nullptr);
+    const std::vector<std::string> charts = Captions(predefined->GetSubMenu());
+    EXPECT_NE(std::find(charts.begin(), charts.end(), "FOGRA28L.ti3"), charts.end());
+    int checker = wxNOT_FOUND;
+    for (wxMenuItem* item : predefined->GetSubMenu()->GetMenuItems())
+        if (item->GetItemLabelText() == "ColorChecker.cie")
+            checker = item->GetId();
+    if (checker == wxNOT_FOUND)
+        GTEST_SKIP() << "no reference charts installed";
+    Command(main, checker);
+    ASSERT_EQ(main->GetDataList()->GetItemCount(), 3);
+    EXPECT_EQ(main->GetDataList()->GetItemText(2, 0), "ColorChecker.cie");
+    EXPECT_EQ(main->GetDataList()->GetItemText(2, 1), "24");
+    // The newest file heads the recent list.
+    main->GetEventHandler()->ProcessEvent(opened);
+    EXPECT_EQ(Captions(recent).size(), 2u);
+    EXPECT_NE(Captions(recent)[0].find("ColorChecker.cie"), std::string::npos);
+}
+
+TEST_F(DefaultModeViews, ExportsWriteWhatTheSetHolds)
+{
+    Open({kFogra39});
+    EXPECT_TRUE(main->GetMenuBar()->IsEnabled(5512));
+    EXPECT_TRUE(main->GetMenuBar()->IsEnabled(5513));
+    EXPECT_FALSE(main->GetMenuBar()->IsEnabled(5514)) << "no spectra: no densities";
+    const MvMatrix measured = Chart(kFogra39).GetDataSetByType(MvColorType::CIEClass);
+    struct Case {
+        int command;
+        int type;
+    };
+    for (const Case& c : {Case{5512, MvColorType::Lab}, Case{5513, MvColorType::XYZ}}) {
+        SCOPED_TRACE(c.command);
+        main->answer = mDir.File("export" + std::to_string(c.command) + ".txt");
+        Command(main, c.command);
+        const MvColorChart written = Chart(main->answer.c_str());
+        const MvMatrix values = written.GetDataSetByType(c.type);
+        ASSERT_EQ(values.GetCols(), 1617);
+        EXPECT_EQ(written.GetDataSetByType(MvColorType::DeviceClass).GetCols(), 1617);
+        // As the library converts them, to the digits of the text.
+        const MvMatrix expected = ColorConvert(c.type, measured);
+        double worst = 0;
+        for (int p = 0; p < values.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(values(k, p) - expected(k, p)));
+        EXPECT_LT(worst, 1e-3);
+    }
+}
+
+TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
+{
+    Open({kFogra39, kFogra40});
+    main->GetDataList()->Select(0, true);
+    main->GetDataList()->Select(1, true);
+    Toggle(main, ID_DORVIK_COMPARE);
+    auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+    ASSERT_NE(compare, nullptr);
+    Track(compare);
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCurrentPatch(), 0);
+
+    // Hovering a patch of the 2D page names it in the info line.
+    MvCommObject pane(view->GetPanelCommId(), false);
+    pane.SendToApp(MvAppMessage(3013, view->GetPanelCommId(), 5, MvString(), 0));
+    const std::string info = TextOf(view->FindWindow(10026));
+    EXPECT_EQ(info.rfind("6 Cyan ", 0), 0u) << info;
+    EXPECT_NE(info.find("L* "), std::string::npos) << info;
+
+    // "Edit..." on the first patch of the set the view shows.
+    auto* shownSet = dynamic_cast<wxChoice*>(view->FindWindow(ID_VIEW_DATASET));
+    ASSERT_NE(shownSet, nullptr);
+    const std::string name = shownSet->GetStringSelection().utf8_str().data();
+    const int edited = name == "FOGRA39L.ti3" ? 0 : 1;
+    {
+        wxTEST_DIALOG(Command(view, 20000), EnterColour("50 0 0"));
+    }
+    auto* history = dynamic_cast<wxListBox*>(main->FindWindow(ID_DORVIK_HISTORY_LIST));
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->GetCount(), 2u);
+    EXPECT_EQ(history->GetString(1), "Edit patch 1 of " + name + ": L*a*b* 50 0 0");
+    MvMatrix labs[2] = {Lab(Chart(kFogra39)), Lab(Chart(kFogra40))};
+    labs[edited].SetColumn(0, MvVector(3, MvColorType::Lab, 50.0, 0.0, 0.0));
+    const MvStatistics expected = DeltaEStatistics(labs[0], labs[1], MvColorDiffMethod::DeltaE76);
+    const std::string shown = TextOf(compare->FindWindow(ID_CMP_STATISTIC));
+    EXPECT_NE(shown.find("Mean:      " + Fixed(expected.GetMean())), std::string::npos) << shown;
+
+    // "Delete" on the set shown now (the main window's refreshed list may choose another):
+    // one patch fewer in the list, and no patch-by-patch comparison.
+    const std::string deletedName = shownSet->GetStringSelection().utf8_str().data();
+    const int deleted = deletedName == "FOGRA39L.ti3" ? 0 : 1;
+    Command(view, 20002);
+    EXPECT_EQ(main->GetDataList()->GetItemText(deleted, 1), "1616");
+    ASSERT_EQ(history->GetCount(), 3u);
+    EXPECT_EQ(history->GetString(2), "Delete patch 1 of " + deletedName);
+    EXPECT_NE(TextOf(compare->FindWindow(ID_CMP_STATISTIC)).find(deleted ? "1617 and 1616" : "1616 and 1617"),
+        std::string::npos);
+    // "Paste" with nothing copied: a box says so, the set keeps its patches.
+    {
+        wxTEST_DIALOG(Command(view, 20005), wxExpectModal<wxMessageDialog>(wxID_OK).Optional());
+    }
+    EXPECT_EQ(main->GetDataList()->GetItemText(deleted, 1), "1616");
+    // "Copy" and "Paste": the copy goes in after the patch.
+    ASSERT_EQ(shownSet->GetStringSelection(), deletedName);
+    Command(view, 20003);
+    Command(view, 20005);
+    EXPECT_EQ(main->GetDataList()->GetItemText(deleted, 1), "1617");
+    EXPECT_EQ(history->GetString(history->GetCount() - 1), "Paste a patch into " + deletedName);
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-edits");
+}
+
+} // namespace
