@@ -78,7 +78,7 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
-        if (HandleDialogs(m, c))
+        if (HandleDialogs(m, c) || HandleExportChart(m, c))
             return;
         switch (m.id) {
         case QvId::ShowSplash:
@@ -403,6 +403,60 @@ private:
         c.Send({QvId::ColorSetData, mPanels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
+    // The export chart dialog: its set-up (5542 {Param 5509}) with the open data set's base
+    // name, a CGATS wildcard and its device colour type; every recalculation (5595) with the
+    // sizes the dialog reported last (5596 {Param2 1}) and one page. The export itself
+    // (5509) and the preview requests (5598) are only kept in the message log.
+    bool HandleExportChart(const QvMessage& m, QvContext& c)
+    {
+        constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
+        static constexpr const char* kSizeKeys[] = {"ChartWidth", "ChartHeight", "PatchWidth", "PatchHeight",
+            "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"};
+        switch (m.id) {
+        case kSetup: {
+            if (m.param != kExport)
+                return false;
+            MvDataBase record;
+            std::string name;
+            uint64_t type = 0;
+            if (const DataSet* set = mSets.empty() ? nullptr : Chosen() ? Chosen() : &mSets.back()) {
+                name = set->name.substr(0, set->name.find_last_of('.'));
+                const MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);
+                if (device.GetCols() > 0)
+                    type = static_cast<uint32_t>(device.GetColorType());
+            }
+            record.SetString("Filename", name.c_str());
+            record.SetString("Wildcard", "CGATS text (*.txt)|*.txt");
+            c.Send({kSetup, m.target, type, 0, record.ToString().c_str()});
+            return true;
+        }
+        case kPresets:
+            if (m.param2 == 1) {
+                MvDataBase changes;
+                try {
+                    changes.Parse(MvString(m.text.c_str()));
+                } catch (const MvError&) {
+                    return true;
+                }
+                for (const char* key : kSizeKeys)
+                    if (changes.Exists(key))
+                        mLayoutSizes.SetString(key, changes.GetString(key, MvString()));
+            }
+            return true;
+        case kSizes: {
+            MvDataBase reply(mLayoutSizes);
+            reply.SetInt("Pages", 1);
+            c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
+            return true;
+        }
+        case kExport:
+        case kPreview:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     const DataSet* Chosen() const
     {
         return mChosen >= 0 && mChosen < static_cast<int>(mSets.size()) ? &mSets[mChosen] : nullptr;
@@ -481,6 +535,7 @@ private:
     static constexpr uint64_t kMessageLogReport = 1;
 
     std::vector<DataSet> mSets;
+    MvDataBase mLayoutSizes; // the export chart dialog's last reported sizes
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
     int mChosen = -1;
     uint64_t mMain = 0;

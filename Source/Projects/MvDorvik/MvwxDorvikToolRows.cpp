@@ -7,6 +7,7 @@
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvBlackWhiteMessage::Start, 10354, MvwxBlackWhiteDlg::kTitleKey, Make<MvwxBlackWhiteDlg>},
     {MvBrightenerMessage::Start, 10356, MvwxBrightenerDlg::kTitleKey, Make<MvwxBrightenerDlg>},
     {MvCIEConversionMessage::Start, 10372, MvwxCIEConversionDlg::kTitleKey, Make<MvwxCIEConversionDlg>},
+    {MvExportChartMessage::Start, 10339, MvwxExportChartDlg::kTitleKey, Make<MvwxExportChartDlg>},
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
 
 namespace {
@@ -49,6 +50,8 @@ struct ToolCase {
     int button;
     const char* title; // with the program's string file
     std::function<bool(wxDialog*)> isKind;
+    int closeId = wxID_CANCEL; // the button the user leaves by
+    size_t closedCount = 2; // the cancel button tells the library twice
 };
 
 const std::vector<ToolCase>& Tools()
@@ -64,6 +67,8 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxBrightenerDlg*>(d) != nullptr; }},
         {5537, 10372, "CIE Conversion",
             [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
+        {5509, 10339, "Export Chart", [](wxDialog* d) { return dynamic_cast<MvwxExportChartDlg*>(d) != nullptr; },
+            wxID_CLOSE, 1},
     };
     return tools;
 }
@@ -97,15 +102,15 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
                 EXPECT_EQ(shown->GetParent(), main);
                 EXPECT_EQ(shown->CommId, kMainId);
                 EXPECT_EQ(shown->GetTitle(), tool.title);
-                wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
-                cancel.SetEventObject(shown->FindWindow(wxID_CANCEL));
+                wxCommandEvent cancel(wxEVT_BUTTON, tool.closeId);
+                cancel.SetEventObject(shown->FindWindow(tool.closeId));
                 shown->GetEventHandler()->ProcessEvent(cancel);
             });
             Launch(main, id, id == tool.button);
             ASSERT_NE(shown, nullptr) << "no tool dialog ran";
             EXPECT_EQ(main->GetToolDialog(), nullptr);
             EXPECT_TRUE(WaitUntilGone(shown)) << "destroyed after its loop";
-            EXPECT_EQ(SentWithId(5496), (std::vector<Sent>(2, Sent{5496, kMainId, 0, 0, ""})));
+            EXPECT_EQ(SentWithId(5496), (std::vector<Sent>(tool.closedCount, Sent{5496, kMainId, 0, 0, ""})));
         }
     }
 }
@@ -115,7 +120,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
 {
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
-                                           "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie")
+                                           "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
+                                           "ExportChartHelp|export")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -123,7 +129,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
-        "https://help.example/brightener.html", "https://help.example/cie.html"};
+        "https://help.example/brightener.html", "https://help.example/cie.html",
+        "https://help.example/export.html"};
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
         ShellRecorder::Opened().clear();
@@ -156,7 +163,7 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
             const int id = child->GetId();
             if ((dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)
                     || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child)
-                    || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL))
+                    || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL && id != wxID_CLOSE))
                 && !child->GetLabel().empty() && !channelNames.count(id))
                 keys.insert(std::string(child->GetLabel().utf8_str()));
             if (auto* choice = dynamic_cast<wxChoice*>(child))
