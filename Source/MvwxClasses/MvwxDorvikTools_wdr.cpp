@@ -435,6 +435,11 @@ const char* const kEcFunction = "ExportChartDlgFunc";
 
 } // namespace
 
+wxBitmap MvwxToolPicture(const char* name)
+{
+    return ProgramPicture(name);
+}
+
 wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);

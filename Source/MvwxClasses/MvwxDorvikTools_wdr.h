@@ -6,6 +6,7 @@
 // custom panels a dialog creates before its layout are looked up by id and placed.
 #include "MvCore/MvDefs.h"
 
+class wxBitmap;
 class wxGauge;
 class wxSizer;
 class wxStaticText;
@@ -206,3 +207,5 @@ constexpr int ID_EC_UNIT_LABELS[kEcUnitLabels]
 // Header, the preset row, the four option boxes beside the preview box, a line and the
 // row of the bottom info line, Start, Close and help.
 MV_EXPORT wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// A PNG picture of the program's folder; empty when it is missing or does not load.
+MV_EXPORT wxBitmap MvwxToolPicture(const char* name);

@@ -62,7 +62,8 @@ TEST(MvChartPreview, OnlyAFullThreeChannelImageWithinTheBoxIsTaken)
     };
     const std::string pixels = "Pixels = AAECAwQF\r\n";
     const Case refused[] = {
-        {"an address instead of pixels", "Width = 2\r\nHeight = 1\r\nChannels = 3\r\nPtr = 140737488355328\r\n"},
+        {"an address instead of pixels",
+            "Width = 2\r\nHeight = 1\r\nChannels = 3\r\nPtr = 140737488355328\r\n"},
         {"four channels", "Width = 2\r\nHeight = 1\r\nChannels = 4\r\n" + pixels},
         {"no channels", "Width = 2\r\nHeight = 1\r\n" + pixels},
         {"too few bytes", "Width = 3\r\nHeight = 1\r\nChannels = 3\r\n" + pixels},

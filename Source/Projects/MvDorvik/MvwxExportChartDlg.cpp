@@ -6,11 +6,11 @@
 #include <cstring>
 #include <iterator>
 
+#include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filefn.h>
-#include <wx/animate.h>
 #include <wx/generic/animate.h>
 #include <wx/log.h>
 #include <wx/spinctrl.h>
@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kPresetButtonSide = 24;
 constexpr int kMaxPresetName = 60;
-constexpr int kHeadingId = -1;
 constexpr int32_t kNoFilterExtension = 0x40000000;
 constexpr const char* kUnitKey = "GeneralSettings/LengthUnitStr";
 constexpr const char* kDefaultUnit = "Millimeter";
@@ -50,14 +49,15 @@ constexpr const char* kHeading = "--[";
 constexpr const char* kAutoPosNames[] = {"AutoPosNone", "BarbieriAutoPos", "iSisAutoPos"};
 constexpr int kAutoPosBarbieri = 1;
 constexpr int kAutoPosIsis = 2;
-constexpr int kMarginIds[] = {ID_EC_LEFT_MARGIN_LABEL, ID_EC_LEFT_MARGIN, ID_EC_TOP_MARGIN_LABEL, ID_EC_TOP_MARGIN,
-    ID_EC_BOTTOM_MARGIN_LABEL, ID_EC_BOTTOM_MARGIN, ID_EC_RIGHT_MARGIN_LABEL, ID_EC_RIGHT_MARGIN};
+constexpr int kMarginIds[]
+    = {ID_EC_LEFT_MARGIN_LABEL, ID_EC_LEFT_MARGIN, ID_EC_TOP_MARGIN_LABEL, ID_EC_TOP_MARGIN,
+        ID_EC_BOTTOM_MARGIN_LABEL, ID_EC_BOTTOM_MARGIN, ID_EC_RIGHT_MARGIN_LABEL, ID_EC_RIGHT_MARGIN};
 // The gap row, the vertical gaps and the chart-to-page and label options.
-constexpr int kIsisIds[] = {ID_EC_GAP_LABEL, ID_EC_GAP, ID_EC_VGAPS_LABEL, ID_EC_VGAPS, ID_EC_CHART2PAGE_LABEL,
-    ID_EC_CHART2PAGE, ID_EC_LABELS_LABEL, ID_EC_LABELS};
+constexpr int kIsisIds[] = {ID_EC_GAP_LABEL, ID_EC_GAP, ID_EC_VGAPS_LABEL, ID_EC_VGAPS,
+    ID_EC_CHART2PAGE_LABEL, ID_EC_CHART2PAGE, ID_EC_LABELS_LABEL, ID_EC_LABELS};
 // The layout options whose change is reported with a recalculation.
-constexpr int kOptionIds[] = {ID_EC_GAP, ID_EC_VGAPS, ID_EC_DIST, ID_EC_CHART2PAGE, ID_EC_LABELS, ID_EC_AUTOPOS,
-    ID_EC_CONTROL_PATCHES};
+constexpr int kOptionIds[] = {
+    ID_EC_GAP, ID_EC_VGAPS, ID_EC_DIST, ID_EC_CHART2PAGE, ID_EC_LABELS, ID_EC_AUTOPOS, ID_EC_CONTROL_PATCHES};
 
 MvString Text(const MvString& key, const MvString& fallback, bool record = false)
 {
@@ -67,16 +67,6 @@ MvString Text(const MvString& key, const MvString& fallback, bool record = false
 MvString Text(const MvString& key)
 {
     return Text(key, key);
-}
-
-wxBitmap Picture(const char* name)
-{
-    const wxString path = MvwxToWxString(MvFileSpec(name, MvFolder::Program).GetPath());
-    if (!wxFileExists(path))
-        return wxBitmap();
-    wxLogNull quiet;
-    wxImage image;
-    return image.LoadFile(path, wxBITMAP_TYPE_PNG) ? wxBitmap(image) : wxBitmap();
 }
 
 bool Contains(const int* ids, size_t count, int id)
@@ -100,9 +90,9 @@ MvString RemoveFirst(const MvString& text, const char* part)
 
 } // namespace
 
-const int MvwxExportChartDlg::kSizeFields[kSizeFieldCount] = {ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT,
-    ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT, ID_EC_LEFT_MARGIN, ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN,
-    ID_EC_BOTTOM_MARGIN};
+const int MvwxExportChartDlg::kSizeFields[kSizeFieldCount]
+    = {ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT, ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT, ID_EC_LEFT_MARGIN,
+        ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN, ID_EC_BOTTOM_MARGIN};
 
 MvString PathWithFilterExtension(const MvString& path, const MvString& wildcard, int filterIndex)
 {
@@ -172,10 +162,10 @@ wxEND_EVENT_TABLE()
     };
     std::vector<wxWindow*> buttons;
     for (const auto& button : presetButtons)
-        buttons.push_back(
-            new MvwxBitmapButton(this, button.id, side, Picture(button.picture), wxBitmap(), wxBitmap(), wxBitmap()));
-    mInkLock = new MvwxBitmapToggleButton(
-        this, ID_EC_INK_LOCK, wxDefaultSize, Picture("lock_closed.png"), wxBitmap(), Picture("lock_open.png"), wxBitmap());
+        buttons.push_back(new MvwxBitmapButton(
+            this, button.id, side, MvwxToolPicture(button.picture), wxBitmap(), wxBitmap(), wxBitmap()));
+    mInkLock = new MvwxBitmapToggleButton(this, ID_EC_INK_LOCK, wxDefaultSize, MvwxToolPicture("lock_closed.png"),
+        wxBitmap(), MvwxToolPicture("lock_open.png"), wxBitmap());
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->SetToolTip(MvwxToWxString(Text(presetButtons[i].tipKey, presetButtons[i].tip, true)));
     mChartInfo = new MvwxDorvikInfoPanel(this, ID_EC_CHART_INFO);
@@ -193,8 +183,8 @@ wxEND_EVENT_TABLE()
     ExportChartDlgFunc(this, true, true);
     SendToolMessage(MvExportChartMessage::Setup, MvString(), MvExportChartMessage::Start);
 
-    mBusy = new wxGenericAnimationCtrl(
-        mPreview, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "animationctrl");
+    mBusy = new wxGenericAnimationCtrl(mPreview, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxDefaultSize,
+        wxBORDER_NONE, "animationctrl");
     mBusy->Hide();
     {
         wxLogNull quiet;
@@ -214,12 +204,13 @@ wxEND_EVENT_TABLE()
     for (const auto& range : ranges) {
         if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(range.id))) {
             MvwxFloatingPointRangeValidator validator(range.low, range.high, 3);
-            validator.SetStyle(validator.GetStyle() | MvwxRegExValidator::kCheckChar | MvwxRegExValidator::kNoZero);
+            validator.SetStyle(
+                validator.GetStyle() | MvwxRegExValidator::kCheckChar | MvwxRegExValidator::kNoZero);
             field->SetValidator(validator);
         }
     }
-    for (int id : {ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT, ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT, ID_EC_LEFT_MARGIN,
-             ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN, ID_EC_BOTTOM_MARGIN}) {
+    for (int id : {ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT, ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT,
+             ID_EC_LEFT_MARGIN, ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN, ID_EC_BOTTOM_MARGIN}) {
         auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id));
         if (!field)
             continue;
@@ -253,7 +244,7 @@ wxEND_EVENT_TABLE()
     mBottomInfo->SetInfoText(MvwxToMvString(mBottomInfo->GetLabel()));
 
     for (const std::vector<int>& column : {std::vector<int>{ID_EC_CHART_WIDTH_LABEL, ID_EC_PATCH_WIDTH_LABEL,
-                                              ID_EC_GAP_LABEL, ID_EC_DIST_LABEL},
+                                               ID_EC_GAP_LABEL, ID_EC_DIST_LABEL},
              std::vector<int>{ID_EC_CHART_HEIGHT_LABEL, ID_EC_PATCH_HEIGHT_LABEL, ID_EC_VGAPS_LABEL}}) {
         int width = 0;
         for (int id : column)
@@ -335,9 +326,9 @@ MvDataBase MvwxExportChartDlg::GetSettingsRecord()
     for (const char* other : {kAutoPosNames[1], kAutoPosNames[2]})
         if (MvString(other) != mode)
             mRecord.Remove(other);
-    for (int id : {ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT, ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT, ID_EC_LEFT_MARGIN,
-             ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN, ID_EC_BOTTOM_MARGIN, ID_EC_GAP, ID_EC_VGAPS, ID_EC_DIST,
-             ID_EC_INK_LIMIT, ID_EC_CHART2PAGE, ID_EC_LABELS, ID_EC_CONTROL_PATCHES})
+    for (int id : {ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT, ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT,
+             ID_EC_LEFT_MARGIN, ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN, ID_EC_BOTTOM_MARGIN, ID_EC_GAP,
+             ID_EC_VGAPS, ID_EC_DIST, ID_EC_INK_LIMIT, ID_EC_CHART2PAGE, ID_EC_LABELS, ID_EC_CONTROL_PATCHES})
         GetControlLine(id);
     mRecord.SetString("Unit", mUnitName);
     mRecord.SetBool("SkipBackground", false);
@@ -437,10 +428,12 @@ void MvwxExportChartDlg::ApplyPresetValues(const MvDataBase& record)
         mValues[kSizeKeys[i]] = value;
         MvwxControlAccessor(this, kSizeFields[i]).ChangeValue(FormatLength(value));
     }
-    MvwxControlAccessor(this, ID_EC_DIST).SetInt(record.GetInt("Dist", MvwxControlAccessor(this, ID_EC_DIST).GetInt()));
+    MvwxControlAccessor(this, ID_EC_DIST)
+        .SetInt(record.GetInt("Dist", MvwxControlAccessor(this, ID_EC_DIST).GetInt()));
     MvwxControlAccessor(this, ID_EC_GAP).SetInt(record.GetInt("Gap", 0));
-    for (const auto& [id, key] : {std::pair<int, const char*>{ID_EC_VGAPS, "PreventVGaps"}, {ID_EC_CHART2PAGE, "Chart2Page"},
-             {ID_EC_LABELS, "AddLabels"}, {ID_EC_CONTROL_PATCHES, "AddControlPatches"}})
+    for (const auto& [id, key] :
+        {std::pair<int, const char*>{ID_EC_VGAPS, "PreventVGaps"}, {ID_EC_CHART2PAGE, "Chart2Page"},
+            {ID_EC_LABELS, "AddLabels"}, {ID_EC_CONTROL_PATCHES, "AddControlPatches"}})
         MvwxControlAccessor(this, id).SetBool(record.GetBool(key, MvwxControlAccessor(this, id).GetBool()));
     MvwxControlAccessor(this, ID_EC_INK_LIMIT).SetInt(inkLimit);
     const MvString autoPos = record.GetString("AutoPos", MvString());
@@ -588,8 +581,8 @@ void MvwxExportChartDlg::Export()
     storedFile.SetPath(stored);
     const MvString proposal = PathWithFilterExtension(mFileName, mWildcard, filterIndex);
     MvwxFileDialog chooser(this, MvwxToWxString(Text("Select a file", "Select a file", true)),
-        MvwxToWxString(storedFile.GetFolder()), MvwxToWxString(proposal), MvwxToWxString(mWildcard), wxFD_SAVE,
-        wxDefaultPosition, wxDefaultSize, "filedlg");
+        MvwxToWxString(storedFile.GetFolder()), MvwxToWxString(proposal), MvwxToWxString(mWildcard),
+        wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     chooser.SetFilterIndex(filterIndex);
     if (chooser.ShowModal() == wxID_OK) {
         const MvwxChooserChoice choice = MvwxReadChooser(&chooser);
@@ -602,7 +595,8 @@ void MvwxExportChartDlg::Export()
             bool go = true;
             if (wxFileExists(MvwxToWxString(reference))) {
                 const MvString message = Text("ExportChartOverwriteWarning") + "\n\"" + reference + "\"";
-                go = MvwxMessageBox(this, message, Text("ExportChartOverwriteCaption"), wxOK | wxCANCEL) == wxID_OK;
+                go = MvwxMessageBox(this, message, Text("ExportChartOverwriteCaption"), wxOK | wxCANCEL)
+                    == wxID_OK;
             }
             if (go) {
                 MvDataBase record = GetSettingsRecord();
@@ -778,7 +772,8 @@ void MvwxExportChartDlg::RequestPreview()
     settings.SetInt("PageIndex", mCurrentPage - 1);
     MvDataBase request;
     request.SetString("Sizes",
-        MvString::Format("Width = %d\nHeight = %d\nChannels = %d\n", imageWidth, imageHeight, MvChartPreview::kChannels));
+        MvString::Format(
+            "Width = %d\nHeight = %d\nChannels = %d\n", imageWidth, imageHeight, MvChartPreview::kChannels));
     request.SetString("Params", settings.ToString());
     if (mBusy) {
         const wxSize panel = mPreview->GetClientSize();

@@ -115,7 +115,7 @@ private:
     void ShowPreview(const MvAppMessage& message);
     void FillPresets(const MvAppMessage& message);
     // Enter: each field that differs at all; focus loss: each that moved by more than
-    // the threshold. The table takes the new numbers; true when one changed.
+    // the threshold. The table takes their new numbers; the fields in visiting order.
     std::vector<int> CollectChangedFields(bool exact);
     void EnableAutoPosRows(bool isisRows, bool marginRows);
     bool IsInkLocked() const;

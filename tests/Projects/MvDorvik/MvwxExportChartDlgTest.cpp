@@ -28,7 +28,6 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvPixMap/MvChartPreview.h"
 #include "MvTestSupport.h"
-#include "MvwxTestSupport.h"
 #include "MvwxBannerPanes.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -36,6 +35,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxClasses/MvwxValidators.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxTestSupport.h"
 #include "MvwxToolDlgTestSupport.h"
 
 namespace {
@@ -156,7 +156,8 @@ TEST_F(ExportChartDlg, UnitSymbolsRangesAndGapItems)
             EXPECT_EQ(Label(dialog, id), c.symbol) << id;
         for (int id : {ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT, ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT}) {
             SCOPED_TRACE(id);
-            auto* validator = dynamic_cast<MvwxFloatingPointRangeValidator*>(dialog->FindWindow(id)->GetValidator());
+            auto* validator
+                = dynamic_cast<MvwxFloatingPointRangeValidator*>(dialog->FindWindow(id)->GetValidator());
             ASSERT_NE(validator, nullptr);
             const bool chart = id == ID_EC_CHART_WIDTH || id == ID_EC_CHART_HEIGHT;
             EXPECT_DOUBLE_EQ(validator->GetMinimum(), chart ? c.chartLow : c.patchLow);
@@ -197,7 +198,8 @@ TEST_F(ExportChartDlg, InitialStateWithoutASetUpReply)
         EXPECT_EQ(MvwxControlAccessor(dialog, id).GetInt(), -1) << id;
     EXPECT_EQ(dialog->GetValueTable().GetSize(), 0);
     // The two label columns of the upper boxes end equally wide.
-    for (const std::vector<int>& column : {std::vector<int>{10240, 10247, 10253, 10258}, {10243, 10250, 10256}}) {
+    for (const std::vector<int>& column :
+        {std::vector<int>{10240, 10247, 10253, 10258}, {10243, 10250, 10256}}) {
         const int width = dialog->FindWindow(column[0])->GetMinSize().GetWidth();
         EXPECT_GT(width, 0);
         for (int id : column)
@@ -225,8 +227,9 @@ TEST_F(ExportChartDlg, SetUpReplyShowsTheInkRowByChannels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        Respond(5542, {{5542, kQuorvexReplyTargetFromTarget, 0, c.type, 0,
-                          "Filename = Target\r\nWildcard = CGATS text (*.txt)|*.txt\r\n"}});
+        Respond(5542,
+            {{5542, kQuorvexReplyTargetFromTarget, 0, c.type, 0,
+                "Filename = Target\r\nWildcard = CGATS text (*.txt)|*.txt\r\n"}});
         auto* dialog = new MvwxExportChartDlg(kOwner, mParent, "Export Chart");
         DialogStandIn().Reset();
         EXPECT_EQ(dialog->GetFileName(), "Target");
@@ -252,8 +255,9 @@ TEST_F(ExportChartDlg, SetUpReplyShowsTheInkRowByChannels)
         lock->ProcessWindowEvent(toggle);
         EXPECT_FALSE(spin->IsThisEnabled());
         const std::string unit = "5596 4711 0 1 Unit = Millimeter\nInkLimit = ";
-        EXPECT_EQ(ExportSent(), (std::vector<std::string>{unit + std::to_string(std::min(150, c.limit)) + "\n",
-                                    unit + std::to_string(c.limit) + "\n"}));
+        EXPECT_EQ(ExportSent(),
+            (std::vector<std::string>{unit + std::to_string(std::min(150, c.limit)) + "\n",
+                unit + std::to_string(c.limit) + "\n"}));
         dialog->Destroy();
     }
 }
@@ -324,8 +328,9 @@ TEST_F(ExportChartDlg, PresetListSelectionAndHeadings)
 {
     MvwxExportChartDlg* dialog = Open();
     FillPresets();
-    EXPECT_EQ(Entries(dialog), (std::vector<std::string>{"-1 --[ Factory presets ]", "1 Standard (edited)", "2 A4",
-                                   "-2 --[User", "3 Mine (imported) (edited)"}))
+    EXPECT_EQ(Entries(dialog),
+        (std::vector<std::string>{"-1 --[ Factory presets ]", "1 Standard (edited)", "2 A4", "-2 --[User",
+            "3 Mine (imported) (edited)"}))
         << "headings show their texts, or their keys without one";
     struct Select {
         int64_t id;
@@ -553,8 +558,9 @@ TEST_F(ExportChartDlg, PresetRecordsMergeAndApply)
 TEST_F(ExportChartDlg, EnterComparesExactlyFocusLossAboveATenth)
 {
     MvwxExportChartDlg* dialog = Open();
-    Reply(5595, 0, 0, "ChartWidth = 210\r\nChartHeight = 297\r\nPatchWidth = 5\r\nPatchHeight = 5\r\n"
-                      "LeftMargin = 0\r\nRightMargin = 0\r\nTopMargin = 0\r\nBottomMargin = 0\r\nPages = 1\r\n");
+    Reply(5595, 0, 0,
+        "ChartWidth = 210\r\nChartHeight = 297\r\nPatchWidth = 5\r\nPatchHeight = 5\r\n"
+        "LeftMargin = 0\r\nRightMargin = 0\r\nTopMargin = 0\r\nBottomMargin = 0\r\nPages = 1\r\n");
     EXPECT_EQ(Value(dialog, ID_EC_CHART_WIDTH), "210.0");
     DialogStandIn().Reset();
     const std::string changed = "5596 4711 0 1 Unit = Millimeter\nChartWidth = ";
@@ -588,15 +594,16 @@ TEST_F(ExportChartDlg, EnterComparesExactlyFocusLossAboveATenth)
     Field(dialog, ID_EC_BOTTOM_MARGIN)->ChangeValue("3");
     Field(dialog, ID_EC_PATCH_HEIGHT)->ChangeValue("6");
     LeaveField(dialog, ID_EC_LEFT_MARGIN, "2");
-    EXPECT_EQ(ExportSent(), (std::vector<std::string>{"5596 4711 0 1 Unit = Millimeter\nPatchHeight = 6\n"
-                                                      "LeftMargin = 2\nBottomMargin = 3\n",
-                                 "5595 4711 0 0 "}));
+    EXPECT_EQ(ExportSent(),
+        (std::vector<std::string>{"5596 4711 0 1 Unit = Millimeter\nPatchHeight = 6\n"
+                                  "LeftMargin = 2\nBottomMargin = 3\n",
+            "5595 4711 0 0 "}));
     // Enter reports only the last field it visited among several changes.
     DialogStandIn().Reset();
     Field(dialog, ID_EC_PATCH_WIDTH)->ChangeValue("7");
     PressEnter(dialog, ID_EC_TOP_MARGIN, "4");
-    EXPECT_EQ(ExportSent(), (std::vector<std::string>{"5596 4711 0 1 Unit = Millimeter\nTopMargin = 4\n",
-                                 "5595 4711 0 0 "}));
+    EXPECT_EQ(ExportSent(),
+        (std::vector<std::string>{"5596 4711 0 1 Unit = Millimeter\nTopMargin = 4\n", "5595 4711 0 0 "}));
     EXPECT_DOUBLE_EQ(dialog->GetValueTable()["PatchWidth"], 7);
     dialog->Destroy();
 }
@@ -610,9 +617,9 @@ TEST_F(ExportChartDlg, OptionChangesAreReportedWithARecalculation)
     Check(dialog, ID_EC_CONTROL_PATCHES, false);
     const std::string unit = "5596 4711 0 1 Unit = Millimeter\n";
     const std::string recalc = "5595 4711 0 0 ";
-    EXPECT_EQ(ExportSent(), (std::vector<std::string>{unit + "Gap = 3\n", recalc, unit + "PreventVGaps = true\n",
-                                 recalc, unit + "AutoPos = BarbieriAutoPos\n", recalc,
-                                 unit + "AddControlPatches = false\n", recalc}));
+    EXPECT_EQ(ExportSent(),
+        (std::vector<std::string>{unit + "Gap = 3\n", recalc, unit + "PreventVGaps = true\n", recalc,
+            unit + "AutoPos = BarbieriAutoPos\n", recalc, unit + "AddControlPatches = false\n", recalc}));
     dialog->Destroy();
 }
 
@@ -624,8 +631,9 @@ TEST_F(ExportChartDlg, SizesAppliedInTheUnitsFormat)
         const char* shown;
         double table;
     };
-    for (const Case& c : {Case{"Inch", "8.2677", "8.268", 8.268}, Case{"Millimeter", "210.04", "210.0", 210.0},
-             Case{"Millimeter", "209.96", "210.0", 210.0}, Case{"Inch", "11,5", "11.500", 11.5}}) {
+    for (const Case& c :
+        {Case{"Inch", "8.2677", "8.268", 8.268}, Case{"Millimeter", "210.04", "210.0", 210.0},
+            Case{"Millimeter", "209.96", "210.0", 210.0}, Case{"Inch", "11,5", "11.500", 11.5}}) {
         SCOPED_TRACE(std::string(c.unit) + " " + c.value);
         DialogStandIn().Reset();
         Seed("GeneralSettings/LengthUnitStr", c.unit);
@@ -771,7 +779,8 @@ TEST_F(ExportChartDlg, ExportAsksForTheFileAndTheReferenceFile)
         EXPECT_FALSE(chooser.style & wxFD_OVERWRITE_PROMPT);
         EXPECT_EQ(answer.shown, c.box ? 1 : 0);
         if (c.box) {
-            EXPECT_EQ(answer.message, "The reference file of this export exists already and will be replaced:\n\""
+            EXPECT_EQ(answer.message,
+                "The reference file of this export exists already and will be replaced:\n\""
                     + dir.File("old-Reference.txt") + "\"");
             EXPECT_EQ(answer.caption, "Replace the reference file?");
         }
@@ -799,8 +808,9 @@ TEST_F(ExportChartDlg, ExportAsksForTheFileAndTheReferenceFile)
 TEST_F(ExportChartDlg, ExportProposesTheStoredFilter)
 {
     MvTempDir dir;
-    Respond(5542, {{5542, kQuorvexReplyTargetFromTarget, 0, kCMYK, 0,
-                      "Filename = Chart\r\nWildcard = CGATS text (*.txt)|*.txt\r\n"}});
+    Respond(5542,
+        {{5542, kQuorvexReplyTargetFromTarget, 0, kCMYK, 0,
+            "Filename = Chart\r\nWildcard = CGATS text (*.txt)|*.txt\r\n"}});
     Seed("ExportChartFilterIndex", "2");
     Seed("DorvikExportChart/Dst", dir.File("earlier.pdf").c_str());
     auto* dialog = new MvwxExportChartDlg(kOwner, mParent, "Export Chart");
@@ -809,7 +819,8 @@ TEST_F(ExportChartDlg, ExportProposesTheStoredFilter)
     EXPECT_EQ(chooser.proposal, "Chart.txt");
     EXPECT_EQ(chooser.filterShown, 2);
     EXPECT_EQ(chooser.folder, dir.Path().string() + "/") << "the stored destination's folder";
-    EXPECT_EQ(chooser.wildcard, "TIFF image (*.tif)|*.tif|PDF document (*.pdf)|*.pdf|CGATS text (*.txt)|*.txt");
+    EXPECT_EQ(
+        chooser.wildcard, "TIFF image (*.tif)|*.tif|PDF document (*.pdf)|*.pdf|CGATS text (*.txt)|*.txt");
     dialog->Destroy();
 }
 
@@ -844,7 +855,8 @@ TEST_F(ExportChartDlg, WaysOutAndDestruction)
         SCOPED_TRACE(way.how);
         MvwxExportChartDlg* dialog = Open();
         EXPECT_EQ(RunModal(dialog, [&] { way.act(dialog); }), 5001);
-        EXPECT_EQ(ExportSent(), (std::vector<std::string>{"5598 4711 0 0 " + LastText(5598), "5496 4711 0 0 "}))
+        EXPECT_EQ(
+            ExportSent(), (std::vector<std::string>{"5598 4711 0 0 " + LastText(5598), "5496 4711 0 0 "}))
             << "showing asks for the preview; closing tells the library once";
         DialogStandIn().Reset();
         BoxRecorder boxes;
