@@ -1,5 +1,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
+#include <type_traits>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -396,16 +398,13 @@ wxSizer* FieldWithUnit(wxWindow* parent, wxWindow* field, int unitId)
     return row;
 }
 
-void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* key, wxSizer* control)
+// A right-aligned label and its control (a window with a border, or a sizer of its own).
+template <class Control>
+void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* key, Control* control)
 {
     grid->Add(FieldLabel(parent, labelId, key), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
-}
-
-void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* key, wxWindow* control)
-{
-    grid->Add(FieldLabel(parent, labelId, key), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    const int border = std::is_base_of_v<wxWindow, Control> ? wxALL : 0;
+    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | border, kBorder);
 }
 
 wxFlexGridSizer* GrowingGrid(int columns)

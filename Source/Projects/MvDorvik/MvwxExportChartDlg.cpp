@@ -55,6 +55,33 @@ constexpr int kMarginIds[]
 // The gap row, the vertical gaps and the chart-to-page and label options.
 constexpr int kIsisIds[] = {ID_EC_GAP_LABEL, ID_EC_GAP, ID_EC_VGAPS_LABEL, ID_EC_VGAPS,
     ID_EC_CHART2PAGE_LABEL, ID_EC_CHART2PAGE, ID_EC_LABELS_LABEL, ID_EC_LABELS};
+// How a control's value travels in the records: the text as typed, the selection or the
+// value as "%d", "true" or "false", or the auto-position mode's name.
+enum class Form { Typed, Index, Flag, AutoPos };
+struct ControlKey {
+    int id;
+    const char* key;
+    Form form;
+};
+// In the settings record's order.
+constexpr ControlKey kControlKeys[] = {
+    {ID_EC_PATCH_WIDTH, "PatchWidth", Form::Typed},
+    {ID_EC_PATCH_HEIGHT, "PatchHeight", Form::Typed},
+    {ID_EC_CHART_WIDTH, "ChartWidth", Form::Typed},
+    {ID_EC_CHART_HEIGHT, "ChartHeight", Form::Typed},
+    {ID_EC_LEFT_MARGIN, "LeftMargin", Form::Typed},
+    {ID_EC_RIGHT_MARGIN, "RightMargin", Form::Typed},
+    {ID_EC_TOP_MARGIN, "TopMargin", Form::Typed},
+    {ID_EC_BOTTOM_MARGIN, "BottomMargin", Form::Typed},
+    {ID_EC_GAP, "Gap", Form::Index},
+    {ID_EC_VGAPS, "PreventVGaps", Form::Flag},
+    {ID_EC_DIST, "Dist", Form::Index},
+    {ID_EC_INK_LIMIT, "InkLimit", Form::Index},
+    {ID_EC_CHART2PAGE, "Chart2Page", Form::Flag},
+    {ID_EC_LABELS, "AddLabels", Form::Flag},
+    {ID_EC_CONTROL_PATCHES, "AddControlPatches", Form::Flag},
+    {ID_EC_AUTOPOS, "AutoPos", Form::AutoPos},
+};
 // The layout options whose change is reported with a recalculation.
 constexpr int kOptionIds[] = {
     ID_EC_GAP, ID_EC_VGAPS, ID_EC_DIST, ID_EC_CHART2PAGE, ID_EC_LABELS, ID_EC_AUTOPOS, ID_EC_CONTROL_PATCHES};
@@ -164,8 +191,8 @@ wxEND_EVENT_TABLE()
     for (const auto& button : presetButtons)
         buttons.push_back(new MvwxBitmapButton(
             this, button.id, side, MvwxToolPicture(button.picture), wxBitmap(), wxBitmap(), wxBitmap()));
-    mInkLock = new MvwxBitmapToggleButton(this, ID_EC_INK_LOCK, wxDefaultSize, MvwxToolPicture("lock_closed.png"),
-        wxBitmap(), MvwxToolPicture("lock_open.png"), wxBitmap());
+    mInkLock = new MvwxBitmapToggleButton(this, ID_EC_INK_LOCK, wxDefaultSize,
+        MvwxToolPicture("lock_closed.png"), wxBitmap(), MvwxToolPicture("lock_open.png"), wxBitmap());
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->SetToolTip(MvwxToWxString(Text(presetButtons[i].tipKey, presetButtons[i].tip, true)));
     mChartInfo = new MvwxDorvikInfoPanel(this, ID_EC_CHART_INFO);
@@ -320,16 +347,14 @@ void MvwxExportChartDlg::ShowHelp(const MvString& /*topic*/)
 MvDataBase MvwxExportChartDlg::GetSettingsRecord()
 {
     mRecord.SetString("Unit", mUnitName);
-    const int autoPos = MvwxControlAccessor(this, ID_EC_AUTOPOS).GetInt();
-    const char* mode = autoPos >= 0 && autoPos <= kAutoPosIsis ? kAutoPosNames[autoPos] : kAutoPosNames[0];
-    mRecord.SetString("AutoPos", mode);
+    GetControlLine(ID_EC_AUTOPOS);
+    const MvString mode = mRecord.GetString("AutoPos", MvString());
     for (const char* other : {kAutoPosNames[1], kAutoPosNames[2]})
-        if (MvString(other) != mode)
+        if (mode != other)
             mRecord.Remove(other);
-    for (int id : {ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT, ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT,
-             ID_EC_LEFT_MARGIN, ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN, ID_EC_BOTTOM_MARGIN, ID_EC_GAP,
-             ID_EC_VGAPS, ID_EC_DIST, ID_EC_INK_LIMIT, ID_EC_CHART2PAGE, ID_EC_LABELS, ID_EC_CONTROL_PATCHES})
-        GetControlLine(id);
+    for (const ControlKey& entry : kControlKeys)
+        if (entry.form != Form::AutoPos)
+            GetControlLine(entry.id);
     mRecord.SetString("Unit", mUnitName);
     mRecord.SetBool("SkipBackground", false);
     return mRecord;
@@ -337,55 +362,33 @@ MvDataBase MvwxExportChartDlg::GetSettingsRecord()
 
 MvString MvwxExportChartDlg::GetControlLine(int id)
 {
-    MvString key;
-    MvString value;
-    for (int i = 0; i < kSizeFieldCount; ++i)
-        if (kSizeFields[i] == id) {
-            key = kSizeKeys[i];
-            value = MvwxControlAccessor(this, id).GetValue();
-        }
+    const ControlKey* found = nullptr;
+    for (const ControlKey& entry : kControlKeys)
+        if (entry.id == id)
+            found = &entry;
+    if (!found)
+        return MvString();
     const MvwxControlAccessor control(this, id);
-    switch (id) {
-    case ID_EC_GAP:
-        key = "Gap";
+    MvString value;
+    switch (found->form) {
+    case Form::Typed:
+        value = control.GetValue();
+        break;
+    case Form::Index:
         value = MvString::Format("%d", control.GetInt());
         break;
-    case ID_EC_DIST:
-        key = "Dist";
-        value = MvString::Format("%d", control.GetInt());
+    case Form::Flag:
+        value = control.GetBool() ? "true" : "false";
         break;
-    case ID_EC_INK_LIMIT:
-        key = "InkLimit";
-        value = MvString::Format("%d", control.GetInt());
-        break;
-    case ID_EC_VGAPS:
-        key = "PreventVGaps";
-        break;
-    case ID_EC_CHART2PAGE:
-        key = "Chart2Page";
-        break;
-    case ID_EC_LABELS:
-        key = "AddLabels";
-        break;
-    case ID_EC_CONTROL_PATCHES:
-        key = "AddControlPatches";
-        break;
-    case ID_EC_AUTOPOS: {
+    case Form::AutoPos: {
         const int mode = control.GetInt();
-        key = "AutoPos";
         value = kAutoPosNames[mode >= 0 && mode <= kAutoPosIsis ? mode : 0];
         break;
     }
-    default:
-        break;
     }
-    if (id == ID_EC_VGAPS || id == ID_EC_CHART2PAGE || id == ID_EC_LABELS || id == ID_EC_CONTROL_PATCHES)
-        value = control.GetBool() ? "true" : "false";
-    if (key.IsEmpty())
-        return MvString();
     mRecord.SetString("Unit", mUnitName);
-    mRecord.SetString(key, value);
-    return key + " = " + value;
+    mRecord.SetString(found->key, value);
+    return MvString(found->key) + " = " + value;
 }
 
 void MvwxExportChartDlg::SendPresets(const MvString& text, int64_t param, int64_t param2)

@@ -367,35 +367,24 @@ TEST_F(ExportChartDlg, PresetListSelectionAndHeadings)
 }
 
 // Answers the name entry with a name, or cancels it when the name is empty.
-class NameAnswer : public wxModalDialogHook {
-public:
-    explicit NameAnswer(std::string name) : mName(std::move(name)) { Register(); }
-    ~NameAnswer() override { Unregister(); }
-    NameAnswer(const NameAnswer&) = delete;
-    NameAnswer& operator=(const NameAnswer&) = delete;
+struct NameAnswer {
+    explicit NameAnswer(const std::string& name) :
+        hook([this, name](wxTextEntryDialog* entry) {
+            proposed = entry->GetValue().utf8_str();
+            message = wxWindow::FindWindowByLabel("Enter Name:", entry) != nullptr;
+            caption = entry->GetTitle().utf8_str();
+            if (wxWindow* button = entry->FindWindow(wxID_CANCEL))
+                cancel = button->GetLabel().utf8_str();
+            if (name.empty())
+                return int(wxID_CANCEL);
+            entry->SetValue(wxString::FromUTF8(name));
+            return int(wxID_OK);
+        })
+    {
+    }
     std::string proposed, caption, cancel;
     bool message = false;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
-        if (!entry)
-            return wxID_NONE;
-        proposed = entry->GetValue().utf8_str();
-        message = wxWindow::FindWindowByLabel("Enter Name:", entry) != nullptr;
-        caption = entry->GetTitle().utf8_str();
-        if (wxWindow* button = entry->FindWindow(wxID_CANCEL))
-            cancel = button->GetLabel().utf8_str();
-        if (mName.empty())
-            return wxID_CANCEL;
-        entry->SetValue(wxString::FromUTF8(mName));
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override { }
-
-private:
-    std::string mName;
+    ModalAnswer<wxTextEntryDialog> hook;
 };
 
 TEST_F(ExportChartDlg, PresetNameProposals)
@@ -418,31 +407,18 @@ TEST_F(ExportChartDlg, PresetNameProposals)
     EXPECT_EQ(AskPresetName(mParent, "Standard"), "");
 }
 
-// Answers a message box with yes or no and keeps its texts.
-class YesNoAnswer : public wxModalDialogHook {
-public:
-    explicit YesNoAnswer(int answer) : mAnswer(answer) { Register(); }
-    ~YesNoAnswer() override { Unregister(); }
-    YesNoAnswer(const YesNoAnswer&) = delete;
-    YesNoAnswer& operator=(const YesNoAnswer&) = delete;
-    std::string message, caption;
-    int shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
+// Answers a message box with the answer and keeps its texts.
+struct YesNoAnswer {
+    explicit YesNoAnswer(int answer) :
+        hook([this, answer](wxMessageDialog* box) {
+            message = box->GetMessage().utf8_str();
+            caption = box->GetCaption().utf8_str();
+            return answer;
+        })
     {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        ++shown;
-        message = box->GetMessage().utf8_str();
-        caption = box->GetCaption().utf8_str();
-        return mAnswer;
     }
-    void Exit(wxDialog*) override { }
-
-private:
-    int mAnswer;
+    std::string message, caption;
+    ModalAnswer<wxMessageDialog> hook;
 };
 
 TEST_F(ExportChartDlg, SaveDeleteAndCleanUp)
@@ -485,7 +461,7 @@ TEST_F(ExportChartDlg, SaveDeleteAndCleanUp)
             [&] {
                 YesNoAnswer answer(wxID_NO);
                 Click(dialog, ID_EC_CLEANUP_PRESETS);
-                EXPECT_EQ(answer.shown, 1);
+                EXPECT_EQ(answer.hook.shown, 1);
             },
             {}},
     };
@@ -688,44 +664,34 @@ TEST_F(ExportChartDlg, PreviewRequestAndAnswer)
 }
 
 // Answers the export's file chooser with a path and filter, or cancels it.
-class SaveAnswer : public wxModalDialogHook {
-public:
-    SaveAnswer(std::string path, int filter) : mPath(std::move(path)), mFilter(filter)
+struct SaveAnswer {
+    SaveAnswer(std::string path, int filter) :
+        hook([this](wxFileDialog* chooser) {
+            name = chooser->GetName().utf8_str();
+            folder = chooser->GetDirectory().utf8_str();
+            proposal = chooser->GetFilename().utf8_str();
+            wildcard = chooser->GetWildcard().utf8_str();
+            filterShown = chooser->GetFilterIndex();
+            style = chooser->GetWindowStyle();
+            return mPath.empty() ? int(wxID_CANCEL) : int(wxID_OK);
+        }),
+        mPath(std::move(path)), mFilter(filter)
     {
         gAnswer = this;
         mOld = MvwxSetChooserReader(Read);
-        Register();
     }
-    ~SaveAnswer() override
+    ~SaveAnswer()
     {
-        Unregister();
         MvwxSetChooserReader(mOld);
         gAnswer = nullptr;
     }
     SaveAnswer(const SaveAnswer&) = delete;
     SaveAnswer& operator=(const SaveAnswer&) = delete;
 
-    int shown = 0;
+    ModalAnswer<wxFileDialog> hook;
     std::string name, folder, proposal, wildcard;
     int filterShown = -1;
     long style = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-        if (!chooser)
-            return wxID_NONE;
-        ++shown;
-        name = chooser->GetName().utf8_str();
-        folder = chooser->GetDirectory().utf8_str();
-        proposal = chooser->GetFilename().utf8_str();
-        wildcard = chooser->GetWildcard().utf8_str();
-        filterShown = chooser->GetFilterIndex();
-        style = chooser->GetWindowStyle();
-        return mPath.empty() ? wxID_CANCEL : wxID_OK;
-    }
-    void Exit(wxDialog*) override { }
 
 private:
     static MvwxChooserChoice Read(wxDialog*)
@@ -773,11 +739,11 @@ TEST_F(ExportChartDlg, ExportAsksForTheFileAndTheReferenceFile)
             Click(dialog, ID_TOOL_START);
         });
         EXPECT_EQ(result, kStillOpen) << "the dialog stays open after an export";
-        EXPECT_EQ(chooser.shown, 1);
+        EXPECT_EQ(chooser.hook.shown, 1);
         EXPECT_EQ(chooser.name, "filedlg");
         EXPECT_TRUE(chooser.style & wxFD_SAVE);
         EXPECT_FALSE(chooser.style & wxFD_OVERWRITE_PROMPT);
-        EXPECT_EQ(answer.shown, c.box ? 1 : 0);
+        EXPECT_EQ(answer.hook.shown, c.box ? 1 : 0);
         if (c.box) {
             EXPECT_EQ(answer.message,
                 "The reference file of this export exists already and will be replaced:\n\""
