@@ -407,6 +407,13 @@ void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const cha
     grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | border, kBorder);
 }
 
+// Label, length field and unit label of one size, their ids in a row.
+void AddLengthRow(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* key, const char* value)
+{
+    AddLabelled(grid, parent, labelId, key,
+        FieldWithUnit(parent, LengthField(parent, labelId + 1, value), labelId + 2));
+}
+
 wxFlexGridSizer* GrowingGrid(int columns)
 {
     auto* grid = new wxFlexGridSizer(columns, 0, 0);
@@ -447,8 +454,8 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     MvwxAddToolSeparator(top, parent);
 
     auto* presets = new wxBoxSizer(wxHORIZONTAL);
-    presets->Add(StaticText(parent, ID_EC_PRESETS_LABEL, "ECPresetsLbl"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
-        kBorder);
+    presets->Add(
+        StaticText(parent, ID_EC_PRESETS_LABEL, "ECPresetsLbl"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     presets->Add(Choice(parent, ID_EC_PRESETS, wxArrayString()), 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     for (int id : {ID_EC_SAVE_PRESET, ID_EC_DELETE_PRESET, ID_EC_CLEANUP_PRESETS})
         MvwxPlaceToolChild(presets, parent, id, kEcFunction, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -459,24 +466,22 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 
     wxStaticBoxSizer* chart = TitledBox(parent, "ECPresetsChartDimSizer");
     wxFlexGridSizer* chartGrid = GrowingGrid(4);
-    AddLabelled(chartGrid, parent, ID_EC_CHART_WIDTH_LABEL, "Paper-Width",
-        FieldWithUnit(parent, LengthField(parent, ID_EC_CHART_WIDTH, "210"), ID_EC_CHART_WIDTH_UNIT));
-    AddLabelled(chartGrid, parent, ID_EC_CHART_HEIGHT_LABEL, "Paper-Height",
-        FieldWithUnit(parent, LengthField(parent, ID_EC_CHART_HEIGHT, "297"), ID_EC_CHART_HEIGHT_UNIT));
+    AddLengthRow(chartGrid, parent, ID_EC_CHART_WIDTH_LABEL, "Paper-Width", "210");
+    AddLengthRow(chartGrid, parent, ID_EC_CHART_HEIGHT_LABEL, "Paper-Height", "297");
     chart->Add(chartGrid, 0, wxEXPAND);
     MvwxPlaceToolChild(chart, parent, ID_EC_CHART_INFO, kEcFunction, 0, wxEXPAND | wxALL, kBorder);
     column->Add(chart, 0, wxEXPAND | wxALL, kBorder);
 
     wxStaticBoxSizer* patches = TitledBox(parent, "ECPresetsPatchSizesSizer");
     wxFlexGridSizer* patchGrid = GrowingGrid(4);
-    AddLabelled(patchGrid, parent, ID_EC_PATCH_WIDTH_LABEL, "Patch-Width",
-        FieldWithUnit(parent, LengthField(parent, ID_EC_PATCH_WIDTH, "5"), ID_EC_PATCH_WIDTH_UNIT));
-    AddLabelled(patchGrid, parent, ID_EC_PATCH_HEIGHT_LABEL, "Patch-Height",
-        FieldWithUnit(parent, LengthField(parent, ID_EC_PATCH_HEIGHT, "5"), ID_EC_PATCH_HEIGHT_UNIT));
+    AddLengthRow(patchGrid, parent, ID_EC_PATCH_WIDTH_LABEL, "Patch-Width", "5");
+    AddLengthRow(patchGrid, parent, ID_EC_PATCH_HEIGHT_LABEL, "Patch-Height", "5");
     AddLabelled(patchGrid, parent, ID_EC_GAP_LABEL, "Patch-Delimiter",
-        FieldWithUnit(parent, Choice(parent, ID_EC_GAP, Items({"Auto", "0.5", "1.0", "2.0", "None"}), kEcFieldWidth),
+        FieldWithUnit(parent,
+            Choice(parent, ID_EC_GAP, Items({"Auto", "0.5", "1.0", "2.0", "None"}), kEcFieldWidth),
             ID_EC_GAP_UNIT));
-    AddLabelled(patchGrid, parent, ID_EC_VGAPS_LABEL, "Export Chart::PreventVGaps", CheckBox(parent, ID_EC_VGAPS, ""));
+    AddLabelled(patchGrid, parent, ID_EC_VGAPS_LABEL, "Export Chart::PreventVGaps",
+        CheckBox(parent, ID_EC_VGAPS, ""));
     AddLabelled(patchGrid, parent, ID_EC_DIST_LABEL, "Patch-Distribution",
         Choice(parent, ID_EC_DIST, Items({"Normal", "Randomize", "Sorted"}), kEcFieldWidth));
     patches->Add(patchGrid, 0, wxEXPAND);
@@ -504,10 +509,12 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     MvwxPlaceToolChild(ink, parent, ID_EC_INK_LOCK, kEcFunction, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     ink->Add(10, 10, 1);
     AddLabelled(optionGrid, parent, ID_EC_INK_LABEL, "Ink-Limit", ink);
-    AddLabelled(optionGrid, parent, ID_EC_CHART2PAGE_LABEL, "HandleChartWidth", CheckBox(parent, ID_EC_CHART2PAGE, ""));
+    AddLabelled(optionGrid, parent, ID_EC_CHART2PAGE_LABEL, "HandleChartWidth",
+        CheckBox(parent, ID_EC_CHART2PAGE, ""));
     AddLabelled(optionGrid, parent, ID_EC_LABELS_LABEL, "AddPatchLabels", CheckBox(parent, ID_EC_LABELS, ""));
     AddLabelled(optionGrid, parent, ID_EC_AUTOPOS_LABEL, "AddAutoPosMarkers",
-        Choice(parent, ID_EC_AUTOPOS, Items({"AutoPosNone", "AutoPosBarbieri", "AutoPosiSis"}), kEcAutoPosWidth));
+        Choice(parent, ID_EC_AUTOPOS, Items({"AutoPosNone", "AutoPosBarbieri", "AutoPosiSis"}),
+            kEcAutoPosWidth));
     AddLabelled(optionGrid, parent, ID_EC_CONTROL_PATCHES_LABEL, "AddControlPatches",
         CheckBox(parent, ID_EC_CONTROL_PATCHES, ""));
     options->Add(optionGrid, 0, wxEXPAND);
@@ -527,10 +534,10 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     pages->Add(new wxButton(parent, ID_EC_PREVIOUS, "Previous", wxDefaultPosition, wxDefaultSize, 0,
                    wxDefaultValidator, "button"),
         0, wxALL, kBorder);
-    pages->Add(StaticText(parent, ID_EC_PAGE, "", -1, wxALIGN_CENTRE_HORIZONTAL), 0,
-        wxEXPAND | wxALL, kBorder);
-    pages->Add(new wxButton(parent, ID_EC_NEXT, "Next", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                   "button"),
+    pages->Add(
+        StaticText(parent, ID_EC_PAGE, "", -1, wxALIGN_CENTRE_HORIZONTAL), 0, wxEXPAND | wxALL, kBorder);
+    pages->Add(new wxButton(parent, ID_EC_NEXT, "Next", wxDefaultPosition, wxDefaultSize, 0,
+                   wxDefaultValidator, "button"),
         0, wxALL, kBorder);
     previewBox->Add(pages, 0, wxEXPAND);
     main->Add(previewBox, 1, wxEXPAND | wxALL, kBorder);
@@ -538,7 +545,8 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 
     MvwxAddToolSeparator(top, parent);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    MvwxPlaceToolChild(bottom, parent, ID_EC_BOTTOM_INFO, kEcFunction, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    MvwxPlaceToolChild(
+        bottom, parent, ID_EC_BOTTOM_INFO, kEcFunction, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     auto* start = new wxButton(parent, ID_TOOL_START);
     start->SetDefault();
     bottom->Add(start, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);

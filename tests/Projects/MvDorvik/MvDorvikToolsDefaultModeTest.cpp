@@ -107,12 +107,14 @@ TEST_F(ToolsDefaultMode, ExportChartSetUpSizesAndExport)
 {
     MessageLog log;
     const std::string path = mDir.File("Press Sheet.txt");
-    std::ofstream(path) << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
-                           "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n";
+    std::ofstream(path)
+        << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+           "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n";
     log.SendToApp(MvAppMessage(6, kOwnerId, 0, path.c_str(), 0));
     auto* dialog = new MvwxExportChartDlg(kOwnerId, mParent, "Export");
     EXPECT_EQ(dialog->GetFileName(), "Press Sheet");
-    EXPECT_TRUE(std::string(dialog->GetWildcard().c_str()).find("|CGATS text (*.txt)|*.txt") != std::string::npos)
+    EXPECT_TRUE(
+        std::string(dialog->GetWildcard().c_str()).find("|CGATS text (*.txt)|*.txt") != std::string::npos)
         << dialog->GetWildcard().c_str();
     EXPECT_EQ(dialog->GetChannelCount(), 4);
     EXPECT_TRUE(dialog->FindWindow(ID_EC_INK_LIMIT)->IsShown());

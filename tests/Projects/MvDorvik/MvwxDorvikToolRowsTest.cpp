@@ -67,8 +67,8 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxBrightenerDlg*>(d) != nullptr; }},
         {5537, 10372, "CIE Conversion",
             [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
-        {5509, 10339, "Export Chart", [](wxDialog* d) { return dynamic_cast<MvwxExportChartDlg*>(d) != nullptr; },
-            wxID_CLOSE, 1},
+        {5509, 10339, "Export Chart",
+            [](wxDialog* d) { return dynamic_cast<MvwxExportChartDlg*>(d) != nullptr; }, wxID_CLOSE, 1},
     };
     return tools;
 }
@@ -163,7 +163,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
             const int id = child->GetId();
             if ((dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)
                     || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child)
-                    || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL && id != wxID_CLOSE))
+                    || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL
+                        && id != wxID_CLOSE))
                 && !child->GetLabel().empty() && !channelNames.count(id))
                 keys.insert(std::string(child->GetLabel().utf8_str()));
             if (auto* choice = dynamic_cast<wxChoice*>(child))

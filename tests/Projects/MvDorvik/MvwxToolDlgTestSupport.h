@@ -87,8 +87,7 @@ protected:
 
 // Answers each modal dialog of class T with what look returns, counting them; other
 // modal dialogs run as usual.
-template <class T>
-class ModalAnswer : public wxModalDialogHook {
+template <class T> class ModalAnswer : public wxModalDialogHook {
 public:
     explicit ModalAnswer(std::function<int(T*)> look) : mLook(std::move(look)) { Register(); }
     ~ModalAnswer() override { Unregister(); }
