@@ -236,8 +236,7 @@ wxEND_EVENT_TABLE()
             field->SetValidator(validator);
         }
     }
-    for (int id : {ID_EC_CHART_WIDTH, ID_EC_CHART_HEIGHT, ID_EC_PATCH_WIDTH, ID_EC_PATCH_HEIGHT,
-             ID_EC_LEFT_MARGIN, ID_EC_RIGHT_MARGIN, ID_EC_TOP_MARGIN, ID_EC_BOTTOM_MARGIN}) {
+    for (int id : kSizeFields) {
         auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id));
         if (!field)
             continue;
@@ -346,8 +345,7 @@ void MvwxExportChartDlg::ShowHelp(const MvString& /*topic*/)
 
 MvDataBase MvwxExportChartDlg::GetSettingsRecord()
 {
-    mRecord.SetString("Unit", mUnitName);
-    GetControlLine(ID_EC_AUTOPOS);
+    GetControlLine(ID_EC_AUTOPOS); // "Unit", then "AutoPos"
     const MvString mode = mRecord.GetString("AutoPos", MvString());
     for (const char* other : {kAutoPosNames[1], kAutoPosNames[2]})
         if (mode != other)
@@ -355,7 +353,6 @@ MvDataBase MvwxExportChartDlg::GetSettingsRecord()
     for (const ControlKey& entry : kControlKeys)
         if (entry.form != Form::AutoPos)
             GetControlLine(entry.id);
-    mRecord.SetString("Unit", mUnitName);
     mRecord.SetBool("SkipBackground", false);
     return mRecord;
 }
