@@ -1,5 +1,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
+#include <type_traits>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -11,6 +13,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -525,5 +528,191 @@ wxSizer* CustomToneValueDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(buttons, 0, wxEXPAND);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- Export chart ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int kEcAutoPosWidth = 100;
+
+wxStaticText* FieldLabel(wxWindow* parent, int id, const char* key)
+{
+    return StaticText(parent, id, key, -1, wxALIGN_RIGHT);
+}
+
+wxTextCtrl* LengthField(wxWindow* parent, int id, const char* value)
+{
+    return new wxTextCtrl(parent, id, value, wxDefaultPosition, wxSize(kEcFieldWidth, -1), wxTE_PROCESS_ENTER,
+        wxDefaultValidator, "text");
+}
+
+// Field and unit label side by side.
+wxSizer* FieldWithUnit(wxWindow* parent, wxWindow* field, int unitId)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    row->Add(StaticText(parent, unitId, "mm"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    return row;
+}
+
+// A right-aligned label and its control (a window with a border, or a sizer of its own).
+template <class Control>
+void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* key, Control* control)
+{
+    grid->Add(FieldLabel(parent, labelId, key), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    const int border = std::is_base_of_v<wxWindow, Control> ? wxALL : 0;
+    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | border, kBorder);
+}
+
+// Label, length field and unit label of one size, their ids in a row.
+void AddLengthRow(wxFlexGridSizer* grid, wxWindow* parent, int labelId, const char* key, const char* value)
+{
+    AddLabelled(grid, parent, labelId, key,
+        FieldWithUnit(parent, LengthField(parent, labelId + 1, value), labelId + 2));
+}
+
+wxFlexGridSizer* GrowingGrid(int columns)
+{
+    auto* grid = new wxFlexGridSizer(columns, 0, 0);
+    for (int i = 0; i < columns; ++i)
+        grid->AddGrowableCol(i);
+    return grid;
+}
+
+wxStaticBoxSizer* TitledBox(wxWindow* parent, const char* key)
+{
+    auto* box = new wxStaticBox(parent, wxID_ANY, key, wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    return new wxStaticBoxSizer(box, wxVERTICAL);
+}
+
+// Label, field and unit of one margin, into a row or a three-column grid.
+void AddMarginTriple(wxSizer* sizer, wxWindow* parent, int labelId, const char* key)
+{
+    const int align = dynamic_cast<wxFlexGridSizer*>(sizer) ? wxALIGN_RIGHT : 0;
+    sizer->Add(FieldLabel(parent, labelId, key), 0, align | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    sizer->Add(LengthField(parent, labelId + 1, ""), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    sizer->Add(StaticText(parent, labelId + 2, "mm"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+}
+
+const char* const kEcFunction = "ExportChartDlgFunc";
+
+} // namespace
+
+wxBitmap MvwxToolPicture(const char* name)
+{
+    return ProgramPicture(name);
+}
+
+wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_EC_INFO, "ExportChartInfo", -1, wxST_NO_AUTORESIZE), 0, wxEXPAND | wxALL,
+        kBorder);
+    MvwxAddToolSeparator(top, parent);
+
+    auto* presets = new wxBoxSizer(wxHORIZONTAL);
+    presets->Add(
+        StaticText(parent, ID_EC_PRESETS_LABEL, "ECPresetsLbl"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    presets->Add(Choice(parent, ID_EC_PRESETS, wxArrayString()), 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    for (int id : {ID_EC_SAVE_PRESET, ID_EC_DELETE_PRESET, ID_EC_CLEANUP_PRESETS})
+        MvwxPlaceToolChild(presets, parent, id, kEcFunction, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    top->Add(presets, 0, wxEXPAND);
+
+    auto* main = new wxBoxSizer(wxHORIZONTAL);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+
+    wxStaticBoxSizer* chart = TitledBox(parent, "ECPresetsChartDimSizer");
+    wxFlexGridSizer* chartGrid = GrowingGrid(4);
+    AddLengthRow(chartGrid, parent, ID_EC_CHART_WIDTH_LABEL, "Paper-Width", "210");
+    AddLengthRow(chartGrid, parent, ID_EC_CHART_HEIGHT_LABEL, "Paper-Height", "297");
+    chart->Add(chartGrid, 0, wxEXPAND);
+    MvwxPlaceToolChild(chart, parent, ID_EC_CHART_INFO, kEcFunction, 0, wxEXPAND | wxALL, kBorder);
+    column->Add(chart, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* patches = TitledBox(parent, "ECPresetsPatchSizesSizer");
+    wxFlexGridSizer* patchGrid = GrowingGrid(4);
+    AddLengthRow(patchGrid, parent, ID_EC_PATCH_WIDTH_LABEL, "Patch-Width", "5");
+    AddLengthRow(patchGrid, parent, ID_EC_PATCH_HEIGHT_LABEL, "Patch-Height", "5");
+    AddLabelled(patchGrid, parent, ID_EC_GAP_LABEL, "Patch-Delimiter",
+        FieldWithUnit(parent,
+            Choice(parent, ID_EC_GAP, Items({"Auto", "0.5", "1.0", "2.0", "None"}), kEcFieldWidth),
+            ID_EC_GAP_UNIT));
+    AddLabelled(patchGrid, parent, ID_EC_VGAPS_LABEL, "Export Chart::PreventVGaps",
+        CheckBox(parent, ID_EC_VGAPS, ""));
+    AddLabelled(patchGrid, parent, ID_EC_DIST_LABEL, "Patch-Distribution",
+        Choice(parent, ID_EC_DIST, Items({"Normal", "Randomize", "Sorted"}), kEcFieldWidth));
+    patches->Add(patchGrid, 0, wxEXPAND);
+    MvwxPlaceToolChild(patches, parent, ID_EC_PATCH_INFO, kEcFunction, 0, wxEXPAND | wxALL, kBorder);
+    column->Add(patches, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* margins = TitledBox(parent, "ECPresetsMarginsSizer");
+    auto* marginRow = new wxBoxSizer(wxHORIZONTAL);
+    AddMarginTriple(marginRow, parent, ID_EC_LEFT_MARGIN_LABEL, "ECLeftMargin");
+    auto* middle = new wxFlexGridSizer(3, 0, 0);
+    AddMarginTriple(middle, parent, ID_EC_TOP_MARGIN_LABEL, "ECTopMargin");
+    AddMarginTriple(middle, parent, ID_EC_BOTTOM_MARGIN_LABEL, "ECBottomMargin");
+    marginRow->Add(middle, 0, wxALIGN_CENTER_VERTICAL);
+    AddMarginTriple(marginRow, parent, ID_EC_RIGHT_MARGIN_LABEL, "ECRightMargin");
+    margins->Add(marginRow, 0, wxEXPAND);
+    MvwxPlaceToolChild(margins, parent, ID_EC_MARGIN_INFO, kEcFunction, 0, wxEXPAND | wxALL, kBorder);
+    column->Add(margins, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* options = TitledBox(parent, "ECPresetsOptionsSizer");
+    wxFlexGridSizer* optionGrid = GrowingGrid(2);
+    auto* ink = new wxBoxSizer(wxHORIZONTAL);
+    ink->Add(new wxSpinCtrl(parent, ID_EC_INK_LIMIT, "200", wxDefaultPosition, wxSize(kEcFieldWidth, -1),
+                 wxSP_ARROW_KEYS, 0, 400, 200, "spinCtrl"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    MvwxPlaceToolChild(ink, parent, ID_EC_INK_LOCK, kEcFunction, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    ink->Add(10, 10, 1);
+    AddLabelled(optionGrid, parent, ID_EC_INK_LABEL, "Ink-Limit", ink);
+    AddLabelled(optionGrid, parent, ID_EC_CHART2PAGE_LABEL, "HandleChartWidth",
+        CheckBox(parent, ID_EC_CHART2PAGE, ""));
+    AddLabelled(optionGrid, parent, ID_EC_LABELS_LABEL, "AddPatchLabels", CheckBox(parent, ID_EC_LABELS, ""));
+    AddLabelled(optionGrid, parent, ID_EC_AUTOPOS_LABEL, "AddAutoPosMarkers",
+        Choice(parent, ID_EC_AUTOPOS, Items({"AutoPosNone", "AutoPosBarbieri", "AutoPosiSis"}),
+            kEcAutoPosWidth));
+    AddLabelled(optionGrid, parent, ID_EC_CONTROL_PATCHES_LABEL, "AddControlPatches",
+        CheckBox(parent, ID_EC_CONTROL_PATCHES, ""));
+    options->Add(optionGrid, 0, wxEXPAND);
+    MvwxPlaceToolChild(options, parent, ID_EC_OPTIONS_INFO, kEcFunction, 0, wxEXPAND | wxALL, kBorder);
+    column->Add(options, 0, wxEXPAND | wxALL, kBorder);
+    main->Add(column, 0, wxEXPAND);
+
+    main->Add(new wxStaticLine(parent, ID_TOOL_SEPARATOR, wxDefaultPosition, wxSize(-1, kSeparatorWidth),
+                  wxLI_VERTICAL, "staticLine"),
+        0, wxEXPAND | wxALL, kBorder);
+
+    auto* previewBox = new wxStaticBoxSizer(
+        new wxStaticBox(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "groupBox"), wxVERTICAL);
+    MvwxPlaceToolChild(previewBox, parent, ID_EC_PREVIEW, kEcFunction, 1, wxEXPAND | wxALL, kBorder);
+    auto* pages = new wxFlexGridSizer(3, 0, 0);
+    pages->AddGrowableCol(1);
+    pages->Add(new wxButton(parent, ID_EC_PREVIOUS, "Previous", wxDefaultPosition, wxDefaultSize, 0,
+                   wxDefaultValidator, "button"),
+        0, wxALL, kBorder);
+    pages->Add(
+        StaticText(parent, ID_EC_PAGE, "", -1, wxALIGN_CENTRE_HORIZONTAL), 0, wxEXPAND | wxALL, kBorder);
+    pages->Add(new wxButton(parent, ID_EC_NEXT, "Next", wxDefaultPosition, wxDefaultSize, 0,
+                   wxDefaultValidator, "button"),
+        0, wxALL, kBorder);
+    previewBox->Add(pages, 0, wxEXPAND);
+    main->Add(previewBox, 1, wxEXPAND | wxALL, kBorder);
+    top->Add(main, 1, wxEXPAND);
+
+    MvwxAddToolSeparator(top, parent);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    MvwxPlaceToolChild(
+        bottom, parent, ID_EC_BOTTOM_INFO, kEcFunction, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* start = new wxButton(parent, ID_TOOL_START);
+    start->SetDefault();
+    bottom->Add(start, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    bottom->Add(new wxButton(parent, ID_EC_CLOSE), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    bottom->Add(new MvwxBitmapButton(parent, ID_TOOL_HELP, wxSize(kToolHelpSide, kToolHelpSide),
+                    ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap()),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    top->Add(bottom, 0, wxEXPAND);
     return MvwxFinishToolLayout(parent, top, callFit, setSizer);
 }

@@ -6,6 +6,7 @@
 // custom panels a dialog creates before its layout are looked up by id and placed.
 #include "MvCore/MvDefs.h"
 
+class wxBitmap;
 class wxGauge;
 class wxSizer;
 class wxStaticText;
@@ -199,3 +200,72 @@ constexpr int ID_CTV_SAVE = 10209;
 // The graph and the point table side by side, the row of Add, Delete, Smooth and
 // "Save as...", separator, the button row.
 MV_EXPORT wxSizer* CustomToneValueDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Export chart ---------------------------------------------------------------------
+constexpr int ID_EC_INFO = 10234;
+constexpr int ID_EC_PRESETS_LABEL = 10235;
+constexpr int ID_EC_PRESETS = 10236;
+// The preset buttons, the lock toggle, the info lines and the preview panel are made
+// before the layout.
+constexpr int ID_EC_SAVE_PRESET = 10237;
+constexpr int ID_EC_DELETE_PRESET = 10238;
+constexpr int ID_EC_CLEANUP_PRESETS = 10239;
+constexpr int ID_EC_CHART_WIDTH_LABEL = 10240;
+constexpr int ID_EC_CHART_WIDTH = 10241;
+constexpr int ID_EC_CHART_WIDTH_UNIT = 10242;
+constexpr int ID_EC_CHART_HEIGHT_LABEL = 10243;
+constexpr int ID_EC_CHART_HEIGHT = 10244;
+constexpr int ID_EC_CHART_HEIGHT_UNIT = 10245;
+constexpr int ID_EC_CHART_INFO = 10246;
+constexpr int ID_EC_PATCH_WIDTH_LABEL = 10247;
+constexpr int ID_EC_PATCH_WIDTH = 10248;
+constexpr int ID_EC_PATCH_WIDTH_UNIT = 10249;
+constexpr int ID_EC_PATCH_HEIGHT_LABEL = 10250;
+constexpr int ID_EC_PATCH_HEIGHT = 10251;
+constexpr int ID_EC_PATCH_HEIGHT_UNIT = 10252;
+constexpr int ID_EC_GAP_LABEL = 10253;
+constexpr int ID_EC_GAP = 10254; // "Auto", "0.5", "1.0", "2.0", "None"
+constexpr int ID_EC_GAP_UNIT = 10255;
+constexpr int ID_EC_VGAPS_LABEL = 10256;
+constexpr int ID_EC_VGAPS = 10257;
+constexpr int ID_EC_DIST_LABEL = 10258;
+constexpr int ID_EC_DIST = 10259; // "Normal", "Randomize", "Sorted"
+constexpr int ID_EC_PATCH_INFO = 10260;
+// Label, field and unit of each margin, in steps of three.
+constexpr int ID_EC_LEFT_MARGIN_LABEL = 10261;
+constexpr int ID_EC_LEFT_MARGIN = 10262;
+constexpr int ID_EC_TOP_MARGIN_LABEL = 10264;
+constexpr int ID_EC_TOP_MARGIN = 10265;
+constexpr int ID_EC_BOTTOM_MARGIN_LABEL = 10267;
+constexpr int ID_EC_BOTTOM_MARGIN = 10268;
+constexpr int ID_EC_RIGHT_MARGIN_LABEL = 10270;
+constexpr int ID_EC_RIGHT_MARGIN = 10271;
+constexpr int ID_EC_MARGIN_INFO = 10273;
+constexpr int ID_EC_INK_LABEL = 10274;
+constexpr int ID_EC_INK_LIMIT = 10275; // 0 to 400 at 200
+constexpr int ID_EC_INK_LOCK = 10276;
+constexpr int ID_EC_CHART2PAGE_LABEL = 10277;
+constexpr int ID_EC_CHART2PAGE = 10278;
+constexpr int ID_EC_LABELS_LABEL = 10279;
+constexpr int ID_EC_LABELS = 10280;
+constexpr int ID_EC_AUTOPOS_LABEL = 10281;
+constexpr int ID_EC_AUTOPOS = 10282; // "AutoPosNone", "AutoPosBarbieri", "AutoPosiSis"
+constexpr int ID_EC_CONTROL_PATCHES_LABEL = 10283;
+constexpr int ID_EC_CONTROL_PATCHES = 10284;
+constexpr int ID_EC_OPTIONS_INFO = 10285;
+constexpr int ID_EC_PREVIEW = 10286;
+constexpr int ID_EC_PREVIOUS = 10287;
+constexpr int ID_EC_PAGE = 10288;
+constexpr int ID_EC_NEXT = 10289;
+constexpr int ID_EC_BOTTOM_INFO = 10290;
+constexpr int ID_EC_CLOSE = 5001;
+constexpr int kEcFieldWidth = 80;
+constexpr int kEcUnitLabels = 9;
+constexpr int ID_EC_UNIT_LABELS[kEcUnitLabels]
+    = {10252, 10249, 10245, 10242, 10255, 10263, 10266, 10269, 10272};
+
+// Header, the preset row, the four option boxes beside the preview box, a line and the
+// row of the bottom info line, Start, Close and help.
+MV_EXPORT wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// A PNG picture of the program's folder; empty when it is missing or does not load.
+MV_EXPORT wxBitmap MvwxToolPicture(const char* name);

@@ -74,7 +74,7 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
-        if (HandleDialogs(m, c))
+        if (HandleDialogs(m, c) || HandleExportChart(m, c))
             return;
         for (const auto& part : mParts)
             if (part->Handle(m, c, mState))
@@ -513,6 +513,60 @@ private:
         c.Send({QvId::ColorSetData, mState.panels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
+    // The export chart dialog: its set-up (5542 {Param 5509}) with the open data set's base
+    // name, a CGATS wildcard and its device colour type; every recalculation (5595) with the
+    // sizes the dialog reported last (5596 {Param2 1}) and one page. The export itself
+    // (5509) and the preview requests (5598) are only kept in the message log.
+    bool HandleExportChart(const QvMessage& m, QvContext& c)
+    {
+        constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
+        static constexpr const char* kSizeKeys[] = {"ChartWidth", "ChartHeight", "PatchWidth", "PatchHeight",
+            "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"};
+        switch (m.id) {
+        case kSetup: {
+            if (m.param != kExport)
+                return false;
+            MvDataBase record;
+            std::string name;
+            uint64_t type = 0;
+            if (const QvDataSet* set = mState.sets.empty() ? nullptr : mState.Chosen() ? mState.Chosen() : &mState.sets.back()) {
+                name = set->name.substr(0, set->name.find_last_of('.'));
+                const MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);
+                if (device.GetCols() > 0)
+                    type = static_cast<uint32_t>(device.GetColorType());
+            }
+            record.SetString("Filename", name.c_str());
+            record.SetString("Wildcard", "CGATS text (*.txt)|*.txt");
+            c.Send({kSetup, m.target, type, 0, record.ToString().c_str()});
+            return true;
+        }
+        case kPresets:
+            if (m.param2 == 1) {
+                MvDataBase changes;
+                try {
+                    changes.Parse(MvString(m.text.c_str()));
+                } catch (const MvError&) {
+                    return true;
+                }
+                for (const char* key : kSizeKeys)
+                    if (changes.Exists(key))
+                        mLayoutSizes.SetString(key, changes.GetString(key, MvString()));
+            }
+            return true;
+        case kSizes: {
+            MvDataBase reply(mLayoutSizes);
+            reply.SetInt("Pages", 1);
+            c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
+            return true;
+        }
+        case kExport:
+        case kPreview:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // The view's spectrum entries and the panels' spectrum follow the chosen set; a set
     // without spectra says so only after one with them.
     // 5569 to the view: the chosen set's device channels by name, every one ticked.
@@ -656,6 +710,7 @@ private:
     std::vector<std::string> mEdits; // the history's entries after the opening
     QvPatchCopy mClipboard;
     bool mHasClipboard = false;
+    MvDataBase mLayoutSizes; // the export chart dialog's last reported sizes
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
     uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
     bool mToldSpectral = false; // the view was last told the set has spectra

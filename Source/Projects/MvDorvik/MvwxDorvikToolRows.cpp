@@ -8,6 +8,7 @@
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxICCDlg.h"
+#include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
 #include "MvwxToneValueDlg.h"
 
@@ -27,6 +28,7 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvCIEConversionMessage::Start, 10372, MvwxCIEConversionDlg::kTitleKey, Make<MvwxCIEConversionDlg>},
     {MvToolMessage::ICC, 10370, MvwxICCDlg::kTitleKey, Make<MvwxICCDlg>},
     {MvToolMessage::ToneValue, 10357, MvwxToneValueDlg::kTitleKey, Make<MvwxToneValueDlg>},
+    {MvExportChartMessage::Start, 10339, MvwxExportChartDlg::kTitleKey, Make<MvwxExportChartDlg>},
 };
 
 } // namespace

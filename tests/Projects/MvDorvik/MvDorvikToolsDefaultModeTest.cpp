@@ -2,22 +2,26 @@
 // stand-in's default mode, which answers none of their requests: the panels keep the
 // values of their layouts, and what the dialogs send is only kept in the message log.
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include "MvDorvikDialogsTestSupport.h"
 #include "MvTestSupport.h"
+#include "MvwxBannerPanes.h"
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBlackWhitePanel.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxExportChartDlg.h"
 #include "MvwxTestSupport.h"
 
 namespace {
@@ -95,6 +99,49 @@ TEST_F(ToolsDefaultMode, PanelsKeepTheirLayoutValuesAndTheStartsAreLogged)
     EXPECT_TRUE(log.Holds("5594 92 0 0 Mode = 0\r\nValue = \r\nObserver = 0\r\n"));
     EXPECT_TRUE(log.Holds("5537 92 0 0 Mode = 0\r\nValue = \r\nObserver = 0\r\n"));
     EXPECT_TRUE(log.Holds("5496 92 0 0 "));
+}
+
+// The export chart dialog against the default mode: the set-up names the open data set
+// and its colour type, a size change comes back with one page, the export is only logged.
+TEST_F(ToolsDefaultMode, ExportChartSetUpSizesAndExport)
+{
+    MessageLog log;
+    const std::string path = mDir.File("Press Sheet.txt");
+    std::ofstream(path)
+        << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+           "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n";
+    log.SendToApp(MvAppMessage(6, kOwnerId, 0, path.c_str(), 0));
+    auto* dialog = new MvwxExportChartDlg(kOwnerId, mParent, "Export");
+    EXPECT_EQ(dialog->GetFileName(), "Press Sheet");
+    EXPECT_TRUE(
+        std::string(dialog->GetWildcard().c_str()).find("|CGATS text (*.txt)|*.txt") != std::string::npos)
+        << dialog->GetWildcard().c_str();
+    EXPECT_EQ(dialog->GetChannelCount(), 4);
+    EXPECT_TRUE(dialog->FindWindow(ID_EC_INK_LIMIT)->IsShown());
+
+    // The first Enter finds every filled field new and reports the last of them, the
+    // height; the next one the width alone.
+    auto* width = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_EC_CHART_WIDTH));
+    auto* height = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_EC_CHART_HEIGHT));
+    for (const char* typed : {"250", "251"}) {
+        SCOPED_TRACE(typed);
+        width->ChangeValue(typed);
+        wxKeyEvent enter(wxEVT_KEY_DOWN);
+        enter.m_keyCode = WXK_RETURN;
+        enter.SetEventObject(width);
+        width->ProcessWindowEvent(enter);
+    }
+    EXPECT_EQ(height->GetValue(), "297.0") << "the sizes come back in the unit's format";
+    EXPECT_EQ(width->GetValue(), "251.0");
+    EXPECT_EQ(dialog->GetPageCount(), 1);
+    EXPECT_TRUE(dialog->FindWindow(ID_TOOL_START)->IsThisEnabled());
+    EXPECT_FALSE(dialog->FindWindow(ID_EC_NEXT)->IsThisEnabled());
+
+    dialog->RequestPreview();
+    EXPECT_FALSE(dialog->GetPreviewPanel()->mStaticBitmap->GetBitmap().IsOk()) << "no pixels in this mode";
+    dialog->Destroy();
+    MvwxPump(50);
+    EXPECT_TRUE(log.Holds("13001 92 0 0 "));
 }
 
 } // namespace

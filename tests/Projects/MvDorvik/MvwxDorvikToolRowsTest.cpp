@@ -24,6 +24,7 @@
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxCustomToneValueDlg.h"
 #include "MvwxICCDlg.h"
+#include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
 #include "MvwxToneValueDlg.h"
 
@@ -54,6 +55,8 @@ struct ToolCase {
     int button;
     const char* title; // with the program's string file
     std::function<bool(wxDialog*)> isKind;
+    int closeId = wxID_CANCEL; // the button the user leaves by
+    size_t closedCount = 2; // the cancel button tells the library twice
 };
 
 const std::vector<ToolCase>& Tools()
@@ -71,6 +74,8 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
         {5536, 10370, "ICC Transformation", [](wxDialog* d) { return dynamic_cast<MvwxICCDlg*>(d) != nullptr; }},
         {5526, 10357, "Tone Value", [](wxDialog* d) { return dynamic_cast<MvwxToneValueDlg*>(d) != nullptr; }},
+        {5509, 10339, "Export Chart",
+            [](wxDialog* d) { return dynamic_cast<MvwxExportChartDlg*>(d) != nullptr; }, wxID_CLOSE, 1},
     };
     return tools;
 }
@@ -104,15 +109,15 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
                 EXPECT_EQ(shown->GetParent(), main);
                 EXPECT_EQ(shown->CommId, kMainId);
                 EXPECT_EQ(shown->GetTitle(), tool.title);
-                wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
-                cancel.SetEventObject(shown->FindWindow(wxID_CANCEL));
+                wxCommandEvent cancel(wxEVT_BUTTON, tool.closeId);
+                cancel.SetEventObject(shown->FindWindow(tool.closeId));
                 shown->GetEventHandler()->ProcessEvent(cancel);
             });
             Launch(main, id, id == tool.button);
             ASSERT_NE(shown, nullptr) << "no tool dialog ran";
             EXPECT_EQ(main->GetToolDialog(), nullptr);
             EXPECT_TRUE(WaitUntilGone(shown)) << "destroyed after its loop";
-            EXPECT_EQ(SentWithId(5496), (std::vector<Sent>(2, Sent{5496, kMainId, 0, 0, ""})));
+            EXPECT_EQ(SentWithId(5496), (std::vector<Sent>(tool.closedCount, Sent{5496, kMainId, 0, 0, ""})));
         }
     }
 }
@@ -123,7 +128,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
                                            "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
-                                           "ICCHelp|icc|ToneValueHelp|tv")
+                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -132,7 +137,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
         "https://help.example/brightener.html", "https://help.example/cie.html", "https://help.example/icc.html",
-        "https://help.example/tv.html"};
+        "https://help.example/tv.html", "https://help.example/export.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
@@ -166,7 +171,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
             const int id = child->GetId();
             if ((dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)
                     || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child)
-                    || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL))
+                    || (dynamic_cast<wxButton*>(child) && id != wxID_OK && id != wxID_CANCEL
+                        && id != wxID_CLOSE))
                 && !child->GetLabel().empty() && !channelNames.count(id))
                 keys.insert(std::string(child->GetLabel().utf8_str()));
             if (auto* choice = dynamic_cast<wxChoice*>(child); choice && !dynamic_cast<wxComboBox*>(child))

@@ -63,7 +63,7 @@ void DeliverList(int which, const std::vector<std::string>& paths)
     send(2006, "");
 }
 
-void Choose(wxWindow* dialog, int id, int item)
+void ChooseProfile(wxWindow* dialog, int id, int item)
 {
     MvwxFilteredComboBox* box = Box(dialog, id);
     MvwxControlAccessor(box).SetInt(item);
@@ -274,7 +274,7 @@ TEST_F(ICCDlg, ASeparatorIsNeverChosen)
         DeliverList(1, c.list);
         const int separatorItem = int(std::find(c.list.begin(), c.list.end(), separator) - c.list.begin());
         DialogStandIn().Reset();
-        Choose(dialog, ID_ICC_PROFILE0, separatorItem);
+        ChooseProfile(dialog, ID_ICC_PROFILE0, separatorItem);
         EXPECT_EQ(MvwxControlAccessor(dialog, ID_ICC_PROFILE0).GetInt(), c.back);
         EXPECT_EQ(dialog->Profile0.GetPath(), MvString(c.current));
         EXPECT_EQ(SentLessSettings(), std::vector<std::string>{});
@@ -293,7 +293,7 @@ TEST_F(ICCDlg, ChoosingAProfileHidesTheInfoAndSendsTheRecord)
     }
     ASSERT_TRUE(dialog->InfoPanel->IsShown());
     DialogStandIn().Reset();
-    Choose(dialog, ID_ICC_PROFILE0, 1);
+    ChooseProfile(dialog, ID_ICC_PROFILE0, 1);
     EXPECT_EQ(dialog->Profile0.GetPath(), MvString("/p/B.icc"));
     EXPECT_FALSE(dialog->InfoPanel->IsShown());
     EXPECT_TRUE(MvwxControlAccessor(dialog, ID_TOOL_START).IsEnabled());

@@ -64,4 +64,30 @@ protected:
     void TearDown() override;
 };
 
+// Answers each modal dialog of class T with what look returns, counting them; other
+// modal dialogs run as usual.
+template <class T> class ModalAnswer : public wxModalDialogHook {
+public:
+    explicit ModalAnswer(std::function<int(T*)> look) : mLook(std::move(look)) { Register(); }
+    ~ModalAnswer() override { Unregister(); }
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        T* answered = dynamic_cast<T*>(dialog);
+        if (!answered)
+            return wxID_NONE;
+        ++shown;
+        return mLook(answered);
+    }
+    void Exit(wxDialog*) override { }
+
+private:
+    std::function<int(T*)> mLook;
+};
+
 } // namespace MvToolTest
