@@ -109,6 +109,7 @@ void AESDecode::Reset()
 {
     mSchedule.reset();
     mRawCount = 0;
+    mHeld = 0;
     mPosition = 0;
     mValid = 0;
     mSourceEnded = false;
@@ -145,12 +146,18 @@ bool AESDecode::Refill()
             MV_RAISE(IOErr, "AES data shorter than its initialisation vector");
         mSchedule = std::move(schedule);
     }
-    // Fill the raw buffer; the last whole block is held back until more data follows,
-    // since only the last block carries the padding.
+    // Move the ciphertext held back last time to the front and fill the buffer; the last
+    // whole block is held back until more data follows, since only the last block carries
+    // the padding. Blocks are decrypted in place.
+    if (mHeld > 0) {
+        std::memmove(mBuffer, mBuffer + mValid, size_t(mHeld));
+        mRawCount = mHeld;
+        mHeld = 0;
+    }
     for (;;) {
         while (!mSourceEnded && mRawCount < kRawBytes + 16) {
             int64_t n = 0;
-            source->Read(mRaw + mRawCount, kRawBytes + 16 - mRawCount, &n);
+            source->Read(mBuffer + mRawCount, kRawBytes + 16 - mRawCount, &n);
             if (n <= 0)
                 mSourceEnded = true;
             mRawCount += int(n);
@@ -159,24 +166,18 @@ bool AESDecode::Refill()
         const int take = mSourceEnded ? blocks : blocks - 1;
         if (take <= 0 && !mSourceEnded)
             continue;
-        for (int b = 0; b < take; ++b) {
-            uint8_t* cipher = mRaw + 16 * b;
-            uint8_t* plain = mPlain + 16 * b;
-            AESDecryptBlock(cipher, plain, mSchedule.get());
-            for (int k = 0; k < 16; ++k)
-                plain[k] ^= mChain[k];
-            std::memcpy(mChain, cipher, 16);
-        }
+        if (take > 0)
+            AESDecryptCBC(mBuffer, mBuffer, size_t(take), mChain, mSchedule.get());
         mPosition = 0;
         mValid = 16 * std::max(take, 0);
         if (mSourceEnded) {
             mEnd = true;
             mRawCount = 0;
             if (mValid > 0)
-                mValid -= std::min<int>(mPlain[mValid - 1], 16);
+                mValid -= std::min<int>(mBuffer[mValid - 1], 16);
         } else {
-            mRawCount -= 16 * take;
-            std::memmove(mRaw, mRaw + 16 * take, size_t(mRawCount));
+            mHeld = mRawCount - mValid;
+            mRawCount = 0;
         }
         return mValid > 0 || !mEnd;
     }
@@ -195,7 +196,7 @@ void AESDecode::Read(void* dest, int64_t count, int64_t* got)
             continue;
         }
         const int64_t n = std::min<int64_t>(count - delivered, mValid - mPosition);
-        std::memcpy(out + delivered, mPlain + mPosition, size_t(n));
+        std::memcpy(out + delivered, mBuffer + mPosition, size_t(n));
         mPosition += int(n);
         delivered += n;
     }

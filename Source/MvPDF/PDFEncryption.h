@@ -41,7 +41,7 @@ public:
     void SetStream(MvStream* stream, bool adopt = false) override;
 
 private:
-    // Decrypts the next run of blocks into mPlain; false at the end of the data.
+    // Decrypts the next run of blocks in mBuffer; false at the end of the data.
     bool Refill();
     void Reset();
 
@@ -49,9 +49,11 @@ private:
     MvArray<uint8_t> mKey;
     std::unique_ptr<AESKeySchedule> mSchedule;
     uint8_t mChain[16] = {};
-    uint8_t mRaw[kRawBytes + 16];
-    int mRawCount = 0;     // ciphertext read but not decrypted (the last block is held back)
-    uint8_t mPlain[kRawBytes + 16];
+    // Plaintext [mPosition, mValid), then mHeld bytes of ciphertext held back; while
+    // filling, the first mRawCount bytes are ciphertext.
+    uint8_t mBuffer[kRawBytes + 16];
+    int mRawCount = 0;
+    int mHeld = 0;
     int mPosition = 0;
     int mValid = 0;
     bool mSourceEnded = false;
