@@ -36,14 +36,22 @@ void RC4Decode::SetKey()
 
 void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
 {
+    // The state in a local copy: the data may alias any member, so stores to it would
+    // otherwise force a reload of the state every byte.
+    uint8_t state[256];
+    std::memcpy(state, mState, sizeof state);
     uint32_t i = mI;
     uint32_t j = mJ;
     for (int64_t k = 0; k < n; ++k) {
         i = (i + 1) & 0xFF;
-        j = (j + mState[i]) & 0xFF;
-        std::swap(mState[i], mState[j]);
-        bytes[k] ^= mState[(mState[i] + mState[j]) & 0xFF];
+        const uint8_t si = state[i];
+        j = (j + si) & 0xFF;
+        const uint8_t sj = state[j];
+        state[i] = sj;
+        state[j] = si;
+        bytes[k] ^= state[(si + sj) & 0xFF];
     }
+    std::memcpy(mState, state, sizeof state);
     mI = i;
     mJ = j;
 }
