@@ -222,9 +222,19 @@ BENCHMARK(BM_PDFGetObject100k)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // Opening: PDFDoc::Open and every object loaded, on a file of about 10^5 objects merged
-// from copies of the plain fixture, against "qpdf --check" on the same file; and AES-CBC
-// decryption through the filter.
+// from copies of the plain fixture, against "qpdf --check" on the same file; and the
+// crypt filters and MD5 against libcrypto.
+#include <cstring>
+
+#if defined(MV_BENCH_LIBCRYPTO)
+#define OPENSSL_SUPPRESS_DEPRECATED  // RC4 has no other interface without the legacy provider
+#include <openssl/evp.h>
+#include <openssl/rc4.h>
+#endif
+
+#include "MvBenchVersus.h"
 #include "MvPDF/PDFEncryption.h"
+#include "MvTools/MvMD5.h"
 #include "Mvio/MvFile.h"
 
 namespace {
@@ -276,45 +286,168 @@ void BM_PDFOpenAndLoadAll(benchmark::State& state)
 }
 BENCHMARK(BM_PDFOpenAndLoadAll)->Unit(benchmark::kMillisecond);
 
-void BM_AESDecodeCBC(benchmark::State& state)
+constexpr int kCryptBytes = 16 << 20;
+
+MvArray<uint8_t> BenchKey()
 {
     MvArray<uint8_t> key(16);
     for (int i = 0; i < 16; ++i)
         key[i] = uint8_t(i);
-    MvObjectPtr<MvBuffer> cipher;
-    cipher.Adopt(new MvBuffer());
-    {
-        AESEncode encoder(key, MvString("0123456789abcdef"));
+    return key;
+}
+
+// A stream of kCryptBytes as the PDF carries it: vector, blocks, padded last block.
+const std::string& AESStream()
+{
+    static const std::string data = [] {
+        MvObjectPtr<MvBuffer> cipher;
+        cipher.Adopt(new MvBuffer());
+        AESEncode encoder(BenchKey(), MvString("0123456789abcdef"));
         encoder.SetStream(cipher.Get(), false);
-        const std::string plain(1 << 20, 'p');
-        for (int i = 0; i < 16; ++i)
-            encoder.Write(plain.data(), int64_t(plain.size()));
+        std::string plain(kCryptBytes, 'p');
+        for (size_t i = 0; i < plain.size(); ++i)
+            plain[i] = char(i * 131 >> 7);
+        encoder.Write(plain.data(), int64_t(plain.size()));
         encoder.Flush();
         encoder.ReleaseStream();
-    }
-    std::vector<char> out(65536);
-    int64_t total = 0;
-    for (auto _ : state) {
-        cipher->Seek(0, MvStream::kFromStart);
-        AESDecode decoder(key);
-        decoder.SetStream(cipher.Get(), false);
-        int64_t got = 0;
-        do {
-            decoder.Read(out.data(), int64_t(out.size()), &got);
-            total += got;
-        } while (got > 0);
-        decoder.ReleaseStream();
-    }
-    state.SetBytesProcessed(total);
+        uint64_t size = 0;
+        const char* bytes = cipher->GetData(&size);
+        return std::string(bytes, size_t(size));
+    }();
+    return data;
 }
-BENCHMARK(BM_AESDecodeCBC)->Unit(benchmark::kMillisecond);
+
+// Everything filter yields from data through a memory stream, in reads of out's size.
+int64_t DrainFilter(MvFilter& filter, const std::string& data, std::vector<char>& out)
+{
+    MvObjectPtr<MvStream> in;
+    in.Adopt(new MvBuffer(data.data(), data.size()));
+    filter.SetStream(in.Get(), false);
+    int64_t total = 0;
+    int64_t got = 0;
+    do {
+        filter.Read(out.data(), int64_t(out.size()), &got);
+        total += got;
+    } while (got > 0);
+    filter.ReleaseStream();
+    return total;
+}
+
+// AES-128-CBC through the filter, the processor's AES instructions where it has them and
+// the table form, against libcrypto's EVP decryption of the same stream in alternating
+// rounds. Megabytes per second; "ratio" above 1: faster than the peer.
+void AESDecodeVersus(benchmark::State& state, AESPath path)
+{
+    if (path == AESPath::Hardware && !AESHasHardware()) {
+        state.SkipWithError("the processor has no AES instructions");
+        return;
+    }
+    const std::string& data = AESStream();
+    std::vector<char> out(65536);
+    const AESPath saved = AESSetAutoPath(path);
+    int64_t total = 0;
+    auto ours = [&] {
+        AESDecode decoder(BenchKey());
+        total = DrainFilter(decoder, data, out);
+    };
+    ours();
+#if defined(MV_BENCH_LIBCRYPTO)
+    std::vector<unsigned char> plain(data.size());
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    const MvArray<uint8_t> key = BenchKey();
+    auto peer = [&] {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+        int n = 0;
+        int last = 0;
+        EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, key.GetData(), bytes);
+        EVP_DecryptUpdate(context, plain.data(), &n, bytes + 16, int(data.size() - 16));
+        EVP_DecryptFinal_ex(context, plain.data() + n, &last);
+        if (n + last != total)
+            std::abort();
+    };
+    MvBenchVersus(state, total, ours, peer);
+    EVP_CIPHER_CTX_free(context);
+#else
+    for (auto _ : state)
+        ours();
+#endif
+    AESSetAutoPath(saved);
+    state.SetBytesProcessed(state.iterations() * total);
+}
+
+void BM_AESDecodeCBC(benchmark::State& state) { AESDecodeVersus(state, AESPath::Auto); }
+void BM_AESDecodeCBCTable(benchmark::State& state) { AESDecodeVersus(state, AESPath::Table); }
+BENCHMARK(BM_AESDecodeCBC)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AESDecodeCBCTable)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// RC4 through the filter against libcrypto's RC4 on the same bytes, alternating rounds.
+void BM_RC4Decode(benchmark::State& state)
+{
+    const std::string data(size_t(kCryptBytes), 'r');
+    std::vector<char> out(65536);
+    const MvArray<uint8_t> key = BenchKey();
+    int64_t total = 0;
+    auto ours = [&] {
+        RC4Decode decoder(key);
+        total = DrainFilter(decoder, data, out);
+    };
+    ours();
+#if defined(MV_BENCH_LIBCRYPTO)
+    std::vector<unsigned char> plain(data.size());
+    auto peer = [&] {
+        RC4_KEY schedule;
+        RC4_set_key(&schedule, key.GetSize(), key.GetData());
+        RC4(&schedule, data.size(), reinterpret_cast<const unsigned char*>(data.data()), plain.data());
+        benchmark::DoNotOptimize(plain.data());
+    };
+    MvBenchVersus(state, total, ours, peer);
+#else
+    for (auto _ : state)
+        ours();
+#endif
+    state.SetBytesProcessed(state.iterations() * total);
+}
+BENCHMARK(BM_RC4Decode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// MD5 of kCryptBytes against libcrypto's MD5, alternating rounds.
+void BM_MD5(benchmark::State& state)
+{
+    std::string data(size_t(kCryptBytes), 'm');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    uint8_t digest[16];
+    auto ours = [&] {
+        MvMD5Context context;
+        MD5Init(context);
+        MD5Update(context, data.data(), data.size());
+        MD5Final(digest, context);
+        benchmark::DoNotOptimize(digest);
+    };
+#if defined(MV_BENCH_LIBCRYPTO)
+    unsigned char peerDigest[EVP_MAX_MD_SIZE];
+    auto peer = [&] {
+        unsigned int n = 0;
+        EVP_Digest(data.data(), data.size(), peerDigest, &n, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(peerDigest);
+    };
+    MvBenchVersus(state, int64_t(data.size()), ours, peer);
+    if (std::memcmp(digest, peerDigest, 16) != 0)
+        state.SkipWithError("the digests differ");
+#else
+    for (auto _ : state)
+        ours();
+#endif
+    state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+}
+BENCHMARK(BM_MD5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Flate: inflating through the FlateDecode module against "zlib-flate -uncompress" on
-// the same data, and opening an object-stream file (Flate-compressed object and
+// Flate: inflating through the FlateDecode module against zlib's inflate on the same
+// data in the process, and opening an object-stream file (Flate-compressed object and
 // cross-reference streams) against "qpdf --check".
-#include "MvBenchVersus.h"
+#include <zlib.h>
+
 #include "MvPDF/PDFStreamModules.h"
 
 namespace {
@@ -340,14 +473,28 @@ const std::string& Deflated()
     return data;
 }
 
+// zlib's inflate of data in pieces of out's size, as a stream reader would; the bytes.
+int64_t Inflate(const std::string& data, std::vector<char>& out)
+{
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    int64_t total = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        total += int64_t(out.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    return total;
+}
+
 void BM_FlateDecode(benchmark::State& state)
 {
     const std::string& packed = Deflated();
-    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
-    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") != 0) {
-        state.SkipWithError("zlib-flate (package qpdf) is needed as the peer");
-        return;
-    }
     std::vector<char> out(65536);
     int64_t total = 0;
     auto ours = [&] {
@@ -365,8 +512,11 @@ void BM_FlateDecode(benchmark::State& state)
     };
     ours();
     // Inflated bytes per round ("M/s": megabytes per second); "ratio" at least 0.8 is the goal.
-    MvBenchVersus(state, total, ours,
-        [] { benchmark::DoNotOptimize(std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null")); });
+    std::vector<char> peerOut(65536);
+    MvBenchVersus(state, total, ours, [&] {
+        if (Inflate(packed, peerOut) != total)
+            std::abort();
+    });
     state.SetBytesProcessed(state.iterations() * total);
 }
 BENCHMARK(BM_FlateDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
