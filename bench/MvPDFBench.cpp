@@ -317,12 +317,11 @@ const std::string& AESStream()
     return data;
 }
 
-// Everything filter yields from data through a memory stream, in reads of out's size.
-int64_t DrainFilter(MvFilter& filter, const std::string& data, std::vector<char>& out)
+// Everything filter yields from the start of in, in reads of out's size.
+int64_t DrainFilter(MvFilter& filter, MvStream* in, std::vector<char>& out)
 {
-    MvObjectPtr<MvStream> in;
-    in.Adopt(new MvBuffer(data.data(), data.size()));
-    filter.SetStream(in.Get(), false);
+    in->Seek(0, MvStream::kFromStart);
+    filter.SetStream(in, false);
     int64_t total = 0;
     int64_t got = 0;
     do {
@@ -345,10 +344,12 @@ void AESDecodeVersus(benchmark::State& state, AESPath path)
     const std::string& data = AESStream();
     std::vector<char> out(65536);
     const AESPath saved = AESSetAutoPath(path);
+    MvObjectPtr<MvStream> in;
+    in.Adopt(new MvBuffer(data.data(), data.size()));
     int64_t total = 0;
     auto ours = [&] {
         AESDecode decoder(BenchKey());
-        total = DrainFilter(decoder, data, out);
+        total = DrainFilter(decoder, in.Get(), out);
     };
     ours();
 #if defined(MV_BENCH_LIBCRYPTO)
@@ -386,10 +387,12 @@ void BM_RC4Decode(benchmark::State& state)
     const std::string data(size_t(kCryptBytes), 'r');
     std::vector<char> out(65536);
     const MvArray<uint8_t> key = BenchKey();
+    MvObjectPtr<MvStream> in;
+    in.Adopt(new MvBuffer(data.data(), data.size()));
     int64_t total = 0;
     auto ours = [&] {
         RC4Decode decoder(key);
-        total = DrainFilter(decoder, data, out);
+        total = DrainFilter(decoder, in.Get(), out);
     };
     ours();
 #if defined(MV_BENCH_LIBCRYPTO)

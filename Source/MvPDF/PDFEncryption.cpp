@@ -40,16 +40,16 @@ void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
     // otherwise force a reload of the state every byte.
     uint8_t state[256];
     std::memcpy(state, mState, sizeof state);
-    uint32_t i = mI;
-    uint32_t j = mJ;
+    uint8_t i = uint8_t(mI);
+    uint8_t j = uint8_t(mJ);
     for (int64_t k = 0; k < n; ++k) {
-        i = (i + 1) & 0xFF;
+        ++i;
         const uint8_t si = state[i];
-        j = (j + si) & 0xFF;
+        j = uint8_t(j + si);
         const uint8_t sj = state[j];
         state[i] = sj;
         state[j] = si;
-        bytes[k] ^= state[(si + sj) & 0xFF];
+        bytes[k] ^= state[uint8_t(si + sj)];
     }
     std::memcpy(mState, state, sizeof state);
     mI = i;
@@ -130,6 +130,25 @@ void AESDecode::SetStream(MvStream* stream, bool adopt)
     Reset();
 }
 
+void AESDecode::Start(MvStream* source)
+{
+    auto schedule = std::make_unique<AESKeySchedule>();
+    std::memset(schedule.get(), 0, sizeof(AESKeySchedule));
+    if (AESSetDecryptKey(mKey.GetData(), mKey.GetSize(), schedule.get()) != 0)
+        MV_RAISE(DecodeErr, MvString::Format("AES key of %d bytes", mKey.GetSize()));
+    int64_t have = 0;
+    while (have < 16) {
+        int64_t n = 0;
+        source->Read(mChain + have, 16 - have, &n);
+        if (n <= 0)
+            break;
+        have += n;
+    }
+    if (have < 16)
+        MV_RAISE(IOErr, "AES data shorter than its initialisation vector");
+    mSchedule = std::move(schedule);
+}
+
 bool AESDecode::Refill()
 {
     MvStream* source = GetStream();
@@ -137,23 +156,8 @@ bool AESDecode::Refill()
         MV_RAISE(ArgErr, "AESDecode without source");
     if (mEnd)
         return false;
-    if (!mSchedule) {
-        auto schedule = std::make_unique<AESKeySchedule>();
-        std::memset(schedule.get(), 0, sizeof(AESKeySchedule));
-        if (AESSetDecryptKey(mKey.GetData(), mKey.GetSize(), schedule.get()) != 0)
-            MV_RAISE(DecodeErr, MvString::Format("AES key of %d bytes", mKey.GetSize()));
-        int64_t have = 0;
-        while (have < 16) {
-            int64_t n = 0;
-            source->Read(mChain + have, 16 - have, &n);
-            if (n <= 0)
-                break;
-            have += n;
-        }
-        if (have < 16)
-            MV_RAISE(IOErr, "AES data shorter than its initialisation vector");
-        mSchedule = std::move(schedule);
-    }
+    if (!mSchedule)
+        Start(source);
     // Move the ciphertext held back last time to the front and fill the buffer; the last
     // whole block is held back until more data follows, since only the last block carries
     // the padding. Blocks are decrypted in place.
@@ -191,6 +195,39 @@ bool AESDecode::Refill()
     }
 }
 
+int64_t AESDecode::DecryptInto(uint8_t* out, int64_t room)
+{
+    MvStream* source = GetStream();
+    const int64_t limit = room / 16 * 16;
+    int64_t have = mHeld;
+    std::memcpy(out, mBuffer + mValid, size_t(mHeld));
+    mHeld = 0;
+    mPosition = 0;
+    mValid = 0;
+    while (!mSourceEnded && have < limit) {
+        int64_t n = 0;
+        source->Read(out + have, limit - have, &n);
+        if (n <= 0)
+            mSourceEnded = true;
+        else
+            have += n;
+    }
+    const int64_t blocks = have / 16;
+    if (mSourceEnded) {
+        mEnd = true;
+        if (blocks == 0)
+            return 0;
+        AESDecryptCBC(out, out, size_t(blocks), mChain, mSchedule.get());
+        return 16 * blocks - std::min<int>(out[16 * blocks - 1], 16);
+    }
+    // The last block goes back to the buffer: it may carry the padding.
+    const int64_t take = blocks - 1;
+    mHeld = int(have - 16 * take);
+    std::memcpy(mBuffer, out + 16 * take, size_t(mHeld));
+    AESDecryptCBC(out, out, size_t(take), mChain, mSchedule.get());
+    return 16 * take;
+}
+
 void AESDecode::Read(void* dest, int64_t count, int64_t* got)
 {
     if (!GetStream())
@@ -199,7 +236,9 @@ void AESDecode::Read(void* dest, int64_t count, int64_t* got)
     int64_t delivered = 0;
     while (delivered < count) {
         if (mPosition >= mValid) {
-            if (!Refill())
+            if (mSchedule && !mEnd && count - delivered >= kRawBytes)
+                delivered += DecryptInto(out + delivered, count - delivered);
+            else if (!Refill())
                 break;
             continue;
         }

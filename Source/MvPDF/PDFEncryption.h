@@ -41,8 +41,13 @@ public:
     void SetStream(MvStream* stream, bool adopt = false) override;
 
 private:
+    // Sets up the schedule and reads the initialisation vector.
+    void Start(MvStream* source);
     // Decrypts the next run of blocks in mBuffer; false at the end of the data.
     bool Refill();
+    // With mBuffer drained: decrypts straight into out (room of at least kRawBytes), the
+    // held-back ciphertext first; returns the plaintext bytes.
+    int64_t DecryptInto(uint8_t* out, int64_t room);
     void Reset();
 
     static constexpr int kRawBytes = 4096;
