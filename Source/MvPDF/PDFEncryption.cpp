@@ -4,6 +4,7 @@
 #include "MvPDF/PDFEncryption.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "MvCore/MvError.h"
@@ -42,15 +43,28 @@ void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
     std::memcpy(state, mState, sizeof state);
     uint8_t i = uint8_t(mI);
     uint8_t j = uint8_t(mJ);
-    for (int64_t k = 0; k < n; ++k) {
+    auto next = [&]() -> uint64_t {
         ++i;
         const uint8_t si = state[i];
         j = uint8_t(j + si);
         const uint8_t sj = state[j];
         state[i] = sj;
         state[j] = si;
-        bytes[k] ^= state[uint8_t(si + sj)];
+        return state[uint8_t(si + sj)];
+    };
+    int64_t k = 0;
+    // Eight keystream bytes gathered into a word, XORed in one go.
+    for (; k + 8 <= n; k += 8) {
+        uint64_t stream = 0;
+        for (int b = 0; b < 8; ++b)
+            stream |= next() << (8 * b);
+        uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        word ^= std::endian::native == std::endian::little ? stream : __builtin_bswap64(stream);
+        std::memcpy(bytes + k, &word, 8);
     }
+    for (; k < n; ++k)
+        bytes[k] ^= uint8_t(next());
     std::memcpy(mState, state, sizeof state);
     mI = i;
     mJ = j;
