@@ -91,19 +91,46 @@ BENCHMARK(BM_PDFDictLookup100);
 
 }  // namespace
 
-// Parsing: every object of a large uncompressed file held in memory, against the byte
-// rate of "qpdf --check" on the same file.
+// Parsing: every object of a large uncompressed file held in memory, against libqpdf
+// loading the same file in the process, in alternating rounds.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#if defined(MV_BENCH_QPDF)
+#define POINTERHOLDER_TRANSITION 4  // the header's modern interface, without its warning
+#include <qpdf/QPDF.hh>
+#endif
+
 #include "../tests/support/PDFModuleDoubles.h"
+#include "MvBenchVersus.h"
 #include "MvPDF/PDFDoc.h"
 #include "Mvio/MvBuffer.h"
 
 namespace {
+
+#if defined(MV_BENCH_QPDF)
+// libqpdf in the process: the file opened and every object resolved, and with decode
+// every stream's data decoded as far as it can. The objects.
+size_t QpdfLoadAll(const std::string& path, bool decode)
+{
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str());
+    std::vector<QPDFObjectHandle> objects = pdf.getAllObjects();
+    int64_t kinds = 0;
+    for (QPDFObjectHandle& object : objects) {
+        kinds += object.getTypeCode();
+        if (decode && object.isStream())
+            kinds += int64_t(object.getStreamData(qpdf_dl_generalized)->getSize());
+    }
+    benchmark::DoNotOptimize(kinds);
+    return objects.size();
+}
+#endif
 
 // A plain PDF of pages with content streams, then, when qpdf is installed, rewritten by
 // "qpdf --qdf --object-streams=disable" so it has the layout that tool writes.
@@ -174,7 +201,7 @@ void BM_PDFParseLargeFile(benchmark::State& state)
     PDFModuleDoubles::Install();
     const std::string& file = LargeFile();
     const auto offsets = ObjectOffsets(file);
-    for (auto _ : state) {
+    auto ours = [&] {
         MvObjectPtr<PDFDoc> doc;
         doc.Adopt(new PDFDoc);
         MvObjectPtr<MvStream> input;
@@ -189,17 +216,22 @@ void BM_PDFParseLargeFile(benchmark::State& state)
         for (const auto& entry : offsets)
             kinds += doc->GetObject(entry.first).GetRawKind();
         benchmark::DoNotOptimize(kinds);
-    }
+    };
+#if defined(MV_BENCH_QPDF)
+    // The peer also reads the cross-reference table, which ours is given.
+    if (std::filesystem::exists("/tmp/MvPDFBench-qdf.pdf"))
+        MvBenchVersus(state, int64_t(file.size()), ours, [] { QpdfLoadAll("/tmp/MvPDFBench-qdf.pdf", false); });
+    else
+#endif
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            ours();
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
     state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
     state.counters["objects"] = double(offsets.size());
-    // One run of the peer on the same file, as its byte rate.
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system("qpdf --check /tmp/MvPDFBench-qdf.pdf >/dev/null 2>&1") == 0) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["qpdf_check_MBps"] = double(file.size()) / seconds / 1e6;
-    }
 }
-BENCHMARK(BM_PDFParseLargeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFParseLargeFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PDFGetObject100k(benchmark::State& state)
 {
@@ -222,7 +254,7 @@ BENCHMARK(BM_PDFGetObject100k)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // Opening: PDFDoc::Open and every object loaded, on a file of about 10^5 objects merged
-// from copies of the plain fixture, against "qpdf --check" on the same file; and the
+// from copies of the plain fixture, against libqpdf on the same file; and the
 // crypt filters and MD5 against libcrypto.
 #include <cstring>
 
@@ -232,12 +264,43 @@ BENCHMARK(BM_PDFGetObject100k)->Unit(benchmark::kMicrosecond);
 #include <openssl/rc4.h>
 #endif
 
-#include "MvBenchVersus.h"
 #include "MvPDF/PDFEncryption.h"
 #include "MvTools/MvMD5.h"
 #include "Mvio/MvFile.h"
 
 namespace {
+
+// Every object of a file loaded by PDFDoc; the object count.
+int32_t LoadAll(const std::string& path)
+{
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+    const int32_t objects = doc->GetObjectCount();
+    int64_t kinds = 0;
+    for (int32_t n = 1; n < objects; ++n)
+        kinds += doc->GetObject(n).GetRawKind();
+    benchmark::DoNotOptimize(kinds);
+    return objects;
+}
+
+// Our loading against libqpdf's in alternating rounds, "ratio" above 1: faster than the
+// peer; without libqpdf ours alone and the time of "qpdf --check".
+void LoadAllVersusQpdf(benchmark::State& state, const std::string& path)
+{
+    int32_t objects = 0;
+#if defined(MV_BENCH_QPDF)
+    MvBenchVersus(state, 1, [&] { objects = LoadAll(path); }, [&] { QpdfLoadAll(path, false); });
+#else
+    for (auto _ : state)
+        objects = LoadAll(path);
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("qpdf --check " + path + " >/dev/null 2>&1").c_str()) == 0)
+        state.counters["qpdf_check_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+#endif
+    state.counters["objects"] = double(objects);
+}
 
 // The merged file; empty when qpdf is missing.
 const std::string& MergedFile()
@@ -267,24 +330,9 @@ void BM_PDFOpenAndLoadAll(benchmark::State& state)
         state.SkipWithError("qpdf is needed to build the merged file");
         return;
     }
-    int32_t objects = 0;
-    for (auto _ : state) {
-        MvObjectPtr<PDFDoc> doc;
-        doc.Adopt(new PDFDoc);
-        doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
-        objects = doc->GetObjectCount();
-        int64_t kinds = 0;
-        for (int32_t n = 1; n < objects; ++n)
-            kinds += doc->GetObject(n).GetRawKind();
-        benchmark::DoNotOptimize(kinds);
-    }
-    state.counters["objects"] = double(objects);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("qpdf --check " + path + " >/dev/null 2>&1").c_str()) == 0)
-        state.counters["qpdf_check_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    LoadAllVersusQpdf(state, path);
 }
-BENCHMARK(BM_PDFOpenAndLoadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFOpenAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 constexpr int kCryptBytes = 16 << 20;
 
@@ -448,7 +496,7 @@ BENCHMARK(BM_MD5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Flate: inflating through the FlateDecode module against zlib's inflate on the same
 // data in the process, and opening an object-stream file (Flate-compressed object and
-// cross-reference streams) against "qpdf --check".
+// cross-reference streams) against libqpdf.
 #include <zlib.h>
 
 #include "MvPDF/PDFStreamModules.h"
@@ -533,27 +581,12 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
         return;
     }
     InstallPDFStreamModules();
-    int32_t objects = 0;
-    for (auto _ : state) {
-        MvObjectPtr<PDFDoc> doc;
-        doc.Adopt(new PDFDoc);
-        doc->Open(new MvFile(MvFileSpec("/tmp/MvPDFBench-objstm.pdf", 0), MvFile::kModeRead), true);
-        objects = doc->GetObjectCount();
-        int64_t kinds = 0;
-        for (int32_t n = 1; n < objects; ++n)
-            kinds += doc->GetObject(n).GetRawKind();
-        benchmark::DoNotOptimize(kinds);
-    }
-    state.counters["objects"] = double(objects);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system("qpdf --check /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1") == 0)
-        state.counters["qpdf_check_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    LoadAllVersusQpdf(state, "/tmp/MvPDFBench-objstm.pdf");
 }
-BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Every stream of a large file with Flate-compressed content streams (qpdf compresses the
-// plain fixture) opened and read decoded, against "qpdf --check", which decodes them all,
+// plain fixture) opened and read decoded, against libqpdf decoding them all,
 // in alternating rounds. "ratio" above 1: faster than the peer.
 void BM_PDFDecodeAllStreams(benchmark::State& state)
 {
@@ -588,8 +621,12 @@ void BM_PDFDecodeAllStreams(benchmark::State& state)
         }
     };
     ours();
+#if defined(MV_BENCH_QPDF)
+    MvBenchVersus(state, streams, ours, [] { QpdfLoadAll("/tmp/MvPDFBench-flate.pdf", true); });
+#else
     MvBenchVersus(state, streams, ours,
         [] { benchmark::DoNotOptimize(std::system("qpdf --check /tmp/MvPDFBench-flate.pdf >/dev/null 2>&1")); });
+#endif
     state.counters["streams"] = double(streams);
     state.counters["decoded_MB"] = double(bytes) / 1e6;
 }
