@@ -56,16 +56,20 @@ const std::string& SpectralFile()
 
 const char* FileOf(int which) { return which == 0 ? kFogra : SpectralFile().c_str(); }
 
+void ReadAllDataSets(const MvFileSpec& file)
+{
+    MvColorDataHandle handle;
+    handle.LoadFile(file);
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
+    benchmark::DoNotOptimize(sets.GetSize());
+}
+
 void BM_ReadAllDataSets_Mv(benchmark::State& state)
 {
     const MvFileSpec file{MvString(FileOf(int(state.range(0))))};
-    for (auto _ : state) {
-        MvColorDataHandle handle;
-        handle.LoadFile(file);
-        MvColorChartInfo info;
-        const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
-        benchmark::DoNotOptimize(sets.GetSize());
-    }
+    for (auto _ : state)
+        ReadAllDataSets(file);
 }
 BENCHMARK(BM_ReadAllDataSets_Mv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -94,20 +98,26 @@ void BM_WriteTable_Mv(benchmark::State& state)
 BENCHMARK(BM_WriteTable_Mv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef MV_BENCH_LCMS2
+// The file loaded and every value read by row and column; the rows.
+int LcmsReadAll(const char* path)
+{
+    cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path);
+    const int rows = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
+    const int cols = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_FIELDS"));
+    double sum = 0.0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            sum += cmsIT8GetDataRowColDbl(it8, r, c);
+    benchmark::DoNotOptimize(sum);
+    cmsIT8Free(it8);
+    return rows;
+}
+
 void BM_ReadAllDataSets_Lcms2(benchmark::State& state)
 {
     const char* path = FileOf(int(state.range(0)));
-    for (auto _ : state) {
-        cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path);
-        const int rows = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
-        const int cols = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_FIELDS"));
-        double sum = 0.0;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                sum += cmsIT8GetDataRowColDbl(it8, r, c);
-        benchmark::DoNotOptimize(sum);
-        cmsIT8Free(it8);
-    }
+    for (auto _ : state)
+        LcmsReadAll(path);
 }
 BENCHMARK(BM_ReadAllDataSets_Lcms2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -127,28 +137,7 @@ void BM_ReadAllDataSets_VersusLcms2(benchmark::State& state)
 {
     const char* path = FileOf(int(state.range(0)));
     const MvFileSpec file{MvString(path)};
-    cmsHANDLE probe = cmsIT8LoadFromFile(nullptr, path);
-    const int rows = int(cmsIT8GetPropertyDbl(probe, "NUMBER_OF_SETS"));
-    cmsIT8Free(probe);
-    MvBenchVersus(
-        state, rows,
-        [&] {
-            MvColorDataHandle handle;
-            handle.LoadFile(file);
-            MvColorChartInfo info;
-            const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
-            benchmark::DoNotOptimize(sets.GetSize());
-        },
-        [&] {
-            cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path);
-            const int cols = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_FIELDS"));
-            double sum = 0.0;
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < cols; ++c)
-                    sum += cmsIT8GetDataRowColDbl(it8, r, c);
-            benchmark::DoNotOptimize(sum);
-            cmsIT8Free(it8);
-        });
+    MvBenchVersus(state, LcmsReadAll(path), [&] { ReadAllDataSets(file); }, [&] { LcmsReadAll(path); });
 }
 BENCHMARK(BM_ReadAllDataSets_VersusLcms2)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

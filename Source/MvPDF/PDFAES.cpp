@@ -364,6 +364,12 @@ bool DetectHardware()
     return __builtin_cpu_supports("aes") && __builtin_cpu_supports("ssse3");
 }
 
+#else
+
+// Never called: without the instructions the table form runs.
+void HardwareEncrypt(const uint8_t*, uint8_t*, const AESKeySchedule*, int) {}
+void HardwareDecryptCBC(const uint8_t*, uint8_t*, size_t, uint8_t*, const AESKeySchedule*, int) {}
+
 #endif
 
 std::atomic<AESPath> gAutoPath{AESPath::Auto};
@@ -375,6 +381,21 @@ bool UseHardware(AESPath path, bool& hardware)
         path = gAutoPath.load(std::memory_order_relaxed);
     hardware = path != AESPath::Table && AESHasHardware();
     return path != AESPath::Hardware || hardware;
+}
+
+// Runs hardware(rounds) or table(rounds) as path and processor allow; 1 when neither may.
+template <class Hardware, class Table>
+int Dispatch(const AESKeySchedule* schedule, AESPath path, Hardware hardware, Table table)
+{
+    const int nr = RoundsOf(schedule);
+    bool useHardware = false;
+    if (nr == 0 || !UseHardware(path, useHardware))
+        return 1;
+    if (useHardware)
+        hardware(nr);
+    else
+        table(nr);
+    return 0;
 }
 
 }  // namespace
@@ -393,51 +414,27 @@ AESPath AESSetAutoPath(AESPath path) { return gAutoPath.exchange(path); }
 
 int AESEncryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule, AESPath path)
 {
-    const int nr = RoundsOf(schedule);
-    bool hardware = false;
-    if (nr == 0 || !UseHardware(path, hardware))
-        return 1;
-#if MV_AES_HARDWARE
-    if (hardware) {
-        HardwareEncrypt(in, out, schedule, nr);
-        return 0;
-    }
-#endif
-    TableEncrypt(in, out, schedule, nr);
-    return 0;
+    return Dispatch(
+        schedule, path, [&](int nr) { HardwareEncrypt(in, out, schedule, nr); },
+        [&](int nr) { TableEncrypt(in, out, schedule, nr); });
 }
 
 int AESDecryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule, AESPath path)
 {
-    const int nr = RoundsOf(schedule);
-    bool hardware = false;
-    if (nr == 0 || !UseHardware(path, hardware))
-        return 1;
-#if MV_AES_HARDWARE
-    if (hardware) {
-        // One block of CBC with a zero vector is the block cipher.
-        uint8_t chain[16] = {};
-        HardwareDecryptCBC(in, out, 1, chain, schedule, nr);
-        return 0;
-    }
-#endif
-    TableDecrypt(in, out, schedule, nr);
-    return 0;
+    return Dispatch(
+        schedule, path,
+        [&](int nr) {
+            // One block of CBC with a zero vector is the block cipher.
+            uint8_t chain[16] = {};
+            HardwareDecryptCBC(in, out, 1, chain, schedule, nr);
+        },
+        [&](int nr) { TableDecrypt(in, out, schedule, nr); });
 }
 
 int AESDecryptCBC(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[16],
     const AESKeySchedule* schedule, AESPath path)
 {
-    const int nr = RoundsOf(schedule);
-    bool hardware = false;
-    if (nr == 0 || !UseHardware(path, hardware))
-        return 1;
-#if MV_AES_HARDWARE
-    if (hardware) {
-        HardwareDecryptCBC(in, out, blocks, chain, schedule, nr);
-        return 0;
-    }
-#endif
-    TableDecryptCBC(in, out, blocks, chain, schedule, nr);
-    return 0;
+    return Dispatch(
+        schedule, path, [&](int nr) { HardwareDecryptCBC(in, out, blocks, chain, schedule, nr); },
+        [&](int nr) { TableDecryptCBC(in, out, blocks, chain, schedule, nr); });
 }
