@@ -37,20 +37,22 @@ void RC4Decode::SetKey()
 
 void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
 {
-    // The state in a local copy: the data may alias any member, so stores to it would
-    // otherwise force a reload of the state every byte.
-    uint8_t state[256];
-    std::memcpy(state, mState, sizeof state);
-    uint8_t i = uint8_t(mI);
-    uint8_t j = uint8_t(mJ);
+    // The state in a local copy of words: the data may alias any member, so stores to it
+    // would otherwise force a reload of the state every byte, and whole words spare the
+    // processor byte merges.
+    uint32_t state[256];
+    for (int k = 0; k < 256; ++k)
+        state[k] = mState[k];
+    uint32_t i = mI;
+    uint32_t j = mJ;
     auto next = [&]() -> uint64_t {
-        ++i;
-        const uint8_t si = state[i];
-        j = uint8_t(j + si);
-        const uint8_t sj = state[j];
+        i = (i + 1) & 0xFF;
+        const uint32_t si = state[i];
+        j = (j + si) & 0xFF;
+        const uint32_t sj = state[j];
         state[i] = sj;
         state[j] = si;
-        return state[uint8_t(si + sj)];
+        return state[(si + sj) & 0xFF];
     };
     int64_t k = 0;
     // Eight keystream bytes gathered into a word, XORed in one go.
@@ -65,7 +67,8 @@ void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
     }
     for (; k < n; ++k)
         bytes[k] ^= uint8_t(next());
-    std::memcpy(mState, state, sizeof state);
+    for (int m = 0; m < 256; ++m)
+        mState[m] = uint8_t(state[m]);
     mI = i;
     mJ = j;
 }
