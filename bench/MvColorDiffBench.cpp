@@ -106,11 +106,12 @@ void BM_CIEDE2000_Lcms(benchmark::State& state)
 {
     LcmsForm(state, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0); });
 }
-// CIEDE2000 over the pairs, matrix form against Little CMS in alternating rounds.
-void BM_CIEDE2000_VersusLcms(benchmark::State& state)
+// A method over the pairs, matrix form against Little CMS in alternating rounds.
+template <class F>
+void VersusLcms(benchmark::State& state, int method, F difference)
 {
     const LabPairs& p = Pairs();
-    const MvColorDifference diff(MvColorDiffMethod::DeltaE2000);
+    const MvColorDifference diff(method);
     MvVector out;
     MvBenchVersus(
         state, kCount,
@@ -121,9 +122,23 @@ void BM_CIEDE2000_VersusLcms(benchmark::State& state)
         [&] {
             double sum = 0.0;
             for (int i = 0; i < kCount; ++i)
-                sum += cmsCIE2000DeltaE(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)], 1.0, 1.0, 1.0);
+                sum += difference(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)]);
             benchmark::DoNotOptimize(sum);
         });
+}
+void BM_CIEDE2000_VersusLcms(benchmark::State& state)
+{
+    VersusLcms(state, MvColorDiffMethod::DeltaE2000,
+        [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0); });
+}
+void BM_CIE94_VersusLcms(benchmark::State& state)
+{
+    VersusLcms(state, MvColorDiffMethod::DeltaE94, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE94DeltaE(a, b); });
+}
+void BM_CMC11_VersusLcms(benchmark::State& state)
+{
+    VersusLcms(state, MvColorDiffMethod::CMC11,
+        [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCMCdeltaE(a, b, 1.0, 1.0); });
 }
 void BM_CIE94_Lcms(benchmark::State& state)
 {
@@ -184,6 +199,8 @@ BENCHMARK(BM_CIEDE2000_Vector)->Unit(benchmark::kMillisecond);
 #if defined(MV_BENCH_LCMS2)
 BENCHMARK(BM_CIEDE2000_Lcms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIEDE2000_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CIE94_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CMC11_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_CIE94_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_Vector)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "MvBenchVersus.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCLutTag.h"
 #include "MvColor/MvICCProfile.h"
@@ -61,20 +62,24 @@ int64_t TotalBytes(const std::vector<std::string>& profiles)
     return total;
 }
 
+void ReadWriteRound(const std::vector<std::string>& profiles)
+{
+    for (const std::string& bytes : profiles) {
+        MvObjectPtr<MvICCProfile> profile;
+        profile.Adopt(new MvICCProfile);
+        MvBuffer in(bytes.data(), bytes.size());
+        profile->Read(in, 2);
+        MvBuffer out;
+        profile->Write(out, 0, false);
+        benchmark::DoNotOptimize(out.GetSize());
+    }
+}
+
 void BM_ReadWriteProfiles(benchmark::State& state)
 {
     const std::vector<std::string>& profiles = PackageProfiles();
-    for (auto _ : state) {
-        for (const std::string& bytes : profiles) {
-            MvObjectPtr<MvICCProfile> profile;
-            profile.Adopt(new MvICCProfile);
-            MvBuffer in(bytes.data(), bytes.size());
-            profile->Read(in, 2);
-            MvBuffer out;
-            profile->Write(out, 0, false);
-            benchmark::DoNotOptimize(out.GetSize());
-        }
-    }
+    for (auto _ : state)
+        ReadWriteRound(profiles);
     state.SetBytesProcessed(int64_t(state.iterations()) * TotalBytes(profiles));
     state.counters["profiles"] = double(profiles.size());
 }
@@ -201,8 +206,7 @@ BENCHMARK(BM_CreatedChainSRGB)->Unit(benchmark::kMillisecond);
 void BM_CreatedChainLabLut(benchmark::State& state) { CreatedChain(state, kLabLutProfile, MvColorType::Lab); }
 BENCHMARK(BM_CreatedChainLabLut)->Unit(benchmark::kMillisecond);
 
-// Both directions of every package profile that has them (profiles read beforehand).
-void BM_CreateAllTrafos(benchmark::State& state)
+std::vector<MvObjectPtr<MvICCProfile>> ReadPackageProfiles()
 {
     std::vector<MvObjectPtr<MvICCProfile>> profiles;
     for (const std::string& bytes : PackageProfiles()) {
@@ -212,21 +216,34 @@ void BM_CreateAllTrafos(benchmark::State& state)
         profile->Read(in, 2);
         profiles.push_back(profile);
     }
+    return profiles;
+}
+
+// Both directions of every profile that has them; the transforms made.
+int CreateAllRound(std::vector<MvObjectPtr<MvICCProfile>>& profiles)
+{
     int created = 0;
-    for (auto _ : state) {
-        created = 0;
-        for (auto& profile : profiles) {
-            for (bool inverse : {false, true}) {
-                try {
-                    MvObjectPtr<MvTrafo> t;
-                    t.Adopt(inverse ? profile->CreateInverseTrafo(0, kICCNoLink) : profile->CreateTrafo(0, kICCNoLink));
-                    created += t ? 1 : 0;
-                } catch (const MvError&) {
-                    // abstract and named-colour profiles have no such direction
-                }
+    for (auto& profile : profiles) {
+        for (bool inverse : {false, true}) {
+            try {
+                MvObjectPtr<MvTrafo> t;
+                t.Adopt(inverse ? profile->CreateInverseTrafo(0, kICCNoLink) : profile->CreateTrafo(0, kICCNoLink));
+                created += t ? 1 : 0;
+            } catch (const MvError&) {
+                // abstract and named-colour profiles have no such direction
             }
         }
     }
+    return created;
+}
+
+// Both directions of every package profile that has them (profiles read beforehand).
+void BM_CreateAllTrafos(benchmark::State& state)
+{
+    std::vector<MvObjectPtr<MvICCProfile>> profiles = ReadPackageProfiles();
+    int created = 0;
+    for (auto _ : state)
+        created = CreateAllRound(profiles);
     state.counters["transforms"] = double(created);
 }
 BENCHMARK(BM_CreateAllTrafos)->Unit(benchmark::kMillisecond);
@@ -300,30 +317,41 @@ cmsUInt32Number LcmsDoubleFormat(cmsColorSpaceSignature space)
     return FLOAT_SH(1) | COLORSPACE_SH(_cmsLCMScolorSpace(space)) | CHANNELS_SH(channels) | BYTES_SH(0);
 }
 
-void BM_LcmsCreateAllTrafos(benchmark::State& state)
+std::vector<cmsHPROFILE> LcmsPackageProfiles()
 {
     std::vector<cmsHPROFILE> profiles;
     for (const std::string& bytes : PackageProfiles())
         if (cmsHPROFILE p = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())))
             profiles.push_back(p);
-    cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
+    return profiles;
+}
+
+int LcmsCreateAllRound(const std::vector<cmsHPROFILE>& profiles, cmsHPROFILE lab)
+{
     int created = 0;
-    for (auto _ : state) {
-        created = 0;
-        for (cmsHPROFILE p : profiles) {
-            const cmsUInt32Number format = LcmsDoubleFormat(cmsGetColorSpace(p));
-            for (bool inverse : {false, true}) {
-                cmsHTRANSFORM t = inverse ? cmsCreateTransform(lab, TYPE_Lab_DBL, p, format, INTENT_PERCEPTUAL,
-                                                               cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE)
-                                          : cmsCreateTransform(p, format, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL,
-                                                               cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-                if (t) {
-                    ++created;
-                    cmsDeleteTransform(t);
-                }
+    for (cmsHPROFILE p : profiles) {
+        const cmsUInt32Number format = LcmsDoubleFormat(cmsGetColorSpace(p));
+        for (bool inverse : {false, true}) {
+            cmsHTRANSFORM t = inverse ? cmsCreateTransform(lab, TYPE_Lab_DBL, p, format, INTENT_PERCEPTUAL,
+                                                           cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE)
+                                      : cmsCreateTransform(p, format, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL,
+                                                           cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+            if (t) {
+                ++created;
+                cmsDeleteTransform(t);
             }
         }
     }
+    return created;
+}
+
+void BM_LcmsCreateAllTrafos(benchmark::State& state)
+{
+    std::vector<cmsHPROFILE> profiles = LcmsPackageProfiles();
+    cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
+    int created = 0;
+    for (auto _ : state)
+        created = LcmsCreateAllRound(profiles, lab);
     state.counters["transforms"] = double(created);
     cmsCloseProfile(lab);
     for (cmsHPROFILE p : profiles)
@@ -362,30 +390,82 @@ void BM_LcmsProfileIdDigest(benchmark::State& state)
 }
 BENCHMARK(BM_LcmsProfileIdDigest);
 
+void LcmsReadWriteRound(const std::vector<std::string>& profiles, std::vector<char>& out)
+{
+    for (const std::string& bytes : profiles) {
+        cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+        if (!profile)
+            continue;
+        const cmsInt32Number count = cmsGetTagCount(profile);
+        for (cmsInt32Number i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(cmsReadTag(profile, cmsGetTagSignature(profile, cmsUInt32Number(i))));
+        cmsUInt32Number size = 0;
+        if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+            out.resize(size);
+            cmsSaveProfileToMem(profile, out.data(), &size);
+        }
+        benchmark::DoNotOptimize(out.data());
+        cmsCloseProfile(profile);
+    }
+}
+
 void BM_LcmsReadWriteProfiles(benchmark::State& state)
 {
     const std::vector<std::string>& profiles = PackageProfiles();
     std::vector<char> out;
-    for (auto _ : state) {
-        for (const std::string& bytes : profiles) {
-            cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
-            if (!profile)
-                continue;
-            const cmsInt32Number count = cmsGetTagCount(profile);
-            for (cmsInt32Number i = 0; i < count; ++i)
-                benchmark::DoNotOptimize(cmsReadTag(profile, cmsGetTagSignature(profile, cmsUInt32Number(i))));
-            cmsUInt32Number size = 0;
-            if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-                out.resize(size);
-                cmsSaveProfileToMem(profile, out.data(), &size);
-            }
-            benchmark::DoNotOptimize(out.data());
-            cmsCloseProfile(profile);
-        }
-    }
+    for (auto _ : state)
+        LcmsReadWriteRound(profiles, out);
     state.SetBytesProcessed(int64_t(state.iterations()) * TotalBytes(profiles));
 }
 BENCHMARK(BM_LcmsReadWriteProfiles)->Unit(benchmark::kMillisecond);
+
+// The comparisons above again, in alternating rounds on one pinned core: rates in million
+// bytes (reading and writing, digests) or transforms per second, "ratio" above 1: faster
+// than the peer.
+void BM_ReadWriteProfiles_VersusLcms(benchmark::State& state)
+{
+    const std::vector<std::string>& profiles = PackageProfiles();
+    std::vector<char> out;
+    MvBenchVersus(state, TotalBytes(profiles), [&] { ReadWriteRound(profiles); },
+        [&] { LcmsReadWriteRound(profiles, out); });
+}
+BENCHMARK(BM_ReadWriteProfiles_VersusLcms)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ProfileIdDigest_VersusLcms(benchmark::State& state)
+{
+    const std::string bytes = ReadBytes(kLargeProfile);
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    if (!profile) {
+        state.SkipWithError("profile missing");
+        return;
+    }
+    MvBuffer buffer(bytes.data(), bytes.size());
+    uint8_t id[16];
+    MvBenchVersus(
+        state, int64_t(bytes.size()),
+        [&] {
+            ComputeProfileDigests(buffer, id, nullptr);
+            benchmark::DoNotOptimize(id);
+        },
+        [&] { benchmark::DoNotOptimize(cmsMD5computeID(profile)); });
+    cmsCloseProfile(profile);
+}
+BENCHMARK(BM_ProfileIdDigest_VersusLcms)->UseManualTime();
+
+void BM_CreateAllTrafos_VersusLcms(benchmark::State& state)
+{
+    std::vector<MvObjectPtr<MvICCProfile>> profiles = ReadPackageProfiles();
+    std::vector<cmsHPROFILE> peerProfiles = LcmsPackageProfiles();
+    cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
+    int created = 0;
+    MvBenchVersus(state, 1, [&] { created = CreateAllRound(profiles); },
+        [&] { benchmark::DoNotOptimize(LcmsCreateAllRound(peerProfiles, lab)); });
+    state.counters["transforms"] = double(created);
+    cmsCloseProfile(lab);
+    for (cmsHPROFILE p : peerProfiles)
+        cmsCloseProfile(p);
+}
+BENCHMARK(BM_CreateAllTrafos_VersusLcms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #endif
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "MvBenchVersus.h"
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorDataCache.h"
 #include "MvColor/MvIT8Format.h"
@@ -55,16 +56,20 @@ const std::string& SpectralFile()
 
 const char* FileOf(int which) { return which == 0 ? kFogra : SpectralFile().c_str(); }
 
+void ReadAllDataSets(const MvFileSpec& file)
+{
+    MvColorDataHandle handle;
+    handle.LoadFile(file);
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
+    benchmark::DoNotOptimize(sets.GetSize());
+}
+
 void BM_ReadAllDataSets_Mv(benchmark::State& state)
 {
     const MvFileSpec file{MvString(FileOf(int(state.range(0))))};
-    for (auto _ : state) {
-        MvColorDataHandle handle;
-        handle.LoadFile(file);
-        MvColorChartInfo info;
-        const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
-        benchmark::DoNotOptimize(sets.GetSize());
-    }
+    for (auto _ : state)
+        ReadAllDataSets(file);
 }
 BENCHMARK(BM_ReadAllDataSets_Mv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -93,20 +98,26 @@ void BM_WriteTable_Mv(benchmark::State& state)
 BENCHMARK(BM_WriteTable_Mv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef MV_BENCH_LCMS2
+// The file loaded and every value read by row and column; the rows.
+int LcmsReadAll(const char* path)
+{
+    cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path);
+    const int rows = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
+    const int cols = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_FIELDS"));
+    double sum = 0.0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            sum += cmsIT8GetDataRowColDbl(it8, r, c);
+    benchmark::DoNotOptimize(sum);
+    cmsIT8Free(it8);
+    return rows;
+}
+
 void BM_ReadAllDataSets_Lcms2(benchmark::State& state)
 {
     const char* path = FileOf(int(state.range(0)));
-    for (auto _ : state) {
-        cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path);
-        const int rows = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
-        const int cols = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_FIELDS"));
-        double sum = 0.0;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                sum += cmsIT8GetDataRowColDbl(it8, r, c);
-        benchmark::DoNotOptimize(sum);
-        cmsIT8Free(it8);
-    }
+    for (auto _ : state)
+        LcmsReadAll(path);
 }
 BENCHMARK(BM_ReadAllDataSets_Lcms2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -119,6 +130,38 @@ void BM_WriteTable_Lcms2(benchmark::State& state)
     cmsIT8Free(it8);
 }
 BENCHMARK(BM_WriteTable_Lcms2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Reading and writing against Little CMS in alternating rounds on one pinned core: rates
+// in million patches per second, "ratio" above 1: faster than the peer.
+void BM_ReadAllDataSets_VersusLcms2(benchmark::State& state)
+{
+    const char* path = FileOf(int(state.range(0)));
+    const MvFileSpec file{MvString(path)};
+    MvBenchVersus(state, LcmsReadAll(path), [&] { ReadAllDataSets(file); }, [&] { LcmsReadAll(path); });
+}
+BENCHMARK(BM_ReadAllDataSets_VersusLcms2)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WriteTable_VersusLcms2(benchmark::State& state)
+{
+    const char* path = FileOf(int(state.range(0)));
+    MvColorDataHandle handle;
+    handle.LoadFile(MvFileSpec(MvString(path)));
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
+    const MvFileSpec target{MvString(TempPath("mv-bench-write.ti3").c_str())};
+    cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path);
+    const int rows = int(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
+    const std::string peerTarget = TempPath("lcms-bench-write.ti3");
+    MvBenchVersus(
+        state, rows,
+        [&] {
+            IT8FormatMatrixWriter writer(sets, &info, 0);
+            writer.WriteFile(target);
+        },
+        [&] { cmsIT8SaveToFile(it8, peerTarget.c_str()); });
+    cmsIT8Free(it8);
+}
+BENCHMARK(BM_WriteTable_VersusLcms2)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -2,11 +2,12 @@
 // single-threaded: RGB to CMYK 8-bit, CMYK to CMYK 8-bit and 16-bit through 17- and
 // 33-point grids, and Lab to CMYK 16-bit. Each case runs beside Little CMS 2's
 // precalculated transform of the same conversion and grid size (when it is installed; with
-// cmsFLAGS_NOCACHE on random pixels, with its one-pixel cache on flat ones), and beside
-// the memory-copy limit of the image (the pixel's read plus write bytes moved by memcpy).
-// The link's nodes are sampled from the peer's 16-bit transform, so both compute the
-// same conversion. Counters: "Mpix/s", and on the peer "ours/peer", the ratio of the
-// link's speed (measured just before) to the peer's.
+// cmsFLAGS_NOCACHE on random pixels, with its one-pixel cache on flat ones) in alternating
+// rounds on one pinned core, and beside the memory-copy limit of the image (the pixel's
+// read plus write bytes moved by memcpy). The link's nodes are sampled from the peer's
+// 16-bit transform, so both compute the same conversion. Counters: "Mpix/s"; on the
+// comparisons "M/s" and "peer_M/s" in million pixels per second and "ratio" above 1:
+// faster than the peer.
 //
 // Also: the RGB to CMYK 8-bit conversion through MvThreadTrafo on all cores ("speedup"
 // over one thread), and the fill of a lazy 33^3 link applied from 4 threads against the
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "MvBenchVersus.h"
 #include "MvMath/MvLinkGeneric.h"
 #include "MvMath/MvThreadTrafo.h"
 #include "MvMath/MvTrafo.h"
@@ -174,18 +176,10 @@ void ApplyLink(const MvLinkGeneric& link, int64_t pixels, const InT* src, OutT* 
         link.ApplyPlanes8(int(pixels), in, out, inSteps, outSteps, nullptr);
 }
 
-std::map<std::string, double> gOursMpix;
-
 void SetSpeed(benchmark::State& state, int64_t pixelsPerIteration)
 {
     state.counters["Mpix/s"] =
         benchmark::Counter(double(pixelsPerIteration) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-std::string Key(Space from, int bytes, int grid, bool flat)
-{
-    return std::to_string(int(from)) + "/" + std::to_string(bytes) + "/" + std::to_string(grid) + "/" +
-        std::to_string(flat);
 }
 
 template <class T>
@@ -194,39 +188,33 @@ void Ours(benchmark::State& state, Space from, int grid, bool flat)
     const MvLinkGeneric& link = GetLink(from, grid);
     const std::vector<T>& src = Image<T>(from, flat);
     std::vector<T> dst(size_t(kPixels) * 4);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t iterations = 0;
     for (auto _ : state) {
         ApplyLink(link, kPixels, src.data(), dst.data());
         benchmark::DoNotOptimize(dst.data());
-        ++iterations;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    gOursMpix[Key(from, sizeof(T), grid, flat)] = double(kPixels) * double(iterations) * 1e-6 / seconds;
     SetSpeed(state, kPixels);
 }
 
 #if MV_BENCH_LCMS2
+// The link against the peer's transform in alternating rounds on one pinned core.
 template <class T>
-void PeerRun(benchmark::State& state, Space from, int grid, bool flat)
+void Versus(benchmark::State& state, Space from, int grid, bool flat)
 {
+    const MvLinkGeneric& link = GetLink(from, grid);
     const Peer& peer = GetPeer(from, grid, flat);
     cmsHTRANSFORM t = sizeof(T) == 1 ? peer.t8 : peer.t16;
     const std::vector<T>& src = Image<T>(from, flat);
     std::vector<T> dst(size_t(kPixels) * 4);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t iterations = 0;
-    for (auto _ : state) {
-        cmsDoTransform(t, src.data(), dst.data(), cmsUInt32Number(kPixels));
-        benchmark::DoNotOptimize(dst.data());
-        ++iterations;
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double peerMpix = double(kPixels) * double(iterations) * 1e-6 / seconds;
-    SetSpeed(state, kPixels);
-    const auto ours = gOursMpix.find(Key(from, sizeof(T), grid, flat));
-    if (ours != gOursMpix.end())
-        state.counters["ours/peer"] = ours->second / peerMpix;
+    MvBenchVersus(
+        state, kPixels,
+        [&] {
+            ApplyLink(link, kPixels, src.data(), dst.data());
+            benchmark::DoNotOptimize(dst.data());
+        },
+        [&] {
+            cmsDoTransform(t, src.data(), dst.data(), cmsUInt32Number(kPixels));
+            benchmark::DoNotOptimize(dst.data());
+        });
 }
 #endif
 
@@ -357,12 +345,12 @@ void Register()
                     Ours<uint16_t>(s, c.from, c.grid, flat);
             })->Unit(benchmark::kMillisecond)->UseRealTime();
 #if MV_BENCH_LCMS2
-            benchmark::RegisterBenchmark(("Lcms2/" + name).c_str(), [=](benchmark::State& s) {
+            benchmark::RegisterBenchmark(("VersusLcms2/" + name).c_str(), [=](benchmark::State& s) {
                 if (c.bytes == 1)
-                    PeerRun<uint8_t>(s, c.from, c.grid, flat);
+                    Versus<uint8_t>(s, c.from, c.grid, flat);
                 else
-                    PeerRun<uint16_t>(s, c.from, c.grid, flat);
-            })->Unit(benchmark::kMillisecond)->UseRealTime();
+                    Versus<uint16_t>(s, c.from, c.grid, flat);
+            })->Unit(benchmark::kMillisecond)->UseManualTime();
 #endif
         }
         benchmark::RegisterBenchmark(("MemcpyLimit/" + std::string(c.name) + "/" + std::to_string(bytesPerPixel) + "B").c_str(),

@@ -91,19 +91,46 @@ BENCHMARK(BM_PDFDictLookup100);
 
 }  // namespace
 
-// Parsing: every object of a large uncompressed file held in memory, against the byte
-// rate of "qpdf --check" on the same file.
+// Parsing: every object of a large uncompressed file held in memory, against libqpdf
+// loading the same file in the process, in alternating rounds.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#if defined(MV_BENCH_QPDF)
+#define POINTERHOLDER_TRANSITION 4  // the header's modern interface, without its warning
+#include <qpdf/QPDF.hh>
+#endif
+
 #include "../tests/support/PDFModuleDoubles.h"
+#include "MvBenchVersus.h"
 #include "MvPDF/PDFDoc.h"
 #include "Mvio/MvBuffer.h"
 
 namespace {
+
+#if defined(MV_BENCH_QPDF)
+// libqpdf in the process: the file opened and every object resolved, and with decode
+// every stream's data decoded as far as it can. The objects.
+size_t QpdfLoadAll(const std::string& path, bool decode)
+{
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str());
+    std::vector<QPDFObjectHandle> objects = pdf.getAllObjects();
+    int64_t kinds = 0;
+    for (QPDFObjectHandle& object : objects) {
+        kinds += object.getTypeCode();
+        if (decode && object.isStream())
+            kinds += int64_t(object.getStreamData(qpdf_dl_generalized)->getSize());
+    }
+    benchmark::DoNotOptimize(kinds);
+    return objects.size();
+}
+#endif
 
 // A plain PDF of pages with content streams, then, when qpdf is installed, rewritten by
 // "qpdf --qdf --object-streams=disable" so it has the layout that tool writes.
@@ -174,7 +201,7 @@ void BM_PDFParseLargeFile(benchmark::State& state)
     PDFModuleDoubles::Install();
     const std::string& file = LargeFile();
     const auto offsets = ObjectOffsets(file);
-    for (auto _ : state) {
+    auto ours = [&] {
         MvObjectPtr<PDFDoc> doc;
         doc.Adopt(new PDFDoc);
         MvObjectPtr<MvStream> input;
@@ -189,17 +216,22 @@ void BM_PDFParseLargeFile(benchmark::State& state)
         for (const auto& entry : offsets)
             kinds += doc->GetObject(entry.first).GetRawKind();
         benchmark::DoNotOptimize(kinds);
-    }
+    };
+#if defined(MV_BENCH_QPDF)
+    // The peer also reads the cross-reference table, which ours is given.
+    if (std::filesystem::exists("/tmp/MvPDFBench-qdf.pdf"))
+        MvBenchVersus(state, int64_t(file.size()), ours, [] { QpdfLoadAll("/tmp/MvPDFBench-qdf.pdf", false); });
+    else
+#endif
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            ours();
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
     state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
     state.counters["objects"] = double(offsets.size());
-    // One run of the peer on the same file, as its byte rate.
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system("qpdf --check /tmp/MvPDFBench-qdf.pdf >/dev/null 2>&1") == 0) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.counters["qpdf_check_MBps"] = double(file.size()) / seconds / 1e6;
-    }
 }
-BENCHMARK(BM_PDFParseLargeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFParseLargeFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PDFGetObject100k(benchmark::State& state)
 {
@@ -222,12 +254,53 @@ BENCHMARK(BM_PDFGetObject100k)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // Opening: PDFDoc::Open and every object loaded, on a file of about 10^5 objects merged
-// from copies of the plain fixture, against "qpdf --check" on the same file; and AES-CBC
-// decryption through the filter.
+// from copies of the plain fixture, against libqpdf on the same file; and the
+// crypt filters and MD5 against libcrypto.
+#include <cstring>
+
+#if defined(MV_BENCH_LIBCRYPTO)
+#define OPENSSL_SUPPRESS_DEPRECATED  // RC4 has no other interface without the legacy provider
+#include <openssl/evp.h>
+#include <openssl/rc4.h>
+#endif
+
 #include "MvPDF/PDFEncryption.h"
+#include "MvTools/MvMD5.h"
 #include "Mvio/MvFile.h"
 
 namespace {
+
+// Every object of a file loaded by PDFDoc; the object count.
+int32_t LoadAll(const std::string& path)
+{
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+    const int32_t objects = doc->GetObjectCount();
+    int64_t kinds = 0;
+    for (int32_t n = 1; n < objects; ++n)
+        kinds += doc->GetObject(n).GetRawKind();
+    benchmark::DoNotOptimize(kinds);
+    return objects;
+}
+
+// Our loading against libqpdf's in alternating rounds, "ratio" above 1: faster than the
+// peer; without libqpdf ours alone and the time of "qpdf --check".
+void LoadAllVersusQpdf(benchmark::State& state, const std::string& path)
+{
+    int32_t objects = 0;
+#if defined(MV_BENCH_QPDF)
+    MvBenchVersus(state, 1, [&] { objects = LoadAll(path); }, [&] { QpdfLoadAll(path, false); });
+#else
+    for (auto _ : state)
+        objects = LoadAll(path);
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("qpdf --check " + path + " >/dev/null 2>&1").c_str()) == 0)
+        state.counters["qpdf_check_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+#endif
+    state.counters["objects"] = double(objects);
+}
 
 // The merged file; empty when qpdf is missing.
 const std::string& MergedFile()
@@ -257,64 +330,175 @@ void BM_PDFOpenAndLoadAll(benchmark::State& state)
         state.SkipWithError("qpdf is needed to build the merged file");
         return;
     }
-    int32_t objects = 0;
-    for (auto _ : state) {
-        MvObjectPtr<PDFDoc> doc;
-        doc.Adopt(new PDFDoc);
-        doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
-        objects = doc->GetObjectCount();
-        int64_t kinds = 0;
-        for (int32_t n = 1; n < objects; ++n)
-            kinds += doc->GetObject(n).GetRawKind();
-        benchmark::DoNotOptimize(kinds);
-    }
-    state.counters["objects"] = double(objects);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("qpdf --check " + path + " >/dev/null 2>&1").c_str()) == 0)
-        state.counters["qpdf_check_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    LoadAllVersusQpdf(state, path);
 }
-BENCHMARK(BM_PDFOpenAndLoadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFOpenAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_AESDecodeCBC(benchmark::State& state)
+constexpr int kCryptBytes = 16 << 20;
+
+MvArray<uint8_t> BenchKey()
 {
     MvArray<uint8_t> key(16);
     for (int i = 0; i < 16; ++i)
         key[i] = uint8_t(i);
-    MvObjectPtr<MvBuffer> cipher;
-    cipher.Adopt(new MvBuffer());
-    {
-        AESEncode encoder(key, MvString("0123456789abcdef"));
+    return key;
+}
+
+// A stream of kCryptBytes as the PDF carries it: vector, blocks, padded last block.
+const std::string& AESStream()
+{
+    static const std::string data = [] {
+        MvObjectPtr<MvBuffer> cipher;
+        cipher.Adopt(new MvBuffer());
+        AESEncode encoder(BenchKey(), MvString("0123456789abcdef"));
         encoder.SetStream(cipher.Get(), false);
-        const std::string plain(1 << 20, 'p');
-        for (int i = 0; i < 16; ++i)
-            encoder.Write(plain.data(), int64_t(plain.size()));
+        std::string plain(kCryptBytes, 'p');
+        for (size_t i = 0; i < plain.size(); ++i)
+            plain[i] = char(i * 131 >> 7);
+        encoder.Write(plain.data(), int64_t(plain.size()));
         encoder.Flush();
         encoder.ReleaseStream();
-    }
-    std::vector<char> out(65536);
-    int64_t total = 0;
-    for (auto _ : state) {
-        cipher->Seek(0, MvStream::kFromStart);
-        AESDecode decoder(key);
-        decoder.SetStream(cipher.Get(), false);
-        int64_t got = 0;
-        do {
-            decoder.Read(out.data(), int64_t(out.size()), &got);
-            total += got;
-        } while (got > 0);
-        decoder.ReleaseStream();
-    }
-    state.SetBytesProcessed(total);
+        uint64_t size = 0;
+        const char* bytes = cipher->GetData(&size);
+        return std::string(bytes, size_t(size));
+    }();
+    return data;
 }
-BENCHMARK(BM_AESDecodeCBC)->Unit(benchmark::kMillisecond);
+
+// Everything filter yields from the start of in, in reads of out's size.
+int64_t DrainFilter(MvFilter& filter, MvStream* in, std::vector<char>& out)
+{
+    in->Seek(0, MvStream::kFromStart);
+    filter.SetStream(in, false);
+    int64_t total = 0;
+    int64_t got = 0;
+    do {
+        filter.Read(out.data(), int64_t(out.size()), &got);
+        total += got;
+    } while (got > 0);
+    filter.ReleaseStream();
+    return total;
+}
+
+// AES-128-CBC through the filter, the processor's AES instructions where it has them and
+// the table form, against libcrypto's EVP decryption of the same stream in alternating
+// rounds. Megabytes per second; "ratio" above 1: faster than the peer.
+void AESDecodeVersus(benchmark::State& state, AESPath path)
+{
+    if (path == AESPath::Hardware && !AESHasHardware()) {
+        state.SkipWithError("the processor has no AES instructions");
+        return;
+    }
+    const std::string& data = AESStream();
+    std::vector<char> out(65536);
+    const AESPath saved = AESSetAutoPath(path);
+    MvObjectPtr<MvStream> in;
+    in.Adopt(new MvBuffer(data.data(), data.size()));
+    int64_t total = 0;
+    auto ours = [&] {
+        AESDecode decoder(BenchKey());
+        total = DrainFilter(decoder, in.Get(), out);
+    };
+    ours();
+#if defined(MV_BENCH_LIBCRYPTO)
+    std::vector<unsigned char> plain(data.size());
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    const MvArray<uint8_t> key = BenchKey();
+    auto peer = [&] {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+        int n = 0;
+        int last = 0;
+        EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, key.GetData(), bytes);
+        EVP_DecryptUpdate(context, plain.data(), &n, bytes + 16, int(data.size() - 16));
+        EVP_DecryptFinal_ex(context, plain.data() + n, &last);
+        if (n + last != total)
+            std::abort();
+    };
+    MvBenchVersus(state, total, ours, peer);
+    EVP_CIPHER_CTX_free(context);
+#else
+    for (auto _ : state)
+        ours();
+#endif
+    AESSetAutoPath(saved);
+    state.SetBytesProcessed(state.iterations() * total);
+}
+
+void BM_AESDecodeCBC(benchmark::State& state) { AESDecodeVersus(state, AESPath::Auto); }
+void BM_AESDecodeCBCTable(benchmark::State& state) { AESDecodeVersus(state, AESPath::Table); }
+BENCHMARK(BM_AESDecodeCBC)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AESDecodeCBCTable)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// RC4 through the filter against libcrypto's RC4 on the same bytes, alternating rounds.
+void BM_RC4Decode(benchmark::State& state)
+{
+    const std::string data(size_t(kCryptBytes), 'r');
+    std::vector<char> out(65536);
+    const MvArray<uint8_t> key = BenchKey();
+    MvObjectPtr<MvStream> in;
+    in.Adopt(new MvBuffer(data.data(), data.size()));
+    int64_t total = 0;
+    auto ours = [&] {
+        RC4Decode decoder(key);
+        total = DrainFilter(decoder, in.Get(), out);
+    };
+    ours();
+#if defined(MV_BENCH_LIBCRYPTO)
+    std::vector<unsigned char> plain(data.size());
+    auto peer = [&] {
+        RC4_KEY schedule;
+        RC4_set_key(&schedule, key.GetSize(), key.GetData());
+        RC4(&schedule, data.size(), reinterpret_cast<const unsigned char*>(data.data()), plain.data());
+        benchmark::DoNotOptimize(plain.data());
+    };
+    MvBenchVersus(state, total, ours, peer);
+#else
+    for (auto _ : state)
+        ours();
+#endif
+    state.SetBytesProcessed(state.iterations() * total);
+}
+BENCHMARK(BM_RC4Decode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// MD5 of kCryptBytes against libcrypto's MD5, alternating rounds.
+void BM_MD5(benchmark::State& state)
+{
+    std::string data(size_t(kCryptBytes), 'm');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    uint8_t digest[16];
+    auto ours = [&] {
+        MvMD5Context context;
+        MD5Init(context);
+        MD5Update(context, data.data(), data.size());
+        MD5Final(digest, context);
+        benchmark::DoNotOptimize(digest);
+    };
+#if defined(MV_BENCH_LIBCRYPTO)
+    unsigned char peerDigest[EVP_MAX_MD_SIZE];
+    auto peer = [&] {
+        unsigned int n = 0;
+        EVP_Digest(data.data(), data.size(), peerDigest, &n, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(peerDigest);
+    };
+    MvBenchVersus(state, int64_t(data.size()), ours, peer);
+    if (std::memcmp(digest, peerDigest, 16) != 0)
+        state.SkipWithError("the digests differ");
+#else
+    for (auto _ : state)
+        ours();
+#endif
+    state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+}
+BENCHMARK(BM_MD5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Flate: inflating through the FlateDecode module against "zlib-flate -uncompress" on
-// the same data, and opening an object-stream file (Flate-compressed object and
-// cross-reference streams) against "qpdf --check".
-#include "MvBenchVersus.h"
+// Flate: inflating through the FlateDecode module against zlib's inflate on the same
+// data in the process, and opening an object-stream file (Flate-compressed object and
+// cross-reference streams) against libqpdf.
+#include <zlib.h>
+
 #include "MvPDF/PDFStreamModules.h"
 
 namespace {
@@ -340,14 +524,28 @@ const std::string& Deflated()
     return data;
 }
 
+// zlib's inflate of data in pieces of out's size, as a stream reader would; the bytes.
+int64_t Inflate(const std::string& data, std::vector<char>& out)
+{
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    int64_t total = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        total += int64_t(out.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    return total;
+}
+
 void BM_FlateDecode(benchmark::State& state)
 {
     const std::string& packed = Deflated();
-    std::ofstream("/tmp/MvPDFBench-deflated.bin", std::ios::binary) << packed;
-    if (std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null 2>&1") != 0) {
-        state.SkipWithError("zlib-flate (package qpdf) is needed as the peer");
-        return;
-    }
     std::vector<char> out(65536);
     int64_t total = 0;
     auto ours = [&] {
@@ -365,8 +563,11 @@ void BM_FlateDecode(benchmark::State& state)
     };
     ours();
     // Inflated bytes per round ("M/s": megabytes per second); "ratio" at least 0.8 is the goal.
-    MvBenchVersus(state, total, ours,
-        [] { benchmark::DoNotOptimize(std::system("zlib-flate -uncompress < /tmp/MvPDFBench-deflated.bin > /dev/null")); });
+    std::vector<char> peerOut(65536);
+    MvBenchVersus(state, total, ours, [&] {
+        if (Inflate(packed, peerOut) != total)
+            std::abort();
+    });
     state.SetBytesProcessed(state.iterations() * total);
 }
 BENCHMARK(BM_FlateDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -380,27 +581,12 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
         return;
     }
     InstallPDFStreamModules();
-    int32_t objects = 0;
-    for (auto _ : state) {
-        MvObjectPtr<PDFDoc> doc;
-        doc.Adopt(new PDFDoc);
-        doc->Open(new MvFile(MvFileSpec("/tmp/MvPDFBench-objstm.pdf", 0), MvFile::kModeRead), true);
-        objects = doc->GetObjectCount();
-        int64_t kinds = 0;
-        for (int32_t n = 1; n < objects; ++n)
-            kinds += doc->GetObject(n).GetRawKind();
-        benchmark::DoNotOptimize(kinds);
-    }
-    state.counters["objects"] = double(objects);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system("qpdf --check /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1") == 0)
-        state.counters["qpdf_check_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    LoadAllVersusQpdf(state, "/tmp/MvPDFBench-objstm.pdf");
 }
-BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Every stream of a large file with Flate-compressed content streams (qpdf compresses the
-// plain fixture) opened and read decoded, against "qpdf --check", which decodes them all,
+// plain fixture) opened and read decoded, against libqpdf decoding them all,
 // in alternating rounds. "ratio" above 1: faster than the peer.
 void BM_PDFDecodeAllStreams(benchmark::State& state)
 {
@@ -435,8 +621,12 @@ void BM_PDFDecodeAllStreams(benchmark::State& state)
         }
     };
     ours();
+#if defined(MV_BENCH_QPDF)
+    MvBenchVersus(state, streams, ours, [] { QpdfLoadAll("/tmp/MvPDFBench-flate.pdf", true); });
+#else
     MvBenchVersus(state, streams, ours,
         [] { benchmark::DoNotOptimize(std::system("qpdf --check /tmp/MvPDFBench-flate.pdf >/dev/null 2>&1")); });
+#endif
     state.counters["streams"] = double(streams);
     state.counters["decoded_MB"] = double(bytes) / 1e6;
 }

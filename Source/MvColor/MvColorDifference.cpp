@@ -112,6 +112,42 @@ int DeltaE94(const double* p, const double* q, double* out)
     return 3;
 }
 
+// The hue difference term dH' and the cosine and sine of the mean hue h' from the
+// components alone, where both chromas are above zero and the hues are not within
+// rounding of opposite, where the mean hue jumps by half a turn. Returns false otherwise
+// (the angles then decide).
+bool HueTermsFromComponents(double a1p, double b1, double c1p, double a2p, double b2, double c2p, double& dHp,
+    double& ch, double& sh)
+{
+    if (c1p <= 0.0 || c2p <= 0.0)
+        return false;
+    const double dot = a1p * a2p + b1 * b2;
+    const double cross = b1 * a2p - a1p * b2;  // c1' c2' sin(h1' - h2')
+    const double cc = c1p * c2p;
+    // dH' = 2 sqrt(c1' c2') sin(dh'/2), by the half-angle identity and without cancellation.
+    double mx;
+    double my;
+    if (dot > 0.0) {
+        dHp = cross * std::sqrt(2.0 / (cc + dot));
+        // The mean hue bisects the two hue directions.
+        mx = a1p * c2p + a2p * c1p;
+        my = b1 * c2p + b2 * c1p;
+    } else {
+        if (std::fabs(cross) < 1e-9 * cc)
+            return false;
+        const double sign = cross > 0.0 ? 1.0 : -1.0;
+        dHp = sign * std::sqrt(2.0 * (cc - dot));
+        // Across more than a right angle: the bisector is normal to the difference of
+        // the directions, on the side of the shorter arc.
+        mx = sign * (b1 * c2p - b2 * c1p);
+        my = -sign * (a1p * c2p - a2p * c1p);
+    }
+    const double m = std::sqrt(mx * mx + my * my);
+    ch = mx / m;
+    sh = my / m;
+    return true;
+}
+
 int DeltaE2000(const double* p, const double* q, double* out)
 {
     const double l1 = p[0], a1 = p[1], b1 = p[2];
@@ -123,31 +159,41 @@ int DeltaE2000(const double* p, const double* q, double* out)
     const double a2p = (1.0 + g) * a2;
     const double c1p = std::sqrt(a1p * a1p + b1 * b1);
     const double c2p = std::sqrt(a2p * a2p + b2 * b2);
-    double h1p = std::atan2(b1, a1p);
-    if (h1p < 0.0)
-        h1p += 2.0 * kPi;
-    double h2p = std::atan2(b2, a2p);
-    if (h2p < 0.0)
-        h2p += 2.0 * kPi;
 
     const double dlp = l1 - l2;
     const double dcp = c1p - c2p;
-    double dhp = h1p - h2p;
-    if (dhp > kPi)
-        dhp -= 2.0 * kPi;
-    else if (dhp < -kPi)
-        dhp += 2.0 * kPi;
-    const double dHp = 2.0 * std::sqrt(c1p * c2p) * std::sin(0.5 * dhp);
+    double dHp = 0.0;
+    double ch = 0.0;
+    double sh = 0.0;
+    double hMean = 0.0;  // radians in [0, 2 pi)
+    if (HueTermsFromComponents(a1p, b1, c1p, a2p, b2, c2p, dHp, ch, sh)) {
+        hMean = std::atan2(sh, ch);
+        if (hMean < 0.0)
+            hMean += 2.0 * kPi;
+    } else {
+        double h1p = std::atan2(b1, a1p);
+        if (h1p < 0.0)
+            h1p += 2.0 * kPi;
+        double h2p = std::atan2(b2, a2p);
+        if (h2p < 0.0)
+            h2p += 2.0 * kPi;
+        double dhp = h1p - h2p;
+        if (dhp > kPi)
+            dhp -= 2.0 * kPi;
+        else if (dhp < -kPi)
+            dhp += 2.0 * kPi;
+        dHp = 2.0 * std::sqrt(c1p * c2p) * std::sin(0.5 * dhp);
+        hMean = 0.5 * (h1p + h2p);
+        if (std::fabs(h1p - h2p) > kPi)
+            hMean += h1p + h2p < 2.0 * kPi ? kPi : -kPi;
+        ch = std::cos(hMean);
+        sh = std::sin(hMean);
+    }
 
     const double lMean = 0.5 * (l1 + l2);
     const double cMeanP = 0.5 * (c1p + c2p);
-    double hMean = 0.5 * (h1p + h2p);
-    if (std::fabs(h1p - h2p) > kPi)
-        hMean += h1p + h2p < 2.0 * kPi ? kPi : -kPi;
 
     // T from cos and sin of the mean hue alone: the multiple angles by their identities.
-    const double ch = std::cos(hMean);
-    const double sh = std::sin(hMean);
     const double c2h = 2.0 * ch * ch - 1.0;
     const double s2h = 2.0 * sh * ch;
     const double c3h = ch * (4.0 * ch * ch - 3.0);
@@ -193,11 +239,21 @@ int DeltaECMC(const double* p, const double* q, double l, double* out)
     const double c1 = std::sqrt(p[1] * p[1] + p[2] * p[2]);
     const double c14 = Sq(c1 * c1);
     const double f = std::sqrt(c14 / (c14 + 1900.0));
-    double h1 = std::atan2(p[2], p[1]) * kDegreesPerRadian;
-    if (h1 < 0.0)
-        h1 += 360.0;
-    const double t = h1 >= 164.0 && h1 <= 345.0 ? 0.56 + std::fabs(0.2 * std::cos((h1 + 168.0) * kRadiansPerDegree))
-                                                 : 0.36 + std::fabs(0.4 * std::cos((h1 + 35.0) * kRadiansPerDegree));
+    // T from the hue's cosine and sine: cos(h + k) by the sum identity. The hue lies
+    // outside [164, 345] degrees on the open arc from 345 to 164, under half a turn, so
+    // the test is two cross products. Without chroma T has no weight (f = 0).
+    static const double kCos164 = std::cos(164.0 * kRadiansPerDegree), kSin164 = std::sin(164.0 * kRadiansPerDegree);
+    static const double kCos345 = std::cos(345.0 * kRadiansPerDegree), kSin345 = std::sin(345.0 * kRadiansPerDegree);
+    static const double kCos168 = std::cos(168.0 * kRadiansPerDegree), kSin168 = std::sin(168.0 * kRadiansPerDegree);
+    static const double kCos35 = std::cos(35.0 * kRadiansPerDegree), kSin35 = std::sin(35.0 * kRadiansPerDegree);
+    double t = 0.0;
+    if (c1 > 0.0) {
+        const double ch = p[1] / c1;
+        const double sh = p[2] / c1;
+        const bool outside = kCos345 * sh - kSin345 * ch > 0.0 && ch * kSin164 - sh * kCos164 > 0.0;
+        t = outside ? 0.36 + std::fabs(0.4 * (ch * kCos35 - sh * kSin35))
+                    : 0.56 + std::fabs(0.2 * (ch * kCos168 - sh * kSin168));
+    }
     const double sl = l1 < 16.0 ? 0.511 : 0.040975 * l1 / (1.0 + 0.01765 * l1);
     const double sc = 0.0638 * c1 / (1.0 + 0.0131 * c1) + 0.638;
     const double sh = sc * (f * t + 1.0 - f);

@@ -6,8 +6,16 @@
 #include "MvPDF/PDFAES.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#include <wmmintrin.h>
+#define MV_AES_HARDWARE 1
+#endif
 
 namespace {
 
@@ -208,11 +216,10 @@ int AESSetDecryptKey(const uint8_t* key, int length, AESKeySchedule* schedule)
     return 0;
 }
 
-int AESEncryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule)
+namespace {
+
+void TableEncrypt(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule, int nr)
 {
-    const int nr = RoundsOf(schedule);
-    if (nr == 0)
-        return 1;
     const uint32_t* rk = schedule->roundKey;
     const auto& te = kTe.t;
     uint32_t s0 = Load(in) ^ rk[0];
@@ -236,14 +243,10 @@ int AESEncryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule*
     Store(out + 4, Word(s[s1 >> 24], s[(s2 >> 16) & 0xFF], s[(s3 >> 8) & 0xFF], s[s0 & 0xFF]) ^ rk[1]);
     Store(out + 8, Word(s[s2 >> 24], s[(s3 >> 16) & 0xFF], s[(s0 >> 8) & 0xFF], s[s1 & 0xFF]) ^ rk[2]);
     Store(out + 12, Word(s[s3 >> 24], s[(s0 >> 16) & 0xFF], s[(s1 >> 8) & 0xFF], s[s2 & 0xFF]) ^ rk[3]);
-    return 0;
 }
 
-int AESDecryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule)
+void TableDecrypt(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule, int nr)
 {
-    const int nr = RoundsOf(schedule);
-    if (nr == 0)
-        return 1;
     const uint32_t* rk = schedule->roundKey;
     const auto& td = kTd.t;
     uint32_t s0 = Load(in) ^ rk[0];
@@ -267,5 +270,171 @@ int AESDecryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule*
     Store(out + 4, Word(s[s1 >> 24], s[(s0 >> 16) & 0xFF], s[(s3 >> 8) & 0xFF], s[s2 & 0xFF]) ^ rk[1]);
     Store(out + 8, Word(s[s2 >> 24], s[(s1 >> 16) & 0xFF], s[(s0 >> 8) & 0xFF], s[s3 & 0xFF]) ^ rk[2]);
     Store(out + 12, Word(s[s3 >> 24], s[(s2 >> 16) & 0xFF], s[(s1 >> 8) & 0xFF], s[s0 & 0xFF]) ^ rk[3]);
+}
+
+inline void Xor16(uint8_t* out, const uint8_t* a, const uint8_t* b)
+{
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(x, a, 16);
+    std::memcpy(y, b, 16);
+    x[0] ^= y[0];
+    x[1] ^= y[1];
+    std::memcpy(out, x, 16);
+}
+
+void TableDecryptCBC(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[16],
+    const AESKeySchedule* schedule, int nr)
+{
+    for (size_t b = 0; b < blocks; ++b) {
+        uint8_t cipher[16];
+        std::memcpy(cipher, in + 16 * b, 16);
+        TableDecrypt(cipher, out + 16 * b, schedule, nr);
+        Xor16(out + 16 * b, out + 16 * b, chain);
+        std::memcpy(chain, cipher, 16);
+    }
+}
+
+#if MV_AES_HARDWARE
+
+#define MV_AES_TARGET __attribute__((target("aes,ssse3")))
+
+// The round keys as the instructions take them: bytes in the order of the state, where the
+// schedule holds each word most significant byte first.
+MV_AES_TARGET inline void LoadRoundKeys(const AESKeySchedule* schedule, int nr, __m128i* keys)
+{
+    const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    for (int r = 0; r <= nr; ++r)
+        keys[r] = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(schedule->roundKey + 4 * r)), swap);
+}
+
+MV_AES_TARGET void HardwareEncrypt(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule, int nr)
+{
+    __m128i keys[15];
+    LoadRoundKeys(schedule, nr, keys);
+    __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), keys[0]);
+    for (int r = 1; r < nr; ++r)
+        x = _mm_aesenc_si128(x, keys[r]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_aesenclast_si128(x, keys[nr]));
+}
+
+// The decryption schedule is the equivalent inverse cipher's, which the instructions expect.
+MV_AES_TARGET void HardwareDecryptCBC(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[16],
+    const AESKeySchedule* schedule, int nr)
+{
+    __m128i keys[15];
+    LoadRoundKeys(schedule, nr, keys);
+    __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chain));
+    constexpr size_t kLanes = 8;  // blocks in flight: CBC decryption does not chain
+    size_t b = 0;
+    for (; b + kLanes <= blocks; b += kLanes) {
+        const auto* src = reinterpret_cast<const __m128i*>(in + 16 * b);
+        __m128i c[kLanes];
+        __m128i x[kLanes];
+        for (size_t k = 0; k < kLanes; ++k) {
+            c[k] = _mm_loadu_si128(src + k);
+            x[k] = _mm_xor_si128(c[k], keys[0]);
+        }
+        for (int r = 1; r < nr; ++r)
+            for (size_t k = 0; k < kLanes; ++k)
+                x[k] = _mm_aesdec_si128(x[k], keys[r]);
+        auto* dst = reinterpret_cast<__m128i*>(out + 16 * b);
+        for (size_t k = 0; k < kLanes; ++k) {
+            x[k] = _mm_aesdeclast_si128(x[k], keys[nr]);
+            _mm_storeu_si128(dst + k, _mm_xor_si128(x[k], k == 0 ? previous : c[k - 1]));
+        }
+        previous = c[kLanes - 1];
+    }
+    for (; b < blocks; ++b) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * b));
+        __m128i x = _mm_xor_si128(c, keys[0]);
+        for (int r = 1; r < nr; ++r)
+            x = _mm_aesdec_si128(x, keys[r]);
+        x = _mm_aesdeclast_si128(x, keys[nr]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * b), _mm_xor_si128(x, previous));
+        previous = c;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chain), previous);
+}
+
+bool DetectHardware()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("aes") && __builtin_cpu_supports("ssse3");
+}
+
+#else
+
+// Never called: without the instructions the table form runs.
+void HardwareEncrypt(const uint8_t*, uint8_t*, const AESKeySchedule*, int) {}
+void HardwareDecryptCBC(const uint8_t*, uint8_t*, size_t, uint8_t*, const AESKeySchedule*, int) {}
+
+#endif
+
+std::atomic<AESPath> gAutoPath{AESPath::Auto};
+
+// The path to run for a request: false when it cannot run here.
+bool UseHardware(AESPath path, bool& hardware)
+{
+    if (path == AESPath::Auto)
+        path = gAutoPath.load(std::memory_order_relaxed);
+    hardware = path != AESPath::Table && AESHasHardware();
+    return path != AESPath::Hardware || hardware;
+}
+
+// Runs hardware(rounds) or table(rounds) as path and processor allow; 1 when neither may.
+template <class Hardware, class Table>
+int Dispatch(const AESKeySchedule* schedule, AESPath path, Hardware hardware, Table table)
+{
+    const int nr = RoundsOf(schedule);
+    bool useHardware = false;
+    if (nr == 0 || !UseHardware(path, useHardware))
+        return 1;
+    if (useHardware)
+        hardware(nr);
+    else
+        table(nr);
     return 0;
+}
+
+}  // namespace
+
+bool AESHasHardware()
+{
+#if MV_AES_HARDWARE
+    static const bool has = DetectHardware();
+    return has;
+#else
+    return false;
+#endif
+}
+
+AESPath AESSetAutoPath(AESPath path) { return gAutoPath.exchange(path); }
+
+int AESEncryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule, AESPath path)
+{
+    return Dispatch(
+        schedule, path, [&](int nr) { HardwareEncrypt(in, out, schedule, nr); },
+        [&](int nr) { TableEncrypt(in, out, schedule, nr); });
+}
+
+int AESDecryptBlock(const uint8_t in[16], uint8_t out[16], const AESKeySchedule* schedule, AESPath path)
+{
+    return Dispatch(
+        schedule, path,
+        [&](int nr) {
+            // One block of CBC with a zero vector is the block cipher.
+            uint8_t chain[16] = {};
+            HardwareDecryptCBC(in, out, 1, chain, schedule, nr);
+        },
+        [&](int nr) { TableDecrypt(in, out, schedule, nr); });
+}
+
+int AESDecryptCBC(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[16],
+    const AESKeySchedule* schedule, AESPath path)
+{
+    return Dispatch(
+        schedule, path, [&](int nr) { HardwareDecryptCBC(in, out, blocks, chain, schedule, nr); },
+        [&](int nr) { TableDecryptCBC(in, out, blocks, chain, schedule, nr); });
 }

@@ -4,6 +4,7 @@
 #include "MvPDF/PDFEncryption.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "MvCore/MvError.h"
@@ -36,14 +37,38 @@ void RC4Decode::SetKey()
 
 void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
 {
+    // The state in a local copy of words: the data may alias any member, so stores to it
+    // would otherwise force a reload of the state every byte, and whole words spare the
+    // processor byte merges.
+    uint32_t state[256];
+    for (int k = 0; k < 256; ++k)
+        state[k] = mState[k];
     uint32_t i = mI;
     uint32_t j = mJ;
-    for (int64_t k = 0; k < n; ++k) {
+    auto next = [&]() -> uint64_t {
         i = (i + 1) & 0xFF;
-        j = (j + mState[i]) & 0xFF;
-        std::swap(mState[i], mState[j]);
-        bytes[k] ^= mState[(mState[i] + mState[j]) & 0xFF];
+        const uint32_t si = state[i];
+        j = (j + si) & 0xFF;
+        const uint32_t sj = state[j];
+        state[i] = sj;
+        state[j] = si;
+        return state[(si + sj) & 0xFF];
+    };
+    int64_t k = 0;
+    // Eight keystream bytes gathered into a word, XORed in one go.
+    for (; k + 8 <= n; k += 8) {
+        uint64_t stream = 0;
+        for (int b = 0; b < 8; ++b)
+            stream |= next() << (8 * b);
+        uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        word ^= std::endian::native == std::endian::little ? stream : __builtin_bswap64(stream);
+        std::memcpy(bytes + k, &word, 8);
     }
+    for (; k < n; ++k)
+        bytes[k] ^= uint8_t(next());
+    for (int m = 0; m < 256; ++m)
+        mState[m] = uint8_t(state[m]);
     mI = i;
     mJ = j;
 }
@@ -109,6 +134,7 @@ void AESDecode::Reset()
 {
     mSchedule.reset();
     mRawCount = 0;
+    mHeld = 0;
     mPosition = 0;
     mValid = 0;
     mSourceEnded = false;
@@ -121,6 +147,25 @@ void AESDecode::SetStream(MvStream* stream, bool adopt)
     Reset();
 }
 
+void AESDecode::Start(MvStream* source)
+{
+    auto schedule = std::make_unique<AESKeySchedule>();
+    std::memset(schedule.get(), 0, sizeof(AESKeySchedule));
+    if (AESSetDecryptKey(mKey.GetData(), mKey.GetSize(), schedule.get()) != 0)
+        MV_RAISE(DecodeErr, MvString::Format("AES key of %d bytes", mKey.GetSize()));
+    int64_t have = 0;
+    while (have < 16) {
+        int64_t n = 0;
+        source->Read(mChain + have, 16 - have, &n);
+        if (n <= 0)
+            break;
+        have += n;
+    }
+    if (have < 16)
+        MV_RAISE(IOErr, "AES data shorter than its initialisation vector");
+    mSchedule = std::move(schedule);
+}
+
 bool AESDecode::Refill()
 {
     MvStream* source = GetStream();
@@ -128,29 +173,20 @@ bool AESDecode::Refill()
         MV_RAISE(ArgErr, "AESDecode without source");
     if (mEnd)
         return false;
-    if (!mSchedule) {
-        auto schedule = std::make_unique<AESKeySchedule>();
-        std::memset(schedule.get(), 0, sizeof(AESKeySchedule));
-        if (AESSetDecryptKey(mKey.GetData(), mKey.GetSize(), schedule.get()) != 0)
-            MV_RAISE(DecodeErr, MvString::Format("AES key of %d bytes", mKey.GetSize()));
-        int64_t have = 0;
-        while (have < 16) {
-            int64_t n = 0;
-            source->Read(mChain + have, 16 - have, &n);
-            if (n <= 0)
-                break;
-            have += n;
-        }
-        if (have < 16)
-            MV_RAISE(IOErr, "AES data shorter than its initialisation vector");
-        mSchedule = std::move(schedule);
+    if (!mSchedule)
+        Start(source);
+    // Move the ciphertext held back last time to the front and fill the buffer; the last
+    // whole block is held back until more data follows, since only the last block carries
+    // the padding. Blocks are decrypted in place.
+    if (mHeld > 0) {
+        std::memmove(mBuffer, mBuffer + mValid, size_t(mHeld));
+        mRawCount = mHeld;
+        mHeld = 0;
     }
-    // Fill the raw buffer; the last whole block is held back until more data follows,
-    // since only the last block carries the padding.
     for (;;) {
         while (!mSourceEnded && mRawCount < kRawBytes + 16) {
             int64_t n = 0;
-            source->Read(mRaw + mRawCount, kRawBytes + 16 - mRawCount, &n);
+            source->Read(mBuffer + mRawCount, kRawBytes + 16 - mRawCount, &n);
             if (n <= 0)
                 mSourceEnded = true;
             mRawCount += int(n);
@@ -159,27 +195,54 @@ bool AESDecode::Refill()
         const int take = mSourceEnded ? blocks : blocks - 1;
         if (take <= 0 && !mSourceEnded)
             continue;
-        for (int b = 0; b < take; ++b) {
-            uint8_t* cipher = mRaw + 16 * b;
-            uint8_t* plain = mPlain + 16 * b;
-            AESDecryptBlock(cipher, plain, mSchedule.get());
-            for (int k = 0; k < 16; ++k)
-                plain[k] ^= mChain[k];
-            std::memcpy(mChain, cipher, 16);
-        }
+        if (take > 0)
+            AESDecryptCBC(mBuffer, mBuffer, size_t(take), mChain, mSchedule.get());
         mPosition = 0;
         mValid = 16 * std::max(take, 0);
         if (mSourceEnded) {
             mEnd = true;
             mRawCount = 0;
             if (mValid > 0)
-                mValid -= std::min<int>(mPlain[mValid - 1], 16);
+                mValid -= std::min<int>(mBuffer[mValid - 1], 16);
         } else {
-            mRawCount -= 16 * take;
-            std::memmove(mRaw, mRaw + 16 * take, size_t(mRawCount));
+            mHeld = mRawCount - mValid;
+            mRawCount = 0;
         }
         return mValid > 0 || !mEnd;
     }
+}
+
+int64_t AESDecode::DecryptInto(uint8_t* out, int64_t room)
+{
+    MvStream* source = GetStream();
+    const int64_t limit = room / 16 * 16;
+    int64_t have = mHeld;
+    std::memcpy(out, mBuffer + mValid, size_t(mHeld));
+    mHeld = 0;
+    mPosition = 0;
+    mValid = 0;
+    while (!mSourceEnded && have < limit) {
+        int64_t n = 0;
+        source->Read(out + have, limit - have, &n);
+        if (n <= 0)
+            mSourceEnded = true;
+        else
+            have += n;
+    }
+    const int64_t blocks = have / 16;
+    if (mSourceEnded) {
+        mEnd = true;
+        if (blocks == 0)
+            return 0;
+        AESDecryptCBC(out, out, size_t(blocks), mChain, mSchedule.get());
+        return 16 * blocks - std::min<int>(out[16 * blocks - 1], 16);
+    }
+    // The last block goes back to the buffer: it may carry the padding.
+    const int64_t take = blocks - 1;
+    mHeld = int(have - 16 * take);
+    std::memcpy(mBuffer, out + 16 * take, size_t(mHeld));
+    AESDecryptCBC(out, out, size_t(take), mChain, mSchedule.get());
+    return 16 * take;
 }
 
 void AESDecode::Read(void* dest, int64_t count, int64_t* got)
@@ -190,12 +253,14 @@ void AESDecode::Read(void* dest, int64_t count, int64_t* got)
     int64_t delivered = 0;
     while (delivered < count) {
         if (mPosition >= mValid) {
-            if (!Refill())
+            if (mSchedule && !mEnd && count - delivered >= kRawBytes)
+                delivered += DecryptInto(out + delivered, count - delivered);
+            else if (!Refill())
                 break;
             continue;
         }
         const int64_t n = std::min<int64_t>(count - delivered, mValid - mPosition);
-        std::memcpy(out + delivered, mPlain + mPosition, size_t(n));
+        std::memcpy(out + delivered, mBuffer + mPosition, size_t(n));
         mPosition += int(n);
         delivered += n;
     }

@@ -41,17 +41,24 @@ public:
     void SetStream(MvStream* stream, bool adopt = false) override;
 
 private:
-    // Decrypts the next run of blocks into mPlain; false at the end of the data.
+    // Sets up the schedule and reads the initialisation vector.
+    void Start(MvStream* source);
+    // Decrypts the next run of blocks in mBuffer; false at the end of the data.
     bool Refill();
+    // With mBuffer drained: decrypts straight into out (room of at least kRawBytes), the
+    // held-back ciphertext first; returns the plaintext bytes.
+    int64_t DecryptInto(uint8_t* out, int64_t room);
     void Reset();
 
     static constexpr int kRawBytes = 4096;
     MvArray<uint8_t> mKey;
     std::unique_ptr<AESKeySchedule> mSchedule;
     uint8_t mChain[16] = {};
-    uint8_t mRaw[kRawBytes + 16];
-    int mRawCount = 0;     // ciphertext read but not decrypted (the last block is held back)
-    uint8_t mPlain[kRawBytes + 16];
+    // Plaintext [mPosition, mValid), then mHeld bytes of ciphertext held back; while
+    // filling, the first mRawCount bytes are ciphertext.
+    uint8_t mBuffer[kRawBytes + 16];
+    int mRawCount = 0;
+    int mHeld = 0;
     int mPosition = 0;
     int mValid = 0;
     bool mSourceEnded = false;

@@ -82,6 +82,80 @@ MvVector Differ(int method, const MvVector& a, const MvVector& b)
     return out;
 }
 
+// CIEDE2000 and CMC(l:1) by their hue angles, as the library computed them before its hue
+// terms came from the components: the reference the faster form must keep to.
+constexpr double kPi = 3.14159265358979323846;
+
+double Pow7(double x) { return x * x * x * x * x * x * x; }
+
+MvVector AngleDE2000(const MvVector& p, const MvVector& q)
+{
+    const double l1 = p[0], a1 = p[1], b1 = p[2];
+    const double l2 = q[0], a2 = q[1], b2 = q[2];
+    const double k25 = 6103515625.0;
+    const double cMean = 0.5 * (std::sqrt(a1 * a1 + b1 * b1) + std::sqrt(a2 * a2 + b2 * b2));
+    const double g = 0.5 * (1.0 - std::sqrt(Pow7(cMean) / (Pow7(cMean) + k25)));
+    const double a1p = (1.0 + g) * a1;
+    const double a2p = (1.0 + g) * a2;
+    const double c1p = std::sqrt(a1p * a1p + b1 * b1);
+    const double c2p = std::sqrt(a2p * a2p + b2 * b2);
+    double h1p = std::atan2(b1, a1p);
+    if (h1p < 0.0)
+        h1p += 2.0 * kPi;
+    double h2p = std::atan2(b2, a2p);
+    if (h2p < 0.0)
+        h2p += 2.0 * kPi;
+    double dhp = h1p - h2p;
+    if (dhp > kPi)
+        dhp -= 2.0 * kPi;
+    else if (dhp < -kPi)
+        dhp += 2.0 * kPi;
+    const double dHp = 2.0 * std::sqrt(c1p * c2p) * std::sin(0.5 * dhp);
+    const double lMean = 0.5 * (l1 + l2);
+    const double cMeanP = 0.5 * (c1p + c2p);
+    double hMean = 0.5 * (h1p + h2p);
+    if (std::fabs(h1p - h2p) > kPi)
+        hMean += h1p + h2p < 2.0 * kPi ? kPi : -kPi;
+    const double deg = kPi / 180.0;
+    const double t = 1.0 - 0.17 * std::cos(hMean - 30.0 * deg) + 0.24 * std::cos(2.0 * hMean) +
+        0.32 * std::cos(3.0 * hMean + 6.0 * deg) - 0.20 * std::cos(4.0 * hMean - 63.0 * deg);
+    const double l50 = Sq(lMean - 50.0);
+    const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
+    const double sc = 1.0 + 0.045 * cMeanP;
+    const double sh = 1.0 + 0.015 * cMeanP * t;
+    const double dTheta = 30.0 * deg * std::exp(-Sq((hMean / deg - 275.0) / 25.0));
+    const double rt = -std::sin(2.0 * dTheta) * 2.0 * std::sqrt(Pow7(cMeanP) / (Pow7(cMeanP) + k25));
+    MvVector v(3, None, (l1 - l2) / sl, (c1p - c2p) / sc, dHp / sh);
+    const double s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (s > 0.0) {
+        const double f = std::sqrt(std::fabs((s + rt * v[1] * v[2]) / s));
+        for (int k = 0; k < 3; ++k)
+            v[k] *= f;
+    }
+    return v;
+}
+
+MvVector AngleCMC(const MvVector& p, const MvVector& q, double l)
+{
+    const double deg = kPi / 180.0;
+    const double c1 = std::sqrt(p[1] * p[1] + p[2] * p[2]);
+    const double c2 = std::sqrt(q[1] * q[1] + q[2] * q[2]);
+    const double da = p[1] - q[1];
+    const double db = p[2] - q[2];
+    double dh = std::sqrt(std::fabs(da * da + db * db - Sq(c1 - c2)));
+    if (q[2] * p[1] > p[2] * q[1])
+        dh = -dh;
+    const double f = std::sqrt(Sq(c1 * c1) / (Sq(c1 * c1) + 1900.0));
+    double h1 = std::atan2(p[2], p[1]) / deg;
+    if (h1 < 0.0)
+        h1 += 360.0;
+    const double t = h1 >= 164.0 && h1 <= 345.0 ? 0.56 + std::fabs(0.2 * std::cos((h1 + 168.0) * deg))
+                                                 : 0.36 + std::fabs(0.4 * std::cos((h1 + 35.0) * deg));
+    const double sl = p[0] < 16.0 ? 0.511 : 0.040975 * p[0] / (1.0 + 0.01765 * p[0]);
+    const double sc = 0.0638 * c1 / (1.0 + 0.0131 * c1) + 0.638;
+    return MvVector(3, None, (p[0] - q[0]) / (l * sl), (c1 - c2) / sc, dh / (sc * (f * t + 1.0 - f)));
+}
+
 std::string MethodTrace(int method, int pair) { return "method " + std::to_string(method) + ", pair " + std::to_string(pair); }
 
 // A smooth reflectance with a bump at peakNm.
@@ -130,6 +204,59 @@ TEST(MvColorDifference, CIEDE2000MatchesThePublishedPairs)
     ASSERT_EQ(all.GetDim(), 34);
     for (int i = 0; i < 34; ++i)
         EXPECT_NEAR(all[i], SharedPairs()[size_t(i)].dE00, 1e-4) << i;
+}
+
+TEST(MvColorDifference, HueTermsFromComponentsAgreeWithTheAngles)
+{
+    // The shared pairs both ways, then pairs around the cases the components treat apart:
+    // no chroma, opposite and right-angled hues, equal hues, the CMC hue bounds and the
+    // CIEDE2000 mean hue around 0 and 275 degrees; and pairs spread over the Lab range.
+    std::vector<std::pair<MvVector, MvVector>> pairs;
+    for (const LabPair& p : SharedPairs()) {
+        pairs.emplace_back(p.a, p.b);
+        pairs.emplace_back(p.b, p.a);
+    }
+    auto polar = [](double l, double c, double hDegrees) {
+        const double h = hDegrees * kPi / 180.0;
+        return Lab3(l, c * std::cos(h), c * std::sin(h));
+    };
+    for (const double h : {0.0, 45.0, 90.0, 163.9, 164.0, 164.1, 180.0, 275.0, 344.9, 345.0, 345.1, 359.99}) {
+        for (const double dh : {0.0, 1e-9, 0.5, 89.9, 90.0, 90.1, 179.0, 179.999, 180.0, 181.0}) {
+            pairs.emplace_back(polar(50, 30, h), polar(52, 28, h + dh));
+            pairs.emplace_back(polar(50, 30, h), polar(52, 28, h - dh));
+        }
+        pairs.emplace_back(polar(40, 20, h), Lab3(40, 0, 0));
+        pairs.emplace_back(Lab3(40, 0, 0), polar(41, 5, h));
+    }
+    pairs.emplace_back(Lab3(40, 0, 0), Lab3(40, 0, 0));
+    pairs.emplace_back(Lab3(60, 10, 0), Lab3(60, -10, 0));
+    pairs.emplace_back(Lab3(60, 0, 10), Lab3(60, 0, -10));
+    uint32_t seed = 7;
+    auto uniform = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const MvVector a = Lab3(uniform(0, 100), uniform(-128, 128), uniform(-128, 128));
+        const double spread = i % 2 ? 5.0 : 150.0;
+        pairs.emplace_back(a, Lab3(a[0] + uniform(-spread, spread) / 10, a[1] + uniform(-spread, spread),
+                                  a[2] + uniform(-spread, spread)));
+    }
+    const MvColorDifference de00(M::DeltaE2000);
+    const MvColorDifference cmc11(M::CMC11);
+    const MvColorDifference cmc21(M::CMC21);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const MvVector& a = pairs[i].first;
+        const MvVector& b = pairs[i].second;
+        SCOPED_TRACE("pair " + std::to_string(i) + ": " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
+            std::to_string(a[2]) + " / " + std::to_string(b[0]) + " " + std::to_string(b[1]) + " " +
+            std::to_string(b[2]));
+        EXPECT_TRUE(VectorNear(Differ(M::DeltaE2000, a, b), AngleDE2000(a, b), 1e-10));
+        EXPECT_NEAR(de00.DeltaE(a, b), AngleDE2000(a, b).Norm(), 1e-10);
+        EXPECT_TRUE(VectorNear(Differ(M::CMC11, a, b), AngleCMC(a, b, 1.0), 1e-10));
+        EXPECT_NEAR(cmc11.DeltaE(a, b), AngleCMC(a, b, 1.0).Norm(), 1e-10);
+        EXPECT_NEAR(cmc21.DeltaE(a, b), AngleCMC(a, b, 2.0).Norm(), 1e-10);
+    }
 }
 
 TEST(MvColorDifference, MethodsOnTheSharedPairs)

@@ -57,23 +57,115 @@ TEST(PDFAES, FIPS197AppendixCVectors)
         {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
         {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        const auto key = Hex(c.key);
-        for (int length : {int(key.size()), int(key.size() * 8)}) {
-            AESKeySchedule enc{};
+    for (const AESPath path : PDFAESPaths())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " on path " + std::to_string(int(path)));
+            const auto key = Hex(c.key);
+            for (int length : {int(key.size()), int(key.size() * 8)}) {
+                AESKeySchedule enc{};
+                AESKeySchedule dec{};
+                ASSERT_EQ(AESSetEncryptKey(key.data(), length, &enc), 0);
+                ASSERT_EQ(AESSetDecryptKey(key.data(), length, &dec), 0);
+                EXPECT_EQ(enc.info, 16u * (6 + key.size() / 4));
+                uint8_t out[16];
+                ASSERT_EQ(AESEncryptBlock(plain.data(), out, &enc, path), 0);
+                EXPECT_EQ(ToHex(out, 16), c.cipher);
+                uint8_t back[16];
+                ASSERT_EQ(AESDecryptBlock(out, back, &dec, path), 0);
+                EXPECT_EQ(ToHex(back, 16), "00112233445566778899aabbccddeeff");
+                AESDecryptBlock(out, back, &enc, path);  // the wrong schedule
+                EXPECT_NE(ToHex(back, 16), "00112233445566778899aabbccddeeff");
+                // In place.
+                std::memcpy(back, out, 16);
+                ASSERT_EQ(AESDecryptBlock(back, back, &dec, path), 0);
+                EXPECT_EQ(ToHex(back, 16), "00112233445566778899aabbccddeeff");
+            }
+        }
+}
+
+TEST(PDFAES, SP80038ACBCDecryptionOnEachPath)
+{
+    // NIST SP 800-38A F.2.2, F.2.4 and F.2.6: CBC-AES128, -192 and -256 decryption.
+    const std::string plain = "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                              "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
+    struct Case {
+        const char* key;
+        const char* cipher;
+    } cases[] = {
+        {"2b7e151628aed2a6abf7158809cf4f3c",
+            "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+            "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
+        {"8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b",
+            "4f021db243bc633d7178183a9fa071e8b4d9ada9ad7dedf4e5e738763f69145a"
+            "571b242012fb7ae07fa9baac3df102e008b0e27988598881d920a9e64f5615cd"},
+        {"603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
+            "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
+            "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
+    };
+    const auto iv = Hex("000102030405060708090a0b0c0d0e0f");
+    for (const AESPath path : PDFAESPaths())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " on path " + std::to_string(int(path)));
+            const auto key = Hex(c.key);
             AESKeySchedule dec{};
-            ASSERT_EQ(AESSetEncryptKey(key.data(), length, &enc), 0);
+            ASSERT_EQ(AESSetDecryptKey(key.data(), int(key.size()), &dec), 0);
+            const auto cipher = Hex(c.cipher);
+            // Whole, in place.
+            auto data = cipher;
+            auto chain = iv;
+            ASSERT_EQ(AESDecryptCBC(data.data(), data.data(), 4, chain.data(), &dec, path), 0);
+            EXPECT_EQ(ToHex(data.data(), 64), plain);
+            EXPECT_EQ(ToHex(chain.data(), 16), ToHex(cipher.data() + 48, 16));
+            // One block and then three into another buffer: the chain carries over.
+            std::vector<uint8_t> out(64);
+            chain = iv;
+            ASSERT_EQ(AESDecryptCBC(cipher.data(), out.data(), 1, chain.data(), &dec, path), 0);
+            ASSERT_EQ(AESDecryptCBC(cipher.data() + 16, out.data() + 16, 3, chain.data(), &dec, path), 0);
+            EXPECT_EQ(ToHex(out.data(), 64), plain);
+        }
+}
+
+TEST(PDFAES, CBCPathsAgreeOnLongRuns)
+{
+    // Runs around the blocks the instructions keep in flight, each run from a fresh vector
+    // and key, the table form as the reference.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return uint8_t(seed >> 24);
+    };
+    for (const size_t blocks : {size_t(0), size_t(7), size_t(8), size_t(9), size_t(16), size_t(61)}) {
+        for (const int length : {16, 24, 32}) {
+            SCOPED_TRACE(std::to_string(blocks) + " blocks, key of " + std::to_string(length));
+            std::vector<uint8_t> key(static_cast<size_t>(length));
+            for (auto& b : key)
+                b = next();
+            std::vector<uint8_t> data(16 * blocks + 16);
+            for (auto& b : data)
+                b = next();
+            AESKeySchedule dec{};
             ASSERT_EQ(AESSetDecryptKey(key.data(), length, &dec), 0);
-            EXPECT_EQ(enc.info, 16u * (6 + key.size() / 4));
-            uint8_t out[16];
-            ASSERT_EQ(AESEncryptBlock(plain.data(), out, &enc), 0);
-            EXPECT_EQ(ToHex(out, 16), c.cipher);
-            uint8_t back[16];
-            ASSERT_EQ(AESDecryptBlock(out, back, &dec), 0);
-            EXPECT_EQ(ToHex(back, 16), "00112233445566778899aabbccddeeff");
-            AESDecryptBlock(out, back, &enc);  // the wrong schedule
-            EXPECT_NE(ToHex(back, 16), "00112233445566778899aabbccddeeff");
+            std::vector<uint8_t> reference(16 * blocks);
+            uint8_t referenceChain[16];
+            std::memcpy(referenceChain, data.data(), 16);
+            ASSERT_EQ(AESDecryptCBC(data.data() + 16, reference.data(), blocks, referenceChain, &dec, AESPath::Table), 0);
+            // The table form's blocks one by one.
+            for (size_t b = 0; b < blocks; ++b) {
+                uint8_t block[16];
+                ASSERT_EQ(AESDecryptBlock(data.data() + 16 * (b + 1), block, &dec, AESPath::Table), 0);
+                for (int k = 0; k < 16; ++k)
+                    block[k] ^= data[16 * b + size_t(k)];
+                ASSERT_EQ(ToHex(block, 16), ToHex(reference.data() + 16 * b, 16)) << "block " << b;
+            }
+            for (const AESPath path : PDFAESPaths()) {
+                SCOPED_TRACE(int(path));
+                std::vector<uint8_t> inPlace(data.begin() + 16, data.end());
+                uint8_t chain[16];
+                std::memcpy(chain, data.data(), 16);
+                ASSERT_EQ(AESDecryptCBC(inPlace.data(), inPlace.data(), blocks, chain, &dec, path), 0);
+                EXPECT_EQ(inPlace, reference);
+                EXPECT_EQ(ToHex(chain, 16), ToHex(referenceChain, 16));
+            }
         }
     }
 }
@@ -92,9 +184,20 @@ TEST(PDFAES, RefusesOtherKeyLengthsAndUnsetSchedules)
     AESKeySchedule zero{};
     const uint8_t in[16] = {1};
     uint8_t out[16] = {7, 7};
-    EXPECT_EQ(AESEncryptBlock(in, out, &zero), 1);
-    EXPECT_EQ(AESDecryptBlock(in, out, &zero), 1);
-    EXPECT_EQ(out[0], 7);
+    uint8_t chain[16] = {};
+    for (const AESPath path : {AESPath::Auto, AESPath::Table, AESPath::Hardware}) {
+        SCOPED_TRACE(int(path));
+        EXPECT_EQ(AESEncryptBlock(in, out, &zero, path), 1);
+        EXPECT_EQ(AESDecryptBlock(in, out, &zero, path), 1);
+        EXPECT_EQ(AESDecryptCBC(in, out, 1, chain, &zero, path), 1);
+        EXPECT_EQ(out[0], 7);
+    }
+    if (!AESHasHardware()) {
+        AESKeySchedule set{};
+        ASSERT_EQ(AESSetEncryptKey(key, 16, &set), 0);
+        EXPECT_EQ(AESEncryptBlock(in, out, &set, AESPath::Hardware), 1);
+        EXPECT_EQ(out[0], 7);
+    }
 }
 
 TEST(PDFAES, SP80038ACBCThroughTheFilters)
@@ -111,10 +214,14 @@ TEST(PDFAES, SP80038ACBCThroughTheFilters)
     ASSERT_EQ(written.size(), 16u + 64u + 16u);
     EXPECT_EQ(written.substr(0, 16), iv);
     EXPECT_EQ(written.substr(16, 64), cipher);
-    AESDecode decoder(Key(key));
-    EXPECT_EQ(PDFFilterOutput(decoder, written), plain);
-    EXPECT_EQ(PDFFilterOutput(decoder, written, 1), plain);  // byte by byte, after a new SetStream
-    EXPECT_EQ(PDFFilterOutput(decoder, written, 17), plain);
+    for (const AESPath path : PDFAESPaths()) {
+        SCOPED_TRACE(int(path));
+        const PDFAESPathScope scope(path);
+        AESDecode decoder(Key(key));
+        EXPECT_EQ(PDFFilterOutput(decoder, written), plain);
+        EXPECT_EQ(PDFFilterOutput(decoder, written, 1), plain);  // byte by byte, after a new SetStream
+        EXPECT_EQ(PDFFilterOutput(decoder, written, 17), plain);
+    }
 }
 
 TEST(PDFAES, PaddingAndOutputSizes)
@@ -133,6 +240,21 @@ TEST(PDFAES, PaddingAndOutputSizes)
         EXPECT_EQ(written.size(), c.written);
         AESDecode decoder(Key(key));
         EXPECT_EQ(PDFFilterOutput(decoder, written), c.plain);
+        EXPECT_EQ(PDFFilterOutput(decoder, written, 4097), c.plain);
+    }
+    // Long streams read in pieces large and small: the decoder then decrypts straight into
+    // the reader's buffer and must still hold back the padded last block.
+    std::string plain(70000, '\0');
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 37 >> 3);
+    for (const size_t size : {size_t(4096), size_t(8192), size_t(8191), size_t(65536 + 15), size_t(70000)}) {
+        AESEncode encoder(Key(key), iv);
+        const std::string written = PDFFilterWritten(encoder, plain.substr(0, size), true);
+        for (const int64_t chunk : {int64_t(4096), int64_t(4100), int64_t(8192), int64_t(20000), int64_t(1 << 17)}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes in reads of " + std::to_string(chunk));
+            AESDecode decoder(Key(key));
+            EXPECT_EQ(PDFFilterOutput(decoder, written, chunk), plain.substr(0, size));
+        }
     }
     // The padding bytes themselves, through one raw block decryption.
     AESEncode encoder(Key(key), iv);

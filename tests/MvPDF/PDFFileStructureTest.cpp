@@ -176,16 +176,20 @@ TEST(PDFFixtures, StreamsOfAES256DocumentsRefuseOnceWithTheReason)
 
 TEST(PDFFixtures, CopiedEncryptedStreamsAreDecryptedOnce)
 {
-    PDFTestDoc doc;
-    OpenFile(doc.Get(), Fixture("aes-128.pdf"));
-    const PDFObj original = doc->GetObject(5);
-    EXPECT_EQ(original.GetDictInt(pdfName_Length, 0), 64);  // vector and 44 bytes padded to 48
-    const PDFObj copy = original.Duplicate(false, true);
-    EXPECT_EQ(StreamData(copy), "BT /F1 12 Tf 72 712 Td (Hello, world) Tj ET\n");
-    EXPECT_EQ(copy.GetDictInt(pdfName_Length, 0), 44);
-    // Written from the encrypted document, the Length counts the bytes written.
-    const MvString text = doc->ObjectToText(original);
-    EXPECT_NE(std::string(text.c_str()).find("/Length 44           \n"), std::string::npos) << text.c_str();
+    for (AESPath path : PDFAESPaths()) {
+        SCOPED_TRACE(int(path));
+        const PDFAESPathScope scope(path);
+        PDFTestDoc doc;
+        OpenFile(doc.Get(), Fixture("aes-128.pdf"));
+        const PDFObj original = doc->GetObject(5);
+        EXPECT_EQ(original.GetDictInt(pdfName_Length, 0), 64);  // vector and 44 bytes padded to 48
+        const PDFObj copy = original.Duplicate(false, true);
+        EXPECT_EQ(StreamData(copy), "BT /F1 12 Tf 72 712 Td (Hello, world) Tj ET\n");
+        EXPECT_EQ(copy.GetDictInt(pdfName_Length, 0), 44);
+        // Written from the encrypted document, the Length counts the bytes written.
+        const MvString text = doc->ObjectToText(original);
+        EXPECT_NE(std::string(text.c_str()).find("/Length 44           \n"), std::string::npos) << text.c_str();
+    }
 }
 
 TEST(PDFFileStructure, HeaderJunkAndVersion)
@@ -574,49 +578,51 @@ TEST(PDFSecurity, FailedDecryptionLeavesTheObjectUnloaded)
 TEST(PDFFixtures, ObjectStreamFilesAgreeWithQpdf)
 {
     // "filters" holds streams under filter arrays and predictors, laid out by qpdf.
-    for (const std::string name : {"objstm", "objstm-aes", "filters"}) {
-        SCOPED_TRACE(name);
-        PDFTestModules modules({}, {}, true);
-        MvObjectPtr<PDFDoc> doc;
-        doc.Adopt(new PDFDoc);
-        OpenFile(doc.Get(), Fixture(name + ".pdf"));
-        ASSERT_TRUE(doc->CanRead());
-        std::ifstream xref(Fixture(name + ".xref.txt"));
-        std::string line;
-        while (std::getline(xref, line)) {
-            SCOPED_TRACE(line);
-            int n = 0;
-            int g = 0;
-            long long offset = 0;
-            int stream = 0;
-            int index = 0;
-            if (std::sscanf(line.c_str(), "%d/%d: uncompressed; offset = %lld", &n, &g, &offset) == 3) {
-                EXPECT_EQ(doc->GetEntry(n).offset, offset);
-                EXPECT_EQ(doc->GetEntry(n).objectStream, 0);
-            } else {
-                ASSERT_EQ(std::sscanf(line.c_str(), "%d/%d: compressed; stream = %d, index = %d", &n, &g, &stream, &index), 4);
-                EXPECT_EQ(doc->GetEntry(n).objectStream, stream);
-                EXPECT_EQ(doc->GetEntry(n).offset, index);
+    for (const AESPath path : PDFAESPaths())
+        for (const std::string name : {"objstm", "objstm-aes", "filters"}) {
+            SCOPED_TRACE(name + " on AES path " + std::to_string(int(path)));
+            const PDFAESPathScope scope(path);
+            PDFTestModules modules({}, {}, true);
+            MvObjectPtr<PDFDoc> doc;
+            doc.Adopt(new PDFDoc);
+            OpenFile(doc.Get(), Fixture(name + ".pdf"));
+            ASSERT_TRUE(doc->CanRead());
+            std::ifstream xref(Fixture(name + ".xref.txt"));
+            std::string line;
+            while (std::getline(xref, line)) {
+                SCOPED_TRACE(line);
+                int n = 0;
+                int g = 0;
+                long long offset = 0;
+                int stream = 0;
+                int index = 0;
+                if (std::sscanf(line.c_str(), "%d/%d: uncompressed; offset = %lld", &n, &g, &offset) == 3) {
+                    EXPECT_EQ(doc->GetEntry(n).offset, offset);
+                    EXPECT_EQ(doc->GetEntry(n).objectStream, 0);
+                } else {
+                    ASSERT_EQ(std::sscanf(line.c_str(), "%d/%d: compressed; stream = %d, index = %d", &n, &g, &stream, &index), 4);
+                    EXPECT_EQ(doc->GetEntry(n).objectStream, stream);
+                    EXPECT_EQ(doc->GetEntry(n).offset, index);
+                }
+                const PDFObj value = doc->GetObject(n);
+                EXPECT_NE(value.GetRawKind(), pdfNull);
+                if (value.GetRawKind() != pdfStream)
+                    continue;
+                // Decoded data as "--filtered-stream-data", stored data as "--raw-stream-data".
+                const std::string stem = Fixture(name + "." + std::to_string(n));
+                if (!std::filesystem::exists(stem + ".filtered"))
+                    continue;  // filters qpdf does not decode
+                MvObjectPtr<MvStream> decoded;
+                decoded.Adopt(value.OpenStreamData(1, 0));
+                EXPECT_EQ(ReadAll(decoded.Get()), MvReadWholeFile(stem + ".filtered"));
+                MvObjectPtr<MvStream> stored;
+                stored.Adopt(value.OpenStreamData(0, 0));
+                EXPECT_EQ(ReadAll(stored.Get()), MvReadWholeFile(stem + ".raw"));
             }
-            const PDFObj value = doc->GetObject(n);
-            EXPECT_NE(value.GetRawKind(), pdfNull);
-            if (value.GetRawKind() != pdfStream)
+            if (name == "filters")
                 continue;
-            // Decoded data as "--filtered-stream-data", stored data as "--raw-stream-data".
-            const std::string stem = Fixture(name + "." + std::to_string(n));
-            if (!std::filesystem::exists(stem + ".filtered"))
-                continue;  // filters qpdf does not decode
-            MvObjectPtr<MvStream> decoded;
-            decoded.Adopt(value.OpenStreamData(1, 0));
-            EXPECT_EQ(ReadAll(decoded.Get()), MvReadWholeFile(stem + ".filtered"));
-            MvObjectPtr<MvStream> stored;
-            stored.Adopt(value.OpenStreamData(0, 0));
-            EXPECT_EQ(ReadAll(stored.Get()), MvReadWholeFile(stem + ".raw"));
+            const PDFObj page = doc->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
+            EXPECT_EQ(StringOf(page.GetDictEntry(doc->Intern("Names", 5)).GetArrayItem(1)), "two");
+            EXPECT_EQ(StringOf(doc->GetInfo().GetDictEntry(pdfName_Title)), "Plain title");
         }
-        if (name == "filters")
-            continue;
-        const PDFObj page = doc->GetRoot().GetDictEntry(pdfName_Pages).GetDictEntry(pdfName_Kids).GetArrayItem(0);
-        EXPECT_EQ(StringOf(page.GetDictEntry(doc->Intern("Names", 5)).GetArrayItem(1)), "two");
-        EXPECT_EQ(StringOf(doc->GetInfo().GetDictEntry(pdfName_Title)), "Plain title");
-    }
 }

@@ -32,6 +32,13 @@ PDFObj PDFTestDoc::Parse(const std::string& text)
 
 MvBuffer* PDFMemory(const std::string& text) { return new MvBuffer(text.data(), text.size()); }
 
+std::vector<AESPath> PDFAESPaths()
+{
+    if (AESHasHardware())
+        return {AESPath::Table, AESPath::Hardware};
+    return {AESPath::Table};
+}
+
 std::string PDFFilterOutput(MvFilter& filter, const std::string& input, int64_t chunk)
 {
     MvObjectPtr<MvStream> in;

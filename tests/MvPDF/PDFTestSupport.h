@@ -3,11 +3,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "MvCore/MvError.h"
 #include "MvTestSupport.h"
+#include "MvPDF/PDFAES.h"
 #include "MvPDF/PDFDoc.h"
 #include "MvPDF/PDFFilterModules.h"
 #include "Mvio/MvBuffer.h"
@@ -38,6 +40,21 @@ struct PDFTestDoc {
     PDFDoc* Get() const { return doc.Get(); }
     // The first object of text, read through a memory buffer.
     PDFObj Parse(const std::string& text);
+};
+
+// The AES paths this processor runs: the table form, and the instructions where it has them.
+std::vector<AESPath> PDFAESPaths();
+
+// Makes AES calls that ask for no path take path while it lives.
+class PDFAESPathScope {
+public:
+    explicit PDFAESPathScope(AESPath path) : mOld(AESSetAutoPath(path)) {}
+    ~PDFAESPathScope() { AESSetAutoPath(mOld); }
+    PDFAESPathScope(const PDFAESPathScope&) = delete;
+    PDFAESPathScope& operator=(const PDFAESPathScope&) = delete;
+
+private:
+    AESPath mOld;
 };
 
 // A memory stream over a copy of text; the caller owns one reference.
