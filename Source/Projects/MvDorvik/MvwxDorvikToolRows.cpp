@@ -8,6 +8,8 @@
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxMergeDlg.h"
+#include "MvwxProofDlg.h"
+#include "MvwxReportDlg.h"
 
 namespace {
 
@@ -23,7 +25,14 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvBlackWhiteMessage::Start, 10354, MvwxBlackWhiteDlg::kTitleKey, Make<MvwxBlackWhiteDlg>},
     {MvBrightenerMessage::Start, 10356, MvwxBrightenerDlg::kTitleKey, Make<MvwxBrightenerDlg>},
     {MvCIEConversionMessage::Start, 10372, MvwxCIEConversionDlg::kTitleKey, Make<MvwxCIEConversionDlg>},
+    {MvProofMessage::Evaluate, 10329, MvwxProofDlg::kTitleKey, Make<MvwxProofDlg>},
 };
+
+wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,
+    int dataSetIndex)
+{
+    return new MvwxReportDlg(ownerId, parent, title, reportFile, dataSetIndex);
+}
 
 } // namespace
 
@@ -37,4 +46,5 @@ void MvwxRegisterDorvikTools()
 {
     for (const MvwxDorvikToolRow& row : kRows)
         MvwxRegisterDorvikTool(row);
+    MvwxRegisterDorvikReport(MakeReport);
 }
