@@ -36,22 +36,28 @@ public:
     explicit MvwxProofPage(wxWindow* parent);
 };
 
-// The label page's panel. The proof label itself is not drawn yet: the dialog's calls
-// reach it and change nothing.
+// The label page's panel. The proof label itself is not drawn yet: the panel only keeps
+// what the dialog last gave it.
 class MvwxProofLabelPanel : public wxPanel {
 public:
     MvwxProofLabelPanel(wxWindow* parent, uint64_t ownerId, wxWindowID id);
-    virtual void SetResults(const MvString& /*results*/) { }
-    virtual void SetJobInfo(const MvDataBase& /*settings*/) { }
-    virtual void SetProofType(int /*type*/) { }
+    virtual void SetResults(const MvString& results) { mResults = results; }
+    virtual void SetJobInfo(const MvDataBase& settings) { mJobInfo = settings; }
+    virtual void SetProofType(int type) { mProofType = type; }
     void SetImageNames(const MvString& okName, const MvString& notOkName);
 
     uint64_t GetOwnerId() const { return mOwnerId; }
+    const MvString& GetResults() const { return mResults; }
+    const MvDataBase& GetJobInfo() const { return mJobInfo; }
+    int GetProofType() const { return mProofType; }
 
 private:
     uint64_t mOwnerId;
     MvString mOkName;
     MvString mNotOkName;
+    MvString mResults;
+    MvDataBase mJobInfo;
+    int mProofType = -1;
 };
 
 class MvwxProofDlg : public MvwxToolDlg {

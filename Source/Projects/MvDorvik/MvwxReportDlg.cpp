@@ -72,6 +72,9 @@ wxEND_EVENT_TABLE()
                 found = i;
         if (found >= 0) {
             mStandard = mStandards[found];
+            // A standard outside the list leaves the list as it is: the filtered combo box
+        // keeps its last chosen entry.
+        if (found >= 0)
             MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
         } else {
             ChooseFallbackStandard();
@@ -199,7 +202,10 @@ void MvwxReportDlg::ShowBestMatch(const MvString& text)
         for (int i = 0; i < mStandards.GetSize() && found < 0; ++i)
             if (mStandards[i].GetPath() == file.GetPath())
                 found = i;
-        MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
+        // A standard outside the list leaves the list as it is: the filtered combo box
+        // keeps its last chosen entry.
+        if (found >= 0)
+            MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
         shown = value.IsEmpty() ? text : MvString::Format("%s (%.0f%%)", file.GetBaseName().c_str(), value.ToDouble());
     }
     MvwxControlAccessor(this, ID_REPORT_BEST_MATCH).SetText(shown);

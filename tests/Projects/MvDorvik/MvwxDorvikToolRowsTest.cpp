@@ -21,6 +21,8 @@
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxMergeDlg.h"
+#include "MvwxProofDlg.h"
+#include "MvwxReportDlg.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ public:
             row.factory = nullptr;
             MvwxRegisterDorvikTool(row);
         }
+        MvwxRegisterDorvikReport(nullptr);
     }
     RegisteredTools(const RegisteredTools&) = delete;
     RegisteredTools& operator=(const RegisteredTools&) = delete;
@@ -49,6 +52,7 @@ struct ToolCase {
     int button;
     const char* title; // with the program's string file
     std::function<bool(wxDialog*)> isKind;
+    int closes = 2; // 5496 sent by the cancel button and by the close step
 };
 
 const std::vector<ToolCase>& Tools()
@@ -64,6 +68,9 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxBrightenerDlg*>(d) != nullptr; }},
         {5537, 10372, "CIE Conversion",
             [](wxDialog* d) { return dynamic_cast<MvwxCIEConversionDlg*>(d) != nullptr; }},
+        // Its cancel is the close step alone.
+        {5519, 10329, "Proof Evaluation", [](wxDialog* d) { return dynamic_cast<MvwxProofDlg*>(d) != nullptr; },
+            1},
     };
     return tools;
 }
@@ -105,7 +112,7 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
             ASSERT_NE(shown, nullptr) << "no tool dialog ran";
             EXPECT_EQ(main->GetToolDialog(), nullptr);
             EXPECT_TRUE(WaitUntilGone(shown)) << "destroyed after its loop";
-            EXPECT_EQ(SentWithId(5496), (std::vector<Sent>(2, Sent{5496, kMainId, 0, 0, ""})));
+            EXPECT_EQ(SentWithId(5496), (std::vector<Sent>(tool.closes, Sent{5496, kMainId, 0, 0, ""})));
         }
     }
 }
@@ -115,7 +122,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
 {
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
-                                           "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie")
+                                           "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|ProofHelp|proof")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -123,7 +130,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
-        "https://help.example/brightener.html", "https://help.example/cie.html"};
+        "https://help.example/brightener.html", "https://help.example/cie.html",
+        "https://help.example/proof.html"};
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
         ShellRecorder::Opened().clear();
@@ -175,6 +183,12 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
         collect(dialog);
         dialog->Destroy();
     }
+    // The report dialog, which the main window opens by its own factory.
+    keys.insert(MvwxReportDlg::kTitleKey);
+    keys.insert("Save");
+    auto* report = new MvwxReportDlg(kMainId, nullptr, "Report", "Data_REPORT", 0);
+    collect(report);
+    report->Destroy();
     MvwxPump(20);
     for (const std::string& key : keys) {
         SCOPED_TRACE(key);
