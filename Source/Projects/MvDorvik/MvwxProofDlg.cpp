@@ -36,7 +36,8 @@ constexpr int kLastRowCategory = 19; // categories read for rows: 0 to 19
 constexpr int kMediaRelativeType = 7;
 constexpr int kSharedCategories[] = {3, 5}; // the second category of a shared row never hides it
 constexpr const char* kNoResult = "-";
-constexpr const char* kMeasConditionRows[] = {"ProofMeasCondition", "ProofCalibrationDate"};
+// The measurement condition and calibration date rows of the job fields.
+constexpr int kMeasConditionRows[] = {5, 6};
 // A reply this dialog never asks for, addressed to a check box it lacks.
 constexpr const char* kReportOption = "ReportCheckPrintStandard";
 
@@ -427,12 +428,10 @@ void MvwxProofDlg::OnJobFieldKillFocus(wxFocusEvent& event)
 
 void MvwxProofDlg::ShowJobRows()
 {
-    for (const MvProofJobField& field : kProofJobFields)
-        for (const char* key : kMeasConditionRows)
-            if (MvString(field.key) == key) {
-                MvwxControlAccessor(this, field.labelId).Show(true);
-                MvwxControlAccessor(this, field.fieldId).Show(true);
-            }
+    for (int row : kMeasConditionRows) {
+        MvwxControlAccessor(this, kProofJobFields[row].labelId).Show(true);
+        MvwxControlAccessor(this, kProofJobFields[row].fieldId).Show(true);
+    }
 }
 
 void MvwxProofDlg::OnActivate(wxActivateEvent& event)
