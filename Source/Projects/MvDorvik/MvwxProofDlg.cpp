@@ -58,7 +58,8 @@ void SplitEntry(const MvString& text, MvString* path, MvString* description)
     *path = lineEnd < 0 ? text : text.Mid(0, lineEnd);
     *description = lineEnd < 0 ? MvString() : text.Mid(lineEnd + 1);
     for (MvString* part : {path, description})
-        while (!part->IsEmpty() && ((*part)[part->GetLength() - 1] == '\r' || (*part)[part->GetLength() - 1] == '\n'))
+        while (!part->IsEmpty()
+            && ((*part)[part->GetLength() - 1] == '\r' || (*part)[part->GetLength() - 1] == '\n'))
             *part = part->Mid(0, part->GetLength() - 1);
 }
 
@@ -127,8 +128,8 @@ wxEND_EVENT_TABLE()
     MvwxProofDlg::MvwxProofDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
-    mInfoText = new wxStaticText(
-        this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_CENTER_HORIZONTAL, "staticText");
+    mInfoText = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+        wxALIGN_CENTER_HORIZONTAL, "staticText");
     wxSizer* top = ProofEvalDlgFunc(this, true, true);
     top->Insert(0, mInfoText, 0, wxEXPAND | wxALL, wxSizerFlags::GetDefaultBorder());
     mNotebook = dynamic_cast<wxBookCtrlBase*>(FindWindow(ID_PROOF_NOTEBOOK));
@@ -147,7 +148,8 @@ wxEND_EVENT_TABLE()
         const int paneId = ProofQualityPaneId(category);
         if (panelId < 0 || paneId < 0)
             continue;
-        auto* panel = new MvwxProofResultPanel(results, panelId, wxSize(kProofRowPanelSide, kProofRowPanelSide));
+        auto* panel
+            = new MvwxProofResultPanel(results, panelId, wxSize(kProofRowPanelSide, kProofRowPanelSide));
         panel->LoadImages(kOkImage, kNotOkImage);
         auto* pane = new MvwxPATQualityPane(
             results, paneId, quality, wxSize(kProofQualityWidth, kProofQualityHeight));
@@ -439,8 +441,8 @@ void MvwxProofDlg::OnActivate(wxActivateEvent& event)
     if (event.GetActive() && !IsDataMode()) {
         auto* combo = dynamic_cast<MvwxFilteredComboBox*>(FindWindow(ID_PROOF_REF_PROFILE_COMBO));
         if (combo && combo->GetFilterText().IsEmpty())
-            SendToApp(
-                MvAppMessage(MvProofMessage::Profiles, CommId, MvProofMessage::Evaluate, MvString(), Wide(-1)));
+            SendToApp(MvAppMessage(
+                MvProofMessage::Profiles, CommId, MvProofMessage::Evaluate, MvString(), Wide(-1)));
     }
     event.Skip();
 }
@@ -449,8 +451,8 @@ void MvwxProofDlg::OnActivate(wxActivateEvent& event)
 
 void MvwxProofDlg::ShowResults(const MvString& text)
 {
-    const MvString deltaKinds[][2] = {{"Delta-L", "dL"}, {"Delta-Ch", "dCh"}, {"Delta-H", "dH"},
-        {"DeltaE-2000", "dE00"}};
+    const MvString deltaKinds[][2]
+        = {{"Delta-L", "dL"}, {"Delta-Ch", "dCh"}, {"Delta-H", "dH"}, {"DeltaE-2000", "dE00"}};
     MvString deltaTexts[4];
     for (int k = 0; k < 4; ++k)
         deltaTexts[k] = MvLanguage::Get()->GetString(deltaKinds[k][0], deltaKinds[k][1], true);
@@ -517,8 +519,9 @@ void MvwxProofDlg::ShowResults(const MvString& text)
         }
         panel->SetToolTip(MvwxToWxString(tip));
         panel->Refresh();
-        const MvString nameKey
-            = category == 0 && relative ? MvString("ProofWhitePoint") : "Proof" + record.GetString(prefix + "Name", MvString());
+        const MvString nameKey = category == 0 && relative
+            ? MvString("ProofWhitePoint")
+            : "Proof" + record.GetString(prefix + "Name", MvString());
         MvwxControlAccessor(controls[kProofName]).SetText(Localised(nameKey));
         MvwxControlAccessor(controls[kProofDelta]).SetText(deltaText(row->deltaKey));
         MvwxControlAccessor(controls[kProofResult]).SetText(result);
@@ -535,7 +538,8 @@ void MvwxProofDlg::ShowResults(const MvString& text)
             const char* proofType;
         };
         static constexpr Standard kStandards[] = {{1, "ISO12647-7:Current", "ProofType_ISO12647-7"},
-            {3, "ISO12647-8:Current", "ProofType_ISO12647-8"}, {6, "FograPSDSideBySide", "FograPSDEvaluation"},
+            {3, "ISO12647-8:Current", "ProofType_ISO12647-8"},
+            {6, "FograPSDSideBySide", "FograPSDEvaluation"},
             {7, "FograPSDMediaRelative", "FograPSDEvaluation"}};
         for (const Standard& s : kStandards) {
             if (s.type != type)
@@ -636,7 +640,8 @@ void MvwxProofDlg::HandleMessage(const MvAppMessage& message)
             MvwxToolDlg::HandleMessage(message);
         }
     } catch (const MvError& error) {
-        DebugWriteString(0, MvString::Format("MvwxProofDlg: message %d: %s\n", message.Id, error.GetText().c_str()));
+        DebugWriteString(
+            0, MvString::Format("MvwxProofDlg: message %d: %s\n", message.Id, error.GetText().c_str()));
     } catch (const std::exception& error) {
         DebugWriteString(0, MvString::Format("MvwxProofDlg: message %d: %s\n", message.Id, error.what()));
     }

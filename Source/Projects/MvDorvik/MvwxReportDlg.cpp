@@ -73,9 +73,9 @@ wxEND_EVENT_TABLE()
         if (found >= 0) {
             mStandard = mStandards[found];
             // A standard outside the list leaves the list as it is: the filtered combo box
-        // keeps its last chosen entry.
-        if (found >= 0)
-            MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
+            // keeps its last chosen entry.
+            if (found >= 0)
+                MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
         } else {
             ChooseFallbackStandard();
         }
@@ -84,9 +84,9 @@ wxEND_EVENT_TABLE()
         MvwxControlAccessor(this, ID_REPORT_PRINT_STANDARD).SetBool(false);
         MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).Clear();
     }
-    const std::pair<int, const char*> checks[] = {{ID_REPORT_QUALITY, "ReportQuality"},
-        {ID_REPORT_TVI, "ReportTVI"}, {ID_REPORT_LIN, "ReportLin"}, {ID_REPORT_G7, "ReportG7"},
-        {ID_REPORT_MATCH_COLORS, "ReportMatchProcessColors"}};
+    const std::pair<int, const char*> checks[]
+        = {{ID_REPORT_QUALITY, "ReportQuality"}, {ID_REPORT_TVI, "ReportTVI"}, {ID_REPORT_LIN, "ReportLin"},
+            {ID_REPORT_G7, "ReportG7"}, {ID_REPORT_MATCH_COLORS, "ReportMatchProcessColors"}};
     for (const auto& [id, key] : checks)
         MvwxControlAccessor(this, id).SetBool(mOptions.GetBool(key, true));
     for (const char* question : kOptionQuestions)
@@ -118,7 +118,8 @@ void MvwxReportDlg::UpdateEnabling()
 {
     MvwxControlAccessor check(this, ID_REPORT_PRINT_STANDARD);
     const bool on = check.IsEnabled() && check.GetBool();
-    for (int id : {ID_REPORT_STANDARD_LIST, ID_REPORT_MATCH_COLORS, ID_REPORT_FIND_PROFILE, ID_REPORT_BEST_MATCH})
+    for (int id :
+        {ID_REPORT_STANDARD_LIST, ID_REPORT_MATCH_COLORS, ID_REPORT_FIND_PROFILE, ID_REPORT_BEST_MATCH})
         MvwxControlAccessor(this, id).Enable(on);
     if (!on)
         MvwxControlAccessor(this, ID_REPORT_MATCH_COLORS).SetBool(false);
@@ -206,7 +207,9 @@ void MvwxReportDlg::ShowBestMatch(const MvString& text)
         // keeps its last chosen entry.
         if (found >= 0)
             MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
-        shown = value.IsEmpty() ? text : MvString::Format("%s (%.0f%%)", file.GetBaseName().c_str(), value.ToDouble());
+        shown = value.IsEmpty()
+            ? text
+            : MvString::Format("%s (%.0f%%)", file.GetBaseName().c_str(), value.ToDouble());
     }
     MvwxControlAccessor(this, ID_REPORT_BEST_MATCH).SetText(shown);
     // Only the height follows the new text.
@@ -309,7 +312,8 @@ void MvwxReportDlg::HandleMessage(const MvAppMessage& message)
             MvwxToolDlg::HandleMessage(message);
         }
     } catch (const MvError& error) {
-        DebugWriteString(0, MvString::Format("MvwxReportDlg: message %d: %s\n", message.Id, error.GetText().c_str()));
+        DebugWriteString(
+            0, MvString::Format("MvwxReportDlg: message %d: %s\n", message.Id, error.GetText().c_str()));
     } catch (const std::exception& error) {
         DebugWriteString(0, MvString::Format("MvwxReportDlg: message %d: %s\n", message.Id, error.what()));
     }

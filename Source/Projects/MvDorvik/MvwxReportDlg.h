@@ -25,8 +25,8 @@ public:
     static constexpr const char* kHelpTopic = "ReportHelp";
     static constexpr const char* kOptionsKey = "ReportOptions";
 
-    MvwxReportDlg(uint64_t commId, wxWindow* parent, const wxString& title, const wxString& reportFile,
-        int selection);
+    MvwxReportDlg(
+        uint64_t commId, wxWindow* parent, const wxString& title, const wxString& reportFile, int selection);
 
     // ---- Virtual operations, in slot order ----
     virtual void OnCommand(wxCommandEvent& event);

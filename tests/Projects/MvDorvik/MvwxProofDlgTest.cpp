@@ -91,8 +91,8 @@ class ProofDlg : public ToolDialogTest {
 protected:
     // The library's reference data sets (path, its index), profiles ("path" or
     // "path\ndescription") and answer on the media-relative method.
-    void Offer(const std::vector<std::pair<std::string, int>>& dataSets, const std::vector<std::string>& profiles,
-        const char* mediaRelative = "true")
+    void Offer(const std::vector<std::pair<std::string, int>>& dataSets,
+        const std::vector<std::string>& profiles, const char* mediaRelative = "true")
     {
         std::vector<QuorvexTestReply> data;
         for (const auto& [path, index] : dataSets)
@@ -106,9 +106,16 @@ protected:
         Respond(2004, list, kAny, 5519);
         Respond(3, {Reply(3, 5519, 7, mediaRelative)}, 7, 5519);
     }
-    void OfferUsual() { Offer({{"/data/A.txt", 10}, {"/data/B.txt", 11}}, {"/icc/P0.icc", "/icc/P1.icc\nSheetfed", "/icc/P2.icc"}); }
+    void OfferUsual()
+    {
+        Offer({{"/data/A.txt", 10}, {"/data/B.txt", 11}},
+            {"/icc/P0.icc", "/icc/P1.icc\nSheetfed", "/icc/P2.icc"});
+    }
     MvwxProofDlg* Open() { return new MvwxProofDlg(kOwner, mParent, "Proof"); }
-    void Seed(const char* key, const std::string& value) { DialogStandIn().SeedStore(1013, key, value.c_str()); }
+    void Seed(const char* key, const std::string& value)
+    {
+        DialogStandIn().SeedStore(1013, key, value.c_str());
+    }
 };
 
 bool InDataMode(wxWindow* dialog)
@@ -127,7 +134,8 @@ TEST_F(ProofDlg, OpeningAsksInOrderAndEvaluatesOnce)
     EXPECT_EQ(sent[1], "2004 4711 5519 -1 ");
     EXPECT_EQ(sent[3], "3 4711 5519 7 ");
     EXPECT_EQ(sent[4],
-        "5519 4711 0 0 ReportPath = \r\nReportFormat = 14\r\nProofReference = /icc/P1.icc\r\nProofMethod = 0\r\n"
+        "5519 4711 0 0 ReportPath = \r\nReportFormat = 14\r\nProofReference = /icc/P1.icc\r\nProofMethod = "
+        "0\r\n"
         "ProofJob = \r\nProofPrinter = \r\nProofSubstrate = \r\nProofPrintCondition = \r\n"
         "ProofCreationDate = \r\nProofMeasCondition = \r\nProofCalibrationDate = \r\nProofNotes = \r\n");
 
@@ -183,8 +191,8 @@ TEST_F(ProofDlg, NoProfileForcesTheDataMode)
         DialogStandIn().Reset();
         if (c.stored)
             Seed(kRefType, c.stored);
-        Offer({{"/data/A.txt", 0}}, c.profiles ? std::vector<std::string>{"/icc/P0.icc", "/icc/P1.icc"}
-                                               : std::vector<std::string>{});
+        Offer({{"/data/A.txt", 0}},
+            c.profiles ? std::vector<std::string>{"/icc/P0.icc", "/icc/P1.icc"} : std::vector<std::string>{});
         MvwxProofDlg* dialog = Open();
         EXPECT_EQ(InDataMode(dialog), c.dataMode);
         EXPECT_EQ(dialog->FindWindow(ID_PROOF_REF_DATA_CHOICE)->IsThisEnabled(), c.dataMode);
@@ -363,11 +371,12 @@ TEST_F(ProofDlg, SaveReportAddsTheOutputAndStoresWithout)
     Seed("ReportPath", "/reports");
     Seed("ReportFormat", "3");
     Click(dialog, ID_PROOF_SAVE_REPORT);
-    const std::string settings = "ReportPath = /reports\r\nReportFormat = 3\r\nProofReference = /data/A.txt\r\n"
-                                 "ProofReferenceIdx = 10\r\nProofMethod = 0\r\nProofJob = \r\n"
-                                 "ProofPrinter = \"Press 4\"\r\nProofSubstrate = \r\nProofPrintCondition = \r\n"
-                                 "ProofCreationDate = \r\nProofMeasCondition = \r\nProofCalibrationDate = \r\n"
-                                 "ProofNotes = \r\n";
+    const std::string settings
+        = "ReportPath = /reports\r\nReportFormat = 3\r\nProofReference = /data/A.txt\r\n"
+          "ProofReferenceIdx = 10\r\nProofMethod = 0\r\nProofJob = \r\n"
+          "ProofPrinter = \"Press 4\"\r\nProofSubstrate = \r\nProofPrintCondition = \r\n"
+          "ProofCreationDate = \r\nProofMeasCondition = \r\nProofCalibrationDate = \r\n"
+          "ProofNotes = \r\n";
     EXPECT_EQ(ToolSent(), std::vector<std::string>{"5519 4711 1 0 " + settings + "ProofOutput = Report\r\n"});
     EXPECT_EQ(StoredSetting(kSettings), settings);
     EXPECT_EQ(StoredSetting(kRefType), "true");
@@ -467,8 +476,8 @@ RowView ViewOf(wxWindow* dialog, int category)
     auto* pane = dynamic_cast<MvwxPATQualityPane*>(dialog->FindWindow(id + kProofPane));
     auto* panel = dynamic_cast<MvwxProofResultPanel*>(dialog->FindWindow(id + kProofPanel));
     return {shown, Label(dialog, id + kProofName), Label(dialog, id + kProofResult),
-        std::string(MvwxControlAccessor(dialog, id + kProofLimit).GetValue().c_str()), Label(dialog, id + kProofDelta),
-        panel->GetState(), pane->GetValue(), pane->IsPercentageMode()};
+        std::string(MvwxControlAccessor(dialog, id + kProofLimit).GetValue().c_str()),
+        Label(dialog, id + kProofDelta), panel->GetState(), pane->GetValue(), pane->IsPercentageMode()};
 }
 
 std::string Record(const std::vector<std::pair<std::string, std::string>>& entries)
@@ -505,21 +514,26 @@ TEST_F(ProofDlg, ResultRecordsFillTheTable)
         {"ISO, score 100 passes", 0,
             {{"0/Name", "Paper"}, {"0/Result", "1.2"}, {"0/Limit", "3"}, {"0/Score", "100"}, {"0/OK", "true"},
                 {"23/OK", "true"}},
-            {{0, {true, "Paper", "1.2", "3", "dE00", 1, 100, true}}, {17, {false, "ProofDarkestBlack", "-", "", "dL", -1, 0, false}}},
+            {{0, {true, "Paper", "1.2", "3", "dE00", 1, 100, true}},
+                {17, {false, "ProofDarkestBlack", "-", "", "dL", -1, 0, false}}},
             "Category", false, "Contract proof passed, ISO 12647-7, ISO 12647-7", 1},
         {"ISO, score 101 fails", 0,
             {{"0/Name", "Paper"}, {"0/Result", "3.4"}, {"0/Limit", "3"}, {"0/Score", "101"}},
-            {{0, {true, "Paper", "3.4", "3", "dE00", 0, 101, false}}}, "Category", false, "Contract proof failed", 0},
+            {{0, {true, "Paper", "3.4", "3", "dE00", 0, 101, false}}}, "Category", false,
+            "Contract proof failed", 0},
         {"a row without value", 0, {{"0/Name", "Paper"}, {"0/Result", "-"}, {"0/Limit", "3"}},
-            {{0, {true, "Paper", "-", "3", "dE00", -2, 0, false}}}, "Category", false, "Contract proof failed", 0},
+            {{0, {true, "Paper", "-", "3", "dE00", -2, 0, false}}}, "Category", false,
+            "Contract proof failed", 0},
         {"a negative limit hides, an unknown name shows its key", 0,
-            {{"0/Limit", "-1"}, {"18/Name", "Spots"}, {"18/Limit", "4"}, {"18/Result", "2.0"}, {"18/Score", "50"}},
+            {{"0/Limit", "-1"}, {"18/Name", "Spots"}, {"18/Limit", "4"}, {"18/Result", "2.0"},
+                {"18/Score", "50"}},
             {{0, {false, "ProofPaper", "-", "", "DeltaE-2000", -1, 0, false}},
                 {18, {true, "Spot colours", "2.0", "4", "dE00", 1, 50, false}}},
             "Category", false, "Contract proof failed", 0},
         {"PSD media relative grades", 3,
-            {{"0/Name", "Paper"}, {"0/Limit", "2"}, {"0/Result", "0.5"}, {"0/PSDQuality", "2"}, {"17/Name", "DarkestBlack"}, {"17/Limit", "1"},
-                {"17/Result", "0.1"}, {"17/PSDQuality", "7"}, {"22/Result", "1"}, {"23/OK", "false"}},
+            {{"0/Name", "Paper"}, {"0/Limit", "2"}, {"0/Result", "0.5"}, {"0/PSDQuality", "2"},
+                {"17/Name", "DarkestBlack"}, {"17/Limit", "1"}, {"17/Result", "0.1"}, {"17/PSDQuality", "7"},
+                {"22/Result", "1"}, {"23/OK", "false"}},
             {{0, {true, "White point", "0.5", "2", "dE00", 2, 0, false}},
                 {17, {true, "ProofDarkestBlack", "0.1", "1", "dL", -1, 0, false}}},
             "Absolute", true, "PSD failed", 1},
@@ -544,7 +558,8 @@ TEST_F(ProofDlg, ResultRecordsFillTheTable)
             EXPECT_EQ(v.state, e.view.state);
             EXPECT_EQ(v.score, e.view.score);
             EXPECT_EQ(v.ok, e.view.ok);
-            EXPECT_EQ(dialog->FindWindow(ProofQualityPaneId(e.category))->GetToolTipText(), "Limit: " + e.view.limit);
+            EXPECT_EQ(dialog->FindWindow(ProofQualityPaneId(e.category))->GetToolTipText(),
+                "Limit: " + e.view.limit);
         }
         EXPECT_EQ(Label(dialog, ID_PROOF_HEADER_CATEGORY), c.header);
         EXPECT_EQ(dialog->FindWindow(ID_PROOF_REL_LABEL)->IsShown(), c.relativeRow);
@@ -564,8 +579,8 @@ TEST_F(ProofDlg, SharedRowsKeepTheHigherCategoryAndEmptyRecordsChangeNothing)
     // Before any result no row shows a pass.
     EXPECT_EQ(ViewOf(dialog, 2).state, MvwxProofResultPanel::kUndetermined);
     FromLibrary(5519, 0,
-        Record({{"2/Result", "1.0"}, {"2/Limit", "3"}, {"3/Result", "2.0"}, {"3/Limit", "4"}, {"4/Result", "5.0"},
-            {"4/Limit", "6"}}));
+        Record({{"2/Result", "1.0"}, {"2/Limit", "3"}, {"3/Result", "2.0"}, {"3/Limit", "4"},
+            {"4/Result", "5.0"}, {"4/Limit", "6"}}));
     EXPECT_EQ(ViewOf(dialog, 2).result, "2.0");
     EXPECT_EQ(ViewOf(dialog, 2).limit, "4");
     // Category 5 without a limit leaves the row of 4 shown.

@@ -89,11 +89,17 @@ TEST_F(ProofResultPanel, PicturesOfTheIsoMethods)
         const char* shows; // "ok", "notok" or "nothing"
     };
     const Case cases[] = {
-        {1, 1, "ok"}, {3, 1, "ok"}, {1, 0, "notok"}, {3, 0, "notok"}, {1, 2, "ok"},
+        {1, 1, "ok"},
+        {3, 1, "ok"},
+        {1, 0, "notok"},
+        {3, 0, "notok"},
+        {1, 2, "ok"},
         // Not yet evaluated: no mark, so nothing passes before a result.
-        {1, -1, "nothing"}, {3, -1, "nothing"},
+        {1, -1, "nothing"},
+        {3, -1, "nothing"},
         // Ungraded in a PSD method: the not-OK mark.
-        {6, -1, "notok"}, {7, 5, "notok"},
+        {6, -1, "notok"},
+        {7, 5, "notok"},
     };
     MvwxProofResultPanel* panel = Make(16);
     ASSERT_TRUE(panel->GetOkBitmap().IsOk());
@@ -121,8 +127,11 @@ TEST_F(ProofResultPanel, LettersAndNoValueInTheirGreens)
         wxColour colour;
     };
     const Case cases[] = {
-        {6, 0, wxColour(0, 128, 0)}, {7, 1, wxColour(0, 160, 0)}, {6, 2, wxColour(0, 192, 0)},
-        {1, -2, wxColour(0, 160, 0)}, {7, -2, wxColour(0, 160, 0)},
+        {6, 0, wxColour(0, 128, 0)},
+        {7, 1, wxColour(0, 160, 0)},
+        {6, 2, wxColour(0, 192, 0)},
+        {1, -2, wxColour(0, 160, 0)},
+        {7, -2, wxColour(0, 160, 0)},
     };
     MvwxProofResultPanel* panel = Make(32);
     for (const Case& c : cases) {

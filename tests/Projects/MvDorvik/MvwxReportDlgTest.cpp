@@ -40,7 +40,10 @@ std::vector<std::string> ToolSent()
 
 struct Box {
     bool enabled, ticked, shown;
-    bool operator==(const Box& o) const { return enabled == o.enabled && ticked == o.ticked && shown == o.shown; }
+    bool operator==(const Box& o) const
+    {
+        return enabled == o.enabled && ticked == o.ticked && shown == o.shown;
+    }
 };
 std::ostream& operator<<(std::ostream& out, const Box& b)
 {
@@ -57,7 +60,10 @@ Box BoxOf(wxWindow* dialog, int id)
 class ReportDlg : public ToolDialogTest {
 protected:
     MvwxReportDlg* Open() { return new MvwxReportDlg(kOwner, mParent, "Report", "Proof_REPORT", 2); }
-    void Seed(const char* key, const std::string& value) { DialogStandIn().SeedStore(1013, key, value.c_str()); }
+    void Seed(const char* key, const std::string& value)
+    {
+        DialogStandIn().SeedStore(1013, key, value.c_str());
+    }
     void OfferStandards(const std::vector<const char*>& entries)
     {
         std::vector<QuorvexTestReply> list{Reply(2004, 5518, 0, "")};
@@ -70,8 +76,9 @@ protected:
 TEST_F(ReportDlg, FirstUse)
 {
     MvwxReportDlg* dialog = Open();
-    EXPECT_EQ(ToolSent(), (std::vector<std::string>{"3 4711 5518 0 ReportCheckPrintStandard",
-                              "3 4711 5518 0 ReportG7", "3 4711 5518 0 ReportFindBestProfile"}));
+    EXPECT_EQ(ToolSent(),
+        (std::vector<std::string>{"3 4711 5518 0 ReportCheckPrintStandard", "3 4711 5518 0 ReportG7",
+            "3 4711 5518 0 ReportFindBestProfile"}));
     const Box ticked{true, true, true};
     for (int id : {ID_REPORT_QUALITY, ID_REPORT_TVI, ID_REPORT_LIN, ID_REPORT_G7})
         EXPECT_EQ(BoxOf(dialog, id), ticked) << id;
@@ -134,8 +141,8 @@ TEST_F(ReportDlg, StoredStandardAndTheList)
         bool ticked;
     };
     const Case cases[] = {
-        {"listed", {"/std/FOGRA51.txt\nFOGRA51", "/std/FOGRA52.txt", "/std/X.txt"}, "/std/X.txt", "/std/X.txt", 2,
-            true},
+        {"listed", {"/std/FOGRA51.txt\nFOGRA51", "/std/FOGRA52.txt", "/std/X.txt"}, "/std/X.txt",
+            "/std/X.txt", 2, true},
         {"no longer listed", {"/std/FOGRA51.txt\nFOGRA51", "/std/FOGRA52.txt"}, "/std/gone.txt",
             "/std/FOGRA52.txt", 1, true},
         // One entry has no second one to fall back to.
@@ -146,7 +153,8 @@ TEST_F(ReportDlg, StoredStandardAndTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         DialogStandIn().Reset();
-        Seed(kOptions, std::string("ReportCheckPrintStandard = true\r\nReportPrintStandard = ") + c.stored + "\r\n");
+        Seed(kOptions,
+            std::string("ReportCheckPrintStandard = true\r\nReportPrintStandard = ") + c.stored + "\r\n");
         OfferStandards(c.list);
         MvwxReportDlg* dialog = Open();
         MvwxControlAccessor list(dialog, ID_REPORT_STANDARD_LIST);
@@ -199,7 +207,8 @@ TEST_F(ReportDlg, BestMatchTexts)
 
 TEST_F(ReportDlg, SaveSendsAndStoresTheRequest)
 {
-    Seed(kOptions, "Extra = kept\r\nReportFile = old\r\nReportCheckPrintStandard = true\r\nReportLin = false\r\n");
+    Seed(kOptions,
+        "Extra = kept\r\nReportFile = old\r\nReportCheckPrintStandard = true\r\nReportLin = false\r\n");
     Seed("ReportPath", "/reports");
     Seed("ReportAutoLaunch", "false");
     Seed("ReportDeltaEMethod", "4");
@@ -209,12 +218,13 @@ TEST_F(ReportDlg, SaveSendsAndStoresTheRequest)
     Seed("ReportPath", "/reports");
     Seed("ReportAutoLaunch", "false");
     Seed("ReportDeltaEMethod", "4");
-    const std::string request = "Extra = kept\r\nReportFile = Proof_REPORT\r\nReportCheckPrintStandard = true\r\n"
-                                "ReportLin = false\r\nReportPath = /reports\r\nReportFormat = 14\r\n"
-                                "ReportType = Std\r\nReportAutoLaunch = false\r\nReportPrintStandard = /std/B.txt\r\n"
-                                "ReportFindPrintStandard = false\r\nReportQuality = true\r\nReportSelection = 2\r\n"
-                                "ReportDeltaEMethod = 4\r\nReportTVI = true\r\nReportG7 = true\r\n"
-                                "ReportMatchProcessColors = true\r\n";
+    const std::string request
+        = "Extra = kept\r\nReportFile = Proof_REPORT\r\nReportCheckPrintStandard = true\r\n"
+          "ReportLin = false\r\nReportPath = /reports\r\nReportFormat = 14\r\n"
+          "ReportType = Std\r\nReportAutoLaunch = false\r\nReportPrintStandard = /std/B.txt\r\n"
+          "ReportFindPrintStandard = false\r\nReportQuality = true\r\nReportSelection = 2\r\n"
+          "ReportDeltaEMethod = 4\r\nReportTVI = true\r\nReportG7 = true\r\n"
+          "ReportMatchProcessColors = true\r\n";
     EXPECT_EQ(RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); }), 5001);
     EXPECT_EQ(ToolSent(), (std::vector<std::string>{"5518 4711 0 0 " + request, "5496 4711 0 0 "}));
     EXPECT_EQ(StoredSetting(kOptions), request);
