@@ -10,6 +10,8 @@
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -714,5 +716,185 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
                     ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap()),
         0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(bottom, 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- Proof evaluation -----------------------------------------------------------------
+
+namespace {
+constexpr int kProofNotebookWidth = 200;
+constexpr int kProofNotebookHeight = 160;
+constexpr int kProofProfileWidth = 450;
+constexpr int kProofLimitWidth = 40;
+constexpr int kProofResultHeaderWidth = 100;
+constexpr int kProofRelPanelSide = 10;
+constexpr int kProofMethodGap = 10;
+constexpr int kProofJobWidth = 400;
+constexpr int kProofFieldWidth = 80;
+constexpr int kProofNotesSide = 80;
+constexpr int kProofButtonGap = 20;
+constexpr int kCentred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+
+void AddProofRow(wxFlexGridSizer* grid, wxWindow* parent, const MvProofResultRow& row)
+{
+    const int id = row.firstId;
+    grid->Add(StaticText(parent, id + kProofName, row.key), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    MvwxPlaceToolChild(grid, parent, id + kProofPane, "ProofEvalResultsPageFunc", 0, kCentred | wxALL, kBorder);
+    grid->Add(StaticText(parent, id + kProofResult, "-"), 0, kCentred | wxALL, kBorder);
+    grid->Add(new wxTextCtrl(parent, id + kProofLimit, "", wxDefaultPosition, wxSize(kProofLimitWidth, -1), 0,
+                  wxDefaultValidator, "text"),
+        0, kCentred | wxALL, kBorder);
+    grid->Add(StaticText(parent, id + kProofDelta, row.deltaKey), 0, kCentred | wxALL, kBorder);
+    MvwxPlaceToolChild(grid, parent, id + kProofPanel, "ProofEvalResultsPageFunc", 0, kCentred | wxALL, kBorder);
+}
+} // namespace
+
+const MvProofResultRow* ProofResultRow(int category)
+{
+    for (const MvProofResultRow& row : kProofResultRows)
+        if (row.category == category || row.sharedCategory == category)
+            return &row;
+    return nullptr;
+}
+
+int ProofQualityPaneId(int category)
+{
+    const MvProofResultRow* row = ProofResultRow(category);
+    return row ? row->firstId + kProofPane : -1;
+}
+
+int ProofResultPanelId(int category)
+{
+    const MvProofResultRow* row = ProofResultRow(category);
+    return row ? row->firstId + kProofPanel : -1;
+}
+
+wxSizer* ProofEvalDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxNotebook(parent, ID_PROOF_NOTEBOOK, wxDefaultPosition,
+                 wxSize(kProofNotebookWidth, kProofNotebookHeight), 0, "notebook"),
+        1, wxEXPAND | wxALL, kBorder);
+    auto* help = new MvwxBitmapButton(parent, ID_TOOL_HELP, wxSize(kToolHelpSide, kToolHelpSide),
+        ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap());
+    top->Add(help, 0, wxALIGN_RIGHT | wxALL, kBorder);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* ProofEvalResultsPageFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    top->Add(inner, 1, wxEXPAND | wxALL, kBorder);
+
+    auto* reference = new wxFlexGridSizer(2, 0, 0);
+    reference->AddGrowableCol(1);
+    const int cell = wxEXPAND | wxALL;
+    reference->Add(RadioButton(parent, ID_PROOF_REF_DATA, "ProofRefData", wxRB_GROUP), 0, cell, kBorder);
+    reference->Add(Choice(parent, ID_PROOF_REF_DATA_CHOICE, wxArrayString()), 0, cell, kBorder);
+    reference->Add(RadioButton(parent, ID_PROOF_REF_PROFILE, "ProofRefProfile"), 0, cell, kBorder);
+    reference->Add(new MvwxFilteredComboBox(parent, ID_PROOF_REF_PROFILE_COMBO, wxString(), wxDefaultPosition,
+                       wxSize(kProofProfileWidth, -1), 0, nullptr, wxCB_DROPDOWN),
+        0, cell, kBorder);
+    auto* methodLabel = new wxBoxSizer(wxHORIZONTAL);
+    methodLabel->Add(kProofMethodGap, kProofMethodGap, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    methodLabel->Add(StaticText(parent, ID_PROOF_METHOD_LABEL, "ProofMethod"), 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    reference->Add(methodLabel, 0, wxEXPAND);
+    auto* method = new wxBoxSizer(wxHORIZONTAL);
+    wxArrayString methods;
+    for (const char* name : kProofMethods)
+        methods.Add(name);
+    method->Add(Choice(parent, ID_PROOF_METHOD, methods), 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    reference->Add(method, 0, wxEXPAND);
+    inner->Add(reference, 0, wxEXPAND | wxALL, kBorder);
+
+    auto* table = new wxFlexGridSizer(kProofRowControls, 0, 0);
+    for (int column = 0; column < kProofPanel; ++column)
+        table->AddGrowableCol(column);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY, "ProofCategory"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 1, ""), 0, kCentred | wxALL, kBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 2, "ProofDelta"), 0, kCentred | wxALL, kBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 3, "ProofLimit"), 0, kCentred | wxALL, kBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 4, ""), 0, kCentred | wxALL, kBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_RESULT, "ProofResult", kProofResultHeaderWidth,
+                   wxALIGN_CENTER_HORIZONTAL),
+        0, kCentred | wxALL, kBorder);
+    for (int i = 0; i < kProofRowCount; ++i) {
+        AddProofRow(table, parent, kProofResultRows[i]);
+        if (i != 1)
+            continue;
+        table->Add(StaticText(parent, ID_PROOF_REL_LABEL, "ProofCategoryRel"), 0,
+            wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        for (int p = 0; p < kProofRelPanels; ++p)
+            table->Add(new wxPanel(parent, ID_PROOF_REL_FIRST_PANEL + p, wxDefaultPosition,
+                           wxSize(kProofRelPanelSide, kProofRelPanelSide), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+                0, kCentred | wxALL, kBorder);
+    }
+    inner->Add(table, 1, wxEXPAND | wxALL, kBorder);
+
+    auto* summary = new wxBoxSizer(wxHORIZONTAL);
+    MvwxPlaceToolChild(summary, parent, ID_PROOF_SUMMARY_PANEL, "ProofEvalResultsPageFunc", 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    summary->Add(StaticText(parent, ID_PROOF_SUMMARY_TEXT, ""), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    inner->Add(summary, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* ProofEvalReportPageFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    top->Add(column, 1, wxEXPAND | wxALL, kBorder);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    for (const MvProofJobField& field : kProofJobFields) {
+        const bool notes = field.fieldId == kProofJobFields[kProofJobFieldCount - 1].fieldId;
+        grid->Add(StaticText(parent, field.labelId, field.label), 0,
+            wxALIGN_RIGHT | (notes ? wxALIGN_TOP : wxALIGN_CENTER_VERTICAL) | wxALL, kBorder);
+        const wxSize size = notes ? wxSize(kProofNotesSide, kProofNotesSide)
+                                  : wxSize(&field == &kProofJobFields[0] ? kProofJobWidth : kProofFieldWidth, -1);
+        grid->Add(new wxTextCtrl(parent, field.fieldId, "", wxDefaultPosition, size,
+                      notes ? wxTE_MULTILINE | wxVSCROLL : 0, wxDefaultValidator, "text"),
+            0, wxEXPAND | wxALL, kBorder);
+    }
+    column->Add(grid, 10, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(kProofButtonGap, kProofButtonGap, 1, wxALIGN_CENTER_VERTICAL);
+    for (const auto& [id, key] : {std::pair{ID_PROOF_SAVE_REPORT, "ProofSaveReport"},
+             std::pair{ID_PROOF_SAVE_LABEL, "ProofSaveLabel"}})
+        buttons->Add(new wxButton(parent, id, key, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button"),
+            0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    column->Add(buttons, 0, wxEXPAND);
+    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+}
+
+// ---- Report ---------------------------------------------------------------------------
+
+wxSizer* ReportDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    constexpr int kStandardWidth = 450;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_REPORT_INFO, "ReportInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(CheckBox(parent, ID_REPORT_QUALITY, "ReportCheckQuality"), 0, wxALL, kBorder);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    grid->Add(CheckBox(parent, ID_REPORT_PRINT_STANDARD, "ReportCheckPrintStandard"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    const wxString placeholder = "ComboItem";
+    grid->Add(new MvwxFilteredComboBox(parent, ID_REPORT_STANDARD_LIST, wxString(), wxDefaultPosition,
+                  wxSize(kStandardWidth, -1), 1, &placeholder, wxCB_DROPDOWN),
+        1, wxEXPAND | wxALL, kBorder);
+    grid->Add(CheckBox(parent, ID_REPORT_FIND_PROFILE, "ReportFindProfile"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(StaticText(parent, ID_REPORT_BEST_MATCH, ""), 1, wxEXPAND | wxALL, kBorder);
+    top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    for (const auto& [id, key] : {std::pair{ID_REPORT_TVI, "ReportIncludeTVI"},
+             std::pair{ID_REPORT_LIN, "ReportIncludeLin"}, std::pair{ID_REPORT_G7, "ReportIncludeG7"},
+             std::pair{ID_REPORT_MATCH_COLORS, "ReportIncludeMatchProcessColors"}})
+        top->Add(CheckBox(parent, id, key), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_REPORT_GAUGE)), 0, wxEXPAND);
     return MvwxFinishToolLayout(parent, top, callFit, setSizer);
 }

@@ -269,3 +269,110 @@ constexpr int ID_EC_UNIT_LABELS[kEcUnitLabels]
 MV_EXPORT wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
 // A PNG picture of the program's folder; empty when it is missing or does not load.
 MV_EXPORT wxBitmap MvwxToolPicture(const char* name);
+
+// ---- Proof evaluation -----------------------------------------------------------------
+constexpr int ID_PROOF_NOTEBOOK = 10569;
+// Results page: reference and method.
+constexpr int ID_PROOF_REF_DATA = 10570; // radio: a reference data set
+constexpr int ID_PROOF_REF_DATA_CHOICE = 10571;
+constexpr int ID_PROOF_REF_PROFILE = 10572; // radio: a reference profile
+constexpr int ID_PROOF_REF_PROFILE_COMBO = 10573; // a filtered combo box
+constexpr int ID_PROOF_METHOD_LABEL = 10574;
+constexpr int ID_PROOF_METHOD = 10575;
+// Results page: the table's header, the relative-section row and the summary.
+constexpr int ID_PROOF_HEADER_CATEGORY = 10576;
+constexpr int ID_PROOF_HEADER_RESULT = 10581;
+constexpr int ID_PROOF_REL_LABEL = 10594;
+constexpr int ID_PROOF_REL_FIRST_PANEL = 10595; // five empty panels, 10595 to 10599
+constexpr int kProofRelPanels = 5;
+constexpr int ID_PROOF_SUMMARY_PANEL = 10660; // a result panel, made before the layout
+constexpr int ID_PROOF_SUMMARY_TEXT = 10661;
+// Job page.
+constexpr int ID_PROOF_SAVE_REPORT = 10678;
+constexpr int ID_PROOF_SAVE_LABEL = 10679; // hidden by the dialog
+// Label page.
+constexpr int ID_PROOF_LABEL_PANEL = 10693;
+
+constexpr int kProofCategories = 24; // result categories 0 to 23
+constexpr int kProofMethodCount = 4;
+constexpr const char* kProofMethods[kProofMethodCount] = {"ISO 12647-7 (Contract Proof)",
+    "ISO 12647-8 (Validation Print)", "PSD Evaluation (FOGRA Side by Side)",
+    "PSD Evaluation (FOGRA Media Relative)"};
+constexpr int kProofQualityWidth = 282;
+constexpr int kProofQualityHeight = 16;
+constexpr int kProofRowPanelSide = 16;
+constexpr int kProofSummaryPanelSide = 32;
+
+// A row of the result table: its label key, the one or two categories it shows and six
+// consecutive window ids: name text, quality pane, result text, limit field, delta kind
+// text and result panel (the pane and the panel made before the layout).
+struct MvProofResultRow {
+    const char* key;
+    int category;
+    int sharedCategory; // -1, or the second category of a shared row
+    int firstId;
+    const char* deltaKey;
+};
+enum : int { kProofName, kProofPane, kProofResult, kProofLimit, kProofDelta, kProofPanel, kProofRowControls };
+constexpr int kProofRowCount = 12;
+// In the table's order; the relative-section row stands between the second and third.
+constexpr MvProofResultRow kProofResultRows[kProofRowCount] = {
+    {"ProofPaper", 0, -1, 10582, "DeltaE-2000"},
+    {"ProofDarkestBlack", 17, -1, 10588, "Delta-L"},
+    {"ProofMaximum", 1, -1, 10600, "DeltaE-2000"},
+    {"ProofAverage", 2, 3, 10606, "DeltaE-2000"},
+    {"Proof95%", 4, 5, 10612, "DeltaE-2000"},
+    {"ProofPrimaries Solid", 6, -1, 10618, "DeltaE-2000"},
+    {"ProofPrimaries Avg dE", 7, -1, 10624, "DeltaE-2000"},
+    {"ProofPrimaries Solid (Tone)", 8, -1, 10630, "Delta-H"},
+    {"ProofCMYKRGBMax", 9, -1, 10636, "Delta-H"},
+    {"ProofComposite Gray Max dH", 14, -1, 10642, "Delta-Ch"},
+    {"ProofComposite Gray Avg dH", 15, -1, 10648, "Delta-Ch"},
+    {"ProofSpotColors", 18, -1, 10654, "DeltaE-2000"},
+};
+// The row showing a category; null for one without a row.
+MV_EXPORT const MvProofResultRow* ProofResultRow(int category);
+// The quality pane and the result panel of a category; -1 without a row.
+MV_EXPORT int ProofQualityPaneId(int category);
+MV_EXPORT int ProofResultPanelId(int category);
+
+// The notebook 10569 above the help button.
+MV_EXPORT wxSizer* ProofEvalDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The reference and method grid, the result table and the summary row.
+MV_EXPORT wxSizer* ProofEvalResultsPageFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The eight job fields and the two save buttons.
+constexpr int kProofJobFieldCount = 8;
+struct MvProofJobField {
+    const char* label; // the label's key
+    int labelId;
+    int fieldId;
+    const char* key; // in the settings record
+};
+constexpr MvProofJobField kProofJobFields[kProofJobFieldCount] = {
+    {"ProofJob:", 10662, 10663, "ProofJob"},
+    {"ProofPrinter:", 10664, 10665, "ProofPrinter"},
+    {"ProofSubstrate:", 10666, 10667, "ProofSubstrate"},
+    {"ProofPrintCondition:", 10668, 10669, "ProofPrintCondition"},
+    {"ProofCreationDate:", 10670, 10671, "ProofCreationDate"},
+    {"ProofMeasCondition:", 10672, 10673, "ProofMeasCondition"},
+    {"ProofCalibrationDate:", 10674, 10675, "ProofCalibrationDate"},
+    {"ProofNotes:", 10676, 10677, "ProofNotes"},
+};
+MV_EXPORT wxSizer* ProofEvalReportPageFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Report ---------------------------------------------------------------------------
+constexpr int ID_REPORT_INFO = 10107;
+constexpr int ID_REPORT_QUALITY = 10434;
+constexpr int ID_REPORT_PRINT_STANDARD = 10435;
+constexpr int ID_REPORT_STANDARD_LIST = 10436; // a filtered combo box
+constexpr int ID_REPORT_FIND_PROFILE = 10437;
+constexpr int ID_REPORT_BEST_MATCH = 10438;
+constexpr int ID_REPORT_TVI = 10439;
+constexpr int ID_REPORT_LIN = 10440;
+constexpr int ID_REPORT_G7 = 10441;
+constexpr int ID_REPORT_MATCH_COLORS = 10442;
+constexpr int ID_REPORT_GAUGE = 10443;
+
+// Info, separator, the quality check, the print standard and best-match rows, the four
+// sections, separator, the gauge row.
+MV_EXPORT wxSizer* ReportDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

@@ -79,6 +79,11 @@ enum : int32_t {
     HistorySelect = 5614,
     About = 9000,
     View3DPage = 11149,
+    Report = 5518,
+    ProofEvaluate = 5519,
+    ProofReferenceData = 5574,
+    ReferenceList = 2004,
+    ReferenceListDone = 2006,
 };
 }
 

@@ -88,6 +88,11 @@ public:
             c.Send({QvId::ShowMainWindow, 0, mState.main, 0, {}});
             break;
         case QvId::SupportsCommand: {
+            if (m.param == QvId::ProofEvaluate && m.param2 != 0) {
+                // Every proof method is offered.
+                c.Send({QvId::SupportsCommand, m.target, m.param, m.param2, "true"});
+                break;
+            }
             const bool supported = Supported(static_cast<int32_t>(m.param));
             c.Send({QvId::SupportsCommand, m.target, m.param, 0, supported ? "1" : "0"});
             break;
@@ -102,6 +107,18 @@ public:
             c.Send({QvId::ToolMenu, m.target, 0, 0, states.ToString().c_str()});
             break;
         }
+        case QvId::ReferenceList:
+            if (m.param != QvId::ProofEvaluate && m.param != QvId::Report)
+                break;
+            // No profiles or print standards: the empty list.
+            c.Send({QvId::ReferenceList, m.target, m.param, 0, {}});
+            if (m.param == QvId::ProofEvaluate)
+                c.Send({QvId::ReferenceListDone, m.target, m.param, 0, {}});
+            break;
+        case QvId::ProofEvaluate:
+            // No evaluation: an empty result record.
+            c.Send({QvId::ProofEvaluate, m.target, 0, 0, {}});
+            break;
         case QvId::Open:
             OpenFile(m.text, c);
             break;

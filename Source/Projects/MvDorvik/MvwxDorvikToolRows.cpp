@@ -11,6 +11,8 @@
 #include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
 #include "MvwxToneValueDlg.h"
+#include "MvwxProofDlg.h"
+#include "MvwxReportDlg.h"
 
 namespace {
 
@@ -29,7 +31,14 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::ICC, 10370, MvwxICCDlg::kTitleKey, Make<MvwxICCDlg>},
     {MvToolMessage::ToneValue, 10357, MvwxToneValueDlg::kTitleKey, Make<MvwxToneValueDlg>},
     {MvExportChartMessage::Start, 10339, MvwxExportChartDlg::kTitleKey, Make<MvwxExportChartDlg>},
+    {MvProofMessage::Evaluate, 10329, MvwxProofDlg::kTitleKey, Make<MvwxProofDlg>},
 };
+
+wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,
+    int dataSetIndex)
+{
+    return new MvwxReportDlg(ownerId, parent, title, reportFile, dataSetIndex);
+}
 
 } // namespace
 
@@ -43,4 +52,5 @@ void MvwxRegisterDorvikTools()
 {
     for (const MvwxDorvikToolRow& row : kRows)
         MvwxRegisterDorvikTool(row);
+    MvwxRegisterDorvikReport(MakeReport);
 }

@@ -19,6 +19,9 @@
 #include "MvwxBlackWhitePanel.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxProofDlg.h"
+#include "MvwxReportDlg.h"
+#include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxExportChartDlg.h"
@@ -142,6 +145,34 @@ TEST_F(ToolsDefaultMode, ExportChartSetUpSizesAndExport)
     dialog->Destroy();
     MvwxPump(50);
     EXPECT_TRUE(log.Holds("13001 92 0 0 "));
+}
+
+} // namespace
+
+// The default mode offers no reference and evaluates nothing: the proof dialog opens in
+// reference data mode with an empty table and every method; the report is only logged.
+namespace {
+
+TEST_F(ToolsDefaultMode, ProofDialogWithoutReferencesAndTheReportLogged)
+{
+    MessageLog log;
+    auto* proof = new MvwxProofDlg(kOwnerId, mParent, "Proof");
+    EXPECT_TRUE(MvwxControlAccessor(proof, ID_PROOF_REF_DATA).GetBool());
+    EXPECT_EQ(MvwxControlAccessor(proof, ID_PROOF_METHOD).GetCount(), 4);
+    EXPECT_EQ(proof->GetProfiles().GetSize(), 0);
+    EXPECT_EQ(std::string(proof->FindWindow(ProofResultRow(0)->firstId + kProofResult)->GetLabel().utf8_str()), "-");
+    EXPECT_TRUE(log.Holds("3 92 5519 7 "));
+    RunModal(proof, [&] { proof->Close(); });
+    proof->Destroy();
+    EXPECT_TRUE(log.Holds("5496 92 0 0 "));
+
+    auto* report = new MvwxReportDlg(kOwnerId, mParent, "Report", "Data_REPORT", 0);
+    RunModal(report, [&] { Click(report, wxID_OK); });
+    report->Destroy();
+    bool logged = false;
+    for (const std::string& line : log.Read())
+        logged = logged || line.rfind("5518 92 0 0 ReportFile = Data_REPORT\r\n", 0) == 0;
+    EXPECT_TRUE(logged);
 }
 
 } // namespace

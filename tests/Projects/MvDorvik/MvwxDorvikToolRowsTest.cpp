@@ -27,6 +27,8 @@
 #include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
 #include "MvwxToneValueDlg.h"
+#include "MvwxProofDlg.h"
+#include "MvwxReportDlg.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ public:
             row.factory = nullptr;
             MvwxRegisterDorvikTool(row);
         }
+        MvwxRegisterDorvikReport(nullptr);
     }
     RegisteredTools(const RegisteredTools&) = delete;
     RegisteredTools& operator=(const RegisteredTools&) = delete;
@@ -76,6 +79,9 @@ const std::vector<ToolCase>& Tools()
         {5526, 10357, "Tone Value", [](wxDialog* d) { return dynamic_cast<MvwxToneValueDlg*>(d) != nullptr; }},
         {5509, 10339, "Export Chart",
             [](wxDialog* d) { return dynamic_cast<MvwxExportChartDlg*>(d) != nullptr; }, wxID_CLOSE, 1},
+        // Its cancel is the close step alone.
+        {5519, 10329, "Proof Evaluation", [](wxDialog* d) { return dynamic_cast<MvwxProofDlg*>(d) != nullptr; },
+            wxID_CANCEL, 1},
     };
     return tools;
 }
@@ -128,7 +134,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
                                            "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
-                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export")
+                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -137,7 +143,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
         "https://help.example/brightener.html", "https://help.example/cie.html", "https://help.example/icc.html",
-        "https://help.example/tv.html", "https://help.example/export.html"};
+        "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
@@ -199,6 +205,12 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
              "CustomTVINameTitle", "EnterCustomTVINameLbl", "CustomTVINameInvalid", MvwxToneValueDlg::kNoCurves,
              "ColorSpaceChange", "Info!", "ProfileSearchHint"})
         keys.insert(key);
+    // The report dialog, which the main window opens by its own factory.
+    keys.insert(MvwxReportDlg::kTitleKey);
+    keys.insert("Save");
+    auto* report = new MvwxReportDlg(kMainId, nullptr, "Report", "Data_REPORT", 0);
+    collect(report);
+    report->Destroy();
     MvwxPump(20);
     for (const std::string& key : keys) {
         SCOPED_TRACE(key);
