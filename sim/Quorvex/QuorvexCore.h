@@ -81,6 +81,8 @@ enum : int32_t {
     View3DPage = 11149,
     Report = 5518,
     ProofEvaluate = 5519,
+    ToneValueTool = 5526,
+    IccTransform = 5536,
     ProofReferenceData = 5574,
     ReferenceList = 2004,
     ReferenceListDone = 2006,

@@ -108,6 +108,13 @@ public:
             break;
         }
         case QvId::ReferenceList:
+            if (m.param == QvId::ToneValueTool || m.param == QvId::IccTransform) {
+                // No profile list for the tools: the empty list, ended, for the list asked
+                // (the tone value dialog then opens on its aims).
+                c.Send({QvId::ReferenceList, m.target, m.param, m.param2, {}});
+                c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
+                break;
+            }
             if (m.param != QvId::ProofEvaluate && m.param != QvId::Report)
                 break;
             // No profiles or print standards: the empty list.

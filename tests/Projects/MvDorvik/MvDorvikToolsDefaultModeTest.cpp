@@ -25,6 +25,7 @@
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxExportChartDlg.h"
+#include "MvwxToneValueDlg.h"
 #include "MvwxTestSupport.h"
 
 namespace {
@@ -176,3 +177,14 @@ TEST_F(ToolsDefaultMode, ProofDialogWithoutReferencesAndTheReportLogged)
 }
 
 } // namespace
+
+// Without a profile list the tone value dialog opens on its aims: the library's empty
+// list ends, and the profile choice is off.
+TEST_F(ToolsDefaultMode, ToneValueDialogOpensOnItsAimsWithoutProfiles)
+{
+    auto* tone = new MvwxToneValueDlg(kOwnerId, mParent, "Tone Value");
+    EXPECT_FALSE(tone->FindWindow(ID_TV_REFERENCE)->IsEnabled());
+    EXPECT_NE(tone->GetMode(), 0);
+    EXPECT_EQ(tone->ProfileList.GetSize(), 0);
+    tone->Destroy();
+}
