@@ -10,6 +10,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
+#include "MvPDF/MvHostModules.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditing.h"
 #include "QuorvexEditor.h"
@@ -58,6 +59,10 @@ class Editor : public QvProgram {
 public:
     Editor()
     {
+        // The image writers (Save As to TIFF, JPEG, PPM) and the PDF chart reader of the
+        // stand-in's own copy of the library, once per process.
+        static const bool modules = (MvRegisterHostModules(), true);
+        (void)modules;
         mState.open = [this](const std::string& path, QvContext& c) {
             const size_t before = mState.sets.size();
             OpenFile(path, c);
@@ -229,7 +234,8 @@ private:
     static std::string Wildcard(const std::string& tag)
     {
         if (tag == "sdwc")
-            return "CGATS text (*.txt;*.it8)|*.txt;*.it8|CxF3 (*.cxf)|*.cxf";
+            return "CGATS text (*.txt;*.it8)|*.txt;*.it8|CxF3 (*.cxf)|*.cxf|TIFF image (*.tif)|*.tif|"
+                   "JPEG image (*.jpg)|*.jpg|PPM image (*.ppm)|*.ppm";
         if (tag == "celd" || tag == "cexd" || tag == "cedd")
             return "CGATS text (*.txt)|*.txt";
         return std::string();

@@ -3,6 +3,7 @@
 // history-log export; and one Save As through the stand-in's default mode.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -1004,6 +1005,23 @@ TEST_F(MainWindowTest, SaveAsWritesTheDataSetThroughTheDefaultMode)
         for (int r = 0; r < a.GetRows(); ++r)
             worst = std::max(worst, std::abs(a(r, c) - b(r, c)));
     EXPECT_LT(worst, 1e-3);
+
+    // The image types of the filter list: one pixel per patch, in the file's own format.
+    const struct {
+        int filter;
+        const char* extension;
+        std::string magic;
+    } images[] = {{2, ".tif", std::string("II*\0", 4)}, {3, ".jpg", "\xFF\xD8\xFF"}, {4, ".ppm", "P6"}};
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.extension);
+        main->seen.clear();
+        main->answers = {{{out}, image.filter}};
+        Command(main, 5510);
+        std::ifstream in(out + image.extension, std::ios::binary);
+        std::string head(image.magic.size(), '\0');
+        in.read(head.data(), std::streamsize(head.size()));
+        EXPECT_EQ(head, image.magic);
+    }
     std::filesystem::remove_all(folder);
 }
 
