@@ -47,7 +47,7 @@ public:
     // Appends the record under a new unique id; among records of one file name the one
     // with the smallest full path (byte order) stays. noCheck appends without looking.
     void AddFile(const MvFileInfo& record, bool noCheck);
-    // AddFile with the record of the spec (no dates, size 0; nothing is read).
+    // AddFile with the file's own record (no dates, size 0; nothing is read).
     void AddFileSpec(const MvFileSpec& spec, bool append);
     // Adds an icc/icm file whose header passes the filters (0: any); with every filter 0
     // the file is not opened. Errors other than 56 (Cancel) drop the record.
