@@ -113,16 +113,6 @@ bool MvwxPlaceToolChild(
     return true;
 }
 
-wxSizer* MvwxFinishToolLayout(wxWindow* parent, wxSizer* top, bool callFit, bool setSizer)
-{
-    if (setSizer) {
-        parent->SetSizer(top);
-        if (callFit)
-            top->SetSizeHints(parent);
-    }
-    return top;
-}
-
 // ---- Automatic processing -------------------------------------------------------------
 
 wxSizer* AutoDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -134,7 +124,7 @@ wxSizer* AutoDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(status, 0, wxEXPAND | wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_AUTO_GAUGE)), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- Averaging ----------------------------------------------------------------------
@@ -150,7 +140,7 @@ wxSizer* AverageDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(redundancies, 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 wxSizer* AverageMethodPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -168,7 +158,7 @@ wxSizer* AverageMethodPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     group->Add(RadioButton(parent, ID_AVERAGE_MEDIAN, "AveragingMedianCap"), 0, wxALL, kBorder);
     group->Add(RadioButton(parent, ID_AVERAGE_WEIGHTED, "AveragingWeightedCap"), 0, wxALL, kBorder);
     top->Add(group, 1, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- Black correction ---------------------------------------------------------------
@@ -186,7 +176,7 @@ wxSizer* MergeDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         CheckBox(parent, ID_MERGE_PERFECT, "Perfect Black (no reflection, 100% opaque)"), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_MERGE_GAUGE)), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- White and black correction -------------------------------------------------------
@@ -252,7 +242,7 @@ wxSizer* BlackWhiteDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         new wxButton(parent, ID_WHITE_RESET, "Reset"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     buttons->Prepend(kChoiceGap, kChoiceGap);
     top->Add(buttons, 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 wxSizer* BlackWhitePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -267,7 +257,7 @@ wxSizer* BlackWhitePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
         0, wxEXPAND | wxALL, kBorder);
     MvwxPlaceToolChild(group, parent, ID_BW_EDITED, "BlackWhitePanelFunc", 1, wxALL, kBorder);
     top->Add(group, 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 wxSizer* BlackWhiteOriginalPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -286,7 +276,7 @@ wxSizer* BlackWhiteOriginalPanelFunc(wxWindow* parent, bool callFit, bool setSiz
     row->Add(new MvwxCmpColorPatchesPane(parent, ID_BW_PATCHES, wxSize(kBwPatchSide, kBwPatchSide), 0), 0,
         wxALL, kBorder);
     top->Add(row, 0, wxALL, kBorder);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 wxSizer* BlackWhiteEditedPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -312,7 +302,7 @@ wxSizer* BlackWhiteEditedPanelFunc(wxWindow* parent, bool callFit, bool setSizer
                       0, wxDefaultValidator, "text"),
         1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(valueRow, 0, wxEXPAND | wxALL, kBorder);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- Optical brightener ---------------------------------------------------------------
@@ -332,7 +322,7 @@ wxSizer* BrightenerDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(row, 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_BRIGHTENER_GAUGE)), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- CIE conversion -------------------------------------------------------------------
@@ -373,7 +363,7 @@ wxSizer* CIEConversionDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxSizer* buttons = MvwxToolButtonRow(parent, nullptr);
     buttons->Prepend(kChoiceGap, kChoiceGap);
     top->Add(buttons, 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- ICC transformation -------------------------------------------------------------
@@ -433,7 +423,7 @@ wxSizer* ICCDlg3Func(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(inner, 1, wxEXPAND);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_ICC_GAUGE)), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- Tone value ---------------------------------------------------------------------
@@ -487,7 +477,7 @@ wxSizer* ToneValueDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(options, 0, wxEXPAND);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_TV_GAUGE)), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 wxSizer* ToneValuePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -501,7 +491,7 @@ wxSizer* ToneValuePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
                  ProgramPicture("pencil.png"), wxBitmap(), wxBitmap(), wxBitmap()),
         0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     MvwxPlaceToolChild(row, parent, ID_TV_ROW_TRASH, "ToneValuePanelFunc", 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    return MvwxFinishToolLayout(parent, row, callFit, setSizer);
+    return MvwxInstallLayout(parent, row, callFit, setSizer);
 }
 
 // ---- Custom tone value --------------------------------------------------------------
@@ -530,7 +520,7 @@ wxSizer* CustomToneValueDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(buttons, 0, wxEXPAND);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- Export chart ---------------------------------------------------------------------
@@ -716,7 +706,7 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
                     ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap()),
         0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(bottom, 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- Proof evaluation -----------------------------------------------------------------
@@ -778,7 +768,7 @@ wxSizer* ProofEvalDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* help = new MvwxBitmapButton(parent, ID_TOOL_HELP, wxSize(kToolHelpSide, kToolHelpSide),
         ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap());
     top->Add(help, 0, wxALIGN_RIGHT | wxALL, kBorder);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 wxSizer* ProofEvalResultsPageFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -838,7 +828,7 @@ wxSizer* ProofEvalResultsPageFunc(wxWindow* parent, bool callFit, bool setSizer)
         wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     summary->Add(StaticText(parent, ID_PROOF_SUMMARY_TEXT, ""), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     inner->Add(summary, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 wxSizer* ProofEvalReportPageFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -866,7 +856,7 @@ wxSizer* ProofEvalReportPageFunc(wxWindow* parent, bool callFit, bool setSizer)
         buttons->Add(new wxButton(parent, id, key, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button"),
             0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     column->Add(buttons, 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
 // ---- Report ---------------------------------------------------------------------------
@@ -896,5 +886,5 @@ wxSizer* ReportDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         top->Add(CheckBox(parent, id, key), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_REPORT_GAUGE)), 0, wxEXPAND);
-    return MvwxFinishToolLayout(parent, top, callFit, setSizer);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
 }

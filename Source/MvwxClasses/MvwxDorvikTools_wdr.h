@@ -36,8 +36,6 @@ MV_EXPORT wxSizer* MvwxToolButtonRow(wxWindow* parent, wxWindow* leading);
 // assertion naming function and id, and the layout goes on without it (false).
 MV_EXPORT bool MvwxPlaceToolChild(
     wxSizer* sizer, wxWindow* parent, int id, const char* function, int proportion, int flags, int border);
-// With setSizer the sizer goes onto parent and, with callFit too, sets its size hints.
-MV_EXPORT wxSizer* MvwxFinishToolLayout(wxWindow* parent, wxSizer* top, bool callFit, bool setSizer);
 
 // ---- Automatic processing -------------------------------------------------------------
 constexpr int ID_AUTO_INFO = 10100;
