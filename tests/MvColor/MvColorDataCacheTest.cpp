@@ -236,11 +236,11 @@ TEST(MvColorDataCache, CxFLoadFailuresAndTextDispatch)
         SCOPED_TRACE(c.what);
         MvColorDataHandle handle;
         EXPECT_EQ(handle.LoadText(c.text.c_str()), c.result);
-        if (c.className)
+        if (c.className) {
             ASSERT_NE(handle.GetData(), nullptr) << c.what;
-        if (c.className)
             EXPECT_STREQ(handle.GetData()->GetClassName(), c.className);
-        else
+        } else {
             EXPECT_EQ(handle.GetData(), nullptr);
+        }
     }
 }
