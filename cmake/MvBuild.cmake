@@ -2,16 +2,19 @@
 
 find_program(MV_CCACHE ccache)
 if(MV_CCACHE)
-    # Paths relative to the checkout, so that a clean build and another build folder hit;
-    # the precompiled headers of the tests need the sloppiness that ccache names for them.
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+    # Paths relative to the checkout, so that a clean build, another build folder and another
+    # checkout hit (the debug info's paths are mapped below, so the working directory need
+    # not be hashed); the precompiled headers of the tests need the sloppiness that ccache
+    # names for them.
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
         CCACHE_SLOPPINESS=pch_defines,time_macros ${MV_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off
-                    "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+                    "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
+                    "-fdebug-prefix-map=${CMAKE_SOURCE_DIR}/=")
 
 if(MV_SANITIZE)
     add_compile_options(-fsanitize=${MV_SANITIZE} -fno-omit-frame-pointer
