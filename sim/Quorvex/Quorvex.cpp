@@ -384,7 +384,10 @@ public:
                     return true;
                 const size_t end = m.text.find_first_of("\t ", start);
                 const std::string key = m.text.substr(start, end == std::string::npos ? end : end - start);
-                const std::string value = end == std::string::npos ? std::string() : m.text.substr(end + 1);
+                std::string value = end == std::string::npos ? std::string() : m.text.substr(end + 1);
+                // "key = value" (the label printer's form) as well as "key value".
+                if (value.rfind("= ", 0) == 0)
+                    value.erase(0, 2);
                 mStores.Set(m.id, key, value, *this);
             }
             return true;

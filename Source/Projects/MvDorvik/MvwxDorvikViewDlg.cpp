@@ -24,6 +24,7 @@
 
 #include "MvDorvikApp.h"
 #include "MvwxMiniSpectrumDlg.h"
+#include "MvwxPrinter.h"
 #include "MvwxDorvikMainDlg.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
@@ -306,6 +307,8 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikMainDlg* owner, uint64_t commId) 
 MvwxDorvikViewDlg::~MvwxDorvikViewDlg()
 {
     mTimer.Stop();
+    if (mPreviewPrinter)
+        mPreviewPrinter->Destroy();
     Unbind(wxEVT_KEY_DOWN, &MvwxDorvikViewDlg::OnKeyDown, this);
     if (m2DPanel)
         m2DPanel->Unbind(wxEVT_KEY_DOWN, &MvwxDorvikViewDlg::OnKeyDown, this);
@@ -384,7 +387,7 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
     case 25:
     case 26:
     case 27:
-        ShowPrintStandIn(message.Id);
+        PrintCurrentPane(message.Id);
         return;
     case MvGUISettings:
         MvwxFrame::HandleMessage(message);
@@ -497,10 +500,26 @@ void MvwxDorvikViewDlg::SetPanelCommIds(uint64_t commId)
         m3DPanel->SetCommId(commId);
 }
 
-void MvwxDorvikViewDlg::ShowPrintStandIn(int32_t id)
+void MvwxDorvikViewDlg::PrintCurrentPane(int32_t id)
 {
-    static const char* const kinds[] = {"print", "print preview", "page setup"};
-    LogPrintf(kMvLogGeneral, "Data view: %s of the 2D chart is not available in this build", kinds[id - 25]);
+    Drawer* drawer = m2DPanel;
+    if (CurrentPage() == 1 && m3DPanel)
+        drawer = m3DPanel;
+    if (!drawer)
+        return;
+    if (id == 26) {
+        if (mPreviewPrinter)
+            mPreviewPrinter->Destroy();
+        mPreviewPrinter = new MvwxPrinter(drawer, wxString(), nullptr, false);
+        mPreviewPrinter->Preview();
+        return;
+    }
+    auto* printer = new MvwxPrinter(drawer, wxString(), nullptr, false);
+    if (id == 25)
+        printer->Print(true);
+    else
+        printer->PageSetup();
+    printer->Destroy();
 }
 
 void MvwxDorvikViewDlg::HandleDataSetList(const MvAppMessage& message, int choiceId, MvArray<PendingEntry>& pending)

@@ -24,6 +24,7 @@ class wxMouseEvent;
 class wxNotebook;
 class wxPanel;
 class MvwxColor2DPanel;
+class MvwxPrinter;
 class MvwxDorvikMainDlg;
 class MvwxColor3DPanelEx;
 class MvwxGraphPane;
@@ -170,7 +171,8 @@ private:
     void SendOptionState();
     // The item of the control whose text equals text without case, else fallback.
     static void SelectItemNoCase(wxWindow* parent, int id, const MvString& text, int fallback);
-    void ShowPrintStandIn(int32_t id);
+    // Messages 25, 26 and 27: print, preview and page set-up of the current page's panel.
+    void PrintCurrentPane(int32_t id);
 
     std::unique_ptr<MvwxDorvikViewOwner> mOwnerAdapter; // for a main window as owner
     MvwxDorvikViewOwner* mOwner = nullptr;
@@ -179,6 +181,9 @@ private:
     wxNotebook* mNotebook = nullptr;
     MvwxColor2DPanel* m2DPanel = nullptr;
     MvwxColor3DPanelEx* m3DPanel = nullptr;
+    // The printer object of the last print preview, its preview frame's parent (hidden;
+    // destroyed with the next preview or this window).
+    MvwxPrinter* mPreviewPrinter = nullptr;
     wxPanel* mTviPage = nullptr;
     wxPanel* mSpiderPage = nullptr;
     wxPanel* mCurvesPage = nullptr;

@@ -100,18 +100,6 @@ MvwxProofPage::MvwxProofPage(wxWindow* parent) :
 {
 }
 
-MvwxProofLabelPanel::MvwxProofLabelPanel(wxWindow* parent, uint64_t ownerId, wxWindowID id) :
-    wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-    mOwnerId(ownerId)
-{
-}
-
-void MvwxProofLabelPanel::SetImageNames(const MvString& okName, const MvString& notOkName)
-{
-    mOkName = okName;
-    mNotOkName = notOkName;
-}
-
 // The help entry stands first, so the help button never reaches OnCommand.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxProofDlg, MvwxToolDlg)
@@ -172,8 +160,10 @@ wxEND_EVENT_TABLE()
     // Label page.
     MvwxProofPage* label = mPages[2];
     auto* labelSizer = new wxBoxSizer(wxVERTICAL);
-    mLabelPanel = new MvwxProofLabelPanel(label, commId, ID_PROOF_LABEL_PANEL);
-    mLabelPanel->SetImageNames(kOkImage, kNotOkImage);
+    mLabelPanel = new MvwxPrintLabelPanel(label, commId);
+    mLabelPanel->SetId(ID_PROOF_LABEL_PANEL);
+    mLabelPanel->SetOkImage(kOkImage);
+    mLabelPanel->SetNotOkImage(kNotOkImage);
     labelSizer->Add(mLabelPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kLabelBorder);
     label->SetSizer(labelSizer);
     labelSizer->SetSizeHints(label);

@@ -11,6 +11,7 @@
 #include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxPrintLabelPanel.h"
 #include "MvwxToolDlg.h"
 
 class wxActivateEvent;
@@ -38,28 +39,6 @@ public:
 
 // The label page's panel. The proof label itself is not drawn yet: the panel only keeps
 // what the dialog last gave it.
-class MvwxProofLabelPanel : public wxPanel {
-public:
-    MvwxProofLabelPanel(wxWindow* parent, uint64_t ownerId, wxWindowID id);
-    virtual void SetResults(const MvString& results) { mResults = results; }
-    virtual void SetJobInfo(const MvDataBase& settings) { mJobInfo = settings; }
-    virtual void SetProofType(int type) { mProofType = type; }
-    void SetImageNames(const MvString& okName, const MvString& notOkName);
-
-    uint64_t GetOwnerId() const { return mOwnerId; }
-    const MvString& GetResults() const { return mResults; }
-    const MvDataBase& GetJobInfo() const { return mJobInfo; }
-    int GetProofType() const { return mProofType; }
-
-private:
-    uint64_t mOwnerId;
-    MvString mOkName;
-    MvString mNotOkName;
-    MvString mResults;
-    MvDataBase mJobInfo;
-    int mProofType = -1;
-};
-
 class MvwxProofDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "ProofEvalTitle";
@@ -109,7 +88,7 @@ public:
     const MvString& GetReferenceDataName() const { return mReferenceDataName; }
     wxBookCtrlBase* GetNotebook() const { return mNotebook; }
     MvwxProofPage* GetPage(int index) const { return mPages[index]; }
-    MvwxProofLabelPanel* GetLabelPanel() const { return mLabelPanel; }
+    MvwxPrintLabelPanel* GetLabelPanel() const { return mLabelPanel; }
 
 private:
     bool IsDataMode();
@@ -128,7 +107,7 @@ private:
     MvString mReferenceDataName;
     wxBookCtrlBase* mNotebook = nullptr;
     wxStaticText* mInfoText = nullptr;
-    MvwxProofLabelPanel* mLabelPanel = nullptr;
+    MvwxPrintLabelPanel* mLabelPanel = nullptr;
     MvwxProofPage* mPages[3] = {nullptr, nullptr, nullptr};
 
     wxDECLARE_EVENT_TABLE();

@@ -2,6 +2,7 @@
 // messages and the page requests; a set with spectra on the stand-in's default mode.
 #include "MvwxDorvikViewDlg.h"
 #include "MvwxMiniSpectrumDlg.h"
+#include "MvwxPrinter.h"
 
 #include <unistd.h>
 
@@ -730,6 +731,38 @@ TEST_F(MvwxDorvikView, MenuBarMessagesAndForeignTargetsChangeNothing)
     EXPECT_TRUE(view->Accepts(MvAppMessage(1, 4242, 0, "", 0)));
     Deliver(1103, kViewId, 0, "Renamed");
     EXPECT_EQ(view->GetTitle(), "Renamed");
+}
+
+TEST_F(MvwxDorvikView, PrintPreviewAndPageSetupOfTheCurrentPage)
+{
+    MakeView();
+    struct Opened {
+        MvwxPrinter::Step step;
+        Drawer* drawer;
+        int layouts;
+    };
+    std::vector<Opened> opened;
+    MvwxPrinter::SetWindowHook([&](MvwxPrinter& printer, MvwxPrinter::Step step, wxPrintDialogData*) {
+        opened.push_back({step, printer.GetDrawer(), printer.GetLabelLayouts().GetSize()});
+        return 0;
+    });
+    Deliver(25, kViewId, 0);
+    Deliver(26, kViewId, 0);
+    Deliver(27, kViewId, 0);
+    ShowPage(1);
+    Deliver(25, kViewId, 0);
+    MvwxPrinter::SetWindowHook(nullptr);
+    ASSERT_EQ(opened.size(), 4u);
+    const MvwxPrinter::Step steps[] = {MvwxPrinter::Step::Print, MvwxPrinter::Step::Preview,
+        MvwxPrinter::Step::PageSetup, MvwxPrinter::Step::Print};
+    for (size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(opened[i].step, steps[i]);
+        // A window's content prints on the user's paper, not on a label stock.
+        EXPECT_EQ(opened[i].layouts, 0);
+        EXPECT_EQ(opened[i].drawer,
+            i < 3 ? static_cast<Drawer*>(view->Get2DPanel()) : static_cast<Drawer*>(view->Get3DPanel()));
+    }
 }
 
 TEST_F(MvwxDorvikView, ClosingStoresTheGeometryAndClearsTheOwnersToggle)

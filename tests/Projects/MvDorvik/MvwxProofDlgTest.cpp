@@ -20,6 +20,7 @@
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxClasses/MvwxQualityPane.h"
+#include "MvwxLabelPreviewPanel.h"
 #include "MvwxProofResultPanel.h"
 #include "MvwxToolDlgTestSupport.h"
 
@@ -128,12 +129,15 @@ TEST_F(ProofDlg, OpeningAsksInOrderAndEvaluatesOnce)
     OfferUsual();
     MvwxProofDlg* dialog = Open();
     const std::vector<std::string> sent = ToolSent();
-    // The end of the profile list selects a reference and evaluates already.
-    EXPECT_EQ(Ids(sent), "5574 2004 5519 3 5519 ");
-    EXPECT_EQ(sent[0], "5574 4711 5519 0 ");
-    EXPECT_EQ(sent[1], "2004 4711 5519 -1 ");
-    EXPECT_EQ(sent[3], "3 4711 5519 7 ");
-    EXPECT_EQ(sent[4],
+    // The label page asks for its printer; the end of the profile list selects a reference
+    // and evaluates already.
+    ASSERT_EQ(Ids(sent), "1005 1005 5574 2004 5519 3 5519 ");
+    EXPECT_EQ(sent[0], "1005 0 1 0 PrinterName");
+    EXPECT_EQ(sent[1], "1005 0 1 0 PaperId");
+    EXPECT_EQ(sent[2], "5574 4711 5519 0 ");
+    EXPECT_EQ(sent[3], "2004 4711 5519 -1 ");
+    EXPECT_EQ(sent[5], "3 4711 5519 7 ");
+    EXPECT_EQ(sent[6],
         "5519 4711 0 0 ReportPath = \r\nReportFormat = 14\r\nProofReference = /icc/P1.icc\r\nProofMethod = "
         "0\r\n"
         "ProofJob = \r\nProofPrinter = \r\nProofSubstrate = \r\nProofPrintCondition = \r\n"
@@ -145,7 +149,7 @@ TEST_F(ProofDlg, OpeningAsksInOrderAndEvaluatesOnce)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(book->GetPage(i), dialog->GetPage(i));
     EXPECT_EQ(dialog->GetLabelPanel()->GetId(), ID_PROOF_LABEL_PANEL);
-    EXPECT_EQ(dialog->GetLabelPanel()->GetOwnerId(), kOwner);
+    EXPECT_EQ(dialog->GetLabelPanel()->CommId, kOwner);
     EXPECT_FALSE(dialog->FindWindow(ID_PROOF_SAVE_LABEL)->IsShown());
     EXPECT_TRUE(dialog->FindWindow(ID_PROOF_SAVE_REPORT)->IsShown());
     MvwxControlAccessor method(dialog, ID_PROOF_METHOD);
@@ -244,8 +248,9 @@ TEST_F(ProofDlg, StoredSettingsAreApplied)
         EXPECT_EQ(request.GetString("ProofReference", "?"), c.chosen);
         EXPECT_EQ(request.GetInt("ProofMethod", -1), c.methodAfter);
         EXPECT_EQ(request.Exists("ProofReferenceIdx"), c.dataMode);
-        if (c.dataMode)
+        if (c.dataMode) {
             EXPECT_EQ(request.GetInt("ProofReferenceIdx", -1), 10 + c.selected);
+        }
         dialog->Destroy();
     }
 }
@@ -424,7 +429,7 @@ TEST_F(ProofDlg, JobFieldsReachTheLabelOnFocusLossAndRowsShow)
 {
     OfferUsual();
     MvwxProofDlg* dialog = Open();
-    MvwxProofLabelPanel* label = dialog->GetLabelPanel();
+    MvwxLabelPreviewPanel* label = dialog->GetLabelPanel()->GetPreview();
     auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(10667));
     ASSERT_NE(field, nullptr);
     // Typing alone does not reach the label; leaving the field does.
@@ -450,9 +455,11 @@ TEST_F(ProofDlg, JobFieldsReachTheLabelOnFocusLossAndRowsShow)
     FromLibrary(5519, 0, result);
     for (int id = 10672; id <= 10675; ++id)
         EXPECT_TRUE(dialog->FindWindow(id)->IsShown()) << id;
-    EXPECT_EQ(label->GetResults(), result.c_str());
+    EXPECT_EQ(label->GetColumnWidths().GetSize(), 5);
     EXPECT_EQ(label->GetProofType(), 3);
-    EXPECT_EQ(label->GetJobInfo().GetInt("ProofMethod", -1), 1);
+    // The report's own keys stay off the label.
+    EXPECT_FALSE(label->GetJobInfo().Exists("ProofMethod"));
+    EXPECT_EQ(label->GetJobInfo().GetString("ProofSubstrate", "?"), "Gloss 115");
     dialog->Destroy();
 }
 

@@ -264,6 +264,9 @@ TEST_F(Quorvex, StoresAnswerInTheFormsOfTheAccessors)
     EXPECT_EQ(mode[0].text, "ColorPaneMode\t1");
     EXPECT_EQ(Call(1005, 77, 1, 0, "TVIPaneMode")[0].text, "TVIPaneMode\ttrue false");
     EXPECT_TRUE(Call(1005, 77, 1, 0, "NeverStored").empty());
+    // The label printer's "key = value" form.
+    EXPECT_TRUE(Call(1005, 0, 0, 0, "PrinterName = Label 450").empty());
+    EXPECT_EQ(Call(1005, 77, 1, 0, "PrinterName")[0].text, "PrinterName\tLabel 450");
 
     // Kept across a restart of the program.
     Lib().AppDeInit();
