@@ -18,6 +18,8 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 
 // ---- Base ---------------------------------------------------------------------------------
@@ -161,9 +163,11 @@ struct WizardRow {
 // Searched from the top; the first row whose name equals the device name decides. The
 // families in order: Barbieri, Techkon, eXact, i1iO, i1Pro, i1iSis 2, FD-9.
 const WizardRow kWizardRows[] = {
+    {"eye-one iO", Make<MvwxDeviceOptionsi1iODlg>},
     {"eye-one pro", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2 (SIM)", Make<MvwxDeviceOptionsi1ProDlg>},
+    {"eye-one iSis 2", Make<MvwxDeviceOptionsi1iSis2Dlg>},
 };
 
 bool SameBytes(const MvString& name, const char* row)
@@ -240,26 +244,6 @@ wxEND_EVENT_TABLE()
 void MvwxDeviceOptionseXactDlg::OnSpinCtrl(wxSpinEvent& event) { event.Skip(); }
 
 void MvwxDeviceOptionseXactDlg::OnTimer(wxTimerEvent& event) { event.Skip(); }
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsi1iODlg, MvwxModalDialog)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_BUTTON(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_CHOICE(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_CHECKBOX(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionsi1iODlg::OnSpinChange)
-wxEND_EVENT_TABLE()
-
-void MvwxDeviceOptionsi1iODlg::OnSpinChange(wxSpinEvent& event) { event.Skip(); }
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsi1iSis2Dlg, MvwxModalDialog)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_BUTTON(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_CHOICE(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_CHECKBOX(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::OnSpinChange)
-wxEND_EVENT_TABLE()
-
-void MvwxDeviceOptionsi1iSis2Dlg::OnSpinChange(wxSpinEvent& event) { event.Skip(); }
 
 wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsFD9Dlg, MvwxModalDialog)
     EVT_TEXT(wxID_ANY, MvwxDeviceOptionsFD9Dlg::RouteToWizardButton)

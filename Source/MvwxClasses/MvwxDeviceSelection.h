@@ -127,6 +127,7 @@ private:
 // the wizard's own handling needs; a table that chains to MvwxModalDialog's gets no
 // routing from the base's entries. Classes without OnDeviceAttributes of their own stay
 // abstract, and their own handlers pass the events on, until their wizards are built.
+// The i1iO and i1iSis 2 wizards have their own headers.
 
 class MvwxDeviceOptionsBarbieriSpectroDlg : public MvwxDeviceOptionsBaseDlg {
 public:
@@ -157,26 +158,6 @@ public:
 
     virtual void OnSpinCtrl(wxSpinEvent& event);
     virtual void OnTimer(wxTimerEvent& event);
-
-private:
-    wxDECLARE_EVENT_TABLE();
-};
-
-class MvwxDeviceOptionsi1iODlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-
-    virtual void OnSpinChange(wxSpinEvent& event);
-
-private:
-    wxDECLARE_EVENT_TABLE();
-};
-
-class MvwxDeviceOptionsi1iSis2Dlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-
-    virtual void OnSpinChange(wxSpinEvent& event);
 
 private:
     wxDECLARE_EVENT_TABLE();

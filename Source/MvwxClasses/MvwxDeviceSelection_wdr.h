@@ -4,6 +4,8 @@
 // numbered in one sequence from 20000 upwards, each wizard taking the next block. The
 // layouts create windows and sizers only; the wizards look the controls up by id and
 // replace the English default texts.
+#include "MvwxClasses/MvwxDeviceSelectionBitmaps.h"
+
 class wxSizer;
 class wxWindow;
 
@@ -33,3 +35,87 @@ constexpr int ID_MD_EXTENDED_OPTIONS_GRID = 20218;
 
 // The grid 20218 filling the parent panel; with callFit the panel's size hints follow.
 wxSizer* MDExtendedOptionsFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- i1iO wizard --------------------------------------------------------------------------
+constexpr int ID_MD_I1IO_BOOK = 20140;
+constexpr int ID_MD_I1IO_STATUS = 20141;
+constexpr int ID_MD_I1IO_REFRESH = 20142;
+constexpr int ID_MD_I1IO_BACK = 20143;
+constexpr int ID_MD_I1IO_NEXT = 20144;
+constexpr int ID_MD_I1IO_COLUMNS_LABEL = 20145;
+constexpr int ID_MD_I1IO_COLUMNS = 20146;
+constexpr int ID_MD_I1IO_ROWS_LABEL = 20147;
+constexpr int ID_MD_I1IO_ROWS = 20148;
+constexpr int ID_MD_I1IO_GAP_LABEL = 20149;
+constexpr int ID_MD_I1IO_GAP = 20150;
+constexpr int ID_MD_I1IO_PATCH_WIDTH_LABEL = 20151;
+constexpr int ID_MD_I1IO_PATCH_WIDTH = 20152;
+constexpr int ID_MD_I1IO_PAGES_LABEL = 20153;
+constexpr int ID_MD_I1IO_PAGES = 20154;
+constexpr int ID_MD_I1IO_CONDITION_LABEL = 20155;
+constexpr int ID_MD_I1IO_CONDITION = 20156;
+constexpr int ID_MD_I1IO_PATCH_BY_PATCH = 20157;
+constexpr int ID_MD_I1IO_FOUR_CORNERS = 20158;
+// Corner n (1 to 4): caption 20156 + 3n, taught position 20157 + 3n, state icon 20158 + 3n.
+constexpr int MDi1iOCornerLabelId(int corner) { return 20156 + 3 * corner; }
+constexpr int MDi1iOCornerTextId(int corner) { return 20157 + 3 * corner; }
+constexpr int MDi1iOCornerIconId(int corner) { return 20158 + 3 * corner; }
+constexpr int ID_MD_I1IO_PICTURE = 20171;
+constexpr int ID_MD_I1IO_RESET_CORNERS = 20172;
+constexpr int ID_MD_I1IO_PAGE_BACK = 20173;
+constexpr int ID_MD_I1IO_PAGE_INFO = 20174;
+constexpr int ID_MD_I1IO_PAGE_FORWARD = 20175;
+
+// Sizers of the i1iO pages built last; not owned.
+extern wxSizer* gi1iOScanOptionsSizer;     // box "Scan Options"
+extern wxSizer* gi1iOColumnsRowSizer;      // row of 20145 and 20146
+extern wxSizer* gi1iOPatchWidthRowSizer;   // row of 20151 and 20152
+extern wxSizer* gi1iOMeasureOptionsSizer;  // box "Measure Options"
+extern wxSizer* gi1iOConditionRowSizer;    // row of 20155 and 20156
+extern wxSizer* gi1iOChartCornersSizer;    // box "Chart Corners"
+extern wxSizer* gi1iOCorner4RowSizer;      // row of 20168 to 20170
+
+// The book 20140 with the pages "i1iO" and "Corners", the status box and the button row;
+// the top sizer, not installed on the parent.
+wxSizer* MDi1iODlgFunc(wxWindow* parent);
+wxSizer* MDi1iOOptionsPageFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
+wxSizer* MDi1iOCornersPageFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
+
+// ---- i1iSis 2 wizard ----------------------------------------------------------------------
+constexpr int ID_MD_SLASH = 20191;  // the "/" texts; looked up by nobody
+constexpr int ID_MD_I1ISIS2_BOOK = 20232;
+constexpr int ID_MD_I1ISIS2_REFRESH = 20233;
+constexpr int ID_MD_I1ISIS2_BACK = 20234;
+constexpr int ID_MD_I1ISIS2_NEXT = 20235;
+constexpr int ID_MD_I1ISIS2_CONDITION_LABEL = 20236;
+constexpr int ID_MD_I1ISIS2_CONDITION = 20237;
+constexpr int ID_MD_I1ISIS2_PAGE_LABEL = 20238;
+constexpr int ID_MD_I1ISIS2_PAGE = 20239;
+constexpr int ID_MD_I1ISIS2_PAGE_COUNT = 20240;
+constexpr int ID_MD_I1ISIS2_ROWS_LABEL = 20241;
+constexpr int ID_MD_I1ISIS2_ROWS = 20242;
+constexpr int ID_MD_I1ISIS2_COLUMNS_LABEL = 20243;
+constexpr int ID_MD_I1ISIS2_COLUMNS = 20244;
+constexpr int ID_MD_I1ISIS2_PATCH_SIZE_LABEL = 20245;
+constexpr int ID_MD_I1ISIS2_PATCH_WIDTH = 20246;
+constexpr int ID_MD_I1ISIS2_PATCH_HEIGHT = 20247;
+constexpr int ID_MD_I1ISIS2_CHART_WIDTH_LABEL = 20248;
+constexpr int ID_MD_I1ISIS2_CHART_WIDTH = 20249;
+constexpr int ID_MD_I1ISIS2_BARCODE_NONE = 20250;
+constexpr int ID_MD_I1ISIS2_BARCODE_WORKFLOW = 20251;
+constexpr int ID_MD_I1ISIS2_BARCODE_CHART_INFO = 20252;
+constexpr int ID_MD_I1ISIS2_STATUS_ICON = 20253;
+constexpr int ID_MD_I1ISIS2_STATUS = 20254;
+
+// Sizers of the i1iSis 2 page built last; not owned.
+extern wxSizer* gi1iSis2DataOptionsSizer;     // box "Data Options"
+extern wxSizer* gi1iSis2ChartOptionsSizer;    // box "Chart Options"
+extern wxSizer* gi1iSis2ColumnsRowSizer;      // row of 20243 and 20244
+extern wxSizer* gi1iSis2ChartWidthRowSizer;   // row of 20248 and 20249
+extern wxSizer* gi1iSis2BarcodeOptionsSizer;  // box "Barcode Options"
+extern wxSizer* gi1iSis2StatusInfoSizer;      // box "Status Info"
+
+// The book 20232 with the pages "i1iSis2Options" and "Device Options" (the extended
+// options view) and the button row; the top sizer, not installed on the parent.
+wxSizer* MDi1iSis2PanelFunc(wxWindow* parent);
+wxSizer* MDi1iSis2OptionsFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
