@@ -231,7 +231,8 @@ void DrawChart(Raster& r, const Chart& chart)
     for (int row = 0; row < chart.rows; ++row)
         for (int column = 0; column < chart.columns; ++column) {
             const double x = chart.left + column * chart.patch, y = chart.top + row * chart.patch;
-            r.Fill(Box(x + 1, y + 1, x + chart.patch - 1, y + chart.patch - 1), PatchColour(column, row, chart.columns));
+            r.Fill(Box(x + 1, y + 1, x + chart.patch - 1, y + chart.patch - 1), PatchColour(column, row, chart.columns),
+                x, y, x + chart.patch, y + chart.patch);
         }
 }
 
