@@ -9,6 +9,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -407,4 +408,303 @@ wxSizer* MDi1iSis2OptionsFunc(wxWindow* parent, bool callFit, bool setSizer)
     item0->Add(status, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 
     return MvwxInstallLayout(parent, item0, callFit, setSizer);
+}
+
+// ---- Barbieri wizard ----------------------------------------------------------------------
+
+wxSizer* gBarbieriDlgSizer = nullptr;
+wxSizer* gBarbieriOptionsPageSizer = nullptr;
+wxSizer* gBarbieriTargetOptionsBoxSizer = nullptr;
+wxSizer* gBarbieriRowsPerPageSizer = nullptr;
+wxSizer* gBarbieriChartWidthSizer = nullptr;
+wxSizer* gBarbieriHorizontalGapSizer = nullptr;
+wxSizer* gBarbieriVerticalGapSizer = nullptr;
+wxSizer* gBarbieriMeasureOptionsBoxSizer = nullptr;
+wxSizer* gBarbieriObserverSizer = nullptr;
+wxSizer* gBarbieriIlluminantSizer = nullptr;
+wxSizer* gBarbieriMeasConditionSizer = nullptr;
+wxSizer* gBarbieriApertureSizer = nullptr;
+wxSizer* gBarbieriCalibrationModeSizer = nullptr;
+wxSizer* gBarbieriMeasureModeSizer = nullptr;
+wxSizer* gBarbieriPositioningBoxSizer = nullptr;
+wxSizer* gBarbieriPositioningRowSizer = nullptr;
+wxSizer* gBarbieriPictureColumnSizer = nullptr;
+wxSizer* gBarbieriInfoBoxSizer = nullptr;
+
+namespace {
+
+// One option row: a two-column flex grid with the label left and the input sizer right.
+wxFlexGridSizer* BarbieriRow(wxBoxSizer* box, int proportion)
+{
+    auto* row = new wxFlexGridSizer(2, 0, 0);
+    row->AddGrowableCol(0);
+    box->Add(row, proportion, wxEXPAND, 0);
+    return row;
+}
+
+void BarbieriLabelCell(wxFlexGridSizer* row, wxWindow* parent, int id, const char* text)
+{
+    row->Add(Label(parent, id, text), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT | wxALL, kBorder);
+}
+
+wxChoice* BarbieriChoice(wxWindow* parent, int id, int width, const wxArrayString& items = wxArrayString())
+{
+    return new wxChoice(parent, id, wxDefaultPosition, wxSize(width, -1), items, 0, wxDefaultValidator, "choice");
+}
+
+wxArrayString GapItems()
+{
+    wxArrayString items;
+    for (const char* gap : {"0.0", "0.5", "1.0", "1.5", "2.0"})
+        items.Add(gap);
+    return items;
+}
+
+}  // namespace
+
+wxSizer* MDBarbieriSpectroDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    gBarbieriDlgSizer = item0;
+
+    auto* book = new MvwxBook(parent, ID_MD_BARBIERI_BOOK, wxDefaultSize, wxBORDER_NONE);
+    struct PageRow {
+        const char* title;
+        wxSizer* (*build)(wxWindow*);
+    };
+    const PageRow pages[] = {
+        {"Options", [](wxWindow* page) { return MDBarbieriSpectroOptionsDlgFunc(page, false, true); }},
+        {"Positioning", [](wxWindow* page) { return MDBarbieriSpectroPositioningDlgFunc(page, false, true); }},
+        {"Info", [](wxWindow* page) { return MDBarbieriSpectroInfoDlgFunc(page); }},
+    };
+    for (const PageRow& p : pages) {
+        wxPanel* panel = Page(book);
+        p.build(panel);
+        book->AddPage(panel, p.title, false, -1);
+    }
+    item0->Add(book, 1, wxEXPAND | wxALL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(Button(parent, ID_MD_BARBIERI_START_AUTOPOS, "Start AutoPos..."), 0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(new wxCheckBox(parent, ID_MD_BARBIERI_USE_AUTOPOS, "Use auto positioning", wxDefaultPosition,
+                     wxDefaultSize, 0, wxDefaultValidator, "check"),
+        0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(10, 10, 1, wxALIGN_CENTER, 0);
+    buttons->Add(Button(parent, ID_MD_BARBIERI_RECALIBRATE, "Recalibrate"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(Button(parent, ID_MD_BARBIERI_BACK, "Back"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    wxButton* next = Button(parent, ID_MD_BARBIERI_NEXT, "Next");
+    next->SetDefault();
+    buttons->Add(next, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item0->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+
+    item0->Add(new wxStaticLine(parent, ID_MD_BARBIERI_LINE, wxDefaultPosition, wxSize(20, -1), wxLI_HORIZONTAL,
+                   "staticLine"),
+        0, wxEXPAND | wxBOTTOM, kBorder);
+    item0->Add(Label(parent, ID_MD_BARBIERI_INFO_LINE, "text"), 0, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
+}
+
+wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    gBarbieriOptionsPageSizer = item0;
+
+    wxStaticBoxSizer* target = Group(parent, "Target Options", wxHORIZONTAL);
+    gBarbieriTargetOptionsBoxSizer = target;
+    auto* targetColumn = new wxBoxSizer(wxVERTICAL);
+    target->Add(targetColumn, 1, wxALIGN_CENTER, 0);
+    struct SpinRow {
+        wxSizer** handle;
+        int labelId;
+        const char* label;
+        int spinId;
+        const char* value;
+        int max;
+        int unitId;
+        const char* unit;
+    };
+    const SpinRow spins[] = {
+        {&gBarbieriRowsPerPageSizer, ID_MD_BARBIERI_ROWS_LABEL, "Rows per page", ID_MD_BARBIERI_ROWS, "1", 999,
+            ID_MD_BARBIERI_ROWS_UNIT, ""},
+        {&gBarbieriChartWidthSizer, ID_MD_BARBIERI_WIDTH_LABEL, "Chart width", ID_MD_BARBIERI_WIDTH, "0", 1000,
+            ID_MD_BARBIERI_WIDTH_UNIT, "mm"},
+    };
+    for (const SpinRow& s : spins) {
+        wxFlexGridSizer* row = BarbieriRow(targetColumn, 0);
+        *s.handle = row;
+        BarbieriLabelCell(row, parent, s.labelId, s.label);
+        auto* input = new wxBoxSizer(wxHORIZONTAL);
+        input->Add(new wxSpinCtrl(parent, s.spinId, s.value, wxDefaultPosition, wxSize(110, -1), 0, 1,
+                       s.max, s.spinId == ID_MD_BARBIERI_ROWS ? 1 : 0, "wxSpinCtrl"),
+            1, wxALIGN_CENTER | wxALL, kBorder);
+        input->Add(Label(parent, s.unitId, s.unit, wxSize(30, -1)), 0, wxALIGN_CENTER | wxALL, kBorder);
+        row->Add(input, 0, wxEXPAND, 0);
+    }
+    struct GapRow {
+        wxSizer** handle;
+        int labelId;
+        const char* label;
+        int choiceId, unitId;
+    };
+    const GapRow gaps[] = {
+        {&gBarbieriHorizontalGapSizer, ID_MD_BARBIERI_HGAP_LABEL, "Horizontal Gap", ID_MD_BARBIERI_HGAP,
+            ID_MD_BARBIERI_HGAP_UNIT},
+        {&gBarbieriVerticalGapSizer, ID_MD_BARBIERI_VGAP_LABEL, "Vertical Gap", ID_MD_BARBIERI_VGAP,
+            ID_MD_BARBIERI_VGAP_UNIT},
+    };
+    for (const GapRow& g : gaps) {
+        wxFlexGridSizer* row = BarbieriRow(targetColumn, 0);
+        *g.handle = row;
+        BarbieriLabelCell(row, parent, g.labelId, g.label);
+        auto* input = new wxBoxSizer(wxHORIZONTAL);
+        input->Add(BarbieriChoice(parent, g.choiceId, 110, GapItems()), 0, wxALIGN_CENTER | wxALL, kBorder);
+        input->Add(Label(parent, g.unitId, "mm", wxSize(30, -1)), 0, wxALIGN_CENTER | wxALL, kBorder);
+        row->Add(input, 0, wxEXPAND, 0);
+    }
+    item0->Add(target, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* measure = Group(parent, "Measure Options", wxHORIZONTAL);
+    gBarbieriMeasureOptionsBoxSizer = measure;
+    auto* measureColumn = new wxBoxSizer(wxVERTICAL);
+    measure->Add(measureColumn, 1, wxALIGN_CENTER, 0);
+    struct ChoiceRow {
+        wxSizer** handle;
+        int labelId;
+        const char* label;
+        int choiceId;
+    };
+    const ChoiceRow choices[] = {
+        {&gBarbieriObserverSizer, ID_MD_BARBIERI_OBSERVER_LABEL, "Observer", ID_MD_BARBIERI_OBSERVER},
+        {&gBarbieriIlluminantSizer, ID_MD_BARBIERI_ILLUMINANT_LABEL, "Illuminant", ID_MD_BARBIERI_ILLUMINANT},
+        {&gBarbieriMeasConditionSizer, ID_MD_BARBIERI_CONDITION_LABEL, "Meas. Condition", ID_MD_BARBIERI_CONDITION},
+        {&gBarbieriApertureSizer, ID_MD_BARBIERI_APERTURE_LABEL, "Aperture", ID_MD_BARBIERI_APERTURE},
+        {&gBarbieriCalibrationModeSizer, ID_MD_BARBIERI_CALIBRATION_LABEL, "Calibration Mode",
+            ID_MD_BARBIERI_CALIBRATION},
+        {&gBarbieriMeasureModeSizer, ID_MD_BARBIERI_MEASURE_MODE_LABEL, "Measure Mode", ID_MD_BARBIERI_MEASURE_MODE},
+    };
+    for (const ChoiceRow& c : choices) {
+        wxFlexGridSizer* row = BarbieriRow(measureColumn, 1);
+        *c.handle = row;
+        auto* input = new wxBoxSizer(wxHORIZONTAL);
+        if (c.choiceId == ID_MD_BARBIERI_CONDITION) {
+            // The condition's label sits in a sizer of its own; the warning icon precedes the choice.
+            auto* labelBox = new wxBoxSizer(wxHORIZONTAL);
+            labelBox->Add(Label(parent, c.labelId, c.label), 0, wxALIGN_CENTER | wxALL, kBorder);
+            row->Add(labelBox, 0, wxEXPAND, 0);
+            input->Add(new wxStaticBitmap(parent, ID_MD_BARBIERI_CONDITION_WARNING, MDStatusBitmapsFunc(0),
+                           wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"),
+                0, wxALIGN_CENTER | wxALL, kBorder);
+        } else {
+            BarbieriLabelCell(row, parent, c.labelId, c.label);
+        }
+        input->Add(BarbieriChoice(parent, c.choiceId, 150), 1, wxALIGN_CENTER | wxALL, kBorder);
+        row->Add(input, 0, wxEXPAND, 0);
+    }
+    item0->Add(measure, 0, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
+}
+
+wxSizer* MDBarbieriSpectroPositioningDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    wxStaticBoxSizer* box = Group(parent, "Positioning", wxVERTICAL);
+    gBarbieriPositioningBoxSizer = box;
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    gBarbieriPositioningRowSizer = row;
+
+    auto* pictureColumn = new wxBoxSizer(wxVERTICAL);
+    gBarbieriPictureColumnSizer = pictureColumn;
+    auto* pictureBox = new wxBoxSizer(wxHORIZONTAL);
+    pictureBox->Add(new wxStaticBitmap(parent, ID_MD_BARBIERI_CORNER_PICTURE, MDBarbieriSpectroBitmapsFunc(5),
+                        wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"),
+        0, wxALIGN_CENTER | wxALL, kBorder);
+    pictureColumn->Add(pictureBox, 0, wxALIGN_CENTER | wxALL, kBorder);
+    pictureColumn->Add(10, 10, 1, wxALIGN_CENTER, 0);
+    auto* markers = new wxBoxSizer(wxHORIZONTAL);
+    markers->Add(new wxCheckBox(parent, ID_MD_BARBIERI_USE_MARKERS, "", wxDefaultPosition, wxDefaultSize, 0,
+                     wxDefaultValidator, "check"),
+        0, wxALIGN_CENTER | wxALL, kBorder);
+    markers->Add(Label(parent, ID_MD_BARBIERI_USE_MARKERS_LABEL, "Use markers for head positioning"), 0, wxALIGN_CENTER,
+        0);
+    pictureColumn->Add(markers, 0, wxALIGN_CENTER | wxALL, kBorder);
+    row->Add(pictureColumn, 1, wxALIGN_CENTER | wxALL, kBorder);
+
+    row->Add(new wxStaticLine(parent, ID_MD_BARBIERI_LINE, wxDefaultPosition, wxSize(-1, 20), wxLI_VERTICAL,
+                 "staticLine"),
+        0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+
+    auto* padColumn = new wxBoxSizer(wxVERTICAL);
+    auto* padBox = new wxBoxSizer(wxHORIZONTAL);
+    auto* pad = new wxGridSizer(3, 2, 2);
+    const wxBitmap blank = MDStatusBitmapsFunc(0);
+    struct Key {
+        int id;
+        wxBitmap picture;
+    };
+    const Key keys[] = {
+        {ID_MD_BARBIERI_PAD_HOME, blank},
+        {ID_MD_BARBIERI_PAD_UP, MDBarbieriSpectroBitmapsFunc(ID_MD_BARBIERI_PICTURE_FIRST + 1)},
+        {ID_MD_BARBIERI_PAD_END, blank},
+        {ID_MD_BARBIERI_PAD_LEFT, MDBarbieriSpectroBitmapsFunc(ID_MD_BARBIERI_PICTURE_FIRST)},
+        {ID_MD_BARBIERI_HEAD_TOGGLE, MDBarbieriSpectroBitmapsFunc(ID_MD_BARBIERI_PICTURE_FIRST + 4)},
+        {ID_MD_BARBIERI_PAD_RIGHT, MDBarbieriSpectroBitmapsFunc(ID_MD_BARBIERI_PICTURE_FIRST + 2)},
+        {ID_MD_BARBIERI_PAD_HEAD_UP, blank},
+        {ID_MD_BARBIERI_PAD_DOWN, MDBarbieriSpectroBitmapsFunc(ID_MD_BARBIERI_PICTURE_FIRST + 3)},
+        {ID_MD_BARBIERI_PAD_HEAD_DOWN, blank},
+    };
+    for (const Key& k : keys)
+        pad->Add(new MvwxBitmapButton(parent, k.id, wxSize(32, 32), k.picture, wxBitmap(), wxBitmap(), wxBitmap()), 0,
+            wxALIGN_CENTER, 0);
+    padBox->Add(pad, 0, wxALIGN_CENTER | wxALL, kBorder);
+    padColumn->Add(padBox, 0, wxALIGN_CENTER | wxALL, kBorder);
+    padColumn->Add(10, 10, 1, wxALIGN_CENTER, 0);
+
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    grid->Add(Label(parent, ID_MD_BARBIERI_STEP_LABEL, "Step:", wxDefaultSize, wxALIGN_RIGHT), 0,
+        wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL, kBorder);
+    auto* steps = new wxBoxSizer(wxHORIZONTAL);
+    struct StepRadio {
+        int id;
+        const char* label;
+    };
+    for (const StepRadio& s : {StepRadio{ID_MD_BARBIERI_STEP_1, "1"}, StepRadio{ID_MD_BARBIERI_STEP_5, "5"},
+             StepRadio{ID_MD_BARBIERI_STEP_20, "20"}, StepRadio{ID_MD_BARBIERI_STEP_100, "100"}}) {
+        auto* radio = new wxRadioButton(parent, s.id, s.label, wxDefaultPosition, wxDefaultSize,
+            s.id == ID_MD_BARBIERI_STEP_1 ? wxRB_GROUP : 0, wxDefaultValidator, "radioButton");
+        if (s.id == ID_MD_BARBIERI_STEP_1)
+            radio->SetValue(true);
+        steps->Add(radio, 0, wxALIGN_CENTER | wxALL, kBorder);
+    }
+    grid->Add(steps, 0, wxALIGN_CENTER, 0);
+    grid->Add(Label(parent, ID_MD_BARBIERI_POSITION_LABEL, "Position:"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    auto* position = new wxBoxSizer(wxHORIZONTAL);
+    position->Add(Text(parent, ID_MD_BARBIERI_POSITION_X, wxSize(40, -1), wxTE_PROCESS_ENTER), 0,
+        wxALIGN_CENTER | wxALL, kBorder);
+    position->Add(Label(parent, ID_MD_BARBIERI_POSITION_SLASH, "/"), 0, wxALIGN_CENTER, 0);
+    position->Add(Text(parent, ID_MD_BARBIERI_POSITION_Y, wxSize(40, -1), wxTE_PROCESS_ENTER), 0,
+        wxALIGN_CENTER | wxALL, kBorder);
+    grid->Add(position, 0, wxALIGN_CENTER, 0);
+    padColumn->Add(grid, 0, wxALIGN_CENTER, 0);
+    row->Add(padColumn, 1, wxALIGN_CENTER | wxALL, kBorder);
+
+    box->Add(row, 1, wxEXPAND, 0);
+    item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
+}
+
+wxSizer* MDBarbieriSpectroInfoDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* box = new wxStaticBoxSizer(
+        new wxStaticBox(parent, -1, "", wxDefaultPosition, wxDefaultSize, 0, "groupBox"), wxVERTICAL);
+    gBarbieriInfoBoxSizer = box;
+    box->Add(20, 20, 1, wxALIGN_CENTER, 0);
+    box->Add(Label(parent, ID_MD_BARBIERI_PAGE_PROMPT,
+                 "Please put page %PAGE% on the measuring table,\ncheck the chart position and if necessary "
+                 "recalibrate \nthe chart corners again.\n\nThen click <Start> to measure the next page."),
+        0, wxALIGN_CENTER | wxALL, kBorder);
+    box->Add(20, 20, 2, wxALIGN_CENTER, 0);
+    item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, false, true);
 }

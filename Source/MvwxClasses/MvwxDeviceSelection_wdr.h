@@ -119,3 +119,92 @@ extern wxSizer* gi1iSis2StatusInfoSizer;      // box "Status Info"
 // options view) and the button row; the top sizer, not installed on the parent.
 wxSizer* MDi1iSis2PanelFunc(wxWindow* parent);
 wxSizer* MDi1iSis2OptionsFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
+
+// ---- Barbieri wizard ----------------------------------------------------------------------
+constexpr int ID_MD_BARBIERI_INFO_LINE = 11;
+constexpr int ID_MD_BARBIERI_BOOK = 20007;
+constexpr int ID_MD_BARBIERI_START_AUTOPOS = 20008;
+constexpr int ID_MD_BARBIERI_USE_AUTOPOS = 20009;
+constexpr int ID_MD_BARBIERI_RECALIBRATE = 20010;
+constexpr int ID_MD_BARBIERI_BACK = 20011;
+constexpr int ID_MD_BARBIERI_NEXT = 20012;
+constexpr int ID_MD_BARBIERI_LINE = 20013;  // both static lines; looked up by nobody
+// Commands that entering corner 1, 2 or 3 dispatches to drive the head to the stored corner.
+constexpr int ID_MD_BARBIERI_GOTO_CORNER1 = 20017;
+constexpr int ID_MD_BARBIERI_GOTO_CORNER2 = 20021;
+constexpr int ID_MD_BARBIERI_GOTO_CORNER3 = 20025;
+constexpr int ID_MD_BARBIERI_PAD_HOME = 20030;
+constexpr int ID_MD_BARBIERI_PAD_UP = 20031;
+constexpr int ID_MD_BARBIERI_PAD_END = 20032;
+constexpr int ID_MD_BARBIERI_PAD_LEFT = 20033;
+constexpr int ID_MD_BARBIERI_PAD_RIGHT = 20034;
+constexpr int ID_MD_BARBIERI_PAD_HEAD_UP = 20035;
+constexpr int ID_MD_BARBIERI_PAD_DOWN = 20036;
+constexpr int ID_MD_BARBIERI_PAD_HEAD_DOWN = 20037;
+constexpr int ID_MD_BARBIERI_POSITION_LABEL = 20038;
+constexpr int ID_MD_BARBIERI_CORNER_PICTURE = 20040;
+constexpr int ID_MD_BARBIERI_USE_MARKERS = 20041;
+constexpr int ID_MD_BARBIERI_USE_MARKERS_LABEL = 20042;
+constexpr int ID_MD_BARBIERI_HEAD_TOGGLE = 20043;
+constexpr int ID_MD_BARBIERI_STEP_LABEL = 20044;
+constexpr int ID_MD_BARBIERI_STEP_1 = 20045;
+constexpr int ID_MD_BARBIERI_STEP_5 = 20046;
+constexpr int ID_MD_BARBIERI_STEP_20 = 20047;
+constexpr int ID_MD_BARBIERI_STEP_100 = 20048;
+constexpr int ID_MD_BARBIERI_POSITION_X = 20049;
+constexpr int ID_MD_BARBIERI_POSITION_SLASH = 20050;
+constexpr int ID_MD_BARBIERI_POSITION_Y = 20051;
+constexpr int ID_MD_BARBIERI_ROWS_LABEL = 20052;
+constexpr int ID_MD_BARBIERI_ROWS = 20053;
+constexpr int ID_MD_BARBIERI_ROWS_UNIT = 20054;
+constexpr int ID_MD_BARBIERI_WIDTH_LABEL = 20055;
+constexpr int ID_MD_BARBIERI_WIDTH = 20056;
+constexpr int ID_MD_BARBIERI_WIDTH_UNIT = 20057;
+constexpr int ID_MD_BARBIERI_HGAP_LABEL = 20058;
+constexpr int ID_MD_BARBIERI_HGAP = 20059;
+constexpr int ID_MD_BARBIERI_HGAP_UNIT = 20060;
+constexpr int ID_MD_BARBIERI_VGAP_LABEL = 20061;
+constexpr int ID_MD_BARBIERI_VGAP = 20062;
+constexpr int ID_MD_BARBIERI_VGAP_UNIT = 20063;
+constexpr int ID_MD_BARBIERI_OBSERVER_LABEL = 20064;
+constexpr int ID_MD_BARBIERI_OBSERVER = 20065;
+constexpr int ID_MD_BARBIERI_ILLUMINANT_LABEL = 20066;
+constexpr int ID_MD_BARBIERI_ILLUMINANT = 20067;
+constexpr int ID_MD_BARBIERI_CONDITION_LABEL = 20068;
+constexpr int ID_MD_BARBIERI_CONDITION_WARNING = 20069;
+constexpr int ID_MD_BARBIERI_CONDITION = 20070;
+constexpr int ID_MD_BARBIERI_APERTURE_LABEL = 20071;
+constexpr int ID_MD_BARBIERI_APERTURE = 20072;
+constexpr int ID_MD_BARBIERI_CALIBRATION_LABEL = 20073;
+constexpr int ID_MD_BARBIERI_CALIBRATION = 20074;
+constexpr int ID_MD_BARBIERI_MEASURE_MODE_LABEL = 20075;
+constexpr int ID_MD_BARBIERI_MEASURE_MODE = 20076;
+constexpr int ID_MD_BARBIERI_PAGE_PROMPT = 20219;
+
+// Sizers of the Barbieri layouts built last; not owned.
+extern wxSizer* gBarbieriDlgSizer;
+extern wxSizer* gBarbieriOptionsPageSizer;
+extern wxSizer* gBarbieriTargetOptionsBoxSizer;
+extern wxSizer* gBarbieriRowsPerPageSizer;
+extern wxSizer* gBarbieriChartWidthSizer;
+extern wxSizer* gBarbieriHorizontalGapSizer;
+extern wxSizer* gBarbieriVerticalGapSizer;
+extern wxSizer* gBarbieriMeasureOptionsBoxSizer;
+extern wxSizer* gBarbieriObserverSizer;
+extern wxSizer* gBarbieriIlluminantSizer;
+extern wxSizer* gBarbieriMeasConditionSizer;
+extern wxSizer* gBarbieriApertureSizer;
+extern wxSizer* gBarbieriCalibrationModeSizer;
+extern wxSizer* gBarbieriMeasureModeSizer;
+extern wxSizer* gBarbieriPositioningBoxSizer;
+extern wxSizer* gBarbieriPositioningRowSizer;   // the whole content of the box "Positioning"
+extern wxSizer* gBarbieriPictureColumnSizer;    // corner picture and marker row
+extern wxSizer* gBarbieriInfoBoxSizer;
+
+// The book 20007 with the pages "Options", "Positioning" and "Info" (0 to 2), the button
+// row, a line and the info line 11; "Next" is the default button.
+wxSizer* MDBarbieriSpectroDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
+wxSizer* MDBarbieriSpectroPositioningDlgFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
+// Always installed on the page, never fitted.
+wxSizer* MDBarbieriSpectroInfoDlgFunc(wxWindow* parent);

@@ -22,6 +22,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
+#include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
 #include "MvwxWizardTestSupport.h"
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
 {
-    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2 };
+    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri };
     struct Case {
         std::string name;
         Kind kind;
@@ -78,6 +79,17 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         {"eye-one pro 2 (SIM)", kI1Pro},
         {"eye-one iO", kI1iO},
         {"eye-one iSis 2", kI1iSis2},
+        {"barbieri Spectro LFP/Spectropad", kBarbieri},
+        {"barbieri Spectro LFP", kBarbieri},
+        {"barbieri Spectro LFP qb", kBarbieri},
+        {"barbieri Spectro LFP (SIM)", kBarbieri},
+        {"barbieri Spectro LFP qb (SIM)", kBarbieri},
+        {"barbieri Spectro LFP qb spectral unit", kBarbieri},
+        {"barbieri Spectropad", kBarbieri},
+        {"barbieri Spectropad (SIM)", kBarbieri},
+        {"Barbieri Spectro LFP", kNone},
+        {"barbieri Spectro LFP qb spectral", kNone},
+        {"barbieri Spectropad (sim)", kNone},
         {"Eye-one pro", kNone},
         {"EYE-ONE PRO 2", kNone},
         {"eye-one pro 2 (sim)", kNone},
@@ -92,8 +104,6 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         {"eye-one iSis 2 ", kNone},
         {"", kNone},
         // Families whose wizards are not built give none yet.
-        {"barbieri Spectro LFP", kNone},
-        {"Barbieri Spectro LFP", kNone},
         {"TECHKON SpectroDens", kNone},
         {"eXact", kNone},
         {"Konica Minolta FD-9", kNone},
@@ -114,6 +124,7 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(wizard) != nullptr, c.kind == kI1Pro);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iODlg*>(wizard) != nullptr, c.kind == kI1iO);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iSis2Dlg*>(wizard) != nullptr, c.kind == kI1iSis2);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsBarbieriSpectroDlg*>(wizard) != nullptr, c.kind == kBarbieri);
         EXPECT_EQ(wizard->GetDeviceName(), name);
         EXPECT_EQ(wizard->CommId, kWizardId);
         EXPECT_FALSE(wizard->IsShown());
