@@ -18,6 +18,9 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 
 // ---- Base ---------------------------------------------------------------------------------
@@ -161,9 +164,19 @@ struct WizardRow {
 // Searched from the top; the first row whose name equals the device name decides. The
 // families in order: Barbieri, Techkon, eXact, i1iO, i1Pro, i1iSis 2, FD-9.
 const WizardRow kWizardRows[] = {
+    {"barbieri Spectro LFP/Spectropad", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"barbieri Spectro LFP", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"barbieri Spectro LFP qb", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"barbieri Spectro LFP (SIM)", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"barbieri Spectro LFP qb (SIM)", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"barbieri Spectro LFP qb spectral unit", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"barbieri Spectropad", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"barbieri Spectropad (SIM)", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"eye-one iO", Make<MvwxDeviceOptionsi1iODlg>},
     {"eye-one pro", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2 (SIM)", Make<MvwxDeviceOptionsi1ProDlg>},
+    {"eye-one iSis 2", Make<MvwxDeviceOptionsi1iSis2Dlg>},
 };
 
 bool SameBytes(const MvString& name, const char* row)
@@ -206,26 +219,6 @@ void MvwxWizardHolder::Reset()
 
 // ---- Event tables of the wizard classes ---------------------------------------------------
 
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsBarbieriSpectroDlg, MvwxDeviceOptionsBaseDlg)
-    EVT_BUTTON(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::RouteToWizardButton)
-    EVT_CHOICE(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::RouteToWizardButton)
-    EVT_CHECKBOX(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::RouteToWizardButton)
-    EVT_RADIOBUTTON(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::RouteToWizardButton)
-    EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::OnSpinCtrl)
-    EVT_TEXT_ENTER(MvwxDeviceOptionsBarbieriSpectroDlg::kPositionXField,
-        MvwxDeviceOptionsBarbieriSpectroDlg::OnPositionEnter)
-    EVT_TEXT_ENTER(MvwxDeviceOptionsBarbieriSpectroDlg::kPositionYField,
-        MvwxDeviceOptionsBarbieriSpectroDlg::OnPositionEnter)
-    EVT_NOTEBOOK_PAGE_CHANGED(MvwxDeviceOptionsBarbieriSpectroDlg::kBook,
-        MvwxDeviceOptionsBarbieriSpectroDlg::OnPageChanged)
-wxEND_EVENT_TABLE()
-
-void MvwxDeviceOptionsBarbieriSpectroDlg::OnSpinCtrl(wxSpinEvent& event) { event.Skip(); }
-
-void MvwxDeviceOptionsBarbieriSpectroDlg::OnPositionEnter(wxCommandEvent& event) { event.Skip(); }
-
-void MvwxDeviceOptionsBarbieriSpectroDlg::OnPageChanged(wxBookCtrlEvent& event) { event.Skip(); }
-
 wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsTechkonDlg, MvwxDeviceOptionsBaseDlg)
     EVT_TEXT(wxID_ANY, MvwxDeviceOptionsTechkonDlg::RouteToWizardButton)
 wxEND_EVENT_TABLE()
@@ -240,26 +233,6 @@ wxEND_EVENT_TABLE()
 void MvwxDeviceOptionseXactDlg::OnSpinCtrl(wxSpinEvent& event) { event.Skip(); }
 
 void MvwxDeviceOptionseXactDlg::OnTimer(wxTimerEvent& event) { event.Skip(); }
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsi1iODlg, MvwxModalDialog)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_BUTTON(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_CHOICE(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_CHECKBOX(wxID_ANY, MvwxDeviceOptionsi1iODlg::RouteToWizardButton)
-    EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionsi1iODlg::OnSpinChange)
-wxEND_EVENT_TABLE()
-
-void MvwxDeviceOptionsi1iODlg::OnSpinChange(wxSpinEvent& event) { event.Skip(); }
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsi1iSis2Dlg, MvwxModalDialog)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_BUTTON(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_CHOICE(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_CHECKBOX(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::RouteToWizardButton)
-    EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionsi1iSis2Dlg::OnSpinChange)
-wxEND_EVENT_TABLE()
-
-void MvwxDeviceOptionsi1iSis2Dlg::OnSpinChange(wxSpinEvent& event) { event.Skip(); }
 
 wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsFD9Dlg, MvwxModalDialog)
     EVT_TEXT(wxID_ANY, MvwxDeviceOptionsFD9Dlg::RouteToWizardButton)

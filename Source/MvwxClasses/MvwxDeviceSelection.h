@@ -127,21 +127,7 @@ private:
 // the wizard's own handling needs; a table that chains to MvwxModalDialog's gets no
 // routing from the base's entries. Classes without OnDeviceAttributes of their own stay
 // abstract, and their own handlers pass the events on, until their wizards are built.
-
-class MvwxDeviceOptionsBarbieriSpectroDlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-    static constexpr int kPositionXField = 20049;
-    static constexpr int kPositionYField = 20051;
-    static constexpr int kBook = 20007;
-
-    virtual void OnSpinCtrl(wxSpinEvent& event);
-    virtual void OnPositionEnter(wxCommandEvent& event);
-
-private:
-    void OnPageChanged(wxBookCtrlEvent& event);
-    wxDECLARE_EVENT_TABLE();
-};
+// The Barbieri, i1iO and i1iSis 2 wizards have their own headers.
 
 class MvwxDeviceOptionsTechkonDlg : public MvwxDeviceOptionsBaseDlg {
 public:
@@ -157,26 +143,6 @@ public:
 
     virtual void OnSpinCtrl(wxSpinEvent& event);
     virtual void OnTimer(wxTimerEvent& event);
-
-private:
-    wxDECLARE_EVENT_TABLE();
-};
-
-class MvwxDeviceOptionsi1iODlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-
-    virtual void OnSpinChange(wxSpinEvent& event);
-
-private:
-    wxDECLARE_EVENT_TABLE();
-};
-
-class MvwxDeviceOptionsi1iSis2Dlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-
-    virtual void OnSpinChange(wxSpinEvent& event);
 
 private:
     wxDECLARE_EVENT_TABLE();

@@ -22,30 +22,12 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
-#include "MvwxColorViewsTestSupport.h"
+#include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
+#include "MvwxWizardTestSupport.h"
 
 namespace {
-
-constexpr uint64_t kWizardId = 4711;
-// A request of the test's own that the stand-in answers with the message under test, so
-// that it arrives from inside a library call as the library's messages do.
-constexpr int32_t kTrigger = 99001;
-
-int gSizerReports = 0;
-void FailOtherAssertions(const wxString& file, int line, const wxString& function, const wxString& condition,
-    const wxString& message)
-{
-    // The layouts keep the designed flags, alignments a sizer ignores included.
-    if (MvwxIsSizerFlagsAssertion(message)) {
-        ++gSizerReports;
-        return;
-    }
-    ADD_FAILURE_AT(file.utf8_str().data(), line) << "toolkit assertion \"" << condition.utf8_str().data()
-                                                 << "\" in " << function.utf8_str().data();
-}
-
-std::vector<MvAppMessage> gForwarded;
-void RecordRequest(const MvAppMessage& message, wxWindow*) { gForwarded.push_back(message); }
 
 // A wizard of the base's own form: what reaches its operations is recorded.
 class ProbeWizard : public MvwxDeviceOptionsBaseDlg {
@@ -62,41 +44,17 @@ public:
 };
 int ProbeWizard::sDestroyed = 0;
 
-class WizardTest : public MvwxStandInTest {
+class WizardTest : public WizardFixture {
 protected:
     void SetUp() override
     {
-        gSizerReports = 0;
-        mPreviousAssert = wxSetAssertHandler(FailOtherAssertions);
-        MvLanguage::DestroyInstance();
-        MvwxStandInTest::SetUp();
-        gForwarded.clear();
-        mPreviousRequests = MvwxGetAppRequestHandler();
-        MvwxSetAppRequestHandler(RecordRequest);
+        WizardFixture::SetUp();
         ProbeWizard::sDestroyed = 0;
     }
-    void TearDown() override
-    {
-        holder.Reset();
-        MvwxSetAppRequestHandler(mPreviousRequests);
-        MvwxStandInTest::TearDown();
-        MvLanguage::DestroyInstance();
-        wxSetAssertHandler(mPreviousAssert);
-    }
 
-    // The wizard for the name, held by the test's holder as the controller holds it.
-    MvwxDeviceOptionsBaseDlg* Make(const char* name)
-    {
-        holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, name));
-        return holder.Get();
-    }
     MvwxDeviceOptionsi1ProDlg* MakeI1Pro(const char* extendedView = nullptr)
     {
-        if (extendedView)
-            StandIn().SeedStore(MvGlobalDataValue, "MDExtendedOptionsView", extendedView);
-        auto* wizard = dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(Make("eye-one pro 2"));
-        StandIn().Reset();
-        return wizard;
+        return MakeWizard<MvwxDeviceOptionsi1ProDlg>("eye-one pro 2", extendedView);
     }
     ProbeWizard* MakeProbe(wxWindow* parent = nullptr)
     {
@@ -104,115 +62,69 @@ protected:
         holder.Adopt(probe);
         return probe;
     }
-
-    // The message as the library sends it: the reply to a request of the test's own.
-    static void FromLibrary(int32_t id, int64_t param, const char* text = "", int64_t param2 = 0,
-        uint64_t target = kWizardId)
-    {
-        static int serial = 0;
-        const std::string tag = "deliver " + std::to_string(++serial);
-        const QuorvexTestMatch match{kQuorvexMatchText, 0, 0, 0, tag.c_str()};
-        const QuorvexTestReply reply{id, 0, target, uint64_t(param), uint64_t(param2), text};
-        StandIn().AddResponder(kTrigger, &match, &reply, 1);
-        MvCommObject sender(0, false);
-        sender.SendToApp(MvAppMessage(kTrigger, 0, 0, tag.c_str(), 0));
-    }
-    // The texts of the 4613 reports under one selector.
-    static std::vector<std::string> Reports(int32_t selector)
-    {
-        std::vector<std::string> out;
-        for (const SentMessage& s : SentWithId(MvWizardReport)) {
-            EXPECT_EQ(s.target, kWizardId);
-            if (s.param == uint64_t(selector))
-                out.push_back(s.text);
-        }
-        return out;
-    }
-    // The Param2 of every 4613 {Param 119}.
-    static std::vector<int64_t> RunResults()
-    {
-        std::vector<int64_t> out;
-        for (const SentMessage& s : SentWithId(MvWizardReport))
-            if (s.param == uint64_t(kWizardReportEnded))
-                out.push_back(int64_t(s.param2));
-        return out;
-    }
-
-    MvwxWizardHolder holder;
-
-private:
-    wxAssertHandler_t mPreviousAssert = nullptr;
-    MvwxAppRequestFn mPreviousRequests = nullptr;
 };
-
-// A user's action, as the toolkit reports it: the control takes the value, then sends.
-template <class Control>
-void Act(wxWindow* wizard, int id, wxEventType kind, int value, void (*set)(Control*, int))
-{
-    auto* control = dynamic_cast<Control*>(wizard->FindWindow(id));
-    ASSERT_NE(control, nullptr) << id;
-    if (set)
-        set(control, value);
-    wxCommandEvent event(kind, id);
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->ProcessWindowEvent(event);
-}
-void Click(wxWindow* wizard, int id) { Act<wxButton>(wizard, id, wxEVT_BUTTON, 0, nullptr); }
-void Check(wxWindow* wizard, int id, bool on)
-{
-    Act<wxCheckBox>(wizard, id, wxEVT_CHECKBOX, on, [](wxCheckBox* box, int v) { box->SetValue(v != 0); });
-}
-void Choose(wxWindow* wizard, int id, int index)
-{
-    Act<wxChoice>(wizard, id, wxEVT_CHOICE, index, [](wxChoice* choice, int v) { choice->SetSelection(v); });
-}
 
 // ---- Factory ------------------------------------------------------------------------------
 
 TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
 {
+    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri };
     struct Case {
         std::string name;
-        bool i1Pro;
+        Kind kind;
     };
     const Case cases[] = {
-        {"eye-one pro", true},
-        {"eye-one pro 2", true},
-        {"eye-one pro 2 (SIM)", true},
-        {"Eye-one pro", false},
-        {"EYE-ONE PRO 2", false},
-        {"eye-one pro 2 (sim)", false},
-        {"eye-one pro 3", false},
-        {"eye-one pro ", false},
-        {" eye-one pro", false},
-        {"eye-one", false},
-        {std::string("eye-one pro\0 2", 14), false},
-        {"eye-one iO 3", false},
-        {"", false},
+        {"eye-one pro", kI1Pro},
+        {"eye-one pro 2", kI1Pro},
+        {"eye-one pro 2 (SIM)", kI1Pro},
+        {"eye-one iO", kI1iO},
+        {"eye-one iSis 2", kI1iSis2},
+        {"barbieri Spectro LFP/Spectropad", kBarbieri},
+        {"barbieri Spectro LFP", kBarbieri},
+        {"barbieri Spectro LFP qb", kBarbieri},
+        {"barbieri Spectro LFP (SIM)", kBarbieri},
+        {"barbieri Spectro LFP qb (SIM)", kBarbieri},
+        {"barbieri Spectro LFP qb spectral unit", kBarbieri},
+        {"barbieri Spectropad", kBarbieri},
+        {"barbieri Spectropad (SIM)", kBarbieri},
+        {"Barbieri Spectro LFP", kNone},
+        {"barbieri Spectro LFP qb spectral", kNone},
+        {"barbieri Spectropad (sim)", kNone},
+        {"Eye-one pro", kNone},
+        {"EYE-ONE PRO 2", kNone},
+        {"eye-one pro 2 (sim)", kNone},
+        {"eye-one pro 3", kNone},
+        {"eye-one pro ", kNone},
+        {" eye-one pro", kNone},
+        {"eye-one", kNone},
+        {std::string("eye-one pro\0 2", 14), kNone},
+        {"eye-one iO 3", kNone},
+        {"eye-one io", kNone},
+        {"eye-one iSis", kNone},
+        {"eye-one iSis 2 ", kNone},
+        {"", kNone},
         // Families whose wizards are not built give none yet.
-        {"barbieri Spectro LFP", false},
-        {"Barbieri Spectro LFP", false},
-        {"TECHKON SpectroDens", false},
-        {"eXact", false},
-        {"eye-one iO", false},
-        {"eye-one iSis 2", false},
-        {"Konica Minolta FD-9", false},
-        {"MYIRO-9", false},
+        {"TECHKON SpectroDens", kNone},
+        {"eXact", kNone},
+        {"Konica Minolta FD-9", kNone},
+        {"MYIRO-9", kNone},
         // The default set's instruments have no wizard.
-        {"Simulon", false},
-        {"Simulon (spectral)", false},
+        {"Simulon", kNone},
+        {"Simulon (spectral)", kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("[" + c.name + "]");
         const MvString name(c.name.data(), int(c.name.size()));
         MvwxDeviceOptionsBaseDlg* wizard = CreateDeviceOptionsDialog(nullptr, kWizardId, name);
-        ASSERT_EQ(wizard != nullptr, c.i1Pro);
+        ASSERT_EQ(wizard != nullptr, c.kind != kNone);
         if (!wizard)
             continue;
         MvwxWizardHolder owner;
         owner.Adopt(wizard);
-        EXPECT_NE(dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(wizard), nullptr);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1ProDlg*>(wizard) != nullptr, c.kind == kI1Pro);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iODlg*>(wizard) != nullptr, c.kind == kI1iO);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iSis2Dlg*>(wizard) != nullptr, c.kind == kI1iSis2);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsBarbieriSpectroDlg*>(wizard) != nullptr, c.kind == kBarbieri);
         EXPECT_EQ(wizard->GetDeviceName(), name);
         EXPECT_EQ(wizard->CommId, kWizardId);
         EXPECT_FALSE(wizard->IsShown());

@@ -2,6 +2,7 @@
 // the sizer handles, and which layout installs its sizer.
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -70,8 +75,9 @@ void ExpectControls(wxWindow* parent, const std::vector<Control>& controls)
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetParent(), parent);
         EXPECT_TRUE(window->IsKindOf(c.kind)) << window->GetClassInfo()->GetClassName();
-        if (c.label)
+        if (c.label) {
             EXPECT_EQ(window->GetLabel(), c.label);
+        }
         const wxSizerItem* item = Placement(window);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetProportion(), c.proportion);
@@ -179,6 +185,297 @@ TEST_F(WizardLayoutTest, ExtendedOptionsGridFillsItsPanel)
         // With fit the panel's minimum follows the grid's 100 x 100 and the border.
         EXPECT_EQ(panel->GetMinSize().x >= 110, fit);
     }
+}
+
+
+// ---- i1iSis 2 -----------------------------------------------------------------------------
+
+const int kLabelFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL;
+
+void ExpectSpin(wxWindow* parent, int id, int width)
+{
+    SCOPED_TRACE(id);
+    auto* spin = dynamic_cast<wxSpinCtrl*>(parent->FindWindow(id));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->GetMin(), 1);
+    EXPECT_EQ(spin->GetMax(), 100);
+    EXPECT_EQ(spin->GetValue(), 1);
+    EXPECT_EQ(spin->GetMinSize().x, width);
+    EXPECT_EQ(spin->GetName(), "wxSpinCtrl");
+}
+
+wxStaticBox* BoxOf(wxSizer* sizer)
+{
+    auto* box = dynamic_cast<wxStaticBoxSizer*>(sizer);
+    return box ? box->GetStaticBox() : nullptr;
+}
+
+TEST_F(WizardLayoutTest, I1iSis2BodyWithTwoPagesAndButtons)
+{
+    wxDialog* dialog = Dialog();
+    wxSizer* top = MDi1iSis2PanelFunc(dialog);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(dialog->GetSizer(), nullptr);
+    dialog->SetSizer(top);
+    ExpectControls(dialog, {
+        {ID_MD_I1ISIS2_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
+        {ID_MD_I1ISIS2_REFRESH, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_I1ISIS2_BACK, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_I1ISIS2_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
+    });
+    ASSERT_EQ(top->GetItemCount(), 2u);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetProportion(), 1);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetFlag(), kColumn);
+    EXPECT_EQ(top->GetItem(size_t(1))->GetFlag(), kColumn | wxLEFT | wxRIGHT | wxBOTTOM);
+    wxSizer* buttons = top->GetItem(size_t(1))->GetSizer();
+    ASSERT_EQ(buttons->GetItemCount(), 4u);
+    EXPECT_TRUE(buttons->GetItem(size_t(1))->IsSpacer());
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_I1ISIS2_NEXT));
+
+    // Two pages, the first shown; the second holds the empty grid of the extended view.
+    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(ID_MD_I1ISIS2_BOOK));
+    ASSERT_EQ(book->GetPageCount(), 2u);
+    EXPECT_EQ(book->GetPageText(0), "i1iSis2Options");
+    EXPECT_EQ(book->GetPageText(1), "Device Options");
+    EXPECT_EQ(book->GetSelection(), 0);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* page = dynamic_cast<wxPanel*>(book->GetPage(i));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetName(), "panel");
+        EXPECT_TRUE(page->HasFlag(wxTAB_TRAVERSAL));
+        EXPECT_TRUE(page->HasFlag(wxBORDER_NONE));
+        EXPECT_NE(page->GetSizer(), nullptr);
+    }
+    EXPECT_NE(book->GetPage(0)->FindWindow(ID_MD_I1ISIS2_CONDITION), nullptr);
+    auto* grid = dynamic_cast<MvwxGridCheckboxCtrl*>(book->GetPage(1)->FindWindow(ID_MD_EXTENDED_OPTIONS_GRID));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+}
+
+TEST_F(WizardLayoutTest, I1iSis2PageControlsGroupsAndHandles)
+{
+    wxDialog* dialog = Dialog();
+    auto* page = new wxPanel(dialog);
+    wxSizer* top = MDi1iSis2OptionsFunc(page);
+    EXPECT_EQ(page->GetSizer(), top);
+    const int centred = wxALIGN_CENTER | wxALL;
+    ExpectControls(page, {
+        {ID_MD_I1ISIS2_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition", 3, kLabelFlags},
+        {ID_MD_I1ISIS2_CONDITION, wxCLASSINFO(wxChoice), nullptr, 2, wxALIGN_CENTER_VERTICAL | wxALL},
+        {ID_MD_I1ISIS2_PAGE_LABEL, wxCLASSINFO(wxStaticText), "Page:", 3, kLabelFlags},
+        {ID_MD_I1ISIS2_PAGE, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
+        {ID_MD_I1ISIS2_PAGE_COUNT, wxCLASSINFO(wxStaticText), "0", 1, kLabelFlags},
+        {ID_MD_I1ISIS2_ROWS_LABEL, wxCLASSINFO(wxStaticText), "Rows:", 3, kLabelFlags},
+        {ID_MD_I1ISIS2_ROWS, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
+        {ID_MD_I1ISIS2_COLUMNS_LABEL, wxCLASSINFO(wxStaticText), "Columns:", 3, kLabelFlags},
+        {ID_MD_I1ISIS2_COLUMNS, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
+        {ID_MD_I1ISIS2_PATCH_SIZE_LABEL, wxCLASSINFO(wxStaticText), "Patch width / height (mm):", 3, kLabelFlags},
+        {ID_MD_I1ISIS2_PATCH_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, centred},
+        {ID_MD_I1ISIS2_PATCH_HEIGHT, wxCLASSINFO(wxTextCtrl), "", 1, centred},
+        {ID_MD_I1ISIS2_CHART_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Chart width (mm):", 3, kLabelFlags},
+        {ID_MD_I1ISIS2_CHART_WIDTH, wxCLASSINFO(wxTextCtrl), "", 0, centred},
+        {ID_MD_I1ISIS2_BARCODE_NONE, wxCLASSINFO(wxRadioButton), "No Barcode", 0, wxALIGN_CENTER_VERTICAL | wxALL},
+        {ID_MD_I1ISIS2_BARCODE_WORKFLOW, wxCLASSINFO(wxRadioButton), "Workflow Barcode", 0,
+            wxALIGN_CENTER_VERTICAL | wxALL},
+        {ID_MD_I1ISIS2_BARCODE_CHART_INFO, wxCLASSINFO(wxRadioButton), "Chart Info Barcode", 0,
+            wxALIGN_CENTER_VERTICAL | wxALL},
+        {ID_MD_I1ISIS2_STATUS_ICON, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER_HORIZONTAL | wxALL},
+        {ID_MD_I1ISIS2_STATUS, wxCLASSINFO(wxStaticText), "Setup the measurement and press OK to start.", 1,
+            wxALIGN_CENTER_HORIZONTAL | wxALL},
+    });
+    for (int id : {ID_MD_I1ISIS2_PAGE, ID_MD_I1ISIS2_ROWS, ID_MD_I1ISIS2_COLUMNS})
+        ExpectSpin(page, id, 60);
+    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_PATCH_WIDTH)->GetMinSize().x, 40);
+    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_CHART_WIDTH)->GetMinSize().x, 60);
+    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_CONDITION)->GetMinSize().x, 100);
+    EXPECT_TRUE(page->FindWindow(ID_MD_I1ISIS2_STATUS)->HasFlag(wxST_NO_AUTORESIZE));
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_I1ISIS2_BARCODE_NONE))->GetValue());
+    EXPECT_TRUE(page->FindWindow(ID_MD_I1ISIS2_BARCODE_NONE)->HasFlag(wxRB_GROUP));
+    EXPECT_FALSE(dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_I1ISIS2_BARCODE_WORKFLOW))->GetValue());
+    const wxBitmap icon = dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_I1ISIS2_STATUS_ICON))->GetBitmap();
+    EXPECT_EQ(icon.GetWidth(), 16);
+    EXPECT_EQ(icon.GetHeight(), 16);
+    // Both "/" texts share the id nobody looks up.
+    int slashes = 0;
+    for (wxWindow* child : page->GetChildren())
+        if (child->GetId() == ID_MD_SLASH) {
+            ++slashes;
+            EXPECT_EQ(child->GetLabel(), "/");
+        }
+    EXPECT_EQ(slashes, 2);
+
+    // The four groups in order, with their handles and the layout's captions.
+    struct Group {
+        wxSizer* handle;
+        const char* caption;
+        int orientation, flags;
+    };
+    const Group groups[] = {
+        {gi1iSis2DataOptionsSizer, "Data Options", wxVERTICAL, kColumn | wxALL},
+        {gi1iSis2ChartOptionsSizer, "Chart Options", wxVERTICAL, wxEXPAND | wxALL},
+        {gi1iSis2BarcodeOptionsSizer, "Barcode Options", wxHORIZONTAL, kColumn | wxALL},
+        {gi1iSis2StatusInfoSizer, "Status Info", wxVERTICAL, kColumn | wxALL},
+    };
+    ASSERT_EQ(top->GetItemCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(groups[i].caption);
+        EXPECT_EQ(top->GetItem(i)->GetSizer(), groups[i].handle);
+        EXPECT_EQ(top->GetItem(i)->GetFlag(), groups[i].flags);
+        ASSERT_NE(BoxOf(groups[i].handle), nullptr);
+        EXPECT_EQ(BoxOf(groups[i].handle)->GetLabel(), groups[i].caption);
+        EXPECT_EQ(BoxOf(groups[i].handle)->GetName(), "groupBox");
+        EXPECT_EQ(dynamic_cast<wxBoxSizer*>(groups[i].handle)->GetOrientation(), groups[i].orientation);
+    }
+    // The two rows that the wizard hides.
+    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_COLUMNS_LABEL)->GetContainingSizer(), gi1iSis2ColumnsRowSizer);
+    EXPECT_NE(gi1iSis2ColumnsRowSizer->GetItem(page->FindWindow(ID_MD_I1ISIS2_COLUMNS), true), nullptr);
+    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_CHART_WIDTH_LABEL)->GetContainingSizer(), gi1iSis2ChartWidthRowSizer);
+    EXPECT_NE(gi1iSis2ChartWidthRowSizer->GetItem(page->FindWindow(ID_MD_I1ISIS2_CHART_WIDTH), true), nullptr);
+    EXPECT_EQ(gi1iSis2ColumnsRowSizer->GetItem(page->FindWindow(ID_MD_I1ISIS2_ROWS), true), nullptr);
+
+    // A second run moves the handles.
+    wxSizer* first = gi1iSis2StatusInfoSizer;
+    MDi1iSis2OptionsFunc(new wxPanel(dialog));
+    EXPECT_NE(gi1iSis2StatusInfoSizer, first);
+}
+
+// ---- i1iO ---------------------------------------------------------------------------------
+
+TEST_F(WizardLayoutTest, I1iOFrameWithBookStatusAndButtons)
+{
+    wxDialog* dialog = Dialog();
+    wxSizer* top = MDi1iODlgFunc(dialog);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(dialog->GetSizer(), nullptr);
+    dialog->SetSizer(top);
+    ExpectControls(dialog, {
+        {ID_MD_I1IO_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
+        {ID_MD_I1IO_STATUS, wxCLASSINFO(wxTextCtrl), "", 0, kColumn | wxLEFT | wxRIGHT},
+        {ID_MD_I1IO_REFRESH, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_I1IO_BACK, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_I1IO_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
+    });
+    ASSERT_EQ(top->GetItemCount(), 3u);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetProportion(), 1);
+    EXPECT_EQ(top->GetItem(size_t(1))->GetFlag(), kColumn | wxALL);
+    EXPECT_EQ(top->GetItem(size_t(2))->GetFlag(), kColumn | wxLEFT | wxRIGHT | wxBOTTOM);
+    auto* status = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_MD_I1IO_STATUS));
+    EXPECT_TRUE(status->IsMultiLine());
+    EXPECT_FALSE(status->IsEditable());
+    EXPECT_EQ(status->GetMinSize(), wxSize(250, 60));
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_I1IO_NEXT));
+
+    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(ID_MD_I1IO_BOOK));
+    ASSERT_EQ(book->GetPageCount(), 2u);
+    EXPECT_EQ(book->GetPageText(0), "i1iO");
+    EXPECT_EQ(book->GetPageText(1), "Corners");
+    EXPECT_EQ(book->GetSelection(), 0);
+    EXPECT_NE(book->GetPage(0)->FindWindow(ID_MD_I1IO_ROWS), nullptr);
+    EXPECT_NE(book->GetPage(1)->FindWindow(ID_MD_I1IO_PICTURE), nullptr);
+    EXPECT_EQ(book->GetPage(1)->GetName(), "panel");
+}
+
+TEST_F(WizardLayoutTest, I1iOOptionsPageRowsAndHandles)
+{
+    wxDialog* dialog = Dialog();
+    auto* page = new wxPanel(dialog);
+    wxSizer* top = MDi1iOOptionsPageFunc(page);
+    EXPECT_EQ(page->GetSizer(), top);
+    const int control = wxALIGN_CENTER | wxALL;
+    ExpectControls(page, {
+        {ID_MD_I1IO_COLUMNS_LABEL, wxCLASSINFO(wxStaticText), "Columns:", 1, kLabelFlags},
+        {ID_MD_I1IO_COLUMNS, wxCLASSINFO(wxSpinCtrl), nullptr, 1, control},
+        {ID_MD_I1IO_ROWS_LABEL, wxCLASSINFO(wxStaticText), "Rows:", 1, kLabelFlags},
+        {ID_MD_I1IO_ROWS, wxCLASSINFO(wxSpinCtrl), nullptr, 1, control},
+        {ID_MD_I1IO_GAP_LABEL, wxCLASSINFO(wxStaticText), "Gap size (mm):", 1, kLabelFlags},
+        {ID_MD_I1IO_GAP, wxCLASSINFO(wxTextCtrl), "", 1, control},
+        {ID_MD_I1IO_PATCH_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Patch width (mm):", 1, kLabelFlags},
+        {ID_MD_I1IO_PATCH_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, control},
+        {ID_MD_I1IO_PAGES_LABEL, wxCLASSINFO(wxStaticText), "Number of Pages:", 1, kLabelFlags},
+        {ID_MD_I1IO_PAGES, wxCLASSINFO(wxStaticText), "0", 1, kLabelFlags},
+        {ID_MD_I1IO_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition", 1, kLabelFlags},
+        {ID_MD_I1IO_CONDITION, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER_VERTICAL | wxALL},
+        {ID_MD_I1IO_PATCH_BY_PATCH, wxCLASSINFO(wxCheckBox), "More accurate (Patch by Patch)", 1, kLabelFlags},
+    });
+    for (int id : {ID_MD_I1IO_COLUMNS, ID_MD_I1IO_ROWS})
+        ExpectSpin(page, id, 150);
+    auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(ID_MD_I1IO_CONDITION));
+    ASSERT_EQ(choice->GetCount(), 1u);
+    EXPECT_EQ(choice->GetString(0), "M0");
+    EXPECT_EQ(BoxOf(gi1iOScanOptionsSizer)->GetLabel(), "Scan Options");
+    EXPECT_EQ(BoxOf(gi1iOMeasureOptionsSizer)->GetLabel(), "Measure Options");
+    struct Row {
+        wxSizer* handle;
+        int label, control;
+    };
+    for (const Row& r : {Row{gi1iOColumnsRowSizer, ID_MD_I1IO_COLUMNS_LABEL, ID_MD_I1IO_COLUMNS},
+             Row{gi1iOPatchWidthRowSizer, ID_MD_I1IO_PATCH_WIDTH_LABEL, ID_MD_I1IO_PATCH_WIDTH},
+             Row{gi1iOConditionRowSizer, ID_MD_I1IO_CONDITION_LABEL, ID_MD_I1IO_CONDITION}}) {
+        SCOPED_TRACE(r.label);
+        EXPECT_EQ(page->FindWindow(r.label)->GetContainingSizer(), r.handle);
+        EXPECT_EQ(page->FindWindow(r.control)->GetContainingSizer(), r.handle);
+    }
+    EXPECT_NE(gi1iOScanOptionsSizer->GetItem(gi1iOColumnsRowSizer), nullptr);
+    EXPECT_NE(gi1iOMeasureOptionsSizer->GetItem(gi1iOConditionRowSizer), nullptr);
+}
+
+TEST_F(WizardLayoutTest, I1iOCornersPageRowsIconsAndPicture)
+{
+    wxDialog* dialog = Dialog();
+    auto* page = new wxPanel(dialog);
+    wxSizer* top = MDi1iOCornersPageFunc(page);
+    EXPECT_EQ(page->GetSizer(), top);
+    std::vector<Control> controls = {
+        {ID_MD_I1IO_FOUR_CORNERS, wxCLASSINFO(wxCheckBox), "Use four corners", 0, kColumn | wxALL},
+        {ID_MD_I1IO_PICTURE, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER_HORIZONTAL | wxALL},
+        {ID_MD_I1IO_RESET_CORNERS, wxCLASSINFO(wxButton), "Delete Corner Points", 0,
+            wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM | wxALL},
+        {ID_MD_I1IO_PAGE_BACK, wxCLASSINFO(wxButton), "<", 0, wxALIGN_CENTER | wxLEFT},
+        {ID_MD_I1IO_PAGE_INFO, wxCLASSINFO(wxStaticText), "", 1, wxALIGN_CENTER | wxALL},
+        {ID_MD_I1IO_PAGE_FORWARD, wxCLASSINFO(wxButton), ">", 0, wxALIGN_CENTER | wxRIGHT},
+    };
+    for (int corner = 1; corner <= 4; ++corner) {
+        static const char* const captions[] = {"", "Corner 1", "Corner 2", "Corner 3", "Corner 4"};
+        controls.push_back({MDi1iOCornerLabelId(corner), wxCLASSINFO(wxStaticText), captions[corner], 0,
+            wxALIGN_CENTER | wxALL});
+        controls.push_back({MDi1iOCornerTextId(corner), wxCLASSINFO(wxTextCtrl), "", 1, wxALIGN_CENTER | wxALL});
+        controls.push_back({MDi1iOCornerIconId(corner), wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL});
+    }
+    ExpectControls(page, controls);
+
+    // Every corner starts with the not-taught sign: the status list's 20257.
+    const wxImage error = MDStatusBitmapsFunc(ID_MD_STATUS_ERROR).ConvertToImage();
+    for (int corner = 1; corner <= 4; ++corner) {
+        SCOPED_TRACE(corner);
+        EXPECT_FALSE(dynamic_cast<wxTextCtrl*>(page->FindWindow(MDi1iOCornerTextId(corner)))->IsEditable());
+        const wxImage icon =
+            dynamic_cast<wxStaticBitmap*>(page->FindWindow(MDi1iOCornerIconId(corner)))->GetBitmap().ConvertToImage();
+        ASSERT_EQ(icon.GetWidth(), 16);
+        ASSERT_EQ(icon.GetHeight(), 16);
+        EXPECT_TRUE(icon.HasAlpha());
+        EXPECT_EQ(std::memcmp(icon.GetData(), error.GetData(), 16 * 16 * 3), 0);
+    }
+    EXPECT_EQ(page->FindWindow(MDi1iOCornerTextId(1))->GetMinSize().x, 130);
+    const wxBitmap picture = dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_I1IO_PICTURE))->GetBitmap();
+    EXPECT_EQ(picture.GetWidth(), 160);
+    EXPECT_EQ(picture.GetHeight(), 120);
+    EXPECT_EQ(page->FindWindow(ID_MD_I1IO_PAGE_BACK)->GetMinSize().x, 30);
+    EXPECT_EQ(page->FindWindow(ID_MD_I1IO_PAGE_INFO)->GetMinSize().x, 80);
+    EXPECT_TRUE(page->FindWindow(ID_MD_I1IO_PAGE_INFO)->HasFlag(wxALIGN_CENTRE_HORIZONTAL));
+
+    // The group holds the two-column grid; the corner-4 row is its own handle.
+    ASSERT_NE(BoxOf(gi1iOChartCornersSizer), nullptr);
+    EXPECT_EQ(BoxOf(gi1iOChartCornersSizer)->GetLabel(), "Chart Corners");
+    EXPECT_EQ(top->GetItem(size_t(0))->GetSizer(), gi1iOChartCornersSizer);
+    auto* grid = dynamic_cast<wxFlexGridSizer*>(gi1iOChartCornersSizer->GetItem(size_t(0))->GetSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCols(), 2);
+    EXPECT_TRUE(grid->IsColGrowable(0));
+    EXPECT_TRUE(grid->IsColGrowable(1));
+    for (int id : {MDi1iOCornerLabelId(4), MDi1iOCornerTextId(4), MDi1iOCornerIconId(4)})
+        EXPECT_EQ(page->FindWindow(id)->GetContainingSizer(), gi1iOCorner4RowSizer) << id;
+    EXPECT_NE(page->FindWindow(MDi1iOCornerTextId(3))->GetContainingSizer(), gi1iOCorner4RowSizer);
 }
 
 }  // namespace
