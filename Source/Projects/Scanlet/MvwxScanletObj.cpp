@@ -190,6 +190,8 @@ void MvwxScanletObj::ResetProcessState()
 
 int32_t MvwxScanletObj::GetMeasuredChartCount() { return gMeasuredCharts; }
 
+int32_t MvwxScanletObj::GetLastIconCode() { return gLastIconCode; }
+
 MvwxScanletObj::PopupFn MvwxScanletObj::SetPopupHandler(PopupFn popup)
 {
     const PopupFn before = gPopup;

@@ -149,6 +149,8 @@ public:
     // Process-wide values, reset for a fresh main window (tests start many).
     static void ResetProcessState();
     static int32_t GetMeasuredChartCount();
+    // The code of the status icon last drawn (-1 before the first).
+    static int32_t GetLastIconCode();
 
     // How pop-up menus open; tests replace it to choose an entry. Returns the chosen id,
     // or wxID_NONE.

@@ -461,7 +461,8 @@ void MvwxScanletObj::ShowEvaluationProfile()
     auto* label = mMainWindow ? dynamic_cast<wxStaticText*>(mMainWindow->FindWindow(ID_SC_PROFILE_NAME)) : nullptr;
     if (!label)
         return;
-    const int width = label->GetClientSize().x;
+    // The layout's width: the label sizes itself to each text it is given.
+    const int width = label->GetMinSize().x > 0 ? label->GetMinSize().x : label->GetClientSize().x;
     const MvString full = text;
     for (int length = full.GetLength() - 1;
          label->GetTextExtent(MvwxToWxString(text)).x > width && length > 0; --length)
