@@ -435,20 +435,32 @@ public:
         deferred.swap(mDeferred);
         for (QvMessage& m : deferred)
             Send(std::move(m));
+        // A line is one message to the front end, which ends the tick; a line that
+        // begins with '>' is the user's part, handled as if the front end had sent it,
+        // and the next line follows in the same tick.
         while (!mScript.empty()) {
             const std::string line = mScript.front();
             mScript.pop_front();
+            const size_t start = line.find_first_not_of(" \t");
+            const bool played = start != std::string::npos && line[start] == '>';
             QvMessage m;
-            if (ParseScriptLine(line, m)) {
+            if (!ParseScriptLine(played ? line.substr(start + 1) : line, m))
+                continue;
+            if (!played) {
                 Send(std::move(m));
                 break;
             }
+            Log("# played " + std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.param)) + " \""
+                + Escape(m.text) + "\"");
+            if (mProgram)
+                mProgram->Handle(m, *this);
         }
     }
 
     // "Id Target Param Param2 "Text"": decimal numbers (negative ones wrap), "@main" for
     // the main window's id, the text quoted with the log's escapes; fields left out at
-    // the end are 0 or empty. Blank lines and '#' comments are skipped.
+    // the end are 0 or empty. "@device" stands for the number of the instrument that the
+    // text names, and the text is then dropped. Blank lines and '#' comments are skipped.
     bool ParseScriptLine(const std::string& line, QvMessage& m)
     {
         std::istringstream in(line);
@@ -456,11 +468,16 @@ public:
         if (!(in >> word) || word[0] == '#')
             return false;
         int64_t numbers[4] = {0, 0, 0, 0};
+        int device = -1; // "@device": the number of the instrument the text names
         for (int i = 0; i < 4; ++i) {
             if (i > 0 && (!(in >> word) || word[0] == '"'))
                 break; // fields left out at the end are 0
             if (word == "@main") {
                 numbers[i] = static_cast<int64_t>(mProgram ? mProgram->MainId() : 0);
+                continue;
+            }
+            if (word == "@device") {
+                device = i;
                 continue;
             }
             const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), numbers[i]);
@@ -477,6 +494,16 @@ public:
         if (quote != std::string::npos && !Unescape(line, quote + 1, m.text)) {
             Log("# script: broken text in \"" + Escape(line) + "\"");
             return false;
+        }
+        if (device >= 1) {
+            const int64_t number = mProgram ? mProgram->DeviceIndex(m.text) : -1;
+            if (number < 0) {
+                Log("# script: no instrument \"" + Escape(m.text) + "\"");
+                return false;
+            }
+            const uint64_t value = QvSigned(number);
+            (device == 1 ? m.target : device == 2 ? m.param : m.param2) = value;
+            m.text.clear();
         }
         return true;
     }

@@ -53,6 +53,8 @@ enum : int32_t {
     ColorSetInfo = 3012,
     PatchCommand = 3013,
     ColorSetCmpData = 3031,
+    Instrument = 4611,
+    SerialNumber = 10709,
     DeviceStatus = 4602,
     MeasurePatch = 4605,
     SpectrumWindow = 4690,
@@ -114,6 +116,8 @@ public:
     virtual void Handle(const QvMessage& message, QvContext& context) = 0;
     // The comm id of the main window, 0 before it exists.
     virtual uint64_t MainId() const = 0;
+    // The number of an instrument by its display name; -1 when there is none.
+    virtual int64_t DeviceIndex(const std::string& /*name*/) const { return -1; }
 };
 
 std::unique_ptr<QvProgram> QvMakeEditor();

@@ -87,6 +87,12 @@ public:
 
     uint64_t MainId() const override { return mMain; }
 
+    int64_t DeviceIndex(const std::string& name) const override
+    {
+        const auto it = std::find(mDevices.begin(), mDevices.end(), name);
+        return it == mDevices.end() ? -1 : static_cast<int64_t>(it - mDevices.begin());
+    }
+
     void Handle(const QvMessage& m, QvContext& c) override
     {
         const int32_t p = static_cast<int32_t>(m.param);
@@ -197,6 +203,8 @@ private:
             return;
         }
         c.Send({QvId::SelectDevice, mMain, QvSigned(index), 0, mDeviceName});
+        // The instrument named for its option wizard: its name and the reflectance mode.
+        c.Send({QvId::Instrument, mMain, 0, 0, mDeviceName + ";" + std::to_string(kMvModeReflectance)});
         Status(c, kStatusFound);
     }
 
@@ -234,6 +242,13 @@ private:
         }
         Status(c, kStatusConnected);
         Status(c, kStatusCalibrated);
+        char serial[64] = {};
+        try {
+            mDevice->GetInfo("SerialNumber", nullptr, serial, sizeof serial);
+        } catch (const MvError&) {
+            serial[0] = 0;
+        }
+        c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
     }
 
     void Disconnect(QvContext& c)
@@ -273,10 +288,21 @@ private:
         const size_t slash = path.find_last_of('/');
         mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
         mReadings.assign(n, std::nullopt);
+        mMeasuredLab = mReferenceLab;
         mLayout = QvLayoutParam(mReference, n);
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, QvPatchHex(mReferenceLab)});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
+        ToolButtons(c);
+    }
+
+    // Message 3, selector 2313: bit 0 delete, bit 1 add, bits 3 and 4 transfer, bit 5
+    // the reference choice.
+    void ToolButtons(QvContext& c)
+    {
+        const bool measured = !mEntries.empty();
+        const uint64_t bits = (measured ? 1u : 0u) | (mReadings.empty() ? 0u : 2u) | (measured ? 0x18u : 0u) | 0x20u;
+        c.Send({QvId::SupportsCommand, mMain, 2313, bits, {}});
     }
 
     void Measure(int patch, QvContext& c)
@@ -293,7 +319,7 @@ private:
                 MvVector reading;
                 mDevice->Measure(mValues.GetColumn(patch));
                 mDevice->GetData(reading);
-                mReadings[patch] = reading;
+                Keep(patch, reading);
             } else {
                 // The row that holds the patch: each patch's values, the scan, the readings.
                 const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
@@ -305,7 +331,7 @@ private:
                 MvVector reading;
                 for (int i = first; i < last; ++i) {
                     mDevice->GetData(reading);
-                    mReadings[i] = reading;
+                    Keep(i, reading);
                 }
                 mDevice->GetData(reading); // the empty end, which clears the scan
             }
@@ -318,14 +344,15 @@ private:
             Complete(c);
     }
 
-    // Measured patches in their colours, the others in their reference colours.
-    std::string MeasuredHex() const
+    // Measured patches in their colours, the others in their reference colours; each
+    // reading is converted once, when it is taken.
+    std::string MeasuredHex() const { return QvPatchHex(mMeasuredLab); }
+
+    void Keep(int patch, const MvVector& reading)
     {
-        MvMatrix lab = mReferenceLab;
-        for (size_t i = 0; i < mReadings.size(); ++i)
-            if (mReadings[i] && mReadings[i]->GetDim() > 0)
-                lab.SetColumn(static_cast<int>(i), ColorConvert(MvColorType::Lab, *mReadings[i]));
-        return QvPatchHex(lab);
+        mReadings[patch] = reading;
+        if (reading.GetDim() > 0)
+            mMeasuredLab.SetColumn(patch, ColorConvert(MvColorType::Lab, reading));
     }
 
     void Complete(QvContext& c)
@@ -338,6 +365,7 @@ private:
                 || mReadings[i]->GetColorType() != first.GetColorType()) {
                 Status(c, kBoxError, "The readings differ in kind");
                 mReadings.assign(n, std::nullopt);
+                mMeasuredLab = mReferenceLab;
                 return;
             }
             measured.SetColumn(i, *mReadings[i]);
@@ -351,6 +379,7 @@ private:
         e.chart = MvColorChart(mValues, measured, &mReference.GetInfo());
         mEntries.push_back(std::move(e));
         mReadings.assign(n, std::nullopt);
+        mMeasuredLab = mReferenceLab;
         SendEntries(c);
     }
 
@@ -360,6 +389,7 @@ private:
         for (const Entry& e : mEntries)
             c.Send({QvId::MeasuredCharts, mMain, QvSigned(e.id), 0, e.Text()});
         c.Send({QvId::MeasuredCharts, mMain, 0, 0, {}});
+        ToolButtons(c);
     }
 
     void Transfer(const Entry& e, QvContext& c)
@@ -404,6 +434,7 @@ private:
     std::string mReferenceName;
     MvMatrix mValues;
     MvMatrix mReferenceLab;
+    MvMatrix mMeasuredLab;
     int64_t mLayout = -1;
     std::vector<std::optional<MvVector>> mReadings;
     std::vector<Entry> mEntries;

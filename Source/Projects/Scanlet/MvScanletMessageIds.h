@@ -14,3 +14,42 @@ enum MvScanletMessageId : int32_t {
     MvScPatchInfo = 3012, // patch name, reference type and values, entry text
     MvScPatchCommand = 3013, // current patch, typed value, entry text
 };
+
+// The messages of the application object, the main window and the controller.
+enum MvScanletControlId : int32_t {
+    MvScCommand = 3, // control state (selector in Param)
+    MvScSave = 7,
+    MvScSupportData = 34, // save support data
+    MvScDebugSettings = 40,
+    MvScStart = 2310, // create the main window (reflectance mode in the menu)
+    MvScShow = 2311, // raise the main window
+    MvScPredefined = 2312,
+    MvScCommandText = 2314, // "AddDataEntry", "ShowData", "TransferData", ...
+    MvScReferenceCharts = 2320,
+    MvScMonitorWindowed = 4100,
+    MvScMonitorClosed = 4106,
+    MvScMonitorFullScreen = 4107,
+    MvScDeviceBox = 4602,
+    MvScDeviceBox2 = 4603,
+    MvScMeasureDirection = 4601,
+    MvScStatusText = 4607,
+    MvScOverride = 4609,
+    MvScInstrument = 4611,
+    MvScDataSets = 4615,
+    MvScQuestion = 4616,
+    MvScConditionDialog = 5900,
+    MvScDeviceEntry = 7001,
+    MvScSelectDevice = 7002,
+    MvScConditionItem = 7007,
+    MvScCondition = 7008,
+    MvScDeviceListDone = 7009,
+    MvScMenuState = 8112,
+    MvScConnect = 8105,
+    MvScEvaluationProfile = 8113,
+    MvScProfileEntry = 8114,
+    MvScAmbientMode = 10450,
+    MvScAmbientTransmit = 10451,
+    MvScSerial = 10709,
+    MvScFilter = 10710,
+    MvScCalibration = 10711,
+};

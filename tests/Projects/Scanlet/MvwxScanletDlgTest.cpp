@@ -1,0 +1,218 @@
+// The measuring program's main window on the stand-in's test face: its construction,
+// closing only through the library, its menus and the files dropped on the patch pane.
+#include "MvwxScanletDlg.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MvDorvikTestSupport.h"
+#include "MvwxClasses/MvwxColorPatchesExPane.h"
+#include "MvScanletWindowTestSupport.h"
+#include "MvwxTestSupport.h"
+
+using namespace MvScTest;
+
+namespace {
+
+using ScanletDlgTest = ScanletWindowTest;
+
+TEST_F(ScanletDlgTest, RestoredPositionStaysAndTheSizeIsFixed)
+{
+    // The only frame: its name, and so its settings key, is "frame".
+    ASSERT_TRUE(MvwxDestroyAndWait(window));
+    window = nullptr;
+    ASSERT_TRUE(MvwxDestroyAndWait(mParent)); // a toolkit frame of the same name
+    mParent = nullptr;
+    DialogStandIn().SeedStore(1013, "GUI/frame", " 100 100 800 600");
+    auto* second = new MvwxScanletDlg(5150);
+    EXPECT_EQ(second->GetPosition(), wxPoint(100, 100));
+    EXPECT_EQ(second->GetSize(), wxSize(1000, 750));
+    EXPECT_EQ(second->GetMinSize(), wxSize(1000, 750));
+    EXPECT_EQ(second->GetName(), "frame");
+    EXPECT_EQ(second->GetTitle(), "Scanlet");
+    EXPECT_EQ(second->GetController().CommId, 5150u);
+    // The banners: plain windows of their ids and heights, at the top and the bottom.
+    wxWindow* top = second->FindWindow(ID_SC_TOP_BANNER);
+    wxWindow* bottom = second->FindWindow(ID_SC_BOTTOM_BANNER);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(top->GetSize().y, MvwxScanletDlg::kTopBannerHeight);
+    EXPECT_EQ(bottom->GetSize().y, MvwxScanletDlg::kBottomBannerHeight);
+    EXPECT_NE(second->GetMenuBar(), nullptr);
+    EXPECT_EQ(second->GetBackgroundColour(), wxColour(242, 242, 242));
+    second->Destroy();
+}
+
+TEST_F(ScanletDlgTest, CloseBoxAndExitAskTheLibraryAndOnly1101Closes)
+{
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, window->GetId());
+    close.SetEventObject(window);
+    close.SetCanVeto(true);
+    window->ProcessWindowEvent(close);
+    Menu(MvScMenu::kExit);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"12 4711 0 0 ", "12 4711 0 0 "}));
+    EXPECT_TRUE(close.GetVeto());
+    EXPECT_FALSE(Deleting(window));
+    // The boxes of 1000 to 1002 are the controller's; the window's own handler leaves
+    // them alone (one box each, not two).
+    {
+        BoxRecorder boxes;
+        FromLibrary(1000, -1002, "Once");
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+    }
+    const std::string key = "GUI/" + window->GetName().utf8_string();
+    FromLibrary(1101);
+    EXPECT_TRUE(Deleting(window));
+    // Geometry saved on the way.
+    EXPECT_NE(StoredSetting(key.c_str()), "<missing>");
+    window = nullptr;
+}
+
+TEST_F(ScanletDlgTest, MenuCommandsBecomeMessages)
+{
+    FromLibrary(4391, 0, "/charts/a.txt");
+    struct Case {
+        int id;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {MvScMenu::kLoad, {"6 4711 0 0 "}},
+        {MvScMenu::kSave, {"7 4711 0 0 "}},
+        {MvScMenu::kShowList, {"2314 4711 0 0 ShowData"}},
+        {MvScMenu::kOpenCharts, {"2314 4711 0 0 OpenCharts"}},
+        {MvScMenu::kReflectance, {"2314 4711 0 0 SetMode"}},
+        {MvScMenu::kAmbient, {"10450 4711 0 0 "}},
+        {MvScMenu::kMonitorWindowed, {"4100 4711 0 0 "}},
+        {MvScMenu::kMonitorFullScreen, {"4107 0 4711 0 "}},
+        {MvScMenu::kRecent + 3, {"4370 4711 3 0 "}},
+        {MvScMenu::kClearRecent, {"4392 4711 0 0 "}},
+        {MvScMenu::kSupportData, {}},
+        {MvScMenu::kDebugSettings, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        DialogStandIn().Reset();
+        Menu(c.id);
+        EXPECT_EQ(Sent(), c.sent);
+    }
+    // The view flags toggle the pane's options.
+    EXPECT_TRUE(Controller().GetShowReferenceData());
+    Menu(MvScMenu::kShowReference);
+    EXPECT_FALSE(Controller().GetShowReferenceData());
+    Menu(MvScMenu::kFitToWidth);
+    EXPECT_FALSE(Controller().GetFitToWidth());
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetShowSecond(), 0);
+    EXPECT_EQ(pane->GetDisplayMode(), 2);
+}
+
+TEST_F(ScanletDlgTest, OpenRecentListsNewestFirstAboveTheClearItem)
+{
+    wxMenuBar* bar = window->GetMenuBar();
+    FromLibrary(4390);
+    FromLibrary(4391, 0, "/charts/old.txt");
+    FromLibrary(4391, 1, "/charts/new.txt");
+    wxMenuItem* holder = bar->FindItem(MvScMenu::kRecent);
+    ASSERT_NE(holder, nullptr);
+    wxMenu* recent = holder->GetSubMenu();
+    ASSERT_NE(recent, nullptr);
+    std::vector<std::string> items;
+    for (const wxMenuItem* item : recent->GetMenuItems())
+        items.push_back(item->IsSeparator() ? "---" : std::to_string(item->GetId()) + " " + item->GetItemLabelText().utf8_string());
+    EXPECT_EQ(items, (std::vector<std::string>{"4371 /charts/new.txt", "4370 /charts/old.txt", "---",
+                         "4392 ClearRecentMenuItem"}));
+    // 4390 empties it again.
+    FromLibrary(4390);
+    holder = bar->FindItem(MvScMenu::kRecent);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->GetSubMenu(), nullptr);
+    EXPECT_EQ(holder->GetSubMenu()->GetMenuItemCount(), 0u);
+}
+
+TEST_F(ScanletDlgTest, OpenPredefinedGivesTheFirstTenEntriesAccelerators)
+{
+    FromLibrary(2312, 0, "--- CMYK", 100);
+    for (int i = 1; i <= 11; ++i)
+        FromLibrary(2312, i, "Chart " + std::to_string(i) + "\tpath" + std::to_string(i), 100 + i);
+    const MvArray<PredefinedChartEntry>& entries = Controller().GetPredefinedCharts();
+    ASSERT_EQ(entries.GetSize(), 12);
+    wxMenuBar* bar = window->GetMenuBar();
+    auto label = [bar](int i, const MvArray<PredefinedChartEntry>& e) {
+        return bar->FindItem(e[i].menuId)->GetItemLabel().utf8_string();
+    };
+    EXPECT_EQ(label(0, entries), "--- CMYK");
+    EXPECT_FALSE(bar->FindItem(entries[0].menuId)->IsEnabled());
+    EXPECT_EQ(label(1, entries), "Chart 1\tpath1\tCtrl-1");
+    EXPECT_EQ(label(9, entries), "Chart 9\tpath9\tCtrl-9");
+    EXPECT_EQ(label(10, entries), "Chart 10\tpath10\tCtrl-0");
+    EXPECT_EQ(label(11, entries).find("Ctrl-"), std::string::npos);
+    EXPECT_EQ(entries[11].value, 111);
+    EXPECT_EQ(std::string(entries[11].text.c_str()), "Chart 11\tpath11");
+
+    // Choosing one sends its index and its first tab field; a heading has no command.
+    DialogStandIn().Reset();
+    Menu(entries[2].menuId);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"2312 4711 2 0 Chart 2"});
+
+    // Param 1 again relabels entry 1 instead of adding one.
+    FromLibrary(2312, 1, "Renamed");
+    EXPECT_EQ(Controller().GetPredefinedCharts().GetSize(), 12);
+    // An empty text with an index selects it; P < 0 removes every entry.
+    FromLibrary(2312, 3, "");
+    EXPECT_EQ(Controller().GetCurrentPredefined(), 3);
+    FromLibrary(2312, 40, "");
+    EXPECT_EQ(Controller().GetCurrentPredefined(), -1);
+    FromLibrary(2312, -1, "");
+    EXPECT_EQ(Controller().GetPredefinedCharts().GetSize(), 0);
+    wxMenu* submenu = bar->FindItem(MvScMenu::kPredefined)->GetSubMenu();
+    EXPECT_EQ(submenu->GetMenuItemCount(), 0u);
+    // The accelerators start again.
+    FromLibrary(2312, 0, "First again");
+    EXPECT_EQ(bar->FindItem(Controller().GetPredefinedCharts()[0].menuId)->GetItemLabel().utf8_string(),
+        "First again\tCtrl-1");
+}
+
+class ScanletDropTest : public ScanletWindowTest {
+protected:
+    void Drop(const std::vector<std::string>& files)
+    {
+        wxWindow* pane = window->FindWindow(ID_SC_PATCHES);
+        ASSERT_NE(pane, nullptr);
+        auto* target = dynamic_cast<MvwxFileDropTargetToGUI*>(pane->GetDropTarget());
+        ASSERT_NE(target, nullptr);
+        wxArrayString names;
+        for (const std::string& f : files)
+            names.Add(wxString::FromUTF8(f));
+        EXPECT_TRUE(target->OnDropFiles(10, 10, names));
+    }
+    MvTempFolder folder;
+};
+
+TEST_F(ScanletDropTest, DroppedFilesOpenTheLastOneAfterTheTimer)
+{
+    const std::string a = folder.File("a.txt");
+    const std::string b = folder.File("b.txt");
+    const std::string c = folder.File("c d.txt");
+    for (const std::string& f : {a, b, c})
+        WriteTextFile(f, "CGATS.17\n");
+    Drop({a, b, c});
+    EXPECT_TRUE(Sent().empty()); // not before the timer
+    ASSERT_TRUE(MvwxWaitFor([] { return !Sent().empty(); }, 3000));
+    MvwxPump(120);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"6 4711 0 0 " + c});
+    EXPECT_EQ(window->GetDropControlId(), 0);
+
+    // A file gone before the timer fires sends nothing.
+    DialogStandIn().Reset();
+    Drop({a});
+    std::filesystem::remove(a);
+    MvwxPump(200);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(window->GetDropTimer().IsRunning());
+}
+
+} // namespace
