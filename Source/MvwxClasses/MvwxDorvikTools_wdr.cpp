@@ -1,5 +1,6 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include <wx/button.h>
@@ -899,10 +900,14 @@ constexpr int kNarrowControlWidth = 100;
 constexpr int kSmoothSliderWidth = 256;
 constexpr int kLightsMax = 50;
 
+// 100 pixels wide, or as wide as the toolkit's spin needs for its entry and buttons.
 wxSpinCtrl* SpinControl(wxWindow* parent, int id, int min, int max, int value)
 {
-    return new wxSpinCtrl(parent, id, wxString::Format("%d", value), wxDefaultPosition,
-        wxSize(kNarrowControlWidth, -1), wxSP_ARROW_KEYS, min, max, value, "wxSpinCtrl");
+    auto* spin = new wxSpinCtrl(parent, id, wxString::Format("%d", value), wxDefaultPosition, wxDefaultSize,
+        wxSP_ARROW_KEYS, min, max, value, "wxSpinCtrl");
+    const int width = std::max(kNarrowControlWidth, spin->GetBestSize().GetWidth());
+    spin->SetInitialSize(wxSize(width, -1));
+    return spin;
 }
 
 wxSlider* LabelledSlider(wxWindow* parent, int id, int value, int max, int width)
