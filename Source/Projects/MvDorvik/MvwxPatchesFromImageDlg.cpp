@@ -27,6 +27,11 @@ void MvwxPatchesFromImageDlg::OnButtonClicked(wxCommandEvent& event)
     Guarded([&] {
         switch (event.GetId()) {
         case ID_TOOL_START: {
+            // The library may open dialogs of its own inside the send: a second click
+            // there must not start the tool again.
+            MvwxControlAccessor start(this, ID_TOOL_START);
+            if (!start.IsEnabled())
+                break;
             MvDataBase record;
             record.SetInt("PatchCount", MvwxControlAccessor(this, ID_PI_COUNT).GetInt());
             record.SetBool("AddCornerPoints", MvwxControlAccessor(this, ID_PI_CORNERS).GetBool());
@@ -35,9 +40,6 @@ void MvwxPatchesFromImageDlg::OnButtonClicked(wxCommandEvent& event)
                 prefs.SetInt(kCountKey, record.GetInt("PatchCount", 1));
                 prefs.SetBool(kCornersKey, record.GetBool("AddCornerPoints", false));
             }
-            // The library may open dialogs of its own inside the send: a second click
-            // there must not start the tool again.
-            MvwxControlAccessor start(this, ID_TOOL_START);
             start.Enable(false);
             SendToolMessage(MvToolMessage::PatchesFromImage, record.ToString());
             start.Enable(true);
