@@ -120,7 +120,13 @@ TEST_F(PatchesFromImageDlg, UserActionsAndWhatTheySend)
             Click(d, 10999);
         },
         {}, kStillOpen});
-    ExpectActions([this] { return new MvwxPatchesFromImageDlg(kOwner, mParent, "Patches from Image"); }, actions);
+    // Each run opens on empty settings, whatever the run before stored.
+    ExpectActions(
+        [this] {
+            DialogStandIn().Reset();
+            return new MvwxPatchesFromImageDlg(kOwner, mParent, "Patches from Image");
+        },
+        actions);
     EXPECT_EQ(StoredSetting(MvwxPatchesFromImageDlg::kCountKey), "<missing>");
 }
 

@@ -114,7 +114,13 @@ TEST_F(RemoveDlg, UserActionsAndWhatTheySend)
             Click(d, 10999);
         },
         {closed, closed}});
-    ExpectActions([this] { return new MvwxRemoveDlg(kOwner, mParent, "Remove Redundancies"); }, actions);
+    // Each run opens on empty settings, whatever the run before stored.
+    ExpectActions(
+        [this] {
+            DialogStandIn().Reset();
+            return new MvwxRemoveDlg(kOwner, mParent, "Remove Redundancies");
+        },
+        actions);
     EXPECT_EQ(StoredSetting(MvwxRemoveDlg::kModeKey), "<missing>");
 }
 
