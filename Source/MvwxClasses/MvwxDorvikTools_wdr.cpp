@@ -1,5 +1,6 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include <wx/button.h>
@@ -12,6 +13,7 @@
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -886,5 +888,179 @@ wxSizer* ReportDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         top->Add(CheckBox(parent, id, key), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_REPORT_GAUGE)), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+// ---- Combine, patch layout, patches from image, redundancies, correction, smoothing,
+// ---- rescale --------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kNarrowControlWidth = 100;
+constexpr int kSmoothSliderWidth = 256;
+constexpr int kLightsMax = 50;
+
+// 100 pixels wide, or as wide as the toolkit's spin needs for its entry and buttons.
+wxSpinCtrl* SpinControl(wxWindow* parent, int id, int min, int max, int value)
+{
+    auto* spin = new wxSpinCtrl(parent, id, wxString::Format("%d", value), wxDefaultPosition, wxDefaultSize,
+        wxSP_ARROW_KEYS, min, max, value, "wxSpinCtrl");
+    const int width = std::max(kNarrowControlWidth, spin->GetBestSize().GetWidth());
+    spin->SetInitialSize(wxSize(width, -1));
+    return spin;
+}
+
+wxSlider* LabelledSlider(wxWindow* parent, int id, int value, int max, int width)
+{
+    return new wxSlider(parent, id, value, 0, max, wxDefaultPosition, wxSize(width, -1),
+        wxSL_HORIZONTAL | wxSL_LABELS, wxDefaultValidator, "slider");
+}
+
+// A two-column grid of captions left and controls right.
+wxFlexGridSizer* CaptionGrid()
+{
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    return grid;
+}
+
+void AddGridRow(wxFlexGridSizer* grid, wxWindow* caption, wxWindow* control)
+{
+    grid->Add(caption, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+}
+
+} // namespace
+
+wxSizer* CombineDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_COMBINE_INFO, "LinkInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    MvwxPlaceToolChild(top, parent, ID_COMBINE_METHODS, "CombineDlgFunc", 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* CombineMethodPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* box = new wxStaticBox(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    auto* group = new wxStaticBoxSizer(box, wxVERTICAL);
+    wxRadioButton* link = RadioButton(parent, ID_COMBINE_LINK, "Link", wxRB_GROUP);
+    link->SetValue(true);
+    group->Add(link, 0, wxALL, kBorder);
+    group->Add(RadioButton(parent, ID_COMBINE_MERGE_CIE_DCS, "MergeCieDcs"), 0, wxALL, kBorder);
+    group->Add(RadioButton(parent, ID_COMBINE_CHANNEL_NAME_MERGE, "ChannelNameMerge"), 0, wxALL, kBorder);
+    top->Add(group, 1, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* LayoutDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_LAYOUT_INFO, "LayoutInfo", kLayoutInfoWidth, wxST_NO_AUTORESIZE), 0, wxALL,
+        kBorder);
+    top->Add(new wxStaticLine(parent, ID_LAYOUT_LINE_TOP, wxDefaultPosition, wxSize(kSeparatorWidth, -1),
+                 wxLI_HORIZONTAL, "staticLine"),
+        0, wxEXPAND | wxALL, kBorder);
+    wxFlexGridSizer* grid = CaptionGrid();
+    AddGridRow(grid, StaticText(parent, ID_LAYOUT_WIDTH_LABEL, "Width:"),
+        SpinControl(parent, ID_LAYOUT_WIDTH, 1, kLayoutSpinMax, 0));
+    AddGridRow(grid, StaticText(parent, ID_LAYOUT_HEIGHT_LABEL, "Height:"),
+        SpinControl(parent, ID_LAYOUT_HEIGHT, 1, kLayoutSpinMax, 0));
+    top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    top->Add(new wxStaticLine(parent, ID_LAYOUT_LINE_BOTTOM, wxDefaultPosition, wxSize(kSeparatorWidth, -1),
+                 wxLI_HORIZONTAL, "staticLine"),
+        0, wxEXPAND | wxALL, kBorder);
+    top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* PatchesFromImageDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_PI_INFO, "PatchesFromImageInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    wxFlexGridSizer* grid = CaptionGrid();
+    AddGridRow(grid, StaticText(parent, ID_PI_COUNT_LABEL, "PIPatchCount"),
+        SpinControl(parent, ID_PI_COUNT, 1, kPiCountMax, 1));
+    AddGridRow(grid, StaticText(parent, ID_PI_CORNERS_LABEL, "PIAddCornerPoints"), CheckBox(parent, ID_PI_CORNERS, ""));
+    top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* RemoveDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_REMOVE_INFO, "RedundanciesInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    const wxString modes[kRemoveModeCount] = {"RedundanciesAutoCap", "RedundanciesArithmeticCap",
+        "RedundanciesMedianCap", "RedundanciesWeightedCap"};
+    top->Add(new wxRadioBox(parent, ID_REMOVE_MODE, "", wxDefaultPosition, wxDefaultSize, kRemoveModeCount, modes,
+                 1, wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox"),
+        0, wxEXPAND | wxALL, kBorder);
+    top->Add(CheckBox(parent, ID_REMOVE_DUPLICATES, "RedundanciesRemoveDuplicatesCap"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* CorrectDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_CORRECT_INFO, "CorrectionInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    auto* boxes = new wxBoxSizer(wxVERTICAL);
+    boxes->Add(CheckBox(parent, ID_CORRECT_ERRORS, "CorrectBadMeasurementsCap"), 0, wxALL, kBorder);
+    boxes->Add(CheckBox(parent, ID_CORRECT_OVERPRINTS, "CorrectOptimizeOverprintsCap"), 0, wxALL, kBorder);
+    top->Add(boxes, 0, wxALL, kBorder);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(StaticText(parent, ID_CORRECT_LIGHTS_LABEL, "CorrectProtectLightsCap"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    row->Add(LabelledSlider(parent, ID_CORRECT_LIGHTS, 0, kLightsMax, kNarrowControlWidth), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    top->Add(row, 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_CORRECT_GAUGE)), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* SmoothDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    constexpr int kAmountMax = 100;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_SMOOTH_INFO, "SmoothingInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    wxFlexGridSizer* grid = CaptionGrid();
+    AddGridRow(grid, StaticText(parent, ID_SMOOTH_METHOD_LABEL, "SmoothingMethodCap"),
+        Choice(parent, ID_SMOOTH_METHOD, Items({"Default"}), kNarrowControlWidth));
+    AddGridRow(grid, StaticText(parent, ID_SMOOTH_AMOUNT_LABEL, "SmoothingFactorCap"),
+        LabelledSlider(parent, ID_SMOOTH_AMOUNT, kAmountMax, kAmountMax, kSmoothSliderWidth));
+    AddGridRow(grid, StaticText(parent, ID_SMOOTH_LIGHTS_LABEL, "SmoothingProtectLightsCap"),
+        LabelledSlider(parent, ID_SMOOTH_LIGHTS, 0, kLightsMax, kSmoothSliderWidth));
+    top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_SMOOTH_GAUGE)), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* RescaleDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_RESCALE_INFO, "RescaleInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(StaticText(parent, ID_RESCALE_INFO_EX, "RescaleInfoEx"), 0, wxALL, kBorder);
+    top->Add(Choice(parent, ID_RESCALE_DATA_SET, wxArrayString(), kNarrowControlWidth), 0, wxEXPAND | wxALL,
+        kBorder);
+    top->Add(CheckBox(parent, ID_RESCALE_USE_PROFILE, "RescaleProfileCap"), 0, wxALL, kBorder);
+    top->Add(new MvwxFilteredComboBox(parent, ID_RESCALE_PROFILE, wxString(), wxDefaultPosition,
+                 wxSize(kNarrowControlWidth, -1), 0, nullptr, wxCB_DROPDOWN),
+        0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_RESCALE_GAUGE)), 0, wxEXPAND);
     return MvwxInstallLayout(parent, top, callFit, setSizer);
 }

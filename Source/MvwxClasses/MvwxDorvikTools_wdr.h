@@ -374,3 +374,76 @@ constexpr int ID_REPORT_GAUGE = 10443;
 // Info, separator, the quality check, the print standard and best-match rows, the four
 // sections, separator, the gauge row.
 MV_EXPORT wxSizer* ReportDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Combine, patch layout, patches from image, redundancies, correction, smoothing,
+// ---- rescale --------------------------------------------------------------------------
+constexpr int ID_COMBINE_INFO = 10152;
+constexpr int ID_COMBINE_METHODS = 10153; // the mode panel, made before the layout
+constexpr int ID_COMBINE_LINK = 10515; // modes 0 to 2 in id order
+constexpr int ID_COMBINE_MERGE_CIE_DCS = 10516;
+constexpr int ID_COMBINE_CHANNEL_NAME_MERGE = 10517;
+
+constexpr int ID_LAYOUT_INFO = 10524;
+constexpr int ID_LAYOUT_LINE_TOP = 10525;
+constexpr int ID_LAYOUT_WIDTH_LABEL = 10526;
+constexpr int ID_LAYOUT_WIDTH = 10527;
+constexpr int ID_LAYOUT_HEIGHT_LABEL = 10528;
+constexpr int ID_LAYOUT_HEIGHT = 10529;
+constexpr int ID_LAYOUT_LINE_BOTTOM = 10530;
+constexpr int kLayoutInfoWidth = 300;
+constexpr int kLayoutSpinMax = 1000; // the layout's range; the dialog widens it to the patch count
+
+constexpr int ID_PI_INFO = 10564;
+constexpr int ID_PI_COUNT_LABEL = 10565;
+constexpr int ID_PI_COUNT = 10566; // 1 to 10000
+constexpr int ID_PI_CORNERS_LABEL = 10567;
+constexpr int ID_PI_CORNERS = 10568;
+constexpr int kPiCountMax = 10000;
+
+constexpr int ID_REMOVE_INFO = 10431;
+constexpr int ID_REMOVE_MODE = 10432; // automatic, arithmetic mean, median, weighted mean
+constexpr int ID_REMOVE_DUPLICATES = 10433;
+constexpr int kRemoveModeCount = 4;
+
+constexpr int ID_CORRECT_INFO = 10154;
+constexpr int ID_CORRECT_ERRORS = 10155;
+constexpr int ID_CORRECT_OVERPRINTS = 10156;
+constexpr int ID_CORRECT_LIGHTS_LABEL = 10157;
+constexpr int ID_CORRECT_LIGHTS = 10158; // 0 to 50
+constexpr int ID_CORRECT_GAUGE = 10159;
+
+constexpr int ID_SMOOTH_INFO = 10448;
+constexpr int ID_SMOOTH_METHOD_LABEL = 10449;
+constexpr int ID_SMOOTH_METHOD = 10450;
+constexpr int ID_SMOOTH_AMOUNT_LABEL = 10107;
+constexpr int ID_SMOOTH_AMOUNT = 10451; // 0 to 100
+constexpr int ID_SMOOTH_LIGHTS_LABEL = 10452;
+constexpr int ID_SMOOTH_LIGHTS = 10453; // 0 to 50
+constexpr int ID_SMOOTH_GAUGE = 10454;
+
+constexpr int ID_RESCALE_INFO = 10360;
+constexpr int ID_RESCALE_INFO_EX = 10107;
+constexpr int ID_RESCALE_DATA_SET = 10444;
+constexpr int ID_RESCALE_USE_PROFILE = 10445;
+constexpr int ID_RESCALE_PROFILE = 10446; // filtered combo box
+constexpr int ID_RESCALE_GAUGE = 10447;
+
+// Info, separator, the mode panel, separator, the button row.
+MV_EXPORT wxSizer* CombineDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The mode panel's untitled group of the three radio buttons, "Link" selected.
+MV_EXPORT wxSizer* CombineMethodPanelFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Info (300 wide), line, the width and height spins (1 to 1000, at 0), line, the button row.
+MV_EXPORT wxSizer* LayoutDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Info, separator, the patch count spin and the corner-point box, separator, the button row.
+MV_EXPORT wxSizer* PatchesFromImageDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Info, separator, the untitled one-column radio box of the modes, the duplicates box,
+// separator, the button row.
+MV_EXPORT wxSizer* RemoveDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Info, separator, the two correction boxes, the light protection slider, separator, the
+// gauge row.
+MV_EXPORT wxSizer* CorrectDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Info, separator, the grid of method, amount and light protection, separator, the gauge row.
+MV_EXPORT wxSizer* SmoothDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Info, separator, the data-set choice, the reference profile box and its switch,
+// separator, the gauge row.
+MV_EXPORT wxSizer* RescaleDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

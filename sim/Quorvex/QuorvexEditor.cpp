@@ -79,7 +79,7 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
-        if (HandleDialogs(m, c) || HandleExportChart(m, c))
+        if (HandleDialogs(m, c) || HandleExportChart(m, c) || HandleDataSetTools(m, c))
             return;
         for (const auto& part : mParts)
             if (part->Handle(m, c, mState))
@@ -298,6 +298,30 @@ private:
 
     // The preferences, the diagnostic dialog and the history log window; false for every
     // other message. Each message handled here or below is kept for the message log.
+    // The combine dialog's mode request, answered with every mode possible; the patch
+    // layout dialog's request, answered with the chosen data set's patch count and a
+    // near-square orientation. The tools' start messages are only logged (by HandleDialogs, which runs first).
+    bool HandleDataSetTools(const QvMessage& m, QvContext& c)
+    {
+        constexpr int32_t kCombine = 5534;
+        constexpr int32_t kLayoutRequest = 5545;
+        constexpr int kCombineModes = 3;
+        if (m.id == QvId::SupportsCommand && m.param == kCombine && m.text == "Modes") {
+            for (int mode = 0; mode < kCombineModes; ++mode)
+                c.Send({QvId::SupportsCommand, m.target, m.param, 1, std::to_string(mode)});
+            return true;
+        }
+        if (m.id != kLayoutRequest)
+            return false;
+        if (const QvDataSet* set = mState.Chosen()) {
+            MvDataBase record;
+            record.SetInt("Count", set->patches);
+            record.SetInt("Orientation", 0);
+            c.Send({kLayoutRequest, m.target, 0, 0, record.ToString().c_str()});
+        }
+        return true;
+    }
+
     bool HandleDialogs(const QvMessage& m, QvContext& c)
     {
         const bool handled = m.id == QvId::Diagnostic || m.id == QvId::ReportTitle || m.id == QvId::ReportLogo ||

@@ -13,6 +13,13 @@
 #include "MvwxToneValueDlg.h"
 #include "MvwxProofDlg.h"
 #include "MvwxReportDlg.h"
+#include "MvwxCombineDlg.h"
+#include "MvwxCorrectDlg.h"
+#include "MvwxLayoutDlg.h"
+#include "MvwxPatchesFromImageDlg.h"
+#include "MvwxRemoveDlg.h"
+#include "MvwxRescaleDlg.h"
+#include "MvwxSmoothDlg.h"
 
 namespace {
 
@@ -32,6 +39,13 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::ToneValue, 10357, MvwxToneValueDlg::kTitleKey, Make<MvwxToneValueDlg>},
     {MvExportChartMessage::Start, 10339, MvwxExportChartDlg::kTitleKey, Make<MvwxExportChartDlg>},
     {MvProofMessage::Evaluate, 10329, MvwxProofDlg::kTitleKey, Make<MvwxProofDlg>},
+    {MvToolMessage::Combine, 10368, MvwxCombineDlg::kTitleKey, Make<MvwxCombineDlg>},
+    {MvToolMessage::Layout, 0, MvwxLayoutDlg::kTitleKey, Make<MvwxLayoutDlg>},
+    {MvToolMessage::PatchesFromImage, 0, MvwxPatchesFromImageDlg::kTitleKey, Make<MvwxPatchesFromImageDlg>},
+    {MvToolMessage::Redundancies, 10348, MvwxRemoveDlg::kTitleKey, Make<MvwxRemoveDlg>},
+    {MvToolMessage::Correction, 10350, MvwxCorrectDlg::kTitleKey, Make<MvwxCorrectDlg>},
+    {MvToolMessage::Smoothing, 10352, MvwxSmoothDlg::kTitleKey, Make<MvwxSmoothDlg>},
+    {MvToolMessage::Rescale, 10359, MvwxRescaleDlg::kTitleKey, Make<MvwxRescaleDlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

@@ -18,6 +18,8 @@
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBlackWhitePanel.h"
 #include "MvwxBrightenerDlg.h"
+#include "MvwxCombineDlg.h"
+#include "MvwxLayoutDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxProofDlg.h"
 #include "MvwxReportDlg.h"
@@ -27,6 +29,7 @@
 #include "MvwxExportChartDlg.h"
 #include "MvwxToneValueDlg.h"
 #include "MvwxTestSupport.h"
+#include "MvwxToolDlgTestSupport.h"
 
 namespace {
 
@@ -188,3 +191,42 @@ TEST_F(ToolsDefaultMode, ToneValueDialogOpensOnItsAimsWithoutProfiles)
     EXPECT_EQ(tone->ProfileList.GetSize(), 0);
     tone->Destroy();
 }
+
+// The combine dialog opens with every mode possible, the patch layout dialog with the
+// open data set's patches in a near square; their starts are only logged.
+namespace {
+
+TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
+{
+    MessageLog log;
+    auto* combine = new MvwxCombineDlg(kOwnerId, mParent, "Combine");
+    for (int id : {ID_COMBINE_LINK, ID_COMBINE_MERGE_CIE_DCS, ID_COMBINE_CHANNEL_NAME_MERGE})
+        EXPECT_TRUE(combine->FindWindow(id)->IsThisEnabled()) << id;
+    MvToolTest::Select(combine, ID_COMBINE_CHANNEL_NAME_MERGE);
+    RunModal(combine, [&] { Click(combine, wxID_OK); });
+    combine->Destroy();
+    EXPECT_TRUE(log.Holds("5534 92 0 0 Mode = 2"));
+
+    // Without a data set there is no layout to propose.
+    auto* empty = new MvwxLayoutDlg(kOwnerId, mParent, "Layout");
+    EXPECT_EQ(MvwxControlAccessor(empty, ID_LAYOUT_WIDTH).GetInt(), 0);
+    empty->Destroy();
+
+    const std::string path = mDir.File("Ten.txt");
+    std::ofstream file(path);
+    file << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 1; i <= 10; ++i)
+        file << i << " " << 10 * i - 5 << " 0 0\n";
+    file << "END_DATA\n";
+    file.close();
+    log.SendToApp(MvAppMessage(6, kOwnerId, 0, path.c_str(), 0));
+    auto* layout = new MvwxLayoutDlg(kOwnerId, mParent, "Layout");
+    EXPECT_EQ(layout->PatchTotal, 10);
+    EXPECT_EQ(MvwxControlAccessor(layout, ID_LAYOUT_WIDTH).GetInt(), 4); // 3 rows of 4 hold 10
+    EXPECT_EQ(MvwxControlAccessor(layout, ID_LAYOUT_HEIGHT).GetInt(), 3);
+    RunModal(layout, [&] { Click(layout, wxID_OK); });
+    layout->Destroy();
+    EXPECT_TRUE(log.Holds("5501 92 0 0 Width = 4\r\nHeight = 3\r\n"));
+}
+
+} // namespace

@@ -29,6 +29,14 @@
 #include "MvwxToneValueDlg.h"
 #include "MvwxProofDlg.h"
 #include "MvwxReportDlg.h"
+#include "MvwxCombineDlg.h"
+#include "MvwxCorrectDlg.h"
+#include "MvwxLayoutDlg.h"
+#include "MvwxPatchesFromImageDlg.h"
+#include "MvwxRemoveDlg.h"
+#include "MvwxRescaleDlg.h"
+#include "MvwxSmoothDlg.h"
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 namespace {
 
@@ -60,6 +68,7 @@ struct ToolCase {
     std::function<bool(wxDialog*)> isKind;
     int closeId = wxID_CANCEL; // the button the user leaves by
     size_t closedCount = 2; // the cancel button tells the library twice
+    bool byLauncher = true; // false: the main window's own command opens it
 };
 
 const std::vector<ToolCase>& Tools()
@@ -82,6 +91,17 @@ const std::vector<ToolCase>& Tools()
         // Its cancel is the close step alone.
         {5519, 10329, "Proof Evaluation", [](wxDialog* d) { return dynamic_cast<MvwxProofDlg*>(d) != nullptr; },
             wxID_CANCEL, 1},
+        {5534, 10368, "Combine", [](wxDialog* d) { return dynamic_cast<MvwxCombineDlg*>(d) != nullptr; }},
+        {5501, 0, "Patch Layout", [](wxDialog* d) { return dynamic_cast<MvwxLayoutDlg*>(d) != nullptr; }},
+        // Opened after the library has taken the image (the main window's tests).
+        {5507, 0, "Patches from Image",
+            [](wxDialog* d) { return dynamic_cast<MvwxPatchesFromImageDlg*>(d) != nullptr; }, wxID_CANCEL, 2,
+            false},
+        {5521, 10348, "Remove Redundancies",
+            [](wxDialog* d) { return dynamic_cast<MvwxRemoveDlg*>(d) != nullptr; }},
+        {5522, 10350, "Correction", [](wxDialog* d) { return dynamic_cast<MvwxCorrectDlg*>(d) != nullptr; }},
+        {5523, 10352, "Smoothing", [](wxDialog* d) { return dynamic_cast<MvwxSmoothDlg*>(d) != nullptr; }},
+        {5527, 10359, "Rescale", [](wxDialog* d) { return dynamic_cast<MvwxRescaleDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -100,7 +120,7 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
     MvwxDorvikMainDlg* main = OpenMain();
     for (const ToolCase& tool : Tools()) {
         for (const int id : {tool.command, tool.button}) {
-            if (id == 0)
+            if (id == 0 || !tool.byLauncher)
                 continue;
             SCOPED_TRACE(id);
             MvwxToolDlg* shown = nullptr;
@@ -134,7 +154,10 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
                                            "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
-                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof")
+                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof|"
+                                           "CombineHelp|combine|LayoutHelp|layout|PatchesFromImageHelp|image|"
+                                           "RemoveHelp|remove|CorrectHelp|correct|SmoothHelp|smooth|"
+                                           "RescaleHelp|rescale")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -143,7 +166,10 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
         "https://help.example/brightener.html", "https://help.example/cie.html", "https://help.example/icc.html",
-        "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html"};
+        "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html",
+        "https://help.example/combine.html", "https://help.example/layout.html", "https://help.example/image.html",
+        "https://help.example/remove.html", "https://help.example/correct.html", "https://help.example/smooth.html",
+        "https://help.example/rescale.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
@@ -172,6 +198,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
     std::set<std::string> keys = {"Start", "Warning!", "Error!", MvwxAutoDlg::kReadyText};
     // The point panels' channel names come from the colour types, not from the strings.
     const std::set<int> channelNames = {10120, 10123, 10126, 10132, 10134, 10136};
+    // The smoothing methods are the library's names, shown as they are.
+    const std::set<int> literalItems = {ID_SMOOTH_METHOD};
     std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
         for (wxWindow* child : window->GetChildren()) {
             const int id = child->GetId();
@@ -181,7 +209,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
                         && id != wxID_CLOSE))
                 && !child->GetLabel().empty() && !channelNames.count(id))
                 keys.insert(std::string(child->GetLabel().utf8_str()));
-            if (auto* choice = dynamic_cast<wxChoice*>(child); choice && !dynamic_cast<wxComboBox*>(child))
+            if (auto* choice = dynamic_cast<wxChoice*>(child);
+                choice && !dynamic_cast<wxComboBox*>(child) && !literalItems.count(id))
                 for (unsigned int k = 0; k < choice->GetCount(); ++k)
                     keys.insert(std::string(choice->GetString(k).utf8_str()));
             if (id != wxID_OK && id != wxID_CANCEL)

@@ -86,6 +86,16 @@ void ExpectActions(const std::function<wxDialog*()>& make, const std::vector<Too
     }
 }
 
+QuorvexTestReply LibraryReply(int32_t id, const char* text, uint64_t param, uint64_t param2)
+{
+    return {id, kQuorvexReplyTargetFromTarget, 0, param, param2, text};
+}
+
+void FromLibraryWith(int32_t id, uint64_t param, uint64_t param2, const std::string& text)
+{
+    HandleUiCall(id, param2, text.c_str(), param, kOwner);
+}
+
 void ToolDialogTest::TearDown()
 {
     DialogTest::TearDown();

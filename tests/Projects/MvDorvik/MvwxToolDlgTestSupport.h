@@ -58,6 +58,11 @@ std::vector<ToolAction> WaysOut();
 // Runs each action on a fresh dialog of make, modally, and compares what it sent.
 void ExpectActions(const std::function<wxDialog*()>& make, const std::vector<ToolAction>& actions);
 
+// A reply of the stand-in to its request's Target with the fields given, and a message
+// from the library with a Param2.
+QuorvexTestReply LibraryReply(int32_t id, const char* text, uint64_t param = 0, uint64_t param2 = 0);
+void FromLibraryWith(int32_t id, uint64_t param, uint64_t param2, const std::string& text = std::string());
+
 // The stand-in's test face, a parent frame, the string database and the shell restored.
 class ToolDialogTest : public DialogTest {
 protected:

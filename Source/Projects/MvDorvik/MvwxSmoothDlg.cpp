@@ -1,0 +1,120 @@
+#include "MvwxSmoothDlg.h"
+
+#include <algorithm>
+
+#include <wx/choice.h>
+#include <wx/slider.h>
+
+#include "MvData/MvDataBase.h"
+#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
+
+namespace {
+
+// Ticks at the largest power of ten that still gives more than one tick over the span:
+// 10 for the range 0 to 100.
+int TickFrequency(int span)
+{
+    int frequency = 1;
+    while (span > 10) {
+        frequency *= 10;
+        span /= 10;
+    }
+    return frequency;
+}
+
+void SetSlider(wxWindow* dialog, int id, int value)
+{
+    if (auto* slider = dynamic_cast<wxSlider*>(dialog->FindWindow(id)))
+        slider->SetValue(std::clamp(value, slider->GetMin(), slider->GetMax()));
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MvwxSmoothDlg, MvwxToolDlg)
+    EVT_BUTTON(ID_TOOL_HELP, MvwxSmoothDlg::OnHelp)
+    EVT_BUTTON(wxID_ANY, MvwxSmoothDlg::OnButton)
+    EVT_CHOICE(wxID_ANY, MvwxSmoothDlg::OnButton)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+MvwxSmoothDlg::MvwxSmoothDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+    MvwxToolDlg(commId, parent, title, kStyle)
+{
+    SmoothDlgFunc(this, true, true);
+    LocalizeWindow(this);
+    Layout();
+    Gauge = FindGauge(ID_SMOOTH_GAUGE);
+    int amount = 0, lights = 0, method = 0;
+    {
+        MvwxPrefs prefs;
+        amount = prefs.GetString(kAmountKey, "100").ToInt();
+        lights = prefs.GetString(kLightsKey, "0").ToInt();
+        method = prefs.GetString(kMethodKey, "0").ToInt();
+    }
+    if (auto* slider = dynamic_cast<wxSlider*>(FindWindow(ID_SMOOTH_AMOUNT)))
+        slider->SetTickFreq(TickFrequency(slider->GetMax() - slider->GetMin()));
+    MvwxControlAccessor(this, ID_SMOOTH_METHOD_LABEL).SetValue("Method:");
+    if (auto* choice = dynamic_cast<wxChoice*>(FindWindow(ID_SMOOTH_METHOD))) {
+        choice->Clear();
+        for (const char* name : kMethods)
+            choice->Append(name);
+        // A stored method outside the list selects none, which Start sends as the default
+        // method: the sliders then apply.
+        choice->SetSelection(method >= 0 && method < kMethodCount ? method : wxNOT_FOUND);
+    }
+    EnableSliders(MvwxControlAccessor(this, ID_SMOOTH_METHOD).GetInt());
+    SetSlider(this, ID_SMOOTH_AMOUNT, amount);
+    SetSlider(this, ID_SMOOTH_LIGHTS, lights);
+    WrapInfoText(ID_SMOOTH_INFO);
+    Fit();
+}
+
+void MvwxSmoothDlg::EnableSliders(int method)
+{
+    for (int id : {ID_SMOOTH_AMOUNT, ID_SMOOTH_LIGHTS})
+        MvwxControlAccessor(this, id).Enable(method < 1);
+}
+
+void MvwxSmoothDlg::OnButton(wxCommandEvent& event)
+{
+    Guarded([&] {
+        MvwxControlAccessor methods(this, ID_SMOOTH_METHOD);
+        switch (event.GetId()) {
+        case ID_SMOOTH_METHOD:
+            EnableSliders(methods.GetInt());
+            break;
+        case ID_TOOL_START: {
+            const int method = methods.GetInt();
+            const int amount = MvwxControlAccessor(this, ID_SMOOTH_AMOUNT).GetInt();
+            const int lights = MvwxControlAccessor(this, ID_SMOOTH_LIGHTS).GetInt();
+            {
+                MvwxPrefs prefs;
+                prefs.SetString(kMethodKey, MvString().SetInt(method));
+                prefs.SetString(kAmountKey, MvString().SetInt(amount));
+                prefs.SetString(kLightsKey, MvString().SetInt(lights));
+            }
+            MvDataBase record;
+            record.SetInt("SmoothAmount", amount);
+            record.SetInt("SmoothProtectLights", lights);
+            record.SetString("SmoothMethod", method < 1 ? MvString() : methods.GetItemString(method));
+            MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
+            RunTool(MvToolMessage::Smoothing, record.ToString());
+            break;
+        }
+        case ID_TOOL_HELP:
+            break;
+        default:
+            if (event.GetEventType() == wxEVT_BUTTON)
+                CancelTool();
+            break;
+        }
+    });
+}
+
+void MvwxSmoothDlg::ShowHelp(const MvString& /*topic*/)
+{
+    MvwxToolDlg::ShowHelp(kHelpTopic);
+}
