@@ -64,6 +64,17 @@ function(mv_add_plugin name)
     set_target_properties(Mv${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${MV_PLUGIN_DIR})
 endfunction()
 
+# mv_add_plugin_objects(<target> <sources...>): code that several plug-in deliverables
+# share, compiled once with the plug-ins' settings; each deliverable links the target.
+function(mv_add_plugin_objects target)
+    add_library(${target} OBJECT ${ARGN})
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${target} PRIVATE MvColorLib)
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
 # The folder of the vendor SDK libraries, the program's folder beside the plug-in folder
 # (as on Windows, where the vendor DLLs sit next to the program).
 set(MV_SDK_DIR ${CMAKE_BINARY_DIR}/bin)

@@ -1,4 +1,5 @@
 #include "MvSystem/MvSystem.h"
+#include "MvSystem/MvSleepRecord.h"
 
 #include <atomic>
 #include <cerrno>
@@ -228,6 +229,11 @@ double ReadTimeScale()
         return 1.0;
     return scale;
 }
+
+// SleepMs's record (GetSleepRecord).
+std::atomic<int64_t> gSleepCalls{0};
+std::atomic<int64_t> gSleepNominalMs{0};
+std::atomic<int64_t> gSleepScaledNs{0};
 
 constexpr const char* kBeepNames[] = {"default", "error", "question", "warning", "information", "simple"};
 std::atomic<int> gBeepCounts[std::size(kBeepNames)];
@@ -555,9 +561,26 @@ int SleepMs(int ms)
     if (ms <= 0)
         return 0;
     const int64_t ns = int64_t(double(ms) * GetTimeScale() * 1e6);
+    gSleepCalls.fetch_add(1, std::memory_order_relaxed);
+    gSleepNominalMs.fetch_add(ms, std::memory_order_relaxed);
+    gSleepScaledNs.fetch_add(ns, std::memory_order_relaxed);
     timespec left{time_t(ns / 1000000000), long(ns % 1000000000)};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
     return ms;
+}
+
+MvSleepRecord GetSleepRecord()
+{
+    return MvSleepRecord{.calls = gSleepCalls.load(std::memory_order_relaxed),
+        .nominalMs = gSleepNominalMs.load(std::memory_order_relaxed),
+        .scaledNs = gSleepScaledNs.load(std::memory_order_relaxed)};
+}
+
+void ResetSleepRecord()
+{
+    gSleepCalls.store(0, std::memory_order_relaxed);
+    gSleepNominalMs.store(0, std::memory_order_relaxed);
+    gSleepScaledNs.store(0, std::memory_order_relaxed);
 }
 
 uint32_t GetClock()

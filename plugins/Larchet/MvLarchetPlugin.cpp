@@ -1,20 +1,16 @@
-// Entry points of the Larchet plug-in: the FD-9 chart reader behind the FD-9 SDK, which
-// the library links at build time. The Fernwick plug-in builds this source with
-// MV_LARCHET_PRODUCT set to the MYIRO-9, the same device under its own display and
-// product name.
-#include "MvDevices/MvLarchet/MvLarchet.h"
-#include "MvDevices/MvPluginHost.h"
+// Entry points of the Larchet and Fernwick plug-ins: the FD-9 chart reader behind the
+// FD-9 SDK, which the library links at build time, registered under the product that the
+// deliverable's own source names (MvLarchetPluginProduct).
+#include "MvLarchetPlugin.h"
 
-#ifndef MV_LARCHET_PRODUCT
-#define MV_LARCHET_PRODUCT kMvLarchetFd9
-#endif
+#include "MvDevices/MvPluginHost.h"
 
 namespace {
 
 MvMeasDevice* CreateLarchet(void*)
 {
-    return MvCreateMeasDevice([]() -> MvMeasDevice* { return new MvLarchet(MV_LARCHET_PRODUCT); },
-                              MV_LARCHET_PRODUCT.displayName);
+    return MvCreateMeasDevice([]() -> MvMeasDevice* { return new MvLarchet(MvLarchetPluginProduct()); },
+                              MvLarchetPluginProduct().displayName);
 }
 
 }  // namespace
@@ -35,7 +31,7 @@ void RegisterModules(MvRegisterModuleFn fn)
     if (!fn)
         return;
     try {
-        fn(&CreateLarchet, &MvDestroyMeasDevice, MV_LARCHET_PRODUCT.displayName, kMvMeasDeviceTypeName);
+        fn(&CreateLarchet, &MvDestroyMeasDevice, MvLarchetPluginProduct().displayName, kMvMeasDeviceTypeName);
     } catch (...) {
         MvRethrowAsMvError("RegisterModules");
     }

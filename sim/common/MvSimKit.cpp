@@ -26,6 +26,7 @@ struct State {
     std::map<std::string, EventSink> sinks;
     std::vector<std::pair<std::string, std::function<void()>>> resetHooks;
     int64_t nominalWaitMs = 0;
+    int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
 };
 
 State& Kit()
@@ -214,12 +215,14 @@ void Wait(int nominalMs)
 {
     if (nominalMs <= 0)
         return;
+    const auto scaled = std::chrono::nanoseconds(int64_t(double(nominalMs) * TimeScale() * 1e6));
     {
         State& kit = Kit();
         const std::lock_guard<std::mutex> hold(kit.lock);
         kit.nominalWaitMs += nominalMs;
+        kit.scaledWaitNs += scaled.count();
     }
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(nominalMs * TimeScale()));
+    std::this_thread::sleep_for(scaled);
 }
 
 int64_t NominalWaitMs()
@@ -229,11 +232,19 @@ int64_t NominalWaitMs()
     return kit.nominalWaitMs;
 }
 
+int64_t ScaledWaitNs()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return kit.scaledWaitNs;
+}
+
 void ResetWaitTotal()
 {
     State& kit = Kit();
     const std::lock_guard<std::mutex> hold(kit.lock);
     kit.nominalWaitMs = 0;
+    kit.scaledWaitNs = 0;
 }
 
 void AddResetHook(const std::string& name, std::function<void()> hook)
@@ -260,6 +271,7 @@ void Reset()
         kit.values.clear();
         kit.sinks.clear();
         kit.nominalWaitMs = 0;
+        kit.scaledWaitNs = 0;
         hooks = kit.resetHooks;
     }
     for (const auto& entry : hooks)

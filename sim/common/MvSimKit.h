@@ -81,6 +81,8 @@ MV_SIM_EXPORT double TimeScale();
 MV_SIM_EXPORT void Wait(int nominalMs);
 // The nominal milliseconds of every Wait since the last Reset or ResetWaitTotal.
 MV_SIM_EXPORT int64_t NominalWaitMs();
+// The nanoseconds those waits slept under the time scale (tests count them, not the clock).
+MV_SIM_EXPORT int64_t ScaledWaitNs();
 MV_SIM_EXPORT void ResetWaitTotal();
 
 // ---- reset ----

@@ -1,6 +1,7 @@
 // The simulated eXact SDK: the functions of MvExactSdk.h over the state of the
-// simulated-SDK kit, and the test control of MvSimExact.h. The reduced builds leave out
-// ScanIsSupported (MV_SIM_EXACT_NO_SCAN_SUPPORT) or Execute (MV_SIM_EXACT_NO_EXECUTE).
+// simulated-SDK kit, and the test control of MvSimExact.h. Compiled once for the three
+// builds; the reduced ones keep ScanIsSupported or Execute out of their exports
+// (MvSimExactNoScan.map, MvSimExactNoExecute.map).
 #include "MvExactSdk.h"
 #include "MvSimExact.h"
 
@@ -131,7 +132,6 @@ int SetCount()
     return count;
 }
 
-#ifndef MV_SIM_EXACT_NO_EXECUTE
 std::string CommandReply(const std::string& command)
 {
     if (const auto reply = MvSimKit::FindValue("eXact/reply/" + command))
@@ -160,7 +160,6 @@ std::string CommandReply(const std::string& command)
         return "OK";
     return "";
 }
-#endif
 
 }  // namespace
 
@@ -426,7 +425,6 @@ MV_SIM_EXPORT const char* GetLastErrorString()
     return Keep(text, Get("lastError"));
 }
 
-#ifndef MV_SIM_EXACT_NO_EXECUTE
 MV_SIM_EXPORT const char* Execute(const char* command)
 {
     static std::string text;
@@ -448,7 +446,6 @@ MV_SIM_EXPORT const char* Execute(const char* command)
     }
     return Keep(text, std::move(reply));
 }
-#endif
 
 MV_SIM_EXPORT const char* ExecuteBinary(const char* command, int* size)
 {
@@ -458,14 +455,12 @@ MV_SIM_EXPORT const char* ExecuteBinary(const char* command, int* size)
     return "";
 }
 
-#ifndef MV_SIM_EXACT_NO_SCAN_SUPPORT
 MV_SIM_EXPORT bool ScanIsSupported()
 {
     if (Fails("ScanIsSupported", ""))
         return false;
     return GetInt("scanSupported") != 0;
 }
-#endif
 
 MV_SIM_EXPORT bool ScanConfig(int patchCount, float patchWidth)
 {

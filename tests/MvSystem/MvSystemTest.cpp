@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "MvSystem/MvSleepRecord.h"
 #include "MvTestSupport.h"
 #include "Mvio/MvFileSpec.h"
 
@@ -243,8 +244,10 @@ TEST(MvSystem, ProcessorCounts)
 
 TEST(MvSystem, SleepAndTheMonotonicClock)
 {
+    ResetSleepRecord();
     EXPECT_EQ(SleepMs(0), 0);
     EXPECT_EQ(SleepMs(-5), 0);
+    EXPECT_EQ(GetSleepRecord().calls, 0) << "no sleep asked of the system";
 
     const uint32_t start = GetClock();
     EXPECT_EQ(SleepMs(60), 60);
@@ -261,13 +264,17 @@ TEST(MvSystem, TimeScaleFromTheEnvironment)
     const double expected = text && std::string(text) == "0.01" ? 0.01 : 1.0;
     ASSERT_EQ(GetTimeScale(), expected);
 
+    ResetSleepRecord();
     const auto start = std::chrono::steady_clock::now();
     const uint32_t clockStart = GetClock();
     EXPECT_EQ(SleepMs(500), 500);
     const double realMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(realMs, 500 * expected);
-    if (expected < 1)
-        EXPECT_LT(realMs, 500.0) << "the sleep shrinks with the scale";
+    EXPECT_GE(realMs, 500 * expected);  // at least what it asked of the system
+    // What it asked: 500 ms nominal, 5 ms under the scale 0.01.
+    const MvSleepRecord asked = GetSleepRecord();
+    EXPECT_EQ(asked.calls, 1);
+    EXPECT_EQ(asked.nominalMs, 500);
+    EXPECT_NEAR(double(asked.scaledNs), 500e6 * expected, 1.0) << "the sleep shrinks with the scale";
     EXPECT_GE(GetElapsedClock(clockStart), 500u);  // the clock agrees with the sleep
 }
 

@@ -4,7 +4,6 @@
 // call log, the errors that reach the host and the plug-in's log lines.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -449,22 +448,21 @@ TEST_F(MvHandrelTest, ZebraRulerRules)
     EXPECT_EQ(Info("SupportsRuler"), "0");
 }
 
+// Counted, not timed: the simulated SDK asks for the instrument's nominal open and
+// calibration times and sleeps a hundredth of them.
 TEST_F(MvHandrelTest, TimeScaleShortensTheInstrumentsWaits)
 {
     ASSERT_EQ(MvSimKit::TimeScale(), MvPluginHarness::kTestTimeScale);
     Make();
-    // The best of a few cycles against a tenth of the unscaled waits: a scaled cycle takes
-    // a hundredth, ten times less than the bound, an unscaled one ten times more.
-    double best = 1e300;
-    for (int cycle = 0; cycle < 3; ++cycle) {
+    for (int cycle = 0; cycle < 2; ++cycle) {  // a second session waits as long again
+        SCOPED_TRACE(cycle);
         MvSimKit::ResetWaitTotal();
-        const auto start = std::chrono::steady_clock::now();
         mDevice->Open();
         mDevice->SetMode(kMvModeReflectance);
         mDevice->WhiteCalibration();
         mDevice->Close();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        EXPECT_EQ(MvSimKit::NominalWaitMs(), MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs);
+        const int64_t nominalMs = MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs;
+        EXPECT_EQ(MvSimKit::NominalWaitMs(), nominalMs);
+        EXPECT_NEAR(double(MvSimKit::ScaledWaitNs()), double(nominalMs) * 1e6 * MvPluginHarness::kTestTimeScale, 10.0);
     }
-    EXPECT_LE(best, double(MvSimI1Pro::kOpenMs + 4 * MvSimI1Pro::kCalibrateMs) / 10.0);
 }

@@ -440,6 +440,8 @@ TEST_F(MvHandrexTest, TimeScaleShortensTheInstrumentsWaits)
     MvSimKit::ResetWaitTotal();
     MakeOpen()->SetMode(kMvModeReflectance);
     mDevice->WhiteCalibration();
-    EXPECT_EQ(MvSimKit::NominalWaitMs(), MvSimI1Pro3::kOpenMs + 2 * MvSimI1Pro3::kCalibrateMs);
+    const int64_t nominalMs = MvSimI1Pro3::kOpenMs + 2 * MvSimI1Pro3::kCalibrateMs;
+    EXPECT_EQ(MvSimKit::NominalWaitMs(), nominalMs);
     EXPECT_DOUBLE_EQ(MvSimKit::TimeScale(), MvPluginHarness::kTestTimeScale);
+    EXPECT_NEAR(double(MvSimKit::ScaledWaitNs()), double(nominalMs) * 1e6 * MvPluginHarness::kTestTimeScale, 10.0);
 }

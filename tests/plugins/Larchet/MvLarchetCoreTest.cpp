@@ -202,11 +202,11 @@ TEST_F(MvLarchetTest, AFailedLoadOfThisPluginIsOnlyLogged)
 {
     const MvDebugCategoriesScope categories;
     MvTempDir temp;
-    const std::filesystem::path real = std::filesystem::path(MV_TEST_PLUGIN_DIR) / (std::string(MV_TEST_PLUGIN_FILE) + ".so");
+    const std::filesystem::path real = std::filesystem::path(MV_TEST_PLUGIN_DIR) / (std::string(LarchetTestProduct().pluginFile) + ".so");
     std::string bytes = MvReadWholeFile(std::filesystem::canonical(real));
     ASSERT_GT(bytes.size(), 4096u);
     bytes[1] = 'X';  // the ELF signature: the loader refuses it at once
-    const std::filesystem::path broken = temp.Path() / (std::string(MV_TEST_PLUGIN_FILE) + ".so");
+    const std::filesystem::path broken = temp.Path() / (std::string(LarchetTestProduct().pluginFile) + ".so");
     MvWriteWholeFile(broken, bytes);
     mHost.ClearLog();
     MvModuleMgr manager;

@@ -12,13 +12,19 @@
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
+
+#include "MvLarchetTestProduct.h"
+// The folder of the binary that links these objects.
+#ifndef MV_TEST_PLUGIN_DIR
+#define MV_TEST_PLUGIN_DIR (LarchetTestProduct().pluginDir)
+#endif
 #include "MvPluginTest.h"
 #include "MvSimFd9.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
 
-inline constexpr const char* kName = MV_TEST_DEVICE_NAME;
-inline constexpr bool kShowsMyiroName = MV_TEST_MYIRO_NAME != 0;
+inline const char* const kName = LarchetTestProduct().deviceName;
+inline const bool kShowsMyiroName = LarchetTestProduct().showsMyiroName;
 inline constexpr const char* kErrorFile = "Larchet";  // MvError's short form of "Source/MvDevices/MvLarchet"
 
 // An int32 of a record at a byte offset, read independently of the SDK header's structs.

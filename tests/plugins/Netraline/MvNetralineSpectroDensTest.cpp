@@ -1,10 +1,13 @@
 // The SpectroDens conversation request by request.
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "MvDevices/MvNetraline/MvTechkonSpectroDensDevice.h"
+#include "MvDevices/MvPluginHost.h"
 #include "MvNetralineFixture.h"
+#include "MvSystem/MvSleepRecord.h"
+#include "MvSystem/MvSystem.h"
 
 namespace {
 
@@ -213,44 +216,64 @@ TEST_F(MvNetralineTest, SpectroDensConnectionLostStopsModeAndDisconnect)
     EXPECT_TRUE(mPeer.Requests().empty());
 }
 
-// A whole SpectroDens session by the host: open, a condition, calibration, ten spots,
-// close. Under the test time scale it takes a hundredth of its fixed waits, ten times less
-// than the bound of a tenth (the best of three sessions); unscaled it takes ten times more.
-TEST_F(MvNetralineTest, SpectroDensSessionEndToEndRunsOnTheTimeScale)
-{
-    const double unscaled = (3500 + 1500 + 1500 + 500 + 4500 + 7000 + 5000 + 1500) / 1000.0;
-    double best = 1e9;
-    for (int round = 0; round < 3 && best >= unscaled / 10; ++round) {
-        SCOPED_TRACE(round);
+// A whole SpectroDens session: open, a condition, calibration, ten spots, close.
+class MvNetralineSessionTest : public MvNetralineTest {
+protected:
+    void RunSession(MvMeasDevice* device)
+    {
         MvScriptSpectroDens(mPeer, MvSpectroDensScript{.polarizationFilter = "ON", .illuminant = "D65"});
         Forget();
-        const auto start = std::chrono::steady_clock::now();
-        Make(kSpectroDens)->Open();                // Init 500, Connect 1500, three queries 1500
-        mDevice->SetMode(kMvModeReflectance);      // 1500
+        mDevice = device;
+        device->Open();                            // Init 500, Connect 1500, three queries 1500
+        device->SetMode(kMvModeReflectance);       // 1500
         EXPECT_EQ(Info("GetFilter"), "1");         // 1500
         EXPECT_EQ(Info("GetIlluminant"), "D65");   // 500
         Info("SetMeasurementCondition", "1");      // condition, filter, illuminant: 4500
-        mDevice->WhiteCalibration();               // 500 + 5000 + 1500
+        device->WhiteCalibration();                // 500 + 5000 + 1500 settling
         for (int i = 0; i < 10; ++i) {             // 10 x 500
             ASSERT_EQ(PushAndPoll(P::Message("SendMessage", "Measurement", "Sample")), "1");
-            mDevice->Measure(MvVector());
+            device->Measure(MvVector());
             ExpectPatch(Read(), 0);
         }
-        mDevice->Close();                          // 1500
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        const std::vector<std::string> all = Conversation(24);
-        ASSERT_EQ(all.size(), 24u);
-        EXPECT_EQ(all[5], "SetProperty|MeasurementMode|Remission");
-        EXPECT_EQ(all[8], "SetProperty|MeasurementCondition|M1");
-        EXPECT_EQ(all[9], "SetProperty|PolarizationFilter|OFF");
-        EXPECT_EQ(all[10], "SetProperty|Illuminant|D50");
-        EXPECT_EQ(all[11], "SetProperty|WhiteReference|ABSOLUTE");
-        EXPECT_EQ(all[12], "SendMessage|StartCalibration|");
-        EXPECT_EQ(std::count(all.begin(), all.end(), "GetValues|SampleRemission|"), 10);
-        EXPECT_EQ(all.back(), "Disconnect||");
-        mHost.Destroy(mDevice);
+        device->Close();                           // 1500
     }
-    EXPECT_LT(best, unscaled / 10) << best << " s";
+    // The fixed waits of the session above, in nominal milliseconds.
+    static constexpr int64_t kSessionWaitMs = 3500 + 1500 + 1500 + 500 + 4500 + 7000 + 5000 + 1500;
+};
+
+TEST_F(MvNetralineSessionTest, SpectroDensSessionEndToEnd)
+{
+    RunSession(Make(kSpectroDens));
+    const std::vector<std::string> all = Conversation(24);
+    ASSERT_EQ(all.size(), 24u);
+    EXPECT_EQ(all[5], "SetProperty|MeasurementMode|Remission");
+    EXPECT_EQ(all[8], "SetProperty|MeasurementCondition|M1");
+    EXPECT_EQ(all[9], "SetProperty|PolarizationFilter|OFF");
+    EXPECT_EQ(all[10], "SetProperty|Illuminant|D50");
+    EXPECT_EQ(all[11], "SetProperty|WhiteReference|ABSOLUTE");
+    EXPECT_EQ(all[12], "SendMessage|StartCalibration|");
+    EXPECT_EQ(std::count(all.begin(), all.end(), "GetValues|SampleRemission|"), 10);
+    EXPECT_EQ(all.back(), "Disconnect||");
+}
+
+// Counted, not timed. The plug-in's sleeps are in its own copy of the platform layer, out
+// of this process's reach, so the same device class runs here, on this copy, which reads
+// the scale from the same variable: the session asks for its fixed waits in full, and
+// the system for a hundredth of them.
+TEST_F(MvNetralineSessionTest, SpectroDensSessionWaitsRunOnTheTimeScale)
+{
+    ASSERT_EQ(GetTimeScale(), MvPluginHarness::kTestTimeScale);
+    MvMeasDevice* device = CreateTechkonSpectroDensDevice(nullptr);
+    ASSERT_NE(device, nullptr);
+    ResetSleepRecord();
+    RunSession(device);
+    const MvSleepRecord asked = GetSleepRecord();
+    MvDestroyMeasDevice(device);
+    mDevice = nullptr;
+    EXPECT_EQ(asked.nominalMs, kSessionWaitMs);
+    EXPECT_NEAR(double(asked.scaledNs), double(kSessionWaitMs) * 1e6 * MvPluginHarness::kTestTimeScale,
+        double(asked.calls));
+    EXPECT_EQ(Conversation(24).size(), 24u);
 }
 
 }  // namespace

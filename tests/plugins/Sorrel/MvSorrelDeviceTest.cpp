@@ -1,7 +1,9 @@
 // Registration, open outcomes, close, modes and the SDK result texts of the Sorrel plug-in.
-#include <chrono>
-
+#include "MvDevices/MvPluginHost.h"
+#include "MvDevices/MvSorrel/MvSorrel.h"
 #include "MvSorrelFixture.h"
+#include "MvSystem/MvSleepRecord.h"
+#include "MvSystem/MvSystem.h"
 
 namespace {
 
@@ -13,13 +15,25 @@ TEST_F(MvSorrelTest, RegistersOneDeviceAndStartsInMode1)
     EXPECT_TRUE(mHost.HasLogLine("MvSorrel: FD7 SDK version 1.4.2"));
 }
 
+// The settling wait after finding the instrument, counted, not timed: the plug-in's sleeps
+// are in its own copy of the platform layer, so the same device class runs on this
+// process's copy here.
+TEST_F(MvSorrelTest, OpenWaitsForTheInstrumentToSettle)
+{
+    MvMeasDevice* device = CreateSorrel(nullptr);
+    ASSERT_NE(device, nullptr);
+    ResetSleepRecord();
+    device->Open();
+    const MvSleepRecord asked = GetSleepRecord();
+    MvDestroyMeasDevice(device);
+    EXPECT_EQ(asked.calls, 1);
+    EXPECT_EQ(asked.nominalMs, 250);
+}
+
 TEST_F(MvSorrelTest, OpenSwitchesRemoteModeOnAndLogsTheDeviceInformation)
 {
     Make();
-    const auto start = std::chrono::steady_clock::now();
     mDevice->Open();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, 250 * MvPluginHarness::kTestTimeScale);  // the settling wait after finding it
     EXPECT_TRUE(MvSimFx::IsOpen());
     EXPECT_EQ(MvSimFx::GetProperty(8), 1);
     const std::vector<std::string> calls = MvSimKit::CallTexts();

@@ -1,0 +1,4 @@
+// The Larchet deliverable: the FD-9.
+#include "MvLarchetPlugin.h"
+
+const MvLarchetProduct& MvLarchetPluginProduct() { return kMvLarchetFd9; }
