@@ -594,7 +594,7 @@ MvTrafo* MvICCProfile::SampleIntoLink(MvTrafo* chain, int intent, int gridCode, 
     auto sample = [&](int code) {
         MvObjectPtr<MvLinkGenericTrafo> link;
         link.Adopt(new MvLinkGenericTrafo);
-        link->SetTrafo(list.Get(), code, MvLinkGeneric::kLazy, nullptr);
+        link->SetProfileTrafo(list.Get(), code, MvLinkGeneric::kLazy, nullptr);
         return link;
     };
     // A coarser table of the profile (both directions ask the device-to-PCS tag) gives the

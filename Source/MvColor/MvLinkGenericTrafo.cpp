@@ -9,6 +9,7 @@
 #include "MvColor/MvColorLinearization.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvRGBXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvGridPoints.h"
 #include "MvMath/MvThreadTrafo.h"
@@ -244,6 +245,127 @@ void SplitForLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, MvTrafoL
         in->Append(shape.Get(), false);
         middle->Prepend(unshape.Get(), false);
     }
+}
+
+namespace {
+
+bool IsClass(MvTrafo* t, const char* name) { return t && std::strcmp(t->GetClassName(), name) == 0; }
+
+// A conversion that keeps the type (a seam SplitForLink put in, or a retyping from 0).
+bool KeepsType(MvTrafo* t, int type)
+{
+    return MvCast<MvDefaultColorTrafo>(t) && (t->GetSrcColorType() == type || t->GetSrcColorType() == 0) &&
+           t->GetDstColorType(type) == type;
+}
+
+// A step of the channels normalised to 0..1 (type 0 or the "nm" type) that may become
+// link curves: separable, channel count kept, option 6 not 0, and (for the input side) a
+// CLUT whose nodes the link grid holds.
+bool NormCurveStep(MvTrafo* t, int n, int normType, int grid, bool input)
+{
+    const int st = t->GetSrcColorType(), dt = t->GetDstColorType(normType);
+    if ((st != 0 && st != normType) || (dt != 0 && dt != normType) || t->GetSrcDim() != n ||
+        t->GetDstDim(n) != n || t->GetOption(6) == 0)
+        return false;
+    const int g = t->GetOption(2);
+    if (input && g > 2 && grid > 2 && g != grid && (g > grid || (grid - 1) % (g - 1) != 0))
+        return false;
+    return IsSeparable(t, 0.001, 0);
+}
+
+// The L* curve per channel of the type (luminance to lightness, or back): a grid behind it
+// samples a space near the perceptual one, with fine steps near black.
+MvColorLinearization* NewLightnessCurves(int type, bool toLightness)
+{
+    MvObjectPtr<MvColorLinearization> curves;
+    curves.Adopt(new MvColorLinearization(type));
+    for (int i = 0; i < curves->GetCurveCount(); ++i)
+        curves->GetCurve(i).SetGamma(toLightness ? kMvCurveLuminanceToLightness : kMvCurveLightnessToLuminance);
+    return curves.Detach();
+}
+
+}  // namespace
+
+void SplitForProfileLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, MvTrafoList* out, int gridCode)
+{
+    SplitForLink(trafo, in, middle, out, gridCode);
+    if (!trafo || !in || !middle || !out || middle->GetCount() == 0)
+        return;
+    const int src = trafo->GetSrcColorType(), dst = trafo->GetDstColorType(0);
+    const int n = trafo->GetSrcDim(), m = trafo->GetDstDim(n);
+    const int grid = GetGridPointCount(n, gridCode);
+    MvTrafoList entries;
+    Flatten(middle, entries);
+    // The steps between the seams that keep the types.
+    int first = 0, last = entries.GetCount();
+    while (first < last && KeepsType(entries.GetTrafo(first), src))
+        ++first;
+    while (last > first && KeepsType(entries.GetTrafo(last - 1), dst))
+        --last;
+    MvObjectPtr<MvTrafoList> front, back, rest;
+    front.Adopt(new MvTrafoList);  // joins the input curves: src to src
+    back.Adopt(new MvTrafoList);   // joins the output curves: dst to dst
+    rest.Adopt(new MvTrafoList);
+    int gridFirst = 0, gridLast = entries.GetCount();  // the entries left to the grid
+
+    // Input side: the input curves of a LUT tag, behind the normalisation of the channels.
+    MvTrafo* t = first < last ? entries.GetTrafo(first) : nullptr;
+    if (IsClass(t, MvColor2NormTrafo::kClassName) && t->GetSrcColorType() == src && t->GetSrcDim() == n) {
+        const int norm = t->GetDstColorType(src);
+        int end = first + 1;
+        while (end < last && NormCurveStep(entries.GetTrafo(end), n, norm, grid, true))
+            ++end;
+        if (end > first + 1) {
+            for (int i = 0; i < end; ++i)
+                front->Append(entries.GetTrafo(i), false);
+            front->Append(new MvNorm2ColorTrafo(src), true);
+            rest->Append(new MvColor2NormTrafo(src), true);
+            gridFirst = first = end;
+        }
+    } else if (t && dst == MvColorType::Lab && first + 1 < last && t->GetSrcColorType() == src &&
+               t->GetDstColorType(src) == src && t->GetSrcDim() == n && t->GetDstDim(n) == n &&
+               dynamic_cast<MvRGBXYZBaseTrafo*>(entries.GetTrafo(first + 1)) &&
+               entries.GetTrafo(first + 1)->GetDstColorType(src) == MvColorType::XYZ &&
+               IsSeparable(t, 0.001 * MvColors::GetChannelScale(src), 0)) {
+        // Tone curves in front of a matrix into XYZ (linear light): the curves followed by
+        // the L* curve, undone at the start of the grid, so that the grid's steps are even
+        // in lightness rather than in light (the linear grid is far too coarse near black).
+        for (int i = 0; i <= first; ++i)
+            front->Append(entries.GetTrafo(i), false);
+        front->Append(NewLightnessCurves(src, true), true);
+        rest->Append(NewLightnessCurves(src, false), true);
+        gridFirst = first = first + 1;
+    }
+
+    // Output side: the output curves of a LUT tag, in front of the channels' decoding.
+    t = first < last ? entries.GetTrafo(last - 1) : nullptr;
+    MvObjectPtr<MvTrafo> decode;
+    if (IsClass(t, MvNorm2ColorTrafo::kClassName) && t->GetDstColorType(0) == dst && t->GetDstDim(m) == m) {
+        const int norm = t->GetSrcColorType();
+        int begin = last - 1;
+        while (begin > first + 1 && NormCurveStep(entries.GetTrafo(begin - 1), m, norm, 0, false))
+            --begin;
+        if (begin < last - 1) {
+            back->Append(new MvColor2NormTrafo(dst), true);
+            for (int i = begin; i < entries.GetCount(); ++i)
+                back->Append(entries.GetTrafo(i), false);
+            decode.Adopt(new MvNorm2ColorTrafo(dst));
+            gridLast = begin;
+        }
+    }
+    if (front->GetCount() == 0 && back->GetCount() == 0)
+        return;
+    for (int i = gridFirst; i < gridLast; ++i)
+        rest->Append(entries.GetTrafo(i), false);
+    if (decode)
+        rest->Append(decode.Get(), false);
+    while (middle->GetCount() > 0)
+        middle->RemoveLast();
+    middle->Append(rest.Get(), false);
+    if (front->GetCount() > 0)
+        in->Append(front.Get(), false);
+    if (back->GetCount() > 0)
+        out->Prepend(back.Get(), false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -601,15 +723,32 @@ void MvLinkGenericTrafo::SetTrafo(MvTrafo* trafo, int gridCode, int flags, MvPro
         ReleaseSourcesIfComplete();
         return;
     }
+    SetSplitTrafo(trafo, g, flags, progress, SplitForLink);
+}
+
+void MvLinkGenericTrafo::SetProfileTrafo(MvTrafo* trafo, int gridCode, int flags, MvProgress* progress)
+{
+    if (!trafo)
+        MV_RAISE(ArgErr, "no transform for the link");
+    if (MvCast<MvLinkGenericTrafo>(trafo))
+        return SetTrafo(trafo, gridCode, flags, progress);
+    const int g = gridCode > 0 ? gridCode : GetLinkGridPointCount(trafo, gridCode);
+    SetSplitTrafo(trafo, g, flags, progress, SplitForProfileLink);
+}
+
+void MvLinkGenericTrafo::SetSplitTrafo(MvTrafo* trafo, int points, int flags, MvProgress* progress,
+    void (*split)(MvTrafo*, MvTrafoList*, MvTrafoList*, MvTrafoList*, int))
+{
     MvObjectPtr<MvTrafoList> in, middle, out;
     in.Adopt(new MvTrafoList);
     middle.Adopt(new MvTrafoList);
     out.Adopt(new MvTrafoList);
     const int src = trafo->GetSrcColorType();
     const int dst = trafo->GetDstColorType(src);
-    SplitForLink(trafo, in.Get(), middle.Get(), out.Get(), g);
+    split(trafo, in.Get(), middle.Get(), out.Get(), points);
     auto orNone = [](MvTrafoList* l) -> MvTrafo* { return l->GetCount() > 0 ? l : nullptr; };
-    SetTrafosByColorTypes(orNone(in.Get()), orNone(middle.Get()), orNone(out.Get()), src, dst, g, flags, progress);
+    SetTrafosByColorTypes(orNone(in.Get()), orNone(middle.Get()), orNone(out.Get()), src, dst, points, flags,
+        progress);
 }
 
 // ---- application ----

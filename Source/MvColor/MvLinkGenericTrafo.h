@@ -33,6 +33,14 @@ MV_EXPORT int GetLinkGridPointCount(MvTrafo* trafo, int gridCode);
 // itself. The lists given are emptied first; entries left for a missing middle list are
 // error 3. An XYZ source gets shaping gammas that put the D50 white at 0.875 of the range.
 MV_EXPORT void SplitForLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, MvTrafoList* out, int gridCode);
+// SplitForLink, then the curves of a profile's chain that SplitForLink leaves to the grid
+// move into the input and output lists, so that the grid samples the smooth part of the
+// chain: the input and output curves of a LUT tag (behind the channels' normalisation to
+// 0..1 and in front of their decoding) and, for a Lab destination, tone curves in front of
+// a matrix into XYZ, followed by the L* curve that the grid undoes before the matrix.
+// All three lists are needed; without one this is SplitForLink.
+MV_EXPORT void SplitForProfileLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, MvTrafoList* out,
+    int gridCode);
 
 // A device link as a transform: input curves, grid and output curves sampled from source
 // transforms into an MvLinkGeneric, applied to pixels by its integer kernels and to one
@@ -99,6 +107,8 @@ public:
     // From a whole chain: the grid of GetLinkGridPointCount (a positive code is the count),
     // split by SplitForLink. Another link is resampled. No transform: error 3.
     void SetTrafo(MvTrafo* trafo, int gridCode, int flags, MvProgress* progress);
+    // SetTrafo for a profile's chain, split by SplitForProfileLink.
+    void SetProfileTrafo(MvTrafo* trafo, int gridCode, int flags, MvProgress* progress);
     void SetTrafosByColorTypes(MvTrafo* in, MvTrafo* middle, MvTrafo* out, int srcColorType, int dstColorType,
         int gridCode, int flags, MvProgress* progress);
     // Every range pair from the given vectors (typed with the source or destination type
@@ -144,6 +154,9 @@ public:
 
 private:
     void SetGridTable(int inputs, int points, int outputs);
+    // The chain split by split into curves, grid and curves, then SetTrafosByColorTypes.
+    void SetSplitTrafo(MvTrafo* trafo, int points, int flags, MvProgress* progress,
+        void (*split)(MvTrafo*, MvTrafoList*, MvTrafoList*, MvTrafoList*, int));
     // Releases the source transforms under the link's lock once the tables are complete.
     void ReleaseSourcesIfComplete() const;
     // The nodes of an eager fill through the middle transform's matrix path, on worker

@@ -107,11 +107,10 @@ MvObjectPtr<MvICCProfile> ReadProfile(const std::string& path)
 
 // Every profile's 33-point link (or the grid the profile's own table allows) reproduces
 // its exact chain: dE2000 p95 at most 0.5 and max at most 2, for both intents that every
-// profile answers, over the colours at least one unit inside the PCS. A few miss that
-// goal by what a 33-point grid in Lab can follow: the Cineon log curves and log-curve
-// abstract profile, and the CMYK profiles whose 5-point tables are interpolated in XYZ
-// (the link interpolates in Lab; the two part most near black). Their bounds are the
-// measured ones with a little room, so that any loss beyond them shows.
+// profile answers, over the colours at least one unit inside the PCS. Two CMYK profiles
+// whose 5-point tables are interpolated in XYZ miss that goal (the link interpolates in
+// Lab; the two part most near black): their bounds are the measured ones with a little
+// room, so that any loss beyond them shows.
 TEST(MvICCLinkAccuracy, LinksOfThePackagedProfilesKeepTheirChainsAccuracy)
 {
     struct Bound {
@@ -119,11 +118,6 @@ TEST(MvICCLinkAccuracy, LinksOfThePackagedProfilesKeepTheirChainsAccuracy)
         double p95, max;
     };
     const Bound looser[] = {
-        {"icc/CineLogCurve.icc", 0.75, 2.0},
-        {"icc/CineonLog_M.icc", 0.5, 2.2},
-        {"icc/CineonLog_M_Knee_10.icc", 0.5, 3.0},
-        {"icc/CineonLog_M_Knee_20.icc", 0.5, 2.5},
-        {"icc/CineonLog_M_Knee_30.icc", 0.5, 2.8},
         {"icc/ghostscript/gray_to_k.icc", 0.5, 4.0},
         {"icc/ghostscript/ps_cmyk.icc", 0.6, 2.4},
     };
@@ -158,8 +152,8 @@ TEST(MvICCLinkAccuracy, LinksOfThePackagedProfilesKeepTheirChainsAccuracy)
 }
 
 // The profile's own coarser table sets the link grid only where the link then gives the
-// chain's results; a table between curves the grid would lose, or interpolated in another
-// space than the link's, keeps the grid asked for.
+// chain's results: the tag's curves kept in the link's curve tables, the table on its own
+// grid; a table interpolated in another space than the link's keeps the grid asked for.
 TEST(MvICCLinkAccuracy, TheProfilesTableSetsTheGridOnlyWhereItReproducesTheChain)
 {
     struct Case {
@@ -167,10 +161,10 @@ TEST(MvICCLinkAccuracy, TheProfilesTableSetsTheGridOnlyWhereItReproducesTheChain
         int grid;  // of a link asked for 33 points
     };
     const Case cases[] = {
-        {"/usr/share/color/icc/CineLogCurve.icc", 33},             // 2 points between curves
+        {"/usr/share/color/icc/CineLogCurve.icc", 2},              // 2 points between log curves
         {"/usr/share/color/icc/ghostscript/ps_cmyk.icc", 33},      // 5 points in XYZ
         {"/usr/share/color/icc/LCMSLABI.ICM", 16},                 // 16 points, Lab to Lab
-        {kCMYKPrinterProfilePath, 33},                             // 9 points, another scheme
+        {kCMYKPrinterProfilePath, 9},                              // 9 points behind 1024-entry curves
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

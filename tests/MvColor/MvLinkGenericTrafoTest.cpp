@@ -347,11 +347,13 @@ TEST(MvLinkGenericTrafo, ProfileGridLimitsTheLinkGrid)
     MvObjectPtr<MvTrafo> t = Own(lab->CreateTrafo(0, 33, &outGrid));
     EXPECT_EQ(outGrid, own);
     EXPECT_EQ(MvCast<MvLinkGenericTrafo>(t.Get())->GetGridPoints(), own);
-    // The CMYK fixture's table is interpolated otherwise than the link does: the grid asked.
+    // The CMYK fixture's 9-point table behind its input curves: the link keeps the curves
+    // in its curve tables, so the table's grid gives the chain's results.
     auto p = ReadProfile(kCMYKPrinterProfilePath);
     t = Own(p->CreateTrafo(0, 33, &outGrid));
-    EXPECT_EQ(outGrid, 33);
-    EXPECT_EQ(MvCast<MvLinkGenericTrafo>(t.Get())->GetGridPoints(), 33);
+    EXPECT_EQ(outGrid, 9);
+    EXPECT_EQ(MvCast<MvLinkGenericTrafo>(t.Get())->GetGridPoints(), 9);
+    EXPECT_TRUE(MvCast<MvLinkGenericTrafo>(t.Get())->UsesInputCurves());
     // A coarser request stays.
     t = Own(p->CreateTrafo(0, 5, &outGrid));
     EXPECT_EQ(outGrid, 5);
