@@ -4,6 +4,9 @@
 #include "MvColor/MvLinkGenericTrafo.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -362,4 +365,102 @@ TEST(MvLinkGenericTrafo, ProfileGridLimitsTheLinkGrid)
     t = Own(p->CreateTrafo(0, kICCNoLink, &outGrid));
     EXPECT_EQ(outGrid, 0);
     EXPECT_EQ(MvCast<MvLinkGenericTrafo>(t.Get()), nullptr);
+}
+
+namespace {
+
+// FNV-1a over the bytes of an array.
+template <class T>
+uint64_t Fnv(const T* data, size_t count, uint64_t h = 1469598103934665603ull)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < count * sizeof(T); ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// Every table of the link and its 8-bit and 16-bit pixel results on random and smooth
+// images (runs of equal pixels and neighbours in one cell), in one hash.
+uint64_t LinkHash(const MvLinkGenericTrafo& link)
+{
+    const int n = link.GetInputChannels(), m = link.GetOutputChannels();
+    uint64_t h = Fnv(link.GetClut(), size_t(link.GetNodeCount()) * size_t(m));
+    h = Fnv(link.GetInputCurves16(), size_t(MvLinkGeneric::kCurveLength) * size_t(n), h);
+    h = Fnv(link.GetInputCurves8(), size_t(MvLinkGeneric::kInput8Length) * size_t(n), h);
+    h = Fnv(link.GetOutputCurves16(), size_t(MvLinkGeneric::kCurveLength) * size_t(m), h);
+    h = Fnv(link.GetOutputCurves8(), size_t(MvLinkGeneric::kCurveLength) * size_t(m), h);
+    constexpr int kWidth = 512, kHeight = 8;
+    std::mt19937 rng(7);
+    std::vector<uint16_t> src16(size_t(kWidth) * kHeight * n), dst16(size_t(kWidth) * kHeight * m);
+    std::vector<uint8_t> src8(src16.size()), dst8(dst16.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < n; ++c) {
+                // Rows 0-3 random, rows 4-7 a slow ramp with runs of equal pixels.
+                const size_t at = (size_t(y) * kWidth + x) * n + c;
+                const uint32_t ramp = uint32_t((x / 3) * (c + 1) * 37 + y * 1000) % 65536;
+                src16[at] = uint16_t(y < 4 ? rng() : ramp);
+                src8[at] = uint8_t(y < 4 ? rng() : ramp >> 8);
+            }
+    link.ApplyPixels8(kWidth, kHeight, src8.data(), dst8.data(), 0, 0, nullptr);
+    link.ApplyPixels16(kWidth, kHeight, src16.data(), dst16.data(), 0, 0, nullptr);
+    h = Fnv(dst8.data(), dst8.size(), h);
+    return Fnv(dst16.data(), dst16.size(), h);
+}
+
+}  // namespace
+
+// The tables and pixel results of links of real profiles, serial and on worker threads,
+// hashed as the fill of the commit before the block fill went stage by stage computed
+// them: a faster fill or kernel must give the same values to the last bit.
+TEST(MvLinkGenericTrafo, ProfileLinkTablesKeepTheirValues)
+{
+    const char* const srgb = "/usr/share/color/icc/colord/sRGB.icc";
+    struct Case {
+        const char* name;
+        const char* from;  // null: from Lab
+        const char* to;    // null: to Lab
+        int intent, grid;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"sRGB to Lab", srgb, nullptr, 0, 33, 0x6dc01911db1252feull},
+        {"CMYK to Lab", kCMYKPrinterProfilePath, nullptr, 0, 17, 0x12b293a5c568cd1eull},
+        {"Lab to CMYK", nullptr, kCMYKPrinterProfilePath, 0, 33, 0x390a995af7e9f3ffull},
+        {"sRGB to CMYK perceptual", srgb, kCMYKPrinterProfilePath, 0, 33, 0x75dff0c24d147e0aull},
+        {"sRGB to CMYK relative", srgb, kCMYKPrinterProfilePath, 1, 17, 0x2b1629a1bd86c94aull},
+        {"CMYK to sRGB", kCMYKPrinterProfilePath, srgb, 0, 17, 0xd715328dd01563eaull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MvObjectPtr<MvTrafoList> chain = Own(new MvTrafoList);
+        MvObjectPtr<MvICCProfile> from;
+        if (c.from) {
+            from = ReadProfile(c.from);
+            chain->Append(from->CreateTrafo(c.intent, kICCNoLink), true);
+        }
+        else
+            chain->Append(new MvDefaultColorTrafo(MvColorType::Lab, MvColorType::Lab), true);
+        if (c.to) {
+            auto to = ReadProfile(c.to);
+            MvObjectPtr<MvTrafo> back = Own(to->CreateInverseTrafo(c.intent, kICCNoLink));
+            const int pcs = chain->GetDstColorType(0);
+            if (pcs != back->GetSrcColorType())
+                chain->Append(new MvDefaultColorTrafo(pcs, back->GetSrcColorType()), true);
+            chain->Append(back.Get(), false);
+        } else if (chain->GetDstColorType(0) != MvColorType::Lab) {
+            chain->Append(new MvDefaultColorTrafo(chain->GetDstColorType(0), MvColorType::Lab), true);
+        }
+        for (int threads : {0, -1}) {
+            SCOPED_TRACE(threads);
+            ResetGlobalSettings();
+            GetGlobalInt(kMvGlobalMaxTrafoThreads.name, threads, true);
+            MvObjectPtr<MvLinkGenericTrafo> link = Own(new MvLinkGenericTrafo);
+            link->SetTrafo(chain.Get(), c.grid, 0, nullptr);
+            ResetGlobalSettings();
+            ASSERT_EQ(link->GetGridPoints(), c.grid);
+            const uint64_t hash = LinkHash(*link);
+            EXPECT_EQ(hash, c.hash) << "0x" << std::hex << hash;
+        }
+    }
 }
