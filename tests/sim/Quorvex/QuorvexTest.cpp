@@ -737,9 +737,11 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     // The device choice sequence of the device panel.
     EXPECT_TRUE(Call(7002, main, U(-1)).empty());
     const std::vector<UiMessage> chosen = Call(7002, main, printer);
-    ASSERT_EQ(Ids(chosen), (std::vector<int32_t>{7002, 4602}));
+    // The choice, the instrument named for its option wizard, then the status.
+    ASSERT_EQ(Ids(chosen), (std::vector<int32_t>{7002, 4611, 4602}));
     EXPECT_EQ(chosen[0].text, "Simulon (printer)");
-    EXPECT_EQ(chosen[1].param, 409u);
+    EXPECT_EQ(chosen[1].text.rfind("Simulon (printer);", 0), 0u);
+    EXPECT_EQ(chosen[2].param, 409u);
     EXPECT_TRUE(Call(7002, main, U(-3)).empty());
     EXPECT_TRUE(Call(7002, main, U(-1), 1).empty());
     const std::vector<UiMessage> open = Call(8105, main, 1);
