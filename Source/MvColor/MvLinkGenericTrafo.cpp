@@ -322,19 +322,27 @@ void SplitForProfileLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, M
             rest->Append(new MvColor2NormTrafo(src), true);
             gridFirst = first = end;
         }
-    } else if (t && dst == MvColorType::Lab && first + 1 < last && t->GetSrcColorType() == src &&
-               t->GetDstColorType(src) == src && t->GetSrcDim() == n && t->GetDstDim(n) == n &&
-               dynamic_cast<MvRGBXYZBaseTrafo*>(entries.GetTrafo(first + 1)) &&
-               entries.GetTrafo(first + 1)->GetDstColorType(src) == MvColorType::XYZ &&
-               IsSeparable(t, 0.001 * MvColors::GetChannelScale(src), 0)) {
-        // Tone curves in front of a matrix into XYZ (linear light): the curves followed by
-        // the L* curve, undone at the start of the grid, so that the grid's steps are even
-        // in lightness rather than in light (the linear grid is far too coarse near black).
-        for (int i = 0; i <= first; ++i)
-            front->Append(entries.GetTrafo(i), false);
-        front->Append(NewLightnessCurves(src, true), true);
-        rest->Append(NewLightnessCurves(src, false), true);
-        gridFirst = first = first + 1;
+    } else if (t && dst == MvColorType::Lab) {
+        // A matrix into XYZ (linear light), after tone curves that it may still have in
+        // front: the curves join the input curves, followed by the L* curve, which the grid
+        // undoes before the matrix. The grid's steps are then even in lightness rather than
+        // in light, where a linear grid is far too coarse near black.
+        auto intoXYZ = [&](int i) {
+            return i < last && dynamic_cast<MvRGBXYZBaseTrafo*>(entries.GetTrafo(i)) &&
+                   entries.GetTrafo(i)->GetSrcColorType() == src &&
+                   entries.GetTrafo(i)->GetDstColorType(src) == MvColorType::XYZ;
+        };
+        const bool curves = intoXYZ(first + 1) && t->GetSrcColorType() == src && t->GetDstColorType(src) == src &&
+                            t->GetSrcDim() == n && t->GetDstDim(n) == n &&
+                            IsSeparable(t, 0.001 * MvColors::GetChannelScale(src), 0);
+        if (curves || intoXYZ(first)) {
+            const int matrix = curves ? first + 1 : first;
+            for (int i = 0; i < matrix; ++i)
+                front->Append(entries.GetTrafo(i), false);
+            front->Append(NewLightnessCurves(src, true), true);
+            rest->Append(NewLightnessCurves(src, false), true);
+            gridFirst = first = matrix;
+        }
     }
 
     // Output side: the output curves of a LUT tag, in front of the channels' decoding.
