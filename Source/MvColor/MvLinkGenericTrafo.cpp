@@ -12,6 +12,8 @@
 #include "MvColor/MvRGBXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvGridPoints.h"
+#include "MvMath/MvInterpolation.h"
+#include "MvMath/MvLutTrafo.h"
 #include "MvMath/MvThreadTrafo.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvMath/MvVectorLinearization.h"
@@ -284,6 +286,105 @@ MvColorLinearization* NewLightnessCurves(int type, bool toLightness)
     return curves.Detach();
 }
 
+bool InRange(const MvVector& v, const MvVector& lo, const MvVector& hi)
+{
+    for (int k = 0; k < v.GetDim() && k < lo.GetDim(); ++k)
+        if (!(v[k] >= lo[k] && v[k] <= hi[k]))
+            return false;
+    return true;
+}
+
+// Link nodes of the fourth input of a CMYK table, spread unevenly over the table's
+// intervals. That input is interpolated linearly between two tetrahedral interpolations of
+// the other three, in the chain and in the link alike, so nodes placed anywhere along it
+// (the table's nodes among them, each interval split evenly) keep the link reproducing the
+// table's own interpolation; only the interpolation of the Lab of the table's output
+// changes. A table interpolated in XYZ near black (XYZ passing through 0 within one link
+// cell) gets more nodes there. The grid must start with the table (its input normalised);
+// the error of each interval is measured at the midpoints of its link cells over a 5 x 5 x 5
+// set of the other inputs, and cells go one by one to the interval with the largest
+// error predicted for it (falling with the square of its cell count), each interval keeping
+// at least half its even share. Applied only where the largest error falls by a third.
+void SpreadFourthInput(int src, int dst, int points, MvTrafoList& in, MvTrafoList& middle)
+{
+    if (src != MvColorType::CMYK || dst != MvColorType::Lab || points <= 2)
+        return;
+    MvTrafoList entries;
+    Flatten(&middle, entries);
+    int first = 0;
+    while (first < entries.GetCount() && (KeepsType(entries.GetTrafo(first), src) ||
+                                             (IsClass(entries.GetTrafo(first), MvColor2NormTrafo::kClassName) &&
+                                                 entries.GetTrafo(first)->GetSrcColorType() == src)))
+        ++first;
+    auto* table = first < entries.GetCount() ? MvCast<MvLutTrafo>(entries.GetTrafo(first)) : nullptr;
+    if (!table || table->GetSrcDim() != 4 || !table->GetHyperSquareWeights() ||
+        table->GetHyperSquareWeights()->GetMode() != kMvWeightsSimplexLinearFourth)
+        return;
+    const int g = table->GetOption(2);
+    if (g <= 2 || g >= points || (points - 1) % (g - 1) != 0)
+        return;
+    const int intervals = g - 1, even = (points - 1) / intervals;
+    const MvVector srcMin = MvColors::GetMinVector(src), srcMax = MvColors::GetMaxVector(src);
+    const MvVector lo = MvColors::GetMinVector(dst, 2), hi = MvColors::GetMaxVector(dst, 2);
+    std::vector<double> error(size_t(intervals), 0.0);
+    MvVector x(4, src);
+    for (int i = 0; i < intervals; ++i)
+        for (int c = 0; c < 125; ++c) {
+            for (int k = 0, step = c; k < 3; ++k, step /= 5)
+                x[k] = srcMin[k] + (srcMax[k] - srcMin[k]) * (step % 5) / 4.0;
+            auto at = [&](double t) {
+                x[3] = srcMin[3] + (srcMax[3] - srcMin[3]) * (i + t) / intervals;
+                return middle.Apply(x);
+            };
+            MvVector a = at(0.0);
+            for (int f = 0; f < even; ++f) {
+                const MvVector mid = at((f + 0.5) / even), b = at(double(f + 1) / even);
+                const bool encoded = InRange(a, lo, hi) && InRange(mid, lo, hi) && InRange(b, lo, hi);
+                if (!encoded) {  // clipped by the link in any case
+                    a = b;
+                    continue;
+                }
+                double d = 0.0;
+                for (int k = 0; k < 3; ++k)
+                    d += (mid[k] - 0.5 * (a[k] + b[k])) * (mid[k] - 0.5 * (a[k] + b[k]));
+                error[size_t(i)] = std::max(error[size_t(i)], std::sqrt(d));
+                a = b;
+            }
+        }
+    std::vector<int> cells(size_t(intervals), std::max(1, even / 2));
+    auto predicted = [&](int i) { return error[size_t(i)] * double(even * even) / double(cells[size_t(i)] * cells[size_t(i)]); };
+    for (int left = points - 1 - intervals * cells[0]; left > 0; --left) {
+        int worst = 0;
+        for (int i = 1; i < intervals; ++i)
+            if (predicted(i) > predicted(worst))
+                worst = i;
+        ++cells[size_t(worst)];
+    }
+    double before = 0.0, after = 0.0;
+    for (int i = 0; i < intervals; ++i) {
+        before = std::max(before, error[size_t(i)]);
+        after = std::max(after, predicted(i));
+    }
+    if (!(after < before * 2.0 / 3.0))
+        return;
+    // Piecewise linear both ways, exact as tables: the table's nodes onto link nodes.
+    MvVector forward(intervals + 1), backward(points);
+    for (int i = 0, sum = 0; i <= intervals; sum += i < intervals ? cells[size_t(i)] : 0, ++i)
+        forward[i] = double(sum) / (points - 1);
+    for (int j = 0, i = 0, sum = 0; j < points; ++j) {
+        while (i < intervals - 1 && j > sum + cells[size_t(i)])
+            sum += cells[size_t(i++)];
+        backward[j] = (i + double(j - sum) / cells[size_t(i)]) / intervals;
+    }
+    MvObjectPtr<MvColorLinearization> spread, unspread;
+    spread.Adopt(new MvColorLinearization(src));
+    unspread.Adopt(new MvColorLinearization(src));
+    spread->GetCurve(3).SetCurve(forward);
+    unspread->GetCurve(3).SetCurve(backward);
+    in.Append(spread.Get(), false);
+    middle.Prepend(unspread.Get(), false);
+}
+
 }  // namespace
 
 void SplitForProfileLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, MvTrafoList* out, int gridCode)
@@ -322,19 +423,27 @@ void SplitForProfileLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, M
             rest->Append(new MvColor2NormTrafo(src), true);
             gridFirst = first = end;
         }
-    } else if (t && dst == MvColorType::Lab && first + 1 < last && t->GetSrcColorType() == src &&
-               t->GetDstColorType(src) == src && t->GetSrcDim() == n && t->GetDstDim(n) == n &&
-               dynamic_cast<MvRGBXYZBaseTrafo*>(entries.GetTrafo(first + 1)) &&
-               entries.GetTrafo(first + 1)->GetDstColorType(src) == MvColorType::XYZ &&
-               IsSeparable(t, 0.001 * MvColors::GetChannelScale(src), 0)) {
-        // Tone curves in front of a matrix into XYZ (linear light): the curves followed by
-        // the L* curve, undone at the start of the grid, so that the grid's steps are even
-        // in lightness rather than in light (the linear grid is far too coarse near black).
-        for (int i = 0; i <= first; ++i)
-            front->Append(entries.GetTrafo(i), false);
-        front->Append(NewLightnessCurves(src, true), true);
-        rest->Append(NewLightnessCurves(src, false), true);
-        gridFirst = first = first + 1;
+    } else if (t && dst == MvColorType::Lab) {
+        // A matrix into XYZ (linear light), after tone curves that it may still have in
+        // front: the curves join the input curves, followed by the L* curve, which the grid
+        // undoes before the matrix. The grid's steps are then even in lightness rather than
+        // in light, where a linear grid is far too coarse near black.
+        auto intoXYZ = [&](int i) {
+            return i < last && dynamic_cast<MvRGBXYZBaseTrafo*>(entries.GetTrafo(i)) &&
+                   entries.GetTrafo(i)->GetSrcColorType() == src &&
+                   entries.GetTrafo(i)->GetDstColorType(src) == MvColorType::XYZ;
+        };
+        const bool curves = intoXYZ(first + 1) && t->GetSrcColorType() == src && t->GetDstColorType(src) == src &&
+                            t->GetSrcDim() == n && t->GetDstDim(n) == n &&
+                            IsSeparable(t, 0.001 * MvColors::GetChannelScale(src), 0);
+        if (curves || intoXYZ(first)) {
+            const int matrix = curves ? first + 1 : first;
+            for (int i = 0; i < matrix; ++i)
+                front->Append(entries.GetTrafo(i), false);
+            front->Append(NewLightnessCurves(src, true), true);
+            rest->Append(NewLightnessCurves(src, false), true);
+            gridFirst = first = matrix;
+        }
     }
 
     // Output side: the output curves of a LUT tag, in front of the channels' decoding.
@@ -353,19 +462,20 @@ void SplitForProfileLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, M
             gridLast = begin;
         }
     }
-    if (front->GetCount() == 0 && back->GetCount() == 0)
-        return;
-    for (int i = gridFirst; i < gridLast; ++i)
-        rest->Append(entries.GetTrafo(i), false);
-    if (decode)
-        rest->Append(decode.Get(), false);
-    while (middle->GetCount() > 0)
-        middle->RemoveLast();
-    middle->Append(rest.Get(), false);
-    if (front->GetCount() > 0)
-        in->Append(front.Get(), false);
-    if (back->GetCount() > 0)
-        out->Prepend(back.Get(), false);
+    if (front->GetCount() > 0 || back->GetCount() > 0) {
+        for (int i = gridFirst; i < gridLast; ++i)
+            rest->Append(entries.GetTrafo(i), false);
+        if (decode)
+            rest->Append(decode.Get(), false);
+        while (middle->GetCount() > 0)
+            middle->RemoveLast();
+        middle->Append(rest.Get(), false);
+        if (front->GetCount() > 0)
+            in->Append(front.Get(), false);
+        if (back->GetCount() > 0)
+            out->Prepend(back.Get(), false);
+    }
+    SpreadFourthInput(src, dst, grid, *in, *middle);
 }
 
 // ---------------------------------------------------------------------------------------

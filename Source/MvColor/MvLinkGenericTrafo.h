@@ -37,8 +37,11 @@ MV_EXPORT void SplitForLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle
 // move into the input and output lists, so that the grid samples the smooth part of the
 // chain: the input and output curves of a LUT tag (behind the channels' normalisation to
 // 0..1 and in front of their decoding) and, for a Lab destination, tone curves in front of
-// a matrix into XYZ, followed by the L* curve that the grid undoes before the matrix.
-// All three lists are needed; without one this is SplitForLink.
+// a matrix into XYZ, followed by the L* curve that the grid undoes before the matrix. A
+// CMYK to Lab grid that starts with a table of fewer points also gets a piecewise linear
+// curve on K that gives the table's K intervals link nodes by the Lab error of each (the
+// table's nodes stay link nodes). All three lists are needed; without one this is
+// SplitForLink.
 MV_EXPORT void SplitForProfileLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, MvTrafoList* out,
     int gridCode);
 

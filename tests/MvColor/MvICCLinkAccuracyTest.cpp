@@ -107,10 +107,10 @@ MvObjectPtr<MvICCProfile> ReadProfile(const std::string& path)
 
 // Every profile's 33-point link (or the grid the profile's own table allows) reproduces
 // its exact chain: dE2000 p95 at most 0.5 and max at most 2, for both intents that every
-// profile answers, over the colours at least one unit inside the PCS. Two CMYK profiles
-// whose 5-point tables are interpolated in XYZ miss that goal (the link interpolates in
-// Lab; the two part most near black): their bounds are the measured ones with a little
-// room, so that any loss beyond them shows.
+// profile answers, over the colours at least one unit inside the PCS. The CMYK profile
+// whose 5-point table is interpolated in XYZ, with XYZ passing through 0 inside single
+// link cells, misses that goal (the link interpolates in Lab): its bounds are the measured
+// ones with a little room, so that any loss beyond them shows.
 TEST(MvICCLinkAccuracy, LinksOfThePackagedProfilesKeepTheirChainsAccuracy)
 {
     struct Bound {
@@ -118,7 +118,6 @@ TEST(MvICCLinkAccuracy, LinksOfThePackagedProfilesKeepTheirChainsAccuracy)
         double p95, max;
     };
     const Bound looser[] = {
-        {"icc/ghostscript/gray_to_k.icc", 0.5, 4.0},
         {"icc/ghostscript/ps_cmyk.icc", 0.6, 2.4},
     };
     const std::vector<std::string> paths = PackageProfiles();
@@ -210,4 +209,30 @@ TEST(MvICCLinkAccuracy, LinksOfXYZDevicesTakeAndGiveXYZ)
         EXPECT_TRUE(VectorNear(inverseLink->Apply(exact),
             inverseChain->Apply(ColorConvert(inverseChain->GetSrcColorType(), exact)), 0.2));
     }
+}
+
+// ghostscript's gray_to_k.icc: a 5-point CMYK table interpolated in XYZ whose black at
+// K 100 % has negative XYZ, so along the last quarter of K the Lab falls steeply to 0
+// within the last cell of an evenly spaced 33-point link (3.7 dE2000 off). The link
+// spreads its K nodes so that this quarter gets the most of them; the K ramp near black
+// then follows the chain.
+TEST(MvICCLinkAccuracy, LinkNodesCrowdWhereTheFourthInputFallsToBlack)
+{
+    const std::string path = "/usr/share/color/icc/ghostscript/gray_to_k.icc";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " missing: install libgs-common";
+    MvObjectPtr<MvICCProfile> profile = ReadProfile(path);
+    MvObjectPtr<MvTrafo> link, chain;
+    link.Adopt(profile->CreateTrafo(0, 33));
+    chain.Adopt(profile->CreateTrafo(0, kICCNoLink));
+    const MvColorDifference dE(MvColorDiffMethod::DeltaE2000);
+    for (const double cmy : {0.0, 40.0, 100.0})
+        for (const double k : {76.0, 90.0, 96.0, 97.5, 98.5, 99.0, 99.3}) {
+            SCOPED_TRACE(::testing::Message() << "CMY " << cmy << " K " << k);
+            const MvVector x = MakeVector({cmy, cmy * 0.5, cmy * 0.25, k}, MvColorType::CMYK);
+            const MvVector exact = ColorConvert(MvColorType::Lab, chain->Apply(x));
+            if (!InsidePCS(exact, 0.5))
+                continue;
+            EXPECT_LT(dE.DeltaE(ColorConvert(MvColorType::Lab, link->Apply(x)), exact), 1.0);
+        }
 }

@@ -172,6 +172,75 @@ TEST(MvLinkGenericTrafo, XYZSourceGetsShapingGammas)
     EXPECT_TRUE(VectorNear(joined->Apply(x), chain->Apply(x), 1e-9));
 }
 
+// Tone curves in front of a matrix into XYZ, whether kept out of the curves by option 6 or
+// not, and linear RGB without curves: the profile split adds the L* curve to the input
+// curves and takes it back at the start of the grid, so near black the 33-point grid
+// follows L* instead of missing by several units as over linear light.
+TEST(MvLinkGenericTrafo, ProfileSplitShapesLinearLightWithTheLightnessCurve)
+{
+    std::vector<MvVector> samples = RGBGrid(9);
+    for (const MvVector& dark : {Rgb(1, 2, 3), Rgb(4, 0, 0), Rgb(0, 6, 1), Rgb(10, 10, 10), Rgb(3, 3, 12)})
+        samples.push_back(dark);
+    struct Case {
+        const char* name;
+        bool curves, kept;  // tone curves, and option 6 = 0 on them
+        double plainMin;    // the chain's own split over linear light: at least this far off
+    };
+    const Case cases[] = {{"gamma 2.2 curves", true, false, 3.0}, {"curves kept by option 6", true, true, 0.0},
+        {"linear RGB", false, false, 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MvObjectPtr<MvTrafoList> chain = Own(new MvTrafoList);
+        if (c.curves) {
+            chain->Append(Gamma(MvColorType::RGB, 2.2), true);
+            chain->GetLast()->SetOption(6, c.kept ? 0 : -1);
+        }
+        chain->Append(Matrix(), true);
+        chain->Append(new MvDefaultColorTrafo(MvColorType::XYZ, MvColorType::Lab), true);
+        MvObjectPtr<MvTrafoList> in = Own(new MvTrafoList), middle = Own(new MvTrafoList), out = Own(new MvTrafoList);
+        SplitForProfileLink(chain.Get(), in.Get(), middle.Get(), out.Get(), 33);
+        ASSERT_GT(in->GetCount(), 0);
+        // Mid grey (linear 0.18 after the curves) lies near L* 49.5 of the range.
+        const double linear = c.curves ? 255.0 * std::pow(0.18, 1.0 / 2.2) : 0.18 * 255.0;
+        EXPECT_NEAR(in->Apply(Rgb(linear, linear, linear))[0], 255.0 * 0.4950, 0.05);
+        MvObjectPtr<MvTrafoList> joined = Own(new MvTrafoList(in.Get(), middle.Get(), out.Get()));
+        for (const MvVector& x : samples)
+            ASSERT_TRUE(VectorNear(joined->Apply(x), chain->Apply(x), 1e-6));
+
+        MvObjectPtr<MvLinkGenericTrafo> shaped = Own(new MvLinkGenericTrafo), plain = Own(new MvLinkGenericTrafo);
+        shaped->SetProfileTrafo(chain.Get(), 33, 0, nullptr);
+        plain->SetTrafo(chain.Get(), 33, 0, nullptr);
+        EXPECT_TRUE(shaped->UsesInputCurves());
+        EXPECT_LT(LinkError(*shaped, *chain, samples).max, 0.3);
+        if (c.plainMin > 0)
+            EXPECT_GT(LinkError(*plain, *chain, samples).max, c.plainMin);
+    }
+}
+
+// A LUT tag's input curves work on channels normalised to 0..1: the profile split takes
+// them, with the normalisation and its inverse, into the input curves; the three parts
+// still give the chain.
+TEST(MvLinkGenericTrafo, ProfileSplitTakesTheTableCurvesIntoTheLinkCurves)
+{
+    auto p = ReadProfile(kCMYKPrinterProfilePath);
+    MvObjectPtr<MvTrafo> chain = Own(p->CreateTrafo(1, kICCNoLink));
+    MvObjectPtr<MvTrafoList> list = Own(new MvTrafoList);
+    list->Append(chain.Get(), false);
+    list->Append(new MvDefaultColorTrafo(MvColorType::XYZ, MvColorType::Lab), true);
+    MvObjectPtr<MvTrafoList> in = Own(new MvTrafoList), middle = Own(new MvTrafoList), out = Own(new MvTrafoList);
+    SplitForLink(list.Get(), in.Get(), middle.Get(), out.Get(), 9);
+    const int plainCurves = in->GetCount();
+    SplitForProfileLink(list.Get(), in.Get(), middle.Get(), out.Get(), 9);
+    EXPECT_GT(in->GetCount(), plainCurves);
+    MvObjectPtr<MvTrafoList> joined = Own(new MvTrafoList(in.Get(), middle.Get(), out.Get()));
+    bool curved = false;
+    for (const MvVector& x : {Cmyk(0, 0, 0, 0), Cmyk(10, 20, 30, 40), Cmyk(50, 5, 95, 0), Cmyk(100, 100, 100, 100)}) {
+        EXPECT_TRUE(VectorNear(joined->Apply(x), list->Apply(x), 1e-6));
+        curved = curved || !VectorNear(in->Apply(x), x, 0.01);
+    }
+    EXPECT_TRUE(curved);
+}
+
 TEST(MvLinkGenericTrafo, ApplyModesGoThroughThePixelTables)
 {
     MvObjectPtr<MvTrafoList> chain = Own(new MvTrafoList(Gamma(MvColorType::RGB, 2.2), Matrix(),
