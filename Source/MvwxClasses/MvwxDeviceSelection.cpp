@@ -19,6 +19,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsTechkonDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
@@ -172,6 +173,8 @@ const WizardRow kWizardRows[] = {
     {"barbieri Spectro LFP qb spectral unit", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
     {"barbieri Spectropad", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
     {"barbieri Spectropad (SIM)", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"TECHKON SpectroDens", Make<MvwxDeviceOptionsTechkonDlg>},
+    {"TECHKON SpectroJet", Make<MvwxDeviceOptionsTechkonDlg>},
     {"eye-one iO", Make<MvwxDeviceOptionsi1iODlg>},
     {"eye-one pro", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2", Make<MvwxDeviceOptionsi1ProDlg>},
@@ -218,10 +221,6 @@ void MvwxWizardHolder::Reset()
 }
 
 // ---- Event tables of the wizard classes ---------------------------------------------------
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsTechkonDlg, MvwxDeviceOptionsBaseDlg)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionsTechkonDlg::RouteToWizardButton)
-wxEND_EVENT_TABLE()
 
 wxBEGIN_EVENT_TABLE(MvwxDeviceOptionseXactDlg, MvwxDeviceOptionsBaseDlg)
     EVT_TEXT(wxID_ANY, MvwxDeviceOptionseXactDlg::RouteToWizardButton)

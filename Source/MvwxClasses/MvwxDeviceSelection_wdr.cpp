@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -447,7 +448,7 @@ void BarbieriLabelCell(wxFlexGridSizer* row, wxWindow* parent, int id, const cha
     row->Add(Label(parent, id, text), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT | wxALL, kBorder);
 }
 
-wxChoice* BarbieriChoice(wxWindow* parent, int id, int width, const wxArrayString& items = wxArrayString())
+wxChoice* SizedChoice(wxWindow* parent, int id, int width, const wxArrayString& items = wxArrayString())
 {
     return new wxChoice(parent, id, wxDefaultPosition, wxSize(width, -1), items, 0, wxDefaultValidator, "choice");
 }
@@ -557,7 +558,7 @@ wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit, bool se
         *g.handle = row;
         BarbieriLabelCell(row, parent, g.labelId, g.label);
         auto* input = new wxBoxSizer(wxHORIZONTAL);
-        input->Add(BarbieriChoice(parent, g.choiceId, 110, GapItems()), 0, wxALIGN_CENTER | wxALL, kBorder);
+        input->Add(SizedChoice(parent, g.choiceId, 110, GapItems()), 0, wxALIGN_CENTER | wxALL, kBorder);
         input->Add(Label(parent, g.unitId, "mm", wxSize(30, -1)), 0, wxALIGN_CENTER | wxALL, kBorder);
         row->Add(input, 0, wxEXPAND, 0);
     }
@@ -597,7 +598,7 @@ wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit, bool se
         } else {
             BarbieriLabelCell(row, parent, c.labelId, c.label);
         }
-        input->Add(BarbieriChoice(parent, c.choiceId, 150), 1, wxALIGN_CENTER | wxALL, kBorder);
+        input->Add(SizedChoice(parent, c.choiceId, 150), 1, wxALIGN_CENTER | wxALL, kBorder);
         row->Add(input, 0, wxEXPAND, 0);
     }
     item0->Add(measure, 0, wxEXPAND | wxALL, kBorder);
@@ -707,4 +708,79 @@ wxSizer* MDBarbieriSpectroInfoDlgFunc(wxWindow* parent)
     box->Add(20, 20, 2, wxALIGN_CENTER, 0);
     item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
     return MvwxInstallLayout(parent, item0, false, true);
+}
+
+// ---- Techkon wizard -----------------------------------------------------------------------
+
+wxSizer* gTechkonOptionsPageSizer = nullptr;
+wxSizer* gTechkonSpacerRowSizer1 = nullptr;
+wxSizer* gTechkonSpacerRowSizer2 = nullptr;
+
+wxSizer* MDTechkonDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* item1 = new wxBoxSizer(wxVERTICAL);
+    auto* notebook =
+        new wxNotebook(parent, ID_MD_TECHKON_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    wxPanel* page = Page(notebook);
+    MDTechkonOptionsDlgFunc(page, false, true);
+    notebook->AddPage(page, "SpectroJet", false, -1);
+    item1->Add(notebook, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(item1, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(Button(parent, ID_MD_TECHKON_REFRESH, "Refresh"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(50, 10, 1, wxALIGN_CENTER, kBorder);
+    buttons->Add(Button(parent, ID_MD_TECHKON_APPLY, "Apply"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    wxButton* ok = Button(parent, ID_MD_TECHKON_OK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item0->Add(buttons, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    return item0;
+}
+
+wxSizer* MDTechkonOptionsDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    gTechkonOptionsPageSizer = item0;
+    wxStaticBoxSizer* box = Group(parent, "Measurement", wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(0);
+    grid->AddGrowableCol(1);
+    const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
+    const int valueFlags = wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL;
+    auto lengthRow = [&](int labelId, const char* label, int fieldId, int unitId) {
+        grid->Add(Label(parent, labelId, label), 0, labelFlags, kBorder);
+        auto* cell = new wxBoxSizer(wxHORIZONTAL);
+        cell->Add(Text(parent, fieldId, wxSize(80, -1)), 1, valueFlags, kBorder);
+        cell->Add(Label(parent, unitId, "mm"), 0, wxALIGN_CENTER | wxRIGHT | wxTOP | wxBOTTOM, kBorder);
+        grid->Add(cell, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    };
+    lengthRow(ID_MD_TECHKON_PATCH_WIDTH_LABEL, "Patch Width:", ID_MD_TECHKON_PATCH_WIDTH, ID_MD_TECHKON_PATCH_WIDTH_UNIT);
+    lengthRow(ID_MD_TECHKON_GAP_WIDTH_LABEL, "Gap Width:", ID_MD_TECHKON_GAP_WIDTH, ID_MD_TECHKON_GAP_WIDTH_UNIT);
+    lengthRow(ID_MD_TECHKON_SCAN_LENGTH_LABEL, "Scan Length:", ID_MD_TECHKON_SCAN_LENGTH, ID_MD_TECHKON_SCAN_LENGTH_UNIT);
+    grid->Add(Label(parent, ID_MD_TECHKON_BOUNDARIES_LABEL, "Remove Scan Boundaries:"), 0, labelFlags, kBorder);
+    grid->Add(new wxCheckBox(parent, ID_MD_TECHKON_BOUNDARIES, "", wxDefaultPosition, wxDefaultSize, 0,
+                  wxDefaultValidator, "check"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    for (wxSizer** handle : {&gTechkonSpacerRowSizer1, &gTechkonSpacerRowSizer2}) {
+        auto* cell = new wxBoxSizer(wxHORIZONTAL);
+        cell->Add(10, 10, 0, wxALIGN_CENTER, kBorder);
+        *handle = cell;
+        grid->Add(cell, 0, wxALIGN_CENTER, kBorder);
+    }
+    grid->Add(Label(parent, ID_MD_TECHKON_CONDITION_LABEL, "Meas. Condition:"), 1, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_CONDITION, 100), 0, valueFlags, kBorder);
+    wxArrayString onOff;
+    onOff.Add("Off");
+    onOff.Add("On");
+    grid->Add(Label(parent, ID_MD_TECHKON_POLFILTER_LABEL, "Polarization Filter:"), 0, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_POLFILTER, 80, onOff), 0, valueFlags, kBorder);
+    grid->Add(Label(parent, ID_MD_TECHKON_ILLUMINANT_LABEL, "Illuminant:"), 0, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_ILLUMINANT, 80), 0, valueFlags, kBorder);
+    grid->Add(Label(parent, ID_MD_TECHKON_OBSERVER_LABEL, "Observer:"), 0, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_OBSERVER, 80), 0, valueFlags, kBorder);
+    box->Add(grid, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
 }

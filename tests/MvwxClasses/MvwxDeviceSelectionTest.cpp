@@ -23,6 +23,7 @@
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 #include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsTechkonDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
 #include "MvwxWizardTestSupport.h"
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
 {
-    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri };
+    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri, kTechkon };
     struct Case {
         std::string name;
         Kind kind;
@@ -104,7 +105,9 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         {"eye-one iSis 2 ", kNone},
         {"", kNone},
         // Families whose wizards are not built give none yet.
-        {"TECHKON SpectroDens", kNone},
+        {"TECHKON SpectroDens", kTechkon},
+        {"TECHKON SpectroJet", kTechkon},
+        {"TECHKON spectrojet", kNone},
         {"eXact", kNone},
         {"Konica Minolta FD-9", kNone},
         {"MYIRO-9", kNone},
@@ -125,6 +128,7 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iODlg*>(wizard) != nullptr, c.kind == kI1iO);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iSis2Dlg*>(wizard) != nullptr, c.kind == kI1iSis2);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsBarbieriSpectroDlg*>(wizard) != nullptr, c.kind == kBarbieri);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsTechkonDlg*>(wizard) != nullptr, c.kind == kTechkon);
         EXPECT_EQ(wizard->GetDeviceName(), name);
         EXPECT_EQ(wizard->CommId, kWizardId);
         EXPECT_FALSE(wizard->IsShown());
