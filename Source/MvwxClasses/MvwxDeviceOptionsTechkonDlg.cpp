@@ -128,6 +128,12 @@ void MvwxDeviceOptionsTechkonDlg::UpdateDeviceControls()
 void MvwxDeviceOptionsTechkonDlg::StoreFromText(MvTechkonOption option, const MvString& text)
 {
     const char* key = Key(option);
+    // A report of the polarization filter keeps the text it came with; reading it back as a
+    // boolean decides the control.
+    if (option == MvTechkonOption::PolFilter) {
+        mOptions.SetString(key, text);
+        return;
+    }
     switch (Row(option).stored) {
     case Stored::Number: mOptions.SetDouble(key, text.ToDouble()); break;
     case Stored::Integer: mOptions.SetInt(key, text.ToInt()); break;
