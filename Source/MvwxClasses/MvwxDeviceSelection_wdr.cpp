@@ -784,3 +784,94 @@ wxSizer* MDTechkonOptionsDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
     return MvwxInstallLayout(parent, item0, callFit, setSizer);
 }
+
+// ---- eXact wizard -------------------------------------------------------------------------
+
+wxSizer* geXactMeasureOptionsBoxSizer = nullptr;
+wxSizer* geXactScanOptionsBoxSizer = nullptr;
+wxSizer* geXactPatchCountSizer = nullptr;
+wxSizer* geXactPaperWhiteBoxSizer = nullptr;
+wxSizer* geXactInfoBoxSizer = nullptr;
+wxSizer* geXactStatusSizer = nullptr;
+
+wxSizer* MDeXactDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* item1 = new wxBoxSizer(wxVERTICAL);
+    auto* book = new MvwxBook(parent, ID_MD_EXACT_BOOK, wxDefaultSize, 0);
+    wxPanel* page = Page(book);
+    MDeXactOptionsDlgFunc(page);
+    book->AddPage(page, "eXact", false, -1);
+    item1->Add(book, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(item1, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(Button(parent, ID_MD_EXACT_REFRESH, "Refresh"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(10, 10, 1, wxALIGN_CENTER, kBorder);
+    buttons->Add(Button(parent, ID_MD_EXACT_APPLY, "Apply"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    wxButton* ok = Button(parent, ID_MD_EXACT_OK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item0->Add(buttons, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    return item0;
+}
+
+wxSizer* MDeXactOptionsDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
+    auto labelRow = [&](wxSizer* box, int labelId, const char* label, wxWindow* control, int flags) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(Label(parent, labelId, label), 1, labelFlags, kBorder);
+        row->Add(control, 0, flags, kBorder);
+        box->Add(row, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+        return row;
+    };
+
+    wxStaticBoxSizer* measure = Group(parent, "Measure Options", wxVERTICAL);
+    geXactMeasureOptionsBoxSizer = measure;
+    wxArrayString conditions;
+    for (const char* name : {"M0", "M1", "M2", "M3"})
+        conditions.Add(name);
+    labelRow(measure, ID_MD_EXACT_CONDITION_LABEL, "Meas. Condition:",
+        SizedChoice(parent, ID_MD_EXACT_CONDITION, 100, conditions), wxALIGN_CENTER_VERTICAL | wxALL);
+    item0->Add(measure, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    wxStaticBoxSizer* scan = Group(parent, "Scan Options", wxVERTICAL);
+    geXactScanOptionsBoxSizer = scan;
+    auto* count = new wxSpinCtrl(parent, ID_MD_EXACT_PATCH_COUNT, "2", wxDefaultPosition, wxSize(100, -1), 0, 2,
+        100, 2, "wxSpinCtrl");
+    geXactPatchCountSizer =
+        labelRow(scan, ID_MD_EXACT_PATCH_COUNT_LABEL, "Number of Patches:", count, wxALIGN_CENTER | wxALL);
+    labelRow(scan, ID_MD_EXACT_PATCH_WIDTH_LABEL, "Patch width (mm):",
+        Text(parent, ID_MD_EXACT_PATCH_WIDTH, wxSize(100, -1)), wxALIGN_CENTER | wxALL);
+    labelRow(scan, ID_MD_EXACT_GAP_WIDTH_LABEL, "Gaps Width (mm):", Text(parent, ID_MD_EXACT_GAP_WIDTH, wxSize(100, -1)),
+        wxALIGN_CENTER | wxALL);
+    labelRow(scan, ID_MD_EXACT_CHART_WIDTH_LABEL, "Chart Width (mm):",
+        Text(parent, ID_MD_EXACT_CHART_WIDTH, wxSize(100, -1)), wxALIGN_CENTER | wxALL);
+    item0->Add(scan, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* white = Group(parent, "Paper White", wxVERTICAL);
+    geXactPaperWhiteBoxSizer = white;
+    auto* whiteRow = new wxBoxSizer(wxHORIZONTAL);
+    whiteRow->Add(Text(parent, ID_MD_EXACT_PAPER_WHITE, wxSize(120, -1), wxTE_READONLY), 1,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* measureButton = new wxButton(parent, ID_MD_EXACT_MEASURE, "Measure", wxDefaultPosition, wxSize(100, -1), 0,
+        wxDefaultValidator, "button");
+    whiteRow->Add(measureButton, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    white->Add(whiteRow, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    item0->Add(white, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    wxStaticBoxSizer* info = Group(parent, "Device Info", wxVERTICAL);
+    geXactInfoBoxSizer = info;
+    info->Add(Text(parent, ID_MD_EXACT_DEVICE_INFO, wxSize(300, 80), wxTE_MULTILINE | wxTE_READONLY), 0,
+        wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(info, 0, wxEXPAND | wxALL, kBorder);
+
+    auto* status = new wxBoxSizer(wxVERTICAL);
+    geXactStatusSizer = status;
+    status->Add(Label(parent, ID_MD_EXACT_STATUS, "", wxSize(350, -1), wxST_NO_AUTORESIZE), 0,
+        wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(status, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
+    return MvwxInstallLayout(parent, item0, false, true);
+}

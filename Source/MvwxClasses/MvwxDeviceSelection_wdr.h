@@ -244,3 +244,37 @@ extern wxSizer* gTechkonSpacerRowSizer2;
 wxSizer* MDTechkonDlgFunc(wxWindow* parent);
 // The page, installed on the panel, not fitted.
 wxSizer* MDTechkonOptionsDlgFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
+
+// ---- eXact wizard -------------------------------------------------------------------------
+constexpr int ID_MD_EXACT_BOOK = 20122;
+constexpr int ID_MD_EXACT_REFRESH = 20123;
+constexpr int ID_MD_EXACT_APPLY = 20124;
+constexpr int ID_MD_EXACT_OK = 20125;
+constexpr int ID_MD_EXACT_CONDITION_LABEL = 20126;
+constexpr int ID_MD_EXACT_CONDITION = 20127;
+constexpr int ID_MD_EXACT_PATCH_COUNT_LABEL = 20128;
+constexpr int ID_MD_EXACT_PATCH_COUNT = 20129;
+constexpr int ID_MD_EXACT_PATCH_WIDTH_LABEL = 20130;
+constexpr int ID_MD_EXACT_PATCH_WIDTH = 20131;
+constexpr int ID_MD_EXACT_GAP_WIDTH_LABEL = 20132;
+constexpr int ID_MD_EXACT_GAP_WIDTH = 20133;
+constexpr int ID_MD_EXACT_CHART_WIDTH_LABEL = 20134;
+constexpr int ID_MD_EXACT_CHART_WIDTH = 20135;
+constexpr int ID_MD_EXACT_PAPER_WHITE = 20136;
+constexpr int ID_MD_EXACT_MEASURE = 20137;
+constexpr int ID_MD_EXACT_DEVICE_INFO = 20138;
+constexpr int ID_MD_EXACT_STATUS = 20139;
+
+// Sizers of the eXact page built last; not owned.
+extern wxSizer* geXactMeasureOptionsBoxSizer;
+extern wxSizer* geXactScanOptionsBoxSizer;
+extern wxSizer* geXactPatchCountSizer;     // the row of the number of patches
+extern wxSizer* geXactPaperWhiteBoxSizer;
+extern wxSizer* geXactInfoBoxSizer;
+extern wxSizer* geXactStatusSizer;         // the status line's column
+
+// The book 20122 with its page "eXact" and the buttons Refresh, Apply and OK (the default);
+// the top sizer, not installed on the parent.
+wxSizer* MDeXactDlgFunc(wxWindow* parent);
+// The page, installed on the panel, not fitted.
+wxSizer* MDeXactOptionsDlgFunc(wxWindow* parent);
