@@ -923,8 +923,12 @@ bool MvwxControlAccessor::IsShown() const
 
 void MvwxControlAccessor::SetValue(const MvString& textIn, int shortenFlags)
 {
-    if (!mWindow)
+    // An accessor over a static box sizer sets the box's caption.
+    if (!mWindow) {
+        if (mSizer && mControl)
+            mControl->SetLabel(MvwxToWxString(textIn));
         return;
+    }
     MvString text = textIn;
     if ((shortenFlags & 7) != 0) {
         const int limit = mWindow->GetClientSize().x - 8;

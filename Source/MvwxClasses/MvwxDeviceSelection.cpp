@@ -19,6 +19,8 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsTechkonDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionseXactDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
@@ -172,6 +174,9 @@ const WizardRow kWizardRows[] = {
     {"barbieri Spectro LFP qb spectral unit", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
     {"barbieri Spectropad", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
     {"barbieri Spectropad (SIM)", Make<MvwxDeviceOptionsBarbieriSpectroDlg>},
+    {"TECHKON SpectroDens", Make<MvwxDeviceOptionsTechkonDlg>},
+    {"TECHKON SpectroJet", Make<MvwxDeviceOptionsTechkonDlg>},
+    {"eXact", Make<MvwxDeviceOptionseXactDlg>},
     {"eye-one iO", Make<MvwxDeviceOptionsi1iODlg>},
     {"eye-one pro", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2", Make<MvwxDeviceOptionsi1ProDlg>},
@@ -218,21 +223,6 @@ void MvwxWizardHolder::Reset()
 }
 
 // ---- Event tables of the wizard classes ---------------------------------------------------
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsTechkonDlg, MvwxDeviceOptionsBaseDlg)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionsTechkonDlg::RouteToWizardButton)
-wxEND_EVENT_TABLE()
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionseXactDlg, MvwxDeviceOptionsBaseDlg)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionseXactDlg::RouteToWizardButton)
-    EVT_CHOICE(wxID_ANY, MvwxDeviceOptionseXactDlg::RouteToWizardButton)
-    EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionseXactDlg::OnSpinCtrl)
-    EVT_TIMER(wxID_ANY, MvwxDeviceOptionseXactDlg::OnTimer)
-wxEND_EVENT_TABLE()
-
-void MvwxDeviceOptionseXactDlg::OnSpinCtrl(wxSpinEvent& event) { event.Skip(); }
-
-void MvwxDeviceOptionseXactDlg::OnTimer(wxTimerEvent& event) { event.Skip(); }
 
 wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsFD9Dlg, MvwxModalDialog)
     EVT_TEXT(wxID_ANY, MvwxDeviceOptionsFD9Dlg::RouteToWizardButton)

@@ -127,26 +127,7 @@ private:
 // the wizard's own handling needs; a table that chains to MvwxModalDialog's gets no
 // routing from the base's entries. Classes without OnDeviceAttributes of their own stay
 // abstract, and their own handlers pass the events on, until their wizards are built.
-// The Barbieri, i1iO and i1iSis 2 wizards have their own headers.
-
-class MvwxDeviceOptionsTechkonDlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-
-private:
-    wxDECLARE_EVENT_TABLE();
-};
-
-class MvwxDeviceOptionseXactDlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-
-    virtual void OnSpinCtrl(wxSpinEvent& event);
-    virtual void OnTimer(wxTimerEvent& event);
-
-private:
-    wxDECLARE_EVENT_TABLE();
-};
+// The Barbieri, Techkon, eXact, i1iO and i1iSis 2 wizards have their own headers.
 
 class MvwxDeviceOptionsFD9Dlg : public MvwxDeviceOptionsBaseDlg {
 public:

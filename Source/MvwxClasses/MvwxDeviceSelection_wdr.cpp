@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -447,7 +448,7 @@ void BarbieriLabelCell(wxFlexGridSizer* row, wxWindow* parent, int id, const cha
     row->Add(Label(parent, id, text), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT | wxALL, kBorder);
 }
 
-wxChoice* BarbieriChoice(wxWindow* parent, int id, int width, const wxArrayString& items = wxArrayString())
+wxChoice* SizedChoice(wxWindow* parent, int id, int width, const wxArrayString& items = wxArrayString())
 {
     return new wxChoice(parent, id, wxDefaultPosition, wxSize(width, -1), items, 0, wxDefaultValidator, "choice");
 }
@@ -557,7 +558,7 @@ wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit, bool se
         *g.handle = row;
         BarbieriLabelCell(row, parent, g.labelId, g.label);
         auto* input = new wxBoxSizer(wxHORIZONTAL);
-        input->Add(BarbieriChoice(parent, g.choiceId, 110, GapItems()), 0, wxALIGN_CENTER | wxALL, kBorder);
+        input->Add(SizedChoice(parent, g.choiceId, 110, GapItems()), 0, wxALIGN_CENTER | wxALL, kBorder);
         input->Add(Label(parent, g.unitId, "mm", wxSize(30, -1)), 0, wxALIGN_CENTER | wxALL, kBorder);
         row->Add(input, 0, wxEXPAND, 0);
     }
@@ -597,7 +598,7 @@ wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit, bool se
         } else {
             BarbieriLabelCell(row, parent, c.labelId, c.label);
         }
-        input->Add(BarbieriChoice(parent, c.choiceId, 150), 1, wxALIGN_CENTER | wxALL, kBorder);
+        input->Add(SizedChoice(parent, c.choiceId, 150), 1, wxALIGN_CENTER | wxALL, kBorder);
         row->Add(input, 0, wxEXPAND, 0);
     }
     item0->Add(measure, 0, wxEXPAND | wxALL, kBorder);
@@ -706,5 +707,171 @@ wxSizer* MDBarbieriSpectroInfoDlgFunc(wxWindow* parent)
         0, wxALIGN_CENTER | wxALL, kBorder);
     box->Add(20, 20, 2, wxALIGN_CENTER, 0);
     item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, false, true);
+}
+
+// ---- Techkon wizard -----------------------------------------------------------------------
+
+wxSizer* gTechkonOptionsPageSizer = nullptr;
+wxSizer* gTechkonSpacerRowSizer1 = nullptr;
+wxSizer* gTechkonSpacerRowSizer2 = nullptr;
+
+wxSizer* MDTechkonDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* item1 = new wxBoxSizer(wxVERTICAL);
+    auto* notebook =
+        new wxNotebook(parent, ID_MD_TECHKON_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    wxPanel* page = Page(notebook);
+    MDTechkonOptionsDlgFunc(page, false, true);
+    notebook->AddPage(page, "SpectroJet", false, -1);
+    item1->Add(notebook, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(item1, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(Button(parent, ID_MD_TECHKON_REFRESH, "Refresh"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(50, 10, 1, wxALIGN_CENTER, kBorder);
+    buttons->Add(Button(parent, ID_MD_TECHKON_APPLY, "Apply"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    wxButton* ok = Button(parent, ID_MD_TECHKON_OK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item0->Add(buttons, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    return item0;
+}
+
+wxSizer* MDTechkonOptionsDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    gTechkonOptionsPageSizer = item0;
+    wxStaticBoxSizer* box = Group(parent, "Measurement", wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(0);
+    grid->AddGrowableCol(1);
+    const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
+    const int valueFlags = wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL;
+    auto lengthRow = [&](int labelId, const char* label, int fieldId, int unitId) {
+        grid->Add(Label(parent, labelId, label), 0, labelFlags, kBorder);
+        auto* cell = new wxBoxSizer(wxHORIZONTAL);
+        cell->Add(Text(parent, fieldId, wxSize(80, -1)), 1, valueFlags, kBorder);
+        cell->Add(Label(parent, unitId, "mm"), 0, wxALIGN_CENTER | wxRIGHT | wxTOP | wxBOTTOM, kBorder);
+        grid->Add(cell, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    };
+    lengthRow(ID_MD_TECHKON_PATCH_WIDTH_LABEL, "Patch Width:", ID_MD_TECHKON_PATCH_WIDTH, ID_MD_TECHKON_PATCH_WIDTH_UNIT);
+    lengthRow(ID_MD_TECHKON_GAP_WIDTH_LABEL, "Gap Width:", ID_MD_TECHKON_GAP_WIDTH, ID_MD_TECHKON_GAP_WIDTH_UNIT);
+    lengthRow(ID_MD_TECHKON_SCAN_LENGTH_LABEL, "Scan Length:", ID_MD_TECHKON_SCAN_LENGTH, ID_MD_TECHKON_SCAN_LENGTH_UNIT);
+    grid->Add(Label(parent, ID_MD_TECHKON_BOUNDARIES_LABEL, "Remove Scan Boundaries:"), 0, labelFlags, kBorder);
+    grid->Add(new wxCheckBox(parent, ID_MD_TECHKON_BOUNDARIES, "", wxDefaultPosition, wxDefaultSize, 0,
+                  wxDefaultValidator, "check"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    for (wxSizer** handle : {&gTechkonSpacerRowSizer1, &gTechkonSpacerRowSizer2}) {
+        auto* cell = new wxBoxSizer(wxHORIZONTAL);
+        cell->Add(10, 10, 0, wxALIGN_CENTER, kBorder);
+        *handle = cell;
+        grid->Add(cell, 0, wxALIGN_CENTER, kBorder);
+    }
+    grid->Add(Label(parent, ID_MD_TECHKON_CONDITION_LABEL, "Meas. Condition:"), 1, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_CONDITION, 100), 0, valueFlags, kBorder);
+    wxArrayString onOff;
+    onOff.Add("Off");
+    onOff.Add("On");
+    grid->Add(Label(parent, ID_MD_TECHKON_POLFILTER_LABEL, "Polarization Filter:"), 0, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_POLFILTER, 80, onOff), 0, valueFlags, kBorder);
+    grid->Add(Label(parent, ID_MD_TECHKON_ILLUMINANT_LABEL, "Illuminant:"), 0, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_ILLUMINANT, 80), 0, valueFlags, kBorder);
+    grid->Add(Label(parent, ID_MD_TECHKON_OBSERVER_LABEL, "Observer:"), 0, labelFlags, kBorder);
+    grid->Add(SizedChoice(parent, ID_MD_TECHKON_OBSERVER, 80), 0, valueFlags, kBorder);
+    box->Add(grid, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, callFit, setSizer);
+}
+
+// ---- eXact wizard -------------------------------------------------------------------------
+
+wxSizer* geXactMeasureOptionsBoxSizer = nullptr;
+wxSizer* geXactScanOptionsBoxSizer = nullptr;
+wxSizer* geXactPatchCountSizer = nullptr;
+wxSizer* geXactPaperWhiteBoxSizer = nullptr;
+wxSizer* geXactInfoBoxSizer = nullptr;
+wxSizer* geXactStatusSizer = nullptr;
+
+wxSizer* MDeXactDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* item1 = new wxBoxSizer(wxVERTICAL);
+    auto* book = new MvwxBook(parent, ID_MD_EXACT_BOOK, wxDefaultSize, 0);
+    wxPanel* page = Page(book);
+    MDeXactOptionsDlgFunc(page);
+    book->AddPage(page, "eXact", false, -1);
+    item1->Add(book, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(item1, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(Button(parent, ID_MD_EXACT_REFRESH, "Refresh"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(10, 10, 1, wxALIGN_CENTER, kBorder);
+    buttons->Add(Button(parent, ID_MD_EXACT_APPLY, "Apply"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    wxButton* ok = Button(parent, ID_MD_EXACT_OK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item0->Add(buttons, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    return item0;
+}
+
+wxSizer* MDeXactOptionsDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
+    auto labelRow = [&](wxSizer* box, int labelId, const char* label, wxWindow* control, int flags) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(Label(parent, labelId, label), 1, labelFlags, kBorder);
+        row->Add(control, 0, flags, kBorder);
+        box->Add(row, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+        return row;
+    };
+
+    wxStaticBoxSizer* measure = Group(parent, "Measure Options", wxVERTICAL);
+    geXactMeasureOptionsBoxSizer = measure;
+    wxArrayString conditions;
+    for (const char* name : {"M0", "M1", "M2", "M3"})
+        conditions.Add(name);
+    labelRow(measure, ID_MD_EXACT_CONDITION_LABEL, "Meas. Condition:",
+        SizedChoice(parent, ID_MD_EXACT_CONDITION, 100, conditions), wxALIGN_CENTER_VERTICAL | wxALL);
+    item0->Add(measure, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    wxStaticBoxSizer* scan = Group(parent, "Scan Options", wxVERTICAL);
+    geXactScanOptionsBoxSizer = scan;
+    auto* count = new wxSpinCtrl(parent, ID_MD_EXACT_PATCH_COUNT, "2", wxDefaultPosition, wxSize(100, -1), 0, 2,
+        100, 2, "wxSpinCtrl");
+    geXactPatchCountSizer =
+        labelRow(scan, ID_MD_EXACT_PATCH_COUNT_LABEL, "Number of Patches:", count, wxALIGN_CENTER | wxALL);
+    labelRow(scan, ID_MD_EXACT_PATCH_WIDTH_LABEL, "Patch width (mm):",
+        Text(parent, ID_MD_EXACT_PATCH_WIDTH, wxSize(100, -1)), wxALIGN_CENTER | wxALL);
+    labelRow(scan, ID_MD_EXACT_GAP_WIDTH_LABEL, "Gaps Width (mm):", Text(parent, ID_MD_EXACT_GAP_WIDTH, wxSize(100, -1)),
+        wxALIGN_CENTER | wxALL);
+    labelRow(scan, ID_MD_EXACT_CHART_WIDTH_LABEL, "Chart Width (mm):",
+        Text(parent, ID_MD_EXACT_CHART_WIDTH, wxSize(100, -1)), wxALIGN_CENTER | wxALL);
+    item0->Add(scan, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* white = Group(parent, "Paper White", wxVERTICAL);
+    geXactPaperWhiteBoxSizer = white;
+    auto* whiteRow = new wxBoxSizer(wxHORIZONTAL);
+    whiteRow->Add(Text(parent, ID_MD_EXACT_PAPER_WHITE, wxSize(120, -1), wxTE_READONLY), 1,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* measureButton = new wxButton(parent, ID_MD_EXACT_MEASURE, "Measure", wxDefaultPosition, wxSize(100, -1), 0,
+        wxDefaultValidator, "button");
+    whiteRow->Add(measureButton, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    white->Add(whiteRow, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+    item0->Add(white, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    wxStaticBoxSizer* info = Group(parent, "Device Info", wxVERTICAL);
+    geXactInfoBoxSizer = info;
+    info->Add(Text(parent, ID_MD_EXACT_DEVICE_INFO, wxSize(300, 80), wxTE_MULTILINE | wxTE_READONLY), 0,
+        wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(info, 0, wxEXPAND | wxALL, kBorder);
+
+    auto* status = new wxBoxSizer(wxVERTICAL);
+    geXactStatusSizer = status;
+    status->Add(Label(parent, ID_MD_EXACT_STATUS, "", wxSize(350, -1), wxST_NO_AUTORESIZE), 0,
+        wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(status, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
     return MvwxInstallLayout(parent, item0, false, true);
 }

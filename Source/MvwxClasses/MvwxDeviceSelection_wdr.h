@@ -208,3 +208,73 @@ wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit = false,
 wxSizer* MDBarbieriSpectroPositioningDlgFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
 // Always installed on the page, never fitted.
 wxSizer* MDBarbieriSpectroInfoDlgFunc(wxWindow* parent);
+
+// ---- Techkon wizard -----------------------------------------------------------------------
+constexpr int ID_MD_TECHKON_NOTEBOOK = 20087;
+constexpr int ID_MD_TECHKON_REFRESH = 20088;
+constexpr int ID_MD_TECHKON_PATCH_WIDTH_LABEL = 20089;
+constexpr int ID_MD_TECHKON_PATCH_WIDTH = 20090;
+constexpr int ID_MD_TECHKON_PATCH_WIDTH_UNIT = 20091;
+constexpr int ID_MD_TECHKON_GAP_WIDTH_LABEL = 20092;
+constexpr int ID_MD_TECHKON_GAP_WIDTH = 20093;
+constexpr int ID_MD_TECHKON_GAP_WIDTH_UNIT = 20094;
+constexpr int ID_MD_TECHKON_SCAN_LENGTH_LABEL = 20095;
+constexpr int ID_MD_TECHKON_SCAN_LENGTH = 20096;
+constexpr int ID_MD_TECHKON_SCAN_LENGTH_UNIT = 20097;
+constexpr int ID_MD_TECHKON_BOUNDARIES_LABEL = 20098;
+constexpr int ID_MD_TECHKON_BOUNDARIES = 20099;
+constexpr int ID_MD_TECHKON_CONDITION_LABEL = 20100;
+constexpr int ID_MD_TECHKON_CONDITION = 20101;
+constexpr int ID_MD_TECHKON_POLFILTER_LABEL = 20102;
+constexpr int ID_MD_TECHKON_POLFILTER = 20103;
+constexpr int ID_MD_TECHKON_ILLUMINANT_LABEL = 20104;
+constexpr int ID_MD_TECHKON_ILLUMINANT = 20105;
+constexpr int ID_MD_TECHKON_OBSERVER_LABEL = 20106;
+constexpr int ID_MD_TECHKON_OBSERVER = 20107;
+constexpr int ID_MD_TECHKON_APPLY = 5102;  // the toolkit's apply id
+constexpr int ID_MD_TECHKON_OK = 5100;     // the toolkit's OK id
+
+// Sizers of the Techkon page built last; not owned.
+extern wxSizer* gTechkonOptionsPageSizer;  // the page's top sizer
+extern wxSizer* gTechkonSpacerRowSizer1;   // the two cells of the spacer row
+extern wxSizer* gTechkonSpacerRowSizer2;
+
+// The notebook 20087 with its page "SpectroJet" and the buttons Refresh, Apply and OK; the
+// top sizer, not installed on the parent.
+wxSizer* MDTechkonDlgFunc(wxWindow* parent);
+// The page, installed on the panel, not fitted.
+wxSizer* MDTechkonOptionsDlgFunc(wxWindow* parent, bool callFit = false, bool setSizer = true);
+
+// ---- eXact wizard -------------------------------------------------------------------------
+constexpr int ID_MD_EXACT_BOOK = 20122;
+constexpr int ID_MD_EXACT_REFRESH = 20123;
+constexpr int ID_MD_EXACT_APPLY = 20124;
+constexpr int ID_MD_EXACT_OK = 20125;
+constexpr int ID_MD_EXACT_CONDITION_LABEL = 20126;
+constexpr int ID_MD_EXACT_CONDITION = 20127;
+constexpr int ID_MD_EXACT_PATCH_COUNT_LABEL = 20128;
+constexpr int ID_MD_EXACT_PATCH_COUNT = 20129;
+constexpr int ID_MD_EXACT_PATCH_WIDTH_LABEL = 20130;
+constexpr int ID_MD_EXACT_PATCH_WIDTH = 20131;
+constexpr int ID_MD_EXACT_GAP_WIDTH_LABEL = 20132;
+constexpr int ID_MD_EXACT_GAP_WIDTH = 20133;
+constexpr int ID_MD_EXACT_CHART_WIDTH_LABEL = 20134;
+constexpr int ID_MD_EXACT_CHART_WIDTH = 20135;
+constexpr int ID_MD_EXACT_PAPER_WHITE = 20136;
+constexpr int ID_MD_EXACT_MEASURE = 20137;
+constexpr int ID_MD_EXACT_DEVICE_INFO = 20138;
+constexpr int ID_MD_EXACT_STATUS = 20139;
+
+// Sizers of the eXact page built last; not owned.
+extern wxSizer* geXactMeasureOptionsBoxSizer;
+extern wxSizer* geXactScanOptionsBoxSizer;
+extern wxSizer* geXactPatchCountSizer;     // the row of the number of patches
+extern wxSizer* geXactPaperWhiteBoxSizer;
+extern wxSizer* geXactInfoBoxSizer;
+extern wxSizer* geXactStatusSizer;         // the status line's column
+
+// The book 20122 with its page "eXact" and the buttons Refresh, Apply and OK (the default);
+// the top sizer, not installed on the parent.
+wxSizer* MDeXactDlgFunc(wxWindow* parent);
+// The page, installed on the panel, not fitted.
+wxSizer* MDeXactOptionsDlgFunc(wxWindow* parent);

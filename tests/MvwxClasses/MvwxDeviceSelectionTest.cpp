@@ -23,6 +23,8 @@
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 #include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsTechkonDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionseXactDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iSis2Dlg.h"
 #include "MvwxWizardTestSupport.h"
@@ -68,7 +70,7 @@ protected:
 
 TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
 {
-    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri };
+    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri, kTechkon, kExact };
     struct Case {
         std::string name;
         Kind kind;
@@ -104,8 +106,11 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         {"eye-one iSis 2 ", kNone},
         {"", kNone},
         // Families whose wizards are not built give none yet.
-        {"TECHKON SpectroDens", kNone},
-        {"eXact", kNone},
+        {"TECHKON SpectroDens", kTechkon},
+        {"TECHKON SpectroJet", kTechkon},
+        {"TECHKON spectrojet", kNone},
+        {"eXact", kExact},
+        {"exact", kNone},
         {"Konica Minolta FD-9", kNone},
         {"MYIRO-9", kNone},
         // The default set's instruments have no wizard.
@@ -125,6 +130,8 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iODlg*>(wizard) != nullptr, c.kind == kI1iO);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsi1iSis2Dlg*>(wizard) != nullptr, c.kind == kI1iSis2);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsBarbieriSpectroDlg*>(wizard) != nullptr, c.kind == kBarbieri);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsTechkonDlg*>(wizard) != nullptr, c.kind == kTechkon);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionseXactDlg*>(wizard) != nullptr, c.kind == kExact);
         EXPECT_EQ(wizard->GetDeviceName(), name);
         EXPECT_EQ(wizard->CommId, kWizardId);
         EXPECT_FALSE(wizard->IsShown());

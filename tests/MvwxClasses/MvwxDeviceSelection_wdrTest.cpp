@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 
 #include "MvwxClasses/Mvwx.h"
@@ -476,6 +477,179 @@ TEST_F(WizardLayoutTest, I1iOCornersPageRowsIconsAndPicture)
     for (int id : {MDi1iOCornerLabelId(4), MDi1iOCornerTextId(4), MDi1iOCornerIconId(4)})
         EXPECT_EQ(page->FindWindow(id)->GetContainingSizer(), gi1iOCorner4RowSizer) << id;
     EXPECT_NE(page->FindWindow(MDi1iOCornerTextId(3))->GetContainingSizer(), gi1iOCorner4RowSizer);
+}
+
+
+// ---- Barbieri -----------------------------------------------------------------------------
+
+// Every window below parent with that id.
+int CountIds(wxWindow* parent, int id)
+{
+    int n = 0;
+    for (wxWindow* child : parent->GetChildren())
+        n += (child->GetId() == id ? 1 : 0) + CountIds(child, id);
+    return n;
+}
+
+TEST_F(WizardLayoutTest, BarbieriBodyPagesButtonsAndHandles)
+{
+    wxDialog* dialog = Dialog();
+    wxSizer* top = MDBarbieriSpectroDlgFunc(dialog, true, true);
+    EXPECT_EQ(dialog->GetSizer(), top);
+    EXPECT_EQ(top, gBarbieriDlgSizer);
+    ExpectControls(dialog, {
+        {ID_MD_BARBIERI_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, wxEXPAND | wxALL},
+        {ID_MD_BARBIERI_START_AUTOPOS, wxCLASSINFO(wxButton), "Start AutoPos...", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_USE_AUTOPOS, wxCLASSINFO(wxCheckBox), "Use auto positioning", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_RECALIBRATE, wxCLASSINFO(wxButton), "Recalibrate", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_BACK, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_INFO_LINE, wxCLASSINFO(wxStaticText), "text", 0, wxEXPAND | wxALL},
+    });
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_BARBIERI_NEXT));
+    ASSERT_EQ(top->GetItemCount(), 4u);
+    EXPECT_EQ(top->GetItem(size_t(1))->GetFlag(), wxEXPAND | wxLEFT | wxRIGHT);
+    EXPECT_EQ(top->GetItem(size_t(2))->GetFlag(), wxEXPAND | wxBOTTOM);
+    EXPECT_TRUE(top->GetItem(size_t(2))->GetWindow()->IsKindOf(wxCLASSINFO(wxStaticLine)));
+    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(ID_MD_BARBIERI_BOOK));
+    EXPECT_TRUE(book->HasFlag(wxBORDER_NONE));
+    ASSERT_EQ(book->GetPageCount(), 3u);
+    const char* const titles[] = {"Options", "Positioning", "Info"};
+    const int probes[] = {ID_MD_BARBIERI_ROWS, ID_MD_BARBIERI_HEAD_TOGGLE, ID_MD_BARBIERI_PAGE_PROMPT};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(titles[i]);
+        EXPECT_EQ(book->GetPageText(i), titles[i]);
+        EXPECT_NE(book->GetPage(i)->FindWindow(probes[i]), nullptr);
+        EXPECT_TRUE(book->GetPage(i)->HasFlag(wxTAB_TRAVERSAL));
+    }
+    EXPECT_EQ(book->GetSelection(), 0);
+    // Every id once, but the two lines' 20013.
+    for (int id = 20007; id <= 20076; ++id) {
+        const int n = CountIds(dialog, id);
+        if (id == ID_MD_BARBIERI_LINE)
+            EXPECT_EQ(n, 2);
+        else
+            EXPECT_LE(n, 1) << id;
+    }
+    EXPECT_EQ(CountIds(dialog, ID_MD_BARBIERI_PAGE_PROMPT), 1);
+    EXPECT_GT(dialog->GetMinSize().x, 0);  // fitted
+
+    // The handles belong to the sizers of the wizard built last.
+    wxSizer* first = gBarbieriPositioningRowSizer;
+    wxDialog* second = Dialog();
+    MDBarbieriSpectroDlgFunc(second, true, true);
+    EXPECT_NE(gBarbieriPositioningRowSizer, first);
+    EXPECT_EQ(gBarbieriDlgSizer, second->GetSizer());
+}
+
+TEST_F(WizardLayoutTest, BarbieriOptionsPageRowsAndHandles)
+{
+    wxDialog* dialog = Dialog();
+    auto* page = new wxPanel(dialog);
+    wxSizer* top = MDBarbieriSpectroOptionsDlgFunc(page);
+    EXPECT_EQ(page->GetSizer(), top);
+    EXPECT_EQ(top, gBarbieriOptionsPageSizer);
+    const int left = wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT | wxALL;
+    ExpectControls(page, {
+        {ID_MD_BARBIERI_ROWS_LABEL, wxCLASSINFO(wxStaticText), "Rows per page", 0, left},
+        {ID_MD_BARBIERI_ROWS, wxCLASSINFO(wxSpinCtrl), nullptr, 1, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Chart width", 0, left},
+        {ID_MD_BARBIERI_WIDTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_HGAP, wxCLASSINFO(wxChoice), nullptr, 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_VGAP_LABEL, wxCLASSINFO(wxStaticText), "Vertical Gap", 0, left},
+        {ID_MD_BARBIERI_OBSERVER_LABEL, wxCLASSINFO(wxStaticText), "Observer", 0, left},
+        {ID_MD_BARBIERI_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition", 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_CONDITION_WARNING, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_CONDITION, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER | wxALL},
+        {ID_MD_BARBIERI_MEASURE_MODE, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER | wxALL},
+    });
+    auto* rows = dynamic_cast<wxSpinCtrl*>(page->FindWindow(ID_MD_BARBIERI_ROWS));
+    EXPECT_EQ(rows->GetMin(), 1);
+    EXPECT_EQ(rows->GetMax(), 999);
+    EXPECT_EQ(rows->GetMinSize().x, 110);
+    EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(page->FindWindow(ID_MD_BARBIERI_WIDTH))->GetMax(), 1000);
+    for (int id : {ID_MD_BARBIERI_HGAP, ID_MD_BARBIERI_VGAP}) {
+        auto* gap = dynamic_cast<wxChoice*>(page->FindWindow(id));
+        ASSERT_EQ(gap->GetCount(), 5u);
+        EXPECT_EQ(gap->GetString(0), "0.0");
+        EXPECT_EQ(gap->GetString(4), "2.0");
+    }
+    for (int id : {ID_MD_BARBIERI_OBSERVER, ID_MD_BARBIERI_ILLUMINANT, ID_MD_BARBIERI_CONDITION, ID_MD_BARBIERI_APERTURE,
+             ID_MD_BARBIERI_CALIBRATION, ID_MD_BARBIERI_MEASURE_MODE}) {
+        EXPECT_EQ(dynamic_cast<wxChoice*>(page->FindWindow(id))->GetCount(), 0u) << id;
+        EXPECT_EQ(page->FindWindow(id)->GetMinSize().x, 150) << id;
+    }
+    EXPECT_EQ(dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_BARBIERI_CONDITION_WARNING))->GetBitmap().GetHeight(), 15);
+    // Each row handle is the flex grid holding its label.
+    struct Row {
+        wxSizer* handle;
+        int label;
+    };
+    for (const Row& r : {Row{gBarbieriRowsPerPageSizer, ID_MD_BARBIERI_ROWS_LABEL},
+             Row{gBarbieriChartWidthSizer, ID_MD_BARBIERI_WIDTH_LABEL}, Row{gBarbieriHorizontalGapSizer, ID_MD_BARBIERI_HGAP_LABEL},
+             Row{gBarbieriVerticalGapSizer, ID_MD_BARBIERI_VGAP_LABEL}, Row{gBarbieriObserverSizer, ID_MD_BARBIERI_OBSERVER_LABEL},
+             Row{gBarbieriIlluminantSizer, ID_MD_BARBIERI_ILLUMINANT_LABEL},
+             Row{gBarbieriApertureSizer, ID_MD_BARBIERI_APERTURE_LABEL},
+             Row{gBarbieriCalibrationModeSizer, ID_MD_BARBIERI_CALIBRATION_LABEL},
+             Row{gBarbieriMeasureModeSizer, ID_MD_BARBIERI_MEASURE_MODE_LABEL}}) {
+        SCOPED_TRACE(r.label);
+        EXPECT_EQ(page->FindWindow(r.label)->GetContainingSizer(), r.handle);
+        EXPECT_NE(dynamic_cast<wxFlexGridSizer*>(r.handle), nullptr);
+    }
+    EXPECT_NE(gBarbieriMeasConditionSizer->GetItem(page->FindWindow(ID_MD_BARBIERI_CONDITION), true), nullptr);
+    EXPECT_EQ(BoxOf(gBarbieriTargetOptionsBoxSizer)->GetLabel(), "Target Options");
+    EXPECT_EQ(BoxOf(gBarbieriMeasureOptionsBoxSizer)->GetLabel(), "Measure Options");
+}
+
+TEST_F(WizardLayoutTest, BarbieriPositioningMovePadAndInfoPage)
+{
+    wxDialog* dialog = Dialog();
+    auto* page = new wxPanel(dialog);
+    MDBarbieriSpectroPositioningDlgFunc(page);
+    // The pad: nine 32 x 32 bitmap buttons in a 3 x 3 grid, the arrows at their places.
+    const int pad[] = {ID_MD_BARBIERI_PAD_HOME, ID_MD_BARBIERI_PAD_UP, ID_MD_BARBIERI_PAD_END, ID_MD_BARBIERI_PAD_LEFT,
+        ID_MD_BARBIERI_HEAD_TOGGLE, ID_MD_BARBIERI_PAD_RIGHT, ID_MD_BARBIERI_PAD_HEAD_UP, ID_MD_BARBIERI_PAD_DOWN,
+        ID_MD_BARBIERI_PAD_HEAD_DOWN};
+    auto* grid = dynamic_cast<wxGridSizer*>(page->FindWindow(pad[0])->GetContainingSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCols(), 3);
+    EXPECT_EQ(grid->GetHGap(), 2);
+    ASSERT_EQ(grid->GetItemCount(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(pad[i]);
+        auto* button = dynamic_cast<MvwxBitmapButton*>(page->FindWindow(pad[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(grid->GetItem(i)->GetWindow(), button);
+        EXPECT_EQ(button->GetSize(), wxSize(32, 32));
+        EXPECT_TRUE(button->IsEnabled());
+    }
+    EXPECT_TRUE(dynamic_cast<MvwxBitmapButton*>(page->FindWindow(ID_MD_BARBIERI_PAD_UP))->GetBitmapNormal().IsOk());
+    EXPECT_TRUE(dynamic_cast<MvwxBitmapButton*>(page->FindWindow(ID_MD_BARBIERI_PAD_HOME))->GetBitmapNormal().IsOk());
+
+    // The step radios: one group, "1" selected; choosing another clears it.
+    auto* one = dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_BARBIERI_STEP_1));
+    EXPECT_TRUE(one->GetValue());
+    EXPECT_TRUE(one->HasFlag(wxRB_GROUP));
+    dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_BARBIERI_STEP_20))->SetValue(true);
+    EXPECT_FALSE(one->GetValue());
+    for (int id : {ID_MD_BARBIERI_POSITION_X, ID_MD_BARBIERI_POSITION_Y}) {
+        EXPECT_TRUE(page->FindWindow(id)->HasFlag(wxTE_PROCESS_ENTER)) << id;
+        EXPECT_EQ(page->FindWindow(id)->GetMinSize().x, 40) << id;
+    }
+    const wxBitmap corner = dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_BARBIERI_CORNER_PICTURE))->GetBitmap();
+    EXPECT_EQ(corner.GetSize(), wxSize(180, 120));
+    EXPECT_EQ(BoxOf(gBarbieriPositioningBoxSizer)->GetLabel(), "Positioning");
+    EXPECT_NE(gBarbieriPictureColumnSizer->GetItem(page->FindWindow(ID_MD_BARBIERI_CORNER_PICTURE), true), nullptr);
+    EXPECT_NE(gBarbieriPositioningRowSizer->GetItem(page->FindWindow(ID_MD_BARBIERI_POSITION_X), true), nullptr);
+    EXPECT_EQ(page->FindWindow(ID_MD_BARBIERI_USE_MARKERS)->GetLabel(), "");
+
+    auto* info = new wxPanel(dialog);
+    wxSizer* top = MDBarbieriSpectroInfoDlgFunc(info);
+    EXPECT_EQ(info->GetSizer(), top);
+    ASSERT_EQ(gBarbieriInfoBoxSizer->GetItemCount(), 3u);
+    EXPECT_EQ(gBarbieriInfoBoxSizer->GetItem(size_t(0))->GetProportion(), 1);
+    EXPECT_EQ(gBarbieriInfoBoxSizer->GetItem(size_t(2))->GetProportion(), 2);
+    EXPECT_EQ(info->FindWindow(ID_MD_BARBIERI_PAGE_PROMPT)->GetLabel().substr(0, 22), "Please put page %PAGE%");
 }
 
 }  // namespace

@@ -145,7 +145,8 @@ void Act(wxWindow* wizard, int id, wxEventType kind, int value, void (*set)(Cont
     event.SetInt(value);
     control->ProcessWindowEvent(event);
 }
-inline void Click(wxWindow* wizard, int id) { Act<wxButton>(wizard, id, wxEVT_BUTTON, 0, nullptr); }
+// Any kind of button: plain, bitmap or custom.
+inline void Click(wxWindow* wizard, int id) { Act<wxWindow>(wizard, id, wxEVT_BUTTON, 0, nullptr); }
 inline void Check(wxWindow* wizard, int id, bool on)
 {
     Act<wxCheckBox>(wizard, id, wxEVT_CHECKBOX, on, [](wxCheckBox* box, int v) { box->SetValue(v != 0); });
