@@ -13,6 +13,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvScanletWindowTestSupport.h"
+#include "MvwxScanletBannerPanes.h"
 #include "MvwxTestSupport.h"
 
 using namespace MvScTest;
@@ -41,8 +42,8 @@ TEST_F(ScanletDlgTest, RestoredPositionStaysAndTheSizeIsFixed)
     wxWindow* bottom = second->FindWindow(ID_SC_BOTTOM_BANNER);
     ASSERT_NE(top, nullptr);
     ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(top->GetSize().y, MvwxScanletDlg::kTopBannerHeight);
-    EXPECT_EQ(bottom->GetSize().y, MvwxScanletDlg::kBottomBannerHeight);
+    EXPECT_EQ(top->GetSize().y, MvwxBannerTopPane::kHeight);
+    EXPECT_EQ(bottom->GetSize().y, MvwxBannerBottomPane::kHeight);
     EXPECT_NE(second->GetMenuBar(), nullptr);
     EXPECT_EQ(second->GetBackgroundColour(), wxColour(242, 242, 242));
     second->Destroy();
