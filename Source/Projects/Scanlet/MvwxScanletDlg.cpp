@@ -22,6 +22,7 @@
 #include "MvScanletText.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
+#include "MvwxScanletBannerPanes.h"
 #include "MvwxScanletDlg_wdr.h"
 #include "ScanletUI.h"
 
@@ -68,9 +69,9 @@ MvwxScanletDlg::MvwxScanletDlg(uint64_t commId) :
     MvwxFrame(commId, nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame")
 {
     SetTitle(MvScanletText("AppName", "Scanlet"));
-    // Plain windows of the banners' ids and heights; the layout finds them by id.
-    new wxWindow(this, ID_SC_TOP_BANNER, wxDefaultPosition, wxSize(-1, kTopBannerHeight), 0, "panel");
-    new wxWindow(this, ID_SC_BOTTOM_BANNER, wxDefaultPosition, wxSize(-1, kBottomBannerHeight), 0, "panel");
+    // The banners first: the layout finds them by id.
+    new MvwxBannerTopPane(this);
+    new MvwxBannerBottomPane(this);
     wxSizer* sizer = wxSCMainDialogFunc(this, false, false);
 
     mController.CommId = CommId;

@@ -19,9 +19,6 @@ class wxBookCtrlEvent;
 
 class MvwxScanletDlg : public MvwxFrame {
 public:
-    // Heights of the two banners.
-    static constexpr int kTopBannerHeight = 66;
-    static constexpr int kBottomBannerHeight = 22;
     static constexpr int kDropDelayMs = 50;
 
     explicit MvwxScanletDlg(uint64_t commId);

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
+#include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvScanletWindowTestSupport.h"
+#include "MvwxScanletBannerPanes.h"
 #include "MvwxTestSupport.h"
 
 using namespace MvScTest;
@@ -39,8 +42,8 @@ TEST_F(ScanletDlgTest, RestoredPositionStaysAndTheSizeIsFixed)
     wxWindow* bottom = second->FindWindow(ID_SC_BOTTOM_BANNER);
     ASSERT_NE(top, nullptr);
     ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(top->GetSize().y, MvwxScanletDlg::kTopBannerHeight);
-    EXPECT_EQ(bottom->GetSize().y, MvwxScanletDlg::kBottomBannerHeight);
+    EXPECT_EQ(top->GetSize().y, MvwxBannerTopPane::kHeight);
+    EXPECT_EQ(bottom->GetSize().y, MvwxBannerBottomPane::kHeight);
     EXPECT_NE(second->GetMenuBar(), nullptr);
     EXPECT_EQ(second->GetBackgroundColour(), wxColour(242, 242, 242));
     second->Destroy();
@@ -174,6 +177,36 @@ TEST_F(ScanletDlgTest, OpenPredefinedGivesTheFirstTenEntriesAccelerators)
     FromLibrary(2312, 0, "First again");
     EXPECT_EQ(bar->FindItem(Controller().GetPredefinedCharts()[0].menuId)->GetItemLabel().utf8_string(),
         "First again\tCtrl-1");
+}
+
+// Every text that the window, its menus and its panels look up is a key of the program's
+// English string file: no raw key on screen.
+TEST_F(ScanletDlgTest, EveryLookedUpTextIsInTheStringFile)
+{
+    ASSERT_TRUE(MvwxDestroyAndWait(window));
+    window = nullptr;
+    MvLanguage::DestroyInstance();
+    MvLanguage::Get()->SetTextMode(1);
+    MvLanguage::Get()->LoadFile((TestBinaryFolder() + "/MvStringsX-UTF8.txt").c_str(), true);
+    window = new MvwxScanletDlg(kMain);
+    // The device states, the measurement counter and the menus' dynamic entries.
+    for (int64_t code : {409, 34, 204, 403, 8})
+        FromLibrary(4602, code);
+    FromLibrary(2313, 0, "");
+    FromLibrary(4391, 0, "/charts/a.txt");
+    FromLibrary(10450, 1);
+    FromLibrary(2310);
+    const MvLanguage* strings = MvLanguage::Get();
+    std::vector<std::string> missing;
+    if (strings->GetMissingStringsIndex() >= 0) {
+        const MvDataBase& entries = strings->GetFile(strings->GetMissingStringsIndex()).GetEntries();
+        for (int i = 0; i < entries.GetCount(); ++i)
+            missing.push_back(entries.GetKeyAt(i).c_str());
+    }
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(window->GetTitle(), "Scanlet");
+    EXPECT_EQ(Label(window, ID_SC_CONNECT), "Connect");
+    MvLanguage::DestroyInstance();
 }
 
 class ScanletDropTest : public ScanletWindowTest {

@@ -706,6 +706,37 @@ TEST_F(Quorvex, LogAndScriptOfTheDefaultMode)
     EXPECT_NE(log.find("# script: not a number"), std::string::npos);
 }
 
+// Lines with '>' play the user's part: the default mode handles them as the front end's
+// own messages, all in one tick, until a line for the front end ends the tick.
+TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
+{
+    setenv("QUORVEX_LOG", dir.File("log.txt").c_str(), 1);
+    setenv("QUORVEX_SCRIPT", dir.File("script.txt").c_str(), 1);
+    MvWriteWholeFile(dir.File("script.txt"),
+        "> 7002 @main @device 0 \"Simulon (printer)\"\n"
+        "> 8105 @main 1\n"
+        "> 7002 @main @device 0 \"No such instrument\"\n"
+        "30000\n"
+        "> 12 @main\n");
+    Lib().AppInit("Scanlet");
+    const uint64_t main = Call(2310).front().param;
+    const std::vector<UiMessage> first = Call(0);
+    ASSERT_EQ(Ids(first), (std::vector<int32_t>{7002, 4611, 4602, 4602, 4602, 10709, 30000}));
+    EXPECT_EQ(first[0].target, main);
+    EXPECT_EQ(first[0].text, "Simulon (printer)");
+    EXPECT_EQ(first[3].param, 34u);
+    // 12 played: the window closes at the tick after.
+    EXPECT_TRUE(Call(0).empty());
+    const std::vector<UiMessage> closing = Call(0);
+    ASSERT_EQ(Ids(closing), std::vector<int32_t>{1101});
+    EXPECT_EQ(closing[0].target, main);
+    const std::string log = MvReadWholeFile(dir.File("log.txt"));
+    EXPECT_NE(log.find("# played 8105 1 \"\""), std::string::npos) << log;
+    EXPECT_NE(log.find("# script: no instrument \"No such instrument\""), std::string::npos);
+    // Played lines are no messages of the front end.
+    EXPECT_EQ(log.find("A 1 8105"), std::string::npos);
+}
+
 // Six patches with device values and reference Lab, laid out in two rows of three.
 constexpr const char* kSmallChart = "CGATS.17\n"
                                     "ORIGINATOR \"test\"\n"
@@ -737,17 +768,19 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     // The device choice sequence of the device panel.
     EXPECT_TRUE(Call(7002, main, U(-1)).empty());
     const std::vector<UiMessage> chosen = Call(7002, main, printer);
-    // The choice, the instrument named for its option wizard, then the status.
     ASSERT_EQ(Ids(chosen), (std::vector<int32_t>{7002, 4611, 4602}));
     EXPECT_EQ(chosen[0].text, "Simulon (printer)");
-    EXPECT_EQ(chosen[1].text.rfind("Simulon (printer);", 0), 0u);
+    // The instrument named for its option wizard: the name and the reflectance mode.
+    EXPECT_EQ(chosen[1].param, 0u);
+    EXPECT_EQ(chosen[1].text, "Simulon (printer);1");
     EXPECT_EQ(chosen[2].param, 409u);
     EXPECT_TRUE(Call(7002, main, U(-3)).empty());
     EXPECT_TRUE(Call(7002, main, U(-1), 1).empty());
     const std::vector<UiMessage> open = Call(8105, main, 1);
-    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602}));
+    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602, 10709}));
     EXPECT_EQ(open[0].param, 34u);
     EXPECT_EQ(open[1].param, 204u);
+    EXPECT_FALSE(open[2].text.empty()); // the instrument's serial number
 
     // Open with an empty text asks for the file; the chooser answers inside the request.
     uint64_t requester = 0;
@@ -760,7 +793,10 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     };
     const std::vector<UiMessage> reference = Call(6, main);
     gReact = nullptr;
-    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3031, 3012}));
+    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3031, 3012, 3}));
+    // The tool buttons: add (bit 1) and the reference choice (bit 5); nothing measured yet.
+    EXPECT_EQ(reference[3].param, 2313u);
+    EXPECT_EQ(reference[3].param2, 0x22u);
     EXPECT_NE(requester, 0u);
     EXPECT_EQ(reference[1].text.size(), 6u * 48);
     EXPECT_EQ(reference[1].param, U(-3));
@@ -778,7 +814,8 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
             EXPECT_EQ(measured.size(), 1u);
         } else {
             // The complete chart is an entry of the overview.
-            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 2313, 2313, 2313}));
+            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 2313, 2313, 2313, 3}));
+            EXPECT_EQ(measured[4].param2, 0x3Bu); // delete, add, transfer and the reference
             EXPECT_EQ(measured[1].param, U(-1));
             EXPECT_EQ(measured[2].param, 1u);
             std::vector<std::string> lines;
@@ -802,7 +839,7 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_GT(readings.GetRows(), 0);
 
     // The overview asks for its rows; a save goes through the save chooser.
-    EXPECT_EQ(Ids(Call(2315, main)), (std::vector<int32_t>{2313, 2313, 2313}));
+    EXPECT_EQ(Ids(Call(2315, main)), (std::vector<int32_t>{2313, 2313, 2313, 3}));
     gReact = [&](const UiMessage& m) {
         if (m.id == 1007) {
             const std::string path = dir.File("saved.txt");
