@@ -6,6 +6,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 
 namespace {
@@ -139,6 +140,35 @@ MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierA
 }
 
 void MvI1LogEventCall(const char* function) { DebugPrintf(kLogDevice, "%s()", function); }
+
+MvString MvI1FindErrorName(std::span<const MvI1SdkErrorName> names, int code)
+{
+    for (const MvI1SdkErrorName& entry : names)
+        if (entry.code == code)
+            return MvString("i1Pro:") + entry.name;
+    return MvString();
+}
+
+bool MvI1NoteEvent(std::span<const MvI1EventNote> notes, int32_t event)
+{
+    for (const MvI1EventNote& note : notes) {
+        if (note.event != event)
+            continue;
+        DebugPrintf(kLogDevice, "\t- %s", note.text);
+        for (int i = 0; i < note.beeps; ++i)
+            MvSystem::Beep(note.beepKind);
+        return true;
+    }
+    return false;
+}
+
+void MvI1LogTableRegistration(int32_t result, int32_t needsNewer)
+{
+    if (result == needsNewer)
+        DebugPrintf(kLogDevice, "The iO SDK requires a newer i1 library");
+    else if (result != 0)
+        DebugPrintf(kLogDevice, "iO SDK registration failed with error: %d", int(result));
+}
 
 void MvI1LogEventFailure(const char* function, const char* what)
 {

@@ -29,10 +29,6 @@ constexpr int kLogDetail = 18;   // per patch and per reading, off by default
 // SDK codes the device reacts to.
 constexpr int kSdkException = 1;             // "eException": a scan that read what it could
 constexpr int kSdkDeviceNotConnected = 12;
-constexpr int kSdkCommunicationError = 52;   // USB failure while opening
-
-// The SDK's texts fit in this; one buffer per call, never shared between threads.
-constexpr uint32_t kTextBufferSize = 256;
 
 #define MV_HANDREL_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
@@ -48,11 +44,7 @@ I1_DeviceHandle gHandle = nullptr;
 I1_DeviceHandle* gDeviceList = nullptr;
 MvHandrel* gEventContext = nullptr;  // the device the event handler was registered for
 
-struct SdkErrorName {
-    int code;
-    const char* name;
-};
-constexpr SdkErrorName kSdkErrorNames[] = {
+constexpr MvI1SdkErrorName kSdkErrorNames[] = {
     {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
     {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
     {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
@@ -167,15 +159,7 @@ void FillDeviceOptionKeys()
 }
 
 // A global option of the SDK as text; failures give the empty text.
-MvString ReadGlobalOption(const char* key)
-{
-    char buffer[kTextBufferSize] = {};
-    uint32_t size = kTextBufferSize;
-    if (I1_GetGlobalOption(key, buffer, &size) != 0)
-        return MvString();
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
-}
+MvString ReadGlobalOption(const char* key) { return MvI1GlobalOptionText(&I1_GetGlobalOption, key, [](int32_t) {}); }
 
 // The SDK result record: constructing it checks the code at once.
 struct SdkResult {
@@ -233,13 +217,9 @@ void CheckSpectrumType(int colorType)
 MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
 {
     const auto handle = static_cast<I1_DeviceHandle>(sdkHandle);
-    auto read = [handle](const char* key) {
-        char buffer[kTextBufferSize];
-        buffer[0] = '\0';
-        uint32_t size = kTextBufferSize;
-        I1_GetOption(handle, key, buffer, &size);  // unchecked: a failed read leaves ""
-        buffer[kTextBufferSize - 1] = '\0';
-        return MvString(buffer);
+    auto read = [handle](const char* key) {  // unchecked: a failed read leaves ""
+        return MvI1ReadSdkText<uint32_t>(
+            [&](char* buffer, uint32_t* size) { return I1_GetOption(handle, key, buffer, size); });
     };
     const MvString mode = read("MeasurementMode");
     MvString text("\n------------------------------");
@@ -272,38 +252,28 @@ MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
 
 namespace {
 
+// The log lines and beeps of the SDK's events.
+constexpr MvI1EventNote kSdkEventNotes[] = {
+    {eI1ProButtonPressed, "Button pressed (eI1ProButtonPressed).", 0, int(MvBeepKind::Default)},
+    {eI1ProScanReadyToMove, "Ready to move (eI1ProScanReadyToMove).", 1, int(MvBeepKind::Default)},
+    {eI1ProLampRestore,
+        "Nonstandard lamp condition detected (eI1ProLampRestore). This might delay the calibration process up to "
+        "120s.",
+        3, int(MvBeepKind::Error)},
+    {eI1ProArrival, "Device connected to USB (eI1ProArrival).", 0, int(MvBeepKind::Default)},
+    {eI1ProDeparture, "Device disconnected from USB (eI1ProDeparture).", 0, int(MvBeepKind::Default)},
+};
+
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
 {
     MvI1HandleEvent("MvHandrelEventFunction", context, [event, context]() {
-        switch (event) {
-        case eI1ProButtonPressed:
-            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1ProButtonPressed).");
-            break;
-        case eI1ProScanReadyToMove:
-            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1ProScanReadyToMove).");
-            MvSystem::Beep(int(MvBeepKind::Default));
-            break;
-        case eI1ProLampRestore:
-            DebugPrintf(kLogDevice, "\t- %s",
-                "Nonstandard lamp condition detected (eI1ProLampRestore). This might delay the calibration "
-                "process up to 120s.");
-            for (int i = 0; i < 3; ++i)
-                MvSystem::Beep(int(MvBeepKind::Error));
-            break;
-        case eI1ProArrival:
-            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1ProArrival).");
-            break;
-        case eI1ProDeparture: {
-            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1ProDeparture).");
+        MvHandrel::NoteSdkEvent(event);
+        if (event == eI1ProDeparture) {
             const SdkGuard guard(SdkLock());
             // The context may have ended since the SDK took it: only the registered one.
             if (gEventContext == context)
                 static_cast<MvHandrel*>(context)->ForceClose();
-            break;
-        }
-        default:
-            break;
         }
     });
 }
@@ -316,32 +286,24 @@ std::recursive_mutex& MvHandrel::SdkMutex() { return SdkLock(); }
 void* MvHandrel::SdkHandle() { return gHandle; }
 void MvHandrel::CheckSdkResult(int32_t code, bool throwOnError) { SdkResult(code, throwOnError); }
 
+bool MvHandrel::NoteSdkEvent(int32_t event) { return MvI1NoteEvent(kSdkEventNotes, event); }
+
 MvHandrel::MvHandrel() : mResult(3, MvColorType::XYZ)
 {
     SetDebugCategory(kLogDevice, true);
     SetDebugCategory(kLogDetail, false);
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    uint32_t size = kTextBufferSize;
-    SdkResult(I1_GetGlobalOption("SDKVersion", buffer, &size));
-    buffer[kTextBufferSize - 1] = '\0';
-    DebugPrintf(kLogDevice, "MvHandrel: i1Pro SDK Version: %s", buffer);
+    int32_t result = 0;
+    const MvString version = MvI1ReadSdkText<uint32_t>(
+        [](char* buffer, uint32_t* size) { return I1_GetGlobalOption("SDKVersion", buffer, size); }, &result);
+    SdkResult{result};
+    DebugPrintf(kLogDevice, "MvHandrel: i1Pro SDK Version: %s", version.c_str());
 }
 
 MvHandrel::~MvHandrel()
 {
-    try {
-        const SdkGuard guard(SdkLock());
-        MvHandrel::Close();
-        // An instrument that went away without its departure event leaves the handler
-        // registered: it must not keep this object as its context.
-        if (gEventContext == this) {
-            I1_RegisterDeviceEventHandler(nullptr, nullptr);
-            gEventContext = nullptr;
-        }
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrel: closing the destroyed device failed");
-    }
+    MvI1EndDevice(SdkLock(), "MvHandrel", gEventContext, this, [this] { MvHandrel::Close(); },
+        [] { I1_RegisterDeviceEventHandler(nullptr, nullptr); });
 }
 
 MvMeasDevice* CreateHandrel(void*)
@@ -355,13 +317,7 @@ void MvHandrelResetSdk()
     SdkResult(I1_SetGlobalOption("Reset", "All"));
 }
 
-MvString MvHandrel::GetSdkErrorName(int code)
-{
-    for (const SdkErrorName& entry : kSdkErrorNames)
-        if (entry.code == code)
-            return MvString("i1Pro:") + entry.name;
-    return MvString();
-}
+MvString MvHandrel::GetSdkErrorName(int code) { return MvI1FindErrorName(kSdkErrorNames, code); }
 
 // ---- connection ----
 
@@ -395,25 +351,10 @@ void MvHandrel::Open()
     if (!IsConnected())
         MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
 
-    int32_t result = I1_OpenDevice(gHandle);
-    SdkResult(result, false);
-    if (result != 0) {
-        result = I1_OpenDevice(gHandle);
-        SdkResult(result, false);
-    }
-    if (result == kSdkCommunicationError) {
-        ForceClose();
-        MV_HANDREL_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
-    }
-    if (result != 0) {
-        DebugPrintf(kLogDevice, "ERROR: %s", ReadGlobalOption("LastErrorText").c_str());
-        ForceClose();
-        MV_HANDREL_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
-    }
-    if (!IsOpen()) {
-        ForceClose();
-        MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
-    }
+    const int32_t result =
+        MvI1OpenTwice([] { return I1_OpenDevice(gHandle); }, [](int32_t code) { SdkResult(code, false); });
+    MvI1EndOpenAttempts(*this, result, [] { return ReadGlobalOption("LastErrorText"); }, "MDi1ProUSBErrorMsg",
+        kSourceFile);
 
     RegisterDeviceEventHandler();
     mHardwareGeneration = GetHWRevision();
@@ -430,39 +371,27 @@ void MvHandrel::Open()
 void MvHandrel::Close()
 {
     const SdkGuard guard(SdkLock());
-    if (!IsConnected())
-        return;
-    DebugPrintf(kLogDevice, "MvHandrel::Close");
-    if (IsOpen())
-        ForceClose();
+    MvI1Close(*this, "MvHandrel");
 }
 
 void MvHandrel::ForceClose()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::ForceClose");
-    if (!gHandle)
-        return;
-    UnregisterDeviceEventHandler();
-    I1_CloseDevice(gHandle);  // unchecked: the handle goes either way
-    gHandle = nullptr;
-    DebugPrintf(kLogDevice, "- Closed device handle and set to NULL");
+    MvI1ForceClose(*this, "MvHandrel", gHandle, &I1_CloseDevice);
 }
 
 void MvHandrel::RegisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::RegisterDeviceEventHandler()");
-    gEventContext = this;
-    SdkResult(I1_RegisterDeviceEventHandler(&MvHandrelEventFunction, this), false);
+    MvI1SetEventHandler("MvHandrel", gEventContext, this, &I1_RegisterDeviceEventHandler, &MvHandrelEventFunction,
+        [](int32_t code) { SdkResult(code, false); });
 }
 
 void MvHandrel::UnregisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::UnregisterDeviceEventHandler()");
-    gEventContext = nullptr;
-    SdkResult(I1_RegisterDeviceEventHandler(nullptr, nullptr), false);
+    MvI1SetEventHandler("MvHandrel", gEventContext, nullptr, &I1_RegisterDeviceEventHandler, &MvHandrelEventFunction,
+        [](int32_t code) { SdkResult(code, false); });
 }
 
 bool MvHandrel::IsSimulated() { return false; }
@@ -480,15 +409,7 @@ bool MvHandrel::IsButtonPressed()
 MvString MvHandrel::GetSDKOption(const char* key, bool throwOnError)
 {
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    uint32_t size = kTextBufferSize;
-    const int32_t result = I1_GetOption(gHandle, key, buffer, &size);
-    if (result != 0) {
-        SdkResult(result, throwOnError);
-        return MvString();
-    }
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1OptionText(&I1_GetOption, gHandle, key, [throwOnError](int32_t code) { SdkResult(code, throwOnError); });
 }
 
 int MvHandrel::SetSDKOption(const char* key, const char* value)
@@ -514,13 +435,7 @@ int MvHandrel::GetHWRevision()
     return revision == "E" ? 2 : 0;
 }
 
-MvString MvHandrel::GetSupplierAndType()
-{
-    const MvString supplier = GetSDKOption("SupplierName", true);
-    const MvString type = GetSDKOption("DeviceTypeKey", true);
-    const MvString revision = GetSDKOption("HWRevision", true);
-    return MvI1SupplierAndType(supplier, type, revision);
-}
+MvString MvHandrel::GetSupplierAndType() { return MvI1ReadSupplierAndType(*this); }
 
 void MvHandrel::ReservedHook1() {}
 void MvHandrel::ReservedHook2() {}
@@ -552,13 +467,7 @@ void MvHandrel::SendMode()
     if (!mode)
         MV_HANDREL_RAISE(IllegalMeasureMode, MvString::Format("Invalid measurement mode: %d", mMode).c_str());
     const char* wanted = mode->dual && IsDualMode() ? mode->dual : mode->single;
-    const bool equal = GetSDKOption("MeasurementMode", true) == wanted;
-    if (!equal) {
-        if (!MvI1ListHasEntry(mAvailableModes, wanted))
-            DebugPrintf(kLogDevice, "The device does not support '%s' mode. (%s)", wanted, mode->description);
-        SdkResult(SetSDKOption("MeasurementMode", wanted));
-    }
-    DebugPrintf(kLogDevice, "- %s mode: %s", equal ? "equal" : "new", GetSDKOption("MeasurementMode", true).c_str());
+    MvI1SendMode(*this, wanted, mode->description, mAvailableModes, [](int32_t code) { SdkResult{code}; });
 }
 
 MvString MvHandrel::GetAvailableModes() { return GetSDKOption("AvailableMeasurementModes", true); }
@@ -589,13 +498,7 @@ void MvHandrel::SetResultIndex(int index) { mResultIndex = index; }
 int MvHandrel::GetResultIndex() { return mResultIndex; }
 void MvHandrel::ResetScanDirection() { mScanDirection = "0"; }
 
-void MvHandrel::SetStatusFlags(uint32_t flags, bool on)
-{
-    if (on)
-        mStatus |= flags;
-    else
-        mStatus &= ~flags;
-}
+void MvHandrel::SetStatusFlags(uint32_t flags, bool on) { MvI1SetBits(mStatus, flags, on); }
 
 void MvHandrel::PrepareModes()
 {
@@ -744,29 +647,10 @@ void MvHandrel::Measure(const MvVectorData& patchData)
     DebugPrintf(kLogNever, "MvHandrel::Measure");
     if (!FindHostMode(mMode))
         MV_HANDREL_RAISE(IllegalMeasureMode, nullptr);
-    if (!IsCalibrationValid(mMode)) {
-        CalibrateMode();
-        if (!IsCalibrationValid(mMode))
-            MV_HANDREL_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
-    }
+    MvI1EnsureCalibrated(*this, mMode, kSourceFile);
     const MvVector patch(patchData);
-    switch (mMode) {
-    case kMvModeReflectance:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mResult = patch;
-        MeasureRemission();
+    if (MvI1MeasureSpot(*this, mMode, patch, mResult))
         return;
-    case kMvModeEmission:
-    case kMvModeAmbient:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mResult = patch;
-        MeasureEmission();
-        return;
-    default:
-        break;
-    }
     // Scan mode: collect one reference column per patch, or scan with an empty patch.
     try {
         if (patch.GetDim() == 0) {
@@ -992,14 +876,10 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
         MV_HANDREL_RAISE(ArgErr, "GetInfo without key");
     const SdkGuard guard(SdkLock());
     MvI1InfoRequest q(key, data, out, outLen, kSourceFile);
+    if (MvI1AnswerSharedKey(q, *this, mMode, "eye-one pro 2"))
+        return;
     const bool knownGeneration = mHardwareGeneration == 1 || mHardwareGeneration == 2;
-    if (q.Is("Name")) {
-        q.NeedOut();
-        q.Answer(MvString("eye-one pro 2"));
-    } else if (q.Is("LastError")) {
-        if (!q.AnswerLastError())
-            MvMeasDevice::GetInfo(key, data, out, outLen);  // refuses, keeping the last error
-    } else if (q.Is("SupportsMode")) {
+    if (q.Is("SupportsMode")) {
         q.NeedOut(2);
         const int mode = q.DataInt();
         q.Answer(knownGeneration && FindHostMode(mode) != nullptr);
@@ -1009,27 +889,9 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
     } else if (q.Is("NeedsBlackCalibration")) {
         q.NeedOut(2);
         q.Answer(mHardwareGeneration == 1 && (mMode == kMvModeEmission || mMode == kMvModeAmbient));
-    } else if (q.Is("Button")) {
-        q.NeedOut(2);
-        q.Answer(IsButtonPressed());
-    } else if (q.Is("Calibrated")) {
-        q.NeedOut(2);
-        q.Answer(IsCalibrationValid(mMode));
-    } else if (q.Is("SerialNumber")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("SerialNumber", true));
-    } else if (q.Is("RevisionVersion")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("HWRevision", true));
     } else if (q.Is("GetFilter")) {
         q.NeedOut(3);
         q.Answer(MvString(HasUVcutFilter() ? "On" : ""));
-    } else if (q.Is("Instrumentation")) {
-        q.NeedOut();
-        q.Answer(GetInstrumentationStr(", "));
-    } else if (q.Is("SupportsWizard")) {
-        q.NeedOut(2, false, true);
-        q.Answer(true);
     } else if (q.Is("SupportsMeasurementConditions")) {
         q.NeedOut(2, false, true);
         q.Answer((mMode == kMvModeReflectance || mMode == kMvModeReflectanceScan) && mHardwareGeneration == 2);
@@ -1068,12 +930,6 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
         IndicateResult(q.DataInt());
     } else if (q.Is("SetUseRuler")) {
         CheckZebraRuler(q.DataBool());
-    } else if (q.Is("GetUseRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor() ? MvString(IsRulerUsed() ? "1" : "0") : MvString());
-    } else if (q.Is("SupportsRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor());
     } else if (q.Is("DeviceModel")) {
         q.NeedOut();
         q.Answer(MvString::Format("%d", int(mHardwareGeneration)));
@@ -1095,9 +951,5 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
 MvString MvHandrel::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    const MvString supplierAndType = GetSupplierAndType();
-    const MvString illuminations = GetAvailableIlluminations();
-    const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mResultIndex, geometry, separator,
-        "MvHandrel");
+    return MvI1ReadInstrumentation(*this, mResultIndex, separator, "MvHandrel");
 }

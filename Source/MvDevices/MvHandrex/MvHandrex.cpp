@@ -21,7 +21,6 @@ namespace {
 // The file name every error of this device carries.
 constexpr const char* kSourceFile = "Source/MvDevices/MvHandrex";
 
-constexpr int kLogGeneral = 0;
 constexpr int kLogNever = 2;     // lines kept for reading the code, never written
 constexpr int kLogDevice = 17;   // "MeasDevice"
 constexpr int kLogDetail = 18;   // per patch and per reading, off by default
@@ -30,10 +29,6 @@ constexpr int kLogDetail = 18;   // per patch and per reading, off by default
 constexpr int kSdkException = 1;             // "eException": a scan that read what it could
 constexpr int kSdkDeviceNotOpen = 11;        // the open loop's result before any open
 constexpr int kSdkDeviceNotConnected = 12;
-constexpr int kSdkCommunicationError = 52;   // USB failure while opening
-
-// The SDK's texts fit in this; one buffer per call, never shared between threads.
-constexpr int32_t kTextBufferSize = 256;
 
 // Device types of "DeviceTypeKey"; only these two ever count as calibrated.
 constexpr int kTypeSA = 1;
@@ -54,11 +49,7 @@ I1PRO3_DeviceHandle* gDeviceList = nullptr;
 MvHandrex* gEventContext = nullptr;  // the device the event handler was registered for
 int gLastLoggedHead = -1;
 
-struct SdkErrorName {
-    int code;
-    const char* name;
-};
-constexpr SdkErrorName kSdkErrorNames[] = {
+constexpr MvI1SdkErrorName kSdkErrorNames[] = {
     {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
     {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
     {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
@@ -151,12 +142,7 @@ MvArray<MvString>& DeviceOptionKeys()
 // A global option of the SDK as text; failures give the empty text.
 MvString ReadGlobalOption(const char* key)
 {
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    if (I1PRO3_GetGlobalOption(key, buffer, &size) != 0)
-        return MvString();
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1GlobalOptionText(&I1PRO3_GetGlobalOption, key, [](int32_t) {});
 }
 
 // The text a reading is logged with.
@@ -184,13 +170,9 @@ void ReadSpectrumInto(MvMatrix& matrix, int column)
 MvString MvHandrex::LogMeasurementInfo(void* sdkHandle)
 {
     const auto handle = static_cast<I1PRO3_DeviceHandle>(sdkHandle);
-    auto read = [handle](const char* key) {
-        char buffer[kTextBufferSize];
-        buffer[0] = '\0';
-        int32_t size = kTextBufferSize;
-        I1PRO3_GetOption(handle, key, buffer, &size);  // unchecked: a failed read leaves ""
-        buffer[kTextBufferSize - 1] = '\0';
-        return MvString(buffer);
+    auto read = [handle](const char* key) {  // unchecked: a failed read leaves ""
+        return MvI1ReadSdkText<int32_t>(
+            [&](char* buffer, int32_t* size) { return I1PRO3_GetOption(handle, key, buffer, size); });
     };
     const MvString mode = read("MeasurementMode");
     MvString text("\n------------------------------");
@@ -220,42 +202,30 @@ MvString MvHandrex::LogMeasurementInfo(void* sdkHandle)
 
 namespace {
 
+// The log lines and beeps of the SDK's events.
+constexpr MvI1EventNote kSdkEventNotes[] = {
+    {eI1Pro3ButtonPressed, "Button pressed (eI1Pro3ButtonPressed).", 0, int(MvBeepKind::Default)},
+    {eI1Pro3ScanReadyToMove, "Ready to move (eI1Pro3ScanReadyToMove).", 1, int(MvBeepKind::Default)},
+    {eI1Pro3HeadChanged, "Head changed (eI1Pro3HeadChanged).", 0, int(MvBeepKind::Default)},
+    {eI1Pro3Arrival, "Device connected to USB (eI1Pro3Arrival).", 0, int(MvBeepKind::Default)},
+    {eI1Pro3Departure, "Device disconnected from USB (eI1Pro3Departure).", 0, int(MvBeepKind::Default)},
+};
+
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
 {
     MvI1HandleEvent("MvHandrexEventFunction", context, [event, context]() {
+        MvHandrex::NoteSdkEvent(event);
+        if (event != eI1Pro3HeadChanged && event != eI1Pro3Departure)
+            return;
+        const SdkGuard guard(SdkLock());
         // The context may have ended since the SDK took it: only the registered one.
-        auto registered = [context]() -> MvHandrex* {
-            return gEventContext == context ? static_cast<MvHandrex*>(context) : nullptr;
-        };
-        switch (event) {
-        case eI1Pro3ButtonPressed:
-            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1Pro3ButtonPressed).");
-            break;
-        case eI1Pro3ScanReadyToMove:
-            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1Pro3ScanReadyToMove).");
-            MvSystem::Beep(int(MvBeepKind::Default));
-            break;
-        case eI1Pro3HeadChanged: {
-            DebugPrintf(kLogDevice, "\t- %s", "Head changed (eI1Pro3HeadChanged).");
-            const SdkGuard guard(SdkLock());
-            if (MvHandrex* device = registered())
-                device->OnHeadChanged();
-            break;
-        }
-        case eI1Pro3Arrival:
-            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1Pro3Arrival).");
-            break;
-        case eI1Pro3Departure: {
-            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1Pro3Departure).");
-            const SdkGuard guard(SdkLock());
-            if (MvHandrex* device = registered())
-                device->ForceClose();
-            break;
-        }
-        default:
-            break;
-        }
+        if (gEventContext != context)
+            return;
+        if (event == eI1Pro3HeadChanged)
+            gEventContext->OnHeadChanged();
+        else
+            gEventContext->ForceClose();
     });
 }
 
@@ -284,13 +254,9 @@ void MvHandrex::CheckSdkResult(const SdkResult& result)
                                      number.c_str(), name.c_str(), int(result.code)));
 }
 
-MvString MvHandrex::GetSdkErrorName(int code)
-{
-    for (const SdkErrorName& entry : kSdkErrorNames)
-        if (entry.code == code)
-            return MvString("i1Pro:") + entry.name;
-    return MvString();
-}
+MvString MvHandrex::GetSdkErrorName(int code) { return MvI1FindErrorName(kSdkErrorNames, code); }
+
+bool MvHandrex::NoteSdkEvent(int32_t event) { return MvI1NoteEvent(kSdkEventNotes, event); }
 
 // ---- construction, plug-in helpers ----
 
@@ -302,27 +268,17 @@ MvHandrex::MvHandrex() : mCurrent(3, MvColorType::XYZ)
     SetDebugCategory(kLogDevice, true);
     SetDebugCategory(kLogDetail, false);
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    mSdkResult = SdkResult(I1PRO3_GetGlobalOption("SDKVersion", buffer, &size));
-    buffer[kTextBufferSize - 1] = '\0';
-    DebugPrintf(kLogDevice, "MvHandrex: i1Pro3 SDK Version: %s", buffer);
+    int32_t result = 0;
+    const MvString version = MvI1ReadSdkText<int32_t>(
+        [](char* buffer, int32_t* size) { return I1PRO3_GetGlobalOption("SDKVersion", buffer, size); }, &result);
+    mSdkResult = SdkResult(result);
+    DebugPrintf(kLogDevice, "MvHandrex: i1Pro3 SDK Version: %s", version.c_str());
 }
 
 MvHandrex::~MvHandrex()
 {
-    try {
-        const SdkGuard guard(SdkLock());
-        MvHandrex::Close();
-        // An instrument that went away without its departure event leaves the handler
-        // registered: it must not keep this object as its context.
-        if (gEventContext == this) {
-            I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr);
-            gEventContext = nullptr;
-        }
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrex: closing the destroyed device failed");
-    }
+    MvI1EndDevice(SdkLock(), "MvHandrex", gEventContext, this, [this] { MvHandrex::Close(); },
+        [] { I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr); });
 }
 
 MvMeasDevice* CreateHandrex(void*)
@@ -370,12 +326,8 @@ void MvHandrex::Open()
         gHandle = gDeviceList[i];
         if (!IsConnected())
             continue;
-        int32_t result = I1PRO3_OpenDevice(gHandle);
-        SdkResult(result, false);
-        if (result != 0) {
-            result = I1PRO3_OpenDevice(gHandle);
-            SdkResult(result, false);
-        }
+        const int32_t result =
+            MvI1OpenTwice([] { return I1PRO3_OpenDevice(gHandle); }, [](int32_t code) { SdkResult(code, false); });
         if (result != 0) {
             last = result;
             continue;
@@ -384,19 +336,8 @@ void MvHandrex::Open()
         if (IsOpen())
             break;
     }
-    if (last == kSdkCommunicationError) {
-        ForceClose();
-        MV_HANDREX_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
-    }
-    if (last != 0) {
-        DebugPrintf(kLogDevice, "ERROR: %s", ReadGlobalOption("LastErrorText").c_str());
-        ForceClose();
-        MV_HANDREX_RAISE(MeasDeviceNotFound, GetSdkErrorName(last).c_str());
-    }
-    if (!IsOpen()) {
-        ForceClose();
-        MV_HANDREX_RAISE(MeasDeviceNotFound, nullptr);
-    }
+    MvI1EndOpenAttempts(*this, last, [] { return ReadGlobalOption("LastErrorText"); }, GetSdkErrorName(last).c_str(),
+        kSourceFile);
 
     // A failure from here on (an option the SDK refuses, an unknown head) leaves the
     // instrument closed as every other failed Open does.
@@ -425,39 +366,27 @@ void MvHandrex::Open()
 void MvHandrex::Close()
 {
     const SdkGuard guard(SdkLock());
-    if (!IsConnected())
-        return;
-    DebugPrintf(kLogDevice, "MvHandrex::Close");
-    if (IsOpen())
-        ForceClose();
+    MvI1Close(*this, "MvHandrex");
 }
 
 void MvHandrex::ForceClose()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::ForceClose");
-    if (!gHandle)
-        return;
-    UnregisterDeviceEventHandler();
-    I1PRO3_CloseDevice(gHandle);  // unchecked: the handle goes either way
-    gHandle = nullptr;
-    DebugPrintf(kLogDevice, "- Closed device handle and set to NULL");
+    MvI1ForceClose(*this, "MvHandrex", gHandle, &I1PRO3_CloseDevice);
 }
 
 void MvHandrex::RegisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::RegisterDeviceEventHandler()");
-    gEventContext = this;
-    SdkResult(I1PRO3_RegisterDeviceEventHandler(&MvHandrexEventFunction, this), false);
+    MvI1SetEventHandler("MvHandrex", gEventContext, this, &I1PRO3_RegisterDeviceEventHandler,
+        &MvHandrexEventFunction, [](int32_t code) { SdkResult(code, false); });
 }
 
 void MvHandrex::UnregisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::UnregisterDeviceEventHandler()");
-    gEventContext = nullptr;
-    SdkResult(I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr), false);
+    MvI1SetEventHandler("MvHandrex", gEventContext, nullptr, &I1PRO3_RegisterDeviceEventHandler,
+        &MvHandrexEventFunction, [](int32_t code) { SdkResult(code, false); });
 }
 
 void MvHandrex::OnHeadChanged()
@@ -498,29 +427,15 @@ bool MvHandrex::IsButtonPressed()
 MvString MvHandrex::GetSDKOption(const char* key, bool throwOnError)
 {
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    const int32_t result = I1PRO3_GetOption(gHandle, key, buffer, &size);
-    if (result != 0) {
-        SdkResult(result, throwOnError);
-        return MvString();
-    }
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1OptionText(&I1PRO3_GetOption, gHandle, key,
+        [throwOnError](int32_t code) { SdkResult(code, throwOnError); });
 }
 
 MvString MvHandrex::GetSDKGlobalOption(const char* key, bool throwOnError)
 {
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    const int32_t result = I1PRO3_GetGlobalOption(key, buffer, &size);
-    if (result != 0) {
-        SdkResult(result, throwOnError);
-        return MvString();
-    }
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1GlobalOptionText(&I1PRO3_GetGlobalOption, key,
+        [throwOnError](int32_t code) { SdkResult(code, throwOnError); });
 }
 
 int32_t MvHandrex::SetSDKOption(const char* key, const char* value)
@@ -549,13 +464,7 @@ int32_t MvHandrex::GetDeviceType()
     return type == "i1Pro3(LA)" ? kTypeLA : 0;
 }
 
-MvString MvHandrex::GetSupplierAndType()
-{
-    const MvString supplier = GetSDKOption("SupplierName", true);
-    const MvString type = GetSDKOption("DeviceTypeKey", true);
-    const MvString revision = GetSDKOption("HWRevision", true);
-    return MvI1SupplierAndType(supplier, type, revision);
-}
+MvString MvHandrex::GetSupplierAndType() { return MvI1ReadSupplierAndType(*this); }
 
 MvString MvHandrex::GetAvailableModes() { return GetSDKOption("AvailableMeasurementModes", true); }
 
@@ -597,23 +506,11 @@ void MvHandrex::SendMode()
     const HostMode* mode = FindHostMode(mMode);
     if (!mode)
         MV_HANDREX_RAISE(IllegalMeasureMode, MvString::Format("Invalid measurement mode: %d", mMode).c_str());
-    const char* wanted = SdkModeOf(*mode, mStandardHead);
-    const bool equal = GetSDKOption("MeasurementMode", true) == wanted;
-    if (!equal) {
-        if (!MvI1ListHasEntry(mAvailableModes, wanted))
-            DebugPrintf(kLogDevice, "The device does not support '%s' mode. (%s)", wanted, mode->description);
-        mSdkResult = SdkResult(SetSDKOption("MeasurementMode", wanted));
-    }
-    DebugPrintf(kLogDevice, "- %s mode: %s", equal ? "equal" : "new", GetSDKOption("MeasurementMode", true).c_str());
+    MvI1SendMode(*this, SdkModeOf(*mode, mStandardHead), mode->description, mAvailableModes,
+        [this](int32_t code) { mSdkResult = SdkResult(code); });
 }
 
-void MvHandrex::SetStatusFlags(uint32_t bits, bool on)
-{
-    if (on)
-        mStatus |= bits;
-    else
-        mStatus &= ~bits;
-}
+void MvHandrex::SetStatusFlags(uint32_t bits, bool on) { MvI1SetBits(mStatus, bits, on); }
 
 void MvHandrex::PrepareModes()
 {
@@ -717,29 +614,10 @@ void MvHandrex::Measure(const MvVectorData& patchData)
     // A mode that cannot measure is 38 at once, before any calibration is tried.
     if (!FindHostMode(mMode))
         MV_HANDREX_RAISE(IllegalMeasureMode, nullptr);
-    if (!IsCalibrationValid(mMode)) {
-        CalibrateMode();
-        if (!IsCalibrationValid(mMode))
-            MV_HANDREX_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
-    }
+    MvI1EnsureCalibrated(*this, mMode, kSourceFile);
     const MvVector patch(patchData);
-    switch (mMode) {
-    case kMvModeReflectance:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mCurrent = patch;
-        MeasureRemission();
+    if (MvI1MeasureSpot(*this, mMode, patch, mCurrent))
         return;
-    case kMvModeEmission:
-    case kMvModeAmbient:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mCurrent = patch;
-        MeasureEmission();
-        return;
-    default:
-        break;
-    }
     // Scan mode: collect one reference column per patch, or scan with an empty patch.
     try {
         if (patch.GetDim() == 0) {
@@ -935,14 +813,10 @@ void MvHandrex::GetInfo(const char* key, const char* data, char* out, int outLen
         MV_HANDREX_RAISE(ArgErr, "GetInfo without key");
     const SdkGuard guard(SdkLock());
     MvI1InfoRequest q(key, data, out, outLen, kSourceFile);
+    if (MvI1AnswerSharedKey(q, *this, mMode, "eye-one pro 3"))
+        return;
     const bool reflectance = mMode == kMvModeReflectance || mMode == kMvModeReflectanceScan;
-    if (q.Is("Name")) {
-        q.NeedOut();
-        q.Answer(MvString("eye-one pro 3"));
-    } else if (q.Is("LastError")) {
-        if (!q.AnswerLastError())
-            MvMeasDevice::GetInfo(key, data, out, outLen);  // refuses, keeping the last error
-    } else if (q.Is("SupportsMode")) {
+    if (q.Is("SupportsMode")) {
         q.NeedOut(2);
         const int mode = q.DataInt();
         if (mode == kMvModeAmbient)
@@ -952,30 +826,12 @@ void MvHandrex::GetInfo(const char* key, const char* data, char* out, int outLen
     } else if (q.Is("NeedsWhiteCalibration")) {
         q.NeedOut(2);
         q.Answer(!((mDeviceType == kTypeSA || mDeviceType == kTypeLA) && IsCalibrationValid(mMode)));
-    } else if (q.Is("Button")) {
-        q.NeedOut(2);
-        q.Answer(IsButtonPressed());
-    } else if (q.Is("Calibrated")) {
-        q.NeedOut(2);
-        q.Answer(IsCalibrationValid(mMode));
-    } else if (q.Is("SerialNumber")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("SerialNumber", true));
-    } else if (q.Is("RevisionVersion")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("HWRevision", true));
     } else if (q.Is("GetFilter")) {
         q.NeedOut(3);
         q.Answer(MvString(!IsStandardHead() && reflectance ? "On" : ""));
-    } else if (q.Is("Instrumentation")) {
-        q.NeedOut();
-        q.Answer(GetInstrumentationStr(", "));
     } else if (q.Is("SupportsMeasurementConditions")) {
         q.NeedOut(2, false, true);
         q.Answer(reflectance && mDeviceType == kTypeSA);
-    } else if (q.Is("SupportsWizard")) {
-        q.NeedOut(2, false, true);
-        q.Answer(true);
     } else if (q.Is("GetMeasurementConditionNames")) {
         q.NeedOut();
         q.Answer(MvString(mStandardHead ? "M0/M1/M2" : "M3"));
@@ -998,12 +854,6 @@ void MvHandrex::GetInfo(const char* key, const char* data, char* out, int outLen
         q.Answer(GetLastScanDirection());
     } else if (q.Is("SetUseRuler")) {
         SetUseRuler(q.DataBool());
-    } else if (q.Is("GetUseRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor() ? MvString(IsRulerUsed() ? "1" : "0") : MvString());
-    } else if (q.Is("SupportsRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor());
     } else if (q.Is("DeviceModel")) {
         q.NeedOut();
         q.Answer(MvString::Format("%d", int(mDeviceType)));
@@ -1034,9 +884,5 @@ MvString MvHandrex::GetAvailableIlluminations()
 MvString MvHandrex::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    const MvString supplierAndType = GetSupplierAndType();
-    const MvString illuminations = GetAvailableIlluminations();
-    const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mCondition, geometry, separator,
-        "MvHandrex");
+    return MvI1ReadInstrumentation(*this, mCondition, separator, "MvHandrex");
 }
