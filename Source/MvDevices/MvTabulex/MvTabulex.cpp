@@ -38,48 +38,19 @@ template <size_t N> bool OneOf(int32_t value, const int32_t (&set)[N])
 
 void MvTabulexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context);
 
-int32_t RowBeginCallback(I1PRO3_DeviceHandle, uint32_t row, void* context)
-{
-    return context ? static_cast<MvTabulex*>(context)->OnScanRow(row, true) : kMvI1TableRowStop;
-}
-
-int32_t RowEndCallback(I1PRO3_DeviceHandle, uint32_t row, void* context)
-{
-    return context ? static_cast<MvTabulex*>(context)->OnScanRow(row, false) : kMvI1TableRowStop;
-}
+void CheckResult(int32_t code) { MvHandrex::SdkResult{code}; }
 
 }  // namespace
 
 // The table logic's view of the device: the i1Pro 3 head and the i1iO 3 table SDK.
-class MvTabulexTable final : public MvI1TableSdk {
+class MvTabulexTable final
+    : public MvI1TableSdkOf<MvTabulex, I1PRO3_TablePosition, &I1PRO3_GetPosition, &I1PRO3_SetPosition,
+          &I1PRO3_MoveToHomePosition, &I1PRO3_GetNumberOfAvailableSamples, &I1PRO3_GetSpectrum, &CheckResult> {
 public:
-    explicit MvTabulexTable(MvTabulex& device) : mDevice(device) {}
+    using MvI1TableSdkOf::MvI1TableSdkOf;
 
     MvI1TableKind Kind() const override { return MvI1TableKind::Tabulex; }
     const char* SourceFile() const override { return kSourceFile; }
-    bool IsOpen() override { return mDevice.IsOpen(); }
-    MvString GetOption(const char* key, bool checked) override { return mDevice.GetSDKOption(key, checked); }
-    void SetOption(const char* key, const char* value, bool checked) override
-    {
-        const int32_t result = mDevice.SetSDKOption(key, value);
-        if (checked)
-            MvHandrex::SdkResult{result};
-    }
-    MvI1TablePosition GetPosition(bool checked) override
-    {
-        I1PRO3_TablePosition position{};
-        const int32_t result = I1PRO3_GetPosition(Handle(), &position);
-        if (checked)
-            MvHandrex::SdkResult{result};
-        return result == 0 ? MvI1TablePosition{position.x, position.y} : MvI1TablePosition{};
-    }
-    void SetPosition(MvI1TablePosition position, bool checked) override
-    {
-        const int32_t result = I1PRO3_SetPosition(Handle(), I1PRO3_TablePosition{position.x, position.y});
-        if (checked)
-            MvHandrex::SdkResult{result};
-    }
-    void MoveHome() override { I1PRO3_MoveToHomePosition(Handle()); }
     void SetPatchLimits(float width, float height, MvString& warnings) override
     {
         const auto warn = [&warnings](bool tooSmall, const char* text, const char* key) {
@@ -121,19 +92,7 @@ public:
         mDevice.mResults.RemoveAll();
     }
     MvArray<MvMatrix>& ScanResults() override { return mDevice.mResults; }
-    int AvailableSamples() override { return int(I1PRO3_GetNumberOfAvailableSamples(Handle())); }
-    void ReadSpectrum(int sample, float* values) override
-    {
-        MvHandrex::SdkResult{I1PRO3_GetSpectrum(Handle(), values, sample)};
-    }
     bool KnownModel() override { return mDevice.mDeviceType == 1; }
-    void PressButton() override { mDevice.ButtonPressedEvent(); }
-    void Park() override { mDevice.ParkDevice(); }
-
-private:
-    static I1PRO3_DeviceHandle Handle() { return static_cast<I1PRO3_DeviceHandle>(MvTabulex::SdkHandle()); }
-
-    MvTabulex& mDevice;
 };
 
 namespace {
@@ -142,37 +101,12 @@ namespace {
 void MvTabulexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
 {
     MvI1HandleEvent("MvTabulexEventFunction", context, [event, context]() {
-        auto registered = [context]() { return gEventContext == context ? gEventContext : nullptr; };
-        switch (event) {
-        case eI1Pro3ButtonPressed: {
-            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1Pro3ButtonPressed).");
-            const SdkGuard guard(MvTabulex::SdkMutex());
-            if (MvTabulex* device = registered())
-                device->ButtonPressedEvent();
-            break;
-        }
-        case eI1Pro3ScanReadyToMove:
-            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1Pro3ScanReadyToMove).");
-            MvSystem::Beep(int(MvBeepKind::Default));
-            break;
-        case eI1Pro3HeadChanged:
-            DebugPrintf(kLogDevice, "\t- %s", "Head changed (eI1Pro3HeadChanged).");
+        MvHandrex::NoteSdkEvent(event);
+        if (event == eI1Pro3HeadChanged)
             for (int i = 0; i < 3; ++i)
                 MvSystem::Beep(int(MvBeepKind::Error));
-            break;
-        case eI1Pro3Arrival:
-            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1Pro3Arrival).");
-            break;
-        case eI1Pro3Departure: {
-            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1Pro3Departure).");
-            const SdkGuard guard(MvTabulex::SdkMutex());
-            if (MvTabulex* device = registered())
-                device->ForceClose();
-            break;
-        }
-        default:
-            break;
-        }
+        MvI1TableEvent(MvTabulex::SdkMutex(), gEventContext, context, event == eI1Pro3ButtonPressed,
+            event == eI1Pro3Departure);
     });
 }
 
@@ -183,27 +117,15 @@ MvTabulex::MvTabulex()
     SetDebugCategory(kLogDevice, true);
     mMode = kMvModeReflectanceScan;
     const SdkGuard guard(SdkMutex());
-    const int32_t registration = I1PRO3_RegisterTableExtensions();
-    if (registration == kI1Pro3TableNeedsNewerLibrary)
-        DebugPrintf(kLogDevice, "The iO SDK requires a newer i1 library");
-    else if (registration != 0)
-        DebugPrintf(kLogDevice, "iO SDK registration failed with error: %d", int(registration));
+    MvI1LogTableRegistration(I1PRO3_RegisterTableExtensions(), kI1Pro3TableNeedsNewerLibrary);
     const MvString version = GetSDKGlobalOption("I1PRO3T_SDKVersion", true);
     DebugPrintf(kLogDevice, "MvTabulex: i1Pro SDK Version: %s", version.c_str());
 }
 
 MvTabulex::~MvTabulex()
 {
-    try {
-        const SdkGuard guard(SdkMutex());
-        MvTabulex::Close();
-        if (gEventContext == this) {
-            I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr);
-            gEventContext = nullptr;
-        }
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvTabulex: closing the destroyed device failed");
-    }
+    MvI1EndDevice(SdkMutex(), "MvTabulex", gEventContext, this, [this] { MvTabulex::Close(); },
+        [] { I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr); });
 }
 
 MvMeasDevice* CreateTabulex(void*)
@@ -269,20 +191,15 @@ void MvTabulex::ForceClose()
 void MvTabulex::RegisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulex::RegisterDeviceEventHandler()");
-    gEventContext = this;
-    SdkResult(I1PRO3_RegisterDeviceEventHandler(&MvTabulexEventFunction, this), false);
+    MvI1SetEventHandler("MvTabulex", gEventContext, this, &I1PRO3_RegisterDeviceEventHandler,
+        &MvTabulexEventFunction, [](int32_t code) { SdkResult(code, false); });
 }
 
 void MvTabulex::SetMode(int mode)
 {
     const SdkGuard guard(SdkMutex());
     DebugPrintf(kLogGeneral, "MvTabulex::SetMode %d", mode);
-    if (mode != GetMode()) {
-        if (mode != kMvModeReflectance && mode != kMvModeReflectanceScan)
-            MV_TABULEX_RAISE(IllegalMeasureMode, nullptr);
-        mMode = kMvModeReflectanceScan;  // the table scans charts only
-    }
+    MvI1TableSelectMode(mMode, mode, kSourceFile);
     SendMode();
 }
 
@@ -317,23 +234,8 @@ void MvTabulex::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkMutex());
     DebugPrintf(kLogDevice, "MvTabulex::Measure");
-    if (mMode != kMvModeReflectanceScan)
-        MV_TABULEX_RAISE(IllegalMeasureMode, nullptr);
-    const MvVector patch(patchData);
-    try {
-        if (patch.GetDim() == 0) {
-            StartScanChart();
-            mPatchCount = 0;
-            return;
-        }
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCount,
-                patch.GetDim(), MvColors::FormatValues(patch, nullptr, 0).c_str());
-        MvI1AppendReference(mScanReference, mPatchCount, patch);
-    } catch (const MvError&) {
-        mPatchCount = 0;
-        throw;
-    }
+    MvI1TableMeasure(mMode, MvVector(patchData), mScanReference, mPatchCount, [this] { StartScanChart(); }, [] {},
+        kSourceFile);
 }
 
 void MvTabulex::StartScanChart()
@@ -346,17 +248,14 @@ void MvTabulex::StartScanChart()
         MV_TABULEX_RAISE(CalibrationFailed, "chart not taught");
     }
     mSdkResult = SdkResult(SetSDKOption("MeasurementMode", mStandardHead ? "ReflectanceScan" : "ReflectanceM3Scan"));
-    if (!IsCalibrationValid(kMvModeReflectanceScan)) {
-        CalibrateMode();
-        if (!IsCalibrationValid(kMvModeReflectanceScan))
-            MV_TABULEX_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
-    }
+    MvI1EnsureCalibrated(*this, kMvModeReflectanceScan, kSourceFile);
     mTable.PrepareScan(sdk);
     auto corner = [this](int index) {
         return I1PRO3_TablePosition{mTable.mCorners[index].x, mTable.mCorners[index].y};
     };
     const int32_t result = I1PRO3_ScanChart(static_cast<I1PRO3_DeviceHandle>(SdkHandle()), corner(0), corner(1),
-        corner(2), mTable.mRows, mTable.mColumns, &RowBeginCallback, &RowEndCallback, this);
+        corner(2), mTable.mRows, mTable.mColumns, &MvI1TableRowCallback<MvTabulex, I1PRO3_DeviceHandle, true>,
+        &MvI1TableRowCallback<MvTabulex, I1PRO3_DeviceHandle, false>, this);
     MvI1TableCore::RaiseCallbackError();  // the error that stopped the scan, first
     mSdkResult = SdkResult(result);
 }
