@@ -135,7 +135,25 @@ private:
 
 // The SDK's texts fit in this; one buffer per call, never shared between threads.
 constexpr int kMvI1TextBufferSize = 256;
-constexpr int kMvI1LogDevice = 17;  // the "MeasDevice" log category
+
+// Log categories of the i1 devices.
+constexpr int kMvI1LogGeneral = 0;
+constexpr int kMvI1LogNever = 2;    // lines kept for reading the code, never written
+constexpr int kMvI1LogDevice = 17;  // "MeasDevice"
+constexpr int kMvI1LogDetail = 18;  // per patch and per reading, off by default
+
+// SDK codes the devices react to, alike in both SDKs.
+constexpr int kMvI1SdkException = 1;  // "eException": a scan that read what it could
+constexpr int kMvI1SdkDeviceNotConnected = 12;
+
+// The lock of every conversation with one SDK (named by its handle type), shared with the
+// SDK's event thread.
+template <class SdkHandle>
+std::recursive_mutex& MvI1SdkLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 // A text the SDK writes into a buffer: read(buffer, &size), size in the SDK's own type.
 // Gives the buffer's text, cut at its last byte; *result (when given) gets the SDK's code.
@@ -258,6 +276,36 @@ bool MvI1MeasureSpot(Device& device, int mode, const MvVector& patch, MvVector& 
     return true;
 }
 
+// Measure of an i1 head once its mode is known: calibration on demand, the spot modes,
+// and in scan mode with an empty patch the scan (the mode sent, the spare reference columns
+// trimmed, ScanRemission), with any other patch one more reference column (logged to
+// logCategory). A failure in scan mode resets count and runs failed() before it passes on.
+template <class Device, class Failed>
+void MvI1MeasureHead(Device& device, int mode, const MvVector& patch, MvVector& current, MvMatrix& references,
+    int32_t& count, int logCategory, Failed&& failed, const char* sourceFile)
+{
+    MvI1EnsureCalibrated(device, mode, sourceFile);
+    if (MvI1MeasureSpot(device, mode, patch, current))
+        return;
+    try {
+        if (patch.GetDim() == 0) {
+            device.SendMode();
+            MvI1TrimReferences(references, count);
+            device.ScanRemission();
+            count = 0;
+            return;
+        }
+        if (IsDebugCategoryOn(logCategory))
+            DebugPrintf(logCategory, "- Preparing reference data for scan index: %d, dim: %d, color: %s", count,
+                patch.GetDim(), patch.ToString().c_str());
+        MvI1AppendReference(references, count, patch);
+    } catch (const MvError&) {
+        count = 0;
+        failed();
+        throw;
+    }
+}
+
 // "SupplierName", "DeviceTypeKey" (after typePrefix when not empty) and "HWRevision" of
 // the instrument as MvI1SupplierAndType joins them.
 template <class Device>
@@ -323,12 +371,13 @@ bool MvI1AnswerSharedKey(MvI1InfoRequest& q, Device& device, int mode, const cha
     return true;
 }
 
-// "i1Pro:" and the name of an SDK error code in names; the empty text for other codes.
+// "i1Pro:" and the name of an SDK error code, from an SDK's own names or those both SDKs
+// share; the empty text for other codes.
 struct MvI1SdkErrorName {
     int code;
     const char* name;
 };
-MvString MvI1FindErrorName(std::span<const MvI1SdkErrorName> names, int code);
+MvString MvI1FindErrorName(std::span<const MvI1SdkErrorName> ownNames, int code);
 
 // status with the bits of mask set (on) or cleared.
 inline void MvI1SetBits(uint32_t& status, uint32_t mask, bool on) { status = on ? status | mask : status & ~mask; }

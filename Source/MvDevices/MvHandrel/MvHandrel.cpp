@@ -21,39 +21,15 @@ namespace {
 // The file name every error of this device carries.
 constexpr const char* kSourceFile = "Source/MvDevices/MvHandrel";
 
-constexpr int kLogGeneral = 0;
-constexpr int kLogNever = 2;     // lines kept for reading the code, never written
-constexpr int kLogDevice = 17;   // "MeasDevice"
-constexpr int kLogDetail = 18;   // per patch and per reading, off by default
-
-// SDK codes the device reacts to.
-constexpr int kSdkException = 1;             // "eException": a scan that read what it could
-constexpr int kSdkDeviceNotConnected = 12;
-
 #define MV_HANDREL_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
-std::recursive_mutex& SdkLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
+std::recursive_mutex& SdkLock() { return MvI1SdkLock<I1_DeviceHandle>(); }
 using SdkGuard = std::lock_guard<std::recursive_mutex>;
 
 // Process-wide SDK state, one copy per loaded plug-in, guarded by SdkLock.
 I1_DeviceHandle gHandle = nullptr;
 I1_DeviceHandle* gDeviceList = nullptr;
 MvHandrel* gEventContext = nullptr;  // the device the event handler was registered for
-
-constexpr MvI1SdkErrorName kSdkErrorNames[] = {
-    {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
-    {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
-    {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
-    {18, "eNoSubstrateWhite"}, {20, "eDeviceAlreadyOpen"}, {51, "eDeviceAlreadyInUse"},
-    {52, "eDeviceCommunicationError"}, {53, "eUSBPowerProblem"}, {54, "eNotOnWhiteTile"},
-    {60, "eStripRecognitionFailed"}, {61, "eChartCorrelationFailed"}, {62, "eInsufficientMovement"},
-    {63, "eExcessiveMovement"}, {64, "eEarlyScanStart"}, {65, "eUserTimeout"}, {66, "eIncompleteScan"},
-    {67, "eDeviceNotMoved"}, {71, "eDeviceCorrupt"}, {72, "eWavelengthShift"},
-};
 
 // SDK mode names and their calibration flags.
 struct SdkMode {
@@ -177,11 +153,11 @@ void CheckSdkResult(const SdkResult& result)
     const MvString name = MvHandrel::GetSdkErrorName(result.code);
     if (result.throwOnError) {
         const MvString message = number + ": " + name;
-        if (result.code == kSdkDeviceNotConnected)
+        if (result.code == kMvI1SdkDeviceNotConnected)
             MV_HANDREL_RAISE(MeasDeviceNotFound, message.c_str());
         MV_HANDREL_RAISE(DeviceError, message.c_str());
     }
-    DebugWriteString(kLogGeneral, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
+    DebugWriteString(kMvI1LogGeneral, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
                                       number.c_str(), name.c_str(), int(result.code)));
 }
 
@@ -290,14 +266,14 @@ bool MvHandrel::NoteSdkEvent(int32_t event) { return MvI1NoteEvent(kSdkEventNote
 
 MvHandrel::MvHandrel() : mResult(3, MvColorType::XYZ)
 {
-    SetDebugCategory(kLogDevice, true);
-    SetDebugCategory(kLogDetail, false);
+    SetDebugCategory(kMvI1LogDevice, true);
+    SetDebugCategory(kMvI1LogDetail, false);
     const SdkGuard guard(SdkLock());
     int32_t result = 0;
     const MvString version = MvI1ReadSdkText<uint32_t>(
         [](char* buffer, uint32_t* size) { return I1_GetGlobalOption("SDKVersion", buffer, size); }, &result);
     SdkResult{result};
-    DebugPrintf(kLogDevice, "MvHandrel: i1Pro SDK Version: %s", version.c_str());
+    DebugPrintf(kMvI1LogDevice, "MvHandrel: i1Pro SDK Version: %s", version.c_str());
 }
 
 MvHandrel::~MvHandrel()
@@ -317,7 +293,7 @@ void MvHandrelResetSdk()
     SdkResult(I1_SetGlobalOption("Reset", "All"));
 }
 
-MvString MvHandrel::GetSdkErrorName(int code) { return MvI1FindErrorName(kSdkErrorNames, code); }
+MvString MvHandrel::GetSdkErrorName(int code) { return MvI1FindErrorName({}, code); }
 
 // ---- connection ----
 
@@ -338,7 +314,7 @@ void MvHandrel::Open()
     const SdkGuard guard(SdkLock());
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "MvHandrel::Open");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::Open");
     Close();
     mPatchCounter = 0;
     gDeviceList = nullptr;
@@ -359,13 +335,13 @@ void MvHandrel::Open()
     RegisterDeviceEventHandler();
     mHardwareGeneration = GetHWRevision();
     mAvailableModes = GetAvailableModes();
-    DebugWriteString(kLogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
+    DebugWriteString(kMvI1LogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
     mDualPossible = IsDualModeSupported();
-    DebugPrintf(kLogDevice, "- OpenDevice was successful");
+    DebugPrintf(kMvI1LogDevice, "- OpenDevice was successful");
     UpdateDeviceOptions(true, true);
     const MvDataBase exported = ExportDeviceOptions(*this, false);
-    DebugDumpDataBase(kLogDevice, &exported, "- Device options before calibration:");
-    DebugWriteString(kLogDevice, LogMeasurementInfo(gHandle));
+    DebugDumpDataBase(kMvI1LogDevice, &exported, "- Device options before calibration:");
+    DebugWriteString(kMvI1LogDevice, LogMeasurementInfo(gHandle));
 }
 
 void MvHandrel::Close()
@@ -445,7 +421,7 @@ void MvHandrel::ReservedHook2() {}
 void MvHandrel::SetMode(int mode)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::SetMode %d", mode);
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::SetMode %d", mode);
     if (mode != mMode) {
         if (!FindHostMode(mode))
             MV_HANDREL_RAISE(IllegalMeasureMode, nullptr);
@@ -460,7 +436,7 @@ int MvHandrel::GetMode() { return mMode; }
 void MvHandrel::SendMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::SendMode(): %d", mMode);
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::SendMode(): %d", mMode);
     if (!IsOpen())
         return;
     const HostMode* mode = FindHostMode(mMode);
@@ -486,7 +462,7 @@ bool MvHandrel::IsDualModeSupported()
         return false;
     }
     if (!MvI1ListHasEntry(mAvailableModes, name)) {
-        DebugPrintf(kLogDetail, "Dual mode '%s' is not supported in measurement mode '%s'", name, description);
+        DebugPrintf(kMvI1LogDetail, "Dual mode '%s' is not supported in measurement mode '%s'", name, description);
         return false;
     }
     return true;
@@ -503,7 +479,7 @@ void MvHandrel::SetStatusFlags(uint32_t flags, bool on) { MvI1SetBits(mStatus, f
 void MvHandrel::PrepareModes()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::PrepareModes()");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::PrepareModes()");
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     auto prepare = [this](const char* name) {
@@ -533,18 +509,18 @@ void MvHandrel::PrepareModes()
 void MvHandrel::CalibrateMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::CalibrateMode");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::CalibrateMode");
     try {
         mStatus = 0;
         PrepareModes();
         for (const MvString& name : mModesToCalibrate) {
-            DebugPrintf(kLogDevice, "- Calibrating %s...", name.c_str());
+            DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
             SdkResult(SetSDKOption("MeasurementMode", name.c_str()));
             SdkResult(I1_Calibrate(gHandle));
-            DebugPrintf(kLogDevice, "- Time until calibration expire: %s",
+            DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
                 GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
             mStatus |= FlagOf(name);
-            DebugPrintf(kLogDevice, "- Done! mStatus: %d", int(mStatus));
+            DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(mStatus));
         }
         SendMode();
     } catch (const MvError& error) {
@@ -592,18 +568,18 @@ bool MvHandrel::IsCalibrationValid(int mode)
 void MvHandrel::WhiteCalibration()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::WhiteCalibration");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::WhiteCalibration");
     CalibrateMode();
 }
 
 void MvHandrel::BlackCalibration()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::BlackCalibration");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::BlackCalibration");
     if (mHardwareGeneration == 1)
         CalibrateMode();
     else
-        DebugPrintf(kLogDevice, "\t - %s", "Not supported!");
+        DebugPrintf(kMvI1LogDevice, "\t - %s", "Not supported!");
 }
 
 MvString MvHandrel::GetAvailableIlluminations()
@@ -622,10 +598,10 @@ MvString MvHandrel::GetAvailableIlluminations()
 void MvHandrel::CheckZebraRuler(bool use)
 {
     if (!HasZebraRulerSensor()) {
-        DebugPrintf(kLogDevice, "No Zebra-Ruler support!");
+        DebugPrintf(kMvI1LogDevice, "No Zebra-Ruler support!");
         mUseRuler = false;
     } else if (IsDualMode()) {
-        DebugPrintf(kLogDevice, "Zebra-Ruler use is mandatory!");
+        DebugPrintf(kMvI1LogDevice, "Zebra-Ruler use is mandatory!");
         mUseRuler = true;
     } else {
         mUseRuler = use;
@@ -644,44 +620,27 @@ MvVector MvHandrel::ScaleSpectrumToLuminance(const MvVector& spectrum, const MvM
 void MvHandrel::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrel::Measure");
+    DebugPrintf(kMvI1LogNever, "MvHandrel::Measure");
     if (!FindHostMode(mMode))
         MV_HANDREL_RAISE(IllegalMeasureMode, nullptr);
-    MvI1EnsureCalibrated(*this, mMode, kSourceFile);
-    const MvVector patch(patchData);
-    if (MvI1MeasureSpot(*this, mMode, patch, mResult))
-        return;
-    // Scan mode: collect one reference column per patch, or scan with an empty patch.
-    try {
-        if (patch.GetDim() == 0) {
-            SendMode();
-            MvI1TrimReferences(mPatches, mPatchCounter);
-            ScanRemission();
-            mPatchCounter = 0;
-            return;
-        }
-        if (IsDebugCategoryOn(kLogDetail))
-            DebugPrintf(kLogDetail, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
-                patch.GetDim(), patch.ToString().c_str());
-        MvI1AppendReference(mPatches, mPatchCounter, patch);
-    } catch (const MvError&) {
-        mPatchCounter = 0;
-        if (IsDualMode()) {
-            mScanDirection = "0";
-            SdkResult(SetSDKOption("ScanDirectionKey", "0"));
-            DebugPrintf(kLogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
-        }
-        throw;
-    }
+    MvI1MeasureHead(*this, mMode, MvVector(patchData), mResult, mPatches, mPatchCounter, kMvI1LogDetail,
+        [this] {
+            if (IsDualMode()) {
+                mScanDirection = "0";
+                SdkResult(SetSDKOption("ScanDirectionKey", "0"));
+                DebugPrintf(kMvI1LogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
+            }
+        },
+        kSourceFile);
 }
 
 void MvHandrel::MeasureRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::MeasureRemission");
-    DebugPrintf(kLogDevice, "- I1_TriggerMeasurement");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::MeasureRemission");
+    DebugPrintf(kMvI1LogDevice, "- I1_TriggerMeasurement");
     SdkResult(I1_TriggerMeasurement(gHandle));
-    DebugPrintf(kLogDevice, "- copy spectral data");
+    DebugPrintf(kMvI1LogDevice, "- copy spectral data");
     CheckSpectrumType(MvColorType::Reflectance);
     if (IsDualMode()) {
         MvArray<MvVector> results;
@@ -702,7 +661,7 @@ void MvHandrel::MeasureRemission()
 void MvHandrel::MeasureEmission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::MeasureEmission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::MeasureEmission");
     SdkResult(SetSDKOption("Colorimetric.Illumination", "Emission"));
     SdkResult(SetSDKOption("ColorSpaceDescription.Type", "CIExyY"));
     SdkResult(SetSDKOption("Colorimetric.Observer", "TwoDegree"));
@@ -718,11 +677,11 @@ void MvHandrel::MeasureEmission()
 void MvHandrel::ScanRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::ScanRemission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::ScanRemission");
     const MvString patchesPerLine = MvString::Format("%d", mPatches.GetCols());
     if (IsDualMode()) {
         mScanDirection = GetSDKOption("ScanDirectionKey", true);
-        DebugPrintf(kLogDevice, "- Dual mode, scan direction: %s", mScanDirection.c_str());
+        DebugPrintf(kMvI1LogDevice, "- Dual mode, scan direction: %s", mScanDirection.c_str());
         if (mScanDirection == "0") {
             SdkResult(SetSDKOption("RecognitionKey", "RecognitionPosition"));
             SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
@@ -732,23 +691,23 @@ void MvHandrel::ScanRemission()
         }
     } else {
         mScanDirection = "0";
-        DebugPrintf(kLogDevice, "- Single mode, scan direction: %s", mScanDirection.c_str());
+        DebugPrintf(kMvI1LogDevice, "- Single mode, scan direction: %s", mScanDirection.c_str());
         if (HasZebraRulerSensor() && IsRulerUsed()) {
             SdkResult(SetSDKOption("RecognitionKey", "RecognitionPosition"));
-            DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_POSITION");
+            DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_POSITION");
             SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
         } else {
             SdkResult(SetSDKOption("RecognitionKey", "RecognitionBasic"));
-            DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_BASIC");
+            DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_BASIC");
         }
     }
 
     // The SDK's generic error after a scan is only logged: it still holds the samples it
     // recognised, and the scan goes on with them.
     const int32_t trigger = I1_TriggerMeasurement(gHandle);
-    SdkResult(trigger, trigger != kSdkException);
+    SdkResult(trigger, trigger != kMvI1SdkException);
     CheckSpectrumType(MvColorType::Reflectance);
-    DebugPrintf(kLogDevice, "- measured samples %d", int(I1_GetNumberOfAvailableSamples(gHandle)));
+    DebugPrintf(kMvI1LogDevice, "- measured samples %d", int(I1_GetNumberOfAvailableSamples(gHandle)));
 
     auto readScan = [] {
         const int samples = std::max(0, int(I1_GetNumberOfAvailableSamples(gHandle)));
@@ -780,14 +739,14 @@ void MvHandrel::ScanRemission()
     mScanResults = results;
     mScanDirection = mScanDirection == "1" ? "2" : mScanDirection == "2" ? "1" : "0";
     SdkResult(SetSDKOption("ScanDirectionKey", mScanDirection.c_str()));
-    DebugPrintf(kLogDevice, "- Set scan direction: %s", mScanDirection.c_str());
+    DebugPrintf(kMvI1LogDevice, "- Set scan direction: %s", mScanDirection.c_str());
     mPatchCounter = 0;
 }
 
 void MvHandrel::GetData(MvVectorData& out)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrel::GetData()");
+    DebugPrintf(kMvI1LogNever, "MvHandrel::GetData()");
     const int index = IsDualMode() ? mResultIndex : 0;
     if (mMode == kMvModeReflectanceScan) {
         const bool haveScan = index >= 0 && index < mScanResults.GetSize();
@@ -795,7 +754,7 @@ void MvHandrel::GetData(MvVectorData& out)
             mPatches = mScanResults[index];
         // Without a scan result the patch matrix holds reference values, never data.
         if (!haveScan || mPatchCounter < 0 || mPatchCounter >= mPatches.GetCols()) {
-            DebugPrintf(kLogDevice, "- Delete measured %sscan data. (%d patches)", IsDualMode() ? "dual " : "",
+            DebugPrintf(kMvI1LogDevice, "- Delete measured %sscan data. (%d patches)", IsDualMode() ? "dual " : "",
                 mPatchCounter);
             out.Assign(MvVector());
             mPatches.SetSize(0, 0);
@@ -805,16 +764,16 @@ void MvHandrel::GetData(MvVectorData& out)
         const MvVector column = mPatches.GetColumn(mPatchCounter);
         out.Assign(column);
         ++mPatchCounter;
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Measured %sscan data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
+        if (IsDebugCategoryOn(kMvI1LogDevice))
+            DebugPrintf(kMvI1LogDevice, "- Measured %sscan data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
                 ValuesText(column).c_str());
         return;
     }
     if (IsDualMode() && index >= 0 && index < mDualResults.GetSize())
         mResult = mDualResults[index];
     out.Assign(mResult);
-    if (IsDebugCategoryOn(kLogDevice))
-        DebugPrintf(kLogDevice, "- Measured %sspot data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
+    if (IsDebugCategoryOn(kMvI1LogDevice))
+        DebugPrintf(kMvI1LogDevice, "- Measured %sspot data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
             ValuesText(mResult).c_str());
 }
 

@@ -21,14 +21,8 @@ namespace {
 // The file name every error of this device carries.
 constexpr const char* kSourceFile = "Source/MvDevices/MvHandrex";
 
-constexpr int kLogNever = 2;     // lines kept for reading the code, never written
-constexpr int kLogDevice = 17;   // "MeasDevice"
-constexpr int kLogDetail = 18;   // per patch and per reading, off by default
-
 // SDK codes the device reacts to.
-constexpr int kSdkException = 1;             // "eException": a scan that read what it could
 constexpr int kSdkDeviceNotOpen = 11;        // the open loop's result before any open
-constexpr int kSdkDeviceNotConnected = 12;
 
 // Device types of "DeviceTypeKey"; only these two ever count as calibrated.
 constexpr int kTypeSA = 1;
@@ -36,11 +30,7 @@ constexpr int kTypeLA = 2;
 
 #define MV_HANDREX_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
-std::recursive_mutex& SdkLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
+std::recursive_mutex& SdkLock() { return MvI1SdkLock<I1PRO3_DeviceHandle>(); }
 using SdkGuard = std::lock_guard<std::recursive_mutex>;
 
 // Process-wide SDK state, one copy per loaded plug-in, guarded by SdkLock.
@@ -49,17 +39,10 @@ I1PRO3_DeviceHandle* gDeviceList = nullptr;
 MvHandrex* gEventContext = nullptr;  // the device the event handler was registered for
 int gLastLoggedHead = -1;
 
+// The SDK's error names beyond those both SDKs share.
 constexpr MvI1SdkErrorName kSdkErrorNames[] = {
-    {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
-    {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
-    {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
-    {18, "eNoSubstrateWhite"}, {20, "eDeviceAlreadyOpen"}, {21, "e3StandardHeadNotMounted"},
-    {22, "e3M3HeadNotMounted"}, {23, "e3AmbientHeadNotMounted"}, {24, "e3RawValuesTooLow"},
-    {25, "e3RawValuesTooHigh"}, {51, "eDeviceAlreadyInUse"}, {52, "eDeviceCommunicationError"},
-    {53, "eUSBPowerProblem"}, {54, "eNotOnWhiteTile"}, {60, "eStripRecognitionFailed"},
-    {61, "eChartCorrelationFailed"}, {62, "eInsufficientMovement"}, {63, "eExcessiveMovement"},
-    {64, "eEarlyScanStart"}, {65, "eUserTimeout"}, {66, "eIncompleteScan"}, {67, "eDeviceNotMoved"},
-    {68, "e3StripRecognitionNoSubstrate"}, {71, "eDeviceCorrupt"}, {72, "eWavelengthShift"},
+    {21, "e3StandardHeadNotMounted"}, {22, "e3M3HeadNotMounted"}, {23, "e3AmbientHeadNotMounted"},
+    {24, "e3RawValuesTooLow"}, {25, "e3RawValuesTooHigh"}, {68, "e3StripRecognitionNoSubstrate"},
 };
 
 // SDK mode names and their calibration flags.
@@ -246,11 +229,11 @@ void MvHandrex::CheckSdkResult(const SdkResult& result)
     const MvString number = ReadGlobalOption("LastErrorNumber");
     const MvString name = GetSdkErrorName(result.code);
     if (result.throwOnError) {
-        if (result.code == kSdkDeviceNotConnected)
+        if (result.code == kMvI1SdkDeviceNotConnected)
             MV_HANDREX_RAISE(MeasDeviceNotFound, name.c_str());
         MV_HANDREX_RAISE(DeviceError, name.c_str());
     }
-    DebugWriteString(kLogDetail, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
+    DebugWriteString(kMvI1LogDetail, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
                                      number.c_str(), name.c_str(), int(result.code)));
 }
 
@@ -265,14 +248,14 @@ void* MvHandrex::SdkHandle() { return gHandle; }
 
 MvHandrex::MvHandrex() : mCurrent(3, MvColorType::XYZ)
 {
-    SetDebugCategory(kLogDevice, true);
-    SetDebugCategory(kLogDetail, false);
+    SetDebugCategory(kMvI1LogDevice, true);
+    SetDebugCategory(kMvI1LogDetail, false);
     const SdkGuard guard(SdkLock());
     int32_t result = 0;
     const MvString version = MvI1ReadSdkText<int32_t>(
         [](char* buffer, int32_t* size) { return I1PRO3_GetGlobalOption("SDKVersion", buffer, size); }, &result);
     mSdkResult = SdkResult(result);
-    DebugPrintf(kLogDevice, "MvHandrex: i1Pro3 SDK Version: %s", version.c_str());
+    DebugPrintf(kMvI1LogDevice, "MvHandrex: i1Pro3 SDK Version: %s", version.c_str());
 }
 
 MvHandrex::~MvHandrex()
@@ -311,7 +294,7 @@ void MvHandrex::Open()
     const SdkGuard guard(SdkLock());
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "MvHandrex::Open");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::Open");
     Close();
     mPatchCount = 0;
     gDeviceList = nullptr;
@@ -353,13 +336,13 @@ void MvHandrex::Open()
         ForceClose();
         throw;
     }
-    DebugWriteString(kLogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
-    DebugPrintf(kLogDevice, "- OpenDevice was successful");
+    DebugWriteString(kMvI1LogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
+    DebugPrintf(kMvI1LogDevice, "- OpenDevice was successful");
     UpdateDeviceOptions(true, true);
-    if (IsDebugCategoryOn(kLogDetail)) {
+    if (IsDebugCategoryOn(kMvI1LogDetail)) {
         const MvDataBase exported = ExportDeviceOptions(false);
-        DebugDumpDataBase(kLogDetail, &exported, "- Device options before calibration:");
-        DebugWriteString(kLogDetail, LogMeasurementInfo(gHandle));
+        DebugDumpDataBase(kMvI1LogDetail, &exported, "- Device options before calibration:");
+        DebugWriteString(kMvI1LogDetail, LogMeasurementInfo(gHandle));
     }
 }
 
@@ -393,7 +376,7 @@ void MvHandrex::OnHeadChanged()
 {
     const SdkGuard guard(SdkLock());
     const MvString sensor = GetSDKOption("DeviceHeadSensorKey", true);
-    DebugPrintf(kLogNever, "MvHandrex::OnHeadChanged(): %s", sensor.c_str());
+    DebugPrintf(kMvI1LogNever, "MvHandrex::OnHeadChanged(): %s", sensor.c_str());
     if (sensor.Find("Standard") >= 0) {
         mHeadType = kMvHandrexStandardHead;
     } else if (sensor.Find("M3") >= 0) {
@@ -408,7 +391,7 @@ void MvHandrex::OnHeadChanged()
     mStandardHead = mHeadType == kMvHandrexStandardHead;
     if (mHeadType != gLastLoggedHead) {
         gLastLoggedHead = mHeadType;
-        DebugPrintf(kLogDevice, "- changed head sensor type to: %d (%s)", int(mHeadType), sensor.c_str());
+        DebugPrintf(kMvI1LogDevice, "- changed head sensor type to: %d (%s)", int(mHeadType), sensor.c_str());
     }
 }
 
@@ -473,7 +456,7 @@ void MvHandrex::SetUseRuler(bool use)
     if (HasZebraRulerSensor()) {
         mUseRuler = use;
     } else {
-        DebugPrintf(kLogDevice, "No Zebra-Ruler support.");
+        DebugPrintf(kMvI1LogDevice, "No Zebra-Ruler support.");
         mUseRuler = false;
     }
 }
@@ -486,7 +469,7 @@ MvString MvHandrex::GetLastScanDirection() { return MvString(); }
 void MvHandrex::SetMode(int mode)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::SetMode %d", mode);
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::SetMode %d", mode);
     if (mode != GetMode()) {
         if (!FindHostMode(mode))
             MV_HANDREX_RAISE(IllegalMeasureMode, nullptr);
@@ -500,7 +483,7 @@ int MvHandrex::GetMode() { return mMode; }
 void MvHandrex::SendMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::SendMode");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::SendMode");
     if (!IsOpen())
         return;
     const HostMode* mode = FindHostMode(mMode);
@@ -515,7 +498,7 @@ void MvHandrex::SetStatusFlags(uint32_t bits, bool on) { MvI1SetBits(mStatus, bi
 void MvHandrex::PrepareModes()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::PrepareModes()");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::PrepareModes()");
     mModesToCalibrate.RemoveAll();
     OnHeadChanged();
     mAvailableModes = GetAvailableModes();
@@ -548,21 +531,21 @@ void MvHandrex::PrepareModes()
 void MvHandrex::CalibrateMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::CalibrateMode");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::CalibrateMode");
     try {
         mStatus = 0;
         PrepareModes();
         for (int i = 0; i < mModesToCalibrate.GetSize(); ++i) {
             const MvString name = mModesToCalibrate[i];
-            DebugPrintf(kLogDevice, "- Calibrating %s...", name.c_str());
+            DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
             SdkResult(SetSDKOption("MeasurementMode", name.c_str()));
             mSdkResult = SdkResult(0);
             if (!IsSimulated())
                 mSdkResult = SdkResult(I1PRO3_Calibrate(gHandle));
-            DebugPrintf(kLogDevice, "- Time until calibration expire: %s",
+            DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
                 GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
             SetStatusFlags(FlagOf(name.c_str()), true);
-            DebugPrintf(kLogDevice, "- Done! mStatus: %d", int(mStatus));
+            DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(mStatus));
         }
         SendMode();
     } catch (const MvError& error) {
@@ -573,7 +556,7 @@ void MvHandrex::CalibrateMode()
 void MvHandrex::WhiteCalibration()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::WhiteCalibration");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::WhiteCalibration");
     CalibrateMode();
 }
 
@@ -610,31 +593,12 @@ bool MvHandrex::IsCalibrationValid(int mode)
 void MvHandrex::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrex::Measure");
+    DebugPrintf(kMvI1LogNever, "MvHandrex::Measure");
     // A mode that cannot measure is 38 at once, before any calibration is tried.
     if (!FindHostMode(mMode))
         MV_HANDREX_RAISE(IllegalMeasureMode, nullptr);
-    MvI1EnsureCalibrated(*this, mMode, kSourceFile);
-    const MvVector patch(patchData);
-    if (MvI1MeasureSpot(*this, mMode, patch, mCurrent))
-        return;
-    // Scan mode: collect one reference column per patch, or scan with an empty patch.
-    try {
-        if (patch.GetDim() == 0) {
-            SendMode();
-            MvI1TrimReferences(mScanReference, mPatchCount);
-            ScanRemission();
-            mPatchCount = 0;
-            return;
-        }
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCount,
-                patch.GetDim(), patch.ToString().c_str());
-        MvI1AppendReference(mScanReference, mPatchCount, patch);
-    } catch (const MvError&) {
-        mPatchCount = 0;
-        throw;
-    }
+    MvI1MeasureHead(*this, mMode, MvVector(patchData), mCurrent, mScanReference, mPatchCount, kMvI1LogDevice, [] {},
+        kSourceFile);
 }
 
 namespace {
@@ -652,13 +616,13 @@ std::span<const char* const> ResultIndexes(bool standardHead)
 void MvHandrex::MeasureRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::MeasureRemission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::MeasureRemission");
     if (GetSDKOption("MeasurementMode", false) != (mStandardHead ? "ReflectanceSpot" : "ReflectanceM3Spot"))
         MV_HANDREX_RAISE(DeviceError, "Wrong measurement mode set for mode 'MeasureRemission'!");
-    DebugPrintf(kLogDevice, "- I1PRO3_TriggerMeasurement");
+    DebugPrintf(kMvI1LogDevice, "- I1PRO3_TriggerMeasurement");
     if (!IsSimulated())
         mSdkResult = SdkResult(I1PRO3_TriggerMeasurement(gHandle));
-    DebugPrintf(kLogDevice, "- copy spectral data");
+    DebugPrintf(kMvI1LogDevice, "- copy spectral data");
     CheckSpectrumType(MvColorType::Reflectance);
     const std::span<const char* const> indexes = ResultIndexes(mStandardHead);
     MvArray<MvMatrix> results;
@@ -680,7 +644,7 @@ void MvHandrex::MeasureRemission()
 void MvHandrex::ScanRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::ScanRemission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::ScanRemission");
     if (GetSDKOption("MeasurementMode", false) != (mStandardHead ? "ReflectanceScan" : "ReflectanceM3Scan"))
         MV_HANDREX_RAISE(DeviceError, "Wrong measurement mode set for mode 'ScanRemission'!");
     const MvString patchesPerLine = MvString::Format("%d", mScanReference.GetCols());
@@ -691,22 +655,22 @@ void MvHandrex::ScanRemission()
         MV_HANDREX_RAISE(DeviceError, "Device has no Zebra-Ruler support!");
     if (ruler && mUseRuler) {
         mSdkResult = SdkResult(SetSDKOption("RecognitionKey", "RecognitionPositionDark"));
-        DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_POSITION_DARK");
+        DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_POSITION_DARK");
         mSdkResult = SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
     } else {
         mSdkResult = SdkResult(SetSDKOption("RecognitionKey", "RecognitionBasic"));
-        DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_BASIC");
+        DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_BASIC");
     }
 
-    DebugPrintf(kLogDevice, "- I1PRO3_TriggerMeasurement");
+    DebugPrintf(kMvI1LogDevice, "- I1PRO3_TriggerMeasurement");
     if (!IsSimulated()) {
         // The SDK's generic error after a scan is only logged: it still holds the samples
         // it recognised, and the read-back goes on with them.
         const int32_t trigger = I1PRO3_TriggerMeasurement(gHandle);
-        mSdkResult = SdkResult(trigger, trigger != kSdkException);
+        mSdkResult = SdkResult(trigger, trigger != kMvI1SdkException);
     }
     CheckSpectrumType(MvColorType::Reflectance);
-    DebugPrintf(kLogDevice, "- measured samples %d", int(I1PRO3_GetNumberOfAvailableSamples(gHandle)));
+    DebugPrintf(kMvI1LogDevice, "- measured samples %d", int(I1PRO3_GetNumberOfAvailableSamples(gHandle)));
 
     MvArray<MvMatrix> results;
     for (const char* index : ResultIndexes(mStandardHead)) {
@@ -724,7 +688,7 @@ void MvHandrex::ScanRemission()
 void MvHandrex::MeasureEmission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::MeasureEmission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::MeasureEmission");
     if (GetSDKOption("MeasurementMode", false) != (mMode == kMvModeAmbient ? "AmbientLightSpot" : "EmissionSpot"))
         MV_HANDREX_RAISE(DeviceError, "Wrong measurement mode set for mode 'MeasureEmission'!");
     mSdkResult = SdkResult(SetSDKOption("Colorimetric.Illumination", "Emission"));
@@ -753,7 +717,7 @@ void MvHandrex::MeasureEmission()
 void MvHandrex::GetData(MvVectorData& out)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrex::GetData");
+    DebugPrintf(kMvI1LogNever, "MvHandrex::GetData");
     const int index = SelectedResultIndex();
     const bool haveResult = index >= 0 && index < mResults.GetSize();
     if (mMode == kMvModeReflectanceScan) {
@@ -761,7 +725,7 @@ void MvHandrex::GetData(MvVectorData& out)
             mScanReference = mResults[index];
         // Without a result the matrix holds reference values, never data.
         if (!haveResult || mPatchCount < 0 || mPatchCount >= mScanReference.GetCols()) {
-            DebugPrintf(kLogDevice, "- Delete measured scan data. (%d patches)", mPatchCount);
+            DebugPrintf(kMvI1LogDevice, "- Delete measured scan data. (%d patches)", mPatchCount);
             out.Assign(MvVector());
             mScanReference.SetSize(0, 0);
             mPatchCount = 0;
@@ -770,15 +734,15 @@ void MvHandrex::GetData(MvVectorData& out)
         ++mPatchCount;
         const MvVector column = mScanReference.GetColumn(mPatchCount - 1);
         out.Assign(column);
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Measured scan data %4d: %s", mPatchCount - 1, ValuesText(column).c_str());
+        if (IsDebugCategoryOn(kMvI1LogDevice))
+            DebugPrintf(kMvI1LogDevice, "- Measured scan data %4d: %s", mPatchCount - 1, ValuesText(column).c_str());
         return;
     }
     if (haveResult)
         mCurrent = mResults[index].GetColumn(0);
     out.Assign(mCurrent);
-    if (IsDebugCategoryOn(kLogDevice))
-        DebugPrintf(kLogDevice, "- Measured spot data %4d: %s", mPatchCount, ValuesText(mCurrent).c_str());
+    if (IsDebugCategoryOn(kMvI1LogDevice))
+        DebugPrintf(kMvI1LogDevice, "- Measured spot data %4d: %s", mPatchCount, ValuesText(mCurrent).c_str());
 }
 
 // ---- device options ----
@@ -788,7 +752,7 @@ MvDataBase MvHandrex::ExportDeviceOptions(bool wholeRecord) { return MvI1ExportD
 void MvHandrex::UpdateDeviceOptions(bool extended, bool resetKeyList)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDetail, "MvHandrex::UpdateDeviceOptions()");
+    DebugPrintf(kMvI1LogDetail, "MvHandrex::UpdateDeviceOptions()");
     MvArray<MvString>& keys = DeviceOptionKeys();
     if (resetKeyList)
         keys.RemoveAll();

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "Source/MvDevices/MvTabulex";
 
-constexpr int kLogGeneral = 0;
-constexpr int kLogDevice = 17;  // "MeasDevice"
 
 // Connection status values of an i1Pro 3 on the i1iO 3 table.
 constexpr int32_t kConnectedStatus[] = {5, 13, 15};
@@ -59,7 +57,7 @@ public:
         auto recognise = [this](const char* value, const char* logged) {
             mDevice.SetSDKOption("RecognitionKey", value);  // unchecked
             if (logged)
-                DebugPrintf(kLogDevice, "\t - set I1PRO3_PATCH_RECOGNITION_KEY to %s", logged);
+                DebugPrintf(kMvI1LogDevice, "\t - set I1PRO3_PATCH_RECOGNITION_KEY to %s", logged);
         };
         // Smallest patches the heads recognise, in mm: the small aperture of the SA head
         // and the large one of the LA head.
@@ -82,7 +80,7 @@ public:
             recognise("RecognitionPosition", nullptr);
             break;
         default:
-            DebugPrintf(kLogDevice, "\t - %s", "Unknown model!");
+            DebugPrintf(kMvI1LogDevice, "\t - %s", "Unknown model!");
             break;
         }
     }
@@ -114,12 +112,12 @@ void MvTabulexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
 
 MvTabulex::MvTabulex()
 {
-    SetDebugCategory(kLogDevice, true);
+    SetDebugCategory(kMvI1LogDevice, true);
     mMode = kMvModeReflectanceScan;
     const SdkGuard guard(SdkMutex());
     MvI1LogTableRegistration(I1PRO3_RegisterTableExtensions(), kI1Pro3TableNeedsNewerLibrary);
     const MvString version = GetSDKGlobalOption("I1PRO3T_SDKVersion", true);
-    DebugPrintf(kLogDevice, "MvTabulex: i1Pro SDK Version: %s", version.c_str());
+    DebugPrintf(kMvI1LogDevice, "MvTabulex: i1Pro SDK Version: %s", version.c_str());
 }
 
 MvTabulex::~MvTabulex()
@@ -152,14 +150,14 @@ void MvTabulex::Open()
     const SdkGuard guard(SdkMutex());
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "MvTabulex::Open");
+    DebugPrintf(kMvI1LogDevice, "MvTabulex::Open");
     MvHandrex::Open();
     const auto handle = static_cast<I1PRO3_DeviceHandle>(SdkHandle());
     if (handle && OneOf(I1PRO3_GetConnectionStatus(handle), kTableOpenStatus))
         return;
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
+    DebugPrintf(kMvI1LogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
     MV_TABULEX_RAISE(MeasDeviceNotFound, nullptr);
 }
 
@@ -168,7 +166,7 @@ void MvTabulex::Close()
     const SdkGuard guard(SdkMutex());
     if (!IsConnected())
         return;
-    DebugPrintf(kLogDevice, "MvTabulex::Close");
+    DebugPrintf(kMvI1LogDevice, "MvTabulex::Close");
     MvHandrex::Close();
 }
 
@@ -182,7 +180,7 @@ void MvTabulex::ParkDevice()
 void MvTabulex::ForceClose()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulex::ForceClose");
+    DebugPrintf(kMvI1LogDevice, "MvTabulex::ForceClose");
     ParkDevice();
     MvHandrex::ForceClose();
     mTable.mState = kMvI1TableClosed;
@@ -198,7 +196,7 @@ void MvTabulex::RegisterDeviceEventHandler()
 void MvTabulex::SetMode(int mode)
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogGeneral, "MvTabulex::SetMode %d", mode);
+    DebugPrintf(kMvI1LogGeneral, "MvTabulex::SetMode %d", mode);
     MvI1TableSelectMode(mMode, mode, kSourceFile);
     SendMode();
 }
@@ -206,7 +204,7 @@ void MvTabulex::SetMode(int mode)
 void MvTabulex::PrepareModes()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulex::PrepareModes");
+    DebugPrintf(kMvI1LogDevice, "MvTabulex::PrepareModes");
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     if (mMode != kMvModeReflectanceScan)
@@ -233,14 +231,14 @@ void MvTabulex::ButtonPressedEvent()
 void MvTabulex::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulex::Measure");
+    DebugPrintf(kMvI1LogDevice, "MvTabulex::Measure");
     MvI1TableMeasure(mMode, MvVector(patchData), mScanReference, mPatchCount, [this] { StartScanChart(); }, [] {},
         kSourceFile);
 }
 
 void MvTabulex::StartScanChart()
 {
-    DebugPrintf(kLogDevice, "MvTabulex::StartScanChart()");
+    DebugPrintf(kMvI1LogDevice, "MvTabulex::StartScanChart()");
     MvTabulexTable sdk(*this);
     if (mTable.mCorners.GetSize() < 4) {
         // Nothing taught: nothing to scan, and nothing of an earlier chart to deliver.

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "Source/MvDevices/MvTabulor";
 
-constexpr int kLogGeneral = 0;
-constexpr int kLogDevice = 17;  // "MeasDevice"
 
 // Connection status of an i1Pro 2 on the i1iO 2 table: the table's bit while attached,
 // 15 while open.
@@ -53,7 +51,7 @@ public:
         auto recognise = [this](const char* value, const char* logged) {
             mDevice.SetSDKOption("RecognitionKey", value);  // unchecked
             if (logged)
-                DebugPrintf(kLogDevice, "\t - set I1_PATCH_RECOGNITION_KEY to %s", logged);
+                DebugPrintf(kMvI1LogDevice, "\t - set I1_PATCH_RECOGNITION_KEY to %s", logged);
         };
         // Smallest patches the head recognises, in mm: a dual scan reads each patch on
         // two passes and needs more room.
@@ -99,7 +97,7 @@ void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context)
 
 MvTabulor::MvTabulor()
 {
-    SetDebugCategory(kLogDevice, true);
+    SetDebugCategory(kMvI1LogDevice, true);
     mMode = kMvModeReflectanceScan;
     const SdkGuard guard(SdkMutex());
     MvI1LogTableRegistration(I1_RegisterTableExtensions(), kI1TableNeedsNewerLibrary);
@@ -107,7 +105,7 @@ MvTabulor::MvTabulor()
     const MvString version = MvI1ReadSdkText<uint32_t>(
         [](char* buffer, uint32_t* size) { return I1_GetGlobalOption("I1T_SDKVersion", buffer, size); }, &result);
     CheckSdkResult(result);
-    DebugPrintf(kLogDevice, "MvTabulor: i1Pro SDK Version: %s", version.c_str());
+    DebugPrintf(kMvI1LogDevice, "MvTabulor: i1Pro SDK Version: %s", version.c_str());
 }
 
 MvTabulor::~MvTabulor()
@@ -140,11 +138,11 @@ void MvTabulor::Open()
     const SdkGuard guard(SdkMutex());
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "MvTabulor::Open");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::Open");
     MvHandrel::Open();
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
+    DebugPrintf(kMvI1LogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
     MV_TABULOR_RAISE(MeasDeviceNotFound, nullptr);
 }
 
@@ -153,7 +151,7 @@ void MvTabulor::Close()
     const SdkGuard guard(SdkMutex());
     if (!IsConnected())
         return;
-    DebugPrintf(kLogDevice, "MvTabulor::Close");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::Close");
     MvHandrel::Close();
 }
 
@@ -167,7 +165,7 @@ void MvTabulor::ParkDevice()
 void MvTabulor::ForceClose()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::ForceClose");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::ForceClose");
     ParkDevice();
     SetSDKOption("I1T_EnableElectrostaticFoil", "0");  // unchecked: the device closes either way
     MvHandrel::ForceClose();
@@ -191,7 +189,7 @@ void MvTabulor::UnregisterDeviceEventHandler()
 void MvTabulor::SetMode(int mode)
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogGeneral, "MvTabulor::SetMode %d", mode);
+    DebugPrintf(kMvI1LogGeneral, "MvTabulor::SetMode %d", mode);
     MvI1TableSelectMode(mMode, mode, kSourceFile);
     mDualPossible = IsDualModeSupported();
     SendMode();
@@ -200,7 +198,7 @@ void MvTabulor::SetMode(int mode)
 void MvTabulor::PrepareModes()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::PrepareModes");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::PrepareModes");
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     if (mMode != kMvModeReflectanceScan)
@@ -236,7 +234,7 @@ void MvTabulor::UpdateDeviceOptions(bool allKeys, bool resetKeyList)
 
 void MvTabulor::GetData(MvVectorData& out)
 {
-    DebugPrintf(kLogDevice, "MvTabulor::GetData");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::GetData");
     MvHandrel::GetData(out);
 }
 
@@ -257,13 +255,13 @@ void MvTabulor::ButtonPressedEvent()
 void MvTabulor::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::Measure");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::Measure");
     MvI1TableMeasure(mMode, MvVector(patchData), mPatches, mPatchCounter, [this] { StartScanChart(); },
         [this] {
             if (IsDualMode()) {
                 mScanDirection = "0";
                 CheckSdkResult(SetSDKOption("ScanDirectionKey", "0"));
-                DebugPrintf(kLogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
+                DebugPrintf(kMvI1LogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
             }
         },
         kSourceFile);
@@ -298,7 +296,7 @@ MvString DumpMeasurementOptions(I1_DeviceHandle handle)
 
 void MvTabulor::StartScanChart()
 {
-    DebugPrintf(kLogDevice, "MvTabulor::StartScanChart()");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::StartScanChart()");
     MvTabulorTable sdk(*this);
     if (mTable.mCorners.GetSize() < 4) {
         // Nothing taught: nothing to scan, and nothing of an earlier chart to deliver.
@@ -314,9 +312,9 @@ void MvTabulor::StartScanChart()
         const MvDataBase exported = ExportDeviceOptions(*this, false);
         DebugDumpDataBase(18, &exported, "- Device options before calibration:");
     }
-    if (IsDebugCategoryOn(kLogDevice)) {
-        DebugWriteString(kLogDevice, LogMeasurementInfo(handle));
-        DebugWriteString(kLogDevice, DumpMeasurementOptions(handle));
+    if (IsDebugCategoryOn(kMvI1LogDevice)) {
+        DebugWriteString(kMvI1LogDevice, LogMeasurementInfo(handle));
+        DebugWriteString(kMvI1LogDevice, DumpMeasurementOptions(handle));
     }
     auto corner = [this](int index) {
         return I1_TablePosition{mTable.mCorners[index].x, mTable.mCorners[index].y};
