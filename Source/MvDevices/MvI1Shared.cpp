@@ -242,3 +242,23 @@ bool MvI1InfoRequest::AnswerLastError() const
     mOut[length] = '\0';
     return true;
 }
+
+uint32_t MvI1FlagOf(std::span<const MvI1SdkMode> modes, const char* sdkMode)
+{
+    for (const MvI1SdkMode& mode : modes)
+        if (std::strcmp(sdkMode, mode.name) == 0)
+            return mode.flag;
+    return 0;
+}
+
+MvI1InfoBlock::MvI1InfoBlock(const MvString& mode) : mText("\n------------------------------\n")
+{
+    mText += "Measurement Info of '" + mode + "'\n";
+}
+
+void MvI1InfoBlock::Line(const char* label, const MvString& value)
+{
+    mText += label;
+    mText += value;
+    mText += "\n";
+}

@@ -379,6 +379,36 @@ struct MvI1SdkErrorName {
 };
 MvString MvI1FindErrorName(std::span<const MvI1SdkErrorName> ownNames, int code);
 
+// An SDK measurement mode and its calibration flag in the device's status.
+struct MvI1SdkMode {
+    const char* name;
+    uint32_t flag;
+};
+// The flag of the mode named sdkMode in modes; 0 for a name not there.
+uint32_t MvI1FlagOf(std::span<const MvI1SdkMode> modes, const char* sdkMode);
+
+// The entry of a host mode (the member mode) in a device's table; null for other modes.
+template <class Entry, size_t N>
+const Entry* MvI1FindHostMode(const Entry (&modes)[N], int mode)
+{
+    for (const Entry& entry : modes)
+        if (entry.mode == mode)
+            return &entry;
+    return nullptr;
+}
+
+// The measurement-information block an i1 head logs: a title with the SDK's mode, then
+// one "<label><value>" line each.
+class MvI1InfoBlock {
+public:
+    explicit MvI1InfoBlock(const MvString& mode);
+    void Line(const char* label, const MvString& value);
+    const MvString& Text() const { return mText; }
+
+private:
+    MvString mText;
+};
+
 // status with the bits of mask set (on) or cleared.
 inline void MvI1SetBits(uint32_t& status, uint32_t mask, bool on) { status = on ? status | mask : status & ~mask; }
 

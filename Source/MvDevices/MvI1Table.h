@@ -26,6 +26,14 @@ struct MvI1TablePosition {
 
 enum class MvI1TableKind { Tabulor, Tabulex };
 
+// The smallest patches a head recognises, in mm, and the warning keys for smaller ones.
+struct MvI1PatchLimits {
+    float width;
+    float height;
+    const char* widthKey;
+    const char* heightKey;
+};
+
 // Teaching states (the "DeviceState" numbers).
 constexpr uint32_t kMvI1TableCancelled = 0;
 constexpr uint32_t kMvI1TableFoilOn = 1;
@@ -116,6 +124,8 @@ public:
 
     // Appends key to the ";"-separated warnings and logs text when tooSmall.
     static void WarnIf(bool tooSmall, const char* text, const char* key, MvString& warnings);
+    // The warnings of WarnIf for patches lower or narrower than limits, height first.
+    static void WarnIfSmaller(float width, float height, const MvI1PatchLimits& limits, MvString& warnings);
 
     // The table's keyed queries; false for a key the table does not answer.
     bool GetInfo(MvI1TableSdk& sdk, MvI1InfoRequest& request, char* out);
@@ -167,6 +177,15 @@ public:
     void Park() override { mDevice.ParkDevice(); }
 
 protected:
+    // The recognition method for the patches (unchecked), logged as
+    // "\t - set <keyName> to <logged>" when logged is given.
+    void SetRecognition(const char* value, const char* logged, const char* keyName)
+    {
+        mDevice.SetSDKOption("RecognitionKey", value);
+        if (logged)
+            DebugPrintf(kMvI1LogDevice, "\t - set %s to %s", keyName, logged);
+    }
+
     static auto Handle() { return HandleOf(moveHome); }
 
     Device& mDevice;
@@ -240,4 +259,52 @@ void MvI1TableMeasure(int mode, const MvVector& patch, MvMatrix& references, int
         failed();
         throw;
     }
+}
+
+// One step of the table logic for a table device, under the SDK lock, with a fresh view
+// (Sdk) of the device: step(view).
+template <class Sdk, class Device, class Step>
+auto MvI1OnTable(Device& device, Step&& step)
+{
+    const std::lock_guard<std::recursive_mutex> guard(Device::SdkMutex());
+    Sdk sdk(device);
+    return step(sdk);
+}
+
+// A table device's keyed queries: the table's keys first, then head() for the others. A
+// null key is error 3.
+template <class Sdk, class Device, class Head>
+void MvI1TableGetInfo(Device& device, MvI1TableCore& table, const char* key, const char* data, char* out,
+    int outLen, const char* sourceFile, Head&& head)
+{
+    if (!key)
+        throw MvError(MvErr::ArgErr, "GetInfo without key", sourceFile, __LINE__, 0);
+    MvI1OnTable<Sdk>(device, [&](MvI1TableSdk& sdk) {
+        MvI1InfoRequest request(key, data, out, outLen, sourceFile);
+        if (!table.GetInfo(sdk, request, out))
+            head();
+    });
+}
+
+// The end of a table device's Open after the head's: an instrument still not open is
+// logged and error 33 (MeasDeviceNotFound).
+template <class Device>
+void MvI1CheckTableOpen(Device& device, const char* sourceFile)
+{
+    if (device.IsOpen())
+        return;
+    DebugPrintf(kMvI1LogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
+    throw MvError(MvErr::MeasDeviceNotFound, nullptr, sourceFile, __LINE__, 0);
+}
+
+// A table device's Close: nothing while no instrument is connected; else
+// "<deviceClass>::Close" to category 17 and the head's Close (headClose()).
+template <class Device, class HeadClose>
+void MvI1TableClose(Device& device, const char* deviceClass, HeadClose&& headClose)
+{
+    const std::lock_guard<std::recursive_mutex> guard(Device::SdkMutex());
+    if (!device.IsConnected())
+        return;
+    DebugPrintf(kMvI1LogDevice, "%s::Close", deviceClass);
+    headClose();
 }

@@ -32,11 +32,7 @@ I1_DeviceHandle* gDeviceList = nullptr;
 MvHandrel* gEventContext = nullptr;  // the device the event handler was registered for
 
 // SDK mode names and their calibration flags.
-struct SdkMode {
-    const char* name;
-    uint32_t flag;
-};
-constexpr SdkMode kSdkModes[] = {
+constexpr MvI1SdkMode kSdkModes[] = {
     {"EmissionSpot", kMvHandrelEmissionSpot},
     {"AmbientLightSpot", kMvHandrelAmbientLightSpot},
     {"AmbientLightScan", kMvHandrelAmbientLightScan},
@@ -48,13 +44,7 @@ constexpr SdkMode kSdkModes[] = {
 constexpr const char* kReflectanceModes[] = {
     "ReflectanceSpot", "DualReflectanceSpot", "ReflectanceScan", "DualReflectanceScan"};
 
-uint32_t FlagOf(const MvString& sdkMode)
-{
-    for (const SdkMode& mode : kSdkModes)
-        if (sdkMode == mode.name)
-            return mode.flag;
-    return 0;
-}
+uint32_t FlagOf(const MvString& sdkMode) { return MvI1FlagOf(kSdkModes, sdkMode.c_str()); }
 
 // The SDK mode a host mode needs, and the word the log uses for it; null for other modes.
 struct HostMode {
@@ -70,13 +60,7 @@ constexpr HostMode kHostModes[] = {
     {kMvModeReflectanceScan, "ReflectanceScan", "DualReflectanceScan", "RemissionScan"},
 };
 
-const HostMode* FindHostMode(int mode)
-{
-    for (const HostMode& entry : kHostModes)
-        if (entry.mode == mode)
-            return &entry;
-    return nullptr;
-}
+const HostMode* FindHostMode(int mode) { return MvI1FindHostMode(kHostModes, mode); }
 
 // Indicator LED codes and the SDK's names for them; the waiting code becomes one of the
 // three waits by the direction of the last scan.
@@ -198,22 +182,15 @@ MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
             [&](char* buffer, uint32_t* size) { return I1_GetOption(handle, key, buffer, size); });
     };
     const MvString mode = read("MeasurementMode");
-    MvString text("\n------------------------------");
-    text += "\n";
-    text += "Measurement Info of '" + mode + "'";
-    text += "\n";
-    auto line = [&text, &read](const char* label, const char* key) {
-        text += label;
-        text += read(key);
-        text += "\n";
-    };
+    MvI1InfoBlock block(mode);
+    auto line = [&block, &read](const char* label, const char* key) { block.Line(label, read(key)); };
     line("I1_TIME_SINCE_LAST_CALIBRATION:   ", "TimeSinceLastCalibration");
     line("I1_TIME_UNTIL_CALIBRATION_EXPIRE: ", "TimeUntilCalibrationExpire");
     line("I1_MEASURE_COUNT:                 ", "MeasureCount");
     line("I1_LAST_AUTO_DENSITY_FILTER:      ", "LastAutoDensityFilter");
     if (mode == "ReflectanceScan" || mode == "DualReflectanceScan") {
         const MvString recognition = read("RecognitionKey");
-        text += "I1_PATCH_RECOGNITION_KEY:         " + recognition + "\n";
+        block.Line("I1_PATCH_RECOGNITION_KEY:         ", recognition);
         if (recognition == "RecognitionCorrelation")
             line("I1_REFERENCE_CHART_COLOR_SPACE_KEY: ", "ReferenceChartColorSpaceKey");
     }
@@ -223,7 +200,7 @@ MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
     }
     line("I1_AVAILABLE_RESULT_INDEXES_KEY:  ", "AvailableResultIndexesKey");
     line("I1_RESULT_INDEX_KEY:              ", "ResultIndexKey");
-    return text;
+    return block.Text();
 }
 
 namespace {

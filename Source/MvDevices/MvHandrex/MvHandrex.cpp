@@ -46,11 +46,7 @@ constexpr MvI1SdkErrorName kSdkErrorNames[] = {
 };
 
 // SDK mode names and their calibration flags.
-struct SdkMode {
-    const char* name;
-    uint32_t flag;
-};
-constexpr SdkMode kSdkModes[] = {
+constexpr MvI1SdkMode kSdkModes[] = {
     {"ReflectanceM3Spot", kMvHandrexReflectanceM3Spot},
     {"ReflectanceSpot", kMvHandrexReflectanceSpot},
     {"ReflectanceM3Scan", kMvHandrexReflectanceM3Scan},
@@ -59,13 +55,7 @@ constexpr SdkMode kSdkModes[] = {
     {"AmbientLightSpot", kMvHandrexAmbientLightSpot},
 };
 
-uint32_t FlagOf(const char* sdkMode)
-{
-    for (const SdkMode& mode : kSdkModes)
-        if (std::strcmp(sdkMode, mode.name) == 0)
-            return mode.flag;
-    return 0;
-}
+uint32_t FlagOf(const char* sdkMode) { return MvI1FlagOf(kSdkModes, sdkMode); }
 
 // The SDK mode of a host mode with the standard head and with the others, and the word
 // the log uses for it.
@@ -82,13 +72,7 @@ constexpr HostMode kHostModes[] = {
     {kMvModeReflectanceScan, "ReflectanceScan", "ReflectanceM3Scan", "RemissionScan"},
 };
 
-const HostMode* FindHostMode(int mode)
-{
-    for (const HostMode& entry : kHostModes)
-        if (entry.mode == mode)
-            return &entry;
-    return nullptr;
-}
+const HostMode* FindHostMode(int mode) { return MvI1FindHostMode(kHostModes, mode); }
 
 const char* SdkModeOf(const HostMode& mode, bool standardHead) { return standardHead ? mode.standard : mode.other; }
 
@@ -158,15 +142,8 @@ MvString MvHandrex::LogMeasurementInfo(void* sdkHandle)
             [&](char* buffer, int32_t* size) { return I1PRO3_GetOption(handle, key, buffer, size); });
     };
     const MvString mode = read("MeasurementMode");
-    MvString text("\n------------------------------");
-    text += "\n";
-    text += "Measurement Info of '" + mode + "'";
-    text += "\n";
-    auto line = [&text](const char* label, const MvString& value) {
-        text += label;
-        text += value;
-        text += "\n";
-    };
+    MvI1InfoBlock block(mode);
+    auto line = [&block](const char* label, const MvString& value) { block.Line(label, value); };
     line("I1PRO3_TIME_SINCE_LAST_CALIBRATION:   ", read("TimeSinceLastCalibration"));
     line("I1PRO3_TIME_UNTIL_CALIBRATION_EXPIRE: ", read("TimeUntilCalibrationExpire"));
     line("I1PRO3_MEASURE_COUNT:                 ", read("MeasureCount"));
@@ -180,7 +157,7 @@ MvString MvHandrex::LogMeasurementInfo(void* sdkHandle)
         line("I1PRO3_NUMBER_OF_PATCHES_PER_LINE:   ", read("PatchesPerLine"));
     line("I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  ", read("AvailableResultIndexesKey"));
     line("I1PRO3_RESULT_INDEX_KEY:              ", read("ResultIndexKey"));
-    return text;
+    return block.Text();
 }
 
 namespace {

@@ -51,33 +51,22 @@ public:
     const char* SourceFile() const override { return kSourceFile; }
     void SetPatchLimits(float width, float height, MvString& warnings) override
     {
-        const auto warn = [&warnings](bool tooSmall, const char* text, const char* key) {
-            MvI1TableCore::WarnIf(tooSmall, text, key, warnings);
-        };
-        auto recognise = [this](const char* value, const char* logged) {
-            mDevice.SetSDKOption("RecognitionKey", value);  // unchecked
-            if (logged)
-                DebugPrintf(kMvI1LogDevice, "\t - set I1PRO3_PATCH_RECOGNITION_KEY to %s", logged);
-        };
+        constexpr const char* kKey = "I1PRO3_PATCH_RECOGNITION_KEY";
         // Smallest patches the heads recognise, in mm: the small aperture of the SA head
         // and the large one of the LA head.
         switch (mDevice.GetDeviceType()) {
         case 1:
-            warn(height < 7.0f, "*** The patches are too small. Minimal patch height must be 7.0 mm. ***",
-                "MvTabulexErrPatchHeightTooSmall");
-            warn(width < 6.0f, "*** The patches are too small. Minimal patch width must be 6.0 mm. ***",
-                "MvTabulexErrPatchWidthTooSmall");
+            MvI1TableCore::WarnIfSmaller(width, height,
+                {6.0f, 7.0f, "MvTabulexErrPatchWidthTooSmall", "MvTabulexErrPatchHeightTooSmall"}, warnings);
             if (width < 7.5f)
-                recognise("RecognitionBasic", "I1PRO3_PATCH_RECOGNITION_BASIC");
+                SetRecognition("RecognitionBasic", "I1PRO3_PATCH_RECOGNITION_BASIC", kKey);
             else
-                recognise("RecognitionPosition", "I1PRO3_PATCH_RECOGNITION_POSITION");
+                SetRecognition("RecognitionPosition", "I1PRO3_PATCH_RECOGNITION_POSITION", kKey);
             break;
         case 2:
-            warn(height < 16.0f, "*** The patches are too small. Minimal patch height must be 16.0 mm. ***",
-                "MvTabulexErrPatchHeightTooSmallPlus");
-            warn(width < 16.0f, "*** The patches are too small. Minimal patch width must be 16.0 mm. ***",
-                "MvTabulexErrPatchWidthTooSmallPlus");
-            recognise("RecognitionPosition", nullptr);
+            MvI1TableCore::WarnIfSmaller(width, height,
+                {16.0f, 16.0f, "MvTabulexErrPatchWidthTooSmallPlus", "MvTabulexErrPatchHeightTooSmallPlus"}, warnings);
+            SetRecognition("RecognitionPosition", nullptr, kKey);
             break;
         default:
             DebugPrintf(kMvI1LogDevice, "\t - %s", "Unknown model!");
@@ -155,26 +144,17 @@ void MvTabulex::Open()
     const auto handle = static_cast<I1PRO3_DeviceHandle>(SdkHandle());
     if (handle && OneOf(I1PRO3_GetConnectionStatus(handle), kTableOpenStatus))
         return;
-    if (IsOpen())
-        return;
-    DebugPrintf(kMvI1LogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
-    MV_TABULEX_RAISE(MeasDeviceNotFound, nullptr);
+    MvI1CheckTableOpen(*this, kSourceFile);
 }
 
 void MvTabulex::Close()
 {
-    const SdkGuard guard(SdkMutex());
-    if (!IsConnected())
-        return;
-    DebugPrintf(kMvI1LogDevice, "MvTabulex::Close");
-    MvHandrex::Close();
+    MvI1TableClose(*this, "MvTabulex", [this] { MvHandrex::Close(); });
 }
 
 void MvTabulex::ParkDevice()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulexTable sdk(*this);
-    mTable.ParkDevice(sdk);
+    MvI1OnTable<MvTabulexTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ParkDevice(sdk); });
 }
 
 void MvTabulex::ForceClose()
@@ -216,16 +196,12 @@ MvString MvTabulex::GetSupplierAndType() { return MvHandrex::GetSupplierAndType(
 
 void MvTabulex::ProcessDeviceStates()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulexTable sdk(*this);
-    mTable.ProcessDeviceStates(sdk);
+    MvI1OnTable<MvTabulexTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ProcessDeviceStates(sdk); });
 }
 
 void MvTabulex::ButtonPressedEvent()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulexTable sdk(*this);
-    mTable.ButtonPressedEvent(sdk);
+    MvI1OnTable<MvTabulexTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ButtonPressedEvent(sdk); });
 }
 
 void MvTabulex::Measure(const MvVectorData& patchData)
@@ -260,18 +236,13 @@ void MvTabulex::StartScanChart()
 
 int MvTabulex::OnScanRow(unsigned row, bool begin)
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulexTable sdk(*this);
-    return begin ? mTable.RowBegin(sdk, row) : mTable.RowEnd(sdk, row);
+    return MvI1OnTable<MvTabulexTable>(*this, [this, row, begin](MvI1TableSdk& sdk) {
+        return begin ? mTable.RowBegin(sdk, row) : mTable.RowEnd(sdk, row);
+    });
 }
 
 void MvTabulex::GetInfo(const char* key, const char* data, char* out, int outLen)
 {
-    if (!key)
-        MV_TABULEX_RAISE(ArgErr, "GetInfo without key");
-    const SdkGuard guard(SdkMutex());
-    MvI1InfoRequest request(key, data, out, outLen, kSourceFile);
-    MvTabulexTable sdk(*this);
-    if (!mTable.GetInfo(sdk, request, out))
-        MvHandrex::GetInfo(key, data, out, outLen);
+    MvI1TableGetInfo<MvTabulexTable>(*this, mTable, key, data, out, outLen, kSourceFile,
+        [&] { MvHandrex::GetInfo(key, data, out, outLen); });
 }

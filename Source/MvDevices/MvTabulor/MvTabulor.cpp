@@ -45,32 +45,23 @@ public:
     const char* SourceFile() const override { return kSourceFile; }
     void SetPatchLimits(float width, float height, MvString& warnings) override
     {
-        const auto warn = [&warnings](bool tooSmall, const char* text, const char* key) {
-            MvI1TableCore::WarnIf(tooSmall, text, key, warnings);
-        };
-        auto recognise = [this](const char* value, const char* logged) {
-            mDevice.SetSDKOption("RecognitionKey", value);  // unchecked
-            if (logged)
-                DebugPrintf(kMvI1LogDevice, "\t - set I1_PATCH_RECOGNITION_KEY to %s", logged);
-        };
+        constexpr const char* kKey = "I1_PATCH_RECOGNITION_KEY";
         // Smallest patches the head recognises, in mm: a dual scan reads each patch on
         // two passes and needs more room.
         if (mDevice.IsDualMode()) {
-            warn(height < 7.5f, "*** The patches are too small. Minimal patch height must be 7.5 mm. ***",
-                "MvTabulorErrPatchHeightTooSmallForDualMode");
-            warn(width < 8.0f, "*** The patches are too small. Minimal patch width must be 8.0 mm. ***",
-                "MvTabulorErrPatchWidthTooSmallForDualMode");
-            recognise("RecognitionPosition", nullptr);
+            MvI1TableCore::WarnIfSmaller(width, height,
+                {8.0f, 7.5f, "MvTabulorErrPatchWidthTooSmallForDualMode", "MvTabulorErrPatchHeightTooSmallForDualMode"},
+                warnings);
+            SetRecognition("RecognitionPosition", nullptr, kKey);
             return;
         }
-        warn(height < 7.0f, "*** The patches are too small. Minimal patch height must be 7.0 mm. ***",
-            "MvTabulorErrPatchHeightTooSmallForSingleMode");
-        warn(width < 6.0f, "*** The patches are too small. Minimal patch width must be 6.0 mm. ***",
-            "MvTabulorErrPatchWidthTooSmallForSingleMode");
+        MvI1TableCore::WarnIfSmaller(width, height,
+            {6.0f, 7.0f, "MvTabulorErrPatchWidthTooSmallForSingleMode", "MvTabulorErrPatchHeightTooSmallForSingleMode"},
+            warnings);
         if (width < 7.5f)
-            recognise("RecognitionBasic", "I1_PATCH_RECOGNITION_BASIC");
+            SetRecognition("RecognitionBasic", "I1_PATCH_RECOGNITION_BASIC", kKey);
         else
-            recognise("RecognitionPosition", "I1_PATCH_RECOGNITION_POSITION");
+            SetRecognition("RecognitionPosition", "I1_PATCH_RECOGNITION_POSITION", kKey);
     }
     void ClearScan() override
     {
@@ -140,26 +131,17 @@ void MvTabulor::Open()
         return;
     DebugPrintf(kMvI1LogDevice, "MvTabulor::Open");
     MvHandrel::Open();
-    if (IsOpen())
-        return;
-    DebugPrintf(kMvI1LogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
-    MV_TABULOR_RAISE(MeasDeviceNotFound, nullptr);
+    MvI1CheckTableOpen(*this, kSourceFile);
 }
 
 void MvTabulor::Close()
 {
-    const SdkGuard guard(SdkMutex());
-    if (!IsConnected())
-        return;
-    DebugPrintf(kMvI1LogDevice, "MvTabulor::Close");
-    MvHandrel::Close();
+    MvI1TableClose(*this, "MvTabulor", [this] { MvHandrel::Close(); });
 }
 
 void MvTabulor::ParkDevice()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    mTable.ParkDevice(sdk);
+    MvI1OnTable<MvTabulorTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ParkDevice(sdk); });
 }
 
 void MvTabulor::ForceClose()
@@ -240,16 +222,12 @@ void MvTabulor::GetData(MvVectorData& out)
 
 void MvTabulor::ProcessDeviceStates()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    mTable.ProcessDeviceStates(sdk);
+    MvI1OnTable<MvTabulorTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ProcessDeviceStates(sdk); });
 }
 
 void MvTabulor::ButtonPressedEvent()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    mTable.ButtonPressedEvent(sdk);
+    MvI1OnTable<MvTabulorTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ButtonPressedEvent(sdk); });
 }
 
 void MvTabulor::Measure(const MvVectorData& patchData)
@@ -328,18 +306,13 @@ void MvTabulor::StartScanChart()
 
 int MvTabulor::OnScanRow(unsigned row, bool begin)
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    return begin ? mTable.RowBegin(sdk, row) : mTable.RowEnd(sdk, row);
+    return MvI1OnTable<MvTabulorTable>(*this, [this, row, begin](MvI1TableSdk& sdk) {
+        return begin ? mTable.RowBegin(sdk, row) : mTable.RowEnd(sdk, row);
+    });
 }
 
 void MvTabulor::GetInfo(const char* key, const char* data, char* out, int outLen)
 {
-    if (!key)
-        MV_TABULOR_RAISE(ArgErr, "GetInfo without key");
-    const SdkGuard guard(SdkMutex());
-    MvI1InfoRequest request(key, data, out, outLen, kSourceFile);
-    MvTabulorTable sdk(*this);
-    if (!mTable.GetInfo(sdk, request, out))
-        MvHandrel::GetInfo(key, data, out, outLen);
+    MvI1TableGetInfo<MvTabulorTable>(*this, mTable, key, data, out, outLen, kSourceFile,
+        [&] { MvHandrel::GetInfo(key, data, out, outLen); });
 }
