@@ -6,13 +6,22 @@
 
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 
 namespace {
 
-constexpr int kLogGeneral = 0;
-constexpr int kLogDevice = 17;  // "MeasDevice"
-constexpr int kLogDetail = 18;  // per patch and per reading, off by default
+// The SDK error names of both SDKs (the i1Pro 3 SDK adds its own).
+constexpr MvI1SdkErrorName kSharedErrorNames[] = {
+    {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
+    {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
+    {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
+    {18, "eNoSubstrateWhite"}, {20, "eDeviceAlreadyOpen"}, {51, "eDeviceAlreadyInUse"},
+    {52, "eDeviceCommunicationError"}, {53, "eUSBPowerProblem"}, {54, "eNotOnWhiteTile"},
+    {60, "eStripRecognitionFailed"}, {61, "eChartCorrelationFailed"}, {62, "eInsufficientMovement"},
+    {63, "eExcessiveMovement"}, {64, "eEarlyScanStart"}, {65, "eUserTimeout"}, {66, "eIncompleteScan"},
+    {67, "eDeviceNotMoved"}, {71, "eDeviceCorrupt"}, {72, "eWavelengthShift"},
+};
 
 // Seconds a calibration must still last to count as valid.
 constexpr int kMinCalibrationSeconds = 60;
@@ -78,18 +87,18 @@ MvDataBase MvI1ExportDeviceOptions(const MvDataBase& options, bool wholeRecord)
 
 bool MvI1CalibrationTimeLeft(const MvString& expiry)
 {
-    DebugPrintf(kLogDetail, "- Time until calibration expire: %s", expiry.c_str());
+    DebugPrintf(kMvI1LogDetail, "- Time until calibration expire: %s", expiry.c_str());
     return expiry.ToInt() > kMinCalibrationSeconds;
 }
 
 bool MvI1ReportCalibration(bool valid, int mode, uint32_t& status, std::optional<bool>& lastReported)
 {
     if (!valid) {
-        DebugPrintf(kLogDevice, "- Resetting mStatus!");
+        DebugPrintf(kMvI1LogDevice, "- Resetting mStatus!");
         status = 0;
     }
     if (!lastReported || *lastReported != valid) {
-        DebugPrintf(kLogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
+        DebugPrintf(kMvI1LogDevice, "- Calibration for mode '%d' is %svalid.", mode, valid ? "" : "NOT ");
         lastReported = valid;
     }
     return valid;
@@ -134,15 +143,46 @@ MvString MvI1InstrumentationText(MvMeasDevice& device, const MvString& supplierA
     device.GetInfo("GetFilter", nullptr, answer, int(sizeof answer));
     if (answer[0])
         append(MvString::Format("Filter: %s", answer));
-    DebugPrintf(kLogDetail, "%s::GetInstrumentationStr: %s", deviceClass, text.c_str());
+    DebugPrintf(kMvI1LogDetail, "%s::GetInstrumentationStr: %s", deviceClass, text.c_str());
     return text;
 }
 
-void MvI1LogEventCall(const char* function) { DebugPrintf(kLogDevice, "%s()", function); }
+void MvI1LogEventCall(const char* function) { DebugPrintf(kMvI1LogDevice, "%s()", function); }
+
+MvString MvI1FindErrorName(std::span<const MvI1SdkErrorName> ownNames, int code)
+{
+    const std::span<const MvI1SdkErrorName> shared(kSharedErrorNames);
+    for (const std::span<const MvI1SdkErrorName> names : {ownNames, shared})
+        for (const MvI1SdkErrorName& entry : names)
+            if (entry.code == code)
+                return MvString("i1Pro:") + entry.name;
+    return MvString();
+}
+
+bool MvI1NoteEvent(std::span<const MvI1EventNote> notes, int32_t event)
+{
+    for (const MvI1EventNote& note : notes) {
+        if (note.event != event)
+            continue;
+        DebugPrintf(kMvI1LogDevice, "\t- %s", note.text);
+        for (int i = 0; i < note.beeps; ++i)
+            MvSystem::Beep(note.beepKind);
+        return true;
+    }
+    return false;
+}
+
+void MvI1LogTableRegistration(int32_t result, int32_t needsNewer)
+{
+    if (result == needsNewer)
+        DebugPrintf(kMvI1LogDevice, "The iO SDK requires a newer i1 library");
+    else if (result != 0)
+        DebugPrintf(kMvI1LogDevice, "iO SDK registration failed with error: %d", int(result));
+}
 
 void MvI1LogEventFailure(const char* function, const char* what)
 {
-    DebugPrintf(kLogGeneral, "%s: %s", function, what);
+    DebugPrintf(kMvI1LogGeneral, "%s: %s", function, what);
 }
 
 void MvI1InfoRequest::Raise(int code, const char* message) const
@@ -201,4 +241,24 @@ bool MvI1InfoRequest::AnswerLastError() const
     std::memcpy(mOut, message, length);
     mOut[length] = '\0';
     return true;
+}
+
+uint32_t MvI1FlagOf(std::span<const MvI1SdkMode> modes, const char* sdkMode)
+{
+    for (const MvI1SdkMode& mode : modes)
+        if (std::strcmp(sdkMode, mode.name) == 0)
+            return mode.flag;
+    return 0;
+}
+
+MvI1InfoBlock::MvI1InfoBlock(const MvString& mode) : mText("\n------------------------------\n")
+{
+    mText += "Measurement Info of '" + mode + "'\n";
+}
+
+void MvI1InfoBlock::Line(const char* label, const MvString& value)
+{
+    mText += label;
+    mText += value;
+    mText += "\n";
 }

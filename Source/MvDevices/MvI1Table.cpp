@@ -407,6 +407,15 @@ void MvI1TableCore::WarnIf(bool tooSmall, const char* text, const char* key, MvS
     AppendWarning(warnings, key);
 }
 
+void MvI1TableCore::WarnIfSmaller(float width, float height, const MvI1PatchLimits& limits, MvString& warnings)
+{
+    const char* format = "*** The patches are too small. Minimal patch %s must be %.1f mm. ***";
+    WarnIf(height < limits.height, MvString::Format(format, "height", double(limits.height)).c_str(),
+        limits.heightKey, warnings);
+    WarnIf(width < limits.width, MvString::Format(format, "width", double(limits.width)).c_str(), limits.widthKey,
+        warnings);
+}
+
 // ---- keyed queries ----
 
 bool MvI1TableCore::GetInfo(MvI1TableSdk& sdk, MvI1InfoRequest& q, char* out)

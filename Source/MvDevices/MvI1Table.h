@@ -8,13 +8,15 @@
 // decisions in which the two generations differ.
 
 #include <cstdint>
+#include <mutex>
 
+#include "MvColor/MvColorVectorTools.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
+#include "MvDevices/MvI1Shared.h"
 #include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
 
-class MvError;
-class MvI1InfoRequest;
 
 // A head position on the table in mm, as the table SDK reports it.
 struct MvI1TablePosition {
@@ -23,6 +25,14 @@ struct MvI1TablePosition {
 };
 
 enum class MvI1TableKind { Tabulor, Tabulex };
+
+// The smallest patches a head recognises, in mm, and the warning keys for smaller ones.
+struct MvI1PatchLimits {
+    float width;
+    float height;
+    const char* widthKey;
+    const char* heightKey;
+};
 
 // Teaching states (the "DeviceState" numbers).
 constexpr uint32_t kMvI1TableCancelled = 0;
@@ -114,6 +124,8 @@ public:
 
     // Appends key to the ";"-separated warnings and logs text when tooSmall.
     static void WarnIf(bool tooSmall, const char* text, const char* key, MvString& warnings);
+    // The warnings of WarnIf for patches lower or narrower than limits, height first.
+    static void WarnIfSmaller(float width, float height, const MvI1PatchLimits& limits, MvString& warnings);
 
     // The table's keyed queries; false for a key the table does not answer.
     bool GetInfo(MvI1TableSdk& sdk, MvI1InfoRequest& request, char* out);
@@ -123,3 +135,176 @@ private:
     int RowEndChecked(MvI1TableSdk& sdk, unsigned row);
     MvString Option(MvI1TableSdk& sdk, const char* name) const;
 };
+
+// ---- steps both table devices take over their own SDK ----
+
+// The MvI1TableSdk operations that only pass through to the device and its table SDK:
+// the head's options and button, parking, the table's moves and the scan's samples. The
+// SDK's functions come as template arguments; check(result) raises an SDK failure.
+// A device's own view derives from it and adds what the generations decide differently.
+template <class Device, class Position, auto getPosition, auto setPosition, auto moveHome, auto samples,
+    auto getSpectrum, void (*check)(int32_t)>
+class MvI1TableSdkOf : public MvI1TableSdk {
+public:
+    explicit MvI1TableSdkOf(Device& device) : mDevice(device) {}
+
+    bool IsOpen() override { return mDevice.IsOpen(); }
+    MvString GetOption(const char* key, bool checked) override { return mDevice.GetSDKOption(key, checked); }
+    void SetOption(const char* key, const char* value, bool checked) override
+    {
+        const int32_t result = mDevice.SetSDKOption(key, value);
+        if (checked)
+            check(result);
+    }
+    MvI1TablePosition GetPosition(bool checked) override
+    {
+        Position position{};
+        const int32_t result = getPosition(Handle(), &position);
+        if (checked)
+            check(result);
+        return result == 0 ? MvI1TablePosition{position.x, position.y} : MvI1TablePosition{};
+    }
+    void SetPosition(MvI1TablePosition position, bool checked) override
+    {
+        const int32_t result = setPosition(Handle(), Position{position.x, position.y});
+        if (checked)
+            check(result);
+    }
+    void MoveHome() override { moveHome(Handle()); }
+    int AvailableSamples() override { return int(samples(Handle())); }
+    void ReadSpectrum(int sample, float* values) override { check(getSpectrum(Handle(), values, sample)); }
+    void PressButton() override { mDevice.ButtonPressedEvent(); }
+    void Park() override { mDevice.ParkDevice(); }
+
+protected:
+    // The recognition method for the patches (unchecked), logged as
+    // "\t - set <keyName> to <logged>" when logged is given.
+    void SetRecognition(const char* value, const char* logged, const char* keyName)
+    {
+        mDevice.SetSDKOption("RecognitionKey", value);
+        if (logged)
+            DebugPrintf(kMvI1LogDevice, "\t - set %s to %s", keyName, logged);
+    }
+
+    static auto Handle() { return HandleOf(moveHome); }
+
+    Device& mDevice;
+
+private:
+    template <class Result, class SdkHandle>
+    static SdkHandle HandleOf(Result (*)(SdkHandle))
+    {
+        return static_cast<SdkHandle>(Device::SdkHandle());
+    }
+};
+
+// The row callbacks a table device hands the SDK's chart scan: to the device's OnScanRow,
+// or a stop without a device.
+template <class Device, class Handle, bool begin>
+int32_t MvI1TableRowCallback(Handle, uint32_t row, void* context)
+{
+    return context ? static_cast<Device*>(context)->OnScanRow(row, begin) : kMvI1TableRowStop;
+}
+
+// A table device's actions on an SDK event, after its note: a button press goes to the
+// teaching, a departure force-closes; either only for the device the handler is still
+// registered for.
+template <class Device>
+void MvI1TableEvent(std::recursive_mutex& lock, Device*& registered, const void* context, bool button,
+    bool departure)
+{
+    if (!button && !departure)
+        return;
+    const std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!registered || registered != context)
+        return;
+    if (button)
+        registered->ButtonPressedEvent();
+    else
+        registered->ForceClose();
+}
+
+// A table device's new mode: modes 1 and 5 select the chart scan (mode 5; the table scans
+// charts only), others are error 38 (IllegalMeasureMode).
+inline void MvI1TableSelectMode(int32_t& current, int mode, const char* sourceFile)
+{
+    if (mode != current) {
+        if (mode != kMvModeReflectance && mode != kMvModeReflectanceScan)
+            throw MvError(MvErr::IllegalMeasureMode, nullptr, sourceFile, __LINE__, 0);
+        current = kMvModeReflectanceScan;
+    }
+}
+
+// A table device's Measure: mode 5 only (else error 38); an empty patch starts the chart
+// scan, any other is one more reference column. A failure resets the count and runs
+// failed() before it passes on.
+template <class StartScan, class Failed>
+void MvI1TableMeasure(int mode, const MvVector& patch, MvMatrix& references, int32_t& count, StartScan&& startScan,
+    Failed&& failed, const char* sourceFile)
+{
+    if (mode != kMvModeReflectanceScan)
+        throw MvError(MvErr::IllegalMeasureMode, nullptr, sourceFile, __LINE__, 0);
+    try {
+        if (patch.GetDim() == 0) {
+            startScan();
+            count = 0;
+            return;
+        }
+        if (IsDebugCategoryOn(kMvI1LogDevice))
+            DebugPrintf(kMvI1LogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", count,
+                patch.GetDim(), MvColors::FormatValues(patch, nullptr, 0).c_str());
+        MvI1AppendReference(references, count, patch);
+    } catch (const MvError&) {
+        count = 0;
+        failed();
+        throw;
+    }
+}
+
+// One step of the table logic for a table device, under the SDK lock, with a fresh view
+// (Sdk) of the device: step(view).
+template <class Sdk, class Device, class Step>
+auto MvI1OnTable(Device& device, Step&& step)
+{
+    const std::lock_guard<std::recursive_mutex> guard(Device::SdkMutex());
+    Sdk sdk(device);
+    return step(sdk);
+}
+
+// A table device's keyed queries: the table's keys first, then head() for the others. A
+// null key is error 3.
+template <class Sdk, class Device, class Head>
+void MvI1TableGetInfo(Device& device, MvI1TableCore& table, const char* key, const char* data, char* out,
+    int outLen, const char* sourceFile, Head&& head)
+{
+    if (!key)
+        throw MvError(MvErr::ArgErr, "GetInfo without key", sourceFile, __LINE__, 0);
+    MvI1OnTable<Sdk>(device, [&](MvI1TableSdk& sdk) {
+        MvI1InfoRequest request(key, data, out, outLen, sourceFile);
+        if (!table.GetInfo(sdk, request, out))
+            head();
+    });
+}
+
+// The end of a table device's Open after the head's: an instrument still not open is
+// logged and error 33 (MeasDeviceNotFound).
+template <class Device>
+void MvI1CheckTableOpen(Device& device, const char* sourceFile)
+{
+    if (device.IsOpen())
+        return;
+    DebugPrintf(kMvI1LogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
+    throw MvError(MvErr::MeasDeviceNotFound, nullptr, sourceFile, __LINE__, 0);
+}
+
+// A table device's Close: nothing while no instrument is connected; else
+// "<deviceClass>::Close" to category 17 and the head's Close (headClose()).
+template <class Device, class HeadClose>
+void MvI1TableClose(Device& device, const char* deviceClass, HeadClose&& headClose)
+{
+    const std::lock_guard<std::recursive_mutex> guard(Device::SdkMutex());
+    if (!device.IsConnected())
+        return;
+    DebugPrintf(kMvI1LogDevice, "%s::Close", deviceClass);
+    headClose();
+}

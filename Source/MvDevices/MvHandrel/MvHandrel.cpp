@@ -21,26 +21,9 @@ namespace {
 // The file name every error of this device carries.
 constexpr const char* kSourceFile = "Source/MvDevices/MvHandrel";
 
-constexpr int kLogGeneral = 0;
-constexpr int kLogNever = 2;     // lines kept for reading the code, never written
-constexpr int kLogDevice = 17;   // "MeasDevice"
-constexpr int kLogDetail = 18;   // per patch and per reading, off by default
-
-// SDK codes the device reacts to.
-constexpr int kSdkException = 1;             // "eException": a scan that read what it could
-constexpr int kSdkDeviceNotConnected = 12;
-constexpr int kSdkCommunicationError = 52;   // USB failure while opening
-
-// The SDK's texts fit in this; one buffer per call, never shared between threads.
-constexpr uint32_t kTextBufferSize = 256;
-
 #define MV_HANDREL_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
-std::recursive_mutex& SdkLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
+std::recursive_mutex& SdkLock() { return MvI1SdkLock<I1_DeviceHandle>(); }
 using SdkGuard = std::lock_guard<std::recursive_mutex>;
 
 // Process-wide SDK state, one copy per loaded plug-in, guarded by SdkLock.
@@ -48,27 +31,8 @@ I1_DeviceHandle gHandle = nullptr;
 I1_DeviceHandle* gDeviceList = nullptr;
 MvHandrel* gEventContext = nullptr;  // the device the event handler was registered for
 
-struct SdkErrorName {
-    int code;
-    const char* name;
-};
-constexpr SdkErrorName kSdkErrorNames[] = {
-    {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
-    {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
-    {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
-    {18, "eNoSubstrateWhite"}, {20, "eDeviceAlreadyOpen"}, {51, "eDeviceAlreadyInUse"},
-    {52, "eDeviceCommunicationError"}, {53, "eUSBPowerProblem"}, {54, "eNotOnWhiteTile"},
-    {60, "eStripRecognitionFailed"}, {61, "eChartCorrelationFailed"}, {62, "eInsufficientMovement"},
-    {63, "eExcessiveMovement"}, {64, "eEarlyScanStart"}, {65, "eUserTimeout"}, {66, "eIncompleteScan"},
-    {67, "eDeviceNotMoved"}, {71, "eDeviceCorrupt"}, {72, "eWavelengthShift"},
-};
-
 // SDK mode names and their calibration flags.
-struct SdkMode {
-    const char* name;
-    uint32_t flag;
-};
-constexpr SdkMode kSdkModes[] = {
+constexpr MvI1SdkMode kSdkModes[] = {
     {"EmissionSpot", kMvHandrelEmissionSpot},
     {"AmbientLightSpot", kMvHandrelAmbientLightSpot},
     {"AmbientLightScan", kMvHandrelAmbientLightScan},
@@ -80,13 +44,7 @@ constexpr SdkMode kSdkModes[] = {
 constexpr const char* kReflectanceModes[] = {
     "ReflectanceSpot", "DualReflectanceSpot", "ReflectanceScan", "DualReflectanceScan"};
 
-uint32_t FlagOf(const MvString& sdkMode)
-{
-    for (const SdkMode& mode : kSdkModes)
-        if (sdkMode == mode.name)
-            return mode.flag;
-    return 0;
-}
+uint32_t FlagOf(const MvString& sdkMode) { return MvI1FlagOf(kSdkModes, sdkMode.c_str()); }
 
 // The SDK mode a host mode needs, and the word the log uses for it; null for other modes.
 struct HostMode {
@@ -102,13 +60,7 @@ constexpr HostMode kHostModes[] = {
     {kMvModeReflectanceScan, "ReflectanceScan", "DualReflectanceScan", "RemissionScan"},
 };
 
-const HostMode* FindHostMode(int mode)
-{
-    for (const HostMode& entry : kHostModes)
-        if (entry.mode == mode)
-            return &entry;
-    return nullptr;
-}
+const HostMode* FindHostMode(int mode) { return MvI1FindHostMode(kHostModes, mode); }
 
 // Indicator LED codes and the SDK's names for them; the waiting code becomes one of the
 // three waits by the direction of the last scan.
@@ -167,15 +119,7 @@ void FillDeviceOptionKeys()
 }
 
 // A global option of the SDK as text; failures give the empty text.
-MvString ReadGlobalOption(const char* key)
-{
-    char buffer[kTextBufferSize] = {};
-    uint32_t size = kTextBufferSize;
-    if (I1_GetGlobalOption(key, buffer, &size) != 0)
-        return MvString();
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
-}
+MvString ReadGlobalOption(const char* key) { return MvI1GlobalOptionText(&I1_GetGlobalOption, key, [](int32_t) {}); }
 
 // The SDK result record: constructing it checks the code at once.
 struct SdkResult {
@@ -193,11 +137,11 @@ void CheckSdkResult(const SdkResult& result)
     const MvString name = MvHandrel::GetSdkErrorName(result.code);
     if (result.throwOnError) {
         const MvString message = number + ": " + name;
-        if (result.code == kSdkDeviceNotConnected)
+        if (result.code == kMvI1SdkDeviceNotConnected)
             MV_HANDREL_RAISE(MeasDeviceNotFound, message.c_str());
         MV_HANDREL_RAISE(DeviceError, message.c_str());
     }
-    DebugWriteString(kLogGeneral, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
+    DebugWriteString(kMvI1LogGeneral, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
                                       number.c_str(), name.c_str(), int(result.code)));
 }
 
@@ -233,31 +177,20 @@ void CheckSpectrumType(int colorType)
 MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
 {
     const auto handle = static_cast<I1_DeviceHandle>(sdkHandle);
-    auto read = [handle](const char* key) {
-        char buffer[kTextBufferSize];
-        buffer[0] = '\0';
-        uint32_t size = kTextBufferSize;
-        I1_GetOption(handle, key, buffer, &size);  // unchecked: a failed read leaves ""
-        buffer[kTextBufferSize - 1] = '\0';
-        return MvString(buffer);
+    auto read = [handle](const char* key) {  // unchecked: a failed read leaves ""
+        return MvI1ReadSdkText<uint32_t>(
+            [&](char* buffer, uint32_t* size) { return I1_GetOption(handle, key, buffer, size); });
     };
     const MvString mode = read("MeasurementMode");
-    MvString text("\n------------------------------");
-    text += "\n";
-    text += "Measurement Info of '" + mode + "'";
-    text += "\n";
-    auto line = [&text, &read](const char* label, const char* key) {
-        text += label;
-        text += read(key);
-        text += "\n";
-    };
+    MvI1InfoBlock block(mode);
+    auto line = [&block, &read](const char* label, const char* key) { block.Line(label, read(key)); };
     line("I1_TIME_SINCE_LAST_CALIBRATION:   ", "TimeSinceLastCalibration");
     line("I1_TIME_UNTIL_CALIBRATION_EXPIRE: ", "TimeUntilCalibrationExpire");
     line("I1_MEASURE_COUNT:                 ", "MeasureCount");
     line("I1_LAST_AUTO_DENSITY_FILTER:      ", "LastAutoDensityFilter");
     if (mode == "ReflectanceScan" || mode == "DualReflectanceScan") {
         const MvString recognition = read("RecognitionKey");
-        text += "I1_PATCH_RECOGNITION_KEY:         " + recognition + "\n";
+        block.Line("I1_PATCH_RECOGNITION_KEY:         ", recognition);
         if (recognition == "RecognitionCorrelation")
             line("I1_REFERENCE_CHART_COLOR_SPACE_KEY: ", "ReferenceChartColorSpaceKey");
     }
@@ -267,43 +200,33 @@ MvString MvHandrel::LogMeasurementInfo(void* sdkHandle)
     }
     line("I1_AVAILABLE_RESULT_INDEXES_KEY:  ", "AvailableResultIndexesKey");
     line("I1_RESULT_INDEX_KEY:              ", "ResultIndexKey");
-    return text;
+    return block.Text();
 }
 
 namespace {
+
+// The log lines and beeps of the SDK's events.
+constexpr MvI1EventNote kSdkEventNotes[] = {
+    {eI1ProButtonPressed, "Button pressed (eI1ProButtonPressed).", 0, int(MvBeepKind::Default)},
+    {eI1ProScanReadyToMove, "Ready to move (eI1ProScanReadyToMove).", 1, int(MvBeepKind::Default)},
+    {eI1ProLampRestore,
+        "Nonstandard lamp condition detected (eI1ProLampRestore). This might delay the calibration process up to "
+        "120s.",
+        3, int(MvBeepKind::Error)},
+    {eI1ProArrival, "Device connected to USB (eI1ProArrival).", 0, int(MvBeepKind::Default)},
+    {eI1ProDeparture, "Device disconnected from USB (eI1ProDeparture).", 0, int(MvBeepKind::Default)},
+};
 
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrelEventFunction(I1_DeviceHandle, int32_t event, void* context)
 {
     MvI1HandleEvent("MvHandrelEventFunction", context, [event, context]() {
-        switch (event) {
-        case eI1ProButtonPressed:
-            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1ProButtonPressed).");
-            break;
-        case eI1ProScanReadyToMove:
-            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1ProScanReadyToMove).");
-            MvSystem::Beep(int(MvBeepKind::Default));
-            break;
-        case eI1ProLampRestore:
-            DebugPrintf(kLogDevice, "\t- %s",
-                "Nonstandard lamp condition detected (eI1ProLampRestore). This might delay the calibration "
-                "process up to 120s.");
-            for (int i = 0; i < 3; ++i)
-                MvSystem::Beep(int(MvBeepKind::Error));
-            break;
-        case eI1ProArrival:
-            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1ProArrival).");
-            break;
-        case eI1ProDeparture: {
-            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1ProDeparture).");
+        MvHandrel::NoteSdkEvent(event);
+        if (event == eI1ProDeparture) {
             const SdkGuard guard(SdkLock());
             // The context may have ended since the SDK took it: only the registered one.
             if (gEventContext == context)
                 static_cast<MvHandrel*>(context)->ForceClose();
-            break;
-        }
-        default:
-            break;
         }
     });
 }
@@ -316,32 +239,24 @@ std::recursive_mutex& MvHandrel::SdkMutex() { return SdkLock(); }
 void* MvHandrel::SdkHandle() { return gHandle; }
 void MvHandrel::CheckSdkResult(int32_t code, bool throwOnError) { SdkResult(code, throwOnError); }
 
+bool MvHandrel::NoteSdkEvent(int32_t event) { return MvI1NoteEvent(kSdkEventNotes, event); }
+
 MvHandrel::MvHandrel() : mResult(3, MvColorType::XYZ)
 {
-    SetDebugCategory(kLogDevice, true);
-    SetDebugCategory(kLogDetail, false);
+    SetDebugCategory(kMvI1LogDevice, true);
+    SetDebugCategory(kMvI1LogDetail, false);
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    uint32_t size = kTextBufferSize;
-    SdkResult(I1_GetGlobalOption("SDKVersion", buffer, &size));
-    buffer[kTextBufferSize - 1] = '\0';
-    DebugPrintf(kLogDevice, "MvHandrel: i1Pro SDK Version: %s", buffer);
+    int32_t result = 0;
+    const MvString version = MvI1ReadSdkText<uint32_t>(
+        [](char* buffer, uint32_t* size) { return I1_GetGlobalOption("SDKVersion", buffer, size); }, &result);
+    SdkResult{result};
+    DebugPrintf(kMvI1LogDevice, "MvHandrel: i1Pro SDK Version: %s", version.c_str());
 }
 
 MvHandrel::~MvHandrel()
 {
-    try {
-        const SdkGuard guard(SdkLock());
-        MvHandrel::Close();
-        // An instrument that went away without its departure event leaves the handler
-        // registered: it must not keep this object as its context.
-        if (gEventContext == this) {
-            I1_RegisterDeviceEventHandler(nullptr, nullptr);
-            gEventContext = nullptr;
-        }
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrel: closing the destroyed device failed");
-    }
+    MvI1EndDevice(SdkLock(), "MvHandrel", gEventContext, this, [this] { MvHandrel::Close(); },
+        [] { I1_RegisterDeviceEventHandler(nullptr, nullptr); });
 }
 
 MvMeasDevice* CreateHandrel(void*)
@@ -355,13 +270,7 @@ void MvHandrelResetSdk()
     SdkResult(I1_SetGlobalOption("Reset", "All"));
 }
 
-MvString MvHandrel::GetSdkErrorName(int code)
-{
-    for (const SdkErrorName& entry : kSdkErrorNames)
-        if (entry.code == code)
-            return MvString("i1Pro:") + entry.name;
-    return MvString();
-}
+MvString MvHandrel::GetSdkErrorName(int code) { return MvI1FindErrorName({}, code); }
 
 // ---- connection ----
 
@@ -382,7 +291,7 @@ void MvHandrel::Open()
     const SdkGuard guard(SdkLock());
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "MvHandrel::Open");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::Open");
     Close();
     mPatchCounter = 0;
     gDeviceList = nullptr;
@@ -395,74 +304,47 @@ void MvHandrel::Open()
     if (!IsConnected())
         MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
 
-    int32_t result = I1_OpenDevice(gHandle);
-    SdkResult(result, false);
-    if (result != 0) {
-        result = I1_OpenDevice(gHandle);
-        SdkResult(result, false);
-    }
-    if (result == kSdkCommunicationError) {
-        ForceClose();
-        MV_HANDREL_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
-    }
-    if (result != 0) {
-        DebugPrintf(kLogDevice, "ERROR: %s", ReadGlobalOption("LastErrorText").c_str());
-        ForceClose();
-        MV_HANDREL_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
-    }
-    if (!IsOpen()) {
-        ForceClose();
-        MV_HANDREL_RAISE(MeasDeviceNotFound, nullptr);
-    }
+    const int32_t result =
+        MvI1OpenTwice([] { return I1_OpenDevice(gHandle); }, [](int32_t code) { SdkResult(code, false); });
+    MvI1EndOpenAttempts(*this, result, [] { return ReadGlobalOption("LastErrorText"); }, "MDi1ProUSBErrorMsg",
+        kSourceFile);
 
     RegisterDeviceEventHandler();
     mHardwareGeneration = GetHWRevision();
     mAvailableModes = GetAvailableModes();
-    DebugWriteString(kLogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
+    DebugWriteString(kMvI1LogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
     mDualPossible = IsDualModeSupported();
-    DebugPrintf(kLogDevice, "- OpenDevice was successful");
+    DebugPrintf(kMvI1LogDevice, "- OpenDevice was successful");
     UpdateDeviceOptions(true, true);
     const MvDataBase exported = ExportDeviceOptions(*this, false);
-    DebugDumpDataBase(kLogDevice, &exported, "- Device options before calibration:");
-    DebugWriteString(kLogDevice, LogMeasurementInfo(gHandle));
+    DebugDumpDataBase(kMvI1LogDevice, &exported, "- Device options before calibration:");
+    DebugWriteString(kMvI1LogDevice, LogMeasurementInfo(gHandle));
 }
 
 void MvHandrel::Close()
 {
     const SdkGuard guard(SdkLock());
-    if (!IsConnected())
-        return;
-    DebugPrintf(kLogDevice, "MvHandrel::Close");
-    if (IsOpen())
-        ForceClose();
+    MvI1Close(*this, "MvHandrel");
 }
 
 void MvHandrel::ForceClose()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::ForceClose");
-    if (!gHandle)
-        return;
-    UnregisterDeviceEventHandler();
-    I1_CloseDevice(gHandle);  // unchecked: the handle goes either way
-    gHandle = nullptr;
-    DebugPrintf(kLogDevice, "- Closed device handle and set to NULL");
+    MvI1ForceClose(*this, "MvHandrel", gHandle, &I1_CloseDevice);
 }
 
 void MvHandrel::RegisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::RegisterDeviceEventHandler()");
-    gEventContext = this;
-    SdkResult(I1_RegisterDeviceEventHandler(&MvHandrelEventFunction, this), false);
+    MvI1SetEventHandler("MvHandrel", gEventContext, this, &I1_RegisterDeviceEventHandler, &MvHandrelEventFunction,
+        [](int32_t code) { SdkResult(code, false); });
 }
 
 void MvHandrel::UnregisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::UnregisterDeviceEventHandler()");
-    gEventContext = nullptr;
-    SdkResult(I1_RegisterDeviceEventHandler(nullptr, nullptr), false);
+    MvI1SetEventHandler("MvHandrel", gEventContext, nullptr, &I1_RegisterDeviceEventHandler, &MvHandrelEventFunction,
+        [](int32_t code) { SdkResult(code, false); });
 }
 
 bool MvHandrel::IsSimulated() { return false; }
@@ -480,15 +362,7 @@ bool MvHandrel::IsButtonPressed()
 MvString MvHandrel::GetSDKOption(const char* key, bool throwOnError)
 {
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    uint32_t size = kTextBufferSize;
-    const int32_t result = I1_GetOption(gHandle, key, buffer, &size);
-    if (result != 0) {
-        SdkResult(result, throwOnError);
-        return MvString();
-    }
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1OptionText(&I1_GetOption, gHandle, key, [throwOnError](int32_t code) { SdkResult(code, throwOnError); });
 }
 
 int MvHandrel::SetSDKOption(const char* key, const char* value)
@@ -514,13 +388,7 @@ int MvHandrel::GetHWRevision()
     return revision == "E" ? 2 : 0;
 }
 
-MvString MvHandrel::GetSupplierAndType()
-{
-    const MvString supplier = GetSDKOption("SupplierName", true);
-    const MvString type = GetSDKOption("DeviceTypeKey", true);
-    const MvString revision = GetSDKOption("HWRevision", true);
-    return MvI1SupplierAndType(supplier, type, revision);
-}
+MvString MvHandrel::GetSupplierAndType() { return MvI1ReadSupplierAndType(*this); }
 
 void MvHandrel::ReservedHook1() {}
 void MvHandrel::ReservedHook2() {}
@@ -530,7 +398,7 @@ void MvHandrel::ReservedHook2() {}
 void MvHandrel::SetMode(int mode)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::SetMode %d", mode);
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::SetMode %d", mode);
     if (mode != mMode) {
         if (!FindHostMode(mode))
             MV_HANDREL_RAISE(IllegalMeasureMode, nullptr);
@@ -545,20 +413,14 @@ int MvHandrel::GetMode() { return mMode; }
 void MvHandrel::SendMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::SendMode(): %d", mMode);
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::SendMode(): %d", mMode);
     if (!IsOpen())
         return;
     const HostMode* mode = FindHostMode(mMode);
     if (!mode)
         MV_HANDREL_RAISE(IllegalMeasureMode, MvString::Format("Invalid measurement mode: %d", mMode).c_str());
     const char* wanted = mode->dual && IsDualMode() ? mode->dual : mode->single;
-    const bool equal = GetSDKOption("MeasurementMode", true) == wanted;
-    if (!equal) {
-        if (!MvI1ListHasEntry(mAvailableModes, wanted))
-            DebugPrintf(kLogDevice, "The device does not support '%s' mode. (%s)", wanted, mode->description);
-        SdkResult(SetSDKOption("MeasurementMode", wanted));
-    }
-    DebugPrintf(kLogDevice, "- %s mode: %s", equal ? "equal" : "new", GetSDKOption("MeasurementMode", true).c_str());
+    MvI1SendMode(*this, wanted, mode->description, mAvailableModes, [](int32_t code) { SdkResult{code}; });
 }
 
 MvString MvHandrel::GetAvailableModes() { return GetSDKOption("AvailableMeasurementModes", true); }
@@ -577,7 +439,7 @@ bool MvHandrel::IsDualModeSupported()
         return false;
     }
     if (!MvI1ListHasEntry(mAvailableModes, name)) {
-        DebugPrintf(kLogDetail, "Dual mode '%s' is not supported in measurement mode '%s'", name, description);
+        DebugPrintf(kMvI1LogDetail, "Dual mode '%s' is not supported in measurement mode '%s'", name, description);
         return false;
     }
     return true;
@@ -589,18 +451,12 @@ void MvHandrel::SetResultIndex(int index) { mResultIndex = index; }
 int MvHandrel::GetResultIndex() { return mResultIndex; }
 void MvHandrel::ResetScanDirection() { mScanDirection = "0"; }
 
-void MvHandrel::SetStatusFlags(uint32_t flags, bool on)
-{
-    if (on)
-        mStatus |= flags;
-    else
-        mStatus &= ~flags;
-}
+void MvHandrel::SetStatusFlags(uint32_t flags, bool on) { MvI1SetBits(mStatus, flags, on); }
 
 void MvHandrel::PrepareModes()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::PrepareModes()");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::PrepareModes()");
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     auto prepare = [this](const char* name) {
@@ -630,18 +486,18 @@ void MvHandrel::PrepareModes()
 void MvHandrel::CalibrateMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::CalibrateMode");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::CalibrateMode");
     try {
         mStatus = 0;
         PrepareModes();
         for (const MvString& name : mModesToCalibrate) {
-            DebugPrintf(kLogDevice, "- Calibrating %s...", name.c_str());
+            DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
             SdkResult(SetSDKOption("MeasurementMode", name.c_str()));
             SdkResult(I1_Calibrate(gHandle));
-            DebugPrintf(kLogDevice, "- Time until calibration expire: %s",
+            DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
                 GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
             mStatus |= FlagOf(name);
-            DebugPrintf(kLogDevice, "- Done! mStatus: %d", int(mStatus));
+            DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(mStatus));
         }
         SendMode();
     } catch (const MvError& error) {
@@ -689,18 +545,18 @@ bool MvHandrel::IsCalibrationValid(int mode)
 void MvHandrel::WhiteCalibration()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::WhiteCalibration");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::WhiteCalibration");
     CalibrateMode();
 }
 
 void MvHandrel::BlackCalibration()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::BlackCalibration");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::BlackCalibration");
     if (mHardwareGeneration == 1)
         CalibrateMode();
     else
-        DebugPrintf(kLogDevice, "\t - %s", "Not supported!");
+        DebugPrintf(kMvI1LogDevice, "\t - %s", "Not supported!");
 }
 
 MvString MvHandrel::GetAvailableIlluminations()
@@ -719,10 +575,10 @@ MvString MvHandrel::GetAvailableIlluminations()
 void MvHandrel::CheckZebraRuler(bool use)
 {
     if (!HasZebraRulerSensor()) {
-        DebugPrintf(kLogDevice, "No Zebra-Ruler support!");
+        DebugPrintf(kMvI1LogDevice, "No Zebra-Ruler support!");
         mUseRuler = false;
     } else if (IsDualMode()) {
-        DebugPrintf(kLogDevice, "Zebra-Ruler use is mandatory!");
+        DebugPrintf(kMvI1LogDevice, "Zebra-Ruler use is mandatory!");
         mUseRuler = true;
     } else {
         mUseRuler = use;
@@ -741,63 +597,27 @@ MvVector MvHandrel::ScaleSpectrumToLuminance(const MvVector& spectrum, const MvM
 void MvHandrel::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrel::Measure");
+    DebugPrintf(kMvI1LogNever, "MvHandrel::Measure");
     if (!FindHostMode(mMode))
         MV_HANDREL_RAISE(IllegalMeasureMode, nullptr);
-    if (!IsCalibrationValid(mMode)) {
-        CalibrateMode();
-        if (!IsCalibrationValid(mMode))
-            MV_HANDREL_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
-    }
-    const MvVector patch(patchData);
-    switch (mMode) {
-    case kMvModeReflectance:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mResult = patch;
-        MeasureRemission();
-        return;
-    case kMvModeEmission:
-    case kMvModeAmbient:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mResult = patch;
-        MeasureEmission();
-        return;
-    default:
-        break;
-    }
-    // Scan mode: collect one reference column per patch, or scan with an empty patch.
-    try {
-        if (patch.GetDim() == 0) {
-            SendMode();
-            MvI1TrimReferences(mPatches, mPatchCounter);
-            ScanRemission();
-            mPatchCounter = 0;
-            return;
-        }
-        if (IsDebugCategoryOn(kLogDetail))
-            DebugPrintf(kLogDetail, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
-                patch.GetDim(), patch.ToString().c_str());
-        MvI1AppendReference(mPatches, mPatchCounter, patch);
-    } catch (const MvError&) {
-        mPatchCounter = 0;
-        if (IsDualMode()) {
-            mScanDirection = "0";
-            SdkResult(SetSDKOption("ScanDirectionKey", "0"));
-            DebugPrintf(kLogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
-        }
-        throw;
-    }
+    MvI1MeasureHead(*this, mMode, MvVector(patchData), mResult, mPatches, mPatchCounter, kMvI1LogDetail,
+        [this] {
+            if (IsDualMode()) {
+                mScanDirection = "0";
+                SdkResult(SetSDKOption("ScanDirectionKey", "0"));
+                DebugPrintf(kMvI1LogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
+            }
+        },
+        kSourceFile);
 }
 
 void MvHandrel::MeasureRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::MeasureRemission");
-    DebugPrintf(kLogDevice, "- I1_TriggerMeasurement");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::MeasureRemission");
+    DebugPrintf(kMvI1LogDevice, "- I1_TriggerMeasurement");
     SdkResult(I1_TriggerMeasurement(gHandle));
-    DebugPrintf(kLogDevice, "- copy spectral data");
+    DebugPrintf(kMvI1LogDevice, "- copy spectral data");
     CheckSpectrumType(MvColorType::Reflectance);
     if (IsDualMode()) {
         MvArray<MvVector> results;
@@ -818,7 +638,7 @@ void MvHandrel::MeasureRemission()
 void MvHandrel::MeasureEmission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::MeasureEmission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::MeasureEmission");
     SdkResult(SetSDKOption("Colorimetric.Illumination", "Emission"));
     SdkResult(SetSDKOption("ColorSpaceDescription.Type", "CIExyY"));
     SdkResult(SetSDKOption("Colorimetric.Observer", "TwoDegree"));
@@ -834,11 +654,11 @@ void MvHandrel::MeasureEmission()
 void MvHandrel::ScanRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrel::ScanRemission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrel::ScanRemission");
     const MvString patchesPerLine = MvString::Format("%d", mPatches.GetCols());
     if (IsDualMode()) {
         mScanDirection = GetSDKOption("ScanDirectionKey", true);
-        DebugPrintf(kLogDevice, "- Dual mode, scan direction: %s", mScanDirection.c_str());
+        DebugPrintf(kMvI1LogDevice, "- Dual mode, scan direction: %s", mScanDirection.c_str());
         if (mScanDirection == "0") {
             SdkResult(SetSDKOption("RecognitionKey", "RecognitionPosition"));
             SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
@@ -848,23 +668,23 @@ void MvHandrel::ScanRemission()
         }
     } else {
         mScanDirection = "0";
-        DebugPrintf(kLogDevice, "- Single mode, scan direction: %s", mScanDirection.c_str());
+        DebugPrintf(kMvI1LogDevice, "- Single mode, scan direction: %s", mScanDirection.c_str());
         if (HasZebraRulerSensor() && IsRulerUsed()) {
             SdkResult(SetSDKOption("RecognitionKey", "RecognitionPosition"));
-            DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_POSITION");
+            DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_POSITION");
             SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
         } else {
             SdkResult(SetSDKOption("RecognitionKey", "RecognitionBasic"));
-            DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_BASIC");
+            DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1_PATCH_RECOGNITION_BASIC");
         }
     }
 
     // The SDK's generic error after a scan is only logged: it still holds the samples it
     // recognised, and the scan goes on with them.
     const int32_t trigger = I1_TriggerMeasurement(gHandle);
-    SdkResult(trigger, trigger != kSdkException);
+    SdkResult(trigger, trigger != kMvI1SdkException);
     CheckSpectrumType(MvColorType::Reflectance);
-    DebugPrintf(kLogDevice, "- measured samples %d", int(I1_GetNumberOfAvailableSamples(gHandle)));
+    DebugPrintf(kMvI1LogDevice, "- measured samples %d", int(I1_GetNumberOfAvailableSamples(gHandle)));
 
     auto readScan = [] {
         const int samples = std::max(0, int(I1_GetNumberOfAvailableSamples(gHandle)));
@@ -896,14 +716,14 @@ void MvHandrel::ScanRemission()
     mScanResults = results;
     mScanDirection = mScanDirection == "1" ? "2" : mScanDirection == "2" ? "1" : "0";
     SdkResult(SetSDKOption("ScanDirectionKey", mScanDirection.c_str()));
-    DebugPrintf(kLogDevice, "- Set scan direction: %s", mScanDirection.c_str());
+    DebugPrintf(kMvI1LogDevice, "- Set scan direction: %s", mScanDirection.c_str());
     mPatchCounter = 0;
 }
 
 void MvHandrel::GetData(MvVectorData& out)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrel::GetData()");
+    DebugPrintf(kMvI1LogNever, "MvHandrel::GetData()");
     const int index = IsDualMode() ? mResultIndex : 0;
     if (mMode == kMvModeReflectanceScan) {
         const bool haveScan = index >= 0 && index < mScanResults.GetSize();
@@ -911,7 +731,7 @@ void MvHandrel::GetData(MvVectorData& out)
             mPatches = mScanResults[index];
         // Without a scan result the patch matrix holds reference values, never data.
         if (!haveScan || mPatchCounter < 0 || mPatchCounter >= mPatches.GetCols()) {
-            DebugPrintf(kLogDevice, "- Delete measured %sscan data. (%d patches)", IsDualMode() ? "dual " : "",
+            DebugPrintf(kMvI1LogDevice, "- Delete measured %sscan data. (%d patches)", IsDualMode() ? "dual " : "",
                 mPatchCounter);
             out.Assign(MvVector());
             mPatches.SetSize(0, 0);
@@ -921,16 +741,16 @@ void MvHandrel::GetData(MvVectorData& out)
         const MvVector column = mPatches.GetColumn(mPatchCounter);
         out.Assign(column);
         ++mPatchCounter;
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Measured %sscan data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
+        if (IsDebugCategoryOn(kMvI1LogDevice))
+            DebugPrintf(kMvI1LogDevice, "- Measured %sscan data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
                 ValuesText(column).c_str());
         return;
     }
     if (IsDualMode() && index >= 0 && index < mDualResults.GetSize())
         mResult = mDualResults[index];
     out.Assign(mResult);
-    if (IsDebugCategoryOn(kLogDevice))
-        DebugPrintf(kLogDevice, "- Measured %sspot data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
+    if (IsDebugCategoryOn(kMvI1LogDevice))
+        DebugPrintf(kMvI1LogDevice, "- Measured %sspot data %4d: %s", IsDualMode() ? "dual " : "", mPatchCounter,
             ValuesText(mResult).c_str());
 }
 
@@ -992,14 +812,10 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
         MV_HANDREL_RAISE(ArgErr, "GetInfo without key");
     const SdkGuard guard(SdkLock());
     MvI1InfoRequest q(key, data, out, outLen, kSourceFile);
+    if (MvI1AnswerSharedKey(q, *this, mMode, "eye-one pro 2"))
+        return;
     const bool knownGeneration = mHardwareGeneration == 1 || mHardwareGeneration == 2;
-    if (q.Is("Name")) {
-        q.NeedOut();
-        q.Answer(MvString("eye-one pro 2"));
-    } else if (q.Is("LastError")) {
-        if (!q.AnswerLastError())
-            MvMeasDevice::GetInfo(key, data, out, outLen);  // refuses, keeping the last error
-    } else if (q.Is("SupportsMode")) {
+    if (q.Is("SupportsMode")) {
         q.NeedOut(2);
         const int mode = q.DataInt();
         q.Answer(knownGeneration && FindHostMode(mode) != nullptr);
@@ -1009,27 +825,9 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
     } else if (q.Is("NeedsBlackCalibration")) {
         q.NeedOut(2);
         q.Answer(mHardwareGeneration == 1 && (mMode == kMvModeEmission || mMode == kMvModeAmbient));
-    } else if (q.Is("Button")) {
-        q.NeedOut(2);
-        q.Answer(IsButtonPressed());
-    } else if (q.Is("Calibrated")) {
-        q.NeedOut(2);
-        q.Answer(IsCalibrationValid(mMode));
-    } else if (q.Is("SerialNumber")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("SerialNumber", true));
-    } else if (q.Is("RevisionVersion")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("HWRevision", true));
     } else if (q.Is("GetFilter")) {
         q.NeedOut(3);
         q.Answer(MvString(HasUVcutFilter() ? "On" : ""));
-    } else if (q.Is("Instrumentation")) {
-        q.NeedOut();
-        q.Answer(GetInstrumentationStr(", "));
-    } else if (q.Is("SupportsWizard")) {
-        q.NeedOut(2, false, true);
-        q.Answer(true);
     } else if (q.Is("SupportsMeasurementConditions")) {
         q.NeedOut(2, false, true);
         q.Answer((mMode == kMvModeReflectance || mMode == kMvModeReflectanceScan) && mHardwareGeneration == 2);
@@ -1068,12 +866,6 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
         IndicateResult(q.DataInt());
     } else if (q.Is("SetUseRuler")) {
         CheckZebraRuler(q.DataBool());
-    } else if (q.Is("GetUseRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor() ? MvString(IsRulerUsed() ? "1" : "0") : MvString());
-    } else if (q.Is("SupportsRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor());
     } else if (q.Is("DeviceModel")) {
         q.NeedOut();
         q.Answer(MvString::Format("%d", int(mHardwareGeneration)));
@@ -1095,9 +887,5 @@ void MvHandrel::GetInfo(const char* key, const char* data, char* out, int outLen
 MvString MvHandrel::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    const MvString supplierAndType = GetSupplierAndType();
-    const MvString illuminations = GetAvailableIlluminations();
-    const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mResultIndex, geometry, separator,
-        "MvHandrel");
+    return MvI1ReadInstrumentation(*this, mResultIndex, separator, "MvHandrel");
 }

@@ -94,6 +94,9 @@ public:
 
     // "i1Pro:" and the SDK's name of an error code; the empty text for other codes.
     static MvString GetSdkErrorName(int code);
+    // Logs (and beeps for) an SDK event; false for an event without a note. The table
+    // device's handler takes the same notes.
+    static bool NoteSdkEvent(int32_t event);
     // spectrum * Y / (weights * spectrum)[1]; a spectrum without luminance under the
     // weights is error 59 (NoMeasurementData).
     static MvVector ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance);

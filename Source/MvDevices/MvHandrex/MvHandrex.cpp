@@ -21,19 +21,8 @@ namespace {
 // The file name every error of this device carries.
 constexpr const char* kSourceFile = "Source/MvDevices/MvHandrex";
 
-constexpr int kLogGeneral = 0;
-constexpr int kLogNever = 2;     // lines kept for reading the code, never written
-constexpr int kLogDevice = 17;   // "MeasDevice"
-constexpr int kLogDetail = 18;   // per patch and per reading, off by default
-
 // SDK codes the device reacts to.
-constexpr int kSdkException = 1;             // "eException": a scan that read what it could
 constexpr int kSdkDeviceNotOpen = 11;        // the open loop's result before any open
-constexpr int kSdkDeviceNotConnected = 12;
-constexpr int kSdkCommunicationError = 52;   // USB failure while opening
-
-// The SDK's texts fit in this; one buffer per call, never shared between threads.
-constexpr int32_t kTextBufferSize = 256;
 
 // Device types of "DeviceTypeKey"; only these two ever count as calibrated.
 constexpr int kTypeSA = 1;
@@ -41,11 +30,7 @@ constexpr int kTypeLA = 2;
 
 #define MV_HANDREX_RAISE(code, message) throw MvError(MvErr::code, (message), kSourceFile, __LINE__, 0)
 
-std::recursive_mutex& SdkLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
+std::recursive_mutex& SdkLock() { return MvI1SdkLock<I1PRO3_DeviceHandle>(); }
 using SdkGuard = std::lock_guard<std::recursive_mutex>;
 
 // Process-wide SDK state, one copy per loaded plug-in, guarded by SdkLock.
@@ -54,29 +39,14 @@ I1PRO3_DeviceHandle* gDeviceList = nullptr;
 MvHandrex* gEventContext = nullptr;  // the device the event handler was registered for
 int gLastLoggedHead = -1;
 
-struct SdkErrorName {
-    int code;
-    const char* name;
-};
-constexpr SdkErrorName kSdkErrorNames[] = {
-    {1, "eException"}, {2, "eBadBuffer"}, {9, "eInvalidHandle"}, {10, "eInvalidArgument"},
-    {11, "eDeviceNotOpen"}, {12, "eDeviceNotConnected"}, {13, "eDeviceNotCalibrated"},
-    {14, "eNoDataAvailable"}, {15, "eNoMeasureModeSet"}, {17, "eNoReferenceChartLine"},
-    {18, "eNoSubstrateWhite"}, {20, "eDeviceAlreadyOpen"}, {21, "e3StandardHeadNotMounted"},
-    {22, "e3M3HeadNotMounted"}, {23, "e3AmbientHeadNotMounted"}, {24, "e3RawValuesTooLow"},
-    {25, "e3RawValuesTooHigh"}, {51, "eDeviceAlreadyInUse"}, {52, "eDeviceCommunicationError"},
-    {53, "eUSBPowerProblem"}, {54, "eNotOnWhiteTile"}, {60, "eStripRecognitionFailed"},
-    {61, "eChartCorrelationFailed"}, {62, "eInsufficientMovement"}, {63, "eExcessiveMovement"},
-    {64, "eEarlyScanStart"}, {65, "eUserTimeout"}, {66, "eIncompleteScan"}, {67, "eDeviceNotMoved"},
-    {68, "e3StripRecognitionNoSubstrate"}, {71, "eDeviceCorrupt"}, {72, "eWavelengthShift"},
+// The SDK's error names beyond those both SDKs share.
+constexpr MvI1SdkErrorName kSdkErrorNames[] = {
+    {21, "e3StandardHeadNotMounted"}, {22, "e3M3HeadNotMounted"}, {23, "e3AmbientHeadNotMounted"},
+    {24, "e3RawValuesTooLow"}, {25, "e3RawValuesTooHigh"}, {68, "e3StripRecognitionNoSubstrate"},
 };
 
 // SDK mode names and their calibration flags.
-struct SdkMode {
-    const char* name;
-    uint32_t flag;
-};
-constexpr SdkMode kSdkModes[] = {
+constexpr MvI1SdkMode kSdkModes[] = {
     {"ReflectanceM3Spot", kMvHandrexReflectanceM3Spot},
     {"ReflectanceSpot", kMvHandrexReflectanceSpot},
     {"ReflectanceM3Scan", kMvHandrexReflectanceM3Scan},
@@ -85,13 +55,7 @@ constexpr SdkMode kSdkModes[] = {
     {"AmbientLightSpot", kMvHandrexAmbientLightSpot},
 };
 
-uint32_t FlagOf(const char* sdkMode)
-{
-    for (const SdkMode& mode : kSdkModes)
-        if (std::strcmp(sdkMode, mode.name) == 0)
-            return mode.flag;
-    return 0;
-}
+uint32_t FlagOf(const char* sdkMode) { return MvI1FlagOf(kSdkModes, sdkMode); }
 
 // The SDK mode of a host mode with the standard head and with the others, and the word
 // the log uses for it.
@@ -108,13 +72,7 @@ constexpr HostMode kHostModes[] = {
     {kMvModeReflectanceScan, "ReflectanceScan", "ReflectanceM3Scan", "RemissionScan"},
 };
 
-const HostMode* FindHostMode(int mode)
-{
-    for (const HostMode& entry : kHostModes)
-        if (entry.mode == mode)
-            return &entry;
-    return nullptr;
-}
+const HostMode* FindHostMode(int mode) { return MvI1FindHostMode(kHostModes, mode); }
 
 const char* SdkModeOf(const HostMode& mode, bool standardHead) { return standardHead ? mode.standard : mode.other; }
 
@@ -151,12 +109,7 @@ MvArray<MvString>& DeviceOptionKeys()
 // A global option of the SDK as text; failures give the empty text.
 MvString ReadGlobalOption(const char* key)
 {
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    if (I1PRO3_GetGlobalOption(key, buffer, &size) != 0)
-        return MvString();
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1GlobalOptionText(&I1PRO3_GetGlobalOption, key, [](int32_t) {});
 }
 
 // The text a reading is logged with.
@@ -184,24 +137,13 @@ void ReadSpectrumInto(MvMatrix& matrix, int column)
 MvString MvHandrex::LogMeasurementInfo(void* sdkHandle)
 {
     const auto handle = static_cast<I1PRO3_DeviceHandle>(sdkHandle);
-    auto read = [handle](const char* key) {
-        char buffer[kTextBufferSize];
-        buffer[0] = '\0';
-        int32_t size = kTextBufferSize;
-        I1PRO3_GetOption(handle, key, buffer, &size);  // unchecked: a failed read leaves ""
-        buffer[kTextBufferSize - 1] = '\0';
-        return MvString(buffer);
+    auto read = [handle](const char* key) {  // unchecked: a failed read leaves ""
+        return MvI1ReadSdkText<int32_t>(
+            [&](char* buffer, int32_t* size) { return I1PRO3_GetOption(handle, key, buffer, size); });
     };
     const MvString mode = read("MeasurementMode");
-    MvString text("\n------------------------------");
-    text += "\n";
-    text += "Measurement Info of '" + mode + "'";
-    text += "\n";
-    auto line = [&text](const char* label, const MvString& value) {
-        text += label;
-        text += value;
-        text += "\n";
-    };
+    MvI1InfoBlock block(mode);
+    auto line = [&block](const char* label, const MvString& value) { block.Line(label, value); };
     line("I1PRO3_TIME_SINCE_LAST_CALIBRATION:   ", read("TimeSinceLastCalibration"));
     line("I1PRO3_TIME_UNTIL_CALIBRATION_EXPIRE: ", read("TimeUntilCalibrationExpire"));
     line("I1PRO3_MEASURE_COUNT:                 ", read("MeasureCount"));
@@ -215,47 +157,35 @@ MvString MvHandrex::LogMeasurementInfo(void* sdkHandle)
         line("I1PRO3_NUMBER_OF_PATCHES_PER_LINE:   ", read("PatchesPerLine"));
     line("I1PRO3_AVAILABLE_RESULT_INDEXES_KEY:  ", read("AvailableResultIndexesKey"));
     line("I1PRO3_RESULT_INDEX_KEY:              ", read("ResultIndexKey"));
-    return text;
+    return block.Text();
 }
 
 namespace {
+
+// The log lines and beeps of the SDK's events.
+constexpr MvI1EventNote kSdkEventNotes[] = {
+    {eI1Pro3ButtonPressed, "Button pressed (eI1Pro3ButtonPressed).", 0, int(MvBeepKind::Default)},
+    {eI1Pro3ScanReadyToMove, "Ready to move (eI1Pro3ScanReadyToMove).", 1, int(MvBeepKind::Default)},
+    {eI1Pro3HeadChanged, "Head changed (eI1Pro3HeadChanged).", 0, int(MvBeepKind::Default)},
+    {eI1Pro3Arrival, "Device connected to USB (eI1Pro3Arrival).", 0, int(MvBeepKind::Default)},
+    {eI1Pro3Departure, "Device disconnected from USB (eI1Pro3Departure).", 0, int(MvBeepKind::Default)},
+};
 
 // Runs on the SDK's thread (or inside an SDK call): nothing may unwind into the SDK.
 void MvHandrexEventFunction(I1PRO3_DeviceHandle, int32_t event, void* context)
 {
     MvI1HandleEvent("MvHandrexEventFunction", context, [event, context]() {
+        MvHandrex::NoteSdkEvent(event);
+        if (event != eI1Pro3HeadChanged && event != eI1Pro3Departure)
+            return;
+        const SdkGuard guard(SdkLock());
         // The context may have ended since the SDK took it: only the registered one.
-        auto registered = [context]() -> MvHandrex* {
-            return gEventContext == context ? static_cast<MvHandrex*>(context) : nullptr;
-        };
-        switch (event) {
-        case eI1Pro3ButtonPressed:
-            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1Pro3ButtonPressed).");
-            break;
-        case eI1Pro3ScanReadyToMove:
-            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1Pro3ScanReadyToMove).");
-            MvSystem::Beep(int(MvBeepKind::Default));
-            break;
-        case eI1Pro3HeadChanged: {
-            DebugPrintf(kLogDevice, "\t- %s", "Head changed (eI1Pro3HeadChanged).");
-            const SdkGuard guard(SdkLock());
-            if (MvHandrex* device = registered())
-                device->OnHeadChanged();
-            break;
-        }
-        case eI1Pro3Arrival:
-            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1Pro3Arrival).");
-            break;
-        case eI1Pro3Departure: {
-            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1Pro3Departure).");
-            const SdkGuard guard(SdkLock());
-            if (MvHandrex* device = registered())
-                device->ForceClose();
-            break;
-        }
-        default:
-            break;
-        }
+        if (gEventContext != context)
+            return;
+        if (event == eI1Pro3HeadChanged)
+            gEventContext->OnHeadChanged();
+        else
+            gEventContext->ForceClose();
     });
 }
 
@@ -276,21 +206,17 @@ void MvHandrex::CheckSdkResult(const SdkResult& result)
     const MvString number = ReadGlobalOption("LastErrorNumber");
     const MvString name = GetSdkErrorName(result.code);
     if (result.throwOnError) {
-        if (result.code == kSdkDeviceNotConnected)
+        if (result.code == kMvI1SdkDeviceNotConnected)
             MV_HANDREX_RAISE(MeasDeviceNotFound, name.c_str());
         MV_HANDREX_RAISE(DeviceError, name.c_str());
     }
-    DebugWriteString(kLogDetail, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
+    DebugWriteString(kMvI1LogDetail, MvString::Format("%s; ErrorNumber: %s; ErrorName: %s (%d)", text.c_str(),
                                      number.c_str(), name.c_str(), int(result.code)));
 }
 
-MvString MvHandrex::GetSdkErrorName(int code)
-{
-    for (const SdkErrorName& entry : kSdkErrorNames)
-        if (entry.code == code)
-            return MvString("i1Pro:") + entry.name;
-    return MvString();
-}
+MvString MvHandrex::GetSdkErrorName(int code) { return MvI1FindErrorName(kSdkErrorNames, code); }
+
+bool MvHandrex::NoteSdkEvent(int32_t event) { return MvI1NoteEvent(kSdkEventNotes, event); }
 
 // ---- construction, plug-in helpers ----
 
@@ -299,30 +225,20 @@ void* MvHandrex::SdkHandle() { return gHandle; }
 
 MvHandrex::MvHandrex() : mCurrent(3, MvColorType::XYZ)
 {
-    SetDebugCategory(kLogDevice, true);
-    SetDebugCategory(kLogDetail, false);
+    SetDebugCategory(kMvI1LogDevice, true);
+    SetDebugCategory(kMvI1LogDetail, false);
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    mSdkResult = SdkResult(I1PRO3_GetGlobalOption("SDKVersion", buffer, &size));
-    buffer[kTextBufferSize - 1] = '\0';
-    DebugPrintf(kLogDevice, "MvHandrex: i1Pro3 SDK Version: %s", buffer);
+    int32_t result = 0;
+    const MvString version = MvI1ReadSdkText<int32_t>(
+        [](char* buffer, int32_t* size) { return I1PRO3_GetGlobalOption("SDKVersion", buffer, size); }, &result);
+    mSdkResult = SdkResult(result);
+    DebugPrintf(kMvI1LogDevice, "MvHandrex: i1Pro3 SDK Version: %s", version.c_str());
 }
 
 MvHandrex::~MvHandrex()
 {
-    try {
-        const SdkGuard guard(SdkLock());
-        MvHandrex::Close();
-        // An instrument that went away without its departure event leaves the handler
-        // registered: it must not keep this object as its context.
-        if (gEventContext == this) {
-            I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr);
-            gEventContext = nullptr;
-        }
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvHandrex: closing the destroyed device failed");
-    }
+    MvI1EndDevice(SdkLock(), "MvHandrex", gEventContext, this, [this] { MvHandrex::Close(); },
+        [] { I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr); });
 }
 
 MvMeasDevice* CreateHandrex(void*)
@@ -355,7 +271,7 @@ void MvHandrex::Open()
     const SdkGuard guard(SdkLock());
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "MvHandrex::Open");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::Open");
     Close();
     mPatchCount = 0;
     gDeviceList = nullptr;
@@ -370,12 +286,8 @@ void MvHandrex::Open()
         gHandle = gDeviceList[i];
         if (!IsConnected())
             continue;
-        int32_t result = I1PRO3_OpenDevice(gHandle);
-        SdkResult(result, false);
-        if (result != 0) {
-            result = I1PRO3_OpenDevice(gHandle);
-            SdkResult(result, false);
-        }
+        const int32_t result =
+            MvI1OpenTwice([] { return I1PRO3_OpenDevice(gHandle); }, [](int32_t code) { SdkResult(code, false); });
         if (result != 0) {
             last = result;
             continue;
@@ -384,19 +296,8 @@ void MvHandrex::Open()
         if (IsOpen())
             break;
     }
-    if (last == kSdkCommunicationError) {
-        ForceClose();
-        MV_HANDREX_RAISE(MeasDeviceNotFound, "MDi1ProUSBErrorMsg");
-    }
-    if (last != 0) {
-        DebugPrintf(kLogDevice, "ERROR: %s", ReadGlobalOption("LastErrorText").c_str());
-        ForceClose();
-        MV_HANDREX_RAISE(MeasDeviceNotFound, GetSdkErrorName(last).c_str());
-    }
-    if (!IsOpen()) {
-        ForceClose();
-        MV_HANDREX_RAISE(MeasDeviceNotFound, nullptr);
-    }
+    MvI1EndOpenAttempts(*this, last, [] { return ReadGlobalOption("LastErrorText"); }, GetSdkErrorName(last).c_str(),
+        kSourceFile);
 
     // A failure from here on (an option the SDK refuses, an unknown head) leaves the
     // instrument closed as every other failed Open does.
@@ -412,59 +313,47 @@ void MvHandrex::Open()
         ForceClose();
         throw;
     }
-    DebugWriteString(kLogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
-    DebugPrintf(kLogDevice, "- OpenDevice was successful");
+    DebugWriteString(kMvI1LogDevice, MvString("- Available measurement modes\n") + mAvailableModes);
+    DebugPrintf(kMvI1LogDevice, "- OpenDevice was successful");
     UpdateDeviceOptions(true, true);
-    if (IsDebugCategoryOn(kLogDetail)) {
+    if (IsDebugCategoryOn(kMvI1LogDetail)) {
         const MvDataBase exported = ExportDeviceOptions(false);
-        DebugDumpDataBase(kLogDetail, &exported, "- Device options before calibration:");
-        DebugWriteString(kLogDetail, LogMeasurementInfo(gHandle));
+        DebugDumpDataBase(kMvI1LogDetail, &exported, "- Device options before calibration:");
+        DebugWriteString(kMvI1LogDetail, LogMeasurementInfo(gHandle));
     }
 }
 
 void MvHandrex::Close()
 {
     const SdkGuard guard(SdkLock());
-    if (!IsConnected())
-        return;
-    DebugPrintf(kLogDevice, "MvHandrex::Close");
-    if (IsOpen())
-        ForceClose();
+    MvI1Close(*this, "MvHandrex");
 }
 
 void MvHandrex::ForceClose()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::ForceClose");
-    if (!gHandle)
-        return;
-    UnregisterDeviceEventHandler();
-    I1PRO3_CloseDevice(gHandle);  // unchecked: the handle goes either way
-    gHandle = nullptr;
-    DebugPrintf(kLogDevice, "- Closed device handle and set to NULL");
+    MvI1ForceClose(*this, "MvHandrex", gHandle, &I1PRO3_CloseDevice);
 }
 
 void MvHandrex::RegisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::RegisterDeviceEventHandler()");
-    gEventContext = this;
-    SdkResult(I1PRO3_RegisterDeviceEventHandler(&MvHandrexEventFunction, this), false);
+    MvI1SetEventHandler("MvHandrex", gEventContext, this, &I1PRO3_RegisterDeviceEventHandler,
+        &MvHandrexEventFunction, [](int32_t code) { SdkResult(code, false); });
 }
 
 void MvHandrex::UnregisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::UnregisterDeviceEventHandler()");
-    gEventContext = nullptr;
-    SdkResult(I1PRO3_RegisterDeviceEventHandler(nullptr, nullptr), false);
+    MvI1SetEventHandler("MvHandrex", gEventContext, nullptr, &I1PRO3_RegisterDeviceEventHandler,
+        &MvHandrexEventFunction, [](int32_t code) { SdkResult(code, false); });
 }
 
 void MvHandrex::OnHeadChanged()
 {
     const SdkGuard guard(SdkLock());
     const MvString sensor = GetSDKOption("DeviceHeadSensorKey", true);
-    DebugPrintf(kLogNever, "MvHandrex::OnHeadChanged(): %s", sensor.c_str());
+    DebugPrintf(kMvI1LogNever, "MvHandrex::OnHeadChanged(): %s", sensor.c_str());
     if (sensor.Find("Standard") >= 0) {
         mHeadType = kMvHandrexStandardHead;
     } else if (sensor.Find("M3") >= 0) {
@@ -479,7 +368,7 @@ void MvHandrex::OnHeadChanged()
     mStandardHead = mHeadType == kMvHandrexStandardHead;
     if (mHeadType != gLastLoggedHead) {
         gLastLoggedHead = mHeadType;
-        DebugPrintf(kLogDevice, "- changed head sensor type to: %d (%s)", int(mHeadType), sensor.c_str());
+        DebugPrintf(kMvI1LogDevice, "- changed head sensor type to: %d (%s)", int(mHeadType), sensor.c_str());
     }
 }
 
@@ -498,29 +387,15 @@ bool MvHandrex::IsButtonPressed()
 MvString MvHandrex::GetSDKOption(const char* key, bool throwOnError)
 {
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    const int32_t result = I1PRO3_GetOption(gHandle, key, buffer, &size);
-    if (result != 0) {
-        SdkResult(result, throwOnError);
-        return MvString();
-    }
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1OptionText(&I1PRO3_GetOption, gHandle, key,
+        [throwOnError](int32_t code) { SdkResult(code, throwOnError); });
 }
 
 MvString MvHandrex::GetSDKGlobalOption(const char* key, bool throwOnError)
 {
     const SdkGuard guard(SdkLock());
-    char buffer[kTextBufferSize] = {};
-    int32_t size = kTextBufferSize;
-    const int32_t result = I1PRO3_GetGlobalOption(key, buffer, &size);
-    if (result != 0) {
-        SdkResult(result, throwOnError);
-        return MvString();
-    }
-    buffer[kTextBufferSize - 1] = '\0';
-    return MvString(buffer);
+    return MvI1GlobalOptionText(&I1PRO3_GetGlobalOption, key,
+        [throwOnError](int32_t code) { SdkResult(code, throwOnError); });
 }
 
 int32_t MvHandrex::SetSDKOption(const char* key, const char* value)
@@ -549,13 +424,7 @@ int32_t MvHandrex::GetDeviceType()
     return type == "i1Pro3(LA)" ? kTypeLA : 0;
 }
 
-MvString MvHandrex::GetSupplierAndType()
-{
-    const MvString supplier = GetSDKOption("SupplierName", true);
-    const MvString type = GetSDKOption("DeviceTypeKey", true);
-    const MvString revision = GetSDKOption("HWRevision", true);
-    return MvI1SupplierAndType(supplier, type, revision);
-}
+MvString MvHandrex::GetSupplierAndType() { return MvI1ReadSupplierAndType(*this); }
 
 MvString MvHandrex::GetAvailableModes() { return GetSDKOption("AvailableMeasurementModes", true); }
 
@@ -564,7 +433,7 @@ void MvHandrex::SetUseRuler(bool use)
     if (HasZebraRulerSensor()) {
         mUseRuler = use;
     } else {
-        DebugPrintf(kLogDevice, "No Zebra-Ruler support.");
+        DebugPrintf(kMvI1LogDevice, "No Zebra-Ruler support.");
         mUseRuler = false;
     }
 }
@@ -577,7 +446,7 @@ MvString MvHandrex::GetLastScanDirection() { return MvString(); }
 void MvHandrex::SetMode(int mode)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::SetMode %d", mode);
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::SetMode %d", mode);
     if (mode != GetMode()) {
         if (!FindHostMode(mode))
             MV_HANDREX_RAISE(IllegalMeasureMode, nullptr);
@@ -591,34 +460,22 @@ int MvHandrex::GetMode() { return mMode; }
 void MvHandrex::SendMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::SendMode");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::SendMode");
     if (!IsOpen())
         return;
     const HostMode* mode = FindHostMode(mMode);
     if (!mode)
         MV_HANDREX_RAISE(IllegalMeasureMode, MvString::Format("Invalid measurement mode: %d", mMode).c_str());
-    const char* wanted = SdkModeOf(*mode, mStandardHead);
-    const bool equal = GetSDKOption("MeasurementMode", true) == wanted;
-    if (!equal) {
-        if (!MvI1ListHasEntry(mAvailableModes, wanted))
-            DebugPrintf(kLogDevice, "The device does not support '%s' mode. (%s)", wanted, mode->description);
-        mSdkResult = SdkResult(SetSDKOption("MeasurementMode", wanted));
-    }
-    DebugPrintf(kLogDevice, "- %s mode: %s", equal ? "equal" : "new", GetSDKOption("MeasurementMode", true).c_str());
+    MvI1SendMode(*this, SdkModeOf(*mode, mStandardHead), mode->description, mAvailableModes,
+        [this](int32_t code) { mSdkResult = SdkResult(code); });
 }
 
-void MvHandrex::SetStatusFlags(uint32_t bits, bool on)
-{
-    if (on)
-        mStatus |= bits;
-    else
-        mStatus &= ~bits;
-}
+void MvHandrex::SetStatusFlags(uint32_t bits, bool on) { MvI1SetBits(mStatus, bits, on); }
 
 void MvHandrex::PrepareModes()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::PrepareModes()");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::PrepareModes()");
     mModesToCalibrate.RemoveAll();
     OnHeadChanged();
     mAvailableModes = GetAvailableModes();
@@ -651,21 +508,21 @@ void MvHandrex::PrepareModes()
 void MvHandrex::CalibrateMode()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::CalibrateMode");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::CalibrateMode");
     try {
         mStatus = 0;
         PrepareModes();
         for (int i = 0; i < mModesToCalibrate.GetSize(); ++i) {
             const MvString name = mModesToCalibrate[i];
-            DebugPrintf(kLogDevice, "- Calibrating %s...", name.c_str());
+            DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
             SdkResult(SetSDKOption("MeasurementMode", name.c_str()));
             mSdkResult = SdkResult(0);
             if (!IsSimulated())
                 mSdkResult = SdkResult(I1PRO3_Calibrate(gHandle));
-            DebugPrintf(kLogDevice, "- Time until calibration expire: %s",
+            DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
                 GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
             SetStatusFlags(FlagOf(name.c_str()), true);
-            DebugPrintf(kLogDevice, "- Done! mStatus: %d", int(mStatus));
+            DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(mStatus));
         }
         SendMode();
     } catch (const MvError& error) {
@@ -676,7 +533,7 @@ void MvHandrex::CalibrateMode()
 void MvHandrex::WhiteCalibration()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::WhiteCalibration");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::WhiteCalibration");
     CalibrateMode();
 }
 
@@ -713,50 +570,12 @@ bool MvHandrex::IsCalibrationValid(int mode)
 void MvHandrex::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrex::Measure");
+    DebugPrintf(kMvI1LogNever, "MvHandrex::Measure");
     // A mode that cannot measure is 38 at once, before any calibration is tried.
     if (!FindHostMode(mMode))
         MV_HANDREX_RAISE(IllegalMeasureMode, nullptr);
-    if (!IsCalibrationValid(mMode)) {
-        CalibrateMode();
-        if (!IsCalibrationValid(mMode))
-            MV_HANDREX_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
-    }
-    const MvVector patch(patchData);
-    switch (mMode) {
-    case kMvModeReflectance:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mCurrent = patch;
-        MeasureRemission();
-        return;
-    case kMvModeEmission:
-    case kMvModeAmbient:
-        SendMode();
-        if (patch.GetDim() > 0)
-            mCurrent = patch;
-        MeasureEmission();
-        return;
-    default:
-        break;
-    }
-    // Scan mode: collect one reference column per patch, or scan with an empty patch.
-    try {
-        if (patch.GetDim() == 0) {
-            SendMode();
-            MvI1TrimReferences(mScanReference, mPatchCount);
-            ScanRemission();
-            mPatchCount = 0;
-            return;
-        }
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCount,
-                patch.GetDim(), patch.ToString().c_str());
-        MvI1AppendReference(mScanReference, mPatchCount, patch);
-    } catch (const MvError&) {
-        mPatchCount = 0;
-        throw;
-    }
+    MvI1MeasureHead(*this, mMode, MvVector(patchData), mCurrent, mScanReference, mPatchCount, kMvI1LogDevice, [] {},
+        kSourceFile);
 }
 
 namespace {
@@ -774,13 +593,13 @@ std::span<const char* const> ResultIndexes(bool standardHead)
 void MvHandrex::MeasureRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::MeasureRemission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::MeasureRemission");
     if (GetSDKOption("MeasurementMode", false) != (mStandardHead ? "ReflectanceSpot" : "ReflectanceM3Spot"))
         MV_HANDREX_RAISE(DeviceError, "Wrong measurement mode set for mode 'MeasureRemission'!");
-    DebugPrintf(kLogDevice, "- I1PRO3_TriggerMeasurement");
+    DebugPrintf(kMvI1LogDevice, "- I1PRO3_TriggerMeasurement");
     if (!IsSimulated())
         mSdkResult = SdkResult(I1PRO3_TriggerMeasurement(gHandle));
-    DebugPrintf(kLogDevice, "- copy spectral data");
+    DebugPrintf(kMvI1LogDevice, "- copy spectral data");
     CheckSpectrumType(MvColorType::Reflectance);
     const std::span<const char* const> indexes = ResultIndexes(mStandardHead);
     MvArray<MvMatrix> results;
@@ -802,7 +621,7 @@ void MvHandrex::MeasureRemission()
 void MvHandrex::ScanRemission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::ScanRemission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::ScanRemission");
     if (GetSDKOption("MeasurementMode", false) != (mStandardHead ? "ReflectanceScan" : "ReflectanceM3Scan"))
         MV_HANDREX_RAISE(DeviceError, "Wrong measurement mode set for mode 'ScanRemission'!");
     const MvString patchesPerLine = MvString::Format("%d", mScanReference.GetCols());
@@ -813,22 +632,22 @@ void MvHandrex::ScanRemission()
         MV_HANDREX_RAISE(DeviceError, "Device has no Zebra-Ruler support!");
     if (ruler && mUseRuler) {
         mSdkResult = SdkResult(SetSDKOption("RecognitionKey", "RecognitionPositionDark"));
-        DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_POSITION_DARK");
+        DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_POSITION_DARK");
         mSdkResult = SdkResult(SetSDKOption("PatchesPerLine", patchesPerLine.c_str()));
     } else {
         mSdkResult = SdkResult(SetSDKOption("RecognitionKey", "RecognitionBasic"));
-        DebugPrintf(kLogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_BASIC");
+        DebugPrintf(kMvI1LogDevice, "- Set recognition mode: %s", "I1PRO3_PATCH_RECOGNITION_BASIC");
     }
 
-    DebugPrintf(kLogDevice, "- I1PRO3_TriggerMeasurement");
+    DebugPrintf(kMvI1LogDevice, "- I1PRO3_TriggerMeasurement");
     if (!IsSimulated()) {
         // The SDK's generic error after a scan is only logged: it still holds the samples
         // it recognised, and the read-back goes on with them.
         const int32_t trigger = I1PRO3_TriggerMeasurement(gHandle);
-        mSdkResult = SdkResult(trigger, trigger != kSdkException);
+        mSdkResult = SdkResult(trigger, trigger != kMvI1SdkException);
     }
     CheckSpectrumType(MvColorType::Reflectance);
-    DebugPrintf(kLogDevice, "- measured samples %d", int(I1PRO3_GetNumberOfAvailableSamples(gHandle)));
+    DebugPrintf(kMvI1LogDevice, "- measured samples %d", int(I1PRO3_GetNumberOfAvailableSamples(gHandle)));
 
     MvArray<MvMatrix> results;
     for (const char* index : ResultIndexes(mStandardHead)) {
@@ -846,7 +665,7 @@ void MvHandrex::ScanRemission()
 void MvHandrex::MeasureEmission()
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDevice, "MvHandrex::MeasureEmission");
+    DebugPrintf(kMvI1LogDevice, "MvHandrex::MeasureEmission");
     if (GetSDKOption("MeasurementMode", false) != (mMode == kMvModeAmbient ? "AmbientLightSpot" : "EmissionSpot"))
         MV_HANDREX_RAISE(DeviceError, "Wrong measurement mode set for mode 'MeasureEmission'!");
     mSdkResult = SdkResult(SetSDKOption("Colorimetric.Illumination", "Emission"));
@@ -875,7 +694,7 @@ void MvHandrex::MeasureEmission()
 void MvHandrex::GetData(MvVectorData& out)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogNever, "MvHandrex::GetData");
+    DebugPrintf(kMvI1LogNever, "MvHandrex::GetData");
     const int index = SelectedResultIndex();
     const bool haveResult = index >= 0 && index < mResults.GetSize();
     if (mMode == kMvModeReflectanceScan) {
@@ -883,7 +702,7 @@ void MvHandrex::GetData(MvVectorData& out)
             mScanReference = mResults[index];
         // Without a result the matrix holds reference values, never data.
         if (!haveResult || mPatchCount < 0 || mPatchCount >= mScanReference.GetCols()) {
-            DebugPrintf(kLogDevice, "- Delete measured scan data. (%d patches)", mPatchCount);
+            DebugPrintf(kMvI1LogDevice, "- Delete measured scan data. (%d patches)", mPatchCount);
             out.Assign(MvVector());
             mScanReference.SetSize(0, 0);
             mPatchCount = 0;
@@ -892,15 +711,15 @@ void MvHandrex::GetData(MvVectorData& out)
         ++mPatchCount;
         const MvVector column = mScanReference.GetColumn(mPatchCount - 1);
         out.Assign(column);
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Measured scan data %4d: %s", mPatchCount - 1, ValuesText(column).c_str());
+        if (IsDebugCategoryOn(kMvI1LogDevice))
+            DebugPrintf(kMvI1LogDevice, "- Measured scan data %4d: %s", mPatchCount - 1, ValuesText(column).c_str());
         return;
     }
     if (haveResult)
         mCurrent = mResults[index].GetColumn(0);
     out.Assign(mCurrent);
-    if (IsDebugCategoryOn(kLogDevice))
-        DebugPrintf(kLogDevice, "- Measured spot data %4d: %s", mPatchCount, ValuesText(mCurrent).c_str());
+    if (IsDebugCategoryOn(kMvI1LogDevice))
+        DebugPrintf(kMvI1LogDevice, "- Measured spot data %4d: %s", mPatchCount, ValuesText(mCurrent).c_str());
 }
 
 // ---- device options ----
@@ -910,7 +729,7 @@ MvDataBase MvHandrex::ExportDeviceOptions(bool wholeRecord) { return MvI1ExportD
 void MvHandrex::UpdateDeviceOptions(bool extended, bool resetKeyList)
 {
     const SdkGuard guard(SdkLock());
-    DebugPrintf(kLogDetail, "MvHandrex::UpdateDeviceOptions()");
+    DebugPrintf(kMvI1LogDetail, "MvHandrex::UpdateDeviceOptions()");
     MvArray<MvString>& keys = DeviceOptionKeys();
     if (resetKeyList)
         keys.RemoveAll();
@@ -935,14 +754,10 @@ void MvHandrex::GetInfo(const char* key, const char* data, char* out, int outLen
         MV_HANDREX_RAISE(ArgErr, "GetInfo without key");
     const SdkGuard guard(SdkLock());
     MvI1InfoRequest q(key, data, out, outLen, kSourceFile);
+    if (MvI1AnswerSharedKey(q, *this, mMode, "eye-one pro 3"))
+        return;
     const bool reflectance = mMode == kMvModeReflectance || mMode == kMvModeReflectanceScan;
-    if (q.Is("Name")) {
-        q.NeedOut();
-        q.Answer(MvString("eye-one pro 3"));
-    } else if (q.Is("LastError")) {
-        if (!q.AnswerLastError())
-            MvMeasDevice::GetInfo(key, data, out, outLen);  // refuses, keeping the last error
-    } else if (q.Is("SupportsMode")) {
+    if (q.Is("SupportsMode")) {
         q.NeedOut(2);
         const int mode = q.DataInt();
         if (mode == kMvModeAmbient)
@@ -952,30 +767,12 @@ void MvHandrex::GetInfo(const char* key, const char* data, char* out, int outLen
     } else if (q.Is("NeedsWhiteCalibration")) {
         q.NeedOut(2);
         q.Answer(!((mDeviceType == kTypeSA || mDeviceType == kTypeLA) && IsCalibrationValid(mMode)));
-    } else if (q.Is("Button")) {
-        q.NeedOut(2);
-        q.Answer(IsButtonPressed());
-    } else if (q.Is("Calibrated")) {
-        q.NeedOut(2);
-        q.Answer(IsCalibrationValid(mMode));
-    } else if (q.Is("SerialNumber")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("SerialNumber", true));
-    } else if (q.Is("RevisionVersion")) {
-        q.NeedOut();
-        q.Answer(GetSDKOption("HWRevision", true));
     } else if (q.Is("GetFilter")) {
         q.NeedOut(3);
         q.Answer(MvString(!IsStandardHead() && reflectance ? "On" : ""));
-    } else if (q.Is("Instrumentation")) {
-        q.NeedOut();
-        q.Answer(GetInstrumentationStr(", "));
     } else if (q.Is("SupportsMeasurementConditions")) {
         q.NeedOut(2, false, true);
         q.Answer(reflectance && mDeviceType == kTypeSA);
-    } else if (q.Is("SupportsWizard")) {
-        q.NeedOut(2, false, true);
-        q.Answer(true);
     } else if (q.Is("GetMeasurementConditionNames")) {
         q.NeedOut();
         q.Answer(MvString(mStandardHead ? "M0/M1/M2" : "M3"));
@@ -998,12 +795,6 @@ void MvHandrex::GetInfo(const char* key, const char* data, char* out, int outLen
         q.Answer(GetLastScanDirection());
     } else if (q.Is("SetUseRuler")) {
         SetUseRuler(q.DataBool());
-    } else if (q.Is("GetUseRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor() ? MvString(IsRulerUsed() ? "1" : "0") : MvString());
-    } else if (q.Is("SupportsRuler")) {
-        q.NeedOut(2, true);
-        q.Answer(HasZebraRulerSensor());
     } else if (q.Is("DeviceModel")) {
         q.NeedOut();
         q.Answer(MvString::Format("%d", int(mDeviceType)));
@@ -1034,9 +825,5 @@ MvString MvHandrex::GetAvailableIlluminations()
 MvString MvHandrex::GetInstrumentationStr(const char* separator)
 {
     const SdkGuard guard(SdkLock());
-    const MvString supplierAndType = GetSupplierAndType();
-    const MvString illuminations = GetAvailableIlluminations();
-    const MvString geometry = GetSDKOption("MeasurementGeometryKey", true);
-    return MvI1InstrumentationText(*this, supplierAndType, illuminations, mCondition, geometry, separator,
-        "MvHandrex");
+    return MvI1ReadInstrumentation(*this, mCondition, separator, "MvHandrex");
 }

@@ -103,6 +103,9 @@ public:
     static void CheckSdkResult(const SdkResult& result);
     // "i1Pro:" and the SDK's name of an error code; the empty text for other codes.
     static MvString GetSdkErrorName(int code);
+    // Logs (and beeps for) an SDK event; false for an event without a note. The table
+    // device's handler takes the same notes.
+    static bool NoteSdkEvent(int32_t event);
     // The measurement-information block Open logs, read straight from the SDK handle
     // (SDK results ignored: a failed read leaves its value empty).
     static MvString LogMeasurementInfo(void* sdkHandle);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "Source/MvDevices/MvTabulor";
 
-constexpr int kLogGeneral = 0;
-constexpr int kLogDevice = 17;  // "MeasDevice"
 
 // Connection status of an i1Pro 2 on the i1iO 2 table: the table's bit while attached,
 // 15 while open.
@@ -32,76 +30,38 @@ MvTabulor* gEventContext = nullptr;  // the device the table's event handler bel
 
 void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context);
 
-int32_t RowBeginCallback(I1_DeviceHandle, uint32_t row, void* context)
-{
-    return context ? static_cast<MvTabulor*>(context)->OnScanRow(row, true) : kMvI1TableRowStop;
-}
-
-int32_t RowEndCallback(I1_DeviceHandle, uint32_t row, void* context)
-{
-    return context ? static_cast<MvTabulor*>(context)->OnScanRow(row, false) : kMvI1TableRowStop;
-}
+void CheckResult(int32_t code) { MvHandrel::CheckSdkResult(code); }
 
 }  // namespace
 
 // The table logic's view of the device: the i1Pro 2 head and the i1iO 2 table SDK.
-class MvTabulorTable final : public MvI1TableSdk {
+class MvTabulorTable final
+    : public MvI1TableSdkOf<MvTabulor, I1_TablePosition, &I1_GetPosition, &I1_SetPosition, &I1_MoveToHomePosition,
+          &I1_GetNumberOfAvailableSamples, &I1_GetSpectrum, &CheckResult> {
 public:
-    explicit MvTabulorTable(MvTabulor& device) : mDevice(device) {}
+    using MvI1TableSdkOf::MvI1TableSdkOf;
 
     MvI1TableKind Kind() const override { return MvI1TableKind::Tabulor; }
     const char* SourceFile() const override { return kSourceFile; }
-    bool IsOpen() override { return mDevice.IsOpen(); }
-    MvString GetOption(const char* key, bool checked) override { return mDevice.GetSDKOption(key, checked); }
-    void SetOption(const char* key, const char* value, bool checked) override
-    {
-        const int32_t result = mDevice.SetSDKOption(key, value);
-        if (checked)
-            MvHandrel::CheckSdkResult(result);
-    }
-    MvI1TablePosition GetPosition(bool checked) override
-    {
-        I1_TablePosition position{};
-        const int32_t result = I1_GetPosition(Handle(), &position);
-        if (checked)
-            MvHandrel::CheckSdkResult(result);
-        return result == 0 ? MvI1TablePosition{position.x, position.y} : MvI1TablePosition{};
-    }
-    void SetPosition(MvI1TablePosition position, bool checked) override
-    {
-        const int32_t result = I1_SetPosition(Handle(), I1_TablePosition{position.x, position.y});
-        if (checked)
-            MvHandrel::CheckSdkResult(result);
-    }
-    void MoveHome() override { I1_MoveToHomePosition(Handle()); }
     void SetPatchLimits(float width, float height, MvString& warnings) override
     {
-        const auto warn = [&warnings](bool tooSmall, const char* text, const char* key) {
-            MvI1TableCore::WarnIf(tooSmall, text, key, warnings);
-        };
-        auto recognise = [this](const char* value, const char* logged) {
-            mDevice.SetSDKOption("RecognitionKey", value);  // unchecked
-            if (logged)
-                DebugPrintf(kLogDevice, "\t - set I1_PATCH_RECOGNITION_KEY to %s", logged);
-        };
+        constexpr const char* kKey = "I1_PATCH_RECOGNITION_KEY";
         // Smallest patches the head recognises, in mm: a dual scan reads each patch on
         // two passes and needs more room.
         if (mDevice.IsDualMode()) {
-            warn(height < 7.5f, "*** The patches are too small. Minimal patch height must be 7.5 mm. ***",
-                "MvTabulorErrPatchHeightTooSmallForDualMode");
-            warn(width < 8.0f, "*** The patches are too small. Minimal patch width must be 8.0 mm. ***",
-                "MvTabulorErrPatchWidthTooSmallForDualMode");
-            recognise("RecognitionPosition", nullptr);
+            MvI1TableCore::WarnIfSmaller(width, height,
+                {8.0f, 7.5f, "MvTabulorErrPatchWidthTooSmallForDualMode", "MvTabulorErrPatchHeightTooSmallForDualMode"},
+                warnings);
+            SetRecognition("RecognitionPosition", nullptr, kKey);
             return;
         }
-        warn(height < 7.0f, "*** The patches are too small. Minimal patch height must be 7.0 mm. ***",
-            "MvTabulorErrPatchHeightTooSmallForSingleMode");
-        warn(width < 6.0f, "*** The patches are too small. Minimal patch width must be 6.0 mm. ***",
-            "MvTabulorErrPatchWidthTooSmallForSingleMode");
+        MvI1TableCore::WarnIfSmaller(width, height,
+            {6.0f, 7.0f, "MvTabulorErrPatchWidthTooSmallForSingleMode", "MvTabulorErrPatchHeightTooSmallForSingleMode"},
+            warnings);
         if (width < 7.5f)
-            recognise("RecognitionBasic", "I1_PATCH_RECOGNITION_BASIC");
+            SetRecognition("RecognitionBasic", "I1_PATCH_RECOGNITION_BASIC", kKey);
         else
-            recognise("RecognitionPosition", "I1_PATCH_RECOGNITION_POSITION");
+            SetRecognition("RecognitionPosition", "I1_PATCH_RECOGNITION_POSITION", kKey);
     }
     void ClearScan() override
     {
@@ -109,19 +69,7 @@ public:
         mDevice.mScanResults.RemoveAll();
     }
     MvArray<MvMatrix>& ScanResults() override { return mDevice.mScanResults; }
-    int AvailableSamples() override { return int(I1_GetNumberOfAvailableSamples(Handle())); }
-    void ReadSpectrum(int sample, float* values) override
-    {
-        MvHandrel::CheckSdkResult(I1_GetSpectrum(Handle(), values, sample));
-    }
     bool KnownModel() override { return mDevice.mHardwareGeneration == 1 || mDevice.mHardwareGeneration == 2; }
-    void PressButton() override { mDevice.ButtonPressedEvent(); }
-    void Park() override { mDevice.ParkDevice(); }
-
-private:
-    static I1_DeviceHandle Handle() { return static_cast<I1_DeviceHandle>(MvTabulor::SdkHandle()); }
-
-    MvTabulor& mDevice;
 };
 
 namespace {
@@ -130,39 +78,9 @@ namespace {
 void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context)
 {
     MvI1HandleEvent("MvTabulorEventFunction", context, [event, context]() {
-        auto registered = [context]() { return gEventContext == context ? gEventContext : nullptr; };
-        switch (event) {
-        case eI1ProButtonPressed: {
-            DebugPrintf(kLogDevice, "\t- %s", "Button pressed (eI1ProButtonPressed).");
-            const SdkGuard guard(MvTabulor::SdkMutex());
-            if (MvTabulor* device = registered())
-                device->ButtonPressedEvent();
-            break;
-        }
-        case eI1ProScanReadyToMove:
-            DebugPrintf(kLogDevice, "\t- %s", "Ready to move (eI1ProScanReadyToMove).");
-            MvSystem::Beep(int(MvBeepKind::Default));
-            break;
-        case eI1ProLampRestore:
-            DebugPrintf(kLogDevice, "\t- %s",
-                "Nonstandard lamp condition detected (eI1ProLampRestore). This might delay the calibration process "
-                "up to 120s.");
-            for (int i = 0; i < 3; ++i)
-                MvSystem::Beep(int(MvBeepKind::Error));
-            break;
-        case eI1ProArrival:
-            DebugPrintf(kLogDevice, "\t- %s", "Device connected to USB (eI1ProArrival).");
-            break;
-        case eI1ProDeparture: {
-            DebugPrintf(kLogDevice, "\t- %s", "Device disconnected from USB (eI1ProDeparture).");
-            const SdkGuard guard(MvTabulor::SdkMutex());
-            if (MvTabulor* device = registered())
-                device->ForceClose();
-            break;
-        }
-        default:
-            break;
-        }
+        MvHandrel::NoteSdkEvent(event);
+        MvI1TableEvent(MvTabulor::SdkMutex(), gEventContext, context, event == eI1ProButtonPressed,
+            event == eI1ProDeparture);
     });
 }
 
@@ -170,33 +88,21 @@ void MvTabulorEventFunction(I1_DeviceHandle, int32_t event, void* context)
 
 MvTabulor::MvTabulor()
 {
-    SetDebugCategory(kLogDevice, true);
+    SetDebugCategory(kMvI1LogDevice, true);
     mMode = kMvModeReflectanceScan;
     const SdkGuard guard(SdkMutex());
-    const int32_t registration = I1_RegisterTableExtensions();
-    if (registration == kI1TableNeedsNewerLibrary)
-        DebugPrintf(kLogDevice, "The iO SDK requires a newer i1 library");
-    else if (registration != 0)
-        DebugPrintf(kLogDevice, "iO SDK registration failed with error: %d", int(registration));
-    char version[256] = {};
-    uint32_t size = sizeof version;
-    CheckSdkResult(I1_GetGlobalOption("I1T_SDKVersion", version, &size));
-    version[sizeof version - 1] = '\0';
-    DebugPrintf(kLogDevice, "MvTabulor: i1Pro SDK Version: %s", version);
+    MvI1LogTableRegistration(I1_RegisterTableExtensions(), kI1TableNeedsNewerLibrary);
+    int32_t result = 0;
+    const MvString version = MvI1ReadSdkText<uint32_t>(
+        [](char* buffer, uint32_t* size) { return I1_GetGlobalOption("I1T_SDKVersion", buffer, size); }, &result);
+    CheckSdkResult(result);
+    DebugPrintf(kMvI1LogDevice, "MvTabulor: i1Pro SDK Version: %s", version.c_str());
 }
 
 MvTabulor::~MvTabulor()
 {
-    try {
-        const SdkGuard guard(SdkMutex());
-        MvTabulor::Close();
-        if (gEventContext == this) {
-            I1_RegisterDeviceEventHandler(nullptr, nullptr);
-            gEventContext = nullptr;
-        }
-    } catch (...) {
-        DebugPrintf(kLogGeneral, "MvTabulor: closing the destroyed device failed");
-    }
+    MvI1EndDevice(SdkMutex(), "MvTabulor", gEventContext, this, [this] { MvTabulor::Close(); },
+        [] { I1_RegisterDeviceEventHandler(nullptr, nullptr); });
 }
 
 MvMeasDevice* CreateTabulor(void*)
@@ -223,34 +129,25 @@ void MvTabulor::Open()
     const SdkGuard guard(SdkMutex());
     if (IsOpen())
         return;
-    DebugPrintf(kLogDevice, "MvTabulor::Open");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::Open");
     MvHandrel::Open();
-    if (IsOpen())
-        return;
-    DebugPrintf(kLogDevice, "ERROR: %s", "There was a problem opening the iO/i1Pro.");
-    MV_TABULOR_RAISE(MeasDeviceNotFound, nullptr);
+    MvI1CheckTableOpen(*this, kSourceFile);
 }
 
 void MvTabulor::Close()
 {
-    const SdkGuard guard(SdkMutex());
-    if (!IsConnected())
-        return;
-    DebugPrintf(kLogDevice, "MvTabulor::Close");
-    MvHandrel::Close();
+    MvI1TableClose(*this, "MvTabulor", [this] { MvHandrel::Close(); });
 }
 
 void MvTabulor::ParkDevice()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    mTable.ParkDevice(sdk);
+    MvI1OnTable<MvTabulorTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ParkDevice(sdk); });
 }
 
 void MvTabulor::ForceClose()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::ForceClose");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::ForceClose");
     ParkDevice();
     SetSDKOption("I1T_EnableElectrostaticFoil", "0");  // unchecked: the device closes either way
     MvHandrel::ForceClose();
@@ -260,28 +157,22 @@ void MvTabulor::ForceClose()
 void MvTabulor::RegisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::RegisterDeviceEventHandler()");
-    gEventContext = this;
-    CheckSdkResult(I1_RegisterDeviceEventHandler(&MvTabulorEventFunction, this), false);
+    MvI1SetEventHandler("MvTabulor", gEventContext, this, &I1_RegisterDeviceEventHandler, &MvTabulorEventFunction,
+        [](int32_t code) { CheckSdkResult(code, false); });
 }
 
 void MvTabulor::UnregisterDeviceEventHandler()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::UnregisterDeviceEventHandler()");
-    gEventContext = nullptr;
-    CheckSdkResult(I1_RegisterDeviceEventHandler(nullptr, nullptr), false);
+    MvI1SetEventHandler("MvTabulor", gEventContext, nullptr, &I1_RegisterDeviceEventHandler, &MvTabulorEventFunction,
+        [](int32_t code) { CheckSdkResult(code, false); });
 }
 
 void MvTabulor::SetMode(int mode)
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogGeneral, "MvTabulor::SetMode %d", mode);
-    if (mode != GetMode()) {
-        if (mode != kMvModeReflectance && mode != kMvModeReflectanceScan)
-            MV_TABULOR_RAISE(IllegalMeasureMode, nullptr);
-        mMode = kMvModeReflectanceScan;  // the table scans charts only
-    }
+    DebugPrintf(kMvI1LogGeneral, "MvTabulor::SetMode %d", mode);
+    MvI1TableSelectMode(mMode, mode, kSourceFile);
     mDualPossible = IsDualModeSupported();
     SendMode();
 }
@@ -289,7 +180,7 @@ void MvTabulor::SetMode(int mode)
 void MvTabulor::PrepareModes()
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::PrepareModes");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::PrepareModes");
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     if (mMode != kMvModeReflectanceScan)
@@ -325,50 +216,33 @@ void MvTabulor::UpdateDeviceOptions(bool allKeys, bool resetKeyList)
 
 void MvTabulor::GetData(MvVectorData& out)
 {
-    DebugPrintf(kLogDevice, "MvTabulor::GetData");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::GetData");
     MvHandrel::GetData(out);
 }
 
 void MvTabulor::ProcessDeviceStates()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    mTable.ProcessDeviceStates(sdk);
+    MvI1OnTable<MvTabulorTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ProcessDeviceStates(sdk); });
 }
 
 void MvTabulor::ButtonPressedEvent()
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    mTable.ButtonPressedEvent(sdk);
+    MvI1OnTable<MvTabulorTable>(*this, [this](MvI1TableSdk& sdk) { mTable.ButtonPressedEvent(sdk); });
 }
 
 void MvTabulor::Measure(const MvVectorData& patchData)
 {
     const SdkGuard guard(SdkMutex());
-    DebugPrintf(kLogDevice, "MvTabulor::Measure");
-    if (mMode != kMvModeReflectanceScan)
-        MV_TABULOR_RAISE(IllegalMeasureMode, nullptr);
-    const MvVector patch(patchData);
-    try {
-        if (patch.GetDim() == 0) {
-            StartScanChart();
-            mPatchCounter = 0;
-            return;
-        }
-        if (IsDebugCategoryOn(kLogDevice))
-            DebugPrintf(kLogDevice, "- Preparing reference data for scan index: %d, dim: %d, color: %s", mPatchCounter,
-                patch.GetDim(), MvColors::FormatValues(patch, nullptr, 0).c_str());
-        MvI1AppendReference(mPatches, mPatchCounter, patch);
-    } catch (const MvError&) {
-        mPatchCounter = 0;
-        if (IsDualMode()) {
-            mScanDirection = "0";
-            CheckSdkResult(SetSDKOption("ScanDirectionKey", "0"));
-            DebugPrintf(kLogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
-        }
-        throw;
-    }
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::Measure");
+    MvI1TableMeasure(mMode, MvVector(patchData), mPatches, mPatchCounter, [this] { StartScanChart(); },
+        [this] {
+            if (IsDualMode()) {
+                mScanDirection = "0";
+                CheckSdkResult(SetSDKOption("ScanDirectionKey", "0"));
+                DebugPrintf(kMvI1LogDevice, "- Reset scan direction: %s", mScanDirection.c_str());
+            }
+        },
+        kSourceFile);
 }
 
 namespace {
@@ -400,7 +274,7 @@ MvString DumpMeasurementOptions(I1_DeviceHandle handle)
 
 void MvTabulor::StartScanChart()
 {
-    DebugPrintf(kLogDevice, "MvTabulor::StartScanChart()");
+    DebugPrintf(kMvI1LogDevice, "MvTabulor::StartScanChart()");
     MvTabulorTable sdk(*this);
     if (mTable.mCorners.GetSize() < 4) {
         // Nothing taught: nothing to scan, and nothing of an earlier chart to deliver.
@@ -409,44 +283,36 @@ void MvTabulor::StartScanChart()
     }
     CheckSdkResult(SetSDKOption("I1T_EnableElectrostaticFoil", "1"));
     CheckSdkResult(SetSDKOption("MeasurementMode", IsDualMode() ? "DualReflectanceScan" : "ReflectanceScan"));
-    if (!IsCalibrationValid(kMvModeReflectanceScan)) {
-        CalibrateMode();
-        if (!IsCalibrationValid(kMvModeReflectanceScan))
-            MV_TABULOR_RAISE(CalibrationFailed, "Calibration not valid! Please recalibrate the device.");
-    }
+    MvI1EnsureCalibrated(*this, kMvModeReflectanceScan, kSourceFile);
     mTable.PrepareScan(sdk);
     const auto handle = static_cast<I1_DeviceHandle>(SdkHandle());
     if (IsDebugCategoryOn(18)) {
         const MvDataBase exported = ExportDeviceOptions(*this, false);
         DebugDumpDataBase(18, &exported, "- Device options before calibration:");
     }
-    if (IsDebugCategoryOn(kLogDevice)) {
-        DebugWriteString(kLogDevice, LogMeasurementInfo(handle));
-        DebugWriteString(kLogDevice, DumpMeasurementOptions(handle));
+    if (IsDebugCategoryOn(kMvI1LogDevice)) {
+        DebugWriteString(kMvI1LogDevice, LogMeasurementInfo(handle));
+        DebugWriteString(kMvI1LogDevice, DumpMeasurementOptions(handle));
     }
     auto corner = [this](int index) {
         return I1_TablePosition{mTable.mCorners[index].x, mTable.mCorners[index].y};
     };
     const int32_t result = I1_ScanChart(handle, corner(0), corner(1),
-        corner(2), mTable.mRows, mTable.mColumns, &RowBeginCallback, &RowEndCallback, this);
+        corner(2), mTable.mRows, mTable.mColumns, &MvI1TableRowCallback<MvTabulor, I1_DeviceHandle, true>,
+        &MvI1TableRowCallback<MvTabulor, I1_DeviceHandle, false>, this);
     MvI1TableCore::RaiseCallbackError();  // the error that stopped the scan, first
     CheckSdkResult(result);
 }
 
 int MvTabulor::OnScanRow(unsigned row, bool begin)
 {
-    const SdkGuard guard(SdkMutex());
-    MvTabulorTable sdk(*this);
-    return begin ? mTable.RowBegin(sdk, row) : mTable.RowEnd(sdk, row);
+    return MvI1OnTable<MvTabulorTable>(*this, [this, row, begin](MvI1TableSdk& sdk) {
+        return begin ? mTable.RowBegin(sdk, row) : mTable.RowEnd(sdk, row);
+    });
 }
 
 void MvTabulor::GetInfo(const char* key, const char* data, char* out, int outLen)
 {
-    if (!key)
-        MV_TABULOR_RAISE(ArgErr, "GetInfo without key");
-    const SdkGuard guard(SdkMutex());
-    MvI1InfoRequest request(key, data, out, outLen, kSourceFile);
-    MvTabulorTable sdk(*this);
-    if (!mTable.GetInfo(sdk, request, out))
-        MvHandrel::GetInfo(key, data, out, outLen);
+    MvI1TableGetInfo<MvTabulorTable>(*this, mTable, key, data, out, outLen, kSourceFile,
+        [&] { MvHandrel::GetInfo(key, data, out, outLen); });
 }
