@@ -9,6 +9,7 @@
 #include "MvColor/MvColorLinearization.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvICCTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvGridPoints.h"
 #include "MvMath/MvThreadTrafo.h"
@@ -405,8 +406,9 @@ private:
             if (auto* cie = MvCast<MvCIETrafo>(t)) {
                 MvMatrix next = cie->ConvertMatrix(cie->GetDstColorType(x.GetColorType()), x);
                 x = std::move(next);
-            } else if (MvCast<MvVectorLinearization>(t)) {
-                MvMatrix next = t->ApplyMatrix(x);  // the curves in one pass
+            } else if (MvCast<MvVectorLinearization>(t) || dynamic_cast<MvICCLutLutTrafo*>(t) ||
+                       MvCast<MvColor2NormTrafo>(t)) {
+                MvMatrix next = t->ApplyMatrix(x);  // curves, tables and scales in one pass
                 x = std::move(next);
             } else {
                 x = ApplyByColumns(t, x);
@@ -498,17 +500,23 @@ void MvLinkGenericTrafo::SetTrafos(MvTrafo* in, MvTrafo* middle, MvTrafo* out, M
         mOutTrafo = out;
         mHoldsSources.store(in || middle || out, std::memory_order_release);
     }
-    // An eager grid goes through the middle transform as one matrix of node inputs (on
-    // worker threads when "MaxTrafoThreads" allows), which the matrix paths of the colour
-    // conversions serve much faster than node by node. The grid is made lazy for that, so
-    // the curve filling skips it; storing every node completes it.
+    // An eager grid goes through the middle transform in blocks of node inputs, stage by
+    // stage (on worker threads when "MaxTrafoThreads" allows), which the block paths of the
+    // steps serve much faster than node by node. The blocks write into the grid Init
+    // allocated; a fill that fails leaves a lazy grid (no node taken as filled).
     const int threads = GetGlobalInt(kMvGlobalMaxTrafoThreads.name, kMvGlobalMaxTrafoThreads.defaultValue, false);
     const bool batched = middle && !IsLazy() && GetNodeCount() > 1;
-    if (batched)
-        SetGrid(GetInputChannels(), GetOutputChannels(), GetGridPoints(), kLazy);
-    FillTables(in != nullptr, out != nullptr, batched ? nullptr : progress);
-    if (batched)
-        FillNodesBatched(threads, progress);
+    if (!batched) {
+        FillTables(in != nullptr, out != nullptr, progress);
+    } else {
+        try {
+            FillCurves(in != nullptr, out != nullptr);
+            FillNodesBatched(threads, progress);
+        } catch (...) {
+            SetGrid(GetInputChannels(), GetOutputChannels(), GetGridPoints(), kLazy);
+            throw;
+        }
+    }
     ReleaseSourcesIfComplete();
 }
 
