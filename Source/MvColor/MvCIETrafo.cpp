@@ -225,6 +225,9 @@ MvMatrix MvCIETrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
         return MvMatrix(0, 0, dstType);
     if (IsSpectrumToLab(dstType, in.GetColorType(), rows))
         return MatrixToLab(in);
+    // Convert gives a colour of the wanted type back as it came, in every class.
+    if (dstType != 0 && dstType == in.GetColorType())
+        return in;
     // One column vector refilled in place: no allocation per column once the converted
     // colour has let go of its values.
     const double* src = in.GetData();

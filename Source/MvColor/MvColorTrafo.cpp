@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "MvColor/MvBuildOnce.h"
 #include "MvColor/MvColorSeparation.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvTools/MvProgress.h"
 #include "MvCore/MvObject.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvLinearAlgebra.h"
@@ -634,6 +636,34 @@ MvVector MvColor2NormTrafo::Transform(const MvVector& in, MvTrafoInfo** /*info*/
     MvVector out(n, mNormType);
     for (int i = 0; i < n; ++i)
         out[i] = (in[i] - mMin[i]) / mRange[i];
+    return out;
+}
+
+MvMatrix MvColor2NormTrafo::ApplyMatrix(const MvMatrix& in, MvProgress* progress)
+{
+    const bool toNorm = typeid(*this) == typeid(MvColor2NormTrafo);
+    const int rows = in.GetRows(), cols = in.GetCols();
+    if ((!toNorm && typeid(*this) != typeid(MvNorm2ColorTrafo)) || cols <= 0 || rows > mMin.GetDim() ||
+        rows > mRange.GetDim())
+        return MvColorTypeTrafo::ApplyMatrix(in, progress);
+    MvMatrix out(rows, cols, toNorm ? mNormType : mColorType);
+    if (rows > 0) {
+        const double* src = in.GetData();
+        double* dst = &out.GetValueRef(0, 0);
+        for (int i = 0; i < rows; ++i) {
+            const double min = mMin[i], range = mRange[i];
+            const double* a = src + int64_t(i) * cols;
+            double* b = dst + int64_t(i) * cols;
+            if (toNorm)
+                for (int j = 0; j < cols; ++j)
+                    b[j] = (a[j] - min) / range;
+            else
+                for (int j = 0; j < cols; ++j)
+                    b[j] = min + range * a[j];
+        }
+    }
+    if (progress)
+        progress->SetProgress(1.0);
     return out;
 }
 

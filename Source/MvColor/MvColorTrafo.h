@@ -157,6 +157,10 @@ public:
     // out[i] = (in[i] - min[i]) / range[i], typed as the "nm" type; an input with more
     // channels than the type is error 7.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
+    using MvColorTypeTrafo::ApplyMatrix;
+    // Transform's values for every column, row by row (these two classes; others column
+    // by column).
+    MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress) override;
 
 protected:
     int32_t mColorType = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCData.h"
@@ -12,6 +13,7 @@
 #include "MvMath/MvCurveLinearization.h"
 #include "MvMath/MvInterpolation.h"
 #include "MvMath/MvTrafoList.h"
+#include "MvTools/MvProgress.h"
 
 using namespace MvICCData;
 
@@ -53,6 +55,18 @@ MvVector MvICCLutLinTrafo::Transform(const MvVector& in, MvTrafoInfo** info)
     if (mIdentity)
         return in;
     return MvVectorLinearization::Transform(in, info);
+}
+
+MvMatrix MvICCLutLinTrafo::ApplyMatrix(const MvMatrix& in, MvProgress* progress)
+{
+    MvMatrix out;
+    if (mIdentity && in.GetCols() > 0)
+        out = in;
+    else if (!ApplyCurvesToColumns(in, out))
+        return MvTrafo::ApplyMatrix(in, progress);
+    if (progress)
+        progress->SetProgress(1.0);
+    return out;
 }
 
 void MvICCLutLinTrafo::LoadCurves(MvICCLutTag* tag, bool output, int colorType)
@@ -257,19 +271,20 @@ int SimplexCorners(const double* fraction, const int64_t* stride, int n, int64_t
 
 }  // namespace
 
-MvVector MvICCLutLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
+bool MvICCLutLutTrafo::HasDirectPath(int inputs) const
 {
     const int mode = Weights().GetMode();
     const int g = mTag ? GetCLUT().GetGridPoints(0) : 0;
-    const bool fast = mTag && g >= 2 && in.GetDim() == mInputs && mInputs <= MvICCLutTag::kMaxLutInputs &&
-                      GetInputMin().GetDim() == 0 &&
-                      (mode == kMvWeightsMultilinear || mode == kMvWeightsSimplex ||
-                       mode == kMvWeightsSimplexLinearFourth);
-    if (!fast)
-        return MvLutTrafo::Apply(in, info);
-    const MvICCTagData d = mTag->GetData(GetHostByteOrder());
-    if (mCLUTEnd > d.length)
-        MV_RAISE(InvalidICCTag, nullptr);
+    return mTag && g >= 2 && inputs == mInputs && mInputs <= MvICCLutTag::kMaxLutInputs &&
+           GetInputMin().GetDim() == 0 &&
+           (mode == kMvWeightsMultilinear ? mInputs <= 8
+                                          : mode == kMvWeightsSimplex || mode == kMvWeightsSimplexLinearFourth);
+}
+
+void MvICCLutLutTrafo::Interpolate(const uint8_t* table, const double* in, double* v) const
+{
+    const int mode = Weights().GetMode();
+    const int g = GetCLUT().GetGridPoints(0);
     const int n = mInputs;
     // Cell of each input, clamped to the border cells (NaN counts as 0), and the fraction.
     int64_t stride[MvICCLutTag::kMaxLutInputs];
@@ -289,7 +304,7 @@ MvVector MvICCLutLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
     int64_t corner[1 << 8];
     double weight[1 << 8];
     int count = 0;
-    if (mode == kMvWeightsMultilinear && n <= 8) {
+    if (mode == kMvWeightsMultilinear) {
         count = 1 << n;
         for (int c = 0; c < count; ++c) {
             double w = 1.0;
@@ -317,15 +332,12 @@ MvVector MvICCLutLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
             weight[k] *= 1.0 - fraction[3];
         }
         count = 2 * m;
-    } else if (mode != kMvWeightsMultilinear) {
-        count = SimplexCorners(fraction, stride, n, corner, weight);
     } else {
-        return MvLutTrafo::Apply(in, info);
+        count = SimplexCorners(fraction, stride, n, corner, weight);
     }
-    MvVector out(mOutputs, mOutputType);
-    double* v = out.GetBuffer();
+    for (int c = 0; c < mOutputs; ++c)
+        v[c] = 0.0;
     const double scale = mWidth == 1 ? 1.0 / 255.0 : 1.0 / 65535.0;
-    const uint8_t* table = d.bytes + mCLUTOffset;
     for (int k = 0; k < count; ++k) {
         if (weight[k] == 0.0)
             continue;
@@ -338,6 +350,49 @@ MvVector MvICCLutLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
             for (int c = 0; c < mOutputs; ++c)
                 v[c] += w * LoadHost16(p + 2 * c);
     }
+}
+
+const uint8_t* MvICCLutLutTrafo::CheckedTable() const
+{
+    const MvICCTagData d = mTag->GetData(GetHostByteOrder());
+    if (mCLUTEnd > d.length)
+        MV_RAISE(InvalidICCTag, nullptr);
+    return d.bytes + mCLUTOffset;
+}
+
+MvVector MvICCLutLutTrafo::Apply(const MvVector& in, MvTrafoInfo** info)
+{
+    if (!HasDirectPath(in.GetDim()))
+        return MvLutTrafo::Apply(in, info);
+    const uint8_t* table = CheckedTable();
+    double x[MvICCLutTag::kMaxLutInputs];
+    for (int i = 0; i < mInputs; ++i)
+        x[i] = in[i];
+    MvVector out(mOutputs, mOutputType);
+    Interpolate(table, x, out.GetBuffer());
+    return out;
+}
+
+MvMatrix MvICCLutLutTrafo::ApplyMatrix(const MvMatrix& in, MvProgress* progress)
+{
+    const int cols = in.GetCols();
+    if (cols <= 0 || !HasDirectPath(in.GetRows()))
+        return MvLutTrafo::ApplyMatrix(in, progress);
+    const uint8_t* table = CheckedTable();
+    const double* src = in.GetData();
+    MvMatrix out(mOutputs, cols, mOutputType);
+    double* dst = &out.GetValueRef(0, 0);
+    double x[MvICCLutTag::kMaxLutInputs];
+    std::vector<double> v(size_t(std::max(mOutputs, 1)));
+    for (int j = 0; j < cols; ++j) {
+        for (int i = 0; i < mInputs; ++i)
+            x[i] = src[int64_t(i) * cols + j];
+        Interpolate(table, x, v.data());
+        for (int c = 0; c < mOutputs; ++c)
+            dst[int64_t(c) * cols + j] = v[c];
+    }
+    if (progress)
+        progress->SetProgress(1.0);
     return out;
 }
 

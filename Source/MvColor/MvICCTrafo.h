@@ -26,6 +26,9 @@ class MvICCTag;
 class MV_EXPORT MvICCLutLinTrafo : public MvVectorLinearization {
 public:
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
+    using MvVectorLinearization::ApplyMatrix;
+    // Transform's values, the curves row by row.
+    MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress) override;
     bool IsIdentity() const override { return mIdentity; }
     // Loads the curves and adjusts them for the colour type on the outer side of the step
     // ("GRAY", "Lab " or 0). Errors: no tag 3, short data 31, no data 20.
@@ -83,6 +86,9 @@ public:
     // Interpolates straight from the tag's table for the multilinear and simplex kinds of
     // grids of 2 or more points; anything else goes to the lookup-table base.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
+    using MvLutTrafo::ApplyMatrix;
+    // Every column through the interpolation of Apply, without a vector per column.
+    MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress) override;
     int GetSrcDim() const override;            // 0 without a tag
     int GetDstDim(int srcDim) const override;  // srcDim without a tag
     int GetSrcColorType() const override;
@@ -97,6 +103,13 @@ public:
     MvICCLutTag* GetTag() const { return mTag.Get(); }
 
 private:
+    // Whether Apply interpolates the tag's table itself for inputs of that count.
+    bool HasDirectPath(int inputs) const;
+    // The table of the tag's data, checked against the range taken at SetTag.
+    const uint8_t* CheckedTable() const;
+    // One colour of mInputs values (0..1) to mOutputs values.
+    void Interpolate(const uint8_t* table, const double* in, double* out) const;
+
     MvObjectPtr<MvICCLutTag> mTag;
     int64_t mCLUTOffset = 0;  // data offset of node 0
     int64_t mCLUTEnd = 0;

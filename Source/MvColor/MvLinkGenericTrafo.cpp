@@ -10,6 +10,7 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvRGBXYZTrafo.h"
+#include "MvColor/MvICCTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvGridPoints.h"
 #include "MvMath/MvInterpolation.h"
@@ -597,6 +598,20 @@ public:
     NodeBlockFill(MvLinkGenericTrafo& link, MvTrafo* chain) : mLink(link), mChain(chain)
     {
         Flatten(chain, mEntries);
+        // The decoded node inputs per channel and grid index, as FromUInt16 decodes the
+        // node coordinates: a node's inputs are picked from these.
+        const int n = link.GetInputChannels(), points = link.GetGridPoints();
+        mAxes.resize(size_t(n) * size_t(points));
+        uint16_t coords[MvLinkGeneric::kMaxInputs];
+        MvVector v;
+        for (int i = 0; i < points; ++i) {
+            std::fill_n(coords, n, MvLinkGeneric::NodeCoordinate(i, points));
+            v.FromUInt16(coords, link.GetInMin16(), link.GetInMax16());
+            if (v.GetDim() < n)
+                MV_RAISE(DimMismatch, nullptr);
+            for (int c = 0; c < n; ++c)
+                mAxes[size_t(c) * points + i] = v[c];
+        }
     }
     int GetBlockCount() const { return (mLink.GetNodeCount() + kBlock - 1) / kBlock; }
     // The chain is prepared once here, before the workers start; its answer does not stop
@@ -620,25 +635,22 @@ private:
         const int first = block * kBlock, size = std::min(kBlock, mLink.GetNodeCount() - first);
         MvMatrix x(n, size);
         x.SetColorType(mLink.GetSrcColorType());
-        MvVector v;
-        uint16_t coords[MvLinkGeneric::kMaxInputs];
+        double* inputs = &x.GetValueRef(0, 0);  // row-major: channel c at c x size
         for (int j = 0; j < size; ++j) {
             int rest = first + j;
             for (int c = n - 1; c >= 0; --c) {
-                coords[c] = MvLinkGeneric::NodeCoordinate(rest % points, points);
+                inputs[int64_t(c) * size + j] = mAxes[size_t(c) * points + size_t(rest % points)];
                 rest /= points;
             }
-            v.FromUInt16(coords, mLink.GetInMin16(), mLink.GetInMax16());
-            for (int c = 0; c < n; ++c)
-                x.GetValueRef(c, j) = v[c];
         }
         for (int e = 0; e < mEntries.GetCount(); ++e) {
             MvTrafo* t = mEntries.GetTrafo(e);
             if (auto* cie = MvCast<MvCIETrafo>(t)) {
                 MvMatrix next = cie->ConvertMatrix(cie->GetDstColorType(x.GetColorType()), x);
                 x = std::move(next);
-            } else if (MvCast<MvVectorLinearization>(t)) {
-                MvMatrix next = t->ApplyMatrix(x);  // the curves in one pass
+            } else if (MvCast<MvVectorLinearization>(t) || dynamic_cast<MvICCLutLutTrafo*>(t) ||
+                       MvCast<MvColor2NormTrafo>(t)) {
+                MvMatrix next = t->ApplyMatrix(x);  // curves, tables and scales in one pass
                 x = std::move(next);
             } else {
                 x = ApplyByColumns(t, x);
@@ -648,9 +660,12 @@ private:
             MV_RAISE(DimMismatch, nullptr);
         std::vector<uint16_t> values(size_t(size) * size_t(m));
         MvVector out(m);
+        const double* outputs = x.GetData();
         for (int j = 0; j < size; ++j) {
+            out.MakeUnique();
+            double* o = out.GetBuffer();
             for (int k = 0; k < m; ++k)
-                out[k] = x.GetValue(k, j);
+                o[k] = outputs[int64_t(k) * size + j];
             out.ToUInt16(values.data() + size_t(j) * size_t(m), mLink.GetOutMin16(), mLink.GetOutMax16());
         }
         mLink.SetNodeValuesRange(first, size, values.data());
@@ -679,6 +694,7 @@ private:
     MvLinkGenericTrafo& mLink;
     MvTrafo* mChain;  // borrowed: the link holds it
     MvTrafoList mEntries;
+    std::vector<double> mAxes;  // channel c, grid index i at c x points + i
 };
 
 // The block numbers for the thread pool; the blocks write their results themselves.
@@ -730,17 +746,23 @@ void MvLinkGenericTrafo::SetTrafos(MvTrafo* in, MvTrafo* middle, MvTrafo* out, M
         mOutTrafo = out;
         mHoldsSources.store(in || middle || out, std::memory_order_release);
     }
-    // An eager grid goes through the middle transform as one matrix of node inputs (on
-    // worker threads when "MaxTrafoThreads" allows), which the matrix paths of the colour
-    // conversions serve much faster than node by node. The grid is made lazy for that, so
-    // the curve filling skips it; storing every node completes it.
+    // An eager grid goes through the middle transform in blocks of node inputs, stage by
+    // stage (on worker threads when "MaxTrafoThreads" allows), which the block paths of the
+    // steps serve much faster than node by node. The blocks write into the grid Init
+    // allocated; a fill that fails leaves a lazy grid (no node taken as filled).
     const int threads = GetGlobalInt(kMvGlobalMaxTrafoThreads.name, kMvGlobalMaxTrafoThreads.defaultValue, false);
     const bool batched = middle && !IsLazy() && GetNodeCount() > 1;
-    if (batched)
-        SetGrid(GetInputChannels(), GetOutputChannels(), GetGridPoints(), kLazy);
-    FillTables(in != nullptr, out != nullptr, batched ? nullptr : progress);
-    if (batched)
-        FillNodesBatched(threads, progress);
+    if (!batched) {
+        FillTables(in != nullptr, out != nullptr, progress);
+    } else {
+        try {
+            FillCurves(in != nullptr, out != nullptr);
+            FillNodesBatched(threads, progress);
+        } catch (...) {
+            SetGrid(GetInputChannels(), GetOutputChannels(), GetGridPoints(), kLazy);
+            throw;
+        }
+    }
     ReleaseSourcesIfComplete();
 }
 

@@ -1,6 +1,7 @@
 #include "MvColor/MvRGBXYZTrafo.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "MvColor/MvCIETools.h"
 #include "MvColor/MvColors.h"
@@ -145,6 +146,57 @@ MvVector MvRGBXYZBaseTrafo::Convert(int dstType, const MvVector& in) const
             dstType = MvColorType::RGB;
     }
     return MvColorTrafo::Convert(dstType, in);
+}
+
+MvMatrix MvRGBXYZBaseTrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
+{
+    const MvRGBXYZTrafo* model = mModel.Get();
+    const MvRGBXYZMatrixOffsetTrafo* matrixModel = nullptr;
+    const MvVector* black = nullptr;
+    if (model && typeid(*model) == typeid(MvRGBXYZMatrixOffsetTrafo)) {
+        matrixModel = static_cast<const MvRGBXYZMatrixOffsetTrafo*>(model);
+        black = &matrixModel->GetOffset();
+    } else if (model && typeid(*model) == typeid(MvRGBXYZMatrixBPCTrafo)) {
+        const auto* bpc = static_cast<const MvRGBXYZMatrixBPCTrafo*>(model);
+        if (!bpc->ShiftsBlack()) {
+            matrixModel = bpc;
+            black = &bpc->GetNeutralBlack();
+        }
+    }
+    const int cols = in.GetCols();
+    const bool plain = typeid(*this) == typeid(MvRGBXYZBaseTrafo) || typeid(*this) == typeid(MvRGBXYZMatrixTrafo);
+    if (!plain || !matrixModel || in.GetColorType() != MvColorType::RGB ||
+        (dstType != 0 && dstType != MvColorType::XYZ) || in.GetRows() != 3 || cols <= 0 || black->GetDim() != 3)
+        return MvColorTrafo::ConvertMatrix(dstType, in);
+    const MvMatrix m = matrixModel->GetMatrix();
+    if (m.GetRows() != 3 || m.GetCols() != 3)
+        return MvColorTrafo::ConvertMatrix(dstType, in);
+    // ToXYZ per column: the matrix product's sums from 0 in column order, then the black;
+    // the clips of RGBToXYZ around it.
+    const double* a = m.GetData();
+    const double k[3] = {(*black)[0], (*black)[1], (*black)[2]};
+    const double* src = in.GetData();
+    MvMatrix out(3, cols, MvColorType::XYZ);
+    double* dst = &out.GetValueRef(0, 0);
+    const auto clip = [](double x, double low, double high) { return x < low ? low : x > high ? high : x; };
+    for (int j = 0; j < cols; ++j) {
+        double rgb[3];
+        for (int c = 0; c < 3; ++c) {
+            rgb[c] = src[int64_t(c) * cols + j];
+            if (mClipRGB)
+                rgb[c] = clip(rgb[c], 0.0, 255.0);
+        }
+        for (int i = 0; i < 3; ++i) {
+            double sum = 0.0;
+            for (int c = 0; c < 3; ++c)
+                sum += a[3 * i + c] * rgb[c];
+            double x = sum + k[i];
+            if (mClipXYZ)
+                x = clip(x, 0.0, 200.0);
+            dst[int64_t(i) * cols + j] = x;
+        }
+    }
+    return out;
 }
 
 MvVector& MvRGBXYZBaseTrafo::RGBToXYZ(MvVector& out, const MvVector& in) const

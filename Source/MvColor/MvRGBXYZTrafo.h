@@ -56,6 +56,7 @@ public:
     MvVector ToXYZ(const MvVector& rgb) const override;
     MvVector ToRGB(const MvVector& xyz) const override;
     const MvVector& GetNeutralBlack() const { return mNeutralBlack; }
+    bool ShiftsBlack() const { return mShiftBlack; }
 
 private:
     MvVector mNeutralBlack;
@@ -72,6 +73,9 @@ public:
 
     // Type 0 is "XYZ " for an RGB input and "RGB " for a CIE one.
     MvVector Convert(int dstType, const MvVector& in) const override;
+    // RGB to XYZ through a matrix model without black shift in one pass over the columns
+    // (this class and MvRGBXYZMatrixTrafo), with Convert's arithmetic; else column by column.
+    MvMatrix ConvertMatrix(int dstType, const MvMatrix& in) const override;
     // Error 1 without a model.
     MvVector& RGBToXYZ(MvVector& out, const MvVector& in) const override;
     MvVector& XYZToRGB(MvVector& out, const MvVector& in) const override;

@@ -309,6 +309,16 @@ void MvLinkGeneric::CheckTables() const
 
 void MvLinkGeneric::FillTables(bool useInputCurves, bool useOutputCurves, MvProgress* progress)
 {
+    FillCurveTables(useInputCurves, useOutputCurves, !IsLazy(), progress);
+}
+
+void MvLinkGeneric::FillCurves(bool useInputCurves, bool useOutputCurves)
+{
+    FillCurveTables(useInputCurves, useOutputCurves, false, nullptr);
+}
+
+void MvLinkGeneric::FillCurveTables(bool useInputCurves, bool useOutputCurves, bool withGrid, MvProgress* progress)
+{
     mUseInputCurves = useInputCurves;
     mUseOutputCurves = useOutputCurves;
     if (mInputCurves16.empty())
@@ -330,7 +340,7 @@ void MvLinkGeneric::FillTables(bool useInputCurves, bool useOutputCurves, MvProg
         for (int c = 0; c < n; ++c)
             mInputCurves8[size_t(c) * mInput8Length + i] = values[c];
     }
-    if (!IsLazy())
+    if (withGrid)
         FillWordCLut(progress, nullptr);
     if (mOutputCurves16.empty())
         MV_RAISE(PtrInvalid, nullptr);

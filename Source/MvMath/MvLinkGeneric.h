@@ -61,6 +61,9 @@ public:
     // Stores the curve flags and computes every table through the callbacks; the grid only
     // when the link is not lazy. Error 20 before Init.
     virtual void FillTables(bool useInputCurves, bool useOutputCurves, MvProgress* progress);
+    // FillTables without the grid, for a caller that stores every node itself (through
+    // SetNodeValuesRange) into the grid Init allocated.
+    void FillCurves(bool useInputCurves, bool useOutputCurves);
 
     // Pixel runs: count pixels, one sample pointer and one step (in samples, may be
     // negative) per channel. The kernel is chosen by the channel counts and the grid. The
@@ -185,6 +188,7 @@ private:
     // Caller holds the lock.
     void MarkFilled(int node) const;
     void CheckTables() const;
+    void FillCurveTables(bool useInputCurves, bool useOutputCurves, bool withGrid, MvProgress* progress);
     // The cells of the 16-bit input curves for the written-out kernels (3 or 4 inputs, up
     // to 8 outputs); rebuilt whenever the curves or the grid change.
     void BuildCurveCells();

@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvTools/MvProgress.h"
 #include "Mvio/MvFile.h"
 #include "Mvio/MvFileSpec.h"
 
@@ -123,6 +125,35 @@ int MvVectorLinearization::GetOption(int index)
 }
 
 MvVector MvVectorLinearization::Transform(const MvVector& in, MvTrafoInfo** /*info*/) { return ApplyCurves(in); }
+
+bool MvVectorLinearization::ApplyCurvesToColumns(const MvMatrix& in, MvMatrix& out) const
+{
+    const int rows = in.GetRows(), cols = in.GetCols();
+    const int n = mCurves.GetSize();
+    if (cols <= 0 || n > rows)
+        return false;
+    out = in;
+    if (n == 0)
+        return true;
+    double* v = &out.GetValueRef(0, 0);  // detached: row-major values of this matrix only
+    const MvCurveLinearization* curves = mCurves.GetData();
+    for (int i = 0; i < n; ++i) {
+        double* row = v + int64_t(i) * cols;
+        for (int j = 0; j < cols; ++j)
+            row[j] = curves[i].Apply(row[j]);
+    }
+    return true;
+}
+
+MvMatrix MvVectorLinearization::ApplyMatrix(const MvMatrix& in, MvProgress* progress)
+{
+    MvMatrix out;
+    if (typeid(*this) != typeid(MvVectorLinearization) || !ApplyCurvesToColumns(in, out))
+        return MvTrafo::ApplyMatrix(in, progress);
+    if (progress)
+        progress->SetProgress(1.0);
+    return out;
+}
 
 int MvVectorLinearization::SetIdentityAll()
 {

@@ -42,6 +42,10 @@ public:
     // Option 1 (each output depends on its own input only) reads 1 once it is asked.
     int GetOption(int index) override;
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
+    using MvTrafo::ApplyMatrix;
+    // This class itself: the curves row by row over the columns (Transform's values);
+    // derived classes column by column unless they override it.
+    MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress) override;
 
     // Each return the curve count.
     virtual int SetIdentityAll();
@@ -77,6 +81,11 @@ public:
     // Error 7 outside the curves.
     MvCurveLinearization& GetCurve(int index);
     const MvCurveLinearization& GetCurve(int index) const;
+
+protected:
+    // ApplyCurves on every column of in, curve i along row i; false when in has fewer rows
+    // than curves or no columns (the caller goes column by column then).
+    bool ApplyCurvesToColumns(const MvMatrix& in, MvMatrix& out) const;
 
 private:
     MvArray<MvCurveLinearization> mCurves;
