@@ -21,6 +21,7 @@
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxColorEditorDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxCustomToneValueDlg.h"
 #include "MvwxICCDlg.h"
@@ -82,6 +83,8 @@ const std::vector<ToolCase>& Tools()
         // Its cancel is the close step alone.
         {5519, 10329, "Proof Evaluation", [](wxDialog* d) { return dynamic_cast<MvwxProofDlg*>(d) != nullptr; },
             wxID_CANCEL, 1},
+        {5531, 10363, "Colour Editor",
+            [](wxDialog* d) { return dynamic_cast<MvwxColorEditorDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -134,7 +137,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
                                            "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
-                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof")
+                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof|"
+                                           "ColorEditorHelp|coloreditor")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -143,7 +147,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
         "https://help.example/brightener.html", "https://help.example/cie.html", "https://help.example/icc.html",
-        "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html"};
+        "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html",
+        "https://help.example/coloreditor.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
