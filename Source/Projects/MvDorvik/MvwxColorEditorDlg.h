@@ -224,6 +224,8 @@ private:
     void RunReport();
     void PaperWhite();
     void SetUpChannels(const MvString& text);
+    // The recalculation question, answered to the library with 5617.
+    void AskRecalculate();
     void OnColour(const MvAppMessage& message);
     void OnName(const MvAppMessage& message);
     void OnDeviceOrMeasuredText(const MvAppMessage& message);

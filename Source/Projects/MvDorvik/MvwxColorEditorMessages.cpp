@@ -18,6 +18,7 @@
 #include "MvwxClasses/MvwxValidators.h"
 #include "MvwxColorEditorDlg.h"
 #include "MvwxProfileList.h"
+#include "MvwxRecalcDCSDlg.h"
 
 namespace {
 
@@ -112,9 +113,21 @@ void MvwxColorEditorDlg::HandleMessage(const MvAppMessage& message)
     case M::Channels:
         SetUpChannels(message.Text);
         return;
+    case M::Recalculate:
+        AskRecalculate();
+        return;
     default:
         MvwxToolDlg::HandleMessage(message);
     }
+}
+
+void MvwxColorEditorDlg::AskRecalculate()
+{
+    MvwxRecalcDCSDlg question(this);
+    question.CentreOnParent(wxBOTH);
+    const bool confirmed = question.ShowModal() == ID_TOOL_START;
+    SendEditorMessage(MvColorEditorMessage::Recalculate, confirmed ? 1 : 0,
+        question.CheckBox->GetValue() ? "YES" : "NO");
 }
 
 void MvwxColorEditorDlg::OnColour(const MvAppMessage& message)
