@@ -223,6 +223,10 @@ private:
     void Optimize(int mode);
     void RunReport();
     void PaperWhite();
+    // A new search text applied to the rows in place: rows the text hides are removed,
+    // rows it shows again are inserted at their place, the rest stay untouched. False
+    // (nothing done) when the rows do not stand in the entries' order.
+    bool FilterRowsInPlace();
     void SetUpChannels(const MvString& text);
     // The recalculation question, answered to the library with 5617.
     void AskRecalculate();

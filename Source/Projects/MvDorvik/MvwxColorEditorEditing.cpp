@@ -104,7 +104,7 @@ int MvwxColorEditorDlg::GetOptionNumber()
 
 void MvwxColorEditorDlg::RebuildListKeepSelection()
 {
-    if (!List)
+    if (!List || FilterRowsInPlace())
         return;
     MvArray<int32_t> selected;
     for (long r = List->GetFirstSelected(); r >= 0; r = List->GetNextSelected(r))
@@ -119,6 +119,47 @@ void MvwxColorEditorDlg::RebuildListKeepSelection()
         if (row >= 0)
             List->Select(row);
     }
+}
+
+bool MvwxColorEditorDlg::FilterRowsInPlace()
+{
+    // Only rows that stand in the entries' order can be merged with them.
+    int previous = -1;
+    const int rowCount = List->GetItemCount();
+    for (int r = 0; r < rowCount; ++r) {
+        const int p = Entries.IndexOfId(int32_t(List->GetItemData(r)));
+        if (p <= previous)
+            return false;
+        previous = p;
+    }
+    const MvString filter = SearchText();
+    Rebuilding rebuilding(List);
+    int row = 0;
+    int firstMoved = -1; // rows from here on changed their place
+    for (int i = 0; i < Entries.GetCount(); ++i) {
+        const ColorListEntry& entry = Entries[i];
+        const bool shown = row < List->GetItemCount() && int32_t(List->GetItemData(row)) == entry.Id;
+        const bool passes = PassesFilter(entry, filter);
+        if (shown == passes) {
+            row += shown ? 1 : 0;
+            continue;
+        }
+        if (firstMoved < 0)
+            firstMoved = row;
+        if (shown) {
+            List->DeleteItem(row);
+            continue;
+        }
+        List->InsertItem(row, MvwxToWxString(entry.DisplayName()));
+        UpdateRow(i, row);
+        ++row;
+    }
+    // Image r is the swatch of row r: the rows behind the first change take theirs again.
+    for (int r = std::max(firstMoved, 0); firstMoved >= 0 && r < List->GetItemCount(); ++r) {
+        const int p = Entries.IndexOfId(int32_t(List->GetItemData(r)));
+        SetRowSwatch(Entries[p].ReferenceColour, r);
+    }
+    return true;
 }
 
 void MvwxColorEditorDlg::SortByColumn(int column)

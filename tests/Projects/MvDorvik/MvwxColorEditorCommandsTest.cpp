@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
+#include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 
 #include "MvData/MvDataBase.h"
@@ -533,6 +534,40 @@ TEST_F(ColorEditor, TheRecalculationQuestionIsAnsweredAndRemembered)
     DialogStandIn().SeedStore(1013, "ColorEditor::RecalcDCS", "true");
     MvwxRecalcDCSDlg question(mParent);
     EXPECT_TRUE(question.CheckBox->GetValue()) << "the stored setting";
+}
+
+TEST_F(ColorEditor, ASearchKeystrokeChangesOnlyTheRowsItHidesOrShows)
+{
+    std::vector<TestColour> colours = Named({"Red", "Blue", "Dark red", "Green", "REDDISH"});
+    colours[3].info[4] = "0 255 0";
+    MvwxColorEditorDlg* dialog = Listed(Open(), colours);
+    dialog->List->Select(2); // "Dark red"
+    dialog->List->SetItem(0, 1, "untouched"); // a row the filter keeps is not written again
+    auto search = [dialog](const char* text) {
+        MvwxControlAccessor(dialog, ID_CE_SEARCH).ChangeValue(text);
+        wxCommandEvent event(wxEVT_SEARCH, ID_CE_SEARCH);
+        event.SetEventObject(dialog->FindWindow(ID_CE_SEARCH));
+        event.SetString(text);
+        dialog->FindWindow(ID_CE_SEARCH)->ProcessWindowEvent(event);
+    };
+    search("red");
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"Red", "Dark red", "REDDISH"}));
+    EXPECT_EQ(dialog->List->GetItemText(0, 1), "untouched");
+    EXPECT_EQ(Selected(dialog), std::vector<long>{1}) << "the selected colour stays selected";
+    search("");
+    EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"Red", "Blue", "Dark red", "Green", "REDDISH"}));
+    EXPECT_EQ(dialog->List->GetItemText(0, 1), "untouched");
+    EXPECT_EQ(dialog->List->GetItemText(3, 2), "100 0 0 0") << "a row shown again has its texts";
+    // Each row shows its own swatch at its own image.
+    const wxImage swatch = dialog->Images->GetBitmap(3).ConvertToImage();
+    EXPECT_EQ(wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(0, 255, 0));
+    wxListItem item;
+    item.SetId(3);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    dialog->List->GetItem(item);
+    EXPECT_EQ(item.GetImage(), 3);
+    EXPECT_EQ(Selected(dialog), std::vector<long>{2});
+    dialog->Destroy();
 }
 
 } // namespace
