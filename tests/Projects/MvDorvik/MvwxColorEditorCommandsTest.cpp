@@ -570,4 +570,82 @@ TEST_F(ColorEditor, ASearchKeystrokeChangesOnlyTheRowsItHidesOrShows)
     dialog->Destroy();
 }
 
+TEST_F(ColorEditor, EditFieldsAndInfoBoxFollowTheConcernedRowAndTheProfile)
+{
+    LoadStrings("ColorEditor::ProfileUndefined|(none)");
+    struct Case {
+        const char* how;
+        std::vector<TestColour> colours;
+        std::vector<long> selected;
+        const char* profile;
+        bool infoEnabled;
+        bool channelFieldEnabled;
+        const char* lab; // 10417
+        const char* dcs; // 10400
+    };
+    const Case cases[] = {
+        {"one selected row with a profile", Named({"a", "b"}), {1}, "press.icc", true, true, "50 -30 -50",
+            "100 0 0 0"},
+        {"two selected rows", Named({"a", "b"}), {0, 1}, "press.icc", true, false, "50 -30 -50", "100 0 0 0"},
+        {"the only row, unselected", Named({"a"}), {}, "press.icc", true, true, "50 -30 -50", "100 0 0 0"},
+        // Without device values the channel rows are left as they were.
+        {"no row selected", Named({"a", "b"}), {}, "press.icc", false, true, "--", ""},
+        {"the undefined profile", Named({"a", "b"}), {0}, "(none)", false, true, "50 -30 -50", "100 0 0 0"},
+        {"no profile text", Named({"a", "b"}), {0}, "", true, false, "50 -30 -50", "100 0 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MvwxColorEditorDlg* dialog = Listed(Open(), c.colours);
+        Deliver(12576, 0, "Cyan\tMagenta\tYellow\tBlack");
+        for (long r : c.selected)
+            dialog->List->Select(r);
+        if (c.selected.empty())
+            for (long r : Selected(dialog))
+                dialog->List->Select(r, false);
+        dynamic_cast<wxTextCtrl*>(dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))
+                                      ->GetTextCtrl())
+            ->ChangeValue(c.profile);
+        dialog->ShowEditFields();
+        dialog->ShowInfoBox();
+        EXPECT_EQ(dialog->FindWindow(ID_CE_CURRENT_LAB)->IsThisEnabled(), c.infoEnabled);
+        EXPECT_EQ(dialog->FindWindow(ID_CE_CHANNEL_VALUE)->IsThisEnabled(), c.channelFieldEnabled);
+        EXPECT_EQ(dialog->FindWindow(ID_CE_DE00)->IsThisEnabled(), std::string(c.profile) != "");
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_REFERENCE_LAB).GetValue(), MvString(c.lab));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_DCS).GetValue(), MvString(c.dcs));
+        if (c.channelFieldEnabled && std::string(c.lab) != "--") {
+            EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_CHANNEL_VALUE).GetValue(), MvString("100"));
+        }
+        dialog->Destroy();
+    }
+}
+
+bool KeyConsumed(wxWindow* from, int code)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = code;
+    key.SetEventObject(from);
+    key.Skip(false);
+    from->ProcessWindowEvent(key);
+    return !key.GetSkipped();
+}
+
+TEST_F(ColorEditor, EnterInTheProfileBoxAppliesTheProfileEscapeClearsTheFilter)
+{
+    MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a"}));
+    Deliver(2004, 0, "");
+    Deliver(2004, 0, "/profiles/a.icc");
+    Deliver(2004, 0, "/profiles/b.icc");
+    auto* box = dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE));
+    MvwxControlAccessor(box).SetInt(1);
+    DialogStandIn().Reset();
+    EXPECT_TRUE(KeyConsumed(box, 13));
+    EXPECT_EQ(SentOf({2005}), std::vector<std::string>{"2005 4711 5531 0 /profiles/b.icc"});
+    DialogStandIn().Reset();
+    EXPECT_TRUE(KeyConsumed(box, 370)) << "keypad Enter";
+    EXPECT_EQ(SentOf({2005}).size(), 1u);
+    EXPECT_TRUE(KeyConsumed(box->GetTextCtrl(), 27)) << "Escape in the text field";
+    EXPECT_FALSE(KeyConsumed(box, 'x'));
+    dialog->Destroy();
+}
+
 } // namespace
