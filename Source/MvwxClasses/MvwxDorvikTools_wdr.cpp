@@ -1,6 +1,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 #include <algorithm>
+#include <string>
 #include <type_traits>
 
 #include <wx/button.h>
@@ -9,6 +10,7 @@
 #include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
+#include <wx/listctrl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
@@ -18,13 +20,16 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
+#include <wx/srchctrl.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxColorPane.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
@@ -930,6 +935,91 @@ void AddGridRow(wxFlexGridSizer* grid, wxWindow* caption, wxWindow* control)
     grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 }
 
+// ---- Colour editor --------------------------------------------------------------------
+
+namespace {
+
+constexpr int kCeListWidth = 160;
+constexpr int kCeFieldWidth = 80;
+constexpr int kCeSpaceWidth = 75;
+constexpr int kCeSpaceHeight = 20;
+constexpr int kCeWideWidth = 360;
+constexpr int kCeChannelWidth = 45;
+constexpr int kCeLabWidth = 150;
+constexpr int kCeDeltaWidth = 100;
+constexpr int kCePaneSide = 80;
+constexpr int kCeGaugeRange = 100;
+constexpr int kCeSpacer = 20;
+constexpr int kCeLeftChannels = 4; // channels 1 to 4 left, 5 to 9 right
+
+// A group box that holds its controls as children and asks only its label's room: the
+// toolkit's best size of a window with children, their bounding box, would keep the
+// width of the first layout for good.
+class CeGroupBox : public wxStaticBox {
+public:
+    using wxStaticBox::wxStaticBox;
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        int width = 0, height = 0;
+        GetTextExtent(GetLabel(), &width, &height);
+        return wxSize(width + 4 * kBorder, height + 2 * kBorder);
+    }
+};
+
+wxStaticBoxSizer* CeGroup(wxWindow* parent, const char* key, int orientation = wxVERTICAL)
+{
+    auto* box = new CeGroupBox(parent, wxID_ANY, key, wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    return new wxStaticBoxSizer(box, orientation);
+}
+
+wxTextCtrl* CeField(wxWindow* parent, int id, int width, long style)
+{
+    return new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxSize(width, -1), style, wxDefaultValidator,
+        "text");
+}
+
+wxButton* CeButton(wxWindow* parent, int id, const char* key)
+{
+    return new wxButton(parent, id, key, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+}
+
+// Label, field and colour-space text of a row of the colour group.
+void CeFieldRow(wxFlexGridSizer* grid, wxWindow* box, int labelId, const char* key, int fieldId, long style)
+{
+    grid->Add(StaticText(box, labelId, key), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(CeField(box, fieldId, kCeFieldWidth, style), 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(new wxStaticText(box, fieldId + 1, wxString(), wxDefaultPosition, wxSize(kCeSpaceWidth, kCeSpaceHeight),
+                  0, "staticText"),
+        0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+}
+
+void CeChannelRow(wxFlexGridSizer* grid, wxWindow* box, int k)
+{
+    const int step = kCeChannelStep * k;
+    const std::string label = "Channel " + std::to_string(k + 1);
+    grid->Add(StaticText(box, ID_CE_CHANNEL_LABEL + step, label.c_str()), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(CheckBox(box, ID_CE_CHANNEL_CHECK + step, ""), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(CeField(box, ID_CE_CHANNEL_VALUE + step, kCeChannelWidth, wxTE_PROCESS_ENTER), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+}
+
+// One row of the information grid: four texts from firstId on; the head bold by the
+// dialog, the values centred at their widths (-1: their own).
+void CeInfoRow(wxFlexGridSizer* grid, wxWindow* box, int firstId, std::initializer_list<const char*> texts,
+    int labWidth, int deltaWidth, long valueStyle)
+{
+    int i = 0;
+    for (const char* text : texts) {
+        const int width = i == 0 ? -1 : i == 1 ? labWidth : deltaWidth;
+        grid->Add(StaticText(box, firstId + i, text, width, i == 0 ? 0 : valueStyle), 0,
+            wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        ++i;
+    }
+}
+
 } // namespace
 
 wxSizer* CombineDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
@@ -1062,5 +1152,117 @@ wxSizer* RescaleDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         0, wxEXPAND | wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_RESCALE_GAUGE)), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* ColorEditorDlgFunc_bak(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* head = new wxBoxSizer(wxVERTICAL);
+    head->Add(MvwxToolInfoText(parent, ID_CE_INFO, "ColorEditor::InfoText"), 0, wxEXPAND | wxALL, kBorder);
+    head->Add(new wxStaticLine(parent, ID_CE_INFO_LINE, wxDefaultPosition, wxSize(kSeparatorWidth, -1),
+                  wxLI_HORIZONTAL, "staticLine"),
+        0, wxEXPAND | wxALL, kBorder);
+    top->Add(head, 0, wxEXPAND);
+
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(new wxListView(parent, ID_CE_LIST, wxDefaultPosition, wxSize(kCeListWidth, -1),
+                  wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxSUNKEN_BORDER),
+        1, wxEXPAND | wxALL, kBorder);
+    left->Add(new wxSearchCtrl(parent, ID_CE_SEARCH, wxString(), wxDefaultPosition, wxSize(kCeFieldWidth, -1)), 0,
+        wxEXPAND | wxALL, kBorder);
+    // The buttons wrap below each other when the list is narrow.
+    auto* listButtons = new wxWrapSizer(wxHORIZONTAL);
+    listButtons->Add(kCeSpacer, kCeSpacer, 0);
+    listButtons->Add(CeButton(parent, ID_CE_ADD, "Add"), 0, wxALL, kBorder);
+    listButtons->Add(CeButton(parent, ID_CE_INVERT, "ColorEditor::InvertSelection"), 0, wxALL, kBorder);
+    listButtons->Add(CeButton(parent, ID_CE_DELETE, "Delete"), 0, wxALL, kBorder);
+    left->Add(listButtons, 0, wxEXPAND);
+    body->Add(left, 1, wxEXPAND);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    wxStaticBoxSizer* colour = CeGroup(parent, "ColorEditor::MeasInfo");
+    wxWindow* box = colour->GetStaticBox();
+    auto* colourGrid = new wxFlexGridSizer(3, 0, 0);
+    colourGrid->AddGrowableCol(1);
+    CeFieldRow(colourGrid, box, ID_CE_NAME_LABEL, "ColorEditor::Name", ID_CE_NAME, wxTE_PROCESS_ENTER);
+    CeFieldRow(colourGrid, box, ID_CE_CIE_LABEL, "ColorEditor::CIE", ID_CE_CIE, wxTE_PROCESS_ENTER);
+    CeFieldRow(colourGrid, box, ID_CE_DCS_LABEL, "ColorEditor::DCS", ID_CE_DCS, 0);
+    colour->Add(colourGrid, 0, wxEXPAND);
+    right->Add(colour, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* settings = CeGroup(parent, "ColorEditor::Settings");
+    box = settings->GetStaticBox();
+    auto* settingsGrid = new wxFlexGridSizer(2, 0, 0);
+    settingsGrid->AddGrowableCol(1);
+    settingsGrid->Add(StaticText(box, ID_CE_PROFILE_LABEL, "ColorEditor::Profile"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    settingsGrid->Add(new MvwxFilteredComboBox(box, ID_CE_PROFILE, wxString(), wxDefaultPosition,
+                          wxSize(kCeWideWidth, -1), 0, nullptr, wxCB_DROPDOWN),
+        0, wxEXPAND | wxALL, kBorder);
+    settingsGrid->Add(
+        StaticText(box, ID_CE_MODE_LABEL, "ColorEditor::Mode"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    wxArrayString options;
+    for (const char* option : kCeOptions)
+        options.Add(option);
+    settingsGrid->Add(Choice(box, ID_CE_OPTION, options, kCeWideWidth), 0, wxEXPAND | wxALL, kBorder);
+    settingsGrid->Add(
+        StaticText(box, ID_CE_DE_LIMIT_LABEL, "ColorEditor::DELimit"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    settingsGrid->Add(CeField(box, ID_CE_DE_LIMIT, kCeFieldWidth, 0), 0, wxALL, kBorder);
+    settings->Add(settingsGrid, 0, wxEXPAND);
+    right->Add(settings, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* optimize = CeGroup(parent, "ColorEditor::OptimizeDstVal");
+    box = optimize->GetStaticBox();
+    auto* channels = new wxBoxSizer(wxHORIZONTAL);
+    auto* leftChannels = new wxFlexGridSizer(3, 0, 0);
+    auto* rightChannels = new wxFlexGridSizer(3, 0, 0);
+    for (int k = 0; k < kCeChannels; ++k)
+        CeChannelRow(k < kCeLeftChannels ? leftChannels : rightChannels, box, k);
+    channels->Add(leftChannels, 0, wxALIGN_TOP);
+    channels->Add(rightChannels, 0, wxALIGN_TOP);
+    optimize->Add(channels, 0, wxEXPAND);
+    auto* modes = new wxBoxSizer(wxHORIZONTAL);
+    modes->Add(CeButton(box, ID_CE_REVERT, "ColorEditor::Revert"), 0, wxALL, kBorder);
+    modes->AddStretchSpacer(1);
+    modes->Add(CeButton(box, ID_CE_AUTOMATIC, "ColorEditor::Mode::Automatic"), 0, wxALL, kBorder);
+    modes->Add(CeButton(box, ID_CE_DE76, "ColorEditor::Mode::dE-76"), 0, wxALL, kBorder);
+    modes->Add(CeButton(box, ID_CE_DE00, "ColorEditor::Mode::dE-00"), 0, wxALL, kBorder);
+    optimize->Add(modes, 0, wxEXPAND);
+    right->Add(optimize, 0, wxEXPAND | wxALL, kBorder);
+
+    wxStaticBoxSizer* info = CeGroup(parent, kCeInfoBox, wxHORIZONTAL);
+    box = info->GetStaticBox();
+    auto* infoGrid = new wxFlexGridSizer(4, 0, 0);
+    CeInfoRow(infoGrid, box, ID_CE_HEAD_COLOR,
+        {"ColorEditor::Color", "ColorEditor::Lab", "ColorEditor::dE-76", "ColorEditor::dE-00"}, -1, -1, 0);
+    CeInfoRow(infoGrid, box, ID_CE_REFERENCE, {"ColorEditor::Reference", "", "-", "-"}, kCeLabWidth, -1,
+        wxALIGN_CENTRE_HORIZONTAL);
+    CeInfoRow(infoGrid, box, ID_CE_PROFILE_HEAD, {"ColorEditor::Profile", "", "", ""}, kCeLabWidth, kCeDeltaWidth,
+        wxALIGN_CENTRE_HORIZONTAL);
+    CeInfoRow(infoGrid, box, ID_CE_CURRENT, {"ColorEditor::Current", "", "", ""}, kCeLabWidth, kCeDeltaWidth,
+        wxALIGN_CENTRE_HORIZONTAL);
+    info->Add(infoGrid, 1, wxEXPAND);
+    const wxColour grey(128, 128, 128);
+    info->Add(new MvwxColorPane(box, ID_CE_PANE, wxSize(kCePaneSide, kCePaneSide), grey, grey, 1, 0), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    right->Add(info, 0, wxEXPAND | wxALL, kBorder);
+    wxCheckBox* paperWhite = CheckBox(parent, ID_CE_PAPER_WHITE, "ColorEditor::PaperWhite");
+    paperWhite->SetValue(true);
+    right->Add(paperWhite, 0, wxALL, kBorder);
+    body->Add(right, 0, wxEXPAND);
+    top->Add(body, 1, wxEXPAND);
+
+    MvwxAddToolSeparator(top, parent);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(CeButton(parent, ID_CE_SPOT_REPORT, "ColorEditor::SpotReport"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+        kBorder);
+    bottom->Add(CeButton(parent, ID_CE_CANCEL_REPORT, "ColorEditor::CancelReport"), 0,
+        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* gauge = new wxGauge(parent, ID_CE_GAUGE, kCeGaugeRange, wxDefaultPosition, wxSize(kGaugeWidth, -1),
+        wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
+    bottom->Add(MvwxToolButtonRow(parent, gauge), 1, wxEXPAND);
+    top->Add(bottom, 0, wxEXPAND);
     return MvwxInstallLayout(parent, top, callFit, setSizer);
 }

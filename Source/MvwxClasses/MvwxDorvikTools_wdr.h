@@ -447,3 +447,71 @@ MV_EXPORT wxSizer* SmoothDlgFunc(wxWindow* parent, bool callFit = true, bool set
 // Info, separator, the data-set choice, the reference profile box and its switch,
 // separator, the gauge row.
 MV_EXPORT wxSizer* RescaleDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Colour editor --------------------------------------------------------------------
+constexpr int ID_CE_INFO = 10531;
+constexpr int ID_CE_INFO_LINE = 10532;
+constexpr int ID_CE_LIST = 10389; // report list view, several rows selectable
+constexpr int ID_CE_SEARCH = 10533; // search control
+constexpr int ID_CE_ADD = 10391;
+constexpr int ID_CE_INVERT = 10534;
+constexpr int ID_CE_DELETE = 10392;
+constexpr int ID_CE_NAME_LABEL = 10393;
+constexpr int ID_CE_NAME = 10394; // Enter sends an event
+constexpr int ID_CE_NAME_SPACE = 10535;
+constexpr int ID_CE_CIE_LABEL = 10396;
+constexpr int ID_CE_CIE = 10397; // Enter sends an event
+constexpr int ID_CE_CIE_SPACE = 10398; // the CIE value's colour space
+constexpr int ID_CE_DCS_LABEL = 10399;
+constexpr int ID_CE_DCS = 10400;
+constexpr int ID_CE_DCS_SPACE = 10401; // the device values' colour space
+constexpr int ID_CE_PROFILE_LABEL = 10402;
+constexpr int ID_CE_PROFILE = 10403; // filtered combo box
+constexpr int ID_CE_MODE_LABEL = 10404;
+constexpr int ID_CE_OPTION = 10405;
+constexpr int ID_CE_DE_LIMIT_LABEL = 10406;
+constexpr int ID_CE_DE_LIMIT = 10407;
+// Channel k (0 to 8): label, check box and value field at these ids plus 3k.
+constexpr int ID_CE_CHANNEL_LABEL = 10536;
+constexpr int ID_CE_CHANNEL_CHECK = 10537;
+constexpr int ID_CE_CHANNEL_VALUE = 10538; // Enter sends an event
+constexpr int kCeChannels = 9;
+constexpr int kCeChannelStep = 3;
+constexpr int ID_CE_REVERT = 10408;
+constexpr int ID_CE_AUTOMATIC = 10409;
+constexpr int ID_CE_DE76 = 10410;
+constexpr int ID_CE_DE00 = 10411;
+// The information box: four column heads, then the reference, profile and current rows
+// of head, Lab text, dE-76 and dE-00.
+constexpr int ID_CE_HEAD_COLOR = 10412;
+constexpr int ID_CE_HEAD_LAB = 10413;
+constexpr int ID_CE_HEAD_DE76 = 10414;
+constexpr int ID_CE_HEAD_DE00 = 10415;
+constexpr int ID_CE_REFERENCE = 10416;
+constexpr int ID_CE_REFERENCE_LAB = 10417;
+constexpr int ID_CE_REFERENCE_DE76 = 10418;
+constexpr int ID_CE_REFERENCE_DE00 = 10419;
+constexpr int ID_CE_PROFILE_HEAD = 10420;
+constexpr int ID_CE_PROFILE_LAB = 10421;
+constexpr int ID_CE_PROFILE_DE76 = 10422;
+constexpr int ID_CE_PROFILE_DE00 = 10423;
+constexpr int ID_CE_CURRENT = 10424;
+constexpr int ID_CE_CURRENT_LAB = 10425;
+constexpr int ID_CE_CURRENT_DE76 = 10426;
+constexpr int ID_CE_CURRENT_DE00 = 10427;
+constexpr int ID_CE_PANE = 10428; // colour pane, 80 x 80
+constexpr int ID_CE_PAPER_WHITE = 10429; // checked
+constexpr int ID_CE_SPOT_REPORT = 10390;
+constexpr int ID_CE_CANCEL_REPORT = 10563;
+constexpr int ID_CE_GAUGE = 10430; // range 100 in the layout
+constexpr int kCeOptionCount = 6;
+constexpr const char* kCeOptions[kCeOptionCount] = {"ColorEditor::Option::PreciseMatch",
+    "ColorEditor::Option::VisualMatch", "ColorEditor::Option::LeastChannels", "ColorEditor::Option::1Channel",
+    "ColorEditor::Option::2Channels", "ColorEditor::Option::3Channels"};
+// The group titles; the controls of a group are children of its static box.
+constexpr const char* kCeInfoBox = "ColorEditor::Info";
+
+// Info text and line; the list with the search control and the list buttons left; the
+// colour, settings, optimisation and information groups right; a line; the report
+// buttons, the gauge, Start, Cancel and help.
+MV_EXPORT wxSizer* ColorEditorDlgFunc_bak(wxWindow* parent, bool callFit = true, bool setSizer = true);

@@ -6,6 +6,7 @@
 #include <wx/regex.h>
 #include <wx/string.h>
 #include <wx/validate.h>
+#include <wx/valtext.h>
 
 #include "MvCore/MvString.h"
 
@@ -113,4 +114,16 @@ private:
     double mMaximum;
     int32_t mDecimals;
     MvString mDisplayFormat;
+};
+
+// The toolkit's text validator under the program's own name, so that a window can tell
+// the fields it gave one apart from those with another validator.
+class MvwxTextValidator : public wxTextValidator {
+public:
+    explicit MvwxTextValidator(long style = wxFILTER_NONE) : wxTextValidator(style) { }
+    MvwxTextValidator(const MvwxTextValidator& other) = default;
+
+    wxObject* Clone() const override { return new MvwxTextValidator(*this); }
+    // The toolkit's own check of a text: an empty text when it passes, else the reason.
+    wxString CheckText(const wxString& text) const { return IsValid(text); }
 };

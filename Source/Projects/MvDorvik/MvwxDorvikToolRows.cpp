@@ -7,6 +7,7 @@
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxColorEditorDlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
@@ -46,6 +47,7 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::Correction, 10350, MvwxCorrectDlg::kTitleKey, Make<MvwxCorrectDlg>},
     {MvToolMessage::Smoothing, 10352, MvwxSmoothDlg::kTitleKey, Make<MvwxSmoothDlg>},
     {MvToolMessage::Rescale, 10359, MvwxRescaleDlg::kTitleKey, Make<MvwxRescaleDlg>},
+    {MvColorEditorMessage::Accept, 10363, MvwxColorEditorDlg::kTitleKey, Make<MvwxColorEditorDlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

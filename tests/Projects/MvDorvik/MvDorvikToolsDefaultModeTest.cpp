@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/listctrl.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -21,6 +22,7 @@
 #include "MvwxCombineDlg.h"
 #include "MvwxLayoutDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxColorEditorDlg.h"
 #include "MvwxProofDlg.h"
 #include "MvwxReportDlg.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -227,6 +229,30 @@ TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
     RunModal(layout, [&] { Click(layout, wxID_OK); });
     layout->Destroy();
     EXPECT_TRUE(log.Holds("5501 92 0 0 Width = 4\r\nHeight = 3\r\n"));
+}
+
+} // namespace
+
+// The colour editor against the default mode, which answers none of its requests: it
+// opens with an empty list, and its edits and its start are only logged.
+namespace {
+
+TEST_F(ToolsDefaultMode, ColorEditorOpensEmptyAndItsEditsAreLogged)
+{
+    MessageLog log;
+    auto* editor = new MvwxColorEditorDlg(kOwnerId, mParent, "Colour Editor");
+    RunModal(editor, [&] {
+        EXPECT_EQ(editor->List->GetItemCount(), 0);
+        EXPECT_EQ(editor->Entries.GetCount(), 0);
+        Click(editor, ID_CE_ADD);
+        EXPECT_EQ(editor->List->GetItemCount(), 1) << "the added colour's row";
+        Click(editor, ID_TOOL_START);
+    });
+    editor->Destroy();
+    EXPECT_TRUE(log.Holds("12579 92 1 0 "));
+    EXPECT_TRUE(log.Holds("12500 92 0 0 "));
+    EXPECT_TRUE(log.Holds("5541 92 5531 0 Add = \"50.0 0.0 0.0\"\r\n"));
+    EXPECT_TRUE(log.Holds("5531 92 0 0 "));
 }
 
 } // namespace

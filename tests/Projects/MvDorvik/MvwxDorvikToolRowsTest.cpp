@@ -21,6 +21,7 @@
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxColorEditorDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxCustomToneValueDlg.h"
 #include "MvwxICCDlg.h"
@@ -102,6 +103,8 @@ const std::vector<ToolCase>& Tools()
         {5522, 10350, "Correction", [](wxDialog* d) { return dynamic_cast<MvwxCorrectDlg*>(d) != nullptr; }},
         {5523, 10352, "Smoothing", [](wxDialog* d) { return dynamic_cast<MvwxSmoothDlg*>(d) != nullptr; }},
         {5527, 10359, "Rescale", [](wxDialog* d) { return dynamic_cast<MvwxRescaleDlg*>(d) != nullptr; }},
+        {5531, 10363, "Colour Editor",
+            [](wxDialog* d) { return dynamic_cast<MvwxColorEditorDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -157,7 +160,9 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
                                            "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof|"
                                            "CombineHelp|combine|LayoutHelp|layout|PatchesFromImageHelp|image|"
                                            "RemoveHelp|remove|CorrectHelp|correct|SmoothHelp|smooth|"
-                                           "RescaleHelp|rescale")
+                                           "RescaleHelp|rescale|"
+
+                                           "ColorEditorHelp|coloreditor")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -169,7 +174,9 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
         "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html",
         "https://help.example/combine.html", "https://help.example/layout.html", "https://help.example/image.html",
         "https://help.example/remove.html", "https://help.example/correct.html", "https://help.example/smooth.html",
-        "https://help.example/rescale.html"};
+        "https://help.example/rescale.html",
+
+        "https://help.example/coloreditor.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
