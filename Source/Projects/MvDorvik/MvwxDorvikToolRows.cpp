@@ -7,6 +7,7 @@
 #include "MvwxBlackWhiteDlg.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxCustomChartDlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
@@ -32,6 +33,7 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::ToneValue, 10357, MvwxToneValueDlg::kTitleKey, Make<MvwxToneValueDlg>},
     {MvExportChartMessage::Start, 10339, MvwxExportChartDlg::kTitleKey, Make<MvwxExportChartDlg>},
     {MvProofMessage::Evaluate, 10329, MvwxProofDlg::kTitleKey, Make<MvwxProofDlg>},
+    {MvCustomChartMessage::Start, 10201, MvwxCustomChartDlg::kTitleKey, Make<MvwxCustomChartDlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

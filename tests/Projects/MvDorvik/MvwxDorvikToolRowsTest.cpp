@@ -28,6 +28,7 @@
 #include "MvwxMergeDlg.h"
 #include "MvwxToneValueDlg.h"
 #include "MvwxProofDlg.h"
+#include "MvwxCustomChartDlg.h"
 #include "MvwxReportDlg.h"
 
 namespace {
@@ -82,6 +83,8 @@ const std::vector<ToolCase>& Tools()
         // Its cancel is the close step alone.
         {5519, 10329, "Proof Evaluation", [](wxDialog* d) { return dynamic_cast<MvwxProofDlg*>(d) != nullptr; },
             wxID_CANCEL, 1},
+        {5506, 10201, "Custom Chart",
+            [](wxDialog* d) { return dynamic_cast<MvwxCustomChartDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -134,7 +137,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     MvLanguage::Get()->LoadText(StringFile("HelpPrefix|https://help.example/|HelpPostfix|.html|"
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
                                            "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
-                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof")
+                                           "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof|"
+                                           "CustomChartHelp|custom")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -143,7 +147,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     const char* pages[] = {"https://help.example/auto.html", "https://help.example/average.html",
         "https://help.example/black.html", "https://help.example/white.html",
         "https://help.example/brightener.html", "https://help.example/cie.html", "https://help.example/icc.html",
-        "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html"};
+        "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html",
+        "https://help.example/custom.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
