@@ -1083,6 +1083,61 @@ wxSizer* PatchesFromImageDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
+// ---- Custom chart ---------------------------------------------------------------------
+
+wxSizer* CustomChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    constexpr const char* kFunction = "CustomChartDlgFunc";
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_CC_INFO, "CustomChartInfo", -1, wxST_NO_AUTORESIZE), 0, wxEXPAND | wxALL,
+        kBorder);
+    MvwxAddToolSeparator(top, parent);
+
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    const int label = wxALIGN_CENTER_VERTICAL | wxALL;
+    grid->Add(StaticText(parent, ID_CC_SPACE_LABEL, "CustomChartColorSpace", kCcLabelWidth), 0, label, kBorder);
+    grid->Add(Choice(parent, ID_CC_SPACE,
+                  Items({"Gray", "RGB", "CMYK", "1 Color", "2 Color", "3 Color", "4 Color", "5 Color", "6 Color",
+                      "7 Color", "8 Color", "9 Color"})),
+        0, wxEXPAND | wxALL, kBorder);
+    grid->Add(StaticText(parent, ID_CC_MODE_LABEL, "CustomChartMode", kCcLabelWidth), 0, label, kBorder);
+    grid->Add(Choice(parent, ID_CC_MODE,
+                  Items({"CustomChartModeProfiling", "CustomChartModeFlexoProfiling",
+                      "CustomChartModeProfileUpdate", "CustomChartModeLinearization"}),
+                  kCcChoiceWidth),
+        0, wxEXPAND | wxALL, kBorder);
+    grid->Add(StaticText(parent, ID_CC_PATCHES_LABEL, "CustomChartPatchCount", kCcLabelWidth), 0, label, kBorder);
+    auto* patches = new wxBoxSizer(wxHORIZONTAL);
+    patches->Add(Choice(parent, ID_CC_SIZE,
+                     Items({"CustomChartSmall", "CustomChartMedium", "CustomChartLarge", "CustomChartCustom"}),
+                     kCcChoiceWidth),
+        1, label, kBorder);
+    patches->Add(new wxSpinCtrl(parent, ID_CC_PATCHES, "1000", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                     1, 10000, 1000, "spinCtrl"),
+        0, label, kBorder);
+    grid->Add(patches, 0, wxEXPAND);
+    grid->Add(StaticText(parent, ID_CC_INK_LABEL, "Ink-Limit"), 0, label, kBorder);
+    auto* ink = new wxBoxSizer(wxHORIZONTAL);
+    ink->Add(new wxSpinCtrl(parent, ID_CC_INK_LIMIT, "0", wxDefaultPosition, wxSize(kCcInkWidth, -1),
+                 wxSP_ARROW_KEYS, 0, 100, 0, "spinCtrl"),
+        0, label, kBorder);
+    MvwxPlaceToolChild(ink, parent, ID_CC_INK_LOCK, kFunction, 0, label, kBorder);
+    grid->Add(ink, 0, wxEXPAND);
+    top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+
+    auto* rows = new wxStaticBoxSizer(
+        new wxStaticBox(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "groupBox"), wxVERTICAL);
+    for (int i = 0; i < kCcChannelRows; ++i)
+        MvwxPlaceToolChild(rows, parent, ID_CC_FIRST_CHANNEL + i, kFunction, 0, wxEXPAND, 0);
+    top->Add(rows, 1, wxEXPAND | wxALL, kCcRowsBorder);
+    MvwxPlaceToolChild(top, parent, ID_CC_MODE_INFO, kFunction, 0, wxEXPAND | wxALL, kBorder);
+    MvwxPlaceToolChild(top, parent, ID_CC_DATA_INFO, kFunction, 0, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
 wxSizer* RemoveDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -1264,5 +1319,27 @@ wxSizer* ColorEditorDlgFunc_bak(wxWindow* parent, bool callFit, bool setSizer)
         wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
     bottom->Add(MvwxToolButtonRow(parent, gauge), 1, wxEXPAND);
     top->Add(bottom, 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+// ---- Primary name ---------------------------------------------------------------------
+
+wxSizer* EditPrimaryNameDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(StaticText(parent, ID_PRIMARY_NAME_LABEL, "PrimaryNameLbl"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+        kBorder);
+    row->Add(new wxTextCtrl(parent, ID_PRIMARY_NAME, "", wxDefaultPosition, wxSize(kPrimaryNameWidth, -1), 0,
+                 wxDefaultValidator, "text"),
+        1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    top->Add(row, 0, wxEXPAND | wxALL, kBorder);
+    auto* buttons = new wxStdDialogButtonSizer();
+    auto* ok = new wxButton(parent, ID_TOOL_START);
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(parent, ID_TOOL_CANCEL));
+    buttons->Realize();
+    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
     return MvwxInstallLayout(parent, top, callFit, setSizer);
 }

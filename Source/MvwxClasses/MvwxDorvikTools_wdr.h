@@ -515,3 +515,41 @@ constexpr const char* kCeInfoBox = "ColorEditor::Info";
 // colour, settings, optimisation and information groups right; a line; the report
 // buttons, the gauge, Start, Cancel and help.
 MV_EXPORT wxSizer* ColorEditorDlgFunc_bak(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Custom chart ---------------------------------------------------------------------
+constexpr int ID_CC_INFO = 10178;
+constexpr int ID_CC_SPACE_LABEL = 10179;
+constexpr int ID_CC_SPACE = 10180; // the colour space; refilled by mode
+constexpr int ID_CC_MODE_LABEL = 10181;
+constexpr int ID_CC_MODE = 10182;
+constexpr int ID_CC_PATCHES_LABEL = 10183;
+constexpr int ID_CC_SIZE = 10184; // the patch-count preset
+constexpr int ID_CC_PATCHES = 10185; // 1 to 10000 at 1000
+constexpr int ID_CC_INK_LABEL = 10186;
+constexpr int ID_CC_INK_LIMIT = 10187; // 0 to 100 at 0 until the dialog widens it
+// The lock, the channel rows and the info lines are made before the layout.
+constexpr int ID_CC_INK_LOCK = 10188;
+constexpr int ID_CC_FIRST_CHANNEL = 10189; // ten rows, 10189 to 10198
+constexpr int kCcChannelRows = 10;
+constexpr int ID_CC_MODE_INFO = 10199;
+constexpr int ID_CC_DATA_INFO = 10200;
+// Inside each channel row.
+constexpr int ID_CC_ROW_COLOR = 10201;
+constexpr int ID_CC_ROW_NAME = 10202;
+constexpr int ID_CC_ROW_RENAME = 10203;
+constexpr int kCcLabelWidth = 130;
+constexpr int kCcChoiceWidth = 100;
+constexpr int kCcInkWidth = 80;
+constexpr int kCcRowsBorder = 10;
+
+// Header, separator, the grid of colour space, mode, patch count and ink limit, the box
+// of channel rows, the two info lines, separator, the button row.
+MV_EXPORT wxSizer* CustomChartDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Primary name ---------------------------------------------------------------------
+constexpr int ID_PRIMARY_NAME_LABEL = 10227;
+constexpr int ID_PRIMARY_NAME = 10228; // 200 wide
+constexpr int kPrimaryNameWidth = 200;
+
+// The label and the name field in a row, then OK (5100, the default) and Cancel (5101).
+MV_EXPORT wxSizer* EditPrimaryNameDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

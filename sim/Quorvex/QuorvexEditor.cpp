@@ -79,7 +79,8 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
-        if (HandleDialogs(m, c) || HandleExportChart(m, c) || HandleDataSetTools(m, c))
+        if (HandleDialogs(m, c) || HandleExportChart(m, c) || HandleDataSetTools(m, c)
+            || HandleCustomChart(m, c))
             return;
         for (const auto& part : mParts)
             if (part->Handle(m, c, mState))
@@ -615,6 +616,28 @@ private:
         }
         case kExport:
         case kPreview:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The custom chart dialog: its set-up (5542 {Param 5506}) answered with an empty text,
+    // so the user's stored settings apply, and the colour list (5600) with no groups. The
+    // chart itself (5506) is only kept in the message log.
+    bool HandleCustomChart(const QvMessage& m, QvContext& c)
+    {
+        constexpr int32_t kChart = 5506, kSetup = 5542, kColorGroups = 5600;
+        switch (m.id) {
+        case kSetup:
+            if (m.param != kChart)
+                return false;
+            c.Send({kSetup, m.target, 0, 0, {}});
+            return true;
+        case kColorGroups:
+            c.Send({kColorGroups, m.target, 0, 0, {}});
+            return true;
+        case kChart:
             return true;
         default:
             return false;

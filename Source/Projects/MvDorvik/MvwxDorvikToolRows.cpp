@@ -8,6 +8,7 @@
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxColorEditorDlg.h"
+#include "MvwxCustomChartDlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
@@ -48,6 +49,7 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::Smoothing, 10352, MvwxSmoothDlg::kTitleKey, Make<MvwxSmoothDlg>},
     {MvToolMessage::Rescale, 10359, MvwxRescaleDlg::kTitleKey, Make<MvwxRescaleDlg>},
     {MvColorEditorMessage::Accept, 10363, MvwxColorEditorDlg::kTitleKey, Make<MvwxColorEditorDlg>},
+    {MvCustomChartMessage::Start, 10201, MvwxCustomChartDlg::kTitleKey, Make<MvwxCustomChartDlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/choice.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -23,6 +24,8 @@
 #include "MvwxLayoutDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxColorEditorDlg.h"
+#include "CustomChartColorMenu.h"
+#include "MvwxCustomChartDlg.h"
 #include "MvwxProofDlg.h"
 #include "MvwxReportDlg.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -256,3 +259,37 @@ TEST_F(ToolsDefaultMode, ColorEditorOpensEmptyAndItsEditsAreLogged)
 }
 
 } // namespace
+
+// The custom chart dialog against the default mode: the set-up answer is empty, so the
+// stored settings apply; a second dialog opens where Start left the first; the chart
+// itself is only logged.
+TEST_F(ToolsDefaultMode, CustomChartStartsFromTheStoredSettings)
+{
+    MessageLog log;
+    auto* first = new MvwxCustomChartDlg(kOwnerId, mParent, "Custom Chart");
+    EXPECT_EQ(first->GetChoiceValue(ID_CC_SPACE), 1) << "nothing stored: Gray";
+    EXPECT_EQ(first->GetColorMenu()->GetMenu()->GetMenuItemCount(), 1u) << "no colour groups";
+    EXPECT_TRUE(log.Holds("5600 92 0 0 "));
+    auto* choice = dynamic_cast<wxChoice*>(first->FindWindow(ID_CC_SPACE));
+    choice->SetSelection(2); // CMYK
+    wxCommandEvent chosen(wxEVT_CHOICE, ID_CC_SPACE);
+    chosen.SetEventObject(choice);
+    choice->ProcessWindowEvent(chosen);
+    auto* size = dynamic_cast<wxChoice*>(first->FindWindow(ID_CC_SIZE));
+    size->SetSelection(2); // Large
+    wxCommandEvent sized(wxEVT_CHOICE, ID_CC_SIZE);
+    sized.SetEventObject(size);
+    size->ProcessWindowEvent(sized);
+    RunModal(first, [&] { Click(first, wxID_OK); });
+    first->Destroy();
+    bool logged = false;
+    for (const std::string& line : log.Read())
+        logged = logged || line.rfind("5506 92 0 0 ColorSpace = 1129142603\r\nMinPatches = 1800\r\n", 0) == 0;
+    EXPECT_TRUE(logged);
+
+    auto* second = new MvwxCustomChartDlg(kOwnerId, mParent, "Custom Chart");
+    EXPECT_EQ(second->GetChoiceValue(ID_CC_SPACE), 3);
+    EXPECT_EQ(second->GetChoiceValue(ID_CC_SIZE), 2);
+    EXPECT_EQ(second->GetChannels().GetName(3), "Black");
+    second->Destroy();
+}

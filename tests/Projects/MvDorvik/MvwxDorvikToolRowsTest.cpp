@@ -29,6 +29,7 @@
 #include "MvwxMergeDlg.h"
 #include "MvwxToneValueDlg.h"
 #include "MvwxProofDlg.h"
+#include "MvwxCustomChartDlg.h"
 #include "MvwxReportDlg.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
@@ -105,6 +106,8 @@ const std::vector<ToolCase>& Tools()
         {5527, 10359, "Rescale", [](wxDialog* d) { return dynamic_cast<MvwxRescaleDlg*>(d) != nullptr; }},
         {5531, 10363, "Colour Editor",
             [](wxDialog* d) { return dynamic_cast<MvwxColorEditorDlg*>(d) != nullptr; }},
+        {5506, 10201, "Custom Chart",
+            [](wxDialog* d) { return dynamic_cast<MvwxCustomChartDlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -162,7 +165,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
                                            "RemoveHelp|remove|CorrectHelp|correct|SmoothHelp|smooth|"
                                            "RescaleHelp|rescale|"
 
-                                           "ColorEditorHelp|coloreditor")
+                                           "ColorEditorHelp|coloreditor|"
+                                           "CustomChartHelp|custom")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -176,7 +180,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
         "https://help.example/remove.html", "https://help.example/correct.html", "https://help.example/smooth.html",
         "https://help.example/rescale.html",
 
-        "https://help.example/coloreditor.html"};
+        "https://help.example/coloreditor.html",
+        "https://help.example/custom.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);

@@ -1,0 +1,141 @@
+// The search dialog: its size and column, the entries with their swatches, the filter
+// without regard to case, and the entry index that activating an item returns.
+#include "MvwxEditPrimarySearchDlg.h"
+
+#include <string>
+#include <vector>
+
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/srchctrl.h>
+
+#include "MvwxToolDlgTestSupport.h"
+
+namespace {
+
+using namespace MvToolTest;
+using EditPrimarySearchDlg = ToolDialogTest;
+
+// Five entries of a data set, one without a readable colour.
+MvDataBase Entries()
+{
+    MvDataBase record;
+    const char* names[] = {"PANTONE 485 C", "Warm Red", "Process Cyan", "pantone 300 c", "Paper"};
+    const char* colours[] = {"47.5 70.2 58.1", "52 67 55 Lab", "55 -37 -50", "40 -5 -55", "none"};
+    for (int i = 0; i < 5; ++i) {
+        record.SetString(MvString::Format("%d/Name", i), names[i]);
+        record.SetString(MvString::Format("%d/CIEVal", i), colours[i]);
+    }
+    return record;
+}
+
+struct Item {
+    std::string text;
+    long data;
+    int image;
+    bool operator==(const Item&) const = default;
+};
+
+std::vector<Item> Items(const MvwxEditPrimarySearchDlg& dialog)
+{
+    std::vector<Item> out;
+    wxListView* list = dialog.GetList();
+    for (long i = 0; i < list->GetItemCount(); ++i) {
+        wxListItem item;
+        item.SetId(i);
+        item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE | wxLIST_MASK_DATA);
+        list->GetItem(item);
+        out.push_back({std::string(item.GetText().utf8_str()), static_cast<long>(item.GetData()), item.GetImage()});
+    }
+    return out;
+}
+
+void Search(MvwxEditPrimarySearchDlg& dialog, const char* text)
+{
+    dialog.GetSearchField()->ChangeValue(text);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog.GetSearchField()->GetId());
+    enter.SetEventObject(dialog.GetSearchField());
+    dialog.GetSearchField()->ProcessWindowEvent(enter);
+}
+
+TEST_F(EditPrimarySearchDlg, OpensResizableWithOneColumnAsWideAsTheList)
+{
+    LoadStrings("Name|Colour name");
+    MvwxEditPrimarySearchDlg dialog(mParent, "Find a primary");
+    EXPECT_EQ(dialog.GetSize(), wxSize(600, 480));
+    EXPECT_TRUE(dialog.GetWindowStyleFlag() & wxRESIZE_BORDER);
+    EXPECT_EQ(dialog.GetSelection(), -1);
+    EXPECT_EQ(dialog.GetSwatchSize(), 16);
+    ASSERT_EQ(dialog.GetList()->GetColumnCount(), 1);
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    dialog.GetList()->GetColumn(0, column);
+    EXPECT_EQ(column.GetText(), "Colour name");
+    EXPECT_EQ(dialog.GetList()->GetColumnWidth(0), dialog.GetList()->GetClientSize().GetWidth());
+    EXPECT_EQ(dialog.GetList()->GetImageList(wxIMAGE_LIST_SMALL), dialog.GetSwatches());
+    dialog.SetSize(wxSize(700, 500));
+    EXPECT_EQ(dialog.GetSize(), wxSize(700, 500));
+}
+
+TEST_F(EditPrimarySearchDlg, FillsAndFiltersWithoutRegardToCase)
+{
+    MvwxEditPrimarySearchDlg dialog(mParent, "Find");
+    dialog.Fill(Entries());
+    EXPECT_EQ(dialog.GetSwatches()->GetImageCount(), 5);
+    EXPECT_EQ(Items(dialog).size(), 5u);
+    EXPECT_EQ(Items(dialog)[4], (Item{"Paper", 4, 4}));
+    // The swatch of the Lab red is reddish, the unreadable one black.
+    const wxImage red = dialog.GetSwatches()->GetBitmap(1).ConvertToImage();
+    EXPECT_GT(red.GetRed(8, 8), red.GetBlue(8, 8) + 50);
+    const wxImage none = dialog.GetSwatches()->GetBitmap(4).ConvertToImage();
+    EXPECT_EQ(none.GetRed(8, 8) + none.GetGreen(8, 8) + none.GetBlue(8, 8), 0);
+
+    struct Case {
+        const char* text;
+        std::vector<Item> items;
+    };
+    const Case cases[] = {
+        {"pantone", {{"PANTONE 485 C", 0, 0}, {"pantone 300 c", 3, 3}}},
+        {"RED", {{"Warm Red", 1, 1}}},
+        {"cess c", {{"Process Cyan", 2, 2}}},
+        {"Magenta", {}},
+        {"", {{"PANTONE 485 C", 0, 0}, {"Warm Red", 1, 1}, {"Process Cyan", 2, 2}, {"pantone 300 c", 3, 3},
+                 {"Paper", 4, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Search(dialog, c.text);
+        EXPECT_EQ(Items(dialog), c.items);
+    }
+    // The cancel button empties the field and shows all again.
+    Search(dialog, "zzz");
+    dialog.GetSearchField()->ChangeValue("");
+    wxCommandEvent cancel(wxEVT_SEARCH_CANCEL, dialog.GetSearchField()->GetId());
+    cancel.SetEventObject(dialog.GetSearchField());
+    dialog.GetSearchField()->ProcessWindowEvent(cancel);
+    EXPECT_EQ(Items(dialog).size(), 5u);
+}
+
+TEST_F(EditPrimarySearchDlg, ActivationReturnsTheEntryIndex)
+{
+    MvwxEditPrimarySearchDlg dialog(mParent, "Find");
+    dialog.Fill(Entries());
+    Search(dialog, "PANTONE 3");
+    const int result = RunModal(&dialog, [&] {
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, dialog.GetList()->GetId());
+        activated.SetEventObject(dialog.GetList());
+        activated.m_itemIndex = 0;
+        activated.m_item.SetId(0);
+        activated.m_item.SetData(dialog.GetList()->GetItemData(0));
+        dialog.GetList()->GetEventHandler()->ProcessEvent(activated);
+    });
+    EXPECT_EQ(result, 5100);
+    EXPECT_EQ(dialog.GetSelection(), 3) << "the index in the data set, not in the list";
+
+    MvwxEditPrimarySearchDlg closed(mParent, "Find");
+    closed.Fill(Entries());
+    EXPECT_EQ(RunModal(&closed, [&] { closed.EndModal(wxID_CANCEL); }), 5101);
+    EXPECT_EQ(closed.GetSelection(), -1);
+}
+
+} // namespace
