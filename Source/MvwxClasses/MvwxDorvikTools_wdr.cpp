@@ -935,6 +935,8 @@ void AddGridRow(wxFlexGridSizer* grid, wxWindow* caption, wxWindow* control)
     grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 }
 
+} // namespace
+
 // ---- Colour editor --------------------------------------------------------------------
 
 namespace {
