@@ -20,6 +20,8 @@
 #include "MvwxRemoveDlg.h"
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
+#include "MvwxEmbedCxFX4Dlg.h"
+#include "MvwxExportCxFX4Dlg.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::Correction, 10350, MvwxCorrectDlg::kTitleKey, Make<MvwxCorrectDlg>},
     {MvToolMessage::Smoothing, 10352, MvwxSmoothDlg::kTitleKey, Make<MvwxSmoothDlg>},
     {MvToolMessage::Rescale, 10359, MvwxRescaleDlg::kTitleKey, Make<MvwxRescaleDlg>},
+    {MvToolMessage::ExportCxFX4, 0, MvwxExportCxFX4Dlg::kTitleKey, Make<MvwxExportCxFX4Dlg>},
+    {MvToolMessage::EmbedCxFX4, 10345, MvwxEmbedCxFX4Dlg::kTitleKey, Make<MvwxEmbedCxFX4Dlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

@@ -37,6 +37,8 @@
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxEmbedCxFX4Dlg.h"
+#include "MvwxExportCxFX4Dlg.h"
 
 namespace {
 
@@ -102,6 +104,9 @@ const std::vector<ToolCase>& Tools()
         {5522, 10350, "Correction", [](wxDialog* d) { return dynamic_cast<MvwxCorrectDlg*>(d) != nullptr; }},
         {5523, 10352, "Smoothing", [](wxDialog* d) { return dynamic_cast<MvwxSmoothDlg*>(d) != nullptr; }},
         {5527, 10359, "Rescale", [](wxDialog* d) { return dynamic_cast<MvwxRescaleDlg*>(d) != nullptr; }},
+        {5516, 0, "Export CxF/X-4", [](wxDialog* d) { return dynamic_cast<MvwxExportCxFX4Dlg*>(d) != nullptr; }},
+        {5517, 10345, "Embed CxF/X-4 in PDF",
+            [](wxDialog* d) { return dynamic_cast<MvwxEmbedCxFX4Dlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -157,7 +162,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
                                            "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof|"
                                            "CombineHelp|combine|LayoutHelp|layout|PatchesFromImageHelp|image|"
                                            "RemoveHelp|remove|CorrectHelp|correct|SmoothHelp|smooth|"
-                                           "RescaleHelp|rescale")
+                                           "RescaleHelp|rescale|ExportCxF_X-4Help|cxf|EmbedCxFX4Help|embed")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -169,7 +174,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
         "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html",
         "https://help.example/combine.html", "https://help.example/layout.html", "https://help.example/image.html",
         "https://help.example/remove.html", "https://help.example/correct.html", "https://help.example/smooth.html",
-        "https://help.example/rescale.html"};
+        "https://help.example/rescale.html", "https://help.example/cxf.html", "https://help.example/embed.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
