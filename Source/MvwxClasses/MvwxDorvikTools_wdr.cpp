@@ -987,7 +987,8 @@ wxSizer* PatchesFromImageDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxFlexGridSizer* grid = CaptionGrid();
     AddGridRow(grid, StaticText(parent, ID_PI_COUNT_LABEL, "PIPatchCount"),
         SpinControl(parent, ID_PI_COUNT, 1, kPiCountMax, 1));
-    AddGridRow(grid, StaticText(parent, ID_PI_CORNERS_LABEL, "PIAddCornerPoints"), CheckBox(parent, ID_PI_CORNERS, ""));
+    AddGridRow(grid, StaticText(parent, ID_PI_CORNERS_LABEL, "PIAddCornerPoints"),
+        CheckBox(parent, ID_PI_CORNERS, ""));
     top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
@@ -1001,8 +1002,8 @@ wxSizer* RemoveDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     MvwxAddToolSeparator(top, parent);
     const wxString modes[kRemoveModeCount] = {"RedundanciesAutoCap", "RedundanciesArithmeticCap",
         "RedundanciesMedianCap", "RedundanciesWeightedCap"};
-    top->Add(new wxRadioBox(parent, ID_REMOVE_MODE, "", wxDefaultPosition, wxDefaultSize, kRemoveModeCount, modes,
-                 1, wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox"),
+    top->Add(new wxRadioBox(parent, ID_REMOVE_MODE, "", wxDefaultPosition, wxDefaultSize, kRemoveModeCount,
+                 modes, 1, wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox"),
         0, wxEXPAND | wxALL, kBorder);
     top->Add(CheckBox(parent, ID_REMOVE_DUPLICATES, "RedundanciesRemoveDuplicatesCap"), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
@@ -1083,7 +1084,8 @@ wxSizer* GapButtonRow(wxWindow* parent)
 
 wxTextCtrl* TextField(wxWindow* parent, int id, int width = -1)
 {
-    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(width, -1), 0, wxDefaultValidator, "text");
+    return new wxTextCtrl(
+        parent, id, "", wxDefaultPosition, wxSize(width, -1), 0, wxDefaultValidator, "text");
 }
 
 // A choice of count items whose texts the panel sets.
@@ -1118,7 +1120,8 @@ wxSizer* SpotInkPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* top = new wxBoxSizer(wxVERTICAL);
     wxFlexGridSizer* grid = CaptionGrid();
     auto row = [&](int labelId, const char* key, wxWindow* control) {
-        grid->Add(StaticText(parent, labelId, key), 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        grid->Add(
+            StaticText(parent, labelId, key), 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
         grid->Add(control, 1, wxEXPAND | wxALL, kBorder);
     };
     row(ID_SPOT_INVENTORY_LABEL, "InventoryID", TextField(parent, ID_SPOT_INVENTORY));
@@ -1141,14 +1144,16 @@ wxSizer* EmbedCxFDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         parent, wxID_ANY, "EmbedCxFPDFSelection", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
     auto* group = new wxStaticBoxSizer(box, wxVERTICAL);
     auto* source = new wxBoxSizer(wxHORIZONTAL);
-    source->Add(TextField(parent, ID_EMBED_SOURCE, kEmbedPathWidth), 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    source->Add(
+        TextField(parent, ID_EMBED_SOURCE, kEmbedPathWidth), 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     source->Add(new wxButton(parent, ID_EMBED_SELECT, "Select...", wxDefaultPosition, wxDefaultSize, 0,
                     wxDefaultValidator, "button"),
         0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     group->Add(source, 0, wxEXPAND);
     MvwxPlaceToolChild(group, parent, ID_EMBED_INFO_PANEL, "EmbedCxFDlgFunc", 0, wxEXPAND | wxALL, kBorder);
-    group->Add(new wxListCtrl(parent, ID_EMBED_LIST, wxDefaultPosition, wxSize(kEmbedListWidth, kEmbedListHeight),
-                   wxLC_REPORT | wxBORDER_SUNKEN, wxDefaultValidator, "listCtrl"),
+    group->Add(
+        new wxListCtrl(parent, ID_EMBED_LIST, wxDefaultPosition, wxSize(kEmbedListWidth, kEmbedListHeight),
+            wxLC_REPORT | wxBORDER_SUNKEN, wxDefaultValidator, "listCtrl"),
         1, wxEXPAND | wxALL, kBorder);
     wxCheckBox* replace = CheckBox(parent, ID_EMBED_REPLACE, "EmbedCxFReplaceData");
     replace->SetValue(true);

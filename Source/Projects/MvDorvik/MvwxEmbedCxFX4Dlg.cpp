@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr const char* kColumns[] = {"EmbedCxF_X-4::Spotcolors", "EmbedCxF_X-4::Embedded", "EmbedCxF_X-4::Embed"};
+constexpr const char* kColumns[]
+    = {"EmbedCxF_X-4::Spotcolors", "EmbedCxF_X-4::Embedded", "EmbedCxF_X-4::Embed"};
 constexpr const char* kDestinationWildcard = "PDF Files (*.pdf)|*.pdf";
 constexpr const char* kDestinationSuffix = "_CxFX4_embedded";
 enum : int { kNameColumn, kHasCxFColumn, kEmbedColumn };
@@ -112,7 +113,8 @@ wxColour MvwxEmbedCxFX4Dlg::GetSpotInkColour(int index) const
 bool MvwxEmbedCxFX4Dlg::WillEmbed(int index) const
 {
     return CanEmbedCxF(index)
-        && (!HasCxF(index) || MvwxControlAccessor(const_cast<MvwxEmbedCxFX4Dlg*>(this), ID_EMBED_REPLACE).GetBool());
+        && (!HasCxF(index)
+            || MvwxControlAccessor(const_cast<MvwxEmbedCxFX4Dlg*>(this), ID_EMBED_REPLACE).GetBool());
 }
 
 void MvwxEmbedCxFX4Dlg::UpdateButtons()
@@ -218,7 +220,8 @@ void MvwxEmbedCxFX4Dlg::SelectSource()
     MvString path;
     {
         MvwxFileDialog chooser(this, MvwxToWxString(Text("Embed CxF3/X-4 In PDF")), wxString(), wxString(),
-            MvwxToWxString(Text("EmbedCxFX4Wildcard")), wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+            MvwxToWxString(Text("EmbedCxFX4Wildcard")), wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
+            "filedlg");
         if (chooser.ShowModal() != wxID_OK)
             return;
         const MvwxChooserChoice choice = MvwxReadChooser(&chooser);
@@ -233,7 +236,8 @@ void MvwxEmbedCxFX4Dlg::Start()
 {
     MvString target;
     {
-        MvwxFileDialog chooser(this, MvwxToWxString(Text("Select a file")), MvwxToWxString(SourceFile.GetFolder()),
+        MvwxFileDialog chooser(this, MvwxToWxString(Text("Select a file")),
+            MvwxToWxString(SourceFile.GetFolder()),
             MvwxToWxString(SourceFile.GetBaseName() + kDestinationSuffix), kDestinationWildcard,
             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
         if (chooser.ShowModal() != wxID_OK)

@@ -65,7 +65,8 @@ MvwxExportCxFX4Panel::~MvwxExportCxFX4Panel()
 void MvwxExportCxFX4Panel::AddPanel(bool withLine)
 {
     if (withLine)
-        Stack->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine"),
+        Stack->Add(
+            new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine"),
             0, wxEXPAND);
     auto* panel = new MvwxSpotInkPanel(this, ID_SPOT_INK_FIRST + SpotInks.GetSize());
     SpotInks.Append(panel);
@@ -176,9 +177,9 @@ void MvwxExportCxFX4Dlg::Start()
     const MvString proposal = PathWithFilterExtension(FileName, wildcard, 0);
     MvString path;
     {
-        MvwxFileDialog chooser(this, MvwxToWxString(Text("Select a file")), wxString(), MvwxToWxString(proposal),
-            MvwxToWxString(wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-            "filedlg");
+        MvwxFileDialog chooser(this, MvwxToWxString(Text("Select a file")), wxString(),
+            MvwxToWxString(proposal), MvwxToWxString(wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+            wxDefaultPosition, wxDefaultSize, "filedlg");
         if (chooser.ShowModal() == wxID_OK) {
             const MvwxChooserChoice choice = MvwxReadChooser(&chooser);
             if (!choice.paths.empty())

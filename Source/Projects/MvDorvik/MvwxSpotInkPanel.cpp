@@ -23,7 +23,8 @@ static_assert(std::size(MvwxSpotInkPanel::kSurfaceFinishes) == kSpotFinishCount)
 
 // The words into list, and item i of the choice id shows the text of prefix + word i.
 template <size_t N>
-void FillChoice(wxWindow* panel, int id, const char* const (&words)[N], const char* prefix, MvArray<MvString>& list)
+void FillChoice(
+    wxWindow* panel, int id, const char* const (&words)[N], const char* prefix, MvArray<MvString>& list)
 {
     auto* choice = dynamic_cast<wxChoice*>(panel->FindWindow(id));
     for (size_t i = 0; i < N; ++i) {
@@ -102,7 +103,8 @@ void MvwxSpotInkPanel::SetValues(const MvDataBase& record)
         IndexOf(SubstrateTypes, record.GetString("SubstrateType", MvString()), SubstrateTypes.GetSize() - 1));
     SelectWord(this, ID_SPOT_PROCESS,
         IndexOf(PrintProcesses, record.GetString("PrintProcess", MvString()), PrintProcesses.GetSize() - 1));
-    SelectWord(this, ID_SPOT_FINISH, IndexOf(SurfaceFinishes, record.GetString("SurfaceFinish", MvString()), 0));
+    SelectWord(
+        this, ID_SPOT_FINISH, IndexOf(SurfaceFinishes, record.GetString("SurfaceFinish", MvString()), 0));
 }
 
 MvDataBase MvwxSpotInkPanel::GetValues()
@@ -110,7 +112,8 @@ MvDataBase MvwxSpotInkPanel::GetValues()
     MvDataBase record;
     record.SetString("Name", MvwxControlAccessor(this, ID_SPOT_NAME).GetValue());
     record.SetString("SubstrateName", MvwxControlAccessor(this, ID_SPOT_SUBSTRATE).GetValue());
-    record.SetString("SubstrateType", WordAt(SubstrateTypes, Selection(this, ID_SPOT_SUBSTRATE_TYPE), "Other"));
+    record.SetString(
+        "SubstrateType", WordAt(SubstrateTypes, Selection(this, ID_SPOT_SUBSTRATE_TYPE), "Other"));
     record.SetString("InventoryID", MvwxControlAccessor(this, ID_SPOT_INVENTORY).GetValue());
     record.SetString("PrintProcess", WordAt(PrintProcesses, Selection(this, ID_SPOT_PROCESS), "Other"));
     record.SetString("SurfaceFinish", WordAt(SurfaceFinishes, Selection(this, ID_SPOT_FINISH), "None"));

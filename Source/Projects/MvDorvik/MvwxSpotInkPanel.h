@@ -12,8 +12,8 @@ class MvDataBase;
 
 class MvwxSpotInkPanel : public wxPanel {
 public:
-    static constexpr const char* kSurfaceFinishes[] = {
-        "None", "Gloss Laminated", "Matt Laminated", "Gloss Varnished", "Matt Varnished", "Other"};
+    static constexpr const char* kSurfaceFinishes[]
+        = {"None", "Gloss Laminated", "Matt Laminated", "Gloss Varnished", "Matt Varnished", "Other"};
     static constexpr const char* kPrintProcesses[] = {"ElectroInk", "Electrophotography", "Flexography",
         "Rotogravure", "InkJet", "OffsetLithography", "ScreenPrinting", "Other"};
     static constexpr const char* kSubstrateTypes[] = {"Coated Paper", "Uncoated Paper", "Cardboard",

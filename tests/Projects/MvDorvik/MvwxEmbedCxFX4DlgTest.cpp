@@ -29,8 +29,8 @@ std::string Report(bool outputIntent, const std::vector<Colour>& colours)
     std::string text = std::string("HasOI = ") + (outputIntent ? "true" : "false") + "\nSpotInk = \n{\n";
     for (size_t i = 0; i < colours.size(); ++i) {
         const Colour& c = colours[i];
-        text += std::to_string(i) + " = \n{\nName = \"" + c.name + "\"\nHasCxF = " + (c.hasCxF ? "true" : "false")
-            + "\nCanEmbedCxF = " + (c.canEmbed ? "true" : "false") + "\n";
+        text += std::to_string(i) + " = \n{\nName = \"" + c.name + "\"\nHasCxF = "
+            + (c.hasCxF ? "true" : "false") + "\nCanEmbedCxF = " + (c.canEmbed ? "true" : "false") + "\n";
         if (c.rgb)
             text += std::string("RGB = \"") + c.rgb + "\"\n";
         text += "}\n";
@@ -49,8 +49,9 @@ std::vector<std::string> Rows(wxWindow* dialog)
     std::vector<std::string> rows;
     wxListCtrl* list = List(dialog);
     for (int row = 0; row < list->GetItemCount(); ++row)
-        rows.push_back(std::string((list->GetItemText(row, 0) + "|" + list->GetItemText(row, 1) + "|"
-            + list->GetItemText(row, 2)).utf8_str()));
+        rows.push_back(std::string(
+            (list->GetItemText(row, 0) + "|" + list->GetItemText(row, 1) + "|" + list->GetItemText(row, 2))
+                .utf8_str()));
     return rows;
 }
 
@@ -111,7 +112,8 @@ TEST_F(EmbedCxFX4Dlg, TheReportFillsTheListAndTheButtons)
             {{"Orange", true, true, "255 128 0"}, {"Green", false, true, "0 160 80"}},
             {"Orange|Yes|Yes", "Green|No|Yes"}, true, true, ""},
         {"nothing to replace", true, {{"Green", false, true, "0 160 80"}}, {"Green|No|Yes"}, true, false, ""},
-        {"a colour that cannot take data", true, {{"Gold", false, false, nullptr}, {"Silver", true, false, nullptr}},
+        {"a colour that cannot take data", true,
+            {{"Gold", false, false, nullptr}, {"Silver", true, false, nullptr}},
             {"Gold|No|No", "Silver|Yes|No"}, false, false, ""},
         {"no spot colours", true, {}, {}, false, false, "No spot colours"},
         {"no output intent", false, {{"Orange", false, true, nullptr}}, {}, false, false, "No output intent"},
@@ -158,11 +160,8 @@ TEST_F(EmbedCxFX4Dlg, SwatchesAreTheClampedColoursInPlace)
         wxColour colour;
     };
     const Case cases[] = {
-        {"300 -5 12", wxColour(255, 0, 12)},
-        {"10 20 30", wxColour(10, 20, 30)},
-        {nullptr, *wxWHITE},
-        {"abc", *wxWHITE},
-        {"12 34", *wxWHITE}, // two numbers are no colour
+        {"300 -5 12", wxColour(255, 0, 12)}, {"10 20 30", wxColour(10, 20, 30)}, {nullptr, *wxWHITE},
+        {"abc", *wxWHITE}, {"12 34", *wxWHITE}, // two numbers are no colour
     };
     std::vector<Colour> colours;
     for (const Case& c : cases)
@@ -174,7 +173,8 @@ TEST_F(EmbedCxFX4Dlg, SwatchesAreTheClampedColoursInPlace)
         SCOPED_TRACE(cases[i].rgb ? cases[i].rgb : "none");
         EXPECT_EQ(dialog->GetSpotInkColour(int(i)), cases[i].colour);
         const wxImage swatch = dialog->Images->GetBitmap(int(i)).ConvertToImage();
-        EXPECT_EQ(wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), cases[i].colour);
+        EXPECT_EQ(
+            wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), cases[i].colour);
         wxListItem item;
         item.SetId(long(i));
         item.SetMask(wxLIST_MASK_IMAGE);
@@ -240,7 +240,8 @@ TEST_F(EmbedCxFX4Dlg, StartAsksForTheTargetBesideTheSource)
         SCOPED_TRACE(c.how);
         MvwxEmbedCxFX4Dlg* dialog = Open(mParent);
         FromLibrary(5615, 0, "/pdf/Job.pdf");
-        FromLibrary(5615, 1, Report(true, {{"Orange", true, true, nullptr}, {"Green", false, true, nullptr}}));
+        FromLibrary(
+            5615, 1, Report(true, {{"Orange", true, true, nullptr}, {"Green", false, true, nullptr}}));
         if (c.uncheck)
             Check(dialog, ID_EMBED_REPLACE, false);
         ChooserAnswers answers({{"/out/Job_CxFX4_embedded.pdf", 0}});
@@ -251,7 +252,8 @@ TEST_F(EmbedCxFX4Dlg, StartAsksForTheTargetBesideTheSource)
         EXPECT_EQ(answers.shown[0].file, "Job_CxFX4_embedded");
         EXPECT_EQ(answers.shown[0].wildcard, "PDF Files (*.pdf)|*.pdf");
         EXPECT_TRUE(answers.shown[0].style & wxFD_OVERWRITE_PROMPT);
-        EXPECT_EQ(Sent(), (std::vector<std::string>{std::string("5517 4711 0 0 ") + c.record, "5496 4711 0 0 "}));
+        EXPECT_EQ(
+            Sent(), (std::vector<std::string>{std::string("5517 4711 0 0 ") + c.record, "5496 4711 0 0 "}));
         dialog->Destroy();
     }
 }

@@ -23,8 +23,9 @@ constexpr const char* kWildcard = "CxF/X-4 files (*.cxf)|*.cxf|All files (*)|*";
 
 std::string Ink(const char* name, const char* type = "Coated Paper")
 {
-    return std::string("{\nInventoryID = ID-") + name + "\nName = " + name + "\nSubstrateName = Board\nSubstrateType = \""
-        + type + "\"\nPrintProcess = Flexography\nSurfaceFinish = None\n}\n";
+    return std::string("{\nInventoryID = ID-") + name + "\nName = " + name
+        + "\nSubstrateName = Board\nSubstrateType = \"" + type
+        + "\"\nPrintProcess = Flexography\nSurfaceFinish = None\n}\n";
 }
 
 // An export information record: the K gradient flag (null: none), the file name and the
@@ -192,8 +193,9 @@ TEST_F(ExportCxFX4Dlg, StartExportsTheSpotInksUnderTheChosenName)
     std::vector<std::string> keys;
     for (int i = 0; i < record.GetCount(); ++i)
         keys.push_back(record.GetKeyAt(i).c_str());
-    EXPECT_EQ(keys, (std::vector<std::string>{"Name", "SpotInkInfo[0]", "SpotInkInfo[1]", "SpotInkInfo[2]",
-                        "RemoveRedundantPatches", "IncludeKGradient"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{"Name", "SpotInkInfo[0]", "SpotInkInfo[1]", "SpotInkInfo[2]",
+            "RemoveRedundantPatches", "IncludeKGradient"}));
     // The path quoted, with its backslash and quotes escaped.
     EXPECT_EQ(std::string(record.GetString("Name", "").c_str()), "\"/out/a\\\\b \\\"c\\\".cxf\"");
     const char* names[] = {"Orange", "Green", "Violet"};
@@ -243,7 +245,8 @@ TEST_F(ExportCxFX4Dlg, UserActionsAndWhatTheySend)
             EXPECT_EQ(answers.shown.size(), 1u);
         },
         {}, kStillOpen});
-    ExpectActions([this] { return Open(mParent, Info("true", "Sheet", {Ink("Orange")}).c_str()).dialog; }, actions);
+    ExpectActions(
+        [this] { return Open(mParent, Info("true", "Sheet", {Ink("Orange")}).c_str()).dialog; }, actions);
 }
 
 } // namespace

@@ -46,7 +46,8 @@ TEST_F(SpotInkPanel, ItemsShowThePrefixedWordsWhileTheListsKeepTheWords)
             "Transparent Film (reversed)"},
         {ID_SPOT_SUBSTRATE_TYPE, panel->SubstrateTypes, 18, 17, "Substrate Type: Other", "Other"},
         {ID_SPOT_PROCESS, panel->PrintProcesses, 8, 2, "Flexodruck", "Flexography"},
-        {ID_SPOT_PROCESS, panel->PrintProcesses, 8, 5, "Print Process: OffsetLithography", "OffsetLithography"},
+        {ID_SPOT_PROCESS, panel->PrintProcesses, 8, 5, "Print Process: OffsetLithography",
+            "OffsetLithography"},
         {ID_SPOT_FINISH, panel->SurfaceFinishes, 6, 0, "Surface Finish: None", "None"},
         {ID_SPOT_FINISH, panel->SurfaceFinishes, 6, 4, "Surface Finish: Matt Varnished", "Matt Varnished"},
     };
@@ -72,21 +73,27 @@ TEST_F(SpotInkPanel, FillsFromARecordAndReadsBackWords)
         const char* back; // the export record
     };
     const Case cases[] = {
-        {"InventoryID = 4711\nName = \"Pantone 485 C\"\nSubstrateName = Art paper\nSubstrateType = Glossy White "
+        {"InventoryID = 4711\nName = \"Pantone 485 C\"\nSubstrateName = Art paper\nSubstrateType = Glossy "
+         "White "
          "Paper\nPrintProcess = Flexography\nSurfaceFinish = Matt Varnished",
             3, 2, 4,
-            "Name = \"Pantone 485 C\"\r\nSubstrateName = \"Art paper\"\r\nSubstrateType = \"Glossy White Paper\"\r\n"
+            "Name = \"Pantone 485 C\"\r\nSubstrateName = \"Art paper\"\r\nSubstrateType = \"Glossy White "
+            "Paper\"\r\n"
             "InventoryID = 4711\r\nPrintProcess = Flexography\r\nSurfaceFinish = \"Matt Varnished\"\r\n"},
         // Words not in the lists, and missing ones.
-        {"Name = Gold\nSubstrateType = Glossy White Film\nPrintProcess = Letterpress\nSurfaceFinish = Satin", 17, 7, 0,
-            "Name = Gold\r\nSubstrateName = \r\nSubstrateType = Other\r\nInventoryID = \r\nPrintProcess = Other\r\n"
+        {"Name = Gold\nSubstrateType = Glossy White Film\nPrintProcess = Letterpress\nSurfaceFinish = Satin",
+            17, 7, 0,
+            "Name = Gold\r\nSubstrateName = \r\nSubstrateType = Other\r\nInventoryID = \r\nPrintProcess = "
+            "Other\r\n"
             "SurfaceFinish = None\r\n"},
         {"", 17, 7, 0,
-            "Name = \r\nSubstrateName = \r\nSubstrateType = Other\r\nInventoryID = \r\nPrintProcess = Other\r\n"
+            "Name = \r\nSubstrateName = \r\nSubstrateType = Other\r\nInventoryID = \r\nPrintProcess = "
+            "Other\r\n"
             "SurfaceFinish = None\r\n"},
         // The words are compared as they are.
         {"SubstrateType = coated paper\nPrintProcess = InkJet\nSurfaceFinish = Other", 17, 4, 5,
-            "Name = \r\nSubstrateName = \r\nSubstrateType = Other\r\nInventoryID = \r\nPrintProcess = InkJet\r\n"
+            "Name = \r\nSubstrateName = \r\nSubstrateType = Other\r\nInventoryID = \r\nPrintProcess = "
+            "InkJet\r\n"
             "SurfaceFinish = Other\r\n"},
     };
     auto* panel = new MvwxSpotInkPanel(mParent, 15000);
@@ -112,8 +119,8 @@ TEST_F(SpotInkPanel, ASelectionOutsideTheListsReadsAsTheFallBack)
     EXPECT_EQ(none.GetString("SubstrateType", ""), MvString("Other"));
     EXPECT_EQ(none.GetString("PrintProcess", ""), MvString("Other"));
     EXPECT_EQ(none.GetString("SurfaceFinish", ""), MvString("None"));
-    const std::pair<int, const char*> words[] = {{-1, "Other"}, {0, "ElectroInk"}, {7, "Other"}, {8, "Other"},
-        {100, "Other"}};
+    const std::pair<int, const char*> words[]
+        = {{-1, "Other"}, {0, "ElectroInk"}, {7, "Other"}, {8, "Other"}, {100, "Other"}};
     for (const auto& [index, word] : words) {
         SCOPED_TRACE(index);
         EXPECT_EQ(MvwxSpotInkPanel::WordAt(panel->PrintProcesses, index, "Other"), MvString(word));
