@@ -12,6 +12,7 @@
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -1078,7 +1079,8 @@ wxSizer* PatchesFromImageDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxFlexGridSizer* grid = CaptionGrid();
     AddGridRow(grid, StaticText(parent, ID_PI_COUNT_LABEL, "PIPatchCount"),
         SpinControl(parent, ID_PI_COUNT, 1, kPiCountMax, 1));
-    AddGridRow(grid, StaticText(parent, ID_PI_CORNERS_LABEL, "PIAddCornerPoints"), CheckBox(parent, ID_PI_CORNERS, ""));
+    AddGridRow(grid, StaticText(parent, ID_PI_CORNERS_LABEL, "PIAddCornerPoints"),
+        CheckBox(parent, ID_PI_CORNERS, ""));
     top->Add(grid, 0, wxEXPAND | wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
     top->Add(MvwxToolButtonRow(parent, nullptr), 0, wxEXPAND);
@@ -1147,8 +1149,8 @@ wxSizer* RemoveDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     MvwxAddToolSeparator(top, parent);
     const wxString modes[kRemoveModeCount] = {"RedundanciesAutoCap", "RedundanciesArithmeticCap",
         "RedundanciesMedianCap", "RedundanciesWeightedCap"};
-    top->Add(new wxRadioBox(parent, ID_REMOVE_MODE, "", wxDefaultPosition, wxDefaultSize, kRemoveModeCount, modes,
-                 1, wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox"),
+    top->Add(new wxRadioBox(parent, ID_REMOVE_MODE, "", wxDefaultPosition, wxDefaultSize, kRemoveModeCount,
+                 modes, 1, wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox"),
         0, wxEXPAND | wxALL, kBorder);
     top->Add(CheckBox(parent, ID_REMOVE_DUPLICATES, "RedundanciesRemoveDuplicatesCap"), 0, wxALL, kBorder);
     MvwxAddToolSeparator(top, parent);
@@ -1343,5 +1345,102 @@ wxSizer* EditPrimaryNameDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     buttons->AddButton(new wxButton(parent, ID_TOOL_CANCEL));
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+// ---- CxF/X-4 export and embedding -----------------------------------------------------
+
+namespace {
+
+constexpr int kCxfGap = 20;
+constexpr int kEmbedPathWidth = 80;
+
+// The row of a stretching 20 x 20 gap, Start, Cancel and help.
+wxSizer* GapButtonRow(wxWindow* parent)
+{
+    wxSizer* buttons = MvwxToolButtonRow(parent, nullptr);
+    buttons->Prepend(kCxfGap, kCxfGap, 1);
+    return buttons;
+}
+
+wxTextCtrl* TextField(wxWindow* parent, int id, int width = -1)
+{
+    return new wxTextCtrl(
+        parent, id, "", wxDefaultPosition, wxSize(width, -1), 0, wxDefaultValidator, "text");
+}
+
+// A choice of count items whose texts the panel sets.
+wxChoice* ItemsChoice(wxWindow* parent, int id, int count)
+{
+    wxArrayString items;
+    for (int i = 0; i < count; ++i)
+        items.Add(wxString::Format("%d", i));
+    return Choice(parent, id, items);
+}
+
+} // namespace
+
+wxSizer* ExportCxFX4DlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MvwxToolInfoText(parent, ID_CXF_INFO, "ExportCxF_X-4Info"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    auto* box = new wxStaticBox(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    auto* group = new wxStaticBoxSizer(box, wxVERTICAL);
+    MvwxPlaceToolChild(group, parent, ID_CXF_SPOT_INKS, "ExportCxFX4DlgFunc", 1, wxEXPAND | wxALL, kBorder);
+    top->Add(group, 1, wxEXPAND | wxALL, kBorder);
+    top->Add(CheckBox(parent, ID_CXF_REDUNDANT, "CxFX4RedundantPatches"), 0, wxALL, kBorder);
+    top->Add(CheckBox(parent, ID_CXF_K_GRADIENT, "CxFX4IncludeKGradient"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(GapButtonRow(parent), 0, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* SpotInkPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    wxFlexGridSizer* grid = CaptionGrid();
+    auto row = [&](int labelId, const char* key, wxWindow* control) {
+        grid->Add(
+            StaticText(parent, labelId, key), 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        grid->Add(control, 1, wxEXPAND | wxALL, kBorder);
+    };
+    row(ID_SPOT_INVENTORY_LABEL, "InventoryID", TextField(parent, ID_SPOT_INVENTORY));
+    row(ID_SPOT_NAME_LABEL, "SpotInkName", TextField(parent, ID_SPOT_NAME));
+    row(ID_SPOT_SUBSTRATE_LABEL, "SubstrateName", TextField(parent, ID_SPOT_SUBSTRATE));
+    row(ID_SPOT_SUBSTRATE_TYPE_LABEL, "SubstrateType",
+        ItemsChoice(parent, ID_SPOT_SUBSTRATE_TYPE, kSpotSubstrateTypeCount));
+    row(ID_SPOT_PROCESS_LABEL, "PrintProcess", ItemsChoice(parent, ID_SPOT_PROCESS, kSpotProcessCount));
+    row(ID_SPOT_FINISH_LABEL, "SurfaceFinish", ItemsChoice(parent, ID_SPOT_FINISH, kSpotFinishCount));
+    top->Add(grid, 1, wxEXPAND);
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}
+
+wxSizer* EmbedCxFDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(StaticText(parent, ID_EMBED_INFO, "EmbedCxFInfo"), 0, wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    auto* box = new wxStaticBox(
+        parent, wxID_ANY, "EmbedCxFPDFSelection", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    auto* group = new wxStaticBoxSizer(box, wxVERTICAL);
+    auto* source = new wxBoxSizer(wxHORIZONTAL);
+    source->Add(
+        TextField(parent, ID_EMBED_SOURCE, kEmbedPathWidth), 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    source->Add(new wxButton(parent, ID_EMBED_SELECT, "Select...", wxDefaultPosition, wxDefaultSize, 0,
+                    wxDefaultValidator, "button"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    group->Add(source, 0, wxEXPAND);
+    MvwxPlaceToolChild(group, parent, ID_EMBED_INFO_PANEL, "EmbedCxFDlgFunc", 0, wxEXPAND | wxALL, kBorder);
+    group->Add(
+        new wxListCtrl(parent, ID_EMBED_LIST, wxDefaultPosition, wxSize(kEmbedListWidth, kEmbedListHeight),
+            wxLC_REPORT | wxBORDER_SUNKEN, wxDefaultValidator, "listCtrl"),
+        1, wxEXPAND | wxALL, kBorder);
+    wxCheckBox* replace = CheckBox(parent, ID_EMBED_REPLACE, "EmbedCxFReplaceData");
+    replace->SetValue(true);
+    group->Add(replace, 0, wxALL, kBorder);
+    top->Add(group, 1, wxEXPAND | wxALL, kBorder);
+    MvwxAddToolSeparator(top, parent);
+    top->Add(GapButtonRow(parent), 0, wxEXPAND);
     return MvwxInstallLayout(parent, top, callFit, setSizer);
 }

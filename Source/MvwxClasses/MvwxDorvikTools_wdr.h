@@ -553,3 +553,45 @@ constexpr int kPrimaryNameWidth = 200;
 
 // The label and the name field in a row, then OK (5100, the default) and Cancel (5101).
 MV_EXPORT wxSizer* EditPrimaryNameDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- CxF/X-4 export and embedding -----------------------------------------------------
+constexpr int ID_CXF_INFO = 10291;
+constexpr int ID_CXF_SPOT_INKS = 10292; // the scrolled spot-ink container, made before the layout
+constexpr int ID_CXF_REDUNDANT = 10293;
+constexpr int ID_CXF_K_GRADIENT = 10294;
+// Inside each spot-ink panel: labels and fields in pairs.
+constexpr int ID_SPOT_INVENTORY_LABEL = 10456;
+constexpr int ID_SPOT_INVENTORY = 10457;
+constexpr int ID_SPOT_NAME_LABEL = 10458;
+constexpr int ID_SPOT_NAME = 10459;
+constexpr int ID_SPOT_SUBSTRATE_LABEL = 10460;
+constexpr int ID_SPOT_SUBSTRATE = 10461;
+constexpr int ID_SPOT_SUBSTRATE_TYPE_LABEL = 10462;
+constexpr int ID_SPOT_SUBSTRATE_TYPE = 10463;
+constexpr int ID_SPOT_PROCESS_LABEL = 10464;
+constexpr int ID_SPOT_PROCESS = 10465;
+constexpr int ID_SPOT_FINISH_LABEL = 10466;
+constexpr int ID_SPOT_FINISH = 10467;
+constexpr int kSpotSubstrateTypeCount = 18;
+constexpr int kSpotProcessCount = 8;
+constexpr int kSpotFinishCount = 6;
+constexpr int ID_SPOT_INK_FIRST = 15000; // spot-ink panel n has the id 15000 + n
+
+constexpr int ID_EMBED_INFO = 10518;
+constexpr int ID_EMBED_SOURCE = 10519; // the source PDF's path; takes a dropped file
+constexpr int ID_EMBED_SELECT = 10520; // takes a dropped file as well
+constexpr int ID_EMBED_INFO_PANEL = 10521; // the info panel, made before the layout
+constexpr int ID_EMBED_LIST = 10522;
+constexpr int ID_EMBED_REPLACE = 10523;
+constexpr int kEmbedListWidth = 500;
+constexpr int kEmbedListHeight = 200;
+
+// Info, line, the spot-ink container in an untitled box (taking the extra space), the two
+// option boxes, line, the button row.
+MV_EXPORT wxSizer* ExportCxFX4DlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// The grid of one spot ink: inventory id, name, substrate name, then the substrate type,
+// print process and surface finish choices with 18, 8 and 6 items.
+MV_EXPORT wxSizer* SpotInkPanelFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+// Info, line, the PDF selection box (path field, "Select...", info panel, the spot colour
+// list, the replace box checked), line, the button row.
+MV_EXPORT wxSizer* EmbedCxFDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);

@@ -301,15 +301,26 @@ private:
     // other message. Each message handled here or below is kept for the message log.
     // The combine dialog's mode request, answered with every mode possible; the patch
     // layout dialog's request, answered with the chosen data set's patch count and a
-    // near-square orientation. The tools' start messages are only logged (by HandleDialogs, which runs first).
+    // near-square orientation; the CxF/X-4 export's request, with the chosen data set's
+    // base name. The tools' start messages are only logged (by HandleDialogs, which runs first).
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kCombine = 5534;
         constexpr int32_t kLayoutRequest = 5545;
+        constexpr int32_t kCxFX4ExportInfo = 5605;
         constexpr int kCombineModes = 3;
         if (m.id == QvId::SupportsCommand && m.param == kCombine && m.text == "Modes") {
             for (int mode = 0; mode < kCombineModes; ++mode)
                 c.Send({QvId::SupportsCommand, m.target, m.param, 1, std::to_string(mode)});
+            return true;
+        }
+        if (m.id == kCxFX4ExportInfo) {
+            // The open data set's base name with no spot inks (and no K gradient).
+            if (const QvDataSet* set = mState.Chosen()) {
+                MvDataBase record;
+                record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true);
+                c.Send({kCxFX4ExportInfo, m.target, 0, 0, record.ToString().c_str()});
+            }
             return true;
         }
         if (m.id != kLayoutRequest)

@@ -22,6 +22,8 @@
 #include "MvwxRemoveDlg.h"
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
+#include "MvwxEmbedCxFX4Dlg.h"
+#include "MvwxExportCxFX4Dlg.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvToolMessage::Rescale, 10359, MvwxRescaleDlg::kTitleKey, Make<MvwxRescaleDlg>},
     {MvColorEditorMessage::Accept, 10363, MvwxColorEditorDlg::kTitleKey, Make<MvwxColorEditorDlg>},
     {MvCustomChartMessage::Start, 10201, MvwxCustomChartDlg::kTitleKey, Make<MvwxCustomChartDlg>},
+    {MvToolMessage::ExportCxFX4, 0, MvwxExportCxFX4Dlg::kTitleKey, Make<MvwxExportCxFX4Dlg>},
+    {MvToolMessage::EmbedCxFX4, 10345, MvwxEmbedCxFX4Dlg::kTitleKey, Make<MvwxEmbedCxFX4Dlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

@@ -12,7 +12,8 @@ wxBEGIN_EVENT_TABLE(MvwxPatchesFromImageDlg, MvwxToolDlg)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-MvwxPatchesFromImageDlg::MvwxPatchesFromImageDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+MvwxPatchesFromImageDlg::MvwxPatchesFromImageDlg(
+        uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
     PatchesFromImageDlgFunc(this, true, true);

@@ -21,6 +21,7 @@
 #include "MvwxBlackWhitePanel.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCombineDlg.h"
+#include "MvwxExportCxFX4Dlg.h"
 #include "MvwxLayoutDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxColorEditorDlg.h"
@@ -198,7 +199,8 @@ TEST_F(ToolsDefaultMode, ToneValueDialogOpensOnItsAimsWithoutProfiles)
 }
 
 // The combine dialog opens with every mode possible, the patch layout dialog with the
-// open data set's patches in a near square; their starts are only logged.
+// open data set's patches in a near square, the CxF/X-4 export with its base name; their
+// starts are only logged.
 namespace {
 
 TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
@@ -232,6 +234,22 @@ TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
     RunModal(layout, [&] { Click(layout, wxID_OK); });
     layout->Destroy();
     EXPECT_TRUE(log.Holds("5501 92 0 0 Width = 4\r\nHeight = 3\r\n"));
+
+    // The CxF/X-4 export proposes the data set's base name and has no spot inks; the
+    // export is only logged.
+    auto* cxf = new MvwxExportCxFX4Dlg(kOwnerId, mParent, "Export CxF/X-4");
+    EXPECT_EQ(cxf->FileName, MvString("Ten"));
+    EXPECT_EQ(cxf->Panel->GetFilledCount(), 0);
+    EXPECT_FALSE(cxf->FindWindow(ID_CXF_K_GRADIENT)->IsEnabled());
+    {
+        MvToolTest::ChooserAnswers answers({{mDir.File("Ten.cxf"), 0}});
+        RunModal(cxf, [&] { Click(cxf, wxID_OK); });
+    }
+    cxf->Destroy();
+    bool exported = false;
+    for (const std::string& line : log.Read())
+        exported = exported || line.rfind("5516 92 0 0 Name = ", 0) == 0;
+    EXPECT_TRUE(exported);
 }
 
 } // namespace

@@ -63,7 +63,8 @@ TEST_F(CorrectDlg, OpensWithTheStoredSettings)
         {"1", "-3", {true, false, 0, true}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.mode ? c.mode : "none") << " " << (c.lights ? c.lights : "none"));
+        SCOPED_TRACE(
+            testing::Message() << (c.mode ? c.mode : "none") << " " << (c.lights ? c.lights : "none"));
         DialogStandIn().Reset();
         if (c.mode)
             DialogStandIn().SeedStore(1013, MvwxCorrectDlg::kModeKey, c.mode);
@@ -84,8 +85,12 @@ TEST_F(CorrectDlg, StartIsEnabledWhileACorrectionIsChosen)
         bool start;
     };
     const Step steps[] = {
-        {ID_CORRECT_ERRORS, false, false}, {ID_CORRECT_OVERPRINTS, true, true}, {ID_CORRECT_OVERPRINTS, false, false},
-        {ID_CORRECT_ERRORS, true, true}, {ID_CORRECT_OVERPRINTS, true, true}, {ID_CORRECT_ERRORS, false, true},
+        {ID_CORRECT_ERRORS, false, false},
+        {ID_CORRECT_OVERPRINTS, true, true},
+        {ID_CORRECT_OVERPRINTS, false, false},
+        {ID_CORRECT_ERRORS, true, true},
+        {ID_CORRECT_OVERPRINTS, true, true},
+        {ID_CORRECT_ERRORS, false, true},
     };
     MvwxCorrectDlg* dialog = Open(mParent);
     for (const Step& step : steps) {
@@ -139,7 +144,8 @@ TEST_F(CorrectDlg, UserActionsAndWhatTheySend)
             return Open(mParent);
         },
         actions);
-    EXPECT_EQ(StoredSetting(MvwxCorrectDlg::kModeKey), "<missing>") << "the stand-in was reset after the runs";
+    EXPECT_EQ(StoredSetting(MvwxCorrectDlg::kModeKey), "<missing>")
+        << "the stand-in was reset after the runs";
 }
 
 TEST_F(CorrectDlg, StartStoresForTheNextOpening)

@@ -39,6 +39,8 @@
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxEmbedCxFX4Dlg.h"
+#include "MvwxExportCxFX4Dlg.h"
 
 namespace {
 
@@ -108,6 +110,9 @@ const std::vector<ToolCase>& Tools()
             [](wxDialog* d) { return dynamic_cast<MvwxColorEditorDlg*>(d) != nullptr; }},
         {5506, 10201, "Custom Chart",
             [](wxDialog* d) { return dynamic_cast<MvwxCustomChartDlg*>(d) != nullptr; }},
+        {5516, 0, "Export CxF/X-4", [](wxDialog* d) { return dynamic_cast<MvwxExportCxFX4Dlg*>(d) != nullptr; }},
+        {5517, 10345, "Embed CxF/X-4 in PDF",
+            [](wxDialog* d) { return dynamic_cast<MvwxEmbedCxFX4Dlg*>(d) != nullptr; }},
     };
     return tools;
 }
@@ -166,7 +171,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
                                            "RescaleHelp|rescale|"
 
                                            "ColorEditorHelp|coloreditor|"
-                                           "CustomChartHelp|custom")
+                                           "CustomChartHelp|custom|ExportCxF_X-4Help|cxf|EmbedCxFX4Help|embed")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -181,7 +186,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
         "https://help.example/rescale.html",
 
         "https://help.example/coloreditor.html",
-        "https://help.example/custom.html"};
+        "https://help.example/custom.html", "https://help.example/cxf.html",
+        "https://help.example/embed.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);

@@ -48,17 +48,14 @@ TEST(MvPatchLayout, ProposalsForCountAndOrientation)
         int width, height;
     };
     const Case cases[] = {
-        {"Count = 100\nOrientation = 0", 10, 10},
-        {"Count = 10\nOrientation = 0", 4, 3},
-        {"Count = 10\nOrientation = 2", 5, 2},
-        {"Count = 10\nOrientation = -3", 3, 4},
+        {"Count = 100\nOrientation = 0", 10, 10}, {"Count = 10\nOrientation = 0", 4, 3},
+        {"Count = 10\nOrientation = 2", 5, 2}, {"Count = 10\nOrientation = -3", 3, 4},
         {"Count = 50\nOrientation = 0", 8, 7},
         {"Count = 5000\nOrientation = 0", 72, 70}, // 70 * 70 = 4900 <= 5000 < 71 * 71
         {"Count = 10\nOrientation = 50", 1, 50}, // more rows than patches, as asked
         {"", 1, 1}, // neither key: one patch in one row
         {"Count = 12", 12, 1}, // orientation 1: one row
-        {"Orientation = 0", 1, 1},
-        {"Count = 0\nOrientation = 0", 1, 1},
+        {"Orientation = 0", 1, 1}, {"Count = 0\nOrientation = 0", 1, 1},
         {"Count = -7\nOrientation = 0", 1, 1},
         {"Count = 2147483647\nOrientation = 1", 2147483647, 1}, // a + b - 1 must not wrap
         {"Count = 7\nOrientation = -9223372036854775808", 2147483647, 1},
@@ -79,9 +76,8 @@ TEST(MvPatchLayout, SquareRootIsExact)
 {
     // (2^26 + 1)^2 - 1: a double's square root rounds up to 2^26 + 1.
     const int64_t justBelow = (int64_t(1) << 52) + (int64_t(1) << 27);
-    const std::pair<int64_t, int32_t> cases[] = {
-        {1, 1}, {2, 1}, {3, 1}, {4, 2}, {99, 9}, {100, 10}, {justBelow, 67108864}, {justBelow + 1, 67108865},
-        {2147483647, 46340}};
+    const std::pair<int64_t, int32_t> cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {99, 9}, {100, 10},
+        {justBelow, 67108864}, {justBelow + 1, 67108865}, {2147483647, 46340}};
     for (const auto& [n, root] : cases) {
         SCOPED_TRACE(n);
         EXPECT_EQ(MvPatchLayout::SquareRoot(n), root);
@@ -95,10 +91,8 @@ TEST_F(LayoutDlg, TheAnswerSetsTheSpins)
         int width, height;
     };
     const Case cases[] = {
-        {"Count = 100\r\nOrientation = 0\r\n", 10, 10},
-        {"Count = 10\r\nOrientation = -3\r\n", 3, 4},
-        {"", 1, 1},
-        {nullptr, 0, 0}, // no layout at all
+        {"Count = 100\r\nOrientation = 0\r\n", 10, 10}, {"Count = 10\r\nOrientation = -3\r\n", 3, 4},
+        {"", 1, 1}, {nullptr, 0, 0}, // no layout at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer ? c.answer : "no answer");
@@ -132,7 +126,8 @@ TEST_F(LayoutDlg, WidthAndHeightStayCoupled)
         // Beyond the layout's range of 1000: the spins still show the pair that covers the
         // patches, and Start sends it.
         {"Count = 5000\nOrientation = 0", {{ID_LAYOUT_WIDTH, 1, 1, 5000}}, "Width = 1\r\nHeight = 5000\r\n"},
-        {"Count = 5000\nOrientation = 5000", {{ID_LAYOUT_HEIGHT, 2, 2500, 2}}, "Width = 2500\r\nHeight = 2\r\n"},
+        {"Count = 5000\nOrientation = 5000", {{ID_LAYOUT_HEIGHT, 2, 2500, 2}},
+            "Width = 2500\r\nHeight = 2\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -156,8 +151,8 @@ TEST_F(LayoutDlg, UserActionsAndWhatTheySend)
     const std::string closed = "5496 4711 0 0 ";
     std::vector<ToolAction> actions = WaysOut();
     actions.push_back({"Start with the proposal", [](wxDialog* d) { Click(d, wxID_OK); },
-        {"1013 -1 1 0 LayoutWidth = 8", "1013 -1 1 0 LayoutHeight = 7", "5501 4711 0 0 Width = 8\r\nHeight = 7\r\n",
-            closed}});
+        {"1013 -1 1 0 LayoutWidth = 8", "1013 -1 1 0 LayoutHeight = 7",
+            "5501 4711 0 0 Width = 8\r\nHeight = 7\r\n", closed}});
     actions.push_back({"Start after typing a width",
         [](wxDialog* d) {
             Type(d, ID_LAYOUT_WIDTH, 25);

@@ -38,15 +38,13 @@ TEST_F(PatchesFromImageDlg, OpensWithTheStoredOptions)
         bool cornersOn;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 20, false},
-        {"64", "true", 64, true},
-        {"1", "false", 1, false},
-        {"10000", "1", 10000, true},
-        {"0", nullptr, 1, false}, // the spin's range starts at 1
+        {nullptr, nullptr, 20, false}, {"64", "true", 64, true}, {"1", "false", 1, false},
+        {"10000", "1", 10000, true}, {"0", nullptr, 1, false}, // the spin's range starts at 1
         {"", "", 20, false}, // an empty value is no value
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.count ? c.count : "none") << " " << (c.corners ? c.corners : "none"));
+        SCOPED_TRACE(
+            testing::Message() << (c.count ? c.count : "none") << " " << (c.corners ? c.corners : "none"));
         DialogStandIn().Reset();
         if (c.count)
             DialogStandIn().SeedStore(1013, MvwxPatchesFromImageDlg::kCountKey, c.count);

@@ -54,7 +54,8 @@ TEST_F(RemoveDlg, OpensWithTheStoredChoice)
         {"2147483647", nullptr, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.mode ? c.mode : "none") << " " << (c.remove ? c.remove : "none"));
+        SCOPED_TRACE(
+            testing::Message() << (c.mode ? c.mode : "none") << " " << (c.remove ? c.remove : "none"));
         DialogStandIn().Reset();
         if (c.mode)
             DialogStandIn().SeedStore(1013, MvwxRemoveDlg::kModeKey, c.mode);
@@ -127,8 +128,9 @@ TEST_F(RemoveDlg, UserActionsAndWhatTheySend)
 // The info text is wrapped to its width: all its lines are shown.
 TEST_F(RemoveDlg, TheInfoTextIsWrapped)
 {
-    LoadStrings("RedundanciesInfo|Combines the redundant patches of the current data set, patches measured more "
-                "than once, into one patch each, by the method chosen below.");
+    LoadStrings(
+        "RedundanciesInfo|Combines the redundant patches of the current data set, patches measured more "
+        "than once, into one patch each, by the method chosen below.");
     auto* dialog = new MvwxRemoveDlg(kOwner, mParent, "Remove Redundancies");
     auto* info = dynamic_cast<wxStaticText*>(dialog->FindWindow(ID_REMOVE_INFO));
     ASSERT_NE(info, nullptr);

@@ -23,8 +23,8 @@ constexpr uint64_t kEntry = MvToolMessage::Rescale; // Param2 of an entry
 // The library's data sets A and B, and its profiles: a head entry, A, a separator, B.
 std::vector<QuorvexTestReply> DataSets()
 {
-    return {LibraryReply(5574, "", kClear), LibraryReply(5574, "A", 0, kEntry), LibraryReply(5574, "B", 1, kEntry),
-        LibraryReply(5574, "")};
+    return {LibraryReply(5574, "", kClear), LibraryReply(5574, "A", 0, kEntry),
+        LibraryReply(5574, "B", 1, kEntry), LibraryReply(5574, "")};
 }
 
 std::vector<QuorvexTestReply> Profiles(const std::vector<const char*>& paths)
@@ -192,7 +192,8 @@ TEST_F(RescaleDlg, DataSetListSequences)
         {"the chosen one gone", "B", {clear, {0, kEntry, "C"}, {1, kEntry, "D"}, end}, {"C", "D"}, 0},
         {"an entry replaced", nullptr, {{1, kEntry, "E"}, end}, {"A", "E"}, 0},
         {"only the low 32 bits count", nullptr,
-            {{kClear & 0xFFFFFFFFu, 0, ""}, {uint64_t(1) << 32, kEntry | (uint64_t(7) << 32), "F"}, end}, {"F"}, 0},
+            {{kClear & 0xFFFFFFFFu, 0, ""}, {uint64_t(1) << 32, kEntry | (uint64_t(7) << 32), "F"}, end},
+            {"F"}, 0},
         {"other forms are ignored", nullptr,
             {{0, 1, "X"}, {0, 0, "not the end"}, {5, kEntry, "beyond"}, {uint64_t(-1), kEntry, "negative"},
                 {uint64_t(-5526), 0, ""}},
@@ -203,7 +204,8 @@ TEST_F(RescaleDlg, DataSetListSequences)
         SCOPED_TRACE(c.how);
         MvwxRescaleDlg* dialog = Open(mParent, {});
         if (c.chosenFirst)
-            Choose(dialog, ID_RESCALE_DATA_SET, MvwxControlAccessor(dialog, ID_RESCALE_DATA_SET).FindString(c.chosenFirst));
+            Choose(dialog, ID_RESCALE_DATA_SET,
+                MvwxControlAccessor(dialog, ID_RESCALE_DATA_SET).FindString(c.chosenFirst));
         for (const Message& m : c.messages)
             FromLibraryWith(5574, m.param, m.param2, m.text);
         EXPECT_EQ(Items(dialog, ID_RESCALE_DATA_SET), c.entries);
@@ -224,9 +226,7 @@ TEST_F(RescaleDlg, ASeparatorCannotBecomeTheReference)
     };
     const Step steps[] = {
         {2, 3, "/p/B.icc"}, // back to the reference
-        {1, 1, "/p/A.icc"},
-        {2, 1, "/p/A.icc"},
-        {0, 0, "/p/Head.icc"},
+        {1, 1, "/p/A.icc"}, {2, 1, "/p/A.icc"}, {0, 0, "/p/Head.icc"},
         {2, 1, "/p/Head.icc"}, // the reference listed first: entry 1
     };
     for (const Step& step : steps) {
@@ -248,8 +248,8 @@ TEST_F(RescaleDlg, StartWithTheReferenceStoresIt)
     RunModal(dialog, [&] { Click(dialog, wxID_OK); });
     EXPECT_EQ(StartLines(),
         (std::vector<std::string>{"1013 -1 1 0 RescaleRefProfileName = /p/A.icc",
-            "1013 -1 1 0 RescaleRefProfileMode = 1", "5527 4711 0 0 RescaleFile = B\r\nRescaleProfile = /p/A.icc\r\n",
-            "5496 4711 0 0 "}));
+            "1013 -1 1 0 RescaleRefProfileMode = 1",
+            "5527 4711 0 0 RescaleFile = B\r\nRescaleProfile = /p/A.icc\r\n", "5496 4711 0 0 "}));
     EXPECT_FALSE(dialog->FindWindow(ID_RESCALE_DATA_SET)->IsEnabled());
     EXPECT_FALSE(dialog->FindWindow(wxID_OK)->IsEnabled());
     dialog->Destroy();
@@ -288,7 +288,8 @@ TEST_F(RescaleDlg, CheckingTheReferenceAsksForTheProfiles)
     DialogStandIn().Reset();
     RunModal(dialog, [&] { Click(dialog, wxID_OK); });
     EXPECT_EQ(StartLines(),
-        (std::vector<std::string>{"1013 -1 1 0 RescaleRefProfileName = ", "1013 -1 1 0 RescaleRefProfileMode = 1",
+        (std::vector<std::string>{
+            "1013 -1 1 0 RescaleRefProfileName = ", "1013 -1 1 0 RescaleRefProfileMode = 1",
             "5527 4711 0 0 RescaleFile = A\r\nRescaleProfile = \r\n", "5496 4711 0 0 "}));
     dialog->Destroy();
 }
@@ -314,7 +315,8 @@ TEST_F(RescaleDlg, UserActionsAndWhatTheySend)
     const std::string closed = "5496 4711 0 0 ";
     std::vector<ToolAction> actions = WaysOut();
     actions.push_back({"Start without the reference", [](wxDialog* d) { Click(d, wxID_OK); },
-        {"1013 -1 1 0 RescaleRefProfileMode = 0", "5527 4711 0 0 RescaleFile = A\r\nRescaleProfile = \r\n", closed}});
+        {"1013 -1 1 0 RescaleRefProfileMode = 0", "5527 4711 0 0 RescaleFile = A\r\nRescaleProfile = \r\n",
+            closed}});
     actions.push_back({"another button does nothing",
         [](wxDialog* d) {
             new wxButton(d, 10999, "other");

@@ -78,8 +78,8 @@ TEST_F(SmoothDlg, TheMethodsAreTheLibrarysNames)
 {
     LoadStrings("Default|Standard|SmoothingMethodCap|Verfahren:|Method:|Methode:");
     MvwxSmoothDlg* dialog = Open(mParent);
-    const std::vector<std::string> expected = {"Default", "Model (Gradients)", "Model (Solids)", "Model (CxF/X-4)",
-        "Model (CxF/X-4, simple opacity)"};
+    const std::vector<std::string> expected = {"Default", "Model (Gradients)", "Model (Solids)",
+        "Model (CxF/X-4)", "Model (CxF/X-4, simple opacity)"};
     std::vector<std::string> shown;
     for (unsigned i = 0; i < Methods(dialog)->GetCount(); ++i)
         shown.push_back(std::string(Methods(dialog)->GetString(i).utf8_str()));
@@ -106,7 +106,8 @@ TEST_F(SmoothDlg, UserActionsAndWhatTheySend)
     const std::string closed = "5496 4711 0 0 ";
     std::vector<ToolAction> actions = WaysOut();
     actions.push_back({"Start with the defaults", [](wxDialog* d) { Click(d, wxID_OK); },
-        {"1013 -1 1 0 PxMethodValue = 0", "1013 -1 1 0 PxSmoothValue = 100", "1013 -1 1 0 PxSmoothProtectLights = 0",
+        {"1013 -1 1 0 PxMethodValue = 0", "1013 -1 1 0 PxSmoothValue = 100",
+            "1013 -1 1 0 PxSmoothProtectLights = 0",
             "5523 4711 0 0 SmoothAmount = 100\r\nSmoothProtectLights = 0\r\nSmoothMethod = \r\n", closed}});
     // The disabled sliders' values still go with the record.
     actions.push_back({"solids after moving the sliders",
@@ -117,8 +118,10 @@ TEST_F(SmoothDlg, UserActionsAndWhatTheySend)
             Click(d, wxID_OK);
             EXPECT_FALSE(d->FindWindow(wxID_OK)->IsEnabled());
         },
-        {"1013 -1 1 0 PxMethodValue = 2", "1013 -1 1 0 PxSmoothValue = 60", "1013 -1 1 0 PxSmoothProtectLights = 15",
-            "5523 4711 0 0 SmoothAmount = 60\r\nSmoothProtectLights = 15\r\nSmoothMethod = \"Model (Solids)\"\r\n",
+        {"1013 -1 1 0 PxMethodValue = 2", "1013 -1 1 0 PxSmoothValue = 60",
+            "1013 -1 1 0 PxSmoothProtectLights = 15",
+            "5523 4711 0 0 SmoothAmount = 60\r\nSmoothProtectLights = 15\r\nSmoothMethod = \"Model "
+            "(Solids)\"\r\n",
             closed}});
     actions.push_back({"the default chosen again",
         [](wxDialog* d) {
@@ -126,7 +129,8 @@ TEST_F(SmoothDlg, UserActionsAndWhatTheySend)
             Choose(d, ID_SMOOTH_METHOD, 0);
             Click(d, wxID_OK);
         },
-        {"1013 -1 1 0 PxMethodValue = 0", "1013 -1 1 0 PxSmoothValue = 100", "1013 -1 1 0 PxSmoothProtectLights = 0",
+        {"1013 -1 1 0 PxMethodValue = 0", "1013 -1 1 0 PxSmoothValue = 100",
+            "1013 -1 1 0 PxSmoothProtectLights = 0",
             "5523 4711 0 0 SmoothAmount = 100\r\nSmoothProtectLights = 0\r\nSmoothMethod = \r\n", closed}});
     actions.push_back({"any other button closes",
         [](wxDialog* d) {

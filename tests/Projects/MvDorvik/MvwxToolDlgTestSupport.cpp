@@ -1,5 +1,6 @@
 #include "MvwxToolDlgTestSupport.h"
 
+#include <wx/filedlg.h>
 #include <wx/radiobut.h>
 
 #include "MvLanguage/MvLanguage.h"
@@ -94,6 +95,48 @@ QuorvexTestReply LibraryReply(int32_t id, const char* text, uint64_t param, uint
 void FromLibraryWith(int32_t id, uint64_t param, uint64_t param2, const std::string& text)
 {
     HandleUiCall(id, param2, text.c_str(), param, kOwner);
+}
+
+namespace {
+ChooserAnswers* gChooserAnswers = nullptr;
+} // namespace
+
+ChooserAnswers::ChooserAnswers(std::vector<Answer> answers) : mAnswers(std::move(answers))
+{
+    gChooserAnswers = this;
+    mOld = MvwxSetChooserReader(Read);
+    Register();
+}
+
+ChooserAnswers::~ChooserAnswers()
+{
+    Unregister();
+    MvwxSetChooserReader(mOld);
+    gChooserAnswers = nullptr;
+}
+
+int ChooserAnswers::Enter(wxDialog* dialog)
+{
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (!chooser)
+        return wxID_NONE;
+    shown.push_back({std::string(chooser->GetDirectory().utf8_str()),
+        std::string(chooser->GetFilename().utf8_str()), std::string(chooser->GetWildcard().utf8_str()),
+        std::string(chooser->GetName().utf8_str()), chooser->GetWindowStyle()});
+    mCurrent = Answer{};
+    if (shown.size() <= mAnswers.size())
+        mCurrent = mAnswers[shown.size() - 1];
+    return mCurrent.path.empty() ? wxID_CANCEL : wxID_OK;
+}
+
+MvwxChooserChoice ChooserAnswers::Read(wxDialog*)
+{
+    MvwxChooserChoice choice;
+    if (gChooserAnswers) {
+        choice.paths.Add(wxString::FromUTF8(gChooserAnswers->mCurrent.path));
+        choice.filterIndex = gChooserAnswers->mCurrent.filter;
+    }
+    return choice;
 }
 
 void ToolDialogTest::TearDown()

@@ -11,6 +11,7 @@
 #include "MvDorvikDialogsTestSupport.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/Mvwx.h"
 
 class wxDialog;
 class wxWindow;
@@ -62,6 +63,38 @@ void ExpectActions(const std::function<wxDialog*()>& make, const std::vector<Too
 // from the library with a Param2.
 QuorvexTestReply LibraryReply(int32_t id, const char* text, uint64_t param = 0, uint64_t param2 = 0);
 void FromLibraryWith(int32_t id, uint64_t param, uint64_t param2, const std::string& text = std::string());
+
+// Answers the file choosers shown while it lives, in turn: OK with the next answer's path
+// and filter (an empty path cancels; without answers left every chooser is cancelled),
+// recording what each chooser showed.
+class ChooserAnswers : public wxModalDialogHook {
+public:
+    struct Answer {
+        std::string path;
+        int filter = 0;
+    };
+    struct Shown {
+        std::string folder, file, wildcard, name; // the chooser shows the system's own title
+        long style;
+    };
+    explicit ChooserAnswers(std::vector<Answer> answers);
+    ~ChooserAnswers() override;
+    ChooserAnswers(const ChooserAnswers&) = delete;
+    ChooserAnswers& operator=(const ChooserAnswers&) = delete;
+
+    std::vector<Shown> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override { }
+
+private:
+    static MvwxChooserChoice Read(wxDialog*);
+
+    std::vector<Answer> mAnswers;
+    Answer mCurrent;
+    MvwxChooserReader mOld = nullptr;
+};
 
 // The stand-in's test face, a parent frame, the string database and the shell restored.
 class ToolDialogTest : public DialogTest {
