@@ -14,6 +14,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvMatrix.h"
@@ -304,6 +305,29 @@ void MvI1MeasureHead(Device& device, int mode, const MvVector& patch, MvVector& 
         failed();
         throw;
     }
+}
+
+// CalibrateMode's steps: every calibration of status forgotten, the modes prepared, then
+// for each mode to calibrate the SDK mode set (check(result) raises a failure), the
+// calibration (calibrate()), its flag (flagOf(name)) set; each step logged to category
+// 17. The host's mode is sent at the end.
+template <class Device, class Check, class Calibrate, class FlagOf>
+void MvI1CalibrateModes(Device& device, uint32_t& status, const MvArray<MvString>& modes, Check&& check,
+    Calibrate&& calibrate, FlagOf&& flagOf)
+{
+    status = 0;
+    device.PrepareModes();
+    for (int i = 0; i < modes.GetSize(); ++i) {
+        const MvString name = modes[i];
+        DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
+        check(device.SetSDKOption("MeasurementMode", name.c_str()));
+        calibrate();
+        DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
+            device.GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
+        device.SetStatusFlags(flagOf(name), true);
+        DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(status));
+    }
+    device.SendMode();
 }
 
 // "SupplierName", "DeviceTypeKey" (after typePrefix when not empty) and "HWRevision" of
