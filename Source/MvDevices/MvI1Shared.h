@@ -411,6 +411,11 @@ struct MvI1SdkMode {
 // The flag of the mode named sdkMode in modes; 0 for a name not there.
 uint32_t MvI1FlagOf(std::span<const MvI1SdkMode> modes, const char* sdkMode);
 
+// Adds the SDK mode name to modes (those to calibrate) when available lists it and status
+// lacks its flag: the mode tested is the mode calibrated.
+void MvI1PrepareMode(MvArray<MvString>& modes, uint32_t status, const MvString& available, const char* name,
+    uint32_t flag);
+
 // The entry of a host mode (the member mode) in a device's table; null for other modes.
 template <class Entry, size_t N>
 const Entry* MvI1FindHostMode(const Entry (&modes)[N], int mode)

@@ -460,8 +460,7 @@ void MvHandrel::PrepareModes()
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     auto prepare = [this](const char* name) {
-        if (!(mStatus & FlagOf(name)) && MvI1ListHasEntry(mAvailableModes, name))
-            mModesToCalibrate.Append(MvString(name));
+        MvI1PrepareMode(mModesToCalibrate, mStatus, mAvailableModes, name, FlagOf(name));
     };
     switch (mMode) {
     case kMvModeReflectance:

@@ -479,11 +479,8 @@ void MvHandrex::PrepareModes()
     mModesToCalibrate.RemoveAll();
     OnHeadChanged();
     mAvailableModes = GetAvailableModes();
-    // A mode is prepared when it is not calibrated yet and the SDK lists it as a whole
-    // entry: the mode tested is the mode calibrated.
     auto prepare = [this](const char* name) {
-        if (!(mStatus & FlagOf(name)) && MvI1ListHasEntry(mAvailableModes, name))
-            mModesToCalibrate.Append(MvString(name));
+        MvI1PrepareMode(mModesToCalibrate, mStatus, mAvailableModes, name, FlagOf(name));
     };
     switch (mMode) {
     case kMvModeReflectance:

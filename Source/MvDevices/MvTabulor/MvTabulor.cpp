@@ -187,8 +187,7 @@ void MvTabulor::PrepareModes()
         MV_TABULOR_RAISE(IllegalMeasureMode, nullptr);
     for (const auto& [name, flag] : {std::pair{"ReflectanceScan", kMvHandrelReflectanceScan},
              {"DualReflectanceScan", kMvHandrelDualReflectanceScan}})
-        if (!(mStatus & flag) && MvI1ListHasEntry(mAvailableModes, name))
-            mModesToCalibrate.Append(MvString(name));
+        MvI1PrepareMode(mModesToCalibrate, mStatus, mAvailableModes, name, flag);
 }
 
 MvString MvTabulor::GetSupplierAndType()
