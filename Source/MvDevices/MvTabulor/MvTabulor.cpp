@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "Source/MvDevices/MvTabulor";
 
-
 // Connection status of an i1Pro 2 on the i1iO 2 table: the table's bit while attached,
 // 15 while open.
 constexpr int32_t kTableAttachedBit = 4;
