@@ -262,3 +262,10 @@ void MvI1InfoBlock::Line(const char* label, const MvString& value)
     mText += value;
     mText += "\n";
 }
+
+void MvI1PrepareMode(MvArray<MvString>& modes, uint32_t status, const MvString& available, const char* name,
+    uint32_t flag)
+{
+    if (!(status & flag) && MvI1ListHasEntry(available, name))
+        modes.Append(MvString(name));
+}

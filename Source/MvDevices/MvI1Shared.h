@@ -14,6 +14,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
+#include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvMatrix.h"
@@ -306,6 +307,29 @@ void MvI1MeasureHead(Device& device, int mode, const MvVector& patch, MvVector& 
     }
 }
 
+// CalibrateMode's steps: every calibration of status forgotten, the modes prepared, then
+// for each mode to calibrate the SDK mode set (check(result) raises a failure), the
+// calibration (calibrate()), its flag (flagOf(name)) set; each step logged to category
+// 17. The host's mode is sent at the end.
+template <class Device, class Check, class Calibrate, class FlagOf>
+void MvI1CalibrateModes(Device& device, uint32_t& status, const MvArray<MvString>& modes, Check&& check,
+    Calibrate&& calibrate, FlagOf&& flagOf)
+{
+    status = 0;
+    device.PrepareModes();
+    for (int i = 0; i < modes.GetSize(); ++i) {
+        const MvString name = modes[i];
+        DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
+        check(device.SetSDKOption("MeasurementMode", name.c_str()));
+        calibrate();
+        DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
+            device.GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
+        device.SetStatusFlags(flagOf(name), true);
+        DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(status));
+    }
+    device.SendMode();
+}
+
 // "SupplierName", "DeviceTypeKey" (after typePrefix when not empty) and "HWRevision" of
 // the instrument as MvI1SupplierAndType joins them.
 template <class Device>
@@ -386,6 +410,11 @@ struct MvI1SdkMode {
 };
 // The flag of the mode named sdkMode in modes; 0 for a name not there.
 uint32_t MvI1FlagOf(std::span<const MvI1SdkMode> modes, const char* sdkMode);
+
+// Adds the SDK mode name to modes (those to calibrate) when available lists it and status
+// lacks its flag: the mode tested is the mode calibrated.
+void MvI1PrepareMode(MvArray<MvString>& modes, uint32_t status, const MvString& available, const char* name,
+    uint32_t flag);
 
 // The entry of a host mode (the member mode) in a device's table; null for other modes.
 template <class Entry, size_t N>

@@ -17,7 +17,6 @@
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 
-
 // A head position on the table in mm, as the table SDK reports it.
 struct MvI1TablePosition {
     float x = 0.0f;

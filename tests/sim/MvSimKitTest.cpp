@@ -99,7 +99,13 @@ TEST_F(MvSimKitTest, WaitsCountTheirNominalTime)
     MvSimKit::Wait(-5);
     MvSimKit::Wait(30);
     EXPECT_EQ(MvSimKit::NominalWaitMs(), 50);
+    EXPECT_EQ(MvSimKit::ScaledWaitNs(), 50'000'000);  // what the sleeps asked, at scale 1
     MvSimKit::ResetWaitTotal();
     EXPECT_EQ(MvSimKit::NominalWaitMs(), 0);
+    EXPECT_EQ(MvSimKit::ScaledWaitNs(), 0);
     EXPECT_EQ(MvSimKit::TimeScale(), 1.0);  // MV_TIME_SCALE is not set for this binary
+    MvSimKit::Wait(5);
+    MvSimKit::Reset();
+    EXPECT_EQ(MvSimKit::NominalWaitMs(), 0);
+    EXPECT_EQ(MvSimKit::ScaledWaitNs(), 0);
 }

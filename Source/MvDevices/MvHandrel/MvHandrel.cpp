@@ -460,8 +460,7 @@ void MvHandrel::PrepareModes()
     mModesToCalibrate.RemoveAll();
     mAvailableModes = GetAvailableModes();
     auto prepare = [this](const char* name) {
-        if (!(mStatus & FlagOf(name)) && MvI1ListHasEntry(mAvailableModes, name))
-            mModesToCalibrate.Append(MvString(name));
+        MvI1PrepareMode(mModesToCalibrate, mStatus, mAvailableModes, name, FlagOf(name));
     };
     switch (mMode) {
     case kMvModeReflectance:
@@ -488,18 +487,8 @@ void MvHandrel::CalibrateMode()
     const SdkGuard guard(SdkLock());
     DebugPrintf(kMvI1LogDevice, "MvHandrel::CalibrateMode");
     try {
-        mStatus = 0;
-        PrepareModes();
-        for (const MvString& name : mModesToCalibrate) {
-            DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
-            SdkResult(SetSDKOption("MeasurementMode", name.c_str()));
-            SdkResult(I1_Calibrate(gHandle));
-            DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
-                GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
-            mStatus |= FlagOf(name);
-            DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(mStatus));
-        }
-        SendMode();
+        MvI1CalibrateModes(*this, mStatus, mModesToCalibrate, [](int32_t code) { SdkResult{code}; },
+            [] { SdkResult(I1_Calibrate(gHandle)); }, [](const MvString& name) { return FlagOf(name); });
     } catch (const MvError& error) {
         const char* name = MvError::GetCodeName(error.GetCode());
         MV_HANDREL_RAISE(CalibrationFailed, name ? name : "");

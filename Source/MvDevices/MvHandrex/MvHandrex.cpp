@@ -479,11 +479,8 @@ void MvHandrex::PrepareModes()
     mModesToCalibrate.RemoveAll();
     OnHeadChanged();
     mAvailableModes = GetAvailableModes();
-    // A mode is prepared when it is not calibrated yet and the SDK lists it as a whole
-    // entry: the mode tested is the mode calibrated.
     auto prepare = [this](const char* name) {
-        if (!(mStatus & FlagOf(name)) && MvI1ListHasEntry(mAvailableModes, name))
-            mModesToCalibrate.Append(MvString(name));
+        MvI1PrepareMode(mModesToCalibrate, mStatus, mAvailableModes, name, FlagOf(name));
     };
     switch (mMode) {
     case kMvModeReflectance:
@@ -510,21 +507,14 @@ void MvHandrex::CalibrateMode()
     const SdkGuard guard(SdkLock());
     DebugPrintf(kMvI1LogDevice, "MvHandrex::CalibrateMode");
     try {
-        mStatus = 0;
-        PrepareModes();
-        for (int i = 0; i < mModesToCalibrate.GetSize(); ++i) {
-            const MvString name = mModesToCalibrate[i];
-            DebugPrintf(kMvI1LogDevice, "- Calibrating %s...", name.c_str());
-            SdkResult(SetSDKOption("MeasurementMode", name.c_str()));
-            mSdkResult = SdkResult(0);
-            if (!IsSimulated())
-                mSdkResult = SdkResult(I1PRO3_Calibrate(gHandle));
-            DebugPrintf(kMvI1LogDevice, "- Time until calibration expire: %s",
-                GetSDKOption("TimeUntilCalibrationExpire", false).c_str());
-            SetStatusFlags(FlagOf(name.c_str()), true);
-            DebugPrintf(kMvI1LogDevice, "- Done! mStatus: %d", int(mStatus));
-        }
-        SendMode();
+        MvI1CalibrateModes(
+            *this, mStatus, mModesToCalibrate, [](int32_t code) { SdkResult{code}; },
+            [this] {
+                mSdkResult = SdkResult(0);
+                if (!IsSimulated())
+                    mSdkResult = SdkResult(I1PRO3_Calibrate(gHandle));
+            },
+            [](const MvString& name) { return FlagOf(name.c_str()); });
     } catch (const MvError& error) {
         MV_HANDREX_RAISE(CalibrationFailed, error.GetMessage() ? error.GetMessage() : "");
     }

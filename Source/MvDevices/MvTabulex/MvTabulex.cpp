@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "Source/MvDevices/MvTabulex";
 
-
 // Connection status values of an i1Pro 3 on the i1iO 3 table.
 constexpr int32_t kConnectedStatus[] = {5, 13, 15};
 constexpr int32_t kOpenStatus[] = {3, 12, 13, 15};

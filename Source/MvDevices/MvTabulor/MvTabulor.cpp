@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "Source/MvDevices/MvTabulor";
 
-
 // Connection status of an i1Pro 2 on the i1iO 2 table: the table's bit while attached,
 // 15 while open.
 constexpr int32_t kTableAttachedBit = 4;
@@ -187,8 +186,7 @@ void MvTabulor::PrepareModes()
         MV_TABULOR_RAISE(IllegalMeasureMode, nullptr);
     for (const auto& [name, flag] : {std::pair{"ReflectanceScan", kMvHandrelReflectanceScan},
              {"DualReflectanceScan", kMvHandrelDualReflectanceScan}})
-        if (!(mStatus & flag) && MvI1ListHasEntry(mAvailableModes, name))
-            mModesToCalibrate.Append(MvString(name));
+        MvI1PrepareMode(mModesToCalibrate, mStatus, mAvailableModes, name, flag);
 }
 
 MvString MvTabulor::GetSupplierAndType()
