@@ -8,9 +8,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
 #include <wx/statbox.h>
-#include <wx/timer.h>
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
