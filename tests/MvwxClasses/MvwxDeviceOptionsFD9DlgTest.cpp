@@ -183,23 +183,26 @@ TEST_F(FD9Test, AttributeRecordsSetLimitsAndPages)
     struct Case {
         const char* setup;
         const char* chartPages;
-        int maxRows;
+        int maxRows, rows;
         int pageCount, page;
     };
     const Case cases[] = {
         // Without "ChartPages": one page, page 0, whatever the setup's "Pages".
-        {kSetup, nullptr, 20, 1, 0},
-        {kSetup, "0;3", 20, 1, 3},
-        {kSetup, "5;2", 20, 5, 2},
-        {"MaxRows = 0", "x;y", 1, 1, 0},
-        {"Rows = 9", "", 1, 1, 0},
-        {nullptr, "2", 1, 2, 0},
+        {kSetup, nullptr, 20, 4, 1, 0},
+        {kSetup, "0;3", 20, 4, 1, 3},
+        {kSetup, "5;2", 20, 4, 5, 2},
+        {"MaxRows = 0", "x;y", 1, 1, 1, 0},
+        // The limit keeps the value within the range.
+        {"Rows = 9", "", 1, 1, 1, 0},
+        {"Rows = 9\nMaxRows = 30", "-4;-1", 30, 9, 1, -1},
+        {nullptr, "2", 1, 1, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setup ? c.setup : "(no setup)") + " / " + (c.chartPages ? c.chartPages : "-"));
         WithRecord(Attributes(c.setup, c.chartPages));
         EXPECT_EQ(SpinAt(ID_MD_FD9_ROWS)->GetMin(), 1);
         EXPECT_EQ(SpinAt(ID_MD_FD9_ROWS)->GetMax(), c.maxRows);
+        EXPECT_EQ(SpinAt(ID_MD_FD9_ROWS)->GetValue(), c.rows);
         EXPECT_EQ(wizard->GetPageCount(), c.pageCount);
         EXPECT_EQ(wizard->GetPage(), c.page);
         EXPECT_EQ(PageCountLabel(), std::to_string(c.pageCount));
