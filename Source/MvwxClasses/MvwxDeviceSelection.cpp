@@ -8,9 +8,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
 #include <wx/statbox.h>
-#include <wx/timer.h>
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
@@ -19,6 +17,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsFD9Dlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsTechkonDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionseXactDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
@@ -182,6 +181,8 @@ const WizardRow kWizardRows[] = {
     {"eye-one pro 2", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2 (SIM)", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one iSis 2", Make<MvwxDeviceOptionsi1iSis2Dlg>},
+    {"Konica Minolta FD-9", Make<MvwxDeviceOptionsFD9Dlg>},
+    {"MYIRO-9", Make<MvwxDeviceOptionsFD9Dlg>},
 };
 
 bool SameBytes(const MvString& name, const char* row)
@@ -223,16 +224,6 @@ void MvwxWizardHolder::Reset()
 }
 
 // ---- Event tables of the wizard classes ---------------------------------------------------
-
-wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsFD9Dlg, MvwxModalDialog)
-    EVT_TEXT(wxID_ANY, MvwxDeviceOptionsFD9Dlg::RouteToWizardButton)
-    EVT_BUTTON(wxID_ANY, MvwxDeviceOptionsFD9Dlg::RouteToWizardButton)
-    EVT_CHOICE(wxID_ANY, MvwxDeviceOptionsFD9Dlg::RouteToWizardButton)
-    EVT_RADIOBUTTON(wxID_ANY, MvwxDeviceOptionsFD9Dlg::RouteToWizardButton)
-    EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionsFD9Dlg::OnSpinCtrl)
-wxEND_EVENT_TABLE()
-
-void MvwxDeviceOptionsFD9Dlg::OnSpinCtrl(wxSpinEvent& event) { event.Skip(); }
 
 wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsi1ProDlg, MvwxModalDialog)
     EVT_TEXT(wxID_ANY, MvwxDeviceOptionsi1ProDlg::RouteToWizardButton)

@@ -125,19 +125,8 @@ private:
 // ---- Wizard classes ---------------------------------------------------------------------
 // Each class's event table routes the control events of interest to OnWizardButton, as
 // the wizard's own handling needs; a table that chains to MvwxModalDialog's gets no
-// routing from the base's entries. Classes without OnDeviceAttributes of their own stay
-// abstract, and their own handlers pass the events on, until their wizards are built.
-// The Barbieri, Techkon, eXact, i1iO and i1iSis 2 wizards have their own headers.
-
-class MvwxDeviceOptionsFD9Dlg : public MvwxDeviceOptionsBaseDlg {
-public:
-    using MvwxDeviceOptionsBaseDlg::MvwxDeviceOptionsBaseDlg;
-
-    virtual void OnSpinCtrl(wxSpinEvent& event);
-
-private:
-    wxDECLARE_EVENT_TABLE();
-};
+// routing from the base's entries. The Barbieri, Techkon, eXact, FD-9, i1iO and i1iSis 2
+// wizards have their own headers.
 
 // The i1Pro wizard: the measurement condition from the library's list and the ruler
 // option, which the condition at index 1 forces on; below the page the read-only view of

@@ -875,3 +875,146 @@ wxSizer* MDeXactOptionsDlgFunc(wxWindow* parent)
     item0->Add(status, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
     return MvwxInstallLayout(parent, item0, false, true);
 }
+
+// ---- FD-9 wizard --------------------------------------------------------------------------
+
+wxSizer* gFD9MeasureOptionsBoxSizer = nullptr;
+wxSizer* gFD9MeasConditionSizer = nullptr;
+wxSizer* gFD9PageOptionsBoxSizer = nullptr;
+wxSizer* gFD9ColumnsSizer = nullptr;
+wxSizer* gFD9ChartWidthSizer = nullptr;
+wxSizer* gFD9ChartHeightSizer = nullptr;
+wxSizer* gFD9ChartOptionsBoxSizer = nullptr;
+wxSizer* gFD9ChartDefinitionSizer = nullptr;
+wxSizer* gFD9TopLeftXSizer = nullptr;
+wxSizer* gFD9TopLeftYSizer = nullptr;
+
+wxSizer* MDFD9DlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxVERTICAL);
+    auto* item1 = new wxBoxSizer(wxVERTICAL);
+    auto* book = new MvwxBook(parent, ID_MD_FD9_BOOK, wxDefaultSize, 0);
+    wxPanel* settings = Page(book);
+    MDFD9OptionsDlgFunc(settings);
+    book->AddPage(settings, "Title", false, -1);
+    wxPanel* information = Page(book);
+    MDFD9InfoDlgFunc(information);
+    book->AddPage(information, "Information", false, -1);
+    item1->Add(book, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(item1, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
+
+    auto* item2 = new wxBoxSizer(wxHORIZONTAL);
+    item2->Add(Text(parent, ID_MD_FD9_INFO, wxSize(-1, 60), wxTE_MULTILINE | wxTE_READONLY), 1,
+        wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(item2, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(Button(parent, ID_MD_FD9_REFRESH, "Refresh"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    buttons->Add(10, 10, 1, wxALIGN_CENTER, kBorder);
+    buttons->Add(Button(parent, ID_MD_FD9_BACK, "Back"), 0, wxALIGN_CENTER | wxALL, kBorder);
+    wxButton* next = Button(parent, ID_MD_FD9_NEXT, "Next");
+    next->SetDefault();
+    buttons->Add(next, 0, wxALIGN_CENTER | wxALL, kBorder);
+    item0->Add(buttons, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    return item0;
+}
+
+wxSizer* MDFD9OptionsDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxHORIZONTAL);
+    const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
+    const int rowFlags = wxEXPAND | wxALIGN_CENTER_VERTICAL;
+    auto labelled = [&](wxSizer* into, int labelId, const char* label) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(Label(parent, labelId, label), 1, labelFlags, kBorder);
+        into->Add(row, 0, rowFlags, kBorder);
+        return row;
+    };
+    auto unit = [&](wxSizer* row) { row->Add(Label(parent, ID_MD_FD9_UNIT, "mm"), 0, wxALIGN_CENTER | wxRIGHT | wxTOP | wxBOTTOM, kBorder); };
+    auto spin = [&](int id) {
+        return new wxSpinCtrl(parent, id, "1", wxDefaultPosition, wxSize(100, -1), 0, 1, 100, 1, "wxSpinCtrl");
+    };
+
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    wxStaticBoxSizer* measure = Group(parent, "Measure Options", wxVERTICAL);
+    gFD9MeasureOptionsBoxSizer = measure;
+    wxArrayString conditions;
+    for (const char* name : {"M0", "M1", "M2", "M3"})
+        conditions.Add(name);
+    gFD9MeasConditionSizer = labelled(measure, ID_MD_FD9_CONDITION_LABEL, "Meas. Condition");
+    gFD9MeasConditionSizer->Add(new wxChoice(parent, ID_MD_FD9_CONDITION, wxDefaultPosition, wxDefaultSize, conditions,
+                                    0, wxDefaultValidator, "choice"),
+        1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    left->Add(measure, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+
+    wxStaticBoxSizer* pageBox = Group(parent, "Page Options", wxVERTICAL);
+    gFD9PageOptionsBoxSizer = pageBox;
+    labelled(pageBox, ID_MD_FD9_ROWS_LABEL, "Rows:")->Add(spin(ID_MD_FD9_ROWS), 1, wxALIGN_CENTER | wxALL, kBorder);
+    gFD9ColumnsSizer = labelled(pageBox, ID_MD_FD9_COLS_LABEL, "Columns:");
+    gFD9ColumnsSizer->Add(spin(ID_MD_FD9_COLS), 1, wxALIGN_CENTER | wxALL, kBorder);
+    labelled(pageBox, ID_MD_FD9_PAGE_COUNT_LABEL, "Number of Pages:")
+        ->Add(Label(parent, ID_MD_FD9_PAGE_COUNT, "0"), 1, labelFlags, kBorder);
+    auto sizeRow = [&](int labelId, const char* label, int fieldId) {
+        wxBoxSizer* row = labelled(pageBox, labelId, label);
+        auto* cell = new wxBoxSizer(wxHORIZONTAL);
+        cell->Add(Text(parent, fieldId, wxSize(80, -1)), 1, wxALIGN_CENTER | wxALL, kBorder);
+        unit(cell);
+        row->Add(cell, 1, wxALIGN_CENTER, kBorder);
+        return row;
+    };
+    gFD9ChartWidthSizer = sizeRow(ID_MD_FD9_CHART_WIDTH_LABEL, "Chart width:", ID_MD_FD9_CHART_WIDTH);
+    gFD9ChartHeightSizer = sizeRow(ID_MD_FD9_CHART_HEIGHT_LABEL, "Chart height:", ID_MD_FD9_CHART_HEIGHT);
+    left->Add(pageBox, 1, wxEXPAND | wxALL, kBorder);
+    item0->Add(left, 1, wxEXPAND, kBorder);
+
+    wxStaticBoxSizer* chart = Group(parent, "Chart Options", wxVERTICAL);
+    gFD9ChartOptionsBoxSizer = chart;
+    auto* grid = new wxGridSizer(2, 0, 0);
+    grid->Add(Label(parent, ID_MD_FD9_MODE_LABEL, "Measure Mode:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* freeform = new wxRadioButton(parent, ID_MD_FD9_FREEFORM, "Freeform", wxDefaultPosition, wxDefaultSize,
+        wxRB_GROUP, wxDefaultValidator, "radioButton");
+    freeform->SetValue(true);
+    grid->Add(freeform, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(10, 10, 0, wxALIGN_CENTER, kBorder);
+    grid->Add(new wxRadioButton(parent, ID_MD_FD9_CHART_DEFINITION, "Chart definition", wxDefaultPosition,
+                  wxDefaultSize, 0, wxDefaultValidator, "radioButton"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    chart->Add(grid, 0, rowFlags, kBorder);
+    chart->Add(new wxStaticLine(parent, ID_MD_FD9_LINE, wxDefaultPosition, wxSize(20, -1), wxLI_HORIZONTAL, "staticLine"),
+        0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* definition = new wxBoxSizer(wxVERTICAL);
+    gFD9ChartDefinitionSizer = definition;
+    struct Row {
+        int labelId;
+        const char* label;
+        int fieldId;
+        wxSizer** handle;
+    };
+    const Row rows[] = {
+        {ID_MD_FD9_PATCH_WIDTH_LABEL, "Patch width:", ID_MD_FD9_PATCH_WIDTH, nullptr},
+        {ID_MD_FD9_PATCH_HEIGHT_LABEL, "Patch height:", ID_MD_FD9_PATCH_HEIGHT, nullptr},
+        {ID_MD_FD9_GAP_WIDTH_LABEL, "Gap size (horizontal):", ID_MD_FD9_GAP_WIDTH, nullptr},
+        {ID_MD_FD9_GAP_HEIGHT_LABEL, "Gap size (vertical):", ID_MD_FD9_GAP_HEIGHT, nullptr},
+        {ID_MD_FD9_TOP_LEFT_X_LABEL, "TopLeft X:", ID_MD_FD9_TOP_LEFT_X, &gFD9TopLeftXSizer},
+        {ID_MD_FD9_TOP_LEFT_Y_LABEL, "TopLeft Y:", ID_MD_FD9_TOP_LEFT_Y, &gFD9TopLeftYSizer},
+    };
+    for (const Row& r : rows) {
+        wxBoxSizer* row = labelled(definition, r.labelId, r.label);
+        row->Add(Text(parent, r.fieldId, wxSize(80, -1)), 0, wxALIGN_CENTER | wxALL, kBorder);
+        unit(row);
+        if (r.handle)
+            *r.handle = row;
+    }
+    chart->Add(definition, 1, rowFlags, kBorder);
+    item0->Add(chart, 1, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, false, true);
+}
+
+wxSizer* MDFD9InfoDlgFunc(wxWindow* parent)
+{
+    auto* item0 = new wxBoxSizer(wxHORIZONTAL);
+    wxStaticBoxSizer* box = Group(parent, "Information", wxVERTICAL);
+    box->Add(Label(parent, ID_MD_FD9_INFO_TEXT, ""), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    item0->Add(box, 1, wxEXPAND | wxALL, kBorder);
+    return MvwxInstallLayout(parent, item0, false, true);
+}

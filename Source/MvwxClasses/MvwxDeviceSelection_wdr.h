@@ -278,3 +278,60 @@ extern wxSizer* geXactStatusSizer;         // the status line's column
 wxSizer* MDeXactDlgFunc(wxWindow* parent);
 // The page, installed on the panel, not fitted.
 wxSizer* MDeXactOptionsDlgFunc(wxWindow* parent);
+
+// ---- FD-9 wizard --------------------------------------------------------------------------
+constexpr int ID_MD_FD9_BOOK = 20176;
+constexpr int ID_MD_FD9_INFO = 20177;
+constexpr int ID_MD_FD9_REFRESH = 20178;
+constexpr int ID_MD_FD9_BACK = 20179;
+constexpr int ID_MD_FD9_NEXT = 20180;
+constexpr int ID_MD_FD9_CONDITION_LABEL = 20181;
+constexpr int ID_MD_FD9_CONDITION = 20182;
+constexpr int ID_MD_FD9_ROWS_LABEL = 20183;
+constexpr int ID_MD_FD9_ROWS = 20184;
+constexpr int ID_MD_FD9_COLS_LABEL = 20185;
+constexpr int ID_MD_FD9_COLS = 20186;
+constexpr int ID_MD_FD9_PAGE_COUNT_LABEL = 20187;
+constexpr int ID_MD_FD9_PAGE_COUNT = 20188;
+constexpr int ID_MD_FD9_CHART_WIDTH_LABEL = 20189;
+constexpr int ID_MD_FD9_CHART_WIDTH = 20190;
+constexpr int ID_MD_FD9_UNIT = 20191;  // every "mm" label
+constexpr int ID_MD_FD9_CHART_HEIGHT_LABEL = 20192;
+constexpr int ID_MD_FD9_CHART_HEIGHT = 20193;
+constexpr int ID_MD_FD9_MODE_LABEL = 20194;
+constexpr int ID_MD_FD9_FREEFORM = 20195;
+constexpr int ID_MD_FD9_CHART_DEFINITION = 20196;
+constexpr int ID_MD_FD9_PATCH_WIDTH_LABEL = 20197;
+constexpr int ID_MD_FD9_PATCH_WIDTH = 20198;
+constexpr int ID_MD_FD9_PATCH_HEIGHT_LABEL = 20199;
+constexpr int ID_MD_FD9_PATCH_HEIGHT = 20200;
+constexpr int ID_MD_FD9_GAP_WIDTH_LABEL = 20201;
+constexpr int ID_MD_FD9_GAP_WIDTH = 20202;
+constexpr int ID_MD_FD9_GAP_HEIGHT_LABEL = 20203;
+constexpr int ID_MD_FD9_GAP_HEIGHT = 20204;
+constexpr int ID_MD_FD9_TOP_LEFT_X_LABEL = 20205;
+constexpr int ID_MD_FD9_TOP_LEFT_X = 20206;
+constexpr int ID_MD_FD9_TOP_LEFT_Y_LABEL = 20207;
+constexpr int ID_MD_FD9_TOP_LEFT_Y = 20208;
+constexpr int ID_MD_FD9_INFO_TEXT = 20209;
+constexpr int ID_MD_FD9_LINE = 20013;
+
+// Sizers of the FD-9 page built last; not owned.
+extern wxSizer* gFD9MeasureOptionsBoxSizer;
+extern wxSizer* gFD9MeasConditionSizer;
+extern wxSizer* gFD9PageOptionsBoxSizer;
+extern wxSizer* gFD9ColumnsSizer;
+extern wxSizer* gFD9ChartWidthSizer;
+extern wxSizer* gFD9ChartHeightSizer;
+extern wxSizer* gFD9ChartOptionsBoxSizer;
+extern wxSizer* gFD9ChartDefinitionSizer;  // the six rows from Patch width to TopLeft Y
+extern wxSizer* gFD9TopLeftXSizer;
+extern wxSizer* gFD9TopLeftYSizer;
+
+// The book 20176 with the pages "Title" and "Information", the information field and the
+// buttons Refresh, Back and Next (the default); the top sizer, not installed.
+wxSizer* MDFD9DlgFunc(wxWindow* parent);
+// The settings page, installed on the panel, not fitted.
+wxSizer* MDFD9OptionsDlgFunc(wxWindow* parent);
+// The information page, installed on the panel.
+wxSizer* MDFD9InfoDlgFunc(wxWindow* parent);

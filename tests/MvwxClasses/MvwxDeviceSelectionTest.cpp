@@ -23,6 +23,7 @@
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 #include "MvwxClasses/MvwxDeviceOptionsBarbieriSpectroDlg.h"
+#include "MvwxClasses/MvwxDeviceOptionsFD9Dlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsTechkonDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionseXactDlg.h"
 #include "MvwxClasses/MvwxDeviceOptionsi1iODlg.h"
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
 {
-    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri, kTechkon, kExact };
+    enum Kind { kNone, kI1Pro, kI1iO, kI1iSis2, kBarbieri, kTechkon, kExact, kFD9 };
     struct Case {
         std::string name;
         Kind kind;
@@ -105,14 +106,14 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         {"eye-one iSis", kNone},
         {"eye-one iSis 2 ", kNone},
         {"", kNone},
-        // Families whose wizards are not built give none yet.
         {"TECHKON SpectroDens", kTechkon},
         {"TECHKON SpectroJet", kTechkon},
         {"TECHKON spectrojet", kNone},
         {"eXact", kExact},
         {"exact", kNone},
-        {"Konica Minolta FD-9", kNone},
-        {"MYIRO-9", kNone},
+        {"Konica Minolta FD-9", kFD9},
+        {"MYIRO-9", kFD9},
+        {"Konica Minolta FD-9 ", kNone},
         // The default set's instruments have no wizard.
         {"Simulon", kNone},
         {"Simulon (spectral)", kNone},
@@ -132,6 +133,7 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsBarbieriSpectroDlg*>(wizard) != nullptr, c.kind == kBarbieri);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsTechkonDlg*>(wizard) != nullptr, c.kind == kTechkon);
         EXPECT_EQ(dynamic_cast<MvwxDeviceOptionseXactDlg*>(wizard) != nullptr, c.kind == kExact);
+        EXPECT_EQ(dynamic_cast<MvwxDeviceOptionsFD9Dlg*>(wizard) != nullptr, c.kind == kFD9);
         EXPECT_EQ(wizard->GetDeviceName(), name);
         EXPECT_EQ(wizard->CommId, kWizardId);
         EXPECT_FALSE(wizard->IsShown());
