@@ -203,12 +203,18 @@ bool MvwxColorEditorDlg::Show(bool show)
     if (!wxIsBusy())
         wxBeginBusyCursor();
     if (show && List) {
-        SendEditorMessage(MvColorEditorMessage::Colours);
-        List->SetImageList(Images.get(), wxIMAGE_LIST_SMALL);
-        UpdateAllRows();
-        if (List->GetItemCount() > 0) {
-            List->Select(0);
-            RefreshRow(0, false);
+        try {
+            SendEditorMessage(MvColorEditorMessage::Colours);
+            List->SetImageList(Images.get(), wxIMAGE_LIST_SMALL);
+            UpdateAllRows();
+            if (List->GetItemCount() > 0) {
+                List->Select(0);
+                RefreshRow(0, false);
+            }
+        } catch (...) {
+            if (wxIsBusy())
+                wxEndBusyCursor(); // the launcher shows the error; the cursor comes back
+            throw;
         }
     }
     const bool result = MvwxToolDlg::Show(show);

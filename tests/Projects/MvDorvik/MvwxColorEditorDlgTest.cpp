@@ -224,6 +224,15 @@ TEST_F(ColorEditor, ShowWithoutColoursSelectsAndRefreshesNothing)
     EXPECT_EQ(dialog->List->GetItemCount(), 0);
     EXPECT_EQ(SentLessSettings(), std::vector<std::string>{"12500 4711 0 0 "});
     EXPECT_FALSE(wxIsBusy());
+    // Without a colour the information box shows dashes and the pane colours that are
+    // not set, which it paints without complaint.
+    dialog->ShowInfoBox();
+    EXPECT_EQ(Label(dialog, ID_CE_REFERENCE_LAB), "--");
+    auto* pane = dynamic_cast<MvwxColorPane*>(dialog->FindWindow(ID_CE_PANE));
+    EXPECT_FALSE(pane->GetFillColour().IsOk());
+    pane->Refresh();
+    pane->Update();
+    MvwxPump(50);
     dialog->Destroy();
 }
 
