@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -432,6 +433,23 @@ TEST_F(ColorEditor, ChannelBoxesFollowTheActiveMaskAndAutomaticChecksThemAll)
     dialog->Destroy();
 }
 
+// On the window's comm id beside it: what the window shows when a message of the
+// library arrives inside one of its sends.
+class StateProbe : public MvCommObject {
+public:
+    explicit StateProbe(wxWindow* dialog) : MvCommObject(kOwner, true), mDialog(dialog) { }
+    void HandleMessage(const MvAppMessage& message) override
+    {
+        if (message.Id == 5495)
+            states.push_back({mDialog->FindWindow(ID_CE_CANCEL_REPORT)->IsEnabled(),
+                mDialog->FindWindow(ID_CE_LIST)->IsEnabled()});
+    }
+    std::vector<std::pair<bool, bool>> states; // cancel-report button, list
+
+private:
+    wxWindow* mDialog;
+};
+
 TEST_F(ColorEditor, TheReportRecordFollowsTheSortState)
 {
     MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b"}));
@@ -468,7 +486,12 @@ TEST_F(ColorEditor, TheReportRecordFollowsTheSortState)
     // The report runs inside its send with the cancel button enabled.
     DialogStandIn().Reset();
     DialogStandIn().SeedStore(1013, "ReportPath", "/reports");
+    // While the library works on the report it reports progress; the cancel button is
+    // enabled meanwhile and the list is not.
+    Respond(5518, {{5495, 0, kOwner, 500, 0, ""}});
+    StateProbe probe(dialog);
     Click(dialog, ID_CE_SPOT_REPORT);
+    EXPECT_EQ(probe.states, (std::vector<std::pair<bool, bool>>{{true, false}}));
     ASSERT_EQ(SentOf({5518}).size(), 1u);
     EXPECT_EQ(SentOf({5518})[0].rfind("5518 4711 5531 0 ReportPath = /reports\r\n", 0), 0u);
     EXPECT_FALSE(dialog->FindWindow(ID_CE_CANCEL_REPORT)->IsEnabled());
