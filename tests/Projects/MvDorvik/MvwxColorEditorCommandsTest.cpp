@@ -2,6 +2,8 @@
 // fields, sorting with the kept selection, the selection that cannot be emptied, the
 // commands with their message sequences, the optimisation's gauge steps, the report
 // record, the channel masks and the recalculation question.
+#include <fstream>
+
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/gauge.h>
@@ -11,6 +13,8 @@
 
 #include "MvData/MvDataBase.h"
 #include "MvwxClasses/MvCommObject.h"
+#include "MvTestSupport.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -669,6 +673,45 @@ TEST_F(ColorEditor, EnterInTheProfileBoxAppliesTheProfileEscapeClearsTheFilter)
     EXPECT_TRUE(KeyConsumed(box->GetTextCtrl(), 27)) << "Escape in the text field";
     EXPECT_FALSE(KeyConsumed(box, 'x'));
     dialog->Destroy();
+}
+
+TEST_F(ColorEditor, TheRecentProfilesMenuChoosesWhatTheBoxLists)
+{
+    MvTempDir folder;
+    const std::vector<std::string> files = {folder.File("b.icc"), folder.File("other.icc")};
+    for (const std::string& file : files)
+        std::ofstream(file) << "profile";
+    struct Case {
+        const char* how;
+        int tag;
+        int item;
+        std::vector<std::string> sent; // 2005
+        int tagAfter;
+    };
+    const Case cases[] = {
+        {"a listed file, by name regardless of case", ID_CE_PROFILE, 0, {"2005 4711 5531 0 /p/B.ICC"}, ID_CE_PROFILE},
+        {"a file the box does not list", ID_CE_PROFILE, 1, {}, ID_CE_PROFILE},
+        {"opened for another control", ID_CE_DCS, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a"}));
+        Deliver(2004, 0, "");
+        Deliver(2004, 0, "/p/a.icc");
+        Deliver(2004, 0, "/p/B.ICC");
+        dialog->RecentMenu->SetList("OutputProfiles", MvString());
+        for (const std::string& file : files)
+            dialog->RecentMenu->HandleMessage(MvAppMessage(4391, 0, 0, file.c_str(), 0));
+        dialog->RecentMenu->Tag = c.tag;
+        DialogStandIn().Reset();
+        // Without a wildcard the menu has no "Load..." entry: file i is kFirstId + i.
+        wxCommandEvent menu(wxEVT_MENU, MvwxRecentFilesMenu::kFirstId + c.item);
+        menu.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(menu);
+        EXPECT_EQ(SentOf({2005}), c.sent);
+        EXPECT_EQ(dialog->RecentMenu->Tag, c.tagAfter);
+        dialog->Destroy();
+    }
 }
 
 } // namespace
