@@ -336,6 +336,8 @@ TEST_F(ColorEditor, CommandsSendTheirMessageSequences)
             {Edit("Revert = 1\r\n"), Edit("Revert = 3\r\n")}, {1, 3}},
         {"cancel the report, the window stays", {}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_CANCEL_REPORT); },
             {"5496 4711 0 0 "}, {}},
+        {"invert the selection", {1, 3}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_INVERT); }, {},
+            {0, 2, 4, 5, 6, 7, 8}},
         {"paper white off", {4},
             [](MvwxColorEditorDlg* d) { Check(d, ID_CE_PAPER_WHITE, false); }, {"12579 4711 0 0 "}, {4}},
     };
@@ -712,6 +714,43 @@ TEST_F(ColorEditor, TheRecentProfilesMenuChoosesWhatTheBoxLists)
         EXPECT_EQ(dialog->RecentMenu->Tag, c.tagAfter);
         dialog->Destroy();
     }
+}
+
+TEST_F(ColorEditor, TheDeLimitFieldRedrawsTheWarningsAtOnce)
+{
+    MvwxColorEditorDlg* dialog = Listed(Open(), {Colour(0, "a", "1.5/0.9")});
+    dialog->List->Select(0);
+    auto image = [dialog] {
+        wxListItem item;
+        item.SetId(0);
+        item.SetColumn(2);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        dialog->List->GetItem(item);
+        return item.GetImage();
+    };
+    EXPECT_EQ(image(), -1);
+    TypeInto(dialog, ID_CE_DE_LIMIT, "0,5");
+    EXPECT_EQ(dialog->DeLimit, 0.5);
+    EXPECT_EQ(image(), dialog->Images->GetImageCount() - 1) << "the warning icon";
+    EXPECT_EQ(dialog->FindWindow(ID_CE_CURRENT_DE00)->GetForegroundColour(), wxColour(255, 0, 0));
+    dialog->Destroy();
+}
+
+TEST_F(ColorEditor, PaperWhiteWithoutSelectionRefreshesTheRowNamedInTheNameField)
+{
+    MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b", "c"}));
+    for (long r : Selected(dialog))
+        dialog->List->Select(r, false);
+    for (const char* name : {"b", "none"}) {
+        SCOPED_TRACE(name);
+        MvwxControlAccessor(dialog, ID_CE_NAME).ChangeValue(name);
+        DialogStandIn().Reset();
+        Check(dialog, ID_CE_PAPER_WHITE, false);
+        EXPECT_EQ(SentOf({12579}), std::vector<std::string>{"12579 4711 0 0 "});
+        EXPECT_EQ(SentOf({12551}),
+            std::string(name) == "b" ? std::vector<std::string>{"12551 4711 1 0 "} : std::vector<std::string>{});
+    }
+    dialog->Destroy();
 }
 
 } // namespace
