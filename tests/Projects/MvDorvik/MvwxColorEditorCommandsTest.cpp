@@ -12,8 +12,8 @@
 #include <wx/textctrl.h>
 
 #include "MvData/MvDataBase.h"
-#include "MvwxClasses/MvCommObject.h"
 #include "MvTestSupport.h"
+#include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -105,7 +105,8 @@ TEST_F(ColorEditor, LeavingAChangedFieldCommitsItEachTime)
     const Case cases[] = {
         {"name", ID_CE_NAME, "Teal", ID_CE_NAME, {Edit("Index = 1\r\nName = Teal\r\n")}},
         {"CIE", ID_CE_CIE, "50 10 -5", ID_CE_CIE, {Edit("Index = 1\r\nCIE = \"50 10 -5\"\r\n")}},
-        {"DCS with its colour space", ID_CE_DCS, "1 2 3 4", ID_CE_DCS, {Edit("Index = 1\r\nDCS = \"1 2 3 4 CMYK\"\r\n")}},
+        {"DCS with its colour space", ID_CE_DCS, "1 2 3 4", ID_CE_DCS,
+            {Edit("Index = 1\r\nDCS = \"1 2 3 4 CMYK\"\r\n")}},
         {"CIE left while only the name changed", ID_CE_NAME, "Teal", ID_CE_CIE, {}},
         {"nothing typed", 0, "", ID_CE_NAME, {}},
         {"another control", ID_CE_NAME, "Teal", ID_CE_DE_LIMIT, {}},
@@ -221,8 +222,8 @@ TEST_F(ColorEditor, PastesAreCheckedAgainstTheFieldsValidator)
         Paste(dialog, c.field);
         EXPECT_EQ(field->GetValue(), c.after);
         const bool flag = c.field == ID_CE_NAME ? dialog->NameChanged
-            : c.field == ID_CE_CIE               ? dialog->CieChanged
-                                                 : dialog->DcsChanged;
+            : c.field == ID_CE_CIE              ? dialog->CieChanged
+                                                : dialog->DcsChanged;
         EXPECT_EQ(flag, c.flagged);
         EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "a paste sends nothing";
         dialog->Destroy();
@@ -231,8 +232,8 @@ TEST_F(ColorEditor, PastesAreCheckedAgainstTheFieldsValidator)
 
 TEST_F(ColorEditor, ColumnClicksSortAndKeepTheSelectedColour)
 {
-    MvwxColorEditorDlg* dialog = Listed(Open(), {Colour(0, "b", "1.0/2.0"), Colour(1, "C", "1.0/0.5"),
-                                                    Colour(2, "a", "1.0/9.0")});
+    MvwxColorEditorDlg* dialog
+        = Listed(Open(), {Colour(0, "b", "1.0/2.0"), Colour(1, "C", "1.0/0.5"), Colour(2, "a", "1.0/9.0")});
     auto click = [dialog](int column) {
         wxListEvent event(wxEVT_LIST_COL_CLICK, ID_CE_LIST);
         event.SetEventObject(dialog->List);
@@ -245,12 +246,8 @@ TEST_F(ColorEditor, ColumnClicksSortAndKeepTheSelectedColour)
         std::vector<std::string> rows;
     };
     const Step steps[] = {
-        {0, {"a", "b", "C"}},
-        {0, {"C", "b", "a"}},
-        {4, {"C", "b", "a"}},
-        {4, {"a", "b", "C"}},
-        {2, {"a", "b", "C"}},
-        {0, {"C", "b", "a"}}, // column 0's descending bit was kept
+        {0, {"a", "b", "C"}}, {0, {"C", "b", "a"}}, {4, {"C", "b", "a"}}, {4, {"a", "b", "C"}},
+        {2, {"a", "b", "C"}}, {0, {"C", "b", "a"}}, // column 0's descending bit was kept
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.column);
@@ -334,12 +331,12 @@ TEST_F(ColorEditor, CommandsSendTheirMessageSequences)
             {"12548 4711 0 0 "}, {}},
         {"revert the selected", {1, 3}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_REVERT); },
             {Edit("Revert = 1\r\n"), Edit("Revert = 3\r\n")}, {1, 3}},
-        {"cancel the report, the window stays", {}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_CANCEL_REPORT); },
-            {"5496 4711 0 0 "}, {}},
+        {"cancel the report, the window stays", {},
+            [](MvwxColorEditorDlg* d) { Click(d, ID_CE_CANCEL_REPORT); }, {"5496 4711 0 0 "}, {}},
         {"invert the selection", {1, 3}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_INVERT); }, {},
             {0, 2, 4, 5, 6, 7, 8}},
-        {"paper white off", {4},
-            [](MvwxColorEditorDlg* d) { Check(d, ID_CE_PAPER_WHITE, false); }, {"12579 4711 0 0 "}, {4}},
+        {"paper white off", {4}, [](MvwxColorEditorDlg* d) { Check(d, ID_CE_PAPER_WHITE, false); },
+            {"12579 4711 0 0 "}, {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -370,10 +367,11 @@ TEST_F(ColorEditor, StartAcceptsAndCancelLeavesBothStoringTheColumnWidths)
         MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a"}));
         dialog->List->SetColumnWidth(1, 111);
         DialogStandIn().Reset();
-        EXPECT_NE(RunModal(dialog, [&] {
-            MvwxControlAccessor(dialog, c.button).Enable(true);
-            Click(dialog, c.button);
-        }),
+        EXPECT_NE(RunModal(dialog,
+                      [&] {
+                          MvwxControlAccessor(dialog, c.button).Enable(true);
+                          Click(dialog, c.button);
+                      }),
             kStillOpen);
         EXPECT_EQ(SentOf({5531, 5496}), c.sent);
         EXPECT_EQ(StoredSetting("ColorEditor::Hdr::Measured"), "111");
@@ -387,7 +385,8 @@ TEST_F(ColorEditor, RevertWithoutSelectionRevertsEveryRowAndRefreshesIt)
     Click(dialog, ID_CE_REVERT);
     EXPECT_EQ(SentOf({5541}),
         (std::vector<std::string>{Edit("Revert = 0\r\n"), Edit("Revert = 1\r\n"), Edit("Revert = 2\r\n")}));
-    EXPECT_EQ(SentOf({12551}), (std::vector<std::string>{"12551 4711 0 0 ", "12551 4711 1 0 ", "12551 4711 2 0 "}));
+    EXPECT_EQ(
+        SentOf({12551}), (std::vector<std::string>{"12551 4711 0 0 ", "12551 4711 1 0 ", "12551 4711 2 0 "}));
     EXPECT_FALSE(dialog->FindWindow(ID_CE_REVERT)->IsEnabled());
     dialog->Destroy();
 }
@@ -408,8 +407,9 @@ TEST_F(ColorEditor, AnOptimisationOverFourRowsStepsTheGauge)
     const std::vector<std::string> edits = SentOf({5541});
     ASSERT_EQ(edits.size(), 4u);
     // The optimisation record as the text of a record inside the edit record.
-    EXPECT_EQ(edits[2], Edit("Index = 3\r\nOptimize = \"DstValue = \\\"100 0 0 0 CMYK\\\"\r\n"
-                             "ActiveChannels = 65535\r\nMode = 2\r\nOption = 6\r\n\"\r\n"));
+    EXPECT_EQ(edits[2],
+        Edit("Index = 3\r\nOptimize = \"DstValue = \\\"100 0 0 0 CMYK\\\"\r\n"
+             "ActiveChannels = 65535\r\nMode = 2\r\nOption = 6\r\n\"\r\n"));
     EXPECT_TRUE(dialog->FindWindow(ID_TOOL_START)->IsEnabled());
     EXPECT_TRUE(dialog->FindWindow(ID_CE_REVERT)->IsEnabled());
     EXPECT_TRUE(dialog->FindWindow(ID_CE_LIST)->IsEnabled());
@@ -589,7 +589,8 @@ TEST_F(ColorEditor, ASearchKeystrokeChangesOnlyTheRowsItHidesOrShows)
     EXPECT_EQ(dialog->List->GetItemText(3, 2), "100 0 0 0") << "a row shown again has its texts";
     // Each row shows its own swatch at its own image.
     const wxImage swatch = dialog->Images->GetBitmap(3).ConvertToImage();
-    EXPECT_EQ(wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(0, 255, 0));
+    EXPECT_EQ(
+        wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(0, 255, 0));
     wxListItem item;
     item.SetId(3);
     item.SetMask(wxLIST_MASK_IMAGE);
@@ -631,8 +632,8 @@ TEST_F(ColorEditor, EditFieldsAndInfoBoxFollowTheConcernedRowAndTheProfile)
         if (c.selected.empty())
             for (long r : Selected(dialog))
                 dialog->List->Select(r, false);
-        dynamic_cast<wxTextCtrl*>(dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))
-                                      ->GetTextCtrl())
+        dynamic_cast<wxTextCtrl*>(
+            dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))->GetTextCtrl())
             ->ChangeValue(c.profile);
         dialog->ShowEditFields();
         dialog->ShowInfoBox();
@@ -691,7 +692,8 @@ TEST_F(ColorEditor, TheRecentProfilesMenuChoosesWhatTheBoxLists)
         int tagAfter;
     };
     const Case cases[] = {
-        {"a listed file, by name regardless of case", ID_CE_PROFILE, 0, {"2005 4711 5531 0 /p/B.ICC"}, ID_CE_PROFILE},
+        {"a listed file, by name regardless of case", ID_CE_PROFILE, 0, {"2005 4711 5531 0 /p/B.ICC"},
+            ID_CE_PROFILE},
         {"a file the box does not list", ID_CE_PROFILE, 1, {}, ID_CE_PROFILE},
         {"opened for another control", ID_CE_DCS, 0, {}, 0},
     };
@@ -748,7 +750,8 @@ TEST_F(ColorEditor, PaperWhiteWithoutSelectionRefreshesTheRowNamedInTheNameField
         Check(dialog, ID_CE_PAPER_WHITE, false);
         EXPECT_EQ(SentOf({12579}), std::vector<std::string>{"12579 4711 0 0 "});
         EXPECT_EQ(SentOf({12551}),
-            std::string(name) == "b" ? std::vector<std::string>{"12551 4711 1 0 "} : std::vector<std::string>{});
+            std::string(name) == "b" ? std::vector<std::string>{"12551 4711 1 0 "}
+                                     : std::vector<std::string>{});
     }
     dialog->Destroy();
 }
