@@ -756,4 +756,24 @@ TEST_F(ColorEditor, PaperWhiteWithoutSelectionRefreshesTheRowNamedInTheNameField
     dialog->Destroy();
 }
 
+TEST_F(ColorEditor, ASelectionEnablesTheSettingsOnlyWithAChosenProfile)
+{
+    LoadStrings("ColorEditor::ProfileUndefined|(none)");
+    for (const char* profile : {"(none)", "press.icc"}) {
+        SCOPED_TRACE(profile);
+        MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b"}));
+        dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))
+            ->GetTextCtrl()
+            ->ChangeValue(profile);
+        MvwxControlAccessor(dialog, ID_CE_REVERT).Enable(true);
+        dialog->List->Select(1);
+        const bool chosen = std::string(profile) != "(none)";
+        for (int id : {ID_CE_MODE_LABEL, ID_CE_OPTION, ID_CE_DE_LIMIT_LABEL, ID_CE_DE_LIMIT})
+            EXPECT_EQ(dialog->FindWindow(id)->IsThisEnabled(), chosen) << id;
+        EXPECT_FALSE(dialog->FindWindow(ID_CE_REVERT)->IsEnabled()) << "until the library answers";
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_NAME).GetValue(), MvString("b"));
+        dialog->Destroy();
+    }
+}
+
 } // namespace
