@@ -91,7 +91,8 @@ void MvwxColorEditorDlg::OnCommand(wxCommandEvent& event)
             MvwxControlAccessor(this, ID_TOOL_START).Enable(true);
             ActiveChannelMask = kAllChannels;
             for (int k = 0; k < kCeChannels; ++k)
-                if (auto* check = dynamic_cast<wxCheckBox*>(FindWindow(ID_CE_CHANNEL_CHECK + kCeChannelStep * k)))
+                if (auto* check
+                    = dynamic_cast<wxCheckBox*>(FindWindow(ID_CE_CHANNEL_CHECK + kCeChannelStep * k)))
                     check->SetValue(true);
             Optimize(0);
             return;

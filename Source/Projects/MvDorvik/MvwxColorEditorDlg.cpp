@@ -40,8 +40,8 @@ constexpr Column kListColumns[MvwxColorEditorDlg::kColumns] = {
     {"ColorEditor::Hdr::ProfileDCS", 160},
     {"ColorEditor::Hdr::dECurrent", 90},
 };
-constexpr int kBoldLabels[] = {ID_CE_HEAD_COLOR, ID_CE_HEAD_LAB, ID_CE_HEAD_DE76, ID_CE_HEAD_DE00, ID_CE_REFERENCE,
-    ID_CE_PROFILE_HEAD, ID_CE_CURRENT};
+constexpr int kBoldLabels[] = {ID_CE_HEAD_COLOR, ID_CE_HEAD_LAB, ID_CE_HEAD_DE76, ID_CE_HEAD_DE00,
+    ID_CE_REFERENCE, ID_CE_PROFILE_HEAD, ID_CE_CURRENT};
 constexpr int kBoldWeight = 700;
 // The characters a CIE or DCS text may hold.
 constexpr const char* kValueCharacters = "+-0123456789., ";
@@ -78,17 +78,16 @@ wxBEGIN_EVENT_TABLE(MvwxColorEditorDlg, MvwxToolDlg)
     EVT_LIST_COL_CLICK(wxID_ANY, MvwxColorEditorDlg::OnColumnClick)
     EVT_MENU(wxID_ANY, MvwxColorEditorDlg::OnRecentProfileMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MvwxColorEditorDlg::MvwxColorEditorDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+    MvwxColorEditorDlg::MvwxColorEditorDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kResizableStyle),
-    RecentMenu(std::make_unique<MvwxRecentFilesMenu>()),
-    mRed(255, 0, 0),
-    mGreen(0, 198, 0)
+    RecentMenu(std::make_unique<MvwxRecentFilesMenu>()), mRed(255, 0, 0), mGreen(0, 198, 0)
 {
     {
         wxLogNull quiet; // a missing icon leaves the warning cells blank
-        WarningIcon.LoadFile(MvwxToWxString(MvFileSpec(kWarningIcon, MvFolder::Program).GetPath()), wxBITMAP_TYPE_PNG);
+        WarningIcon.LoadFile(
+            MvwxToWxString(MvFileSpec(kWarningIcon, MvFolder::Program).GetPath()), wxBITMAP_TYPE_PNG);
     }
     Images = std::make_unique<wxImageList>(SwatchSize, SwatchSize, true, 1);
 
@@ -175,7 +174,8 @@ MvwxColorEditorDlg::MvwxColorEditorDlg(uint64_t commId, wxWindow* parent, const 
     }
     MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
     MvwxControlAccessor(this, ID_CE_SPOT_REPORT).Enable(false);
-    SendEditorMessage(MvColorEditorMessage::PaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
+    SendEditorMessage(
+        MvColorEditorMessage::PaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
     WrapInfoText(ID_CE_INFO);
 
     InvalidateBestSize();
@@ -203,12 +203,18 @@ bool MvwxColorEditorDlg::Show(bool show)
     if (!wxIsBusy())
         wxBeginBusyCursor();
     if (show && List) {
-        SendEditorMessage(MvColorEditorMessage::Colours);
-        List->SetImageList(Images.get(), wxIMAGE_LIST_SMALL);
-        UpdateAllRows();
-        if (List->GetItemCount() > 0) {
-            List->Select(0);
-            RefreshRow(0, false);
+        try {
+            SendEditorMessage(MvColorEditorMessage::Colours);
+            List->SetImageList(Images.get(), wxIMAGE_LIST_SMALL);
+            UpdateAllRows();
+            if (List->GetItemCount() > 0) {
+                List->Select(0);
+                RefreshRow(0, false);
+            }
+        } catch (...) {
+            if (wxIsBusy())
+                wxEndBusyCursor(); // the launcher shows the error; the cursor comes back
+            throw;
         }
     }
     const bool result = MvwxToolDlg::Show(show);

@@ -234,7 +234,8 @@ private:
     void OnName(const MvAppMessage& message);
     void OnDeviceOrMeasuredText(const MvAppMessage& message);
     void OnChosenProfile(const MvString& path);
-    void SendEditorMessage(int32_t id, uint64_t param = 0, const MvString& text = MvString(), uint64_t param2 = 0);
+    void SendEditorMessage(
+        int32_t id, uint64_t param = 0, const MvString& text = MvString(), uint64_t param2 = 0);
     // The row that edit fields and info box show: the first selected, or the only row
     // when none is selected; -1 for none. single: exactly one row concerned.
     int ConcernedRow(bool* single) const;

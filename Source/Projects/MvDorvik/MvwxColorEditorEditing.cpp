@@ -228,7 +228,8 @@ void MvwxColorEditorDlg::CommitField(int id)
         record.SetString("CIE", field.GetValue());
         break;
     case ID_CE_DCS:
-        record.SetString("DCS", field.GetValue() + " " + MvwxControlAccessor(this, ID_CE_DCS_SPACE).GetValue());
+        record.SetString(
+            "DCS", field.GetValue() + " " + MvwxControlAccessor(this, ID_CE_DCS_SPACE).GetValue());
         break;
     default:
         record.SetString("DCS", GetDcsText(-1));

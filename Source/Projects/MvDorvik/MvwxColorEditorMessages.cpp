@@ -29,7 +29,8 @@ constexpr const char* kRecentList = "OutputProfiles";
 constexpr const char* kHeadingOpen = "--[";
 constexpr const char* kHeadingClose = "]--";
 // The six text windows repainted when a profile is applied.
-constexpr int kRepaintedFields[] = {ID_CE_NAME_LABEL, ID_CE_NAME, ID_CE_CIE_LABEL, ID_CE_CIE, ID_CE_DCS_LABEL, ID_CE_DCS};
+constexpr int kRepaintedFields[]
+    = {ID_CE_NAME_LABEL, ID_CE_NAME, ID_CE_CIE_LABEL, ID_CE_CIE, ID_CE_DCS_LABEL, ID_CE_DCS};
 
 // Range of a channel's value field: device values 0 to 100, RGB 0 to 255, XYZ 0 to 200,
 // Lab 0 to 100 for L and -128 to 128 for a and b.
@@ -75,7 +76,8 @@ void MvwxColorEditorDlg::HandleMessage(const MvAppMessage& message)
         } else {
             MvFileSpec file;
             file.SetPath(message.Text);
-            MvwxControlAccessor(this, ID_CE_PROFILE).SetItemString(ProfileFiles.GetSize(), file.GetFileName());
+            MvwxControlAccessor(this, ID_CE_PROFILE)
+                .SetItemString(ProfileFiles.GetSize(), file.GetFileName());
             ProfileFiles.Append(file);
         }
         return;
@@ -126,8 +128,8 @@ void MvwxColorEditorDlg::AskRecalculate()
     MvwxRecalcDCSDlg question(this);
     question.CentreOnParent(wxBOTH);
     const bool confirmed = question.ShowModal() == ID_TOOL_START;
-    SendEditorMessage(MvColorEditorMessage::Recalculate, confirmed ? 1 : 0,
-        question.CheckBox->GetValue() ? "YES" : "NO");
+    SendEditorMessage(
+        MvColorEditorMessage::Recalculate, confirmed ? 1 : 0, question.CheckBox->GetValue() ? "YES" : "NO");
 }
 
 void MvwxColorEditorDlg::OnColour(const MvAppMessage& message)
@@ -243,7 +245,8 @@ void MvwxColorEditorDlg::SetUpChannels(const MvString& text)
         if (present && field.GetWindowPtr()) {
             const Range range = ChannelRange(k, names);
             MvwxFloatingPointRangeValidator validator(range.low, range.high, kChannelDecimals);
-            validator.SetStyle(validator.GetStyle() | MvwxRegExValidator::kCheckChar | MvwxRegExValidator::kCheckRange);
+            validator.SetStyle(
+                validator.GetStyle() | MvwxRegExValidator::kCheckChar | MvwxRegExValidator::kCheckRange);
             field.SetValidator(validator);
         }
         if (present)

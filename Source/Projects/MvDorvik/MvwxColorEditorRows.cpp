@@ -393,8 +393,8 @@ void MvwxColorEditorDlg::ShowInfoBox()
         }
         return;
     }
-    for (int id : {ID_CE_REFERENCE_LAB, ID_CE_CURRENT_LAB, ID_CE_PROFILE_LAB, ID_CE_CURRENT_DE76, ID_CE_CURRENT_DE00,
-             ID_CE_PROFILE_DE76, ID_CE_PROFILE_DE00})
+    for (int id : {ID_CE_REFERENCE_LAB, ID_CE_CURRENT_LAB, ID_CE_PROFILE_LAB, ID_CE_CURRENT_DE76,
+             ID_CE_CURRENT_DE00, ID_CE_PROFILE_DE76, ID_CE_PROFILE_DE00})
         MvwxControlAccessor(this, id).SetText("--");
     if (pane) {
         pane->SetFillColour(wxColour());

@@ -4,8 +4,8 @@
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
-#include <wx/stockitem.h>
 #include <wx/stattext.h>
+#include <wx/stockitem.h>
 
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/Mvwx.h"

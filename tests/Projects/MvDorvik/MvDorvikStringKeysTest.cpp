@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include "MvwxColorEditorDlg.h"
 #include "MvwxDorvikCmpDlg.h"
 #include "MvwxDorvikLogDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
@@ -87,10 +88,13 @@ TEST_F(MainWindowTest, EveryKeyOfTheLayoutsHasAnEnglishText)
     windows.push_back(prefs);
     windows.push_back(MvwxDorvikLogDlg::GetInstance());
     windows.push_back(MvwxDorvikSplashDlg::GetInstance());
+    auto* editor = new MvwxColorEditorDlg(9104, main, "Colour Editor");
+    windows.push_back(editor);
     std::set<std::pair<std::string, std::string>> texts;
     for (wxWindow* window : windows)
         Collect(window, texts);
     prefs->Destroy();
+    editor->Destroy();
     MvwxDorvikLogDlg::DestroyInstance();
     MvwxDorvikSplashDlg::DestroyInstance();
     ASSERT_GT(texts.size(), 100u) << "the walk found the layouts' controls";

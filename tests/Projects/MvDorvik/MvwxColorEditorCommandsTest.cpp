@@ -2,6 +2,8 @@
 // fields, sorting with the kept selection, the selection that cannot be emptied, the
 // commands with their message sequences, the optimisation's gauge steps, the report
 // record, the channel masks and the recalculation question.
+#include <fstream>
+
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/gauge.h>
@@ -10,6 +12,9 @@
 #include <wx/textctrl.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvTestSupport.h"
+#include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -100,7 +105,8 @@ TEST_F(ColorEditor, LeavingAChangedFieldCommitsItEachTime)
     const Case cases[] = {
         {"name", ID_CE_NAME, "Teal", ID_CE_NAME, {Edit("Index = 1\r\nName = Teal\r\n")}},
         {"CIE", ID_CE_CIE, "50 10 -5", ID_CE_CIE, {Edit("Index = 1\r\nCIE = \"50 10 -5\"\r\n")}},
-        {"DCS with its colour space", ID_CE_DCS, "1 2 3 4", ID_CE_DCS, {Edit("Index = 1\r\nDCS = \"1 2 3 4 CMYK\"\r\n")}},
+        {"DCS with its colour space", ID_CE_DCS, "1 2 3 4", ID_CE_DCS,
+            {Edit("Index = 1\r\nDCS = \"1 2 3 4 CMYK\"\r\n")}},
         {"CIE left while only the name changed", ID_CE_NAME, "Teal", ID_CE_CIE, {}},
         {"nothing typed", 0, "", ID_CE_NAME, {}},
         {"another control", ID_CE_NAME, "Teal", ID_CE_DE_LIMIT, {}},
@@ -216,8 +222,8 @@ TEST_F(ColorEditor, PastesAreCheckedAgainstTheFieldsValidator)
         Paste(dialog, c.field);
         EXPECT_EQ(field->GetValue(), c.after);
         const bool flag = c.field == ID_CE_NAME ? dialog->NameChanged
-            : c.field == ID_CE_CIE               ? dialog->CieChanged
-                                                 : dialog->DcsChanged;
+            : c.field == ID_CE_CIE              ? dialog->CieChanged
+                                                : dialog->DcsChanged;
         EXPECT_EQ(flag, c.flagged);
         EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "a paste sends nothing";
         dialog->Destroy();
@@ -226,8 +232,8 @@ TEST_F(ColorEditor, PastesAreCheckedAgainstTheFieldsValidator)
 
 TEST_F(ColorEditor, ColumnClicksSortAndKeepTheSelectedColour)
 {
-    MvwxColorEditorDlg* dialog = Listed(Open(), {Colour(0, "b", "1.0/2.0"), Colour(1, "C", "1.0/0.5"),
-                                                    Colour(2, "a", "1.0/9.0")});
+    MvwxColorEditorDlg* dialog
+        = Listed(Open(), {Colour(0, "b", "1.0/2.0"), Colour(1, "C", "1.0/0.5"), Colour(2, "a", "1.0/9.0")});
     auto click = [dialog](int column) {
         wxListEvent event(wxEVT_LIST_COL_CLICK, ID_CE_LIST);
         event.SetEventObject(dialog->List);
@@ -240,12 +246,8 @@ TEST_F(ColorEditor, ColumnClicksSortAndKeepTheSelectedColour)
         std::vector<std::string> rows;
     };
     const Step steps[] = {
-        {0, {"a", "b", "C"}},
-        {0, {"C", "b", "a"}},
-        {4, {"C", "b", "a"}},
-        {4, {"a", "b", "C"}},
-        {2, {"a", "b", "C"}},
-        {0, {"C", "b", "a"}}, // column 0's descending bit was kept
+        {0, {"a", "b", "C"}}, {0, {"C", "b", "a"}}, {4, {"C", "b", "a"}}, {4, {"a", "b", "C"}},
+        {2, {"a", "b", "C"}}, {0, {"C", "b", "a"}}, // column 0's descending bit was kept
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.column);
@@ -329,10 +331,12 @@ TEST_F(ColorEditor, CommandsSendTheirMessageSequences)
             {"12548 4711 0 0 "}, {}},
         {"revert the selected", {1, 3}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_REVERT); },
             {Edit("Revert = 1\r\n"), Edit("Revert = 3\r\n")}, {1, 3}},
-        {"cancel the report, the window stays", {}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_CANCEL_REPORT); },
-            {"5496 4711 0 0 "}, {}},
-        {"paper white off", {4},
-            [](MvwxColorEditorDlg* d) { Check(d, ID_CE_PAPER_WHITE, false); }, {"12579 4711 0 0 "}, {4}},
+        {"cancel the report, the window stays", {},
+            [](MvwxColorEditorDlg* d) { Click(d, ID_CE_CANCEL_REPORT); }, {"5496 4711 0 0 "}, {}},
+        {"invert the selection", {1, 3}, [](MvwxColorEditorDlg* d) { Click(d, ID_CE_INVERT); }, {},
+            {0, 2, 4, 5, 6, 7, 8}},
+        {"paper white off", {4}, [](MvwxColorEditorDlg* d) { Check(d, ID_CE_PAPER_WHITE, false); },
+            {"12579 4711 0 0 "}, {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -363,10 +367,11 @@ TEST_F(ColorEditor, StartAcceptsAndCancelLeavesBothStoringTheColumnWidths)
         MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a"}));
         dialog->List->SetColumnWidth(1, 111);
         DialogStandIn().Reset();
-        EXPECT_NE(RunModal(dialog, [&] {
-            MvwxControlAccessor(dialog, c.button).Enable(true);
-            Click(dialog, c.button);
-        }),
+        EXPECT_NE(RunModal(dialog,
+                      [&] {
+                          MvwxControlAccessor(dialog, c.button).Enable(true);
+                          Click(dialog, c.button);
+                      }),
             kStillOpen);
         EXPECT_EQ(SentOf({5531, 5496}), c.sent);
         EXPECT_EQ(StoredSetting("ColorEditor::Hdr::Measured"), "111");
@@ -380,7 +385,8 @@ TEST_F(ColorEditor, RevertWithoutSelectionRevertsEveryRowAndRefreshesIt)
     Click(dialog, ID_CE_REVERT);
     EXPECT_EQ(SentOf({5541}),
         (std::vector<std::string>{Edit("Revert = 0\r\n"), Edit("Revert = 1\r\n"), Edit("Revert = 2\r\n")}));
-    EXPECT_EQ(SentOf({12551}), (std::vector<std::string>{"12551 4711 0 0 ", "12551 4711 1 0 ", "12551 4711 2 0 "}));
+    EXPECT_EQ(
+        SentOf({12551}), (std::vector<std::string>{"12551 4711 0 0 ", "12551 4711 1 0 ", "12551 4711 2 0 "}));
     EXPECT_FALSE(dialog->FindWindow(ID_CE_REVERT)->IsEnabled());
     dialog->Destroy();
 }
@@ -401,8 +407,9 @@ TEST_F(ColorEditor, AnOptimisationOverFourRowsStepsTheGauge)
     const std::vector<std::string> edits = SentOf({5541});
     ASSERT_EQ(edits.size(), 4u);
     // The optimisation record as the text of a record inside the edit record.
-    EXPECT_EQ(edits[2], Edit("Index = 3\r\nOptimize = \"DstValue = \\\"100 0 0 0 CMYK\\\"\r\n"
-                             "ActiveChannels = 65535\r\nMode = 2\r\nOption = 6\r\n\"\r\n"));
+    EXPECT_EQ(edits[2],
+        Edit("Index = 3\r\nOptimize = \"DstValue = \\\"100 0 0 0 CMYK\\\"\r\n"
+             "ActiveChannels = 65535\r\nMode = 2\r\nOption = 6\r\n\"\r\n"));
     EXPECT_TRUE(dialog->FindWindow(ID_TOOL_START)->IsEnabled());
     EXPECT_TRUE(dialog->FindWindow(ID_CE_REVERT)->IsEnabled());
     EXPECT_TRUE(dialog->FindWindow(ID_CE_LIST)->IsEnabled());
@@ -431,6 +438,23 @@ TEST_F(ColorEditor, ChannelBoxesFollowTheActiveMaskAndAutomaticChecksThemAll)
     EXPECT_EQ(SentOf({5541}).size(), 1u) << "one row optimised, mode 0";
     dialog->Destroy();
 }
+
+// On the window's comm id beside it: what the window shows when a message of the
+// library arrives inside one of its sends.
+class StateProbe : public MvCommObject {
+public:
+    explicit StateProbe(wxWindow* dialog) : MvCommObject(kOwner, true), mDialog(dialog) { }
+    void HandleMessage(const MvAppMessage& message) override
+    {
+        if (message.Id == 5495)
+            states.push_back({mDialog->FindWindow(ID_CE_CANCEL_REPORT)->IsEnabled(),
+                mDialog->FindWindow(ID_CE_LIST)->IsEnabled()});
+    }
+    std::vector<std::pair<bool, bool>> states; // cancel-report button, list
+
+private:
+    wxWindow* mDialog;
+};
 
 TEST_F(ColorEditor, TheReportRecordFollowsTheSortState)
 {
@@ -468,7 +492,12 @@ TEST_F(ColorEditor, TheReportRecordFollowsTheSortState)
     // The report runs inside its send with the cancel button enabled.
     DialogStandIn().Reset();
     DialogStandIn().SeedStore(1013, "ReportPath", "/reports");
+    // While the library works on the report it reports progress; the cancel button is
+    // enabled meanwhile and the list is not.
+    Respond(5518, {{5495, 0, kOwner, 500, 0, ""}});
+    StateProbe probe(dialog);
     Click(dialog, ID_CE_SPOT_REPORT);
+    EXPECT_EQ(probe.states, (std::vector<std::pair<bool, bool>>{{true, false}}));
     ASSERT_EQ(SentOf({5518}).size(), 1u);
     EXPECT_EQ(SentOf({5518})[0].rfind("5518 4711 5531 0 ReportPath = /reports\r\n", 0), 0u);
     EXPECT_FALSE(dialog->FindWindow(ID_CE_CANCEL_REPORT)->IsEnabled());
@@ -560,7 +589,8 @@ TEST_F(ColorEditor, ASearchKeystrokeChangesOnlyTheRowsItHidesOrShows)
     EXPECT_EQ(dialog->List->GetItemText(3, 2), "100 0 0 0") << "a row shown again has its texts";
     // Each row shows its own swatch at its own image.
     const wxImage swatch = dialog->Images->GetBitmap(3).ConvertToImage();
-    EXPECT_EQ(wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(0, 255, 0));
+    EXPECT_EQ(
+        wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(0, 255, 0));
     wxListItem item;
     item.SetId(3);
     item.SetMask(wxLIST_MASK_IMAGE);
@@ -602,8 +632,8 @@ TEST_F(ColorEditor, EditFieldsAndInfoBoxFollowTheConcernedRowAndTheProfile)
         if (c.selected.empty())
             for (long r : Selected(dialog))
                 dialog->List->Select(r, false);
-        dynamic_cast<wxTextCtrl*>(dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))
-                                      ->GetTextCtrl())
+        dynamic_cast<wxTextCtrl*>(
+            dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))->GetTextCtrl())
             ->ChangeValue(c.profile);
         dialog->ShowEditFields();
         dialog->ShowInfoBox();
@@ -646,6 +676,104 @@ TEST_F(ColorEditor, EnterInTheProfileBoxAppliesTheProfileEscapeClearsTheFilter)
     EXPECT_TRUE(KeyConsumed(box->GetTextCtrl(), 27)) << "Escape in the text field";
     EXPECT_FALSE(KeyConsumed(box, 'x'));
     dialog->Destroy();
+}
+
+TEST_F(ColorEditor, TheRecentProfilesMenuChoosesWhatTheBoxLists)
+{
+    MvTempDir folder;
+    const std::vector<std::string> files = {folder.File("b.icc"), folder.File("other.icc")};
+    for (const std::string& file : files)
+        std::ofstream(file) << "profile";
+    struct Case {
+        const char* how;
+        int tag;
+        int item;
+        std::vector<std::string> sent; // 2005
+        int tagAfter;
+    };
+    const Case cases[] = {
+        {"a listed file, by name regardless of case", ID_CE_PROFILE, 0, {"2005 4711 5531 0 /p/B.ICC"},
+            ID_CE_PROFILE},
+        {"a file the box does not list", ID_CE_PROFILE, 1, {}, ID_CE_PROFILE},
+        {"opened for another control", ID_CE_DCS, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a"}));
+        Deliver(2004, 0, "");
+        Deliver(2004, 0, "/p/a.icc");
+        Deliver(2004, 0, "/p/B.ICC");
+        dialog->RecentMenu->SetList("OutputProfiles", MvString());
+        for (const std::string& file : files)
+            dialog->RecentMenu->HandleMessage(MvAppMessage(4391, 0, 0, file.c_str(), 0));
+        dialog->RecentMenu->Tag = c.tag;
+        DialogStandIn().Reset();
+        // Without a wildcard the menu has no "Load..." entry: file i is kFirstId + i.
+        wxCommandEvent menu(wxEVT_MENU, MvwxRecentFilesMenu::kFirstId + c.item);
+        menu.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(menu);
+        EXPECT_EQ(SentOf({2005}), c.sent);
+        EXPECT_EQ(dialog->RecentMenu->Tag, c.tagAfter);
+        dialog->Destroy();
+    }
+}
+
+TEST_F(ColorEditor, TheDeLimitFieldRedrawsTheWarningsAtOnce)
+{
+    MvwxColorEditorDlg* dialog = Listed(Open(), {Colour(0, "a", "1.5/0.9")});
+    dialog->List->Select(0);
+    auto image = [dialog] {
+        wxListItem item;
+        item.SetId(0);
+        item.SetColumn(2);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        dialog->List->GetItem(item);
+        return item.GetImage();
+    };
+    EXPECT_EQ(image(), -1);
+    TypeInto(dialog, ID_CE_DE_LIMIT, "0,5");
+    EXPECT_EQ(dialog->DeLimit, 0.5);
+    EXPECT_EQ(image(), dialog->Images->GetImageCount() - 1) << "the warning icon";
+    EXPECT_EQ(dialog->FindWindow(ID_CE_CURRENT_DE00)->GetForegroundColour(), wxColour(255, 0, 0));
+    dialog->Destroy();
+}
+
+TEST_F(ColorEditor, PaperWhiteWithoutSelectionRefreshesTheRowNamedInTheNameField)
+{
+    MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b", "c"}));
+    for (long r : Selected(dialog))
+        dialog->List->Select(r, false);
+    for (const char* name : {"b", "none"}) {
+        SCOPED_TRACE(name);
+        MvwxControlAccessor(dialog, ID_CE_NAME).ChangeValue(name);
+        DialogStandIn().Reset();
+        Check(dialog, ID_CE_PAPER_WHITE, false);
+        EXPECT_EQ(SentOf({12579}), std::vector<std::string>{"12579 4711 0 0 "});
+        EXPECT_EQ(SentOf({12551}),
+            std::string(name) == "b" ? std::vector<std::string>{"12551 4711 1 0 "}
+                                     : std::vector<std::string>{});
+    }
+    dialog->Destroy();
+}
+
+TEST_F(ColorEditor, ASelectionEnablesTheSettingsOnlyWithAChosenProfile)
+{
+    LoadStrings("ColorEditor::ProfileUndefined|(none)");
+    for (const char* profile : {"(none)", "press.icc"}) {
+        SCOPED_TRACE(profile);
+        MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b"}));
+        dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))
+            ->GetTextCtrl()
+            ->ChangeValue(profile);
+        MvwxControlAccessor(dialog, ID_CE_REVERT).Enable(true);
+        dialog->List->Select(1);
+        const bool chosen = std::string(profile) != "(none)";
+        for (int id : {ID_CE_MODE_LABEL, ID_CE_OPTION, ID_CE_DE_LIMIT_LABEL, ID_CE_DE_LIMIT})
+            EXPECT_EQ(dialog->FindWindow(id)->IsThisEnabled(), chosen) << id;
+        EXPECT_FALSE(dialog->FindWindow(ID_CE_REVERT)->IsEnabled()) << "until the library answers";
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_NAME).GetValue(), MvString("b"));
+        dialog->Destroy();
+    }
 }
 
 } // namespace

@@ -202,8 +202,8 @@ TEST_F(ColorEditor, ShowAsksForTheColoursSelectsRowZeroAndRefreshesIt)
         EXPECT_EQ(dialog->List->GetItemData(r), r);
     EXPECT_EQ(dialog->FirstSelectedRow(), 0);
     EXPECT_EQ(dialog->List->GetSelectedItemCount(), 1);
-    std::vector<std::string> expected = {"12500 4711 0 0 ", "12561 4711 0 0 ", "12557 4711 0 0 ", "12558 4711 0 0 ",
-        "12551 4711 0 0 "};
+    std::vector<std::string> expected
+        = {"12500 4711 0 0 ", "12561 4711 0 0 ", "12557 4711 0 0 ", "12558 4711 0 0 ", "12551 4711 0 0 "};
     for (int kind = 0; kind < 10; ++kind)
         expected.push_back("12575 4711 0 " + std::to_string(kind) + " ");
     // The selection asks once whether the colour may be reverted; the refresh follows.
@@ -224,6 +224,15 @@ TEST_F(ColorEditor, ShowWithoutColoursSelectsAndRefreshesNothing)
     EXPECT_EQ(dialog->List->GetItemCount(), 0);
     EXPECT_EQ(SentLessSettings(), std::vector<std::string>{"12500 4711 0 0 "});
     EXPECT_FALSE(wxIsBusy());
+    // Without a colour the information box shows dashes and the pane colours that are
+    // not set, which it paints without complaint.
+    dialog->ShowInfoBox();
+    EXPECT_EQ(Label(dialog, ID_CE_REFERENCE_LAB), "--");
+    auto* pane = dynamic_cast<MvwxColorPane*>(dialog->FindWindow(ID_CE_PANE));
+    EXPECT_FALSE(pane->GetFillColour().IsOk());
+    pane->Refresh();
+    pane->Update();
+    MvwxPump(50);
     dialog->Destroy();
 }
 
@@ -406,7 +415,8 @@ TEST(ColorEditorEntries, IndexOfIdFollowsSortsAppendsAndEmptying)
 // ---- Rows -------------------------------------------------------------------------------
 
 // A shown window with the colours, nothing recorded yet.
-MvwxColorEditorDlg* WithColours(ColorEditor* test, MvwxColorEditorDlg* dialog, const std::vector<TestColour>& colours)
+MvwxColorEditorDlg* WithColours(
+    ColorEditor* test, MvwxColorEditorDlg* dialog, const std::vector<TestColour>& colours)
 {
     (void)test;
     DeliverList(colours);
@@ -470,7 +480,8 @@ TEST_F(ColorEditor, TheReferenceColourRedrawsTheSwatchOfItsRow)
     dialog->SetEntryInfo(1, 5, "255 0 0");
     EXPECT_EQ(dialog->Images->GetImageCount(), 4) << "replaced in place";
     const wxImage swatch = dialog->Images->GetBitmap(1).ConvertToImage();
-    EXPECT_EQ(wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(255, 0, 0));
+    EXPECT_EQ(
+        wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(255, 0, 0));
     const wxImage other = dialog->Images->GetBitmap(0).ConvertToImage();
     EXPECT_EQ(wxColour(other.GetRed(8, 8), other.GetGreen(8, 8), other.GetBlue(8, 8)), wxColour(0, 160, 224));
     for (int r = 0; r < 3; ++r)
@@ -506,7 +517,8 @@ TEST_F(ColorEditor, RowsShowTheTextsAndWarnAboveTheLimit)
         EXPECT_EQ(Cell(dialog, 0, 1), "50 -30 -50");
         EXPECT_EQ(Cell(dialog, 0, 2), "100 0 0 0");
         EXPECT_EQ(Cell(dialog, 0, 3), "98 2 0 1");
-        EXPECT_EQ(Cell(dialog, 0, 4), std::string(MvString::Format("%.1f", dialog->Entries[0].CurrentDeltaE00())));
+        EXPECT_EQ(
+            Cell(dialog, 0, 4), std::string(MvString::Format("%.1f", dialog->Entries[0].CurrentDeltaE00())));
         EXPECT_EQ(CellImage(dialog, 0, 2), c.currentImage);
         EXPECT_EQ(CellImage(dialog, 0, 3), c.currentImage);
         dialog->List->Select(0);
@@ -532,7 +544,8 @@ TEST_F(ColorEditor, AnEntryWithoutDifferencesShowsDashesWhateverWasShownBefore)
     dialog->ShowDeltaValues(dialog->Entries[1]);
     for (int id : {ID_CE_CURRENT_DE76, ID_CE_CURRENT_DE00, ID_CE_PROFILE_DE76, ID_CE_PROFILE_DE00})
         EXPECT_EQ(Label(dialog, id), "-") << id;
-    EXPECT_EQ(dialog->FindWindow(ID_CE_CURRENT_DE00)->GetForegroundColour(), red) << "a dash keeps the colour";
+    EXPECT_EQ(dialog->FindWindow(ID_CE_CURRENT_DE00)->GetForegroundColour(), red)
+        << "a dash keeps the colour";
     EXPECT_EQ(Cell(dialog, 1, 4), "") << "no difference text";
     dialog->Destroy();
 }
@@ -565,8 +578,9 @@ TEST_F(ColorEditor, RefreshRowAsksForTheColourThenDrawsIt)
     DialogStandIn().Reset();
     RespondDetails(changed);
     dialog->RefreshRow(1, true);
-    EXPECT_EQ(SentLessSettings(), (std::vector<std::string>{"12561 4711 5 0 ", "12557 4711 5 0 ",
-                                      "12558 4711 5 0 ", "12575 4711 5 3 "}));
+    EXPECT_EQ(SentLessSettings(),
+        (std::vector<std::string>{
+            "12561 4711 5 0 ", "12557 4711 5 0 ", "12558 4711 5 0 ", "12575 4711 5 3 "}));
     EXPECT_EQ(Cell(dialog, 1, 1), "60 10 10");
     EXPECT_EQ(Cell(dialog, 1, 2), "10 20 30 40");
     EXPECT_EQ(Label(dialog, ID_CE_DCS), "10 20 30 40");
@@ -651,7 +665,9 @@ TEST_F(ColorEditor, EachMessageOfTheHandlerHasItsEffect)
                 EXPECT_EQ(Cell(d, 1, 0), "Other");
             }},
         {"12575 information", [] { Deliver(12575, 1, "60 0 0", 2); },
-            [](MvwxColorEditorDlg* d) { EXPECT_STREQ(d->Entries[1].Texts[Entry::kCurrentLab].c_str(), "60 0 0"); }},
+            [](MvwxColorEditorDlg* d) {
+                EXPECT_STREQ(d->Entries[1].Texts[Entry::kCurrentLab].c_str(), "60 0 0");
+            }},
         {"12574 device space", [] { Deliver(12574, 0, "CMYK"); },
             [](MvwxColorEditorDlg* d) { EXPECT_EQ(Label(d, ID_CE_DCS_SPACE), "CMYK"); }},
         {"12581 CIE space", [] { Deliver(12581, 0, "Lab"); },
@@ -855,8 +871,8 @@ TEST_F(ColorEditor, TheLibrarysChoiceSelectsTheProfileAndAnEchoEndsAtOnce)
     Respond(2005, {{2005, kQuorvexReplyTextFromText, kOwner, 5531, 0, nullptr}});
     Deliver(2005, 0, "/other/B.ICC");
     EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_PROFILE).GetInt(), 1) << "by file name, ignoring case";
-    EXPECT_EQ(SentLessSettings(), (std::vector<std::string>{"12576 4711 0 1 ", "2005 4711 5531 0 /profiles/b.icc",
-                                      "12576 4711 0 1 "}));
+    EXPECT_EQ(SentLessSettings(),
+        (std::vector<std::string>{"12576 4711 0 1 ", "2005 4711 5531 0 /profiles/b.icc", "12576 4711 0 1 "}));
     EXPECT_FALSE(wxIsBusy());
     dialog->Destroy();
 }

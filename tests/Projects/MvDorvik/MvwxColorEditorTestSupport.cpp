@@ -93,7 +93,8 @@ std::vector<TestColour> CharacterisationColours()
         colour.id = p;
         colour.name = MvString::Format("%d", p + 1).c_str();
         colour.measured = MvString::Format("%.2f %.2f %.2f", lab(0, p), lab(1, p), lab(2, p)).c_str();
-        colour.current = MvString::Format("%.1f %.1f %.1f %.1f", cmyk(0, p), cmyk(1, p), cmyk(2, p), cmyk(3, p)).c_str();
+        colour.current
+            = MvString::Format("%.1f %.1f %.1f %.1f", cmyk(0, p), cmyk(1, p), cmyk(2, p), cmyk(3, p)).c_str();
         colour.profile = colour.current;
         colour.info = {colour.measured, colour.measured, "0.0/0.0"};
         colours.push_back(colour);
