@@ -8,7 +8,8 @@
 // alternating rounds on one pinned core, both libraries interpolating the same grid
 // sampled from the same source: RGB 8-bit to CMYK 8-bit and RGB 16-bit to CMYK 16-bit
 // through 33^3 (tetrahedral), CMYK 8-bit to RGB 8-bit through 17^4 (tetrahedral in C, M,
-// Y, linear in K). Counters "M/s" (Mpixel/s), "peer_M/s", "ratio" (above 1: faster than
+// Y, linear in K), and RGB 8-bit to CMYK 8-bit on a smooth image of gradients (Little CMS
+// with its cache of the last pixel). Counters "M/s" (Mpixel/s), "peer_M/s", "ratio" (above 1: faster than
 // Little CMS) and the machine's 1-minute "load". Then the RGB 8-bit image through an
 // MvThreadTrafo on 1, 2, 4 and 8 threads with the speed-up over one thread.
 #include <benchmark/benchmark.h>
@@ -235,6 +236,28 @@ const std::vector<T>& RandomImage(int channels)
     return image;
 }
 
+// A smooth image: gradients over the whole image, a different one per channel, so
+// neighbouring pixels fall in one cell and 8-bit pixels repeat in runs along a row.
+template <class T>
+const std::vector<T>& SmoothImage(int channels)
+{
+    static std::vector<T> images[5];
+    std::vector<T>& image = images[channels];
+    if (image.empty()) {
+        image.resize(size_t(kPixels) * size_t(channels));
+        const double top = sizeof(T) == 1 ? 255.0 : 65535.0;
+        size_t k = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                for (int c = 0; c < channels; ++c, ++k) {
+                    const double u = double(x) / (kSide - 1), v = double(y) / (kSide - 1);
+                    const double t = c == 0 ? u : c == 1 ? v : c == 2 ? 0.5 * (u + v) : u * v;
+                    image[k] = T(t * top + 0.5);
+                }
+    }
+    return image;
+}
+
 // A precomputed table of the source, filled serially (no job threads are made here).
 MvTrafoLutTrafo* NewTable(MvTrafo* source, int scheme, int inputs, int points)
 {
@@ -301,9 +324,10 @@ cmsHTRANSFORM NewLcmsTransform(MvTrafo* source, int inputs, int outputs, double 
 }
 
 template <class T>
-void VersusLcms(benchmark::State& state, MvTrafoLutTrafo* lut, cmsHTRANSFORM transform, int inputs, int outputs)
+void VersusLcms(benchmark::State& state, MvTrafoLutTrafo* lut, cmsHTRANSFORM transform, int inputs, int outputs,
+    bool smooth = false)
 {
-    const std::vector<T>& src = RandomImage<T>(inputs);
+    const std::vector<T>& src = smooth ? SmoothImage<T>(inputs) : RandomImage<T>(inputs);
     std::vector<T> ours(size_t(kPixels) * size_t(outputs));
     std::vector<T> theirs(ours.size());
     MvBenchVersus(
@@ -327,17 +351,19 @@ void VersusLcms(benchmark::State& state, MvTrafoLutTrafo* lut, cmsHTRANSFORM tra
 }
 
 template <class T>
-void RgbToCmykVersusLcms(benchmark::State& state)
+void RgbToCmykVersusLcms(benchmark::State& state, bool smooth = false)
 {
     auto* source = new RgbToCmyk();
     const bool wide = sizeof(T) == 2;
     cmsHTRANSFORM transform = NewLcmsTransform(source, 3, 4, 100.0, 33, cmsSigRgbData, cmsSigCmykData,
         wide ? TYPE_RGB_16 : TYPE_RGB_8, wide ? TYPE_CMYK_16 : TYPE_CMYK_8);
     source->Release();
-    VersusLcms<T>(state, NewRgbToCmyk(), transform, 3, 4);
+    VersusLcms<T>(state, NewRgbToCmyk(), transform, 3, 4, smooth);
 }
 
 void BM_RgbToCmyk8VersusLcms(benchmark::State& state) { RgbToCmykVersusLcms<uint8_t>(state); }
+
+void BM_RgbToCmyk8SmoothVersusLcms(benchmark::State& state) { RgbToCmykVersusLcms<uint8_t>(state, true); }
 
 void BM_RgbToCmyk16VersusLcms(benchmark::State& state) { RgbToCmykVersusLcms<uint16_t>(state); }
 
@@ -399,6 +425,7 @@ BENCHMARK(BM_Lookup17CmykMatrixAllCores)
     ->UseRealTime();
 #if defined(MV_BENCH_LCMS2)
 BENCHMARK(BM_RgbToCmyk8VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToCmyk8SmoothVersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CmykToRgb8VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgbToCmyk16VersusLcms)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif

@@ -11,6 +11,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvRGBXYZTrafo.h"
 #include "MvColor/MvICCTrafo.h"
+#include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvGridPoints.h"
 #include "MvMath/MvInterpolation.h"
@@ -33,13 +34,6 @@ constexpr char kLinkEnd[4] = {'E', 'E', 'G', 'T'};
 // The D50 white lands at this fraction of the XYZ range (0..200) after the shaping
 // gammas, so the grid is finer below the white than above it.
 constexpr double kXYZWhiteTarget = 0.875;
-
-MvObjectPtr<MvTrafo> Held(MvTrafo* t)
-{
-    MvObjectPtr<MvTrafo> p;
-    p.Adopt(t);
-    return p;
-}
 
 // The entries of a transform: a list's entries at every depth, any other transform alone.
 void Flatten(MvTrafo* t, MvTrafoList& into)
@@ -658,15 +652,18 @@ private:
         }
         if (x.GetRows() != m || x.GetCols() != size)
             MV_RAISE(DimMismatch, nullptr);
+        // Encoded as MvVector::ToUInt16 encodes each node's outputs.
+        const MvVector& lo = mLink.GetOutMin16();
+        const MvVector& hi = mLink.GetOutMax16();
+        if (lo.GetDim() != m || hi.GetDim() != m)
+            MV_RAISE(ArgErr, "code buffer or channel bounds do not fit the vector");
         std::vector<uint16_t> values(size_t(size) * size_t(m));
-        MvVector out(m);
         const double* outputs = x.GetData();
-        for (int j = 0; j < size; ++j) {
-            out.MakeUnique();
-            double* o = out.GetBuffer();
-            for (int k = 0; k < m; ++k)
-                o[k] = outputs[int64_t(k) * size + j];
-            out.ToUInt16(values.data() + size_t(j) * size_t(m), mLink.GetOutMin16(), mLink.GetOutMax16());
+        for (int k = 0; k < m; ++k) {
+            const double min = lo[k], max = hi[k];
+            const double* row = outputs + int64_t(k) * size;
+            for (int j = 0; j < size; ++j)
+                values[size_t(j) * size_t(m) + size_t(k)] = DoubleToUInt16Range(row[j], min, max);
         }
         mLink.SetNodeValuesRange(first, size, values.data());
     }

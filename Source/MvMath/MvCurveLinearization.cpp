@@ -4,6 +4,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "MvCore/MvError.h"
 #include "MvMath/MvCalcICCParametricCurve.h"
@@ -12,6 +14,7 @@
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvSpline.h"
 #include "MvMath/MvTrafo.h"
+#include "MvSystem/MvThreads.h"
 
 namespace {
 
@@ -260,11 +263,76 @@ void MvCurveLinearization::SetFromPointsLinear(const MvVector& x, const MvVector
     mCurve = std::move(table);
 }
 
+namespace {
+
+// Parametric curves sampled lately. Profiles are turned into transforms again and again,
+// and one curve of 32768 samples costs as many pow calls; the same type, parameters (bit
+// for bit), count and flags give the same table, which vectors share copy-on-write.
+class RecentParametricCurves {
+public:
+    RecentParametricCurves() : mLock(NewRecursiveMutex()) {}
+    ~RecentParametricCurves() { FreeRecursiveMutex(mLock); }
+    RecentParametricCurves(const RecentParametricCurves&) = delete;
+    RecentParametricCurves& operator=(const RecentParametricCurves&) = delete;
+
+    bool Find(int type, const MvVector& params, int count, int flags, MvVector& table) const
+    {
+        MvMutexLocker lock(mLock);
+        for (const Entry& e : mEntries)
+            if (e.Matches(type, params, count, flags)) {
+                table = e.table;
+                return true;
+            }
+        return false;
+    }
+    void Add(int type, const MvVector& params, int count, int flags, const MvVector& table)
+    {
+        MvMutexLocker lock(mLock);
+        Entry& e = mEntries[mNext];
+        mNext = (mNext + 1) % kEntries;
+        e.type = type;
+        e.params.assign(params.GetBuffer(), params.GetBuffer() + params.GetDim());
+        e.count = count;
+        e.flags = flags;
+        e.table = table;
+    }
+
+private:
+    static constexpr int kEntries = 8;
+    struct Entry {
+        int type = -1, count = 0, flags = 0;
+        std::vector<double> params;
+        MvVector table;
+        bool Matches(int t, const MvVector& p, int n, int f) const
+        {
+            return count > 0 && t == type && n == count && f == flags && size_t(p.GetDim()) == params.size() &&
+                   (params.empty() || std::memcmp(params.data(), p.GetBuffer(), params.size() * sizeof(double)) == 0);
+        }
+    };
+    MvRecursiveMutex* mLock;
+    Entry mEntries[kEntries];
+    int mNext = 0;
+};
+
+RecentParametricCurves& RecentCurves()
+{
+    static RecentParametricCurves recent;
+    return recent;
+}
+
+}  // namespace
+
 void MvCurveLinearization::SampleParametric(int type, const MvVector& params, int count, int flags)
 {
     RequireTableSize(count);
-    MvVector table = SampleUnit(count, [&](double t) { return EvaluateICCParametricCurve(type, params, t); });
+    MvVector table;
+    if (RecentCurves().Find(type, params, count, flags, table)) {
+        mCurve = std::move(table);
+        return;
+    }
+    table = SampleUnit(count, [&](double t) { return EvaluateICCParametricCurve(type, params, t); });
     ClipUnlessAsked(table, flags);
+    RecentCurves().Add(type, params, count, flags, table);
     mCurve = std::move(table);
 }
 

@@ -286,8 +286,9 @@ void MvLutKernel::Corners(const double* f, Variant variant, MvLutCorners& out) c
 // count pixels through N inputs and D destination channels (D 0: mDstDim, known at run
 // time), in blocks: the first pass locates the cells of a block and asks for their node
 // values ahead (random pixels find few of them in the caches), the second sums and
-// converts. A block's source pixels are all read before its destination is written, so
-// source and destination may share one buffer pixel for pixel.
+// converts. A pixel equal to the one before it (smooth images have runs of them) takes
+// that pixel's result. A block's source pixels are all read before its destination is
+// written, so source and destination may share one buffer pixel for pixel.
 template <class T, int N, int D>
 [[gnu::always_inline]] inline void MvLutKernel::RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
     const int* srcStrides, const int* dstStrides) const
@@ -314,14 +315,26 @@ template <class T, int N, int D>
     const double* cell[kBlock];
     int64_t corner[kBlock][kCorners];
     double weight[kBlock][kCorners];
+    bool repeat[kBlock];
+    unsigned last[N] = {};
     for (int first = 0; first < count; first += kBlock) {
         const int n = count - first < kBlock ? count - first : kBlock;
         for (int q = 0; q < n; ++q) {
+            unsigned codes[N];
+            bool same = first + q > 0;
+            for (int i = 0; i < N; ++i) {
+                codes[i] = *in[i];
+                in[i] += srcStrides[i];
+                same = same && codes[i] == last[i];
+                last[i] = codes[i];
+            }
+            repeat[q] = same;
+            if (same)
+                continue;
             double f[N];
             int64_t base = 0;
             for (int i = 0; i < N; ++i) {
-                const unsigned c = *in[i];
-                in[i] += srcStrides[i];
+                const unsigned c = codes[i];
                 if constexpr (kWide) {
                     // The arithmetic of the 8-bit tables, per pixel.
                     int index = 0;
@@ -364,10 +377,15 @@ template <class T, int N, int D>
 #endif
         }
         for (int q = 0; q < n; ++q) {
+            const int64_t p = first + q;
+            if (repeat[q]) {
+                for (int j = 0; j < channels; ++j)
+                    dst[j][p * dstStrides[j]] = dst[j][(p - 1) * dstStrides[j]];
+                continue;
+            }
             const double* node = cell[q];
             const int64_t* o = corner[q];
             const double* w = weight[q];
-            const int64_t p = first + q;
             int j = 0;
 #if defined(MV_LUT_VECTORS)
             unsigned group[4];

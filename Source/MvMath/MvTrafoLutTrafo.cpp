@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
@@ -460,6 +461,55 @@ void MvTrafoLutTrafo::ApplyPixels16Direct(int count, const unsigned short* const
     const int* srcStrides, const int* dstStrides, MvProgress* progress) const
 {
     ApplyPixelsDirect<unsigned short>(count, src, dst, srcStrides, dstStrides, progress);
+}
+
+template <class T>
+void MvTrafoLutTrafo::ApplyImage(int width, int height, const T* src, T* dst, int srcExtra, int dstExtra,
+    MvProgress* progress) const
+{
+    if (width <= 0 || height <= 0)
+        return;
+    if (!src || !dst)
+        MV_RAISE(ArgErr, "null pixel buffer");
+    if (srcExtra < 0 || dstExtra < 0)
+        MV_RAISE(ArgErr, "negative channel count");
+    const int s = mSrcDim, d = mDstDim;
+    const int64_t srcPixel = int64_t(s) + srcExtra, dstPixel = int64_t(d) + dstExtra;
+    if (srcPixel * width > INT_MAX || dstPixel * width > INT_MAX)
+        MV_RAISE(ArgErr, "image row too long");
+    // About 64 Ki pixels per call: progress as often as the base reports it.
+    constexpr int kPixelsPerCall = 65536;
+    const int rowsPerCall = std::max(1, kPixelsPerCall / width);
+    std::vector<const T*> in(static_cast<size_t>(s));
+    std::vector<T*> out(static_cast<size_t>(d));
+    const std::vector<int> inSteps(static_cast<size_t>(s), int(srcPixel));
+    const std::vector<int> outSteps(static_cast<size_t>(d), int(dstPixel));
+    for (int r = 0; r < height; r += rowsPerCall) {
+        const int rows = std::min(rowsPerCall, height - r);
+        for (int c = 0; c < s; ++c)
+            in[size_t(c)] = src + int64_t(r) * width * srcPixel + c;
+        for (int c = 0; c < d; ++c)
+            out[size_t(c)] = dst + int64_t(r) * width * dstPixel + c;
+        ApplyPixelsDirect<T>(rows * width, in.data(), out.data(), inSteps.data(), outSteps.data(), nullptr);
+        if (progress)
+            progress->SetProgress(double(r + rows) / double(height));
+    }
+}
+
+void MvTrafoLutTrafo::ApplyPixels8(int width, int height, const unsigned char* src, unsigned char* dst,
+    int srcExtra, int dstExtra, MvProgress* progress) const
+{
+    if (!SupportsPixels8())
+        return MvTrafo::ApplyPixels8(width, height, src, dst, srcExtra, dstExtra, progress);
+    ApplyImage<unsigned char>(width, height, src, dst, srcExtra, dstExtra, progress);
+}
+
+void MvTrafoLutTrafo::ApplyPixels16(int width, int height, const unsigned short* src, unsigned short* dst,
+    int srcExtra, int dstExtra, MvProgress* progress) const
+{
+    if (!SupportsPixels16())
+        return MvTrafo::ApplyPixels16(width, height, src, dst, srcExtra, dstExtra, progress);
+    ApplyImage<unsigned short>(width, height, src, dst, srcExtra, dstExtra, progress);
 }
 
 double MvTrafoLutTrafo::SampleError(const MvMatrix& inputs, const MvMatrix& targets)

@@ -75,6 +75,13 @@ public:
         const int* srcStrides, const int* dstStrides, MvProgress* progress) const override;
     void ApplyPixels16Direct(int count, const unsigned short* const* src, unsigned short* const* dst,
         const int* srcStrides, const int* dstStrides, MvProgress* progress) const override;
+    // Images row after row in memory order, several rows per call: the kernels take the
+    // result of a pixel equal to the one before, so walking down columns for longer runs
+    // of equal pixels would only scatter the writes. Results are those of the base's walk.
+    void ApplyPixels8(int width, int height, const unsigned char* src, unsigned char* dst, int srcExtra,
+        int dstExtra, MvProgress* progress) const override;
+    void ApplyPixels16(int width, int height, const unsigned short* src, unsigned short* dst, int srcExtra,
+        int dstExtra, MvProgress* progress) const override;
     // Also rebuilds the pixel tables.
     void SetInputRange(const MvVector& minimum, const MvVector& maximum) override;
 
@@ -143,6 +150,9 @@ private:
     template <class T>
     void ApplyPixelsDirect(int count, const T* const* src, T* const* dst, const int* srcStrides,
         const int* dstStrides, MvProgress* progress) const;
+    template <class T>
+    void ApplyImage(int width, int height, const T* src, T* dst, int srcExtra, int dstExtra,
+        MvProgress* progress) const;
     // RMS over the samples of the distance between the target and this table's result.
     double SampleError(const MvMatrix& inputs, const MvMatrix& targets);
 

@@ -533,3 +533,46 @@ TEST(MvLinkGenericTrafo, ProfileLinkTablesKeepTheirValues)
         }
     }
 }
+
+namespace {
+
+// RGB to RGB, unchanged below 128 in the first channel and an error above it; it says it
+// mixes its channels, so nothing samples it before the fill.
+class FailingAbove128 : public MvTrafo {
+public:
+    FailingAbove128() { SetOption(1, 0); }
+    int GetSrcDim() const override { return 3; }
+    int GetDstDim(int) const override { return 3; }
+    int GetSrcColorType() const override { return MvColorType::RGB; }
+    int GetDstColorType(int) const override { return MvColorType::RGB; }
+    MvVector Transform(const MvVector& in, MvTrafoInfo**) override
+    {
+        if (in[0] > 128.0)
+            MV_RAISE(ArgErr, "no colour above 128");
+        return in;
+    }
+};
+
+}  // namespace
+
+// An eager fill whose source fails passes the error on and leaves the grid lazy: no node
+// is taken as filled, and the nodes the source can compute still come when asked for.
+TEST(MvLinkGenericTrafo, SourceErrorDuringTheFillLeavesNoNodeFilled)
+{
+    for (int threads : {0, -1}) {
+        SCOPED_TRACE(threads);
+        ResetGlobalSettings();
+        GetGlobalInt(kMvGlobalMaxTrafoThreads.name, threads, true);
+        MvObjectPtr<MvTrafo> failing = Own<MvTrafo>(new FailingAbove128);
+        MvObjectPtr<MvLinkGenericTrafo> link = Own(new MvLinkGenericTrafo);
+        EXPECT_MV_ERROR(link->SetTrafosByColorTypes(nullptr, failing.Get(), nullptr, MvColorType::RGB,
+                            MvColorType::RGB, 33, 0, nullptr),
+            MvErr::ArgErr);
+        ResetGlobalSettings();
+        EXPECT_TRUE(link->IsLazy());
+        EXPECT_EQ(link->GetFilledCount(), 0);
+        EXPECT_TRUE(link->HoldsSourceTrafos());
+        EXPECT_TRUE(VectorNear(link->Apply(Rgb(10, 20, 30)), Rgb(10, 20, 30), 0.01));
+        EXPECT_GT(link->GetFilledCount(), 0);
+    }
+}

@@ -1,9 +1,11 @@
 #include "MvMath/MvCurveLinearization.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvMath/MvCalcICCParametricCurve.h"
 #include "MvMath/MvScaleTrafo.h"
 #include "MvMathTestSupport.h"
 
@@ -376,6 +378,40 @@ TEST(MvCurveLinearization, ParametricSamples)
     EXPECT_NEAR(c.Apply(0.01), 0.01 / 12.92, 1e-12);
     EXPECT_MV_ERROR(c.SampleParametric(5, MakeVector({2.2}), 5, 0), MvErr::ArgErr);
     EXPECT_EQ(c.GetCurve().GetDim(), 1001);  // unchanged by the failure
+}
+
+// Curves sampled again come from the recent tables: exactly the values of a fresh
+// sampling, and only for the same type, parameters to the bit, count and flags.
+TEST(MvCurveLinearization, ParametricSamplesRepeatedAreTheSameTable)
+{
+    const double gamma = 2.2;
+    const double nextGamma = std::nextafter(gamma, 3.0);
+    struct Case {
+        int type;
+        MvVector params;
+        int count, flags;
+    };
+    const Case cases[] = {
+        {0, MakeVector({gamma}), 257, 0},
+        {0, MakeVector({nextGamma}), 257, 0},
+        {0, MakeVector({gamma}), 258, 0},
+        {1, MakeVector({gamma, 1.5, -0.2}), 257, 0},
+        {1, MakeVector({gamma, 1.5, -0.2}), 257, kMvCurveNoClip},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " count " << c.count << " round " << round);
+            MvCurveLinearization curve;
+            curve.SampleParametric(c.type, c.params, c.count, c.flags);
+            const MvVector& table = curve.GetCurve();
+            ASSERT_EQ(table.GetDim(), c.count);
+            for (int k = 0; k < c.count; ++k) {
+                double y = EvaluateICCParametricCurve(c.type, c.params, double(k) / (c.count - 1));
+                if (!(c.flags & kMvCurveNoClip))
+                    y = std::clamp(y, 0.0, 1.0);
+                ASSERT_EQ(table[k], y) << k;
+            }
+        }
 }
 
 TEST(MvCurveLinearization, SplineBuildersThroughThePoints)

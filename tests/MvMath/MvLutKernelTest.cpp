@@ -56,7 +56,7 @@ unsigned NextCode(unsigned mask)
 }
 
 // width x rows pixels of n channels and extra samples: random rows, then ramps (all
-// channels equal, so fractions tie) and codes on grid nodes.
+// channels equal, so fractions tie), codes on grid nodes and runs of equal pixels.
 template <class T>
 std::vector<T> TestImage(int width, int rows, int n, int extra)
 {
@@ -66,12 +66,14 @@ std::vector<T> TestImage(int width, int rows, int n, int extra)
     for (int r = 0; r < rows; ++r) {
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < n + extra; ++c, ++k) {
-                if (r % 3 == 0)
+                if (r % 4 == 0)
                     image[k] = T(NextCode(mask));
-                else if (r % 3 == 1)
+                else if (r % 4 == 1)
                     image[k] = T((x * (mask + 1) / width) & mask);
-                else
+                else if (r % 4 == 2)
                     image[k] = T(c % 2 == 0 ? (x % 2) * mask : (x * 37) & mask);
+                else  // runs of 1 to 7 equal pixels, across the kernels' blocks of 32
+                    image[k] = T(((x * x / 40) * 29 + c * 11) & mask);
             }
         }
     }
