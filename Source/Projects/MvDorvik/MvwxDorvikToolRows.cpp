@@ -8,6 +8,7 @@
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxCustomChartDlg.h"
+#include "MvwxEditPrimariesDlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
@@ -34,6 +35,8 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvExportChartMessage::Start, 10339, MvwxExportChartDlg::kTitleKey, Make<MvwxExportChartDlg>},
     {MvProofMessage::Evaluate, 10329, MvwxProofDlg::kTitleKey, Make<MvwxProofDlg>},
     {MvCustomChartMessage::Start, 10201, MvwxCustomChartDlg::kTitleKey, Make<MvwxCustomChartDlg>},
+    // Made by the main window when the library answers the launcher's question (3).
+    {MvEditPrimariesMessage::Start, 10361, MvwxEditPrimariesDlg::kTitleKey, Make<MvwxEditPrimariesDlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

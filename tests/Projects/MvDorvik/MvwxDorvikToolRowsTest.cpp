@@ -29,6 +29,7 @@
 #include "MvwxToneValueDlg.h"
 #include "MvwxProofDlg.h"
 #include "MvwxCustomChartDlg.h"
+#include "MvwxEditPrimariesDlg.h"
 #include "MvwxReportDlg.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct ToolCase {
     std::function<bool(wxDialog*)> isKind;
     int closeId = wxID_CANCEL; // the button the user leaves by
     size_t closedCount = 2; // the cancel button tells the library twice
+    bool byAnswer = false; // the main window opens it on the library's answer to its question
 };
 
 const std::vector<ToolCase>& Tools()
@@ -85,6 +87,8 @@ const std::vector<ToolCase>& Tools()
             wxID_CANCEL, 1},
         {5506, 10201, "Custom Chart",
             [](wxDialog* d) { return dynamic_cast<MvwxCustomChartDlg*>(d) != nullptr; }},
+        {5530, 10361, "Edit Primaries",
+            [](wxDialog* d) { return dynamic_cast<MvwxEditPrimariesDlg*>(d) != nullptr; }, wxID_CANCEL, 2, true},
     };
     return tools;
 }
@@ -103,7 +107,7 @@ TEST_F(MainWindowTest, LauncherOpensAndDestroysEachToolByCommand)
     MvwxDorvikMainDlg* main = OpenMain();
     for (const ToolCase& tool : Tools()) {
         for (const int id : {tool.command, tool.button}) {
-            if (id == 0)
+            if (id == 0 || tool.byAnswer)
                 continue;
             SCOPED_TRACE(id);
             MvwxToolDlg* shown = nullptr;
@@ -138,7 +142,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
                                            "AutoHelp|auto|AverageHelp|average|MergeHelp|black|"
                                            "WhiteHelp|white|BrightenerHelp|brightener|CIEConvHelp|cie|"
                                            "ICCHelp|icc|ToneValueHelp|tv|ExportChartHelp|export|ProofHelp|proof|"
-                                           "CustomChartHelp|custom")
+                                           "CustomChartHelp|custom|EditPrimariesHelp|primaries")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -148,7 +152,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
         "https://help.example/black.html", "https://help.example/white.html",
         "https://help.example/brightener.html", "https://help.example/cie.html", "https://help.example/icc.html",
         "https://help.example/tv.html", "https://help.example/export.html", "https://help.example/proof.html",
-        "https://help.example/custom.html"};
+        "https://help.example/custom.html", "https://help.example/primaries.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
@@ -189,7 +193,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
             if (auto* choice = dynamic_cast<wxChoice*>(child); choice && !dynamic_cast<wxComboBox*>(child))
                 for (unsigned int k = 0; k < choice->GetCount(); ++k)
                     keys.insert(std::string(choice->GetString(k).utf8_str()));
-            if (id != wxID_OK && id != wxID_CANCEL)
+            // The primaries editor's count line is composed from one of two texts.
+            if (id != wxID_OK && id != wxID_CANCEL && id != ID_EP_COUNT_INFO)
                 collect(child);
         }
     };
@@ -213,6 +218,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
     // The report dialog, which the main window opens by its own factory.
     keys.insert(MvwxReportDlg::kTitleKey);
     keys.insert("Save");
+    keys.insert("Resulting chart has %PRIMARYCOUNT% primary");
+    keys.insert("Resulting chart has %PRIMARYCOUNT% primaries");
     auto* report = new MvwxReportDlg(kMainId, nullptr, "Report", "Data_REPORT", 0);
     collect(report);
     report->Destroy();
