@@ -9,6 +9,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
@@ -17,6 +18,7 @@
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxDorvikPopup.h"
 #include "MvwxEditPrimariesPanel.h"
+#include "MvwxEditPrimaryNameDlg.h"
 #include "MvwxEditPrimaryPanel.h"
 #include "MvwxPrintOrderCtrl.h"
 #include "MvwxToolDlgTestSupport.h"
@@ -110,7 +112,11 @@ protected:
     }
     MvwxEditPrimariesDlg* Open(int primaries, const std::vector<int>& sets = {2}, bool iso = false)
     {
-        mSetUp = ::SetUp(primaries, sets, iso);
+        return OpenWith(::SetUp(primaries, sets, iso), primaries);
+    }
+    MvwxEditPrimariesDlg* OpenWith(const std::string& setUp, int primaries)
+    {
+        mSetUp = setUp;
         mDetails = Details(primaries);
         Respond(5602, {{5602, kQuorvexReplyTargetFromTarget, 0, 0, 0, mSetUp.c_str()}});
         Respond(5604, {{5604, kQuorvexReplyTargetFromTarget, 0, 0, 0, mDetails.c_str()},
@@ -372,6 +378,95 @@ TEST_F(EditPrimariesDlg, TakingAnEntryColoursTheRowAndItsStar)
     MvwxPump(20);
     EXPECT_EQ(gShownMenu, dialog->GetSubstrateMenu());
     EXPECT_EQ(dialog->GetSubstrateRow()->GetColourText(), "90.00 0.00 4.00 Lab");
+    dialog->Destroy();
+}
+
+// A colour typed into a field, as the toolkit reports it, with the posted events delivered.
+void Type(wxWindow* row, const char* text)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(row->FindWindow(MvEditPrimaryId::Colour));
+    ASSERT_NE(field, nullptr);
+    field->SetValue(text);
+    MvwxPump(20);
+}
+
+// Start needs every row and the substrate coloured, or no row coloured and every row named.
+TEST_F(EditPrimariesDlg, StartRuleOverColourTextsAndNames)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* substrate;
+        bool secondNamed;
+        bool start;
+    };
+    const Case cases[] = {
+        {"40 0 0 Lab", "60 0 0 Lab", "95 0 0 Lab", true, true},
+        {"40 0 0 Lab", "60 0 0 Lab", "", true, false},
+        {"40 0 0 Lab", "", "95 0 0 Lab", true, false},
+        {"", "", "", true, true},
+        {"", "", "95 0 0 Lab", true, true},
+        {"", "", "", false, false},
+        {"40 0 0 Lab", "60 0 0 Lab", "95 0 0 Lab", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + "|" + c.second + "|" + c.substrate + (c.secondNamed ? "" : "|unnamed"));
+        MvDataBase setup;
+        setup.Parse(::SetUp(2).c_str());
+        if (!c.secondNamed)
+            setup.SetString("Current/Primaries/1/Name", "");
+        MvwxEditPrimariesDlg* dialog = OpenWith(setup.ToString().c_str(), 2);
+        Type(dialog->GetRows()->GetRow(0), c.first);
+        Type(dialog->GetRows()->GetRow(1), c.second);
+        Type(dialog->GetSubstrateRow(), c.substrate);
+        EXPECT_EQ(Enabled(dialog, ID_TOOL_START), c.start);
+        dialog->Destroy();
+    }
+}
+
+TEST_F(EditPrimariesDlg, TypedColourRecoloursBothOrdersAndRenameTakesTheName)
+{
+    MvwxEditPrimariesDlg* dialog = Open(2);
+    Type(dialog->GetRows()->GetRow(1), "0.00 0.00 0.00 Lab");
+    for (MvwxPrintOrderCtrl* order : {dialog->GetOriginalOrder(), dialog->GetEditedOrder()}) {
+        const wxColour colour = order->FindItem(1)->GetColour();
+        EXPECT_EQ(colour, wxColour(0, 0, 0));
+    }
+    EXPECT_EQ(dialog->GetOriginalOrder()->FindItem(0)->GetColour(), wxColour(0, 0, 0)) << "as loaded: 0 0 0";
+    EXPECT_EQ(dialog->GetCurrentRow(), 1);
+
+    struct Case {
+        int answer;
+        const char* typed;
+        const char* name;
+    };
+    for (const Case& c : {Case{wxID_OK, "Spot Blue", "Spot Blue"}, Case{wxID_CANCEL, "Ignored", "Spot Blue"}}) {
+        SCOPED_TRACE(c.typed);
+        std::string offered;
+        ModalAnswer<MvwxEditPrimaryNameDlg> answer([&](MvwxEditPrimaryNameDlg* names) {
+            offered = names->GetEnteredName().c_str();
+            dynamic_cast<wxTextCtrl*>(names->FindWindow(ID_PRIMARY_NAME))->SetValue(c.typed);
+            return c.answer;
+        });
+        Click(dialog->GetRows()->GetRow(0), MvEditPrimaryId::Rename);
+        MvwxPump(20);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(offered, c.answer == wxID_OK ? "Cyan" : "Spot Blue");
+        EXPECT_EQ(dialog->GetRows()->GetItemName(0), c.name);
+        EXPECT_EQ(dialog->GetCurrentPrimaries().GetString("0/Name", ""), c.name);
+    }
+    dialog->Destroy();
+}
+
+// A data set of exactly a hundred entries needs no groups.
+TEST_F(EditPrimariesDlg, AHundredEntriesStayInOneSubmenu)
+{
+    MvwxEditPrimariesDlg* dialog = Open(2, {100});
+    wxMenu* set = dialog->GetSearchMenu()->FindItemByPosition(0)->GetSubMenu();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetMenuItemCount(), 102u);
+    EXPECT_EQ(set->FindItemByPosition(101)->GetItemLabelText(), "Patch 100");
+    EXPECT_EQ(set->FindItemByPosition(101)->GetId(), 10799);
     dialog->Destroy();
 }
 
