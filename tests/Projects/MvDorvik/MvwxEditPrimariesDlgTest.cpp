@@ -458,6 +458,22 @@ TEST_F(EditPrimariesDlg, TypedColourRecoloursBothOrdersAndRenameTakesTheName)
     dialog->Destroy();
 }
 
+// Showing the editor stores its state as the edit record.
+TEST_F(EditPrimariesDlg, ShowStoresTheEditRecord)
+{
+    MvwxEditPrimariesDlg* dialog = Open(2);
+    dialog->Show();
+    const std::vector<QuorvexTestMessage> stored = SentToLibrary(5619);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].param, 5530u);
+    MvDataBase record;
+    record.Parse(stored[0].text ? stored[0].text : "");
+    EXPECT_EQ(record.GetString("Primaries/1/Name", ""), "Magenta");
+    EXPECT_EQ(record.GetString("EditedPrintOrder", ""), "0 1");
+    dialog->Hide();
+    dialog->Destroy();
+}
+
 // A data set of exactly a hundred entries needs no groups.
 TEST_F(EditPrimariesDlg, AHundredEntriesStayInOneSubmenu)
 {
