@@ -1,6 +1,6 @@
 // The primaries editor's search menu over a data set of 2,000 entries, under a display
 // (xvfb-run): the set-up answer read, with its twenty groups and their swatches built, on
-// a fresh editor each time (the menu is built once per editor).
+// a fresh editor each time (the menu is built once per editor), and the editor alone.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -59,5 +59,19 @@ void BM_SearchMenuOf2000Entries(benchmark::State& state)
     frame->Destroy();
 }
 BENCHMARK(BM_SearchMenuOf2000Entries)->Unit(benchmark::kMillisecond);
+
+// The same editor without the answer: what the menu's share is measured against.
+void BM_EditorAlone(benchmark::State& state)
+{
+    if (!ToolkitUp()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    for (auto _ : state)
+        delete new MvwxEditPrimariesDlg(kOwner, frame, "Edit Primaries");
+    frame->Destroy();
+}
+BENCHMARK(BM_EditorAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace

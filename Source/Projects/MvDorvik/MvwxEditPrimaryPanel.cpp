@@ -15,6 +15,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvTools/MvDebug.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -138,8 +139,14 @@ void MvwxEditPrimaryPanel::SetName(const MvString& name)
 void MvwxEditPrimaryPanel::ColourPipette(const wxColour& colour)
 {
     mPipetteColour = colour;
-    if (mPipette)
+    if (!mPipette)
+        return;
+    try {
         mPipette->SetColour(colour);
+    } catch (const MvError& error) {
+        // Without its picture the pipette stays undrawn; the row keeps its colour.
+        DebugPrintf(0, "MvwxEditPrimaryPanel: %s\n", error.GetText().c_str());
+    }
 }
 
 void MvwxEditPrimaryPanel::SetColourText(const MvString& text)
