@@ -1444,3 +1444,78 @@ wxSizer* EmbedCxFDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(GapButtonRow(parent), 0, wxEXPAND);
     return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
+
+// ---- Edit primaries -------------------------------------------------------------------
+
+wxSizer* EditPrimariesDlgFunc(wxWindow* parent, bool callFit, bool setSizer, MvEditPrimariesSizers* sizers)
+{
+    constexpr const char* kFunction = "EditPrimariesDlgFunc";
+    constexpr int kOrderInfoHeight = 32;
+    constexpr int kRestoreHeight = 20;
+    constexpr int kSpacer = 20;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* info = new wxBoxSizer(wxVERTICAL);
+    info->Add(StaticText(parent, ID_EP_INFO, "EditPrimariesInfo", -1, wxST_NO_AUTORESIZE), 0, wxEXPAND | wxALL,
+        kBorder);
+    top->Add(info, 0, wxEXPAND);
+    MvwxAddToolSeparator(top, parent);
+
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* primaries = new wxStaticBoxSizer(
+        new wxStaticBox(parent, wxID_ANY, "EditPrimaries::PrimaryInfo", wxDefaultPosition, wxDefaultSize, 0,
+            "groupBox"),
+        wxVERTICAL);
+    MvwxPlaceToolChild(primaries, parent, ID_EP_ROWS, kFunction, 1, wxEXPAND | wxALL, kBorder);
+    auto* countRow = new wxBoxSizer(wxHORIZONTAL);
+    MvwxPlaceToolChild(countRow, parent, ID_EP_COUNT_INFO, kFunction, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    countRow->Add(new wxButton(parent, ID_EP_ADD_CHANNEL, "Add Channel", wxDefaultPosition, wxDefaultSize, 0,
+                      wxDefaultValidator, "button"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    primaries->Add(countRow, 0, wxEXPAND);
+    primaries->Add(CheckBox(parent, ID_EP_SECONDARIES, "Adopt Secondaries"), 0, wxALL, kBorder);
+    primaries->Add(CheckBox(parent, ID_EP_ISO20654, "EditPrimaries::ApplyISO20654"), 0, wxALL, kBorder);
+    columns->Add(primaries, 0, wxEXPAND | wxALL, kBorder);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* substrate = new wxStaticBoxSizer(
+        new wxStaticBox(parent, wxID_ANY, "EditPrimaries::SubstrateInfo", wxDefaultPosition, wxDefaultSize, 0,
+            "groupBox"),
+        wxVERTICAL);
+    MvwxPlaceToolChild(substrate, parent, ID_EP_SUBSTRATE, kFunction, 0, wxALL, kBorder);
+    MvwxPlaceToolChild(substrate, parent, ID_EP_SUBSTRATE_INFO, kFunction, 0, wxEXPAND | wxALL, kBorder);
+    right->Add(substrate, 0, wxEXPAND | wxALL, kBorder);
+    right->Add(kSpacer, kSpacer, 1);
+    auto* order = new wxStaticBoxSizer(
+        new wxStaticBox(parent, wxID_ANY, "EditPrimaries::PrintOrderInfo", wxDefaultPosition, wxDefaultSize, 0,
+            "groupBox"),
+        wxVERTICAL);
+    auto* orderInfo = new wxBoxSizer(wxHORIZONTAL);
+    orderInfo->Add(StaticText(parent, ID_EP_ORDER_INFO, "PrintOrderInfo", -1, wxST_NO_AUTORESIZE), 1,
+        wxEXPAND | wxALL, kBorder);
+    if (wxWindow* text = parent->FindWindow(ID_EP_ORDER_INFO))
+        text->SetMinSize(wxSize(-1, kOrderInfoHeight));
+    order->Add(orderInfo, 0, wxEXPAND);
+    MvwxPlaceToolChild(order, parent, ID_EP_ORIGINAL_ORDER, kFunction, 0, wxALL, kBorder);
+    MvwxPlaceToolChild(order, parent, ID_EP_EDITED_ORDER, kFunction, 0, wxALL, kBorder);
+    order->Add(new wxButton(parent, ID_EP_RESET, "Reset", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                   "button"),
+        0, wxALL, kBorder);
+    right->Add(order, 0, wxEXPAND | wxALL, kBorder);
+    columns->Add(right, 1, wxEXPAND);
+    top->Add(columns, 1, wxEXPAND);
+
+    MvwxAddToolSeparator(top, parent);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(StaticText(parent, ID_EP_RESTORE_LABEL, "EPRestoreLbl"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+        kBorder);
+    if (wxWindow* label = parent->FindWindow(ID_EP_RESTORE_LABEL))
+        label->SetMinSize(wxSize(-1, kRestoreHeight));
+    bottom->Add(new wxButton(parent, ID_EP_RESTORE, "Restore", wxDefaultPosition, wxDefaultSize, 0,
+                    wxDefaultValidator, "button"),
+        0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    bottom->Add(MvwxToolButtonRow(parent, MvwxToolGauge(parent, ID_EP_GAUGE)), 1, wxEXPAND);
+    top->Add(bottom, 0, wxEXPAND);
+    if (sizers)
+        *sizers = {info, primaries, orderInfo};
+    return MvwxInstallLayout(parent, top, callFit, setSizer);
+}

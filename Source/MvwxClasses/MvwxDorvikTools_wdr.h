@@ -595,3 +595,34 @@ MV_EXPORT wxSizer* SpotInkPanelFunc(wxWindow* parent, bool callFit = true, bool 
 // Info, line, the PDF selection box (path field, "Select...", info panel, the spot colour
 // list, the replace box checked), line, the button row.
 MV_EXPORT wxSizer* EmbedCxFDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
+
+// ---- Edit primaries -------------------------------------------------------------------
+constexpr int ID_EP_INFO = 10212;
+// The rows list, the info lines, the substrate row and the print orders are made before
+// the layout.
+constexpr int ID_EP_ROWS = 10213;
+constexpr int ID_EP_COUNT_INFO = 10214;
+constexpr int ID_EP_ADD_CHANNEL = 10215;
+constexpr int ID_EP_SECONDARIES = 10216;
+constexpr int ID_EP_ISO20654 = 10217;
+constexpr int ID_EP_SUBSTRATE = 10218;
+constexpr int ID_EP_SUBSTRATE_INFO = 10219;
+constexpr int ID_EP_ORDER_INFO = 10220;
+constexpr int ID_EP_ORIGINAL_ORDER = 10221;
+constexpr int ID_EP_EDITED_ORDER = 10222;
+constexpr int ID_EP_RESET = 10223;
+constexpr int ID_EP_RESTORE_LABEL = 10224;
+constexpr int ID_EP_RESTORE = 10225;
+constexpr int ID_EP_GAUGE = 10226;
+
+// The sizers the dialog keeps: the info text's, the primaries box and the print-order
+// info row.
+struct MvEditPrimariesSizers {
+    wxSizer* info = nullptr;
+    wxSizer* primaries = nullptr;
+    wxSizer* orderInfo = nullptr;
+};
+// Info, separator, the primaries box beside the substrate and print-order boxes,
+// separator, the restore row with the gauge and the buttons.
+MV_EXPORT wxSizer* EditPrimariesDlgFunc(
+    wxWindow* parent, bool callFit = true, bool setSizer = true, MvEditPrimariesSizers* sizers = nullptr);

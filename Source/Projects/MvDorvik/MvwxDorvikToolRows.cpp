@@ -9,6 +9,7 @@
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxColorEditorDlg.h"
 #include "MvwxCustomChartDlg.h"
+#include "MvwxEditPrimariesDlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxExportChartDlg.h"
 #include "MvwxMergeDlg.h"
@@ -54,6 +55,8 @@ constexpr MvwxDorvikToolRow kRows[] = {
     {MvCustomChartMessage::Start, 10201, MvwxCustomChartDlg::kTitleKey, Make<MvwxCustomChartDlg>},
     {MvToolMessage::ExportCxFX4, 0, MvwxExportCxFX4Dlg::kTitleKey, Make<MvwxExportCxFX4Dlg>},
     {MvToolMessage::EmbedCxFX4, 10345, MvwxEmbedCxFX4Dlg::kTitleKey, Make<MvwxEmbedCxFX4Dlg>},
+    // Made by the main window when the library answers the launcher's question (3).
+    {MvEditPrimariesMessage::Start, 10361, MvwxEditPrimariesDlg::kTitleKey, Make<MvwxEditPrimariesDlg>},
 };
 
 wxDialog* MakeReport(uint64_t ownerId, wxWindow* parent, const wxString& title, const wxString& reportFile,

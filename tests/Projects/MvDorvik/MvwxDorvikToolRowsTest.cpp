@@ -30,6 +30,7 @@
 #include "MvwxToneValueDlg.h"
 #include "MvwxProofDlg.h"
 #include "MvwxCustomChartDlg.h"
+#include "MvwxEditPrimariesDlg.h"
 #include "MvwxReportDlg.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
@@ -72,7 +73,9 @@ struct ToolCase {
     std::function<bool(wxDialog*)> isKind;
     int closeId = wxID_CANCEL; // the button the user leaves by
     size_t closedCount = 2; // the cancel button tells the library twice
-    bool byLauncher = true; // false: the main window's own command opens it
+    // false: the main window opens it itself (its own command, or the library's answer to
+    // its question).
+    bool byLauncher = true;
 };
 
 const std::vector<ToolCase>& Tools()
@@ -113,6 +116,8 @@ const std::vector<ToolCase>& Tools()
         {5516, 0, "Export CxF/X-4", [](wxDialog* d) { return dynamic_cast<MvwxExportCxFX4Dlg*>(d) != nullptr; }},
         {5517, 10345, "Embed CxF/X-4 in PDF",
             [](wxDialog* d) { return dynamic_cast<MvwxEmbedCxFX4Dlg*>(d) != nullptr; }},
+        {5530, 10361, "Edit Primaries",
+            [](wxDialog* d) { return dynamic_cast<MvwxEditPrimariesDlg*>(d) != nullptr; }, wxID_CANCEL, 2, false},
     };
     return tools;
 }
@@ -171,7 +176,8 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
                                            "RescaleHelp|rescale|"
 
                                            "ColorEditorHelp|coloreditor|"
-                                           "CustomChartHelp|custom|ExportCxF_X-4Help|cxf|EmbedCxFX4Help|embed")
+                                           "CustomChartHelp|custom|ExportCxF_X-4Help|cxf|EmbedCxFX4Help|embed|"
+                                           "EditPrimariesHelp|primaries")
                                     .c_str(),
         true);
     ShellRecorder shell;
@@ -187,7 +193,7 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
 
         "https://help.example/coloreditor.html",
         "https://help.example/custom.html", "https://help.example/cxf.html",
-        "https://help.example/embed.html"};
+        "https://help.example/embed.html", "https://help.example/primaries.html"};
     ASSERT_EQ(count, int(std::size(pages)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(rows[i].titleKey);
@@ -231,7 +237,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
                 choice && !dynamic_cast<wxComboBox*>(child) && !literalItems.count(id))
                 for (unsigned int k = 0; k < choice->GetCount(); ++k)
                     keys.insert(std::string(choice->GetString(k).utf8_str()));
-            if (id != wxID_OK && id != wxID_CANCEL)
+            // The primaries editor's count line is composed from one of two texts.
+            if (id != wxID_OK && id != wxID_CANCEL && id != ID_EP_COUNT_INFO)
                 collect(child);
         }
     };
@@ -255,6 +262,8 @@ TEST_F(MainWindowTest, ToolDialogsShowNoKey)
     // The report dialog, which the main window opens by its own factory.
     keys.insert(MvwxReportDlg::kTitleKey);
     keys.insert("Save");
+    keys.insert("Resulting chart has %PRIMARYCOUNT% primary");
+    keys.insert("Resulting chart has %PRIMARYCOUNT% primaries");
     auto* report = new MvwxReportDlg(kMainId, nullptr, "Report", "Data_REPORT", 0);
     collect(report);
     report->Destroy();

@@ -1,0 +1,141 @@
+// The print-order control: swatches from a details record, the order text with removed
+// primaries, recolouring from Lab, dragging a swatch by the pointer and the reset.
+#include "MvwxPrintOrderCtrl.h"
+
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "MvData/MvDataBase.h"
+#include "MvwxToolDlgTestSupport.h"
+#include "MvwxTestSupport.h"
+
+namespace {
+
+using PrintOrderCtrl = MvToolTest::ToolDialogTest;
+
+std::string Rgb(const wxColour& colour)
+{
+    return std::to_string(colour.Red()) + " " + std::to_string(colour.Green()) + " " + std::to_string(colour.Blue());
+}
+
+// A control in a shown frame, so that its swatches have places on the screen.
+MvwxPrintOrderCtrl* Place(wxFrame* frame, int swatches)
+{
+    auto* control = new MvwxPrintOrderCtrl(frame, 10222, "Edited:");
+    MvDataBase details;
+    for (int i = 0; i < swatches; ++i)
+        details.SetString(MvString::Format("%d/RGB", i), MvString::Format("%d 0 0", 10 * i));
+    control->LoadDetails(details);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(control);
+    frame->SetSizer(sizer);
+    frame->Layout();
+    frame->Show();
+    MvwxPump(50);
+    return control;
+}
+
+// A mouse event of the toolkit: at the centre of the swatch at position from, reported by
+// that swatch.
+void Mouse(MvwxPrintOrderCtrl* control, wxEventType type, int position)
+{
+    MvwxPrintOrderItem* item = control->GetItemAt(position);
+    ASSERT_NE(item, nullptr);
+    wxMouseEvent event(type);
+    event.SetEventObject(item);
+    const wxSize size = item->GetClientSize();
+    event.SetPosition(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
+    event.m_leftDown = type != wxEVT_LEFT_UP;
+    item->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(PrintOrderCtrl, DetailsMakeTheSwatchesAndComeBack)
+{
+    auto* control = new MvwxPrintOrderCtrl(mParent, 10221, "Original:");
+    EXPECT_EQ(control->GetLabel(), "Original:");
+    control->LoadDetailsText("2 = \r\n{\r\nRGB = 300 -5 128\r\n}\r\n0 = \r\n{\r\nRGB = 1 2\r\n}\r\n"
+                             "1 = \r\n{\r\nRGB = 10 20 30\r\n}\r\n");
+    ASSERT_EQ(control->GetItemCount(), 3);
+    EXPECT_EQ(control->GetItemAt(0)->GetIndex(), 2);
+    EXPECT_EQ(control->GetItemAt(0)->GetId(), MvwxPrintOrderItem::kFirstId + 2);
+    EXPECT_EQ(Rgb(control->GetItemAt(0)->GetColour()), "255 0 128") << "clipped";
+    EXPECT_EQ(Rgb(control->GetItemAt(1)->GetColour()), "0 0 0") << "an RGB text short of three values";
+    EXPECT_EQ(control->GetOrderText(), "2 0 1");
+    const MvDataBase details = control->GetDetails();
+    EXPECT_EQ(details.GetKeyAt(0), "2");
+    EXPECT_EQ(details.GetInt("2/Idx", -1), 2);
+    EXPECT_EQ(details.GetString("1/RGB", ""), "10 20 30");
+    EXPECT_EQ(control->FindItem(7), nullptr);
+    EXPECT_EQ(control->GetItemAt(3), nullptr);
+
+    // A second load replaces every swatch.
+    control->LoadDetailsText("0 = \r\n{\r\nRGB = 1 1 1\r\n}\r\n");
+    EXPECT_EQ(control->GetOrderText(), "0");
+    control->Destroy();
+}
+
+// The order text counts down each index by the removed indices not above it.
+TEST_F(PrintOrderCtrl, HiddenSwatchesLeaveTheOrderText)
+{
+    struct Case {
+        std::vector<int> hidden;
+        const char* order;
+    };
+    const Case cases[] = {{{}, "0 1 2 3"}, {{1}, "0 1 2"}, {{0, 3}, "0 1"}, {{3, 2, 1, 0}, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        auto* control = new MvwxPrintOrderCtrl(mParent, 10222, "Edited:");
+        for (int i = 0; i < 4; ++i)
+            control->AddItem(*wxRED, i);
+        for (int index : c.hidden)
+            control->ShowItem(index, false);
+        EXPECT_EQ(control->GetOrderText(), c.order);
+        EXPECT_EQ(control->GetDetails().GetCount(), 4 - int(c.hidden.size()));
+        for (int index : c.hidden)
+            control->ShowItem(index, true);
+        EXPECT_EQ(control->GetOrderText(), "0 1 2 3") << "shown again";
+        EXPECT_EQ(control->GetRemovedIndices().GetSize(), 0);
+        control->Destroy();
+    }
+}
+
+TEST_F(PrintOrderCtrl, SwatchColoursFromLabAndAnUnreadableTextChangesNothing)
+{
+    auto* control = new MvwxPrintOrderCtrl(mParent, 10222, "Edited:");
+    control->AddItem(*wxRED, 0);
+    control->SetItemColour(0, "0.00 0.00 0.00 Lab");
+    EXPECT_EQ(Rgb(control->FindItem(0)->GetColour()), "0 0 0");
+    control->SetItemColour(0, "no colour");
+    EXPECT_EQ(Rgb(control->FindItem(0)->GetColour()), "0 0 0");
+    control->SetItemColour(5, "0.00 0.00 0.00 Lab"); // no such swatch
+    control->Destroy();
+}
+
+TEST_F(PrintOrderCtrl, DraggingMovesASwatchAndResetPutsItBack)
+{
+    auto* frame = new wxFrame(mParent, wxID_ANY, "Print order");
+    MvwxPrintOrderCtrl* control = Place(frame, 3);
+    // The first swatch over the third: the others move up.
+    Mouse(control, wxEVT_LEFT_DOWN, 0);
+    EXPECT_EQ(control->GetDragPosition(), 0);
+    EXPECT_TRUE(control->GetItemAt(0)->IsDragging());
+    MvwxPrintOrderItem* dragged = control->GetItemAt(0);
+    Mouse(control, wxEVT_MOTION, 2);
+    EXPECT_EQ(control->GetItemAt(2), dragged);
+    EXPECT_EQ(control->GetDragPosition(), 2);
+    Mouse(control, wxEVT_LEFT_UP, 2);
+    EXPECT_FALSE(dragged->IsDragging());
+    EXPECT_EQ(control->GetOrderText(), "1 2 0");
+    // Motion without a pressed swatch moves nothing.
+    Mouse(control, wxEVT_MOTION, 0);
+    EXPECT_EQ(control->GetOrderText(), "1 2 0");
+
+    control->Reset();
+    EXPECT_EQ(control->GetOrderText(), "0 1 2");
+    frame->Destroy();
+}
+
+} // namespace
