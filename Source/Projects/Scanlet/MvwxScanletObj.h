@@ -158,6 +158,9 @@ public:
     static PopupFn SetPopupHandler(PopupFn popup);
 
 private:
+    // Commands 34 and 40: the support data file chooser, the debug settings dialog.
+    void SaveSupportData();
+    void RunDebugSettings();
     void HandleBoxOrStatus(const MvAppMessage& message);
     void HandleDeviceStatus(const MvAppMessage& message, int32_t code);
     void HandleControlState(const MvAppMessage& message);
