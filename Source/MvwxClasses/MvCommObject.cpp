@@ -182,16 +182,22 @@ int GetCollectorSlot(const MvString& className)
     return static_cast<int>(className.GetHashCode() % kCollectorSlots);
 }
 
-MvMessageCollector::MvMessageCollector() : MvCommObject(0, true)
+void MvCommObject::SetIdFromName(const MvString& name)
 {
-    mMessages.SetGrowBy(kMvMessageGrowStep);
-    int64_t& counter = GetRegistry().collectorCounters[GetCollectorSlot(kClassName)];
+    const int slot = GetCollectorSlot(name);
+    int64_t& counter = GetRegistry().collectorCounters[slot];
     if (counter >= kCountedCollectors) {
         CommId = reinterpret_cast<uintptr_t>(this);
     } else {
-        CommId = static_cast<uint64_t>(counter + kCountedCollectors * (GetCollectorSlot(kClassName) + 1));
+        CommId = static_cast<uint64_t>(counter + kCountedCollectors * (slot + 1));
         ++counter;
     }
+}
+
+MvMessageCollector::MvMessageCollector() : MvCommObject(0, true)
+{
+    mMessages.SetGrowBy(kMvMessageGrowStep);
+    SetIdFromName(kClassName);
 }
 
 MvMessageCollector::~MvMessageCollector()

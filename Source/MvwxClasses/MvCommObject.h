@@ -65,6 +65,11 @@ public:
     virtual uint32_t SendToApp(const MvAppMessage& message);
     // The same through the UI forwarder, into this front end's own UI handler.
     virtual uint32_t SendToUI(const MvAppMessage& message);
+    // An id derived from name: the name's hash picks a slot of the process-wide counter
+    // table (the one the collectors use); while its counter is below 1000 the id is
+    // 1000 x (slot + 1) + the counter, which then grows by one; afterwards the object's
+    // own address.
+    void SetIdFromName(const MvString& name);
 
     uint64_t CommId = 0;
 

@@ -236,6 +236,38 @@ TEST_F(MvCommBus, CollectorsTakeIdsFromTheHashOfTheirClassName)
     collectors.clear();
 }
 
+TEST_F(MvCommBus, IdsFromNamesCountInTheSlotOfTheName)
+{
+    // Two names of one slot share its counter; the collectors' slot is not touched.
+    const MvString name = "DebugSettingsDlg";
+    const int slot = GetCollectorSlot(name);
+    MvString sameSlot;
+    for (int i = 0; sameSlot.IsEmpty(); ++i) {
+        const MvString candidate = MvString::Format("Other%d", i);
+        if (GetCollectorSlot(candidate) == slot && candidate != name)
+            sameSlot = candidate;
+    }
+    MvCommObject a(0, false);
+    MvCommObject b(0, false);
+    MvCommObject c(0, false);
+    a.SetIdFromName(name);
+    b.SetIdFromName(sameSlot);
+    c.SetIdFromName(name);
+    const uint64_t base = uint64_t(1000) * (slot + 1);
+    ASSERT_GE(a.CommId, base);
+    ASSERT_LT(a.CommId, base + 1000);
+    EXPECT_EQ(b.CommId, a.CommId + 1);
+    EXPECT_EQ(c.CommId, a.CommId + 2);
+    // Until the slot is used up; then the object's own address.
+    MvCommObject d(0, false);
+    while (d.CommId != reinterpret_cast<uintptr_t>(&d)) {
+        d.SetIdFromName(name);
+        ASSERT_TRUE(d.CommId == reinterpret_cast<uintptr_t>(&d) || (d.CommId >= base && d.CommId < base + 1000));
+    }
+    d.SetIdFromName(sameSlot);
+    EXPECT_EQ(d.CommId, reinterpret_cast<uintptr_t>(&d));
+}
+
 TEST_F(MvCommBus, CollectorKeepsOnlyMessagesToItsOwnId)
 {
     MvMessageCollector collector;

@@ -21,6 +21,7 @@ enum MvScanletControlId : int32_t {
     MvScSave = 7,
     MvScSupportData = 34, // save support data
     MvScDebugSettings = 40,
+    MvScDebugOption = 41, // one debug option: its name and state, or its state on OK
     MvScStart = 2310, // create the main window (reflectance mode in the menu)
     MvScShow = 2311, // raise the main window
     MvScPredefined = 2312,

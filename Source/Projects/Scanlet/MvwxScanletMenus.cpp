@@ -1,5 +1,6 @@
 // The menu bar of the measuring program: built by the controller, its Open Recent and
 // Open Predefined submenus kept in step with the library, its commands sent on.
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -9,6 +10,7 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
+#include "MvwxScanletDebugSettingsDlg.h"
 #include "MvwxScanletObj.h"
 
 namespace {
@@ -174,8 +176,10 @@ void MvwxScanletObj::OnMenuCommand(wxCommandEvent& event)
     }
     switch (id) {
     case MvScMenu::kSupportData:
+        SaveSupportData();
+        return;
     case MvScMenu::kDebugSettings:
-        // The support data and debug settings dialogs are not in this program yet.
+        RunDebugSettings();
         return;
     case MvScMenu::kReflectance:
         SetMeasurePage(0);
@@ -250,4 +254,31 @@ void MvwxScanletObj::OnFileMenuItem(wxCommandEvent& event)
     default:
         mFileMenu.Tag = 0;
     }
+}
+
+void MvwxScanletObj::SaveSupportData()
+{
+    // The toolkit's chooser itself: the framework's drops the message.
+    wxFileDialog chooser(mMainWindow, Text("Save support data"), wxString(), Text("SaveSupportData.txt"),
+        Text("Text files (*.txt)|*.txt"), wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    chooser.SetName("filedlg"); // the GTK chooser keeps a name of its own otherwise
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    const MvwxChooserChoice choice = MvwxReadChooser(&chooser);
+    if (choice.paths.empty())
+        return;
+    MvFileSpec file;
+    file.SetPath(MvwxToMvString(choice.paths[0]));
+    if (!file.GetPath().IsEmpty())
+        SendTo(0, MvScSupportData, 0, file.GetPath());
+}
+
+void MvwxScanletObj::RunDebugSettings()
+{
+    auto* dialog = new MvwxDebugSettingsDlg(mMainWindow, Text("Debug Settings"));
+    dialog->SetIdFromName("DebugSettingsDlg");
+    dialog->SendToApp(MvAppMessage(MvScDebugSettings, 0, dialog->CommId, MvString(), 0));
+    dialog->RestoreGeometry("DebugSettingsDlg");
+    dialog->ShowModal();
+    dialog->Destroy();
 }

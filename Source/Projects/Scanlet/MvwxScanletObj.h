@@ -20,6 +20,7 @@
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxDeviceSelection.h"
+#include "MvwxMeasureAmbientObj.h"
 
 class MvwxBook;
 class MvwxCmpColorPatchesPane;
@@ -142,7 +143,7 @@ public:
     int32_t GetShownStatusCode() const { return mShownStatusCode; }
     bool GetShowReferenceData() const { return mShowReferenceData; }
     bool GetFitToWidth() const { return mFitToWidth; }
-    MvCommObject& GetAmbient() { return mAmbient; }
+    MvwxMeasureAmbientObj& GetAmbient() { return mAmbient; }
     MvwxScanletColorInputDialog* GetColorInputDialog() const;
     const MvArray<MvFileSpec>& GetProfileList() const { return mProfileList; }
 
@@ -158,6 +159,9 @@ public:
     static PopupFn SetPopupHandler(PopupFn popup);
 
 private:
+    // Commands 34 and 40: the support data file chooser, the debug settings dialog.
+    void SaveSupportData();
+    void RunDebugSettings();
     void HandleBoxOrStatus(const MvAppMessage& message);
     void HandleDeviceStatus(const MvAppMessage& message, int32_t code);
     void HandleControlState(const MvAppMessage& message);
@@ -191,9 +195,10 @@ private:
     wxWeakRef<wxDialog> mColorInputDialog;
     wxMenuBar* mMenuBar = nullptr;
     MvArray<PredefinedChartEntry> mPredefinedCharts;
-    // Stands in for the ambient-light object: an id of its own once the library gives
-    // one (10450), never on the bus itself.
-    MvCommObject mAmbient{0, false};
+    // The ambient-light page's object: an id of its own once the library gives one
+    // (10450); off the bus once its page is built, it hears the library through this
+    // controller only.
+    MvwxMeasureAmbientObj mAmbient;
     wxDialog* mMonitorDialog = nullptr;
     MvDictionary<int32_t> mDeviceNames; // display name to device number
     bool mConnected = false;

@@ -120,9 +120,11 @@ void MvwxScanletObj::AttachToWindow()
     }
     mMeasureBook = mMainWindow ? dynamic_cast<MvwxBook*>(mMainWindow->FindWindow(ID_SC_MEASURE_BOOK)) : nullptr;
     if (mMeasureBook && mMeasureBook->GetPageCount() == 1) {
-        // The ambient-light page: an empty panel until its controls are built.
+        // The ambient-light page, its controls built by the ambient object.
         auto* page = new wxPanel(mMeasureBook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
             wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+        mAmbient.BuildPanel(page);
+        UnregisterCommObject(&mAmbient);
         mMeasureBook->AddPage(page, Text("Measure Ambient Light"), false, -1);
     }
     mCurrentPage = 0;
@@ -226,7 +228,8 @@ void MvwxScanletObj::OnAmbientCommand(wxCommandEvent& event)
 {
     if (event.GetId() == kAmbientTransmit)
         Send(MvScCommandText, 0, "TransferData");
-    // Other ids go to the ambient object's controls, which are not in this program yet.
+    else
+        mAmbient.OnButton(event);
 }
 
 void MvwxScanletObj::OnPageChanged(wxBookCtrlEvent& event)

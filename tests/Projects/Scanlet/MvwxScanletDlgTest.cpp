@@ -92,8 +92,7 @@ TEST_F(ScanletDlgTest, MenuCommandsBecomeMessages)
         {MvScMenu::kMonitorFullScreen, {"4107 0 4711 0 "}},
         {MvScMenu::kRecent + 3, {"4370 4711 3 0 "}},
         {MvScMenu::kClearRecent, {"4392 4711 0 0 "}},
-        {MvScMenu::kSupportData, {}},
-        {MvScMenu::kDebugSettings, {}},
+        // 34 and 40 open dialogs: MvwxScanletDebugSettingsDlgTest.cpp.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
