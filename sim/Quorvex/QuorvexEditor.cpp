@@ -16,6 +16,7 @@
 #include "QuorvexEditor.h"
 #include "QuorvexExports.h"
 #include "QuorvexFiles.h"
+#include "QuorvexTools.h"
 
 namespace {
 
@@ -71,8 +72,17 @@ public:
             RefillDataList(c);
             return static_cast<int>(before);
         };
+        mState.add = [this](QvDataSet set, const std::string& entry, QvContext& c) {
+            Describe(set);
+            set.madeByTool = true;
+            mState.sets.push_back(std::move(set));
+            mState.chosen = static_cast<int>(mState.sets.size()) - 1;
+            mEdits.push_back(entry);
+            RefillDataList(c);
+        };
         mParts.push_back(QvMakeComparison());
         mParts.push_back(QvMakeViewPages());
+        mParts.push_back(QvMakeTools());
     }
 
     uint64_t MainId() const override { return mState.main; }
@@ -300,7 +310,8 @@ private:
     // other message. Each message handled here or below is kept for the message log.
     // The combine dialog's mode request, answered with every mode possible; the patch
     // layout dialog's request, answered with the chosen data set's patch count and a
-    // near-square orientation. The tools' start messages are only logged (by HandleDialogs, which runs first).
+    // near-square orientation. The tools' start messages are logged by HandleDialogs, which
+    // runs first; the tools part answers those it carries out.
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kCombine = 5534;
@@ -393,8 +404,11 @@ private:
     std::vector<std::string> History() const
     {
         std::vector<std::string> entries;
-        if (!mState.sets.empty())
-            entries.push_back("Open " + mState.sets.back().name);
+        for (auto set = mState.sets.rbegin(); set != mState.sets.rend(); ++set)
+            if (!set->madeByTool) {
+                entries.push_back("Open " + set->name);
+                break;
+            }
         entries.insert(entries.end(), mEdits.begin(), mEdits.end());
         return entries;
     }

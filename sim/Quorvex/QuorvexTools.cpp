@@ -1,0 +1,161 @@
+// The data editor's merging tools in the default mode: averaging of the open data sets
+// with the library's reductions, the result listed as a new data set.
+#include <string>
+#include <vector>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvMath/MvMathTools.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
+#include "QuorvexEditor.h"
+#include "QuorvexTools.h"
+
+namespace {
+
+constexpr int32_t kAverage = 5533;
+constexpr int32_t kProgress = 5495;
+constexpr int kGaugeRange = 1000;
+
+enum AveragingMode { kAutomatic = 0, kArithmetic = 1, kMedian = 2, kWeighted = 3 };
+
+const char* ModeName(int mode)
+{
+    switch (mode) {
+    case kArithmetic:
+        return "arithmetic mean";
+    case kMedian:
+        return "median";
+    default:
+        return "automatic";
+    }
+}
+
+// One value of the patch's channel over every set, by the mode's reduction.
+double Reduce(const MvVector& values, int mode)
+{
+    if (mode == kArithmetic)
+        return values.Mean();
+    if (mode == kMedian)
+        return Median(values);
+    return TrimmedMean(values);
+}
+
+// The data sets of every chart, patch by patch and channel by channel, reduced to one.
+// The charts must hold the same data sets (type and channels) with the same patches.
+MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, QvContext& c, uint64_t target)
+{
+    const MvColorChart& first = sets.front()->chart;
+    const MvArray<MvMatrix>& layout = first.GetDataSets();
+    for (const QvDataSet* set : sets) {
+        const MvArray<MvMatrix>& other = set->chart.GetDataSets();
+        bool same = other.GetSize() == layout.GetSize();
+        for (int d = 0; same && d < layout.GetSize(); ++d)
+            same = other[d].GetColorType() == layout[d].GetColorType() && other[d].GetRows() == layout[d].GetRows() &&
+                other[d].GetCols() == layout[d].GetCols();
+        if (!same)
+            MV_RAISE(ArgErr, ("The data sets cannot be averaged: " + set->name + " does not hold the patches and "
+                                 "colour data of " + sets.front()->name + ".").c_str());
+    }
+    MvColorChart result;
+    result.GetInfo() = first.GetInfo();
+    const int count = static_cast<int>(sets.size());
+    for (int d = 0; d < layout.GetSize(); ++d) {
+        MvMatrix averaged = layout[d];
+        averaged.MakeUnique();
+        // Device values are the same in every set that is averaged patch by patch.
+        if (!MvColors::IsDeviceColorType(layout[d].GetColorType())) {
+            MvVector values(count);
+            for (int row = 0; row < averaged.GetRows(); ++row)
+                for (int p = 0; p < averaged.GetCols(); ++p) {
+                    for (int s = 0; s < count; ++s)
+                        values[s] = sets[size_t(s)]->chart.GetDataSets()[d](row, p);
+                    averaged.GetValueRef(row, p) = Reduce(values, mode);
+                }
+        }
+        result.AddDataSet(averaged, 0);
+        c.Send({kProgress, target, uint64_t(kGaugeRange * (d + 1) / layout.GetSize()), 0, {}});
+    }
+    return result;
+}
+
+// Patches with equal device values become one, their measurements combined by the mode
+// (the automatic choice by the mean).
+void RemoveRedundancies(MvColorChart& chart, int mode)
+{
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    if (device.GetCols() < 2)
+        return;
+    const int combine = mode == kMedian ? kMvCombineMedian : kMvCombineMean;
+    MvColorChart fresh;
+    fresh.GetInfo() = chart.GetInfo();
+    MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
+    bool fieldsDone = fields.GetSize() != device.GetCols();
+    for (const MvMatrix& data : chart.GetDataSets()) {
+        MvMatrix points = device;
+        MvMatrix values = data;
+        values.MakeUnique();
+        if (!MvColors::IsDeviceColorType(data.GetColorType()))
+            MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
+        points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
+        fieldsDone = true;
+        fresh.AddDataSet(values, 0);
+    }
+    chart = fresh;
+}
+
+class Tools : public QvWindowPart {
+public:
+    bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
+    {
+        if (m.id != kAverage)
+            return false;
+        Average(m, c, s);
+        return true;
+    }
+    void Refresh(QvContext&, QvEditorState&) override { }
+
+private:
+    // 5533 {"AveragingMode", "AveragingRemoveRedundancies"}: the open data sets averaged
+    // into a new one.
+    static void Average(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int mode = record.GetInt("AveragingMode", kAutomatic);
+        const bool redundancies = record.GetBool("AveragingRemoveRedundancies", true);
+        if (mode == kWeighted) {
+            c.Send({QvId::ShowError, m.target, 0, 0, "Averaging by weighted mean is not available in this version."});
+            return;
+        }
+        std::vector<const QvDataSet*> sets;
+        for (const QvDataSet& set : s.sets)
+            sets.push_back(&set);
+        if (sets.size() < 2) {
+            c.Send({QvId::ShowError, m.target, 0, 0, "Averaging needs at least two open data sets."});
+            return;
+        }
+        try {
+            QvDataSet average;
+            average.chart = AverageCharts(sets, mode, c, m.target);
+            if (redundancies)
+                RemoveRedundancies(average.chart, mode);
+            average.name = "Average of " + sets.front()->name;
+            std::string entry = "Average of " + std::to_string(sets.size()) + " data sets (" + ModeName(mode);
+            entry += redundancies ? ", redundancies removed)" : ")";
+            s.add(std::move(average), entry, c);
+        } catch (const MvError& e) {
+            c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "The data sets were not averaged."});
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QvWindowPart> QvMakeTools()
+{
+    return std::make_unique<Tools>();
+}

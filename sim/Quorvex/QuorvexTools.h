@@ -1,0 +1,9 @@
+#pragma once
+
+// The data editor's tools in the default mode, one part per tool family.
+#include <memory>
+
+#include "QuorvexEditor.h"
+
+// Averaging (5533).
+std::unique_ptr<QvWindowPart> QvMakeTools();

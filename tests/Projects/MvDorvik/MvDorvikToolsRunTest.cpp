@@ -1,0 +1,242 @@
+// The data editor's tools run from their dialogs against the stand-in's default mode: the
+// data set each makes, saved as a user saves it, checked against the colour library called
+// directly on the same charts.
+#include <cstdlib>
+#include <memory>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/radiobut.h>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
+#include "MvData/MvDataBase.h"
+#include "MvDorvikDialogsTestSupport.h"
+#include "MvMath/MvMathTools.h"
+#include "MvTestSupport.h"
+#include "MvwxAverageDlg.h"
+#include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxTestSupport.h"
+#include "Mvio/MvFileSpec.h"
+
+namespace {
+
+constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
+constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
+
+MvColorChart Chart(const std::string& path)
+{
+    MvFileSpec file;
+    file.SetPath(path.c_str());
+    return MvColorChart(file);
+}
+
+// The main window's side of the bus: it asks for its comm id, opens files and saves sets
+// as the window's menus do, and keeps the data list, the history and the error boxes.
+class MainSide : public MvCommObject {
+public:
+    MainSide() : MvCommObject(0, true)
+    {
+        SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0));
+    }
+    void HandleMessage(const MvAppMessage& m) override
+    {
+        if (m.Id == 5482 && mainId == 0)
+            CommId = mainId = m.Param; // from now on the window's messages reach this side
+        if (mainId == 0 || m.Target != mainId)
+            return;
+        if (m.Id == 5487 && static_cast<int64_t>(m.Param) == -1)
+            rows.clear();
+        else if (m.Id == 5487 && !m.Text.IsEmpty())
+            rows.push_back(m.Text.c_str());
+        else if (m.Id == 5489 && static_cast<int64_t>(m.Param) == -1)
+            history.clear();
+        else if (m.Id == 5489)
+            history.push_back(m.Text.c_str());
+        else if (m.Id == 1002)
+            errors.push_back(m.Text.c_str());
+        else if (m.Id == 5495)
+            progress.push_back(static_cast<int>(m.Param));
+    }
+    // Open, then the list filled again, as the window's Open does.
+    void Open(const std::string& path)
+    {
+        SendToApp(MvAppMessage(6, mainId, 0, path.c_str(), 0));
+        SendToApp(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    }
+    // The data set of that row written to a file and read back with the library.
+    MvColorChart Saved(int row, const std::string& path)
+    {
+        MvDataBase record;
+        record.SetString("Name", path.c_str());
+        SendToApp(MvAppMessage(8, mainId, uint64_t(row), record.ToString(), 0));
+        return Chart(path);
+    }
+    std::string Row(int row, const char* key) const
+    {
+        MvDataBase record;
+        record.Parse(MvString(rows.at(size_t(row)).c_str()));
+        return record.GetString(key, MvString()).c_str();
+    }
+
+    uint64_t mainId = 0;
+    std::vector<std::string> rows, history, errors;
+    std::vector<int> progress;
+};
+
+class ToolsRun : public DialogTest {
+protected:
+    ToolsRun() { mFace = 0; }
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", mDir.File("config").c_str(), 1);
+        DialogTest::SetUp();
+        main = std::make_unique<MainSide>();
+        ASSERT_NE(main->mainId, 0u);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        DialogTest::TearDown();
+    }
+
+    MvTempDir mDir;
+    MvEnvScope mEnv{"XDG_CONFIG_HOME"};
+    std::unique_ptr<MainSide> main;
+};
+
+// The averaging dialog run as a user runs it: a method picked, the redundancy box set,
+// Start.
+void RunAverage(uint64_t mainId, wxWindow* parent, int methodButton, bool redundancies)
+{
+    auto* dialog = new MvwxAverageDlg(mainId, parent, "Average");
+    RunModal(dialog, [&] {
+        auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(methodButton));
+        ASSERT_NE(button, nullptr);
+        button->SetValue(true);
+        wxCommandEvent picked(wxEVT_RADIOBUTTON, methodButton);
+        picked.SetEventObject(button);
+        button->ProcessWindowEvent(picked);
+        Check(dialog, ID_AVERAGE_REDUNDANCIES, redundancies);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// Every measured data set of the average is the library's reduction of the sets, patch
+// by patch; the device values stay.
+TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
+{
+    struct Case {
+        const char* name;
+        int button;
+        std::vector<const char*> files;
+        double (*reduce)(const MvVector&);
+    };
+    const Case cases[] = {
+        {"arithmetic mean", ID_AVERAGE_ARITHMETIC, {kFogra39, kFogra40},
+            [](const MvVector& v) { return v.Mean(); }},
+        {"median", ID_AVERAGE_MEDIAN, {kFogra39, kFogra40, kFogra40}, [](const MvVector& v) { return Median(v); }},
+        {"automatic", ID_AVERAGE_AUTOMATIC, {kFogra40, kFogra39, kFogra39, kFogra40, kFogra39},
+            [](const MvVector& v) { return TrimmedMean(v); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<MvColorChart> charts;
+        for (const char* file : c.files) {
+            main->Open(file);
+            charts.push_back(Chart(file));
+        }
+        ASSERT_EQ(main->rows.size(), c.files.size());
+        RunAverage(main->mainId, mParent, c.button, false);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), c.files.size() + 1);
+        EXPECT_EQ(main->Row(int(c.files.size()), "File"), "Average of " + std::string(c.files[0]).substr(std::string(c.files[0]).rfind('/') + 1));
+        EXPECT_EQ(main->Row(int(c.files.size()), "Patches"), "1617");
+        EXPECT_EQ(main->history.back(),
+            "Average of " + std::to_string(c.files.size()) + " data sets (" + c.name + ")");
+        ASSERT_FALSE(main->progress.empty());
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        const MvColorChart average = main->Saved(int(c.files.size()), mDir.File("average.txt"));
+        for (int type : {MvColorType::Lab, MvColorType::XYZ, MvColorType::CMYK}) {
+            SCOPED_TRACE(type);
+            const MvMatrix got = average.GetDataSetByType(type);
+            ASSERT_EQ(got.GetCols(), 1617);
+            MvVector values(int(charts.size()));
+            for (int row = 0; row < got.GetRows(); ++row)
+                for (int p = 0; p < got.GetCols(); ++p) {
+                    for (size_t s = 0; s < charts.size(); ++s)
+                        values[int(s)] = charts[s].GetDataSetByType(type)(row, p);
+                    ASSERT_NEAR(got(row, p), c.reduce(values), 0.005) << "patch " << p << " row " << row;
+                }
+        }
+    }
+}
+
+// With redundancies removed, the patches of equal device values are one, their
+// measurements the library's combination of the averaged ones.
+TEST_F(ToolsRun, AveragingRemovesRedundantPatches)
+{
+    main->Open(kFogra39);
+    main->Open(kFogra40);
+    RunAverage(main->mainId, mParent, ID_AVERAGE_ARITHMETIC, true);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 3u);
+    EXPECT_EQ(main->history.back(), "Average of 2 data sets (arithmetic mean, redundancies removed)");
+
+    MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+    lab += Chart(kFogra40).GetDataSetByType(MvColorType::Lab);
+    lab *= 0.5;
+    const int mean = kMvCombineMean;
+    MvMathTools::CombineRedundantColumns(device, lab, 0.0, &mean);
+    device.RemoveDuplicateColumns(lab, 0.0);
+    ASSERT_LT(lab.GetCols(), 1617) << "the chart has repeated patches";
+    EXPECT_EQ(main->Row(2, "Patches"), std::to_string(lab.GetCols()));
+    const MvMatrix got = main->Saved(2, mDir.File("average.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(got(k, p), lab(k, p), 0.005) << p;
+}
+
+// What cannot be averaged is said and lists nothing new.
+TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
+{
+    const std::string small = mDir.File("Two.txt");
+    std::ofstream(small) << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+                            "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        int button;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"one set", {kFogra39}, ID_AVERAGE_ARITHMETIC, "Averaging needs at least two open data sets."},
+        {"weighted", {kFogra39, kFogra40}, ID_AVERAGE_WEIGHTED,
+            "Averaging by weighted mean is not available in this version."},
+        {"other patches", {kFogra39, small}, ID_AVERAGE_ARITHMETIC,
+            "The data sets cannot be averaged: Two.txt does not hold the patches and colour data of FOGRA39L.ti3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const std::string& file : c.files)
+            main->Open(file);
+        ASSERT_EQ(main->rows.size(), c.files.size());
+        RunAverage(main->mainId, mParent, c.button, true);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->rows.size(), c.files.size());
+    }
+}
+
+} // namespace
