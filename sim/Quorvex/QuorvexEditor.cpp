@@ -80,9 +80,18 @@ public:
             mEdits.push_back(entry);
             RefillDataList(c);
         };
+        mState.change = [this](int index, const MvColorChart& chart, const std::string& entry, QvContext& c) {
+            QvDataSet& set = mState.sets[size_t(index)];
+            set.chart = chart;
+            Describe(set);
+            mEdits.push_back(entry);
+            RefillDataList(c);
+            SendPatches(c);
+        };
         mParts.push_back(QvMakeComparison());
         mParts.push_back(QvMakeViewPages());
         mParts.push_back(QvMakeTools());
+        mParts.push_back(QvMakeColorTools());
     }
 
     uint64_t MainId() const override { return mState.main; }

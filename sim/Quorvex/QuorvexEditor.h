@@ -33,6 +33,8 @@ struct QvEditorState {
     std::function<int(const std::string& path, QvContext& c)> open;
     // Lists a data set a tool made, chosen, with its history entry.
     std::function<void(QvDataSet set, const std::string& entry, QvContext& c)> add;
+    // Gives the set at index the tool's new chart, with its history entry.
+    std::function<void(int index, const MvColorChart& chart, const std::string& entry, QvContext& c)> change;
 
     // Null outside the open sets.
     const QvDataSet* Set(int64_t index) const

@@ -7,3 +7,5 @@
 
 // Averaging (5533).
 std::unique_ptr<QvWindowPart> QvMakeTools();
+// CIE conversion (5537).
+std::unique_ptr<QvWindowPart> QvMakeColorTools();

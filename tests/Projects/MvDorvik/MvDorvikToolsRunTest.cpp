@@ -1,6 +1,8 @@
 // The data editor's tools run from their dialogs against the stand-in's default mode: the
 // data set each makes, saved as a user saves it, checked against the colour library called
 // directly on the same charts.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <fstream>
@@ -10,13 +12,16 @@
 #include <gtest/gtest.h>
 #include <wx/radiobut.h>
 
+#include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
 #include "MvMath/MvMathTools.h"
+#include "MvColor/MvSpectra.h"
 #include "MvTestSupport.h"
 #include "MvwxAverageDlg.h"
+#include "MvwxCIEConversionDlg.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxTestSupport.h"
@@ -236,6 +241,82 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
         RunAverage(main->mainId, mParent, c.button, true);
         EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
         EXPECT_EQ(main->rows.size(), c.files.size());
+    }
+}
+
+// The CIE conversion dialog run as a user runs it: an illuminant chosen, an observer, Start.
+void RunCieConversion(uint64_t mainId, wxWindow* parent, int illuminant, int observerButton)
+{
+    auto* dialog = new MvwxCIEConversionDlg(mainId, parent, "CIE");
+    RunModal(dialog, [&] {
+        Choose(dialog, ID_CIE_ILLUMINANT, illuminant);
+        auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(observerButton));
+        ASSERT_NE(button, nullptr);
+        button->SetValue(true);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The set's Lab and XYZ become those of its spectra under the chosen light, as the
+// library's CIE transform computes them.
+TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
+{
+    main->Open(MV_SPECTRA_FIXTURE);
+    ASSERT_EQ(main->rows.size(), 1u);
+    RunCieConversion(main->mainId, mParent, 1, ID_CIE_TWO_DEGREES);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 1u);
+    EXPECT_EQ(main->history.back(), "CIE conversion of Spectra36.txt: D65, 2°");
+    EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+    const MvColorChart original = Chart(MV_SPECTRA_FIXTURE);
+    MvMatrix spectra;
+    for (const MvMatrix& set : original.GetDataSets())
+        if (set.GetRows() == 36)
+            spectra = set;
+    ASSERT_GT(spectra.GetCols(), 0);
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    const MvMatrix before = original.GetDataSetByType(MvColorType::Lab);
+    const MvMatrix got = main->Saved(0, mDir.File("d65.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), expected.GetCols());
+    double moved = 0;
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+            moved = std::max(moved, std::abs(got(k, p) - before(k, p)));
+        }
+    EXPECT_GT(moved, 0.5) << "D65 differs from the fixture's D50 values";
+}
+
+// The 10° observer (the library has the 2° one only) and a set without spectra are said
+// and change nothing.
+TEST_F(ToolsRun, CieConversionRefusals)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int observer;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ten degrees", MV_SPECTRA_FIXTURE, ID_CIE_TEN_DEGREES,
+            "The CIE conversion for the 10° observer is not available in this version."},
+        {"no spectra", kFogra39, ID_CIE_TWO_DEGREES,
+            "The CIE conversion is not available for FOGRA39L.ti3: it has no spectral data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(c.file);
+        const size_t entries = main->history.size();
+        RunCieConversion(main->mainId, mParent, 1, c.observer);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->history.size(), entries);
     }
 }
 
