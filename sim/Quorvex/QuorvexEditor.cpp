@@ -16,6 +16,7 @@
 #include "QuorvexEditor.h"
 #include "QuorvexExports.h"
 #include "QuorvexFiles.h"
+#include "QuorvexProfiles.h"
 #include "QuorvexTools.h"
 
 namespace {
@@ -133,9 +134,12 @@ public:
         }
         case QvId::ReferenceList:
             if (m.param == QvId::ToneValueTool || m.param == QvId::IccTransform) {
-                // No profile list for the tools: the empty list, ended, for the list asked
-                // (the tone value dialog then opens on its aims).
+                // The ICC transformation's lists hold every installed profile; the tone
+                // value dialog gets the empty list and opens on its aims.
                 c.Send({QvId::ReferenceList, m.target, m.param, m.param2, {}});
+                if (m.param == QvId::IccTransform)
+                    for (const std::string& path : QvInstalledProfiles(0))
+                        c.Send({QvId::ReferenceList, m.target, m.param, m.param2, path});
                 c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
                 break;
             }

@@ -7,5 +7,5 @@
 
 // Averaging (5533).
 std::unique_ptr<QvWindowPart> QvMakeTools();
-// CIE conversion (5537).
+// CIE conversion (5537) and ICC transformation (5536).
 std::unique_ptr<QvWindowPart> QvMakeColorTools();

@@ -14,6 +14,9 @@
 
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvMath/MvTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
@@ -22,6 +25,9 @@
 #include "MvTestSupport.h"
 #include "MvwxAverageDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxICCDlg.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxTestSupport.h"
@@ -317,6 +323,120 @@ TEST_F(ToolsRun, CieConversionRefusals)
         RunCieConversion(main->mainId, mParent, 1, c.observer);
         EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
+    }
+}
+
+constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+constexpr const char* kRgbProfile = "/usr/share/color/icc/ghostscript/srgb.icc";
+
+// A profile box's entry picked by the profile's file name, as a user picks it.
+void PickProfile(wxWindow* dialog, int id, const std::string& path)
+{
+    auto* box = dynamic_cast<MvwxComboBox*>(dialog->FindWindow(id));
+    ASSERT_NE(box, nullptr);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    int item = -1;
+    for (unsigned i = 0; i < box->GetCount() && item < 0; ++i)
+        if (box->GetString(i).utf8_str().data() == name)
+            item = int(i);
+    ASSERT_GE(item, 0) << name << " is not listed";
+    MvwxControlAccessor(box).SetInt(item);
+    wxCommandEvent event(wxEVT_COMBOBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(item);
+    event.SetString(box->GetString(unsigned(item)));
+    box->ProcessWindowEvent(event);
+}
+
+MvMatrix Through(const char* path, int intent, const MvMatrix& colours, bool inverse)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    MvFileSpec file;
+    file.SetPath(path);
+    profile->ReadFile(file, 2);
+    MvObjectPtr<MvTrafo> trafo;
+    trafo.Adopt(inverse ? profile->CreateInverseTrafo(intent, kICCNoLink) : profile->CreateTrafo(intent, kICCNoLink));
+    if (!inverse)
+        return ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
+    const int pcs = trafo->GetSrcColorType();
+    return trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, colours) : colours);
+}
+
+// The ICC transformation dialog run as a user runs it: the lists filled on activation,
+// the profiles picked from them with their intents, Start.
+void RunIcc(uint64_t mainId, wxWindow* parent, const char* profile0, int intent0, const char* profile1, int intent1)
+{
+    auto* dialog = new MvwxICCDlg(mainId, parent, "ICC");
+    RunModal(dialog, [&] {
+        wxActivateEvent activate(wxEVT_ACTIVATE, true);
+        activate.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(activate);
+        Check(dialog, ID_ICC_FROM_LAB, false);
+        Check(dialog, ID_ICC_TO_LAB, false);
+        Check(dialog, ID_ICC_ACTIVE0, profile0 != nullptr);
+        if (profile0) {
+            PickProfile(dialog, ID_ICC_PROFILE0, profile0);
+            Choose(dialog, ID_ICC_INTENT0, intent0);
+        }
+        Check(dialog, ID_ICC_ACTIVE1, profile1 != nullptr);
+        if (profile1) {
+            PickProfile(dialog, ID_ICC_PROFILE1, profile1);
+            Choose(dialog, ID_ICC_INTENT1, intent1);
+        }
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// CMYK through the CMYK profile to Lab, then through the sRGB profile to its device
+// values: the new set holds what the library's profile transforms give.
+TEST_F(ToolsRun, IccTransformationTakesTheDeviceValuesThroughTheProfiles)
+{
+    main->Open(kFogra39);
+    RunIcc(main->mainId, mParent, kCmykProfile, 1, kRgbProfile, 0);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 2u);
+    EXPECT_EQ(main->Row(1, "DCS"), "RGB");
+    EXPECT_EQ(main->history.back(), "ICC transformation of FOGRA39L.ti3: default_cmyk.icc, srgb.icc");
+
+    const MvMatrix lab = Through(kCmykProfile, 1, Chart(kFogra39).GetDataSetByType(MvColorType::CMYK), false);
+    const MvMatrix rgb = Through(kRgbProfile, 0, lab, true);
+    const MvColorChart got = main->Saved(1, mDir.File("rgb.txt"));
+    const MvMatrix gotRgb = got.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix gotLab = got.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(gotRgb.GetCols(), 1617);
+    ASSERT_EQ(gotRgb.GetRows(), 3);
+    ASSERT_EQ(gotLab.GetCols(), 1617);
+    for (int p = 0; p < 1617; ++p)
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NEAR(gotRgb(k, p), rgb(k, p), 0.005) << p;
+            ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.005) << p;
+        }
+}
+
+// A profile for other device colours and blackpoint compensation are said and list
+// nothing new.
+TEST_F(ToolsRun, IccTransformationRefusals)
+{
+    struct Case {
+        const char* name;
+        int intent;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"other colour space", 0, "The profile srgb.icc does not fit the colour space of the data set."},
+        {"blackpoint compensation", 4, "Blackpoint compensation is not available in this version."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        RunIcc(main->mainId, mParent, kRgbProfile, c.intent, nullptr, 0);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->rows.size(), 1u);
     }
 }
 
