@@ -1,5 +1,6 @@
 // The data editor's merging tools in the default mode: averaging of the open data sets
-// with the library's reductions, the result listed as a new data set.
+// with the library's reductions, the result listed as a new data set, and the combination
+// of a set's redundant patches.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int32_t kAverage = 5533;
+constexpr int32_t kRedundancies = 5521;
 constexpr int32_t kProgress = 5495;
 constexpr int kGaugeRange = 1000;
 
@@ -81,9 +83,9 @@ MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, 
     return result;
 }
 
-// Patches with equal device values become one, their measurements combined by the mode
-// (the automatic choice by the mean).
-void RemoveRedundancies(MvColorChart& chart, int mode)
+// The measurements of patches with equal device values combined by the mode (the
+// automatic choice by the mean); with remove, each group becomes its first patch.
+void CombineRedundancies(MvColorChart& chart, int mode, bool remove)
 {
     const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
     if (device.GetCols() < 2)
@@ -91,6 +93,7 @@ void RemoveRedundancies(MvColorChart& chart, int mode)
     const int combine = mode == kMedian ? kMvCombineMedian : kMvCombineMean;
     MvColorChart fresh;
     fresh.GetInfo() = chart.GetInfo();
+    fresh.SetFileSpec(chart.GetFileSpec());
     MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
     bool fieldsDone = fields.GetSize() != device.GetCols();
     for (const MvMatrix& data : chart.GetDataSets()) {
@@ -99,7 +102,8 @@ void RemoveRedundancies(MvColorChart& chart, int mode)
         values.MakeUnique();
         if (!MvColors::IsDeviceColorType(data.GetColorType()))
             MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
-        points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
+        if (remove)
+            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
         fieldsDone = true;
         fresh.AddDataSet(values, 0);
     }
@@ -110,14 +114,48 @@ class Tools : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
-        if (m.id != kAverage)
+        if (m.id == kAverage)
+            Average(m, c, s);
+        else if (m.id == kRedundancies)
+            Redundancies(m, c, s);
+        else
             return false;
-        Average(m, c, s);
         return true;
     }
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
+    // 5521 {"RedundancyMode", "RedundancyRemove"}: the chosen set's redundant patches
+    // combined, and removed when asked.
+    static void Redundancies(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int mode = record.GetInt("RedundancyMode", kAutomatic);
+        const bool remove = record.GetBool("RedundancyRemove", false);
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return;
+        if (mode == kWeighted) {
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                "Combining redundant patches by weighted mean is not available in this version."});
+            return;
+        }
+        try {
+            MvColorChart chart = set->chart;
+            CombineRedundancies(chart, mode, remove);
+            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+            s.change(index, chart,
+                std::string("Redundant patches of ") + set->name + " combined (" + ModeName(mode) +
+                    (remove ? ", duplicates removed)" : ")"),
+                c);
+        } catch (const MvError& e) {
+            c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "The patches were not combined."});
+        }
+    }
+
     // 5533 {"AveragingMode", "AveragingRemoveRedundancies"}: the open data sets averaged
     // into a new one.
     static void Average(const QvMessage& m, QvContext& c, QvEditorState& s)
@@ -142,7 +180,7 @@ private:
             QvDataSet average;
             average.chart = AverageCharts(sets, mode, c, m.target);
             if (redundancies)
-                RemoveRedundancies(average.chart, mode);
+                CombineRedundancies(average.chart, mode, true);
             average.name = "Average of " + sets.front()->name;
             std::string entry = "Average of " + std::to_string(sets.size()) + " data sets (" + ModeName(mode);
             entry += redundancies ? ", redundancies removed)" : ")";

@@ -26,6 +26,7 @@
 #include "MvwxAverageDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxICCDlg.h"
+#include "MvwxRemoveDlg.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvCommObject.h"
@@ -437,6 +438,54 @@ TEST_F(ToolsRun, IccTransformationRefusals)
         RunIcc(main->mainId, mParent, kRgbProfile, c.intent, nullptr, 0);
         EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
         EXPECT_EQ(main->rows.size(), 1u);
+    }
+}
+
+// The redundancies dialog's settings, Start: the chosen set's patches of equal device
+// values take the library's combination of their measurements, and go with removal.
+TEST_F(ToolsRun, RedundanciesCombineThePatchesOfEqualDeviceValues)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool remove;
+        int combine;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"median, removed", 2, true, kMvCombineMedian, "Redundant patches of FOGRA39L.ti3 combined (median, duplicates removed)"},
+        {"mean, kept", 1, false, kMvCombineMean, "Redundant patches of FOGRA39L.ti3 combined (arithmetic mean)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        auto* dialog = new MvwxRemoveDlg(main->mainId, mParent, "Redundancies");
+        RunModal(dialog, [&] {
+            MvwxControlAccessor(dialog, ID_REMOVE_MODE).SetInt(c.mode);
+            Check(dialog, ID_REMOVE_DUPLICATES, c.remove);
+            Click(dialog, ID_TOOL_START);
+        });
+        dialog->Destroy();
+        MvwxPump(20);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+
+        MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+        MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+        int groups = 0;
+        MvMathTools::CombineRedundantColumns(device, lab, 0.0, &c.combine, nullptr, &groups);
+        ASSERT_GT(groups, 0);
+        if (c.remove)
+            device.RemoveDuplicateColumns(lab, 0.0);
+        EXPECT_EQ(main->Row(0, "Patches"), std::to_string(lab.GetCols()));
+        const MvMatrix got = main->Saved(0, mDir.File("combined.txt")).GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), lab.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got(k, p), lab(k, p), 0.005) << p;
     }
 }
 
