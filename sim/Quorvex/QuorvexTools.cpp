@@ -18,6 +18,9 @@ namespace {
 
 constexpr int32_t kAverage = 5533;
 constexpr int32_t kRedundancies = 5521;
+constexpr int32_t kCombine = 5534;
+
+enum CombineMode { kLink = 0, kMergeCieDcs = 1, kChannelNameMerge = 2 };
 constexpr int32_t kProgress = 5495;
 constexpr int kGaugeRange = 1000;
 
@@ -118,6 +121,8 @@ public:
             Average(m, c, s);
         else if (m.id == kRedundancies)
             Redundancies(m, c, s);
+        else if (m.id == kCombine && m.text.rfind("Mode", 0) == 0)
+            Combine(m, c, s);
         else
             return false;
         return true;
@@ -125,6 +130,47 @@ public:
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
+    // 5534 {"Mode"}: the open sets linked into one (their patches one after another, the
+    // channels united by name for mode 2), or the device values of the first set with the
+    // measurements of the second (mode 1); a new set.
+    static void Combine(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int mode = record.GetInt("Mode", kLink);
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        if (s.sets.size() < 2)
+            return refuse("Combining needs at least two open data sets.");
+        try {
+            QvDataSet result;
+            std::string entry;
+            if (mode == kMergeCieDcs) {
+                const QvDataSet& first = s.sets[0];
+                const QvDataSet& second = s.sets[1];
+                const MvMatrix device = first.chart.GetDataSetByType(MvColorType::DeviceClass);
+                const MvMatrix measured = second.chart.GetDataSetByType(MvColorType::CIEClass);
+                if (device.GetCols() == 0 || measured.GetCols() != device.GetCols())
+                    return refuse("The device values of " + first.name + " and the measurements of " + second.name +
+                        " do not belong to the same patches.");
+                result.chart = MvColorChart(device, measured, &first.chart.GetInfo());
+                entry = "Device values of " + first.name + " with the measurements of " + second.name;
+            } else {
+                result.chart = s.sets[0].chart;
+                for (size_t i = 1; i < s.sets.size(); ++i) {
+                    MvColorChart::MergeChart(result.chart, s.sets[i].chart, mode == kChannelNameMerge ? kMvMergeUniteChannels : 0);
+                    c.Send({kProgress, m.target, uint64_t(kGaugeRange * i / (s.sets.size() - 1)), 0, {}});
+                }
+                entry = "Link of " + std::to_string(s.sets.size()) + " data sets" +
+                    (mode == kChannelNameMerge ? " by channel names" : "");
+            }
+            result.name = "Combination of " + s.sets[0].name;
+            s.add(std::move(result), entry, c);
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The data sets were not combined.");
+        }
+    }
+
     // 5521 {"RedundancyMode", "RedundancyRemove"}: the chosen set's redundant patches
     // combined, and removed when asked.
     static void Redundancies(const QvMessage& m, QvContext& c, QvEditorState& s)

@@ -5,7 +5,7 @@
 
 #include "QuorvexEditor.h"
 
-// Averaging (5533) and redundancies (5521).
+// Averaging (5533), redundancies (5521) and combine (5534).
 std::unique_ptr<QvWindowPart> QvMakeTools();
 // CIE conversion (5537) and ICC transformation (5536).
 std::unique_ptr<QvWindowPart> QvMakeColorTools();

@@ -27,6 +27,7 @@
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxRemoveDlg.h"
+#include "MvwxCombineDlg.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvCommObject.h"
@@ -486,6 +487,63 @@ TEST_F(ToolsRun, RedundanciesCombineThePatchesOfEqualDeviceValues)
         for (int p = 0; p < got.GetCols(); ++p)
             for (int k = 0; k < 3; ++k)
                 ASSERT_NEAR(got(k, p), lab(k, p), 0.005) << p;
+    }
+}
+
+// The combine dialog's modes: the sets linked patch after patch as the chart model merges
+// them, or one set's device values with the other's measurements.
+TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
+{
+    struct Case {
+        const char* name;
+        int button;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"link", ID_COMBINE_LINK, "Link of 2 data sets"},
+        {"device with measurements", ID_COMBINE_MERGE_CIE_DCS,
+            "Device values of FOGRA39L.ti3 with the measurements of FOGRA40L.ti3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        main->Open(kFogra40);
+        auto* dialog = new MvwxCombineDlg(main->mainId, mParent, "Combine");
+        RunModal(dialog, [&] {
+            auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(c.button));
+            ASSERT_NE(button, nullptr);
+            button->SetValue(true);
+            wxCommandEvent picked(wxEVT_RADIOBUTTON, c.button);
+            picked.SetEventObject(button);
+            button->ProcessWindowEvent(picked);
+            Click(dialog, ID_TOOL_START);
+        });
+        dialog->Destroy();
+        MvwxPump(20);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 3u);
+        EXPECT_EQ(main->history.back(), c.entry);
+
+        MvColorChart expected = Chart(kFogra39);
+        if (c.button == ID_COMBINE_LINK)
+            MvColorChart::MergeChart(expected, Chart(kFogra40), 0);
+        const MvColorChart got = main->Saved(2, mDir.File("combined.txt"));
+        const MvMatrix gotDevice = got.GetDataSetByType(MvColorType::CMYK);
+        const MvMatrix gotLab = ColorConvert(MvColorType::Lab, got.GetDataSetByType(MvColorType::CIEClass));
+        const MvMatrix device = expected.GetDataSetByType(MvColorType::CMYK);
+        const MvMatrix lab = c.button == ID_COMBINE_LINK
+            ? ColorConvert(MvColorType::Lab, expected.GetDataSetByType(MvColorType::CIEClass))
+            : ColorConvert(MvColorType::Lab, Chart(kFogra40).GetDataSetByType(MvColorType::CIEClass));
+        ASSERT_EQ(gotDevice.GetCols(), device.GetCols());
+        ASSERT_EQ(gotLab.GetCols(), lab.GetCols());
+        EXPECT_EQ(main->Row(2, "Patches"), std::to_string(device.GetCols()));
+        for (int p = 0; p < device.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_NEAR(gotDevice(k, p), device(k, p), 0.005) << p;
+                ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
+            }
     }
 }
 
