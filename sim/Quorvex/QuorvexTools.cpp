@@ -113,10 +113,32 @@ void CombineRedundancies(MvColorChart& chart, int mode, bool remove)
     chart = fresh;
 }
 
+// The tools whose work the colour library has no function for, by start message, with
+// their dialogs' titles.
+struct Unavailable {
+    int32_t id;
+    const char* title;
+};
+constexpr Unavailable kUnavailable[] = {
+    {5500, "Automatic Processing"},
+    {5522, "Correction"},
+    {5523, "Smoothing"},
+    {5524, "White and Black Correction"},
+    {5525, "Optical Brightener Correction"},
+    {5526, "Tone Value"},
+    {5527, "Rescale"},
+    {5538, "Black Correction"},
+};
+
 class Tools : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
+        for (const Unavailable& tool : kUnavailable)
+            if (m.id == tool.id) {
+                c.Send({QvId::ShowError, m.target, 0, 0, std::string(tool.title) + " is not available in this version."});
+                return true;
+            }
         if (m.id == kAverage)
             Average(m, c, s);
         else if (m.id == kRedundancies)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <string>
@@ -24,6 +25,14 @@
 #include "MvColor/MvSpectra.h"
 #include "MvTestSupport.h"
 #include "MvwxAverageDlg.h"
+#include "MvwxToneValueDlg.h"
+#include "MvwxSmoothDlg.h"
+#include "MvwxRescaleDlg.h"
+#include "MvwxMergeDlg.h"
+#include "MvwxCorrectDlg.h"
+#include "MvwxBrightenerDlg.h"
+#include "MvwxBlackWhiteDlg.h"
+#include "MvwxAutoDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxRemoveDlg.h"
@@ -544,6 +553,48 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
                 ASSERT_NEAR(gotDevice(k, p), device(k, p), 0.005) << p;
                 ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
             }
+    }
+}
+
+// The tools the colour library cannot do answer Start with their message box and change
+// nothing.
+TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
+{
+    struct Case {
+        const char* error;
+        std::function<MvwxToolDlg*(uint64_t, wxWindow*)> make;
+    };
+    const Case cases[] = {
+        {"Automatic Processing is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxAutoDlg(id, p, "Auto"); }},
+        {"Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxCorrectDlg(id, p, "Correction"); }},
+        {"Smoothing is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxSmoothDlg(id, p, "Smoothing"); }},
+        {"White and Black Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxBlackWhiteDlg(id, p, "White"); }},
+        {"Optical Brightener Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxBrightenerDlg(id, p, "Brightener"); }},
+        {"Tone Value is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxToneValueDlg(id, p, "Tone value"); }},
+        {"Rescale is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxRescaleDlg(id, p, "Rescale"); }},
+        {"Black Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxMergeDlg(id, p, "Black"); }},
+    };
+    main->Open(kFogra39);
+    main->Open(kFogra40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        main->errors.clear();
+        const size_t entries = main->history.size();
+        MvwxToolDlg* dialog = c.make(main->mainId, mParent);
+        RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); });
+        dialog->Destroy();
+        MvwxPump(20);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->rows.size(), 2u);
+        EXPECT_EQ(main->history.size(), entries);
     }
 }
 
