@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
@@ -262,11 +263,13 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
 }
 
 // The CIE conversion dialog run as a user runs it: an illuminant chosen, an observer, Start.
-void RunCieConversion(uint64_t mainId, wxWindow* parent, int illuminant, int observerButton)
+void RunCieConversion(uint64_t mainId, wxWindow* parent, int illuminant, int observerButton, const char* value = "")
 {
     auto* dialog = new MvwxCIEConversionDlg(mainId, parent, "CIE");
     RunModal(dialog, [&] {
         Choose(dialog, ID_CIE_ILLUMINANT, illuminant);
+        if (*value)
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_CIE_VALUE))->ChangeValue(value);
         auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(observerButton));
         ASSERT_NE(button, nullptr);
         button->SetValue(true);
@@ -280,33 +283,51 @@ void RunCieConversion(uint64_t mainId, wxWindow* parent, int illuminant, int obs
 // library's CIE transform computes them.
 TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
 {
-    main->Open(MV_SPECTRA_FIXTURE);
-    ASSERT_EQ(main->rows.size(), 1u);
-    RunCieConversion(main->mainId, mParent, 1, ID_CIE_TWO_DEGREES);
-    ASSERT_EQ(main->errors, std::vector<std::string>());
-    ASSERT_EQ(main->rows.size(), 1u);
-    EXPECT_EQ(main->history.back(), "CIE conversion of Spectra36.txt: D65, 2°");
-    EXPECT_EQ(main->progress.back(), kToolGaugeRange);
-
+    struct Case {
+        const char* name;
+        int illuminant;
+        const char* value;
+        MvVector light;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"D65", 1, "", GetD65Spectrum(), "CIE conversion of Spectra36.txt: D65, 2°"},
+        {"A", 2, "", GetIlluminantASpectrum(), "CIE conversion of Spectra36.txt: A, 2°"},
+        {"kelvin", 5, "7500", GetIlluminantSpectrum(7500, GetXYZWeightMatrix()),
+            "CIE conversion of Spectra36.txt: 7500 Kelvin, 2°"},
+    };
     const MvColorChart original = Chart(MV_SPECTRA_FIXTURE);
     MvMatrix spectra;
     for (const MvMatrix& set : original.GetDataSets())
         if (set.GetRows() == 36)
             spectra = set;
     ASSERT_GT(spectra.GetCols(), 0);
-    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
-    trafo.SetIlluminant(GetD65Spectrum(), 100);
-    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
     const MvMatrix before = original.GetDataSetByType(MvColorType::Lab);
-    const MvMatrix got = main->Saved(0, mDir.File("d65.txt")).GetDataSetByType(MvColorType::Lab);
-    ASSERT_EQ(got.GetCols(), expected.GetCols());
-    double moved = 0;
-    for (int p = 0; p < got.GetCols(); ++p)
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
-            moved = std::max(moved, std::abs(got(k, p) - before(k, p)));
-        }
-    EXPECT_GT(moved, 0.5) << "D65 differs from the fixture's D50 values";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(MV_SPECTRA_FIXTURE);
+        ASSERT_EQ(main->rows.size(), 1u);
+        RunCieConversion(main->mainId, mParent, c.illuminant, ID_CIE_TWO_DEGREES, c.value);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+        trafo.SetIlluminant(c.light, 100);
+        const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+        const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), expected.GetCols());
+        double moved = 0;
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+                moved = std::max(moved, std::abs(got(k, p) - before(k, p)));
+            }
+        EXPECT_GT(moved, 0.5) << "the light differs from the fixture's D50";
+    }
 }
 
 // The 10° observer (the library has the 2° one only) and a set without spectra are said
