@@ -58,11 +58,15 @@ MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, 
         const MvArray<MvMatrix>& other = set->chart.GetDataSets();
         bool same = other.GetSize() == layout.GetSize();
         for (int d = 0; same && d < layout.GetSize(); ++d)
-            same = other[d].GetColorType() == layout[d].GetColorType() && other[d].GetRows() == layout[d].GetRows() &&
-                other[d].GetCols() == layout[d].GetCols();
+            same = other[d].GetColorType() == layout[d].GetColorType()
+                && other[d].GetRows() == layout[d].GetRows() && other[d].GetCols() == layout[d].GetCols();
         if (!same)
-            MV_RAISE(ArgErr, ("The data sets cannot be averaged: " + set->name + " does not hold the patches and "
-                                 "colour data of " + sets.front()->name + ".").c_str());
+            MV_RAISE(ArgErr,
+                ("The data sets cannot be averaged: " + set->name
+                    + " does not hold the patches and "
+                      "colour data of "
+                    + sets.front()->name + ".")
+                    .c_str());
     }
     MvColorChart result;
     result.GetInfo() = first.GetInfo();
@@ -136,7 +140,8 @@ public:
     {
         for (const Unavailable& tool : kUnavailable)
             if (m.id == tool.id) {
-                c.Send({QvId::ShowError, m.target, 0, 0, std::string(tool.title) + " is not available in this version."});
+                c.Send({QvId::ShowError, m.target, 0, 0,
+                    std::string(tool.title) + " is not available in this version."});
                 return true;
             }
         if (m.id == kAverage)
@@ -173,18 +178,19 @@ private:
                 const MvMatrix device = first.chart.GetDataSetByType(MvColorType::DeviceClass);
                 const MvMatrix measured = second.chart.GetDataSetByType(MvColorType::CIEClass);
                 if (device.GetCols() == 0 || measured.GetCols() != device.GetCols())
-                    return refuse("The device values of " + first.name + " and the measurements of " + second.name +
-                        " do not belong to the same patches.");
+                    return refuse("The device values of " + first.name + " and the measurements of "
+                        + second.name + " do not belong to the same patches.");
                 result.chart = MvColorChart(device, measured, &first.chart.GetInfo());
                 entry = "Device values of " + first.name + " with the measurements of " + second.name;
             } else {
                 result.chart = s.sets[0].chart;
                 for (size_t i = 1; i < s.sets.size(); ++i) {
-                    MvColorChart::MergeChart(result.chart, s.sets[i].chart, mode == kChannelNameMerge ? kMvMergeUniteChannels : 0);
+                    MvColorChart::MergeChart(
+                        result.chart, s.sets[i].chart, mode == kChannelNameMerge ? kMvMergeUniteChannels : 0);
                     c.Send({kProgress, m.target, uint64_t(kGaugeRange * i / (s.sets.size() - 1)), 0, {}});
                 }
-                entry = "Link of " + std::to_string(s.sets.size()) + " data sets" +
-                    (mode == kChannelNameMerge ? " by channel names" : "");
+                entry = "Link of " + std::to_string(s.sets.size()) + " data sets"
+                    + (mode == kChannelNameMerge ? " by channel names" : "");
             }
             result.name = "Combination of " + s.sets[0].name;
             s.add(std::move(result), entry, c);
@@ -216,11 +222,12 @@ private:
             CombineRedundancies(chart, mode, remove);
             c.Send({kProgress, m.target, kGaugeRange, 0, {}});
             s.change(index, chart,
-                std::string("Redundant patches of ") + set->name + " combined (" + ModeName(mode) +
-                    (remove ? ", duplicates removed)" : ")"),
+                std::string("Redundant patches of ") + set->name + " combined (" + ModeName(mode)
+                    + (remove ? ", duplicates removed)" : ")"),
                 c);
         } catch (const MvError& e) {
-            c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "The patches were not combined."});
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                e.GetMessage() ? e.GetMessage() : "The patches were not combined."});
         }
     }
 
@@ -234,7 +241,8 @@ private:
         const int mode = record.GetInt("AveragingMode", kAutomatic);
         const bool redundancies = record.GetBool("AveragingRemoveRedundancies", true);
         if (mode == kWeighted) {
-            c.Send({QvId::ShowError, m.target, 0, 0, "Averaging by weighted mean is not available in this version."});
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                "Averaging by weighted mean is not available in this version."});
             return;
         }
         std::vector<const QvDataSet*> sets;
@@ -254,7 +262,8 @@ private:
             entry += redundancies ? ", redundancies removed)" : ")";
             s.add(std::move(average), entry, c);
         } catch (const MvError& e) {
-            c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "The data sets were not averaged."});
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                e.GetMessage() ? e.GetMessage() : "The data sets were not averaged."});
         }
     }
 };

@@ -1,5 +1,6 @@
 // The data editor's colour conversion tools in the default mode: the CIE conversion of a
-// set's spectra under another light source with the library's CIE transform.
+// set's spectra under another light source with the library's CIE transform, and the ICC
+// transformation through the chosen profiles.
 #include <string>
 
 #include "MvColor/MvCIETrafo.h"
@@ -82,11 +83,14 @@ MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& col
     const int deviceType = ICCSignatureToColorType(int(profile->GetHeader().colorSpace));
     const bool toDevice = colours.GetColorType() == MvColorType::Lab;
     if (!toDevice && deviceType != colours.GetColorType())
-        MV_RAISE(ArgErr, ("The profile " + BaseName(path) + " does not fit the colour space of the data set.").c_str());
+        MV_RAISE(ArgErr,
+            ("The profile " + BaseName(path) + " does not fit the colour space of the data set.").c_str());
     MvObjectPtr<MvTrafo> trafo;
-    trafo.Adopt(toDevice ? profile->CreateInverseTrafo(intent, kICCNoLink) : profile->CreateTrafo(intent, kICCNoLink));
+    trafo.Adopt(toDevice ? profile->CreateInverseTrafo(intent, kICCNoLink)
+                         : profile->CreateTrafo(intent, kICCNoLink));
     if (!trafo)
-        MV_RAISE(PtrInvalid, ("The profile " + BaseName(path) + " has no transform for these colours.").c_str());
+        MV_RAISE(
+            PtrInvalid, ("The profile " + BaseName(path) + " has no transform for these colours.").c_str());
     if (!toDevice)
         return ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
     const int pcs = trafo->GetSrcColorType();
@@ -179,12 +183,15 @@ private:
         if (record.GetInt("Observer", 0) != 0)
             return refuse("The CIE conversion for the 10° observer is not available in this version.");
         if (set->spectra.GetCols() == 0)
-            return refuse("The CIE conversion is not available for " + set->name + ": it has no spectral data.");
+            return refuse(
+                "The CIE conversion is not available for " + set->name + ": it has no spectral data.");
         try {
             MvCIETrafo trafo(set->spectra.GetColorType(), MvColorType::Lab);
-            const std::string light = SetLight(trafo, record.GetInt("Mode", kD50), record.GetString("Value", MvString()));
+            const std::string light
+                = SetLight(trafo, record.GetInt("Mode", kD50), record.GetString("Value", MvString()));
             if (light.empty())
-                return refuse("The CIE conversion under an emission spectrum is not available in this version.");
+                return refuse(
+                    "The CIE conversion under an emission spectrum is not available in this version.");
             // Every new data set first, so that an error changes nothing.
             MvColorChart fresh;
             fresh.GetInfo() = set->chart.GetInfo();
@@ -192,7 +199,8 @@ private:
             const MvArray<MvMatrix>& sets = set->chart.GetDataSets();
             for (int d = 0; d < sets.GetSize(); ++d) {
                 const int type = sets[d].GetColorType();
-                fresh.AddDataSet(MvColors::IsCIEColorType(type) ? trafo.ConvertMatrix(type, set->spectra) : sets[d], 0);
+                fresh.AddDataSet(
+                    MvColors::IsCIEColorType(type) ? trafo.ConvertMatrix(type, set->spectra) : sets[d], 0);
                 c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
             }
             s.change(index, fresh, "CIE conversion of " + set->name + ": " + light + ", 2°", c);

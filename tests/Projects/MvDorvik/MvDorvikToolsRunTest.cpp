@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,33 +17,33 @@
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvMath/MvTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvColor/MvSpectra.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
 #include "MvMath/MvMathTools.h"
-#include "MvColor/MvSpectra.h"
+#include "MvMath/MvTrafo.h"
 #include "MvTestSupport.h"
-#include "MvwxAverageDlg.h"
-#include "MvwxToneValueDlg.h"
-#include "MvwxSmoothDlg.h"
-#include "MvwxRescaleDlg.h"
-#include "MvwxMergeDlg.h"
-#include "MvwxCorrectDlg.h"
-#include "MvwxBrightenerDlg.h"
-#include "MvwxBlackWhiteDlg.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvwxAutoDlg.h"
+#include "MvwxAverageDlg.h"
+#include "MvwxBlackWhiteDlg.h"
+#include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
-#include "MvwxICCDlg.h"
-#include "MvwxRemoveDlg.h"
-#include "MvwxCombineDlg.h"
+#include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
-#include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxCombineDlg.h"
+#include "MvwxCorrectDlg.h"
+#include "MvwxICCDlg.h"
+#include "MvwxMergeDlg.h"
+#include "MvwxRemoveDlg.h"
+#include "MvwxRescaleDlg.h"
+#include "MvwxSmoothDlg.h"
 #include "MvwxTestSupport.h"
-#include "Mvio/MvFileSpec.h"
+#include "MvwxToneValueDlg.h"
 
 namespace {
 
@@ -61,10 +61,7 @@ MvColorChart Chart(const std::string& path)
 // as the window's menus do, and keeps the data list, the history and the error boxes.
 class MainSide : public MvCommObject {
 public:
-    MainSide() : MvCommObject(0, true)
-    {
-        SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0));
-    }
+    MainSide() : MvCommObject(0, true) { SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0)); }
     void HandleMessage(const MvAppMessage& m) override
     {
         if (m.Id == 5482 && mainId == 0)
@@ -163,7 +160,8 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
     const Case cases[] = {
         {"arithmetic mean", ID_AVERAGE_ARITHMETIC, {kFogra39, kFogra40},
             [](const MvVector& v) { return v.Mean(); }},
-        {"median", ID_AVERAGE_MEDIAN, {kFogra39, kFogra40, kFogra40}, [](const MvVector& v) { return Median(v); }},
+        {"median", ID_AVERAGE_MEDIAN, {kFogra39, kFogra40, kFogra40},
+            [](const MvVector& v) { return Median(v); }},
         {"automatic", ID_AVERAGE_AUTOMATIC, {kFogra40, kFogra39, kFogra39, kFogra40, kFogra39},
             [](const MvVector& v) { return TrimmedMean(v); }},
     };
@@ -180,7 +178,8 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
         RunAverage(main->mainId, mParent, c.button, false);
         ASSERT_EQ(main->errors, std::vector<std::string>());
         ASSERT_EQ(main->rows.size(), c.files.size() + 1);
-        EXPECT_EQ(main->Row(int(c.files.size()), "File"), "Average of " + std::string(c.files[0]).substr(std::string(c.files[0]).rfind('/') + 1));
+        EXPECT_EQ(main->Row(int(c.files.size()), "File"),
+            "Average of " + std::string(c.files[0]).substr(std::string(c.files[0]).rfind('/') + 1));
         EXPECT_EQ(main->Row(int(c.files.size()), "Patches"), "1617");
         EXPECT_EQ(main->history.back(),
             "Average of " + std::to_string(c.files.size()) + " data sets (" + c.name + ")");
@@ -234,8 +233,9 @@ TEST_F(ToolsRun, AveragingRemovesRedundantPatches)
 TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
 {
     const std::string small = mDir.File("Two.txt");
-    std::ofstream(small) << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
-                            "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n";
+    std::ofstream(small)
+        << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+           "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n";
     struct Case {
         const char* name;
         std::vector<std::string> files;
@@ -247,7 +247,8 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
         {"weighted", {kFogra39, kFogra40}, ID_AVERAGE_WEIGHTED,
             "Averaging by weighted mean is not available in this version."},
         {"other patches", {kFogra39, small}, ID_AVERAGE_ARITHMETIC,
-            "The data sets cannot be averaged: Two.txt does not hold the patches and colour data of FOGRA39L.ti3."},
+            "The data sets cannot be averaged: Two.txt does not hold the patches and colour data of "
+            "FOGRA39L.ti3."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,7 +264,8 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
 }
 
 // The CIE conversion dialog run as a user runs it: an illuminant chosen, an observer, Start.
-void RunCieConversion(uint64_t mainId, wxWindow* parent, int illuminant, int observerButton, const char* value = "")
+void RunCieConversion(
+    uint64_t mainId, wxWindow* parent, int illuminant, int observerButton, const char* value = "")
 {
     auto* dialog = new MvwxCIEConversionDlg(mainId, parent, "CIE");
     RunModal(dialog, [&] {
@@ -388,7 +390,8 @@ MvMatrix Through(const char* path, int intent, const MvMatrix& colours, bool inv
     file.SetPath(path);
     profile->ReadFile(file, 2);
     MvObjectPtr<MvTrafo> trafo;
-    trafo.Adopt(inverse ? profile->CreateInverseTrafo(intent, kICCNoLink) : profile->CreateTrafo(intent, kICCNoLink));
+    trafo.Adopt(
+        inverse ? profile->CreateInverseTrafo(intent, kICCNoLink) : profile->CreateTrafo(intent, kICCNoLink));
     if (!inverse)
         return ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
     const int pcs = trafo->GetSrcColorType();
@@ -397,7 +400,8 @@ MvMatrix Through(const char* path, int intent, const MvMatrix& colours, bool inv
 
 // The ICC transformation dialog run as a user runs it: the lists filled on activation,
 // the profiles picked from them with their intents, Start.
-void RunIcc(uint64_t mainId, wxWindow* parent, const char* profile0, int intent0, const char* profile1, int intent1)
+void RunIcc(
+    uint64_t mainId, wxWindow* parent, const char* profile0, int intent0, const char* profile1, int intent1)
 {
     auto* dialog = new MvwxICCDlg(mainId, parent, "ICC");
     RunModal(dialog, [&] {
@@ -484,8 +488,10 @@ TEST_F(ToolsRun, RedundanciesCombineThePatchesOfEqualDeviceValues)
         const char* entry;
     };
     const Case cases[] = {
-        {"median, removed", 2, true, kMvCombineMedian, "Redundant patches of FOGRA39L.ti3 combined (median, duplicates removed)"},
-        {"mean, kept", 1, false, kMvCombineMean, "Redundant patches of FOGRA39L.ti3 combined (arithmetic mean)"},
+        {"median, removed", 2, true, kMvCombineMedian,
+            "Redundant patches of FOGRA39L.ti3 combined (median, duplicates removed)"},
+        {"mean, kept", 1, false, kMvCombineMean,
+            "Redundant patches of FOGRA39L.ti3 combined (arithmetic mean)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
