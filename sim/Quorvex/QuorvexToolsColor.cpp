@@ -1,6 +1,7 @@
 // The data editor's colour conversion tools in the default mode: the CIE conversion of a
 // set's spectra under another light source with the library's CIE transform, and the ICC
 // transformation through the chosen profiles.
+#include <cmath>
 #include <string>
 
 #include "MvColor/MvCIETrafo.h"
@@ -46,16 +47,26 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value)
         return "equal energy";
     case kKelvin: {
         MvVector number(1);
-        number.FromString(value.Replace("Kelvin", ""));
-        if (number.GetDim() != 1 || !(number[0] > 0))
+        bool read = true;
+        try {
+            number.FromString(value.Replace("Kelvin", ""));
+        } catch (const MvError&) {
+            read = false;
+        }
+        if (!read || number.GetDim() != 1 || !(number[0] > 0) || !std::isfinite(number[0]))
             MV_RAISE(FormatErr, "The colour temperature must be a number of kelvin above 0.");
         trafo.SetIlluminant(GetIlluminantSpectrum(number[0], GetXYZWeightMatrix()), 100);
         return std::string(value.c_str());
     }
     case kWhiteXYZ: {
         MvVector white(3, MvColorType::XYZ);
-        white.FromString(value.Replace("XYZ", ""));
-        if (white.GetDim() != 3)
+        bool read = true;
+        try {
+            white.FromString(value.Replace("XYZ", ""));
+        } catch (const MvError&) {
+            read = false;
+        }
+        if (!read || white.GetDim() != 3)
             MV_RAISE(FormatErr, "The white point needs three numbers: X, Y and Z.");
         white.SetColorType(MvColorType::XYZ);
         trafo.SetWhitePoint(white);

@@ -332,21 +332,27 @@ TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
     }
 }
 
-// The 10° observer (the library has the 2° one only) and a set without spectra are said
-// and change nothing.
+// The 10° observer (the library has the 2° one only), a set without spectra and a light
+// value that does not read are said and change nothing.
 TEST_F(ToolsRun, CieConversionRefusals)
 {
     struct Case {
         const char* name;
         std::string file;
+        int illuminant;
+        const char* value;
         int observer;
         const char* error;
     };
     const Case cases[] = {
-        {"ten degrees", MV_SPECTRA_FIXTURE, ID_CIE_TEN_DEGREES,
+        {"ten degrees", MV_SPECTRA_FIXTURE, 1, "", ID_CIE_TEN_DEGREES,
             "The CIE conversion for the 10° observer is not available in this version."},
-        {"no spectra", kFogra39, ID_CIE_TWO_DEGREES,
+        {"no spectra", kFogra39, 1, "", ID_CIE_TWO_DEGREES,
             "The CIE conversion is not available for FOGRA39L.ti3: it has no spectral data."},
+        {"no temperature", MV_SPECTRA_FIXTURE, 5, "warm", ID_CIE_TWO_DEGREES,
+            "The colour temperature must be a number of kelvin above 0."},
+        {"two numbers for a white", MV_SPECTRA_FIXTURE, 6, "96 100", ID_CIE_TWO_DEGREES,
+            "The white point needs three numbers: X, Y and Z."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +360,7 @@ TEST_F(ToolsRun, CieConversionRefusals)
         SetUp();
         main->Open(c.file);
         const size_t entries = main->history.size();
-        RunCieConversion(main->mainId, mParent, 1, c.observer);
+        RunCieConversion(main->mainId, mParent, c.illuminant, c.observer, c.value);
         EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
