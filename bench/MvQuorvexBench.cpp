@@ -2,7 +2,8 @@
 // one reply, FOGRA39L.ti3 (1,617 patches) opened (6), listed (5504) and shown (the view's
 // 3011) in the data editor's default mode; the comparison of two 1,617-patch sets, a TVI
 // page and a reference-profile comparison of the default mode; and the same round trip
-// and a point-cloud reply through the binding and the bus to 200 registered objects.
+// and a point-cloud reply through the binding and the bus to 200 registered objects; the
+// averaging, redundancies, combine and ICC transformation tools on those sets.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,6 +25,7 @@ uint64_t gLastParam = 0;
 uint64_t gCompareId = 0; // Param of the last 3030 reply
 uint64_t gViewId = 0;    // Param of the last 5608 reply
 size_t gTextBytes = 0;
+int gErrors = 0; // error boxes (1002) asked for
 constexpr uint64_t kNoProfile = ~uint64_t(0); // 5591 Param -1: no reference
 
 uint32_t Receive(int32_t id, uint64_t, const char* text, uint64_t param, uint64_t)
@@ -33,6 +35,8 @@ uint32_t Receive(int32_t id, uint64_t, const char* text, uint64_t param, uint64_
         gCompareId = param;
     if (id == 5608)
         gViewId = param;
+    if (id == 1002)
+        ++gErrors;
     gTextBytes += text ? std::char_traits<char>::length(text) : 0;
     return 0;
 }
@@ -205,5 +209,45 @@ void BM_PointCloudReplyShared(benchmark::State& state)
     listeners.clear();
 }
 BENCHMARK(BM_PointCloudReplyShared)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The data editor's tools on FOGRA39L.ti3 and FOGRA40L.ti3 (1,617 patches each) in the
+// default mode, each start message as its dialog sends it; a set a tool adds is deleted
+// again outside the timing.
+struct ToolRun {
+    int32_t id;
+    const char* record;
+    bool addsSet;
+};
+
+void BM_Tool(benchmark::State& state, ToolRun run)
+{
+    const QuorvexLibrary& l = Lib();
+    const uint64_t main = OpenTwoSets(l);
+    for (auto _ : state) {
+        gTextBytes = 0;
+        gErrors = 0;
+        l.CallApp(run.id, 0, run.record, 0, main);
+        if (gTextBytes == 0 || gErrors != 0)
+            state.SkipWithError("the tool failed or the data list did not come back");
+        if (run.addsSet) {
+            state.PauseTiming();
+            l.CallApp(5520, 0, "DeleteFileNames = 2\r\n", 0, main);
+            state.ResumeTiming();
+        }
+    }
+    l.AppDeInit();
+}
+BENCHMARK_CAPTURE(BM_Tool, Averaging, ToolRun{5533, "AveragingMode = 0\r\nAveragingRemoveRedundancies = true\r\n", true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, Redundancies, ToolRun{5521, "RedundancyMode = 2\r\nRedundancyRemove = false\r\n", false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, Combine, ToolRun{5534, "Mode = 0\r\n", true})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, IccTransformation,
+    ToolRun{5536, "Active0 = true\r\nProfile0 = /usr/share/color/icc/ghostscript/default_cmyk.icc\r\nRI0 = 1\r\n", true})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "QuorvexEditor.h"
 #include "QuorvexExports.h"
 #include "QuorvexFiles.h"
+#include "QuorvexProfiles.h"
+#include "QuorvexTools.h"
 
 namespace {
 
@@ -71,8 +73,26 @@ public:
             RefillDataList(c);
             return static_cast<int>(before);
         };
+        mState.add = [this](QvDataSet set, const std::string& entry, QvContext& c) {
+            Describe(set);
+            set.madeByTool = true;
+            mState.sets.push_back(std::move(set));
+            mState.chosen = static_cast<int>(mState.sets.size()) - 1;
+            mEdits.push_back(entry);
+            RefillDataList(c);
+        };
+        mState.change = [this](int index, const MvColorChart& chart, const std::string& entry, QvContext& c) {
+            QvDataSet& set = mState.sets[size_t(index)];
+            set.chart = chart;
+            Describe(set);
+            mEdits.push_back(entry);
+            RefillDataList(c);
+            SendPatches(c);
+        };
         mParts.push_back(QvMakeComparison());
         mParts.push_back(QvMakeViewPages());
+        mParts.push_back(QvMakeTools());
+        mParts.push_back(QvMakeColorTools());
     }
 
     uint64_t MainId() const override { return mState.main; }
@@ -115,9 +135,12 @@ public:
         }
         case QvId::ReferenceList:
             if (m.param == QvId::ToneValueTool || m.param == QvId::IccTransform) {
-                // No profile list for the tools: the empty list, ended, for the list asked
-                // (the tone value dialog then opens on its aims).
+                // The ICC transformation's lists hold every installed profile; the tone
+                // value dialog gets the empty list and opens on its aims.
                 c.Send({QvId::ReferenceList, m.target, m.param, m.param2, {}});
+                if (m.param == QvId::IccTransform)
+                    for (const std::string& path : QvInstalledProfiles(0))
+                        c.Send({QvId::ReferenceList, m.target, m.param, m.param2, path});
                 c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
                 break;
             }
@@ -302,7 +325,8 @@ private:
     // The combine dialog's mode request, answered with every mode possible; the patch
     // layout dialog's request, answered with the chosen data set's patch count and a
     // near-square orientation; the CxF/X-4 export's request, with the chosen data set's
-    // base name. The tools' start messages are only logged (by HandleDialogs, which runs first).
+    // base name. The tools' start messages are logged by HandleDialogs, which runs first;
+    // the tools part answers those it carries out.
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kCombine = 5534;
@@ -405,8 +429,11 @@ private:
     std::vector<std::string> History() const
     {
         std::vector<std::string> entries;
-        if (!mState.sets.empty())
-            entries.push_back("Open " + mState.sets.back().name);
+        for (auto set = mState.sets.rbegin(); set != mState.sets.rend(); ++set)
+            if (!set->madeByTool) {
+                entries.push_back("Open " + set->name);
+                break;
+            }
         entries.insert(entries.end(), mEdits.begin(), mEdits.end());
         return entries;
     }

@@ -19,6 +19,7 @@ struct QvDataSet {
     std::string deviceSpace;
     std::string cieSpace;
     MvMatrix spectra; // 36 x patches, 380 to 730 nm; empty without spectral data
+    bool madeByTool = false; // a tool's result, not a file opened
 };
 
 struct QvEditorState {
@@ -30,6 +31,10 @@ struct QvEditorState {
     // Opens a chart file as the main window's Open does and lists it; its index, or -1
     // after an error box.
     std::function<int(const std::string& path, QvContext& c)> open;
+    // Lists a data set a tool made, chosen, with its history entry.
+    std::function<void(QvDataSet set, const std::string& entry, QvContext& c)> add;
+    // Gives the set at index the tool's new chart, with its history entry.
+    std::function<void(int index, const MvColorChart& chart, const std::string& entry, QvContext& c)> change;
 
     // Null outside the open sets.
     const QvDataSet* Set(int64_t index) const

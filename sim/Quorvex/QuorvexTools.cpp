@@ -1,0 +1,276 @@
+// The data editor's merging tools in the default mode: averaging of the open data sets
+// with the library's reductions, the result listed as a new data set, and the combination
+// of a set's redundant patches.
+#include <string>
+#include <vector>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColors.h"
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvMath/MvMathTools.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
+#include "QuorvexEditor.h"
+#include "QuorvexTools.h"
+
+namespace {
+
+constexpr int32_t kAverage = 5533;
+constexpr int32_t kRedundancies = 5521;
+constexpr int32_t kCombine = 5534;
+
+enum CombineMode { kLink = 0, kMergeCieDcs = 1, kChannelNameMerge = 2 };
+constexpr int32_t kProgress = 5495;
+constexpr int kGaugeRange = 1000;
+
+enum AveragingMode { kAutomatic = 0, kArithmetic = 1, kMedian = 2, kWeighted = 3 };
+
+const char* ModeName(int mode)
+{
+    switch (mode) {
+    case kArithmetic:
+        return "arithmetic mean";
+    case kMedian:
+        return "median";
+    default:
+        return "automatic";
+    }
+}
+
+// One value of the patch's channel over every set, by the mode's reduction.
+double Reduce(const MvVector& values, int mode)
+{
+    if (mode == kArithmetic)
+        return values.Mean();
+    if (mode == kMedian)
+        return Median(values);
+    return TrimmedMean(values);
+}
+
+// The data sets of every chart, patch by patch and channel by channel, reduced to one.
+// The charts must hold the same data sets (type and channels) with the same patches.
+MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, QvContext& c, uint64_t target)
+{
+    const MvColorChart& first = sets.front()->chart;
+    const MvArray<MvMatrix>& layout = first.GetDataSets();
+    for (const QvDataSet* set : sets) {
+        const MvArray<MvMatrix>& other = set->chart.GetDataSets();
+        bool same = other.GetSize() == layout.GetSize();
+        for (int d = 0; same && d < layout.GetSize(); ++d)
+            same = other[d].GetColorType() == layout[d].GetColorType()
+                && other[d].GetRows() == layout[d].GetRows() && other[d].GetCols() == layout[d].GetCols();
+        if (!same)
+            MV_RAISE(ArgErr,
+                ("The data sets cannot be averaged: " + set->name
+                    + " does not hold the patches and "
+                      "colour data of "
+                    + sets.front()->name + ".")
+                    .c_str());
+    }
+    MvColorChart result;
+    result.GetInfo() = first.GetInfo();
+    const int count = static_cast<int>(sets.size());
+    for (int d = 0; d < layout.GetSize(); ++d) {
+        MvMatrix averaged = layout[d];
+        averaged.MakeUnique();
+        // Device values are the same in every set that is averaged patch by patch.
+        if (!MvColors::IsDeviceColorType(layout[d].GetColorType())) {
+            MvVector values(count);
+            for (int row = 0; row < averaged.GetRows(); ++row)
+                for (int p = 0; p < averaged.GetCols(); ++p) {
+                    for (int s = 0; s < count; ++s)
+                        values[s] = sets[size_t(s)]->chart.GetDataSets()[d](row, p);
+                    averaged.GetValueRef(row, p) = Reduce(values, mode);
+                }
+        }
+        result.AddDataSet(averaged, 0);
+        c.Send({kProgress, target, uint64_t(kGaugeRange * (d + 1) / layout.GetSize()), 0, {}});
+    }
+    return result;
+}
+
+// The measurements of patches with equal device values combined by the mode (the
+// automatic choice by the mean); with remove, each group becomes its first patch.
+void CombineRedundancies(MvColorChart& chart, int mode, bool remove)
+{
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    if (device.GetCols() < 2)
+        return;
+    const int combine = mode == kMedian ? kMvCombineMedian : kMvCombineMean;
+    MvColorChart fresh;
+    fresh.GetInfo() = chart.GetInfo();
+    fresh.SetFileSpec(chart.GetFileSpec());
+    MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
+    bool fieldsDone = fields.GetSize() != device.GetCols();
+    for (const MvMatrix& data : chart.GetDataSets()) {
+        MvMatrix points = device;
+        MvMatrix values = data;
+        values.MakeUnique();
+        if (!MvColors::IsDeviceColorType(data.GetColorType()))
+            MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
+        if (remove)
+            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
+        fieldsDone = true;
+        fresh.AddDataSet(values, 0);
+    }
+    chart = fresh;
+}
+
+// The tools whose work the colour library has no function for, by start message, with
+// their dialogs' titles.
+struct Unavailable {
+    int32_t id;
+    const char* title;
+};
+constexpr Unavailable kUnavailable[] = {
+    {5500, "Automatic Processing"},
+    {5522, "Correction"},
+    {5523, "Smoothing"},
+    {5524, "White and Black Correction"},
+    {5525, "Optical Brightener Correction"},
+    {5526, "Tone Value"},
+    {5527, "Rescale"},
+    {5538, "Black Correction"},
+};
+
+class Tools : public QvWindowPart {
+public:
+    bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
+    {
+        for (const Unavailable& tool : kUnavailable)
+            if (m.id == tool.id) {
+                c.Send({QvId::ShowError, m.target, 0, 0,
+                    std::string(tool.title) + " is not available in this version."});
+                return true;
+            }
+        if (m.id == kAverage)
+            Average(m, c, s);
+        else if (m.id == kRedundancies)
+            Redundancies(m, c, s);
+        else if (m.id == kCombine && m.text.rfind("Mode", 0) == 0)
+            Combine(m, c, s);
+        else
+            return false;
+        return true;
+    }
+    void Refresh(QvContext&, QvEditorState&) override { }
+
+private:
+    // 5534 {"Mode"}: the open sets linked into one (their patches one after another, the
+    // channels united by name for mode 2), or the device values of the first set with the
+    // measurements of the second (mode 1); a new set.
+    static void Combine(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int mode = record.GetInt("Mode", kLink);
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        if (s.sets.size() < 2)
+            return refuse("Combining needs at least two open data sets.");
+        try {
+            QvDataSet result;
+            std::string entry;
+            if (mode == kMergeCieDcs) {
+                const QvDataSet& first = s.sets[0];
+                const QvDataSet& second = s.sets[1];
+                const MvMatrix device = first.chart.GetDataSetByType(MvColorType::DeviceClass);
+                const MvMatrix measured = second.chart.GetDataSetByType(MvColorType::CIEClass);
+                if (device.GetCols() == 0 || measured.GetCols() != device.GetCols())
+                    return refuse("The device values of " + first.name + " and the measurements of "
+                        + second.name + " do not belong to the same patches.");
+                result.chart = MvColorChart(device, measured, &first.chart.GetInfo());
+                entry = "Device values of " + first.name + " with the measurements of " + second.name;
+            } else {
+                result.chart = s.sets[0].chart;
+                for (size_t i = 1; i < s.sets.size(); ++i) {
+                    MvColorChart::MergeChart(
+                        result.chart, s.sets[i].chart, mode == kChannelNameMerge ? kMvMergeUniteChannels : 0);
+                    c.Send({kProgress, m.target, uint64_t(kGaugeRange * i / (s.sets.size() - 1)), 0, {}});
+                }
+                entry = "Link of " + std::to_string(s.sets.size()) + " data sets"
+                    + (mode == kChannelNameMerge ? " by channel names" : "");
+            }
+            result.name = "Combination of " + s.sets[0].name;
+            s.add(std::move(result), entry, c);
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The data sets were not combined.");
+        }
+    }
+
+    // 5521 {"RedundancyMode", "RedundancyRemove"}: the chosen set's redundant patches
+    // combined, and removed when asked.
+    static void Redundancies(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int mode = record.GetInt("RedundancyMode", kAutomatic);
+        const bool remove = record.GetBool("RedundancyRemove", false);
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return;
+        if (mode == kWeighted) {
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                "Combining redundant patches by weighted mean is not available in this version."});
+            return;
+        }
+        try {
+            MvColorChart chart = set->chart;
+            CombineRedundancies(chart, mode, remove);
+            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+            s.change(index, chart,
+                std::string("Redundant patches of ") + set->name + " combined (" + ModeName(mode)
+                    + (remove ? ", duplicates removed)" : ")"),
+                c);
+        } catch (const MvError& e) {
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                e.GetMessage() ? e.GetMessage() : "The patches were not combined."});
+        }
+    }
+
+    // 5533 {"AveragingMode", "AveragingRemoveRedundancies"}: the open data sets averaged
+    // into a new one.
+    static void Average(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int mode = record.GetInt("AveragingMode", kAutomatic);
+        const bool redundancies = record.GetBool("AveragingRemoveRedundancies", true);
+        if (mode == kWeighted) {
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                "Averaging by weighted mean is not available in this version."});
+            return;
+        }
+        std::vector<const QvDataSet*> sets;
+        for (const QvDataSet& set : s.sets)
+            sets.push_back(&set);
+        if (sets.size() < 2) {
+            c.Send({QvId::ShowError, m.target, 0, 0, "Averaging needs at least two open data sets."});
+            return;
+        }
+        try {
+            QvDataSet average;
+            average.chart = AverageCharts(sets, mode, c, m.target);
+            if (redundancies)
+                CombineRedundancies(average.chart, mode, true);
+            average.name = "Average of " + sets.front()->name;
+            std::string entry = "Average of " + std::to_string(sets.size()) + " data sets (" + ModeName(mode);
+            entry += redundancies ? ", redundancies removed)" : ")";
+            s.add(std::move(average), entry, c);
+        } catch (const MvError& e) {
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                e.GetMessage() ? e.GetMessage() : "The data sets were not averaged."});
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QvWindowPart> QvMakeTools()
+{
+    return std::make_unique<Tools>();
+}

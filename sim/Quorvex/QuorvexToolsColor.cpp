@@ -1,0 +1,229 @@
+// The data editor's colour conversion tools in the default mode: the CIE conversion of a
+// set's spectra under another light source with the library's CIE transform, and the ICC
+// transformation through the chosen profiles.
+#include <cmath>
+#include <string>
+
+#include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvColor/MvSpectra.h"
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvTrafo.h"
+#include "Mvio/MvFileSpec.h"
+#include "QuorvexEditor.h"
+#include "QuorvexTools.h"
+
+namespace {
+
+constexpr int32_t kCieConversion = 5537;
+constexpr int32_t kIccTransform = 5536;
+constexpr int kBlackpointCompensation = 10;
+constexpr int32_t kProgress = 5495;
+constexpr int kGaugeRange = 1000;
+
+// The dialog's modes by illuminant.
+enum CieMode { kD50 = 0, kD65 = 1, kA = 2, kKelvin = 4, kWhiteXYZ = 5, kEqualEnergy = 8 };
+
+// Sets the transform's light source from the record; the illuminant's name, or empty for
+// one the library cannot give.
+std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value)
+{
+    switch (mode) {
+    case kD50:
+        trafo.SetIlluminant(GetD50Spectrum(), 100);
+        return "D50";
+    case kD65:
+        trafo.SetIlluminant(GetD65Spectrum(), 100);
+        return "D65";
+    case kA:
+        trafo.SetIlluminant(GetIlluminantASpectrum(), 100);
+        return "A";
+    case kEqualEnergy:
+        trafo.SetIlluminant(GetEqualEnergySpectrum(), 100);
+        return "equal energy";
+    case kKelvin: {
+        MvVector number(1);
+        bool read = true;
+        try {
+            number.FromString(value.Replace("Kelvin", ""));
+        } catch (const MvError&) {
+            read = false;
+        }
+        if (!read || number.GetDim() != 1 || !(number[0] > 0) || !std::isfinite(number[0]))
+            MV_RAISE(FormatErr, "The colour temperature must be a number of kelvin above 0.");
+        trafo.SetIlluminant(GetIlluminantSpectrum(number[0], GetXYZWeightMatrix()), 100);
+        return std::string(value.c_str());
+    }
+    case kWhiteXYZ: {
+        MvVector white(3, MvColorType::XYZ);
+        bool read = true;
+        try {
+            white.FromString(value.Replace("XYZ", ""));
+        } catch (const MvError&) {
+            read = false;
+        }
+        if (!read || white.GetDim() != 3)
+            MV_RAISE(FormatErr, "The white point needs three numbers: X, Y and Z.");
+        white.SetColorType(MvColorType::XYZ);
+        trafo.SetWhitePoint(white);
+        return std::string(value.c_str());
+    }
+    default:
+        return std::string();
+    }
+}
+
+std::string BaseName(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// The colours through one profile: device colours of its colour space to Lab, Lab to
+// its device colours.
+MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& colours)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    MvFileSpec file;
+    file.SetPath(MvString(path.c_str()));
+    profile->ReadFile(file, 2);
+    const int deviceType = ICCSignatureToColorType(int(profile->GetHeader().colorSpace));
+    const bool toDevice = colours.GetColorType() == MvColorType::Lab;
+    if (!toDevice && deviceType != colours.GetColorType())
+        MV_RAISE(ArgErr,
+            ("The profile " + BaseName(path) + " does not fit the colour space of the data set.").c_str());
+    MvObjectPtr<MvTrafo> trafo;
+    trafo.Adopt(toDevice ? profile->CreateInverseTrafo(intent, kICCNoLink)
+                         : profile->CreateTrafo(intent, kICCNoLink));
+    if (!trafo)
+        MV_RAISE(
+            PtrInvalid, ("The profile " + BaseName(path) + " has no transform for these colours.").c_str());
+    if (!toDevice)
+        return ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
+    const int pcs = trafo->GetSrcColorType();
+    MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, colours) : colours);
+    device.SetColorType(deviceType);
+    return device;
+}
+
+class ColorTools : public QvWindowPart {
+public:
+    bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
+    {
+        if (m.id == kCieConversion)
+            ConvertCIE(m, c, s);
+        else if (m.id == kIccTransform)
+            Transform(m, c, s);
+        else
+            return false;
+        return true;
+    }
+    void Refresh(QvContext&, QvEditorState&) override { }
+
+private:
+    // 5536 {"ConvertFromLab", "Active0", "Profile0", "RI0", "Active1", "Profile1", "RI1",
+    // "ConvertToLab"}: the chosen set's device values (its Lab with "ConvertFromLab")
+    // through the active profiles in turn, each taking device colours to Lab and Lab to
+    // its device colours; a new set of the last device values and the last Lab.
+    static void Transform(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        if (!set)
+            return refuse("An ICC transformation needs an open data set.");
+        struct Step {
+            std::string path;
+            int intent;
+        };
+        std::vector<Step> steps;
+        for (const char* n : {"0", "1"})
+            if (record.GetBool(MvString("Active") + n, false))
+                steps.push_back({record.GetString(MvString("Profile") + n, MvString()).c_str(),
+                    record.GetInt(MvString("RI") + n, 0)});
+        if (steps.empty())
+            return refuse("Choose a profile for the ICC transformation.");
+        for (const Step& step : steps)
+            if (step.intent == kBlackpointCompensation)
+                return refuse("Blackpoint compensation is not available in this version.");
+        try {
+            const bool fromLab = record.GetBool("ConvertFromLab", false);
+            MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);
+            MvMatrix lab = ColorConvert(MvColorType::Lab, set->chart.GetDataSetByType(MvColorType::CIEClass));
+            MvMatrix colours = fromLab ? lab : device;
+            if (colours.GetCols() == 0)
+                return refuse(set->name + (fromLab ? " has no Lab data." : " has no device values."));
+            std::string names;
+            for (size_t i = 0; i < steps.size(); ++i) {
+                colours = ThroughProfile(steps[i].path, steps[i].intent, colours);
+                (colours.GetColorType() == MvColorType::Lab ? lab : device) = colours;
+                names += (i ? ", " : "") + BaseName(steps[i].path);
+                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (i + 1) / steps.size()), 0, {}});
+            }
+            QvDataSet result;
+            result.chart.GetInfo() = set->chart.GetInfo();
+            if (device.GetCols() > 0 && !record.GetBool("ConvertToLab", false))
+                result.chart.AddDataSet(device, 0);
+            result.chart.AddDataSet(lab, 0);
+            result.name = "ICC transformation of " + set->name;
+            s.add(std::move(result), "ICC transformation of " + set->name + ": " + names, c);
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The ICC transformation failed.");
+        }
+    }
+
+    // 5537 {"Mode", "Value", "Observer"}: every colorimetric data set of the chosen set
+    // computed again from its spectra.
+    static void ConvertCIE(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        if (!set)
+            return refuse("A CIE conversion needs an open data set.");
+        if (record.GetInt("Observer", 0) != 0)
+            return refuse("The CIE conversion for the 10° observer is not available in this version.");
+        if (set->spectra.GetCols() == 0)
+            return refuse(
+                "The CIE conversion is not available for " + set->name + ": it has no spectral data.");
+        try {
+            MvCIETrafo trafo(set->spectra.GetColorType(), MvColorType::Lab);
+            const std::string light
+                = SetLight(trafo, record.GetInt("Mode", kD50), record.GetString("Value", MvString()));
+            if (light.empty())
+                return refuse(
+                    "The CIE conversion under an emission spectrum is not available in this version.");
+            // Every new data set first, so that an error changes nothing.
+            MvColorChart fresh;
+            fresh.GetInfo() = set->chart.GetInfo();
+            fresh.SetFileSpec(set->chart.GetFileSpec());
+            const MvArray<MvMatrix>& sets = set->chart.GetDataSets();
+            for (int d = 0; d < sets.GetSize(); ++d) {
+                const int type = sets[d].GetColorType();
+                fresh.AddDataSet(
+                    MvColors::IsCIEColorType(type) ? trafo.ConvertMatrix(type, set->spectra) : sets[d], 0);
+                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
+            }
+            s.change(index, fresh, "CIE conversion of " + set->name + ": " + light + ", 2°", c);
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The CIE conversion failed.");
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QvWindowPart> QvMakeColorTools()
+{
+    return std::make_unique<ColorTools>();
+}

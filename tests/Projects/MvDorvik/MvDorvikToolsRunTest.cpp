@@ -1,0 +1,634 @@
+// The data editor's tools run from their dialogs against the stand-in's default mode: the
+// data set each makes, saved as a user saves it, checked against the colour library called
+// directly on the same charts.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvICCProfile.h"
+#include "MvColor/MvSpectra.h"
+#include "MvData/MvDataBase.h"
+#include "MvDorvikDialogsTestSupport.h"
+#include "MvMath/MvMathTools.h"
+#include "MvMath/MvTrafo.h"
+#include "MvTestSupport.h"
+#include "Mvio/MvFileSpec.h"
+#include "MvwxAutoDlg.h"
+#include "MvwxAverageDlg.h"
+#include "MvwxBlackWhiteDlg.h"
+#include "MvwxBrightenerDlg.h"
+#include "MvwxCIEConversionDlg.h"
+#include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxCombineDlg.h"
+#include "MvwxCorrectDlg.h"
+#include "MvwxICCDlg.h"
+#include "MvwxMergeDlg.h"
+#include "MvwxRemoveDlg.h"
+#include "MvwxRescaleDlg.h"
+#include "MvwxSmoothDlg.h"
+#include "MvwxTestSupport.h"
+#include "MvwxToneValueDlg.h"
+
+namespace {
+
+constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
+constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
+
+MvColorChart Chart(const std::string& path)
+{
+    MvFileSpec file;
+    file.SetPath(path.c_str());
+    return MvColorChart(file);
+}
+
+// The main window's side of the bus: it asks for its comm id, opens files and saves sets
+// as the window's menus do, and keeps the data list, the history and the error boxes.
+class MainSide : public MvCommObject {
+public:
+    MainSide() : MvCommObject(0, true) { SendToApp(MvAppMessage(5482, 0, 0, MvString(), 0)); }
+    void HandleMessage(const MvAppMessage& m) override
+    {
+        if (m.Id == 5482 && mainId == 0)
+            CommId = mainId = m.Param; // from now on the window's messages reach this side
+        if (mainId == 0 || m.Target != mainId)
+            return;
+        if (m.Id == 5487 && static_cast<int64_t>(m.Param) == -1)
+            rows.clear();
+        else if (m.Id == 5487 && !m.Text.IsEmpty())
+            rows.push_back(m.Text.c_str());
+        else if (m.Id == 5489 && static_cast<int64_t>(m.Param) == -1)
+            history.clear();
+        else if (m.Id == 5489)
+            history.push_back(m.Text.c_str());
+        else if (m.Id == 1002)
+            errors.push_back(m.Text.c_str());
+        else if (m.Id == 5495)
+            progress.push_back(static_cast<int>(m.Param));
+    }
+    // Open, then the list filled again, as the window's Open does.
+    void Open(const std::string& path)
+    {
+        SendToApp(MvAppMessage(6, mainId, 0, path.c_str(), 0));
+        SendToApp(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    }
+    // The data set of that row written to a file and read back with the library.
+    MvColorChart Saved(int row, const std::string& path)
+    {
+        MvDataBase record;
+        record.SetString("Name", path.c_str());
+        SendToApp(MvAppMessage(8, mainId, uint64_t(row), record.ToString(), 0));
+        return Chart(path);
+    }
+    std::string Row(int row, const char* key) const
+    {
+        MvDataBase record;
+        record.Parse(MvString(rows.at(size_t(row)).c_str()));
+        return record.GetString(key, MvString()).c_str();
+    }
+
+    uint64_t mainId = 0;
+    std::vector<std::string> rows, history, errors;
+    std::vector<int> progress;
+};
+
+class ToolsRun : public DialogTest {
+protected:
+    ToolsRun() { mFace = 0; }
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", mDir.File("config").c_str(), 1);
+        DialogTest::SetUp();
+        main = std::make_unique<MainSide>();
+        ASSERT_NE(main->mainId, 0u);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        DialogTest::TearDown();
+    }
+
+    MvTempDir mDir;
+    MvEnvScope mEnv{"XDG_CONFIG_HOME"};
+    std::unique_ptr<MainSide> main;
+};
+
+// The averaging dialog run as a user runs it: a method picked, the redundancy box set,
+// Start.
+void RunAverage(uint64_t mainId, wxWindow* parent, int methodButton, bool redundancies)
+{
+    auto* dialog = new MvwxAverageDlg(mainId, parent, "Average");
+    RunModal(dialog, [&] {
+        auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(methodButton));
+        ASSERT_NE(button, nullptr);
+        button->SetValue(true);
+        wxCommandEvent picked(wxEVT_RADIOBUTTON, methodButton);
+        picked.SetEventObject(button);
+        button->ProcessWindowEvent(picked);
+        Check(dialog, ID_AVERAGE_REDUNDANCIES, redundancies);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// Every measured data set of the average is the library's reduction of the sets, patch
+// by patch; the device values stay.
+TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
+{
+    struct Case {
+        const char* name;
+        int button;
+        std::vector<const char*> files;
+        double (*reduce)(const MvVector&);
+    };
+    const Case cases[] = {
+        {"arithmetic mean", ID_AVERAGE_ARITHMETIC, {kFogra39, kFogra40},
+            [](const MvVector& v) { return v.Mean(); }},
+        {"median", ID_AVERAGE_MEDIAN, {kFogra39, kFogra40, kFogra40},
+            [](const MvVector& v) { return Median(v); }},
+        {"automatic", ID_AVERAGE_AUTOMATIC, {kFogra40, kFogra39, kFogra39, kFogra40, kFogra39},
+            [](const MvVector& v) { return TrimmedMean(v); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<MvColorChart> charts;
+        for (const char* file : c.files) {
+            main->Open(file);
+            charts.push_back(Chart(file));
+        }
+        ASSERT_EQ(main->rows.size(), c.files.size());
+        RunAverage(main->mainId, mParent, c.button, false);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), c.files.size() + 1);
+        EXPECT_EQ(main->Row(int(c.files.size()), "File"),
+            "Average of " + std::string(c.files[0]).substr(std::string(c.files[0]).rfind('/') + 1));
+        EXPECT_EQ(main->Row(int(c.files.size()), "Patches"), "1617");
+        EXPECT_EQ(main->history.back(),
+            "Average of " + std::to_string(c.files.size()) + " data sets (" + c.name + ")");
+        ASSERT_FALSE(main->progress.empty());
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        const MvColorChart average = main->Saved(int(c.files.size()), mDir.File("average.txt"));
+        for (int type : {MvColorType::Lab, MvColorType::XYZ, MvColorType::CMYK}) {
+            SCOPED_TRACE(type);
+            const MvMatrix got = average.GetDataSetByType(type);
+            ASSERT_EQ(got.GetCols(), 1617);
+            MvVector values(int(charts.size()));
+            for (int row = 0; row < got.GetRows(); ++row)
+                for (int p = 0; p < got.GetCols(); ++p) {
+                    for (size_t s = 0; s < charts.size(); ++s)
+                        values[int(s)] = charts[s].GetDataSetByType(type)(row, p);
+                    ASSERT_NEAR(got(row, p), c.reduce(values), 0.005) << "patch " << p << " row " << row;
+                }
+        }
+    }
+}
+
+// With redundancies removed, the patches of equal device values are one, their
+// measurements the library's combination of the averaged ones.
+TEST_F(ToolsRun, AveragingRemovesRedundantPatches)
+{
+    main->Open(kFogra39);
+    main->Open(kFogra40);
+    RunAverage(main->mainId, mParent, ID_AVERAGE_ARITHMETIC, true);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 3u);
+    EXPECT_EQ(main->history.back(), "Average of 2 data sets (arithmetic mean, redundancies removed)");
+
+    MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+    lab += Chart(kFogra40).GetDataSetByType(MvColorType::Lab);
+    lab *= 0.5;
+    const int mean = kMvCombineMean;
+    MvMathTools::CombineRedundantColumns(device, lab, 0.0, &mean);
+    device.RemoveDuplicateColumns(lab, 0.0);
+    ASSERT_LT(lab.GetCols(), 1617) << "the chart has repeated patches";
+    EXPECT_EQ(main->Row(2, "Patches"), std::to_string(lab.GetCols()));
+    const MvMatrix got = main->Saved(2, mDir.File("average.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(got(k, p), lab(k, p), 0.005) << p;
+}
+
+// What cannot be averaged is said and lists nothing new.
+TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
+{
+    const std::string small = mDir.File("Two.txt");
+    std::ofstream(small)
+        << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+           "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0 95 0 -2\n2 100 0 0 0 55 -37 -50\nEND_DATA\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        int button;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"one set", {kFogra39}, ID_AVERAGE_ARITHMETIC, "Averaging needs at least two open data sets."},
+        {"weighted", {kFogra39, kFogra40}, ID_AVERAGE_WEIGHTED,
+            "Averaging by weighted mean is not available in this version."},
+        {"other patches", {kFogra39, small}, ID_AVERAGE_ARITHMETIC,
+            "The data sets cannot be averaged: Two.txt does not hold the patches and colour data of "
+            "FOGRA39L.ti3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const std::string& file : c.files)
+            main->Open(file);
+        ASSERT_EQ(main->rows.size(), c.files.size());
+        RunAverage(main->mainId, mParent, c.button, true);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->rows.size(), c.files.size());
+    }
+}
+
+// The CIE conversion dialog run as a user runs it: an illuminant chosen, an observer, Start.
+void RunCieConversion(
+    uint64_t mainId, wxWindow* parent, int illuminant, int observerButton, const char* value = "")
+{
+    auto* dialog = new MvwxCIEConversionDlg(mainId, parent, "CIE");
+    RunModal(dialog, [&] {
+        Choose(dialog, ID_CIE_ILLUMINANT, illuminant);
+        if (*value)
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_CIE_VALUE))->ChangeValue(value);
+        auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(observerButton));
+        ASSERT_NE(button, nullptr);
+        button->SetValue(true);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The set's Lab and XYZ become those of its spectra under the chosen light, as the
+// library's CIE transform computes them.
+TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
+{
+    struct Case {
+        const char* name;
+        int illuminant;
+        const char* value;
+        MvVector light;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"D65", 1, "", GetD65Spectrum(), "CIE conversion of Spectra36.txt: D65, 2°"},
+        {"A", 2, "", GetIlluminantASpectrum(), "CIE conversion of Spectra36.txt: A, 2°"},
+        {"kelvin", 5, "7500", GetIlluminantSpectrum(7500, GetXYZWeightMatrix()),
+            "CIE conversion of Spectra36.txt: 7500 Kelvin, 2°"},
+    };
+    const MvColorChart original = Chart(MV_SPECTRA_FIXTURE);
+    MvMatrix spectra;
+    for (const MvMatrix& set : original.GetDataSets())
+        if (set.GetRows() == 36)
+            spectra = set;
+    ASSERT_GT(spectra.GetCols(), 0);
+    const MvMatrix before = original.GetDataSetByType(MvColorType::Lab);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(MV_SPECTRA_FIXTURE);
+        ASSERT_EQ(main->rows.size(), 1u);
+        RunCieConversion(main->mainId, mParent, c.illuminant, ID_CIE_TWO_DEGREES, c.value);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+        trafo.SetIlluminant(c.light, 100);
+        const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+        const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), expected.GetCols());
+        double moved = 0;
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+                moved = std::max(moved, std::abs(got(k, p) - before(k, p)));
+            }
+        EXPECT_GT(moved, 0.5) << "the light differs from the fixture's D50";
+    }
+}
+
+// The 10° observer (the library has the 2° one only), a set without spectra and a light
+// value that does not read are said and change nothing.
+TEST_F(ToolsRun, CieConversionRefusals)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int illuminant;
+        const char* value;
+        int observer;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ten degrees", MV_SPECTRA_FIXTURE, 1, "", ID_CIE_TEN_DEGREES,
+            "The CIE conversion for the 10° observer is not available in this version."},
+        {"no spectra", kFogra39, 1, "", ID_CIE_TWO_DEGREES,
+            "The CIE conversion is not available for FOGRA39L.ti3: it has no spectral data."},
+        {"no temperature", MV_SPECTRA_FIXTURE, 5, "warm", ID_CIE_TWO_DEGREES,
+            "The colour temperature must be a number of kelvin above 0."},
+        {"two numbers for a white", MV_SPECTRA_FIXTURE, 6, "96 100", ID_CIE_TWO_DEGREES,
+            "The white point needs three numbers: X, Y and Z."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(c.file);
+        const size_t entries = main->history.size();
+        RunCieConversion(main->mainId, mParent, c.illuminant, c.observer, c.value);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->history.size(), entries);
+    }
+}
+
+constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+constexpr const char* kRgbProfile = "/usr/share/color/icc/ghostscript/srgb.icc";
+
+// A profile box's entry picked by the profile's file name, as a user picks it.
+void PickProfile(wxWindow* dialog, int id, const std::string& path)
+{
+    auto* box = dynamic_cast<MvwxComboBox*>(dialog->FindWindow(id));
+    ASSERT_NE(box, nullptr);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    int item = -1;
+    for (unsigned i = 0; i < box->GetCount() && item < 0; ++i)
+        if (box->GetString(i).utf8_str().data() == name)
+            item = int(i);
+    ASSERT_GE(item, 0) << name << " is not listed";
+    MvwxControlAccessor(box).SetInt(item);
+    wxCommandEvent event(wxEVT_COMBOBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(item);
+    event.SetString(box->GetString(unsigned(item)));
+    box->ProcessWindowEvent(event);
+}
+
+MvMatrix Through(const char* path, int intent, const MvMatrix& colours, bool inverse)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    MvFileSpec file;
+    file.SetPath(path);
+    profile->ReadFile(file, 2);
+    MvObjectPtr<MvTrafo> trafo;
+    trafo.Adopt(
+        inverse ? profile->CreateInverseTrafo(intent, kICCNoLink) : profile->CreateTrafo(intent, kICCNoLink));
+    if (!inverse)
+        return ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
+    const int pcs = trafo->GetSrcColorType();
+    return trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, colours) : colours);
+}
+
+// The ICC transformation dialog run as a user runs it: the lists filled on activation,
+// the profiles picked from them with their intents, Start.
+void RunIcc(
+    uint64_t mainId, wxWindow* parent, const char* profile0, int intent0, const char* profile1, int intent1)
+{
+    auto* dialog = new MvwxICCDlg(mainId, parent, "ICC");
+    RunModal(dialog, [&] {
+        wxActivateEvent activate(wxEVT_ACTIVATE, true);
+        activate.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(activate);
+        Check(dialog, ID_ICC_FROM_LAB, false);
+        Check(dialog, ID_ICC_TO_LAB, false);
+        Check(dialog, ID_ICC_ACTIVE0, profile0 != nullptr);
+        if (profile0) {
+            PickProfile(dialog, ID_ICC_PROFILE0, profile0);
+            Choose(dialog, ID_ICC_INTENT0, intent0);
+        }
+        Check(dialog, ID_ICC_ACTIVE1, profile1 != nullptr);
+        if (profile1) {
+            PickProfile(dialog, ID_ICC_PROFILE1, profile1);
+            Choose(dialog, ID_ICC_INTENT1, intent1);
+        }
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// CMYK through the CMYK profile to Lab, then through the sRGB profile to its device
+// values: the new set holds what the library's profile transforms give.
+TEST_F(ToolsRun, IccTransformationTakesTheDeviceValuesThroughTheProfiles)
+{
+    main->Open(kFogra39);
+    RunIcc(main->mainId, mParent, kCmykProfile, 1, kRgbProfile, 0);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 2u);
+    EXPECT_EQ(main->Row(1, "DCS"), "RGB");
+    EXPECT_EQ(main->history.back(), "ICC transformation of FOGRA39L.ti3: default_cmyk.icc, srgb.icc");
+
+    const MvMatrix lab = Through(kCmykProfile, 1, Chart(kFogra39).GetDataSetByType(MvColorType::CMYK), false);
+    const MvMatrix rgb = Through(kRgbProfile, 0, lab, true);
+    const MvColorChart got = main->Saved(1, mDir.File("rgb.txt"));
+    const MvMatrix gotRgb = got.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix gotLab = got.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(gotRgb.GetCols(), 1617);
+    ASSERT_EQ(gotRgb.GetRows(), 3);
+    ASSERT_EQ(gotLab.GetCols(), 1617);
+    for (int p = 0; p < 1617; ++p)
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NEAR(gotRgb(k, p), rgb(k, p), 0.005) << p;
+            ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.005) << p;
+        }
+}
+
+// A profile for other device colours and blackpoint compensation are said and list
+// nothing new.
+TEST_F(ToolsRun, IccTransformationRefusals)
+{
+    struct Case {
+        const char* name;
+        int intent;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"other colour space", 0, "The profile srgb.icc does not fit the colour space of the data set."},
+        {"blackpoint compensation", 4, "Blackpoint compensation is not available in this version."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        RunIcc(main->mainId, mParent, kRgbProfile, c.intent, nullptr, 0);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->rows.size(), 1u);
+    }
+}
+
+// The redundancies dialog's settings, Start: the chosen set's patches of equal device
+// values take the library's combination of their measurements, and go with removal.
+TEST_F(ToolsRun, RedundanciesCombineThePatchesOfEqualDeviceValues)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool remove;
+        int combine;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"median, removed", 2, true, kMvCombineMedian,
+            "Redundant patches of FOGRA39L.ti3 combined (median, duplicates removed)"},
+        {"mean, kept", 1, false, kMvCombineMean,
+            "Redundant patches of FOGRA39L.ti3 combined (arithmetic mean)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        auto* dialog = new MvwxRemoveDlg(main->mainId, mParent, "Redundancies");
+        RunModal(dialog, [&] {
+            MvwxControlAccessor(dialog, ID_REMOVE_MODE).SetInt(c.mode);
+            Check(dialog, ID_REMOVE_DUPLICATES, c.remove);
+            Click(dialog, ID_TOOL_START);
+        });
+        dialog->Destroy();
+        MvwxPump(20);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+
+        MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+        MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+        int groups = 0;
+        MvMathTools::CombineRedundantColumns(device, lab, 0.0, &c.combine, nullptr, &groups);
+        ASSERT_GT(groups, 0);
+        if (c.remove)
+            device.RemoveDuplicateColumns(lab, 0.0);
+        EXPECT_EQ(main->Row(0, "Patches"), std::to_string(lab.GetCols()));
+        const MvMatrix got = main->Saved(0, mDir.File("combined.txt")).GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), lab.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got(k, p), lab(k, p), 0.005) << p;
+    }
+}
+
+// The combine dialog's modes: the sets linked patch after patch as the chart model merges
+// them, or one set's device values with the other's measurements.
+TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
+{
+    struct Case {
+        const char* name;
+        int button;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"link", ID_COMBINE_LINK, "Link of 2 data sets"},
+        {"device with measurements", ID_COMBINE_MERGE_CIE_DCS,
+            "Device values of FOGRA39L.ti3 with the measurements of FOGRA40L.ti3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        main->Open(kFogra40);
+        auto* dialog = new MvwxCombineDlg(main->mainId, mParent, "Combine");
+        RunModal(dialog, [&] {
+            auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(c.button));
+            ASSERT_NE(button, nullptr);
+            button->SetValue(true);
+            wxCommandEvent picked(wxEVT_RADIOBUTTON, c.button);
+            picked.SetEventObject(button);
+            button->ProcessWindowEvent(picked);
+            Click(dialog, ID_TOOL_START);
+        });
+        dialog->Destroy();
+        MvwxPump(20);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 3u);
+        EXPECT_EQ(main->history.back(), c.entry);
+
+        MvColorChart expected = Chart(kFogra39);
+        if (c.button == ID_COMBINE_LINK)
+            MvColorChart::MergeChart(expected, Chart(kFogra40), 0);
+        const MvColorChart got = main->Saved(2, mDir.File("combined.txt"));
+        const MvMatrix gotDevice = got.GetDataSetByType(MvColorType::CMYK);
+        const MvMatrix gotLab = ColorConvert(MvColorType::Lab, got.GetDataSetByType(MvColorType::CIEClass));
+        const MvMatrix device = expected.GetDataSetByType(MvColorType::CMYK);
+        const MvMatrix lab = c.button == ID_COMBINE_LINK
+            ? ColorConvert(MvColorType::Lab, expected.GetDataSetByType(MvColorType::CIEClass))
+            : ColorConvert(MvColorType::Lab, Chart(kFogra40).GetDataSetByType(MvColorType::CIEClass));
+        ASSERT_EQ(gotDevice.GetCols(), device.GetCols());
+        ASSERT_EQ(gotLab.GetCols(), lab.GetCols());
+        EXPECT_EQ(main->Row(2, "Patches"), std::to_string(device.GetCols()));
+        for (int p = 0; p < device.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_NEAR(gotDevice(k, p), device(k, p), 0.005) << p;
+                ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
+            }
+    }
+}
+
+// The tools the colour library cannot do answer Start with their message box and change
+// nothing.
+TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
+{
+    struct Case {
+        const char* error;
+        std::function<MvwxToolDlg*(uint64_t, wxWindow*)> make;
+    };
+    const Case cases[] = {
+        {"Automatic Processing is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxAutoDlg(id, p, "Auto"); }},
+        {"Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxCorrectDlg(id, p, "Correction"); }},
+        {"Smoothing is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxSmoothDlg(id, p, "Smoothing"); }},
+        {"White and Black Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxBlackWhiteDlg(id, p, "White"); }},
+        {"Optical Brightener Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxBrightenerDlg(id, p, "Brightener"); }},
+        {"Tone Value is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxToneValueDlg(id, p, "Tone value"); }},
+        {"Rescale is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxRescaleDlg(id, p, "Rescale"); }},
+        {"Black Correction is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxMergeDlg(id, p, "Black"); }},
+    };
+    main->Open(kFogra39);
+    main->Open(kFogra40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        main->errors.clear();
+        const size_t entries = main->history.size();
+        MvwxToolDlg* dialog = c.make(main->mainId, mParent);
+        RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); });
+        dialog->Destroy();
+        MvwxPump(20);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->rows.size(), 2u);
+        EXPECT_EQ(main->history.size(), entries);
+    }
+}
+
+} // namespace
