@@ -108,6 +108,9 @@ MvwxMoniMeasureFullDlg::MvwxMoniMeasureFullDlg(wxWindow* parent, uint64_t commId
 
 void MvwxMoniMeasureFullDlg::CloseNow(int argument)
 {
+    // Until it is deleted a closed dialog still hears its id: count its close once.
+    if (IsBeingDeleted() || wxPendingDelete.Member(this))
+        return;
     ++cursorShowCount;
     ShowCursor(cursorShowCount >= 0);
     MvwxDialog::CloseNow(argument);
