@@ -137,6 +137,38 @@ TEST_F(MoniMeasureTest, FullScreenDialogAndTheCursorCount)
     EXPECT_TRUE(wxPendingDelete.Member(second));
 }
 
+std::vector<std::string> gAssertions;
+void RecordAssertion(const wxString&, int, const wxString&, const wxString&, const wxString& message)
+{
+    gAssertions.push_back(message.utf8_string());
+}
+
+// Without the pane made first, each layout reports it and lays out the rest.
+TEST_F(MoniMeasureTest, LayoutsWithoutThePane)
+{
+    using Layout = wxSizer* (*)(wxWindow*, bool, bool);
+    const struct {
+        Layout layout;
+        const char* report;
+        bool repeat;
+    } cases[] = {{MoniMeasureDialogFunc, "item1 in MoniMeasureDialogFunc, line 130", true},
+        {MoniFullMeasureDialogFunc, "item1 in MoniFullMeasureDialogFunc, line 203", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        auto* dialog = new wxDialog(mParent, wxID_ANY, "layout");
+        mDialogs.push_back(dialog);
+        gAssertions.clear();
+        wxAssertHandler_t previous = wxSetAssertHandler(RecordAssertion);
+        wxSizer* top = c.layout(dialog, false, true);
+        wxSetAssertHandler(previous);
+        EXPECT_EQ(gAssertions, std::vector<std::string>{c.report});
+        EXPECT_EQ(dialog->GetSizer(), top);
+        EXPECT_NE(dialog->FindWindow(ID_MONI_START), nullptr);
+        EXPECT_NE(dialog->FindWindow(ID_MONI_GAUGE), nullptr);
+        EXPECT_EQ(dialog->FindWindow(ID_MONI_REPEAT) != nullptr, c.repeat);
+    }
+}
+
 TEST_F(MoniMeasureTest, PatchColourProgressAndLabelFromTheLibrary)
 {
     auto* d = Make<MvwxMoniMeasureDlg>();
