@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "MvScanletMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxMeasurePane.h"
@@ -55,7 +56,7 @@ void Step(benchmark::State& state, bool full)
     int step = 0;
     for (auto _ : state) {
         const std::string rgb = std::to_string(step & 255) + " " + std::to_string((step * 7) & 255) + " 128";
-        dialog->HandleMessage(MvAppMessage(MvwxMoniMeasureBaseDlg::kColour, kMoni, 0, rgb.c_str(), 0));
+        dialog->HandleMessage(MvAppMessage(MvScMonitorColour, kMoni, 0, rgb.c_str(), 0));
         benchmark::DoNotOptimize(dialog->measurePane->patchColour.Red());
         ++step;
     }

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "MvwxClasses/MvwxBase.h"
+#include "MvScanletMessageIds.h"
 #include "MvwxClasses/MvwxMeasureWin_wdr.h"
 #include "MvwxMeasurePane.h"
 
@@ -34,21 +35,21 @@ void MvwxMoniMeasureBaseDlg::ShowCursor(bool /*show*/) { }
 void MvwxMoniMeasureBaseDlg::HandleMessage(const MvAppMessage& message)
 {
     switch (message.Id) {
-    case kLabel:
+    case MvScMonitorLabel:
         MvwxControlAccessor(this, ID_MONI_START).SetText(message.Text, message.Text);
         return;
-    case kColour:
+    case MvScMonitorColour:
         if (measurePane)
             measurePane->SetColour(message.Text);
         break;
-    case kProgress: {
+    case MvScMonitorProgress: {
         MvwxControlAccessor gauge(this, ID_MONI_GAUGE);
         const int p = message.GetParamInt();
         if (gauge.GetInt() != p)
             gauge.SetInt(p);
         break;
     }
-    case kInterval: {
+    case MvScMonitorInterval: {
         // Set without the change events: sending the library's own interval back to it
         // would make an echoing library recurse.
         const int p = message.GetParamInt();
@@ -76,7 +77,7 @@ void MvwxMoniMeasureBaseDlg::YieldOnce()
 
 void MvwxMoniMeasureBaseDlg::OnStart(wxCommandEvent& /*event*/)
 {
-    SendToApp(MvAppMessage(kStart, CommId, 0, MvString(), 0));
+    SendToApp(MvAppMessage(MvScMonitorStart, CommId, 0, MvString(), 0));
 }
 
 void MvwxMoniMeasureBaseDlg::OnIntervalChanged(wxCommandEvent& /*event*/)
@@ -86,7 +87,7 @@ void MvwxMoniMeasureBaseDlg::OnIntervalChanged(wxCommandEvent& /*event*/)
     const int64_t interval = std::clamp<int64_t>(seconds * 1000, INT32_MIN, INT32_MAX);
     MvwxControlAccessor repeat(this, ID_MONI_REPEAT);
     const int state = repeat.GetKind() == MvwxControlAccessor::kCheckBox ? repeat.GetInt() : -1;
-    SendToApp(MvAppMessage(kInterval, CommId, static_cast<uint64_t>(interval), MvString(), state != 0 ? 1 : 0));
+    SendToApp(MvAppMessage(MvScMonitorInterval, CommId, static_cast<uint64_t>(interval), MvString(), state != 0 ? 1 : 0));
 }
 
 MvwxMoniMeasureDlg::MvwxMoniMeasureDlg(wxWindow* parent, uint64_t commId) :

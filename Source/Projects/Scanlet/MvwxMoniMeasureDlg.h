@@ -12,12 +12,6 @@ class wxCommandEvent;
 
 class MvwxMoniMeasureBaseDlg : public MvwxDialog {
 public:
-    static constexpr int kStart = 4101;
-    static constexpr int kLabel = 4102;
-    static constexpr int kColour = 4103;
-    static constexpr int kProgress = 4104;
-    static constexpr int kInterval = 4105;
-
     MvwxMoniMeasureBaseDlg(uint64_t commId, wxWindow* parent, const wxSize& size, long style);
     ~MvwxMoniMeasureBaseDlg() override = default;
 

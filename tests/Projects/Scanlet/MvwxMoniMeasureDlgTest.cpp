@@ -18,6 +18,7 @@
 #include "MvScanletMessageIds.h"
 #include "MvScanletWindowTestSupport.h"
 #include "MvSystem/MvMonitorMgr.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxMeasureWin_wdr.h"
 #include "MvwxMeasurePane.h"
 #include "MvwxTestSupport.h"
@@ -128,10 +129,10 @@ TEST_F(MoniMeasureTest, FullScreenDialogAndTheCursorCount)
     // A second one before the first closed; the library closes both with 12.
     auto* second = Make<MvwxMoniMeasureFullDlg>();
     EXPECT_EQ(MvwxMoniMeasureBaseDlg::cursorShowCount, -2);
-    FromLibrary(12, 0, "", 0, kMoni);
+    FromLibrary(MvQuit, 0, "", 0, kMoni);
     EXPECT_EQ(MvwxMoniMeasureBaseDlg::cursorShowCount, 0);
     // Closed dialogs waiting for deletion count their close once.
-    FromLibrary(1101, 0, "", 0, kMoni);
+    FromLibrary(MvCloseWindow, 0, "", 0, kMoni);
     EXPECT_EQ(MvwxMoniMeasureBaseDlg::cursorShowCount, 0);
     EXPECT_TRUE(wxPendingDelete.Member(first));
     EXPECT_TRUE(wxPendingDelete.Member(second));
@@ -187,16 +188,16 @@ TEST_F(MoniMeasureTest, PatchColourProgressAndLabelFromTheLibrary)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        FromLibrary(MvwxMoniMeasureBaseDlg::kColour, 0, c.text, 0, kMoni);
+        FromLibrary(MvScMonitorColour, 0, c.text, 0, kMoni);
         EXPECT_EQ(Rgb(pane->patchColour), c.colour);
         EXPECT_EQ(pane->patternMode, c.pattern);
     }
     // Another comm id does not reach the dialog.
-    FromLibrary(MvwxMoniMeasureBaseDlg::kColour, 0, "1 1 1", 0, kMain);
+    FromLibrary(MvScMonitorColour, 0, "1 1 1", 0, kMain);
     EXPECT_EQ(Rgb(pane->patchColour), "255 7 44");
 
     for (int progress : {500, 1000, 0}) {
-        FromLibrary(MvwxMoniMeasureBaseDlg::kProgress, progress, "", 0, kMoni);
+        FromLibrary(MvScMonitorProgress, progress, "", 0, kMoni);
         EXPECT_EQ(Gauge(d), progress);
     }
 
@@ -205,7 +206,7 @@ TEST_F(MoniMeasureTest, PatchColourProgressAndLabelFromTheLibrary)
     MvLanguage::Get()->SetLanguage(0);
     const std::pair<const char*, const char*> labels[] = {{"MoniStop", "Stop"}, {"Go on", "Go on"}, {"", ""}};
     for (const auto& [text, shown] : labels) {
-        FromLibrary(MvwxMoniMeasureBaseDlg::kLabel, 0, text, 0, kMoni);
+        FromLibrary(MvScMonitorLabel, 0, text, 0, kMoni);
         EXPECT_EQ(Label(d, ID_MONI_START), shown) << text;
     }
     EXPECT_EQ(Sent(), std::vector<std::string>{});
@@ -215,15 +216,15 @@ TEST_F(MoniMeasureTest, PatchColourProgressAndLabelFromTheLibrary)
 TEST_F(MoniMeasureTest, ColourAndProgressLetPendingEventsRun)
 {
     auto* d = Make<MvwxMoniMeasureDlg>();
-    for (int id : {MvwxMoniMeasureBaseDlg::kColour, MvwxMoniMeasureBaseDlg::kProgress,
-             MvwxMoniMeasureBaseDlg::kLabel}) {
+    for (int id : {MvScMonitorColour, MvScMonitorProgress,
+             MvScMonitorLabel}) {
         SCOPED_TRACE(id);
         for (bool already : {false, true}) {
             int runs = 0;
             d->CallAfter([&runs] { ++runs; });
             MvwxMoniMeasureBaseDlg::yielding = already;
             FromLibrary(id, 300, "10 20 30", 0, kMoni);
-            const bool yields = id != MvwxMoniMeasureBaseDlg::kLabel && !already;
+            const bool yields = id != MvScMonitorLabel && !already;
             EXPECT_EQ(runs, yields ? 1 : 0) << already;
             EXPECT_EQ(MvwxMoniMeasureBaseDlg::yielding, already);
             MvwxMoniMeasureBaseDlg::yielding = false;
@@ -238,8 +239,8 @@ TEST_F(MoniMeasureTest, ColourAndProgressLetPendingEventsRun)
 TEST_F(MoniMeasureTest, IntervalFromTheLibraryIsNotSentBack)
 {
     auto* d = Make<MvwxMoniMeasureDlg>();
-    Respond(MvwxMoniMeasureBaseDlg::kInterval,
-        {{MvwxMoniMeasureBaseDlg::kInterval, kQuorvexReplyTargetFromParam, 0, 0, 0, nullptr}});
+    Respond(MvScMonitorInterval,
+        {{MvScMonitorInterval, kQuorvexReplyTargetFromParam, 0, 0, 0, nullptr}});
     const struct {
         int64_t param;
         const char* field;
@@ -247,7 +248,7 @@ TEST_F(MoniMeasureTest, IntervalFromTheLibraryIsNotSentBack)
     } cases[] = {{2500, "2", true}, {0, "0", false}, {999, "0", true}, {-3000, "-3", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.param);
-        FromLibrary(MvwxMoniMeasureBaseDlg::kInterval, c.param, "", 0, kMoni);
+        FromLibrary(MvScMonitorInterval, c.param, "", 0, kMoni);
         EXPECT_EQ(Label(d, ID_MONI_INTERVAL), c.field);
         EXPECT_EQ(Repeat(d), c.repeat);
     }
@@ -280,7 +281,7 @@ TEST_F(MoniMeasureTest, FullScreenIntervalAlwaysRepeats)
 {
     auto* d = Make<MvwxMoniMeasureFullDlg>();
     Type(d, "2");
-    FromLibrary(MvwxMoniMeasureBaseDlg::kInterval, 0, "", 0, kMoni);
+    FromLibrary(MvScMonitorInterval, 0, "", 0, kMoni);
     EXPECT_EQ(Label(d, ID_MONI_INTERVAL), "0");
     Type(d, "");
     Click(d, ID_MONI_START);
@@ -294,9 +295,9 @@ TEST_F(MoniMeasureTest, CloseBoxAsksTheLibrary)
     d->Close();
     EXPECT_EQ(Sent(), std::vector<std::string>{"1101 5100 0 0 "});
     EXPECT_FALSE(wxPendingDelete.Member(d));
-    Respond(1101, {{1101, kQuorvexReplyTargetFromParam, 0, 0, 0, nullptr}});
+    Respond(MvCloseWindow, {{MvCloseWindow, kQuorvexReplyTargetFromParam, 0, 0, 0, nullptr}});
     DialogStandIn().Reset();
-    Respond(1101, {{1101, 0, kMoni, 0, 0, nullptr}});
+    Respond(MvCloseWindow, {{MvCloseWindow, 0, kMoni, 0, 0, nullptr}});
     d->Close();
     EXPECT_TRUE(wxPendingDelete.Member(d));
 }
@@ -329,9 +330,9 @@ TEST_F(MoniControllerTest, WindowedDialogOn4100UntilThe4106)
     EXPECT_FALSE(window->IsThisEnabled());
     EXPECT_TRUE(d->IsEnabled());
     // The dialog hears its own id; the controller's messages are not its own.
-    FromLibrary(MvwxMoniMeasureBaseDlg::kProgress, 250, "", 0, kMoni);
+    FromLibrary(MvScMonitorProgress, 250, "", 0, kMoni);
     EXPECT_EQ(Gauge(d), 250);
-    FromLibrary(12, 0, "", 0, kMoni);
+    FromLibrary(MvQuit, 0, "", 0, kMoni);
     FromLibrary(MvScMonitorClosed);
     EXPECT_TRUE(window->IsThisEnabled());
 }
@@ -346,7 +347,7 @@ TEST_F(MoniControllerTest, FullScreenDialogOnTheNamedMonitor)
     EXPECT_EQ(d->CommId, kMoni);
     EXPECT_EQ(d->GetPosition(), wxPoint(r.left, r.top));
     EXPECT_EQ(d->GetSize(), wxSize(r.right - r.left, r.bottom - r.top));
-    FromLibrary(12, 0, "", 0, kMoni);
+    FromLibrary(MvQuit, 0, "", 0, kMoni);
     FromLibrary(MvScMonitorClosed);
 
     // An index outside the list leaves the dialog where the toolkit puts it.
@@ -355,7 +356,7 @@ TEST_F(MoniControllerTest, FullScreenDialogOnTheNamedMonitor)
         auto* other = Open<MvwxMoniMeasureFullDlg>(MvScMonitorFullScreen, text);
         ASSERT_NE(other, nullptr);
         EXPECT_NE(other->GetSize(), wxSize(r.right - r.left, r.bottom - r.top));
-        FromLibrary(12, 0, "", 0, kMoni);
+        FromLibrary(MvQuit, 0, "", 0, kMoni);
         FromLibrary(MvScMonitorClosed);
     }
     EXPECT_EQ(MvwxMoniMeasureBaseDlg::cursorShowCount, 0);
