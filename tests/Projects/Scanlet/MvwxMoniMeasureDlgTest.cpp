@@ -12,6 +12,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "MvDorvikTestSupport.h"
 #include "MvLanguage/MvLanguage.h"
@@ -231,6 +232,28 @@ TEST_F(MoniMeasureTest, ColourAndProgressLetPendingEventsRun)
             wxTheApp->ProcessPendingEvents();
             EXPECT_EQ(runs, 1);
         }
+    }
+}
+
+// A patch is on screen when the library's 4103 returns, with no event handled after it.
+TEST_F(MoniMeasureTest, FullScreenPatchIsOnScreenWhenTheCallReturns)
+{
+    auto* d = Make<MvwxMoniMeasureFullDlg>();
+    d->SetSize(0, 0, 600, 400);
+    d->Layout();
+    for (int i = 0; i < 20 && !d->measurePane->IsShownOnScreen(); ++i) {
+        wxTheApp->Yield();
+        wxMilliSleep(10);
+    }
+    for (int i = 0; i < 10; ++i) // mapped and painted once
+        wxTheApp->Yield();
+    const wxPoint centre = d->measurePane->GetScreenRect().GetPosition() + wxPoint(100, 100);
+    for (const char* rgb : {"255 0 0", "0 0 255"}) {
+        SCOPED_TRACE(rgb);
+        FromLibrary(MvScMonitorColour, 0, rgb, 0, kMoni);
+        const wxImage screen = MvwxCaptureScreen();
+        ASSERT_TRUE(screen.IsOk());
+        EXPECT_EQ(Rgb(MvwxPixel(screen, centre.x, centre.y)), rgb);
     }
 }
 
