@@ -28,6 +28,11 @@ enum MvScanletControlId : int32_t {
     MvScCommandText = 2314, // "AddDataEntry", "ShowData", "TransferData", ...
     MvScReferenceCharts = 2320,
     MvScMonitorWindowed = 4100,
+    MvScMonitorStart = 4101, // the monitor dialogs' own: Start pressed
+    MvScMonitorLabel = 4102, // label of Start
+    MvScMonitorColour = 4103, // patch colour, "r g b"
+    MvScMonitorProgress = 4104, // 0 to 1000
+    MvScMonitorInterval = 4105, // milliseconds; Param2 the Repeat state when sent
     MvScMonitorClosed = 4106,
     MvScMonitorFullScreen = 4107,
     MvScDeviceBox = 4602,

@@ -19,12 +19,14 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvScanletMessageIds.h"
 #include "MvScanletText.h"
+#include "MvSystem/MvMonitorMgr.h"
 #include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxControls.h"
+#include "MvwxMoniMeasureDlg.h"
 #include "MvwxScanletDlg_wdr.h"
 #include "MvwxScanletExportDialog.h"
 #include "MvwxScanletObj.h"
@@ -331,10 +333,21 @@ int MvwxScanletObj::ShowOverview(bool transfer)
     return result;
 }
 
-wxDialog* MvwxScanletObj::OpenMonitorDialog(const MvAppMessage& /*message*/)
+wxDialog* MvwxScanletObj::OpenMonitorDialog(const MvAppMessage& message)
 {
-    // The monitor measuring dialogs are not in this program yet: nothing opens.
-    return nullptr;
+    if (message.Id != MvScMonitorFullScreen) {
+        mMonitorDialog = new MvwxMoniMeasureDlg(mMainWindow, message.Param);
+        return mMonitorDialog;
+    }
+    auto* dialog = new MvwxMoniMeasureFullDlg(mMainWindow, message.Param);
+    const int index = message.Text.ToInt();
+    MvMonitorMgr* monitors = GetMonitorMgr();
+    if (monitors && index >= 0 && index < monitors->GetCount()) {
+        const MvRect r = monitors->GetMonitorRect(index);
+        dialog->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    mMonitorDialog = dialog;
+    return mMonitorDialog;
 }
 
 // ---- Device panel ---------------------------------------------------------------------

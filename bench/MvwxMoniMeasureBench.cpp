@@ -1,0 +1,82 @@
+// One step of a monitor measuring run: the library's 4103 on a shown monitor dialog,
+// painted on screen before the call returns (the full-screen pane at 1920 x 1080, the
+// windowed spot at 400 x 400). Run under a display (xvfb-run).
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "MvScanletMessageIds.h"
+#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/MvwxControls.h"
+#include "MvwxMeasurePane.h"
+#include "MvwxMoniMeasureDlg.h"
+
+namespace {
+void ReportAssertion(
+    const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
+{
+    if (!MvwxIsSizerFlagsAssertion(message))
+        std::fprintf(stderr, "%s:%d: %s %s\n", file.utf8_str().data(), line, condition.utf8_str().data(),
+            message.utf8_str().data());
+}
+
+bool ToolkitUp()
+{
+    static const bool up = [] {
+        wxSetAssertHandler(ReportAssertion);
+        wxApp::SetInstance(new wxApp);
+        int argc = 1;
+        static char name[] = "MvwxMoniMeasureBench";
+        char* argv[] = {name, nullptr};
+        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    }();
+    return up;
+}
+
+constexpr uint64_t kMoni = 5100;
+
+void Step(benchmark::State& state, bool full)
+{
+    if (!ToolkitUp()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    MvwxMoniMeasureBaseDlg* dialog = full ? static_cast<MvwxMoniMeasureBaseDlg*>(new MvwxMoniMeasureFullDlg(frame, kMoni))
+                                          : new MvwxMoniMeasureDlg(frame, kMoni);
+    if (full)
+        dialog->SetSize(0, 0, 1920, 1080);
+    dialog->Show();
+    dialog->Layout();
+    wxTheApp->ProcessPendingEvents();
+    int step = 0;
+    for (auto _ : state) {
+        const std::string rgb = std::to_string(step & 255) + " " + std::to_string((step * 7) & 255) + " 128";
+        dialog->HandleMessage(MvAppMessage(MvScMonitorColour, kMoni, 0, rgb.c_str(), 0));
+        benchmark::DoNotOptimize(dialog->measurePane->patchColour.Red());
+        ++step;
+    }
+    state.counters["pane_w"] = dialog->measurePane->GetSize().x;
+    state.counters["pane_h"] = dialog->measurePane->GetSize().y;
+    dialog->Destroy();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+void BM_MonitorStepFullScreen(benchmark::State& state)
+{
+    Step(state, true);
+}
+void BM_MonitorStepWindowed(benchmark::State& state)
+{
+    Step(state, false);
+}
+
+BENCHMARK(BM_MonitorStepFullScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorStepWindowed)->Unit(benchmark::kMillisecond);
+
+} // namespace
