@@ -351,7 +351,7 @@ MvwxWindowManager::MvwxWindowManager()
             break;
     }
     if (program.empty()) {
-        mMissing = "no window manager installed (openbox; scripts/deps installs it)";
+        mMissing = "no window manager installed (icewm or openbox; scripts/deps installs icewm)";
         return;
     }
     Display* display = XOpenDisplay(nullptr);
