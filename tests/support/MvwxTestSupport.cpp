@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -301,4 +302,105 @@ void MvBlackBoxProgram::Stop()
         kill(mPid, SIGKILL);
         WaitForExit(5000, nullptr);
     }
+}
+
+namespace {
+
+// The program of that name on PATH, empty when none.
+std::string OnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// True once a window manager announces itself on the root window.
+bool HasWindowManager(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+MvwxWindowManager::MvwxWindowManager()
+{
+    // Each with the option that keeps it from a session manager.
+    const std::pair<const char*, const char*> managers[] = {{"icewm", "--replace"}, {"openbox", "--sm-disable"}};
+    std::string program, option;
+    for (const auto& [name, opt] : managers) {
+        program = OnPath(name);
+        option = opt;
+        if (!program.empty())
+            break;
+    }
+    if (program.empty()) {
+        mMissing = "no window manager installed (icewm or openbox; scripts/deps installs icewm)";
+        return;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        mMissing = "no X display";
+        return;
+    }
+    // A property left by an earlier manager on this server would answer at once.
+    XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(display, False);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {program, option};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (!HasWindowManager(display) && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (HasWindowManager(display))
+            mPid = pid;
+        else {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            mMissing = program + " did not take the screen";
+        }
+    } else
+        mMissing = program + " did not start";
+    XCloseDisplay(display);
+}
+
+MvwxWindowManager::~MvwxWindowManager()
+{
+    if (mPid <= 0)
+        return;
+    kill(mPid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(mPid, nullptr, WNOHANG) == mPid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
 }

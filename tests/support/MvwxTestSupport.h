@@ -46,6 +46,24 @@ std::string MvwxSaveArtefact(const wxImage& image, const std::string& name);
 // Empty when the log matches, otherwise what is missing.
 std::string MvCompareExchange(const std::vector<std::string>& log, const std::vector<std::string>& expected);
 
+// A window manager on the test's X server, for tests of frames and their placement: the
+// first of a short list that is installed, started on $DISPLAY and stopped at the end.
+// Running() is false when none is installed or none took the screen.
+class MvwxWindowManager {
+public:
+    MvwxWindowManager();
+    ~MvwxWindowManager();
+    MvwxWindowManager(const MvwxWindowManager&) = delete;
+    MvwxWindowManager& operator=(const MvwxWindowManager&) = delete;
+    bool Running() const { return mPid > 0; }
+    // Why Running() is false, for a test's skip message.
+    const std::string& Missing() const { return mMissing; }
+
+private:
+    pid_t mPid = -1;
+    std::string mMissing;
+};
+
 // A program run on the stand-in library with its log (QUORVEX_LOG) and, when given, a
 // script (QUORVEX_SCRIPT) in a fresh folder. Stopped (SIGTERM, then SIGKILL) when still
 // running at the end.

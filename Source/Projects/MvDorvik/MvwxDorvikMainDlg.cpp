@@ -174,8 +174,7 @@ wxEND_EVENT_TABLE()
     LocalizeWindow();
     SetUniqueName(kClassName);
     SetTitle(MvwxToWxString(Text("AppName", "AppName")));
-    if (GetSizer())
-        SetMinSize(GetSizer()->ComputeFittingWindowSize(this) + wxSize(0, 20));
+    FitMinimumSize();
     RestoreLayout();
     SetIcon(MvDorvikGetFrameIcon());
     {
@@ -247,8 +246,30 @@ void MvwxDorvikMainDlg::FinishPendingActivation()
     mPendingKey.reset();
 }
 
+void MvwxDorvikMainDlg::FitMinimumSize()
+{
+    if (!GetSizer())
+        return;
+    mMinimumClient = GetSizer()->ComputeFittingClientSize(this) + wxSize(0, 20);
+    ApplyMinimumSize();
+}
+
+void MvwxDorvikMainDlg::ApplyMinimumSize()
+{
+    mMinimumDecoration = GetSize() - GetClientSize();
+    SetMinSize(mMinimumClient + mMinimumDecoration);
+}
+
 void MvwxDorvikMainDlg::OnSize(wxSizeEvent& event)
 {
+    // The window manager's frame came or changed: the minimum fitted without it is short.
+    if (GetSizer() && GetSize() - GetClientSize() != mMinimumDecoration) {
+        ApplyMinimumSize();
+        const wxSize size = GetSize();
+        const wxSize minimum = GetMinSize();
+        if (size.x < minimum.x || size.y < minimum.y)
+            SetSize(std::max(size.x, minimum.x), std::max(size.y, minimum.y));
+    }
     if (mDataList && !mInSize) {
         mInSize = 1;
         mColumnTimer.Stop();

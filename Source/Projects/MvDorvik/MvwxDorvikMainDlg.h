@@ -110,6 +110,11 @@ public:
     // ---- Layout persistence ----
     void RestoreLayout();
     void SaveLayout();
+    // The minimum size: the content's fitting size with 20 more in height, title bar and
+    // borders included. Those are known only once the window manager has framed the
+    // window, so the size event applies the same content minimum to the new frame.
+    void FitMinimumSize();
+    void ApplyMinimumSize();
     int GetSaveFilterIndex() const { return mSaveFilterIndex; }
 
     // ---- Messages, lists and toggles ----
@@ -222,6 +227,8 @@ private:
     int mSaveFilterIndex = 0;
     MvString mOpenFolder; // folder of the last files opened; the documents folder before
     uint8_t mInSize = 0;
+    wxSize mMinimumClient; // the content's minimum, client size
+    wxSize mMinimumDecoration; // frame minus client size when the minimum was applied
     uint8_t mBusy = 0;
     bool mEditPrimariesRequested = false;
     uint64_t mLogOwnerId = 0;

@@ -110,6 +110,112 @@ TEST(MvDorvikMainProgram, StartsShowsTheMainWindowAndQuits)
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
 }
 
+// The window manager's frame of the mapped window with that title, in root coordinates;
+// empty while the window is not mapped or not framed.
+wxRect FrameOf(const std::string& title)
+{
+    wxRect rect;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return rect;
+    const Window rootWindow = DefaultRootWindow(display);
+    const Window client = FindTitled(display, rootWindow, title);
+    Window window = client;
+    while (window) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == rootWindow) {
+            XWindowAttributes attributes;
+            if (window != client && XGetWindowAttributes(display, window, &attributes))
+                rect = wxRect(attributes.x, attributes.y, attributes.width, attributes.height);
+            break;
+        }
+        window = parent;
+    }
+    XCloseDisplay(display);
+    return rect;
+}
+
+// What a window manager does when the user drags the window: its frame moves there.
+void MoveFrame(const std::string& title, const wxPoint& to)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    if (const Window window = FindTitled(display, DefaultRootWindow(display), title)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+        event.xclient.format = 32;
+        // North-west gravity, x and y given, from a pager (the user's request).
+        event.xclient.data.l[0] = 1 | (1 << 8) | (1 << 9) | (2 << 12);
+        event.xclient.data.l[1] = to.x;
+        event.xclient.data.l[2] = to.y;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+            &event);
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+}
+
+// The text of the last "GUI/MainPos" the program wrote.
+std::string StoredMainPos(const std::vector<std::string>& log)
+{
+    const std::string key = "\"GUI/MainPos = ";
+    std::string value = "<none>";
+    for (const std::string& line : log) {
+        const size_t at = line.find(key);
+        if (line.rfind("A 1 1013 ", 0) == 0 && at != std::string::npos)
+            value = line.substr(at + key.size(), line.size() - at - key.size() - 1);
+    }
+    return value;
+}
+
+TEST(MvDorvikMainProgram, TenStartsKeepTheFrameWhereTheUserPutIt)
+{
+    MvwxWindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << manager.Missing();
+    // The program's settings in a folder of this test's own.
+    char pattern[] = "/tmp/mv-dorvik-settings-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string settings = pattern;
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = oldConfig ? oldConfig : "";
+    const wxPoint place(1, 1); // the whole frame on the screen: no manager moves it back
+    for (int run = 0; run <= 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+        setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        const bool started = program.Start();
+        if (oldConfig)
+            setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
+        ASSERT_TRUE(MvwxWaitFor([] { return !FrameOf("Quillon").IsEmpty(); }, 10000)) << "never framed";
+        if (run == 0)
+            MoveFrame("Quillon", place); // the user puts it there
+        MvwxWaitFor([&] { return FrameOf("Quillon").GetPosition() == place; }, 3000);
+        const wxRect frame = FrameOf("Quillon");
+        EXPECT_TRUE(frame.GetPosition() == place) << "frame at " << frame.x << " " << frame.y << ", " << frame.width << " x " << frame.height;
+        ASSERT_TRUE(RequestClose("Quillon"));
+        ASSERT_TRUE(program.WaitForExit(60000, nullptr));
+        EXPECT_EQ(StoredMainPos(program.LogLines()), std::to_string(place.x) + " " + std::to_string(place.y));
+        if (HasFailure())
+            break;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(settings, ec);
+}
+
 } // namespace
 
 namespace {

@@ -716,11 +716,10 @@ TEST_F(MainWindowTest, CloseBoxRunsTheSameSequence)
     EXPECT_TRUE(WaitUntilGone(main));
 }
 
-TEST_F(MainWindowTest, ToolPanelFitsItsCaptionsAndKeepsToTheTop)
+// At the minimum, a default and a large size every caption of the tool panel lies above
+// its footer, and the panel starts right below the banner.
+void ExpectToolPanelFits(MvwxDorvikMainDlg* main, const std::string& artefact)
 {
-    MvLanguage::Get()->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
-    MvwxDorvikMainDlg* main = OpenMain();
-    main->Show();
     wxWindow* panel = main->FindWindow(ID_DORVIK_TOOL_PANEL);
     wxWindow* footer = panel->FindWindow(10374);
     wxWindow* banner = main->FindWindow(ID_DORVIK_TOP_BANNER);
@@ -740,7 +739,7 @@ TEST_F(MainWindowTest, ToolPanelFitsItsCaptionsAndKeepsToTheTop)
             << main->GetSize().x << " x " << main->GetSize().y;
         main->Layout();
         MvwxPump(300);
-        MvwxSaveArtefact(MvwxCaptureScreen(), std::string("MvDorvik-main-window-") + c.name);
+        MvwxSaveArtefact(MvwxCaptureScreen(), artefact + c.name);
         EXPECT_GE(panel->GetSize().y, panel->GetMinSize().y) << "the panel gets the height it needs";
         // Every caption lies wholly above the footer and within the panel.
         const wxRect footerRect = footer->GetRect();
@@ -752,6 +751,30 @@ TEST_F(MainWindowTest, ToolPanelFitsItsCaptionsAndKeepsToTheTop)
         // The panel starts right below the banner, whatever height is left over.
         EXPECT_EQ(panel->GetPosition().y, banner->GetRect().GetBottom() + 1);
     }
+}
+
+TEST_F(MainWindowTest, ToolPanelFitsItsCaptionsAndKeepsToTheTop)
+{
+    MvLanguage::Get()->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    MvwxDorvikMainDlg* main = OpenMain();
+    main->Show();
+    ExpectToolPanelFits(main, "MvDorvik-main-window-");
+}
+
+// A title bar and borders take their share of the frame's size.
+TEST_F(MainWindowTest, ToolPanelFitsInAFramedWindow)
+{
+    MvwxWindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << manager.Missing();
+    MvLanguage::Get()->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    MvwxDorvikMainDlg* main = OpenMain();
+    main->Show();
+    // Framed once the toolkit knows the borders (the menu bar alone makes the height differ).
+    ASSERT_TRUE(MvwxWaitFor([main] { return main->GetSize().x > main->GetClientSize().x; }, 5000))
+        << "the window manager never framed the window";
+    MvwxPump(200);
+    ExpectToolPanelFits(main, "MvDorvik-framed-main-window-");
 }
 
 TEST_F(MainWindowTest, ProgramStringFileCaptionsTheMenusAndLabels)
