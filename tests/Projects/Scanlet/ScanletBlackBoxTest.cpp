@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,10 +98,10 @@ TEST(ScanletProgram, MeasuresAChartWithTheSimulatedPrinterAndTransfersIt)
         "A 1 2310 0 0 0 \"\"",
         "U 1 2310 0 $main 0 \"\"",
         "A 2 1113 $main 0 0 \"" + std::string(MV_SCANLET_PROGRAM) + "\\n" + kChart + "\"",
-        "U 1 7001 $main 1 0 \"Simulon (printer)\"",
+        "U 1 7001 $main * 0 \"Simulon (printer)\"",
         "U 1 7009 $main 0 0 \"\"",
         "U 1 2311 0 0 0 \"\"",
-        "U 1 7002 $main 1 0 \"Simulon (printer)\"",
+        "U 1 7002 $main * 0 \"Simulon (printer)\"",
         "U 1 4602 $main 34 0 \"\"",
         "U 1 3031 $main * 0 *",
         "U 1 3011 $main 0 0 *",
@@ -111,7 +112,8 @@ TEST(ScanletProgram, MeasuresAChartWithTheSimulatedPrinterAndTransfersIt)
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
     const std::string log = ReadAll(program.Folder() + "/log.txt");
     EXPECT_EQ(log.rfind("# AppInit \"Scanlet\"\n", 0), 0u) << log.substr(0, 80);
-    EXPECT_NE(log.find("U 1 7001 1000000 0 0 \"Simulon (spectral)\""), std::string::npos);
+    // Every device the plug-ins in bin/ offer is listed, the simulated spectral one among them.
+    EXPECT_TRUE(std::regex_search(log, std::regex("\nU 1 7001 1000000 [0-9]+ 0 \"Simulon \\(spectral\\)\"\n")));
     EXPECT_NE(log.find("\\nSimulon (printer)\\nReflectance\\nMeasured\""), std::string::npos);
     const size_t deinit = log.find("# AppDeInit");
     EXPECT_NE(deinit, std::string::npos);
