@@ -924,4 +924,47 @@ TEST_F(Quorvex, EditorAnswersTheReportSettingsTheDiagnosticsAndTheHistoryLog)
     EXPECT_EQ(Call(5611, main, 4)[0].text, "<html><body></body></html>");
 }
 
+// A box's text is looked up through the front end (1014, answered inside its delivery):
+// the translation with the arguments put in, else the English text when nobody answers.
+TEST_F(Quorvex, BoxTextsAreLookedUpInTheFrontEndsStringFiles)
+{
+    const uint64_t main = StartEditor();
+    // Not among the installed charts: refused with a box naming the file. The "%1" of the
+    // file name stays as it is.
+    const std::string path = dir.File("100%1.ti3");
+    const std::string record = "ChartName = \"" + path + "\"";
+    struct Case {
+        const char* name;
+        const char* translation; // the front end's answer; null for none
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"no answer", nullptr, path + " is not a predefined chart."},
+        {"German", "%1 ist keine vordefinierte Messdatei.", path + " ist keine vordefinierte Messdatei."},
+        {"argument twice", "%1 (%1)", path + " (" + path + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<UiMessage> answers;
+        gReact = [&](const UiMessage& m) {
+            if (m.id == 1014 && c.translation) {
+                const size_t before = gReceived.size();
+                Lib().CallApp(1014, 0, c.translation, 0, 0);
+                answers.assign(gReceived.begin() + long(before), gReceived.end());
+            }
+        };
+        const std::vector<UiMessage> got = Call(5505, main, 0, 0, record);
+        gReact = nullptr;
+        ASSERT_EQ(Ids(got), (std::vector<int32_t>{1014, 1002}));
+        EXPECT_EQ(got[0].target, 0u);
+        EXPECT_EQ(got[0].text, "%1 is not a predefined chart.");
+        EXPECT_EQ(got[1].target, main);
+        EXPECT_EQ(got[1].text, c.shown);
+        // A translated box arrives inside the answer's own call.
+        EXPECT_EQ(answers.size(), c.translation ? 1u : 0u);
+    }
+    // An answer outside a lookup's delivery is dropped.
+    EXPECT_TRUE(Call(1014, 0, 0, 0, "Stray text").empty());
+}
+
 } // namespace
