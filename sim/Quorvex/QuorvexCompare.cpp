@@ -51,7 +51,7 @@ public:
         if (m.id == QvId::CreateCompare) {
             mWindow = c.NewId();
             mMethod = StoredMethod(c);
-            mShowDifferences = false; // the new window's box is clear
+            mShowDifferences = mPaneShowsDifferences = false; // the new window's box is clear
             c.Send({QvId::CreateCompare, s.main, mWindow, 0, {}});
             SendMethods(c);
             Refresh(c, s);
@@ -245,7 +245,9 @@ private:
     void SendDifferenceColours(QvContext& c, const QvEditorState& s)
     {
         if (!mShowDifferences || !s.Set(mReference) || mDifferences.empty()) {
-            c.Send({QvId::ColorSetDiffData, mWindow, 0, 0, {}});
+            if (mPaneShowsDifferences)
+                c.Send({QvId::ColorSetDiffData, mWindow, 0, 0, {}});
+            mPaneShowsDifferences = false;
             return;
         }
         double largest = 0;
@@ -260,6 +262,7 @@ private:
                                            kGreenRedA * (2 * share - 1), kDifferenceB));
         }
         c.Send({QvId::ColorSetDiffData, mWindow, 0, 0, QvPatchHex(colours)});
+        mPaneShowsDifferences = true;
     }
 
     // The compare pane marks the patches of the chosen groups, and in a second colour those
@@ -320,6 +323,7 @@ private:
     uint32_t mGroups = 0; // patch class bits; 0 for every patch
     int mMethod = kDefaultMethod;
     bool mShowDifferences = false; // "Display Differences" ticked
+    bool mPaneShowsDifferences = false; // the compare pane holds difference colours
     double mMarkFrom = 0; // thresholds of the marked differences; none while To <= From
     double mMarkTo = 0;
     std::vector<PatchDifference> mDifferences; // of the patches in the statistics
