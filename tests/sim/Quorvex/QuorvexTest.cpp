@@ -635,10 +635,18 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
         const char* text;
     };
     for (const Unanswered& u : {Unanswered{-1, 9, ""}, Unanswered{6, 9, ""},
-             Unanswered{-1, 3, ""}, Unanswered{6, 3, ""}}) {
+             Unanswered{-1, 3, ""}, Unanswered{6, 3, ""}, Unanswered{-1, 2, ""}, Unanswered{6, 2, ""}}) {
         SCOPED_TRACE(u.patch);
         EXPECT_TRUE(Call(3013, viewId, U(u.patch), u.code, u.text).empty()) << u.code;
     }
+    // The view's double click asks for the same; the 3D panel's own copy, addressed to the
+    // panels, gets no answer (the dialog would open twice).
+    const std::vector<UiMessage> clicked = Call(3013, viewId, 4, 2);
+    ASSERT_EQ(Ids(clicked), std::vector<int32_t>{3013});
+    EXPECT_EQ(clicked[0].target, viewId);
+    EXPECT_EQ(clicked[0].param2, 3u);
+    EXPECT_EQ(clicked[0].text, "23.40 0.80 -1.20");
+    EXPECT_TRUE(Call(3013, panels, 4, 2).empty());
 
     // An edited text is the patch's new colour: the main window's list and history and the
     // view's patches follow, and the next edit starts from it.
@@ -965,6 +973,27 @@ TEST_F(Quorvex, BoxTextsAreLookedUpInTheFrontEndsStringFiles)
     }
     // An answer outside a lookup's delivery is dropped.
     EXPECT_TRUE(Call(1014, 0, 0, 0, "Stray text").empty());
+}
+
+// A set without colorimetric data has no colour values to edit: a box says so.
+TEST_F(Quorvex, ColourValuesOfASetWithoutThemAreRefusedWithABox)
+{
+    const std::string path = dir.File("device.txt");
+    MvWriteWholeFile(path,
+        "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+        "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 0 0 0 0\n2 100 0 0 0\nEND_DATA\n");
+    const uint64_t main = StartEditor();
+    ASSERT_TRUE(Call(6, 0, 0, 0, path).empty());
+    const std::vector<UiMessage> all = Call(3010, main);
+    ASSERT_FALSE(all.empty());
+    const uint64_t viewId = all[0].param;
+    for (uint64_t code : {2u, 3u}) {
+        SCOPED_TRACE(code);
+        const std::vector<UiMessage> got = Call(3013, viewId, 1, code);
+        ASSERT_EQ(Ids(got), (std::vector<int32_t>{1014, 1000}));
+        EXPECT_EQ(got[1].target, main);
+        EXPECT_EQ(got[1].text, "device.txt holds no colour values to edit.");
+    }
 }
 
 } // namespace
