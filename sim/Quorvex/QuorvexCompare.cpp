@@ -103,10 +103,12 @@ public:
             return true;
         case QvId::Sort:
             if (m.param == 1)
-                c.SendText({QvId::ShowInfo, s.main, 0, 0, "Sorting the patches by their difference is not available."});
+                c.SendText({QvId::ShowInfo, s.main, 0, 0,
+                    "Sorting the patches by their difference is not available."});
             return true;
         case QvId::Wildcards: // the compare pane's copy commands
-            c.SendText({QvId::ShowInfo, s.main, 0, 0, "Copying the marked data (%1) is not available."}, {m.text});
+            c.SendText(
+                {QvId::ShowInfo, s.main, 0, 0, "Copying the marked data (%1) is not available."}, {m.text});
             return true;
         case QvId::CloseWindow:
             c.Send({QvId::CloseWindow, mWindow, 0, 0, {}});
@@ -257,9 +259,11 @@ private:
         for (int p = 0; p < colours.GetCols(); ++p)
             colours.SetColumn(p, MvVector(3, MvColorType::Lab, kUncomparedLightness, 0.0, 0.0));
         for (const PatchDifference& d : mDifferences) {
-            const double share = largest > 0 && std::isfinite(d.deltaE) ? std::clamp(d.deltaE / largest, 0.0, 1.0) : 0.0;
-            colours.SetColumn(d.patch, MvVector(3, MvColorType::Lab, kDifferenceLightness,
-                                           kGreenRedA * (2 * share - 1), kDifferenceB));
+            const double share
+                = largest > 0 && std::isfinite(d.deltaE) ? std::clamp(d.deltaE / largest, 0.0, 1.0) : 0.0;
+            colours.SetColumn(d.patch,
+                MvVector(
+                    3, MvColorType::Lab, kDifferenceLightness, kGreenRedA * (2 * share - 1), kDifferenceB));
         }
         c.Send({QvId::ColorSetDiffData, mWindow, 0, 0, QvPatchHex(colours)});
         mPaneShowsDifferences = true;

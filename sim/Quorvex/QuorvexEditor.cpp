@@ -743,10 +743,12 @@ private:
                 set->chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)));
             c.Send({QvId::SpectrumWindow, m.target, mSpectrum, 0, {}});
             c.Send({QvId::SpectrumData, mSpectrum, m.param, 0, record.ToString().c_str()});
-        } else if ((m.param2 == 3 && m.text.empty()) || (m.param2 == kDoubleClick && m.target == mState.view)) {
+        } else if ((m.param2 == 3 && m.text.empty())
+            || (m.param2 == kDoubleClick && m.target == mState.view)) {
             const MvMatrix lab = QvChartLab(set->chart);
             if (lab.GetCols() == 0) {
-                c.SendText({QvId::ShowInfo, mState.main, 0, 0, "%1 holds no colour values to edit."}, {set->name});
+                c.SendText(
+                    {QvId::ShowInfo, mState.main, 0, 0, "%1 holds no colour values to edit."}, {set->name});
                 return;
             }
             if (patch >= lab.GetCols() || lab.GetRows() < 3)

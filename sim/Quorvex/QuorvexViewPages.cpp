@@ -164,7 +164,8 @@ public:
         case QvId::ColorSetInfo:
             // "Show Density" switched on (Param2 "DENS"); off sends Target 0.
             if (m.param == 1 && m.param2 != 0)
-                c.SendText({QvId::ShowInfo, s.main, 0, 0, "Showing the patches as densities is not available."});
+                c.SendText(
+                    {QvId::ShowInfo, s.main, 0, 0, "Showing the patches as densities is not available."});
             return true;
         case QvId::Find:
             Find(m, c, s);
@@ -224,7 +225,8 @@ private:
         std::string error;
         if (!QvProfileLab(path, QvChartDevice(set->chart), mProfileLab, error)) {
             mProfileLab = MvMatrix();
-            c.SendText({QvId::ShowError, s.main, 0, 0, "The profile %1 is not available: %2"}, {FileName(path), error});
+            c.SendText({QvId::ShowError, s.main, 0, 0, "The profile %1 is not available: %2"},
+                {FileName(path), error});
             return;
         }
         const MvMatrix lab = QvChartLab(set->chart);

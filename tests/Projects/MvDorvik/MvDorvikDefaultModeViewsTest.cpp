@@ -35,10 +35,10 @@
 #include "MvwxClasses/MvColorChartDlg_wdr.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
-#include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxColorBasePanel.h"
 #include "MvwxClasses/MvwxColorPane.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxDorvikCmpDlg.h"
@@ -151,12 +151,16 @@ bool PointAt(MvwxColorPatchesPane* pane, int patch)
     const wxSize client = pane->GetClientSize();
     for (int y = 1; y < client.y && at.x < 0; y += 2)
         for (int x = 1; x < client.x && at.x < 0; x += 2)
-            if (pane->HitTest(pane->CalcUnscrolledPosition(wxPoint(x, y)), pane->GetPaneVirtualSize()) == patch)
+            if (pane->HitTest(pane->CalcUnscrolledPosition(wxPoint(x, y)), pane->GetPaneVirtualSize())
+                == patch)
                 at = wxPoint(x, y);
-    return at.x >= 0 && MvwxWaitFor([&] {
-        pane->WarpPointer(at.x, at.y);
-        return pane->HitTestAtPointer() == patch;
-    }, 5000);
+    return at.x >= 0
+        && MvwxWaitFor(
+            [&] {
+                pane->WarpPointer(at.x, at.y);
+                return pane->HitTestAtPointer() == patch;
+            },
+            5000);
 }
 
 void DoubleClick(wxWindow* pane)
@@ -226,7 +230,9 @@ private:
 // text.
 class ColourValues : public wxExpectModalBase<wxTextEntryDialog, ColourValues> {
 public:
-    ColourValues(std::string* offered, std::string entered) : mOffered(offered), mEntered(std::move(entered)) { }
+    ColourValues(std::string* offered, std::string entered) : mOffered(offered), mEntered(std::move(entered))
+    {
+    }
 
 protected:
     int OnInvoked(wxTextEntryDialog* dialog) const override
@@ -742,7 +748,8 @@ TEST_F(DefaultModeViews, DisplayDifferencesPaintsEveryPatchByItsDifference)
     };
     // The preferences' method first, then one the user picks: from green to red as the
     // library's difference grows.
-    for (const Case& c : {Case{"DeltaE-76", MvColorDiffMethod::DeltaE76}, Case{"DeltaE-2000", MvColorDiffMethod::DeltaE2000}}) {
+    for (const Case& c : {Case{"DeltaE-76", MvColorDiffMethod::DeltaE76},
+             Case{"DeltaE-2000", MvColorDiffMethod::DeltaE2000}}) {
         SCOPED_TRACE(c.name);
         if (mode->GetStringSelection() != c.name)
             Choose(mode, c.name);

@@ -634,8 +634,8 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
         uint64_t code;
         const char* text;
     };
-    for (const Unanswered& u : {Unanswered{-1, 9, ""}, Unanswered{6, 9, ""},
-             Unanswered{-1, 3, ""}, Unanswered{6, 3, ""}, Unanswered{-1, 2, ""}, Unanswered{6, 2, ""}}) {
+    for (const Unanswered& u : {Unanswered{-1, 9, ""}, Unanswered{6, 9, ""}, Unanswered{-1, 3, ""},
+             Unanswered{6, 3, ""}, Unanswered{-1, 2, ""}, Unanswered{6, 2, ""}}) {
         SCOPED_TRACE(u.patch);
         EXPECT_TRUE(Call(3013, viewId, U(u.patch), u.code, u.text).empty()) << u.code;
     }
