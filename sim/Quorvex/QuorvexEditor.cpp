@@ -498,7 +498,7 @@ private:
         const MvString path = record.GetString("ChartName", MvString());
         const std::vector<std::string> charts = QvPredefinedCharts();
         if (std::find(charts.begin(), charts.end(), std::string(path.c_str())) == charts.end()) {
-            c.Send({QvId::ShowError, mState.main, 0, 0, std::string(path.c_str()) + " is not a predefined chart"});
+            c.SendText({QvId::ShowError, mState.main, 0, 0, "%1 is not a predefined chart."}, {path.c_str()});
             return;
         }
         OpenFile(path.c_str(), c);
@@ -713,8 +713,9 @@ private:
 
     // Param2 9 asks for the spectrum window and the patch's spectrum; Param2 3 with an
     // empty text for the patch's colour values to edit (a non-empty text is the edited
-    // result and gets no answer, which would open the dialog again); 3 to 8 change the
-    // chosen set.
+    // result and gets no answer, which would open the dialog again), and so does the
+    // view's double click on a patch (Param2 2; the 3D panel's own copy of it, addressed
+    // to the panels, would open the dialog twice); 3 to 8 change the chosen set.
     void PatchCommand(const QvMessage& m, QvContext& c)
     {
         const QvDataSet* set = mState.Chosen();
@@ -742,8 +743,14 @@ private:
                 set->chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)));
             c.Send({QvId::SpectrumWindow, m.target, mSpectrum, 0, {}});
             c.Send({QvId::SpectrumData, mSpectrum, m.param, 0, record.ToString().c_str()});
-        } else if (m.param2 == 3 && m.text.empty()) {
+        } else if ((m.param2 == 3 && m.text.empty())
+            || (m.param2 == kDoubleClick && m.target == mState.view)) {
             const MvMatrix lab = QvChartLab(set->chart);
+            if (lab.GetCols() == 0) {
+                c.SendText(
+                    {QvId::ShowInfo, mState.main, 0, 0, "%1 holds no colour values to edit."}, {set->name});
+                return;
+            }
             if (patch >= lab.GetCols() || lab.GetRows() < 3)
                 return;
             std::string text;
@@ -752,10 +759,12 @@ private:
                     text += ' ';
                 QvAppendNumber(text, lab.GetData()[int64_t(k) * lab.GetCols() + patch], 2);
             }
-            c.Send({QvId::PatchCommand, m.target, m.param, 3, text});
+            c.Send({QvId::PatchCommand, m.target, m.param, kEdit, text});
         }
     }
 
+    static constexpr uint64_t kDoubleClick = 2;
+    static constexpr uint64_t kEdit = 3;
     static constexpr uint64_t kDelete = 4;
     static constexpr uint64_t kAdd = 5;
     static constexpr uint64_t kCut = 6;
@@ -772,12 +781,20 @@ private:
             ? std::string(set.chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)).c_str())
             : std::string();
         std::string entry;
+        // The box's text and its arguments when the edit is refused.
         std::string error;
+        std::vector<std::string> args;
         switch (m.param2) {
-        case 3:
-            if (QvSetPatchLab(set, patch, m.text, error))
+        case 3: {
+            std::string reason;
+            if (QvSetPatchLab(set, patch, m.text, reason)) {
                 entry = "Edit patch " + label + " of " + set.name + ": L*a*b* " + m.text;
+            } else {
+                error = "The colour values %1 were not taken: %2";
+                args = {m.text, reason};
+            }
             break;
+        }
         case kDelete:
             QvRemovePatch(set, patch);
             entry = "Delete patch " + label + " of " + set.name;
@@ -796,18 +813,20 @@ private:
             entry = "Cut patch " + label + " of " + set.name;
             break;
         case kPaste:
-            if (!mHasClipboard)
+            if (!mHasClipboard) {
                 error = "Nothing was copied: paste is not available.";
-            else if (!QvInsertPatch(set, patch < 0 ? set.patches : patch + 1, mClipboard))
-                error = "The copied patch does not fit " + set.name + ": paste is not available.";
-            else
+            } else if (!QvInsertPatch(set, patch < 0 ? set.patches : patch + 1, mClipboard)) {
+                error = "The copied patch does not fit %1: paste is not available.";
+                args = {set.name};
+            } else {
                 entry = "Paste a patch into " + set.name;
+            }
             break;
         default:
             return;
         }
         if (entry.empty()) {
-            c.Send({QvId::ShowError, mState.main, 0, 0, error});
+            c.SendText({QvId::ShowError, mState.main, 0, 0, error}, args);
             return;
         }
         Describe(set);
