@@ -598,4 +598,64 @@ TEST_F(EventRouting, SkippedEventsGoOnToTheLaterEntriesAndTheBase)
     }
 }
 
+// The other tools with a Start button 5100, each opened without further set-up: one
+// chosen file for those that ask for it, every message box answered.
+struct Starting {
+    const char* name;
+    int32_t start;
+    std::function<wxDialog*(wxWindow*)> open;
+    bool staysOpen = false;
+};
+
+template <class T> Starting StartOf(const char* name, int32_t start, bool staysOpen = false)
+{
+    return {name, start, [](wxWindow* parent) -> wxDialog* { return new T(kOwner, parent, "Tool"); }, staysOpen};
+}
+
+TEST_F(EventRouting, StartOfEveryOtherToolSendsItsMessage)
+{
+    const Starting tools[] = {StartOf<MvwxBlackWhiteDlg>("MvwxBlackWhiteDlg", 5524),
+        StartOf<MvwxCorrectDlg>("MvwxCorrectDlg", 5522), StartOf<MvwxMergeDlg>("MvwxMergeDlg", 5538),
+        StartOf<MvwxRescaleDlg>("MvwxRescaleDlg", 5527),
+        StartOf<MvwxCIEConversionDlg>("MvwxCIEConversionDlg", 5537), StartOf<MvwxICCDlg>("MvwxICCDlg", 5536),
+        StartOf<MvwxToneValueDlg>("MvwxToneValueDlg", 5526),
+        StartOf<MvwxColorEditorDlg>("MvwxColorEditorDlg", 5531),
+        StartOf<MvwxCustomChartDlg>("MvwxCustomChartDlg", 5506),
+        StartOf<MvwxEditPrimariesDlg>("MvwxEditPrimariesDlg", 5530),
+        StartOf<MvwxExportChartDlg>("MvwxExportChartDlg", 5509, true), // open after an export
+        StartOf<MvwxExportCxFX4Dlg>("MvwxExportCxFX4Dlg", 5516),
+        StartOf<MvwxEmbedCxFX4Dlg>("MvwxEmbedCxFX4Dlg", 5517),
+        StartOf<MvwxPatchesFromImageDlg>("MvwxPatchesFromImageDlg", 5507),
+        {"MvwxReportDlg", 5518,
+            [](wxWindow* parent) -> wxDialog* { return new MvwxReportDlg(kOwner, parent, "Report", "Job", 0); }},
+        StartOf<MvwxCustomToneValueDlg>("MvwxCustomToneValueDlg", 5586)};
+    for (const Starting& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        wxDialog* dialog = tool.open(mParent);
+        DialogStandIn().Reset();
+        BoxRecorder boxes;
+        ChooserAnswers answers({{testing::TempDir() + "routing.txt", 0}});
+        const int result = RunModal(dialog, [&] { Send(dialog, wxEVT_BUTTON, ID_TOOL_START); });
+        EXPECT_EQ(result == kStillOpen, tool.staysOpen);
+        const std::vector<std::string> started = Lines(tool.start);
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].rfind(std::to_string(tool.start) + " 4711 ", 0), 0u) << started[0];
+        dialog->Destroy();
+    }
+}
+
+TEST_F(EventRouting, TheCustomToneValueDialogsOtherWaysOutSend5588)
+{
+    for (const int id : {ID_TOOL_CANCEL, 5006}) {
+        SCOPED_TRACE(id);
+        auto* dialog = new MvwxCustomToneValueDlg(kOwner, mParent, "Custom");
+        DialogStandIn().Reset();
+        const int result = RunModal(dialog, [&] { Send(dialog, wxEVT_BUTTON, id); });
+        EXPECT_NE(result, kStillOpen);
+        EXPECT_EQ(Lines(5588).size(), 1u);
+        EXPECT_TRUE(Lines(5586).empty());
+        dialog->Destroy();
+    }
+}
+
 } // namespace
