@@ -93,6 +93,8 @@ public:
         mParts.push_back(QvMakeViewPages());
         mParts.push_back(QvMakeTools());
         mParts.push_back(QvMakeColorTools());
+        mParts.push_back(QvMakeCorrectionTools());
+        mParts.push_back(QvMakeFileTools());
     }
 
     uint64_t MainId() const override { return mState.main; }

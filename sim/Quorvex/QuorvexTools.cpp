@@ -90,33 +90,6 @@ MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, 
     return result;
 }
 
-// The measurements of patches with equal device values combined by the mode (the
-// automatic choice by the mean); with remove, each group becomes its first patch.
-void CombineRedundancies(MvColorChart& chart, int mode, bool remove)
-{
-    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
-    if (device.GetCols() < 2)
-        return;
-    const int combine = mode == kMedian ? kMvCombineMedian : kMvCombineMean;
-    MvColorChart fresh;
-    fresh.GetInfo() = chart.GetInfo();
-    fresh.SetFileSpec(chart.GetFileSpec());
-    MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
-    bool fieldsDone = fields.GetSize() != device.GetCols();
-    for (const MvMatrix& data : chart.GetDataSets()) {
-        MvMatrix points = device;
-        MvMatrix values = data;
-        values.MakeUnique();
-        if (!MvColors::IsDeviceColorType(data.GetColorType()))
-            MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
-        if (remove)
-            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
-        fieldsDone = true;
-        fresh.AddDataSet(values, 0);
-    }
-    chart = fresh;
-}
-
 // The tools whose work the colour library has no function for, by start message, with
 // their dialogs' titles.
 struct Unavailable {
@@ -131,7 +104,6 @@ constexpr Unavailable kUnavailable[] = {
     {5525, "Optical Brightener Correction"},
     {5526, "Tone Value"},
     {5527, "Rescale"},
-    {5538, "Black Correction"},
 };
 
 class Tools : public QvWindowPart {
@@ -219,7 +191,7 @@ private:
         }
         try {
             MvColorChart chart = set->chart;
-            CombineRedundancies(chart, mode, remove);
+            QvCombineRedundancies(chart, mode, remove);
             c.Send({kProgress, m.target, kGaugeRange, 0, {}});
             s.change(index, chart,
                 std::string("Redundant patches of ") + set->name + " combined (" + ModeName(mode)
@@ -256,7 +228,7 @@ private:
             QvDataSet average;
             average.chart = AverageCharts(sets, mode, c, m.target);
             if (redundancies)
-                CombineRedundancies(average.chart, mode, true);
+                QvCombineRedundancies(average.chart, mode, true);
             average.name = "Average of " + sets.front()->name;
             std::string entry = "Average of " + std::to_string(sets.size()) + " data sets (" + ModeName(mode);
             entry += redundancies ? ", redundancies removed)" : ")";
@@ -269,6 +241,33 @@ private:
 };
 
 } // namespace
+
+// The measurements of patches with equal device values combined by the mode (the
+// automatic choice by the mean); with remove, each group becomes its first patch.
+void QvCombineRedundancies(MvColorChart& chart, int mode, bool remove)
+{
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    if (device.GetCols() < 2)
+        return;
+    const int combine = mode == kQvRedundancyMedian ? kMvCombineMedian : kMvCombineMean;
+    MvColorChart fresh;
+    fresh.GetInfo() = chart.GetInfo();
+    fresh.SetFileSpec(chart.GetFileSpec());
+    MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
+    bool fieldsDone = fields.GetSize() != device.GetCols();
+    for (const MvMatrix& data : chart.GetDataSets()) {
+        MvMatrix points = device;
+        MvMatrix values = data;
+        values.MakeUnique();
+        if (!MvColors::IsDeviceColorType(data.GetColorType()))
+            MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
+        if (remove)
+            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
+        fieldsDone = true;
+        fresh.AddDataSet(values, 0);
+    }
+    chart = fresh;
+}
 
 std::unique_ptr<QvWindowPart> QvMakeTools()
 {

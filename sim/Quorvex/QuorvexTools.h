@@ -10,3 +10,13 @@
 std::unique_ptr<QvWindowPart> QvMakeTools();
 // CIE conversion (5537) and ICC transformation (5536).
 std::unique_ptr<QvWindowPart> QvMakeColorTools();
+// Black correction (5538).
+std::unique_ptr<QvWindowPart> QvMakeCorrectionTools();
+// CxF/X-4 export (5516): the chosen set written with the library's CxF writer.
+std::unique_ptr<QvWindowPart> QvMakeFileTools();
+
+// The redundancy mode that combines by the median; every other mode takes the mean.
+constexpr int kQvRedundancyMedian = 2;
+// The measurements of the chart's patches with equal device values combined by the mode;
+// with remove, each group becomes its first patch.
+void QvCombineRedundancies(MvColorChart& chart, int mode, bool remove);

@@ -200,7 +200,7 @@ TEST_F(ToolsDefaultMode, ToneValueDialogOpensOnItsAimsWithoutProfiles)
 
 // The combine dialog opens with every mode possible, the patch layout dialog with the
 // open data set's patches in a near square, the CxF/X-4 export with its base name; their
-// starts are only logged.
+// starts reach the library (the export's file is checked in MvDorvikToolsRunTest).
 namespace {
 
 TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
@@ -235,8 +235,7 @@ TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
     layout->Destroy();
     EXPECT_TRUE(log.Holds("5501 92 0 0 Width = 4\r\nHeight = 3\r\n"));
 
-    // The CxF/X-4 export proposes the data set's base name and has no spot inks; the
-    // export is only logged.
+    // The CxF/X-4 export proposes the data set's base name and has no spot inks.
     auto* cxf = new MvwxExportCxFX4Dlg(kOwnerId, mParent, "Export CxF/X-4");
     EXPECT_EQ(cxf->FileName, MvString("Ten"));
     EXPECT_EQ(cxf->Panel->GetFilledCount(), 0);

@@ -14,12 +14,14 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "MvColor/MvCIETools.h"
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvSpectra.h"
+#include "MvColor/MvXYZTrafo.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
 #include "MvMath/MvMathTools.h"
@@ -37,12 +39,14 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
+#include "MvwxExportCxFX4Dlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxMergeDlg.h"
 #include "MvwxRemoveDlg.h"
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
 #include "MvwxTestSupport.h"
+#include "MvwxToolDlgTestSupport.h"
 #include "MvwxToneValueDlg.h"
 
 namespace {
@@ -587,6 +591,174 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
                 ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
             }
     }
+}
+
+// The black correction dialog with a box ticked, Start.
+void RunBlackCorrection(uint64_t mainId, wxWindow* parent, int box)
+{
+    auto* dialog = new MvwxMergeDlg(mainId, parent, "Black");
+    RunModal(dialog, [&] {
+        if (box != 0)
+            Check(dialog, box, true);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The set's black moves onto the neutral black or a black without reflection, as the
+// library's black-tone transform moves it; the paper white and the light colours stay.
+TEST_F(ToolsRun, BlackCorrectionMovesTheBlackOfTheSet)
+{
+    struct Case {
+        const char* name;
+        int box;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"neutral", ID_MERGE_NEUTRAL, "Black correction of FOGRA39L.ti3: neutral black"},
+        {"perfect", ID_MERGE_PERFECT, "Black correction of FOGRA39L.ti3: perfect black"},
+    };
+    const MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+    const MvMatrix xyz = ColorConvert(MvColorType::XYZ, lab);
+    MvVector black, white;
+    int blackIndex = -1, whiteIndex = -1;
+    FindBlackAndWhite(xyz, black, white, 0, &blackIndex, &whiteIndex);
+    ASSERT_GE(blackIndex, 0);
+    ASSERT_GE(whiteIndex, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        RunBlackCorrection(main->mainId, mParent, c.box);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvBlackToneTrafo trafo;
+        if (c.box == ID_MERGE_NEUTRAL)
+            trafo.SetNeutralBlack(black, white);
+        else
+            trafo.SetBlackWhitePoints(black, white, MvVector(3, MvColorType::XYZ, 0.0, 0.0, 0.0), white);
+        const MvMatrix expected = ColorConvert(MvColorType::Lab, trafo.ApplyMatrix(lab));
+        const MvColorChart saved = main->Saved(0, mDir.File("black.txt"));
+        const MvMatrix got = saved.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), lab.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got(k, whiteIndex), lab(k, whiteIndex), 0.005) << "the paper white stays";
+        // Independently of the transform: the new black has the white's chromaticity, or
+        // reflects nothing.
+        const MvVector gotBlack = ColorConvert(MvColorType::XYZ, got.GetColumn(blackIndex));
+        if (c.box == ID_MERGE_NEUTRAL) {
+            const double sum = gotBlack[0] + gotBlack[1] + gotBlack[2];
+            const double whiteSum = white[0] + white[1] + white[2];
+            EXPECT_NEAR(gotBlack[0] / sum, white[0] / whiteSum, 1e-4);
+            EXPECT_NEAR(gotBlack[1] / sum, white[1] / whiteSum, 1e-4);
+        } else {
+            EXPECT_NEAR(gotBlack[1], 0.0, 0.01);
+        }
+        EXPECT_EQ(saved.GetDataSetByType(MvColorType::CMYK).GetCols(), 1617) << "device values stay";
+    }
+}
+
+// The gray balance has no library function, and a set without colorimetric data cannot
+// be corrected: each is said and changes nothing.
+TEST_F(ToolsRun, BlackCorrectionRefusals)
+{
+    const std::string device = mDir.File("Device.txt");
+    std::ofstream(device) << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                             "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0\n2 0 0 0 100\nEND_DATA\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        int box;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"gray", kFogra39, ID_MERGE_GRAY,
+            "The gray balance correction by the 100 % black is not available in this version."},
+        {"no measurements", device, ID_MERGE_NEUTRAL,
+            "The black correction needs the colorimetric data of Device.txt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(c.file);
+        ASSERT_EQ(main->rows.size(), 1u);
+        const size_t entries = main->history.size();
+        RunBlackCorrection(main->mainId, mParent, c.box);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->history.size(), entries);
+    }
+}
+
+// The CxF/X-4 export dialog run as a user runs it: the redundancy box set, Start, the
+// file chosen.
+void RunCxFX4Export(uint64_t mainId, wxWindow* parent, bool redundancies, const std::string& path)
+{
+    auto* dialog = new MvwxExportCxFX4Dlg(mainId, parent, "Export CxF/X-4");
+    MvToolTest::ChooserAnswers answers({{path, 1}}); // "All files": the path as chosen
+    RunModal(dialog, [&] {
+        Check(dialog, ID_CXF_REDUNDANT, redundancies);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The file holds the set as the library's CxF reader reads it back: every patch's device
+// values and Lab, or the library's combination of the redundant ones; the set itself
+// stays.
+TEST_F(ToolsRun, CxFX4ExportWritesTheSetWithTheLibrarysWriter)
+{
+    for (bool redundancies : {false, true}) {
+        SCOPED_TRACE(redundancies ? "redundancies removed" : "every patch");
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        const std::string path = mDir.File("FOGRA39L.cxf");
+        RunCxFX4Export(main->mainId, mParent, redundancies, path);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        EXPECT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->Row(0, "Patches"), "1617");
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+        MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+        if (redundancies) {
+            const int mean = kMvCombineMean;
+            MvMathTools::CombineRedundantColumns(device, lab, 0.0, &mean);
+            device.RemoveDuplicateColumns(lab, 0.0);
+            ASSERT_LT(lab.GetCols(), 1617) << "the chart has repeated patches";
+        }
+        const MvColorChart written = Chart(path);
+        const MvMatrix gotDevice = written.GetDataSetByType(MvColorType::CMYK);
+        const MvMatrix gotLab = ColorConvert(MvColorType::Lab, written.GetDataSetByType(MvColorType::CIEClass));
+        ASSERT_EQ(gotDevice.GetCols(), device.GetCols());
+        ASSERT_EQ(gotLab.GetCols(), lab.GetCols());
+        for (int p = 0; p < lab.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_NEAR(gotDevice(k, p), device(k, p), 0.005) << p;
+                ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
+            }
+    }
+}
+
+// A file that cannot be written is said with the library's text, and the set stays.
+TEST_F(ToolsRun, CxFX4ExportIntoAMissingFolderIsSaid)
+{
+    main->Open(kFogra39);
+    RunCxFX4Export(main->mainId, mParent, false, mDir.File("missing/FOGRA39L.cxf"));
+    ASSERT_EQ(main->errors.size(), 1u);
+    EXPECT_FALSE(main->errors[0].empty());
+    EXPECT_EQ(main->rows.size(), 1u);
+    EXPECT_FALSE(std::ifstream(mDir.File("missing/FOGRA39L.cxf")).good());
 }
 
 // The tools the colour library cannot do answer Start with their message box and change

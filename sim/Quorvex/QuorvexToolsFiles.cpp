@@ -1,0 +1,94 @@
+// The data editor's tools that write a file in the default mode: the CxF/X-4 export of
+// the chosen data set with the library's CxF writer.
+#include <string>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvCxF/MvCxF.h"
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "Mvio/MvFileSpec.h"
+#include "QuorvexEditor.h"
+#include "QuorvexTools.h"
+
+namespace {
+
+constexpr int32_t kExportCxFX4 = 5516;
+constexpr int32_t kProgress = 5495;
+constexpr int kGaugeRange = 1000;
+
+// The spot ink keys of the export record, with the chart keywords the CxF writer reads
+// them from; the ink's name stays the chart's own, which its patches refer to.
+struct SpotInkKey {
+    const char* key;
+    int code;
+};
+constexpr SpotInkKey kSpotInkKeys[] = {
+    {"InventoryID", MvChartKey::SpotInkInventoryId},
+    {"SubstrateName", MvChartKey::SpotInkSubstrateName},
+    {"SubstrateType", MvChartKey::SpotInkSubstrateType},
+    {"PrintProcess", MvChartKey::SpotInkPrintProcess},
+    {"SurfaceFinish", MvChartKey::SpotInkSurfaceFinish},
+};
+
+class FileTools : public QvWindowPart {
+public:
+    bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
+    {
+        if (m.id != kExportCxFX4)
+            return false;
+        ExportCxFX4(m, c, s);
+        return true;
+    }
+    void Refresh(QvContext&, QvEditorState&) override { }
+
+private:
+    // 5516 {"Name", "SpotInkInfo[i]", "RemoveRedundantPatches", "IncludeKGradient"}: the
+    // chosen set, its redundant patches combined and removed when asked, with the spot
+    // inks' descriptions, written to the quoted path. The set itself stays as it is; the
+    // default mode reports no K gradient, so that option has nothing to add.
+    static void ExportCxFX4(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return refuse("The CxF/X-4 export needs an open data set.");
+        const MvString path = record.GetString("Name", MvString()).Unquote();
+        if (path.IsEmpty())
+            return refuse("The CxF/X-4 export needs the name of the file to write.");
+        try {
+            MvColorChart chart = set->chart;
+            const int inks = chart.GetInfo().GetKeywordInt(MvChartKey::SpotInkCount, 0);
+            for (int i = 0; i < inks; ++i) {
+                const MvString key = MvString::Format("SpotInkInfo[%d]", i);
+                if (!record.Exists(key))
+                    continue;
+                MvDataBase ink;
+                if (!QvParseRecord(record.GetString(key, MvString()).c_str(), ink))
+                    continue;
+                for (const SpotInkKey& k : kSpotInkKeys)
+                    if (ink.Exists(k.key))
+                        chart.GetInfo().SetIndexedKeyword(k.code, i, ink.GetString(k.key, MvString()));
+            }
+            if (record.GetBool("RemoveRedundantPatches", false))
+                QvCombineRedundancies(chart, 0, true);
+            MvFileSpec file;
+            file.SetPath(path);
+            MvCxFWriter writer(chart);
+            writer.WriteFile(file);
+            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The CxF/X-4 file was not written.");
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QvWindowPart> QvMakeFileTools()
+{
+    return std::make_unique<FileTools>();
+}
