@@ -100,7 +100,6 @@ constexpr Unavailable kUnavailable[] = {
     {5500, "Automatic Processing"},
     {5522, "Correction"},
     {5523, "Smoothing"},
-    {5524, "White and Black Correction"},
     {5525, "Optical Brightener Correction"},
     {5526, "Tone Value"},
     {5527, "Rescale"},

@@ -1,6 +1,9 @@
-// The data editor's correction tools in the default mode: the black correction of a set's
-// measurements with the library's black-tone transform.
+// The data editor's correction tools in the default mode: the white and black correction
+// and the black correction of a set's measurements with the library's XYZ transforms that
+// move a black and white point onto others.
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "MvColor/MvCIETools.h"
 #include "MvColor/MvColorCharts.h"
@@ -8,6 +11,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
+#include "MvCore/MvObject.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
@@ -17,6 +21,8 @@
 namespace {
 
 constexpr int32_t kBlackCorrection = 5538;
+constexpr int32_t kWhiteCorrection = 5524;
+constexpr int32_t kWhitePoints = 5544;
 constexpr int32_t kProgress = 5495;
 constexpr int kGaugeRange = 1000;
 
@@ -24,18 +30,148 @@ constexpr int kGaugeRange = 1000;
 // X + Y + Z, the black of the smallest L* + C*/2 relative to it.
 constexpr int kBlackAndWhiteMethods = 0;
 
+// The white and black correction's methods by the dialog's index: the library's black
+// compensation (a linear map between the neutralised black points, the measured blacks
+// taking over near black), the linear scaling of each XYZ channel between black and
+// white, and the white alone by XYZ scaling.
+enum WhiteMethod { kWhiteDefault = 0, kWhiteIso13655 = 1, kWhiteRelative = 2 };
+const char* const kWhiteMethodNames[] = {"default method", "ISO 13655", "relative colorimetric"};
+
+// The dialog's colour model: Lab, or LCh for anything else.
+int PointSpace(int64_t code)
+{
+    return code == MvColorType::Lab ? MvColorType::Lab : MvColorType::LCh;
+}
+
+const QvDataSet* ChosenSet(const QvEditorState& s, int& index)
+{
+    index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+    return s.Set(index);
+}
+
+// The library's white and black of the set's measurements, as XYZ; false without two
+// measured patches.
+bool MeasuredPoints(const QvDataSet& set, MvVector& black, MvVector& white)
+{
+    const MvMatrix measured = set.chart.GetDataSetByType(MvColorType::CIEClass);
+    if (measured.GetCols() < 2)
+        return false;
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, measured), black, white, kBlackAndWhiteMethods, nullptr,
+        nullptr);
+    return true;
+}
+
+// The chosen set's colorimetric data sets through the transform, spectra and device values
+// as they are; every new data set first, so that an error changes nothing.
+void ApplyToMeasurements(MvTrafo& trafo, const QvMessage& m, QvContext& c, QvEditorState& s, int index,
+    const std::string& entry)
+{
+    const QvDataSet& set = s.sets[size_t(index)];
+    MvColorChart fresh;
+    fresh.GetInfo() = set.chart.GetInfo();
+    fresh.SetFileSpec(set.chart.GetFileSpec());
+    const MvArray<MvMatrix>& sets = set.chart.GetDataSets();
+    for (int d = 0; d < sets.GetSize(); ++d) {
+        const int type = sets[d].GetColorType();
+        fresh.AddDataSet(
+            MvColors::IsCIEColorType(type) ? ColorConvert(type, trafo.ApplyMatrix(sets[d])) : sets[d], 0);
+        c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
+    }
+    s.change(index, fresh, entry, c);
+}
+
 class CorrectionTools : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
-        if (m.id != kBlackCorrection)
+        if (m.id == kBlackCorrection)
+            CorrectBlack(m, c, s);
+        else if (m.id == kWhitePoints)
+            SendPoints(m, c, s);
+        else if (m.id == kWhiteCorrection)
+            CorrectWhite(m, c, s);
+        else
             return false;
-        CorrectBlack(m, c, s);
         return true;
     }
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
+    // 5544 {Param = the colour model}: the chosen set's measured white and black in that
+    // model as the panels' originals; the edited values those the dialog sent with its
+    // text, else the measured ones. No answer without a set with measurements.
+    static void SendPoints(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        int index = -1;
+        const QvDataSet* set = ChosenSet(s, index);
+        MvVector black, white;
+        if (!set || !MeasuredPoints(*set, black, white))
+            return;
+        MvDataBase edited;
+        if (!m.text.empty() && !QvParseRecord(m.text, edited))
+            return;
+        const int space = PointSpace(static_cast<int64_t>(m.param));
+        MvDataBase reply;
+        const std::pair<const char*, const MvVector*> points[] = {{"White", &white}, {"Black", &black}};
+        for (const auto& [name, point] : points) {
+            const MvString original = ColorConvert(space, *point).ToString("%.2f ");
+            reply.SetString(MvString(name) + "/Original", original);
+            reply.SetString(MvString(name) + "/Edited", edited.GetString(MvString(name) + "/Edited", original));
+        }
+        c.Send({kWhitePoints, m.target, m.param, 0, reply.ToString().c_str()});
+    }
+
+    // 5524 {"WhiteMode", "WhiteColorSpace", "WhiteColor", "BlackColor"}: the chosen set's
+    // measured white (and black, but for the relative colorimetric method) moved onto the
+    // edited ones by the method's transform.
+    static void CorrectWhite(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        const int method = record.GetInt("WhiteMode", kWhiteDefault);
+        if (method < kWhiteDefault || method > kWhiteRelative)
+            return refuse("This white and black correction method is not available in this version.");
+        int index = -1;
+        const QvDataSet* set = ChosenSet(s, index);
+        if (!set)
+            return refuse("The white and black correction needs an open data set.");
+        MvVector black, white;
+        if (!MeasuredPoints(*set, black, white))
+            return refuse("The white and black correction needs the colorimetric data of " + set->name + ".");
+        const int space = PointSpace(record.GetInt("WhiteColorSpace", 0));
+        // The edited point as XYZ; empty when its text does not hold three numbers.
+        auto target = [&](const char* key) {
+            MvVector value;
+            value.FromString(record.GetString(key, MvString()));
+            if (value.GetDim() != 3)
+                return MvVector();
+            value.SetColorType(space);
+            return ColorConvert(MvColorType::XYZ, value);
+        };
+        const MvVector dstWhite = target("WhiteColor");
+        const MvVector dstBlack = method == kWhiteRelative ? black : target("BlackColor");
+        if (dstWhite.GetDim() != 3 || dstBlack.GetDim() != 3)
+            return refuse("The target white and black need three numbers each in the colour model.");
+        if (!(dstWhite[1] > dstBlack[1]))
+            return refuse("The target white must be lighter than the target black.");
+        try {
+            MvObjectPtr<MvTrafo> trafo;
+            if (method == kWhiteRelative) {
+                trafo.Adopt(new MvWhiteXYZTrafo(white, dstWhite, 0));
+            } else {
+                MvXYZTrafo* points = method == kWhiteIso13655 ? new MvXYZTrafo : new MvBlackCompensationTrafo;
+                trafo.Adopt(points);
+                points->SetBlackWhitePoints(black, white, dstBlack, dstWhite);
+            }
+            ApplyToMeasurements(*trafo, m, c, s, index,
+                "White and black correction of " + set->name + ": " + kWhiteMethodNames[method]);
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The white and black correction failed.");
+        }
+    }
+
     // 5538 {"BlackOverprintMode"}: "Neutral" moves the set's black onto the neutral black
     // of its white's chromaticity, "Perfect" onto a black without reflection; the library's
     // black-tone shift takes the near-black colours along and leaves the rest. Every
@@ -51,35 +187,21 @@ private:
             return refuse("The gray balance correction by the 100 % black is not available in this version.");
         if (mode != "Neutral" && mode != "Perfect")
             return refuse("Black Correction is not available in this version.");
-        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
-        const QvDataSet* set = s.Set(index);
+        int index = -1;
+        const QvDataSet* set = ChosenSet(s, index);
         if (!set)
             return refuse("The black correction needs an open data set.");
-        const MvMatrix measured = set->chart.GetDataSetByType(MvColorType::CIEClass);
-        if (measured.GetCols() < 2)
+        MvVector black, white;
+        if (!MeasuredPoints(*set, black, white))
             return refuse("The black correction needs the colorimetric data of " + set->name + ".");
         try {
-            MvVector black, white;
-            FindBlackAndWhite(ColorConvert(MvColorType::XYZ, measured), black, white, kBlackAndWhiteMethods,
-                nullptr, nullptr);
             MvBlackToneTrafo trafo;
             if (mode == "Neutral")
                 trafo.SetNeutralBlack(black, white);
             else
                 trafo.SetBlackWhitePoints(black, white, MvVector(3, MvColorType::XYZ, 0.0, 0.0, 0.0), white);
-            // Every new data set first, so that an error changes nothing.
-            MvColorChart fresh;
-            fresh.GetInfo() = set->chart.GetInfo();
-            fresh.SetFileSpec(set->chart.GetFileSpec());
-            const MvArray<MvMatrix>& sets = set->chart.GetDataSets();
-            for (int d = 0; d < sets.GetSize(); ++d) {
-                const int type = sets[d].GetColorType();
-                fresh.AddDataSet(
-                    MvColors::IsCIEColorType(type) ? ColorConvert(type, trafo.ApplyMatrix(sets[d])) : sets[d], 0);
-                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
-            }
-            s.change(index, fresh,
-                "Black correction of " + set->name + (mode == "Neutral" ? ": neutral black" : ": perfect black"), c);
+            ApplyToMeasurements(trafo, m, c, s, index,
+                "Black correction of " + set->name + (mode == "Neutral" ? ": neutral black" : ": perfect black"));
         } catch (const MvError& e) {
             refuse(e.GetMessage() ? e.GetMessage() : "The black correction failed.");
         }

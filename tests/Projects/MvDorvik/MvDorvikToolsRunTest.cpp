@@ -593,6 +593,152 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
     }
 }
 
+// The text of the point panel's control: the white panel's or the black panel's own.
+std::string PanelText(wxWindow* dialog, int panel, int id)
+{
+    wxWindow* window = dialog->FindWindow(panel)->FindWindow(id);
+    if (auto* field = dynamic_cast<wxTextCtrl*>(window))
+        return field->GetValue().utf8_str().data();
+    return window ? window->GetLabel().utf8_str().data() : "<none>";
+}
+
+// The white and black correction dialog run as a user runs it: Lab chosen as the colour
+// model, a method, the target white and black typed into their value fields, Start.
+void RunWhiteCorrection(uint64_t mainId, wxWindow* parent, int method, const char* white, const char* black)
+{
+    auto* dialog = new MvwxBlackWhiteDlg(mainId, parent, "White");
+    RunModal(dialog, [&] {
+        Choose(dialog, ID_WHITE_MODEL, 1);
+        Choose(dialog, ID_WHITE_METHOD, method);
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_WHITE_PANEL)->FindWindow(ID_BW_VALUE))->ChangeValue(white);
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_BLACK_PANEL)->FindWindow(ID_BW_VALUE))->ChangeValue(black);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The panels show the set's white and black as the library finds them, in the colour
+// model chosen, as the measured values and as the start of the edited ones.
+TEST_F(ToolsRun, WhiteCorrectionShowsTheMeasuredPointsInTheChosenModel)
+{
+    main->Open(kFogra39);
+    MvVector black, white;
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, Chart(kFogra39).GetDataSetByType(MvColorType::Lab)), black,
+        white, 0, nullptr, nullptr);
+    auto* dialog = new MvwxBlackWhiteDlg(main->mainId, mParent, "White");
+    for (int model : {0, 1}) {
+        SCOPED_TRACE(model == 0 ? "LCh" : "Lab");
+        Choose(dialog, ID_WHITE_MODEL, model);
+        const int space = model == 0 ? MvColorType::LCh : MvColorType::Lab;
+        for (const auto& [panel, point] : {std::pair{ID_WHITE_PANEL, white}, std::pair{ID_BLACK_PANEL, black}}) {
+            const std::string text = ColorConvert(space, point).ToString("%.2f ").c_str();
+            std::string shown;
+            for (int id : ID_BW_ORIGINAL_VALUES)
+                shown += (shown.empty() ? "" : " ") + PanelText(dialog, panel, id);
+            EXPECT_EQ(shown, text) << panel;
+            EXPECT_EQ(PanelText(dialog, panel, ID_BW_VALUE), text) << panel;
+        }
+    }
+    dialog->Destroy();
+    EXPECT_GT(ColorConvert(MvColorType::Lab, white)[0], 90.0) << "the paper white";
+    EXPECT_LT(ColorConvert(MvColorType::Lab, black)[0], 25.0) << "the four-colour black";
+}
+
+// Each method moves the set's measured white (and black) onto the typed ones as the
+// library's transform of that method does.
+TEST_F(ToolsRun, WhiteCorrectionMovesThePointsByTheMethod)
+{
+    struct Case {
+        const char* name;
+        int method;
+        bool movesBlack;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"default", 0, true, "White and black correction of FOGRA39L.ti3: default method"},
+        {"ISO 13655", 1, true, "White and black correction of FOGRA39L.ti3: ISO 13655"},
+        {"relative colorimetric", 2, false,
+            "White and black correction of FOGRA39L.ti3: relative colorimetric"},
+    };
+    const MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+    MvVector black, white;
+    int blackIndex = -1, whiteIndex = -1;
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, lab), black, white, 0, &blackIndex, &whiteIndex);
+    ASSERT_GE(blackIndex, 0);
+    ASSERT_GE(whiteIndex, 0);
+    const MvVector dstWhite(3, MvColorType::Lab, 96.0, 0.0, -2.0);
+    const MvVector dstBlack(3, MvColorType::Lab, 12.0, 0.0, 0.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        RunWhiteCorrection(main->mainId, mParent, c.method, "96 0 -2", "12 0 0");
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvObjectPtr<MvTrafo> trafo;
+        if (c.method == 2) {
+            trafo.Adopt(new MvWhiteXYZTrafo(white, ColorConvert(MvColorType::XYZ, dstWhite), 0));
+        } else {
+            MvXYZTrafo* points = c.method == 1 ? new MvXYZTrafo : new MvBlackCompensationTrafo;
+            trafo.Adopt(points);
+            points->SetBlackWhitePoints(black, white, dstBlack, dstWhite);
+        }
+        const MvMatrix expected = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(lab));
+        const MvMatrix got = main->Saved(0, mDir.File("white.txt")).GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), lab.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+        // Independently of the transforms: the measured points land on the typed ones.
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got(k, whiteIndex), dstWhite[k], 0.01) << "white";
+            if (c.movesBlack) {
+                EXPECT_NEAR(got(k, blackIndex), dstBlack[k], 0.01) << "black";
+            }
+        }
+    }
+}
+
+// Targets that do not read or turn white and black round, and a set without measurements,
+// are said and change nothing.
+TEST_F(ToolsRun, WhiteCorrectionRefusals)
+{
+    const std::string device = mDir.File("Device.txt");
+    std::ofstream(device) << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                             "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0\n2 0 0 0 100\nEND_DATA\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* white;
+        const char* black;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"two numbers", kFogra39, "96 0", "12 0 0",
+            "The target white and black need three numbers each in the colour model."},
+        {"white below black", kFogra39, "10 0 0", "50 0 0",
+            "The target white must be lighter than the target black."},
+        {"no measurements", device, "96 0 -2", "12 0 0",
+            "The white and black correction needs the colorimetric data of Device.txt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(c.file);
+        ASSERT_EQ(main->rows.size(), 1u);
+        const size_t entries = main->history.size();
+        RunWhiteCorrection(main->mainId, mParent, 1, c.white, c.black);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->history.size(), entries);
+    }
+}
+
 // The black correction dialog with a box ticked, Start.
 void RunBlackCorrection(uint64_t mainId, wxWindow* parent, int box)
 {
@@ -776,8 +922,6 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
             [](uint64_t id, wxWindow* p) { return new MvwxCorrectDlg(id, p, "Correction"); }},
         {"Smoothing is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxSmoothDlg(id, p, "Smoothing"); }},
-        {"White and Black Correction is not available in this version.",
-            [](uint64_t id, wxWindow* p) { return new MvwxBlackWhiteDlg(id, p, "White"); }},
         {"Optical Brightener Correction is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxBrightenerDlg(id, p, "Brightener"); }},
         {"Tone Value is not available in this version.",
