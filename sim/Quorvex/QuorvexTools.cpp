@@ -102,7 +102,6 @@ constexpr Unavailable kUnavailable[] = {
     {5523, "Smoothing"},
     {5525, "Optical Brightener Correction"},
     {5526, "Tone Value"},
-    {5527, "Rescale"},
 };
 
 class Tools : public QvWindowPart {

@@ -10,7 +10,8 @@
 std::unique_ptr<QvWindowPart> QvMakeTools();
 // CIE conversion (5537) and ICC transformation (5536).
 std::unique_ptr<QvWindowPart> QvMakeColorTools();
-// Black correction (5538).
+// White and black correction (5524, its points 5544), rescale (5527, its charts 5574)
+// and black correction (5538).
 std::unique_ptr<QvWindowPart> QvMakeCorrectionTools();
 // CxF/X-4 export (5516): the chosen set written with the library's CxF writer.
 std::unique_ptr<QvWindowPart> QvMakeFileTools();

@@ -9,6 +9,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvSpectra.h"
+#include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int32_t kCieConversion = 5537;
 constexpr int32_t kIccTransform = 5536;
 constexpr int kBlackpointCompensation = 10;
+constexpr int kRelativeColorimetric = 1; // the ICC rendering intent
 constexpr int32_t kProgress = 5495;
 constexpr int kGaugeRange = 1000;
 
@@ -83,7 +85,10 @@ std::string BaseName(const std::string& path)
 }
 
 // The colours through one profile: device colours of its colour space to Lab, Lab to
-// its device colours.
+// its device colours. Blackpoint compensation is the relative colorimetric transform
+// with the profile's compensation black scaled onto the zero black of the PCS (device
+// to Lab) or the zero black onto it (Lab to device), D50 staying, so that two steps
+// take one profile's black onto the other's.
 MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& colours)
 {
     MvObjectPtr<MvICCProfile> profile;
@@ -96,16 +101,29 @@ MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& col
     if (!toDevice && deviceType != colours.GetColorType())
         MV_RAISE(ArgErr,
             ("The profile " + BaseName(path) + " does not fit the colour space of the data set.").c_str());
+    const bool compensate = intent == kBlackpointCompensation;
+    if (compensate)
+        intent = kRelativeColorimetric;
     MvObjectPtr<MvTrafo> trafo;
     trafo.Adopt(toDevice ? profile->CreateInverseTrafo(intent, kICCNoLink)
                          : profile->CreateTrafo(intent, kICCNoLink));
     if (!trafo)
         MV_RAISE(
             PtrInvalid, ("The profile " + BaseName(path) + " has no transform for these colours.").c_str());
-    if (!toDevice)
-        return ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
+    MvObjectPtr<MvXYZTrafo> compensation;
+    compensation.Adopt(new MvXYZTrafo); // whites D50, blacks zero
+    if (compensate && toDevice)
+        compensation->SetDstBlack(profile->GetBPCBlackPoint(intent, nullptr, false));
+    else if (compensate)
+        compensation->SetSrcBlack(profile->GetBPCBlackPoint(intent, nullptr, false));
+    if (!toDevice) {
+        const MvMatrix lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
+        return compensate ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(lab)) : lab;
+    }
+    const MvMatrix lab
+        = compensate ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(colours)) : colours;
     const int pcs = trafo->GetSrcColorType();
-    MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, colours) : colours);
+    MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, lab) : lab);
     device.SetColorType(deviceType);
     return device;
 }
@@ -150,9 +168,6 @@ private:
                     record.GetInt(MvString("RI") + n, 0)});
         if (steps.empty())
             return refuse("Choose a profile for the ICC transformation.");
-        for (const Step& step : steps)
-            if (step.intent == kBlackpointCompensation)
-                return refuse("Blackpoint compensation is not available in this version.");
         try {
             const bool fromLab = record.GetBool("ConvertFromLab", false);
             MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);

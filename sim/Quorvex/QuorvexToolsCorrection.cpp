@@ -1,6 +1,6 @@
-// The data editor's correction tools in the default mode: the white and black correction
-// and the black correction of a set's measurements with the library's XYZ transforms that
-// move a black and white point onto others.
+// The data editor's correction tools in the default mode: the white and black correction,
+// the rescale onto a reference chart and the black correction of a set's measurements
+// with the library's XYZ transforms that move a black and white point onto others.
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,7 +15,10 @@
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "Mvio/MvFileSpec.h"
 #include "QuorvexEditor.h"
+#include "QuorvexFiles.h"
+#include "QuorvexProfiles.h"
 #include "QuorvexTools.h"
 
 namespace {
@@ -23,6 +26,7 @@ namespace {
 constexpr int32_t kBlackCorrection = 5538;
 constexpr int32_t kWhiteCorrection = 5524;
 constexpr int32_t kWhitePoints = 5544;
+constexpr int32_t kRescale = 5527;
 constexpr int32_t kProgress = 5495;
 constexpr int kGaugeRange = 1000;
 
@@ -56,15 +60,15 @@ bool MeasuredPoints(const QvDataSet& set, MvVector& black, MvVector& white)
     const MvMatrix measured = set.chart.GetDataSetByType(MvColorType::CIEClass);
     if (measured.GetCols() < 2)
         return false;
-    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, measured), black, white, kBlackAndWhiteMethods, nullptr,
-        nullptr);
+    FindBlackAndWhite(
+        ColorConvert(MvColorType::XYZ, measured), black, white, kBlackAndWhiteMethods, nullptr, nullptr);
     return true;
 }
 
 // The chosen set's colorimetric data sets through the transform, spectra and device values
 // as they are; every new data set first, so that an error changes nothing.
-void ApplyToMeasurements(MvTrafo& trafo, const QvMessage& m, QvContext& c, QvEditorState& s, int index,
-    const std::string& entry)
+void ApplyToMeasurements(
+    MvTrafo& trafo, const QvMessage& m, QvContext& c, QvEditorState& s, int index, const std::string& entry)
 {
     const QvDataSet& set = s.sets[size_t(index)];
     MvColorChart fresh;
@@ -90,6 +94,12 @@ public:
             SendPoints(m, c, s);
         else if (m.id == kWhiteCorrection)
             CorrectWhite(m, c, s);
+        else if (m.id == QvId::PredefinedList && m.param == kRescale)
+            SendRescaleCharts(m, c);
+        else if (m.id == QvId::ReferenceList && m.param == kRescale)
+            SendRescaleProfiles(m, c);
+        else if (m.id == kRescale)
+            Rescale(m, c, s);
         else
             return false;
         return true;
@@ -116,7 +126,8 @@ private:
         for (const auto& [name, point] : points) {
             const MvString original = ColorConvert(space, *point).ToString("%.2f ");
             reply.SetString(MvString(name) + "/Original", original);
-            reply.SetString(MvString(name) + "/Edited", edited.GetString(MvString(name) + "/Edited", original));
+            reply.SetString(
+                MvString(name) + "/Edited", edited.GetString(MvString(name) + "/Edited", original));
         }
         c.Send({kWhitePoints, m.target, m.param, 0, reply.ToString().c_str()});
     }
@@ -172,6 +183,69 @@ private:
         }
     }
 
+    // 5574 {Param 5527}: the charts of Open Predefined by file name, the references a set
+    // is rescaled onto.
+    static void SendRescaleCharts(const QvMessage& m, QvContext& c)
+    {
+        c.Send({QvId::PredefinedList, m.target, QvSigned(-kRescale), 0, {}});
+        const std::vector<std::string> charts = QvPredefinedCharts();
+        for (size_t i = 0; i < charts.size(); ++i)
+            c.Send({QvId::PredefinedList, m.target, i, kRescale,
+                charts[i].substr(charts[i].find_last_of('/') + 1)});
+        c.Send({QvId::PredefinedList, m.target, 0, 0, {}});
+    }
+
+    // 2004 {Param 5527}: the installed profiles, as the ICC transformation lists them.
+    static void SendRescaleProfiles(const QvMessage& m, QvContext& c)
+    {
+        c.Send({QvId::ReferenceList, m.target, m.param, m.param2, {}});
+        for (const std::string& path : QvInstalledProfiles(0))
+            c.Send({QvId::ReferenceList, m.target, m.param, m.param2, path});
+        c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
+    }
+
+    // 5527 {"RescaleFile", "RescaleProfile"}: the chosen set's measured white and black
+    // moved onto those of the reference chart, each XYZ channel scaled linearly between
+    // them; a reference profile has no black and white of measurements to take.
+    static void Rescale(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        if (!record.GetString("RescaleProfile", MvString()).IsEmpty())
+            return refuse("Rescaling to a reference profile is not available in this version.");
+        int index = -1;
+        const QvDataSet* set = ChosenSet(s, index);
+        if (!set)
+            return refuse("Rescaling needs an open data set.");
+        MvVector black, white;
+        if (!MeasuredPoints(*set, black, white))
+            return refuse("Rescaling needs the colorimetric data of " + set->name + ".");
+        const std::string name = record.GetString("RescaleFile", MvString()).c_str();
+        std::string path;
+        for (const std::string& chart : QvPredefinedCharts())
+            if (chart.substr(chart.find_last_of('/') + 1) == name)
+                path = chart;
+        if (path.empty())
+            return refuse("Choose a reference chart to rescale " + set->name + " onto.");
+        try {
+            MvFileSpec file;
+            file.SetPath(path.c_str());
+            QvDataSet reference;
+            reference.name = name;
+            reference.chart = MvColorChart(file);
+            MvVector refBlack, refWhite;
+            if (!MeasuredPoints(reference, refBlack, refWhite))
+                return refuse("Rescaling needs the colorimetric data of " + name + ".");
+            MvXYZTrafo trafo;
+            trafo.SetBlackWhitePoints(black, white, refBlack, refWhite);
+            ApplyToMeasurements(trafo, m, c, s, index, "Rescale of " + set->name + " onto " + name);
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The data set was not rescaled.");
+        }
+    }
+
     // 5538 {"BlackOverprintMode"}: "Neutral" moves the set's black onto the neutral black
     // of its white's chromaticity, "Perfect" onto a black without reflection; the library's
     // black-tone shift takes the near-black colours along and leaves the rest. Every
@@ -201,7 +275,8 @@ private:
             else
                 trafo.SetBlackWhitePoints(black, white, MvVector(3, MvColorType::XYZ, 0.0, 0.0, 0.0), white);
             ApplyToMeasurements(trafo, m, c, s, index,
-                "Black correction of " + set->name + (mode == "Neutral" ? ": neutral black" : ": perfect black"));
+                "Black correction of " + set->name
+                    + (mode == "Neutral" ? ": neutral black" : ": perfect black"));
         } catch (const MvError& e) {
             refuse(e.GetMessage() ? e.GetMessage() : "The black correction failed.");
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -46,8 +47,8 @@
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
 #include "MvwxTestSupport.h"
-#include "MvwxToolDlgTestSupport.h"
 #include "MvwxToneValueDlg.h"
+#include "MvwxToolDlgTestSupport.h"
 
 namespace {
 
@@ -462,28 +463,63 @@ TEST_F(ToolsRun, IccTransformationTakesTheDeviceValuesThroughTheProfiles)
         }
 }
 
-// A profile for other device colours and blackpoint compensation are said and list
-// nothing new.
+// The profile's black point of blackpoint compensation, as the library finds it for the
+// relative colorimetric intent.
+MvVector CompensationBlack(const char* path)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    MvFileSpec file;
+    file.SetPath(path);
+    profile->ReadFile(file, 2);
+    return profile->GetBPCBlackPoint(1, nullptr, false);
+}
+
+// With blackpoint compensation (the intents' fifth entry) each step is relative
+// colorimetric with the CMYK profile's black scaled onto the zero black of Lab and the
+// zero black onto the sRGB profile's black, as the library's XYZ scaling does it.
+TEST_F(ToolsRun, IccTransformationWithBlackpointCompensation)
+{
+    main->Open(kFogra39);
+    RunIcc(main->mainId, mParent, kCmykProfile, 4, kRgbProfile, 4);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 2u);
+
+    const MvMatrix plain
+        = Through(kCmykProfile, 1, Chart(kFogra39).GetDataSetByType(MvColorType::CMYK), false);
+    MvXYZTrafo fromCmyk, toRgb;
+    fromCmyk.SetSrcBlack(CompensationBlack(kCmykProfile));
+    toRgb.SetDstBlack(CompensationBlack(kRgbProfile));
+    const MvMatrix lab = ColorConvert(MvColorType::Lab, fromCmyk.ApplyMatrix(plain));
+    const MvMatrix rgb
+        = Through(kRgbProfile, 1, ColorConvert(MvColorType::Lab, toRgb.ApplyMatrix(lab)), true);
+    const MvColorChart got = main->Saved(1, mDir.File("rgb.txt"));
+    const MvMatrix gotRgb = got.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix gotLab = got.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(gotRgb.GetCols(), 1617);
+    ASSERT_EQ(gotLab.GetCols(), 1617);
+    double darkest = 100, darkestPlain = 100;
+    for (int p = 0; p < 1617; ++p) {
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NEAR(gotRgb(k, p), rgb(k, p), 0.005) << p;
+            ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.005) << p;
+        }
+        darkest = std::min(darkest, gotLab(0, p));
+        darkestPlain = std::min(darkestPlain, plain(0, p));
+    }
+    // Independently of the scaling: the compensated black is the deepest of Lab.
+    EXPECT_LT(darkest, darkestPlain - 1.0);
+    EXPECT_LT(darkest, 1.0);
+}
+
+// A profile for other device colours is said and lists nothing new.
 TEST_F(ToolsRun, IccTransformationRefusals)
 {
-    struct Case {
-        const char* name;
-        int intent;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"other colour space", 0, "The profile srgb.icc does not fit the colour space of the data set."},
-        {"blackpoint compensation", 4, "Blackpoint compensation is not available in this version."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        main->Open(kFogra39);
-        RunIcc(main->mainId, mParent, kRgbProfile, c.intent, nullptr, 0);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
-        EXPECT_EQ(main->rows.size(), 1u);
-    }
+    main->Open(kFogra39);
+    RunIcc(main->mainId, mParent, kRgbProfile, 0, nullptr, 0);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"The profile srgb.icc does not fit the colour space of the data set."});
+    EXPECT_EQ(main->rows.size(), 1u);
 }
 
 // The redundancies dialog's settings, Start: the chosen set's patches of equal device
@@ -610,8 +646,10 @@ void RunWhiteCorrection(uint64_t mainId, wxWindow* parent, int method, const cha
     RunModal(dialog, [&] {
         Choose(dialog, ID_WHITE_MODEL, 1);
         Choose(dialog, ID_WHITE_METHOD, method);
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_WHITE_PANEL)->FindWindow(ID_BW_VALUE))->ChangeValue(white);
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_BLACK_PANEL)->FindWindow(ID_BW_VALUE))->ChangeValue(black);
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_WHITE_PANEL)->FindWindow(ID_BW_VALUE))
+            ->ChangeValue(white);
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_BLACK_PANEL)->FindWindow(ID_BW_VALUE))
+            ->ChangeValue(black);
         Click(dialog, ID_TOOL_START);
     });
     dialog->Destroy();
@@ -624,14 +662,15 @@ TEST_F(ToolsRun, WhiteCorrectionShowsTheMeasuredPointsInTheChosenModel)
 {
     main->Open(kFogra39);
     MvVector black, white;
-    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, Chart(kFogra39).GetDataSetByType(MvColorType::Lab)), black,
-        white, 0, nullptr, nullptr);
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, Chart(kFogra39).GetDataSetByType(MvColorType::Lab)),
+        black, white, 0, nullptr, nullptr);
     auto* dialog = new MvwxBlackWhiteDlg(main->mainId, mParent, "White");
     for (int model : {0, 1}) {
         SCOPED_TRACE(model == 0 ? "LCh" : "Lab");
         Choose(dialog, ID_WHITE_MODEL, model);
         const int space = model == 0 ? MvColorType::LCh : MvColorType::Lab;
-        for (const auto& [panel, point] : {std::pair{ID_WHITE_PANEL, white}, std::pair{ID_BLACK_PANEL, black}}) {
+        for (const auto& [panel, point] :
+            {std::pair{ID_WHITE_PANEL, white}, std::pair{ID_BLACK_PANEL, black}}) {
             const std::string text = ColorConvert(space, point).ToString("%.2f ").c_str();
             std::string shown;
             for (int id : ID_BW_ORIGINAL_VALUES)
@@ -737,6 +776,75 @@ TEST_F(ToolsRun, WhiteCorrectionRefusals)
         EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
+}
+
+// The rescale dialog run as a user runs it: a reference chart picked by its name from the
+// list the dialog got, the reference profile box set, Start.
+void RunRescale(uint64_t mainId, wxWindow* parent, const char* chart, bool useProfile,
+    std::vector<std::string>* listed = nullptr)
+{
+    auto* dialog = new MvwxRescaleDlg(mainId, parent, "Rescale");
+    RunModal(dialog, [&] {
+        auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(ID_RESCALE_DATA_SET));
+        ASSERT_NE(choice, nullptr);
+        if (listed)
+            for (unsigned i = 0; i < choice->GetCount(); ++i)
+                listed->push_back(choice->GetString(i).utf8_str().data());
+        const int item = choice->FindString(chart);
+        ASSERT_GE(item, 0) << chart << " is not listed";
+        Choose(dialog, ID_RESCALE_DATA_SET, item);
+        Check(dialog, ID_RESCALE_USE_PROFILE, useProfile);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The list holds the charts of Open Predefined; the chosen set's white and black land on
+// those of the reference, every colour scaled between them as the library's transform
+// scales it.
+TEST_F(ToolsRun, RescaleMovesTheSetOntoTheReferenceChart)
+{
+    main->Open(kFogra40);
+    std::vector<std::string> listed;
+    RunRescale(main->mainId, mParent, "FOGRA39L.ti3", false, &listed);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "FOGRA40L.ti3"), listed.end());
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 1u);
+    EXPECT_EQ(main->history.back(), "Rescale of FOGRA40L.ti3 onto FOGRA39L.ti3");
+    EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+    const MvMatrix lab = Chart(kFogra40).GetDataSetByType(MvColorType::Lab);
+    MvVector black, white, refBlack, refWhite;
+    int blackIndex = -1, whiteIndex = -1;
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, lab), black, white, 0, &blackIndex, &whiteIndex);
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, Chart(kFogra39).GetDataSetByType(MvColorType::Lab)),
+        refBlack, refWhite, 0, nullptr, nullptr);
+    MvXYZTrafo trafo;
+    trafo.SetBlackWhitePoints(black, white, refBlack, refWhite);
+    const MvMatrix expected = ColorConvert(MvColorType::Lab, trafo.ApplyMatrix(lab));
+    const MvMatrix got = main->Saved(0, mDir.File("rescaled.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+    const MvVector labWhite = ColorConvert(MvColorType::Lab, refWhite);
+    const MvVector labBlack = ColorConvert(MvColorType::Lab, refBlack);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got(k, whiteIndex), labWhite[k], 0.01) << "white";
+        EXPECT_NEAR(got(k, blackIndex), labBlack[k], 0.01) << "black";
+    }
+}
+
+// A reference profile is said and changes nothing.
+TEST_F(ToolsRun, RescaleToAProfileIsNotAvailable)
+{
+    main->Open(kFogra40);
+    const size_t entries = main->history.size();
+    RunRescale(main->mainId, mParent, "FOGRA39L.ti3", true);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"Rescaling to a reference profile is not available in this version."});
+    EXPECT_EQ(main->history.size(), entries);
 }
 
 // The black correction dialog with a box ticked, Start.
@@ -885,7 +993,8 @@ TEST_F(ToolsRun, CxFX4ExportWritesTheSetWithTheLibrarysWriter)
         }
         const MvColorChart written = Chart(path);
         const MvMatrix gotDevice = written.GetDataSetByType(MvColorType::CMYK);
-        const MvMatrix gotLab = ColorConvert(MvColorType::Lab, written.GetDataSetByType(MvColorType::CIEClass));
+        const MvMatrix gotLab
+            = ColorConvert(MvColorType::Lab, written.GetDataSetByType(MvColorType::CIEClass));
         ASSERT_EQ(gotDevice.GetCols(), device.GetCols());
         ASSERT_EQ(gotLab.GetCols(), lab.GetCols());
         for (int p = 0; p < lab.GetCols(); ++p)
@@ -926,8 +1035,6 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
             [](uint64_t id, wxWindow* p) { return new MvwxBrightenerDlg(id, p, "Brightener"); }},
         {"Tone Value is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxToneValueDlg(id, p, "Tone value"); }},
-        {"Rescale is not available in this version.",
-            [](uint64_t id, wxWindow* p) { return new MvwxRescaleDlg(id, p, "Rescale"); }},
         {"Black Correction is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxMergeDlg(id, p, "Black"); }},
     };
