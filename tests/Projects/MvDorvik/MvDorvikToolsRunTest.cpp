@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,6 +336,65 @@ TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
             }
         EXPECT_GT(moved, 0.5) << "the light differs from the fixture's D50";
     }
+}
+
+// A CGATS file of one 36-band spectrum, written with the C locale's decimal point.
+void WriteSpectrumFile(const std::string& path, const MvVector& spectrum)
+{
+    std::ofstream out(path);
+    out.imbue(std::locale::classic());
+    out << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int i = 0; i < 36; ++i)
+        out << " SPECTRAL_NM_" << 380 + 10 * i;
+    out << "\nEND_DATA_FORMAT\nBEGIN_DATA\n1";
+    out.precision(9);
+    for (int i = 0; i < 36; ++i)
+        out << " " << spectrum[i];
+    out << "\nEND_DATA\n";
+}
+
+// An emission file chosen in the dialog is the light of the conversion: the D65 spectrum
+// written to a file gives the Lab of the library's own D65.
+TEST_F(ToolsRun, CieConversionUnderAnEmissionFile)
+{
+    const std::string lamp = mDir.File("Lamp.txt");
+    WriteSpectrumFile(lamp, GetD65Spectrum());
+    main->Open(MV_SPECTRA_FIXTURE);
+    {
+        MvToolTest::ChooserAnswers answers({{lamp, 0}});
+        RunCieConversion(main->mainId, mParent, 7, ID_CIE_TWO_DEGREES);
+    }
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    EXPECT_EQ(main->history.back(), "CIE conversion of Spectra36.txt: emission of Lamp.txt, 2°");
+
+    MvMatrix spectra;
+    const MvColorChart original = Chart(MV_SPECTRA_FIXTURE);
+    for (const MvMatrix& set : original.GetDataSets())
+        if (set.GetRows() == 36)
+            spectra = set;
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), expected.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+}
+
+// An emission file without a spectrum is said with the file's name and changes nothing.
+TEST_F(ToolsRun, CieConversionUnderAFileWithoutSpectrum)
+{
+    main->Open(MV_SPECTRA_FIXTURE);
+    const size_t entries = main->history.size();
+    {
+        MvToolTest::ChooserAnswers answers({{kFogra39, 0}});
+        RunCieConversion(main->mainId, mParent, 7, ID_CIE_TWO_DEGREES);
+    }
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{
+            "The file FOGRA39L.ti3 holds no emission spectrum of 380 to 730 nm in 10 nm steps."});
+    EXPECT_EQ(main->history.size(), entries);
 }
 
 // The 10° observer (the library has the 2° one only), a set without spectra and a light
