@@ -41,6 +41,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
+#include "MvwxEmbedCxFX4Dlg.h"
 #include "MvwxExportCxFX4Dlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxMergeDlg.h"
@@ -1074,6 +1075,27 @@ TEST_F(ToolsRun, CxFX4ExportIntoAMissingFolderIsSaid)
     EXPECT_FALSE(main->errors[0].empty());
     EXPECT_EQ(main->rows.size(), 1u);
     EXPECT_FALSE(std::ifstream(mDir.File("missing/FOGRA39L.cxf")).good());
+}
+
+// The PDF writer cannot update a file: choosing the PDF to embed into is answered with the
+// box, and nothing changes.
+TEST_F(ToolsRun, EmbeddingCxFX4InAPdfSaysSo)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxEmbedCxFX4Dlg(main->mainId, mParent, "Embed");
+    {
+        MvToolTest::ChooserAnswers answers({{mDir.File("Press.pdf"), 0}});
+        RunModal(dialog, [&] {
+            Click(dialog, ID_EMBED_SELECT);
+            EXPECT_FALSE(dialog->FindWindow(ID_TOOL_START)->IsThisEnabled());
+            Click(dialog, ID_TOOL_CANCEL);
+        });
+    }
+    dialog->Destroy();
+    MvwxPump(20);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"Embedding CxF/X-4 in a PDF is not available in this version."});
+    EXPECT_EQ(main->rows.size(), 1u);
 }
 
 // The tools the colour library cannot do answer Start with their message box and change
