@@ -610,8 +610,8 @@ private:
 
     // The export chart dialog: its set-up (5542 {Param 5509}) with the open data set's base
     // name, a CGATS wildcard and its device colour type; every recalculation (5595) with the
-    // sizes the dialog reported last (5596 {Param2 1}) and one page. The export itself
-    // (5509) and the preview requests (5598) are only kept in the message log.
+    // sizes the dialog reported last (5596 {Param2 1}) and one page. The preview requests
+    // (5598) are only kept in the message log; the export itself (5509) is the file tools'.
     bool HandleExportChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
@@ -654,7 +654,6 @@ private:
             c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
             return true;
         }
-        case kExport:
         case kPreview:
             return true;
         default:

@@ -13,7 +13,8 @@ std::unique_ptr<QvWindowPart> QvMakeColorTools();
 // White and black correction (5524, its points 5544), rescale (5527, its charts 5574)
 // and black correction (5538).
 std::unique_ptr<QvWindowPart> QvMakeCorrectionTools();
-// CxF/X-4 export (5516): the chosen set written with the library's CxF writer.
+// CxF/X-4 export (5516) and chart export (5509): the chosen set written with the
+// library's CxF and chart writers.
 std::unique_ptr<QvWindowPart> QvMakeFileTools();
 
 // The redundancy mode that combines by the median; every other mode takes the mean.

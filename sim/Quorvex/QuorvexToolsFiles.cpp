@@ -1,5 +1,6 @@
 // The data editor's tools that write a file in the default mode: the CxF/X-4 export of
-// the chosen data set with the library's CxF writer.
+// the chosen data set with the library's CxF writer, and the chart export with the
+// library's chart writers.
 #include <string>
 
 #include "MvColor/MvColorCharts.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int32_t kExportCxFX4 = 5516;
+constexpr int32_t kExportChart = 5509;
 constexpr int32_t kProgress = 5495;
 constexpr int kGaugeRange = 1000;
 
@@ -34,14 +36,46 @@ class FileTools : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
-        if (m.id != kExportCxFX4)
+        if (m.id == kExportCxFX4)
+            ExportCxFX4(m, c, s);
+        else if (m.id == kExportChart)
+            ExportChart(m, c, s);
+        else
             return false;
-        ExportCxFX4(m, c, s);
         return true;
     }
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
+    // 5509 {the layout keys, "Dst"}: the chosen set written to the destination by the
+    // library's writer of its type: a TIFF, JPEG or PPM image of one pixel per patch, or
+    // CGATS text. The library lays out no pages, so the layout keys go unused, and it
+    // writes no PDF pages.
+    static void ExportChart(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return refuse("The chart export needs an open data set.");
+        const MvString path = record.GetString("Dst", MvString()).Unquote();
+        if (path.IsEmpty())
+            return refuse("The chart export needs the name of the file to write.");
+        MvFileSpec file;
+        file.SetPath(path);
+        if (file.GetExtension().CompareNoCase("pdf") == 0)
+            return refuse("Exporting a chart as a PDF document is not available in this version.");
+        try {
+            set->chart.WriteFile(file);
+            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The chart was not exported.");
+        }
+    }
+
     // 5516 {"Name", "SpotInkInfo[i]", "RemoveRedundantPatches", "IncludeKGradient"}: the
     // chosen set, its redundant patches combined and removed when asked, with the spot
     // inks' descriptions, written to the quoted path. The set itself stays as it is; the

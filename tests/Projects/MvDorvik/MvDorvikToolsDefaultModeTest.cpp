@@ -115,7 +115,8 @@ TEST_F(ToolsDefaultMode, PanelsKeepTheirLayoutValuesAndTheStartsAreLogged)
 }
 
 // The export chart dialog against the default mode: the set-up names the open data set
-// and its colour type, a size change comes back with one page, the export is only logged.
+// and its colour type, a size change comes back with one page (the export's file is
+// checked in MvDorvikToolsRunTest).
 TEST_F(ToolsDefaultMode, ExportChartSetUpSizesAndExport)
 {
     MessageLog log;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "MvColor/MvXYZTrafo.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
+#include "MvLanguage/MvLanguage.h"
 #include "MvMath/MvMathTools.h"
 #include "MvMath/MvTrafo.h"
 #include "MvTestSupport.h"
@@ -41,7 +43,9 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
+#include "MvwxDorvikMainTestSupport.h"
 #include "MvwxEmbedCxFX4Dlg.h"
+#include "MvwxExportChartDlg.h"
 #include "MvwxExportCxFX4Dlg.h"
 #include "MvwxICCDlg.h"
 #include "MvwxMergeDlg.h"
@@ -94,12 +98,17 @@ public:
         SendToApp(MvAppMessage(6, mainId, 0, path.c_str(), 0));
         SendToApp(MvAppMessage(5504, mainId, 0, MvString(), 0));
     }
-    // The data set of that row written to a file and read back with the library.
-    MvColorChart Saved(int row, const std::string& path)
+    // The data set of that row written to a file as the window's Save As writes it.
+    void SaveAs(int row, const std::string& path)
     {
         MvDataBase record;
         record.SetString("Name", path.c_str());
         SendToApp(MvAppMessage(8, mainId, uint64_t(row), record.ToString(), 0));
+    }
+    // The same, read back with the library.
+    MvColorChart Saved(int row, const std::string& path)
+    {
+        SaveAs(row, path);
         return Chart(path);
     }
     std::string Row(int row, const char* key) const
@@ -1075,6 +1084,66 @@ TEST_F(ToolsRun, CxFX4ExportIntoAMissingFolderIsSaid)
     EXPECT_FALSE(main->errors[0].empty());
     EXPECT_EQ(main->rows.size(), 1u);
     EXPECT_FALSE(std::ifstream(mDir.File("missing/FOGRA39L.cxf")).good());
+}
+
+// The export chart dialog's Start with the file chosen, under the program's string file
+// that gives the dialog's own file types.
+void RunExportChart(uint64_t mainId, wxWindow* parent, const std::string& path, int filter)
+{
+    MvLanguage::Get()->LoadFile((MvDorvikTest::TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    const std::unique_ptr<void, void (*)(void*)> strings(
+        &mainId, [](void*) { MvLanguage::DestroyInstance(); });
+    auto* dialog = new MvwxExportChartDlg(mainId, parent, "Export Chart");
+    {
+        MvToolTest::ChooserAnswers answers({{path, filter}});
+        RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); });
+    }
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The chosen set is written by the library's writer of the chosen type: the TIFF image
+// holds the patches' colours as the library's Save As writes them, the CGATS file reads
+// back as the set.
+TEST_F(ToolsRun, ExportChartWritesTheSetWithTheLibrarysWriters)
+{
+    main->Open(kFogra39);
+    const std::string tiff = mDir.File("Chart.tif");
+    RunExportChart(main->mainId, mParent, tiff, 0);
+    const std::string text = mDir.File("Chart.txt");
+    RunExportChart(main->mainId, mParent, text, 2);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    EXPECT_EQ(main->rows.size(), 1u);
+
+    main->SaveAs(0, mDir.File("Saved.tif"));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_FALSE(bytes(tiff).empty());
+    EXPECT_EQ(bytes(tiff), bytes(mDir.File("Saved.tif")));
+
+    const MvColorChart original = Chart(kFogra39);
+    const MvColorChart written = Chart(text);
+    for (int type : {MvColorType::CMYK, MvColorType::Lab}) {
+        SCOPED_TRACE(type);
+        const MvMatrix want = original.GetDataSetByType(type);
+        const MvMatrix got = written.GetDataSetByType(type);
+        ASSERT_EQ(got.GetCols(), want.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < got.GetRows(); ++k)
+                ASSERT_NEAR(got(k, p), want(k, p), 0.005) << p;
+    }
+}
+
+// PDF pages have no writer: the export says so and writes nothing.
+TEST_F(ToolsRun, ExportChartAsPdfIsNotAvailable)
+{
+    main->Open(kFogra39);
+    RunExportChart(main->mainId, mParent, mDir.File("Chart.pdf"), 1);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"Exporting a chart as a PDF document is not available in this version."});
+    EXPECT_FALSE(std::ifstream(mDir.File("Chart.pdf")).good());
 }
 
 // The PDF writer cannot update a file: choosing the PDF to embed into is answered with the
