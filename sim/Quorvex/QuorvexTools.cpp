@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kAverage = 5533;
 constexpr int32_t kRedundancies = 5521;
 constexpr int32_t kCombine = 5534;
+constexpr int32_t kPatchLayout = 5501;
 
 enum CombineMode { kLink = 0, kMergeCieDcs = 1, kChannelNameMerge = 2 };
 constexpr int32_t kProgress = 5495;
@@ -124,6 +125,8 @@ public:
             Redundancies(m, c, s);
         else if (m.id == kCombine && m.text.rfind("Mode", 0) == 0)
             Combine(m, c, s);
+        else if (m.id == kPatchLayout)
+            LayOut(m, c, s);
         else
             return false;
         return true;
@@ -131,6 +134,34 @@ public:
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
+    // 5501 {"Width", "Height"}: the chosen set's patches laid out in rows of that width,
+    // the chart model's row length; the rows must hold every patch.
+    static void LayOut(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return;
+        const int64_t width = record.GetInt("Width", 0);
+        const int64_t height = record.GetInt("Height", 0);
+        if (width < 1 || height < 1 || width > set->patches || width * height < set->patches) {
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                "The layout of " + std::to_string(width) + " x " + std::to_string(height)
+                    + " does not hold the " + std::to_string(set->patches) + " patches of " + set->name
+                    + "."});
+            return;
+        }
+        MvColorChart chart = set->chart;
+        chart.SetValueInt(MvColorChartInfo::KeywordName(MvChartKey::Orientation), static_cast<int>(width));
+        c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+        s.change(index, chart,
+            "Patch layout of " + set->name + ": " + std::to_string(width) + " x " + std::to_string(height),
+            c);
+    }
+
     // 5534 {"Mode"}: the open sets linked into one (their patches one after another, the
     // channels united by name for mode 2), or the device values of the first set with the
     // measurements of the second (mode 1); a new set.

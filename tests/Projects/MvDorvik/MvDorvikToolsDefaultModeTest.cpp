@@ -201,7 +201,7 @@ TEST_F(ToolsDefaultMode, ToneValueDialogOpensOnItsAimsWithoutProfiles)
 
 // The combine dialog opens with every mode possible, the patch layout dialog with the
 // open data set's patches in a near square, the CxF/X-4 export with its base name; their
-// starts reach the library (the export's file is checked in MvDorvikToolsRunTest).
+// starts reach the library (their results are checked in MvDorvikToolsRunTest).
 namespace {
 
 TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)

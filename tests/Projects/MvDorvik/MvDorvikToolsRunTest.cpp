@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include "MvColor/MvCIETools.h"
@@ -48,6 +49,7 @@
 #include "MvwxExportChartDlg.h"
 #include "MvwxExportCxFX4Dlg.h"
 #include "MvwxICCDlg.h"
+#include "MvwxLayoutDlg.h"
 #include "MvwxMergeDlg.h"
 #include "MvwxRemoveDlg.h"
 #include "MvwxRescaleDlg.h"
@@ -1084,6 +1086,38 @@ TEST_F(ToolsRun, CxFX4ExportIntoAMissingFolderIsSaid)
     EXPECT_FALSE(main->errors[0].empty());
     EXPECT_EQ(main->rows.size(), 1u);
     EXPECT_FALSE(std::ifstream(mDir.File("missing/FOGRA39L.cxf")).good());
+}
+
+// The patch layout dialog: the width typed, the height following it, Start. The chosen
+// set's chart model takes the row length; a layout that cannot hold the patches is said.
+TEST_F(ToolsRun, PatchLayoutSetsTheRowLengthOfTheSet)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxLayoutDlg(main->mainId, mParent, "Layout");
+    RunModal(dialog, [&] {
+        MvwxControlAccessor(dialog, ID_LAYOUT_WIDTH).SetInt(49);
+        wxSpinEvent changed(wxEVT_SPINCTRL, ID_LAYOUT_WIDTH);
+        changed.SetEventObject(dialog->FindWindow(ID_LAYOUT_WIDTH));
+        dialog->FindWindow(ID_LAYOUT_WIDTH)->ProcessWindowEvent(changed);
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_LAYOUT_HEIGHT).GetInt(), 33) << "1617 patches in rows of 49";
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    EXPECT_EQ(main->history.back(), "Patch layout of FOGRA39L.ti3: 49 x 33");
+    MvColorChart saved = main->Saved(0, mDir.File("layout.txt"));
+    EXPECT_EQ(saved.GetRowLength(false), 49);
+    EXPECT_EQ(saved.GetDataSetByType(MvColorType::Lab).GetCols(), 1617) << "the patches stay";
+
+    const size_t entries = main->history.size();
+    MvDataBase small;
+    small.SetInt("Width", 40);
+    small.SetInt("Height", 40);
+    main->SendToApp(MvAppMessage(5501, main->mainId, 0, small.ToString(), 0));
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"The layout of 40 x 40 does not hold the 1617 patches of FOGRA39L.ti3."});
+    EXPECT_EQ(main->history.size(), entries);
 }
 
 // The export chart dialog's Start with the file chosen, under the program's string file
