@@ -663,7 +663,7 @@ private:
 
     // The custom chart dialog: its set-up (5542 {Param 5506}) answered with an empty text,
     // so the user's stored settings apply, and the colour list (5600) with no groups. The
-    // chart itself (5506) is only kept in the message log.
+    // chart itself (5506) is the tools' (not available: the library builds no charts).
     bool HandleCustomChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kChart = 5506, kSetup = 5542, kColorGroups = 5600;
@@ -675,8 +675,6 @@ private:
             return true;
         case kColorGroups:
             c.Send({kColorGroups, m.target, 0, 0, {}});
-            return true;
-        case kChart:
             return true;
         default:
             return false;

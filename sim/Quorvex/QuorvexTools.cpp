@@ -103,6 +103,7 @@ constexpr Unavailable kUnavailable[] = {
     {5523, "Smoothing"},
     {5525, "Optical Brightener Correction"},
     {5526, "Tone Value"},
+    {5506, "Custom Chart"},
     // The PDF reader takes no file apart for writing: a source PDF chosen for embedding
     // (5615) and the embedding itself (5517) are answered alike.
     {5615, "Embedding CxF/X-4 in a PDF"},

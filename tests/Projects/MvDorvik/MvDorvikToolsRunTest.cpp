@@ -44,6 +44,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
+#include "MvwxCustomChartDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxEmbedCxFX4Dlg.h"
 #include "MvwxExportChartDlg.h"
@@ -1220,6 +1221,8 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
             [](uint64_t id, wxWindow* p) { return new MvwxBrightenerDlg(id, p, "Brightener"); }},
         {"Tone Value is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxToneValueDlg(id, p, "Tone value"); }},
+        {"Custom Chart is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxCustomChartDlg(id, p, "Custom chart"); }},
         {"Black Correction is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxMergeDlg(id, p, "Black"); }},
     };
