@@ -1,6 +1,7 @@
 // The data editor's correction tools in the default mode: the white and black correction,
 // the rescale onto a reference chart and the black correction of a set's measurements
 // with the library's XYZ transforms that move a black and white point onto others.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,15 +55,19 @@ const QvDataSet* ChosenSet(const QvEditorState& s, int& index)
 }
 
 // The library's white and black of the set's measurements, as XYZ; false without two
-// measured patches.
+// measured patches or for measurements the library does not take to XYZ.
 bool MeasuredPoints(const QvDataSet& set, MvVector& black, MvVector& white)
 {
     const MvMatrix measured = set.chart.GetDataSetByType(MvColorType::CIEClass);
     if (measured.GetCols() < 2)
         return false;
-    FindBlackAndWhite(
-        ColorConvert(MvColorType::XYZ, measured), black, white, kBlackAndWhiteMethods, nullptr, nullptr);
-    return true;
+    try {
+        FindBlackAndWhite(
+            ColorConvert(MvColorType::XYZ, measured), black, white, kBlackAndWhiteMethods, nullptr, nullptr);
+    } catch (const MvError&) {
+        return false;
+    }
+    return black.GetDim() == 3 && white.GetDim() == 3;
 }
 
 // The chosen set's colorimetric data sets through the transform, spectra and device values
@@ -152,11 +157,12 @@ private:
         if (!MeasuredPoints(*set, black, white))
             return refuse("The white and black correction needs the colorimetric data of " + set->name + ".");
         const int space = PointSpace(record.GetInt("WhiteColorSpace", 0));
-        // The edited point as XYZ; empty when its text does not hold three numbers.
+        // The edited point as XYZ; empty when its text does not hold three finite numbers.
         auto target = [&](const char* key) {
             MvVector value;
             value.FromString(record.GetString(key, MvString()));
-            if (value.GetDim() != 3)
+            if (value.GetDim() != 3 || !std::isfinite(value[0]) || !std::isfinite(value[1])
+                || !std::isfinite(value[2]))
                 return MvVector();
             value.SetColorType(space);
             return ColorConvert(MvColorType::XYZ, value);

@@ -833,6 +833,8 @@ TEST_F(ToolsRun, WhiteCorrectionRefusals)
     const Case cases[] = {
         {"two numbers", kFogra39, "96 0", "12 0 0",
             "The target white and black need three numbers each in the colour model."},
+        {"not finite", kFogra39, "inf 0 0", "12 0 0",
+            "The target white and black need three numbers each in the colour model."},
         {"white below black", kFogra39, "10 0 0", "50 0 0",
             "The target white must be lighter than the target black."},
         {"no measurements", device, "96 0 -2", "12 0 0",
