@@ -327,7 +327,7 @@ private:
     // The combine dialog's mode request, answered with every mode possible; the patch
     // layout dialog's request, answered with the chosen data set's patch count and a
     // near-square orientation; the CxF/X-4 export's request, with the chosen data set's
-    // base name. The tools' start messages are logged by HandleDialogs, which runs first;
+    // base name and spot inks. The tools' start messages are logged by HandleDialogs, which runs first;
     // the tools part answers those it carries out.
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
@@ -341,10 +341,11 @@ private:
             return true;
         }
         if (m.id == kCxFX4ExportInfo) {
-            // The open data set's base name with no spot inks (and no K gradient).
+            // The open data set's base name with its spot inks (and no K gradient).
             if (const QvDataSet* set = mState.Chosen()) {
                 MvDataBase record;
-                record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true);
+                QvAddSpotInks(
+                    set->chart, *record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true));
                 c.Send({kCxFX4ExportInfo, m.target, 0, 0, record.ToString().c_str()});
             }
             return true;

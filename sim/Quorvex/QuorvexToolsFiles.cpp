@@ -95,17 +95,28 @@ private:
             return refuse("The CxF/X-4 export needs the name of the file to write.");
         try {
             MvColorChart chart = set->chart;
-            const int inks = chart.GetInfo().GetKeywordInt(MvChartKey::SpotInkCount, 0);
-            for (int i = 0; i < inks; ++i) {
-                const MvString key = MvString::Format("SpotInkInfo[%d]", i);
-                if (!record.Exists(key))
-                    continue;
+            // Each panel describes the chart's ink of its name, or without a name the ink at
+            // the panel's place.
+            MvColorChartInfo& info = chart.GetInfo();
+            const int inks = info.GetKeywordInt(MvChartKey::SpotInkCount, 0);
+            for (int i = 0; record.Exists(MvString::Format("SpotInkInfo[%d]", i)); ++i) {
                 MvDataBase ink;
-                if (!QvParseRecord(record.GetString(key, MvString()).c_str(), ink))
+                if (!QvParseRecord(
+                        record.GetString(MvString::Format("SpotInkInfo[%d]", i), MvString()).c_str(), ink))
                     continue;
-                for (const SpotInkKey& k : kSpotInkKeys)
-                    if (ink.Exists(k.key))
-                        chart.GetInfo().SetIndexedKeyword(k.code, i, ink.GetString(k.key, MvString()));
+                const MvString name = ink.GetString("Name", MvString());
+                int k = name.IsEmpty() && i < inks ? i : -1;
+                for (int j = 0; j < inks && k < 0; ++j)
+                    if (info.GetIndexedKeyword(MvChartKey::SpotId, j) == name)
+                        k = j;
+                if (k < 0 && name.IsEmpty())
+                    continue;
+                if (k < 0)
+                    return refuse(set->name + " has no spot ink " + name.c_str() + ".");
+                // An empty field keeps what the chart says of the ink.
+                for (const SpotInkKey& key : kSpotInkKeys)
+                    if (!ink.GetString(key.key, MvString()).IsEmpty())
+                        info.SetIndexedKeyword(key.code, k, ink.GetString(key.key, MvString()));
             }
             if (record.GetBool("RemoveRedundantPatches", false))
                 QvCombineRedundancies(chart, 0, true);
@@ -121,6 +132,24 @@ private:
 };
 
 } // namespace
+
+void QvAddSpotInks(const MvColorChart& chart, MvDataBase& inks)
+{
+    const MvColorChartInfo& info = chart.GetInfo();
+    const int count = info.GetKeywordInt(MvChartKey::SpotInkCount, 0);
+    int listed = 0;
+    for (int k = 0; k < count; ++k) {
+        const MvString name = info.GetIndexedKeyword(MvChartKey::SpotId, k);
+        if (name.IsEmpty())
+            continue;
+        MvDataBase* ink = inks.OpenSubDataBase(MvString::Format("%d", listed++), true);
+        ink->SetString("InventoryID", info.GetIndexedKeyword(MvChartKey::SpotInkInventoryId, k));
+        ink->SetString("Name", name);
+        for (const SpotInkKey& key : kSpotInkKeys)
+            if (key.code != MvChartKey::SpotInkInventoryId)
+                ink->SetString(key.key, info.GetIndexedKeyword(key.code, k));
+    }
+}
 
 std::unique_ptr<QvWindowPart> QvMakeFileTools()
 {

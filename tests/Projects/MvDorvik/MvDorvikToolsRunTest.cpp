@@ -23,6 +23,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvSpectra.h"
 #include "MvColor/MvXYZTrafo.h"
@@ -1027,13 +1028,16 @@ TEST_F(ToolsRun, BlackCorrectionRefusals)
     }
 }
 
-// The CxF/X-4 export dialog run as a user runs it: the redundancy box set, Start, the
-// file chosen.
-void RunCxFX4Export(uint64_t mainId, wxWindow* parent, bool redundancies, const std::string& path)
+// The CxF/X-4 export dialog run as a user runs it: the redundancy box set, the spot ink
+// fields filled, Start, the file chosen.
+void RunCxFX4Export(uint64_t mainId, wxWindow* parent, bool redundancies, const std::string& path,
+    const std::function<void(wxWindow*)>& fill = {})
 {
     auto* dialog = new MvwxExportCxFX4Dlg(mainId, parent, "Export CxF/X-4");
     MvToolTest::ChooserAnswers answers({{path, 1}}); // "All files": the path as chosen
     RunModal(dialog, [&] {
+        if (fill)
+            fill(dialog);
         Check(dialog, ID_CXF_REDUNDANT, redundancies);
         Click(dialog, ID_TOOL_START);
     });
@@ -1078,6 +1082,79 @@ TEST_F(ToolsRun, CxFX4ExportWritesTheSetWithTheLibrarysWriter)
                 ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
             }
     }
+}
+
+// The dialog lists the set's spot inks; the typed fields reach the file as the
+// descriptions of the ink of the panel's name, and a field left empty keeps what the
+// chart says of the ink.
+TEST_F(ToolsRun, CxFX4ExportDescribesTheSpotInks)
+{
+    MvColorChart chart;
+    MvMatrix device(2, 3, MvColors::NColorType(2));
+    MvMatrix lab(3, 3, MvColorType::Lab);
+    const double deviceValues[2][3] = {{0, 100, 0}, {0, 0, 100}};
+    const double labValues[3][3] = {{95, 62, 18}, {0, 45, 1}, {-2, 60, 1}};
+    for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < 2; ++k)
+            device.GetValueRef(k, p) = deviceValues[k][p];
+        for (int k = 0; k < 3; ++k)
+            lab.GetValueRef(k, p) = labValues[k][p];
+    }
+    chart.AddDataSet(device, 0);
+    chart.AddDataSet(lab, 0);
+    MvColorChartInfo& info = chart.GetInfo();
+    info.SetIndexedKeyword(MvChartKey::SpotId, 0, "Orange");
+    info.SetIndexedKeyword(MvChartKey::SpotId, 1, "Black");
+    info.SetKeywordInt(MvChartKey::SpotInkCount, 2);
+    info.SetIndexedKeyword(MvChartKey::SpotInkInventoryId, 0, "INV-1");
+    info.SetIndexedKeyword(MvChartKey::SpotInkInventoryId, 1, "INV-2");
+    const char* inks[] = {"", "Orange", "Black"};
+    for (int p = 0; p < 3; ++p) {
+        info.SetPatchField(p, MvPatchField::SampleId, std::to_string(p + 1).c_str());
+        info.SetPatchField(p, MvPatchField::SpotInkName, inks[p]);
+        info.SetPatchField(p, MvPatchField::SpotInkTintLevel, p == 0 ? "0" : "100");
+        info.SetPatchField(p, MvPatchField::SpotInkBackground, "Substrate");
+    }
+    MvFileSpec source;
+    source.SetPath(mDir.File("Inks.cxf").c_str());
+    MvCxFWriter(chart).WriteFile(source);
+    main->Open(mDir.File("Inks.cxf"));
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+
+    const std::string path = mDir.File("Described.cxf");
+    RunCxFX4Export(main->mainId, mParent, false, path, [](wxWindow* dialog) {
+        // One panel per ink of the chart, filled from it.
+        wxWindow* orange = dialog->FindWindow(15000);
+        ASSERT_NE(orange, nullptr);
+        ASSERT_NE(dialog->FindWindow(15001), nullptr);
+        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_NAME))->GetValue(), "Orange");
+        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_INVENTORY))->GetValue(), "INV-1");
+        dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_SUBSTRATE))->ChangeValue("Folding Board");
+        dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_INVENTORY))->ChangeValue("");
+    });
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    const MvColorChart written = Chart(path);
+    // The reader lists the inks by their names (the bare substrate among them).
+    const MvColorChartInfo& got = written.GetInfo();
+    auto keyword = [&got](const char* ink, int code) {
+        for (int k = 0; k < got.GetKeywordInt(MvChartKey::SpotInkCount, 0); ++k)
+            if (got.GetIndexedKeyword(MvChartKey::SpotId, k) == MvString(ink))
+                return std::string(got.GetIndexedKeyword(code, k).c_str());
+        return std::string("<no ink ") + ink + ">";
+    };
+    EXPECT_EQ(keyword("Orange", MvChartKey::SpotInkSubstrateName), "Folding Board");
+    EXPECT_EQ(keyword("Orange", MvChartKey::SpotInkInventoryId), "INV-1") << "left empty";
+    EXPECT_EQ(keyword("Black", MvChartKey::SpotInkInventoryId), "INV-2") << "no panel";
+    EXPECT_EQ(keyword("Black", MvChartKey::SpotInkSubstrateName), "Generic");
+    // The measurements as the library reads the source, the bare substrate completing
+    // each ink.
+    const MvMatrix sourceLab = ColorConvert(
+        MvColorType::Lab, Chart(mDir.File("Inks.cxf")).GetDataSetByType(MvColorType::CIEClass));
+    const MvMatrix gotLab = ColorConvert(MvColorType::Lab, written.GetDataSetByType(MvColorType::CIEClass));
+    ASSERT_EQ(gotLab.GetCols(), sourceLab.GetCols());
+    for (int p = 0; p < gotLab.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(gotLab(k, p), sourceLab(k, p), 0.01) << p;
 }
 
 // A file that cannot be written is said with the library's text, and the set stays.
