@@ -327,8 +327,8 @@ private:
     // The combine dialog's mode request, answered with every mode possible; the patch
     // layout dialog's request, answered with the chosen data set's patch count and a
     // near-square orientation; the CxF/X-4 export's request, with the chosen data set's
-    // base name and spot inks. The tools' start messages are logged by HandleDialogs, which runs first;
-    // the tools part answers those it carries out.
+    // base name and spot inks. The tools' start messages are logged by HandleDialogs,
+    // which runs first; the tools part answers those it carries out.
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kCombine = 5534;

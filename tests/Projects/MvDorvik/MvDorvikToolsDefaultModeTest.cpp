@@ -236,7 +236,8 @@ TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
     layout->Destroy();
     EXPECT_TRUE(log.Holds("5501 92 0 0 Width = 4\r\nHeight = 3\r\n"));
 
-    // The CxF/X-4 export proposes the data set's base name and has no spot inks.
+    // The CxF/X-4 export proposes the data set's base name; a set without spot inks gives
+    // it none.
     auto* cxf = new MvwxExportCxFX4Dlg(kOwnerId, mParent, "Export CxF/X-4");
     EXPECT_EQ(cxf->FileName, MvString("Ten"));
     EXPECT_EQ(cxf->Panel->GetFilledCount(), 0);
