@@ -93,6 +93,8 @@ public:
         mParts.push_back(QvMakeViewPages());
         mParts.push_back(QvMakeTools());
         mParts.push_back(QvMakeColorTools());
+        mParts.push_back(QvMakeCorrectionTools());
+        mParts.push_back(QvMakeFileTools());
     }
 
     uint64_t MainId() const override { return mState.main; }
@@ -242,11 +244,21 @@ public:
 private:
     static constexpr int32_t kSaveAsCommand = 5510;
 
-    // Open, and Save As and Delete while a data set is loaded; the edit-primaries dialog
-    // (5530) in particular never opens, it would block every later tool of the session.
+    // The tool dialogs the front end opens for these commands; their Start does the tool's
+    // work or says that it is not available.
+    static bool IsToolCommand(int32_t command)
+    {
+        static constexpr int32_t kTools[] = {5500, 5501, 5506, 5507, 5509, 5516, 5517, 5519, 5521, 5522,
+            5523, 5524, 5525, 5526, 5527, 5531, 5533, 5534, 5536, 5537, 5538};
+        return std::find(std::begin(kTools), std::end(kTools), command) != std::end(kTools);
+    }
+
+    // Open, and Save As, Delete and the tools while a data set is loaded; the
+    // edit-primaries dialog (5530) in particular never opens, it would block every later
+    // tool of the session.
     bool Supported(int32_t command) const
     {
-        if (command == kSaveAsCommand || command == QvId::DeleteSets)
+        if (command == kSaveAsCommand || command == QvId::DeleteSets || IsToolCommand(command))
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
             command == QvId::ExportLabAndDensity)
@@ -325,8 +337,8 @@ private:
     // The combine dialog's mode request, answered with every mode possible; the patch
     // layout dialog's request, answered with the chosen data set's patch count and a
     // near-square orientation; the CxF/X-4 export's request, with the chosen data set's
-    // base name. The tools' start messages are logged by HandleDialogs, which runs first;
-    // the tools part answers those it carries out.
+    // base name and spot inks. The tools' start messages are logged by HandleDialogs,
+    // which runs first; the tools part answers those it carries out.
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kCombine = 5534;
@@ -339,10 +351,11 @@ private:
             return true;
         }
         if (m.id == kCxFX4ExportInfo) {
-            // The open data set's base name with no spot inks (and no K gradient).
+            // The open data set's base name with its spot inks (and no K gradient).
             if (const QvDataSet* set = mState.Chosen()) {
                 MvDataBase record;
-                record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true);
+                QvAddSpotInks(
+                    set->chart, *record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true));
                 c.Send({kCxFX4ExportInfo, m.target, 0, 0, record.ToString().c_str()});
             }
             return true;
@@ -608,8 +621,8 @@ private:
 
     // The export chart dialog: its set-up (5542 {Param 5509}) with the open data set's base
     // name, a CGATS wildcard and its device colour type; every recalculation (5595) with the
-    // sizes the dialog reported last (5596 {Param2 1}) and one page. The export itself
-    // (5509) and the preview requests (5598) are only kept in the message log.
+    // sizes the dialog reported last (5596 {Param2 1}) and one page. The preview requests
+    // (5598) are only kept in the message log; the export itself (5509) is the file tools'.
     bool HandleExportChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
@@ -652,7 +665,6 @@ private:
             c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
             return true;
         }
-        case kExport:
         case kPreview:
             return true;
         default:
@@ -662,7 +674,7 @@ private:
 
     // The custom chart dialog: its set-up (5542 {Param 5506}) answered with an empty text,
     // so the user's stored settings apply, and the colour list (5600) with no groups. The
-    // chart itself (5506) is only kept in the message log.
+    // chart itself (5506) is the tools' (not available: the library builds no charts).
     bool HandleCustomChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kChart = 5506, kSetup = 5542, kColorGroups = 5600;
@@ -674,8 +686,6 @@ private:
             return true;
         case kColorGroups:
             c.Send({kColorGroups, m.target, 0, 0, {}});
-            return true;
-        case kChart:
             return true;
         default:
             return false;
