@@ -42,6 +42,8 @@ struct QvEditorState {
         return index >= 0 && index < static_cast<int64_t>(sets.size()) ? &sets[size_t(index)] : nullptr;
     }
     const QvDataSet* Chosen() const { return Set(chosen); }
+    // The set a tool works on: the chosen one, else the last opened; -1 with none open.
+    int ToolTarget() const { return chosen >= 0 ? chosen : static_cast<int>(sets.size()) - 1; }
 };
 
 // The answers to one window's requests.

@@ -142,7 +142,7 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         if (!set)
             return;
@@ -214,7 +214,7 @@ private:
             return;
         const int mode = record.GetInt("RedundancyMode", kAutomatic);
         const bool remove = record.GetBool("RedundancyRemove", false);
-        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         if (!set)
             return;

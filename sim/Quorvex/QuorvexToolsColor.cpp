@@ -188,7 +188,7 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
         if (!set)
@@ -237,7 +237,7 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
         if (!set)

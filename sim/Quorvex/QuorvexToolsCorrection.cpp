@@ -50,7 +50,7 @@ int PointSpace(int64_t code)
 
 const QvDataSet* ChosenSet(const QvEditorState& s, int& index)
 {
-    index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+    index = s.ToolTarget();
     return s.Set(index);
 }
 

@@ -57,7 +57,7 @@ private:
         if (!QvParseRecord(m.text, record))
             return;
         auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
-        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         if (!set)
             return refuse("The chart export needs an open data set.");
@@ -86,7 +86,7 @@ private:
         if (!QvParseRecord(m.text, record))
             return;
         auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
-        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         if (!set)
             return refuse("The CxF/X-4 export needs an open data set.");

@@ -27,9 +27,9 @@ wxBEGIN_EVENT_TABLE(MvwxBlackWhiteDlg, MvwxToolDlg)
     EVT_BUTTON(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxBlackWhiteDlg::MvwxBlackWhiteDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+MvwxBlackWhiteDlg::MvwxBlackWhiteDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
     mWhite = new MvwxBlackWhitePanel(this, ID_WHITE_PANEL);

@@ -230,9 +230,9 @@ wxBEGIN_EVENT_TABLE(MvwxBlackWhitePanel, wxPanel)
     EVT_TIMER(wxID_ANY, MvwxBlackWhitePanel::OnEditTimer)
     EVT_MENU(wxID_ANY, MvwxBlackWhitePanel::OnPipetteMenu)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxBlackWhitePanel::MvwxBlackWhitePanel(wxWindow* parent, wxWindowID id) :
+MvwxBlackWhitePanel::MvwxBlackWhitePanel(wxWindow* parent, wxWindowID id) :
     wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel"),
     mTimer(this)
 {

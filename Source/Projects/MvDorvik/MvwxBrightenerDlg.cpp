@@ -9,30 +9,14 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
-namespace {
-
-// Ticks at the largest power of ten that still gives more than one tick over the span:
-// 10 for the range 0 to 100.
-int TickFrequency(int span)
-{
-    int frequency = 1;
-    while (span > 10) {
-        frequency *= 10;
-        span /= 10;
-    }
-    return frequency;
-}
-
-} // namespace
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxBrightenerDlg, MvwxToolDlg)
     EVT_BUTTON(ID_TOOL_HELP, MvwxBrightenerDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxBrightenerDlg::OnButton)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxBrightenerDlg::MvwxBrightenerDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+MvwxBrightenerDlg::MvwxBrightenerDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
     BrightenerDlgFunc(this, true, true);
@@ -43,10 +27,8 @@ wxEND_EVENT_TABLE()
     Gauge = FindGauge(ID_BRIGHTENER_GAUGE);
     MvwxPrefs prefs;
     const int amount = prefs.GetString(kAmountKey, "100").ToInt();
-    if (auto* slider = dynamic_cast<wxSlider*>(FindWindow(ID_BRIGHTENER_SLIDER))) {
-        slider->SetTickFreq(TickFrequency(slider->GetMax() - slider->GetMin()));
+    if (wxSlider* slider = SetDecimalTicks(ID_BRIGHTENER_SLIDER))
         slider->SetValue(std::clamp(amount, slider->GetMin(), slider->GetMax()));
-    }
     Layout();
 }
 

@@ -36,9 +36,9 @@ wxBEGIN_EVENT_TABLE(MvwxCIEConversionDlg, MvwxToolDlg)
     EVT_TIMER(wxID_ANY, MvwxCIEConversionDlg::OnMeasureTimer)
     EVT_MENU(wxID_ANY, MvwxCIEConversionDlg::OnRecentFileMenu)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxCIEConversionDlg::MvwxCIEConversionDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+MvwxCIEConversionDlg::MvwxCIEConversionDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle),
     mTimer(std::make_unique<wxTimer>(this)), mRecent(std::make_unique<MvwxRecentFilesMenu>())
 {

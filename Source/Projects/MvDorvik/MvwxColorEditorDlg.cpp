@@ -78,9 +78,9 @@ wxBEGIN_EVENT_TABLE(MvwxColorEditorDlg, MvwxToolDlg)
     EVT_LIST_COL_CLICK(wxID_ANY, MvwxColorEditorDlg::OnColumnClick)
     EVT_MENU(wxID_ANY, MvwxColorEditorDlg::OnRecentProfileMenu)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxColorEditorDlg::MvwxColorEditorDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+MvwxColorEditorDlg::MvwxColorEditorDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kResizableStyle),
     RecentMenu(std::make_unique<MvwxRecentFilesMenu>()), mRed(255, 0, 0), mGreen(0, 198, 0)
 {

@@ -336,12 +336,8 @@ void MvwxColorEditorDlg::OnRecentProfileMenu(wxCommandEvent& event)
         return;
     }
     Guarded([&] {
-        const int item
-            = MvwxRecentProfileItem(this, *RecentMenu, menuId, [](int id) { return id == ID_CE_PROFILE; });
-        if (item < 0)
-            return;
-        MvwxControlAccessor(this, ID_CE_PROFILE).SetInt(item);
-        ApplyProfileChoice();
+        if (MvwxSelectRecentProfile(this, *RecentMenu, menuId, [](int id) { return id == ID_CE_PROFILE; }))
+            ApplyProfileChoice();
     });
 }
 

@@ -119,9 +119,9 @@ wxBEGIN_EVENT_TABLE(MvwxDorvikMainDlg, MvwxFrame)
     EVT_TIMER(wxID_ANY, MvwxDorvikMainDlg::DataListColumnTimer)
     EVT_ACTIVATE(MvwxDorvikMainDlg::OnMainActivate)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
+MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
     MvwxFrame(commId, parent, wxID_ANY, MvwxToWxString(Text("Dorvik", "Dorvik")), wxDefaultPosition,
         wxSize(kMainWidth, kMainHeight), wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER, "frame"),
     mToolMenu(std::make_unique<wxMenu>())

@@ -176,9 +176,9 @@ wxBEGIN_EVENT_TABLE(MvwxExportChartDlg, MvwxToolDlg)
     EVT_TEXT(wxID_ANY, MvwxExportChartDlg::OnCommand)
     EVT_SPINCTRL(wxID_ANY, MvwxExportChartDlg::OnSpin)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
     mPreview = new MvwxBitmapPanel(this, ID_EC_PREVIEW);

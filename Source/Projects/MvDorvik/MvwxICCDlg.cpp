@@ -464,12 +464,9 @@ void MvwxICCDlg::OnRecentProfile(wxCommandEvent& event)
         return;
     }
     Guarded([&] {
-        const int item = MvwxRecentProfileItem(
-            this, *RecentMenu, menuId, [](int id) { return RecentListName(id) != nullptr; });
-        if (item < 0)
-            return;
-        MvwxControlAccessor(this, RecentMenu->Tag).SetInt(item);
-        OnProfileChosen(RecentMenu->Tag);
+        if (MvwxSelectRecentProfile(
+                this, *RecentMenu, menuId, [](int id) { return RecentListName(id) != nullptr; }))
+            OnProfileChosen(RecentMenu->Tag);
     });
 }
 

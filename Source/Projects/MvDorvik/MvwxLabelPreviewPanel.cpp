@@ -159,9 +159,9 @@ wxImage LoadImageFile(const MvString& path, wxBitmapType type = wxBITMAP_TYPE_AN
 wxBEGIN_EVENT_TABLE(MvwxLabelPreviewPanel, wxPanel)
     EVT_PAINT(MvwxLabelPreviewPanel::OnPaint)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxLabelPreviewPanel::MvwxLabelPreviewPanel(wxWindow* parent, wxWindowID id) :
+MvwxLabelPreviewPanel::MvwxLabelPreviewPanel(wxWindow* parent, wxWindowID id) :
     wxPanel(parent, id, wxDefaultPosition, wxSize(kWidth, kHeight), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
     mOkImage(BuiltInMark(true)), mNotOkImage(BuiltInMark(false))
 {

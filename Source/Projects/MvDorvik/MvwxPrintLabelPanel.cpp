@@ -22,9 +22,9 @@ bool IsWordBreak(char c)
 wxBEGIN_EVENT_TABLE(MvwxPrintLabelPanel, MvwxBasePanel)
     EVT_BUTTON(wxID_ANY, MvwxPrintLabelPanel::OnButton)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxPrintLabelPanel::MvwxPrintLabelPanel(wxWindow* parent, uint64_t commId) :
+MvwxPrintLabelPanel::MvwxPrintLabelPanel(wxWindow* parent, uint64_t commId) :
     MvwxBasePanel(parent, commId)
 {
     mPreview = new MvwxLabelPreviewPanel(this, kPreviewId);

@@ -42,17 +42,20 @@ int MvwxFindProfileItem(const MvwxComboBox* box, const MvString& text)
     return -1;
 }
 
-int MvwxRecentProfileItem(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuId, bool (*isBox)(int id))
+bool MvwxSelectRecentProfile(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuId, bool (*isBox)(int id))
 {
     if (!menu.OnMenuSelection(menuId))
-        return -1;
+        return false;
     auto* box = isBox(menu.Tag) ? dynamic_cast<MvwxComboBox*>(dialog->FindWindow(menu.Tag)) : nullptr;
     if (!box) {
         menu.Tag = 0;
-        return -1;
+        return false;
     }
     const int item = MvwxFindProfileItem(box, menu.GetFileForId(menuId).GetFileName());
-    if (item < 0)
+    if (item < 0) {
         wxBell();
-    return item;
+        return false;
+    }
+    MvwxControlAccessor(dialog, menu.Tag).SetInt(item);
+    return true;
 }

@@ -27,8 +27,8 @@ void MvwxFillProfileBox(MvwxComboBox* box, const MvArray<MvFileSpec>& list, cons
 // The first item whose text equals text regardless of case; -1 when none does.
 int MvwxFindProfileItem(const MvwxComboBox* box, const MvString& text);
 
-// The item of the profile box that a recent-files menu choice names, looked up by file
-// name in the box the menu was opened for (its Tag); -1 when the file is gone, when the
-// menu was opened for no box (isBox false: the Tag is forgotten), or when the box does
-// not list the file (a beep).
-int MvwxRecentProfileItem(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuId, bool (*isBox)(int id));
+// Selects the item of the profile box that a recent-files menu choice names, looked up by
+// file name in the box the menu was opened for (its Tag); false, nothing selected, when the
+// file is gone, when the menu was opened for no box (isBox false: the Tag is forgotten), or
+// when the box does not list the file (a beep).
+bool MvwxSelectRecentProfile(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuId, bool (*isBox)(int id));

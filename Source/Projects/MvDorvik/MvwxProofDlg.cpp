@@ -111,9 +111,9 @@ wxBEGIN_EVENT_TABLE(MvwxProofDlg, MvwxToolDlg)
     EVT_RADIOBUTTON(wxID_ANY, MvwxProofDlg::OnCommand)
     EVT_ACTIVATE(MvwxProofDlg::OnActivate)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxProofDlg::MvwxProofDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
+MvwxProofDlg::MvwxProofDlg(uint64_t commId, wxWindow* parent, const wxString& title) :
     MvwxToolDlg(commId, parent, title, kStyle)
 {
     mInfoText = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,

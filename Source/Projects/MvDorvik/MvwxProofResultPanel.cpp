@@ -25,9 +25,9 @@ bool IsPsdType(int type)
 wxBEGIN_EVENT_TABLE(MvwxProofResultPanel, wxPanel)
     EVT_PAINT(MvwxProofResultPanel::OnPaint)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxProofResultPanel::MvwxProofResultPanel(wxWindow* parent, wxWindowID id, const wxSize& size) :
+MvwxProofResultPanel::MvwxProofResultPanel(wxWindow* parent, wxWindowID id, const wxSize& size) :
     wxPanel(parent, id, wxDefaultPosition, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
 {
     FitLetterFont();

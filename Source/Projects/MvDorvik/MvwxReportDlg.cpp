@@ -48,9 +48,9 @@ wxBEGIN_EVENT_TABLE(MvwxReportDlg, MvwxToolDlg)
     EVT_COMBOBOX(wxID_ANY, MvwxReportDlg::OnCommand)
     EVT_ACTIVATE(MvwxReportDlg::OnActivate)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    MvwxReportDlg::MvwxReportDlg(
+MvwxReportDlg::MvwxReportDlg(
         uint64_t commId, wxWindow* parent, const wxString& title, const wxString& reportFile, int selection) :
     MvwxToolDlg(commId, parent, title, kStyle),
     mSelection(selection), mReportFile(MvwxToMvString(reportFile))

@@ -12,18 +12,6 @@
 
 namespace {
 
-// Ticks at the largest power of ten that still gives more than one tick over the span:
-// 10 for the range 0 to 100.
-int TickFrequency(int span)
-{
-    int frequency = 1;
-    while (span > 10) {
-        frequency *= 10;
-        span /= 10;
-    }
-    return frequency;
-}
-
 void SetSlider(wxWindow* dialog, int id, int value)
 {
     if (auto* slider = dynamic_cast<wxSlider*>(dialog->FindWindow(id)))
@@ -54,8 +42,7 @@ MvwxSmoothDlg::MvwxSmoothDlg(uint64_t commId, wxWindow* parent, const wxString& 
         lights = prefs.GetString(kLightsKey, "0").ToInt();
         method = prefs.GetString(kMethodKey, "0").ToInt();
     }
-    if (auto* slider = dynamic_cast<wxSlider*>(FindWindow(ID_SMOOTH_AMOUNT)))
-        slider->SetTickFreq(TickFrequency(slider->GetMax() - slider->GetMin()));
+    SetDecimalTicks(ID_SMOOTH_AMOUNT);
     MvwxControlAccessor(this, ID_SMOOTH_METHOD_LABEL).SetValue("Method:");
     if (auto* choice = dynamic_cast<wxChoice*>(FindWindow(ID_SMOOTH_METHOD))) {
         choice->Clear();

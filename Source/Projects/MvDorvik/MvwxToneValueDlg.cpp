@@ -362,12 +362,8 @@ void MvwxToneValueDlg::OnRecentFile(wxCommandEvent& event)
         return;
     }
     Guarded([&] {
-        const int item
-            = MvwxRecentProfileItem(this, *RecentMenu, menuId, [](int id) { return id == ID_TV_PROFILE; });
-        if (item < 0)
-            return;
-        MvwxControlAccessor(this, ID_TV_PROFILE).SetInt(item);
-        OnProfileChoice();
+        if (MvwxSelectRecentProfile(this, *RecentMenu, menuId, [](int id) { return id == ID_TV_PROFILE; }))
+            OnProfileChoice();
     });
 }
 

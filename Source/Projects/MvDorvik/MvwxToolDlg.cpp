@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
@@ -231,6 +232,18 @@ void MvwxToolDlg::WrapInfoText(int id)
         text->InvalidateBestSize();
         text->SetMinSize(wxSize(text->GetMinWidth(), text->GetBestSize().GetHeight()));
     }
+}
+
+wxSlider* MvwxToolDlg::SetDecimalTicks(int id)
+{
+    auto* slider = dynamic_cast<wxSlider*>(FindWindow(id));
+    if (slider) {
+        int frequency = 1;
+        for (int span = slider->GetMax() - slider->GetMin(); span > 10; span /= 10)
+            frequency *= 10;
+        slider->SetTickFreq(frequency);
+    }
+    return slider;
 }
 
 void MvwxToolDlg::Guarded(const std::function<void()>& work)

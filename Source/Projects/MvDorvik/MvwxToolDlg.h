@@ -13,6 +13,7 @@
 
 class MvError;
 class wxGauge;
+class wxSlider;
 
 // Messages of the tool dialogs.
 namespace MvToolMessage {
@@ -90,6 +91,9 @@ protected:
     wxGauge* FindGauge(int id);
     // Wraps an info text to its width so the dialog's fit takes all its lines.
     void WrapInfoText(int id);
+    // The slider's ticks at the largest power of ten that still gives more than one tick
+    // over its span (10 for 0 to 100); returns the slider, null for another window.
+    wxSlider* SetDecimalTicks(int id);
     // Runs an event handler's work; an error is shown in a box ("Error!", OK, error icon)
     // and goes no further.
     void Guarded(const std::function<void()>& work);

@@ -122,10 +122,12 @@ TEST_F(ReportDlg, AnswersOnTheOptions)
         Check(dialog, ID_REPORT_PRINT_STANDARD, c.standardTicked);
         FromLibrary2(3, 5518, c.answer, c.option);
         EXPECT_EQ(BoxOf(dialog, c.id), c.after);
-        if (c.id == ID_REPORT_PRINT_STANDARD)
+        if (c.id == ID_REPORT_PRINT_STANDARD) {
             EXPECT_EQ(dialog->FindWindow(ID_REPORT_STANDARD_LIST)->IsThisEnabled(), c.after.ticked);
-        if (c.id == ID_REPORT_FIND_PROFILE)
+        }
+        if (c.id == ID_REPORT_FIND_PROFILE) {
             EXPECT_EQ(dialog->FindWindow(ID_REPORT_BEST_MATCH)->IsShown(), c.after.shown);
+        }
         dialog->Destroy();
     }
 }
@@ -159,10 +161,12 @@ TEST_F(ReportDlg, StoredStandardAndTheList)
         MvwxReportDlg* dialog = Open();
         MvwxControlAccessor list(dialog, ID_REPORT_STANDARD_LIST);
         ASSERT_EQ(list.GetCount(), static_cast<int>(c.list.size()));
-        if (!c.list.empty())
+        if (!c.list.empty()) {
             EXPECT_EQ(list.GetItemString(0), "FOGRA51 | FOGRA51.txt");
-        if (c.list.size() > 1)
+        }
+        if (c.list.size() > 1) {
             EXPECT_EQ(list.GetItemString(1), "FOGRA52.txt");
+        }
         EXPECT_EQ(dialog->GetPrintStandard().GetPath(), c.chosen.c_str());
         EXPECT_EQ(list.GetInt(), c.selected);
         EXPECT_EQ(BoxOf(dialog, ID_REPORT_PRINT_STANDARD).ticked, c.ticked);
@@ -197,8 +201,9 @@ TEST_F(ReportDlg, BestMatchTexts)
         FromLibrary2(5607, 0, 0, c.reply);
         EXPECT_EQ(dialog->FindWindow(ID_REPORT_BEST_MATCH)->GetLabel(), c.shown);
         EXPECT_EQ(dialog->GetPrintStandard().GetPath(), c.chosen);
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_EQ(MvwxControlAccessor(dialog, ID_REPORT_STANDARD_LIST).GetInt(), c.selected);
+        }
     }
     Check(dialog, ID_REPORT_FIND_PROFILE, false);
     EXPECT_EQ(dialog->FindWindow(ID_REPORT_BEST_MATCH)->GetLabel(), "");
