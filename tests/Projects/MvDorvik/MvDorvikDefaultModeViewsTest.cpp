@@ -40,6 +40,7 @@
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxDorvikCmpDlg.h"
+#include "MvwxDorvikToolRows.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxDorvikViewDlg.h"
 
@@ -176,6 +177,55 @@ protected:
 
 private:
     std::string mText;
+};
+
+// Each modal dialog shown while it lives stays up for a moment, then is cancelled.
+class ShowEachModalBriefly : public wxModalDialogHook {
+public:
+    ShowEachModalBriefly() { Register(); }
+    ~ShowEachModalBriefly() override { Unregister(); }
+    ShowEachModalBriefly(const ShowEachModalBriefly&) = delete;
+    ShowEachModalBriefly& operator=(const ShowEachModalBriefly&) = delete;
+    std::vector<std::string> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        shown.push_back(dialog->GetTitle().utf8_str().data());
+        dialog->CallAfter([dialog] {
+            MvwxPump(300);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { }
+};
+
+// The program's averaging row registered for one test and removed again.
+struct AveragingTool {
+    static constexpr int kCommand = 5533;
+    AveragingTool()
+    {
+        int count = 0;
+        const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+        for (int i = 0; i < count && !registered; ++i)
+            if (rows[i].commandId == kCommand) {
+                MvwxRegisterDorvikTool(rows[i]);
+                row = rows[i];
+                registered = true;
+            }
+    }
+    ~AveragingTool()
+    {
+        row.factory = nullptr;
+        if (registered)
+            MvwxRegisterDorvikTool(row);
+    }
+    AveragingTool(const AveragingTool&) = delete;
+    AveragingTool& operator=(const AveragingTool&) = delete;
+    MvwxDorvikToolRow row{};
+    bool registered = false;
 };
 
 // The main window on the stand-in's own program, with settings of the test's own.
@@ -625,6 +675,65 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
     EXPECT_EQ(history->GetString(history->GetCount() - 1), "Paste a patch into " + deletedName);
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-edits");
+}
+
+// Every control gets at least the size the toolkit needs for it: no GTK critical or
+// warning while the main window, each page of the data view, the preferences and a tool
+// dialog are on the screen.
+class DefaultModeViewsInEnglish : public DefaultModeViews {
+protected:
+    void SetUp() override
+    {
+        // The program's string files, loaded as the program does before its first window.
+        MvLanguage* strings = MvLanguage::Get();
+        for (const char* file : {"/MvStrings-UTF8.txt", "/ApplicationStrings-UTF8.txt"})
+            strings->LoadFile((TestFolder() + file).c_str(), true);
+        strings->ChooseLanguage();
+        strings->SetTextMode(1);
+        DefaultModeViews::SetUp();
+    }
+};
+
+TEST_F(DefaultModeViewsInEnglish, WindowsAreShownWithoutToolkitComplaints)
+{
+    MvwxToolkitMessages toolkit;
+    ASSERT_TRUE(toolkit.Recording());
+    std::vector<std::string> complaints;
+    auto collect = [&](const std::string& step) {
+        for (const std::string& message : toolkit.Take())
+            complaints.push_back(step + ": " + message);
+    };
+    // As at a start with the view shown: the view opens before the chart.
+    MvwxPump(300);
+    collect("main window");
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    MvwxPump(300);
+    collect("data view");
+    Open({kFogra39});
+    MvwxPump(300);
+    collect("data view with a chart");
+    wxNotebook* pages = view->GetNotebook();
+    for (size_t page = 0; page < pages->GetPageCount(); ++page) {
+        pages->SetSelection(page);
+        MvwxPump(300);
+        collect("data view page " + std::string(pages->GetPageText(page).utf8_str().data()));
+    }
+
+    ShowEachModalBriefly modals;
+    main->OpenPreferences();
+    collect("preferences");
+    {
+        AveragingTool tool;
+        ASSERT_TRUE(tool.registered);
+        main->LaunchTool(AveragingTool::kCommand);
+    }
+    collect("averaging tool");
+    EXPECT_EQ(modals.shown.size(), 2u);
+    std::string listed;
+    for (const std::string& complaint : complaints)
+        listed += "\n  " + complaint;
+    EXPECT_TRUE(complaints.empty()) << complaints.size() << " toolkit messages:" << listed;
 }
 
 } // namespace
