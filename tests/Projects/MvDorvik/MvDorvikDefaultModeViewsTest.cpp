@@ -40,7 +40,6 @@
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxDorvikCmpDlg.h"
-#include "MvwxDorvikToolRows.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxDorvikViewDlg.h"
 
@@ -200,32 +199,6 @@ protected:
         return wxID_NONE;
     }
     void Exit(wxDialog*) override { }
-};
-
-// The program's averaging row registered for one test and removed again.
-struct AveragingTool {
-    static constexpr int kCommand = 5533;
-    AveragingTool()
-    {
-        int count = 0;
-        const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
-        for (int i = 0; i < count && !registered; ++i)
-            if (rows[i].commandId == kCommand) {
-                MvwxRegisterDorvikTool(rows[i]);
-                row = rows[i];
-                registered = true;
-            }
-    }
-    ~AveragingTool()
-    {
-        row.factory = nullptr;
-        if (registered)
-            MvwxRegisterDorvikTool(row);
-    }
-    AveragingTool(const AveragingTool&) = delete;
-    AveragingTool& operator=(const AveragingTool&) = delete;
-    MvwxDorvikToolRow row{};
-    bool registered = false;
 };
 
 // The main window on the stand-in's own program, with settings of the test's own.
@@ -678,8 +651,8 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
 }
 
 // Every control gets at least the size the toolkit needs for it: no GTK critical or
-// warning while the main window, each page of the data view, the preferences and a tool
-// dialog are on the screen.
+// warning while the main window, each page of the data view, the preferences and each
+// tool dialog are on the screen.
 class DefaultModeViewsInEnglish : public DefaultModeViews {
 protected:
     void SetUp() override
@@ -723,13 +696,21 @@ TEST_F(DefaultModeViewsInEnglish, WindowsAreShownWithoutToolkitComplaints)
     ShowEachModalBriefly modals;
     main->OpenPreferences();
     collect("preferences");
-    {
-        AveragingTool tool;
-        ASSERT_TRUE(tool.registered);
-        main->LaunchTool(AveragingTool::kCommand);
+    EXPECT_EQ(modals.shown.size(), 1u);
+    // Every tool dialog of the launcher, each on the open chart.
+    RegisteredTools tools;
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    for (int i = 0; i < count; ++i) {
+        main->LaunchTool(rows[i].commandId);
+        collect(std::string("tool ") + rows[i].titleKey);
     }
-    collect("averaging tool");
-    EXPECT_EQ(modals.shown.size(), 2u);
+    // Among them the averaging and the export chart dialogs (not every row opens a dialog
+    // at once: some wait for a file or for the library's answer).
+    for (const char* key : {"AveragingDlgTitle", "ExportChartDlgTitle"}) {
+        const std::string title = MvLanguage::Get()->GetString(key, key, false).c_str();
+        EXPECT_NE(std::find(modals.shown.begin(), modals.shown.end(), title), modals.shown.end()) << title;
+    }
     std::string listed;
     for (const std::string& complaint : complaints)
         listed += "\n  " + complaint;
