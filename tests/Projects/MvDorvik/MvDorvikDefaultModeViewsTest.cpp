@@ -747,8 +747,8 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
 }
 
 // Every control gets at least the size the toolkit needs for it: no GTK critical or
-// warning while the main window, each page of the data view, the preferences and each
-// tool dialog are on the screen.
+// warning while the main window, each page of the data view, the comparison window, the
+// preferences and each tool dialog are on the screen.
 class DefaultModeViewsInEnglish : public DefaultModeViews {
 protected:
     void SetUp() override
@@ -788,6 +788,13 @@ TEST_F(DefaultModeViewsInEnglish, WindowsAreShownWithoutToolkitComplaints)
         MvwxPump(300);
         collect("data view page " + std::string(pages->GetPageText(page).utf8_str().data()));
     }
+
+    // The comparison window on a second chart.
+    Open({kFogra40});
+    ASSERT_NE(OpenCompare(), nullptr);
+    MvwxPump(300);
+    collect("comparison window");
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-compare");
 
     ShowEachModalBriefly modals;
     main->OpenPreferences();
