@@ -207,11 +207,14 @@ wxSizer* ColorCmpColorsExDialogFunc(wxWindow* parent, bool callFit, bool setSize
     grid->AddGrowableCol(1);
     grid->Add(Label(parent, ID_CMP_MODE_LABEL, "Compare Mode:"), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL,
         kBorder);
-    auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
     const wxString item = "ChoiceItem";
-    modeRow->Add(new wxChoice(parent, ID_CMP_MODE, wxDefaultPosition, wxDefaultSize, 1, &item, 0, wxDefaultValidator,
-                     "choice"),
-        1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(new wxChoice(parent, ID_CMP_MODE, wxDefaultPosition, wxDefaultSize, 1, &item, 0, wxDefaultValidator,
+                  "choice"),
+        0, wxEXPAND | wxALL, kBorder);
+    // The mode's three boxes in a line of their own under it: beside it they leave the
+    // choice less than its width at the window's minimum width.
+    grid->AddSpacer(0);
+    auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
     modeRow->Add(Check(parent, ID_CMP_SORT, "Sort Patches"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     modeRow->Add(Check(parent, ID_CMP_DIFFERENCES, "Display Differences"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     modeRow->Add(Check(parent, ID_CMP_FIT_WIDTH, "Fit Chart to Width"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);

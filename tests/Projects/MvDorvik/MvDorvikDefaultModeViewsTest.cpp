@@ -746,6 +746,26 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-edits");
 }
 
+// The shown choices and check boxes under window that are narrower or lower than they
+// need, each with its size and the size it needs.
+std::vector<std::string> Squeezed(wxWindow* window)
+{
+    std::vector<std::string> squeezed;
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsShownOnScreen() && (dynamic_cast<wxChoice*>(child) || dynamic_cast<wxCheckBox*>(child))) {
+            const wxSize size = child->GetSize();
+            const wxSize best = child->GetBestSize();
+            if (size.x < best.x || size.y < best.y)
+                squeezed.push_back(std::to_string(child->GetId()) + " \"" + child->GetLabel().utf8_string() + "\" "
+                    + std::to_string(size.x) + " x " + std::to_string(size.y) + ", needs " + std::to_string(best.x)
+                    + " x " + std::to_string(best.y));
+        }
+        for (std::string& inner : Squeezed(child))
+            squeezed.push_back(std::move(inner));
+    }
+    return squeezed;
+}
+
 // Every control gets at least the size the toolkit needs for it: no GTK critical or
 // warning while the main window, each page of the data view, the comparison window, the
 // preferences and each tool dialog are on the screen.
@@ -794,6 +814,13 @@ TEST_F(DefaultModeViewsInEnglish, WindowsAreShownWithoutToolkitComplaints)
     ASSERT_NE(OpenCompare(), nullptr);
     MvwxPump(300);
     collect("comparison window");
+    // Its choices and boxes at their full width at the window's minimum width.
+    auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+    compare->SetSize(compare->GetMinSize());
+    MvwxPump(300);
+    collect("comparison window at its minimum size");
+    for (const std::string& control : Squeezed(compare))
+        ADD_FAILURE() << "comparison window: " << control;
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-compare");
 
     ShowEachModalBriefly modals;
