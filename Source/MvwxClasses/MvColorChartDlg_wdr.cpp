@@ -11,6 +11,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxGraphPane.h"
@@ -31,16 +32,20 @@ wxCheckBox* Check(wxWindow* parent, int id, const char* label)
     return new wxCheckBox(parent, id, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
 }
 
-// One row of check boxes from firstId on.
-wxSizer* CheckRow(wxWindow* parent, int firstId, const char* const* labels, int count)
+// One row of check boxes from firstId on; a wrapping row goes on in further lines where
+// its window is narrower than the row.
+wxSizer* CheckRow(wxWindow* parent, int firstId, const char* const* labels, int count, bool wrap = false)
 {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    wxSizer* row = wrap ? static_cast<wxSizer*>(new wxWrapSizer(wxHORIZONTAL)) : new wxBoxSizer(wxHORIZONTAL);
     for (int i = 0; i < count; ++i)
         row->Add(Check(parent, firstId + i, labels ? labels[i] : "Check"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     return row;
 }
 
-wxSizer* GroupRow(wxWindow* parent, int firstId) { return CheckRow(parent, firstId, kGroupLabels, 13); }
+wxSizer* GroupRow(wxWindow* parent, int firstId, bool wrap = false)
+{
+    return CheckRow(parent, firstId, kGroupLabels, 13, wrap);
+}
 wxSizer* PlaceholderRow(wxWindow* parent, int firstId) { return CheckRow(parent, firstId, nullptr, kPlaceholders); }
 
 wxStaticText* Label(wxWindow* parent, int id, const char* text, long style = 0)
@@ -202,11 +207,14 @@ wxSizer* ColorCmpColorsExDialogFunc(wxWindow* parent, bool callFit, bool setSize
     grid->AddGrowableCol(1);
     grid->Add(Label(parent, ID_CMP_MODE_LABEL, "Compare Mode:"), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL,
         kBorder);
-    auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
     const wxString item = "ChoiceItem";
-    modeRow->Add(new wxChoice(parent, ID_CMP_MODE, wxDefaultPosition, wxDefaultSize, 1, &item, 0, wxDefaultValidator,
-                     "choice"),
-        1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    grid->Add(new wxChoice(parent, ID_CMP_MODE, wxDefaultPosition, wxDefaultSize, 1, &item, 0, wxDefaultValidator,
+                  "choice"),
+        0, wxEXPAND | wxALL, kBorder);
+    // The mode's three boxes in a line of their own under it: beside it they leave the
+    // choice less than its width at the window's minimum width.
+    grid->AddSpacer(0);
+    auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
     modeRow->Add(Check(parent, ID_CMP_SORT, "Sort Patches"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     modeRow->Add(Check(parent, ID_CMP_DIFFERENCES, "Display Differences"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     modeRow->Add(Check(parent, ID_CMP_FIT_WIDTH, "Fit Chart to Width"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -224,7 +232,8 @@ wxSizer* ColorCmpColorsExDialogFunc(wxWindow* parent, bool callFit, bool setSize
     threshold(ID_CMP_FROM_LABEL, "Mark From:", ID_CMP_FROM_SLIDER, 0, ID_CMP_FROM_TEXT);
     threshold(ID_CMP_TO_LABEL, "Mark To:", ID_CMP_TO_SLIDER, kCmpSliderPositions - 1, ID_CMP_TO_TEXT);
     right->Add(grid, 0, wxEXPAND);
-    right->Add(GroupRow(parent, ID_CMP_GROUP_FIRST), 0, wxEXPAND);
+    // The thirteen groups are wider than the window's minimum width beside the swatch.
+    right->Add(GroupRow(parent, ID_CMP_GROUP_FIRST, true), 0, wxEXPAND);
     wxSizer* extra = PlaceholderRow(parent, ID_CMP_EXTRA_FIRST);
     gCmpExtraChecksSizer = extra;
     right->Add(extra, 0, wxEXPAND);

@@ -662,8 +662,12 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxStaticBoxSizer* options = TitledBox(parent, "ECPresetsOptionsSizer");
     wxFlexGridSizer* optionGrid = GrowingGrid(2);
     auto* ink = new wxBoxSizer(wxHORIZONTAL);
-    ink->Add(new wxSpinCtrl(parent, ID_EC_INK_LIMIT, "200", wxDefaultPosition, wxSize(kEcFieldWidth, -1),
-                 wxSP_ARROW_KEYS, 0, 400, 200, "spinCtrl"),
+    // At least the toolkit's own width: a GTK spin button with its two buttons needs more
+    // than the 80 pixels of the other fields.
+    auto* inkLimit = new wxSpinCtrl(parent, ID_EC_INK_LIMIT, "200", wxDefaultPosition, wxDefaultSize,
+        wxSP_ARROW_KEYS, 0, 400, 200, "spinCtrl");
+    inkLimit->SetInitialSize(wxSize(std::max(kEcFieldWidth, inkLimit->GetBestSize().x), -1));
+    ink->Add(inkLimit,
         0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     MvwxPlaceToolChild(ink, parent, ID_EC_INK_LOCK, kEcFunction, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     ink->Add(10, 10, 1);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,79 @@ void MvwxPump(int ms)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     MvwxWaitFor([&] { return Clock::now() >= end; }, ms + 1000);
+}
+
+MvwxToolkitMessages::MvwxToolkitMessages()
+{
+    std::fflush(stderr);
+    FILE* file = std::tmpfile();
+    if (!file)
+        return;
+    mFile = file;
+    mSaved = dup(STDERR_FILENO);
+    if (mSaved < 0 || dup2(fileno(file), STDERR_FILENO) < 0) {
+        if (mSaved >= 0)
+            close(mSaved);
+        mSaved = -1;
+        std::fclose(file);
+        mFile = nullptr;
+    }
+}
+
+MvwxToolkitMessages::~MvwxToolkitMessages()
+{
+    if (!mFile)
+        return;
+    Take();
+    std::fflush(stderr);
+    dup2(mSaved, STDERR_FILENO);
+    close(mSaved);
+    std::fclose(static_cast<FILE*>(mFile));
+}
+
+std::vector<std::string> MvwxToolkitMessages::Take()
+{
+    std::vector<std::string> messages;
+    if (!mFile)
+        return messages;
+    std::fflush(stderr);
+    // The new text, passed on to the real standard error as it came.
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = pread(fileno(static_cast<FILE*>(mFile)), buffer, sizeof buffer, mRead)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+        mRead += n;
+    }
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t written = write(mSaved, text.data() + done, text.size() - done);
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    // GLib's form: "(program:pid): Gtk-CRITICAL **: hh:mm:ss.mmm: text".
+    std::istringstream lines(mPartial + text);
+    mPartial.clear();
+    std::string one;
+    while (std::getline(lines, one)) {
+        if (lines.eof() && !text.empty() && text.back() != '\n') {
+            mPartial = one; // the rest of the line comes later
+            break;
+        }
+        const size_t open = one.rfind("(", 0) == 0 ? one.find("): ") : std::string::npos;
+        const size_t stars = open == std::string::npos ? std::string::npos : one.find(" **: ", open);
+        if (stars == std::string::npos)
+            continue;
+        const std::string source = one.substr(open + 3, stars - open - 3);
+        if (!source.ends_with("-CRITICAL") && !source.ends_with("-WARNING"))
+            continue;
+        std::string rest = one.substr(stars + 5);
+        const bool stamped = rest.size() > 14 && rest[2] == ':' && rest[5] == ':' && rest[8] == '.';
+        if (const size_t colon = stamped ? rest.find(": ") : std::string::npos; colon != std::string::npos)
+            rest = rest.substr(colon + 2);
+        messages.push_back(source + ": " + rest);
+    }
+    return messages;
 }
 
 bool MvwxDestroyAndWait(wxWindow* window, int timeoutMs)

@@ -38,6 +38,28 @@ bool MvwxIsOneColour(const wxImage& image);
 // A PNG file under the build folder's GUI artefacts; the path written, empty on failure.
 std::string MvwxSaveArtefact(const wxImage& image, const std::string& name);
 
+// The toolkit's criticals and warnings (GLib's "Gtk-CRITICAL **: ..." lines) while it
+// lives: the process's standard error goes through a file, passed on to the real one at
+// each Take, where the messages are picked out as "Gtk-CRITICAL: text". (GTK logs through
+// GLib's structured writer, which offers no handler a test could install and remove.)
+class MvwxToolkitMessages {
+public:
+    MvwxToolkitMessages();
+    ~MvwxToolkitMessages();
+    MvwxToolkitMessages(const MvwxToolkitMessages&) = delete;
+    MvwxToolkitMessages& operator=(const MvwxToolkitMessages&) = delete;
+    // False when standard error could not be redirected: nothing is recorded then.
+    bool Recording() const { return mFile != nullptr; }
+    // The messages that came since the last call.
+    std::vector<std::string> Take();
+
+private:
+    void* mFile = nullptr; // FILE*
+    int mSaved = -1;       // the real standard error
+    off_t mRead = 0;
+    std::string mPartial;
+};
+
 // One line of the exchange as the stand-in logs it: direction ('A' to the library, 'U'
 // to the front end), depth, Id, Target, Param, Param2 and the quoted, escaped Text.
 // Expected lines use the same form; a field "$name" binds to the first value it meets

@@ -206,6 +206,12 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId
         LocalizeWindowChildren(mTviPage, false);
     }
 
+    // The channel boxes of both colour panels and the curve boxes show once the library
+    // names them (5569, 3019): fifteen placeholders in a row are wider than the window.
+    for (int i = 0; i < kChannels; ++i)
+        for (int id : {k2DChannelFirst + i, k3DChannelFirst + i, ID_CURVE_CHECK_FIRST + i})
+            if (wxWindow* box = FindWindow(id))
+                box->Hide();
     if (m2DPanel) {
         m2DPanel->Bind(wxEVT_KEY_DOWN, &MvwxDorvikViewDlg::OnKeyDown, this);
         LocalizeWindowChildren(m2DPanel, false);
@@ -1207,8 +1213,12 @@ void MvwxDorvikViewDlg::LocalizeWindowChildren(wxWindow* window, bool fit)
                 radio->SetString(i, LangOf(radio->GetString(i)));
         }
     }
+    // New labels need new sizes: without fitting, the controls are laid out again in the
+    // window's present size (a longer label would keep the width of the key).
     if (fit)
         window->Fit();
+    else
+        window->Layout();
 }
 
 void MvwxDorvikViewDlg::LocalizeDialogButtons(wxWindow* dialog)

@@ -226,6 +226,29 @@ private:
     std::string mText;
 };
 
+// Each modal dialog shown while it lives stays up for a moment, then is cancelled.
+class ShowEachModalBriefly : public wxModalDialogHook {
+public:
+    ShowEachModalBriefly() { Register(); }
+    ~ShowEachModalBriefly() override { Unregister(); }
+    ShowEachModalBriefly(const ShowEachModalBriefly&) = delete;
+    ShowEachModalBriefly& operator=(const ShowEachModalBriefly&) = delete;
+    std::vector<std::string> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        shown.push_back(dialog->GetTitle().utf8_str().data());
+        dialog->CallAfter([dialog] {
+            MvwxPump(300);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { }
+};
+
 // Answers the colour-values dialog: keeps the values it offers, then OK with the entered
 // text.
 class ColourValues : public wxExpectModalBase<wxTextEntryDialog, ColourValues> {
@@ -721,6 +744,107 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
     EXPECT_EQ(history->GetString(history->GetCount() - 1), "Paste a patch into " + deletedName);
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-edits");
+}
+
+// The shown choices and check boxes under window that are narrower or lower than they
+// need, each with its size and the size it needs.
+std::vector<std::string> Squeezed(wxWindow* window)
+{
+    std::vector<std::string> squeezed;
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsShownOnScreen() && (dynamic_cast<wxChoice*>(child) || dynamic_cast<wxCheckBox*>(child))) {
+            const wxSize size = child->GetSize();
+            const wxSize best = child->GetBestSize();
+            if (size.x < best.x || size.y < best.y)
+                squeezed.push_back(std::to_string(child->GetId()) + " \"" + child->GetLabel().utf8_string() + "\" "
+                    + std::to_string(size.x) + " x " + std::to_string(size.y) + ", needs " + std::to_string(best.x)
+                    + " x " + std::to_string(best.y));
+        }
+        for (std::string& inner : Squeezed(child))
+            squeezed.push_back(std::move(inner));
+    }
+    return squeezed;
+}
+
+// Every control gets at least the size the toolkit needs for it: no GTK critical or
+// warning while the main window, each page of the data view, the comparison window, the
+// preferences and each tool dialog are on the screen.
+class DefaultModeViewsInEnglish : public DefaultModeViews {
+protected:
+    void SetUp() override
+    {
+        // The program's string files, loaded as the program does before its first window.
+        MvLanguage* strings = MvLanguage::Get();
+        for (const char* file : {"/MvStrings-UTF8.txt", "/ApplicationStrings-UTF8.txt"})
+            strings->LoadFile((TestFolder() + file).c_str(), true);
+        strings->ChooseLanguage();
+        strings->SetTextMode(1);
+        DefaultModeViews::SetUp();
+    }
+};
+
+TEST_F(DefaultModeViewsInEnglish, WindowsAreShownWithoutToolkitComplaints)
+{
+    MvwxToolkitMessages toolkit;
+    ASSERT_TRUE(toolkit.Recording());
+    std::vector<std::string> complaints;
+    auto collect = [&](const std::string& step) {
+        for (const std::string& message : toolkit.Take())
+            complaints.push_back(step + ": " + message);
+    };
+    // As at a start with the view shown: the view opens before the chart.
+    MvwxPump(300);
+    collect("main window");
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    MvwxPump(300);
+    collect("data view");
+    Open({kFogra39});
+    MvwxPump(300);
+    collect("data view with a chart");
+    wxNotebook* pages = view->GetNotebook();
+    for (size_t page = 0; page < pages->GetPageCount(); ++page) {
+        pages->SetSelection(page);
+        MvwxPump(300);
+        collect("data view page " + std::string(pages->GetPageText(page).utf8_str().data()));
+    }
+
+    // The comparison window on a second chart.
+    Open({kFogra40});
+    ASSERT_NE(OpenCompare(), nullptr);
+    MvwxPump(300);
+    collect("comparison window");
+    // Its choices and boxes at their full width at the window's minimum width.
+    auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+    compare->SetSize(compare->GetMinSize());
+    MvwxPump(300);
+    collect("comparison window at its minimum size");
+    for (const std::string& control : Squeezed(compare))
+        ADD_FAILURE() << "comparison window: " << control;
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-compare");
+
+    ShowEachModalBriefly modals;
+    main->OpenPreferences();
+    collect("preferences");
+    EXPECT_EQ(modals.shown.size(), 1u);
+    // Every tool dialog of the launcher, each on the open chart.
+    RegisteredTools tools;
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    for (int i = 0; i < count; ++i) {
+        main->LaunchTool(rows[i].commandId);
+        collect(std::string("tool ") + rows[i].titleKey);
+    }
+    // Among them the averaging and the export chart dialogs (not every row opens a dialog
+    // at once: some wait for a file or for the library's answer).
+    for (const char* key : {"AveragingDlgTitle", "ExportChartDlgTitle"}) {
+        const std::string title = MvLanguage::Get()->GetString(key, key, false).c_str();
+        EXPECT_NE(std::find(modals.shown.begin(), modals.shown.end(), title), modals.shown.end()) << title;
+    }
+    std::string listed;
+    for (const std::string& complaint : complaints)
+        listed += "\n  " + complaint;
+    EXPECT_TRUE(complaints.empty()) << complaints.size() << " toolkit messages:" << listed;
 }
 
 TEST_F(DefaultModeViews, DisplayDifferencesPaintsEveryPatchByItsDifference)

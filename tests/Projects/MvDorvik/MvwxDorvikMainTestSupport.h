@@ -20,6 +20,7 @@
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxDorvikCompanions.h"
 #include "MvwxDorvikMainDlg.h"
+#include "MvwxDorvikToolRows.h"
 #include "MvwxTestSupport.h"
 #include "QuorvexLoader.h"
 
@@ -234,6 +235,25 @@ public:
     }
 
     std::vector<std::string> calls;
+};
+
+// The program's rows, registered for one test and removed again.
+class RegisteredTools {
+public:
+    RegisteredTools() { MvwxRegisterDorvikTools(); }
+    ~RegisteredTools()
+    {
+        int count = 0;
+        const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+        for (int i = 0; i < count; ++i) {
+            MvwxDorvikToolRow row = rows[i];
+            row.factory = nullptr;
+            MvwxRegisterDorvikTool(row);
+        }
+        MvwxRegisterDorvikReport(nullptr);
+    }
+    RegisteredTools(const RegisteredTools&) = delete;
+    RegisteredTools& operator=(const RegisteredTools&) = delete;
 };
 
 // Rebinds the stand-in with its own program instead of the test face and asks it for the

@@ -47,25 +47,6 @@ namespace {
 
 using namespace MvDorvikTest;
 
-// The program's rows, registered for one test and removed again.
-class RegisteredTools {
-public:
-    RegisteredTools() { MvwxRegisterDorvikTools(); }
-    ~RegisteredTools()
-    {
-        int count = 0;
-        const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
-        for (int i = 0; i < count; ++i) {
-            MvwxDorvikToolRow row = rows[i];
-            row.factory = nullptr;
-            MvwxRegisterDorvikTool(row);
-        }
-        MvwxRegisterDorvikReport(nullptr);
-    }
-    RegisteredTools(const RegisteredTools&) = delete;
-    RegisteredTools& operator=(const RegisteredTools&) = delete;
-};
-
 struct ToolCase {
     int command;
     int button;
