@@ -36,6 +36,12 @@ enum MvColorInterpolationMethod : int {
     kMvMethodNeuralNetwork = 9,
 };
 
+// A method with a flag, as the flags NewColorInterpolationTrafo takes.
+constexpr int operator|(MvColorInterpolationMethod method, MvColorInterpolationFlag flag)
+{
+    return int(method) | int(flag);
+}
+
 // A transform from the source colours of samples (one per column) to their target
 // colours, built by the method of flags (or one chosen from the colour types), with an
 // optional per-channel pre-linearization and corrections fitted to what the model leaves.

@@ -337,8 +337,9 @@ TEST(MvColorChartFiles, PsnFiles)
         EXPECT_EQ(device.GetCols(), c.devicePatches);
         EXPECT_EQ(device.GetValue(0, 0), 100.0);  // 0..255 in the file, percent in the chart
         EXPECT_EQ(chart.GetDataSetByType(Code("Lab ")).GetCols(), c.labPatches);
-        if (c.labPatches)
+        if (c.labPatches) {
             EXPECT_EQ(chart.GetDataSetByType(Code("Lab ")).GetValue(2, 1), 70.0);
+        }
     }
     MvWriteWholeFile(dir.File("rgb.psn"), "numPatches 1 PatchesColorspace 1380401696 Patches a 255 0 10\n");
     EXPECT_EQ(ReadChart(dir.File("rgb.psn")).GetDataSet(0).GetValue(0, 0), 255.0);

@@ -44,8 +44,9 @@ TEST(MvChartIndexLabel, LettersRunThroughEveryTwoLetterLabelInOrder)
         ASSERT_EQ(label.GetLength(), 2) << i;
         EXPECT_EQ(label[0], 'A' + (i / 26 - 1)) << i;
         EXPECT_EQ(label[1], 'A' + i % 26) << i;
-        if (i > 26)
+        if (i > 26) {
             EXPECT_TRUE(previous < label) << i;
+        }
         previous = label;
     }
 }

@@ -140,11 +140,13 @@ TEST(MvColorChartInfo, SetChannelInfoFlags)
         info.SetValue(".ChannelInfo2", "private");
         info.SetChannelInfo(2, "Orange", orange, c.deviceType, c.flags);
         EXPECT_EQ(S(info.GetValue(c.channelKey)), c.channelValue);
-        if (std::string(c.channelKey) == "ChannelInfo2")
+        if (std::string(c.channelKey) == "ChannelInfo2") {
             EXPECT_FALSE(info.HasValue(".ChannelInfo2"));
+        }
         EXPECT_EQ(info.HasValue("SPOT_ID/2"), c.spotAfter != nullptr);
-        if (c.spotAfter)
+        if (c.spotAfter) {
             EXPECT_EQ(S(info.GetValue("SPOT_ID/2")), c.spotAfter);
+        }
         const MvVector back = info.GetChannelInfo(2);
         EXPECT_EQ(back.GetColorType(), MvColorType::Lab);
         EXPECT_FALSE(back != orange);
@@ -240,8 +242,9 @@ TEST(MvColorChart, DataSetResolutionByRequest)
         EXPECT_EQ(chart.FindColorType(c.request), c.expected);
         const MvMatrix m = chart.GetDataSetByType(c.request);
         EXPECT_EQ(m.GetColorType(), c.expected);
-        if (c.expected == 0)
+        if (c.expected == 0) {
             EXPECT_EQ(m.GetCols(), 0);
+        }
     }
     // Of two sets of one type the first answers.
     MvColorChart chart;
@@ -467,8 +470,9 @@ TEST(MvColorChart, ComputeRowLengthSweep)
         const int r = MvColorChart::ComputeRowLength(n, 0);
         ASSERT_NE(r, 0) << n;
         ASSERT_LE(std::abs(r), n) << n;
-        if (n < 150)
+        if (n < 150) {
             ASSERT_LT(r, 0) << n;
+        }
         if (n > 2214) {
             const int s = int(std::floor(std::sqrt(n + 1.0)));
             ASSERT_GT(r, 0) << n;

@@ -92,9 +92,10 @@ TEST(IT8FormatReader, GrammarErrors)
             ADD_FAILURE() << "no error";
         } catch (const MvError& error) {
             EXPECT_EQ(error.GetCode(), c.code);
-            if (c.message)
+            if (c.message) {
                 EXPECT_NE(std::string(error.GetMessage() ? error.GetMessage() : "").find(c.message), std::string::npos)
                     << (error.GetMessage() ? error.GetMessage() : "");
+            }
         }
     }
 }
@@ -600,10 +601,12 @@ TEST(IT8FormatReader, SpectralFieldNamesReadWhole)
         ASSERT_EQ(m.GetColorType(), MvColorType::Reflectance);
         ASSERT_EQ(m.GetRows(), 36);
         for (int j = 0; j < 36; ++j)
-            if (j != 2 || c.fields.size() != traps.size())
+            if (j != 2 || c.fields.size() != traps.size()) {
                 EXPECT_EQ(m.GetValue(j, 0), 380 + 10 * j) << j;
-        if (c.fields.size() == traps.size())
+            }
+        if (c.fields.size() == traps.size()) {
             EXPECT_EQ(m.GetValue(2, 0), 0.0);  // filled by R400x, never by a trap
+        }
         std::vector<std::string> kept;
         for (int k = 0; info.HasValue(MvColorChartInfo::OtherFieldKey(k)); ++k) {
             kept.push_back(S(info.GetValue(MvColorChartInfo::OtherFieldKey(k))));

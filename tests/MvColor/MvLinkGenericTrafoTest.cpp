@@ -212,8 +212,9 @@ TEST(MvLinkGenericTrafo, ProfileSplitShapesLinearLightWithTheLightnessCurve)
         plain->SetTrafo(chain.Get(), 33, 0, nullptr);
         EXPECT_TRUE(shaped->UsesInputCurves());
         EXPECT_LT(LinkError(*shaped, *chain, samples).max, 0.3);
-        if (c.plainMin > 0)
+        if (c.plainMin > 0) {
             EXPECT_GT(LinkError(*plain, *chain, samples).max, c.plainMin);
+        }
     }
 }
 

@@ -286,8 +286,9 @@ TEST(MvSubtractiveInkTrafoFit, PaperFarFromZeroStaysOrIsExtrapolated)
         model.InitInks(-1, D, M, c.flags);
         const double l = ColorConvert(kLab, model.GetPaper())[0];
         EXPECT_EQ(std::fabs(l - ColorConvert(kLab, before)[0]) > 0.01, c.changed) << l;
-        if (c.changed && c.paperAmount > 1)
+        if (c.changed && c.paperAmount > 1) {
             EXPECT_GT(l, 90.0);  // lighter than the patch at 5 %
+        }
     }
 }
 
@@ -438,8 +439,9 @@ TEST(MvSubtractiveInkTrafoFit, FitsRecoverAKnownModel)
         MvSubtractiveInkTrafo model;
         model.Calculate(D, M, c.flags);
         EXPECT_NEAR(model.GetYuleNielsenGamma(-1), c.gamma, 0.15);
-        if (c.flags & FitFlagOpacity)
+        if (c.flags & FitFlagOpacity) {
             EXPECT_NEAR(model.GetOpacity(2), c.opacity, 0.1);
+        }
         EXPECT_LT(MeanDeltaE(model, D, M), 1.0);
     }
 }

@@ -71,10 +71,12 @@ TEST(MvXYZCompression, CompositesMapTheirPoints)
             MvObjectPtr<MvXYZTrafo> t = Make(c, flags);
             // Cases that move only one end keep the other end equal on both sides.
             t->SetBlackWhitePoints(sB, c.mapsWhite ? sW : kD50, c.mapsBlack ? dB : sB, kD50);
-            if (c.mapsBlack)
+            if (c.mapsBlack) {
                 EXPECT_TRUE(VectorNear(t->Apply(sB), dB, 1e-6));
-            if (c.mapsWhite)
+            }
+            if (c.mapsWhite) {
                 EXPECT_TRUE(VectorNear(t->Apply(sW), kD50, 1e-6));
+            }
             // A mid grey stays between the two ends and keeps its order.
             const MvVector a = t->Apply(Xyz(20, 21, 17)), b = t->Apply(Xyz(40, 42, 34));
             EXPECT_GT(a[1], 0.0);

@@ -624,8 +624,9 @@ TEST(MvMathToolsUnits, NamesSymbolsAndLookupByName)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(UnitName(c.code), c.name);
         EXPECT_EQ(UnitSymbol(c.code), c.symbol);
-        if (c.code % 100 != 0 && *c.name)
+        if (c.code % 100 != 0 && *c.name) {
             EXPECT_EQ(UnitFromName(c.name), c.code);  // every unit is found by its name
+        }
     }
     EXPECT_EQ(UnitFromName("Millimeter"), 103);
     EXPECT_EQ(UnitFromName("Length"), 0);

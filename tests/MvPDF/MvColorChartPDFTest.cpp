@@ -191,7 +191,8 @@ TEST(MvColorChartPDF, EveryFileKindThroughTheChart)
         SCOPED_TRACE(path);
         const MvColorChart read(MvFileSpec(MvString(path.c_str())));
         ASSERT_GT(read.GetDataSetCount(), 0);
-        if (patches > 0)
+        if (patches > 0) {
             EXPECT_EQ(read.GetDataSet(0).GetCols(), patches);
+        }
     }
 }

@@ -139,8 +139,9 @@ TEST(PDFColorSpaces, ComponentValuesBecomeColourValues)
         ASSERT_EQ(values.size(), c.out.size());
         for (size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR(values[i], c.out[i], 1e-9);
-        if (c.type)
+        if (c.type) {
             EXPECT_EQ(out.GetColorType(), c.type);
+        }
     }
     MvObjectPtr<PDF2ColorTrafo> two;
     two.Adopt(new PDF2ColorTrafo(doc.Parse("[/DeviceN [/Orange /Green] /DeviceCMYK 5]")));

@@ -125,7 +125,8 @@ protected:
     }
     void Tick()
     {
-        wxTimerEvent tick;
+        wxTimer timer;
+        wxTimerEvent tick(timer);
         app->OnTick(tick);
     }
     MvwxApp* app = nullptr;
@@ -520,7 +521,8 @@ TEST_F(MvwxAppTest, DroppedFilesAreQueuedInOrderAndSentWithTheNextTick)
     EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(SentWithId(6).empty());
     EXPECT_EQ(app->GetQueueSize(), 3);
-    wxTimerEvent tick;
+    wxTimer timer;
+    wxTimerEvent tick(timer);
     app->OnTick(tick);
     const std::vector<QuorvexTestMessage> sent = SentWithId(6);
     ASSERT_EQ(sent.size(), 3u);
@@ -548,7 +550,8 @@ TEST_F(MvwxAppTest, RequestCounterIsRestoredWhenADialogThrows)
     EXPECT_TRUE(thrown);
     EXPECT_EQ(MvwxApp::GetRequestCount(), 0);
     StandIn().Reset();
-    wxTimerEvent tick;
+    wxTimer timer;
+    wxTimerEvent tick(timer);
     app->OnTick(tick);
     EXPECT_EQ(SentWithId(0).size(), 1u);
 }

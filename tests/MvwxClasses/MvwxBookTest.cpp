@@ -150,10 +150,12 @@ TEST_F(MvwxBookTest, RemovalFollowsTheRule)
         wxWindow* keep = pages[c.selected];
         ASSERT_TRUE(book->DeletePage(c.removed));
         EXPECT_EQ(book->GetSelection(), c.after);
-        if (c.removed != c.selected)
+        if (c.removed != c.selected) {
             EXPECT_EQ(book->GetPage(c.after), keep);
-        if (c.after >= 0)
+        }
+        if (c.after >= 0) {
             EXPECT_TRUE(book->GetPage(c.after)->IsShown());
+        }
     }
     book->DeleteAllPages();
     EXPECT_EQ(book->GetSelection(), -1);

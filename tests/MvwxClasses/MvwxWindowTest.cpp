@@ -40,12 +40,6 @@ std::vector<QuorvexTestMessage> SentWithId(int32_t id)
     return out;
 }
 
-std::string Stored(const char* key)
-{
-    char value[256];
-    return StandIn().GetStore(1013, key, value, sizeof value) < 0 ? std::string("<missing>") : std::string(value);
-}
-
 struct Forwarded {
     MvAppMessage message;
     wxWindow* parent;

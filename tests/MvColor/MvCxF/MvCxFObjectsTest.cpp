@@ -88,8 +88,9 @@ TEST(MvCxFObjects, SpectraAreResampledOntoTheGrid)
         for (int j = 0; j < 36; ++j) {
             const int w = 380 + 10 * j;
             const int64_t last = c.start + int64_t(c.increment) * (c.count - 1);
-            if (w <= last)
+            if (w <= last) {
                 EXPECT_NEAR(r[j], 0.001 * (w - c.start), 1e-6) << w;
+            }
         }
     }
     // 400 to 700 nm: the ends continue linearly, kept between 0 and the largest value.

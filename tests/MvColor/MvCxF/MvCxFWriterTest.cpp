@@ -489,9 +489,10 @@ TEST(MvCxFWriter, WrittenFilesReadBack)
         // The keywords the chart has come back; the reader may add its own.
         for (const char* keyword : {"SPOT_ID/0", "SPOT_ID/1", "SPOT_ID/2", ".SpotInkCount", "PRINTORDER",
                  "MEASUREMENT_GEOMETRY", "WEIGHTING_FUNCTION", "MEASUREMENT_SOURCE", "FILTER"})
-            if (chart.GetInfo().HasValue(keyword))
+            if (chart.GetInfo().HasValue(keyword)) {
                 EXPECT_EQ(Std(back.GetInfo().GetValue(keyword)), Std(chart.GetInfo().GetValue(keyword)))
                     << keyword;
+            }
     }
 }
 

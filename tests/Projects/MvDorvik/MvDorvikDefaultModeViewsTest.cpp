@@ -816,6 +816,7 @@ TEST_F(DefaultModeViewsInEnglish, WindowsAreShownWithoutToolkitComplaints)
     collect("comparison window");
     // Its choices and boxes at their full width at the window's minimum width.
     auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+    EXPECT_EQ(compare->GetTitle(), "Color Comparison"); // the English text, not its key
     compare->SetSize(compare->GetMinSize());
     MvwxPump(300);
     collect("comparison window at its minimum size");

@@ -180,14 +180,18 @@ TEST_F(ProofResultPanel, LetterSizeFitsTheClientArea)
         EXPECT_EQ(panel->GetLetterScale(), 120);
         ASSERT_GE(size, 10);
         ASSERT_LE(size, 48);
-        if (size < 48)
+        if (size < 48) {
             EXPECT_FALSE(fits(panel, size));
-        if (size > 10)
+        }
+        if (size > 10) {
             EXPECT_TRUE(fits(panel, size - 1));
-        if (side == 4)
+        }
+        if (side == 4) {
             EXPECT_EQ(size, 10);
-        if (side == 1000)
+        }
+        if (side == 1000) {
             EXPECT_EQ(size, 48);
+        }
         panel->Destroy();
     }
     // A resize fits again.

@@ -173,10 +173,12 @@ TEST_F(UpdateCheckTest, VersionFilesGiveTheirOutcome)
             ASSERT_EQ(modal.seen.size(), c.shown ? 1u : 0u);
             if (c.shown) {
                 EXPECT_TRUE(modal.seen[0].updateDialog);
-                if (c.title)
+                if (c.title) {
                     EXPECT_EQ(modal.seen[0].title, c.title);
-                if (!c.page.empty())
+                }
+                if (!c.page.empty()) {
                     EXPECT_EQ(modal.seen[0].page, c.page);
+                }
             }
         }
     }

@@ -107,8 +107,9 @@ TEST_F(MvStripolaTest, QueryBufferAndDataChecks)
         const Caught error = Catch([&] { mDevice->GetInfo(c.key, c.data, c.outLen ? out : nullptr, c.outLen); });
         EXPECT_EQ(error.code, c.code);
         EXPECT_EQ(error.file, c.key == std::string("LastError") ? "MeasDevice" : kErrorFile);
-        if (c.key == std::string("GetMeasurementConditionNames"))
+        if (c.key == std::string("GetMeasurementConditionNames")) {
             EXPECT_EQ(error.message, "GetMeasurementConditionNames");
+        }
     }
     EXPECT_EQ(Catch([&] { mDevice->GetInfo(nullptr, nullptr, nullptr, 0); }).code, MvErr::ArgErr);
     // A setter answers only into a buffer with room; without one it still sets.
