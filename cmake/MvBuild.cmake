@@ -16,6 +16,12 @@ add_compile_options(-Wall -Wextra -ffp-contract=off
                     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
                     "-fdebug-prefix-map=${CMAKE_SOURCE_DIR}/=")
 
+# GCC 12 warns of overlapping copies inside std::string's own concatenation once it is
+# inlined at -O2 (a false positive of that compiler; its later versions dropped it).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+endif()
+
 if(MV_SANITIZE)
     add_compile_options(-fsanitize=${MV_SANITIZE} -fno-omit-frame-pointer
                         -fno-sanitize-recover=all)
