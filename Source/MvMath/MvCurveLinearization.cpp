@@ -148,6 +148,33 @@ double MvCurveLinearization::Apply(double x) const
     }
 }
 
+void MvCurveLinearization::ApplyToValues(double* values, int64_t count) const
+{
+    const int n = mCurve.GetDim();
+    if (n < 2) {
+        for (int64_t j = 0; j < count; ++j)
+            values[j] = MvCurveLinearization::Apply(values[j]);
+        return;
+    }
+    // MvVector::Lookup, value by value.
+    const double* table = mCurve.GetBuffer();
+    for (int64_t j = 0; j < count; ++j) {
+        const double t = values[j];
+        if (t <= 0.0)
+            values[j] = table[0];
+        else if (t >= 1.0)
+            values[j] = table[n - 1];
+        else if (std::isnan(t))
+            values[j] = mCurve.Lookup(t);  // the lookup's error
+        else {
+            const double x = (n - 1) * t;
+            const int i = int(x);
+            const double f = x - i;
+            values[j] = (1.0 - f) * table[i] + f * table[i + 1];
+        }
+    }
+}
+
 double MvCurveLinearization::ApplyInverse(double y) const
 {
     const int n = mCurve.GetDim();

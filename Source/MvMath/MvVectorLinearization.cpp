@@ -137,11 +137,8 @@ bool MvVectorLinearization::ApplyCurvesToColumns(const MvMatrix& in, MvMatrix& o
         return true;
     double* v = &out.GetValueRef(0, 0);  // detached: row-major values of this matrix only
     const MvCurveLinearization* curves = mCurves.GetData();
-    for (int i = 0; i < n; ++i) {
-        double* row = v + int64_t(i) * cols;
-        for (int j = 0; j < cols; ++j)
-            row[j] = curves[i].Apply(row[j]);
-    }
+    for (int i = 0; i < n; ++i)
+        curves[i].ApplyToValues(v + int64_t(i) * cols, cols);
     return true;
 }
 
