@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "MvCore/MvError.h"
@@ -93,6 +94,35 @@ TEST(MvCurveLinearization, AnalyticKindsAtTheirThresholds)
         EXPECT_FALSE(curve.IsGamma());
     }
     EXPECT_NEAR(Kind(kMvCurveLightnessToLuminance).Apply(0.5), 0.1842, 1e-4);
+}
+
+// A row of values in place gives Apply's value for each, bit for bit, whatever the kind;
+// NaN in a table is the lookup's error.
+TEST(MvCurveLinearization, ValuesInPlaceEqualApply)
+{
+    // Identity, a power law, L* to Y, sRGB decoding and two tables.
+    const std::vector<std::function<void(MvCurveLinearization&)>> kinds = {
+        [](MvCurveLinearization& c) { c.SetIdentity(); },
+        [](MvCurveLinearization& c) { c.SetGamma(2.2); },
+        [](MvCurveLinearization& c) { c.SetGamma(0.0); },
+        [](MvCurveLinearization& c) { c.SetGamma(-4.0); },
+        [](MvCurveLinearization& c) { c.SetCurve(MakeVector({0.1, 0.7})); },
+        [](MvCurveLinearization& c) { c.SetCurve(MakeVector({0, 0.04, 0.2, 0.5, 0.9, 1.0})); },
+    };
+    const std::vector<double> row = {-0.5, 0.0, 1e-9, 0.2, 0.3333, 0.5, 0.799999, 0.8, 0.9999, 1.0, 2.0};
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(k);
+        MvCurveLinearization c;
+        kinds[k](c);
+        std::vector<double> values = row;
+        c.ApplyToValues(values.data(), int64_t(values.size()));
+        for (size_t j = 0; j < row.size(); ++j)
+            EXPECT_EQ(values[j], c.Apply(row[j])) << row[j];
+    }
+    MvCurveLinearization table;
+    table.SetCurve(MakeVector({0, 0.5, 1}));
+    double bad[] = {0.5, std::nan("")};
+    EXPECT_MV_ERROR(table.ApplyToValues(bad, 2), MvErr::IndexError);
 }
 
 TEST(MvCurveLinearization, PowerLawKeepsTheSign)
