@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvCalcICCParametricCurve.h"
 #include "MvMath/MvLightness.h"
@@ -72,6 +73,50 @@ MvVector SampleUnit(int count, F f)
         out[k] = f(double(k) / (count - 1));
     return table;
 }
+
+// MvVector::InverseLookup of one table for many values. Where the table never turns
+// back, the search's interval is the one place the table passes the value, which a cursor
+// that moves on with rising values finds without a search per value: the same interval,
+// the same interpolation, the same result.
+class TableInverse {
+public:
+    explicit TableInverse(const MvVector& table) : mTable(table), mValues(table.GetBuffer()), mLast(table.GetDim() - 1)
+    {
+        mMonotone = mLast >= 1;
+        if (!mMonotone)
+            return;
+        mRising = mValues[0] < mValues[mLast];
+        for (int i = 0; i < mLast && mMonotone; ++i)
+            mMonotone = mRising ? mValues[i] <= mValues[i + 1] : mValues[i] >= mValues[i + 1];
+    }
+    double operator()(double y)
+    {
+        if (!mMonotone || std::isnan(y))
+            return mTable.InverseLookup(y);
+        const double* v = mValues;
+        const int n = mLast;
+        if (mRising ? y <= v[0] : y >= v[0])
+            return 0.0;
+        if (mRising ? y >= v[n] : y <= v[n])
+            return 1.0;
+        // The search keeps y on the low side of v[lo] and the high side of v[hi].
+        auto high = [&](int i) { return mRising ? y < v[i] : y >= v[i]; };
+        if (mHi < 1 || mHi > n || high(mHi - 1))
+            mHi = 1;
+        while (!high(mHi))
+            ++mHi;
+        const int lo = mHi - 1;
+        return InterpolateLinear(v[lo], double(lo) / n, v[mHi], double(mHi) / n, y);
+    }
+
+private:
+    const MvVector& mTable;
+    const double* mValues;
+    int mLast;
+    bool mRising = false;
+    bool mMonotone = false;
+    int mHi = 1;
+};
 
 void ClipUnlessAsked(MvVector& table, int flags)
 {
@@ -493,7 +538,8 @@ void MvCurveLinearization::Invert()
     }
     if (n < 0)
         RaiseInvalidKind();
-    mCurve = SampleUnit(std::max(n, kInvertedTableMin), [this](double t) { return mCurve.InverseLookup(t); });
+    TableInverse inverse(mCurve);
+    mCurve = SampleUnit(std::max(n, kInvertedTableMin), inverse);
 }
 
 void MvCurveLinearization::Reflect()

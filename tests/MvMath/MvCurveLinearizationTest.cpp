@@ -251,6 +251,45 @@ TEST(MvCurveLinearization, InversionRoundTrips)
     EXPECT_EQ(identity.GetCurve().GetDim(), 0);
 }
 
+// An inverted table holds the table's inverse lookup at each of its points, bit for bit:
+// rising and falling, with flat runs (also at the inverse's own points), turning back (no monotone
+// order), longer than the minimum and with values outside [0, 1].
+TEST(MvCurveLinearization, InvertedTablesEqualTheInverseLookup)
+{
+    std::vector<double> gamma(5000);
+    for (size_t i = 0; i < gamma.size(); ++i)
+        gamma[i] = std::pow(double(i) / double(gamma.size() - 1), 2.2);
+    std::vector<double> wide = gamma;
+    for (double& v : wide)
+        v = v * 1.4 - 0.2;
+    const std::vector<std::vector<double>> tables = {
+        {0.0, 0.25, 0.5, 1.0},
+        {1.0, 0.7, 0.7, 0.7, 0.2, 0.0},
+        {0.0, 0.3, 0.3, 0.3, 0.6, 0.6, 1.0},
+        {0.1, 0.6, 0.4, 0.9},
+        {0.9, 0.2, 0.5, 0.1},
+        {0.2, 0.2, 0.8, 0.8},
+        {0.0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 2.0 / 3, 1.0},  // flat runs at points of the inverse
+        {1.0, 2.0 / 3, 2.0 / 3, 1.0 / 3, 1.0 / 3, 0.0},
+        gamma,
+        wide,
+    };
+    for (size_t k = 0; k < tables.size(); ++k) {
+        SCOPED_TRACE(k);
+        MvVector table(int(tables[k].size()));
+        for (size_t i = 0; i < tables[k].size(); ++i)
+            table[int(i)] = tables[k][i];
+        MvCurveLinearization c;
+        c.SetCurve(table);
+        c.Invert();
+        const MvVector inverted = c.GetCurve();
+        const int count = std::max(table.GetDim(), 4096);
+        ASSERT_EQ(inverted.GetDim(), count);
+        for (int j = 0; j < count; ++j)
+            ASSERT_EQ(inverted[j], table.InverseLookup(double(j) / (count - 1))) << j;
+    }
+}
+
 TEST(MvCurveLinearization, InvertedTablesHaveAtLeast4096Values)
 {
     MvVector square(10);
