@@ -74,49 +74,41 @@ MvVector SampleUnit(int count, F f)
     return table;
 }
 
-// MvVector::InverseLookup of one table for many values. Where the table never turns
-// back, the search's interval is the one place the table passes the value, which a cursor
-// that moves on with rising values finds without a search per value: the same interval,
-// the same interpolation, the same result.
-class TableInverse {
-public:
-    explicit TableInverse(const MvVector& table) : mTable(table), mValues(table.GetBuffer()), mLast(table.GetDim() - 1)
-    {
-        mMonotone = mLast >= 1;
-        if (!mMonotone)
-            return;
-        mRising = mValues[0] < mValues[mLast];
-        for (int i = 0; i < mLast && mMonotone; ++i)
-            mMonotone = mRising ? mValues[i] <= mValues[i + 1] : mValues[i] >= mValues[i + 1];
+// count values of MvVector::InverseLookup of the table at k / (count - 1). Where the table
+// never turns back, the search's interval is the one place the table passes the value;
+// the values rise, so a cursor moving with them (up a rising table, down a falling one)
+// finds it without a search per value: the same interval, interpolation and result.
+MvVector InverseTable(const MvVector& table, int count)
+{
+    const int n = table.GetDim() - 1;
+    const double* v = table.GetBuffer();
+    const bool rising = n >= 1 && v[0] < v[n];
+    bool monotone = n >= 1;
+    for (int i = 0; i < n && monotone; ++i)
+        monotone = rising ? v[i] <= v[i + 1] : v[i] >= v[i + 1];
+    if (!monotone)
+        return SampleUnit(count, [&table](double t) { return table.InverseLookup(t); });
+    MvVector out(count);
+    double* o = out.GetBuffer();
+    int hi = rising ? 1 : n;  // the search's hi: y < v[hi] rising, y >= v[hi] falling
+    for (int k = 0; k < count; ++k) {
+        const double y = double(k) / (count - 1);
+        if (rising ? y <= v[0] : y >= v[0]) {
+            o[k] = 0.0;
+        } else if (rising ? y >= v[n] : y <= v[n]) {
+            o[k] = 1.0;
+        } else {
+            if (rising)
+                while (!(y < v[hi]))
+                    ++hi;
+            else
+                while (hi > 1 && y >= v[hi - 1])
+                    --hi;
+            o[k] = InterpolateLinear(v[hi - 1], double(hi - 1) / n, v[hi], double(hi) / n, y);
+        }
     }
-    double operator()(double y)
-    {
-        if (!mMonotone || std::isnan(y))
-            return mTable.InverseLookup(y);
-        const double* v = mValues;
-        const int n = mLast;
-        if (mRising ? y <= v[0] : y >= v[0])
-            return 0.0;
-        if (mRising ? y >= v[n] : y <= v[n])
-            return 1.0;
-        // The search keeps y on the low side of v[lo] and the high side of v[hi].
-        auto high = [&](int i) { return mRising ? y < v[i] : y >= v[i]; };
-        if (mHi < 1 || mHi > n || high(mHi - 1))
-            mHi = 1;
-        while (!high(mHi))
-            ++mHi;
-        const int lo = mHi - 1;
-        return InterpolateLinear(v[lo], double(lo) / n, v[mHi], double(mHi) / n, y);
-    }
-
-private:
-    const MvVector& mTable;
-    const double* mValues;
-    int mLast;
-    bool mRising = false;
-    bool mMonotone = false;
-    int mHi = 1;
-};
+    return out;
+}
 
 void ClipUnlessAsked(MvVector& table, int flags)
 {
@@ -538,8 +530,7 @@ void MvCurveLinearization::Invert()
     }
     if (n < 0)
         RaiseInvalidKind();
-    TableInverse inverse(mCurve);
-    mCurve = SampleUnit(std::max(n, kInvertedTableMin), inverse);
+    mCurve = InverseTable(mCurve, std::max(n, kInvertedTableMin));
 }
 
 void MvCurveLinearization::Reflect()
