@@ -91,6 +91,8 @@ MvVector InverseTable(const MvVector& table, int count)
     MvVector out(count);
     double* o = out.GetBuffer();
     int hi = rising ? 1 : n;  // the search's hi: y < v[hi] rising, y >= v[hi] falling
+    int at = -1;              // the interval whose positions lo / n and hi / n are below
+    double tLo = 0.0, tHi = 0.0;
     for (int k = 0; k < count; ++k) {
         const double y = double(k) / (count - 1);
         if (rising ? y <= v[0] : y >= v[0]) {
@@ -104,7 +106,12 @@ MvVector InverseTable(const MvVector& table, int count)
             else
                 while (hi > 1 && y >= v[hi - 1])
                     --hi;
-            o[k] = InterpolateLinear(v[hi - 1], double(hi - 1) / n, v[hi], double(hi) / n, y);
+            if (hi != at) {
+                at = hi;
+                tLo = double(hi - 1) / n;
+                tHi = double(hi) / n;
+            }
+            o[k] = InterpolateLinear(v[hi - 1], tLo, v[hi], tHi, y);
         }
     }
     return out;
