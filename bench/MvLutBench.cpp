@@ -11,7 +11,8 @@
 // Y, linear in K), and RGB 8-bit to CMYK 8-bit on a smooth image of gradients (Little CMS
 // with its cache of the last pixel). Counters "M/s" (Mpixel/s), "peer_M/s", "ratio" (above 1: faster than
 // Little CMS) and the machine's 1-minute "load". Then the RGB 8-bit image through an
-// MvThreadTrafo on 1, 2, 4 and 8 threads with the speed-up over one thread.
+// MvThreadTrafo on 1, 2, 4 and 8 threads with the speed-up over one thread in the same
+// rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -379,31 +380,33 @@ void BM_CmykToRgb8VersusLcms(benchmark::State& state)
 
 #endif
 
-// The RGB 8-bit image on n threads (the calling thread and n - 1 workers).
+// The RGB 8-bit image on n threads (the calling thread and n - 1 workers), each round
+// beside the same image on one thread, so that "speedup" compares the two under the same
+// load.
 void BM_RgbToCmyk8Threads(benchmark::State& state)
 {
-    static double oneThread = 0.0;
     const int threads = int(state.range(0));
     MvTrafoLutTrafo* lut = NewRgbToCmyk();
     const std::vector<uint8_t>& src = RandomImage<uint8_t>(3);
     std::vector<uint8_t> dst(size_t(kPixels) * 4);
     MvThreadTrafo split(lut, true, threads - 1);
-    double seconds = 0.0;
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0.0, serialSeconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
+        lut->ApplyPixels8(kSide, kSide, src.data(), dst.data(), 0, 0, nullptr);
+        const auto middle = Clock::now();
         split.ApplyPixels8(kSide, kSide, src.data(), dst.data(), 0, 0, nullptr);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto end = Clock::now();
+        serialSeconds += std::chrono::duration<double>(middle - start).count();
+        const double s = std::chrono::duration<double>(end - middle).count();
         seconds += s;
         state.SetIterationTime(s);
         benchmark::DoNotOptimize(dst.data());
     }
-    const double rate = double(kPixels) * double(state.iterations()) / 1e6 / seconds;
-    if (threads == 1)
-        oneThread = rate;
-    state.counters["M/s"] = rate;
+    state.counters["M/s"] = double(kPixels) * double(state.iterations()) / 1e6 / seconds;
     state.counters["threads"] = threads;
-    if (oneThread > 0.0)
-        state.counters["speedup"] = rate / oneThread;
+    state.counters["speedup"] = serialSeconds / seconds;
     state.counters["load"] = MvBenchLoad1();
 }
 
