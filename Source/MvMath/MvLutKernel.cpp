@@ -137,9 +137,24 @@ template <int L>
     std::memcpy(&v, p, sizeof v);
 }
 
+// The code conversions of the destination channels as rows of minimums, scales and
+// spans (max - min), each read as L lanes at once.
+struct CodeRows {
+    std::vector<double> lo, scale, span;
+    explicit CodeRows(const std::vector<MvLutKernel::Code>& code) :
+        lo(code.size() + 4), scale(code.size() + 4), span(code.size() + 4)
+    {
+        for (size_t j = 0; j < code.size(); ++j) {
+            lo[j] = code[j].min;
+            scale[j] = code[j].scale;
+            span[j] = code[j].max - code[j].min;
+        }
+    }
+};
+
 template <int K, int L>
 [[gnu::always_inline]] inline void GroupCodes(const double* node, const int64_t* o, const double* w, int j,
-    const MvLutKernel::Code* code, double steps, unsigned* out)
+    const CodeRows& rows, double steps, unsigned* out)
 {
     using Real = typename Lanes<L>::Real;
     using Mask = typename Lanes<L>::Mask;
@@ -153,12 +168,10 @@ template <int K, int L>
             sum += w[k] * t;
         }
     }
-    Real lo = {}, scale = {}, span = {};
-    for (int l = 0; l < L; ++l) {
-        lo[l] = code[j + l].min;
-        scale[l] = code[j + l].scale;
-        span[l] = code[j + l].max - code[j + l].min;
-    }
+    Real lo, scale, span;
+    LoadLanes<L>(rows.lo.data() + j, lo);
+    LoadLanes<L>(rows.scale.data() + j, scale);
+    LoadLanes<L>(rows.span.data() + j, span);
     // FastCode for every lane; where one lane is near a tie, a clamp or not finite, the
     // group takes MvRangeCode lane by lane: the same division, the clamps and the
     // special cases as masks (code 0 for NaN and an empty range, infinities clamped).
@@ -299,6 +312,9 @@ template <class T, int N, int D>
     constexpr int kCorners = N == 3 ? 4 : 8;
     const int channels = D > 0 ? D : mDstDim;
     const Code* code = kWide ? mCode16.data() : mCode8.data();
+#if defined(MV_LUT_VECTORS)
+    const CodeRows rows(kWide ? mCode16 : mCode8);
+#endif
     const int32_t* offset[N];
     const double* fraction[N];
     const T* in[N];
@@ -390,12 +406,12 @@ template <class T, int N, int D>
 #if defined(MV_LUT_VECTORS)
             unsigned group[4];
             for (; j + 3 < channels; j += 4) {
-                GroupCodes<kCorners, 4>(node, o, w, j, code, kSteps, group);
+                GroupCodes<kCorners, 4>(node, o, w, j, rows, kSteps, group);
                 for (int l = 0; l < 4; ++l)
                     dst[j + l][p * dstStrides[j + l]] = T(group[l]);
             }
             for (; j + 1 < channels; j += 2) {
-                GroupCodes<kCorners, 2>(node, o, w, j, code, kSteps, group);
+                GroupCodes<kCorners, 2>(node, o, w, j, rows, kSteps, group);
                 dst[j][p * dstStrides[j]] = T(group[0]);
                 dst[j + 1][p * dstStrides[j + 1]] = T(group[1]);
             }
