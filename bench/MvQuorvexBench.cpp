@@ -249,5 +249,13 @@ BENCHMARK_CAPTURE(BM_Tool, Combine, ToolRun{5534, "Mode = 0\r\n", true})->Unit(b
 BENCHMARK_CAPTURE(BM_Tool, IccTransformation,
     ToolRun{5536, "Active0 = true\r\nProfile0 = /usr/share/color/icc/ghostscript/default_cmyk.icc\r\nRI0 = 1\r\n", true})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, WhiteAndBlackCorrection,
+    ToolRun{5524, "WhiteMode = 1\r\nWhiteColorSpace = 1281450528\r\nWhiteColor = 96 0 -2\r\nBlackColor = 12 0 0\r\n",
+        false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, BlackCorrection, ToolRun{5538, "BlackOverprintMode = Neutral\r\n", false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, Rescale, ToolRun{5527, "RescaleFile = FOGRA39L.ti3\r\nRescaleProfile = \r\n", false})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,22 +8,11 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "MvBenchToolkit.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxAverageDlg.h"
 
 namespace {
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxAverageDlgBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
-
 // 2,000 entries: the dialog's own keys among filler keys.
 std::string StringFile()
 {
@@ -40,7 +29,7 @@ std::string StringFile()
 
 void BM_OpenAndLocaliseAverageDlg(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "MvBenchToolkit.h"
 #include "MvData/MvDataBase.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxEditPrimariesDlg.h"
@@ -14,18 +15,6 @@ namespace {
 
 constexpr uint64_t kOwner = 4711;
 constexpr int kEntries = 2000;
-
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxEditPrimariesDlgBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
 
 MvString SetUp()
 {
@@ -44,7 +33,7 @@ MvString SetUp()
 
 void BM_SearchMenuOf2000Entries(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }
@@ -63,7 +52,7 @@ BENCHMARK(BM_SearchMenuOf2000Entries)->Unit(benchmark::kMillisecond);
 // The same editor without the answer: what the menu's share is measured against.
 void BM_EditorAlone(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

@@ -6,24 +6,13 @@
 #include <wx/init.h>
 #include <wx/srchctrl.h>
 
+#include "MvBenchToolkit.h"
 #include "MvData/MvDataBase.h"
 #include "MvwxEditPrimarySearchDlg.h"
 
 namespace {
 
 constexpr int kEntries = 2000;
-
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxEditPrimarySearchDlgBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
 
 MvDataBase DataSet()
 {
@@ -37,7 +26,7 @@ MvDataBase DataSet()
 
 void BM_FillTheList(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }
@@ -53,7 +42,7 @@ BENCHMARK(BM_FillTheList)->Unit(benchmark::kMillisecond);
 
 void BM_SearchTheList(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

@@ -11,6 +11,7 @@
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
+#include "MvBenchToolkit.h"
 #include "MvPixMap/MvChartPreview.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr uint64_t kOwner = 4711;
-
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxExportChartDlgBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
 
 bool StandInUp()
 {
@@ -48,7 +37,7 @@ bool StandInUp()
 
 void BM_DecodeAndShowPreview(benchmark::State& state)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }
@@ -68,7 +57,7 @@ BENCHMARK(BM_DecodeAndShowPreview)->Unit(benchmark::kMillisecond);
 
 void BM_SizeFieldEnterRoundTrip(benchmark::State& state)
 {
-    if (!ToolkitUp() || !StandInUp()) {
+    if (!MvBenchToolkitUp() || !StandInUp()) {
         state.SkipWithError("no display or no stand-in");
         return;
     }

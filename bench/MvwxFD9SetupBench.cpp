@@ -13,19 +13,8 @@
 
 namespace {
 
-// The layout keeps its sizer flags as designed: the toolkit's reports of them are
-// dropped, others printed (a box would stop the run).
-void ReportAssertion(
-    const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
-{
-    if (!MvwxIsSizerFlagsAssertion(message))
-        std::fprintf(stderr, "%s:%d: %s %s\n", file.utf8_str().data(), line, condition.utf8_str().data(),
-            message.utf8_str().data());
-}
-
 void BM_SetupTextPerKeystroke(benchmark::State& state)
 {
-    wxSetAssertHandler(ReportAssertion);
     if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "MvBenchToolkit.h"
 #include "MvScanletMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -16,32 +17,11 @@
 #include "MvwxMoniMeasureDlg.h"
 
 namespace {
-void ReportAssertion(
-    const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
-{
-    if (!MvwxIsSizerFlagsAssertion(message))
-        std::fprintf(stderr, "%s:%d: %s %s\n", file.utf8_str().data(), line, condition.utf8_str().data(),
-            message.utf8_str().data());
-}
-
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxSetAssertHandler(ReportAssertion);
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxMoniMeasureBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
-
 constexpr uint64_t kMoni = 5100;
 
 void Step(benchmark::State& state, bool full)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

@@ -8,24 +8,13 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "MvBenchToolkit.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxICCDlg.h"
 #include "MvwxToneValueDlg.h"
 
 namespace {
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxProfileListBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
-
 constexpr int kProfiles = 2000;
 
 std::vector<MvString> Paths()
@@ -39,7 +28,7 @@ std::vector<MvString> Paths()
 // The whole list for the dialog, as the library answers a request.
 template <class Dialog> void ListOf2000(benchmark::State& state, uint64_t param, uint64_t param2)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

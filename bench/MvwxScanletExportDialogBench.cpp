@@ -10,35 +10,13 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "MvBenchToolkit.h"
 #include "MvScanletMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxScanletExportDialog.h"
 
 namespace {
-// The layout keeps its sizer flags as designed: the toolkit's reports of them are
-// dropped, others printed (a box would stop the run).
-void ReportAssertion(
-    const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
-{
-    if (!MvwxIsSizerFlagsAssertion(message))
-        std::fprintf(stderr, "%s:%d: %s %s\n", file.utf8_str().data(), line, condition.utf8_str().data(),
-            message.utf8_str().data());
-}
-
-bool ToolkitUp()
-{
-    static const bool up = [] {
-        wxSetAssertHandler(ReportAssertion);
-        wxApp::SetInstance(new wxApp);
-        int argc = 1;
-        static char name[] = "MvwxScanletExportDialogBench";
-        char* argv[] = {name, nullptr};
-        return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    }();
-    return up;
-}
-
 constexpr uint64_t kMain = 4711;
 
 std::vector<MvAppMessage> Entries(int count)
@@ -57,7 +35,7 @@ std::vector<MvAppMessage> Entries(int count)
 // time; otherwise each is added on its own.
 void Fill(benchmark::State& state, bool burst)
 {
-    if (!ToolkitUp()) {
+    if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
         return;
     }

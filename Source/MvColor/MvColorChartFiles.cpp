@@ -333,8 +333,6 @@ void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
         MvFileSpec(file).GetExtension().c_str()));
 }
 
-void WriteNotYet(const MvColorChart&, const MvFileSpec& file) { RaiseNotYet(file, "written"); }
-
 // Image export of the patch colours, through the writer the host installed.
 void WriteImage(const MvColorChart& chart, const MvFileSpec& file)
 {

@@ -22,7 +22,7 @@ class MV_EXPORT MvDeviceFuncParamTrafo : public MvPolynomSrc2ParamTrafo {
 public:
     explicit MvDeviceFuncParamTrafo(int order) : MvPolynomSrc2ParamTrafo(order) {}
     ~MvDeviceFuncParamTrafo() override;
-    bool Prepare(int srcColorType) override { return true; }
+    bool Prepare(int /*srcColorType*/) override { return true; }
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
     void SetFactorChannel(int channel) { mFactorChannel = channel; }
     int GetFactorChannel() const { return mFactorChannel; }

@@ -232,6 +232,32 @@ struct Responder {
     std::vector<QvTestReplyCopy> replies;
 };
 
+// A message waiting for its text from the front end's string files.
+struct PendingText {
+    QvMessage message;
+    std::vector<std::string> args;
+};
+
+// The text with "%1" to "%9" replaced by args in one pass (an argument holding "%2" stays
+// as it is); a number without an argument is left in place.
+std::string FillArgs(const std::string& text, const std::vector<std::string>& args)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const size_t n = size_t(text[i + 1] - '1');
+            if (n < args.size()) {
+                out += args[n];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 struct RecordedMessage {
     int32_t direction = 0;
     int32_t depth = 0;
@@ -256,6 +282,8 @@ public:
     std::deque<std::string> mScript;
     std::vector<QvMessage> mDeferred;
     std::map<uint64_t, Continuation> mPending;
+    std::map<uint64_t, PendingText> mTexts; // by the number of their 1014
+    uint64_t mAwaitedText = 0; // the 1014 being delivered, 0 outside a delivery
     std::vector<RecordedMessage> mRecord;
     std::vector<Responder> mResponders;
     uint64_t mNextId = kFirstId;
@@ -282,6 +310,26 @@ public:
         request.param = requester;
         mPending[requester] = std::move(then);
         Send(std::move(request));
+    }
+    // The lookup goes out as 1014 with the key, its number as Param; the front end answers
+    // inside that delivery (Deliver), else the English text is sent.
+    void SendText(QvMessage message, std::vector<std::string> args) override
+    {
+        const uint64_t number = NewId();
+        const std::string key = message.text;
+        mTexts[number] = {std::move(message), std::move(args)};
+        Send({QvId::Translate, 0, number, 0, key});
+    }
+    // The waiting message, its text the given one (the English key when looked up in vain).
+    bool TakeText(uint64_t number, const std::string* text, QvMessage& out)
+    {
+        auto it = mTexts.find(number);
+        if (it == mTexts.end())
+            return false;
+        out = std::move(it->second.message);
+        out.text = FillArgs(text ? *text : out.text, it->second.args);
+        mTexts.erase(it);
+        return true;
     }
     void Log(const std::string& line) override
     {
@@ -345,6 +393,13 @@ public:
                 mPending.erase(it);
                 then(m, *this);
             }
+            return;
+        }
+        if (m.id == QvId::Translate) {
+            // The answer to the lookup being delivered; a stray one is dropped.
+            QvMessage out;
+            if (mAwaitedText != 0 && TakeText(mAwaitedText, &m.text, out))
+                Send(std::move(out));
             return;
         }
         if (HandleStore(m))
@@ -566,6 +621,7 @@ public:
     {
         mProgram.reset();
         mPending.clear();
+        mTexts.clear();
         mDeferred.clear();
         mScript.clear();
         mResponders.clear();
@@ -582,17 +638,35 @@ Core& GetCore()
 }
 
 // Replies leave without the lock held: the front end may call CallApp inside one.
+// A text lookup (1014) is answered by the front end inside its delivery; a message whose
+// lookup found no answer goes out with its English text right after it.
 void Deliver(Core& core, std::vector<QvMessage>& out)
 {
     for (const QvMessage& m : out) {
         QuorvexCallFn ui;
+        uint64_t outerText = 0;
+        const bool lookup = m.id == QvId::Translate;
         {
             std::lock_guard lock(core.mMutex);
             core.Record(kQuorvexToUI, m);
             ui = core.mUi;
+            if (lookup) {
+                outerText = core.mAwaitedText;
+                core.mAwaitedText = m.param;
+            }
         }
         if (ui)
             ui(m.id, m.param2, m.text.c_str(), m.param, m.target);
+        if (!lookup)
+            continue;
+        std::vector<QvMessage> unanswered(1);
+        {
+            std::lock_guard lock(core.mMutex);
+            core.mAwaitedText = outerText;
+            if (!core.TakeText(m.param, nullptr, unanswered[0]))
+                unanswered.clear();
+        }
+        Deliver(core, unanswered);
     }
 }
 

@@ -1,7 +1,8 @@
 // The colour comparison window's answers: the data-set choices, the two patch grids, the
-// colour difference of every patch pair and its statistics, the compare-mode choice and
-// the patch under the mouse.
-#include <iterator>
+// colour difference of every patch pair and its statistics, the compare-mode choice, the
+// patches painted by their difference and the patch under the mouse.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ constexpr const char* kMethodNames[] = {
 constexpr int kDefaultMethod = MvColorDiffMethod::DeltaE76;
 constexpr const char* kGroupColour = "0 0 255";
 constexpr const char* kDifferenceColour = "255 0 0";
+// The difference colours in Lab: a* runs from green (-) to red (+) at this lightness and
+// b*; patches outside the comparison are light grey.
+constexpr double kDifferenceLightness = 55, kGreenRedA = 60, kDifferenceB = 45;
+constexpr double kUncomparedLightness = 80;
 
 const char* MethodName(int method)
 {
@@ -46,6 +51,7 @@ public:
         if (m.id == QvId::CreateCompare) {
             mWindow = c.NewId();
             mMethod = StoredMethod(c);
+            mShowDifferences = mPaneShowsDifferences = false; // the new window's box is clear
             c.Send({QvId::CreateCompare, s.main, mWindow, 0, {}});
             SendMethods(c);
             Refresh(c, s);
@@ -64,15 +70,15 @@ public:
             return true;
         case QvId::CmpOptions:
             if (m.param == 2) {
-                // The item's text, else its index in the list sent.
-                const int64_t item = static_cast<int32_t>(m.param2);
-                const char* name = !m.text.empty() ? m.text.c_str()
-                    : item >= 0 && item < int64_t(std::size(kMethodNames)) ? kMethodNames[item]
-                                                                          : "";
-                const int method = ParseColorDifferenceMethod(name);
+                // The chosen item's text names the method.
+                const int method = ParseColorDifferenceMethod(m.text.c_str());
                 if (method >= 0)
                     mMethod = method;
                 Update(c, s);
+            } else if (m.param == 0 || m.param == 1) {
+                // "Display Differences": the compare pane paints each patch by its difference.
+                mShowDifferences = m.param == 1;
+                SendDifferenceColours(c, s);
             }
             return true;
         case QvId::PatchCommand:
@@ -97,10 +103,12 @@ public:
             return true;
         case QvId::Sort:
             if (m.param == 1)
-                c.Send({QvId::ShowInfo, s.main, 0, 0, "Sorting the patches by their difference is not available."});
+                c.SendText({QvId::ShowInfo, s.main, 0, 0,
+                    "Sorting the patches by their difference is not available."});
             return true;
         case QvId::Wildcards: // the compare pane's copy commands
-            c.Send({QvId::ShowInfo, s.main, 0, 0, "Copying the marked data (" + m.text + ") is not available."});
+            c.SendText(
+                {QvId::ShowInfo, s.main, 0, 0, "Copying the marked data (%1) is not available."}, {m.text});
             return true;
         case QvId::CloseWindow:
             c.Send({QvId::CloseWindow, mWindow, 0, 0, {}});
@@ -175,8 +183,10 @@ private:
     {
         const QvDataSet* reference = s.Set(mReference);
         const QvDataSet* sample = s.Set(mSample);
+        mDifferences.clear();
         if (!reference || !sample) {
             Statistics(c, "Open two data sets to compare them.");
+            SendDifferenceColours(c, s);
             return;
         }
         MvColorChart referenceChart = reference->chart;
@@ -187,22 +197,25 @@ private:
             QvPatchHex(referenceLab)});
         c.Send({QvId::ColorSetCmpData, mWindow, QvSigned(QvLayoutParam(sampleChart, sampleLab.GetCols())), 0,
             QvPatchHex(sampleLab)});
-        mDifferences.clear();
         std::string text = "Reference: " + reference->name + "\nSample:    " + sample->name + "\n";
         if (referenceLab.GetCols() == 0 || sampleLab.GetCols() == 0) {
             Statistics(c, text + "\nA data set holds no colour measurements: nothing is compared.");
+            SendDifferenceColours(c, s);
             return;
         }
         if (referenceLab.GetCols() != sampleLab.GetCols()) {
             Statistics(c, text + "\nThe data sets hold " + std::to_string(referenceLab.GetCols()) + " and " +
                     std::to_string(sampleLab.GetCols()) + " patches: they are not compared patch by patch.");
+            SendDifferenceColours(c, s);
             return;
         }
+        mComparedPatches = referenceLab.GetCols();
         MvVector deltaE;
         try {
             MvColorDifference(mMethod).DeltaEVector(deltaE, referenceLab, sampleLab);
         } catch (const MvError& e) {
             Statistics(c, text + "\n" + (e.GetMessage() ? e.GetMessage() : "The colour difference failed."));
+            SendDifferenceColours(c, s);
             return;
         }
         const MvMatrix device = QvChartDevice(reference->chart);
@@ -225,6 +238,35 @@ private:
         }
         Statistics(c, text);
         SendMarks(c, s);
+        SendDifferenceColours(c, s);
+    }
+
+    // While "Display Differences" is ticked each compared patch is painted from green (no
+    // difference) to red (the largest of the comparison), the others grey; cleared, or
+    // with nothing compared, the pane shows both sets again.
+    void SendDifferenceColours(QvContext& c, const QvEditorState& s)
+    {
+        if (!mShowDifferences || !s.Set(mReference) || mDifferences.empty()) {
+            if (mPaneShowsDifferences)
+                c.Send({QvId::ColorSetDiffData, mWindow, 0, 0, {}});
+            mPaneShowsDifferences = false;
+            return;
+        }
+        double largest = 0;
+        for (const PatchDifference& d : mDifferences)
+            largest = std::max(largest, d.deltaE);
+        MvMatrix colours(3, mComparedPatches, MvColorType::Lab);
+        for (int p = 0; p < colours.GetCols(); ++p)
+            colours.SetColumn(p, MvVector(3, MvColorType::Lab, kUncomparedLightness, 0.0, 0.0));
+        for (const PatchDifference& d : mDifferences) {
+            const double share
+                = largest > 0 && std::isfinite(d.deltaE) ? std::clamp(d.deltaE / largest, 0.0, 1.0) : 0.0;
+            colours.SetColumn(d.patch,
+                MvVector(
+                    3, MvColorType::Lab, kDifferenceLightness, kGreenRedA * (2 * share - 1), kDifferenceB));
+        }
+        c.Send({QvId::ColorSetDiffData, mWindow, 0, 0, QvPatchHex(colours)});
+        mPaneShowsDifferences = true;
     }
 
     // The compare pane marks the patches of the chosen groups, and in a second colour those
@@ -284,9 +326,12 @@ private:
     int mSample = -1;
     uint32_t mGroups = 0; // patch class bits; 0 for every patch
     int mMethod = kDefaultMethod;
+    bool mShowDifferences = false; // "Display Differences" ticked
+    bool mPaneShowsDifferences = false; // the compare pane holds difference colours
     double mMarkFrom = 0; // thresholds of the marked differences; none while To <= From
     double mMarkTo = 0;
     std::vector<PatchDifference> mDifferences; // of the patches in the statistics
+    int mComparedPatches = 0; // of both sets when mDifferences is not empty
 };
 
 } // namespace

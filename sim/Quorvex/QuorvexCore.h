@@ -37,6 +37,7 @@ enum : int32_t {
     ShowAbout = 1010,
     ShowSplash = 1011,
     PrefsValue = 1013,
+    Translate = 1014,
     AppDataValue = 1016,
     GlobalDataValue = 1018,
     CloseWindow = 1101,
@@ -53,6 +54,7 @@ enum : int32_t {
     ColorSetInfo = 3012,
     PatchCommand = 3013,
     ColorSetCmpData = 3031,
+    ColorSetDiffData = 3032,
     Instrument = 4611,
     SerialNumber = 10709,
     DeviceStatus = 4602,
@@ -103,6 +105,10 @@ public:
     virtual void Defer(QvMessage message) = 0;
     // Sends the request with a fresh requester id as Param; then runs with its answer.
     virtual void Ask(QvMessage request, Continuation then) = 0;
+    // Sends the message with its text looked up in the front end's string files: the text
+    // is the key and the English text, "%1" to "%9" in it stand for args. Without an
+    // answer to the lookup the English text goes out.
+    virtual void SendText(QvMessage message, std::vector<std::string> args = {}) = 0;
     virtual void Log(const std::string& line) = 0;
     // Writes a value into a store (1013, 1016, 1018) as a front end's write would.
     virtual void SetStore(int32_t store, const std::string& key, const std::string& value) = 0;

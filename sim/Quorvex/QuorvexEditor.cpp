@@ -93,6 +93,8 @@ public:
         mParts.push_back(QvMakeViewPages());
         mParts.push_back(QvMakeTools());
         mParts.push_back(QvMakeColorTools());
+        mParts.push_back(QvMakeCorrectionTools());
+        mParts.push_back(QvMakeFileTools());
     }
 
     uint64_t MainId() const override { return mState.main; }
@@ -242,11 +244,21 @@ public:
 private:
     static constexpr int32_t kSaveAsCommand = 5510;
 
-    // Open, and Save As and Delete while a data set is loaded; the edit-primaries dialog
-    // (5530) in particular never opens, it would block every later tool of the session.
+    // The tool dialogs the front end opens for these commands; their Start does the tool's
+    // work or says that it is not available.
+    static bool IsToolCommand(int32_t command)
+    {
+        static constexpr int32_t kTools[] = {5500, 5501, 5506, 5507, 5509, 5516, 5517, 5519, 5521, 5522,
+            5523, 5524, 5525, 5526, 5527, 5531, 5533, 5534, 5536, 5537, 5538};
+        return std::find(std::begin(kTools), std::end(kTools), command) != std::end(kTools);
+    }
+
+    // Open, and Save As, Delete and the tools while a data set is loaded; the
+    // edit-primaries dialog (5530) in particular never opens, it would block every later
+    // tool of the session.
     bool Supported(int32_t command) const
     {
-        if (command == kSaveAsCommand || command == QvId::DeleteSets)
+        if (command == kSaveAsCommand || command == QvId::DeleteSets || IsToolCommand(command))
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
             command == QvId::ExportLabAndDensity)
@@ -325,8 +337,8 @@ private:
     // The combine dialog's mode request, answered with every mode possible; the patch
     // layout dialog's request, answered with the chosen data set's patch count and a
     // near-square orientation; the CxF/X-4 export's request, with the chosen data set's
-    // base name. The tools' start messages are logged by HandleDialogs, which runs first;
-    // the tools part answers those it carries out.
+    // base name and spot inks. The tools' start messages are logged by HandleDialogs,
+    // which runs first; the tools part answers those it carries out.
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kCombine = 5534;
@@ -339,10 +351,11 @@ private:
             return true;
         }
         if (m.id == kCxFX4ExportInfo) {
-            // The open data set's base name with no spot inks (and no K gradient).
+            // The open data set's base name with its spot inks (and no K gradient).
             if (const QvDataSet* set = mState.Chosen()) {
                 MvDataBase record;
-                record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true);
+                QvAddSpotInks(
+                    set->chart, *record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true));
                 c.Send({kCxFX4ExportInfo, m.target, 0, 0, record.ToString().c_str()});
             }
             return true;
@@ -498,7 +511,7 @@ private:
         const MvString path = record.GetString("ChartName", MvString());
         const std::vector<std::string> charts = QvPredefinedCharts();
         if (std::find(charts.begin(), charts.end(), std::string(path.c_str())) == charts.end()) {
-            c.Send({QvId::ShowError, mState.main, 0, 0, std::string(path.c_str()) + " is not a predefined chart"});
+            c.SendText({QvId::ShowError, mState.main, 0, 0, "%1 is not a predefined chart."}, {path.c_str()});
             return;
         }
         OpenFile(path.c_str(), c);
@@ -608,8 +621,8 @@ private:
 
     // The export chart dialog: its set-up (5542 {Param 5509}) with the open data set's base
     // name, a CGATS wildcard and its device colour type; every recalculation (5595) with the
-    // sizes the dialog reported last (5596 {Param2 1}) and one page. The export itself
-    // (5509) and the preview requests (5598) are only kept in the message log.
+    // sizes the dialog reported last (5596 {Param2 1}) and one page. The preview requests
+    // (5598) are only kept in the message log; the export itself (5509) is the file tools'.
     bool HandleExportChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
@@ -652,7 +665,6 @@ private:
             c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
             return true;
         }
-        case kExport:
         case kPreview:
             return true;
         default:
@@ -662,7 +674,7 @@ private:
 
     // The custom chart dialog: its set-up (5542 {Param 5506}) answered with an empty text,
     // so the user's stored settings apply, and the colour list (5600) with no groups. The
-    // chart itself (5506) is only kept in the message log.
+    // chart itself (5506) is the tools' (not available: the library builds no charts).
     bool HandleCustomChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kChart = 5506, kSetup = 5542, kColorGroups = 5600;
@@ -674,8 +686,6 @@ private:
             return true;
         case kColorGroups:
             c.Send({kColorGroups, m.target, 0, 0, {}});
-            return true;
-        case kChart:
             return true;
         default:
             return false;
@@ -713,8 +723,9 @@ private:
 
     // Param2 9 asks for the spectrum window and the patch's spectrum; Param2 3 with an
     // empty text for the patch's colour values to edit (a non-empty text is the edited
-    // result and gets no answer, which would open the dialog again); 3 to 8 change the
-    // chosen set.
+    // result and gets no answer, which would open the dialog again), and so does the
+    // view's double click on a patch (Param2 2; the 3D panel's own copy of it, addressed
+    // to the panels, would open the dialog twice); 3 to 8 change the chosen set.
     void PatchCommand(const QvMessage& m, QvContext& c)
     {
         const QvDataSet* set = mState.Chosen();
@@ -742,8 +753,14 @@ private:
                 set->chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)));
             c.Send({QvId::SpectrumWindow, m.target, mSpectrum, 0, {}});
             c.Send({QvId::SpectrumData, mSpectrum, m.param, 0, record.ToString().c_str()});
-        } else if (m.param2 == 3 && m.text.empty()) {
+        } else if ((m.param2 == 3 && m.text.empty())
+            || (m.param2 == kDoubleClick && m.target == mState.view)) {
             const MvMatrix lab = QvChartLab(set->chart);
+            if (lab.GetCols() == 0) {
+                c.SendText(
+                    {QvId::ShowInfo, mState.main, 0, 0, "%1 holds no colour values to edit."}, {set->name});
+                return;
+            }
             if (patch >= lab.GetCols() || lab.GetRows() < 3)
                 return;
             std::string text;
@@ -752,10 +769,12 @@ private:
                     text += ' ';
                 QvAppendNumber(text, lab.GetData()[int64_t(k) * lab.GetCols() + patch], 2);
             }
-            c.Send({QvId::PatchCommand, m.target, m.param, 3, text});
+            c.Send({QvId::PatchCommand, m.target, m.param, kEdit, text});
         }
     }
 
+    static constexpr uint64_t kDoubleClick = 2;
+    static constexpr uint64_t kEdit = 3;
     static constexpr uint64_t kDelete = 4;
     static constexpr uint64_t kAdd = 5;
     static constexpr uint64_t kCut = 6;
@@ -772,12 +791,20 @@ private:
             ? std::string(set.chart.GetPatchField(MvPatchField::SampleId, patch, MvString::Format("%d", patch + 1)).c_str())
             : std::string();
         std::string entry;
+        // The box's text and its arguments when the edit is refused.
         std::string error;
+        std::vector<std::string> args;
         switch (m.param2) {
-        case 3:
-            if (QvSetPatchLab(set, patch, m.text, error))
+        case 3: {
+            std::string reason;
+            if (QvSetPatchLab(set, patch, m.text, reason)) {
                 entry = "Edit patch " + label + " of " + set.name + ": L*a*b* " + m.text;
+            } else {
+                error = "The colour values %1 were not taken: %2";
+                args = {m.text, reason};
+            }
             break;
+        }
         case kDelete:
             QvRemovePatch(set, patch);
             entry = "Delete patch " + label + " of " + set.name;
@@ -796,18 +823,20 @@ private:
             entry = "Cut patch " + label + " of " + set.name;
             break;
         case kPaste:
-            if (!mHasClipboard)
+            if (!mHasClipboard) {
                 error = "Nothing was copied: paste is not available.";
-            else if (!QvInsertPatch(set, patch < 0 ? set.patches : patch + 1, mClipboard))
-                error = "The copied patch does not fit " + set.name + ": paste is not available.";
-            else
+            } else if (!QvInsertPatch(set, patch < 0 ? set.patches : patch + 1, mClipboard)) {
+                error = "The copied patch does not fit %1: paste is not available.";
+                args = {set.name};
+            } else {
                 entry = "Paste a patch into " + set.name;
+            }
             break;
         default:
             return;
         }
         if (entry.empty()) {
-            c.Send({QvId::ShowError, mState.main, 0, 0, error});
+            c.SendText({QvId::ShowError, mState.main, 0, 0, error}, args);
             return;
         }
         Describe(set);

@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kAverage = 5533;
 constexpr int32_t kRedundancies = 5521;
 constexpr int32_t kCombine = 5534;
+constexpr int32_t kPatchLayout = 5501;
 
 enum CombineMode { kLink = 0, kMergeCieDcs = 1, kChannelNameMerge = 2 };
 constexpr int32_t kProgress = 5495;
@@ -90,33 +91,6 @@ MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, 
     return result;
 }
 
-// The measurements of patches with equal device values combined by the mode (the
-// automatic choice by the mean); with remove, each group becomes its first patch.
-void CombineRedundancies(MvColorChart& chart, int mode, bool remove)
-{
-    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
-    if (device.GetCols() < 2)
-        return;
-    const int combine = mode == kMedian ? kMvCombineMedian : kMvCombineMean;
-    MvColorChart fresh;
-    fresh.GetInfo() = chart.GetInfo();
-    fresh.SetFileSpec(chart.GetFileSpec());
-    MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
-    bool fieldsDone = fields.GetSize() != device.GetCols();
-    for (const MvMatrix& data : chart.GetDataSets()) {
-        MvMatrix points = device;
-        MvMatrix values = data;
-        values.MakeUnique();
-        if (!MvColors::IsDeviceColorType(data.GetColorType()))
-            MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
-        if (remove)
-            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
-        fieldsDone = true;
-        fresh.AddDataSet(values, 0);
-    }
-    chart = fresh;
-}
-
 // The tools whose work the colour library has no function for, by start message, with
 // their dialogs' titles.
 struct Unavailable {
@@ -127,11 +101,13 @@ constexpr Unavailable kUnavailable[] = {
     {5500, "Automatic Processing"},
     {5522, "Correction"},
     {5523, "Smoothing"},
-    {5524, "White and Black Correction"},
     {5525, "Optical Brightener Correction"},
     {5526, "Tone Value"},
-    {5527, "Rescale"},
-    {5538, "Black Correction"},
+    {5506, "Custom Chart"},
+    // The PDF reader takes no file apart for writing: a source PDF chosen for embedding
+    // (5615) and the embedding itself (5517) are answered alike.
+    {5615, "Embedding CxF/X-4 in a PDF"},
+    {5517, "Embedding CxF/X-4 in a PDF"},
 };
 
 class Tools : public QvWindowPart {
@@ -150,6 +126,8 @@ public:
             Redundancies(m, c, s);
         else if (m.id == kCombine && m.text.rfind("Mode", 0) == 0)
             Combine(m, c, s);
+        else if (m.id == kPatchLayout)
+            LayOut(m, c, s);
         else
             return false;
         return true;
@@ -157,6 +135,34 @@ public:
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
+    // 5501 {"Width", "Height"}: the chosen set's patches laid out in rows of that width,
+    // the chart model's row length; the rows must hold every patch.
+    static void LayOut(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return;
+        const int64_t width = record.GetInt("Width", 0);
+        const int64_t height = record.GetInt("Height", 0);
+        if (width < 1 || height < 1 || width > set->patches || width * height < set->patches) {
+            c.Send({QvId::ShowError, m.target, 0, 0,
+                "The layout of " + std::to_string(width) + " x " + std::to_string(height)
+                    + " does not hold the " + std::to_string(set->patches) + " patches of " + set->name
+                    + "."});
+            return;
+        }
+        MvColorChart chart = set->chart;
+        chart.SetValueInt(MvColorChartInfo::KeywordName(MvChartKey::Orientation), static_cast<int>(width));
+        c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+        s.change(index, chart,
+            "Patch layout of " + set->name + ": " + std::to_string(width) + " x " + std::to_string(height),
+            c);
+    }
+
     // 5534 {"Mode"}: the open sets linked into one (their patches one after another, the
     // channels united by name for mode 2), or the device values of the first set with the
     // measurements of the second (mode 1); a new set.
@@ -219,7 +225,7 @@ private:
         }
         try {
             MvColorChart chart = set->chart;
-            CombineRedundancies(chart, mode, remove);
+            QvCombineRedundancies(chart, mode, remove);
             c.Send({kProgress, m.target, kGaugeRange, 0, {}});
             s.change(index, chart,
                 std::string("Redundant patches of ") + set->name + " combined (" + ModeName(mode)
@@ -256,7 +262,7 @@ private:
             QvDataSet average;
             average.chart = AverageCharts(sets, mode, c, m.target);
             if (redundancies)
-                CombineRedundancies(average.chart, mode, true);
+                QvCombineRedundancies(average.chart, mode, true);
             average.name = "Average of " + sets.front()->name;
             std::string entry = "Average of " + std::to_string(sets.size()) + " data sets (" + ModeName(mode);
             entry += redundancies ? ", redundancies removed)" : ")";
@@ -269,6 +275,33 @@ private:
 };
 
 } // namespace
+
+// The measurements of patches with equal device values combined by the mode (the
+// automatic choice by the mean); with remove, each group becomes its first patch.
+void QvCombineRedundancies(MvColorChart& chart, int mode, bool remove)
+{
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    if (device.GetCols() < 2)
+        return;
+    const int combine = mode == kQvRedundancyMedian ? kMvCombineMedian : kMvCombineMean;
+    MvColorChart fresh;
+    fresh.GetInfo() = chart.GetInfo();
+    fresh.SetFileSpec(chart.GetFileSpec());
+    MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
+    bool fieldsDone = fields.GetSize() != device.GetCols();
+    for (const MvMatrix& data : chart.GetDataSets()) {
+        MvMatrix points = device;
+        MvMatrix values = data;
+        values.MakeUnique();
+        if (!MvColors::IsDeviceColorType(data.GetColorType()))
+            MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
+        if (remove)
+            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
+        fieldsDone = true;
+        fresh.AddDataSet(values, 0);
+    }
+    chart = fresh;
+}
 
 std::unique_ptr<QvWindowPart> QvMakeTools()
 {

@@ -5,8 +5,25 @@
 
 #include "QuorvexEditor.h"
 
-// Averaging (5533), redundancies (5521) and combine (5534); the message that the
-// other data-set tools are not available.
+class MvDataBase;
+
+// Averaging (5533), redundancies (5521), combine (5534) and patch layout (5501); the
+// message that the other data-set tools are not available.
 std::unique_ptr<QvWindowPart> QvMakeTools();
 // CIE conversion (5537) and ICC transformation (5536).
 std::unique_ptr<QvWindowPart> QvMakeColorTools();
+// White and black correction (5524, its points 5544), rescale (5527, its charts 5574)
+// and black correction (5538).
+std::unique_ptr<QvWindowPart> QvMakeCorrectionTools();
+// CxF/X-4 export (5516) and chart export (5509): the chosen set written with the
+// library's CxF and chart writers.
+std::unique_ptr<QvWindowPart> QvMakeFileTools();
+// The chart's spot inks for the CxF/X-4 export's panels (5605), one sub-record of inks
+// each with the descriptions the chart holds; the bare substrate names no ink.
+void QvAddSpotInks(const MvColorChart& chart, MvDataBase& inks);
+
+// The redundancy mode that combines by the median; every other mode takes the mean.
+constexpr int kQvRedundancyMedian = 2;
+// The measurements of the chart's patches with equal device values combined by the mode;
+// with remove, each group becomes its first patch.
+void QvCombineRedundancies(MvColorChart& chart, int mode, bool remove);

@@ -9,6 +9,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvSpectra.h"
+#include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
@@ -22,17 +23,57 @@ namespace {
 constexpr int32_t kCieConversion = 5537;
 constexpr int32_t kIccTransform = 5536;
 constexpr int kBlackpointCompensation = 10;
+constexpr int kRelativeColorimetric = 1; // the ICC rendering intent
 constexpr int32_t kProgress = 5495;
 constexpr int kGaugeRange = 1000;
 
+std::string BaseName(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 // The dialog's modes by illuminant.
-enum CieMode { kD50 = 0, kD65 = 1, kA = 2, kKelvin = 4, kWhiteXYZ = 5, kEqualEnergy = 8 };
+enum CieMode {
+    kD50 = 0,
+    kD65 = 1,
+    kA = 2,
+    kKelvin = 4,
+    kWhiteXYZ = 5,
+    kEmissionFile = 6,
+    kEmissionMeasured = 7, // also the mode of the illuminant message that names the file
+    kEqualEnergy = 8
+};
+constexpr int32_t kIlluminantChanged = 5594;
+
+// The first 36-sample spectrum of the chart file as a light source; an error for a file
+// that holds none.
+MvVector EmissionFromFile(const std::string& path)
+{
+    MvFileSpec file;
+    file.SetPath(MvString(path.c_str()));
+    const MvColorChart chart(file);
+    for (const MvMatrix& set : chart.GetDataSets())
+        if (MvColors::IsSpectralColorType(set.GetColorType()) && set.GetRows() == kMvSpectrumSamples
+            && set.GetCols() > 0) {
+            MvVector light = set.GetColumn(0);
+            light.SetColorType(MvColorType::Emission);
+            return light;
+        }
+    MV_RAISE(FormatErr,
+        ("The file " + BaseName(path) + " holds no emission spectrum of 380 to 730 nm in 10 nm steps.")
+            .c_str());
+}
 
 // Sets the transform's light source from the record; the illuminant's name, or empty for
 // one the library cannot give.
-std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value)
+std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value, const std::string& emission)
 {
     switch (mode) {
+    case kEmissionFile:
+        if (emission.empty())
+            MV_RAISE(ArgErr, "Choose the file of the emission spectrum.");
+        trafo.SetIlluminant(EmissionFromFile(emission), 100);
+        return "emission of " + BaseName(emission);
     case kD50:
         trafo.SetIlluminant(GetD50Spectrum(), 100);
         return "D50";
@@ -77,13 +118,11 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value)
     }
 }
 
-std::string BaseName(const std::string& path)
-{
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 // The colours through one profile: device colours of its colour space to Lab, Lab to
-// its device colours.
+// its device colours. Blackpoint compensation is the relative colorimetric transform
+// with the profile's compensation black scaled onto the zero black of the PCS (device
+// to Lab) or the zero black onto it (Lab to device), D50 staying, so that two steps
+// take one profile's black onto the other's.
 MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& colours)
 {
     MvObjectPtr<MvICCProfile> profile;
@@ -96,16 +135,29 @@ MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& col
     if (!toDevice && deviceType != colours.GetColorType())
         MV_RAISE(ArgErr,
             ("The profile " + BaseName(path) + " does not fit the colour space of the data set.").c_str());
+    const bool compensate = intent == kBlackpointCompensation;
+    if (compensate)
+        intent = kRelativeColorimetric;
     MvObjectPtr<MvTrafo> trafo;
     trafo.Adopt(toDevice ? profile->CreateInverseTrafo(intent, kICCNoLink)
                          : profile->CreateTrafo(intent, kICCNoLink));
     if (!trafo)
         MV_RAISE(
             PtrInvalid, ("The profile " + BaseName(path) + " has no transform for these colours.").c_str());
-    if (!toDevice)
-        return ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
+    MvObjectPtr<MvXYZTrafo> compensation;
+    compensation.Adopt(new MvXYZTrafo); // whites D50, blacks zero
+    if (compensate && toDevice)
+        compensation->SetDstBlack(profile->GetBPCBlackPoint(intent, nullptr, false));
+    else if (compensate)
+        compensation->SetSrcBlack(profile->GetBPCBlackPoint(intent, nullptr, false));
+    if (!toDevice) {
+        const MvMatrix lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
+        return compensate ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(lab)) : lab;
+    }
+    const MvMatrix lab
+        = compensate ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(colours)) : colours;
     const int pcs = trafo->GetSrcColorType();
-    MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, colours) : colours);
+    MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, lab) : lab);
     device.SetColorType(deviceType);
     return device;
 }
@@ -118,6 +170,8 @@ public:
             ConvertCIE(m, c, s);
         else if (m.id == kIccTransform)
             Transform(m, c, s);
+        else if (m.id == kIlluminantChanged)
+            RememberEmission(m);
         else
             return false;
         return true;
@@ -150,9 +204,6 @@ private:
                     record.GetInt(MvString("RI") + n, 0)});
         if (steps.empty())
             return refuse("Choose a profile for the ICC transformation.");
-        for (const Step& step : steps)
-            if (step.intent == kBlackpointCompensation)
-                return refuse("Blackpoint compensation is not available in this version.");
         try {
             const bool fromLab = record.GetBool("ConvertFromLab", false);
             MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);
@@ -181,7 +232,7 @@ private:
 
     // 5537 {"Mode", "Value", "Observer"}: every colorimetric data set of the chosen set
     // computed again from its spectra.
-    static void ConvertCIE(const QvMessage& m, QvContext& c, QvEditorState& s)
+    void ConvertCIE(const QvMessage& m, QvContext& c, QvEditorState& s) const
     {
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
@@ -198,11 +249,13 @@ private:
                 "The CIE conversion is not available for " + set->name + ": it has no spectral data.");
         try {
             MvCIETrafo trafo(set->spectra.GetColorType(), MvColorType::Lab);
-            const std::string light
-                = SetLight(trafo, record.GetInt("Mode", kD50), record.GetString("Value", MvString()));
+            const std::string light = SetLight(
+                trafo, record.GetInt("Mode", kD50), record.GetString("Value", MvString()), mEmission);
             if (light.empty())
-                return refuse(
-                    "The CIE conversion under an emission spectrum is not available in this version.");
+                return refuse(record.GetInt("Mode", kD50) == kEmissionMeasured
+                        ? "The CIE conversion under a measured emission spectrum is not available in this "
+                          "version."
+                        : "Choose an illuminant for the CIE conversion.");
             // Every new data set first, so that an error changes nothing.
             MvColorChart fresh;
             fresh.GetInfo() = set->chart.GetInfo();
@@ -219,6 +272,21 @@ private:
             refuse(e.GetMessage() ? e.GetMessage() : "The CIE conversion failed.");
         }
     }
+
+    // 5594 {"Mode", "Value"}: the dialog names the emission file when it is chosen and
+    // starts with an empty value; the file is kept for that start.
+    void RememberEmission(const QvMessage& m)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const int mode = record.GetInt("Mode", kD50);
+        const MvString value = record.GetString("Value", MvString());
+        if ((mode == kEmissionFile || mode == kEmissionMeasured) && !value.IsEmpty())
+            mEmission = value.c_str();
+    }
+
+    std::string mEmission; // the emission file last chosen in the CIE conversion dialog
 };
 
 } // namespace

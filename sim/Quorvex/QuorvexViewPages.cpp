@@ -164,7 +164,8 @@ public:
         case QvId::ColorSetInfo:
             // "Show Density" switched on (Param2 "DENS"); off sends Target 0.
             if (m.param == 1 && m.param2 != 0)
-                c.Send({QvId::ShowInfo, s.main, 0, 0, "Showing the patches as densities is not available."});
+                c.SendText(
+                    {QvId::ShowInfo, s.main, 0, 0, "Showing the patches as densities is not available."});
             return true;
         case QvId::Find:
             Find(m, c, s);
@@ -224,7 +225,8 @@ private:
         std::string error;
         if (!QvProfileLab(path, QvChartDevice(set->chart), mProfileLab, error)) {
             mProfileLab = MvMatrix();
-            c.Send({QvId::ShowError, s.main, 0, 0, "The profile " + FileName(path) + " is not available: " + error});
+            c.SendText({QvId::ShowError, s.main, 0, 0, "The profile %1 is not available: %2"},
+                {FileName(path), error});
             return;
         }
         const MvMatrix lab = QvChartLab(set->chart);
@@ -349,7 +351,7 @@ private:
             return;
         if (m.param2 == kSpotToneValue) {
             if (!mToldNoSpotToneValue)
-                c.Send({QvId::ShowInfo, s.main, 0, 0, "The ISO 20654 tone value is not available."});
+                c.SendText({QvId::ShowInfo, s.main, 0, 0, "The ISO 20654 tone value is not available."});
             mToldNoSpotToneValue = true;
             return;
         }
@@ -378,7 +380,7 @@ private:
             if (set && patch < 0)
                 patch = set->chart.GetInfo().FindPatchByField(field, MvString(m.text.c_str()));
         if (patch < 0) {
-            c.Send({QvId::ShowInfo, s.main, 0, 0, "No patch \"" + m.text + "\" was found."});
+            c.SendText({QvId::ShowInfo, s.main, 0, 0, "No patch named %1 was found."}, {m.text});
             return;
         }
         // 1112 carries the panes' commands as well as the save dialogs' file types.

@@ -238,9 +238,25 @@ TEST_F(MvCommBus, CollectorsTakeIdsFromTheHashOfTheirClassName)
 
 TEST_F(MvCommBus, IdsFromNamesCountInTheSlotOfTheName)
 {
-    // Two names of one slot share its counter; the collectors' slot is not touched.
-    const MvString name = "DebugSettingsDlg";
-    const int slot = GetCollectorSlot(name);
+    // Two names of one slot share its counter; the collectors' slot is not touched. The
+    // counters live as long as the process, so the test takes a slot that is not used up
+    // (a repeated run finds the one it used up the time before).
+    MvString name;
+    int slot = -1;
+    for (int i = 0; name.IsEmpty() && i < 10000; ++i) {
+        const MvString candidate = MvString::Format("Ids%d", i);
+        const int candidateSlot = GetCollectorSlot(candidate);
+        if (candidateSlot == GetCollectorSlot("MvMessageCollector"))
+            continue;
+        MvCommObject probe(0, false);
+        probe.SetIdFromName(candidate);
+        if (probe.CommId != reinterpret_cast<uintptr_t>(&probe)
+            && probe.CommId + 3 < uint64_t(1000) * (candidateSlot + 2)) {
+            name = candidate;
+            slot = candidateSlot;
+        }
+    }
+    ASSERT_FALSE(name.IsEmpty()) << "every slot used up";
     MvString sameSlot;
     for (int i = 0; sameSlot.IsEmpty(); ++i) {
         const MvString candidate = MvString::Format("Other%d", i);

@@ -191,18 +191,9 @@ void MvwxCIEConversionDlg::OnMeasureTimer(wxTimerEvent& /*event*/)
 
 void MvwxCIEConversionDlg::OnIlluminantRightClick(wxMouseEvent& event)
 {
-    try {
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        if (!window || window->GetId() != ID_CIE_ILLUMINANT) {
-            mRecent->Tag = -1;
-            return;
-        }
-        mRecent->Tag = ID_CIE_ILLUMINANT;
-        mRecent->SetList(kMeasurementList, MvString());
-        MvwxDorvikPopupMenu(window, mRecent->BuildMenu(true), event.GetPosition());
-    } catch (...) {
-        // The choice stays usable without the menu.
-    }
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    const bool onChoice = window && window->GetId() == ID_CIE_ILLUMINANT;
+    MvwxListButtonMenu(this, *mRecent, event, ID_CIE_ILLUMINANT, onChoice ? kMeasurementList : nullptr);
 }
 
 void MvwxCIEConversionDlg::OnRecentFileMenu(wxCommandEvent& event)
@@ -218,7 +209,7 @@ void MvwxCIEConversionDlg::OnRecentFileMenu(wxCommandEvent& event)
         if (mRecent->Tag == ID_CIE_ILLUMINANT)
             SetEmissionFile(mRecent->GetFileForId(id).GetPath());
         else
-            mRecent->Tag = -1;
+            mRecent->Tag = 0;
     });
 }
 

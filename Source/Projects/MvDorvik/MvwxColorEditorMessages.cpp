@@ -17,6 +17,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxClasses/MvwxValidators.h"
 #include "MvwxColorEditorDlg.h"
+#include "MvwxDorvikPopup.h"
 #include "MvwxProfileList.h"
 #include "MvwxRecalcDCSDlg.h"
 
@@ -349,7 +350,7 @@ void MvwxColorEditorDlg::OnProfileRightClick(wxMouseEvent& event)
     wxWindow* box = dynamic_cast<wxWindow*>(event.GetEventObject());
     while (box && box->GetId() != ID_CE_PROFILE)
         box = box->GetParent();
-    MvwxPopupRecentProfiles(this, *RecentMenu, event, ID_CE_PROFILE, box ? kRecentList : nullptr);
+    MvwxListButtonMenu(this, *RecentMenu, event, ID_CE_PROFILE, box ? kRecentList : nullptr);
 }
 
 void MvwxColorEditorDlg::EnableChildWindows(wxWindow* window, bool enable)

@@ -41,8 +41,9 @@ wxColour DisplayColour(const MvString& text)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxEditPrimarySearchDlg, wxDialog)
-    EVT_SEARCH(wxID_ANY, MvwxEditPrimarySearchDlg::OnSearch)
     EVT_SEARCH_CANCEL(wxID_ANY, MvwxEditPrimarySearchDlg::OnSearch)
+    EVT_SEARCH(wxID_ANY, MvwxEditPrimarySearchDlg::OnSearch)
+    EVT_TEXT_ENTER(wxID_ANY, MvwxEditPrimarySearchDlg::OnSearch)
     EVT_TEXT(wxID_ANY, MvwxEditPrimarySearchDlg::OnSearch)
     EVT_ACTIVATE(MvwxEditPrimarySearchDlg::OnActivate)
 wxEND_EVENT_TABLE()
@@ -60,6 +61,7 @@ MvwxEditPrimarySearchDlg::MvwxEditPrimarySearchDlg(wxWindow* parent, const wxStr
     mList->InsertColumn(0, MvwxToWxString(MvLanguage::Get()->GetString("Name", "Name", true)));
     mList->SetColumnWidth(0, mList->GetClientSize().GetWidth());
     mList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &MvwxEditPrimarySearchDlg::OnItemActivated, this);
+    // Ahead of the field's own handling, which takes an Enter in an empty field.
     mSearch->Bind(wxEVT_TEXT_ENTER, &MvwxEditPrimarySearchDlg::OnSearch, this);
     mSearch->ShowCancelButton(true);
 
@@ -87,18 +89,15 @@ void MvwxEditPrimarySearchDlg::Fill(const MvDataBase& record)
     mList->DeleteAllItems();
     mSwatches->RemoveAll();
     for (int i = 0; i < mEntries.GetCount(); ++i) {
-        const MvDataBase* entry = mEntries.GetSubDataBaseAt(i);
-        const MvString text = entry ? entry->GetString("CIEVal", MvString()) : MvString();
+        const MvString text = mEntries.GetString(MvString::Format("%d/CIEVal", i), MvString());
         MvwxRgbaBitmap swatch(wxSize(mSwatchSize, mSwatchSize), DisplayColour(text), *wxBLACK, 0);
         mSwatches->Add(swatch.GetBitmap());
-        InsertEntry(i);
+        InsertEntry(i, mEntries.GetString(MvString::Format("%d/Name", i), MvString()));
     }
 }
 
-void MvwxEditPrimarySearchDlg::InsertEntry(int index)
+void MvwxEditPrimarySearchDlg::InsertEntry(int index, const MvString& name)
 {
-    const MvDataBase* entry = mEntries.GetSubDataBaseAt(index);
-    const MvString name = entry ? entry->GetString("Name", MvString()) : MvString();
     const long at = mList->InsertItem(mList->GetItemCount(), MvwxToWxString(name), index);
     mList->SetItemData(at, index);
 }
@@ -108,12 +107,12 @@ void MvwxEditPrimarySearchDlg::FilterList()
     wxBusyCursor busy;
     mList->Freeze();
     mList->DeleteAllItems();
-    const wxString search = mSearch->GetValue().Lower();
+    // ASCII letters only are folded: the names are UTF-8 and other letters match as typed.
+    const MvString search = MvwxToMvString(mSearch->GetValue()).ToLower();
     for (int i = 0; i < mEntries.GetCount(); ++i) {
-        const MvDataBase* entry = mEntries.GetSubDataBaseAt(i);
-        const MvString name = entry ? entry->GetString("Name", MvString()) : MvString();
-        if (search.empty() || MvwxToWxString(name).Lower().Contains(search))
-            InsertEntry(i);
+        const MvString name = mEntries.GetString(MvString::Format("%d/Name", i), MvString());
+        if (search.IsEmpty() || name.ToLower().Find(search) >= 0)
+            InsertEntry(i, name);
     }
     mList->Thaw();
 }

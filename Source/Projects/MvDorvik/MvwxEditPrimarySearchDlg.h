@@ -29,7 +29,8 @@ public:
     // "CIEVal"); one list item and one swatch per entry. A "CIEVal" that does not read
     // gives a black swatch.
     void Fill(const MvDataBase& record);
-    // The entries whose name holds the search text, ignoring case; all for an empty text.
+    // The entries whose "%d/Name" holds the search text, ASCII letters regardless of case;
+    // all for an empty text.
     void FilterList();
 
     int GetSelection() const { return mSelection; }
@@ -44,8 +45,8 @@ public:
     void OnActivate(wxActivateEvent& event);
 
 private:
-    // Inserts entry i at the list's end with its name, image i and data i.
-    void InsertEntry(int index);
+    // Inserts entry i at the list's end with name, image i and data i.
+    void InsertEntry(int index, const MvString& name);
 
     int mSelection = -1;
     int mSwatchSize = 16;

@@ -82,6 +82,10 @@ constexpr ControlKey kControlKeys[] = {
     {ID_EC_CONTROL_PATCHES, "AddControlPatches", Form::Flag},
     {ID_EC_AUTOPOS, "AutoPos", Form::AutoPos},
 };
+// The keys of the full settings record in their order; other entries stand before them.
+constexpr const char* kRecordOrder[] = {"Unit", "AutoPos", "PatchWidth", "PatchHeight", "ChartWidth",
+    "ChartHeight", "LeftMargin", "RightMargin", "TopMargin", "BottomMargin", "Gap", "PreventVGaps", "Dist",
+    "InkLimit", "Chart2Page", "AddLabels", "AddControlPatches", "SkipBackground"};
 // The layout options whose change is reported with a recalculation.
 constexpr int kOptionIds[] = {
     ID_EC_GAP, ID_EC_VGAPS, ID_EC_DIST, ID_EC_CHART2PAGE, ID_EC_LABELS, ID_EC_AUTOPOS, ID_EC_CONTROL_PATCHES};
@@ -164,11 +168,13 @@ MvString AskPresetName(wxWindow* parent, const MvString& currentName)
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxExportChartDlg, MvwxToolDlg)
     EVT_BUTTON(ID_TOOL_HELP, MvwxExportChartDlg::OnHelp)
+    EVT_KEY_UP(MvwxExportChartDlg::OnSizeFieldKey)
     EVT_BUTTON(wxID_ANY, MvwxExportChartDlg::OnCommand)
     EVT_TOGGLEBUTTON(wxID_ANY, MvwxExportChartDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxExportChartDlg::OnCommand)
     EVT_CHECKBOX(wxID_ANY, MvwxExportChartDlg::OnCommand)
-    EVT_SPINCTRL(ID_EC_INK_LIMIT, MvwxExportChartDlg::OnSpin)
+    EVT_TEXT(wxID_ANY, MvwxExportChartDlg::OnCommand)
+    EVT_SPINCTRL(wxID_ANY, MvwxExportChartDlg::OnSpin)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -345,15 +351,27 @@ void MvwxExportChartDlg::ShowHelp(const MvString& /*topic*/)
 
 MvDataBase MvwxExportChartDlg::GetSettingsRecord()
 {
-    GetControlLine(ID_EC_AUTOPOS); // "Unit", then "AutoPos"
-    const MvString mode = mRecord.GetString("AutoPos", MvString());
-    for (const char* other : {kAutoPosNames[1], kAutoPosNames[2]})
-        if (mode != other)
-            mRecord.Remove(other);
+    mRecord.SetString("Unit", mUnitName);
+    // The mode's name and its own sub-record only; no selection leaves all three alone.
+    const int mode = MvwxControlAccessor(this, ID_EC_AUTOPOS).GetInt();
+    if (mode >= 0 && mode <= kAutoPosIsis) {
+        mRecord.SetString("AutoPos", kAutoPosNames[mode]);
+        for (int other = kAutoPosBarbieri; other <= kAutoPosIsis; ++other)
+            if (other != mode)
+                mRecord.Remove(kAutoPosNames[other]);
+    }
     for (const ControlKey& entry : kControlKeys)
         if (entry.form != Form::AutoPos)
             GetControlLine(entry.id);
     mRecord.SetBool("SkipBackground", false);
+    // Lines reported one by one stored their keys first; the record goes out in its order.
+    for (const char* key : kRecordOrder) {
+        if (!mRecord.Exists(key))
+            continue;
+        const MvString value = mRecord.GetString(key, MvString());
+        mRecord.Remove(key);
+        mRecord.SetString(key, value);
+    }
     return mRecord;
 }
 

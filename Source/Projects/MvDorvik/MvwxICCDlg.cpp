@@ -12,6 +12,7 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxDorvikInfoPanel.h"
 #include "MvwxDorvikSplashDlg.h"
+#include "MvwxDorvikPopup.h"
 #include "MvwxProfileList.h"
 
 namespace {
@@ -475,7 +476,7 @@ void MvwxICCDlg::OnRecentProfile(wxCommandEvent& event)
 void MvwxICCDlg::OnProfileRightClick(wxMouseEvent& event)
 {
     const int id = ProfileBoxOf(dynamic_cast<wxWindow*>(event.GetEventObject()));
-    MvwxPopupRecentProfiles(this, *RecentMenu, event, id, RecentListName(id));
+    MvwxListButtonMenu(this, *RecentMenu, event, id, RecentListName(id));
 }
 
 void MvwxICCDlg::ShowHelp(const MvString& /*topic*/)

@@ -1,7 +1,6 @@
 #include "MvwxProfileList.h"
 
 #include <wx/arrstr.h>
-#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "MvwxClasses/Mvwx.h"
@@ -56,22 +55,4 @@ int MvwxRecentProfileItem(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuI
     if (item < 0)
         wxBell();
     return item;
-}
-
-void MvwxPopupRecentProfiles(
-    wxWindow* dialog, MvwxRecentFilesMenu& menu, wxMouseEvent& event, int boxId, const char* listName)
-{
-    try {
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        if (!listName || !window) {
-            menu.Tag = 0;
-            return;
-        }
-        menu.Tag = boxId;
-        menu.SetList(listName, MvString());
-        wxMenu* popup = menu.BuildMenu(true);
-        dialog->PopupMenu(popup, dialog->ScreenToClient(window->ClientToScreen(event.GetPosition())));
-    } catch (...) {
-        // The menu never disturbs the dialog.
-    }
 }

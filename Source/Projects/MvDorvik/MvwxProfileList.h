@@ -11,7 +11,6 @@
 
 class MvwxComboBox;
 class MvwxRecentFilesMenu;
-class wxMouseEvent;
 class wxWindow;
 
 namespace MvToolList {
@@ -33,7 +32,3 @@ int MvwxFindProfileItem(const MvwxComboBox* box, const MvString& text);
 // menu was opened for no box (isBox false: the Tag is forgotten), or when the box does
 // not list the file (a beep).
 int MvwxRecentProfileItem(wxWindow* dialog, MvwxRecentFilesMenu& menu, int menuId, bool (*isBox)(int id));
-// Opens the menu with the list listName at the press for box boxId; without a list (a
-// press outside the boxes) the menu forgets its box. Errors are dropped.
-void MvwxPopupRecentProfiles(
-    wxWindow* dialog, MvwxRecentFilesMenu& menu, wxMouseEvent& event, int boxId, const char* listName);

@@ -14,6 +14,7 @@
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxCustomToneValueDlg.h"
 #include "MvwxICCDlg.h"
+#include "MvwxDorvikPopup.h"
 #include "MvwxProfileList.h"
 #include "MvwxToneValuePanel.h"
 
@@ -375,7 +376,7 @@ void MvwxToneValueDlg::OnProfileRightClick(wxMouseEvent& event)
     wxWindow* box = dynamic_cast<wxWindow*>(event.GetEventObject());
     while (box && box->GetId() != ID_TV_PROFILE)
         box = box->GetParent();
-    MvwxPopupRecentProfiles(this, *RecentMenu, event, ID_TV_PROFILE, box ? kRecentList : nullptr);
+    MvwxListButtonMenu(this, *RecentMenu, event, ID_TV_PROFILE, box ? kRecentList : nullptr);
 }
 
 void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)

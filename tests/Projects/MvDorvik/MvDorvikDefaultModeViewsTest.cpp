@@ -33,10 +33,12 @@
 #include "MvTools/MvStatistics.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvColorChartDlg_wdr.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
-#include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxColorBasePanel.h"
+#include "MvwxClasses/MvwxColorPane.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxDorvikCmpDlg.h"
@@ -122,6 +124,52 @@ void Fire(wxWindow* control, wxEventType type, int value)
     control->GetEventHandler()->ProcessEvent(event);
 }
 
+// A choice changed by the user: the toolkit's event carries the item's index and text.
+void Choose(wxChoice* choice, const wxString& item)
+{
+    choice->SetStringSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(choice->GetSelection());
+    event.SetString(choice->GetStringSelection());
+    choice->GetEventHandler()->ProcessEvent(event);
+}
+
+void Tick(wxWindow* window, int id, bool on)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(window->FindWindow(id));
+    ASSERT_NE(box, nullptr) << id;
+    box->SetValue(on);
+    Fire(box, wxEVT_CHECKBOX, on ? 1 : 0);
+}
+
+// The pointer moved over the patch, as the pane's hit test sees it; false when the pane
+// shows no place of it.
+bool PointAt(MvwxColorPatchesPane* pane, int patch)
+{
+    wxPoint at(-1, -1);
+    const wxSize client = pane->GetClientSize();
+    for (int y = 1; y < client.y && at.x < 0; y += 2)
+        for (int x = 1; x < client.x && at.x < 0; x += 2)
+            if (pane->HitTest(pane->CalcUnscrolledPosition(wxPoint(x, y)), pane->GetPaneVirtualSize())
+                == patch)
+                at = wxPoint(x, y);
+    return at.x >= 0
+        && MvwxWaitFor(
+            [&] {
+                pane->WarpPointer(at.x, at.y);
+                return pane->HitTestAtPointer() == patch;
+            },
+            5000);
+}
+
+void DoubleClick(wxWindow* pane)
+{
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    click.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(click);
+}
+
 void Toggle(MvwxDorvikMainDlg* main, int id)
 {
     MvwxControlAccessor(main, id).SetBool(true);
@@ -178,6 +226,43 @@ private:
     std::string mText;
 };
 
+// Answers the colour-values dialog: keeps the values it offers, then OK with the entered
+// text.
+class ColourValues : public wxExpectModalBase<wxTextEntryDialog, ColourValues> {
+public:
+    ColourValues(std::string* offered, std::string entered) : mOffered(offered), mEntered(std::move(entered))
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        *mOffered = dialog->GetValue().utf8_string();
+        dialog->SetValue(wxString::FromUTF8(mEntered.c_str()));
+        return wxID_OK;
+    }
+
+private:
+    std::string* mOffered;
+    std::string mEntered;
+};
+
+// Keeps a message box's text and closes it.
+class ReadBox : public wxExpectModalBase<wxMessageDialog, ReadBox> {
+public:
+    explicit ReadBox(std::string* message) : mMessage(message) { }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *mMessage = dialog->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+private:
+    std::string* mMessage;
+};
+
 // The main window on the stand-in's own program, with settings of the test's own.
 class DefaultModeViews : public MainWindowTest {
 protected:
@@ -199,6 +284,18 @@ protected:
             files.Add(path);
         auto* target = dynamic_cast<MvwxDorvikMainDlg::FileDropTarget*>(main->GetDataList()->GetDropTarget());
         ASSERT_TRUE(target->OnDropFiles(0, 0, files));
+    }
+
+    // The comparison window on the first two sets of the list.
+    MvwxDorvikCmpDlg* OpenCompare()
+    {
+        main->GetDataList()->Select(0, true);
+        main->GetDataList()->Select(1, true);
+        Toggle(main, ID_DORVIK_COMPARE);
+        auto* compare = TopLevel<MvwxDorvikCmpDlg>();
+        if (compare)
+            Track(compare);
+        return compare;
     }
 
     MvwxDorvikViewDlg* OpenView()
@@ -255,8 +352,7 @@ TEST_F(DefaultModeViews, CompareShowsTheColourDifferencesOfTheTwoSelectedSets)
     for (const Case& c : {Case{"DeltaE-2000", MvColorDiffMethod::DeltaE2000}, Case{"Delta-CMC 2:1", MvColorDiffMethod::CMC21},
              Case{"DeltaE-94", MvColorDiffMethod::DeltaE94}}) {
         SCOPED_TRACE(c.name);
-        mode->SetStringSelection(c.name);
-        Fire(mode, wxEVT_CHOICE, mode->GetSelection());
+        Choose(mode, c.name);
         const MvStatistics expected = DeltaEStatistics(lab39, lab40, c.method);
         shown = statisticsText();
         EXPECT_NE(shown.find("Mean:      " + Fixed(expected.GetMean())), std::string::npos) << shown;
@@ -625,6 +721,139 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
     EXPECT_EQ(history->GetString(history->GetCount() - 1), "Paste a patch into " + deletedName);
     MvwxPump(300);
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-edits");
+}
+
+TEST_F(DefaultModeViews, DisplayDifferencesPaintsEveryPatchByItsDifference)
+{
+    Open({kFogra39, kFogra40});
+    MvwxDorvikCmpDlg* compare = OpenCompare();
+    ASSERT_NE(compare, nullptr);
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(compare->FindWindow(ID_CMP_PANE));
+    ASSERT_NE(pane, nullptr);
+    auto colour = [pane](int p) {
+        wxColour c;
+        pane->GetOverrideColour(p, &c);
+        return c;
+    };
+    EXPECT_EQ(colour(0), *wxBLACK) << "both sets shown, no third";
+
+    const MvMatrix lab39 = Lab(Chart(kFogra39));
+    const MvMatrix lab40 = Lab(Chart(kFogra40));
+    Tick(compare, ID_CMP_DIFFERENCES, true);
+    auto* mode = dynamic_cast<wxChoice*>(compare->FindWindow(ID_CMP_MODE));
+    ASSERT_NE(mode, nullptr);
+    struct Case {
+        const char* name;
+        int method;
+    };
+    // The preferences' method first, then one the user picks: from green to red as the
+    // library's difference grows.
+    for (const Case& c : {Case{"DeltaE-76", MvColorDiffMethod::DeltaE76},
+             Case{"DeltaE-2000", MvColorDiffMethod::DeltaE2000}}) {
+        SCOPED_TRACE(c.name);
+        if (mode->GetStringSelection() != c.name)
+            Choose(mode, c.name);
+        MvVector deltaE;
+        MvColorDifference(c.method).DeltaEVector(deltaE, lab39, lab40);
+        std::vector<int> order(size_t(deltaE.GetDim()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return deltaE[a] < deltaE[b]; });
+        const wxColour least = colour(order.front());
+        const wxColour most = colour(order.back());
+        EXPECT_GT(least.Green(), least.Red() + 50);
+        EXPECT_GT(most.Red(), most.Green() + 50);
+        int redness = -256;
+        for (int p : order) {
+            const int r = colour(p).Red() - colour(p).Green();
+            ASSERT_GE(r, redness) << "patch " << p << ", difference " << deltaE[p];
+            redness = r;
+        }
+    }
+    MvwxPump(300);
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-default-differences");
+
+    // "White" alone: the other patches are grey.
+    Tick(compare, ID_CMP_GROUP_FIRST, true);
+    const MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::DeviceClass);
+    int white = 0;
+    for (int p = 0; p < device.GetCols(); ++p) {
+        const wxColour c = colour(p);
+        const bool grey = c.Red() == c.Green() && c.Green() == c.Blue();
+        const bool compared = (Classify(device.GetColumn(p), 0.5, -1) & kPatchWhite) != 0;
+        white += compared;
+        ASSERT_EQ(grey, !compared) << p;
+    }
+    EXPECT_GT(white, 0);
+
+    // Cleared: both sets again.
+    Tick(compare, ID_CMP_DIFFERENCES, false);
+    for (int p : {0, 100, 1616})
+        EXPECT_EQ(colour(p), *wxBLACK) << p;
+}
+
+TEST_F(DefaultModeViews, DoubleClickOnAPatchOpensItsColourValues)
+{
+    Open({kFogra39});
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    auto* pane = dynamic_cast<MvwxColorPatchesPane*>(view->Get2DPanel()->GetPane());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(MvwxWaitFor([pane] { return pane->IsShownOnScreen(); }, 5000));
+    MvwxPump(10);
+    const int patch = 8;
+    ASSERT_TRUE(PointAt(pane, patch));
+    std::string offered;
+    {
+        wxTEST_DIALOG(DoubleClick(pane), ColourValues(&offered, "40 10 -10"));
+    }
+    const MvMatrix lab = Lab(Chart(kFogra39));
+    EXPECT_EQ(offered, Fixed(lab(0, patch)) + " " + Fixed(lab(1, patch)) + " " + Fixed(lab(2, patch)));
+    auto* history = dynamic_cast<wxListBox*>(main->FindWindow(ID_DORVIK_HISTORY_LIST));
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->GetCount(), 2u);
+    EXPECT_EQ(history->GetString(1), "Edit patch 9 of FOGRA39L.ti3: L*a*b* 40 10 -10");
+
+    // The 3D panel's own copy of a double click, addressed to the panels, opens nothing
+    // (the view's copy did); a double click beside every patch neither.
+    MvCommObject panels(view->GetPanelCommId(), false);
+    panels.SendToApp(MvAppMessage(3013, view->GetPanelCommId(), patch, MvString(), 2));
+    MvCommObject window(view->CommId, false);
+    window.SendToApp(MvAppMessage(3013, view->CommId, uint64_t(-1), MvString(), 2));
+    EXPECT_EQ(history->GetCount(), 2u);
+}
+
+TEST_F(DefaultModeViews, BoxTextsFollowTheLanguageOfTheStringFiles)
+{
+    MvwxApp::Get(); // the front end's answer to the library's text lookups
+    MvLanguage::Get()->LoadText(
+        "_DBInfo =\n{\n\tLanguage = ger\n}\n"
+        "\"Sorting the patches by their difference is not available.\" =\n{\n"
+        "\teng = \"Sorting the patches by their difference is not available.\"\n"
+        "\tger = \"Das Sortieren der Felder nach ihrer Differenz ist nicht verfügbar.\"\n}\n"
+        "\"No patch named %1 was found.\" =\n{\n\tger = \"Kein Feld namens %1 gefunden.\"\n}\n",
+        true);
+    MvLanguage::Get()->SetLanguage(MvLanguageIndex::German);
+    Open({kFogra39, kFogra40});
+    MvwxDorvikCmpDlg* compare = OpenCompare();
+    ASSERT_NE(compare, nullptr);
+    std::string message;
+    {
+        wxTEST_DIALOG(Tick(compare, ID_CMP_SORT, true), ReadBox(&message));
+    }
+    EXPECT_EQ(message, "Das Sortieren der Felder nach ihrer Differenz ist nicht verfügbar.");
+
+    MvwxDorvikViewDlg* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    {
+        wxTEST_DIALOG(Command(view, 5035), EnterColour("ZZ9"), ReadBox(&message));
+    }
+    EXPECT_EQ(message, "Kein Feld namens ZZ9 gefunden.");
+    // A text the files do not translate comes in English.
+    {
+        wxTEST_DIALOG(Command(view, 20005), ReadBox(&message));
+    }
+    EXPECT_EQ(message, "Nothing was copied: paste is not available.");
 }
 
 } // namespace

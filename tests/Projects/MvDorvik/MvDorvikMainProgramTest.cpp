@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,9 +274,12 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     // Every command's state is asked for at construction and again after the refill; the
-    // default mode offers Open, and Save As, Delete and the Lab and XYZ exports once a data
-    // set with colour measurements is loaded (no spectra: no densities).
+    // default mode offers Open, and Save As, Delete, the Lab and XYZ exports (no spectra: no
+    // densities) and the tools but the primaries editor once a data set with colour
+    // measurements is loaded.
     auto stateRound = [](std::vector<std::string>& lines, int depth, bool loaded) {
+        const std::set<int> tools = {5500, 5501, 5506, 5507, 5509, 5516, 5517, 5519, 5521, 5522, 5523,
+            5524, 5525, 5526, 5527, 5531, 5533, 5534, 5536, 5537, 5538};
         std::vector<int> ids;
         for (int id = 5500; id <= 5538; ++id)
             ids.push_back(id);
@@ -283,7 +287,8 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
         for (int id : ids) {
             const std::string d = std::to_string(depth), n = std::to_string(id);
             lines.push_back("A " + d + " 3 $main " + n + " 0 \"\"");
-            const bool on = id == 5504 || (loaded && (id == 5510 || id == 5520 || id == 5512 || id == 5513));
+            const bool on = id == 5504
+                || (loaded && (id == 5510 || id == 5520 || id == 5512 || id == 5513 || tools.count(id)));
             lines.push_back("U " + d + " 3 $main " + n + " 0 \"" + (on ? "1" : "0") + "\"");
         }
     };

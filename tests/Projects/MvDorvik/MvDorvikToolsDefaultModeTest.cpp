@@ -115,7 +115,8 @@ TEST_F(ToolsDefaultMode, PanelsKeepTheirLayoutValuesAndTheStartsAreLogged)
 }
 
 // The export chart dialog against the default mode: the set-up names the open data set
-// and its colour type, a size change comes back with one page, the export is only logged.
+// and its colour type, a size change comes back with one page (the export's file is
+// checked in MvDorvikToolsRunTest).
 TEST_F(ToolsDefaultMode, ExportChartSetUpSizesAndExport)
 {
     MessageLog log;
@@ -200,7 +201,7 @@ TEST_F(ToolsDefaultMode, ToneValueDialogOpensOnItsAimsWithoutProfiles)
 
 // The combine dialog opens with every mode possible, the patch layout dialog with the
 // open data set's patches in a near square, the CxF/X-4 export with its base name; their
-// starts are only logged.
+// starts reach the library (their results are checked in MvDorvikToolsRunTest).
 namespace {
 
 TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
@@ -235,8 +236,8 @@ TEST_F(ToolsDefaultMode, CombineAndLayoutOpenUsable)
     layout->Destroy();
     EXPECT_TRUE(log.Holds("5501 92 0 0 Width = 4\r\nHeight = 3\r\n"));
 
-    // The CxF/X-4 export proposes the data set's base name and has no spot inks; the
-    // export is only logged.
+    // The CxF/X-4 export proposes the data set's base name; a set without spot inks gives
+    // it none.
     auto* cxf = new MvwxExportCxFX4Dlg(kOwnerId, mParent, "Export CxF/X-4");
     EXPECT_EQ(cxf->FileName, MvString("Ten"));
     EXPECT_EQ(cxf->Panel->GetFilledCount(), 0);

@@ -6,22 +6,30 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include "MvColor/MvCIETools.h"
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvSpectra.h"
+#include "MvColor/MvXYZTrafo.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
+#include "MvLanguage/MvLanguage.h"
 #include "MvMath/MvMathTools.h"
 #include "MvMath/MvTrafo.h"
 #include "MvTestSupport.h"
@@ -37,13 +45,20 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
+#include "MvwxCustomChartDlg.h"
+#include "MvwxDorvikMainTestSupport.h"
+#include "MvwxEmbedCxFX4Dlg.h"
+#include "MvwxExportChartDlg.h"
+#include "MvwxExportCxFX4Dlg.h"
 #include "MvwxICCDlg.h"
+#include "MvwxLayoutDlg.h"
 #include "MvwxMergeDlg.h"
 #include "MvwxRemoveDlg.h"
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
 #include "MvwxTestSupport.h"
 #include "MvwxToneValueDlg.h"
+#include "MvwxToolDlgTestSupport.h"
 
 namespace {
 
@@ -87,12 +102,17 @@ public:
         SendToApp(MvAppMessage(6, mainId, 0, path.c_str(), 0));
         SendToApp(MvAppMessage(5504, mainId, 0, MvString(), 0));
     }
-    // The data set of that row written to a file and read back with the library.
-    MvColorChart Saved(int row, const std::string& path)
+    // The data set of that row written to a file as the window's Save As writes it.
+    void SaveAs(int row, const std::string& path)
     {
         MvDataBase record;
         record.SetString("Name", path.c_str());
         SendToApp(MvAppMessage(8, mainId, uint64_t(row), record.ToString(), 0));
+    }
+    // The same, read back with the library.
+    MvColorChart Saved(int row, const std::string& path)
+    {
+        SaveAs(row, path);
         return Chart(path);
     }
     std::string Row(int row, const char* key) const
@@ -332,6 +352,65 @@ TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
     }
 }
 
+// A CGATS file of one 36-band spectrum, written with the C locale's decimal point.
+void WriteSpectrumFile(const std::string& path, const MvVector& spectrum)
+{
+    std::ofstream out(path);
+    out.imbue(std::locale::classic());
+    out << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int i = 0; i < 36; ++i)
+        out << " SPECTRAL_NM_" << 380 + 10 * i;
+    out << "\nEND_DATA_FORMAT\nBEGIN_DATA\n1";
+    out.precision(9);
+    for (int i = 0; i < 36; ++i)
+        out << " " << spectrum[i];
+    out << "\nEND_DATA\n";
+}
+
+// An emission file chosen in the dialog is the light of the conversion: the D65 spectrum
+// written to a file gives the Lab of the library's own D65.
+TEST_F(ToolsRun, CieConversionUnderAnEmissionFile)
+{
+    const std::string lamp = mDir.File("Lamp.txt");
+    WriteSpectrumFile(lamp, GetD65Spectrum());
+    main->Open(MV_SPECTRA_FIXTURE);
+    {
+        MvToolTest::ChooserAnswers answers({{lamp, 0}});
+        RunCieConversion(main->mainId, mParent, 7, ID_CIE_TWO_DEGREES);
+    }
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    EXPECT_EQ(main->history.back(), "CIE conversion of Spectra36.txt: emission of Lamp.txt, 2°");
+
+    MvMatrix spectra;
+    const MvColorChart original = Chart(MV_SPECTRA_FIXTURE);
+    for (const MvMatrix& set : original.GetDataSets())
+        if (set.GetRows() == 36)
+            spectra = set;
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), expected.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+}
+
+// An emission file without a spectrum is said with the file's name and changes nothing.
+TEST_F(ToolsRun, CieConversionUnderAFileWithoutSpectrum)
+{
+    main->Open(MV_SPECTRA_FIXTURE);
+    const size_t entries = main->history.size();
+    {
+        MvToolTest::ChooserAnswers answers({{kFogra39, 0}});
+        RunCieConversion(main->mainId, mParent, 7, ID_CIE_TWO_DEGREES);
+    }
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{
+            "The file FOGRA39L.ti3 holds no emission spectrum of 380 to 730 nm in 10 nm steps."});
+    EXPECT_EQ(main->history.size(), entries);
+}
+
 // The 10° observer (the library has the 2° one only), a set without spectra and a light
 // value that does not read are said and change nothing.
 TEST_F(ToolsRun, CieConversionRefusals)
@@ -458,28 +537,63 @@ TEST_F(ToolsRun, IccTransformationTakesTheDeviceValuesThroughTheProfiles)
         }
 }
 
-// A profile for other device colours and blackpoint compensation are said and list
-// nothing new.
+// The profile's black point of blackpoint compensation, as the library finds it for the
+// relative colorimetric intent.
+MvVector CompensationBlack(const char* path)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    MvFileSpec file;
+    file.SetPath(path);
+    profile->ReadFile(file, 2);
+    return profile->GetBPCBlackPoint(1, nullptr, false);
+}
+
+// With blackpoint compensation (the intents' fifth entry) each step is relative
+// colorimetric with the CMYK profile's black scaled onto the zero black of Lab and the
+// zero black onto the sRGB profile's black, as the library's XYZ scaling does it.
+TEST_F(ToolsRun, IccTransformationWithBlackpointCompensation)
+{
+    main->Open(kFogra39);
+    RunIcc(main->mainId, mParent, kCmykProfile, 4, kRgbProfile, 4);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 2u);
+
+    const MvMatrix plain
+        = Through(kCmykProfile, 1, Chart(kFogra39).GetDataSetByType(MvColorType::CMYK), false);
+    MvXYZTrafo fromCmyk, toRgb;
+    fromCmyk.SetSrcBlack(CompensationBlack(kCmykProfile));
+    toRgb.SetDstBlack(CompensationBlack(kRgbProfile));
+    const MvMatrix lab = ColorConvert(MvColorType::Lab, fromCmyk.ApplyMatrix(plain));
+    const MvMatrix rgb
+        = Through(kRgbProfile, 1, ColorConvert(MvColorType::Lab, toRgb.ApplyMatrix(lab)), true);
+    const MvColorChart got = main->Saved(1, mDir.File("rgb.txt"));
+    const MvMatrix gotRgb = got.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix gotLab = got.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(gotRgb.GetCols(), 1617);
+    ASSERT_EQ(gotLab.GetCols(), 1617);
+    double darkest = 100, darkestPlain = 100;
+    for (int p = 0; p < 1617; ++p) {
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NEAR(gotRgb(k, p), rgb(k, p), 0.005) << p;
+            ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.005) << p;
+        }
+        darkest = std::min(darkest, gotLab(0, p));
+        darkestPlain = std::min(darkestPlain, plain(0, p));
+    }
+    // Independently of the scaling: the compensated black is the deepest of Lab.
+    EXPECT_LT(darkest, darkestPlain - 1.0);
+    EXPECT_LT(darkest, 1.0);
+}
+
+// A profile for other device colours is said and lists nothing new.
 TEST_F(ToolsRun, IccTransformationRefusals)
 {
-    struct Case {
-        const char* name;
-        int intent;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"other colour space", 0, "The profile srgb.icc does not fit the colour space of the data set."},
-        {"blackpoint compensation", 4, "Blackpoint compensation is not available in this version."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        main->Open(kFogra39);
-        RunIcc(main->mainId, mParent, kRgbProfile, c.intent, nullptr, 0);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
-        EXPECT_EQ(main->rows.size(), 1u);
-    }
+    main->Open(kFogra39);
+    RunIcc(main->mainId, mParent, kRgbProfile, 0, nullptr, 0);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"The profile srgb.icc does not fit the colour space of the data set."});
+    EXPECT_EQ(main->rows.size(), 1u);
 }
 
 // The redundancies dialog's settings, Start: the chosen set's patches of equal device
@@ -589,6 +703,584 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
     }
 }
 
+// The text of the point panel's control: the white panel's or the black panel's own.
+std::string PanelText(wxWindow* dialog, int panel, int id)
+{
+    wxWindow* window = dialog->FindWindow(panel)->FindWindow(id);
+    if (auto* field = dynamic_cast<wxTextCtrl*>(window))
+        return field->GetValue().utf8_str().data();
+    return window ? window->GetLabel().utf8_str().data() : "<none>";
+}
+
+// The white and black correction dialog run as a user runs it: Lab chosen as the colour
+// model, a method, the target white and black typed into their value fields, Start.
+void RunWhiteCorrection(uint64_t mainId, wxWindow* parent, int method, const char* white, const char* black)
+{
+    auto* dialog = new MvwxBlackWhiteDlg(mainId, parent, "White");
+    RunModal(dialog, [&] {
+        Choose(dialog, ID_WHITE_MODEL, 1);
+        Choose(dialog, ID_WHITE_METHOD, method);
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_WHITE_PANEL)->FindWindow(ID_BW_VALUE))
+            ->ChangeValue(white);
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_BLACK_PANEL)->FindWindow(ID_BW_VALUE))
+            ->ChangeValue(black);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The panels show the set's white and black as the library finds them, in the colour
+// model chosen, as the measured values and as the start of the edited ones.
+TEST_F(ToolsRun, WhiteCorrectionShowsTheMeasuredPointsInTheChosenModel)
+{
+    main->Open(kFogra39);
+    MvVector black, white;
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, Chart(kFogra39).GetDataSetByType(MvColorType::Lab)),
+        black, white, 0, nullptr, nullptr);
+    auto* dialog = new MvwxBlackWhiteDlg(main->mainId, mParent, "White");
+    for (int model : {0, 1}) {
+        SCOPED_TRACE(model == 0 ? "LCh" : "Lab");
+        Choose(dialog, ID_WHITE_MODEL, model);
+        const int space = model == 0 ? MvColorType::LCh : MvColorType::Lab;
+        for (const auto& [panel, point] :
+            {std::pair{ID_WHITE_PANEL, white}, std::pair{ID_BLACK_PANEL, black}}) {
+            const std::string text = ColorConvert(space, point).ToString("%.2f ").c_str();
+            std::string shown;
+            for (int id : ID_BW_ORIGINAL_VALUES)
+                shown += (shown.empty() ? "" : " ") + PanelText(dialog, panel, id);
+            EXPECT_EQ(shown, text) << panel;
+            EXPECT_EQ(PanelText(dialog, panel, ID_BW_VALUE), text) << panel;
+        }
+    }
+    dialog->Destroy();
+    EXPECT_GT(ColorConvert(MvColorType::Lab, white)[0], 90.0) << "the paper white";
+    EXPECT_LT(ColorConvert(MvColorType::Lab, black)[0], 25.0) << "the four-colour black";
+}
+
+// Each method moves the set's measured white (and black) onto the typed ones as the
+// library's transform of that method does.
+TEST_F(ToolsRun, WhiteCorrectionMovesThePointsByTheMethod)
+{
+    struct Case {
+        const char* name;
+        int method;
+        bool movesBlack;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"default", 0, true, "White and black correction of FOGRA39L.ti3: default method"},
+        {"ISO 13655", 1, true, "White and black correction of FOGRA39L.ti3: ISO 13655"},
+        {"relative colorimetric", 2, false,
+            "White and black correction of FOGRA39L.ti3: relative colorimetric"},
+    };
+    const MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+    MvVector black, white;
+    int blackIndex = -1, whiteIndex = -1;
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, lab), black, white, 0, &blackIndex, &whiteIndex);
+    ASSERT_GE(blackIndex, 0);
+    ASSERT_GE(whiteIndex, 0);
+    const MvVector dstWhite(3, MvColorType::Lab, 96.0, 0.0, -2.0);
+    const MvVector dstBlack(3, MvColorType::Lab, 12.0, 0.0, 0.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        RunWhiteCorrection(main->mainId, mParent, c.method, "96 0 -2", "12 0 0");
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvObjectPtr<MvTrafo> trafo;
+        if (c.method == 2) {
+            trafo.Adopt(new MvWhiteXYZTrafo(white, ColorConvert(MvColorType::XYZ, dstWhite), 0));
+        } else {
+            MvXYZTrafo* points = c.method == 1 ? new MvXYZTrafo : new MvBlackCompensationTrafo;
+            trafo.Adopt(points);
+            points->SetBlackWhitePoints(black, white, dstBlack, dstWhite);
+        }
+        const MvMatrix expected = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(lab));
+        const MvMatrix got = main->Saved(0, mDir.File("white.txt")).GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), lab.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+        // Independently of the transforms: the measured points land on the typed ones.
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got(k, whiteIndex), dstWhite[k], 0.01) << "white";
+            if (c.movesBlack) {
+                EXPECT_NEAR(got(k, blackIndex), dstBlack[k], 0.01) << "black";
+            }
+        }
+    }
+}
+
+// Targets that do not read or turn white and black round, and a set without measurements,
+// are said and change nothing.
+TEST_F(ToolsRun, WhiteCorrectionRefusals)
+{
+    const std::string device = mDir.File("Device.txt");
+    std::ofstream(device) << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                             "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0\n2 0 0 0 100\nEND_DATA\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* white;
+        const char* black;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"two numbers", kFogra39, "96 0", "12 0 0",
+            "The target white and black need three numbers each in the colour model."},
+        {"not finite", kFogra39, "inf 0 0", "12 0 0",
+            "The target white and black need three numbers each in the colour model."},
+        {"white below black", kFogra39, "10 0 0", "50 0 0",
+            "The target white must be lighter than the target black."},
+        {"no measurements", device, "96 0 -2", "12 0 0",
+            "The white and black correction needs the colorimetric data of Device.txt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(c.file);
+        ASSERT_EQ(main->rows.size(), 1u);
+        const size_t entries = main->history.size();
+        RunWhiteCorrection(main->mainId, mParent, 1, c.white, c.black);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->history.size(), entries);
+    }
+}
+
+// The rescale dialog run as a user runs it: a reference chart picked by its name from the
+// list the dialog got, the reference profile box set, Start.
+void RunRescale(uint64_t mainId, wxWindow* parent, const char* chart, bool useProfile,
+    std::vector<std::string>* listed = nullptr)
+{
+    auto* dialog = new MvwxRescaleDlg(mainId, parent, "Rescale");
+    RunModal(dialog, [&] {
+        auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(ID_RESCALE_DATA_SET));
+        ASSERT_NE(choice, nullptr);
+        if (listed)
+            for (unsigned i = 0; i < choice->GetCount(); ++i)
+                listed->push_back(choice->GetString(i).utf8_str().data());
+        const int item = choice->FindString(chart);
+        ASSERT_GE(item, 0) << chart << " is not listed";
+        Choose(dialog, ID_RESCALE_DATA_SET, item);
+        Check(dialog, ID_RESCALE_USE_PROFILE, useProfile);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The list holds the charts of Open Predefined; the chosen set's white and black land on
+// those of the reference, every colour scaled between them as the library's transform
+// scales it.
+TEST_F(ToolsRun, RescaleMovesTheSetOntoTheReferenceChart)
+{
+    main->Open(kFogra40);
+    std::vector<std::string> listed;
+    RunRescale(main->mainId, mParent, "FOGRA39L.ti3", false, &listed);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "FOGRA40L.ti3"), listed.end());
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 1u);
+    EXPECT_EQ(main->history.back(), "Rescale of FOGRA40L.ti3 onto FOGRA39L.ti3");
+    EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+    const MvMatrix lab = Chart(kFogra40).GetDataSetByType(MvColorType::Lab);
+    MvVector black, white, refBlack, refWhite;
+    int blackIndex = -1, whiteIndex = -1;
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, lab), black, white, 0, &blackIndex, &whiteIndex);
+    FindBlackAndWhite(ColorConvert(MvColorType::XYZ, Chart(kFogra39).GetDataSetByType(MvColorType::Lab)),
+        refBlack, refWhite, 0, nullptr, nullptr);
+    MvXYZTrafo trafo;
+    trafo.SetBlackWhitePoints(black, white, refBlack, refWhite);
+    const MvMatrix expected = ColorConvert(MvColorType::Lab, trafo.ApplyMatrix(lab));
+    const MvMatrix got = main->Saved(0, mDir.File("rescaled.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+    const MvVector labWhite = ColorConvert(MvColorType::Lab, refWhite);
+    const MvVector labBlack = ColorConvert(MvColorType::Lab, refBlack);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got(k, whiteIndex), labWhite[k], 0.01) << "white";
+        EXPECT_NEAR(got(k, blackIndex), labBlack[k], 0.01) << "black";
+    }
+}
+
+// A reference profile is said and changes nothing.
+TEST_F(ToolsRun, RescaleToAProfileIsNotAvailable)
+{
+    main->Open(kFogra40);
+    const size_t entries = main->history.size();
+    RunRescale(main->mainId, mParent, "FOGRA39L.ti3", true);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"Rescaling to a reference profile is not available in this version."});
+    EXPECT_EQ(main->history.size(), entries);
+}
+
+// The black correction dialog with a box ticked, Start.
+void RunBlackCorrection(uint64_t mainId, wxWindow* parent, int box)
+{
+    auto* dialog = new MvwxMergeDlg(mainId, parent, "Black");
+    RunModal(dialog, [&] {
+        if (box != 0)
+            Check(dialog, box, true);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The set's black moves onto the neutral black or a black without reflection, as the
+// library's black-tone transform moves it; the paper white and the light colours stay.
+TEST_F(ToolsRun, BlackCorrectionMovesTheBlackOfTheSet)
+{
+    struct Case {
+        const char* name;
+        int box;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"neutral", ID_MERGE_NEUTRAL, "Black correction of FOGRA39L.ti3: neutral black"},
+        {"perfect", ID_MERGE_PERFECT, "Black correction of FOGRA39L.ti3: perfect black"},
+    };
+    const MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+    const MvMatrix xyz = ColorConvert(MvColorType::XYZ, lab);
+    MvVector black, white;
+    int blackIndex = -1, whiteIndex = -1;
+    FindBlackAndWhite(xyz, black, white, 0, &blackIndex, &whiteIndex);
+    ASSERT_GE(blackIndex, 0);
+    ASSERT_GE(whiteIndex, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        RunBlackCorrection(main->mainId, mParent, c.box);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->history.back(), c.entry);
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvBlackToneTrafo trafo;
+        if (c.box == ID_MERGE_NEUTRAL)
+            trafo.SetNeutralBlack(black, white);
+        else
+            trafo.SetBlackWhitePoints(black, white, MvVector(3, MvColorType::XYZ, 0.0, 0.0, 0.0), white);
+        const MvMatrix expected = ColorConvert(MvColorType::Lab, trafo.ApplyMatrix(lab));
+        const MvColorChart saved = main->Saved(0, mDir.File("black.txt"));
+        const MvMatrix got = saved.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(got.GetCols(), lab.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got(k, whiteIndex), lab(k, whiteIndex), 0.005) << "the paper white stays";
+        // Independently of the transform: the new black has the white's chromaticity, or
+        // reflects nothing.
+        const MvVector gotBlack = ColorConvert(MvColorType::XYZ, got.GetColumn(blackIndex));
+        if (c.box == ID_MERGE_NEUTRAL) {
+            const double sum = gotBlack[0] + gotBlack[1] + gotBlack[2];
+            const double whiteSum = white[0] + white[1] + white[2];
+            EXPECT_NEAR(gotBlack[0] / sum, white[0] / whiteSum, 1e-4);
+            EXPECT_NEAR(gotBlack[1] / sum, white[1] / whiteSum, 1e-4);
+        } else {
+            EXPECT_NEAR(gotBlack[1], 0.0, 0.01);
+        }
+        EXPECT_EQ(saved.GetDataSetByType(MvColorType::CMYK).GetCols(), 1617) << "device values stay";
+    }
+}
+
+// The gray balance has no library function, and a set without colorimetric data cannot
+// be corrected: each is said and changes nothing.
+TEST_F(ToolsRun, BlackCorrectionRefusals)
+{
+    const std::string device = mDir.File("Device.txt");
+    std::ofstream(device) << "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                             "END_DATA_FORMAT\nBEGIN_DATA\n1 0 0 0 0\n2 0 0 0 100\nEND_DATA\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        int box;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"gray", kFogra39, ID_MERGE_GRAY,
+            "The gray balance correction by the 100 % black is not available in this version."},
+        {"no measurements", device, ID_MERGE_NEUTRAL,
+            "The black correction needs the colorimetric data of Device.txt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        main->Open(c.file);
+        ASSERT_EQ(main->rows.size(), 1u);
+        const size_t entries = main->history.size();
+        RunBlackCorrection(main->mainId, mParent, c.box);
+        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->history.size(), entries);
+    }
+}
+
+// The CxF/X-4 export dialog run as a user runs it: the redundancy box set, the spot ink
+// fields filled, Start, the file chosen.
+void RunCxFX4Export(uint64_t mainId, wxWindow* parent, bool redundancies, const std::string& path,
+    const std::function<void(wxWindow*)>& fill = {})
+{
+    auto* dialog = new MvwxExportCxFX4Dlg(mainId, parent, "Export CxF/X-4");
+    MvToolTest::ChooserAnswers answers({{path, 1}}); // "All files": the path as chosen
+    RunModal(dialog, [&] {
+        if (fill)
+            fill(dialog);
+        Check(dialog, ID_CXF_REDUNDANT, redundancies);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The file holds the set as the library's CxF reader reads it back: every patch's device
+// values and Lab, or the library's combination of the redundant ones; the set itself
+// stays.
+TEST_F(ToolsRun, CxFX4ExportWritesTheSetWithTheLibrarysWriter)
+{
+    for (bool redundancies : {false, true}) {
+        SCOPED_TRACE(redundancies ? "redundancies removed" : "every patch");
+        TearDown();
+        SetUp();
+        main->Open(kFogra39);
+        const std::string path = mDir.File("FOGRA39L.cxf");
+        RunCxFX4Export(main->mainId, mParent, redundancies, path);
+        ASSERT_EQ(main->errors, std::vector<std::string>());
+        EXPECT_EQ(main->rows.size(), 1u);
+        EXPECT_EQ(main->Row(0, "Patches"), "1617");
+        EXPECT_EQ(main->progress.back(), kToolGaugeRange);
+
+        MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+        MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
+        if (redundancies) {
+            const int mean = kMvCombineMean;
+            MvMathTools::CombineRedundantColumns(device, lab, 0.0, &mean);
+            device.RemoveDuplicateColumns(lab, 0.0);
+            ASSERT_LT(lab.GetCols(), 1617) << "the chart has repeated patches";
+        }
+        const MvColorChart written = Chart(path);
+        const MvMatrix gotDevice = written.GetDataSetByType(MvColorType::CMYK);
+        const MvMatrix gotLab
+            = ColorConvert(MvColorType::Lab, written.GetDataSetByType(MvColorType::CIEClass));
+        ASSERT_EQ(gotDevice.GetCols(), device.GetCols());
+        ASSERT_EQ(gotLab.GetCols(), lab.GetCols());
+        for (int p = 0; p < lab.GetCols(); ++p)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_NEAR(gotDevice(k, p), device(k, p), 0.005) << p;
+                ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
+            }
+    }
+}
+
+// The dialog lists the set's spot inks; the typed fields reach the file as the
+// descriptions of the ink of the panel's name, and a field left empty keeps what the
+// chart says of the ink.
+TEST_F(ToolsRun, CxFX4ExportDescribesTheSpotInks)
+{
+    MvColorChart chart;
+    MvMatrix device(2, 3, MvColors::NColorType(2));
+    MvMatrix lab(3, 3, MvColorType::Lab);
+    const double deviceValues[2][3] = {{0, 100, 0}, {0, 0, 100}};
+    const double labValues[3][3] = {{95, 62, 18}, {0, 45, 1}, {-2, 60, 1}};
+    for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < 2; ++k)
+            device.GetValueRef(k, p) = deviceValues[k][p];
+        for (int k = 0; k < 3; ++k)
+            lab.GetValueRef(k, p) = labValues[k][p];
+    }
+    chart.AddDataSet(device, 0);
+    chart.AddDataSet(lab, 0);
+    MvColorChartInfo& info = chart.GetInfo();
+    info.SetIndexedKeyword(MvChartKey::SpotId, 0, "Orange");
+    info.SetIndexedKeyword(MvChartKey::SpotId, 1, "Black");
+    info.SetKeywordInt(MvChartKey::SpotInkCount, 2);
+    info.SetIndexedKeyword(MvChartKey::SpotInkInventoryId, 0, "INV-1");
+    info.SetIndexedKeyword(MvChartKey::SpotInkInventoryId, 1, "INV-2");
+    const char* inks[] = {"", "Orange", "Black"};
+    for (int p = 0; p < 3; ++p) {
+        info.SetPatchField(p, MvPatchField::SampleId, std::to_string(p + 1).c_str());
+        info.SetPatchField(p, MvPatchField::SpotInkName, inks[p]);
+        info.SetPatchField(p, MvPatchField::SpotInkTintLevel, p == 0 ? "0" : "100");
+        info.SetPatchField(p, MvPatchField::SpotInkBackground, "Substrate");
+    }
+    MvFileSpec source;
+    source.SetPath(mDir.File("Inks.cxf").c_str());
+    MvCxFWriter(chart).WriteFile(source);
+    main->Open(mDir.File("Inks.cxf"));
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+
+    const std::string path = mDir.File("Described.cxf");
+    RunCxFX4Export(main->mainId, mParent, false, path, [](wxWindow* dialog) {
+        // One panel per ink of the chart, filled from it.
+        wxWindow* orange = dialog->FindWindow(15000);
+        ASSERT_NE(orange, nullptr);
+        ASSERT_NE(dialog->FindWindow(15001), nullptr);
+        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_NAME))->GetValue(), "Orange");
+        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_INVENTORY))->GetValue(), "INV-1");
+        dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_SUBSTRATE))->ChangeValue("Folding Board");
+        dynamic_cast<wxTextCtrl*>(orange->FindWindow(ID_SPOT_INVENTORY))->ChangeValue("");
+    });
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    const MvColorChart written = Chart(path);
+    // The reader lists the inks by their names (the bare substrate among them).
+    const MvColorChartInfo& got = written.GetInfo();
+    auto keyword = [&got](const char* ink, int code) {
+        for (int k = 0; k < got.GetKeywordInt(MvChartKey::SpotInkCount, 0); ++k)
+            if (got.GetIndexedKeyword(MvChartKey::SpotId, k) == MvString(ink))
+                return std::string(got.GetIndexedKeyword(code, k).c_str());
+        return std::string("<no ink ") + ink + ">";
+    };
+    EXPECT_EQ(keyword("Orange", MvChartKey::SpotInkSubstrateName), "Folding Board");
+    EXPECT_EQ(keyword("Orange", MvChartKey::SpotInkInventoryId), "INV-1") << "left empty";
+    EXPECT_EQ(keyword("Black", MvChartKey::SpotInkInventoryId), "INV-2") << "no panel";
+    EXPECT_EQ(keyword("Black", MvChartKey::SpotInkSubstrateName), "Generic");
+    // The measurements as the library reads the source, the bare substrate completing
+    // each ink.
+    const MvMatrix sourceLab = ColorConvert(
+        MvColorType::Lab, Chart(mDir.File("Inks.cxf")).GetDataSetByType(MvColorType::CIEClass));
+    const MvMatrix gotLab = ColorConvert(MvColorType::Lab, written.GetDataSetByType(MvColorType::CIEClass));
+    ASSERT_EQ(gotLab.GetCols(), sourceLab.GetCols());
+    for (int p = 0; p < gotLab.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(gotLab(k, p), sourceLab(k, p), 0.01) << p;
+}
+
+// A file that cannot be written is said with the library's text, and the set stays.
+TEST_F(ToolsRun, CxFX4ExportIntoAMissingFolderIsSaid)
+{
+    main->Open(kFogra39);
+    RunCxFX4Export(main->mainId, mParent, false, mDir.File("missing/FOGRA39L.cxf"));
+    ASSERT_EQ(main->errors.size(), 1u);
+    EXPECT_FALSE(main->errors[0].empty());
+    EXPECT_EQ(main->rows.size(), 1u);
+    EXPECT_FALSE(std::ifstream(mDir.File("missing/FOGRA39L.cxf")).good());
+}
+
+// The patch layout dialog: the width typed, the height following it, Start. The chosen
+// set's chart model takes the row length; a layout that cannot hold the patches is said.
+TEST_F(ToolsRun, PatchLayoutSetsTheRowLengthOfTheSet)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxLayoutDlg(main->mainId, mParent, "Layout");
+    RunModal(dialog, [&] {
+        MvwxControlAccessor(dialog, ID_LAYOUT_WIDTH).SetInt(49);
+        wxSpinEvent changed(wxEVT_SPINCTRL, ID_LAYOUT_WIDTH);
+        changed.SetEventObject(dialog->FindWindow(ID_LAYOUT_WIDTH));
+        dialog->FindWindow(ID_LAYOUT_WIDTH)->ProcessWindowEvent(changed);
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_LAYOUT_HEIGHT).GetInt(), 33) << "1617 patches in rows of 49";
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    EXPECT_EQ(main->history.back(), "Patch layout of FOGRA39L.ti3: 49 x 33");
+    MvColorChart saved = main->Saved(0, mDir.File("layout.txt"));
+    EXPECT_EQ(saved.GetRowLength(false), 49);
+    EXPECT_EQ(saved.GetDataSetByType(MvColorType::Lab).GetCols(), 1617) << "the patches stay";
+
+    const size_t entries = main->history.size();
+    MvDataBase small;
+    small.SetInt("Width", 40);
+    small.SetInt("Height", 40);
+    main->SendToApp(MvAppMessage(5501, main->mainId, 0, small.ToString(), 0));
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"The layout of 40 x 40 does not hold the 1617 patches of FOGRA39L.ti3."});
+    EXPECT_EQ(main->history.size(), entries);
+}
+
+// The export chart dialog's Start with the file chosen, under the program's string file
+// that gives the dialog's own file types.
+void RunExportChart(uint64_t mainId, wxWindow* parent, const std::string& path, int filter)
+{
+    MvLanguage::Get()->LoadFile((MvDorvikTest::TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    const std::unique_ptr<void, void (*)(void*)> strings(
+        &mainId, [](void*) { MvLanguage::DestroyInstance(); });
+    auto* dialog = new MvwxExportChartDlg(mainId, parent, "Export Chart");
+    {
+        MvToolTest::ChooserAnswers answers({{path, filter}});
+        RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); });
+    }
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+// The chosen set is written by the library's writer of the chosen type: the TIFF image
+// holds the patches' colours as the library's Save As writes them, the CGATS file reads
+// back as the set.
+TEST_F(ToolsRun, ExportChartWritesTheSetWithTheLibrarysWriters)
+{
+    main->Open(kFogra39);
+    const std::string tiff = mDir.File("Chart.tif");
+    RunExportChart(main->mainId, mParent, tiff, 0);
+    const std::string text = mDir.File("Chart.txt");
+    RunExportChart(main->mainId, mParent, text, 2);
+    ASSERT_EQ(main->errors, std::vector<std::string>());
+    EXPECT_EQ(main->rows.size(), 1u);
+
+    main->SaveAs(0, mDir.File("Saved.tif"));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_FALSE(bytes(tiff).empty());
+    EXPECT_EQ(bytes(tiff), bytes(mDir.File("Saved.tif")));
+
+    const MvColorChart original = Chart(kFogra39);
+    const MvColorChart written = Chart(text);
+    for (int type : {MvColorType::CMYK, MvColorType::Lab}) {
+        SCOPED_TRACE(type);
+        const MvMatrix want = original.GetDataSetByType(type);
+        const MvMatrix got = written.GetDataSetByType(type);
+        ASSERT_EQ(got.GetCols(), want.GetCols());
+        for (int p = 0; p < got.GetCols(); ++p)
+            for (int k = 0; k < got.GetRows(); ++k)
+                ASSERT_NEAR(got(k, p), want(k, p), 0.005) << p;
+    }
+}
+
+// PDF pages have no writer: the export says so and writes nothing.
+TEST_F(ToolsRun, ExportChartAsPdfIsNotAvailable)
+{
+    main->Open(kFogra39);
+    RunExportChart(main->mainId, mParent, mDir.File("Chart.pdf"), 1);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"Exporting a chart as a PDF document is not available in this version."});
+    EXPECT_FALSE(std::ifstream(mDir.File("Chart.pdf")).good());
+}
+
+// The PDF writer cannot update a file: choosing the PDF to embed into is answered with the
+// box, and nothing changes.
+TEST_F(ToolsRun, EmbeddingCxFX4InAPdfSaysSo)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxEmbedCxFX4Dlg(main->mainId, mParent, "Embed");
+    {
+        MvToolTest::ChooserAnswers answers({{mDir.File("Press.pdf"), 0}});
+        RunModal(dialog, [&] {
+            Click(dialog, ID_EMBED_SELECT);
+            EXPECT_FALSE(dialog->FindWindow(ID_TOOL_START)->IsThisEnabled());
+            Click(dialog, ID_TOOL_CANCEL);
+        });
+    }
+    dialog->Destroy();
+    MvwxPump(20);
+    EXPECT_EQ(main->errors,
+        std::vector<std::string>{"Embedding CxF/X-4 in a PDF is not available in this version."});
+    EXPECT_EQ(main->rows.size(), 1u);
+}
+
 // The tools the colour library cannot do answer Start with their message box and change
 // nothing.
 TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
@@ -604,14 +1296,12 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
             [](uint64_t id, wxWindow* p) { return new MvwxCorrectDlg(id, p, "Correction"); }},
         {"Smoothing is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxSmoothDlg(id, p, "Smoothing"); }},
-        {"White and Black Correction is not available in this version.",
-            [](uint64_t id, wxWindow* p) { return new MvwxBlackWhiteDlg(id, p, "White"); }},
         {"Optical Brightener Correction is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxBrightenerDlg(id, p, "Brightener"); }},
         {"Tone Value is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxToneValueDlg(id, p, "Tone value"); }},
-        {"Rescale is not available in this version.",
-            [](uint64_t id, wxWindow* p) { return new MvwxRescaleDlg(id, p, "Rescale"); }},
+        {"Custom Chart is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxCustomChartDlg(id, p, "Custom chart"); }},
         {"Black Correction is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxMergeDlg(id, p, "Black"); }},
     };

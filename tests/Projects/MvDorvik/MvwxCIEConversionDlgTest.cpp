@@ -390,7 +390,7 @@ TEST_F(CIEConversionDlg, RecentMeasurementFilesOnTheIlluminantChoice)
     right.SetId(ID_CIE_ILLUMINANT);
     choice->GetEventHandler()->ProcessEvent(right);
     EXPECT_EQ(gPopups, 1);
-    EXPECT_EQ(gPoppedOn, choice);
+    EXPECT_EQ(gPoppedOn, dialog) << "over the dialog, which takes the menu's commands";
     const std::vector<QuorvexTestMessage> asked = SentToLibrary(4391);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_STREQ(asked[0].text, "MeasurementData");

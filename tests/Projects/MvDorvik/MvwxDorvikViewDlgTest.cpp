@@ -1536,16 +1536,19 @@ TEST_F(MvDorvikViewSpectrum, PopupSpectrumEntryShowsThePatchSpectrum)
                 at = wxPoint(x, y);
     ASSERT_GE(at.x, 0) << "no place of patch 4 in a pane of " << client.x << " x " << client.y;
     ASSERT_TRUE(MvwxWaitFor(
-        [pane, at, this] {
+        [pane, at] {
             pane->WarpPointer(at.x, at.y);
-            wxMouseEvent click(wxEVT_LEFT_DCLICK);
-            click.SetEventObject(pane);
-            click.SetPosition(at);
-            pane->GetEventHandler()->ProcessEvent(click);
-            return view->GetCurrentPatch() == wanted;
+            return pane->HitTestAtPointer() == wanted;
         },
-        5000))
-        << view->GetCurrentPatch();
+        5000));
+    {
+        // The library answers a double click with the patch's colour values to edit.
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetEventObject(pane);
+        click.SetPosition(at);
+        wxTEST_DIALOG(pane->GetEventHandler()->ProcessEvent(click), AnswerText(wxID_CANCEL, ""));
+    }
+    EXPECT_EQ(view->GetCurrentPatch(), wanted);
     EXPECT_EQ(view->GetSpectrumWindow(), nullptr);
 
     // The popup's "Spectrum dialog" entry, delivered to the pane the popup was shown on.

@@ -52,7 +52,7 @@ std::vector<Item> Items(const MvwxEditPrimarySearchDlg& dialog)
 
 void Search(MvwxEditPrimarySearchDlg& dialog, const char* text)
 {
-    dialog.GetSearchField()->ChangeValue(text);
+    dialog.GetSearchField()->ChangeValue(wxString::FromUTF8(text));
     wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog.GetSearchField()->GetId());
     enter.SetEventObject(dialog.GetSearchField());
     dialog.GetSearchField()->ProcessWindowEvent(enter);
@@ -114,6 +114,40 @@ TEST_F(EditPrimarySearchDlg, FillsAndFiltersWithoutRegardToCase)
     cancel.SetEventObject(dialog.GetSearchField());
     dialog.GetSearchField()->ProcessWindowEvent(cancel);
     EXPECT_EQ(Items(dialog).size(), 5u);
+}
+
+TEST_F(EditPrimarySearchDlg, OnlyASCIILettersAreFoldedAndEntriesGoByTheirNumbers)
+{
+    // Entry "1" stands before entry "0" in the record: the list follows the numbers.
+    MvDataBase record;
+    record.SetString("1/Name", "\xc3\x84rger Gr\xc3\xbcn"); // Ärger Grün
+    record.SetString("0/Name", "gr\xc3\x9c\xc3\x9f"); // grÜß
+    record.SetString("2/Name", "Gelb");
+    MvwxEditPrimarySearchDlg dialog(mParent, "Find");
+    dialog.Fill(record);
+    EXPECT_EQ(Items(dialog),
+        (std::vector<Item>{{"gr\xc3\x9c\xc3\x9f", 0, 0}, {"\xc3\x84rger Gr\xc3\xbcn", 1, 1}, {"Gelb", 2, 2}}));
+    struct Case {
+        const char* text;
+        std::vector<long> entries;
+    };
+    const Case cases[] = {
+        {"GR", {0, 1}},
+        {"\xc3\xa4rger", {}}, // ä does not fold to Ä
+        {"\xc3\x84RGER", {1}},
+        {"GR\xc3\xbc", {1}}, // G and R fold, ü stays ü
+        {"gr\xc3\xbc", {1}},
+        {"gr\xc3\xbc\xc3\x9f", {}},
+        {"L", {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Search(dialog, c.text);
+        std::vector<long> entries;
+        for (const Item& item : Items(dialog))
+            entries.push_back(item.data);
+        EXPECT_EQ(entries, c.entries);
+    }
 }
 
 TEST_F(EditPrimarySearchDlg, ActivationReturnsTheEntryIndex)

@@ -584,6 +584,138 @@ TEST_F(ExportChartDlg, EnterComparesExactlyFocusLossAboveATenth)
     dialog->Destroy();
 }
 
+TEST_F(ExportChartDlg, FocusLossAgainstTheLastValues)
+{
+    MvwxExportChartDlg* dialog = Open();
+    // A first visit: every field is compared with 0, the text goes as typed.
+    const char* texts[] = {"0.05", "0", "0,2", "0", "-0.2", "0", "0", "abc"};
+    for (int i = 0; i < MvwxExportChartDlg::kSizeFieldCount; ++i)
+        Field(dialog, MvwxExportChartDlg::kSizeFields[i])->ChangeValue(texts[i]);
+    wxTextCtrl* top = Field(dialog, ID_EC_TOP_MARGIN);
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, ID_EC_TOP_MARGIN);
+    lost.SetEventObject(top);
+    top->ProcessWindowEvent(lost);
+    EXPECT_TRUE(lost.GetSkipped()) << "the field loses the focus as usual";
+    EXPECT_EQ(ExportSent(),
+        (std::vector<std::string>{"5596 4711 0 1 Unit = Millimeter\nChartWidth = 0,2\nLeftMargin = -0.2\n",
+            "5595 4711 0 0 "}));
+    EXPECT_DOUBLE_EQ(dialog->GetValueTable()["PatchWidth"], 0) << "0.05 is not more than a tenth from 0";
+    EXPECT_DOUBLE_EQ(dialog->GetValueTable()["ChartWidth"], 0.2);
+    EXPECT_DOUBLE_EQ(dialog->GetValueTable()["BottomMargin"], 0) << "a text that is no number reads 0";
+
+    // From 10 on, whichever field is left.
+    Reply(5595, 0, 0, "LeftMargin = 10\r\n");
+    const std::string line = "5596 4711 0 1 Unit = Millimeter\nLeftMargin = ";
+    struct Step {
+        const char* text;
+        std::vector<std::string> sent;
+    };
+    const Step steps[] = {
+        {"10.05", {}},
+        {"10.2", {line + "10.2\n", "5595 4711 0 0 "}},
+        {"10,25", {}},
+        {"10,4", {line + "10,4\n", "5595 4711 0 0 "}},
+        {"x", {line + "x\n", "5595 4711 0 0 "}},
+        {"0,1", {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        DialogStandIn().Reset();
+        Field(dialog, ID_EC_LEFT_MARGIN)->ChangeValue(s.text);
+        LeaveField(dialog, ID_EC_RIGHT_MARGIN, "0"); // a margin has no validator to correct it
+        EXPECT_EQ(ExportSent(), s.sent);
+    }
+    EXPECT_DOUBLE_EQ(dialog->GetValueTable()["LeftMargin"], 0);
+    EXPECT_EQ(dialog->GetSettingsRecord().GetString("LeftMargin", MvString()), "0,1") << "the text as typed";
+    dialog->Destroy();
+}
+
+TEST_F(ExportChartDlg, TheFullRecordInItsOrderWithTheModesSubRecord)
+{
+    const std::vector<std::string> keys = {"Unit", "AutoPos", "PatchWidth", "PatchHeight", "ChartWidth",
+        "ChartHeight", "LeftMargin", "RightMargin", "TopMargin", "BottomMargin", "Gap", "PreventVGaps", "Dist",
+        "InkLimit", "Chart2Page", "AddLabels", "AddControlPatches", "SkipBackground"};
+    Seed("GeneralSettings/LengthUnitStr", "Inch");
+    {
+        MvwxExportChartDlg* dialog = Open();
+        // Changes reported before put their keys in first: the record still keeps its order.
+        Field(dialog, ID_EC_PATCH_WIDTH)->ChangeValue("0,25");
+        Choose(dialog, ID_EC_GAP, 2);
+        Choose(dialog, ID_EC_AUTOPOS, 0);
+        Check(dialog, ID_EC_LABELS, true);
+        MvwxControlAccessor(dialog, ID_EC_INK_LIMIT).SetInt(280);
+        const MvDataBase record = dialog->GetSettingsRecord();
+        std::vector<std::string> got;
+        for (int i = 0; i < record.GetCount(); ++i)
+            got.push_back(record.GetKeyAt(i).c_str());
+        EXPECT_EQ(got, keys);
+        EXPECT_EQ(record.GetString("Unit", MvString()), "Inch");
+        EXPECT_EQ(record.GetString("AutoPos", MvString()), "AutoPosNone");
+        EXPECT_EQ(record.GetString("PatchWidth", MvString()), "0,25");
+        EXPECT_EQ(record.GetString("Gap", MvString()), "2");
+        EXPECT_EQ(record.GetString("AddLabels", MvString()), "true");
+        EXPECT_EQ(record.GetString("InkLimit", MvString()), "280");
+        EXPECT_EQ(record.GetString("SkipBackground", MvString()), "false");
+        dialog->Destroy();
+    }
+
+    // The two sub-records as a preset brings them, then each mode keeps its own.
+    MvDataBase preset;
+    preset.SetString("BarbieriAutoPos/Rows", "3");
+    preset.SetString("iSisAutoPos/Rows", "4");
+    struct Case {
+        int mode;
+        const char* autoPos;
+        bool barbieri, isis;
+    };
+    const Case cases[] = {
+        {0, "AutoPosNone", false, false},
+        {1, "BarbieriAutoPos", true, false},
+        {2, "iSisAutoPos", false, true},
+        {-1, "", true, true}, // no selection: all three left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MvwxExportChartDlg* dialog = Open();
+        Reply(5597, 0, 0, preset.ToString().c_str());
+        dynamic_cast<wxChoice*>(dialog->FindWindow(ID_EC_AUTOPOS))->SetSelection(c.mode);
+        const MvDataBase record = dialog->GetSettingsRecord();
+        EXPECT_EQ(record.GetString("AutoPos", MvString()), c.autoPos);
+        EXPECT_EQ(record.GetString("BarbieriAutoPos/Rows", MvString()), c.barbieri ? "3" : "");
+        EXPECT_EQ(record.GetString("iSisAutoPos/Rows", MvString()), c.isis ? "4" : "");
+        EXPECT_EQ(record.Exists("BarbieriAutoPos"), c.barbieri);
+        EXPECT_EQ(record.Exists("iSisAutoPos"), c.isis);
+        EXPECT_EQ(dialog->GetControlLine(ID_EC_AUTOPOS),
+            std::string("AutoPos = ") + (c.mode > 0 ? c.autoPos : "AutoPosNone"));
+        dialog->Destroy();
+    }
+}
+
+TEST_F(ExportChartDlg, AControlLineStoresItsEntryWithTheUnit)
+{
+    MvwxExportChartDlg* dialog = Open();
+    struct Case {
+        int id;
+        const char* line;
+    };
+    Field(dialog, ID_EC_BOTTOM_MARGIN)->ChangeValue("7,5");
+    Check(dialog, ID_EC_VGAPS, true);
+    const Case cases[] = {
+        {ID_EC_BOTTOM_MARGIN, "BottomMargin = 7,5"},
+        {ID_EC_VGAPS, "PreventVGaps = true"},
+        {ID_EC_PATCH_WIDTH_LABEL, ""}, // no entry of the record: nothing stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        MvDataBase before = dialog->GetSettingsRecord();
+        EXPECT_EQ(dialog->GetControlLine(c.id), MvString(c.line));
+        MvDataBase after = dialog->GetSettingsRecord();
+        EXPECT_EQ(after.GetCount(), before.GetCount());
+        EXPECT_LT(after.IndexOf(""), 0);
+    }
+    dialog->Destroy();
+}
+
 TEST_F(ExportChartDlg, OptionChangesAreReportedWithARecalculation)
 {
     MvwxExportChartDlg* dialog = Open();

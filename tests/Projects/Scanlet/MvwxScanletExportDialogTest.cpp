@@ -84,7 +84,8 @@ protected:
     // Once the fit after construction and showing has run, the recording starts afresh.
     static void Settle(MvwxScanletExportDialog* d)
     {
-        MvwxPump(20);
+        // Longer than the resize delay: a size event from showing may come late on a busy machine.
+        MvwxPump(150);
         EXPECT_TRUE(MvwxWaitFor([d] { return !d->GetResizeTimer().IsRunning(); }));
         DialogStandIn().Reset();
     }
@@ -281,6 +282,7 @@ TEST_F(ExportDialogTest, ChosenIdentifiersFollowTheLinksInBothModes)
         MvwxScanletExportDialog* d = Make(0x0C9 | (boxes ? MvScExport::kCheckBoxes : 0));
         ASSERT_EQ(d->GetGrid()->GetNumberRows(), 5);
         EXPECT_EQ(d->GetChosenIds(), "1 5");
+        Settle(d);
         for (const Step& s : steps) {
             SCOPED_TRACE(s.link);
             DialogStandIn().Reset();
@@ -403,7 +405,7 @@ TEST_F(ExportDialogTest, PlainCellClickShowsTheRowAndUpdatesAfterTheGridSelected
 {
     MvwxScanletExportDialog* d = Make(MvScExport::kControllerOptions);
     MvwxGridCheckboxCtrl* grid = d->GetGrid();
-    DialogStandIn().Reset();
+    Settle(d);
     wxGridEvent click(ID_SC_LIST_GRID, wxEVT_GRID_CELL_LEFT_CLICK, grid, 1, 3);
     grid->ProcessWindowEvent(click);
     grid->SelectRow(1, false); // what the grid does with the click after the handler
@@ -424,7 +426,7 @@ TEST_F(ExportDialogTest, ClickInCheckBoxModeTogglesTheRow)
     MvwxScanletExportDialog* d = Make(MvScExport::kControllerOptions | MvScExport::kCheckBoxes);
     MvwxGridCheckboxCtrl* grid = d->GetGrid();
     ASSERT_FALSE(grid->IsRowChecked(1));
-    DialogStandIn().Reset();
+    Settle(d);
     wxGridEvent click(ID_SC_LIST_GRID, wxEVT_GRID_CELL_LEFT_CLICK, grid, 1, 0);
     grid->ProcessWindowEvent(click);
     MvwxPump(20);

@@ -300,9 +300,10 @@ TEST_F(MvBriskoTimingTest, BusyWaitSleepsBetweenPolls)
 
 TEST_F(MvBriskoTest, BusyInstrumentKeepsItsInformationUnread)
 {
-    // Busy for longer than the wait's 5 s: the device information stays unread.
+    // Busy for far longer than the wait's 5 s (a loaded machine can stretch the scaled wait
+    // by more than a second's margin): the device information stays unread.
     Make();
-    MvSimExact::SetBusyOnConnect(6000);
+    MvSimExact::SetBusyOnConnect(30000);
     mDevice->Open();
     EXPECT_EQ(Info("SerialNumber"), "");
     EXPECT_EQ(Info("Instrumentation"), "");

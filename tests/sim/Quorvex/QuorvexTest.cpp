@@ -634,11 +634,19 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
         uint64_t code;
         const char* text;
     };
-    for (const Unanswered& u : {Unanswered{-1, 9, ""}, Unanswered{6, 9, ""},
-             Unanswered{-1, 3, ""}, Unanswered{6, 3, ""}}) {
+    for (const Unanswered& u : {Unanswered{-1, 9, ""}, Unanswered{6, 9, ""}, Unanswered{-1, 3, ""},
+             Unanswered{6, 3, ""}, Unanswered{-1, 2, ""}, Unanswered{6, 2, ""}}) {
         SCOPED_TRACE(u.patch);
         EXPECT_TRUE(Call(3013, viewId, U(u.patch), u.code, u.text).empty()) << u.code;
     }
+    // The view's double click asks for the same; the 3D panel's own copy, addressed to the
+    // panels, gets no answer (the dialog would open twice).
+    const std::vector<UiMessage> clicked = Call(3013, viewId, 4, 2);
+    ASSERT_EQ(Ids(clicked), std::vector<int32_t>{3013});
+    EXPECT_EQ(clicked[0].target, viewId);
+    EXPECT_EQ(clicked[0].param2, 3u);
+    EXPECT_EQ(clicked[0].text, "23.40 0.80 -1.20");
+    EXPECT_TRUE(Call(3013, panels, 4, 2).empty());
 
     // An edited text is the patch's new colour: the main window's list and history and the
     // view's patches follow, and the next edit starts from it.
@@ -922,6 +930,70 @@ TEST_F(Quorvex, EditorAnswersTheReportSettingsTheDiagnosticsAndTheHistoryLog)
     EXPECT_EQ(page[0].param, 0u);
     EXPECT_NE(page[0].text.find("Open FOGRA39L.ti3"), std::string::npos);
     EXPECT_EQ(Call(5611, main, 4)[0].text, "<html><body></body></html>");
+}
+
+// A box's text is looked up through the front end (1014, answered inside its delivery):
+// the translation with the arguments put in, else the English text when nobody answers.
+TEST_F(Quorvex, BoxTextsAreLookedUpInTheFrontEndsStringFiles)
+{
+    const uint64_t main = StartEditor();
+    // Not among the installed charts: refused with a box naming the file. The "%1" of the
+    // file name stays as it is.
+    const std::string path = dir.File("100%1.ti3");
+    const std::string record = "ChartName = \"" + path + "\"";
+    struct Case {
+        const char* name;
+        const char* translation; // the front end's answer; null for none
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"no answer", nullptr, path + " is not a predefined chart."},
+        {"German", "%1 ist keine vordefinierte Messdatei.", path + " ist keine vordefinierte Messdatei."},
+        {"argument twice", "%1 (%1)", path + " (" + path + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<UiMessage> answers;
+        gReact = [&](const UiMessage& m) {
+            if (m.id == 1014 && c.translation) {
+                const size_t before = gReceived.size();
+                Lib().CallApp(1014, 0, c.translation, 0, 0);
+                answers.assign(gReceived.begin() + long(before), gReceived.end());
+            }
+        };
+        const std::vector<UiMessage> got = Call(5505, main, 0, 0, record);
+        gReact = nullptr;
+        ASSERT_EQ(Ids(got), (std::vector<int32_t>{1014, 1002}));
+        EXPECT_EQ(got[0].target, 0u);
+        EXPECT_EQ(got[0].text, "%1 is not a predefined chart.");
+        EXPECT_EQ(got[1].target, main);
+        EXPECT_EQ(got[1].text, c.shown);
+        // A translated box arrives inside the answer's own call.
+        EXPECT_EQ(answers.size(), c.translation ? 1u : 0u);
+    }
+    // An answer outside a lookup's delivery is dropped.
+    EXPECT_TRUE(Call(1014, 0, 0, 0, "Stray text").empty());
+}
+
+// A set without colorimetric data has no colour values to edit: a box says so.
+TEST_F(Quorvex, ColourValuesOfASetWithoutThemAreRefusedWithABox)
+{
+    const std::string path = dir.File("device.txt");
+    MvWriteWholeFile(path,
+        "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+        "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 0 0 0 0\n2 100 0 0 0\nEND_DATA\n");
+    const uint64_t main = StartEditor();
+    ASSERT_TRUE(Call(6, 0, 0, 0, path).empty());
+    const std::vector<UiMessage> all = Call(3010, main);
+    ASSERT_FALSE(all.empty());
+    const uint64_t viewId = all[0].param;
+    for (uint64_t code : {2u, 3u}) {
+        SCOPED_TRACE(code);
+        const std::vector<UiMessage> got = Call(3013, viewId, 1, code);
+        ASSERT_EQ(Ids(got), (std::vector<int32_t>{1014, 1000}));
+        EXPECT_EQ(got[1].target, main);
+        EXPECT_EQ(got[1].text, "device.txt holds no colour values to edit.");
+    }
 }
 
 } // namespace

@@ -1,0 +1,157 @@
+// The data editor's tools that write a file in the default mode: the CxF/X-4 export of
+// the chosen data set with the library's CxF writer, and the chart export with the
+// library's chart writers.
+#include <string>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvCxF/MvCxF.h"
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "Mvio/MvFileSpec.h"
+#include "QuorvexEditor.h"
+#include "QuorvexTools.h"
+
+namespace {
+
+constexpr int32_t kExportCxFX4 = 5516;
+constexpr int32_t kExportChart = 5509;
+constexpr int32_t kProgress = 5495;
+constexpr int kGaugeRange = 1000;
+
+// The spot ink keys of the export record, with the chart keywords the CxF writer reads
+// them from; the ink's name stays the chart's own, which its patches refer to.
+struct SpotInkKey {
+    const char* key;
+    int code;
+};
+constexpr SpotInkKey kSpotInkKeys[] = {
+    {"InventoryID", MvChartKey::SpotInkInventoryId},
+    {"SubstrateName", MvChartKey::SpotInkSubstrateName},
+    {"SubstrateType", MvChartKey::SpotInkSubstrateType},
+    {"PrintProcess", MvChartKey::SpotInkPrintProcess},
+    {"SurfaceFinish", MvChartKey::SpotInkSurfaceFinish},
+};
+
+class FileTools : public QvWindowPart {
+public:
+    bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
+    {
+        if (m.id == kExportCxFX4)
+            ExportCxFX4(m, c, s);
+        else if (m.id == kExportChart)
+            ExportChart(m, c, s);
+        else
+            return false;
+        return true;
+    }
+    void Refresh(QvContext&, QvEditorState&) override { }
+
+private:
+    // 5509 {the layout keys, "Dst"}: the chosen set written to the destination by the
+    // library's writer of its type: a TIFF, JPEG or PPM image of one pixel per patch, or
+    // CGATS text. The library lays out no pages, so the layout keys go unused, and it
+    // writes no PDF pages.
+    static void ExportChart(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return refuse("The chart export needs an open data set.");
+        const MvString path = record.GetString("Dst", MvString()).Unquote();
+        if (path.IsEmpty())
+            return refuse("The chart export needs the name of the file to write.");
+        MvFileSpec file;
+        file.SetPath(path);
+        if (file.GetExtension().CompareNoCase("pdf") == 0)
+            return refuse("Exporting a chart as a PDF document is not available in this version.");
+        try {
+            set->chart.WriteFile(file);
+            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The chart was not exported.");
+        }
+    }
+
+    // 5516 {"Name", "SpotInkInfo[i]", "RemoveRedundantPatches", "IncludeKGradient"}: the
+    // chosen set, its redundant patches combined and removed when asked, with the spot
+    // inks' descriptions, written to the quoted path. The set itself stays as it is; the
+    // default mode reports no K gradient, so that option has nothing to add.
+    static void ExportCxFX4(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        const int index = s.chosen >= 0 ? s.chosen : static_cast<int>(s.sets.size()) - 1;
+        const QvDataSet* set = s.Set(index);
+        if (!set)
+            return refuse("The CxF/X-4 export needs an open data set.");
+        const MvString path = record.GetString("Name", MvString()).Unquote();
+        if (path.IsEmpty())
+            return refuse("The CxF/X-4 export needs the name of the file to write.");
+        try {
+            MvColorChart chart = set->chart;
+            // Each panel describes the chart's ink of its name, or without a name the ink at
+            // the panel's place.
+            MvColorChartInfo& info = chart.GetInfo();
+            const int inks = info.GetKeywordInt(MvChartKey::SpotInkCount, 0);
+            for (int i = 0; record.Exists(MvString::Format("SpotInkInfo[%d]", i)); ++i) {
+                MvDataBase ink;
+                if (!QvParseRecord(
+                        record.GetString(MvString::Format("SpotInkInfo[%d]", i), MvString()).c_str(), ink))
+                    continue;
+                const MvString name = ink.GetString("Name", MvString());
+                int k = name.IsEmpty() && i < inks ? i : -1;
+                for (int j = 0; j < inks && k < 0; ++j)
+                    if (info.GetIndexedKeyword(MvChartKey::SpotId, j) == name)
+                        k = j;
+                if (k < 0 && name.IsEmpty())
+                    continue;
+                if (k < 0)
+                    return refuse(set->name + " has no spot ink " + name.c_str() + ".");
+                // An empty field keeps what the chart says of the ink.
+                for (const SpotInkKey& key : kSpotInkKeys)
+                    if (!ink.GetString(key.key, MvString()).IsEmpty())
+                        info.SetIndexedKeyword(key.code, k, ink.GetString(key.key, MvString()));
+            }
+            if (record.GetBool("RemoveRedundantPatches", false))
+                QvCombineRedundancies(chart, 0, true);
+            MvFileSpec file;
+            file.SetPath(path);
+            MvCxFWriter writer(chart);
+            writer.WriteFile(file);
+            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+        } catch (const MvError& e) {
+            refuse(e.GetMessage() ? e.GetMessage() : "The CxF/X-4 file was not written.");
+        }
+    }
+};
+
+} // namespace
+
+void QvAddSpotInks(const MvColorChart& chart, MvDataBase& inks)
+{
+    const MvColorChartInfo& info = chart.GetInfo();
+    const int count = info.GetKeywordInt(MvChartKey::SpotInkCount, 0);
+    int listed = 0;
+    for (int k = 0; k < count; ++k) {
+        const MvString name = info.GetIndexedKeyword(MvChartKey::SpotId, k);
+        if (name.IsEmpty())
+            continue;
+        MvDataBase* ink = inks.OpenSubDataBase(MvString::Format("%d", listed++), true);
+        ink->SetString("InventoryID", info.GetIndexedKeyword(MvChartKey::SpotInkInventoryId, k));
+        ink->SetString("Name", name);
+        for (const SpotInkKey& key : kSpotInkKeys)
+            if (key.code != MvChartKey::SpotInkInventoryId)
+                ink->SetString(key.key, info.GetIndexedKeyword(key.code, k));
+    }
+}
+
+std::unique_ptr<QvWindowPart> QvMakeFileTools()
+{
+    return std::make_unique<FileTools>();
+}
