@@ -333,6 +333,15 @@ template <class T, int N, int D>
     double weight[kBlock][kCorners];
     bool repeat[kBlock];
     unsigned last[N] = {};
+    struct Axis16 {
+        double min, span, lo, width, top;
+        int lastCell;
+        int64_t stride;
+        bool ranged;
+    } axis16[N];
+    for (int i = 0; i < N; ++i)
+        axis16[i] = {mSrcMin[i], mSrcMax[i] - mSrcMin[i], mLo[i], mWidth[i], double(mGrid[i] - 1), mGrid[i] - 2,
+            mStride[i], mRanged};
     for (int first = 0; first < count; first += kBlock) {
         const int n = count - first < kBlock ? count - first : kBlock;
         for (int q = 0; q < n; ++q) {
@@ -352,10 +361,29 @@ template <class T, int N, int D>
             for (int i = 0; i < N; ++i) {
                 const unsigned c = codes[i];
                 if constexpr (kWide) {
-                    // The arithmetic of the 8-bit tables, per pixel.
+                    // The arithmetic of the 8-bit tables (MvCodeValue, Locate, MvUnitCell) per
+                    // pixel, with the input's constants taken once.
+                    const Axis16& a = axis16[i];
+                    const double x = a.span * (double(c) / 65535.0) + a.min;
+                    const double v = a.ranged ? (x - a.lo) / a.width : x;
                     int index = 0;
-                    Locate(i, MvCodeValue(c, 65535u, 65535.0, mSrcMin[i], mSrcMax[i]), index, f[i]);
-                    base += index * mStride[i];
+                    double t = 0.0;
+                    if (v >= 1.0) {
+                        index = a.lastCell;
+                        t = 1.0;
+                    } else if (v > 0.0) {
+                        const double scaled = v * a.top;
+                        const int cellOf = int(scaled);
+                        if (cellOf > a.lastCell) {
+                            index = a.lastCell;
+                            t = 1.0;
+                        } else {
+                            index = cellOf;
+                            t = scaled - cellOf;
+                        }
+                    }
+                    f[i] = t;
+                    base += index * a.stride;
                 } else {
                     base += offset[i][c];
                     f[i] = fraction[i][c];
