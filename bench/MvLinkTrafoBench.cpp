@@ -11,6 +11,8 @@
 // relative colorimetric, 33^3 16-bit, the profiles read beforehand: ours chains the
 // source's device-to-PCS transform and the destination's inverse and fills the link, the
 // peer runs cmsCreateTransform with the same grid; alternating rounds on one pinned core.
+// The "/first" cases forget the recently sampled parametric curves before each round, so
+// ours is a first creation in the process.
 //
 // Also: the inverse colour transform over a CMYK to Lab forward model (the fixture's
 // A2B0 float chain), colours per second.
@@ -29,6 +31,7 @@
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvInvColorTrafo.h"
 #include "MvColor/MvLinkGenericTrafo.h"
+#include "MvMath/MvCurveLinearization.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvReferenceData.h"
 #include "MvTools/MvGlobalSettings.h"
@@ -222,7 +225,17 @@ MvObjectPtr<MvLinkGenericTrafo> MakeProfileLink(MvICCProfile& from, MvICCProfile
     return link;
 }
 
-void BM_ProfileToProfile(benchmark::State& state, int intent, int grid)
+// Eight other parametric curves sampled: the recently sampled tables that a transform
+// creation reuses are gone, and the next creation is a first one.
+void ForgetRecentCurves()
+{
+    for (int k = 0; k < 8; ++k) {
+        MvCurveLinearization curve;
+        curve.SampleParametric(0, MvVector(1, 0, 1.0 + 0.001 * k), 2, 0);
+    }
+}
+
+void BM_ProfileToProfile(benchmark::State& state, int intent, int grid, bool first)
 {
     MvObjectPtr<MvICCProfile> from = ReadProfile(kSRGB);
     MvObjectPtr<MvICCProfile> to = ReadProfile(kCMYKPrinterProfilePath);
@@ -231,15 +244,27 @@ void BM_ProfileToProfile(benchmark::State& state, int intent, int grid)
 #if MV_BENCH_LCMS2
     cmsHPROFILE peerFrom = cmsOpenProfileFromFile(kSRGB, "r");
     cmsHPROFILE peerTo = cmsOpenProfileFromFile(kCMYKPrinterProfilePath, "r");
-    MvBenchVersus(state, 1, ours, [&] {
-        cmsDeleteTransform(cmsCreateTransform(peerFrom, TYPE_RGB_16, peerTo, TYPE_CMYK_16, cmsUInt32Number(intent),
-            cmsFLAGS_GRIDPOINTS(grid) | cmsFLAGS_NOCACHE));
-    });
+    MvBenchVersus(
+        state, 1, ours,
+        [&] {
+            cmsDeleteTransform(cmsCreateTransform(peerFrom, TYPE_RGB_16, peerTo, TYPE_CMYK_16, cmsUInt32Number(intent),
+                cmsFLAGS_GRIDPOINTS(grid) | cmsFLAGS_NOCACHE));
+        },
+        [&] {
+            if (first)
+                ForgetRecentCurves();
+        });
     cmsCloseProfile(peerFrom);
     cmsCloseProfile(peerTo);
 #else
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            ForgetRecentCurves();
+            state.ResumeTiming();
+        }
         ours();
+    }
 #endif
     ResetGlobalSettings();
 }
@@ -281,12 +306,15 @@ void Register()
             else
                 b->UseRealTime();
         }
-    for (int intent : {0, 1}) {
-        const std::string name = std::string("ProfileLink/sRGBToCMYK33/") + (intent == 0 ? "perceptual" : "relative");
-        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { BM_ProfileToProfile(s, intent, 33); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    }
+    for (bool first : {false, true})
+        for (int intent : {0, 1}) {
+            const std::string name = std::string("ProfileLink/sRGBToCMYK33/") +
+                                     (intent == 0 ? "perceptual" : "relative") + (first ? "/first" : "");
+            benchmark::RegisterBenchmark(
+                name.c_str(), [=](benchmark::State& s) { BM_ProfileToProfile(s, intent, 33, first); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+        }
     benchmark::RegisterBenchmark("InverseColorTrafo/CMYKToLab", BM_InverseCMYK)->Unit(benchmark::kMillisecond);
 }
 
