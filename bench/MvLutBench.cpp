@@ -10,7 +10,9 @@
 // through 33^3 (tetrahedral), CMYK 8-bit to RGB 8-bit through 17^4 (tetrahedral in C, M,
 // Y, linear in K), and RGB 8-bit to CMYK 8-bit on a smooth image of gradients (Little CMS
 // with its cache of the last pixel). Counters "M/s" (Mpixel/s), "peer_M/s", "ratio" (above 1: faster than
-// Little CMS) and the machine's 1-minute "load". Then the RGB 8-bit image through an
+// Little CMS), "code_diff_max" (the largest difference of any code between the two
+// results: rounding only) and the machine's 1-minute "load". The colour library's
+// channel bounds give our codes their ranges (CMYK 0..100, RGB 0..255), as the peer's. Then the RGB 8-bit image through an
 // MvThreadTrafo on 1, 2, 4 and 8 threads with the speed-up over one thread in the same
 // rounds.
 #include <benchmark/benchmark.h>
@@ -19,9 +21,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "MvBenchVersus.h"
+#include "MvColor/MvColors.h"
 #include "MvMath/MvMatrixTrafo.h"
 #include "MvMath/MvScaleTrafo.h"
 #include "MvMath/MvThreadTrafo.h"
@@ -302,6 +306,10 @@ int SampleSource(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
     return 1;
 }
 
+// The top of a colour type's channels, the same the colour library gives our tables' codes
+// (CMYK 100, RGB 255).
+double TypeMax(int type) { return MvColors::GetMaxVector(type)[0]; }
+
 // A device link of one CLUT stage sampled from the source, and its transform.
 cmsHTRANSFORM NewLcmsTransform(MvTrafo* source, int inputs, int outputs, double outMax, int points,
     cmsColorSpaceSignature from, cmsColorSpaceSignature to, cmsUInt32Number inFormat, cmsUInt32Number outFormat)
@@ -347,6 +355,11 @@ void VersusLcms(benchmark::State& state, MvTrafoLutTrafo* lut, cmsHTRANSFORM tra
                     theirs.data() + size_t(r) * kSide * size_t(outputs), kSide);
             benchmark::DoNotOptimize(theirs.data());
         });
+    // Both sample the same source on the same grid: their codes differ by rounding only.
+    int largest = 0;
+    for (size_t k = 0; k < ours.size(); ++k)
+        largest = std::max(largest, std::abs(int(ours[k]) - int(theirs[k])));
+    state.counters["code_diff_max"] = largest;
     cmsDeleteTransform(transform);
     lut->Release();
 }
@@ -356,7 +369,7 @@ void RgbToCmykVersusLcms(benchmark::State& state, bool smooth = false)
 {
     auto* source = new RgbToCmyk();
     const bool wide = sizeof(T) == 2;
-    cmsHTRANSFORM transform = NewLcmsTransform(source, 3, 4, 100.0, 33, cmsSigRgbData, cmsSigCmykData,
+    cmsHTRANSFORM transform = NewLcmsTransform(source, 3, 4, TypeMax(kCmyk), 33, cmsSigRgbData, cmsSigCmykData,
         wide ? TYPE_RGB_16 : TYPE_RGB_8, wide ? TYPE_CMYK_16 : TYPE_CMYK_8);
     source->Release();
     VersusLcms<T>(state, NewRgbToCmyk(), transform, 3, 4, smooth);
@@ -372,7 +385,7 @@ void BM_CmykToRgb8VersusLcms(benchmark::State& state)
 {
     auto* source = new CmykToRgb();
     cmsHTRANSFORM transform =
-        NewLcmsTransform(source, 4, 3, 255.0, 17, cmsSigCmykData, cmsSigRgbData, TYPE_CMYK_8, TYPE_RGB_8);
+        NewLcmsTransform(source, 4, 3, TypeMax(kRgb), 17, cmsSigCmykData, cmsSigRgbData, TYPE_CMYK_8, TYPE_RGB_8);
     MvTrafoLutTrafo* lut = NewTable(source, kMvWeightsSimplexLinearFourth, 4, 17);
     source->Release();
     VersusLcms<uint8_t>(state, lut, transform, 4, 3);
