@@ -9,12 +9,12 @@
 // sampled from the same source: RGB 8-bit to CMYK 8-bit and RGB 16-bit to CMYK 16-bit
 // through 33^3 (tetrahedral), CMYK 8-bit to RGB 8-bit through 17^4 (tetrahedral in C, M,
 // Y, linear in K), and RGB 8-bit to CMYK 8-bit on a smooth image of gradients (Little CMS
-// with its cache of the last pixel). Counters "M/s" (Mpixel/s), "peer_M/s", "ratio" (above 1: faster than
-// Little CMS), "code_diff_max" (the largest difference of any code between the two
-// results: rounding only) and the machine's 1-minute "load". The colour library's
-// channel bounds give our codes their ranges (CMYK 0..100, RGB 0..255), as the peer's. Then the RGB 8-bit image through an
-// MvThreadTrafo on 1, 2, 4 and 8 threads with the speed-up over one thread in the same
-// rounds.
+// with its cache of the last pixel). The colour library's channel bounds give our codes
+// their ranges (CMYK 0..100, RGB 0..255), as the peer's. Counters "M/s" (Mpixel/s),
+// "peer_M/s", "ratio" (above 1: faster than Little CMS), "code_diff_max" (the largest
+// difference of any code between the two results: rounding only) and the machine's
+// 1-minute "load". Then the RGB 8-bit image through an MvThreadTrafo on 1, 2, 4 and 8
+// threads with the speed-up over one thread in the same rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
