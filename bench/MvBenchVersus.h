@@ -74,17 +74,19 @@ private:
     bool mSaved = false;
 };
 
-// Every iteration is one round: ours once, then the peer once, each over items items.
+// Every iteration is one round: ours once, then the peer once, each over items items;
+// before each round, untimed, between() (a reset both sides start from).
 // Counters: both rates in million items per second, "ratio" = peer time / our time (above
 // 1: we are faster) and the 1-minute load at the end. The iteration time is ours.
-template <class Ours, class Peer>
-void MvBenchVersus(benchmark::State& state, int64_t items, Ours ours, Peer peer)
+template <class Ours, class Peer, class Between>
+void MvBenchVersus(benchmark::State& state, int64_t items, Ours ours, Peer peer, Between between)
 {
     const MvBenchPinnedCore pin;
     using Clock = std::chrono::steady_clock;
     double ourSeconds = 0.0;
     double peerSeconds = 0.0;
     for (auto _ : state) {
+        between();
         const auto t0 = Clock::now();
         ours();
         const auto t1 = Clock::now();
@@ -100,4 +102,10 @@ void MvBenchVersus(benchmark::State& state, int64_t items, Ours ours, Peer peer)
     state.counters["peer_M/s"] = peerSeconds > 0.0 ? total / peerSeconds : 0.0;
     state.counters["ratio"] = ourSeconds > 0.0 ? peerSeconds / ourSeconds : 0.0;
     state.counters["load"] = MvBenchLoad1();
+}
+
+template <class Ours, class Peer>
+void MvBenchVersus(benchmark::State& state, int64_t items, Ours ours, Peer peer)
+{
+    MvBenchVersus(state, items, ours, peer, [] {});
 }

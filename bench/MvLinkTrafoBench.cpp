@@ -7,6 +7,13 @@
 // the accuracy of each table against its own float chain over 20^3 (RGB) or 9^4 (CMYK)
 // samples, mean and maximum ΔE*ab ("dE_mean", "dE_max", "peer_dE_mean", "peer_dE_max").
 //
+// Transforms between two profiles: colord's sRGB.icc to the CMYK fixture, perceptual and
+// relative colorimetric, 33^3 16-bit, the profiles read beforehand: ours chains the
+// source's device-to-PCS transform and the destination's inverse and fills the link, the
+// peer runs cmsCreateTransform with the same grid; alternating rounds on one pinned core.
+// The "/first" cases forget the recently sampled parametric curves before each round, so
+// ours is a first creation in the process.
+//
 // Also: the inverse colour transform over a CMYK to Lab forward model (the fixture's
 // A2B0 float chain), colours per second.
 #include <benchmark/benchmark.h>
@@ -24,6 +31,7 @@
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvInvColorTrafo.h"
 #include "MvColor/MvLinkGenericTrafo.h"
+#include "MvMath/MvCurveLinearization.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvReferenceData.h"
 #include "MvTools/MvGlobalSettings.h"
@@ -199,6 +207,68 @@ void BM_LinkFill(benchmark::State& state, Case c, int threads)
     ResetGlobalSettings();
 }
 
+// sRGB to the CMYK fixture: the chain of both profiles' transforms, as a link.
+MvObjectPtr<MvLinkGenericTrafo> MakeProfileLink(MvICCProfile& from, MvICCProfile& to, int intent, int grid)
+{
+    MvObjectPtr<MvTrafoList> chain;
+    chain.Adopt(new MvTrafoList);
+    chain->Append(from.CreateTrafo(intent, kICCNoLink), true);
+    MvObjectPtr<MvTrafo> back;
+    back.Adopt(to.CreateInverseTrafo(intent, kICCNoLink));
+    const int pcs = chain->GetDstColorType(0);
+    if (pcs != back->GetSrcColorType())
+        chain->Append(new MvDefaultColorTrafo(pcs, back->GetSrcColorType()), true);
+    chain->Append(back.Get(), false);
+    MvObjectPtr<MvLinkGenericTrafo> link;
+    link.Adopt(new MvLinkGenericTrafo);
+    link->SetTrafo(chain.Get(), grid, 0, nullptr);
+    return link;
+}
+
+// Eight other parametric curves sampled: the recently sampled tables that a transform
+// creation reuses are gone, and the next creation is a first one.
+void ForgetRecentCurves()
+{
+    for (int k = 0; k < 8; ++k) {
+        MvCurveLinearization curve;
+        curve.SampleParametric(0, MvVector(1, 0, 1.0 + 0.001 * k), 2, 0);
+    }
+}
+
+void BM_ProfileToProfile(benchmark::State& state, int intent, int grid, bool first)
+{
+    MvObjectPtr<MvICCProfile> from = ReadProfile(kSRGB);
+    MvObjectPtr<MvICCProfile> to = ReadProfile(kCMYKPrinterProfilePath);
+    SetThreads(0);
+    auto ours = [&] { benchmark::DoNotOptimize(MakeProfileLink(*from, *to, intent, grid).Get()); };
+#if MV_BENCH_LCMS2
+    cmsHPROFILE peerFrom = cmsOpenProfileFromFile(kSRGB, "r");
+    cmsHPROFILE peerTo = cmsOpenProfileFromFile(kCMYKPrinterProfilePath, "r");
+    MvBenchVersus(
+        state, 1, ours,
+        [&] {
+            cmsDeleteTransform(cmsCreateTransform(peerFrom, TYPE_RGB_16, peerTo, TYPE_CMYK_16, cmsUInt32Number(intent),
+                cmsFLAGS_GRIDPOINTS(grid) | cmsFLAGS_NOCACHE));
+        },
+        [&] {
+            if (first)
+                ForgetRecentCurves();
+        });
+    cmsCloseProfile(peerFrom);
+    cmsCloseProfile(peerTo);
+#else
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            ForgetRecentCurves();
+            state.ResumeTiming();
+        }
+        ours();
+    }
+#endif
+    ResetGlobalSettings();
+}
+
 void BM_InverseCMYK(benchmark::State& state)
 {
     MvObjectPtr<MvICCProfile> p = ReadProfile(kCMYKPrinterProfilePath);
@@ -235,6 +305,15 @@ void Register()
                 b->UseManualTime();
             else
                 b->UseRealTime();
+        }
+    for (bool first : {false, true})
+        for (int intent : {0, 1}) {
+            const std::string name = std::string("ProfileLink/sRGBToCMYK33/") +
+                                     (intent == 0 ? "perceptual" : "relative") + (first ? "/first" : "");
+            benchmark::RegisterBenchmark(
+                name.c_str(), [=](benchmark::State& s) { BM_ProfileToProfile(s, intent, 33, first); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
         }
     benchmark::RegisterBenchmark("InverseColorTrafo/CMYKToLab", BM_InverseCMYK)->Unit(benchmark::kMillisecond);
 }

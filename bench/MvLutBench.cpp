@@ -9,18 +9,23 @@
 // sampled from the same source: RGB 8-bit to CMYK 8-bit and RGB 16-bit to CMYK 16-bit
 // through 33^3 (tetrahedral), CMYK 8-bit to RGB 8-bit through 17^4 (tetrahedral in C, M,
 // Y, linear in K), and RGB 8-bit to CMYK 8-bit on a smooth image of gradients (Little CMS
-// with its cache of the last pixel). Counters "M/s" (Mpixel/s), "peer_M/s", "ratio" (above 1: faster than
-// Little CMS) and the machine's 1-minute "load". Then the RGB 8-bit image through an
-// MvThreadTrafo on 1, 2, 4 and 8 threads with the speed-up over one thread.
+// with its cache of the last pixel). The colour library's channel bounds give our codes
+// their ranges (CMYK 0..100, RGB 0..255), as the peer's. Counters "M/s" (Mpixel/s),
+// "peer_M/s", "ratio" (above 1: faster than Little CMS), "code_diff_max" (the largest
+// difference of any code between the two results: rounding only) and the machine's
+// 1-minute "load". Then the RGB 8-bit image through an MvThreadTrafo on 1, 2, 4 and 8
+// threads with the speed-up over one thread in the same rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "MvBenchVersus.h"
+#include "MvColor/MvColors.h"
 #include "MvMath/MvMatrixTrafo.h"
 #include "MvMath/MvScaleTrafo.h"
 #include "MvMath/MvThreadTrafo.h"
@@ -301,6 +306,10 @@ int SampleSource(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
     return 1;
 }
 
+// The top of a colour type's channels, the same the colour library gives our tables' codes
+// (CMYK 100, RGB 255).
+double TypeMax(int type) { return MvColors::GetMaxVector(type)[0]; }
+
 // A device link of one CLUT stage sampled from the source, and its transform.
 cmsHTRANSFORM NewLcmsTransform(MvTrafo* source, int inputs, int outputs, double outMax, int points,
     cmsColorSpaceSignature from, cmsColorSpaceSignature to, cmsUInt32Number inFormat, cmsUInt32Number outFormat)
@@ -346,6 +355,11 @@ void VersusLcms(benchmark::State& state, MvTrafoLutTrafo* lut, cmsHTRANSFORM tra
                     theirs.data() + size_t(r) * kSide * size_t(outputs), kSide);
             benchmark::DoNotOptimize(theirs.data());
         });
+    // Both sample the same source on the same grid: their codes differ by rounding only.
+    int largest = 0;
+    for (size_t k = 0; k < ours.size(); ++k)
+        largest = std::max(largest, std::abs(int(ours[k]) - int(theirs[k])));
+    state.counters["code_diff_max"] = largest;
     cmsDeleteTransform(transform);
     lut->Release();
 }
@@ -355,7 +369,7 @@ void RgbToCmykVersusLcms(benchmark::State& state, bool smooth = false)
 {
     auto* source = new RgbToCmyk();
     const bool wide = sizeof(T) == 2;
-    cmsHTRANSFORM transform = NewLcmsTransform(source, 3, 4, 100.0, 33, cmsSigRgbData, cmsSigCmykData,
+    cmsHTRANSFORM transform = NewLcmsTransform(source, 3, 4, TypeMax(kCmyk), 33, cmsSigRgbData, cmsSigCmykData,
         wide ? TYPE_RGB_16 : TYPE_RGB_8, wide ? TYPE_CMYK_16 : TYPE_CMYK_8);
     source->Release();
     VersusLcms<T>(state, NewRgbToCmyk(), transform, 3, 4, smooth);
@@ -371,7 +385,7 @@ void BM_CmykToRgb8VersusLcms(benchmark::State& state)
 {
     auto* source = new CmykToRgb();
     cmsHTRANSFORM transform =
-        NewLcmsTransform(source, 4, 3, 255.0, 17, cmsSigCmykData, cmsSigRgbData, TYPE_CMYK_8, TYPE_RGB_8);
+        NewLcmsTransform(source, 4, 3, TypeMax(kRgb), 17, cmsSigCmykData, cmsSigRgbData, TYPE_CMYK_8, TYPE_RGB_8);
     MvTrafoLutTrafo* lut = NewTable(source, kMvWeightsSimplexLinearFourth, 4, 17);
     source->Release();
     VersusLcms<uint8_t>(state, lut, transform, 4, 3);
@@ -379,31 +393,33 @@ void BM_CmykToRgb8VersusLcms(benchmark::State& state)
 
 #endif
 
-// The RGB 8-bit image on n threads (the calling thread and n - 1 workers).
+// The RGB 8-bit image on n threads (the calling thread and n - 1 workers), each round
+// beside the same image on one thread, so that "speedup" compares the two under the same
+// load.
 void BM_RgbToCmyk8Threads(benchmark::State& state)
 {
-    static double oneThread = 0.0;
     const int threads = int(state.range(0));
     MvTrafoLutTrafo* lut = NewRgbToCmyk();
     const std::vector<uint8_t>& src = RandomImage<uint8_t>(3);
     std::vector<uint8_t> dst(size_t(kPixels) * 4);
     MvThreadTrafo split(lut, true, threads - 1);
-    double seconds = 0.0;
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0.0, serialSeconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
+        lut->ApplyPixels8(kSide, kSide, src.data(), dst.data(), 0, 0, nullptr);
+        const auto middle = Clock::now();
         split.ApplyPixels8(kSide, kSide, src.data(), dst.data(), 0, 0, nullptr);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto end = Clock::now();
+        serialSeconds += std::chrono::duration<double>(middle - start).count();
+        const double s = std::chrono::duration<double>(end - middle).count();
         seconds += s;
         state.SetIterationTime(s);
         benchmark::DoNotOptimize(dst.data());
     }
-    const double rate = double(kPixels) * double(state.iterations()) / 1e6 / seconds;
-    if (threads == 1)
-        oneThread = rate;
-    state.counters["M/s"] = rate;
+    state.counters["M/s"] = double(kPixels) * double(state.iterations()) / 1e6 / seconds;
     state.counters["threads"] = threads;
-    if (oneThread > 0.0)
-        state.counters["speedup"] = rate / oneThread;
+    state.counters["speedup"] = serialSeconds / seconds;
     state.counters["load"] = MvBenchLoad1();
 }
 

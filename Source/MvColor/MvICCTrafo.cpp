@@ -269,6 +269,99 @@ int SimplexCorners(const double* fraction, const int64_t* stride, int n, int64_t
     return n + 1;
 }
 
+// Interpolate for N inputs and M outputs of W bytes over many columns (rows of src and
+// dst): the same operations in the same order, with the grid's shape taken once.
+template <int N, int M, int W>
+void InterpolateColumns(const uint8_t* table, int g, int mode, const double* src, double* dst, int cols)
+{
+    constexpr int kCorners = 1 << N;
+    int64_t stride[N];
+    for (int i = N - 1, s = 1; i >= 0; --i, s *= g)
+        stride[i] = s;
+    const double top = g - 1;
+    const double scale = W == 1 ? 1.0 / 255.0 : 1.0 / 65535.0;
+    for (int j = 0; j < cols; ++j) {
+        double fraction[N];
+        int64_t base = 0;
+        for (int i = 0; i < N; ++i) {
+            double x = src[int64_t(i) * cols + j];
+            x = std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0) * top;
+            const int cell = std::min(int(x), g - 2);
+            fraction[i] = x - cell;
+            base += cell * stride[i];
+        }
+        int64_t corner[kCorners];
+        double weight[kCorners];
+        int count;
+        if (mode == kMvWeightsMultilinear) {
+            count = kCorners;
+            for (int c = 0; c < kCorners; ++c) {
+                double w = 1.0;
+                int64_t at = 0;
+                for (int i = 0; i < N; ++i) {
+                    const bool high = (c >> (N - 1 - i)) & 1;
+                    w *= high ? fraction[i] : 1.0 - fraction[i];
+                    at += high ? stride[i] : 0;
+                }
+                corner[c] = at;
+                weight[c] = w;
+            }
+        } else if (N >= 4 && mode == kMvWeightsSimplexLinearFourth) {
+            double f[N];
+            int64_t st[N];
+            for (int i = 0, k = 0; i < N; ++i)
+                if (i != 3) {
+                    f[k] = fraction[i];
+                    st[k++] = stride[i];
+                }
+            const int m = SimplexCorners(f, st, N - 1, corner, weight);
+            for (int k = 0; k < m; ++k) {
+                corner[m + k] = corner[k] + stride[3];
+                weight[m + k] = weight[k] * fraction[3];
+                weight[k] *= 1.0 - fraction[3];
+            }
+            count = 2 * m;
+        } else {
+            count = SimplexCorners(fraction, stride, N, corner, weight);
+        }
+        double v[M] = {};
+        for (int k = 0; k < count; ++k) {
+            if (weight[k] == 0.0)
+                continue;
+            const uint8_t* p = table + (base + corner[k]) * (M * W);
+            const double w = weight[k] * scale;
+            for (int c = 0; c < M; ++c)
+                v[c] += w * (W == 1 ? double(p[c]) : double(LoadHost16(p + 2 * c)));
+        }
+        for (int c = 0; c < M; ++c)
+            dst[int64_t(c) * cols + j] = v[c];
+    }
+}
+
+using ColumnKernel = void (*)(const uint8_t*, int, int, const double*, double*, int);
+
+template <int N>
+ColumnKernel PickColumnKernel(int outputs, int width)
+{
+    if (outputs == 3)
+        return width == 1 ? InterpolateColumns<N, 3, 1> : InterpolateColumns<N, 3, 2>;
+    if (outputs == 4)
+        return width == 1 ? InterpolateColumns<N, 4, 1> : InterpolateColumns<N, 4, 2>;
+    return nullptr;
+}
+
+// The kernel of a common shape (3 or 4 inputs and outputs), else null.
+ColumnKernel FindColumnKernel(int inputs, int outputs, int width)
+{
+    if (width != 1 && width != 2)
+        return nullptr;
+    if (inputs == 3)
+        return PickColumnKernel<3>(outputs, width);
+    if (inputs == 4)
+        return PickColumnKernel<4>(outputs, width);
+    return nullptr;
+}
+
 }  // namespace
 
 bool MvICCLutLutTrafo::HasDirectPath(int inputs) const
@@ -382,6 +475,12 @@ MvMatrix MvICCLutLutTrafo::ApplyMatrix(const MvMatrix& in, MvProgress* progress)
     const double* src = in.GetData();
     MvMatrix out(mOutputs, cols, mOutputType);
     double* dst = &out.GetValueRef(0, 0);
+    if (const ColumnKernel kernel = FindColumnKernel(mInputs, mOutputs, mWidth)) {
+        kernel(table, GetCLUT().GetGridPoints(0), Weights().GetMode(), src, dst, cols);
+        if (progress)
+            progress->SetProgress(1.0);
+        return out;
+    }
     double x[MvICCLutTag::kMaxLutInputs];
     std::vector<double> v(size_t(std::max(mOutputs, 1)));
     for (int j = 0; j < cols; ++j) {

@@ -663,7 +663,7 @@ private:
             const double min = lo[k], max = hi[k];
             const double* row = outputs + int64_t(k) * size;
             for (int j = 0; j < size; ++j)
-                values[size_t(j) * size_t(m) + size_t(k)] = DoubleToUInt16Range(row[j], min, max);
+                values[size_t(j) * size_t(m) + size_t(k)] = uint16_t(MvRangeCode(row[j], min, max, 65535.0));
         }
         mLink.SetNodeValuesRange(first, size, values.data());
     }

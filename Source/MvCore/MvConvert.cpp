@@ -47,13 +47,6 @@ double UInt16ToDoubleRange(unsigned v, double min, double max)
     return MvCodeValue(v, 65535u, 65535.0, min, max);
 }
 
-double InterpolateLinear(double x0, double y0, double x1, double y1, double x)
-{
-    if (std::fabs(x1 - x0) <= 1e-8)
-        return (y0 + y1) / 2.0;
-    return (x - x0) / (x1 - x0) * (y1 - y0) + y0;
-}
-
 double SignedPow(double a, double b) { return a < 0.0 ? -std::pow(-a, b) : std::pow(a, b); }
 
 bool TestBit(unsigned value, unsigned n) { return (value >> (n & 31u)) & 1u; }

@@ -46,7 +46,12 @@ MV_EXPORT double UInt8ToDoubleRange(unsigned v, double min, double max);
 MV_EXPORT double UInt16ToDoubleRange(unsigned v, double min, double max);
 
 // The line through (x0, y0) and (x1, y1) at x; the mean of y0 and y1 when |x1 - x0| <= 1e-8.
-MV_EXPORT double InterpolateLinear(double x0, double y0, double x1, double y1, double x);
+inline double InterpolateLinear(double x0, double y0, double x1, double y1, double x)
+{
+    if (std::fabs(x1 - x0) <= 1e-8)
+        return (y0 + y1) / 2.0;
+    return (x - x0) / (x1 - x0) * (y1 - y0) + y0;
+}
 // pow with the sign of a kept: -pow(-a, b) for a < 0.
 MV_EXPORT double SignedPow(double a, double b);
 // Bit (n mod 32) of value.

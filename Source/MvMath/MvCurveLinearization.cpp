@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "MvCore/MvConvert.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvCalcICCParametricCurve.h"
 #include "MvMath/MvLightness.h"
@@ -71,6 +72,49 @@ MvVector SampleUnit(int count, F f)
     for (int k = 0; k < count; ++k)
         out[k] = f(double(k) / (count - 1));
     return table;
+}
+
+// count values of MvVector::InverseLookup of the table at k / (count - 1). Where the table
+// never turns back, the search's interval is the one place the table passes the value;
+// the values rise, so a cursor moving with them (up a rising table, down a falling one)
+// finds it without a search per value: the same interval, interpolation and result.
+MvVector InverseTable(const MvVector& table, int count)
+{
+    const int n = table.GetDim() - 1;
+    const double* v = table.GetBuffer();
+    const bool rising = n >= 1 && v[0] < v[n];
+    bool monotone = n >= 1;
+    for (int i = 0; i < n && monotone; ++i)
+        monotone = rising ? v[i] <= v[i + 1] : v[i] >= v[i + 1];
+    if (!monotone)
+        return SampleUnit(count, [&table](double t) { return table.InverseLookup(t); });
+    MvVector out(count);
+    double* o = out.GetBuffer();
+    int hi = rising ? 1 : n;  // the search's hi: y < v[hi] rising, y >= v[hi] falling
+    int at = -1;              // the interval whose positions lo / n and hi / n are below
+    double tLo = 0.0, tHi = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double y = double(k) / (count - 1);
+        if (rising ? y <= v[0] : y >= v[0]) {
+            o[k] = 0.0;
+        } else if (rising ? y >= v[n] : y <= v[n]) {
+            o[k] = 1.0;
+        } else {
+            if (rising)
+                while (!(y < v[hi]))
+                    ++hi;
+            else
+                while (hi > 1 && y >= v[hi - 1])
+                    --hi;
+            if (hi != at) {
+                at = hi;
+                tLo = double(hi - 1) / n;
+                tHi = double(hi) / n;
+            }
+            o[k] = InterpolateLinear(v[hi - 1], tLo, v[hi], tHi, y);
+        }
+    }
+    return out;
 }
 
 void ClipUnlessAsked(MvVector& table, int flags)
@@ -145,6 +189,33 @@ double MvCurveLinearization::Apply(double x) const
         if (n < 0)
             RaiseInvalidKind();
         return mCurve.Lookup(x);
+    }
+}
+
+void MvCurveLinearization::ApplyToValues(double* values, int64_t count) const
+{
+    const int n = mCurve.GetDim();
+    if (n < 2) {
+        for (int64_t j = 0; j < count; ++j)
+            values[j] = MvCurveLinearization::Apply(values[j]);
+        return;
+    }
+    // MvVector::Lookup, value by value.
+    const double* table = mCurve.GetBuffer();
+    for (int64_t j = 0; j < count; ++j) {
+        const double t = values[j];
+        if (t <= 0.0)
+            values[j] = table[0];
+        else if (t >= 1.0)
+            values[j] = table[n - 1];
+        else if (std::isnan(t))
+            values[j] = mCurve.Lookup(t);  // the lookup's error
+        else {
+            const double x = (n - 1) * t;
+            const int i = int(x);
+            const double f = x - i;
+            values[j] = (1.0 - f) * table[i] + f * table[i + 1];
+        }
     }
 }
 
@@ -466,7 +537,7 @@ void MvCurveLinearization::Invert()
     }
     if (n < 0)
         RaiseInvalidKind();
-    mCurve = SampleUnit(std::max(n, kInvertedTableMin), [this](double t) { return mCurve.InverseLookup(t); });
+    mCurve = InverseTable(mCurve, std::max(n, kInvertedTableMin));
 }
 
 void MvCurveLinearization::Reflect()

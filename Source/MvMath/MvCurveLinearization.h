@@ -43,6 +43,8 @@ public:
     // A power law of exponent 0 or less is error 3.
     virtual double Apply(double x) const;
     virtual double ApplyInverse(double y) const;
+    // Apply of this class on each of count values in place (a table without a call per value).
+    void ApplyToValues(double* values, int64_t count) const;
     // The vector's dimension selects the kind.
     virtual void SetCurve(const MvVector& v);
     virtual MvVector GetCurve() const;

@@ -137,9 +137,24 @@ template <int L>
     std::memcpy(&v, p, sizeof v);
 }
 
+// The code conversions of the destination channels as rows of minimums, scales and
+// spans (max - min), each read as L lanes at once.
+struct CodeRows {
+    std::vector<double> lo, scale, span;
+    explicit CodeRows(const std::vector<MvLutKernel::Code>& code) :
+        lo(code.size() + 4), scale(code.size() + 4), span(code.size() + 4)
+    {
+        for (size_t j = 0; j < code.size(); ++j) {
+            lo[j] = code[j].min;
+            scale[j] = code[j].scale;
+            span[j] = code[j].max - code[j].min;
+        }
+    }
+};
+
 template <int K, int L>
 [[gnu::always_inline]] inline void GroupCodes(const double* node, const int64_t* o, const double* w, int j,
-    const MvLutKernel::Code* code, double steps, unsigned* out)
+    const CodeRows& rows, double steps, unsigned* out)
 {
     using Real = typename Lanes<L>::Real;
     using Mask = typename Lanes<L>::Mask;
@@ -153,12 +168,10 @@ template <int K, int L>
             sum += w[k] * t;
         }
     }
-    Real lo = {}, scale = {}, span = {};
-    for (int l = 0; l < L; ++l) {
-        lo[l] = code[j + l].min;
-        scale[l] = code[j + l].scale;
-        span[l] = code[j + l].max - code[j + l].min;
-    }
+    Real lo, scale, span;
+    LoadLanes<L>(rows.lo.data() + j, lo);
+    LoadLanes<L>(rows.scale.data() + j, scale);
+    LoadLanes<L>(rows.span.data() + j, span);
     // FastCode for every lane; where one lane is near a tie, a clamp or not finite, the
     // group takes MvRangeCode lane by lane: the same division, the clamps and the
     // special cases as masks (code 0 for NaN and an empty range, infinities clamped).
@@ -299,6 +312,9 @@ template <class T, int N, int D>
     constexpr int kCorners = N == 3 ? 4 : 8;
     const int channels = D > 0 ? D : mDstDim;
     const Code* code = kWide ? mCode16.data() : mCode8.data();
+#if defined(MV_LUT_VECTORS)
+    const CodeRows rows(kWide ? mCode16 : mCode8);
+#endif
     const int32_t* offset[N];
     const double* fraction[N];
     const T* in[N];
@@ -317,6 +333,15 @@ template <class T, int N, int D>
     double weight[kBlock][kCorners];
     bool repeat[kBlock];
     unsigned last[N] = {};
+    struct Axis16 {
+        double min, span, lo, width, top;
+        int lastCell;
+        int64_t stride;
+        bool ranged;
+    } axis16[N];
+    for (int i = 0; i < N; ++i)
+        axis16[i] = {mSrcMin[i], mSrcMax[i] - mSrcMin[i], mLo[i], mWidth[i], double(mGrid[i] - 1), mGrid[i] - 2,
+            mStride[i], mRanged};
     for (int first = 0; first < count; first += kBlock) {
         const int n = count - first < kBlock ? count - first : kBlock;
         for (int q = 0; q < n; ++q) {
@@ -336,10 +361,29 @@ template <class T, int N, int D>
             for (int i = 0; i < N; ++i) {
                 const unsigned c = codes[i];
                 if constexpr (kWide) {
-                    // The arithmetic of the 8-bit tables, per pixel.
+                    // The arithmetic of the 8-bit tables (MvCodeValue, Locate, MvUnitCell) per
+                    // pixel, with the input's constants taken once.
+                    const Axis16& a = axis16[i];
+                    const double x = a.span * (double(c) / 65535.0) + a.min;
+                    const double v = a.ranged ? (x - a.lo) / a.width : x;
                     int index = 0;
-                    Locate(i, MvCodeValue(c, 65535u, 65535.0, mSrcMin[i], mSrcMax[i]), index, f[i]);
-                    base += index * mStride[i];
+                    double t = 0.0;
+                    if (v >= 1.0) {
+                        index = a.lastCell;
+                        t = 1.0;
+                    } else if (v > 0.0) {
+                        const double scaled = v * a.top;
+                        const int cellOf = int(scaled);
+                        if (cellOf > a.lastCell) {
+                            index = a.lastCell;
+                            t = 1.0;
+                        } else {
+                            index = cellOf;
+                            t = scaled - cellOf;
+                        }
+                    }
+                    f[i] = t;
+                    base += index * a.stride;
                 } else {
                     base += offset[i][c];
                     f[i] = fraction[i][c];
@@ -390,12 +434,12 @@ template <class T, int N, int D>
 #if defined(MV_LUT_VECTORS)
             unsigned group[4];
             for (; j + 3 < channels; j += 4) {
-                GroupCodes<kCorners, 4>(node, o, w, j, code, kSteps, group);
+                GroupCodes<kCorners, 4>(node, o, w, j, rows, kSteps, group);
                 for (int l = 0; l < 4; ++l)
                     dst[j + l][p * dstStrides[j + l]] = T(group[l]);
             }
             for (; j + 1 < channels; j += 2) {
-                GroupCodes<kCorners, 2>(node, o, w, j, code, kSteps, group);
+                GroupCodes<kCorners, 2>(node, o, w, j, rows, kSteps, group);
                 dst[j][p * dstStrides[j]] = T(group[0]);
                 dst[j + 1][p * dstStrides[j + 1]] = T(group[1]);
             }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -37,6 +38,20 @@ std::unique_ptr<T[]> AllocateZeros(int64_t count)
     return block;
 }
 
+// count zeroed node values on a cache line.
+MvNodeValues AllocateNodeValues(int64_t count)
+{
+    if (count <= 0)
+        return nullptr;
+    constexpr size_t kLine = 64;
+    const size_t bytes = (size_t(count) * sizeof(double) + kLine - 1) / kLine * kLine;
+    MvNodeValues block(static_cast<double*>(std::aligned_alloc(kLine, bytes)));
+    if (!block)
+        MV_RAISE(MemFullErr, "no memory for the lookup-table nodes");
+    std::memset(block.get(), 0, bytes);
+    return block;
+}
+
 // The number of node values of a grid, refused (error 4) when a table that large cannot
 // be addressed or allocated.
 int64_t ValueCount(const MvCLUT& clut, int dstDim)
@@ -62,7 +77,7 @@ MvTrafoLutTrafo& MvTrafoLutTrafo::operator=(const MvTrafoLutTrafo& other)
         return *this;
     // Allocate the copies first: a failure leaves this table as it was.
     const int64_t nodes = other.GetCLUT().GetNodeCount64();
-    std::unique_ptr<double[]> values = AllocateZeros<double>(other.mValues ? other.mValueCount : 0);
+    MvNodeValues values = AllocateNodeValues(other.mValues ? other.mValueCount : 0);
     std::unique_ptr<uint8_t[]> computed = AllocateZeros<uint8_t>(other.mComputed ? nodes : 0);
     if (values)
         std::memcpy(values.get(), other.mValues.get(), size_t(other.mValueCount) * sizeof(double));
@@ -99,7 +114,7 @@ void* MvTrafoLutTrafo::Cast(const char* className)
 }
 
 void MvTrafoLutTrafo::AttachValues(
-    std::unique_ptr<double[]> values, std::unique_ptr<uint8_t[]> computed, int64_t valueCount)
+    MvNodeValues values, std::unique_ptr<uint8_t[]> computed, int64_t valueCount)
 {
     mValues = std::move(values);
     mComputed = std::move(computed);
@@ -126,7 +141,7 @@ void MvTrafoLutTrafo::Setup(
     MvCLUT layout;
     layout.SetGridPoints(gridPoints);
     const int64_t valueCount = fillMode == kMvLutDirect ? 0 : ValueCount(layout, dstDim);
-    std::unique_ptr<double[]> values = AllocateZeros<double>(valueCount);
+    MvNodeValues values = AllocateNodeValues(valueCount);
     std::unique_ptr<uint8_t[]> computed =
         fillMode == kMvLutLazy ? AllocateZeros<uint8_t>(layout.GetNodeCount64()) : nullptr;
 
@@ -597,7 +612,7 @@ void MvTrafoLutTrafo::Regrid(const MvArray<int>& gridPoints, int flags)
     MvCLUT layout;
     layout.SetGridPoints(gridPoints);
     const int64_t valueCount = ValueCount(layout, mDstDim);
-    std::unique_ptr<double[]> values = AllocateZeros<double>(valueCount);
+    MvNodeValues values = AllocateNodeValues(valueCount);
     FreeValues();
     GetCLUT().SetGridPoints(gridPoints);
     mFillMode = kMvLutPrecomputed;

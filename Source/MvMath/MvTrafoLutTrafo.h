@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "MvCore/MvDefs.h"
@@ -40,6 +41,13 @@ constexpr int kMvLutDirect = 2;       // nothing stored: every needed node compu
 // samples the source on worker threads when "MaxTrafoThreads" is not 0 (the source must
 // allow concurrent Apply). Setup, adaptation, refinement and regridding must not overlap
 // with lookups. Neither the nodes nor the source are written by Write.
+// Node values start on a cache line (a node of up to eight doubles then spans no more
+// lines than it must); the block is freed with std::free.
+struct MvNodeValuesFree {
+    void operator()(double* p) const { std::free(p); }
+};
+using MvNodeValues = std::unique_ptr<double[], MvNodeValuesFree>;
+
 class MV_EXPORT MvTrafoLutTrafo : public MvLutTrafo {
 public:
     static constexpr const char* kClassName = "MvTrafoLutTrafo";
@@ -133,7 +141,7 @@ public:
 
 private:
     // The node values and flags, attached to the grid table; null pointers free them.
-    void AttachValues(std::unique_ptr<double[]> values, std::unique_ptr<uint8_t[]> computed, int64_t valueCount);
+    void AttachValues(MvNodeValues values, std::unique_ptr<uint8_t[]> computed, int64_t valueCount);
     void FreeValues();
     // The kernel for the current grid, range and destination type (null when the grid has
     // no fast path).
@@ -162,7 +170,7 @@ private:
     int32_t mDstDim = 0;
     int32_t mFillMode = kMvLutLazy;
     MvObjectPtr<MvTrafo> mTrafo;
-    std::unique_ptr<double[]> mValues;     // node count x destination dimension
+    MvNodeValues mValues;  // node count x destination dimension, zeroed
     std::unique_ptr<uint8_t[]> mComputed;  // one flag per node, lazy mode only; read atomically
     std::atomic<int64_t> mComputedCount{0};  // flags set, lazy mode only
     std::unique_ptr<MvLutKernel> mKernel;

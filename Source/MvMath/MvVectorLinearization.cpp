@@ -1,5 +1,6 @@
 #include "MvMath/MvVectorLinearization.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <typeinfo>
@@ -137,11 +138,8 @@ bool MvVectorLinearization::ApplyCurvesToColumns(const MvMatrix& in, MvMatrix& o
         return true;
     double* v = &out.GetValueRef(0, 0);  // detached: row-major values of this matrix only
     const MvCurveLinearization* curves = mCurves.GetData();
-    for (int i = 0; i < n; ++i) {
-        double* row = v + int64_t(i) * cols;
-        for (int j = 0; j < cols; ++j)
-            row[j] = curves[i].Apply(row[j]);
-    }
+    for (int i = 0; i < n; ++i)
+        curves[i].ApplyToValues(v + int64_t(i) * cols, cols);
     return true;
 }
 
@@ -186,8 +184,26 @@ MvVector MvVectorLinearization::ApplyInverseCurves(const MvVector& in) const
 int MvVectorLinearization::InvertAll()
 {
     const int n = mCurves.GetSize();
-    for (int i = 0; i < n; ++i)
-        mCurves[i].Invert();
+    // Channels whose curves share one table (one tone curve for all) share its inverse:
+    // the tables are told apart by their buffers, all alive while they are noted.
+    std::vector<const double*> tables(size_t(std::max(n, 0)), nullptr);
+    std::vector<int> dims(tables.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        const MvVector table = mCurves[i].GetCurve();
+        dims[size_t(i)] = table.GetDim();
+        if (table.GetDim() >= 2)
+            tables[size_t(i)] = table.GetBuffer();
+    }
+    for (int i = 0; i < n; ++i) {
+        int same = -1;
+        for (int k = 0; k < i && same < 0 && tables[size_t(i)]; ++k)
+            if (tables[size_t(k)] == tables[size_t(i)] && dims[size_t(k)] == dims[size_t(i)])
+                same = k;
+        if (same >= 0)
+            mCurves[i].SetCurve(mCurves[same].GetCurve());
+        else
+            mCurves[i].Invert();
+    }
     return n;
 }
 

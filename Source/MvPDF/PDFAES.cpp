@@ -12,6 +12,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #include <wmmintrin.h>
 #define MV_AES_HARDWARE 1
@@ -319,6 +320,48 @@ MV_AES_TARGET void HardwareEncrypt(const uint8_t in[16], uint8_t out[16], const 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_aesenclast_si128(x, keys[nr]));
 }
 
+// Groups of 16 blocks, two to a 256-bit register (the vector form of the instructions);
+// returns the blocks done. All of a group's ciphertext is read before its plaintext is
+// written, so in and out may be one buffer.
+__attribute__((target("vaes,avx2"))) size_t WideDecryptCBC(
+    const uint8_t* in, uint8_t* out, size_t blocks, __m128i& previous, const __m128i* keys, int nr)
+{
+    __m256i wide[15];
+    for (int r = 0; r <= nr; ++r)
+        wide[r] = _mm256_broadcastsi128_si256(keys[r]);
+    constexpr size_t kPairs = 8;
+    size_t b = 0;
+    for (; b + 2 * kPairs <= blocks; b += 2 * kPairs) {
+        const auto* src = reinterpret_cast<const __m256i*>(in + 16 * b);
+        __m256i c[kPairs];
+        __m256i x[kPairs];
+        for (size_t k = 0; k < kPairs; ++k) {
+            c[k] = _mm256_loadu_si256(src + k);
+            x[k] = _mm256_xor_si256(c[k], wide[0]);
+        }
+        for (int r = 1; r < nr; ++r)
+            for (size_t k = 0; k < kPairs; ++k)
+                x[k] = _mm256_aesdec_epi128(x[k], wide[r]);
+        // Each pair's chaining blocks: the block before its first and its first.
+        __m256i before = _mm256_inserti128_si256(_mm256_castsi128_si256(previous), _mm256_castsi256_si128(c[0]), 1);
+        auto* dst = reinterpret_cast<__m256i*>(out + 16 * b);
+        for (size_t k = 0; k < kPairs; ++k) {
+            x[k] = _mm256_aesdeclast_epi128(x[k], wide[nr]);
+            _mm256_storeu_si256(dst + k, _mm256_xor_si256(x[k], before));
+            if (k + 1 < kPairs)
+                before = _mm256_permute2x128_si256(c[k], c[k + 1], 0x21);
+        }
+        previous = _mm256_extracti128_si256(c[kPairs - 1], 1);
+    }
+    return b;
+}
+
+bool DetectWide()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx2");
+}
+
 // The decryption schedule is the equivalent inverse cipher's, which the instructions expect.
 MV_AES_TARGET void HardwareDecryptCBC(const uint8_t* in, uint8_t* out, size_t blocks, uint8_t chain[16],
     const AESKeySchedule* schedule, int nr)
@@ -327,7 +370,8 @@ MV_AES_TARGET void HardwareDecryptCBC(const uint8_t* in, uint8_t* out, size_t bl
     LoadRoundKeys(schedule, nr, keys);
     __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chain));
     constexpr size_t kLanes = 8;  // blocks in flight: CBC decryption does not chain
-    size_t b = 0;
+    static const bool wide = DetectWide();
+    size_t b = wide && blocks >= 16 ? WideDecryptCBC(in, out, blocks, previous, keys, nr) : 0;
     for (; b + kLanes <= blocks; b += kLanes) {
         const auto* src = reinterpret_cast<const __m128i*>(in + 16 * b);
         __m128i c[kLanes];

@@ -55,11 +55,23 @@ void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
         return state[(si + sj) & 0xFF];
     };
     int64_t k = 0;
+    // Byte by byte until the next eight state positions lie in one aligned group, so that
+    // within a group they need no wrap.
+    for (; k < n && ((i + 1) & 7) != 0; ++k)
+        bytes[k] ^= uint8_t(next());
     // Eight keystream bytes gathered into a word, XORed in one go.
     for (; k + 8 <= n; k += 8) {
+        uint32_t* group = state + ((i + 1) & 0xFF);
         uint64_t stream = 0;
-        for (int b = 0; b < 8; ++b)
-            stream |= next() << (8 * b);
+        for (int b = 0; b < 8; ++b) {
+            const uint32_t si = group[b];
+            j = (j + si) & 0xFF;
+            const uint32_t sj = state[j];
+            group[b] = sj;
+            state[j] = si;
+            stream |= uint64_t(state[(si + sj) & 0xFF]) << (8 * b);
+        }
+        i = (i + 8) & 0xFF;
         uint64_t word;
         std::memcpy(&word, bytes + k, 8);
         word ^= std::endian::native == std::endian::little ? stream : __builtin_bswap64(stream);

@@ -193,6 +193,58 @@ TEST(MvICCTrafo, ClutStepsInterpolateByKind)
     ExpectErrorCode(MvErr::PtrInvalid, [&] { bare.GetOption(1); });
 }
 
+// Node blocks through ApplyMatrix give Apply's values column by column to the last bit,
+// for the shapes with their own kernel (3 or 4 inputs and outputs) and one without, of
+// both table widths and every kind, with NaN and out-of-range inputs among them.
+TEST(MvICCTrafo, ClutBlocksEqualColumnByColumn)
+{
+    struct Shape {
+        bool lut16;
+        int inputs, outputs, grid;
+    };
+    const Shape shapes[] = {{true, 3, 4, 9}, {false, 3, 4, 9}, {true, 4, 3, 5}, {false, 4, 4, 5},
+        {true, 3, 3, 17}, {false, 4, 3, 3}, {true, 2, 1, 7}};
+    uint32_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (const Shape& s : shapes) {
+        MvObjectPtr<MvICCLutTag> tag = MakeLut(s.lut16, s.inputs, s.outputs, s.grid, 2, 2);
+        int nodes = 1;
+        for (int i = 0; i < s.inputs; ++i)
+            nodes *= s.grid;
+        MvArray<int> value(s.outputs);
+        for (int node = 0; node < nodes; ++node) {
+            for (int c = 0; c < s.outputs; ++c)
+                value[c] = int(next() % (s.lut16 ? 65536 : 256));
+            s.lut16 ? tag->CLUTNode16(node, value, true) : tag->CLUTNode8(node, value, true);
+        }
+        constexpr int kCols = 300;
+        MvMatrix in(s.inputs, kCols);
+        for (int j = 0; j < kCols; ++j)
+            for (int i = 0; i < s.inputs; ++i)
+                in.GetValueRef(i, j) = j == 0 && i == 0 ? std::nan("") : j == 1 ? 1.5 : j == 2 ? -0.25
+                                     : j == 3 ? 1.0 : double(next() % 1001) / 1000.0;
+        in.SetColorType(MvColors::NormColorType(s.inputs));
+        for (int kind : {kMvWeightsMultilinear, kMvWeightsSimplex, kMvWeightsSimplexLinearFourth}) {
+            SCOPED_TRACE(testing::Message() << (s.lut16 ? "lut16 " : "lut8 ") << s.inputs << "x" << s.outputs
+                                            << " kind " << kind);
+            MvObjectPtr<MvTrafo> lut;
+            lut.Adopt(tag->NewLutTrafo(kind, MvColorType::CMYK, MvColorType::Lab));
+            ASSERT_TRUE(lut);
+            const MvMatrix block = lut->ApplyMatrix(in);
+            ASSERT_EQ(block.GetRows(), s.outputs);
+            ASSERT_EQ(block.GetCols(), kCols);
+            MvVector column(s.inputs, in.GetColorType());
+            for (int j = 0; j < kCols; ++j) {
+                for (int i = 0; i < s.inputs; ++i)
+                    column[i] = in.GetValue(i, j);
+                const MvVector one = lut->Apply(column, nullptr);
+                for (int c = 0; c < s.outputs; ++c)
+                    ASSERT_EQ(block.GetValue(c, j), one[c]) << "column " << j << " output " << c;
+            }
+        }
+    }
+}
+
 namespace {
 
 // lutAtoB/lutBtoA bodies from elements: which ones are present, in the given order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "MvCore/MvError.h"
@@ -93,6 +94,35 @@ TEST(MvCurveLinearization, AnalyticKindsAtTheirThresholds)
         EXPECT_FALSE(curve.IsGamma());
     }
     EXPECT_NEAR(Kind(kMvCurveLightnessToLuminance).Apply(0.5), 0.1842, 1e-4);
+}
+
+// A row of values in place gives Apply's value for each, bit for bit, whatever the kind;
+// NaN in a table is the lookup's error.
+TEST(MvCurveLinearization, ValuesInPlaceEqualApply)
+{
+    // Identity, a power law, L* to Y, sRGB decoding and two tables.
+    const std::vector<std::function<void(MvCurveLinearization&)>> kinds = {
+        [](MvCurveLinearization& c) { c.SetIdentity(); },
+        [](MvCurveLinearization& c) { c.SetGamma(2.2); },
+        [](MvCurveLinearization& c) { c.SetGamma(0.0); },
+        [](MvCurveLinearization& c) { c.SetGamma(-4.0); },
+        [](MvCurveLinearization& c) { c.SetCurve(MakeVector({0.1, 0.7})); },
+        [](MvCurveLinearization& c) { c.SetCurve(MakeVector({0, 0.04, 0.2, 0.5, 0.9, 1.0})); },
+    };
+    const std::vector<double> row = {-0.5, 0.0, 1e-9, 0.2, 0.3333, 0.5, 0.799999, 0.8, 0.9999, 1.0, 2.0};
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(k);
+        MvCurveLinearization c;
+        kinds[k](c);
+        std::vector<double> values = row;
+        c.ApplyToValues(values.data(), int64_t(values.size()));
+        for (size_t j = 0; j < row.size(); ++j)
+            EXPECT_EQ(values[j], c.Apply(row[j])) << row[j];
+    }
+    MvCurveLinearization table;
+    table.SetCurve(MakeVector({0, 0.5, 1}));
+    double bad[] = {0.5, std::nan("")};
+    EXPECT_MV_ERROR(table.ApplyToValues(bad, 2), MvErr::IndexError);
 }
 
 TEST(MvCurveLinearization, PowerLawKeepsTheSign)
@@ -219,6 +249,45 @@ TEST(MvCurveLinearization, InversionRoundTrips)
     MvCurveLinearization identity;
     identity.Invert();
     EXPECT_EQ(identity.GetCurve().GetDim(), 0);
+}
+
+// An inverted table holds the table's inverse lookup at each of its points, bit for bit:
+// rising and falling, with flat runs (also at the inverse's own points), turning back (no monotone
+// order), longer than the minimum and with values outside [0, 1].
+TEST(MvCurveLinearization, InvertedTablesEqualTheInverseLookup)
+{
+    std::vector<double> gamma(5000);
+    for (size_t i = 0; i < gamma.size(); ++i)
+        gamma[i] = std::pow(double(i) / double(gamma.size() - 1), 2.2);
+    std::vector<double> wide = gamma;
+    for (double& v : wide)
+        v = v * 1.4 - 0.2;
+    const std::vector<std::vector<double>> tables = {
+        {0.0, 0.25, 0.5, 1.0},
+        {1.0, 0.7, 0.7, 0.7, 0.2, 0.0},
+        {0.0, 0.3, 0.3, 0.3, 0.6, 0.6, 1.0},
+        {0.1, 0.6, 0.4, 0.9},
+        {0.9, 0.2, 0.5, 0.1},
+        {0.2, 0.2, 0.8, 0.8},
+        {0.0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 2.0 / 3, 1.0},  // flat runs at points of the inverse
+        {1.0, 2.0 / 3, 2.0 / 3, 1.0 / 3, 1.0 / 3, 0.0},
+        gamma,
+        wide,
+    };
+    for (size_t k = 0; k < tables.size(); ++k) {
+        SCOPED_TRACE(k);
+        MvVector table(int(tables[k].size()));
+        for (size_t i = 0; i < tables[k].size(); ++i)
+            table[int(i)] = tables[k][i];
+        MvCurveLinearization c;
+        c.SetCurve(table);
+        c.Invert();
+        const MvVector inverted = c.GetCurve();
+        const int count = std::max(table.GetDim(), 4096);
+        ASSERT_EQ(inverted.GetDim(), count);
+        for (int j = 0; j < count; ++j)
+            ASSERT_EQ(inverted[j], table.InverseLookup(double(j) / (count - 1))) << j;
+    }
 }
 
 TEST(MvCurveLinearization, InvertedTablesHaveAtLeast4096Values)

@@ -114,6 +114,41 @@ TEST(MvVectorLinearization, WholeSetOperations)
     EXPECT_EQ(lin->GetSrcDim(), 0);
 }
 
+// Inverting the set gives each curve's own inverse bit for bit, whether channels share
+// one table (then they share its inverse), hold equal tables of their own or other kinds.
+TEST(MvVectorLinearization, InvertAllEqualsEachCurveInverted)
+{
+    MvVector shared(300), equal(300), other(300);
+    for (int k = 0; k < 300; ++k) {
+        shared[k] = std::pow(k / 299.0, 2.2);
+        equal[k] = shared[k];
+        other[k] = std::pow(k / 299.0, 1.8);
+    }
+    auto lin = MakeLinearization(5);
+    lin->GetCurve(0).SetCurve(shared);
+    lin->GetCurve(1).SetCurve(other);
+    lin->GetCurve(2).SetCurve(shared);
+    lin->GetCurve(3).SetCurve(equal);
+    lin->GetCurve(4).SetGamma(2.0);
+    std::vector<MvCurveLinearization> single;
+    for (int i = 0; i < 5; ++i) {
+        single.push_back(lin->GetCurve(i));
+        single.back().Invert();
+    }
+    EXPECT_EQ(lin->InvertAll(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const MvVector got = lin->GetCurve(i).GetCurve(), want = single[size_t(i)].GetCurve();
+        ASSERT_EQ(got.GetDim(), want.GetDim());
+        for (int k = 0; k < got.GetDim(); ++k)
+            ASSERT_EQ(got[k], want[k]) << k;
+    }
+    EXPECT_EQ(lin->GetCurve(2).GetCurve().GetBuffer(), lin->GetCurve(0).GetCurve().GetBuffer());
+    // A curve changed afterwards leaves the one it shared with as it was.
+    lin->GetCurve(2).Invert();
+    EXPECT_EQ(lin->GetCurve(0).GetCurve()[100], single[0].GetCurve()[100]);
+}
+
 TEST(MvVectorLinearization, ConcatenateChainsEachCurve)
 {
     auto lin = MakeLinearization(2);

@@ -1,5 +1,6 @@
 #include "MvPDF/PDFEncryption.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -332,6 +333,35 @@ TEST(PDFRC4, PublishedKeystreams)
     const std::string cipher = PDFFilterOutput(text, "Plaintext");
     EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(cipher.data()), cipher.size()), "bbf316e8d940af0ad3");
     EXPECT_EQ(PDFFilterOutput(text, cipher), "Plaintext");  // SetStream restarted the keystream
+}
+
+// A long stream read in chunks of every kind of length (single bytes, around the word,
+// longer than the 256 state positions) against a plain byte-by-byte RC4 of the test.
+TEST(PDFRC4, ChunkedStreamsEqualAPlainKeystream)
+{
+    const std::vector<uint8_t> key = Hex("0102030405060708090a0b0c0d0e0f10");
+    uint8_t s[256];
+    for (int k = 0; k < 256; ++k)
+        s[k] = uint8_t(k);
+    for (int k = 0, j = 0; k < 256; ++k) {
+        j = (j + s[k] + key[size_t(k) % key.size()]) & 0xFF;
+        std::swap(s[k], s[j]);
+    }
+    std::string plain(5000, '\0');
+    for (size_t k = 0; k < plain.size(); ++k)
+        plain[k] = char(k * 31 + 7);
+    std::string expected = plain;
+    for (size_t k = 0, i = 0, j = 0; k < expected.size(); ++k) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        expected[k] = char(uint8_t(expected[k]) ^ s[(s[i] + s[j]) & 0xFF]);
+    }
+    for (int chunk : {1, 3, 7, 8, 9, 15, 64, 257, 5000}) {
+        SCOPED_TRACE(chunk);
+        RC4Decode rc4(Key(key));
+        EXPECT_EQ(PDFFilterOutput(rc4, plain, chunk), expected);
+    }
 }
 
 TEST(PDFRC4, WriteAdvancesByWhatTheTargetTook)
