@@ -105,6 +105,17 @@ function(mv_plugin_link_sdk name sdk)
     set_target_properties(Mv${name} PROPERTIES BUILD_RPATH_USE_ORIGIN ON)
 endfunction()
 
+# mv_toolkit_pch(<target>): the toolkit's headers that most front-end sources include,
+# precompiled for the target's debug builds (release builds parse each file's own includes,
+# which keeps them checked).
+function(mv_toolkit_pch target)
+    foreach(header wx/wx.h wx/bookctrl.h wx/filename.h wx/hyperlink.h wx/listctrl.h
+                   wx/notebook.h wx/spinctrl.h wx/splitter.h wx/tglbtn.h map string vector)
+        list(APPEND headers "$<$<CONFIG:Debug>:<${header}>>")
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 set(MV_TEST_SHARDS 4 CACHE STRING "Processes each test binary is split into")
 
 # mv_add_test_area(<Area> <sources...>): one GoogleTest binary per source area.
@@ -112,8 +123,8 @@ function(mv_add_test_area area)
     set(target ${area}Tests)
     add_executable(${target} ${ARGN})
     target_link_libraries(${target} PRIVATE MvTestSupport GTest::gtest_main GTest::gmock)
-    # Test code compiles four times faster unoptimised with line tables only; the library
-    # it tests keeps its own optimisation and full debug information.
+    # Test code compiles four times faster unoptimised; the library it tests keeps its own
+    # optimisation.
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
     target_precompile_headers(${target} REUSE_FROM MvTestPch)
     # A few processes per binary instead of one per test: sanitizer start-up dominates
