@@ -16,8 +16,9 @@
 #include <wx/stattext.h>
 
 #include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxDeviceSelection_wdr.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBook.h"
+#include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 #include "MvwxWizardTestSupport.h"
 
 namespace {
@@ -148,6 +149,71 @@ TEST_F(ExactTest, ConstructionLocalizesAndSendsNothing)
     EXPECT_FALSE(wizard->GetTimer().IsRunning());
     EXPECT_EQ(wizard->GetRememberedCondition(), -1);
     EXPECT_TRUE(Sent().empty());
+}
+
+// The settings keys the front end read from the preferences, in order.
+Texts PrefsRead()
+{
+    Texts keys;
+    for (const SentMessage& s : SentWithId(MvPrefsValue))
+        if (s.param == 0)
+            keys.push_back(s.text);
+    return keys;
+}
+
+TEST_F(ExactTest, GeometryIsRestoredUnderTheWindowName)
+{
+    // A stored place: the wizard stands there. The size hints set after the restore fit
+    // the dialog, which does not resize, to its contents.
+    StandIn().SeedStore(MvPrefsValue, "GUI/dialog", "40 60 300 200");
+    holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, "eXact"));
+    wizard = dynamic_cast<Wizard*>(holder.Get());
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog"}));
+    EXPECT_EQ(wizard->GetName(), "dialog");
+    EXPECT_TRUE(wizard->IsTracking());
+    EXPECT_EQ(wizard->GetPosition(), wxPoint(40, 60));
+    EXPECT_EQ(wizard->GetSize(), wizard->GetMinSize());
+    EXPECT_NE(wizard->GetSize(), wxSize(300, 200));
+
+    // A second wizard beside the first takes a name of its own and that name's place.
+    StandIn().Reset();
+    StandIn().SeedStore(MvPrefsValue, "GUI/dialog-2", "120 90 10 10");
+    MvwxWizardHolder other;
+    other.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId + 1, "eXact"));
+    ASSERT_NE(other.Get(), nullptr);
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog-2"}));
+    EXPECT_EQ(other.Get()->GetName(), "dialog-2");
+    EXPECT_EQ(other.Get()->GetPosition(), wxPoint(120, 90));
+    EXPECT_EQ(wizard->GetName(), "dialog");
+    other.Reset();
+
+    // Nothing stored: centred on the screen, tracking all the same. The toolkit deletes
+    // the wizards released at its next idle time; until then their names stay taken.
+    holder.Reset();
+    EXPECT_TRUE(MvwxWaitFor(
+        [] { return !wxWindow::FindWindowByName("dialog") && !wxWindow::FindWindowByName("dialog-2"); }));
+    StandIn().Reset();
+    holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, "eXact"));
+    wizard = dynamic_cast<Wizard*>(holder.Get());
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog"}));
+    EXPECT_TRUE(wizard->IsTracking());
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxPoint at = wizard->GetPosition();
+    EXPECT_GT(at.x, screen.x);
+    EXPECT_GT(at.y, screen.y);
+    EXPECT_NE(at, wxPoint(40, 60));
+
+    // Tracking: a move of the wizard stores its place under its name.
+    StandIn().Reset();
+    wizard->Move(70, 80);
+    MvwxPump(50);
+    const std::vector<SentMessage> writes = SentWithId(MvPrefsValue);
+    ASSERT_FALSE(writes.empty());
+    const wxSize size = wizard->GetSize();
+    EXPECT_EQ(writes.back().text,
+        "GUI/dialog = " + std::string(MvwxFormatGeometry(70, 80, size.x, size.y).c_str()));
 }
 
 TEST_F(ExactTest, AttributeRecordsFillThePageAndHideWhatIsNotUsed)
