@@ -15,6 +15,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "MvTestSupport.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBook.h"
@@ -300,6 +301,35 @@ TEST_F(ExactTest, WidthsAreCoupled)
     wizard->SendChartValues();
     EXPECT_EQ(Sent(), Values("2", "3", "35.00", "7", "-1"));
     EXPECT_FALSE(wizard->IsChanged());
+}
+
+TEST_F(ExactTest, WidthsUnderACommaLocale)
+{
+    const MvCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "the test command makes de_DE.UTF-8";
+    // Read and written with the C locale's point whatever the process locale.
+    WithRecord("PatchCount = 5\nPatchWidth = 4.5\nGapsWidth = 0.25");
+    EXPECT_EQ(Field(ID_MD_EXACT_PATCH_WIDTH), "4.50");
+    EXPECT_EQ(Field(ID_MD_EXACT_GAP_WIDTH), "0.25");
+    EXPECT_EQ(Field(ID_MD_EXACT_CHART_WIDTH), "23.75");
+    struct Step {
+        int id;
+        const char* typed;
+        int changedId;
+        const char* shown;
+    };
+    // (12.5 - 0.25 x 5) / 5 = 2.25; (2.25 + 0.5) x 5 = 13.75.
+    for (const Step& s : {Step{ID_MD_EXACT_CHART_WIDTH, "12,5", ID_MD_EXACT_PATCH_WIDTH, "2.25"},
+             Step{ID_MD_EXACT_GAP_WIDTH, "0.5", ID_MD_EXACT_CHART_WIDTH, "13.75"}}) {
+        SCOPED_TRACE(s.typed);
+        Type(wizard, s.id, s.typed);
+        EXPECT_EQ(Field(s.changedId), s.shown);
+    }
+    FromLibrary(MvWizardReport, keXactPatchWidth, "3.456");
+    EXPECT_EQ(Field(ID_MD_EXACT_PATCH_WIDTH), "3.46");
+    StandIn().Reset();
+    wizard->SendChartValues();
+    EXPECT_EQ(Sent(), Values("0.5", "3.46", "13.75", "5", "-1"));
 }
 
 TEST_F(ExactTest, OneTimerRunSendsABurstOfChanges)
