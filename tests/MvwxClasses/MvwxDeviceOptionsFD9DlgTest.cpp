@@ -15,6 +15,7 @@
 #include <wx/statbox.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvTestSupport.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
@@ -324,6 +325,39 @@ TEST_F(FD9Test, WhatSendsAtOnceAndWhatWaitsForStart)
         EXPECT_TRUE(At(id)->IsThisEnabled()) << id;
     for (int id : {ID_MD_FD9_CHART_WIDTH, ID_MD_FD9_CHART_HEIGHT})
         EXPECT_FALSE(At(id)->IsThisEnabled()) << id;
+}
+
+TEST_F(FD9Test, SetupUnderACommaLocale)
+{
+    const MvCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "the test command makes de_DE.UTF-8";
+    // Decimals keep the point they came with, in the page and in the text sent.
+    WithRecord(Attributes(
+        "ModeFreeform = false\nPatchWidth = 8.5\nGapHeight = 0.25\nMaxRows = 12\nRows = 7", "4;1"));
+    EXPECT_EQ(Field(ID_MD_FD9_PATCH_WIDTH), "8.5");
+    EXPECT_EQ(Field(ID_MD_FD9_GAP_HEIGHT), "0.25");
+    EXPECT_EQ(SpinAt(ID_MD_FD9_ROWS)->GetMax(), 12);
+    EXPECT_EQ(SpinAt(ID_MD_FD9_ROWS)->GetValue(), 7);
+    Type(wizard, ID_MD_FD9_GAP_WIDTH, "1.5");
+    FromLibrary(MvWizardReport, kFD9Setup, "PatchHeight = 3.75\nChartWidth = 210.5");
+    EXPECT_EQ(Field(ID_MD_FD9_PATCH_HEIGHT), "3.75");
+    EXPECT_EQ(Field(ID_MD_FD9_CHART_WIDTH), "210.5");
+    Spin(wizard, ID_MD_FD9_ROWS, 9);
+    const std::vector<MvDataBase> sent = SetupsSent();
+    ASSERT_EQ(sent.size(), 2u);
+    struct Expect {
+        size_t send;
+        const char* key;
+        const char* value;
+    };
+    for (const Expect& e : {Expect{0, "PatchWidth", "8.5"}, Expect{0, "GapHeight", "0.25"},
+             Expect{0, "GapWidth", "1.5"}, Expect{0, "Rows", "7"}, Expect{0, "Pages", "4"},
+             Expect{0, "Page", "1"}, Expect{0, "ModeFreeform", "false"}, Expect{1, "PatchHeight", "3.75"},
+             Expect{1, "ChartWidth", "210.5"}, Expect{1, "GapWidth", "1.5"}, Expect{1, "Rows", "9"},
+             Expect{1, "MeasCondition", "1"}}) {
+        SCOPED_TRACE(std::to_string(e.send) + " " + e.key);
+        EXPECT_EQ(sent[e.send].GetString(e.key, "?"), e.value);
+    }
 }
 
 TEST_F(FD9Test, StartWithoutChangesSendsOnlyTheEnd)

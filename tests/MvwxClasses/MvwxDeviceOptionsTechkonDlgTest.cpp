@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 
+#include "MvTestSupport.h"
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 #include "MvwxWizardTestSupport.h"
 
@@ -191,6 +192,34 @@ TEST_F(TechkonTest, ConditionAndFilterGoAtOnceTheRestWithOk)
     Click(wizard, ID_MD_TECHKON_APPLY);
     EXPECT_EQ(Sent(), std::vector<std::string>({Option(2, "3.000000")}));
     EXPECT_EQ(wizard->GetPendingMask(), 0);
+}
+
+TEST_F(TechkonTest, WidthsUnderACommaLocale)
+{
+    const MvCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "the test command makes de_DE.UTF-8";
+    MakeTechkon();
+    // Stored, shown and sent with the C locale's point whatever the process locale.
+    FromLibrary(MvWizardData, kWizardAttributes, "PatchWidth = 6.5\nGapWidth = 1.25");
+    EXPECT_EQ(Value(ID_MD_TECHKON_PATCH_WIDTH), "6.5");
+    EXPECT_EQ(Value(ID_MD_TECHKON_GAP_WIDTH), "1.25");
+    FromLibrary(MvWizardReport, 2, "0,75");
+    EXPECT_EQ(Value(ID_MD_TECHKON_GAP_WIDTH), "0.75");
+    struct Typed {
+        int id;
+        const char* text;
+        const char* key;
+        const char* stored;
+    };
+    for (const Typed& t : {Typed{ID_MD_TECHKON_PATCH_WIDTH, "7,5", "DA_UpdatePatchWidth", "7.5"},
+             Typed{ID_MD_TECHKON_GAP_WIDTH, "2.25", "DA_UpdateGapWidth", "2.25"}}) {
+        SCOPED_TRACE(t.text);
+        Type(wizard, t.id, t.text);
+        EXPECT_EQ(wizard->GetOptions().GetString(t.key, ""), t.stored);
+    }
+    EXPECT_TRUE(Sent().empty());
+    Click(wizard, ID_MD_TECHKON_APPLY);
+    EXPECT_EQ(Sent(), std::vector<std::string>({Option(1, "7.500000"), Option(2, "2.250000")}));
 }
 
 TEST_F(TechkonTest, PendingOptionsGoInTheirOrderWithTheirDefaults)

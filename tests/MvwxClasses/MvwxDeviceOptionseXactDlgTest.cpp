@@ -15,9 +15,11 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "MvTestSupport.h"
 #include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxDeviceSelection_wdr.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBook.h"
+#include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 #include "MvwxWizardTestSupport.h"
 
 namespace {
@@ -150,6 +152,71 @@ TEST_F(ExactTest, ConstructionLocalizesAndSendsNothing)
     EXPECT_TRUE(Sent().empty());
 }
 
+// The settings keys the front end read from the preferences, in order.
+Texts PrefsRead()
+{
+    Texts keys;
+    for (const SentMessage& s : SentWithId(MvPrefsValue))
+        if (s.param == 0)
+            keys.push_back(s.text);
+    return keys;
+}
+
+TEST_F(ExactTest, GeometryIsRestoredUnderTheWindowName)
+{
+    // A stored place: the wizard stands there. The size hints set after the restore fit
+    // the dialog, which does not resize, to its contents.
+    StandIn().SeedStore(MvPrefsValue, "GUI/dialog", "40 60 300 200");
+    holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, "eXact"));
+    wizard = dynamic_cast<Wizard*>(holder.Get());
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog"}));
+    EXPECT_EQ(wizard->GetName(), "dialog");
+    EXPECT_TRUE(wizard->IsTracking());
+    EXPECT_EQ(wizard->GetPosition(), wxPoint(40, 60));
+    EXPECT_EQ(wizard->GetSize(), wizard->GetMinSize());
+    EXPECT_NE(wizard->GetSize(), wxSize(300, 200));
+
+    // A second wizard beside the first takes a name of its own and that name's place.
+    StandIn().Reset();
+    StandIn().SeedStore(MvPrefsValue, "GUI/dialog-2", "120 90 10 10");
+    MvwxWizardHolder other;
+    other.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId + 1, "eXact"));
+    ASSERT_NE(other.Get(), nullptr);
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog-2"}));
+    EXPECT_EQ(other.Get()->GetName(), "dialog-2");
+    EXPECT_EQ(other.Get()->GetPosition(), wxPoint(120, 90));
+    EXPECT_EQ(wizard->GetName(), "dialog");
+    other.Reset();
+
+    // Nothing stored: centred on the screen, tracking all the same. The toolkit deletes
+    // the wizards released at its next idle time; until then their names stay taken.
+    holder.Reset();
+    EXPECT_TRUE(MvwxWaitFor(
+        [] { return !wxWindow::FindWindowByName("dialog") && !wxWindow::FindWindowByName("dialog-2"); }));
+    StandIn().Reset();
+    holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, "eXact"));
+    wizard = dynamic_cast<Wizard*>(holder.Get());
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog"}));
+    EXPECT_TRUE(wizard->IsTracking());
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxPoint at = wizard->GetPosition();
+    EXPECT_GT(at.x, screen.x);
+    EXPECT_GT(at.y, screen.y);
+    EXPECT_NE(at, wxPoint(40, 60));
+
+    // Tracking: a move of the wizard stores its place under its name.
+    StandIn().Reset();
+    wizard->Move(70, 80);
+    MvwxPump(50);
+    const std::vector<SentMessage> writes = SentWithId(MvPrefsValue);
+    ASSERT_FALSE(writes.empty());
+    const wxSize size = wizard->GetSize();
+    EXPECT_EQ(writes.back().text,
+        "GUI/dialog = " + std::string(MvwxFormatGeometry(70, 80, size.x, size.y).c_str()));
+}
+
 TEST_F(ExactTest, AttributeRecordsFillThePageAndHideWhatIsNotUsed)
 {
     struct Case {
@@ -234,6 +301,35 @@ TEST_F(ExactTest, WidthsAreCoupled)
     wizard->SendChartValues();
     EXPECT_EQ(Sent(), Values("2", "3", "35.00", "7", "-1"));
     EXPECT_FALSE(wizard->IsChanged());
+}
+
+TEST_F(ExactTest, WidthsUnderACommaLocale)
+{
+    const MvCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "the test command makes de_DE.UTF-8";
+    // Read and written with the C locale's point whatever the process locale.
+    WithRecord("PatchCount = 5\nPatchWidth = 4.5\nGapsWidth = 0.25");
+    EXPECT_EQ(Field(ID_MD_EXACT_PATCH_WIDTH), "4.50");
+    EXPECT_EQ(Field(ID_MD_EXACT_GAP_WIDTH), "0.25");
+    EXPECT_EQ(Field(ID_MD_EXACT_CHART_WIDTH), "23.75");
+    struct Step {
+        int id;
+        const char* typed;
+        int changedId;
+        const char* shown;
+    };
+    // (12.5 - 0.25 x 5) / 5 = 2.25; (2.25 + 0.5) x 5 = 13.75.
+    for (const Step& s : {Step{ID_MD_EXACT_CHART_WIDTH, "12,5", ID_MD_EXACT_PATCH_WIDTH, "2.25"},
+             Step{ID_MD_EXACT_GAP_WIDTH, "0.5", ID_MD_EXACT_CHART_WIDTH, "13.75"}}) {
+        SCOPED_TRACE(s.typed);
+        Type(wizard, s.id, s.typed);
+        EXPECT_EQ(Field(s.changedId), s.shown);
+    }
+    FromLibrary(MvWizardReport, keXactPatchWidth, "3.456");
+    EXPECT_EQ(Field(ID_MD_EXACT_PATCH_WIDTH), "3.46");
+    StandIn().Reset();
+    wizard->SendChartValues();
+    EXPECT_EQ(Sent(), Values("0.5", "3.46", "13.75", "5", "-1"));
 }
 
 TEST_F(ExactTest, OneTimerRunSendsABurstOfChanges)

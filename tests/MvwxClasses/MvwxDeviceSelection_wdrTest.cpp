@@ -3,6 +3,7 @@
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,15 +11,16 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
-#include <wx/textctrl.h>
-#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBook.h"
@@ -650,6 +652,201 @@ TEST_F(WizardLayoutTest, BarbieriPositioningMovePadAndInfoPage)
     EXPECT_EQ(gBarbieriInfoBoxSizer->GetItem(size_t(0))->GetProportion(), 1);
     EXPECT_EQ(gBarbieriInfoBoxSizer->GetItem(size_t(2))->GetProportion(), 2);
     EXPECT_EQ(info->FindWindow(ID_MD_BARBIERI_PAGE_PROMPT)->GetLabel().substr(0, 22), "Please put page %PAGE%");
+}
+
+// ---- Techkon ------------------------------------------------------------------------------
+
+TEST_F(WizardLayoutTest, TechkonBodyWithNotebookTabAndButtons)
+{
+    wxDialog* dialog = Dialog();
+    wxSizer* top = MDTechkonDlgFunc(dialog);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(dialog->GetSizer(), nullptr); // the wizard installs it
+    dialog->SetSizer(top);
+    ExpectControls(dialog,
+        {
+            {ID_MD_TECHKON_NOTEBOOK, wxCLASSINFO(wxNotebook), nullptr, 1, kColumn | wxALL},
+            {ID_MD_TECHKON_REFRESH, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
+            {ID_MD_TECHKON_APPLY, wxCLASSINFO(wxButton), "Apply", 0, wxALIGN_CENTER | wxALL},
+            {ID_MD_TECHKON_OK, wxCLASSINFO(wxButton), "OK", 0, wxALIGN_CENTER | wxALL},
+        });
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_TECHKON_OK));
+    // Two rows: the notebook's, which grows, and the buttons without a border of their own.
+    ASSERT_EQ(top->GetItemCount(), 2u);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetProportion(), 1);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetFlag(), kColumn);
+    EXPECT_EQ(top->GetItem(size_t(1))->GetProportion(), 0);
+    EXPECT_EQ(top->GetItem(size_t(1))->GetFlag(), kColumn);
+    wxSizer* buttons = top->GetItem(size_t(1))->GetSizer();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(dynamic_cast<wxBoxSizer*>(buttons)->GetOrientation(), wxHORIZONTAL);
+    ASSERT_EQ(buttons->GetItemCount(), 4u);
+    const wxSizerItem* spacer = buttons->GetItem(size_t(1));
+    ASSERT_TRUE(spacer->IsSpacer());
+    EXPECT_EQ(spacer->GetSpacer(), wxSize(50, 10));
+    EXPECT_EQ(spacer->GetProportion(), 1);
+    EXPECT_EQ(spacer->GetFlag(), wxALIGN_CENTER);
+
+    // One page, its tab reading "SpectroJet", laid out by the page function on its panel.
+    auto* notebook = dynamic_cast<wxNotebook*>(dialog->FindWindow(ID_MD_TECHKON_NOTEBOOK));
+    EXPECT_EQ(notebook->GetName(), "notebook");
+    ASSERT_EQ(notebook->GetPageCount(), 1u);
+    EXPECT_EQ(notebook->GetPageText(0), "SpectroJet");
+    EXPECT_EQ(notebook->GetPageImage(0), -1);
+    auto* page = dynamic_cast<wxPanel*>(notebook->GetPage(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetName(), "panel");
+    EXPECT_TRUE(page->HasFlag(wxTAB_TRAVERSAL));
+    EXPECT_TRUE(page->HasFlag(wxBORDER_NONE));
+    EXPECT_EQ(page->GetSizer(), gTechkonOptionsPageSizer);
+    EXPECT_EQ(page->FindWindow(ID_MD_TECHKON_PATCH_WIDTH)->GetParent(), page);
+    // Every id of the wizard once.
+    for (int id = ID_MD_TECHKON_NOTEBOOK; id <= ID_MD_TECHKON_OBSERVER; ++id)
+        EXPECT_EQ(CountIds(dialog, id), 1) << id;
+    for (int id : {ID_MD_TECHKON_APPLY, ID_MD_TECHKON_OK})
+        EXPECT_EQ(CountIds(dialog, id), 1) << id;
+}
+
+TEST_F(WizardLayoutTest, TechkonPageGridRowsAndHandles)
+{
+    wxDialog* dialog = Dialog();
+    auto* page = new wxPanel(dialog);
+    const wxSize before = page->GetSize();
+    wxSizer* top = MDTechkonOptionsDlgFunc(page);
+    EXPECT_EQ(page->GetSizer(), top);
+    EXPECT_EQ(top, gTechkonOptionsPageSizer);
+    EXPECT_EQ(page->GetSize(), before); // not fitted
+    const int value = kColumn | wxALL;
+    const int unit = wxALIGN_CENTER | wxRIGHT | wxTOP | wxBOTTOM;
+    ExpectControls(page,
+        {
+            {ID_MD_TECHKON_PATCH_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Patch Width:", 0, kLabelFlags},
+            {ID_MD_TECHKON_PATCH_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, value},
+            {ID_MD_TECHKON_PATCH_WIDTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, unit},
+            {ID_MD_TECHKON_GAP_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Gap Width:", 0, kLabelFlags},
+            {ID_MD_TECHKON_GAP_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, value},
+            {ID_MD_TECHKON_GAP_WIDTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, unit},
+            {ID_MD_TECHKON_SCAN_LENGTH_LABEL, wxCLASSINFO(wxStaticText), "Scan Length:", 0, kLabelFlags},
+            {ID_MD_TECHKON_SCAN_LENGTH, wxCLASSINFO(wxTextCtrl), "", 1, value},
+            {ID_MD_TECHKON_SCAN_LENGTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, unit},
+            {ID_MD_TECHKON_BOUNDARIES_LABEL, wxCLASSINFO(wxStaticText), "Remove Scan Boundaries:", 0,
+                kLabelFlags},
+            {ID_MD_TECHKON_BOUNDARIES, wxCLASSINFO(wxCheckBox), "", 0, wxALIGN_CENTER_VERTICAL | wxALL},
+            {ID_MD_TECHKON_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition:", 1, kLabelFlags},
+            {ID_MD_TECHKON_CONDITION, wxCLASSINFO(wxChoice), nullptr, 0, value},
+            {ID_MD_TECHKON_POLFILTER_LABEL, wxCLASSINFO(wxStaticText), "Polarization Filter:", 0,
+                kLabelFlags},
+            {ID_MD_TECHKON_POLFILTER, wxCLASSINFO(wxChoice), nullptr, 0, value},
+            {ID_MD_TECHKON_ILLUMINANT_LABEL, wxCLASSINFO(wxStaticText), "Illuminant:", 0, kLabelFlags},
+            {ID_MD_TECHKON_ILLUMINANT, wxCLASSINFO(wxChoice), nullptr, 0, value},
+            {ID_MD_TECHKON_OBSERVER_LABEL, wxCLASSINFO(wxStaticText), "Observer:", 0, kLabelFlags},
+            {ID_MD_TECHKON_OBSERVER, wxCLASSINFO(wxChoice), nullptr, 0, value},
+        });
+    struct Width {
+        int id;
+        int width;
+        unsigned items; // choices only
+    };
+    for (const Width& w : {Width{ID_MD_TECHKON_PATCH_WIDTH, 80, 0}, Width{ID_MD_TECHKON_GAP_WIDTH, 80, 0},
+             Width{ID_MD_TECHKON_SCAN_LENGTH, 80, 0}, Width{ID_MD_TECHKON_CONDITION, 100, 0},
+             Width{ID_MD_TECHKON_POLFILTER, 80, 2}, Width{ID_MD_TECHKON_ILLUMINANT, 80, 0},
+             Width{ID_MD_TECHKON_OBSERVER, 80, 0}}) {
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(page->FindWindow(w.id)->GetMinSize().x, w.width);
+        if (auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(w.id))) {
+            EXPECT_EQ(choice->GetCount(), w.items);
+        }
+    }
+    auto* filter = dynamic_cast<wxChoice*>(page->FindWindow(ID_MD_TECHKON_POLFILTER));
+    EXPECT_EQ(filter->GetString(0), "Off");
+    EXPECT_EQ(filter->GetString(1), "On");
+    EXPECT_FALSE(dynamic_cast<wxCheckBox*>(page->FindWindow(ID_MD_TECHKON_BOUNDARIES))->GetValue());
+
+    // The box "Measurement" holds the grid: two growing columns without gaps.
+    ASSERT_EQ(top->GetItemCount(), 1u);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetProportion(), 1);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetFlag(), wxEXPAND | wxALL);
+    EXPECT_EQ(top->GetItem(size_t(0))->GetBorder(), 5);
+    wxSizer* box = top->GetItem(size_t(0))->GetSizer();
+    ASSERT_NE(BoxOf(box), nullptr);
+    EXPECT_EQ(BoxOf(box)->GetLabel(), "Measurement");
+    EXPECT_LT(BoxOf(box)->GetId(), 0); // the toolkit's own id
+    EXPECT_EQ(dynamic_cast<wxBoxSizer*>(box)->GetOrientation(), wxVERTICAL);
+    ASSERT_EQ(box->GetItemCount(), 1u);
+    EXPECT_EQ(box->GetItem(size_t(0))->GetProportion(), 0);
+    EXPECT_EQ(box->GetItem(size_t(0))->GetFlag(), kColumn);
+    auto* grid = dynamic_cast<wxFlexGridSizer*>(box->GetItem(size_t(0))->GetSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCols(), 2);
+    EXPECT_EQ(grid->GetHGap(), 0);
+    EXPECT_EQ(grid->GetVGap(), 0);
+    EXPECT_TRUE(grid->IsColGrowable(0));
+    EXPECT_TRUE(grid->IsColGrowable(1));
+
+    // The cells row by row, label beside value; a unit field's cell is a row of its own
+    // holding field and unit, and the fifth row is the two spacer handles.
+    struct Cell {
+        int id; // the window in the cell, or the first of the cell's row
+        int second; // the row's second window, or 0
+        wxSizer* const* handle; // the spacer row's handle, or null
+    };
+    const Cell cells[] = {
+        {ID_MD_TECHKON_PATCH_WIDTH_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_PATCH_WIDTH, ID_MD_TECHKON_PATCH_WIDTH_UNIT, nullptr},
+        {ID_MD_TECHKON_GAP_WIDTH_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_GAP_WIDTH, ID_MD_TECHKON_GAP_WIDTH_UNIT, nullptr},
+        {ID_MD_TECHKON_SCAN_LENGTH_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_SCAN_LENGTH, ID_MD_TECHKON_SCAN_LENGTH_UNIT, nullptr},
+        {ID_MD_TECHKON_BOUNDARIES_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_BOUNDARIES, 0, nullptr},
+        {0, 0, &gTechkonSpacerRowSizer1},
+        {0, 0, &gTechkonSpacerRowSizer2},
+        {ID_MD_TECHKON_CONDITION_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_CONDITION, 0, nullptr},
+        {ID_MD_TECHKON_POLFILTER_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_POLFILTER, 0, nullptr},
+        {ID_MD_TECHKON_ILLUMINANT_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_ILLUMINANT, 0, nullptr},
+        {ID_MD_TECHKON_OBSERVER_LABEL, 0, nullptr},
+        {ID_MD_TECHKON_OBSERVER, 0, nullptr},
+    };
+    ASSERT_EQ(grid->GetItemCount(), std::size(cells));
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        SCOPED_TRACE(i);
+        const Cell& c = cells[i];
+        const wxSizerItem* item = grid->GetItem(i);
+        if (c.handle) {
+            ASSERT_NE(*c.handle, nullptr);
+            EXPECT_EQ(item->GetSizer(), *c.handle);
+            EXPECT_EQ(item->GetProportion(), 0);
+            EXPECT_EQ(item->GetFlag(), wxALIGN_CENTER);
+            ASSERT_EQ((*c.handle)->GetItemCount(), 1u);
+            const wxSizerItem* spacer = (*c.handle)->GetItem(size_t(0));
+            EXPECT_TRUE(spacer->IsSpacer());
+            EXPECT_EQ(spacer->GetSpacer(), wxSize(10, 10));
+            EXPECT_EQ(spacer->GetProportion(), 0);
+            EXPECT_EQ(spacer->GetFlag(), wxALIGN_CENTER);
+        } else if (c.second) {
+            wxSizer* row = item->GetSizer();
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(item->GetFlag(), kColumn);
+            EXPECT_EQ(dynamic_cast<wxBoxSizer*>(row)->GetOrientation(), wxHORIZONTAL);
+            ASSERT_EQ(row->GetItemCount(), 2u);
+            EXPECT_EQ(row->GetItem(size_t(0))->GetWindow(), page->FindWindow(c.id));
+            EXPECT_EQ(row->GetItem(size_t(1))->GetWindow(), page->FindWindow(c.second));
+        } else {
+            EXPECT_EQ(item->GetWindow(), page->FindWindow(c.id));
+        }
+    }
+
+    // A second page takes the three handles over.
+    wxSizer* first[] = {gTechkonOptionsPageSizer, gTechkonSpacerRowSizer1, gTechkonSpacerRowSizer2};
+    auto* other = new wxPanel(dialog);
+    MDTechkonOptionsDlgFunc(other);
+    EXPECT_EQ(gTechkonOptionsPageSizer, other->GetSizer());
+    EXPECT_NE(gTechkonSpacerRowSizer1, first[1]);
+    EXPECT_NE(gTechkonSpacerRowSizer2, first[2]);
+    EXPECT_NE(gTechkonOptionsPageSizer, first[0]);
 }
 
 }  // namespace
