@@ -277,8 +277,17 @@ void MvwxColorEditorDlg::SetRowSwatch(const wxColour& colour, int row)
 
 void MvwxColorEditorDlg::RefreshAllRows()
 {
+    if (!List)
+        return;
+    // The list arrives again after deletions while a search text may stand: the rows
+    // follow the filter, as every other rebuild of the list does.
+    const MvString filter = SearchText();
+    int row = 0;
     for (int i = 0; i < Entries.GetCount(); ++i)
-        UpdateRow(i, i);
+        if (PassesFilter(Entries[i], filter))
+            UpdateRow(i, row++);
+    while (List->GetItemCount() > row)
+        List->DeleteItem(row);
 }
 
 int MvwxColorEditorDlg::RowOfId(int32_t id) const

@@ -145,7 +145,8 @@ public:
     virtual int GetOptionNumber();
     virtual void RebuildListKeepSelection();
     virtual void SortByColumn(int column);
-    // UpdateRow(i, i) for every entry.
+    // Row r becomes the r-th entry that passes the search text (every entry for an empty
+    // one); rows beyond the last are removed.
     virtual void RefreshAllRows();
     // Writes the rows of the entries that pass the search text, adding those missing.
     virtual void FillList();

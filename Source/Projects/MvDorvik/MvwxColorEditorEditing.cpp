@@ -13,6 +13,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -71,7 +72,7 @@ bool PassesQuietly(MvwxTextValidator& validator, const wxString& text)
         ok = false;
     }
     if (!ok && !wxValidator::IsSilent())
-        wxBell();
+        MvSystem::Beep(int(MvBeepKind::Default));
     return ok;
 }
 

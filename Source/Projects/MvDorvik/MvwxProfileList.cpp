@@ -1,8 +1,8 @@
 #include "MvwxProfileList.h"
 
 #include <wx/arrstr.h>
-#include <wx/utils.h>
 
+#include "MvSystem/MvSystem.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -53,7 +53,7 @@ bool MvwxSelectRecentProfile(wxWindow* dialog, MvwxRecentFilesMenu& menu, int me
     }
     const int item = MvwxFindProfileItem(box, menu.GetFileForId(menuId).GetFileName());
     if (item < 0) {
-        wxBell();
+        MvSystem::Beep(int(MvBeepKind::Default));
         return false;
     }
     MvwxControlAccessor(dialog, menu.Tag).SetInt(item);

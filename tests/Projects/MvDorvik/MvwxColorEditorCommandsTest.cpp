@@ -1,7 +1,9 @@
 // The colour editor's editing on the stand-in's test face: commits and pastes of the
 // fields, sorting with the kept selection, the selection that cannot be emptied, the
 // commands with their message sequences, the optimisation's gauge steps, the report
-// record, the channel masks and the recalculation question.
+// record, the channel masks, the recalculation question, and the library's answers to
+// the edits (fresh colour data, the list sent again after deletions, revert answers).
+#include <algorithm>
 #include <fstream>
 
 #include <wx/checkbox.h>
@@ -12,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTestSupport.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "MvwxClasses/Mvwx.h"
@@ -197,19 +200,21 @@ TEST_F(ColorEditor, PastesAreCheckedAgainstTheFieldsValidator)
         const char* clip;
         const char* after;
         bool flagged;
+        int beeps; // a refused paste beeps
     };
     const Case cases[] = {
-        {ID_CE_CIE, "", 0, 0, "50,0 10 -5", "50,0 10 -5", true},
-        {ID_CE_CIE, "50 10 20", 3, 5, "-7", "50 -7 20", true},
-        {ID_CE_CIE, "50", 0, 0, "12a", "50", false},
-        {ID_CE_CHANNEL_VALUE, "", 0, 0, "12a", "", false},
-        {ID_CE_CHANNEL_VALUE, "1", 1, 1, "2.5e1", "12.5e1", true},
-        {ID_CE_NAME, "Red", 3, 3, " 2", "Red 2", true},
-        {ID_CE_DE_LIMIT, "3.0", 0, 3, "1.5", "1.5", false},
-        {ID_CE_CIE, "same", 0, 0, "same", "same", false},
+        {ID_CE_CIE, "", 0, 0, "50,0 10 -5", "50,0 10 -5", true, 0},
+        {ID_CE_CIE, "50 10 20", 3, 5, "-7", "50 -7 20", true, 0},
+        {ID_CE_CIE, "50", 0, 0, "12a", "50", false, 1},
+        {ID_CE_CHANNEL_VALUE, "", 0, 0, "12a", "", false, 1},
+        {ID_CE_CHANNEL_VALUE, "1", 1, 1, "2.5e1", "12.5e1", true, 0},
+        {ID_CE_NAME, "Red", 3, 3, " 2", "Red 2", true, 0},
+        {ID_CE_DE_LIMIT, "3.0", 0, 3, "1.5", "1.5", false, 0},
+        {ID_CE_CIE, "same", 0, 0, "same", "same", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.clip) + " into " + std::to_string(c.field));
+        MvSystem::ResetBeepCounts();
         MvwxColorEditorDlg* dialog = Open();
         auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(c.field));
         field->Show();
@@ -225,9 +230,24 @@ TEST_F(ColorEditor, PastesAreCheckedAgainstTheFieldsValidator)
             : c.field == ID_CE_CIE              ? dialog->CieChanged
                                                 : dialog->DcsChanged;
         EXPECT_EQ(flag, c.flagged);
+        EXPECT_EQ(MvSystem::GetBeepCount(MvBeepKind::Default), c.beeps);
         EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "a paste sends nothing";
         dialog->Destroy();
     }
+    // Validators set to be silent refuse without the beep.
+    MvwxColorEditorDlg* dialog = Open();
+    auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_CE_CIE));
+    field->Show();
+    field->ChangeValue("50");
+    if (PutOnClipboard("12a")) {
+        MvSystem::ResetBeepCounts();
+        wxValidator::SuppressBellOnError(true);
+        Paste(dialog, ID_CE_CIE);
+        wxValidator::SuppressBellOnError(false);
+        EXPECT_EQ(field->GetValue(), "50");
+        EXPECT_EQ(MvSystem::GetBeepCount(MvBeepKind::Default), 0);
+    }
+    dialog->Destroy();
 }
 
 TEST_F(ColorEditor, ColumnClicksSortAndKeepTheSelectedColour)
@@ -690,12 +710,13 @@ TEST_F(ColorEditor, TheRecentProfilesMenuChoosesWhatTheBoxLists)
         int item;
         std::vector<std::string> sent; // 2005
         int tagAfter;
+        int beeps;
     };
     const Case cases[] = {
         {"a listed file, by name regardless of case", ID_CE_PROFILE, 0, {"2005 4711 5531 0 /p/B.ICC"},
-            ID_CE_PROFILE},
-        {"a file the box does not list", ID_CE_PROFILE, 1, {}, ID_CE_PROFILE},
-        {"opened for another control", ID_CE_DCS, 0, {}, 0},
+            ID_CE_PROFILE, 0},
+        {"a file the box does not list", ID_CE_PROFILE, 1, {}, ID_CE_PROFILE, 1},
+        {"opened for another control", ID_CE_DCS, 0, {}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -708,12 +729,14 @@ TEST_F(ColorEditor, TheRecentProfilesMenuChoosesWhatTheBoxLists)
             dialog->RecentMenu->HandleMessage(MvAppMessage(4391, 0, 0, file.c_str(), 0));
         dialog->RecentMenu->Tag = c.tag;
         DialogStandIn().Reset();
+        MvSystem::ResetBeepCounts();
         // Without a wildcard the menu has no "Load..." entry: file i is kFirstId + i.
         wxCommandEvent menu(wxEVT_MENU, MvwxRecentFilesMenu::kFirstId + c.item);
         menu.SetEventObject(dialog);
         dialog->GetEventHandler()->ProcessEvent(menu);
         EXPECT_EQ(SentOf({2005}), c.sent);
         EXPECT_EQ(dialog->RecentMenu->Tag, c.tagAfter);
+        EXPECT_EQ(MvSystem::GetBeepCount(MvBeepKind::Default), c.beeps);
         dialog->Destroy();
     }
 }
@@ -772,6 +795,294 @@ TEST_F(ColorEditor, ASelectionEnablesTheSettingsOnlyWithAChosenProfile)
             EXPECT_EQ(dialog->FindWindow(id)->IsThisEnabled(), chosen) << id;
         EXPECT_FALSE(dialog->FindWindow(ID_CE_REVERT)->IsEnabled()) << "until the library answers";
         EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_NAME).GetValue(), MvString("b"));
+        dialog->Destroy();
+    }
+}
+
+// The colour of a row's swatch, at its centre.
+wxColour SwatchOf(MvwxColorEditorDlg* dialog, int row)
+{
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    dialog->List->GetItem(item);
+    const wxImage swatch = dialog->Images->GetBitmap(item.GetImage()).ConvertToImage();
+    return wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8));
+}
+
+int CellImage(MvwxColorEditorDlg* dialog, int row, int column)
+{
+    wxListItem item;
+    item.SetId(row);
+    item.SetColumn(column);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    dialog->List->GetItem(item);
+    return item.GetImage();
+}
+
+std::vector<std::string> Cells(MvwxColorEditorDlg* dialog, int row)
+{
+    std::vector<std::string> cells;
+    for (int c = 0; c <= 4; ++c)
+        cells.push_back(std::string(dialog->List->GetItemText(row, c).utf8_str()));
+    return cells;
+}
+
+// The library applies each edit and answers the editor's requests that follow it with the
+// colour as it now is: the row, the edit fields and the information box show that.
+TEST_F(ColorEditor, EditsShowTheColourTheLibraryAnswersWithAfterThem)
+{
+    struct Case {
+        const char* how;
+        std::function<void(MvwxColorEditorDlg*)> act;
+        const char* name; // the library's name afterwards
+    };
+    const Case cases[] = {
+        {"name committed",
+            [](MvwxColorEditorDlg* d) {
+                TypeInto(d, ID_CE_NAME, "Teal");
+                LeaveField(d, ID_CE_NAME);
+            },
+            "Teal"},
+        {"CIE committed",
+            [](MvwxColorEditorDlg* d) {
+                TypeInto(d, ID_CE_CIE, "60 10 -20");
+                LeaveField(d, ID_CE_CIE);
+            },
+            "b"},
+        {"a channel committed",
+            [](MvwxColorEditorDlg* d) {
+                TypeInto(d, ID_CE_CHANNEL_VALUE, "80");
+                LeaveField(d, ID_CE_CHANNEL_VALUE);
+            },
+            "b"},
+        {"optimised for dE00", [](MvwxColorEditorDlg* d) { Click(d, ID_CE_DE00); }, "b"},
+        {"reverted", [](MvwxColorEditorDlg* d) { Click(d, ID_CE_REVERT); }, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b", "c"}));
+        Deliver(12576, 0, "Cyan\tMagenta\tYellow\tBlack");
+        Deliver(12574, 0, "CMYK");
+        dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE))
+            ->GetTextCtrl()
+            ->ChangeValue("press.icc");
+        dialog->List->Select(1);
+        TestColour fresh = Colour(1, c.name, "2.0/4.5"); // dE00 above the limit of 3
+        fresh.measured = "60 10 -20";
+        fresh.current = "80 5 0 0";
+        fresh.profile = "78 4 0 1";
+        fresh.info[0] = fresh.measured;
+        fresh.info[1] = "60.5 10 -19";
+        fresh.info[4] = "200 40 10";
+        const std::vector<std::string> before = Cells(dialog, 0);
+        DialogStandIn().Reset(); // clears the responders too
+        RespondDetails(fresh);
+        c.act(dialog);
+        ASSERT_FALSE(SentOf({5541}).empty());
+        EXPECT_EQ(
+            Cells(dialog, 1), (std::vector<std::string>{c.name, "60 10 -20", "80 5 0 0", "78 4 0 1", "4.5"}));
+        EXPECT_EQ(CellImage(dialog, 1, 2), dialog->Images->GetImageCount() - 1) << "the warning icon";
+        EXPECT_EQ(SwatchOf(dialog, 1), wxColour(200, 40, 10));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_NAME).GetValue(), MvString(c.name));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_CIE).GetValue(), MvString("60 10 -20"));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_DCS).GetValue(), MvString("80 5 0 0"));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_CHANNEL_VALUE + 3).GetValue(), MvString("5"));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_CURRENT_LAB).GetValue(), MvString("60.5 10 -19"));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_CE_CURRENT_DE00).GetValue(), MvString("4.5"));
+        EXPECT_EQ(dialog->FindWindow(ID_CE_CURRENT_DE00)->GetForegroundColour(), wxColour(255, 0, 0));
+        EXPECT_EQ(Cells(dialog, 0), before) << "the other colours stay as they were";
+        EXPECT_TRUE(dialog->FindWindow(ID_CE_LIST)->IsEnabled());
+        dialog->Destroy();
+    }
+}
+
+// The colours with the reference colour r*10 0 0, so that each row's swatch tells its
+// colour; the names alternate between two words for the search text.
+std::vector<TestColour> Numbered(int count)
+{
+    std::vector<TestColour> colours;
+    for (int32_t id = 0; id < count; ++id) {
+        colours.push_back(Colour(id, MvString::Format("%s %d", id % 2 ? "Blue" : "Red", id).c_str()));
+        colours.back().info[4] = MvString::Format("%d 0 0", 10 * id).c_str();
+    }
+    return colours;
+}
+
+// After the deletions the library sends the remaining colours again (12550 {-1}, the
+// records, 5543) inside the 12548 that ends them: the list shows what is left, in the
+// list's order and under its search text, and the selection stays at the row it was.
+TEST_F(ColorEditor, DeletionsShowTheColoursTheLibrarySendsAgain)
+{
+    struct Case {
+        const char* how;
+        int sortClicks; // on column 0
+        const char* search;
+        std::vector<long> selected;
+        std::vector<std::string> rows;
+        std::vector<long> selectedAfter;
+    };
+    const Case cases[] = {
+        {"rows 2, 5 and 7", 0, "", {2, 5, 7}, {"Red 0", "Blue 1", "Blue 3", "Red 4", "Red 6", "Red 8"}, {2}},
+        {"the last three rows", 0, "", {6, 7, 8}, {"Red 0", "Blue 1", "Red 2", "Blue 3", "Red 4", "Blue 5"},
+            {5}},
+        {"sorted by name, descending", 2, "", {0, 1},
+            {"Red 4", "Red 2", "Red 0", "Blue 7", "Blue 5", "Blue 3", "Blue 1"}, {0}},
+        {"under a search text", 0, "red", {1, 2}, {"Red 0", "Red 6", "Red 8"}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::vector<TestColour> colours = Numbered(9);
+        MvwxColorEditorDlg* dialog = Listed(Open(), colours);
+        for (int k = 0; k < c.sortClicks; ++k)
+            dialog->SortByColumn(0);
+        MvwxControlAccessor(dialog, ID_CE_SEARCH).ChangeValue(c.search);
+        dialog->RebuildListKeepSelection();
+        for (long r : Selected(dialog))
+            dialog->List->Select(r, false);
+        std::vector<int32_t> deleted;
+        for (long r : c.selected) {
+            dialog->List->Select(r);
+            deleted.push_back(int32_t(dialog->List->GetItemData(r)));
+        }
+        std::vector<TestColour> remaining;
+        int32_t largest = 0;
+        for (const TestColour& colour : colours)
+            if (std::find(deleted.begin(), deleted.end(), colour.id) == deleted.end()) {
+                remaining.push_back(colour);
+                largest = std::max(largest, colour.id);
+            }
+        DialogStandIn().Reset();
+        RespondList(remaining, 12548);
+        Click(dialog, ID_CE_DELETE);
+        MvwxPump(20);
+        EXPECT_EQ(SentOf({12548}).size(), 1u);
+        EXPECT_EQ(Rows(dialog), c.rows);
+        EXPECT_EQ(Selected(dialog), c.selectedAfter);
+        EXPECT_EQ(dialog->Entries.GetCount(), int(remaining.size()));
+        for (int r = 0; r < dialog->List->GetItemCount(); ++r) {
+            const auto id = int(dialog->List->GetItemData(r));
+            EXPECT_EQ(SwatchOf(dialog, r), wxColour(10 * id, 0, 0)) << "row " << r;
+            EXPECT_EQ(dialog->List->GetItemText(r, 0), MvwxToWxString(MvString(colours[id].name.c_str())));
+        }
+        // The revert question goes for the colour now selected.
+        const std::vector<std::string> questions = SentOf({3});
+        ASSERT_FALSE(questions.empty());
+        EXPECT_EQ(questions.back(),
+            "3 4711 12582 " + std::to_string(dialog->List->GetItemData(c.selectedAfter[0])) + " ");
+        // A colour added now takes the identifier after the largest one left, which the
+        // count of colours left names only when the last ones went.
+        DialogStandIn().Reset();
+        Click(dialog, ID_CE_ADD);
+        EXPECT_EQ(
+            SentOf({12551}), std::vector<std::string>{"12551 4711 " + std::to_string(largest + 1) + " 0 "});
+        dialog->Destroy();
+        MvwxPump(20); // its deferred reselection runs before the next window listens
+    }
+}
+
+// The library asks whether to recalculate the device values while it handles one of the
+// editor's requests: the question runs its own loop over the waiting editor, its answer
+// goes back inside that request, and the editor's controls come back afterwards.
+TEST_F(ColorEditor, TheRecalculationQuestionInsideARequestIsAnsweredThere)
+{
+    struct Case {
+        const char* how;
+        int32_t request; // answered with 5617
+        bool ok; // else the close box
+        const char* answer;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a profile choice, OK", 2005, true, "5617 4711 1 0 YES", "true"},
+        {"a profile choice, the close box", 2005, false, "5617 4711 0 0 YES", "<missing>"},
+        {"a committed field, OK", 5541, true, "5617 4711 1 0 YES", "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b"}));
+        Deliver(2004, 0, "");
+        Deliver(2004, 0, "/profiles/a.icc");
+        Deliver(2004, 0, "/profiles/b.icc");
+        dialog->List->Select(1);
+        DialogStandIn().Reset();
+        Respond(c.request, {{5617, 0, kOwner, 0, 0, ""}});
+        bool listEnabled = true;
+        ModalRun<MvwxRecalcDCSDlg> question([&](MvwxRecalcDCSDlg* q) {
+            EXPECT_EQ(q->GetParent(), dialog);
+            listEnabled = dialog->FindWindow(ID_CE_LIST)->IsEnabled();
+            q->CheckBox->SetValue(true);
+            if (c.ok)
+                Click(q, ID_TOOL_START);
+            else
+                q->Close(); // as the window manager's close box does
+        });
+        if (c.request == 2005) {
+            auto* box = dynamic_cast<MvwxFilteredComboBox*>(dialog->FindWindow(ID_CE_PROFILE));
+            MvwxControlAccessor(box).SetInt(1);
+            KeyConsumed(box, 13);
+            EXPECT_FALSE(listEnabled) << "the editor waits for the library";
+        } else {
+            TypeInto(dialog, ID_CE_CIE, "60 10 -20");
+            LeaveField(dialog, ID_CE_CIE);
+        }
+        EXPECT_EQ(question.shown, 1);
+        EXPECT_EQ(question.results, std::vector<int>{c.ok ? ID_TOOL_START : ID_TOOL_CANCEL});
+        const std::vector<QuorvexTestMessage> answers = SentToLibrary(5617);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(Describe(answers[0]), c.answer);
+        EXPECT_EQ(answers[0].depth, 2) << "inside the request";
+        EXPECT_EQ(StoredSetting("ColorEditor::RecalcDCS"), c.stored);
+        // The request goes on after the answer: the channels, or the colour asked for again.
+        const std::vector<std::string> sent = SentOf({c.request, 5617, c.request == 2005 ? 12576 : 12561});
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent[1], c.answer);
+        EXPECT_TRUE(dialog->FindWindow(ID_CE_LIST)->IsEnabled());
+        EXPECT_FALSE(wxIsBusy());
+        dialog->Destroy();
+        DialogStandIn().Reset();
+    }
+}
+
+// Each selected row asks whether its colour can be reverted; an answer with stop-asking set
+// ends the questions, and the last answer decides the Revert button.
+TEST_F(ColorEditor, RevertAnswersPerColourStopWhereTheLibrarySaysSo)
+{
+    struct Answer {
+        int32_t id;
+        bool stop;
+        const char* text;
+    };
+    struct Case {
+        const char* how;
+        std::vector<Answer> answers;
+        std::vector<std::string> asked;
+        bool revert;
+    };
+    const std::string q = "3 4711 12582 ";
+    const Case cases[] = {
+        {"all revertible", {{0, false, "true"}, {1, false, "true"}, {2, false, "1"}},
+            {q + "0 ", q + "1 ", q + "2 "}, true},
+        {"false and stop on the second", {{0, false, "true"}, {1, true, "false"}, {2, false, "true"}},
+            {q + "0 ", q + "1 "}, false},
+        {"false and stop on the first", {{0, true, "false"}, {1, false, "true"}, {2, false, "true"}},
+            {q + "0 "}, false},
+        {"true and stop on the first", {{0, true, "TRUE"}, {1, false, "false"}, {2, false, "false"}},
+            {q + "0 "}, true},
+        {"the last answer false", {{0, false, "true"}, {1, false, "true"}, {2, false, "0"}},
+            {q + "0 ", q + "1 ", q + "2 "}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MvwxColorEditorDlg* dialog = Listed(Open(), Named({"a", "b", "c"}));
+        dialog->List->Select(0);
+        dialog->List->Select(2);
+        DialogStandIn().Reset();
+        for (const Answer& a : c.answers)
+            Respond(3, {{3, 0, kOwner, 12582, a.stop ? 1u : 0u, a.text}}, a.id, 12582);
+        dialog->List->Select(1);
+        EXPECT_EQ(SentOf({3}), c.asked);
+        EXPECT_EQ(dialog->FindWindow(ID_CE_REVERT)->IsEnabled(), c.revert);
         dialog->Destroy();
     }
 }

@@ -52,7 +52,7 @@ void DeliverList(const std::vector<TestColour>& colours)
     Deliver(5543, 0);
 }
 
-void RespondList(const std::vector<TestColour>& colours)
+void RespondList(const std::vector<TestColour>& colours, int32_t request)
 {
     // The texts live until the responder has copied them.
     std::vector<std::string> texts;
@@ -63,7 +63,7 @@ void RespondList(const std::vector<TestColour>& colours)
     for (size_t i = 0; i < colours.size(); ++i)
         replies.push_back({12550, 0, kOwner, uint64_t(int64_t(colours[i].id)), 0, texts[i].c_str()});
     replies.push_back({5543, 0, kOwner, 0, 0, ""});
-    Respond(12500, replies);
+    Respond(request, replies);
 }
 
 void RespondDetails(const TestColour& colour)

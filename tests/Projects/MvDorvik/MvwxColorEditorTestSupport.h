@@ -29,8 +29,8 @@ std::string Record(const TestColour& colour);
 void Deliver(int32_t id, int64_t param, const std::string& text = std::string(), int64_t param2 = 0);
 // A colour list as the library transfers it: 12550 {-1}, a record per colour, 5543.
 void DeliverList(const std::vector<TestColour>& colours);
-// The same as the answer to 12500.
-void RespondList(const std::vector<TestColour>& colours);
+// The same as the answer to a request: 12500, or the 12548 that ends deletions.
+void RespondList(const std::vector<TestColour>& colours, int32_t request = 12500);
 // Answers to 12561, 12557, 12558, 12551 and 12575 kinds 1 to 9 about the colour.
 void RespondDetails(const TestColour& colour);
 // The colours of FOGRA39L.ti3 (icc-profiles-free), the 1617 patches of an IT8.7/4

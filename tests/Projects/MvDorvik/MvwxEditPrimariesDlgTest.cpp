@@ -1,14 +1,17 @@
 // The primaries editor: what construction asks the library, the rows from the set-up
 // reply with the count line, Add Channel up to nine primaries, the keep boxes with both
 // print orders, the Start record, the stored settings and their restore, the search and
-// substrate menus with their entry colours, and the secondaries reply.
+// substrate menus with their entry colours, the search dialog they open, the Reset of the
+// print orders, and the secondaries reply.
 #include "MvwxEditPrimariesDlg.h"
 
 #include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 
 #include "MvData/MvDataBase.h"
@@ -20,9 +23,10 @@
 #include "MvwxEditPrimariesPanel.h"
 #include "MvwxEditPrimaryNameDlg.h"
 #include "MvwxEditPrimaryPanel.h"
+#include "MvwxEditPrimarySearchDlg.h"
 #include "MvwxPrintOrderCtrl.h"
-#include "MvwxToolDlgTestSupport.h"
 #include "MvwxTestSupport.h"
+#include "MvwxToolDlgTestSupport.h"
 
 namespace {
 
@@ -483,6 +487,174 @@ TEST_F(EditPrimariesDlg, AHundredEntriesStayInOneSubmenu)
     EXPECT_EQ(set->GetMenuItemCount(), 102u);
     EXPECT_EQ(set->FindItemByPosition(101)->GetItemLabelText(), "Patch 100");
     EXPECT_EQ(set->FindItemByPosition(101)->GetId(), 10799);
+    dialog->Destroy();
+}
+
+// The search dialog's list as names.
+std::vector<std::string> Listed(MvwxEditPrimarySearchDlg* search)
+{
+    std::vector<std::string> names;
+    for (long i = 0; i < search->GetList()->GetItemCount(); ++i)
+        names.push_back(std::string(search->GetList()->GetItemText(i).utf8_str()));
+    return names;
+}
+
+// A double click on list item position of the search dialog, as the list reports it.
+void Activate(MvwxEditPrimarySearchDlg* search, long position)
+{
+    wxListView* list = search->GetList();
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    activated.SetEventObject(list);
+    activated.m_itemIndex = position;
+    activated.m_item.SetId(position);
+    activated.m_item.SetData(list->GetItemData(position));
+    list->GetEventHandler()->ProcessEvent(activated);
+}
+
+// "SearchPrimaryColor" of a data set's submenu runs the search dialog over that data set;
+// the entry the user activates there is taken for the row whose pipette opened the menu,
+// and a closed search takes nothing.
+TEST_F(EditPrimariesDlg, TheSearchItemRunsTheSearchDialogAndTakesTheActivatedEntry)
+{
+    struct Case {
+        const char* how;
+        int row;
+        int menuId;
+        const char* search; // typed into the search field; nullptr: the close box
+        long position; // activated
+        int result;
+        std::vector<std::string> listed; // when the entry is activated
+        const char* name;
+        const char* colour;
+        const char* id; // the row's primary's "Id" afterwards
+        bool starred;
+    };
+    const Case cases[] = {
+        {"the second data set, filtered", 0, 10501, "3", 0, 5100, {"Ink 3"}, "Ink 3", "50.00 0.00 0.00 Lab",
+            "P2", true},
+        {"the first data set, whole", 1, 10500, "", 0, 5100, {"Ink 1", "Ink 2"}, "Ink 1",
+            "50.00 0.00 0.00 Lab", "P0", true},
+        {"the row's own entry", 1, 10500, "INK 2", 0, 5100, {"Ink 2"}, "Ink 2", "80.00 0.00 0.00 Lab", "P1",
+            false},
+        {"closed", 0, 10501, nullptr, 0, 5101, {}, "Cyan", "30.00 10.00 -20.00 Lab", "P0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MvwxEditPrimariesDlg* dialog = Open(2, {2, 3});
+        MvwxEditPrimariesPanel* rows = dialog->GetRows();
+        std::string title;
+        std::vector<std::string> offered;
+        ModalRun<MvwxEditPrimarySearchDlg> search([&](MvwxEditPrimarySearchDlg* s) {
+            title = std::string(s->GetTitle().utf8_str());
+            EXPECT_EQ(s->GetParent(), dialog);
+            offered = Listed(s);
+            if (!c.search) {
+                s->Close(); // as the window manager's close box does
+                return;
+            }
+            s->GetSearchField()->ChangeValue(c.search);
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, s->GetSearchField()->GetId());
+            enter.SetEventObject(s->GetSearchField());
+            s->GetSearchField()->ProcessWindowEvent(enter);
+            EXPECT_EQ(Listed(s), c.listed);
+            Activate(s, c.position);
+        });
+        DialogStandIn().Reset();
+        gPick = c.menuId;
+        Click(rows->GetRow(c.row), MvEditPrimaryId::Pipette);
+        MvwxPump(20);
+        EXPECT_EQ(search.shown, 1);
+        EXPECT_EQ(search.results, std::vector<int>{c.result});
+        EXPECT_EQ(title, "Search Primary Colour");
+        EXPECT_EQ(offered.size(), c.menuId == 10500 ? 2u : 3u) << "the entries of the chosen data set";
+        EXPECT_EQ(rows->GetItemName(c.row), c.name);
+        EXPECT_EQ(rows->GetItemColourText(c.row), c.colour);
+        EXPECT_EQ(rows->GetRow(c.row)->IsStarred(), c.starred);
+        EXPECT_EQ(SentToLibrary(5603).size(), c.result == 5100 ? 1u : 0u)
+            << "the secondaries of a new primary";
+        ASSERT_EQ(SentToLibrary(5619).size(), 1u) << "the state is stored after every pick from the menu";
+        MvDataBase stored;
+        stored.Parse(LastText(5619).c_str());
+        EXPECT_EQ(stored.GetString(MvString::Format("Primaries/%d/Name", c.row), ""), c.name);
+        EXPECT_EQ(stored.GetString(MvString::Format("Primaries/%d/Id", c.row), ""), c.id);
+        dialog->Destroy();
+    }
+}
+
+// A mouse event of the toolkit, reported by the swatch at sizer position from with the
+// pointer at point of that swatch (without capture the swatch pressed reports the drag).
+void MouseAt(MvwxPrintOrderCtrl* order, wxEventType type, int from, const wxPoint& point)
+{
+    MvwxPrintOrderItem* item = order->GetItemAt(from);
+    ASSERT_NE(item, nullptr);
+    wxMouseEvent event(type);
+    event.SetEventObject(item);
+    event.SetPosition(point);
+    event.m_leftDown = type != wxEVT_LEFT_UP;
+    item->GetEventHandler()->ProcessEvent(event);
+}
+
+// A user's drag of the swatch at sizer position from onto the swatch at position to.
+void Drag(MvwxPrintOrderCtrl* order, int from, int to)
+{
+    const wxSize size = order->GetItemAt(from)->GetClientSize();
+    const wxPoint centre(size.GetWidth() / 2, size.GetHeight() / 2);
+    MouseAt(order, wxEVT_LEFT_DOWN, from, centre);
+    const wxPoint over = order->GetItemAt(from)->ScreenToClient(order->GetItemAt(to)->ClientToScreen(centre));
+    MouseAt(order, wxEVT_MOTION, from, over);
+    MouseAt(order, wxEVT_LEFT_UP, to, centre);
+}
+
+std::vector<std::string> DetailKeys(MvwxPrintOrderCtrl* order)
+{
+    std::vector<std::string> keys;
+    const MvDataBase details = order->GetDetails();
+    for (int i = 0; i < details.GetCount(); ++i)
+        keys.push_back(details.GetKeyAt(i).c_str());
+    return keys;
+}
+
+// The dialog's Reset button puts both print orders back in the order of the primaries,
+// with removed primaries still left out and an added channel last.
+TEST_F(EditPrimariesDlg, ResetPutsBothPrintOrdersBackInPrimaryOrder)
+{
+    MvwxEditPrimariesDlg* dialog = Open(3);
+    dialog->Show();
+    MvwxPump(50);
+    MvwxPrintOrderCtrl* original = dialog->GetOriginalOrder();
+    MvwxPrintOrderCtrl* edited = dialog->GetEditedOrder();
+    Drag(edited, 0, 2);
+    Drag(original, 2, 0);
+    ASSERT_EQ(edited->GetOrderText(), "1 2 0");
+    ASSERT_EQ(original->GetOrderText(), "2 0 1");
+    Keep(dialog, 1, false);
+    EXPECT_EQ(edited->GetOrderText(), "1 0");
+    EXPECT_EQ(original->GetOrderText(), "1 0");
+
+    DialogStandIn().Reset();
+    const bool start = Enabled(dialog, ID_TOOL_START);
+    Click(dialog, ID_EP_RESET);
+    EXPECT_EQ(edited->GetOrderText(), "0 1");
+    EXPECT_EQ(original->GetOrderText(), "0 1");
+    EXPECT_EQ(DetailKeys(edited), (std::vector<std::string>{"0", "2"}));
+    EXPECT_EQ(SentLessSettings(), std::vector<std::string>{}) << "a reset only rearranges";
+    EXPECT_EQ(Enabled(dialog, ID_TOOL_START), start);
+    Keep(dialog, 1, true);
+    EXPECT_EQ(edited->GetOrderText(), "0 1 2");
+    EXPECT_EQ(original->GetOrderText(), "0 1 2");
+
+    // An added channel dragged to the front goes back behind the others.
+    Click(dialog, ID_EP_ADD_CHANNEL);
+    Drag(edited, 3, 0);
+    ASSERT_EQ(edited->GetOrderText(), "3 0 1 2");
+    Click(dialog, ID_EP_RESET);
+    EXPECT_EQ(edited->GetOrderText(), "0 1 2 3");
+    EXPECT_EQ(original->GetOrderText(), "0 1 2");
+    MvDataBase record;
+    record.Parse(dialog->BuildRecord());
+    EXPECT_EQ(record.GetString("EditedPrintOrder", ""), "0 1 2 3");
+    EXPECT_EQ(DetailKeys(edited), (std::vector<std::string>{"0", "1", "2", "3"}));
+    dialog->Hide();
     dialog->Destroy();
 }
 

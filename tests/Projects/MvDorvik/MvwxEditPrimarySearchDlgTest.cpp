@@ -1,5 +1,6 @@
 // The search dialog: its size and column, the entries with their swatches, the filter
-// without regard to case, and the entry index that activating an item returns.
+// without regard to case, the entry index that activating an item returns, and the focus
+// that activating the dialog gives the search field.
 #include "MvwxEditPrimarySearchDlg.h"
 
 #include <string>
@@ -9,6 +10,7 @@
 #include <wx/listctrl.h>
 #include <wx/srchctrl.h>
 
+#include "MvwxTestSupport.h"
 #include "MvwxToolDlgTestSupport.h"
 
 namespace {
@@ -170,6 +172,46 @@ TEST_F(EditPrimarySearchDlg, ActivationReturnsTheEntryIndex)
     closed.Fill(Entries());
     EXPECT_EQ(RunModal(&closed, [&] { closed.EndModal(wxID_CANCEL); }), 5101);
     EXPECT_EQ(closed.GetSelection(), -1);
+}
+
+// The search field, or the window inside it that takes the keys, has the focus.
+bool SearchFieldFocused(const MvwxEditPrimarySearchDlg& dialog)
+{
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == dialog.GetSearchField())
+            return true;
+    return false;
+}
+
+// Whenever the dialog becomes the active window the keys go to the search field, wherever
+// the focus was in it; losing the activation moves nothing. The virtual server has no
+// window manager to activate a window, so the toolkit's activation event is sent here.
+TEST_F(EditPrimarySearchDlg, ActivationPutsTheFocusInTheSearchField)
+{
+    MvwxEditPrimarySearchDlg dialog(mParent, "Find");
+    dialog.Fill(Entries());
+    auto activate = [&dialog](bool active) {
+        wxActivateEvent event(wxEVT_ACTIVATE, active, dialog.GetId());
+        event.SetEventObject(&dialog);
+        dialog.GetEventHandler()->ProcessEvent(event);
+    };
+    struct Focus {
+        bool list, searchAfterActivation, listAfterDeactivation;
+    } seen{};
+    RunModal(&dialog, [&] {
+        dialog.GetList()->SetFocus();
+        MvwxWaitFor([&] { return wxWindow::FindFocus() == dialog.GetList(); }, 2000);
+        seen.list = wxWindow::FindFocus() == dialog.GetList();
+        activate(true);
+        seen.searchAfterActivation = SearchFieldFocused(dialog);
+        dialog.GetList()->SetFocus();
+        MvwxWaitFor([&] { return wxWindow::FindFocus() == dialog.GetList(); }, 2000);
+        activate(false);
+        seen.listAfterDeactivation = wxWindow::FindFocus() == dialog.GetList();
+    });
+    ASSERT_TRUE(seen.list) << "the list took the focus";
+    EXPECT_TRUE(seen.searchAfterActivation);
+    EXPECT_TRUE(seen.listAfterDeactivation);
 }
 
 } // namespace

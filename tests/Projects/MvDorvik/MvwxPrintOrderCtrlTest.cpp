@@ -1,7 +1,9 @@
 // The print-order control: swatches from a details record, the order text with removed
-// primaries, recolouring from Lab, dragging a swatch by the pointer and the reset.
+// primaries, recolouring from Lab, dragging a swatch by the pointer (onto itself and where
+// no swatch is included) and the reset.
 #include "MvwxPrintOrderCtrl.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,87 @@ TEST_F(PrintOrderCtrl, DraggingMovesASwatchAndResetPutsItBack)
 
     control->Reset();
     EXPECT_EQ(control->GetOrderText(), "0 1 2");
+    frame->Destroy();
+}
+
+// A mouse event reported by the swatch at sizer position from, the pointer at point of
+// that swatch: while the button is held the pressed swatch reports every motion.
+void MouseAt(MvwxPrintOrderCtrl* control, wxEventType type, int from, const wxPoint& point)
+{
+    MvwxPrintOrderItem* item = control->GetItemAt(from);
+    ASSERT_NE(item, nullptr);
+    wxMouseEvent event(type);
+    event.SetEventObject(item);
+    event.SetPosition(point);
+    event.m_leftDown = type != wxEVT_LEFT_UP;
+    item->GetEventHandler()->ProcessEvent(event);
+}
+
+wxPoint Centre(wxWindow* window)
+{
+    return wxPoint(window->GetClientSize().GetWidth() / 2, window->GetClientSize().GetHeight() / 2);
+}
+
+// A point of another window in the client coordinates of the swatch pressed.
+wxPoint Seen(MvwxPrintOrderItem* pressed, wxWindow* other, const wxPoint& point)
+{
+    return pressed->ScreenToClient(other->ClientToScreen(point));
+}
+
+TEST_F(PrintOrderCtrl, DraggingOntoItselfOrWhereNoSwatchIsChangesNothing)
+{
+    struct Case {
+        const char* how;
+        int from;
+        // The pointer, in the client area of the swatch pressed.
+        std::function<wxPoint(MvwxPrintOrderCtrl*, MvwxPrintOrderItem*)> over;
+    };
+    const Case cases[] = {
+        {"onto itself", 1, [](MvwxPrintOrderCtrl*, MvwxPrintOrderItem* p) { return Centre(p); }},
+        {"onto itself, at its corner", 0,
+            [](MvwxPrintOrderCtrl*, MvwxPrintOrderItem*) { return wxPoint(0, 0); }},
+        {"past the last swatch", 0,
+            [](MvwxPrintOrderCtrl* c, MvwxPrintOrderItem* p) {
+                MvwxPrintOrderItem* last = c->GetItemAt(2);
+                return Seen(p, last, wxPoint(last->GetSize().GetWidth() + 30, Centre(last).y));
+            }},
+        {"into the gap beside it", 0,
+            [](MvwxPrintOrderCtrl*, MvwxPrintOrderItem* p) {
+                return wxPoint(p->GetSize().GetWidth() + 1, Centre(p).y);
+            }},
+        {"below the row", 1,
+            [](MvwxPrintOrderCtrl* c, MvwxPrintOrderItem* p) {
+                return Seen(p, c, wxPoint(Centre(c).x, c->GetSize().GetHeight() + 40));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto* frame = new wxFrame(mParent, wxID_ANY, "Print order");
+        MvwxPrintOrderCtrl* control = Place(frame, 3);
+        MvwxPrintOrderItem* pressed = control->GetItemAt(c.from);
+        MouseAt(control, wxEVT_LEFT_DOWN, c.from, Centre(pressed));
+        ASSERT_EQ(control->GetDragPosition(), c.from);
+        const wxPoint over = c.over(control, pressed);
+        MouseAt(control, wxEVT_MOTION, c.from, over);
+        EXPECT_EQ(control->GetOrderText(), "0 1 2");
+        EXPECT_EQ(control->GetDragPosition(), c.from);
+        EXPECT_TRUE(pressed->IsDragging()) << "the drag goes on";
+        MouseAt(control, wxEVT_LEFT_UP, c.from, over);
+        EXPECT_FALSE(pressed->IsDragging());
+        EXPECT_EQ(control->GetDragPosition(), -1);
+        EXPECT_EQ(control->GetOrderText(), "0 1 2");
+        // Once it has ended, a motion over another swatch moves nothing.
+        MvwxPrintOrderItem* other = control->GetItemAt(c.from == 2 ? 0 : 2);
+        MouseAt(control, wxEVT_MOTION, c.from, Seen(pressed, other, Centre(other)));
+        EXPECT_EQ(control->GetOrderText(), "0 1 2");
+        frame->Destroy();
+    }
+    // A press where no swatch is starts no drag.
+    auto* frame = new wxFrame(mParent, wxID_ANY, "Print order");
+    MvwxPrintOrderCtrl* control = Place(frame, 3);
+    MouseAt(control, wxEVT_LEFT_DOWN, 2, wxPoint(control->GetItemAt(2)->GetSize().GetWidth() + 30, 5));
+    EXPECT_EQ(control->GetDragPosition(), -1);
+    EXPECT_FALSE(control->GetItemAt(2)->IsDragging());
     frame->Destroy();
 }
 

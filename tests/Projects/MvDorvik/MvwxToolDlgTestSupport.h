@@ -128,4 +128,41 @@ private:
     std::function<int(T*)> mLook;
 };
 
+// Lets each modal dialog of class T run its own loop, with act run inside it as a user's
+// steps; a dialog that act left open is ended with kStillOpen, so a test never waits on
+// it. Counts them and keeps the code each ended with; other modal dialogs run as usual.
+template <class T> class ModalRun : public wxModalDialogHook {
+public:
+    explicit ModalRun(std::function<void(T*)> act) : mAct(std::move(act)) { Register(); }
+    ~ModalRun() override { Unregister(); }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+    int shown = 0;
+    std::vector<int> results;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        T* run = dynamic_cast<T*>(dialog);
+        if (!run)
+            return wxID_NONE;
+        ++shown;
+        run->CallAfter([this, run] {
+            mAct(run);
+            if (run->IsModal())
+                run->EndModal(kStillOpen);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (T* run = dynamic_cast<T*>(dialog))
+            results.push_back(run->GetReturnCode());
+    }
+
+private:
+    std::function<void(T*)> mAct;
+};
+
 } // namespace MvToolTest
