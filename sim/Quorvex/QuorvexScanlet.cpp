@@ -1,6 +1,7 @@
 // The default mode for the measuring program: devices from the plug-ins beside the
 // program, a reference chart, patch and row measurements and their transfer as files.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -111,6 +112,9 @@ public:
             break;
         case QvId::ConnectDevice:
             p == 1 ? Connect(c) : Disconnect(c);
+            break;
+        case QvId::Condition:
+            ChooseCondition(p, c);
             break;
         case QvId::Open:
             if (!m.text.empty())
@@ -249,6 +253,64 @@ private:
             serial[0] = 0;
         }
         c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
+        SendConditions(c);
+    }
+
+    // The connected instrument's measurement conditions, tab-separated as the device
+    // names them; none when it has none or cannot say.
+    std::vector<std::string> ConditionNames()
+    {
+        std::vector<std::string> names;
+        char text[1024] = {};
+        try {
+            if (!Asks("SupportsMeasurementConditions"))
+                return names;
+            mDevice->GetInfo("GetMeasurementConditionNames", nullptr, text, sizeof text);
+        } catch (const MvError&) {
+            return names;
+        }
+        std::istringstream in(text);
+        for (std::string name; std::getline(in, name, '\t');)
+            if (!name.empty())
+                names.push_back(name);
+        return names;
+    }
+
+    // The condition choice: emptied, one item per condition of the instrument, then its
+    // current condition selected (-1, none, when it has no conditions).
+    void SendConditions(QvContext& c)
+    {
+        const std::vector<std::string> names = ConditionNames();
+        c.Send({QvId::ConditionItem, mMain, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < names.size(); ++i)
+            c.Send({QvId::ConditionItem, mMain, i, 0, names[i]});
+        int current = -1;
+        if (!names.empty()) {
+            char answer[64] = {};
+            try {
+                mDevice->GetInfo("GetMeasurementCondition", nullptr, answer, sizeof answer);
+                current = std::atoi(answer);
+            } catch (const MvError&) {
+                current = 0;
+            }
+            if (current < 0 || current >= static_cast<int>(names.size()))
+                current = 0;
+        }
+        c.Send({QvId::Condition, mMain, QvSigned(current), 0, current < 0 ? std::string() : names[current]});
+    }
+
+    // The user's condition, set on the connected instrument.
+    void ChooseCondition(int index, QvContext& c)
+    {
+        if (!mDevice || !mOpen || index < 0)
+            return;
+        const std::string data = std::to_string(index);
+        char answer[64] = {};
+        try {
+            mDevice->GetInfo("SetMeasurementCondition", data.c_str(), answer, sizeof answer);
+        } catch (const MvError& e) {
+            Status(c, kBoxError, ErrorText(e));
+        }
     }
 
     void Disconnect(QvContext& c)
