@@ -344,15 +344,16 @@ private:
         }
         mReference = chart;
         mValues = values;
-        mReferenceLab = QvChartLab(chart);
-        if (mReferenceLab.GetCols() != n)
-            mReferenceLab = MvMatrix(3, n, MvColorType::Lab); // black patches
+        MvMatrix referenceLab = QvChartLab(chart);
+        if (referenceLab.GetCols() != n)
+            referenceLab = MvMatrix(3, n, MvColorType::Lab); // black patches
         const size_t slash = path.find_last_of('/');
         mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
         mReadings.assign(n, std::nullopt);
-        mMeasuredLab = mReferenceLab;
+        mReferenceHex = QvPatchHex(referenceLab);
+        mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
-        c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, QvPatchHex(mReferenceLab)});
+        c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
         ToolButtons(c);
@@ -401,20 +402,23 @@ private:
             Status(c, kBoxError, ErrorText(e));
             return;
         }
-        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, MeasuredHex()});
+        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
         if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
             Complete(c);
     }
 
-    // Measured patches in their colours, the others in their reference colours; each
-    // reading is converted once, when it is taken.
-    std::string MeasuredHex() const { return QvPatchHex(mMeasuredLab); }
-
+    // The chart data of 3011 holds the measured patches in their colours, the others in
+    // their reference colours: each reading replaces its patch's record once, when it is
+    // taken.
     void Keep(int patch, const MvVector& reading)
     {
         mReadings[patch] = reading;
-        if (reading.GetDim() > 0)
-            mMeasuredLab.SetColumn(patch, ColorConvert(MvColorType::Lab, reading));
+        if (reading.GetDim() == 0)
+            return;
+        MvMatrix lab(3, 1, MvColorType::Lab);
+        lab.SetColumn(0, ColorConvert(MvColorType::Lab, reading));
+        const std::string record = QvPatchHex(lab);
+        mMeasuredHex.replace(static_cast<size_t>(patch) * record.size(), record.size(), record);
     }
 
     void Complete(QvContext& c)
@@ -427,7 +431,7 @@ private:
                 || mReadings[i]->GetColorType() != first.GetColorType()) {
                 Status(c, kBoxError, "The readings differ in kind");
                 mReadings.assign(n, std::nullopt);
-                mMeasuredLab = mReferenceLab;
+                mMeasuredHex = mReferenceHex;
                 return;
             }
             measured.SetColumn(i, *mReadings[i]);
@@ -441,7 +445,7 @@ private:
         e.chart = MvColorChart(mValues, measured, &mReference.GetInfo());
         mEntries.push_back(std::move(e));
         mReadings.assign(n, std::nullopt);
-        mMeasuredLab = mReferenceLab;
+        mMeasuredHex = mReferenceHex;
         SendEntries(c);
     }
 
@@ -495,8 +499,8 @@ private:
     MvColorChart mReference;
     std::string mReferenceName;
     MvMatrix mValues;
-    MvMatrix mReferenceLab;
-    MvMatrix mMeasuredLab;
+    std::string mReferenceHex;
+    std::string mMeasuredHex;
     int64_t mLayout = -1;
     std::vector<std::optional<MvVector>> mReadings;
     std::vector<Entry> mEntries;

@@ -820,6 +820,9 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
         EXPECT_EQ(measured[0].id, 3011);
         EXPECT_EQ(measured[0].param, U(patch));
         EXPECT_EQ(measured[0].text.size(), 6u * 48);
+        // The patches measured so far in their colours, the others in the reference's.
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(measured[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k > patch) << k;
         if (patch < 5) {
             EXPECT_EQ(measured.size(), 1u);
         } else {
@@ -838,6 +841,11 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
             EXPECT_TRUE(measured[3].text.empty());
         }
     }
+    // The next run starts from the reference again.
+    const std::vector<UiMessage> next = Call(4605, main, U(3));
+    ASSERT_EQ(Ids(next), std::vector<int32_t>{3011});
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(next[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k != 3) << k;
 
     Call(2314, main, 0, 0, "TransferData");
     MvFileSpec transferred;
