@@ -91,8 +91,8 @@ private:
         } else if (mClicked && !mListed && mHead.rfind("U 1 2313 ", 0) == 0) {
             // "U 1 2313 <target> 1 0 \"1\n...": the entry of the first measurement.
             const size_t param = mHead.find(' ', 9);
-            if (param != std::string::npos && mHead.compare(param, 6, " 1 0 \"") == 0 && mHead.size() > param + 6
-                && mHead[param + 6] != '"') {
+            if (param != std::string::npos && mHead.compare(param, 6, " 1 0 \"") == 0
+                && mHead.size() > param + 6 && mHead[param + 6] != '"') {
                 mListed = true;
                 mListTime = now;
             }

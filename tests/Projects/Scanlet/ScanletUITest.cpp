@@ -183,7 +183,8 @@ TEST_F(ScanletUITest, TitleAndBannerNameTheMeasuringProgramBesideTheDataEditor)
             StringEntry("AppName", "Scanlet Lab") + StringEntry("AppVersion", "4.2"), "Scanlet Lab",
             "Scanlet Lab v4.2"},
     };
-    const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+    const auto options
+        = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MvTempFolder folder;

@@ -731,7 +731,8 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     const uint64_t main = Call(2310).front().param;
     const std::vector<UiMessage> first = Call(0);
     ASSERT_EQ(Ids(first),
-        (std::vector<int32_t>{7002, 4611, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 30000}));
+        (std::vector<int32_t>{
+            7002, 4611, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 30000}));
     EXPECT_EQ(first[0].target, main);
     EXPECT_EQ(first[0].text, "Simulon (printer)");
     EXPECT_EQ(first[3].param, 34u);
@@ -822,7 +823,8 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
         EXPECT_EQ(measured[0].text.size(), 6u * 48);
         // The patches measured so far in their colours, the others in the reference's.
         for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(measured[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k > patch) << k;
+            EXPECT_EQ(measured[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k > patch)
+                << k;
         if (patch < 5) {
             EXPECT_EQ(measured.size(), 1u);
         } else {
@@ -898,13 +900,15 @@ TEST_F(Quorvex, ScanletConditionsComeFromTheConnectedInstrument)
         for (const UiMessage& m : Call(8105, main, 1)) {
             EXPECT_EQ(m.target, main);
             if (m.id == 7007 || m.id == 7008)
-                got.push_back(std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.param)) + " " + m.text);
+                got.push_back(std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.param)) + " "
+                    + m.text);
         }
         return got;
     };
 
-    EXPECT_EQ(connect("Simulon (printer)"), (std::vector<std::string>{"7007 -1 ", "7007 0 M0", "7007 1 M1",
-                                                "7007 2 M2", "7007 3 M0/M1/M2", "7008 0 M0"}));
+    EXPECT_EQ(connect("Simulon (printer)"),
+        (std::vector<std::string>{
+            "7007 -1 ", "7007 0 M0", "7007 1 M1", "7007 2 M2", "7007 3 M0/M1/M2", "7008 0 M0"}));
     EXPECT_TRUE(Call(7008, main, 2, 0, "M2").empty());
     EXPECT_EQ(Call(8105, main, 0).size(), 1u);
     // Chosen while disconnected: not set.
