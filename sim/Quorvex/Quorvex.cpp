@@ -38,11 +38,25 @@ struct DepthScope {
 constexpr uint64_t kFirstId = 1000000;
 constexpr uint64_t kIdLimit = 0x7FFFFFFF;
 
+bool PlainInLog(unsigned char c)
+{
+    return c >= 0x20 && c != 0x7F && c != '\\' && c != '"';
+}
+
 std::string Escape(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + 2);
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A run of plain characters is copied whole: the chart data texts are long.
+        size_t end = i;
+        while (end < text.size() && PlainInLog(static_cast<unsigned char>(text[end])))
+            ++end;
+        out.append(text, i, end - i);
+        if (end == text.size())
+            break;
+        i = end;
+        const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '\\':
             out += "\\\\";

@@ -63,6 +63,8 @@ enum : int32_t {
     SpectrumData = 4691,
     DeviceEntry = 7001,
     SelectDevice = 7002,
+    ConditionItem = 7007,
+    Condition = 7008,
     DeviceListDone = 7009,
     ConnectDevice = 8105,
     ShowMainWindow = 5482,

@@ -1,6 +1,7 @@
 // The default mode for the measuring program: devices from the plug-ins beside the
 // program, a reference chart, patch and row measurements and their transfer as files.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -111,6 +112,9 @@ public:
             break;
         case QvId::ConnectDevice:
             p == 1 ? Connect(c) : Disconnect(c);
+            break;
+        case QvId::Condition:
+            ChooseCondition(p, c);
             break;
         case QvId::Open:
             if (!m.text.empty())
@@ -249,6 +253,64 @@ private:
             serial[0] = 0;
         }
         c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
+        SendConditions(c);
+    }
+
+    // The connected instrument's measurement conditions, tab-separated as the device
+    // names them; none when it has none or cannot say.
+    std::vector<std::string> ConditionNames()
+    {
+        std::vector<std::string> names;
+        char text[1024] = {};
+        try {
+            if (!Asks("SupportsMeasurementConditions"))
+                return names;
+            mDevice->GetInfo("GetMeasurementConditionNames", nullptr, text, sizeof text);
+        } catch (const MvError&) {
+            return names;
+        }
+        std::istringstream in(text);
+        for (std::string name; std::getline(in, name, '\t');)
+            if (!name.empty())
+                names.push_back(name);
+        return names;
+    }
+
+    // The condition choice: emptied, one item per condition of the instrument, then its
+    // current condition selected (-1, none, when it has no conditions).
+    void SendConditions(QvContext& c)
+    {
+        const std::vector<std::string> names = ConditionNames();
+        c.Send({QvId::ConditionItem, mMain, QvSigned(-1), 0, {}});
+        for (size_t i = 0; i < names.size(); ++i)
+            c.Send({QvId::ConditionItem, mMain, i, 0, names[i]});
+        int current = -1;
+        if (!names.empty()) {
+            char answer[64] = {};
+            try {
+                mDevice->GetInfo("GetMeasurementCondition", nullptr, answer, sizeof answer);
+                current = std::atoi(answer);
+            } catch (const MvError&) {
+                current = 0;
+            }
+            if (current < 0 || current >= static_cast<int>(names.size()))
+                current = 0;
+        }
+        c.Send({QvId::Condition, mMain, QvSigned(current), 0, current < 0 ? std::string() : names[current]});
+    }
+
+    // The user's condition, set on the connected instrument.
+    void ChooseCondition(int index, QvContext& c)
+    {
+        if (!mDevice || !mOpen || index < 0)
+            return;
+        const std::string data = std::to_string(index);
+        char answer[64] = {};
+        try {
+            mDevice->GetInfo("SetMeasurementCondition", data.c_str(), answer, sizeof answer);
+        } catch (const MvError& e) {
+            Status(c, kBoxError, ErrorText(e));
+        }
     }
 
     void Disconnect(QvContext& c)
@@ -282,15 +344,16 @@ private:
         }
         mReference = chart;
         mValues = values;
-        mReferenceLab = QvChartLab(chart);
-        if (mReferenceLab.GetCols() != n)
-            mReferenceLab = MvMatrix(3, n, MvColorType::Lab); // black patches
+        MvMatrix referenceLab = QvChartLab(chart);
+        if (referenceLab.GetCols() != n)
+            referenceLab = MvMatrix(3, n, MvColorType::Lab); // black patches
         const size_t slash = path.find_last_of('/');
         mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
         mReadings.assign(n, std::nullopt);
-        mMeasuredLab = mReferenceLab;
+        mReferenceHex = QvPatchHex(referenceLab);
+        mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
-        c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, QvPatchHex(mReferenceLab)});
+        c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
         ToolButtons(c);
@@ -339,20 +402,23 @@ private:
             Status(c, kBoxError, ErrorText(e));
             return;
         }
-        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, MeasuredHex()});
+        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
         if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
             Complete(c);
     }
 
-    // Measured patches in their colours, the others in their reference colours; each
-    // reading is converted once, when it is taken.
-    std::string MeasuredHex() const { return QvPatchHex(mMeasuredLab); }
-
+    // The chart data of 3011 holds the measured patches in their colours, the others in
+    // their reference colours: each reading replaces its patch's record once, when it is
+    // taken.
     void Keep(int patch, const MvVector& reading)
     {
         mReadings[patch] = reading;
-        if (reading.GetDim() > 0)
-            mMeasuredLab.SetColumn(patch, ColorConvert(MvColorType::Lab, reading));
+        if (reading.GetDim() == 0)
+            return;
+        MvMatrix lab(3, 1, MvColorType::Lab);
+        lab.SetColumn(0, ColorConvert(MvColorType::Lab, reading));
+        const std::string record = QvPatchHex(lab);
+        mMeasuredHex.replace(static_cast<size_t>(patch) * record.size(), record.size(), record);
     }
 
     void Complete(QvContext& c)
@@ -365,7 +431,7 @@ private:
                 || mReadings[i]->GetColorType() != first.GetColorType()) {
                 Status(c, kBoxError, "The readings differ in kind");
                 mReadings.assign(n, std::nullopt);
-                mMeasuredLab = mReferenceLab;
+                mMeasuredHex = mReferenceHex;
                 return;
             }
             measured.SetColumn(i, *mReadings[i]);
@@ -379,7 +445,7 @@ private:
         e.chart = MvColorChart(mValues, measured, &mReference.GetInfo());
         mEntries.push_back(std::move(e));
         mReadings.assign(n, std::nullopt);
-        mMeasuredLab = mReferenceLab;
+        mMeasuredHex = mReferenceHex;
         SendEntries(c);
     }
 
@@ -433,8 +499,8 @@ private:
     MvColorChart mReference;
     std::string mReferenceName;
     MvMatrix mValues;
-    MvMatrix mReferenceLab;
-    MvMatrix mMeasuredLab;
+    std::string mReferenceHex;
+    std::string mMeasuredHex;
     int64_t mLayout = -1;
     std::vector<std::optional<MvVector>> mReadings;
     std::vector<Entry> mEntries;

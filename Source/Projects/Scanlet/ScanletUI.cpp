@@ -19,8 +19,11 @@
 
 namespace {
 
-// Loaded in this order; a missing file is skipped by the string database.
-constexpr const char* kStringFiles[] = {"MvStrings-UTF8.txt", "MvStringsX-UTF8.txt", "ApplicationStrings-UTF8.txt"};
+// Loaded in this order; a missing file is skipped by the string database. The last, the
+// program's name and version, has a name of its own: the data editor's application
+// strings lie in the same folder when both programs share one.
+constexpr const char* kStringFiles[]
+    = {"MvStrings-UTF8.txt", "MvStringsX-UTF8.txt", "ScanletApplicationStrings-UTF8.txt"};
 constexpr const char* kLibraryMissing = "Application library not found - terminating program.";
 constexpr long kErrorBoxStyle = wxICON_ERROR; // 512
 

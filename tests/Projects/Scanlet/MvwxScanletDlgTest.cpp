@@ -179,14 +179,15 @@ TEST_F(ScanletDlgTest, OpenPredefinedGivesTheFirstTenEntriesAccelerators)
 }
 
 // Every text that the window, its menus and its panels look up is a key of the program's
-// English string file: no raw key on screen.
+// English string files: no raw key on screen.
 TEST_F(ScanletDlgTest, EveryLookedUpTextIsInTheStringFile)
 {
     ASSERT_TRUE(MvwxDestroyAndWait(window));
     window = nullptr;
     MvLanguage::DestroyInstance();
     MvLanguage::Get()->SetTextMode(1);
-    MvLanguage::Get()->LoadFile((TestBinaryFolder() + "/MvStringsX-UTF8.txt").c_str(), true);
+    for (const char* file : {"/MvStringsX-UTF8.txt", "/ScanletApplicationStrings-UTF8.txt"})
+        MvLanguage::Get()->LoadFile((TestBinaryFolder() + file).c_str(), true);
     window = new MvwxScanletDlg(kMain);
     // The device states, the measurement counter and the menus' dynamic entries.
     for (int64_t code : {409, 34, 204, 403, 8})

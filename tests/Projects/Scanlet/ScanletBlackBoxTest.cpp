@@ -103,6 +103,9 @@ TEST(ScanletProgram, MeasuresAChartWithTheSimulatedPrinterAndTransfersIt)
         "U 1 2311 0 0 0 \"\"",
         "U 1 7002 $main * 0 \"Simulon (printer)\"",
         "U 1 4602 $main 34 0 \"\"",
+        // The printer's measurement conditions for the condition choice, its first selected.
+        "U 1 7007 $main 3 0 \"M0/M1/M2\"",
+        "U 1 7008 $main 0 0 \"M0\"",
         "U 1 3031 $main * 0 *",
         "U 1 3011 $main 0 0 *",
         "U 1 3011 $main 1616 0 *",

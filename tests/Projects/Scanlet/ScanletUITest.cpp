@@ -2,6 +2,7 @@
 // library's test face, each start-up on a program folder of its own.
 #include "ScanletUI.h"
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "MvDorvikTestSupport.h"
 #include "MvScanletDialogsTestSupport.h"
+#include "MvwxScanletBannerPanes.h"
 #include "MvwxScanletDlg.h"
 #include "MvwxScanletObj.h"
 
@@ -161,6 +163,50 @@ TEST_F(ScanletUITest, StartUpBindsTheLibraryBesideTheProgram)
         gApp->RunExitRoutine();
         DestroyTopLevelWindows();
         EXPECT_FALSE(IsAppLibraryLoaded());
+    }
+}
+
+// Beside the data editor, as in a build folder's bin/: both programs' resources in the
+// program's folder, the data editor's copied over the measuring program's. The title and
+// the bottom banner's program line name the measuring program, from its own string files.
+TEST_F(ScanletUITest, TitleAndBannerNameTheMeasuringProgramBesideTheDataEditor)
+{
+    struct Case {
+        const char* name;
+        std::string ownStrings; // replaces the measuring program's application strings; "" keeps them
+        std::string title;
+        std::string info;
+    };
+    const Case cases[] = {
+        {"both programs' resources", "", "Scanlet", "Scanlet v4.0"},
+        {"its own application strings changed",
+            StringEntry("AppName", "Scanlet Lab") + StringEntry("AppVersion", "4.2"), "Scanlet Lab",
+            "Scanlet Lab v4.2"},
+    };
+    const auto options
+        = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MvTempFolder folder;
+        std::filesystem::copy(MV_SCANLET_RESOURCE_DIR, folder.Path(), options);
+        std::filesystem::copy(MV_DORVIK_RESOURCE_DIR, folder.Path(), options);
+        ASSERT_TRUE(std::filesystem::exists(folder.File("ApplicationStrings-UTF8.txt")));
+        if (!c.ownStrings.empty())
+            WriteTextFile(folder.File("ScanletApplicationStrings-UTF8.txt"), c.ownStrings);
+        folder.LinkLibrary();
+        gApp->SetProgramFolder(folder.Path().c_str());
+        setenv("QUORVEX_LOG", folder.File("log.txt").c_str(), 1);
+        ReleaseAppLibrary();
+        StandIn().Reset();
+        StandIn().SelectFace(1);
+        AnswerStart();
+        ASSERT_TRUE(Start());
+        MvwxScanletDlg* window = gApp->GetMainWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetTitle().utf8_string(), c.title);
+        EXPECT_EQ(std::string(GetAppInfoText().c_str()), c.info);
+        gApp->RunExitRoutine();
+        DestroyTopLevelWindows();
     }
 }
 

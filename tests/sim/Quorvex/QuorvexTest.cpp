@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -729,7 +730,9 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     Lib().AppInit("Scanlet");
     const uint64_t main = Call(2310).front().param;
     const std::vector<UiMessage> first = Call(0);
-    ASSERT_EQ(Ids(first), (std::vector<int32_t>{7002, 4611, 4602, 4602, 4602, 10709, 30000}));
+    ASSERT_EQ(Ids(first),
+        (std::vector<int32_t>{
+            7002, 4611, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 30000}));
     EXPECT_EQ(first[0].target, main);
     EXPECT_EQ(first[0].text, "Simulon (printer)");
     EXPECT_EQ(first[3].param, 34u);
@@ -785,7 +788,7 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_TRUE(Call(7002, main, U(-3)).empty());
     EXPECT_TRUE(Call(7002, main, U(-1), 1).empty());
     const std::vector<UiMessage> open = Call(8105, main, 1);
-    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602, 10709}));
+    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008}));
     EXPECT_EQ(open[0].param, 34u);
     EXPECT_EQ(open[1].param, 204u);
     EXPECT_FALSE(open[2].text.empty()); // the instrument's serial number
@@ -818,6 +821,10 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
         EXPECT_EQ(measured[0].id, 3011);
         EXPECT_EQ(measured[0].param, U(patch));
         EXPECT_EQ(measured[0].text.size(), 6u * 48);
+        // The patches measured so far in their colours, the others in the reference's.
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(measured[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k > patch)
+                << k;
         if (patch < 5) {
             EXPECT_EQ(measured.size(), 1u);
         } else {
@@ -836,6 +843,11 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
             EXPECT_TRUE(measured[3].text.empty());
         }
     }
+    // The next run starts from the reference again.
+    const std::vector<UiMessage> next = Call(4605, main, U(3));
+    ASSERT_EQ(Ids(next), std::vector<int32_t>{3011});
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(next[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k != 3) << k;
 
     Call(2314, main, 0, 0, "TransferData");
     MvFileSpec transferred;
@@ -864,6 +876,52 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].param, 403u);
     EXPECT_EQ(Call(4605, main, 0).at(0).param, U(-1001)); // nothing connected
+}
+
+// Connecting fills the condition choice with the instrument's own conditions and selects
+// its current one; the user's choice is set on the instrument, which gives it back at the
+// next connection.
+TEST_F(Quorvex, ScanletConditionsComeFromTheConnectedInstrument)
+{
+    Lib().AppInit("Scanlet");
+    const std::vector<UiMessage> start = Call(2310);
+    const uint64_t main = start.front().param;
+    std::map<std::string, uint64_t> devices;
+    for (const UiMessage& m : start)
+        if (m.id == 7001)
+            devices[m.text] = m.param;
+    ASSERT_EQ(devices.count("Simulon (printer)"), 1u);
+    ASSERT_EQ(devices.count("Simulon (manual)"), 1u);
+    // The condition messages of a connection, as "id param text".
+    const auto connect = [&](const std::string& device) {
+        Call(8105, main, 0);
+        Call(7002, main, devices[device]);
+        std::vector<std::string> got;
+        for (const UiMessage& m : Call(8105, main, 1)) {
+            EXPECT_EQ(m.target, main);
+            if (m.id == 7007 || m.id == 7008)
+                got.push_back(std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.param)) + " "
+                    + m.text);
+        }
+        return got;
+    };
+
+    EXPECT_EQ(connect("Simulon (printer)"),
+        (std::vector<std::string>{
+            "7007 -1 ", "7007 0 M0", "7007 1 M1", "7007 2 M2", "7007 3 M0/M1/M2", "7008 0 M0"}));
+    EXPECT_TRUE(Call(7008, main, 2, 0, "M2").empty());
+    EXPECT_EQ(Call(8105, main, 0).size(), 1u);
+    // Chosen while disconnected: not set.
+    EXPECT_TRUE(Call(7008, main, 1, 0, "M1").empty());
+    const std::vector<UiMessage> again = Call(8105, main, 1);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.back().id, 7008);
+    EXPECT_EQ(again.back().param, 2u);
+    EXPECT_EQ(again.back().text, "M2");
+
+    // Another instrument, its own list: the manual one has no combined condition.
+    EXPECT_EQ(connect("Simulon (manual)"),
+        (std::vector<std::string>{"7007 -1 ", "7007 0 M0", "7007 1 M1", "7007 2 M2", "7008 0 M0"}));
 }
 
 TEST_F(Quorvex, ScanletTransferAndQuitClosesTheWindowAtTheNextTick)
