@@ -2,15 +2,25 @@
 // one reply, FOGRA39L.ti3 (1,617 patches) opened (6), listed (5504) and shown (the view's
 // 3011) in the data editor's default mode; the comparison of two 1,617-patch sets, a TVI
 // page and a reference-profile comparison of the default mode; and the same round trip
-// and a point-cloud reply through the binding and the bus to 200 registered objects; the
-// averaging, redundancies, combine and ICC transformation tools on those sets.
+// and a point-cloud reply through the binding and the bus to 200 registered objects; each
+// tool of the data editor on those sets, the CIE conversion on a synthetic spectral set of
+// as many patches.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MvColor/MvCIETrafo.h"
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvSpectra.h"
+#include "MvMath/MvMatrix.h"
+#include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvAppLibrary.h"
 #include "MvwxClasses/MvCommObject.h"
 #include "QuorvexLoader.h"
@@ -26,6 +36,8 @@ uint64_t gCompareId = 0; // Param of the last 3030 reply
 uint64_t gViewId = 0;    // Param of the last 5608 reply
 size_t gTextBytes = 0;
 int gErrors = 0; // error boxes (1002) asked for
+int gInfos = 0; // texts of the proof dialog's info line (5621)
+bool gDone = false; // a progress report (5495) of the full gauge, 1000
 constexpr uint64_t kNoProfile = ~uint64_t(0); // 5591 Param -1: no reference
 
 uint32_t Receive(int32_t id, uint64_t, const char* text, uint64_t param, uint64_t)
@@ -37,6 +49,10 @@ uint32_t Receive(int32_t id, uint64_t, const char* text, uint64_t param, uint64_
         gViewId = param;
     if (id == 1002)
         ++gErrors;
+    if (id == 5621)
+        ++gInfos;
+    if (id == 5495 && param == 1000)
+        gDone = true;
     gTextBytes += text ? std::char_traits<char>::length(text) : 0;
     return 0;
 }
@@ -214,25 +230,83 @@ BENCHMARK(BM_PointCloudReplyShared)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// The data editor's tools on FOGRA39L.ti3 and FOGRA40L.ti3 (1,617 patches each) in the
-// default mode, each start message as its dialog sends it; a set a tool adds is deleted
-// again outside the timing.
+// Where the benchmark writes its files.
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        std::filesystem::create_directories("/tmp/mv-quorvex-bench");
+        return std::string("/tmp/mv-quorvex-bench/");
+    }();
+    return folder;
+}
+
+// A chart of 1,617 patches with 36-band reflectance spectra (the Debian charts have none):
+// FOGRA39L.ti3's device values, for each patch the library's three-band basis weighted by
+// the RGB of its Lab (0.02 to 0.95, smooth spectra of the patch's hue and lightness), and
+// the Lab of those spectra under D50 by the library's CIE transform. Written once as CGATS.
+const std::string& SpectralSet()
+{
+    static const std::string path = [] {
+        MvFileSpec source;
+        source.SetPath(kFogra39);
+        const MvColorChart fogra(source);
+        MvMatrix rgb = ColorConvert(MvColorType::RGB, fogra.GetDataSetByType(MvColorType::Lab));
+        const double white = MvColors::RGBWhite()[0];
+        for (int k = 0; k < rgb.GetRows(); ++k)
+            for (int p = 0; p < rgb.GetCols(); ++p)
+                rgb.GetValueRef(k, p) = std::clamp(rgb(k, p) / white, 0.02, 0.95);
+        rgb.SetColorType(0);
+        MvMatrix spectra = Transpose(GetThreeBandBasis()) * rgb;
+        spectra.SetColorType(MvColorType::Reflectance);
+        MvCIETrafo trafo(MvColorType::Reflectance, MvColorType::Lab);
+        MvColorChart chart;
+        chart.AddDataSet(fogra.GetDataSetByType(MvColorType::CMYK), 0);
+        chart.AddDataSet(spectra, 0);
+        chart.AddDataSet(trafo.ConvertMatrix(MvColorType::Lab, spectra), 0);
+        const std::string written = Folder() + "Spectral1617.txt";
+        MvFileSpec file;
+        file.SetPath(written.c_str());
+        chart.WriteFile(file);
+        return written;
+    }();
+    return path;
+}
+
+// The data editor's tools on FOGRA39L.ti3 and FOGRA40L.ti3 (1,617 patches each; a tool of
+// one set takes the last one) in the default mode, each start message as its dialog sends
+// it; the CIE conversion on the spectral set opened third. A set a tool adds is deleted
+// again outside the timing. A tool the library cannot do answers with its box (its text
+// looked up first), the proof evaluation with its dialog's info line.
+enum class Answer { Done, Box, Info };
 struct ToolRun {
     int32_t id;
     const char* record;
     bool addsSet;
+    Answer answer = Answer::Done;
+    bool spectral = false;
 };
 
 void BM_Tool(benchmark::State& state, ToolRun run)
 {
     const QuorvexLibrary& l = Lib();
+    const std::string spectral = run.spectral ? SpectralSet() : std::string();
     const uint64_t main = OpenTwoSets(l);
+    if (run.spectral) {
+        l.CallApp(6, 0, spectral.c_str(), 0, main);
+        l.CallApp(5504, 0, "", 0, main);
+    }
+    std::string text = run.record;
+    for (size_t at; (at = text.find("<folder>")) != std::string::npos;)
+        text.replace(at, 8, Folder());
     for (auto _ : state) {
-        gTextBytes = 0;
-        gErrors = 0;
-        l.CallApp(run.id, 0, run.record, 0, main);
-        if (gTextBytes == 0 || gErrors != 0)
-            state.SkipWithError("the tool failed or the data list did not come back");
+        gErrors = gInfos = 0;
+        gDone = false;
+        l.CallApp(run.id, 0, text.c_str(), 0, main);
+        const bool answered = run.answer == Answer::Done ? gDone && gErrors == 0
+            : run.answer == Answer::Box                  ? gErrors == 1
+                                                         : gInfos == 1 && gErrors == 0;
+        if (!answered)
+            state.SkipWithError("the tool failed or did not answer as expected");
         if (run.addsSet) {
             state.PauseTiming();
             l.CallApp(5520, 0, "DeleteFileNames = 2\r\n", 0, main);
@@ -249,6 +323,18 @@ BENCHMARK_CAPTURE(BM_Tool, Combine, ToolRun{5534, "Mode = 0\r\n", true})->Unit(b
 BENCHMARK_CAPTURE(BM_Tool, IccTransformation,
     ToolRun{5536, "Active0 = true\r\nProfile0 = /usr/share/color/icc/ghostscript/default_cmyk.icc\r\nRI0 = 1\r\n", true})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, IccTransformationTwoProfiles,
+    ToolRun{5536,
+        "Active0 = true\r\nProfile0 = /usr/share/color/icc/ghostscript/default_cmyk.icc\r\nRI0 = 1\r\n"
+        "Active1 = true\r\nProfile1 = /usr/share/color/icc/ghostscript/srgb.icc\r\nRI1 = 0\r\n",
+        true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, CieConversionD65,
+    ToolRun{5537, "Mode = 1\r\nValue = \r\nObserver = 0\r\n", false, Answer::Done, true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, CieConversion7500K,
+    ToolRun{5537, "Mode = 4\r\nValue = 7500 Kelvin\r\nObserver = 0\r\n", false, Answer::Done, true})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Tool, WhiteAndBlackCorrection,
     ToolRun{5524, "WhiteMode = 1\r\nWhiteColorSpace = 1281450528\r\nWhiteColor = 96 0 -2\r\nBlackColor = 12 0 0\r\n",
         false})
@@ -257,5 +343,28 @@ BENCHMARK_CAPTURE(BM_Tool, BlackCorrection, ToolRun{5538, "BlackOverprintMode = 
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Tool, Rescale, ToolRun{5527, "RescaleFile = FOGRA39L.ti3\r\nRescaleProfile = \r\n", false})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, PatchLayout, ToolRun{5501, "Width = 49\r\nHeight = 33\r\n", false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, ExportChartTiff, ToolRun{5509, "Dst = \"<folder>Chart.tif\"\r\n", false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, ExportChartCgats, ToolRun{5509, "Dst = \"<folder>Chart.txt\"\r\n", false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tool, ExportCxFX4,
+    ToolRun{5516, "Name = \"<folder>Chart.cxf\"\r\nRemoveRedundantPatches = true\r\n", false})
+    ->Unit(benchmark::kMillisecond);
+// The tools the library cannot do, each answered with its box.
+BENCHMARK_CAPTURE(BM_Tool, AutomaticProcessing, ToolRun{5500, "", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, Correction, ToolRun{5522, "", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, Smoothing, ToolRun{5523, "", false, Answer::Box});
+BENCHMARK_CAPTURE(
+    BM_Tool, OpticalBrightener, ToolRun{5525, "BrightenerAmount = 100\r\n", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, ToneValue, ToolRun{5526, "", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, CustomChart, ToolRun{5506, "", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, PatchesFromImage,
+    ToolRun{5507, "PatchCount = 20\r\nAddCornerPoints = false\r\n", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, ColourEditor, ToolRun{5531, "", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, EmbedCxFX4, ToolRun{5517, "", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, Report, ToolRun{5518, "ReportFile = FOGRA40L_REPORT\r\n", false, Answer::Box});
+BENCHMARK_CAPTURE(BM_Tool, ProofEvaluation, ToolRun{5519, "ProofMethod = 0\r\n", false, Answer::Info});
 
 } // namespace

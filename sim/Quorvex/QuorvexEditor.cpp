@@ -11,6 +11,7 @@
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "MvPDF/MvHostModules.h"
+#include "MvPixMap/MvPixMapTools.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditing.h"
 #include "QuorvexEditor.h"
@@ -101,6 +102,8 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
+        if (m.id == kPatchesFromImage || m.id == kToolClosed)
+            mImageError.clear(); // the image went to the patches-from-image dialog
         if (HandleDialogs(m, c) || HandleExportChart(m, c) || HandleDataSetTools(m, c)
             || HandleCustomChart(m, c))
             return;
@@ -153,12 +156,9 @@ public:
             if (m.param == QvId::ProofEvaluate)
                 c.Send({QvId::ReferenceListDone, m.target, m.param, 0, {}});
             break;
-        case QvId::ProofEvaluate:
-            // No evaluation: an empty result record.
-            c.Send({QvId::ProofEvaluate, m.target, 0, 0, {}});
-            break;
         case QvId::Open:
-            OpenFile(m.text, c);
+            if (!AcceptImage(m, c))
+                OpenFile(m.text, c);
             break;
         case QvId::RecentMenuOpened:
             SendRecentFiles(c);
@@ -194,6 +194,9 @@ public:
             Delete(m, c);
             break;
         case QvId::OpenFiles:
+            if (!mImageError.empty())
+                c.Send({QvId::ShowError, m.target, 0, 0, mImageError});
+            mImageError.clear();
             RefillDataList(c);
             break;
         case QvId::CreateViewPanels:
@@ -243,6 +246,25 @@ public:
 
 private:
     static constexpr int32_t kSaveAsCommand = 5510;
+    static constexpr int32_t kPatchesFromImage = 5507;
+    static constexpr int32_t kToolClosed = 5496;
+
+    // 6 with an image that no chart reader reads: the patches-from-image launcher hands
+    // its image over this way and builds its dialog on the answer 3 "true". A plain Open
+    // of the image is followed by the list's refresh (5504), which then shows the chart
+    // reader's error.
+    bool AcceptImage(const QvMessage& m, QvContext& c)
+    {
+        MvFileSpec file;
+        file.SetPath(MvString(m.text.c_str()));
+        MvColorChart chart;
+        std::string error;
+        if (m.text.empty() || !IsPixMapFileType(file.GetFileType()) || QvReadChart(m.text, chart, error))
+            return false;
+        c.Send({QvId::SupportsCommand, m.target, 0, 0, "true"});
+        mImageError = error;
+        return true;
+    }
 
     // The tool dialogs the front end opens for these commands; their Start does the tool's
     // work or says that it is not available.
@@ -858,6 +880,7 @@ private:
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
     uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
     bool mToldSpectral = false; // the view was last told the set has spectra
+    std::string mImageError; // the chart reader's error of an image handed over by 6
 };
 
 } // namespace

@@ -62,12 +62,9 @@ MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, 
             same = other[d].GetColorType() == layout[d].GetColorType()
                 && other[d].GetRows() == layout[d].GetRows() && other[d].GetCols() == layout[d].GetCols();
         if (!same)
-            MV_RAISE(ArgErr,
-                ("The data sets cannot be averaged: " + set->name
-                    + " does not hold the patches and "
-                      "colour data of "
-                    + sets.front()->name + ".")
-                    .c_str());
+            throw QvToolText{"The data sets cannot be averaged: %1 does not hold the patches and colour "
+                             "data of %2.",
+                {set->name, sets.front()->name}};
     }
     MvColorChart result;
     result.GetInfo() = first.GetInfo();
@@ -92,23 +89,37 @@ MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, 
 }
 
 // The tools whose work the colour library has no function for, by start message, with
-// their dialogs' titles.
+// their boxes' texts.
 struct Unavailable {
     int32_t id;
-    const char* title;
+    const char* text;
 };
 constexpr Unavailable kUnavailable[] = {
-    {5500, "Automatic Processing"},
-    {5522, "Correction"},
-    {5523, "Smoothing"},
-    {5525, "Optical Brightener Correction"},
-    {5526, "Tone Value"},
-    {5506, "Custom Chart"},
+    {5500, "Automatic Processing is not available in this version."},
+    {5522, "Correction is not available in this version."},
+    {5523, "Smoothing is not available in this version."},
+    {5525, "Optical Brightener Correction is not available in this version."},
+    {5526, "Tone Value is not available in this version."},
+    {5506, "Custom Chart is not available in this version."},
+    // The pixel-map modules write images but read none, and the library has no way of
+    // choosing an image's representative colours.
+    {5507, "Patches from Image is not available in this version."},
+    // The editor's colours come from the library, which keeps no colour list to edit.
+    {5531, "Colour Editor is not available in this version."},
     // The PDF reader takes no file apart for writing: a source PDF chosen for embedding
     // (5615) and the embedding itself (5517) are answered alike.
-    {5615, "Embedding CxF/X-4 in a PDF"},
-    {5517, "Embedding CxF/X-4 in a PDF"},
+    {5615, "Embedding CxF/X-4 in a PDF is not available in this version."},
+    {5517, "Embedding CxF/X-4 in a PDF is not available in this version."},
 };
+
+// The proof evaluation (5519: Param 0 evaluates, 1 saves its report) and the quality
+// report (5518 from the report dialog, Param 0): the library has no tolerances of the
+// proof methods and writes no report documents.
+constexpr int32_t kProofEvaluate = 5519;
+constexpr uint64_t kProofSaveReport = 1;
+constexpr int32_t kReport = 5518;
+constexpr int32_t kDialogInfo = 5621; // the proof dialog's line above its pages
+constexpr const char* kProofUnavailable = "Proof Evaluation is not available in this version.";
 
 class Tools : public QvWindowPart {
 public:
@@ -116,10 +127,22 @@ public:
     {
         for (const Unavailable& tool : kUnavailable)
             if (m.id == tool.id) {
-                c.Send({QvId::ShowError, m.target, 0, 0,
-                    std::string(tool.title) + " is not available in this version."});
+                QvToolBox(c, m.target, {tool.text, {}});
                 return true;
             }
+        if (m.id == kProofEvaluate) {
+            // Every change of the dialog asks again: the dialog's own line says it, the
+            // report's button gets the box.
+            if (m.param == kProofSaveReport)
+                QvToolBox(c, m.target, {kProofUnavailable, {}});
+            else
+                c.SendText({kDialogInfo, m.target, 0, 0, kProofUnavailable});
+            return true;
+        }
+        if (m.id == kReport && m.param == 0) {
+            QvToolBox(c, m.target, {"Report is not available in this version.", {}});
+            return true;
+        }
         if (m.id == kAverage)
             Average(m, c, s);
         else if (m.id == kRedundancies)
@@ -149,10 +172,10 @@ private:
         const int64_t width = record.GetInt("Width", 0);
         const int64_t height = record.GetInt("Height", 0);
         if (width < 1 || height < 1 || width > set->patches || width * height < set->patches) {
-            c.Send({QvId::ShowError, m.target, 0, 0,
-                "The layout of " + std::to_string(width) + " x " + std::to_string(height)
-                    + " does not hold the " + std::to_string(set->patches) + " patches of " + set->name
-                    + "."});
+            QvToolBox(c, m.target,
+                {"The layout of %1 x %2 does not hold the %3 patches of %4.",
+                    {std::to_string(width), std::to_string(height), std::to_string(set->patches),
+                        set->name}});
             return;
         }
         MvColorChart chart = set->chart;
@@ -172,7 +195,9 @@ private:
         if (!QvParseRecord(m.text, record))
             return;
         const int mode = record.GetInt("Mode", kLink);
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         if (s.sets.size() < 2)
             return refuse("Combining needs at least two open data sets.");
         try {
@@ -184,8 +209,9 @@ private:
                 const MvMatrix device = first.chart.GetDataSetByType(MvColorType::DeviceClass);
                 const MvMatrix measured = second.chart.GetDataSetByType(MvColorType::CIEClass);
                 if (device.GetCols() == 0 || measured.GetCols() != device.GetCols())
-                    return refuse("The device values of " + first.name + " and the measurements of "
-                        + second.name + " do not belong to the same patches.");
+                    return refuse("The device values of %1 and the measurements of %2 do not belong to "
+                                  "the same patches.",
+                        {first.name, second.name});
                 result.chart = MvColorChart(device, measured, &first.chart.GetInfo());
                 entry = "Device values of " + first.name + " with the measurements of " + second.name;
             } else {
@@ -201,7 +227,7 @@ private:
             result.name = "Combination of " + s.sets[0].name;
             s.add(std::move(result), entry, c);
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The data sets were not combined.");
+            QvLibraryError(c, m.target, e, "The data sets were not combined.");
         }
     }
 
@@ -219,8 +245,8 @@ private:
         if (!set)
             return;
         if (mode == kWeighted) {
-            c.Send({QvId::ShowError, m.target, 0, 0,
-                "Combining redundant patches by weighted mean is not available in this version."});
+            QvToolBox(c, m.target,
+                {"Combining redundant patches by weighted mean is not available in this version.", {}});
             return;
         }
         try {
@@ -232,8 +258,7 @@ private:
                     + (remove ? ", duplicates removed)" : ")"),
                 c);
         } catch (const MvError& e) {
-            c.Send({QvId::ShowError, m.target, 0, 0,
-                e.GetMessage() ? e.GetMessage() : "The patches were not combined."});
+            QvLibraryError(c, m.target, e, "The patches were not combined.");
         }
     }
 
@@ -247,15 +272,14 @@ private:
         const int mode = record.GetInt("AveragingMode", kAutomatic);
         const bool redundancies = record.GetBool("AveragingRemoveRedundancies", true);
         if (mode == kWeighted) {
-            c.Send({QvId::ShowError, m.target, 0, 0,
-                "Averaging by weighted mean is not available in this version."});
+            QvToolBox(c, m.target, {"Averaging by weighted mean is not available in this version.", {}});
             return;
         }
         std::vector<const QvDataSet*> sets;
         for (const QvDataSet& set : s.sets)
             sets.push_back(&set);
         if (sets.size() < 2) {
-            c.Send({QvId::ShowError, m.target, 0, 0, "Averaging needs at least two open data sets."});
+            QvToolBox(c, m.target, {"Averaging needs at least two open data sets.", {}});
             return;
         }
         try {
@@ -267,14 +291,28 @@ private:
             std::string entry = "Average of " + std::to_string(sets.size()) + " data sets (" + ModeName(mode);
             entry += redundancies ? ", redundancies removed)" : ")";
             s.add(std::move(average), entry, c);
+        } catch (const QvToolText& text) {
+            QvToolBox(c, m.target, text);
         } catch (const MvError& e) {
-            c.Send({QvId::ShowError, m.target, 0, 0,
-                e.GetMessage() ? e.GetMessage() : "The data sets were not averaged."});
+            QvLibraryError(c, m.target, e, "The data sets were not averaged.");
         }
     }
 };
 
 } // namespace
+
+void QvToolBox(QvContext& c, uint64_t target, const QvToolText& text)
+{
+    c.SendText({QvId::ShowError, target, 0, 0, text.key}, text.args);
+}
+
+void QvLibraryError(QvContext& c, uint64_t target, const MvError& error, const char* fallback)
+{
+    if (error.GetMessage() && *error.GetMessage())
+        c.Send({QvId::ShowError, target, 0, 0, error.GetMessage()});
+    else
+        QvToolBox(c, target, {fallback, {}});
+}
 
 // The measurements of patches with equal device values combined by the mode (the
 // automatic choice by the mean); with remove, each group becomes its first patch.

@@ -2,10 +2,24 @@
 
 // The data editor's tools in the default mode, one part per tool family.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "QuorvexEditor.h"
 
 class MvDataBase;
+class MvError;
+
+// A tool's box text: the key of the data editor's string files, which is its English
+// text, "%1" to "%9" in it standing for args. The tools' helpers throw it for a refusal.
+struct QvToolText {
+    std::string key;
+    std::vector<std::string> args;
+};
+// The error box of the tool dialog at target, its text looked up in the string files.
+void QvToolBox(QvContext& c, uint64_t target, const QvToolText& text);
+// An error of the colour library: its own text when it has one, else the fallback.
+void QvLibraryError(QvContext& c, uint64_t target, const MvError& error, const char* fallback);
 
 // Averaging (5533), redundancies (5521), combine (5534) and patch layout (5501); the
 // message that the other data-set tools are not available.

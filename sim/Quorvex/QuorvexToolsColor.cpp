@@ -59,9 +59,8 @@ MvVector EmissionFromFile(const std::string& path)
             light.SetColorType(MvColorType::Emission);
             return light;
         }
-    MV_RAISE(FormatErr,
-        ("The file " + BaseName(path) + " holds no emission spectrum of 380 to 730 nm in 10 nm steps.")
-            .c_str());
+    throw QvToolText{
+        "The file %1 holds no emission spectrum of 380 to 730 nm in 10 nm steps.", {BaseName(path)}};
 }
 
 // Sets the transform's light source from the record; the illuminant's name, or empty for
@@ -71,7 +70,7 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value, const s
     switch (mode) {
     case kEmissionFile:
         if (emission.empty())
-            MV_RAISE(ArgErr, "Choose the file of the emission spectrum.");
+            throw QvToolText{"Choose the file of the emission spectrum.", {}};
         trafo.SetIlluminant(EmissionFromFile(emission), 100);
         return "emission of " + BaseName(emission);
     case kD50:
@@ -95,7 +94,7 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value, const s
             read = false;
         }
         if (!read || number.GetDim() != 1 || !(number[0] > 0) || !std::isfinite(number[0]))
-            MV_RAISE(FormatErr, "The colour temperature must be a number of kelvin above 0.");
+            throw QvToolText{"The colour temperature must be a number of kelvin above 0.", {}};
         trafo.SetIlluminant(GetIlluminantSpectrum(number[0], GetXYZWeightMatrix()), 100);
         return std::string(value.c_str());
     }
@@ -108,7 +107,7 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value, const s
             read = false;
         }
         if (!read || white.GetDim() != 3)
-            MV_RAISE(FormatErr, "The white point needs three numbers: X, Y and Z.");
+            throw QvToolText{"The white point needs three numbers: X, Y and Z.", {}};
         white.SetColorType(MvColorType::XYZ);
         trafo.SetWhitePoint(white);
         return std::string(value.c_str());
@@ -133,8 +132,7 @@ MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& col
     const int deviceType = ICCSignatureToColorType(int(profile->GetHeader().colorSpace));
     const bool toDevice = colours.GetColorType() == MvColorType::Lab;
     if (!toDevice && deviceType != colours.GetColorType())
-        MV_RAISE(ArgErr,
-            ("The profile " + BaseName(path) + " does not fit the colour space of the data set.").c_str());
+        throw QvToolText{"The profile %1 does not fit the colour space of the data set.", {BaseName(path)}};
     const bool compensate = intent == kBlackpointCompensation;
     if (compensate)
         intent = kRelativeColorimetric;
@@ -142,8 +140,7 @@ MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& col
     trafo.Adopt(toDevice ? profile->CreateInverseTrafo(intent, kICCNoLink)
                          : profile->CreateTrafo(intent, kICCNoLink));
     if (!trafo)
-        MV_RAISE(
-            PtrInvalid, ("The profile " + BaseName(path) + " has no transform for these colours.").c_str());
+        throw QvToolText{"The profile %1 has no transform for these colours.", {BaseName(path)}};
     MvObjectPtr<MvXYZTrafo> compensation;
     compensation.Adopt(new MvXYZTrafo); // whites D50, blacks zero
     if (compensate && toDevice)
@@ -190,7 +187,9 @@ private:
             return;
         const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         if (!set)
             return refuse("An ICC transformation needs an open data set.");
         struct Step {
@@ -210,7 +209,7 @@ private:
             MvMatrix lab = ColorConvert(MvColorType::Lab, set->chart.GetDataSetByType(MvColorType::CIEClass));
             MvMatrix colours = fromLab ? lab : device;
             if (colours.GetCols() == 0)
-                return refuse(set->name + (fromLab ? " has no Lab data." : " has no device values."));
+                return refuse(fromLab ? "%1 has no Lab data." : "%1 has no device values.", {set->name});
             std::string names;
             for (size_t i = 0; i < steps.size(); ++i) {
                 colours = ThroughProfile(steps[i].path, steps[i].intent, colours);
@@ -225,8 +224,10 @@ private:
             result.chart.AddDataSet(lab, 0);
             result.name = "ICC transformation of " + set->name;
             s.add(std::move(result), "ICC transformation of " + set->name + ": " + names, c);
+        } catch (const QvToolText& text) {
+            QvToolBox(c, m.target, text);
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The ICC transformation failed.");
+            QvLibraryError(c, m.target, e, "The ICC transformation failed.");
         }
     }
 
@@ -239,14 +240,16 @@ private:
             return;
         const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         if (!set)
             return refuse("A CIE conversion needs an open data set.");
         if (record.GetInt("Observer", 0) != 0)
             return refuse("The CIE conversion for the 10° observer is not available in this version.");
         if (set->spectra.GetCols() == 0)
             return refuse(
-                "The CIE conversion is not available for " + set->name + ": it has no spectral data.");
+                "The CIE conversion is not available for %1: it has no spectral data.", {set->name});
         try {
             MvCIETrafo trafo(set->spectra.GetColorType(), MvColorType::Lab);
             const std::string light = SetLight(
@@ -268,8 +271,10 @@ private:
                 c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
             }
             s.change(index, fresh, "CIE conversion of " + set->name + ": " + light + ", 2°", c);
+        } catch (const QvToolText& text) {
+            QvToolBox(c, m.target, text);
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The CIE conversion failed.");
+            QvLibraryError(c, m.target, e, "The CIE conversion failed.");
         }
     }
 

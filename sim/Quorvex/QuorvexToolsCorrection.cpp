@@ -145,7 +145,9 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         const int method = record.GetInt("WhiteMode", kWhiteDefault);
         if (method < kWhiteDefault || method > kWhiteRelative)
             return refuse("This white and black correction method is not available in this version.");
@@ -155,7 +157,7 @@ private:
             return refuse("The white and black correction needs an open data set.");
         MvVector black, white;
         if (!MeasuredPoints(*set, black, white))
-            return refuse("The white and black correction needs the colorimetric data of " + set->name + ".");
+            return refuse("The white and black correction needs the colorimetric data of %1.", {set->name});
         const int space = PointSpace(record.GetInt("WhiteColorSpace", 0));
         // The edited point as XYZ; empty when its text does not hold three finite numbers.
         auto target = [&](const char* key) {
@@ -185,7 +187,7 @@ private:
             ApplyToMeasurements(*trafo, m, c, s, index,
                 "White and black correction of " + set->name + ": " + kWhiteMethodNames[method]);
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The white and black correction failed.");
+            QvLibraryError(c, m.target, e, "The white and black correction failed.");
         }
     }
 
@@ -218,7 +220,9 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         if (!record.GetString("RescaleProfile", MvString()).IsEmpty())
             return refuse("Rescaling to a reference profile is not available in this version.");
         int index = -1;
@@ -227,14 +231,14 @@ private:
             return refuse("Rescaling needs an open data set.");
         MvVector black, white;
         if (!MeasuredPoints(*set, black, white))
-            return refuse("Rescaling needs the colorimetric data of " + set->name + ".");
+            return refuse("Rescaling needs the colorimetric data of %1.", {set->name});
         const std::string name = record.GetString("RescaleFile", MvString()).c_str();
         std::string path;
         for (const std::string& chart : QvPredefinedCharts())
             if (chart.substr(chart.find_last_of('/') + 1) == name)
                 path = chart;
         if (path.empty())
-            return refuse("Choose a reference chart to rescale " + set->name + " onto.");
+            return refuse("Choose a reference chart to rescale %1 onto.", {set->name});
         try {
             MvFileSpec file;
             file.SetPath(path.c_str());
@@ -243,12 +247,12 @@ private:
             reference.chart = MvColorChart(file);
             MvVector refBlack, refWhite;
             if (!MeasuredPoints(reference, refBlack, refWhite))
-                return refuse("Rescaling needs the colorimetric data of " + name + ".");
+                return refuse("Rescaling needs the colorimetric data of %1.", {name});
             MvXYZTrafo trafo;
             trafo.SetBlackWhitePoints(black, white, refBlack, refWhite);
             ApplyToMeasurements(trafo, m, c, s, index, "Rescale of " + set->name + " onto " + name);
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The data set was not rescaled.");
+            QvLibraryError(c, m.target, e, "The data set was not rescaled.");
         }
     }
 
@@ -261,7 +265,9 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         const std::string mode = record.GetString("BlackOverprintMode", MvString()).c_str();
         if (mode == "Gray")
             return refuse("The gray balance correction by the 100 % black is not available in this version.");
@@ -273,7 +279,7 @@ private:
             return refuse("The black correction needs an open data set.");
         MvVector black, white;
         if (!MeasuredPoints(*set, black, white))
-            return refuse("The black correction needs the colorimetric data of " + set->name + ".");
+            return refuse("The black correction needs the colorimetric data of %1.", {set->name});
         try {
             MvBlackToneTrafo trafo;
             if (mode == "Neutral")
@@ -284,7 +290,7 @@ private:
                 "Black correction of " + set->name
                     + (mode == "Neutral" ? ": neutral black" : ": perfect black"));
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The black correction failed.");
+            QvLibraryError(c, m.target, e, "The black correction failed.");
         }
     }
 };

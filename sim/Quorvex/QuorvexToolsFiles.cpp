@@ -56,7 +56,9 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         if (!set)
@@ -72,7 +74,7 @@ private:
             set->chart.WriteFile(file);
             c.Send({kProgress, m.target, kGaugeRange, 0, {}});
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The chart was not exported.");
+            QvLibraryError(c, m.target, e, "The chart was not exported.");
         }
     }
 
@@ -85,7 +87,9 @@ private:
         MvDataBase record;
         if (!QvParseRecord(m.text, record))
             return;
-        auto refuse = [&](const std::string& text) { c.Send({QvId::ShowError, m.target, 0, 0, text}); };
+        auto refuse = [&](const char* key, std::vector<std::string> args = {}) {
+            QvToolBox(c, m.target, {key, std::move(args)});
+        };
         const int index = s.ToolTarget();
         const QvDataSet* set = s.Set(index);
         if (!set)
@@ -112,7 +116,7 @@ private:
                 if (k < 0 && name.IsEmpty())
                     continue;
                 if (k < 0)
-                    return refuse(set->name + " has no spot ink " + name.c_str() + ".");
+                    return refuse("%1 has no spot ink %2.", {set->name, name.c_str()});
                 // An empty field keeps what the chart says of the ink.
                 for (const SpotInkKey& key : kSpotInkKeys)
                     if (!ink.GetString(key.key, MvString()).IsEmpty())
@@ -126,7 +130,7 @@ private:
             writer.WriteFile(file);
             c.Send({kProgress, m.target, kGaugeRange, 0, {}});
         } catch (const MvError& e) {
-            refuse(e.GetMessage() ? e.GetMessage() : "The CxF/X-4 file was not written.");
+            QvLibraryError(c, m.target, e, "The CxF/X-4 file was not written.");
         }
     }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -946,6 +947,47 @@ TEST_F(DefaultModeViews, DoubleClickOnAPatchOpensItsColourValues)
     MvCommObject window(view->CommId, false);
     window.SendToApp(MvAppMessage(3013, view->CommId, uint64_t(-1), MvString(), 2));
     EXPECT_EQ(history->GetCount(), 2u);
+}
+
+// An image dropped on the data list: the library takes it, the patches-from-image dialog
+// opens, and its Start is answered with the box that the tool is not available; no data
+// set is listed. An image opened as a chart gets the chart reader's error instead.
+TEST_F(DefaultModeViews, PatchesFromImageOpensOnADroppedImageAndSaysSoOnStart)
+{
+    RegisteredTools tools;
+    Open({kFogra39});
+    const std::string image = mDir.File("Photo.jpg");
+    std::ofstream(image) << "not read: the library reads no images";
+    std::string message;
+    bool opened = false;
+    auto start = Inspect<wxDialog>([&](wxDialog* dialog) {
+        opened = dialog->FindWindow(10566) != nullptr; // the patch count
+        wxWindow* button = dialog->FindWindow(5100);
+        wxCommandEvent click(wxEVT_BUTTON, 5100);
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+        return 5100;
+    });
+    bool accepted = false;
+    wxArrayString files;
+    files.Add(image);
+    auto* target = dynamic_cast<MvwxDorvikMainDlg::FileDropTarget*>(main->GetDataList()->GetDropTarget());
+    {
+        wxTEST_DIALOG(accepted = target->OnDropFiles(0, 0, files), start, ReadBox(&message));
+    }
+    EXPECT_TRUE(opened) << "the patches-from-image dialog";
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(message, "Patches from Image is not available in this version.");
+    EXPECT_EQ(main->GetDataList()->GetItemCount(), 1);
+
+    // Opened with another file, the image is no chart.
+    files.Add(kFogra40);
+    message.clear();
+    {
+        wxTEST_DIALOG(target->OnDropFiles(0, 0, files), ReadBox(&message));
+    }
+    EXPECT_FALSE(message.empty()) << "the chart reader's error";
+    EXPECT_EQ(main->GetDataList()->GetItemCount(), 2);
 }
 
 TEST_F(DefaultModeViews, BoxTextsFollowTheLanguageOfTheStringFiles)

@@ -161,7 +161,8 @@ TEST_F(ToolsDefaultMode, ExportChartSetUpSizesAndExport)
 } // namespace
 
 // The default mode offers no reference and evaluates nothing: the proof dialog opens in
-// reference data mode with an empty table and every method; the report is only logged.
+// reference data mode with an empty table and every method; the report's start is kept in
+// the message log (its box is MvDorvikToolsRunTest's).
 namespace {
 
 TEST_F(ToolsDefaultMode, ProofDialogWithoutReferencesAndTheReportLogged)

@@ -16,6 +16,7 @@
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "MvColor/MvCIETools.h"
@@ -40,9 +41,11 @@
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
 #include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxColorEditorDlg.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
 #include "MvwxCustomChartDlg.h"
@@ -53,7 +56,10 @@
 #include "MvwxICCDlg.h"
 #include "MvwxLayoutDlg.h"
 #include "MvwxMergeDlg.h"
+#include "MvwxPatchesFromImageDlg.h"
+#include "MvwxProofDlg.h"
 #include "MvwxRemoveDlg.h"
+#include "MvwxReportDlg.h"
 #include "MvwxRescaleDlg.h"
 #include "MvwxSmoothDlg.h"
 #include "MvwxTestSupport.h"
@@ -1281,10 +1287,45 @@ TEST_F(ToolsRun, EmbeddingCxFX4InAPdfSaysSo)
     EXPECT_EQ(main->rows.size(), 1u);
 }
 
-// The tools the colour library cannot do answer Start with their message box and change
-// nothing.
+// The program's English string file for a test's time, loaded as the program loads it,
+// with the front end answering the library's text lookups from it; extra string-file text
+// on top. Keys looked up in vain are recorded by the database.
+class ProgramStrings {
+public:
+    explicit ProgramStrings(const std::string& extra = std::string())
+    {
+        MvwxApp::Get();
+        MvLanguage::DestroyInstance();
+        MvLanguage* strings = MvLanguage::Get();
+        strings->LoadFile((MvDorvikTest::TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+        if (!extra.empty())
+            strings->LoadText(extra.c_str(), true);
+        strings->ChooseLanguage();
+        strings->SetTextMode(1);
+    }
+    ~ProgramStrings() { MvLanguage::DestroyInstance(); }
+    ProgramStrings(const ProgramStrings&) = delete;
+    ProgramStrings& operator=(const ProgramStrings&) = delete;
+
+    // The keys that no string file had, one a line.
+    static std::string Missing()
+    {
+        MvLanguage* strings = MvLanguage::Get();
+        std::string keys;
+        if (strings->GetMissingStringsIndex() < 0)
+            return keys;
+        const MvDataBase& entries = strings->GetFile(strings->GetMissingStringsIndex()).GetEntries();
+        for (int i = 0; i < entries.GetCount(); ++i)
+            keys += "\n  " + std::string(entries.GetKeyAt(i).c_str());
+        return keys;
+    }
+};
+
+// The tools the colour library cannot do answer Start with their message box, its text
+// from the program's string file, and change nothing.
 TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
 {
+    ProgramStrings strings;
     struct Case {
         const char* error;
         std::function<MvwxToolDlg*(uint64_t, wxWindow*)> make;
@@ -1304,6 +1345,14 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
             [](uint64_t id, wxWindow* p) { return new MvwxCustomChartDlg(id, p, "Custom chart"); }},
         {"Black Correction is not available in this version.",
             [](uint64_t id, wxWindow* p) { return new MvwxMergeDlg(id, p, "Black"); }},
+        {"Patches from Image is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxPatchesFromImageDlg(id, p, "Image"); }},
+        {"Colour Editor is not available in this version.",
+            [](uint64_t id, wxWindow* p) { return new MvwxColorEditorDlg(id, p, "Colour editor"); }},
+        {"Report is not available in this version.",
+            [](uint64_t id, wxWindow* p) {
+                return new MvwxReportDlg(id, p, "Report", "FOGRA39L_REPORT", 0);
+            }},
     };
     main->Open(kFogra39);
     main->Open(kFogra40);
@@ -1319,6 +1368,99 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
         EXPECT_EQ(main->rows.size(), 2u);
         EXPECT_EQ(main->history.size(), entries);
     }
+    EXPECT_EQ(ProgramStrings::Missing(), "") << "texts the English string file lacks";
+}
+
+// Patches from image as the main window's launcher runs it: the image handed over with 6
+// through a collector, the dialog built on the answer 3 "true", Start. The library reads
+// no images, so Start gets the box; a plain Open of the image (6, then the list's refresh)
+// gets the chart reader's error instead, and the image handed to the dialog leaves none.
+TEST_F(ToolsRun, PatchesFromImageTakesTheImageAndSaysSoOnStart)
+{
+    main->Open(kFogra39);
+    const std::string image = mDir.File("Chart.tif");
+    main->SaveAs(0, image);
+    ASSERT_TRUE(std::ifstream(image).good());
+    {
+        MvMessageCollector collector;
+        collector.CommId = main->mainId;
+        collector.SendToApp(MvAppMessage(6, main->mainId, 0, image.c_str(), 0));
+        ASSERT_GT(collector.GetCount(), 0);
+        EXPECT_EQ(collector.GetAt(0).Id, 3);
+        EXPECT_EQ(std::string(collector.GetAt(0).Text.c_str()), "true");
+    }
+    auto* dialog = new MvwxPatchesFromImageDlg(main->mainId, mParent, "Image");
+    RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); });
+    dialog->Destroy();
+    MvwxPump(20);
+    main->Open(kFogra40);
+    EXPECT_EQ(main->errors, std::vector<std::string>{"Patches from Image is not available in this version."});
+    EXPECT_EQ(main->rows.size(), 2u);
+
+    main->errors.clear();
+    main->Open(image);
+    ASSERT_EQ(main->errors.size(), 1u) << "the chart reader's error";
+    EXPECT_FALSE(main->errors[0].empty());
+    EXPECT_EQ(main->rows.size(), 2u);
+}
+
+// The direct children of the window that are static texts, by their labels.
+std::vector<std::string> StaticTexts(wxWindow* window)
+{
+    std::vector<std::string> labels;
+    for (wxWindow* child : window->GetChildren())
+        if (dynamic_cast<wxStaticText*>(child))
+            labels.push_back(child->GetLabel().utf8_string());
+    return labels;
+}
+
+// Each evaluation request of the proof dialog (at its opening, on every change) is
+// answered by the line above its pages; saving the report gets the box. The table stays
+// as its layout made it.
+TEST_F(ToolsRun, ProofEvaluationSaysSoInTheDialogAndOnSavingTheReport)
+{
+    ProgramStrings strings;
+    main->Open(kFogra39);
+    const char* text = "Proof Evaluation is not available in this version.";
+    auto* proof = new MvwxProofDlg(main->mainId, mParent, "Proof");
+    const std::vector<std::string> shown = StaticTexts(proof);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << "the dialog's own line";
+    EXPECT_TRUE(main->errors.empty()) << "no box while the dialog opens";
+    RunModal(proof, [&] {
+        Click(proof, ID_PROOF_SAVE_REPORT);
+        proof->Close();
+    });
+    EXPECT_EQ(
+        std::string(proof->FindWindow(ProofResultRow(0)->firstId + kProofResult)->GetLabel().utf8_str()),
+        "-");
+    proof->Destroy();
+    MvwxPump(20);
+    EXPECT_EQ(main->errors, std::vector<std::string>{text});
+    EXPECT_EQ(main->rows.size(), 1u);
+    EXPECT_EQ(ProgramStrings::Missing(), "") << "texts the English string file lacks";
+}
+
+// A tool's box is looked up in the string files with its arguments: a translated text
+// comes in its language, the data set's name in it; a text the files lack in English.
+TEST_F(ToolsRun, ToolBoxTextsFollowTheLanguageOfTheStringFiles)
+{
+    ProgramStrings strings("_DBInfo =\n{\n\tLanguage = ger\n}\n"
+                           "\"The CIE conversion is not available for %1: it has no spectral data.\" =\n{\n"
+                           "\tger = \"Die CIE-Umrechnung ist für %1 nicht verfügbar: keine Spektren.\"\n}\n"
+                           "\"Smoothing is not available in this version.\" =\n{\n"
+                           "\tger = \"Glätten ist in dieser Version nicht verfügbar.\"\n}\n");
+    MvLanguage::Get()->SetLanguage(MvLanguageIndex::German);
+    main->Open(kFogra39);
+    RunCieConversion(main->mainId, mParent, 1, ID_CIE_TWO_DEGREES);
+    auto* smooth = new MvwxSmoothDlg(main->mainId, mParent, "Smoothing");
+    RunModal(smooth, [&] { Click(smooth, ID_TOOL_START); });
+    smooth->Destroy();
+    MvwxPump(20);
+    main->SendToApp(MvAppMessage(5501, main->mainId, 0, "Width = 40\r\nHeight = 40\r\n", 0));
+    EXPECT_EQ(main->errors,
+        (std::vector<std::string>{"Die CIE-Umrechnung ist für FOGRA39L.ti3 nicht verfügbar: keine Spektren.",
+            "Glätten ist in dieser Version nicht verfügbar.",
+            "The layout of 40 x 40 does not hold the 1617 patches of FOGRA39L.ti3."}));
 }
 
 } // namespace
