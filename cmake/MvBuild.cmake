@@ -109,11 +109,11 @@ endfunction()
 # precompiled for the target's debug builds (release builds parse each file's own includes,
 # which keeps them checked).
 function(mv_toolkit_pch target)
-    foreach(header wx/wx.h wx/bookctrl.h wx/filename.h wx/hyperlink.h wx/listctrl.h
-                   wx/notebook.h wx/spinctrl.h wx/splitter.h wx/tglbtn.h map string vector)
-        list(APPEND headers "$<$<CONFIG:Debug>:<${header}>>")
-    endforeach()
-    target_precompile_headers(${target} PRIVATE ${headers})
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_precompile_headers(${target} PRIVATE <wx/wx.h> <wx/bookctrl.h> <wx/filename.h>
+            <wx/hyperlink.h> <wx/listctrl.h> <wx/notebook.h> <wx/spinctrl.h> <wx/splitter.h>
+            <wx/tglbtn.h> <map> <string> <vector>)
+    endif()
 endfunction()
 
 set(MV_TEST_SHARDS 4 CACHE STRING "Processes each test binary is split into")
