@@ -86,7 +86,7 @@ double Pow7(double x)
 // components to out and returns their count.
 
 // (dL, dC, dH); dH negative when b2 a1 > b1 a2.
-int LChSplit(const double* p, const double* q, double* out)
+[[gnu::always_inline]] inline int LChSplit(const double* p, const double* q, double* out)
 {
     const double c1 = std::sqrt(p[1] * p[1] + p[2] * p[2]);
     const double c2 = std::sqrt(q[1] * q[1] + q[2] * q[2]);
@@ -370,8 +370,8 @@ struct LabArrays {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#define MV_DE2000_AVX2 1
-// The block loop compiled for AVX2 (four pairs a register), chosen at run time where the
+#define MV_LAB_PAIRS_AVX2 1
+// The block loops compiled for AVX2 (four pairs a register), chosen at run time where the
 // processor has it.
 __attribute__((target("avx2"))) void DeltaE2000BlockAvx2(
     LabArrays p, LabArrays q, double* __restrict out, unsigned char* __restrict redo, int n)
@@ -386,8 +386,9 @@ void DeltaE2000BlockDefault(
     DeltaE2000Block(p, q, out, redo, n);
 }
 
-// CMC(l:c) with c = 1 and the first colour as the reference.
-int DeltaECMC(const double* p, const double* q, double l, double* out)
+// CMC(l:c) with c = 1 and the first colour as the reference. Without branches, so that a
+// loop over many pairs compiles to vector code.
+[[gnu::always_inline]] inline int DeltaECMC(const double* p, const double* q, double l, double* out)
 {
     LChSplit(p, q, out);
     const double l1 = p[0];
@@ -396,26 +397,71 @@ int DeltaECMC(const double* p, const double* q, double l, double* out)
     const double f = std::sqrt(c14 / (c14 + 1900.0));
     // T from the hue's cosine and sine: cos(h + k) by the sum identity. The hue lies
     // outside [164, 345] degrees on the open arc from 345 to 164, under half a turn, so
-    // the test is two cross products. Without chroma T has no weight (f = 0).
-    static const double kCos164 = std::cos(164.0 * kRadiansPerDegree), kSin164 = std::sin(164.0 * kRadiansPerDegree);
-    static const double kCos345 = std::cos(345.0 * kRadiansPerDegree), kSin345 = std::sin(345.0 * kRadiansPerDegree);
-    static const double kCos168 = std::cos(168.0 * kRadiansPerDegree), kSin168 = std::sin(168.0 * kRadiansPerDegree);
-    static const double kCos35 = std::cos(35.0 * kRadiansPerDegree), kSin35 = std::sin(35.0 * kRadiansPerDegree);
-    double t = 0.0;
-    if (c1 > 0.0) {
-        const double ch = p[1] / c1;
-        const double sh = p[2] / c1;
-        const bool outside = kCos345 * sh - kSin345 * ch > 0.0 && ch * kSin164 - sh * kCos164 > 0.0;
-        t = outside ? 0.36 + std::fabs(0.4 * (ch * kCos35 - sh * kSin35))
-                    : 0.56 + std::fabs(0.2 * (ch * kCos168 - sh * kSin168));
-    }
-    const double sl = l1 < 16.0 ? 0.511 : 0.040975 * l1 / (1.0 + 0.01765 * l1);
+    // the test is two cross products. Without chroma T has no weight (f = 0). T jumps at
+    // both bounds, so their cosines and sines are those of the bounds in radians rounded
+    // to double, 164 * (pi / 180): a colour on a bound keeps its side.
+    constexpr double kCos164 = -0.96126169593831889, kSin164 = 0.27563735581699922;
+    constexpr double kCos345 = 0.96592582628906831, kSin345 = -0.25881904510252068;
+    constexpr double kCos168 = -0.97814760073380563793, kSin168 = 0.20791169081775933699;
+    constexpr double kCos35 = 0.81915204428899178967, kSin35 = 0.57357643635104609616;
+    const double ch = p[1] / c1;
+    const double sh = p[2] / c1;
+    const bool outside = (kCos345 * sh - kSin345 * ch > 0.0) & (ch * kSin164 - sh * kCos164 > 0.0);
+    const double tOutside = 0.36 + std::fabs(0.4 * (ch * kCos35 - sh * kSin35));
+    const double tInside = 0.56 + std::fabs(0.2 * (ch * kCos168 - sh * kSin168));
+    const double t = c1 > 0.0 ? (outside ? tOutside : tInside) : 0.0;
+    const double slLight = 0.040975 * l1 / (1.0 + 0.01765 * l1);
+    const double sl = l1 < 16.0 ? 0.511 : slLight;
     const double sc = 0.0638 * c1 / (1.0 + 0.0131 * c1) + 0.638;
-    const double sh = sc * (f * t + 1.0 - f);
+    const double shue = sc * (f * t + 1.0 - f);
     out[0] /= l * sl;
     out[1] /= sc;
-    out[2] /= sh;
+    out[2] /= shue;
     return 3;
+}
+
+// CMC of many pairs: the same loop form as CIEDE2000's, without pairs to redo.
+[[gnu::always_inline]] inline void DeltaECMCBlock(
+    LabArrays p, LabArrays q, double l, double* __restrict out, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const double a[3] = {p.l[j], p.a[j], p.b[j]};
+        const double b[3] = {q.l[j], q.a[j], q.b[j]};
+        double v[3];
+        DeltaECMC(a, b, l, v);
+        out[j] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+}
+
+#if defined(MV_LAB_PAIRS_AVX2)
+__attribute__((target("avx2"))) void DeltaECMCBlockAvx2(
+    LabArrays p, LabArrays q, double l, double* __restrict out, int n)
+{
+    DeltaECMCBlock(p, q, l, out, n);
+}
+#endif
+
+void DeltaECMCBlockDefault(LabArrays p, LabArrays q, double l, double* __restrict out, int n)
+{
+    DeltaECMCBlock(p, q, l, out, n);
+}
+
+void DeltaECMCPairs(LabArrays p, LabArrays q, double l, double* out, int64_t count)
+{
+#if defined(MV_LAB_PAIRS_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    for (int64_t start = 0; start < count; start += kPairBlock) {
+        const int n = int(std::min<int64_t>(kPairBlock, count - start));
+        const LabArrays ps{p.l + start, p.a + start, p.b + start};
+        const LabArrays qs{q.l + start, q.a + start, q.b + start};
+#if defined(MV_LAB_PAIRS_AVX2)
+        if (avx2)
+            DeltaECMCBlockAvx2(ps, qs, l, out + start, n);
+        else
+#endif
+            DeltaECMCBlockDefault(ps, qs, l, out + start, n);
+    }
 }
 
 // The methods that work on two Lab triples alone; -1 for the others.
@@ -840,6 +886,11 @@ MvVector& MvColorDifference::DeltaEVector(MvVector& out, const MvMatrix& a, cons
             DeltaE2000Pairs(p, q, r, n);
             return out;
         }
+        if (method == M::CMC11 || method == M::CMC21) {
+            DeltaECMCPairs(
+                {pa, pa + sa, pa + 2 * sa}, {pb, pb + sb, pb + 2 * sb}, method == M::CMC21 ? 2.0 : 1.0, r, n);
+            return out;
+        }
         for (int j = 0; j < n; ++j) {
             const double p[3] = {pa[j], pa[sa + j], pa[2 * sa + j]};
             const double q[3] = {pb[j], pb[sb + j], pb[2 * sb + j]};
@@ -865,7 +916,7 @@ int MvColorDifference::GetWorkColorType(int defaultType) const
 
 void DeltaE2000Pairs(const double* const first[3], const double* const second[3], double* out, int64_t count)
 {
-#if defined(MV_DE2000_AVX2)
+#if defined(MV_LAB_PAIRS_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
     unsigned char redo[kPairBlock];
@@ -874,7 +925,7 @@ void DeltaE2000Pairs(const double* const first[3], const double* const second[3]
         const LabArrays p{first[0] + start, first[1] + start, first[2] + start};
         const LabArrays q{second[0] + start, second[1] + start, second[2] + start};
         double* r = out + start;
-#if defined(MV_DE2000_AVX2)
+#if defined(MV_LAB_PAIRS_AVX2)
         if (avx2)
             DeltaE2000BlockAvx2(p, q, r, redo, n);
         else

@@ -276,10 +276,29 @@ TEST(MvColorDifference, HueTermsFromComponentsAgreeWithTheAngles)
     const double* const second[3] = {channels[3].data(), channels[4].data(), channels[5].data()};
     std::vector<double> batch(pairs.size());
     DeltaE2000Pairs(first, second, batch.data(), int64_t(pairs.size()));
+    // The Lab matrices of DeltaEVector run through the same loops (CMC's too).
+    MvMatrix firstColumns(3, int(pairs.size()), Lab);
+    MvMatrix secondColumns(3, int(pairs.size()), Lab);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        firstColumns.SetColumn(int(i), pairs[i].first);
+        secondColumns.SetColumn(int(i), pairs[i].second);
+    }
+    MvVector cmc11Batch;
+    cmc11.DeltaEVector(cmc11Batch, firstColumns, secondColumns);
+    MvVector cmc21Batch;
+    cmc21.DeltaEVector(cmc21Batch, firstColumns, secondColumns);
+    MvVector de00Batch;
+    de00.DeltaEVector(de00Batch, firstColumns, secondColumns);
     for (size_t i = 0; i < pairs.size(); ++i) {
         SCOPED_TRACE("pair " + std::to_string(i));
-        EXPECT_NEAR(batch[i], AngleDE2000(pairs[i].first, pairs[i].second).Norm(), 1e-10);
-        EXPECT_NEAR(batch[i], de00.DeltaE(pairs[i].first, pairs[i].second), 1e-10);
+        const MvVector& a = pairs[i].first;
+        const MvVector& b = pairs[i].second;
+        EXPECT_NEAR(batch[i], AngleDE2000(a, b).Norm(), 1e-10);
+        EXPECT_NEAR(batch[i], de00.DeltaE(a, b), 1e-10);
+        EXPECT_NEAR(de00Batch[int(i)], batch[i], 1e-10);
+        EXPECT_NEAR(cmc11Batch[int(i)], AngleCMC(a, b, 1.0).Norm(), 1e-10);
+        EXPECT_NEAR(cmc11Batch[int(i)], cmc11.DeltaE(a, b), 1e-10);
+        EXPECT_NEAR(cmc21Batch[int(i)], AngleCMC(a, b, 2.0).Norm(), 1e-10);
     }
 }
 
