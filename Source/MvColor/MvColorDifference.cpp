@@ -166,26 +166,28 @@ template <int N> [[gnu::always_inline]] inline double Horner(const Series<N>& s,
     return z * Horner(kAtanSeries, z * z);
 }
 
-// The angle of a unit vector (c, s) in [0, 2 pi), as atan2(s, c) moved up by a turn when
-// negative. The vector is folded into the first octant (t = tan in [0, 1]) and t is rotated
-// back by the nearest multiple of pi/8: atan t = k pi/8 + atan((t - u) / (1 + t u)) with
-// u = tan(k pi/8); the rounding of u = sqrt 2 - 1 moves the angle by less than 3e-17.
-[[gnu::always_inline]] inline double UnitAngle(double c, double s)
+// The angle of a vector (x, y) other than zero in [0, 2 pi): atan2(y, x), moved up by a turn
+// when negative. The vector is folded into the first octant, lo / hi = tan in [0, 1], and
+// rotated back by the nearest multiple of pi/8 with one division:
+// atan(lo / hi) = k pi/8 + atan((lo - u hi) / (hi + u lo)) with u = tan(k pi/8); the
+// rounding of u = sqrt 2 - 1 moves the angle by less than 3e-17.
+[[gnu::always_inline]] inline double Angle(double x, double y)
 {
     constexpr double kTanPi16 = 0.19891236737965800691; // tan(pi/16)
     constexpr double kTan3Pi16 = 0.66817863791929891999; // tan(3 pi/16)
     constexpr double kTanPi8 = 0.41421356237309504880; // tan(pi/8) = sqrt 2 - 1
-    const double ax = std::fabs(c);
-    const double ay = std::fabs(s);
-    const double t = std::min(ax, ay) / std::max(ax, ay);
-    const bool above1 = t > kTanPi16;
-    const bool above3 = t > kTan3Pi16;
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const double lo = std::min(ax, ay);
+    const double hi = std::max(ax, ay);
+    const bool above1 = lo > kTanPi16 * hi;
+    const bool above3 = lo > kTan3Pi16 * hi;
     const double u = above3 ? 1.0 : above1 ? kTanPi8 : 0.0;
     const double base = above3 ? 0.25 * kPi : above1 ? 0.125 * kPi : 0.0;
-    const double octant = base + AtanSmall((t - u) / (1.0 + t * u));
+    const double octant = base + AtanSmall((lo - u * hi) / (hi + u * lo));
     const double quadrant = ay > ax ? 0.5 * kPi - octant : octant;
-    const double half = c < 0.0 ? kPi - quadrant : quadrant;
-    return s < 0.0 ? 2.0 * kPi - half : half;
+    const double half = x < 0.0 ? kPi - quadrant : quadrant;
+    return y < 0.0 ? 2.0 * kPi - half : half;
 }
 
 // e^x for -700 <= x <= 0: x = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, the first
@@ -236,9 +238,9 @@ struct PrimedChroma {
 // components alone, where both chromas are above zero and the hues are not within
 // rounding of opposite, where the mean hue jumps by half a turn. Returns false otherwise
 // (the angles then decide). Without branches: both forms are computed and one chosen, and
-// the values of a false return are not used.
-[[gnu::always_inline]] inline bool HueTermsFromComponents(
-    double a1p, double b1, double c1p, double a2p, double b2, double c2p, double& dHp, double& ch, double& sh)
+// the values of a false return are not used. hMean in radians, [0, 2 pi).
+[[gnu::always_inline]] inline bool HueTermsFromComponents(double a1p, double b1, double c1p, double a2p,
+    double b2, double c2p, double& dHp, double& ch, double& sh, double& hMean)
 {
     const double dot = a1p * a2p + b1 * b2;
     const double cross = b1 * a2p - a1p * b2;  // c1' c2' sin(h1' - h2')
@@ -257,13 +259,15 @@ struct PrimedChroma {
     const double m = std::sqrt(mx * mx + my * my);
     ch = mx / m;
     sh = my / m;
+    hMean = Angle(mx, my);
     return (c1p > 0.0) & (c2p > 0.0) & (acute | (std::fabs(cross) >= 1e-9 * cc));
 }
 
-// The CIEDE2000 vector from the hue terms on: out = (dL'/SL, dC'/SC, dH'/SH) scaled so that
-// its length is the difference with the rotation term. hMean in radians, [0, 2 pi).
-[[gnu::always_inline]] inline void DeltaE2000Finish(
-    double l1, double l2, double c1p, double c2p, double dHp, double ch, double sh, double hMean, double* out)
+// CIEDE2000 from the hue terms on: v = (dL'/SL, dC'/SC, dH'/SH), and the squared difference
+// with the rotation term, |v|^2 + RT v1 v2, as the return value. hMean in radians,
+// [0, 2 pi).
+[[gnu::always_inline]] inline double DeltaE2000Terms(
+    double l1, double l2, double c1p, double c2p, double dHp, double ch, double sh, double hMean, double* v)
 {
     constexpr double kCos30 = 0.86602540378443864676, kSin30 = 0.5;
     constexpr double kCos6 = 0.99452189536827333692, kSin6 = 0.10452846326765347140;
@@ -278,8 +282,8 @@ struct PrimedChroma {
     const double s3h = sh * (3.0 - 4.0 * sh * sh);
     const double c4h = 2.0 * c2h * c2h - 1.0;
     const double s4h = 2.0 * s2h * c2h;
-    const double t = 1.0 - 0.17 * (ch * kCos30 + sh * kSin30) + 0.24 * c2h + 0.32 * (c3h * kCos6 - s3h * kSin6) -
-        0.20 * (c4h * kCos63 + s4h * kSin63);
+    const double t = 1.0 - 0.17 * (ch * kCos30 + sh * kSin30) + 0.24 * c2h
+        + 0.32 * (c3h * kCos6 - s3h * kSin6) - 0.20 * (c4h * kCos63 + s4h * kSin63);
 
     const double l50 = Sq(lMean - 50.0);
     const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
@@ -292,19 +296,15 @@ struct PrimedChroma {
     const double cMeanP7 = Pow7(cMeanP);
     const double rt = -SinSmall(2.0 * dTheta) * 2.0 * std::sqrt(cMeanP7 / (cMeanP7 + k25Pow7));
 
-    double v0 = (l1 - l2) / sl;
-    double v1 = (c1p - c2p) / sc;
-    double v2 = dHp / shue;
-    const double s = v0 * v0 + v1 * v1 + v2 * v2;
-    // The rotation term folded into the length, so that the vector's length is dE00 (no
-    // scaling for equal colours, s = 0).
-    const double f = s > 0.0 ? std::sqrt(std::fabs((s + rt * v1 * v2) / s)) : 1.0;
-    out[0] = v0 * f;
-    out[1] = v1 * f;
-    out[2] = v2 * f;
+    v[0] = (l1 - l2) / sl;
+    v[1] = (c1p - c2p) / sc;
+    v[2] = dHp / shue;
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + rt * v[1] * v[2];
 }
 
-int DeltaE2000(const double* p, const double* q, double* out)
+// The CIEDE2000 terms v of a pair and its squared difference, the hue terms from the
+// components or, where those do not serve, the angles.
+double DeltaE2000Squared(const double* p, const double* q, double* v)
 {
     const double l1 = p[0], a1 = p[1], b1 = p[2];
     const double l2 = q[0], a2 = q[1], b2 = q[2];
@@ -313,9 +313,7 @@ int DeltaE2000(const double* p, const double* q, double* out)
     double ch;
     double sh;
     double hMean; // radians in [0, 2 pi)
-    if (HueTermsFromComponents(pc.a1p, b1, pc.c1p, pc.a2p, b2, pc.c2p, dHp, ch, sh)) {
-        hMean = UnitAngle(ch, sh);
-    } else {
+    if (!HueTermsFromComponents(pc.a1p, b1, pc.c1p, pc.a2p, b2, pc.c2p, dHp, ch, sh, hMean)) {
         double h1p = std::atan2(b1, pc.a1p);
         if (h1p < 0.0)
             h1p += 2.0 * kPi;
@@ -334,14 +332,33 @@ int DeltaE2000(const double* p, const double* q, double* out)
         ch = std::cos(hMean);
         sh = std::sin(hMean);
     }
-    DeltaE2000Finish(l1, l2, pc.c1p, pc.c2p, dHp, ch, sh, hMean, out);
+    return DeltaE2000Terms(l1, l2, pc.c1p, pc.c2p, dHp, ch, sh, hMean, v);
+}
+
+int DeltaE2000(const double* p, const double* q, double* out)
+{
+    double v[3];
+    const double e2 = DeltaE2000Squared(p, q, v);
+    // The rotation term folded into the length, so that the vector's length is dE00 (no
+    // scaling for equal colours).
+    const double s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const double f = s > 0.0 ? std::sqrt(std::fabs(e2 / s)) : 1.0;
+    for (int i = 0; i < 3; ++i)
+        out[i] = v[i] * f;
     return 3;
+}
+
+// dE00 straight from its square, without the vector.
+double DeltaE2000Length(const double* p, const double* q)
+{
+    double v[3];
+    return std::sqrt(std::fabs(DeltaE2000Squared(p, q, v)));
 }
 
 // CIEDE2000 of many pairs in blocks: a loop without branches or calls over a block, which
 // the compiler turns into vector code, marks the pairs whose hues the angles must decide
 // (no chroma, opposite hues: rare), and the per-pair kernel then redoes those. Every other
-// result is the per-pair kernel's to the last bit: the same operations in the same order.
+// result is DeltaE2000Length's to the last bit: the same operations in the same order.
 constexpr int kPairBlock = 256;
 
 struct LabArrays {
@@ -360,11 +377,10 @@ struct LabArrays {
         double dHp;
         double ch;
         double sh;
-        const bool ok = HueTermsFromComponents(pc.a1p, b1, pc.c1p, pc.a2p, b2, pc.c2p, dHp, ch, sh);
+        double hMean;
+        const bool ok = HueTermsFromComponents(pc.a1p, b1, pc.c1p, pc.a2p, b2, pc.c2p, dHp, ch, sh, hMean);
         double v[3];
-        DeltaE2000Finish(p.l[j], q.l[j], pc.c1p, pc.c2p, dHp, ch, sh, UnitAngle(ch, sh), v);
-        // The length as Norm takes it.
-        out[j] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        out[j] = std::sqrt(std::fabs(DeltaE2000Terms(p.l[j], q.l[j], pc.c1p, pc.c2p, dHp, ch, sh, hMean, v)));
         redo[j] = !ok;
     }
 }
@@ -714,6 +730,15 @@ double Norm(const double* v, int n)
     return std::sqrt(s);
 }
 
+// The length of a Lab kernel's vector; CIEDE2000's straight from its square.
+double LabKernelLength(int method, const double* p, const double* q)
+{
+    if (method == M::DeltaE2000)
+        return DeltaE2000Length(p, q);
+    double values[3];
+    return Norm(values, LabKernel(method, p, q, values));
+}
+
 }  // namespace
 
 MvColorDifference::MvColorDifference(int method) : mMethod(method) {}
@@ -828,10 +853,8 @@ double MvColorDifference::DeltaE(const MvVector& a, const MvVector& b) const
     // The kernels straight on the values when nothing overrides the steps of DeltaE.
     if (typeid(*this) == typeid(MvColorDifference) && a.GetDim() == 3 && b.GetDim() == 3) {
         const int method = DirectLabMethod(mMethod, a.GetColorType(), b.GetColorType());
-        if (IsLabKernelMethod(method)) {
-            double values[3];
-            return Norm(values, LabKernel(method, a.GetBuffer(), b.GetBuffer(), values));
-        }
+        if (IsLabKernelMethod(method))
+            return LabKernelLength(method, a.GetBuffer(), b.GetBuffer());
     }
     MvVector d;
     return Magnitude(Difference(d, a, b));
@@ -894,8 +917,7 @@ MvVector& MvColorDifference::DeltaEVector(MvVector& out, const MvMatrix& a, cons
         for (int j = 0; j < n; ++j) {
             const double p[3] = {pa[j], pa[sa + j], pa[2 * sa + j]};
             const double q[3] = {pb[j], pb[sb + j], pb[2 * sb + j]};
-            double values[3];
-            r[j] = Norm(values, LabKernel(method, p, q, values));
+            r[j] = LabKernelLength(method, p, q);
         }
         return out;
     }
@@ -935,8 +957,7 @@ void DeltaE2000Pairs(const double* const first[3], const double* const second[3]
             if (redo[j]) {
                 const double a[3] = {p.l[j], p.a[j], p.b[j]};
                 const double b[3] = {q.l[j], q.a[j], q.b[j]};
-                double v[3];
-                r[j] = Norm(v, DeltaE2000(a, b, v));
+                r[j] = DeltaE2000Length(a, b);
             }
         }
     }
