@@ -132,19 +132,12 @@ void BM_CIEDE2000_VersusLcms(benchmark::State& state)
     VersusLcms(state, MvColorDiffMethod::DeltaE2000,
         [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0); });
 }
-double LcmsDE2000Sum(const LabPairs& p)
-{
-    double sum = 0.0;
-    for (int i = 0; i < kCount; ++i)
-        sum += cmsCIE2000DeltaE(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)], 1.0, 1.0, 1.0);
-    return sum;
-}
 // One pair at a time through DeltaE of two colour vectors, as a caller with single colours
 // does, against Little CMS in alternating rounds.
-void BM_CIEDE2000_PairVersusLcms(benchmark::State& state)
+template <class F> void PairVersusLcms(benchmark::State& state, int method, F difference)
 {
     const LabPairs& p = Pairs();
-    const MvColorDifference diff(MvColorDiffMethod::DeltaE2000);
+    const MvColorDifference diff(method);
     MvBenchVersus(
         state, kCount,
         [&] {
@@ -153,7 +146,28 @@ void BM_CIEDE2000_PairVersusLcms(benchmark::State& state)
                 sum += diff.DeltaE(p.firstVectors[size_t(i)], p.secondVectors[size_t(i)]);
             benchmark::DoNotOptimize(sum);
         },
-        [&] { benchmark::DoNotOptimize(LcmsDE2000Sum(p)); });
+        [&] {
+            double sum = 0.0;
+            for (int i = 0; i < kCount; ++i)
+                sum += difference(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)]);
+            benchmark::DoNotOptimize(sum);
+        });
+}
+double LcmsDE2000(const cmsCIELab* a, const cmsCIELab* b)
+{
+    return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0);
+}
+double LcmsCMC11(const cmsCIELab* a, const cmsCIELab* b)
+{
+    return cmsCMCdeltaE(a, b, 1.0, 1.0);
+}
+void BM_CIEDE2000_PairVersusLcms(benchmark::State& state)
+{
+    PairVersusLcms(state, MvColorDiffMethod::DeltaE2000, LcmsDE2000);
+}
+void BM_CMC11_PairVersusLcms(benchmark::State& state)
+{
+    PairVersusLcms(state, MvColorDiffMethod::CMC11, LcmsCMC11);
 }
 // The loop over channel arrays (the matrices' rows) against Little CMS in alternating rounds.
 void BM_CIEDE2000_ArraysVersusLcms(benchmark::State& state)
@@ -170,7 +184,12 @@ void BM_CIEDE2000_ArraysVersusLcms(benchmark::State& state)
             DeltaE2000Pairs(first, second, out.data(), kCount);
             benchmark::DoNotOptimize(out.data());
         },
-        [&] { benchmark::DoNotOptimize(LcmsDE2000Sum(p)); });
+        [&] {
+            double sum = 0.0;
+            for (int i = 0; i < kCount; ++i)
+                sum += LcmsDE2000(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)]);
+            benchmark::DoNotOptimize(sum);
+        });
 }
 void BM_CIE94_VersusLcms(benchmark::State& state)
 {
@@ -244,6 +263,7 @@ BENCHMARK(BM_CIEDE2000_PairVersusLcms)->Iterations(5)->UseManualTime()->Unit(ben
 BENCHMARK(BM_CIEDE2000_ArraysVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CMC11_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CMC11_PairVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_CIE94_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_Vector)->Unit(benchmark::kMillisecond);
