@@ -117,8 +117,8 @@ int DeltaE94(const double* p, const double* q, double* out)
 // that a loop over many pairs compiles to vector code. Each keeps within a few units in the
 // last place of the library function.
 
-// Taylor coefficients for Horner's rule, highest power first: (-1)^k / (2k + 1) of atan
-// to z^21 in z^2, 1 / n! of exp to r^13, (-1)^k / (2k + 1)! of sin to x^17 in x^2.
+// Taylor coefficients, lowest power first: (-1)^k / (2k + 1) of atan to z^21 in z^2,
+// 1 / n! of exp to r^13, (-1)^k / (2k + 1)! of sin to x^17 in x^2.
 template <int N> struct Series {
     double c[N];
 };
@@ -126,7 +126,7 @@ template <int N> struct Series {
 constexpr Series<11> kAtanSeries = [] {
     Series<11> s{};
     for (int k = 0; k < 11; ++k)
-        s.c[10 - k] = (k % 2 ? -1.0 : 1.0) / (2 * k + 1);
+        s.c[k] = (k % 2 ? -1.0 : 1.0) / (2 * k + 1);
     return s;
 }();
 
@@ -135,7 +135,7 @@ constexpr Series<14> kExpSeries = [] {
     double factorial = 1.0; // exact to 22!
     for (int n = 0; n < 14; ++n) {
         factorial *= n > 0 ? n : 1;
-        s.c[13 - n] = 1.0 / factorial;
+        s.c[n] = 1.0 / factorial;
     }
     return s;
 }();
@@ -146,24 +146,45 @@ constexpr Series<9> kSinSeries = [] {
     for (int k = 0; k < 9; ++k) {
         if (k > 0)
             factorial *= double(2 * k) * double(2 * k + 1);
-        s.c[8 - k] = (k % 2 ? -1.0 : 1.0) / factorial;
+        s.c[k] = (k % 2 ? -1.0 : 1.0) / factorial;
     }
     return s;
 }();
 
-template <int N> [[gnu::always_inline]] inline double Horner(const Series<N>& s, double x)
+constexpr int CeilLog2(int n)
 {
-    double p = s.c[0];
-    for (int i = 1; i < N; ++i)
-        p = p * x + s.c[i];
-    return p;
+    return n <= 1 ? 0 : 1 + CeilLog2((n + 1) / 2);
+}
+
+// The N coefficients from c at x by Estrin's scheme: the lower half (a power of two) plus
+// x^half times the upper half, recursively, with power[k] = x^(2^k). About log2(N)
+// dependent steps instead of Horner's N, which matters for one pair at a time; unrolled
+// at compile time, so that a loop over pairs around it still runs on vectors.
+template <int N> [[gnu::always_inline]] inline double EstrinPart(const double* c, const double* power)
+{
+    if constexpr (N == 1) {
+        return c[0];
+    } else {
+        constexpr int k = CeilLog2(N) - 1;
+        constexpr int half = 1 << k;
+        return EstrinPart<half>(c, power) + power[k] * EstrinPart<N - half>(c + half, power);
+    }
+}
+
+template <int N> [[gnu::always_inline]] inline double Estrin(const Series<N>& s, double x)
+{
+    double power[CeilLog2(N) + 1];
+    power[0] = x;
+    for (int k = 1; k <= CeilLog2(N); ++k)
+        power[k] = power[k - 1] * power[k - 1];
+    return EstrinPart<N>(s.c, power);
 }
 
 // atan(z) for |z| <= tan(pi/16) = 0.199: the first term left out, z^23 / 23, is below
 // 4e-18.
 [[gnu::always_inline]] inline double AtanSmall(double z)
 {
-    return z * Horner(kAtanSeries, z * z);
+    return z * Estrin(kAtanSeries, z * z);
 }
 
 // The angle of a vector (x, y) other than zero in [0, 2 pi): atan2(y, x), moved up by a turn
@@ -203,7 +224,7 @@ template <int N> [[gnu::always_inline]] inline double Horner(const Series<N>& s,
     const double shifted = x * kLog2e + kRound;
     const double k = shifted - kRound;
     const double r = (x - k * kLn2Hi) - k * kLn2Lo;
-    const double p = Horner(kExpSeries, r);
+    const double p = Estrin(kExpSeries, r);
     // The low bits of shifted hold k + 1.5 * 2^52; k + 1023 (1 to 1023) shifted into the
     // exponent field is 2^k.
     const uint64_t scale = (std::bit_cast<uint64_t>(shifted) + 1023u) << 52;
@@ -213,7 +234,7 @@ template <int N> [[gnu::always_inline]] inline double Horner(const Series<N>& s,
 // sin(x) for 0 <= x <= pi/3: the first term left out, x^19 / 19!, is below 3e-17.
 [[gnu::always_inline]] inline double SinSmall(double x)
 {
-    return x * Horner(kSinSeries, x * x);
+    return x * Estrin(kSinSeries, x * x);
 }
 
 // The chroma-adjusted a' of both colours and their chromas C'.
