@@ -237,6 +237,12 @@ TEST(MvColorDifference, HueTermsFromComponentsAgreeWithTheAngles)
     pairs.emplace_back(Lab3(40, 0, 0), Lab3(40, 0, 0));
     pairs.emplace_back(Lab3(60, 10, 0), Lab3(60, -10, 0));
     pairs.emplace_back(Lab3(60, 0, 10), Lab3(60, 0, -10));
+    // Signed zeros, and mean hues on the 0/360 degree seam where the rotation term jumps.
+    pairs.emplace_back(Lab3(60, -0.0, 0.0), Lab3(60, 0.0, -0.0));
+    pairs.emplace_back(Lab3(60, 10, -0.0), Lab3(61, 12, 0.0));
+    pairs.emplace_back(Lab3(60, 20, 1), Lab3(60, 20, -1));
+    pairs.emplace_back(Lab3(60, 20, -1), Lab3(60, 20, 1));
+    pairs.emplace_back(Lab3(60, 20, 1e-12), Lab3(60, 20, -2e-12));
     uint32_t seed = 7;
     auto uniform = [&seed](double lo, double hi) {
         seed = seed * 1664525u + 1013904223u;
