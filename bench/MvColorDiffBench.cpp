@@ -1,7 +1,8 @@
 // Colour differences on 10^6 Lab pairs: CIEDE2000, CIE94 and CMC(1:1) through
-// MvColorDifference (the matrix form and the per-pair vector form) against Little CMS 2
-// when it is there; and RGB to CMYK and back through ColorConvert on 10^6 colours. Rates
-// in pairs or colours per second.
+// MvColorDifference (the matrix form and the per-pair vector form) and CIEDE2000 through
+// the loop over channel arrays, against Little CMS 2 called pair by pair when it is there;
+// and RGB to CMYK and back through ColorConvert on 10^6 colours. Rates in pairs or colours
+// per second.
 #include <benchmark/benchmark.h>
 
 #if defined(MV_BENCH_LCMS2)
@@ -131,6 +132,65 @@ void BM_CIEDE2000_VersusLcms(benchmark::State& state)
     VersusLcms(state, MvColorDiffMethod::DeltaE2000,
         [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0); });
 }
+// One pair at a time through DeltaE of two colour vectors, as a caller with single colours
+// does, against Little CMS in alternating rounds.
+template <class F> void PairVersusLcms(benchmark::State& state, int method, F difference)
+{
+    const LabPairs& p = Pairs();
+    const MvColorDifference diff(method);
+    MvBenchVersus(
+        state, kCount,
+        [&] {
+            double sum = 0.0;
+            for (int i = 0; i < kCount; ++i)
+                sum += diff.DeltaE(p.firstVectors[size_t(i)], p.secondVectors[size_t(i)]);
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            double sum = 0.0;
+            for (int i = 0; i < kCount; ++i)
+                sum += difference(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)]);
+            benchmark::DoNotOptimize(sum);
+        });
+}
+double LcmsDE2000(const cmsCIELab* a, const cmsCIELab* b)
+{
+    return cmsCIE2000DeltaE(a, b, 1.0, 1.0, 1.0);
+}
+double LcmsCMC11(const cmsCIELab* a, const cmsCIELab* b)
+{
+    return cmsCMCdeltaE(a, b, 1.0, 1.0);
+}
+void BM_CIEDE2000_PairVersusLcms(benchmark::State& state)
+{
+    PairVersusLcms(state, MvColorDiffMethod::DeltaE2000, LcmsDE2000);
+}
+void BM_CMC11_PairVersusLcms(benchmark::State& state)
+{
+    PairVersusLcms(state, MvColorDiffMethod::CMC11, LcmsCMC11);
+}
+// The loop over channel arrays (the matrices' rows) against Little CMS in alternating rounds.
+void BM_CIEDE2000_ArraysVersusLcms(benchmark::State& state)
+{
+    const LabPairs& p = Pairs();
+    const double* const first[3]
+        = {p.first.GetData(), p.first.GetData() + kCount, p.first.GetData() + 2 * kCount};
+    const double* const second[3]
+        = {p.second.GetData(), p.second.GetData() + kCount, p.second.GetData() + 2 * kCount};
+    std::vector<double> out(kCount);
+    MvBenchVersus(
+        state, kCount,
+        [&] {
+            DeltaE2000Pairs(first, second, out.data(), kCount);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            double sum = 0.0;
+            for (int i = 0; i < kCount; ++i)
+                sum += LcmsDE2000(&p.firstLcms[size_t(i)], &p.secondLcms[size_t(i)]);
+            benchmark::DoNotOptimize(sum);
+        });
+}
 void BM_CIE94_VersusLcms(benchmark::State& state)
 {
     VersusLcms(state, MvColorDiffMethod::DeltaE94, [](const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE94DeltaE(a, b); });
@@ -199,8 +259,11 @@ BENCHMARK(BM_CIEDE2000_Vector)->Unit(benchmark::kMillisecond);
 #if defined(MV_BENCH_LCMS2)
 BENCHMARK(BM_CIEDE2000_Lcms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIEDE2000_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CIEDE2000_PairVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CIEDE2000_ArraysVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CMC11_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CMC11_PairVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_CIE94_Matrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_Vector)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "MvColor/MvColorDifference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -85,7 +86,7 @@ double Pow7(double x)
 // components to out and returns their count.
 
 // (dL, dC, dH); dH negative when b2 a1 > b1 a2.
-int LChSplit(const double* p, const double* q, double* out)
+[[gnu::always_inline]] inline int LChSplit(const double* p, const double* q, double* out)
 {
     const double c1 = std::sqrt(p[1] * p[1] + p[2] * p[2]);
     const double c2 = std::sqrt(q[1] * q[1] + q[2] * q[2]);
@@ -112,84 +113,186 @@ int DeltaE94(const double* p, const double* q, double* out)
     return 3;
 }
 
-// The hue difference term dH' and the cosine and sine of the mean hue h' from the
-// components alone, where both chromas are above zero and the hues are not within
-// rounding of opposite, where the mean hue jumps by half a turn. Returns false otherwise
-// (the angles then decide).
-bool HueTermsFromComponents(double a1p, double b1, double c1p, double a2p, double b2, double c2p, double& dHp,
-    double& ch, double& sh)
-{
-    if (c1p <= 0.0 || c2p <= 0.0)
-        return false;
-    const double dot = a1p * a2p + b1 * b2;
-    const double cross = b1 * a2p - a1p * b2;  // c1' c2' sin(h1' - h2')
-    const double cc = c1p * c2p;
-    // dH' = 2 sqrt(c1' c2') sin(dh'/2), by the half-angle identity and without cancellation.
-    double mx;
-    double my;
-    if (dot > 0.0) {
-        dHp = cross * std::sqrt(2.0 / (cc + dot));
-        // The mean hue bisects the two hue directions.
-        mx = a1p * c2p + a2p * c1p;
-        my = b1 * c2p + b2 * c1p;
-    } else {
-        if (std::fabs(cross) < 1e-9 * cc)
-            return false;
-        const double sign = cross > 0.0 ? 1.0 : -1.0;
-        dHp = sign * std::sqrt(2.0 * (cc - dot));
-        // Across more than a right angle: the bisector is normal to the difference of
-        // the directions, on the side of the shorter arc.
-        mx = sign * (b1 * c2p - b2 * c1p);
-        my = -sign * (a1p * c2p - a2p * c1p);
+// Branch-free forms of the functions CIEDE2000 needs, for the ranges it needs them on, so
+// that a loop over many pairs compiles to vector code. Each keeps within a few units in the
+// last place of the library function.
+
+// Taylor coefficients, lowest power first: (-1)^k / (2k + 1) of atan to z^21 in z^2,
+// 1 / n! of exp to r^13, (-1)^k / (2k + 1)! of sin to x^17 in x^2.
+template <int N> struct Series {
+    double c[N];
+};
+
+constexpr Series<11> kAtanSeries = [] {
+    Series<11> s{};
+    for (int k = 0; k < 11; ++k)
+        s.c[k] = (k % 2 ? -1.0 : 1.0) / (2 * k + 1);
+    return s;
+}();
+
+constexpr Series<14> kExpSeries = [] {
+    Series<14> s{};
+    double factorial = 1.0; // exact to 22!
+    for (int n = 0; n < 14; ++n) {
+        factorial *= n > 0 ? n : 1;
+        s.c[n] = 1.0 / factorial;
     }
-    const double m = std::sqrt(mx * mx + my * my);
-    ch = mx / m;
-    sh = my / m;
-    return true;
+    return s;
+}();
+
+constexpr Series<9> kSinSeries = [] {
+    Series<9> s{};
+    double factorial = 1.0;
+    for (int k = 0; k < 9; ++k) {
+        if (k > 0)
+            factorial *= double(2 * k) * double(2 * k + 1);
+        s.c[k] = (k % 2 ? -1.0 : 1.0) / factorial;
+    }
+    return s;
+}();
+
+constexpr int CeilLog2(int n)
+{
+    return n <= 1 ? 0 : 1 + CeilLog2((n + 1) / 2);
 }
 
-int DeltaE2000(const double* p, const double* q, double* out)
+// The N coefficients from c at x by Estrin's scheme: the lower half (a power of two) plus
+// x^half times the upper half, recursively, with power[k] = x^(2^k). About log2(N)
+// dependent steps instead of Horner's N, which matters for one pair at a time; unrolled
+// at compile time, so that a loop over pairs around it still runs on vectors.
+template <int N> [[gnu::always_inline]] inline double EstrinPart(const double* c, const double* power)
 {
-    const double l1 = p[0], a1 = p[1], b1 = p[2];
-    const double l2 = q[0], a2 = q[1], b2 = q[2];
+    if constexpr (N == 1) {
+        return c[0];
+    } else {
+        constexpr int k = CeilLog2(N) - 1;
+        constexpr int half = 1 << k;
+        return EstrinPart<half>(c, power) + power[k] * EstrinPart<N - half>(c + half, power);
+    }
+}
+
+template <int N> [[gnu::always_inline]] inline double Estrin(const Series<N>& s, double x)
+{
+    double power[CeilLog2(N) + 1];
+    power[0] = x;
+    for (int k = 1; k <= CeilLog2(N); ++k)
+        power[k] = power[k - 1] * power[k - 1];
+    return EstrinPart<N>(s.c, power);
+}
+
+// atan(z) for |z| <= tan(pi/16) = 0.199: the first term left out, z^23 / 23, is below
+// 4e-18.
+[[gnu::always_inline]] inline double AtanSmall(double z)
+{
+    return z * Estrin(kAtanSeries, z * z);
+}
+
+// The angle of a vector (x, y) other than zero in [0, 2 pi): atan2(y, x), moved up by a turn
+// when negative. The vector is folded into the first octant, lo / hi = tan in [0, 1], and
+// rotated back by the nearest multiple of pi/8 with one division:
+// atan(lo / hi) = k pi/8 + atan((lo - u hi) / (hi + u lo)) with u = tan(k pi/8); the
+// rounding of u = sqrt 2 - 1 moves the angle by less than 3e-17.
+[[gnu::always_inline]] inline double Angle(double x, double y)
+{
+    constexpr double kTanPi16 = 0.19891236737965800691; // tan(pi/16)
+    constexpr double kTan3Pi16 = 0.66817863791929891999; // tan(3 pi/16)
+    constexpr double kTanPi8 = 0.41421356237309504880; // tan(pi/8) = sqrt 2 - 1
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const double lo = std::min(ax, ay);
+    const double hi = std::max(ax, ay);
+    const bool above1 = lo > kTanPi16 * hi;
+    const bool above3 = lo > kTan3Pi16 * hi;
+    const double u = above3 ? 1.0 : above1 ? kTanPi8 : 0.0;
+    const double base = above3 ? 0.25 * kPi : above1 ? 0.125 * kPi : 0.0;
+    const double octant = base + AtanSmall((lo - u * hi) / (hi + u * lo));
+    const double quadrant = ay > ax ? 0.5 * kPi - octant : octant;
+    const double half = x < 0.0 ? kPi - quadrant : quadrant;
+    return y < 0.0 ? 2.0 * kPi - half : half;
+}
+
+// e^x for -700 <= x <= 0: x = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, the first
+// with its low 32 bits zero so that k times it is exact; the split of fdlibm), e^r by its
+// series (the first term left out, r^14 / 14!, is below 5e-18), and 2^k made in the
+// exponent bits: adding 1.5 * 2^52 rounds to the integer k and leaves it in the low bits.
+[[gnu::always_inline]] inline double ExpNegative(double x)
+{
+    constexpr double kLog2e = 1.44269504088896340736;
+    constexpr double kLn2Hi = 6.93147180369123816490e-01;
+    constexpr double kLn2Lo = 1.90821492927058770002e-10;
+    constexpr double kRound = 6755399441055744.0; // 1.5 * 2^52
+    const double shifted = x * kLog2e + kRound;
+    const double k = shifted - kRound;
+    const double r = (x - k * kLn2Hi) - k * kLn2Lo;
+    const double p = Estrin(kExpSeries, r);
+    // The low bits of shifted hold k + 1.5 * 2^52; k + 1023 (1 to 1023) shifted into the
+    // exponent field is 2^k.
+    const uint64_t scale = (std::bit_cast<uint64_t>(shifted) + 1023u) << 52;
+    return p * std::bit_cast<double>(scale);
+}
+
+// sin(x) for 0 <= x <= pi/3: the first term left out, x^19 / 19!, is below 3e-17.
+[[gnu::always_inline]] inline double SinSmall(double x)
+{
+    return x * Estrin(kSinSeries, x * x);
+}
+
+// The chroma-adjusted a' of both colours and their chromas C'.
+struct PrimedChroma {
+    double a1p, a2p, c1p, c2p;
+};
+
+[[gnu::always_inline]] inline PrimedChroma PrimeChroma(double a1, double b1, double a2, double b2)
+{
     const double cMean = 0.5 * (std::sqrt(a1 * a1 + b1 * b1) + std::sqrt(a2 * a2 + b2 * b2));
     const double cMean7 = Pow7(cMean);
     const double g = 0.5 * (1.0 - std::sqrt(cMean7 / (cMean7 + k25Pow7)));
-    const double a1p = (1.0 + g) * a1;
-    const double a2p = (1.0 + g) * a2;
-    const double c1p = std::sqrt(a1p * a1p + b1 * b1);
-    const double c2p = std::sqrt(a2p * a2p + b2 * b2);
+    PrimedChroma r;
+    r.a1p = (1.0 + g) * a1;
+    r.a2p = (1.0 + g) * a2;
+    r.c1p = std::sqrt(r.a1p * r.a1p + b1 * b1);
+    r.c2p = std::sqrt(r.a2p * r.a2p + b2 * b2);
+    return r;
+}
 
-    const double dlp = l1 - l2;
-    const double dcp = c1p - c2p;
-    double dHp = 0.0;
-    double ch = 0.0;
-    double sh = 0.0;
-    double hMean = 0.0;  // radians in [0, 2 pi)
-    if (HueTermsFromComponents(a1p, b1, c1p, a2p, b2, c2p, dHp, ch, sh)) {
-        hMean = std::atan2(sh, ch);
-        if (hMean < 0.0)
-            hMean += 2.0 * kPi;
-    } else {
-        double h1p = std::atan2(b1, a1p);
-        if (h1p < 0.0)
-            h1p += 2.0 * kPi;
-        double h2p = std::atan2(b2, a2p);
-        if (h2p < 0.0)
-            h2p += 2.0 * kPi;
-        double dhp = h1p - h2p;
-        if (dhp > kPi)
-            dhp -= 2.0 * kPi;
-        else if (dhp < -kPi)
-            dhp += 2.0 * kPi;
-        dHp = 2.0 * std::sqrt(c1p * c2p) * std::sin(0.5 * dhp);
-        hMean = 0.5 * (h1p + h2p);
-        if (std::fabs(h1p - h2p) > kPi)
-            hMean += h1p + h2p < 2.0 * kPi ? kPi : -kPi;
-        ch = std::cos(hMean);
-        sh = std::sin(hMean);
-    }
+// The hue difference term dH' and the cosine and sine of the mean hue h' from the
+// components alone, where both chromas are above zero and the hues are not within
+// rounding of opposite, where the mean hue jumps by half a turn. Returns false otherwise
+// (the angles then decide). Without branches: both forms are computed and one chosen, and
+// the values of a false return are not used. hMean in radians, [0, 2 pi).
+[[gnu::always_inline]] inline bool HueTermsFromComponents(double a1p, double b1, double c1p, double a2p,
+    double b2, double c2p, double& dHp, double& ch, double& sh, double& hMean)
+{
+    const double dot = a1p * a2p + b1 * b2;
+    const double cross = b1 * a2p - a1p * b2;  // c1' c2' sin(h1' - h2')
+    const double cc = c1p * c2p;
+    const bool acute = dot > 0.0;
+    const double sign = cross > 0.0 ? 1.0 : -1.0;
+    // dH' = 2 sqrt(c1' c2') sin(dh'/2), by the half-angle identity and without
+    // cancellation: cross sqrt(2 / (cc + dot)) within a right angle, else
+    // sign sqrt(2 (cc - dot)).
+    dHp = (acute ? cross : sign) * std::sqrt(acute ? 2.0 / (cc + dot) : 2.0 * (cc - dot));
+    // Within a right angle the mean hue bisects the two hue directions; across more, the
+    // bisector is normal to the difference of the directions, on the side of the shorter
+    // arc.
+    const double mx = acute ? a1p * c2p + a2p * c1p : sign * (b1 * c2p - b2 * c1p);
+    const double my = acute ? b1 * c2p + b2 * c1p : -sign * (a1p * c2p - a2p * c1p);
+    const double m = std::sqrt(mx * mx + my * my);
+    ch = mx / m;
+    sh = my / m;
+    hMean = Angle(mx, my);
+    return (c1p > 0.0) & (c2p > 0.0) & (acute | (std::fabs(cross) >= 1e-9 * cc));
+}
 
+// CIEDE2000 from the hue terms on: v = (dL'/SL, dC'/SC, dH'/SH), and the squared difference
+// with the rotation term, |v|^2 + RT v1 v2, as the return value. hMean in radians,
+// [0, 2 pi).
+[[gnu::always_inline]] inline double DeltaE2000Terms(
+    double l1, double l2, double c1p, double c2p, double dHp, double ch, double sh, double hMean, double* v)
+{
+    constexpr double kCos30 = 0.86602540378443864676, kSin30 = 0.5;
+    constexpr double kCos6 = 0.99452189536827333692, kSin6 = 0.10452846326765347140;
+    constexpr double kCos63 = 0.45399049973954679156, kSin63 = 0.89100652418836786236;
     const double lMean = 0.5 * (l1 + l2);
     const double cMeanP = 0.5 * (c1p + c2p);
 
@@ -200,39 +303,129 @@ int DeltaE2000(const double* p, const double* q, double* out)
     const double s3h = sh * (3.0 - 4.0 * sh * sh);
     const double c4h = 2.0 * c2h * c2h - 1.0;
     const double s4h = 2.0 * s2h * c2h;
-    static const double kCos30 = std::cos(30.0 * kRadiansPerDegree), kSin30 = std::sin(30.0 * kRadiansPerDegree);
-    static const double kCos6 = std::cos(6.0 * kRadiansPerDegree), kSin6 = std::sin(6.0 * kRadiansPerDegree);
-    static const double kCos63 = std::cos(63.0 * kRadiansPerDegree), kSin63 = std::sin(63.0 * kRadiansPerDegree);
-    const double t = 1.0 - 0.17 * (ch * kCos30 + sh * kSin30) + 0.24 * c2h + 0.32 * (c3h * kCos6 - s3h * kSin6) -
-        0.20 * (c4h * kCos63 + s4h * kSin63);
+    const double t = 1.0 - 0.17 * (ch * kCos30 + sh * kSin30) + 0.24 * c2h
+        + 0.32 * (c3h * kCos6 - s3h * kSin6) - 0.20 * (c4h * kCos63 + s4h * kSin63);
 
     const double l50 = Sq(lMean - 50.0);
     const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
     const double sc = 1.0 + 0.045 * cMeanP;
     const double shue = 1.0 + 0.015 * cMeanP * t;
-    const double dTheta = 30.0 * kRadiansPerDegree * std::exp(-Sq((hMean * kDegreesPerRadian - 275.0) / 25.0));
+    // The exponent lies in [-121, 0] for a mean hue in [0, 360) degrees, and twice dTheta
+    // in [0, pi/3].
+    const double dTheta
+        = 30.0 * kRadiansPerDegree * ExpNegative(-Sq((hMean * kDegreesPerRadian - 275.0) / 25.0));
     const double cMeanP7 = Pow7(cMeanP);
-    const double rt = -std::sin(2.0 * dTheta) * 2.0 * std::sqrt(cMeanP7 / (cMeanP7 + k25Pow7));
+    const double rt = -SinSmall(2.0 * dTheta) * 2.0 * std::sqrt(cMeanP7 / (cMeanP7 + k25Pow7));
 
-    double v0 = dlp / sl;
-    double v1 = dcp / sc;
-    double v2 = dHp / shue;
-    const double s = v0 * v0 + v1 * v1 + v2 * v2;
-    if (s > 0.0) {
-        // The rotation term folded into the length, so that the vector's length is dE00.
-        const double f = std::sqrt(std::fabs((s + rt * v1 * v2) / s));
-        v0 *= f;
-        v1 *= f;
-        v2 *= f;
+    v[0] = (l1 - l2) / sl;
+    v[1] = (c1p - c2p) / sc;
+    v[2] = dHp / shue;
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + rt * v[1] * v[2];
+}
+
+// The CIEDE2000 terms v of a pair and its squared difference, the hue terms from the
+// components or, where those do not serve, the angles.
+double DeltaE2000Squared(const double* p, const double* q, double* v)
+{
+    const double l1 = p[0], a1 = p[1], b1 = p[2];
+    const double l2 = q[0], a2 = q[1], b2 = q[2];
+    const PrimedChroma pc = PrimeChroma(a1, b1, a2, b2);
+    double dHp;
+    double ch;
+    double sh;
+    double hMean; // radians in [0, 2 pi)
+    if (!HueTermsFromComponents(pc.a1p, b1, pc.c1p, pc.a2p, b2, pc.c2p, dHp, ch, sh, hMean)) {
+        double h1p = std::atan2(b1, pc.a1p);
+        if (h1p < 0.0)
+            h1p += 2.0 * kPi;
+        double h2p = std::atan2(b2, pc.a2p);
+        if (h2p < 0.0)
+            h2p += 2.0 * kPi;
+        double dhp = h1p - h2p;
+        if (dhp > kPi)
+            dhp -= 2.0 * kPi;
+        else if (dhp < -kPi)
+            dhp += 2.0 * kPi;
+        dHp = 2.0 * std::sqrt(pc.c1p * pc.c2p) * std::sin(0.5 * dhp);
+        hMean = 0.5 * (h1p + h2p);
+        if (std::fabs(h1p - h2p) > kPi)
+            hMean += h1p + h2p < 2.0 * kPi ? kPi : -kPi;
+        ch = std::cos(hMean);
+        sh = std::sin(hMean);
     }
-    out[0] = v0;
-    out[1] = v1;
-    out[2] = v2;
+    return DeltaE2000Terms(l1, l2, pc.c1p, pc.c2p, dHp, ch, sh, hMean, v);
+}
+
+int DeltaE2000(const double* p, const double* q, double* out)
+{
+    double v[3];
+    const double e2 = DeltaE2000Squared(p, q, v);
+    // The rotation term folded into the length, so that the vector's length is dE00 (no
+    // scaling for equal colours).
+    const double s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const double f = s > 0.0 ? std::sqrt(std::fabs(e2 / s)) : 1.0;
+    for (int i = 0; i < 3; ++i)
+        out[i] = v[i] * f;
     return 3;
 }
 
-// CMC(l:c) with c = 1 and the first colour as the reference.
-int DeltaECMC(const double* p, const double* q, double l, double* out)
+// dE00 straight from its square, without the vector.
+double DeltaE2000Length(const double* p, const double* q)
+{
+    double v[3];
+    return std::sqrt(std::fabs(DeltaE2000Squared(p, q, v)));
+}
+
+// CIEDE2000 of many pairs in blocks: a loop without branches or calls over a block, which
+// the compiler turns into vector code, marks the pairs whose hues the angles must decide
+// (no chroma, opposite hues: rare), and the per-pair kernel then redoes those. Every other
+// result is DeltaE2000Length's to the last bit: the same operations in the same order.
+constexpr int kPairBlock = 256;
+
+struct LabArrays {
+    const double* l;
+    const double* a;
+    const double* b;
+};
+
+[[gnu::always_inline]] inline void DeltaE2000Block(
+    LabArrays p, LabArrays q, double* __restrict out, unsigned char* __restrict redo, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const double b1 = p.b[j];
+        const double b2 = q.b[j];
+        const PrimedChroma pc = PrimeChroma(p.a[j], b1, q.a[j], b2);
+        double dHp;
+        double ch;
+        double sh;
+        double hMean;
+        const bool ok = HueTermsFromComponents(pc.a1p, b1, pc.c1p, pc.a2p, b2, pc.c2p, dHp, ch, sh, hMean);
+        double v[3];
+        out[j] = std::sqrt(std::fabs(DeltaE2000Terms(p.l[j], q.l[j], pc.c1p, pc.c2p, dHp, ch, sh, hMean, v)));
+        redo[j] = !ok;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define MV_LAB_PAIRS_AVX2 1
+// The block loops compiled for AVX2 (four pairs a register), chosen at run time where the
+// processor has it.
+__attribute__((target("avx2"))) void DeltaE2000BlockAvx2(
+    LabArrays p, LabArrays q, double* __restrict out, unsigned char* __restrict redo, int n)
+{
+    DeltaE2000Block(p, q, out, redo, n);
+}
+#endif
+
+void DeltaE2000BlockDefault(
+    LabArrays p, LabArrays q, double* __restrict out, unsigned char* __restrict redo, int n)
+{
+    DeltaE2000Block(p, q, out, redo, n);
+}
+
+// CMC(l:c) with c = 1 and the first colour as the reference. Without branches, so that a
+// loop over many pairs compiles to vector code.
+[[gnu::always_inline]] inline int DeltaECMC(const double* p, const double* q, double l, double* out)
 {
     LChSplit(p, q, out);
     const double l1 = p[0];
@@ -241,26 +434,71 @@ int DeltaECMC(const double* p, const double* q, double l, double* out)
     const double f = std::sqrt(c14 / (c14 + 1900.0));
     // T from the hue's cosine and sine: cos(h + k) by the sum identity. The hue lies
     // outside [164, 345] degrees on the open arc from 345 to 164, under half a turn, so
-    // the test is two cross products. Without chroma T has no weight (f = 0).
-    static const double kCos164 = std::cos(164.0 * kRadiansPerDegree), kSin164 = std::sin(164.0 * kRadiansPerDegree);
-    static const double kCos345 = std::cos(345.0 * kRadiansPerDegree), kSin345 = std::sin(345.0 * kRadiansPerDegree);
-    static const double kCos168 = std::cos(168.0 * kRadiansPerDegree), kSin168 = std::sin(168.0 * kRadiansPerDegree);
-    static const double kCos35 = std::cos(35.0 * kRadiansPerDegree), kSin35 = std::sin(35.0 * kRadiansPerDegree);
-    double t = 0.0;
-    if (c1 > 0.0) {
-        const double ch = p[1] / c1;
-        const double sh = p[2] / c1;
-        const bool outside = kCos345 * sh - kSin345 * ch > 0.0 && ch * kSin164 - sh * kCos164 > 0.0;
-        t = outside ? 0.36 + std::fabs(0.4 * (ch * kCos35 - sh * kSin35))
-                    : 0.56 + std::fabs(0.2 * (ch * kCos168 - sh * kSin168));
-    }
-    const double sl = l1 < 16.0 ? 0.511 : 0.040975 * l1 / (1.0 + 0.01765 * l1);
+    // the test is two cross products. Without chroma T has no weight (f = 0). T jumps at
+    // both bounds, so their cosines and sines are those of the bounds in radians rounded
+    // to double, 164 * (pi / 180): a colour on a bound keeps its side.
+    constexpr double kCos164 = -0.96126169593831889, kSin164 = 0.27563735581699922;
+    constexpr double kCos345 = 0.96592582628906831, kSin345 = -0.25881904510252068;
+    constexpr double kCos168 = -0.97814760073380563793, kSin168 = 0.20791169081775933699;
+    constexpr double kCos35 = 0.81915204428899178967, kSin35 = 0.57357643635104609616;
+    const double ch = p[1] / c1;
+    const double sh = p[2] / c1;
+    const bool outside = (kCos345 * sh - kSin345 * ch > 0.0) & (ch * kSin164 - sh * kCos164 > 0.0);
+    const double tOutside = 0.36 + std::fabs(0.4 * (ch * kCos35 - sh * kSin35));
+    const double tInside = 0.56 + std::fabs(0.2 * (ch * kCos168 - sh * kSin168));
+    const double t = c1 > 0.0 ? (outside ? tOutside : tInside) : 0.0;
+    const double slLight = 0.040975 * l1 / (1.0 + 0.01765 * l1);
+    const double sl = l1 < 16.0 ? 0.511 : slLight;
     const double sc = 0.0638 * c1 / (1.0 + 0.0131 * c1) + 0.638;
-    const double sh = sc * (f * t + 1.0 - f);
+    const double shue = sc * (f * t + 1.0 - f);
     out[0] /= l * sl;
     out[1] /= sc;
-    out[2] /= sh;
+    out[2] /= shue;
     return 3;
+}
+
+// CMC of many pairs: the same loop form as CIEDE2000's, without pairs to redo.
+[[gnu::always_inline]] inline void DeltaECMCBlock(
+    LabArrays p, LabArrays q, double l, double* __restrict out, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const double a[3] = {p.l[j], p.a[j], p.b[j]};
+        const double b[3] = {q.l[j], q.a[j], q.b[j]};
+        double v[3];
+        DeltaECMC(a, b, l, v);
+        out[j] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+}
+
+#if defined(MV_LAB_PAIRS_AVX2)
+__attribute__((target("avx2"))) void DeltaECMCBlockAvx2(
+    LabArrays p, LabArrays q, double l, double* __restrict out, int n)
+{
+    DeltaECMCBlock(p, q, l, out, n);
+}
+#endif
+
+void DeltaECMCBlockDefault(LabArrays p, LabArrays q, double l, double* __restrict out, int n)
+{
+    DeltaECMCBlock(p, q, l, out, n);
+}
+
+void DeltaECMCPairs(LabArrays p, LabArrays q, double l, double* out, int64_t count)
+{
+#if defined(MV_LAB_PAIRS_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    for (int64_t start = 0; start < count; start += kPairBlock) {
+        const int n = int(std::min<int64_t>(kPairBlock, count - start));
+        const LabArrays ps{p.l + start, p.a + start, p.b + start};
+        const LabArrays qs{q.l + start, q.a + start, q.b + start};
+#if defined(MV_LAB_PAIRS_AVX2)
+        if (avx2)
+            DeltaECMCBlockAvx2(ps, qs, l, out + start, n);
+        else
+#endif
+            DeltaECMCBlockDefault(ps, qs, l, out + start, n);
+    }
 }
 
 // The methods that work on two Lab triples alone; -1 for the others.
@@ -513,6 +751,15 @@ double Norm(const double* v, int n)
     return std::sqrt(s);
 }
 
+// The length of a Lab kernel's vector; CIEDE2000's straight from its square.
+double LabKernelLength(int method, const double* p, const double* q)
+{
+    if (method == M::DeltaE2000)
+        return DeltaE2000Length(p, q);
+    double values[3];
+    return Norm(values, LabKernel(method, p, q, values));
+}
+
 }  // namespace
 
 MvColorDifference::MvColorDifference(int method) : mMethod(method) {}
@@ -627,10 +874,8 @@ double MvColorDifference::DeltaE(const MvVector& a, const MvVector& b) const
     // The kernels straight on the values when nothing overrides the steps of DeltaE.
     if (typeid(*this) == typeid(MvColorDifference) && a.GetDim() == 3 && b.GetDim() == 3) {
         const int method = DirectLabMethod(mMethod, a.GetColorType(), b.GetColorType());
-        if (IsLabKernelMethod(method)) {
-            double values[3];
-            return Norm(values, LabKernel(method, a.GetBuffer(), b.GetBuffer(), values));
-        }
+        if (IsLabKernelMethod(method))
+            return LabKernelLength(method, a.GetBuffer(), b.GetBuffer());
     }
     MvVector d;
     return Magnitude(Difference(d, a, b));
@@ -679,11 +924,21 @@ MvVector& MvColorDifference::DeltaEVector(MvVector& out, const MvMatrix& a, cons
         const double* pb = b.GetData();
         const int sa = a.GetCols();
         const int sb = b.GetCols();
+        if (method == M::DeltaE2000) {
+            const double* const p[3] = {pa, pa + sa, pa + 2 * sa};
+            const double* const q[3] = {pb, pb + sb, pb + 2 * sb};
+            DeltaE2000Pairs(p, q, r, n);
+            return out;
+        }
+        if (method == M::CMC11 || method == M::CMC21) {
+            DeltaECMCPairs(
+                {pa, pa + sa, pa + 2 * sa}, {pb, pb + sb, pb + 2 * sb}, method == M::CMC21 ? 2.0 : 1.0, r, n);
+            return out;
+        }
         for (int j = 0; j < n; ++j) {
             const double p[3] = {pa[j], pa[sa + j], pa[2 * sa + j]};
             const double q[3] = {pb[j], pb[sb + j], pb[2 * sb + j]};
-            double values[3];
-            r[j] = Norm(values, LabKernel(method, p, q, values));
+            r[j] = LabKernelLength(method, p, q);
         }
         return out;
     }
@@ -700,6 +955,33 @@ int MvColorDifference::GetWorkColorType(int defaultType) const
     if (mMethod < M::DeltaE76 || mMethod >= M::kCount || mMethod == M::Sum)
         return defaultType;
     return kMethods[mMethod].workType;
+}
+
+void DeltaE2000Pairs(const double* const first[3], const double* const second[3], double* out, int64_t count)
+{
+#if defined(MV_LAB_PAIRS_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    unsigned char redo[kPairBlock];
+    for (int64_t start = 0; start < count; start += kPairBlock) {
+        const int n = int(std::min<int64_t>(kPairBlock, count - start));
+        const LabArrays p{first[0] + start, first[1] + start, first[2] + start};
+        const LabArrays q{second[0] + start, second[1] + start, second[2] + start};
+        double* r = out + start;
+#if defined(MV_LAB_PAIRS_AVX2)
+        if (avx2)
+            DeltaE2000BlockAvx2(p, q, r, redo, n);
+        else
+#endif
+            DeltaE2000BlockDefault(p, q, r, redo, n);
+        for (int j = 0; j < n; ++j) {
+            if (redo[j]) {
+                const double a[3] = {p.l[j], p.a[j], p.b[j]};
+                const double b[3] = {q.l[j], q.a[j], q.b[j]};
+                r[j] = DeltaE2000Length(a, b);
+            }
+        }
+    }
 }
 
 int ParseColorDifferenceMethod(const char* text)

@@ -95,3 +95,9 @@ private:
 // then a leading number 1..37, then "Auto", "dE2000", "CIECAM02" and "Perceptual";
 // compared exactly. -1 for a null text or a name not in the lists.
 MV_EXPORT int ParseColorDifferenceMethod(const char* text);
+
+// CIEDE2000 of count Lab pairs held channel by channel (structure of arrays): out[i] is the
+// "DeltaE-2000" DeltaE of the colour (first[0][i], first[1][i], first[2][i]) against the
+// same entry of second. The loop runs on vectors; out must not overlap the inputs.
+MV_EXPORT void DeltaE2000Pairs(
+    const double* const first[3], const double* const second[3], double* out, int64_t count);

@@ -220,8 +220,14 @@ TEST(MvColorDifference, HueTermsFromComponentsAgreeWithTheAngles)
         const double h = hDegrees * kPi / 180.0;
         return Lab3(l, c * std::cos(h), c * std::sin(h));
     };
-    for (const double h : {0.0, 45.0, 90.0, 163.9, 164.0, 164.1, 180.0, 275.0, 344.9, 345.0, 345.1, 359.99}) {
-        for (const double dh : {0.0, 1e-9, 0.5, 89.9, 90.0, 90.1, 179.0, 179.999, 180.0, 181.0}) {
+    // Besides: the quadrant bounds, the hues where the arc tangent of the pairs' loop
+    // changes its reduction (11.25 and 33.75 degrees and their mirror images), and hue
+    // differences on both sides of where opposite hues leave the component form (a sine
+    // of 1e-9, 5.7e-8 degrees).
+    for (const double h : {0.0, 11.25, 33.75, 45.0, 56.25, 78.75, 90.0, 163.9, 164.0, 164.1, 180.0, 270.0,
+             275.0, 344.9, 345.0, 345.1, 359.99}) {
+        for (const double dh : {0.0, 1e-9, 0.5, 89.9, 90.0, 90.1, 179.0, 179.999, 179.99999994, 179.99999995,
+                 180.0, 180.00000005, 181.0}) {
             pairs.emplace_back(polar(50, 30, h), polar(52, 28, h + dh));
             pairs.emplace_back(polar(50, 30, h), polar(52, 28, h - dh));
         }
@@ -231,6 +237,12 @@ TEST(MvColorDifference, HueTermsFromComponentsAgreeWithTheAngles)
     pairs.emplace_back(Lab3(40, 0, 0), Lab3(40, 0, 0));
     pairs.emplace_back(Lab3(60, 10, 0), Lab3(60, -10, 0));
     pairs.emplace_back(Lab3(60, 0, 10), Lab3(60, 0, -10));
+    // Signed zeros, and mean hues on the 0/360 degree seam where the rotation term jumps.
+    pairs.emplace_back(Lab3(60, -0.0, 0.0), Lab3(60, 0.0, -0.0));
+    pairs.emplace_back(Lab3(60, 10, -0.0), Lab3(61, 12, 0.0));
+    pairs.emplace_back(Lab3(60, 20, 1), Lab3(60, 20, -1));
+    pairs.emplace_back(Lab3(60, 20, -1), Lab3(60, 20, 1));
+    pairs.emplace_back(Lab3(60, 20, 1e-12), Lab3(60, 20, -2e-12));
     uint32_t seed = 7;
     auto uniform = [&seed](double lo, double hi) {
         seed = seed * 1664525u + 1013904223u;
@@ -256,6 +268,78 @@ TEST(MvColorDifference, HueTermsFromComponentsAgreeWithTheAngles)
         EXPECT_TRUE(VectorNear(Differ(M::CMC11, a, b), AngleCMC(a, b, 1.0), 1e-10));
         EXPECT_NEAR(cmc11.DeltaE(a, b), AngleCMC(a, b, 1.0).Norm(), 1e-10);
         EXPECT_NEAR(cmc21.DeltaE(a, b), AngleCMC(a, b, 2.0).Norm(), 1e-10);
+    }
+    // All pairs at once through the loop over arrays, the edge cases inside its blocks
+    // among the others: the same differences as one pair at a time.
+    std::vector<double> channels[6];
+    for (const auto& [a, b] : pairs) {
+        for (int c = 0; c < 3; ++c) {
+            channels[c].push_back(a[c]);
+            channels[3 + c].push_back(b[c]);
+        }
+    }
+    const double* const first[3] = {channels[0].data(), channels[1].data(), channels[2].data()};
+    const double* const second[3] = {channels[3].data(), channels[4].data(), channels[5].data()};
+    std::vector<double> batch(pairs.size());
+    DeltaE2000Pairs(first, second, batch.data(), int64_t(pairs.size()));
+    // The Lab matrices of DeltaEVector run through the same loops (CMC's too).
+    MvMatrix firstColumns(3, int(pairs.size()), Lab);
+    MvMatrix secondColumns(3, int(pairs.size()), Lab);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        firstColumns.SetColumn(int(i), pairs[i].first);
+        secondColumns.SetColumn(int(i), pairs[i].second);
+    }
+    MvVector cmc11Batch;
+    cmc11.DeltaEVector(cmc11Batch, firstColumns, secondColumns);
+    MvVector cmc21Batch;
+    cmc21.DeltaEVector(cmc21Batch, firstColumns, secondColumns);
+    MvVector de00Batch;
+    de00.DeltaEVector(de00Batch, firstColumns, secondColumns);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        SCOPED_TRACE("pair " + std::to_string(i));
+        const MvVector& a = pairs[i].first;
+        const MvVector& b = pairs[i].second;
+        EXPECT_NEAR(batch[i], AngleDE2000(a, b).Norm(), 1e-10);
+        EXPECT_NEAR(batch[i], de00.DeltaE(a, b), 1e-10);
+        EXPECT_NEAR(de00Batch[int(i)], batch[i], 1e-10);
+        EXPECT_NEAR(cmc11Batch[int(i)], AngleCMC(a, b, 1.0).Norm(), 1e-10);
+        EXPECT_NEAR(cmc11Batch[int(i)], cmc11.DeltaE(a, b), 1e-10);
+        EXPECT_NEAR(cmc21Batch[int(i)], AngleCMC(a, b, 2.0).Norm(), 1e-10);
+    }
+}
+
+TEST(MvColorDifference, CIEDE2000PairsOverArraysOfAnyLength)
+{
+    // The published pairs both ways, repeated past several blocks of the loop: each count
+    // fills exactly its first entries, a partial last block too, and leaves the rest.
+    std::vector<double> channels[6];
+    std::vector<double> expected;
+    while (expected.size() < 1100) {
+        for (const LabPair& p : SharedPairs()) {
+            for (const auto& [a, b] : {std::pair(p.a, p.b), std::pair(p.b, p.a)}) {
+                for (int c = 0; c < 3; ++c) {
+                    channels[c].push_back(a[c]);
+                    channels[3 + c].push_back(b[c]);
+                }
+                expected.push_back(p.dE00);
+            }
+        }
+    }
+    const double* const first[3] = {channels[0].data(), channels[1].data(), channels[2].data()};
+    const double* const second[3] = {channels[3].data(), channels[4].data(), channels[5].data()};
+    const MvColorDifference de00(M::DeltaE2000);
+    for (const int64_t count : {0, 1, 3, 68, 255, 256, 257, 1024, 1100}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        std::vector<double> out(size_t(count) + 1, -1.0);
+        DeltaE2000Pairs(first, second, out.data(), count);
+        for (int64_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(out[size_t(i)], expected[size_t(i)], 1e-4);
+            const MvVector a = Lab3(first[0][i], first[1][i], first[2][i]);
+            const MvVector b = Lab3(second[0][i], second[1][i], second[2][i]);
+            EXPECT_NEAR(out[size_t(i)], de00.DeltaE(a, b), 1e-10);
+        }
+        EXPECT_EQ(out[size_t(count)], -1.0);
     }
 }
 
