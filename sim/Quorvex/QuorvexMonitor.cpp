@@ -32,18 +32,24 @@ constexpr const char* kFirstMonitor = "0";
 constexpr int kPatchValues[][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255},
     {255, 0, 255}, {255, 255, 0}, {0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {191, 191, 191}};
 
-std::string ErrorText(const MvError& e) { return e.GetMessage() ? e.GetMessage() : "device error"; }
+std::string ErrorText(const MvError& e)
+{
+    return e.GetMessage() ? e.GetMessage() : "device error";
+}
 
 } // namespace
 
-QvMonitorRun::QvMonitorRun(QvMonitorHost& host) : mHost(host) { }
+QvMonitorRun::QvMonitorRun(QvMonitorHost& host) : mHost(host)
+{
+}
 
 MvMatrix QvMonitorRun::Patches()
 {
     const int n = static_cast<int>(sizeof kPatchValues / sizeof kPatchValues[0]);
     MvMatrix patches(3, n, MvColorType::RGB);
     for (int i = 0; i < n; ++i)
-        patches.SetColumn(i, MvVector(3, MvColorType::RGB, kPatchValues[i][0], kPatchValues[i][1], kPatchValues[i][2]));
+        patches.SetColumn(
+            i, MvVector(3, MvColorType::RGB, kPatchValues[i][0], kPatchValues[i][1], kPatchValues[i][2]));
     return patches;
 }
 
@@ -51,7 +57,8 @@ bool QvMonitorRun::Handle(const QvMessage& m, QvContext& c, Clock::time_point no
 {
     const uint64_t main = mHost.MainId();
     // The commands: 4100 addressed to the main window, 4107 naming it in Param.
-    if ((m.id == kWindowed && m.target == main) || (m.id == kFullScreen && m.target == 0 && m.param == main)) {
+    if ((m.id == kWindowed && m.target == main)
+        || (m.id == kFullScreen && m.target == 0 && m.param == main)) {
         if (main != 0)
             Open(m.id == kFullScreen, c);
         return true;
@@ -97,7 +104,8 @@ void QvMonitorRun::Open(bool fullScreen, QvContext& c)
         return;
     mDialog = c.NewId();
     mPatches = Patches();
-    c.Send({fullScreen ? kFullScreen : kWindowed, mHost.MainId(), mDialog, 0, fullScreen ? kFirstMonitor : ""});
+    c.Send(
+        {fullScreen ? kFullScreen : kWindowed, mHost.MainId(), mDialog, 0, fullScreen ? kFirstMonitor : ""});
     // The dialog checks Repeat for a non-zero interval; the full-screen one has no box and
     // always steps on by itself.
     mAutomatic = fullScreen || mIntervalMs != 0;

@@ -1011,8 +1011,9 @@ TEST_F(Quorvex, ScanletMonitorMeasuringShowsEachPatchAndKeepsTheReadings)
     for (int i : {0, 1, 9}) {
         SCOPED_TRACE(i);
         const MvVector expected = ColorConvert(MvColorType::XYZ,
-            ColorConvert(MvColorType::Emission, MvVector(3, MvColorType::RGB, rgb.GetColumn(i)[0],
-                                                    rgb.GetColumn(i)[1], rgb.GetColumn(i)[2])));
+            ColorConvert(MvColorType::Emission,
+                MvVector(
+                    3, MvColorType::RGB, rgb.GetColumn(i)[0], rgb.GetColumn(i)[1], rgb.GetColumn(i)[2])));
         const MvVector got = ColorConvert(MvColorType::XYZ, spectra.GetColumn(i));
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(got[k], expected[k], 0.05);
