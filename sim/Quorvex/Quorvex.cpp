@@ -504,6 +504,8 @@ public:
         deferred.swap(mDeferred);
         for (QvMessage& m : deferred)
             Send(std::move(m));
+        if (mProgram)
+            mProgram->Tick(*this);
         // A line is one message to the front end, which ends the tick; a line that
         // begins with '>' is the user's part, handled as if the front end had sent it,
         // and the next line follows in the same tick.

@@ -126,6 +126,8 @@ public:
     virtual uint64_t MainId() const = 0;
     // The number of an instrument by its display name; -1 when there is none.
     virtual int64_t DeviceIndex(const std::string& /*name*/) const { return -1; }
+    // The front end's heartbeat (message 0, every 250 ms), after the deferred messages.
+    virtual void Tick(QvContext& /*context*/) { }
 };
 
 std::unique_ptr<QvProgram> QvMakeEditor();

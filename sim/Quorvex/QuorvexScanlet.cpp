@@ -19,6 +19,7 @@
 #include "MvTools/MvModuleMgr.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexCore.h"
+#include "QuorvexMonitor.h"
 
 namespace {
 
@@ -47,16 +48,17 @@ struct Entry {
     std::string device;
     MvColorChart chart;
     int patches = 0;
+    std::string kind = "Reflectance";
 
     // The seven lines of an overview entry: id, date, parts C, A, D, B, state.
     std::string Text() const
     {
         return std::to_string(id) + "\n" + date + "\n" + std::to_string(patches) + " patches\n" + reference
-            + "\n" + device + "\nReflectance\nMeasured";
+            + "\n" + device + "\n" + kind + "\nMeasured";
     }
 };
 
-class Scanlet : public QvProgram {
+class Scanlet : public QvProgram, private QvMonitorHost {
 public:
     explicit Scanlet(QvContext& c)
     {
@@ -94,8 +96,12 @@ public:
         return it == mDevices.end() ? -1 : static_cast<int64_t>(it - mDevices.begin());
     }
 
+    void Tick(QvContext& c) override { mMonitor.Tick(c); }
+
     void Handle(const QvMessage& m, QvContext& c) override
     {
+        if (mMonitor.Handle(m, c))
+            return;
         const int32_t p = static_cast<int32_t>(m.param);
         switch (m.id) {
         case QvId::ScanletStart:
@@ -489,6 +495,57 @@ private:
         }
     }
 
+    // Monitor measuring: the instrument in emission mode while the dialog is open.
+    bool BeginMonitorReadings(QvContext& c) override
+    {
+        if (!mDevice || !mOpen) {
+            Status(c, kBoxWarning, "No instrument connected");
+            return false;
+        }
+        try {
+            mDevice->SetMode(kMvModeEmission);
+        } catch (const MvError& e) {
+            Status(c, kBoxError, ErrorText(e));
+            return false;
+        }
+        return true;
+    }
+
+    MvVector ReadMonitorPatch(const MvVector& rgb) override
+    {
+        MvVector reading;
+        mDevice->Measure(rgb);
+        mDevice->GetData(reading);
+        return reading;
+    }
+
+    void EndMonitorReadings(QvContext& c) override
+    {
+        if (!mDevice || !mOpen)
+            return;
+        try {
+            mDevice->SetMode(mScan ? kMvModeReflectanceScan : kMvModeReflectance);
+        } catch (const MvError& e) {
+            c.Log("# mode: " + ErrorText(e));
+        }
+    }
+
+    void MonitorMeasured(const MvMatrix& rgb, const MvMatrix& readings, QvContext& c) override
+    {
+        Entry e;
+        e.id = ++mLastEntry;
+        e.date = GetLocalDate().ToString().c_str();
+        e.reference = "Monitor patches";
+        e.device = mDeviceName;
+        e.patches = rgb.GetCols();
+        e.kind = "Emission";
+        e.chart = MvColorChart(rgb, readings);
+        mEntries.push_back(std::move(e));
+        SendEntries(c);
+    }
+
+    void MonitorError(const std::string& text, QvContext& c) override { Status(c, kBoxError, text); }
+
     MvModuleMgr mModules;
     std::vector<std::string> mDevices;
     MvMeasDevice* mDevice = nullptr;
@@ -505,6 +562,7 @@ private:
     std::vector<std::optional<MvVector>> mReadings;
     std::vector<Entry> mEntries;
     int mLastEntry = 0;
+    QvMonitorRun mMonitor{*this};
 };
 
 } // namespace

@@ -214,23 +214,32 @@ bool MvwxPrinter::Preview()
 {
     ApplyPrintSettings();
     wxPrintDialogData dialogData(*gPrintData);
-    if (gWindowHook)
-        return gWindowHook(*this, Step::Preview, nullptr) == 1;
-    auto* preview = new wxPrintPreview(new MvwxPrintout(mDrawer, "Preview", gPageSetupData),
-        new MvwxPrintout(mDrawer, mTitle, gPageSetupData), &dialogData);
-    if (!preview->IsOk()) {
-        delete preview;
-        MvwxMessageBox(nullptr, "There was a problem previewing.\nPerhaps your current printer is not set correctly?",
-            "Previewing", wxOK);
-        return false;
+    // 1 shown, -1 a preview that is not valid; a hook stands in for the toolkit's preview.
+    int outcome = -1;
+    if (gWindowHook) {
+        outcome = gWindowHook(*this, Step::Preview, nullptr);
+    } else {
+        auto* preview = new wxPrintPreview(new MvwxPrintout(mDrawer, "Preview", gPageSetupData),
+            new MvwxPrintout(mDrawer, mTitle, gPageSetupData), &dialogData);
+        if (preview->IsOk()) {
+            // The frame owns the preview and its printouts; the user closes it.
+            auto* frame = new wxPreviewFrame(preview, this, wxString(), wxDefaultPosition, wxSize(800, 600),
+                wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "frame");
+            frame->Centre(wxBOTH);
+            frame->Initialize();
+            frame->Show(true);
+            outcome = 1;
+        } else {
+            delete preview;
+        }
     }
-    // The frame owns the preview and its printouts; the user closes it.
-    auto* frame = new wxPreviewFrame(preview, this, wxString(), wxDefaultPosition, wxSize(800, 600),
-        wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "frame");
-    frame->Centre(wxBOTH);
-    frame->Initialize();
-    frame->Show(true);
-    return true;
+    if (outcome < 0)
+        MvwxMessageBox(nullptr,
+            MvwxToMvString(
+                MvDorvikText("There was a problem previewing.\nPerhaps your current printer is not "
+                             "set correctly?")),
+            MvwxToMvString(MvDorvikText("Previewing")), wxOK);
+    return outcome == 1;
 }
 
 wxPrintData* MvwxPrinter::GetPrintData()
@@ -241,6 +250,14 @@ wxPrintData* MvwxPrinter::GetPrintData()
 wxPageSetupDialogData* MvwxPrinter::GetPageSetupData()
 {
     return gPageSetupData;
+}
+
+void MvwxPrinter::FreeSettings()
+{
+    delete gPageSetupData;
+    gPageSetupData = nullptr;
+    delete gPrintData;
+    gPrintData = nullptr;
 }
 
 void MvwxPrinter::SetWindowHook(WindowHook hook)

@@ -53,7 +53,8 @@ class MvwxPrinter : public wxFrame {
 public:
     // The steps that open a toolkit window; tests replace them (SetWindowHook).
     enum class Step { Print, Preview, PageSetup };
-    // Returns 1 for OK or printed, 0 for cancelled, -1 for a printer error. For Print,
+    // Returns 1 for OK, printed or shown, 0 for cancelled, -1 for a printer error (for
+    // Preview: a preview that is not valid). For Print,
     // dialogData is what the print dialog would edit; null for the other steps.
     using WindowHook = std::function<int(MvwxPrinter& printer, Step step, wxPrintDialogData* dialogData)>;
 
@@ -84,6 +85,9 @@ public:
     // The settings every printer object shares; null until the first one needs them.
     static wxPrintData* GetPrintData();
     static wxPageSetupDialogData* GetPageSetupData();
+    // Frees them; the next printer object with content, or the next settings call, makes
+    // them anew.
+    static void FreeSettings();
     static void SetWindowHook(WindowHook hook);
 
 private:

@@ -14,6 +14,7 @@
 #include <wx/settings.h>
 
 #include "MvDorvikDialogsTestSupport.h"
+#include "MvDorvikTestSupport.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
 #include "MvwxToolDlgTestSupport.h"
@@ -319,6 +320,66 @@ TEST_F(LabelPreview, ScreenCaptureOfAContractProofLabel)
     const wxImage image = Drawn();
     EXPECT_FALSE(MvwxIsOneColour(image));
     EXPECT_FALSE(MvwxSaveArtefact(image, "proof-label").empty());
+}
+
+// The texts the label writes, in order.
+class TextRecordingLabel : public MvwxLabelPreviewPanel {
+public:
+    using MvwxLabelPreviewPanel::MvwxLabelPreviewPanel;
+    wxPoint DrawTextLines(wxDC& dc, const wxString& text, int x, int y) override
+    {
+        texts.push_back(text.utf8_string());
+        return MvwxLabelPreviewPanel::DrawTextLines(dc, text, x, y);
+    }
+    bool Wrote(const std::string& text) const
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    std::vector<std::string> texts;
+};
+
+// The verdict beside the table: the print wording for type 0, the proof wording for the
+// other types; from the string files when they hold the keys.
+TEST_F(LabelPreview, VerdictTextsByProofType)
+{
+    auto* label = new TextRecordingLabel(mParent, 10058);
+    struct Case {
+        int type;
+        const char* score;
+        const char* text; // nullptr: neither verdict
+    };
+    const Case cases[] = {
+        {0, "100", "Print is acceptable!"},
+        {0, "101", "Print not accepted!"},
+        {0, "n/a", nullptr},
+        {1, "100", "Proof/Print is acceptable!"},
+        {1, "101", "Proof/Print not accepted!"},
+    };
+    const char* const all[] = {"Print is acceptable!", "Print not accepted!", "Proof/Print is acceptable!",
+        "Proof/Print not accepted!"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.score);
+        label->SetResults(Record({{"0", "Name", "Passed"}, {"0", "Score", c.score}}).c_str());
+        label->SetProofType(c.type);
+        label->texts.clear();
+        MvwxDrawToImage(MvwxLabelPreviewPanel::kWidth, MvwxLabelPreviewPanel::kHeight,
+            [label](wxDC& dc) { label->Draw(dc, 1); });
+        for (const char* text : all)
+            EXPECT_EQ(label->Wrote(text), c.text && std::string(c.text) == text) << text;
+    }
+    MvStringsScope strings(StringEntry("PrintIsAcceptable", "Druck ist akzeptabel")
+        + StringEntry("PrintNotCertified", "Druck abgelehnt"));
+    label->SetProofType(0);
+    for (const auto& [score, text] :
+        {std::pair{"90", "Druck ist akzeptabel"}, std::pair{"150", "Druck abgelehnt"}}) {
+        SCOPED_TRACE(score);
+        label->SetResults(Record({{"0", "Name", "Passed"}, {"0", "Score", score}}).c_str());
+        label->texts.clear();
+        MvwxDrawToImage(MvwxLabelPreviewPanel::kWidth, MvwxLabelPreviewPanel::kHeight,
+            [label](wxDC& dc) { label->Draw(dc, 1); });
+        EXPECT_TRUE(label->Wrote(text));
+    }
+    label->Destroy();
 }
 
 TEST_F(LabelPreview, OnlyTheFirstTwentyRowsCount)

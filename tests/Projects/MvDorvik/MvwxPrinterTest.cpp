@@ -10,6 +10,7 @@
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
 #include <wx/msgdlg.h>
+#include <wx/prntbase.h>
 
 #include "MvwxToolDlgTestSupport.h"
 #include "MvwxTestSupport.h"
@@ -190,6 +191,90 @@ struct FitCase {
     wxPoint inside[2];  // black: within the fitted content
     wxPoint outside[2]; // white: margins and beyond the content
 };
+
+// The preview: a hook's -1 stands for a preview that is not valid and brings the box; the
+// toolkit's own preview opens the 800 x 600 frame on the printer object.
+TEST_F(Printer, PreviewOpensItsFrameOrSaysWhyNot)
+{
+    auto* printer = new MvwxPrinter(&drawer, "Job", nullptr);
+    int outcome = -1;
+    MvwxPrinter::SetWindowHook([&](MvwxPrinter&, MvwxPrinter::Step step, wxPrintDialogData* data) {
+        EXPECT_EQ(step, MvwxPrinter::Step::Preview);
+        EXPECT_EQ(data, nullptr);
+        return outcome;
+    });
+    {
+        SCOPED_TRACE("not valid");
+        BoxRecorder boxes;
+        EXPECT_FALSE(printer->Preview());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Previewing");
+        EXPECT_EQ(boxes.boxes[0].message,
+            "There was a problem previewing.\nPerhaps your current printer is not set correctly?");
+    }
+    {
+        SCOPED_TRACE("shown");
+        BoxRecorder boxes;
+        outcome = 1;
+        EXPECT_TRUE(printer->Preview());
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+    MvwxPrinter::SetWindowHook(nullptr);
+    {
+        SCOPED_TRACE("the toolkit's preview");
+        BoxRecorder boxes;
+        EXPECT_TRUE(printer->Preview());
+        EXPECT_TRUE(boxes.boxes.empty());
+        wxPreviewFrame* frame = nullptr;
+        for (wxWindow* child : printer->GetChildren())
+            if (auto* f = dynamic_cast<wxPreviewFrame*>(child))
+                frame = f;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+        EXPECT_EQ(frame->GetName(), "frame");
+        EXPECT_TRUE(frame->HasFlag(wxFRAME_FLOAT_ON_PARENT));
+        EXPECT_EQ(frame->GetParent(), printer);
+        // Initialised: the page canvas is in place.
+        bool canvas = false;
+        for (wxWindow* child : frame->GetChildren())
+            canvas = canvas || dynamic_cast<wxPreviewCanvas*>(child) != nullptr;
+        EXPECT_TRUE(canvas);
+        // Closed as the user closes it, which also ends its hold on the other windows.
+        bool gone = false;
+        frame->Bind(wxEVT_DESTROY, [&gone, frame](wxWindowDestroyEvent& event) {
+            gone = gone || event.GetEventObject() == frame;
+            event.Skip();
+        });
+        frame->Close(true);
+        EXPECT_TRUE(MvwxWaitFor([&gone] { return gone; }, 2000));
+    }
+    printer->Destroy();
+}
+
+// Before any printer object with content has made the process-wide settings, the page
+// set-up has nothing to edit: it opens nothing and reports no change.
+TEST_F(Printer, PageSetupWithoutSettingsOpensNothing)
+{
+    MvwxPrinter::FreeSettings();
+    int calls = 0;
+    MvwxPrinter::SetWindowHook([&](MvwxPrinter&, MvwxPrinter::Step, wxPrintDialogData*) {
+        ++calls;
+        return 1;
+    });
+    auto* printer = new MvwxPrinter(nullptr, "Nothing", nullptr);
+    EXPECT_EQ(MvwxPrinter::GetPageSetupData(), nullptr);
+    EXPECT_FALSE(printer->PageSetup());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(MvwxPrinter::GetPageSetupData(), nullptr);
+    printer->Destroy();
+    // A printer with content makes them, and the page set-up then runs.
+    auto* labels = new MvwxPrinter(&drawer, "Job", nullptr);
+    EXPECT_NE(MvwxPrinter::GetPageSetupData(), nullptr);
+    EXPECT_TRUE(labels->PageSetup());
+    EXPECT_EQ(calls, 1);
+    labels->Destroy();
+}
 
 TEST_F(Printer, PrintoutFitsTheContentIntoTheMargins)
 {

@@ -98,6 +98,37 @@ TEST_F(BannerTest, TopBannerStripRunsFromTwentyToTheBannerPicture)
     EXPECT_EQ(MvwxPixel(image, 990, 4), kBack);
 }
 
+// Without a banner picture the left picture gives the base line: the strip runs from 20
+// to w - 20 just below it, and the name stands on the pane's bottom less the strip.
+TEST_F(BannerTest, TopBannerLeftPictureSetsTheBaseLineWithoutABanner)
+{
+    const wxColour blue(0, 0, 255);
+    const wxColour red(255, 0, 0);
+    WritePicture("BannerLeftPict.png", 100, 30, blue);
+    WritePicture("Rainbow.png", 50, 1, red);
+    for (const char* label : {"false", "true"}) {
+        SCOPED_TRACE(label);
+        MvStringsScope strings(StringEntry("TopBannerDrawLabel", label));
+        const wxImage image = DrawTop(600);
+        // The picture at (0, 0), unscaled.
+        EXPECT_EQ(MvwxPixel(image, 0, 0), blue);
+        EXPECT_EQ(MvwxPixel(image, 99, 29), blue);
+        EXPECT_EQ(MvwxPixel(image, 100, 0), kBack);
+        EXPECT_EQ(MvwxPixel(image, 0, 30), kBack);
+        // 600 - 40 wide on the line 30 - 1 + 5.
+        EXPECT_EQ(strip, wxSize(560, 1));
+        EXPECT_EQ(MvwxPixel(image, 19, 34), kBack);
+        EXPECT_EQ(MvwxPixel(image, 20, 34), red);
+        EXPECT_EQ(MvwxPixel(image, 579, 34), red);
+        EXPECT_EQ(MvwxPixel(image, 580, 34), kBack);
+        EXPECT_EQ(MvwxPixel(image, 300, 33), kBack);
+        EXPECT_EQ(MvwxPixel(image, 300, 35), kBack);
+        // The name ends on 66 - (1 + 1): the strip's height and one.
+        EXPECT_EQ(HasInk(image, 20, 300, 40, 64, kBack), std::string(label) == "true");
+        EXPECT_FALSE(HasInk(image, 0, 600, 64, 66, kBack));
+    }
+}
+
 TEST_F(BannerTest, ColoursComeFromTheStringsOrTheirDefaults)
 {
     {

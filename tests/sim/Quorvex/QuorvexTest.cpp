@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
@@ -922,6 +923,148 @@ TEST_F(Quorvex, ScanletConditionsComeFromTheConnectedInstrument)
     // Another instrument, its own list: the manual one has no combined condition.
     EXPECT_EQ(connect("Simulon (manual)"),
         (std::vector<std::string>{"7007 -1 ", "7007 0 M0", "7007 1 M1", "7007 2 M2", "7008 0 M0"}));
+}
+
+// Monitor measuring: the dialog opened on the command, the patches shown one per step and
+// read by the connected instrument in emission mode, the run kept as a measurement.
+TEST_F(Quorvex, ScanletMonitorMeasuringShowsEachPatchAndKeepsTheReadings)
+{
+    Lib().AppInit("Scanlet");
+    const std::vector<UiMessage> start = Call(2310);
+    const uint64_t main = start.front().param;
+    uint64_t spectral = 0;
+    for (const UiMessage& m : start)
+        if (m.id == 7001 && m.text == "Simulon (spectral)")
+            spectral = m.param;
+    // Nothing connected: a warning and no dialog.
+    const std::vector<UiMessage> refused = Call(4100, main);
+    ASSERT_EQ(Ids(refused), std::vector<int32_t>{4602});
+    EXPECT_EQ(refused[0].param, U(-1001));
+    Call(7002, main, spectral);
+    Call(8105, main, 1);
+
+    const std::vector<UiMessage> opened = Call(4100, main);
+    ASSERT_EQ(Ids(opened), (std::vector<int32_t>{4100, 4102, 4105, 4104, 4103}));
+    EXPECT_EQ(opened[0].target, main);
+    const uint64_t dialog = opened[0].param;
+    EXPECT_NE(dialog, 0u);
+    EXPECT_NE(dialog, main);
+    for (size_t i = 1; i < opened.size(); ++i)
+        EXPECT_EQ(opened[i].target, dialog);
+    EXPECT_EQ(opened[1].text, "Start");
+    EXPECT_EQ(opened[2].param, 1000u); // one second, Repeat checked
+    EXPECT_EQ(opened[3].param, 0u);
+    EXPECT_EQ(opened[4].text, "-1 0 0"); // the pattern the instrument is placed on
+    EXPECT_TRUE(Call(4100, main).empty()) << "one dialog at a time";
+    EXPECT_TRUE(Call(4107, 0, main).empty());
+    // The dialog's interval is taken without an echo: 0 ms, stepping on by itself.
+    EXPECT_TRUE(Call(4105, dialog, 0, 1).empty());
+
+    const std::vector<UiMessage> started = Call(4101, dialog);
+    ASSERT_EQ(Ids(started), (std::vector<int32_t>{4102, 4104, 4103}));
+    EXPECT_EQ(started[0].text, "Stop");
+    std::vector<std::string> shown = {started[2].text};
+    std::vector<uint64_t> progress;
+    std::vector<UiMessage> last;
+    for (int tick = 0; tick < 20 && last.empty(); ++tick) {
+        const std::vector<UiMessage> step = Call(0);
+        ASSERT_GE(step.size(), 2u);
+        EXPECT_EQ(step[0].id, 4104);
+        progress.push_back(step[0].param);
+        if (step[1].id == 4103)
+            shown.push_back(step[1].text);
+        else
+            last = step;
+    }
+    EXPECT_EQ(shown,
+        (std::vector<std::string>{"255 255 255", "255 0 0", "0 255 0", "0 0 255", "0 255 255", "255 0 255",
+            "255 255 0", "0 0 0", "64 64 64", "128 128 128", "191 191 191"}));
+    ASSERT_EQ(progress.size(), shown.size());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 1000u);
+    // The end: Start again, the pattern, and the run as an entry of the overview.
+    ASSERT_EQ(Ids(last), (std::vector<int32_t>{4104, 4102, 4103, 2313, 2313, 2313, 3}));
+    EXPECT_EQ(last[1].text, "Start");
+    EXPECT_EQ(last[2].text, "-1 0 0");
+    std::vector<std::string> lines;
+    std::istringstream entry(last[4].text);
+    for (std::string line; std::getline(entry, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "11 patches");
+    EXPECT_EQ(lines[3], "Monitor patches");
+    EXPECT_EQ(lines[4], "Simulon (spectral)");
+    EXPECT_EQ(lines[5], "Emission");
+    EXPECT_TRUE(Call(0).empty());
+
+    // The transferred run: RGB values and emission spectra whose colours are those of the
+    // patches (the simulated instrument reads the colour library's light of an RGB value).
+    Call(2314, main, 0, 0, "TransferData");
+    MvFileSpec transferred;
+    transferred.SetPath(dir.File("docs/Quorvex/Transfer/Measurement-1.txt").c_str());
+    MvColorChart back(transferred);
+    const MvMatrix rgb = back.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix spectra = back.GetDataSetByType(MvColorType::CIEClass);
+    ASSERT_EQ(rgb.GetCols(), 11);
+    ASSERT_EQ(spectra.GetCols(), 11);
+    EXPECT_EQ(spectra.GetColorType(), MvColorType::Emission);
+    for (int i : {0, 1, 9}) {
+        SCOPED_TRACE(i);
+        const MvVector expected = ColorConvert(MvColorType::XYZ,
+            ColorConvert(MvColorType::Emission,
+                MvVector(
+                    3, MvColorType::RGB, rgb.GetColumn(i)[0], rgb.GetColumn(i)[1], rgb.GetColumn(i)[2])));
+        const MvVector got = ColorConvert(MvColorType::XYZ, spectra.GetColumn(i));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], expected[k], 0.05);
+    }
+
+    // Repeat off: each Start reads the patch on show; the heartbeat steps nothing.
+    EXPECT_TRUE(Call(4105, dialog, 2000, 0).empty());
+    const std::vector<UiMessage> manual = Call(4101, dialog);
+    ASSERT_EQ(Ids(manual), (std::vector<int32_t>{4102, 4104, 4103}));
+    EXPECT_EQ(manual[0].text, "Measure");
+    EXPECT_TRUE(Call(0).empty());
+    const std::vector<UiMessage> next = Call(4101, dialog);
+    ASSERT_EQ(Ids(next), (std::vector<int32_t>{4104, 4103}));
+    EXPECT_EQ(next[1].text, "255 0 0");
+    // Repeat on again, and Start during the run stops it.
+    Call(4105, dialog, 0, 1);
+    const std::vector<UiMessage> stopped = Call(4101, dialog);
+    ASSERT_EQ(Ids(stopped), (std::vector<int32_t>{4102, 4104, 4103}));
+    EXPECT_EQ(stopped[0].text, "Start");
+    EXPECT_EQ(stopped[1].param, 0u);
+    EXPECT_EQ(stopped[2].text, "-1 0 0");
+    EXPECT_TRUE(Call(0).empty());
+
+    // The close box asks; the library closes the dialog and tells the main window.
+    const std::vector<UiMessage> closed = Call(1101, dialog);
+    ASSERT_EQ(Ids(closed), (std::vector<int32_t>{1101, 4106}));
+    EXPECT_EQ(closed[0].target, dialog);
+    EXPECT_EQ(closed[1].target, main);
+    EXPECT_TRUE(Call(4101, dialog).empty());
+
+    // Full screen: on the first monitor, always stepping on (no Repeat box).
+    const std::vector<UiMessage> full = Call(4107, 0, main);
+    ASSERT_EQ(Ids(full), (std::vector<int32_t>{4107, 4102, 4105, 4104, 4103}));
+    EXPECT_EQ(full[0].target, main);
+    EXPECT_EQ(full[0].text, "0");
+    EXPECT_NE(full[0].param, dialog);
+    EXPECT_EQ(full[2].param, 0u);
+    const uint64_t second = full[0].param;
+    EXPECT_EQ(Call(4101, second).at(0).text, "Stop");
+    EXPECT_EQ(Ids(Call(0)), (std::vector<int32_t>{4104, 4103}));
+    EXPECT_EQ(Ids(Call(1101, second)), (std::vector<int32_t>{1101, 4106}));
+    // The instrument is back in reflectance mode for the chart.
+    MvWriteWholeFile(dir.File("chart.txt"), kSmallChart);
+    Call(6, main, 0, 0, dir.File("chart.txt"));
+    for (int patch = 0; patch < 6; ++patch)
+        Call(4605, main, U(patch));
+    Call(2314, main, 0, 0, "TransferData");
+    MvFileSpec reflectance;
+    reflectance.SetPath(dir.File("docs/Quorvex/Transfer/Measurement-2.txt").c_str());
+    EXPECT_EQ(MvColorChart(reflectance).GetDataSetByType(MvColorType::CIEClass).GetColorType(),
+        MvColorType::Reflectance);
 }
 
 TEST_F(Quorvex, ScanletTransferAndQuitClosesTheWindowAtTheNextTick)
