@@ -345,9 +345,11 @@ template <class T, int N, int D>
     };
     // An interleaved destination (channel j at the first channel's address + j, one step
     // of at least a pixel) copies a repeated pixel in one move.
+    // Addresses compared as integers: planar channels need not lie in one array.
+    const auto address = [](const T* at) { return reinterpret_cast<uintptr_t>(at); };
     bool packed = D > 0 && outStep[0] >= D;
     for (int j = 1; j < D; ++j)
-        packed = packed && outAt[j] == outAt[0] + j && outStep[j] == outStep[0];
+        packed = packed && address(outAt[j]) == address(outAt[0]) + j * sizeof(T) && outStep[j] == outStep[0];
     const int64_t far = mStride[0] + mStride[1] + mStride[2];
     const int64_t s3 = N == 4 ? mStride[3] : 0;
     const bool split = variant == Variant::Split;

@@ -644,10 +644,12 @@ void MvThreadTrafo::ApplyPixels(int width, int rows, const T* src, T* dst, int s
     // image operation goes there, which reports it.
     const bool rowFits
         = (int64_t(srcDim) + srcExtra) * width <= INT_MAX && (int64_t(dstDim) + dstExtra) * width <= INT_MAX;
-    const std::unique_ptr<MvPreparedPixels> prepared = rowFits ? inner->PreparePixels() : nullptr;
+    std::unique_ptr<MvPreparedPixels> prepared;
     int handed = 0;
     MvError own;
     try {
+        if (rowFits)
+            prepared = inner->PreparePixels();
         for (; handed < workers; ++handed)
             mWorkers[handed]->Hand(new MvMatchJob<T>(inner, prepared.get(), width, start(handed),
                 start(handed + 1), src, dst, srcExtra, dstExtra));
@@ -680,10 +682,11 @@ void MvThreadTrafo::ApplyDirect(int count, const T* const* src, T* const* dst, c
     }
     const int part = count / (workers + 1);
     // The kernel is chosen once for all parts.
-    const std::unique_ptr<MvPreparedPixels> prepared = inner->PreparePixels();
+    std::unique_ptr<MvPreparedPixels> prepared;
     int handed = 0;
     MvError own;
     try {
+        prepared = inner->PreparePixels();
         for (; handed < workers; ++handed)
             mWorkers[handed]->Hand(new MvMatchPlanesJob<T>(inner, prepared.get(), part, src, dst, srcSteps,
                 dstSteps, int64_t(handed) * part, srcDim, dstDim));

@@ -272,6 +272,23 @@ template <class T> void CheckThreaded(MvTrafoLutTrafo& lut, MvTrafoLutTrafo* ref
             }
         }
     }
+    // Channel pointers: interleaved source, planar destination.
+    const int count = 9001;
+    const std::vector<T> src = TestImage<T>(count, 1, n, 0);
+    std::vector<T> serial(size_t(count) * d), threaded(serial.size());
+    std::vector<const T*> in(static_cast<size_t>(n));
+    std::vector<T*> serialOut(static_cast<size_t>(d)), threadedOut(static_cast<size_t>(d));
+    const std::vector<int> inSteps(static_cast<size_t>(n), n), outSteps(static_cast<size_t>(d), 1);
+    for (int i = 0; i < n; ++i)
+        in[size_t(i)] = src.data() + i;
+    for (int j = 0; j < d; ++j) {
+        serialOut[size_t(j)] = serial.data() + size_t(j) * count;
+        threadedOut[size_t(j)] = threaded.data() + size_t(j) * count;
+    }
+    ApplyDirect<T>(serialTable, count, in.data(), serialOut.data(), inSteps.data(), outSteps.data());
+    ApplyDirect<T>(MvThreadTrafo(&lut, false, -1), count, in.data(), threadedOut.data(), inSteps.data(),
+        outSteps.data());
+    EXPECT_EQ(threaded, serial);
 }
 
 class MvLutKernelTest : public testing::Test {
