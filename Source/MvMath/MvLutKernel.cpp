@@ -137,24 +137,11 @@ template <int L>
     std::memcpy(&v, p, sizeof v);
 }
 
-// The code conversions of the destination channels as rows of minimums, scales and
-// spans (max - min), each read as L lanes at once.
-struct CodeRows {
-    std::vector<double> lo, scale, span;
-    explicit CodeRows(const std::vector<MvLutKernel::Code>& code) :
-        lo(code.size() + 4), scale(code.size() + 4), span(code.size() + 4)
-    {
-        for (size_t j = 0; j < code.size(); ++j) {
-            lo[j] = code[j].min;
-            scale[j] = code[j].scale;
-            span[j] = code[j].max - code[j].min;
-        }
-    }
-};
-
+// rows: the code conversions of the destination channels as rows of minimums, scales and
+// spans (max - min), each read as L lanes at once (see MvLutKernel::mRows8).
 template <int K, int L>
 [[gnu::always_inline]] inline void GroupCodes(const double* node, const int64_t* o, const double* w, int j,
-    const CodeRows& rows, double steps, unsigned* out)
+    const double* const* rows, double steps, unsigned* out)
 {
     using Real = typename Lanes<L>::Real;
     using Mask = typename Lanes<L>::Mask;
@@ -169,9 +156,9 @@ template <int K, int L>
         }
     }
     Real lo, scale, span;
-    LoadLanes<L>(rows.lo.data() + j, lo);
-    LoadLanes<L>(rows.scale.data() + j, scale);
-    LoadLanes<L>(rows.span.data() + j, span);
+    LoadLanes<L>(rows[0] + j, lo);
+    LoadLanes<L>(rows[1] + j, scale);
+    LoadLanes<L>(rows[2] + j, span);
     // FastCode for every lane; where one lane is near a tie, a clamp or not finite, the
     // group takes MvRangeCode lane by lane: the same division, the clamps and the
     // special cases as masks (code 0 for NaN and an empty range, infinities clamped).
@@ -273,6 +260,18 @@ std::unique_ptr<MvLutKernel> MvLutKernel::Make(const MvArray<int>& gridPoints, i
     };
     codes(k->mCode8, bounds.dst8Min, bounds.dst8Max, 255.0);
     codes(k->mCode16, bounds.dst16Min, bounds.dst16Max, 65535.0);
+    // The vector kernels read four lanes from any channel: four spare entries per row.
+    const auto rows = [dstDim](std::vector<double>& out, const std::vector<Code>& code) {
+        const size_t length = size_t(dstDim) + 4;
+        out.assign(3 * length, 0.0);
+        for (size_t j = 0; j < code.size(); ++j) {
+            out[j] = code[j].min;
+            out[length + j] = code[j].scale;
+            out[2 * length + j] = code[j].max - code[j].min;
+        }
+    };
+    rows(k->mRows8, k->mCode8);
+    rows(k->mRows16, k->mCode16);
     return k;
 }
 
@@ -300,8 +299,9 @@ void MvLutKernel::Corners(const double* f, Variant variant, MvLutCorners& out) c
 // time), in blocks: the first pass locates the cells of a block and asks for their node
 // values ahead (random pixels find few of them in the caches), the second sums and
 // converts. A pixel equal to the one before it (smooth images have runs of them) takes
-// that pixel's result. A block's source pixels are all read before its destination is
-// written, so source and destination may share one buffer pixel for pixel.
+// that pixel's result, in one move where the destination is interleaved. A block's
+// source pixels are all read before its destination is written, so source and
+// destination may share one buffer pixel for pixel.
 template <class T, int N, int D>
 [[gnu::always_inline]] inline void MvLutKernel::RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
     const int* srcStrides, const int* dstStrides) const
@@ -313,16 +313,43 @@ template <class T, int N, int D>
     const int channels = D > 0 ? D : mDstDim;
     const Code* code = kWide ? mCode16.data() : mCode8.data();
 #if defined(MV_LUT_VECTORS)
-    const CodeRows rows(kWide ? mCode16 : mCode8);
+    const std::vector<double>& table = kWide ? mRows16 : mRows8;
+    const size_t rowLength = table.size() / 3;
+    const double* const rows[3] = {table.data(), table.data() + rowLength, table.data() + 2 * rowLength};
 #endif
     const int32_t* offset[N];
     const double* fraction[N];
     const T* in[N];
+    int64_t inStep[N];
     for (int i = 0; i < N; ++i) {
         offset[i] = mAxis8[i].offset.data();
         fraction[i] = mAxis8[i].fraction.data();
         in[i] = src[i];
+        inStep[i] = srcStrides[i];
     }
+    // The destination pointers and steps in locals where the channel count is known: an
+    // 8-bit store may alias any memory, so the caller's arrays would be read again after
+    // every store.
+    constexpr int kOut = D > 0 ? D : 1;
+    T* outAt[kOut];
+    int64_t outStep[kOut];
+    for (int j = 0; j < D; ++j) {
+        outAt[j] = dst[j];
+        outStep[j] = dstStrides[j];
+    }
+    const auto out = [&](int j, int64_t p) -> T& {
+        if constexpr (D > 0)
+            return outAt[j][p * outStep[j]];
+        else
+            return dst[j][p * dstStrides[j]];
+    };
+    // An interleaved destination (channel j at the first channel's address + j, one step
+    // of at least a pixel) copies a repeated pixel in one move.
+    // Addresses compared as integers: planar channels need not lie in one array.
+    const auto address = [](const T* at) { return reinterpret_cast<uintptr_t>(at); };
+    bool packed = D > 0 && outStep[0] >= D;
+    for (int j = 1; j < D; ++j)
+        packed = packed && address(outAt[j]) == address(outAt[0]) + j * sizeof(T) && outStep[j] == outStep[0];
     const int64_t far = mStride[0] + mStride[1] + mStride[2];
     const int64_t s3 = N == 4 ? mStride[3] : 0;
     const bool split = variant == Variant::Split;
@@ -332,7 +359,10 @@ template <class T, int N, int D>
     int64_t corner[kBlock][kCorners];
     double weight[kBlock][kCorners];
     bool repeat[kBlock];
-    unsigned last[N] = {};
+    // The codes of the pixel before, none at first (no code is ~0).
+    unsigned last[N];
+    for (int i = 0; i < N; ++i)
+        last[i] = ~0u;
     struct Axis16 {
         double min, span, lo, width, top;
         int lastCell;
@@ -346,13 +376,14 @@ template <class T, int N, int D>
         const int n = count - first < kBlock ? count - first : kBlock;
         for (int q = 0; q < n; ++q) {
             unsigned codes[N];
-            bool same = first + q > 0;
+            unsigned changed = 0;
             for (int i = 0; i < N; ++i) {
                 codes[i] = *in[i];
-                in[i] += srcStrides[i];
-                same = same && codes[i] == last[i];
+                in[i] += inStep[i];
+                changed |= codes[i] ^ last[i];
                 last[i] = codes[i];
             }
+            const bool same = changed == 0;
             repeat[q] = same;
             if (same)
                 continue;
@@ -423,8 +454,13 @@ template <class T, int N, int D>
         for (int q = 0; q < n; ++q) {
             const int64_t p = first + q;
             if (repeat[q]) {
+                if (packed) {
+                    T* at = &out(0, p);
+                    std::memcpy(at, at - outStep[0], sizeof(T) * size_t(kOut));
+                    continue;
+                }
                 for (int j = 0; j < channels; ++j)
-                    dst[j][p * dstStrides[j]] = dst[j][(p - 1) * dstStrides[j]];
+                    out(j, p) = out(j, p - 1);
                 continue;
             }
             const double* node = cell[q];
@@ -436,16 +472,16 @@ template <class T, int N, int D>
             for (; j + 3 < channels; j += 4) {
                 GroupCodes<kCorners, 4>(node, o, w, j, rows, kSteps, group);
                 for (int l = 0; l < 4; ++l)
-                    dst[j + l][p * dstStrides[j + l]] = T(group[l]);
+                    out(j + l, p) = T(group[l]);
             }
             for (; j + 1 < channels; j += 2) {
                 GroupCodes<kCorners, 2>(node, o, w, j, rows, kSteps, group);
-                dst[j][p * dstStrides[j]] = T(group[0]);
-                dst[j + 1][p * dstStrides[j + 1]] = T(group[1]);
+                out(j, p) = T(group[0]);
+                out(j + 1, p) = T(group[1]);
             }
 #endif
             for (; j < channels; ++j)
-                dst[j][p * dstStrides[j]] = T(ChannelCode<kCorners>(node, o, w, j, code[j], kSteps));
+                out(j, p) = T(ChannelCode<kCorners>(node, o, w, j, code[j], kSteps));
         }
     }
 }
@@ -461,39 +497,50 @@ __attribute__((target("avx2"))) void MvLutKernel::RunPixelsAvx2(Variant variant,
 }
 #endif
 
+// The copy of the kernel without AVX2, for other processors.
 template <class T, int N, int D>
-void MvLutKernel::Dispatch(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
-    const int* srcStrides, const int* dstStrides) const
+void MvLutKernel::RunPixelsPlain(Variant variant, const double* values, int count, const T* const* src,
+    T* const* dst, const int* srcStrides, const int* dstStrides) const
 {
-#if defined(MV_LUT_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        RunPixelsAvx2<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
-        return;
-    }
-#endif
     RunPixels<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
 }
 
-template <class T>
-void MvLutKernel::Pixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
-    const int* srcStrides, const int* dstStrides) const
+template <class T, int N, int D> MvLutKernel::PixelRun<T> MvLutKernel::ChooseCopy() const
 {
+#if defined(MV_LUT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return &MvLutKernel::RunPixelsAvx2<T, N, D>;
+#endif
+    return &MvLutKernel::RunPixelsPlain<T, N, D>;
+}
+
+template <class T> MvLutKernel::PixelRun<T> MvLutKernel::Choose() const
+{
+    if (!mPixels)
+        return nullptr;
     if (mInputs == 3) {
         if (mDstDim == 4)
-            Dispatch<T, 3, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
-        else if (mDstDim == 3)
-            Dispatch<T, 3, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
-        else
-            Dispatch<T, 3, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
-    } else {
+            return ChooseCopy<T, 3, 4>();
         if (mDstDim == 3)
-            Dispatch<T, 4, 3>(variant, values, count, src, dst, srcStrides, dstStrides);
-        else if (mDstDim == 4)
-            Dispatch<T, 4, 4>(variant, values, count, src, dst, srcStrides, dstStrides);
-        else
-            Dispatch<T, 4, 0>(variant, values, count, src, dst, srcStrides, dstStrides);
+            return ChooseCopy<T, 3, 3>();
+        return ChooseCopy<T, 3, 0>();
     }
+    if (mDstDim == 3)
+        return ChooseCopy<T, 4, 3>();
+    if (mDstDim == 4)
+        return ChooseCopy<T, 4, 4>();
+    return ChooseCopy<T, 4, 0>();
+}
+
+MvLutKernel::PixelRun<unsigned char> MvLutKernel::ChoosePixels8() const
+{
+    return Choose<unsigned char>();
+}
+
+MvLutKernel::PixelRun<unsigned short> MvLutKernel::ChoosePixels16() const
+{
+    return Choose<unsigned short>();
 }
 
 bool MvLutKernel::Pixels8(Variant variant, const double* values, int count, const unsigned char* const* src,
@@ -501,7 +548,7 @@ bool MvLutKernel::Pixels8(Variant variant, const double* values, int count, cons
 {
     if (!mPixels || variant == Variant::None)
         return false;
-    Pixels<unsigned char>(variant, values, count, src, dst, srcStrides, dstStrides);
+    (this->*ChoosePixels8())(variant, values, count, src, dst, srcStrides, dstStrides);
     return true;
 }
 
@@ -510,6 +557,6 @@ bool MvLutKernel::Pixels16(Variant variant, const double* values, int count, con
 {
     if (!mPixels || variant == Variant::None)
         return false;
-    Pixels<unsigned short>(variant, values, count, src, dst, srcStrides, dstStrides);
+    (this->*ChoosePixels16())(variant, values, count, src, dst, srcStrides, dstStrides);
     return true;
 }

@@ -102,6 +102,16 @@ public:
     bool Pixels16(Variant variant, const double* values, int count, const unsigned short* const* src,
         unsigned short* const* dst, const int* srcStrides, const int* dstStrides) const;
 
+    // The pixel kernel for the kernel's inputs, outputs and processor, chosen once for
+    // many calls (Pixels8 and Pixels16 choose it on every call); null without pixel
+    // tables. Called as (kernel.*run)(variant, values, count, src, dst, srcStrides,
+    // dstStrides) with variant not None.
+    template <class T>
+    using PixelRun = void (MvLutKernel::*)(
+        Variant, const double*, int, const T* const*, T* const*, const int*, const int*) const;
+    PixelRun<unsigned char> ChoosePixels8() const;
+    PixelRun<unsigned short> ChoosePixels16() const;
+
     // Per input, per 8-bit code: the value offset of the code's cell and its fraction.
     struct Axis {
         std::vector<int32_t> offset;
@@ -128,11 +138,10 @@ private:
     void RunPixelsAvx2(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
         const int* srcStrides, const int* dstStrides) const;
     template <class T, int N, int D>
-    void Dispatch(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
+    void RunPixelsPlain(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
         const int* srcStrides, const int* dstStrides) const;
-    template <class T>
-    void Pixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
-        const int* srcStrides, const int* dstStrides) const;
+    template <class T, int N, int D> PixelRun<T> ChooseCopy() const;
+    template <class T> PixelRun<T> Choose() const;
 
     int mInputs = 0;
     int mDstDim = 0;
@@ -150,4 +159,8 @@ private:
     Axis mAxis8[4];
     std::vector<Code> mCode8;
     std::vector<Code> mCode16;
+    // The same conversions as three rows of dstDim + 4 values (minimums, scales, spans;
+    // zeros after the last channel) for the vector kernels, which read four lanes at once.
+    std::vector<double> mRows8;
+    std::vector<double> mRows16;
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <vector>
 
 #include "MvCore/MvError.h"
@@ -19,6 +21,15 @@ namespace {
 
 // Milliseconds between progress reports of ApplyVectorData.
 constexpr uint32_t kVectorProgressMs = 200;
+
+// The cache line of the processors the suite runs on (x86-64 and 64-bit ARM), in bytes:
+// slices of an image end on a line start of the destination, so that no two threads
+// write one line.
+constexpr int64_t kCacheLine = 64;
+
+// Pixels between two progress reports of the calling thread's slice on a prepared path:
+// about as often as the lookup tables report on their own.
+constexpr int kPreparedProgressPixels = 65536;
 
 // Deletes an info chain when the scope ends, also on an exception.
 class InfoScope {
@@ -91,6 +102,105 @@ inline void ApplyDirectOf(const MvTrafo& t, int count, const unsigned short* con
     t.ApplyPixels16Direct(count, src, dst, srcSteps, dstSteps, progress);
 }
 
+inline void RunPrepared(const MvPreparedPixels& prepared, int count, const unsigned char* const* src,
+    unsigned char* const* dst, const int* srcSteps, const int* dstSteps)
+{
+    prepared.Run8(count, src, dst, srcSteps, dstSteps);
+}
+
+inline void RunPrepared(const MvPreparedPixels& prepared, int count, const unsigned short* const* src,
+    unsigned short* const* dst, const int* srcSteps, const int* dstSteps)
+{
+    prepared.Run16(count, src, dst, srcSteps, dstSteps);
+}
+
+// An interleaved image cut at destination line starts: pixel head is the first whose
+// destination starts a line and from there every unit pixels start one again (unit =
+// 64 / gcd(pixel bytes, 64)); units whole units follow head. Where no pixel starts a line
+// (a destination not aligned to its samples) the units count from pixel 0; without
+// destination bytes every pixel is a unit.
+struct LineUnits {
+    int64_t head = 0;
+    int64_t unit = 1;
+    int64_t units = 0;
+};
+
+LineUnits SplitAtLines(const void* dst, int64_t pixelBytes, int64_t pixels)
+{
+    LineUnits split;
+    if (pixelBytes <= 0) {
+        split.units = pixels;
+        return split;
+    }
+    split.unit = kCacheLine / std::gcd(pixelBytes, kCacheLine);
+    const auto address = reinterpret_cast<uintptr_t>(dst);
+    for (int64_t p = 0; p < split.unit; ++p) {
+        if ((address + uintptr_t(p * pixelBytes)) % uintptr_t(kCacheLine) == 0) {
+            split.head = p;
+            break;
+        }
+    }
+    split.units = pixels > split.head ? (pixels - split.head) / split.unit : 0;
+    return split;
+}
+
+// Pixels first..end-1 of an interleaved image of rows of width pixels (rows follow
+// without padding). A prepared path takes them in one run (the calling thread's slice in
+// runs of kPreparedProgressPixels, each followed by its progress); otherwise the inner
+// transform's own image operation takes the rest of the first row, the whole rows and the
+// start of the last row as up to three images, the last of them with the progress.
+template <class T>
+void RunSlice(const MvTrafo& inner, const MvPreparedPixels* prepared, int width, int64_t first, int64_t end,
+    const T* src, T* dst, int srcExtra, int dstExtra, MvProgress* progress)
+{
+    const int srcDim = inner.GetSrcDim();
+    const int dstDim = inner.GetDstDim(0);
+    const int64_t srcPixel = int64_t(srcDim) + srcExtra;
+    const int64_t dstPixel = int64_t(dstDim) + dstExtra;
+    if (prepared) {
+        std::vector<const T*> in(static_cast<size_t>(srcDim));
+        std::vector<T*> out(static_cast<size_t>(dstDim));
+        const std::vector<int> inSteps(static_cast<size_t>(srcDim), int(srcPixel));
+        const std::vector<int> outSteps(static_cast<size_t>(dstDim), int(dstPixel));
+        const int64_t chunk = progress ? kPreparedProgressPixels : INT_MAX;
+        for (int64_t p = first; p < end;) {
+            const int n = int(std::min(chunk, end - p));
+            for (int c = 0; c < srcDim; ++c)
+                in[size_t(c)] = src + p * srcPixel + c;
+            for (int c = 0; c < dstDim; ++c)
+                out[size_t(c)] = dst + p * dstPixel + c;
+            RunPrepared(*prepared, n, in.data(), out.data(), inSteps.data(), outSteps.data());
+            p += n;
+            if (progress)
+                progress->SetProgress(double(p - first) / double(end - first));
+        }
+        return;
+    }
+    struct Piece {
+        int64_t first;
+        int width;
+        int rows;
+    };
+    Piece pieces[3];
+    int count = 0;
+    int64_t p = first;
+    if (p % width != 0) {
+        const int64_t rowEnd = std::min(end, (p / width + 1) * width);
+        pieces[count++] = {p, int(rowEnd - p), 1};
+        p = rowEnd;
+    }
+    const int64_t rows = (end - p) / width;
+    if (rows > 0) {
+        pieces[count++] = {p, width, int(rows)};
+        p += rows * width;
+    }
+    if (p < end)
+        pieces[count++] = {p, int(end - p), 1};
+    for (int k = 0; k < count; ++k)
+        ApplyPixelsOf(inner, pieces[k].width, pieces[k].rows, src + pieces[k].first * srcPixel,
+            dst + pieces[k].first * dstPixel, srcExtra, dstExtra, k + 1 == count ? progress : nullptr);
+}
+
 }  // namespace
 
 // One part of a threaded call. It holds a reference to the inner transform until it has
@@ -158,24 +268,29 @@ private:
     int mCount;
 };
 
-// MvMatch8Job and MvMatch16Job: one block of an interleaved image.
+// MvMatch8Job and MvMatch16Job: one slice of an interleaved image (see RunSlice).
 template <class T>
 class MvMatchJob : public MvJob {
 public:
-    MvMatchJob(MvTrafo* trafo, int width, int rows, const T* src, T* dst, int srcExtra, int dstExtra) :
-        MvJob(trafo), mWidth(width), mRows(rows), mSrc(src), mDst(dst), mSrcExtra(srcExtra), mDstExtra(dstExtra)
+    MvMatchJob(MvTrafo* trafo, const MvPreparedPixels* prepared, int width, int64_t first, int64_t end,
+        const T* src, T* dst, int srcExtra, int dstExtra) :
+        MvJob(trafo),
+        mPrepared(prepared), mWidth(width), mFirst(first), mEnd(end), mSrc(src), mDst(dst),
+        mSrcExtra(srcExtra), mDstExtra(dstExtra)
     {
     }
 
 protected:
     void Execute(MvTrafo& trafo) override
     {
-        ApplyPixelsOf(trafo, mWidth, mRows, mSrc, mDst, mSrcExtra, mDstExtra, nullptr);
+        RunSlice(trafo, mPrepared, mWidth, mFirst, mEnd, mSrc, mDst, mSrcExtra, mDstExtra, nullptr);
     }
 
 private:
+    const MvPreparedPixels* mPrepared; // the caller's, null for the inner image operation
     int mWidth;
-    int mRows;
+    int64_t mFirst;
+    int64_t mEnd;
     const T* mSrc;
     T* mDst;
     int mSrcExtra;
@@ -188,9 +303,10 @@ private:
 template <class T>
 class MvMatchPlanesJob : public MvJob {
 public:
-    MvMatchPlanesJob(MvTrafo* trafo, int count, const T* const* src, T* const* dst, const int* srcSteps,
-        const int* dstSteps, int64_t firstPixel, int srcDim, int dstDim) :
-        MvJob(trafo), mCount(count), mSrc(size_t(srcDim)), mDst(size_t(dstDim)), mSrcSteps(srcSteps),
+    MvMatchPlanesJob(MvTrafo* trafo, const MvPreparedPixels* prepared, int count, const T* const* src,
+        T* const* dst, const int* srcSteps, const int* dstSteps, int64_t firstPixel, int srcDim, int dstDim) :
+        MvJob(trafo),
+        mPrepared(prepared), mCount(count), mSrc(size_t(srcDim)), mDst(size_t(dstDim)), mSrcSteps(srcSteps),
         mDstSteps(dstSteps)
     {
         for (int c = 0; c < srcDim; ++c)
@@ -202,10 +318,14 @@ public:
 protected:
     void Execute(MvTrafo& trafo) override
     {
-        ApplyDirectOf(trafo, mCount, mSrc.data(), mDst.data(), mSrcSteps, mDstSteps, nullptr);
+        if (mPrepared)
+            RunPrepared(*mPrepared, mCount, mSrc.data(), mDst.data(), mSrcSteps, mDstSteps);
+        else
+            ApplyDirectOf(trafo, mCount, mSrc.data(), mDst.data(), mSrcSteps, mDstSteps, nullptr);
     }
 
 private:
+    const MvPreparedPixels* mPrepared; // the caller's, null for the inner direct operation
     int mCount;
     std::vector<const T*> mSrc;
     std::vector<T*> mDst;
@@ -500,7 +620,8 @@ void MvThreadTrafo::ApplyPixels(int width, int rows, const T* src, T* dst, int s
     const int dstDim = inner ? inner->GetDstDim(0) : 0;
     // Bad arguments take the serial path, where the inner transform reports them.
     const bool ready = inner && src && dst && srcDim >= 0 && dstDim >= 0 && srcExtra >= 0 && dstExtra >= 0;
-    const int workers = Reserve(pixels, ready);
+    const LineUnits split = SplitAtLines(dst, (int64_t(dstDim) + dstExtra) * int64_t(sizeof(T)), pixels);
+    const int workers = Reserve(split.units, ready);
     if (workers == 0) {
         if (inner)
             ApplyPixelsOf(*inner, width, rows, src, dst, srcExtra, dstExtra, progress);
@@ -510,36 +631,30 @@ void MvThreadTrafo::ApplyPixels(int width, int rows, const T* src, T* dst, int s
             MvTrafo::ApplyPixels16(width, rows, src, dst, srcExtra, dstExtra, progress);
         return;
     }
-    const int64_t srcPixel = int64_t(srcDim) + srcExtra;
-    const int64_t dstPixel = int64_t(dstDim) + dstExtra;
     const int parts = workers + 1;
-    // Part i starts at pixel i * step and is partWidth x partRows pixels; the last part
-    // takes what is left.
-    int64_t step;
-    int partWidth, partRows, lastWidth, lastRows;
-    if (rows >= parts) {
-        partRows = rows / parts;
-        partWidth = lastWidth = width;
-        lastRows = rows - workers * partRows;
-        step = int64_t(width) * partRows;
-    } else {
-        const int64_t run = pixels / parts;
-        partWidth = int(run);
-        lastWidth = NarrowToInt(pixels - workers * run);
-        partRows = lastRows = 1;
-        step = run;
-    }
+    // Part i ends where part i + 1 starts, at the line unit floor(i * units / parts) after
+    // the head (part 0 also takes the head, the last part the pixels after the last unit).
+    // Reserve gave at most units - 1 workers, so every part has a unit at least.
+    const auto start = [&](int i) {
+        return i == 0    ? 0
+            : i == parts ? pixels
+                         : split.head + (int64_t(i) * split.units / parts) * split.unit;
+    };
+    // The kernel is chosen once for all parts; a row too long for the inner transform's
+    // image operation goes there, which reports it.
+    const bool rowFits
+        = (int64_t(srcDim) + srcExtra) * width <= INT_MAX && (int64_t(dstDim) + dstExtra) * width <= INT_MAX;
+    std::unique_ptr<MvPreparedPixels> prepared;
     int handed = 0;
     MvError own;
     try {
-        for (; handed < workers; ++handed) {
-            const int64_t first = handed * step;
-            mWorkers[handed]->Hand(new MvMatchJob<T>(
-                inner, partWidth, partRows, src + first * srcPixel, dst + first * dstPixel, srcExtra, dstExtra));
-        }
-        const int64_t first = workers * step;
-        ApplyPixelsOf(
-            *inner, lastWidth, lastRows, src + first * srcPixel, dst + first * dstPixel, srcExtra, dstExtra, progress);
+        if (rowFits)
+            prepared = inner->PreparePixels();
+        for (; handed < workers; ++handed)
+            mWorkers[handed]->Hand(new MvMatchJob<T>(inner, prepared.get(), width, start(handed),
+                start(handed + 1), src, dst, srcExtra, dstExtra));
+        RunSlice(
+            *inner, prepared.get(), width, start(workers), pixels, src, dst, srcExtra, dstExtra, progress);
     } catch (...) {
         own = CurrentError();
     }
@@ -566,12 +681,15 @@ void MvThreadTrafo::ApplyDirect(int count, const T* const* src, T* const* dst, c
         return;
     }
     const int part = count / (workers + 1);
+    // The kernel is chosen once for all parts.
+    std::unique_ptr<MvPreparedPixels> prepared;
     int handed = 0;
     MvError own;
     try {
+        prepared = inner->PreparePixels();
         for (; handed < workers; ++handed)
-            mWorkers[handed]->Hand(new MvMatchPlanesJob<T>(
-                inner, part, src, dst, srcSteps, dstSteps, int64_t(handed) * part, srcDim, dstDim));
+            mWorkers[handed]->Hand(new MvMatchPlanesJob<T>(inner, prepared.get(), part, src, dst, srcSteps,
+                dstSteps, int64_t(handed) * part, srcDim, dstDim));
         // The calling thread's part through pointer arrays of its own as well.
         const int64_t first = int64_t(workers) * part;
         std::vector<const T*> lastSrc(static_cast<size_t>(srcDim));
@@ -580,7 +698,14 @@ void MvThreadTrafo::ApplyDirect(int count, const T* const* src, T* const* dst, c
             lastSrc[size_t(c)] = src[c] + first * srcSteps[c];
         for (int c = 0; c < dstDim; ++c)
             lastDst[size_t(c)] = dst[c] + first * dstSteps[c];
-        ApplyDirectOf(*inner, count - int(first), lastSrc.data(), lastDst.data(), srcSteps, dstSteps, progress);
+        if (prepared) {
+            RunPrepared(*prepared, count - int(first), lastSrc.data(), lastDst.data(), srcSteps, dstSteps);
+            if (progress)
+                progress->SetProgress(1.0);
+        } else {
+            ApplyDirectOf(
+                *inner, count - int(first), lastSrc.data(), lastDst.data(), srcSteps, dstSteps, progress);
+        }
     } catch (...) {
         own = CurrentError();
     }

@@ -24,14 +24,16 @@ public:
 
 // Applies the inner transform to many vectors, matrix columns or pixels in parallel. The
 // work of a call is cut into W + 1 contiguous parts of floor(N / (W + 1)) (the last part
-// takes the rest); parts 0..W-1 go to W workers of the process-wide pool of job threads,
-// the last runs on the calling thread, which then waits for all workers. Each part goes
-// to the inner transform's own operation of that kind, so the parts together do what one
-// serial call does. Workers are reserved among the idle job threads under the thread
-// manager's mutex: never more than min(N, cores) - 1, nor than the maximum thread count
-// (0: always serial; negative: the manager's core count minus the pool threads that are
-// busy). Pool threads are named "JobThread %1" in creation order and live until the
-// process ends; two transforms working at once share the pool.
+// takes the rest; images as below); parts 0..W-1 go to W workers of the process-wide pool
+// of job threads, the last runs on the calling thread, which then waits for all workers.
+// Each part goes to the inner transform's own operation of that kind, or to its prepared
+// pixel paths (MvTrafo::PreparePixels, made once per call on the calling thread), so the
+// parts together do what one serial call does. Workers are reserved among the idle job
+// threads under the thread manager's mutex: never more than min(N, cores) - 1 (images:
+// N line units), nor than the maximum thread count (0: always serial; negative: the
+// manager's core count minus the pool threads that are busy). Pool threads are named
+// "JobThread %1" in creation order and live until the process ends; two transforms
+// working at once share the pool.
 //
 // Errors: a failing part fails the call with one MvError, raised after every worker has
 // finished: the calling thread's own error first, else the last failing worker's in
@@ -53,8 +55,12 @@ public:
     // Column blocks, each copied into a matrix of its own; the progress goes with the last
     // block.
     MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress = nullptr) override;
-    // Split by rows when there are at least as many rows as parts, else into runs of one
-    // row; the progress goes with the last part.
+    // The pixels in memory order cut into equal slices whose boundaries start lines of 64
+    // bytes of the destination (none written by two threads): in whole units of
+    // 64 / gcd(pixel bytes, 64) pixels after the first pixel that starts a line, at most
+    // one part per unit. A slice goes to the prepared path in one run, or to the inner
+    // image operation as the rest of its first row, its whole rows and the start of its
+    // last row. The progress goes with the last part.
     void ApplyPixels8(int width, int rows, const unsigned char* src, unsigned char* dst, int srcExtra,
         int dstExtra, MvProgress* progress) const override;
     void ApplyPixels8Direct(int count, const unsigned char* const* src, unsigned char* const* dst,

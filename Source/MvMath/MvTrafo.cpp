@@ -302,6 +302,13 @@ void MvTrafo::ApplyPixels16Direct(int, const unsigned short* const*, unsigned sh
     MV_RAISE(UndefProc, "transform has no 16-bit pixel path");
 }
 
+MvPreparedPixels::~MvPreparedPixels() = default;
+
+std::unique_ptr<MvPreparedPixels> MvTrafo::PreparePixels() const
+{
+    return nullptr;
+}
+
 MvVector MvTrafo::Transform(const MvVector& in, MvTrafoInfo** /*info*/) { return in; }
 
 MvUseTrafo::MvUseTrafo(MvTrafo* trafo, bool adopt) : mTrafo(trafo)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvObject.h"
@@ -33,6 +34,20 @@ private:
     friend MvTrafoInfo* Append(MvTrafoInfo* head, MvTrafoInfo* info);
 
     MvTrafoInfo* mNext = nullptr;  // owned
+};
+
+// A transform's direct pixel paths made ready once for the parts of one call that several
+// threads share (MvTrafo::PreparePixels): the choices and tables each pixel call would make
+// are made when it is. Run8 and Run16 do what the transform's ApplyPixels8Direct and
+// ApplyPixels16Direct do, value for value, without progress; several threads may run them
+// at once, each on pixels of its own. The transform must outlive it and stay unchanged.
+class MV_EXPORT MvPreparedPixels {
+public:
+    virtual ~MvPreparedPixels();
+    virtual void Run8(int count, const unsigned char* const* src, unsigned char* const* dst,
+        const int* srcStrides, const int* dstStrides) const = 0;
+    virtual void Run16(int count, const unsigned short* const* src, unsigned short* const* dst,
+        const int* srcStrides, const int* dstStrides) const = 0;
 };
 
 // The base of every transform: maps a vector of one colour type and dimension to a vector
@@ -95,6 +110,11 @@ public:
         int dstExtra, MvProgress* progress) const;
     virtual void ApplyPixels16Direct(int count, const unsigned short* const* src, unsigned short* const* dst,
         const int* srcStrides, const int* dstStrides, MvProgress* progress) const;
+    // The direct pixel paths made ready for many runs of one call, or null when the
+    // transform has nothing to set up once (the base, and every class that does not
+    // override it: the caller then calls the pixel operations). A class that overrides
+    // the direct pixel paths answers null unless its prepared paths match them.
+    virtual std::unique_ptr<MvPreparedPixels> PreparePixels() const;
     // The computation proper; the base returns a copy of the input.
     virtual MvVector Transform(const MvVector& in, MvTrafoInfo** info);
 

@@ -478,6 +478,51 @@ void MvTrafoLutTrafo::ApplyPixels16Direct(int count, const unsigned short* const
     ApplyPixelsDirect<unsigned short>(count, src, dst, srcStrides, dstStrides, progress);
 }
 
+namespace {
+
+// The kernel path of a complete table with its kernel chosen once.
+class LutPreparedPixels : public MvPreparedPixels {
+public:
+    LutPreparedPixels(const MvLutKernel& kernel, MvLutKernel::Variant variant, const double* values) :
+        mKernel(kernel), mVariant(variant), mValues(values), mRun8(kernel.ChoosePixels8()),
+        mRun16(kernel.ChoosePixels16())
+    {
+    }
+    void Run8(int count, const unsigned char* const* src, unsigned char* const* dst, const int* srcStrides,
+        const int* dstStrides) const override
+    {
+        if (count > 0)
+            (mKernel.*mRun8)(mVariant, mValues, count, src, dst, srcStrides, dstStrides);
+    }
+    void Run16(int count, const unsigned short* const* src, unsigned short* const* dst, const int* srcStrides,
+        const int* dstStrides) const override
+    {
+        if (count > 0)
+            (mKernel.*mRun16)(mVariant, mValues, count, src, dst, srcStrides, dstStrides);
+    }
+
+private:
+    const MvLutKernel& mKernel;
+    MvLutKernel::Variant mVariant;
+    const double* mValues;
+    MvLutKernel::PixelRun<unsigned char> mRun8;
+    MvLutKernel::PixelRun<unsigned short> mRun16;
+};
+
+} // namespace
+
+std::unique_ptr<MvPreparedPixels> MvTrafoLutTrafo::PreparePixels() const
+{
+    // The conditions of the kernel branch of ApplyPixelsDirect; a lazy table that is not
+    // complete yet fills nodes as it goes and keeps its per-call checks.
+    if (!SupportsPixels8() || !HasAllNodes())
+        return nullptr;
+    const MvLutKernel::Variant variant = KernelVariant();
+    if (variant == MvLutKernel::Variant::None || !mKernel->ChoosePixels8())
+        return nullptr;
+    return std::make_unique<LutPreparedPixels>(*mKernel, variant, mValues.get());
+}
+
 template <class T>
 void MvTrafoLutTrafo::ApplyImage(int width, int height, const T* src, T* dst, int srcExtra, int dstExtra,
     MvProgress* progress) const

@@ -90,6 +90,9 @@ public:
         int dstExtra, MvProgress* progress) const override;
     void ApplyPixels16(int width, int height, const unsigned short* src, unsigned short* dst, int srcExtra,
         int dstExtra, MvProgress* progress) const override;
+    // The pixel kernel chosen once, for a complete table that the kernels serve; null
+    // otherwise (a lazy table still filling, a scheme or grid without fast path).
+    std::unique_ptr<MvPreparedPixels> PreparePixels() const override;
     // Also rebuilds the pixel tables.
     void SetInputRange(const MvVector& minimum, const MvVector& maximum) override;
 

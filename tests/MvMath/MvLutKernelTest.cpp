@@ -241,6 +241,56 @@ void CheckInPlace(MvTrafoLutTrafo& lut)
             ASSERT_EQ(shared[size_t(p) * size + j], separate[size_t(p) * size + j]) << p;
 }
 
+// Images through a thread transform on all cores (8) against the serial call of
+// reference (the table itself by default): sizes from one pixel and fewer pixels than
+// threads to rows that end inside a cache line, with and without extra samples, the
+// destination at several sample offsets; extra samples stay as the serial call leaves them.
+template <class T> void CheckThreaded(MvTrafoLutTrafo& lut, MvTrafoLutTrafo* reference = nullptr)
+{
+    MvTrafoLutTrafo& serialTable = reference ? *reference : lut;
+    const int n = lut.GetSrcDim();
+    const int d = lut.GetDstDim(0);
+    struct Size {
+        int width;
+        int rows;
+    };
+    const Size sizes[] = {{1, 1}, {5, 1}, {3, 2}, {211, 2}, {211, 40}, {64, 33}, {1000, 9}};
+    for (const Size& size : sizes) {
+        for (const int extra : {0, 1}) {
+            for (const size_t offset : {0, 1, 3, 13}) {
+                SCOPED_TRACE(testing::Message() << size.width << " x " << size.rows << " extra " << extra
+                                                << " offset " << offset << " bytes " << sizeof(T));
+                const std::vector<T> src = TestImage<T>(size.width, size.rows, n, extra);
+                const size_t samples = size_t(size.width) * size.rows * (d + extra);
+                std::vector<T> serial(samples + 32, T(0x5A5A));
+                std::vector<T> threaded(serial.size(), T(0x5A5A));
+                Apply<T>(
+                    serialTable, size.width, size.rows, src.data(), serial.data() + offset, extra, extra);
+                Apply<T>(MvThreadTrafo(&lut, false, -1), size.width, size.rows, src.data(),
+                    threaded.data() + offset, extra, extra);
+                ASSERT_EQ(threaded, serial);
+            }
+        }
+    }
+    // Channel pointers: interleaved source, planar destination.
+    const int count = 9001;
+    const std::vector<T> src = TestImage<T>(count, 1, n, 0);
+    std::vector<T> serial(size_t(count) * d), threaded(serial.size());
+    std::vector<const T*> in(static_cast<size_t>(n));
+    std::vector<T*> serialOut(static_cast<size_t>(d)), threadedOut(static_cast<size_t>(d));
+    const std::vector<int> inSteps(static_cast<size_t>(n), n), outSteps(static_cast<size_t>(d), 1);
+    for (int i = 0; i < n; ++i)
+        in[size_t(i)] = src.data() + i;
+    for (int j = 0; j < d; ++j) {
+        serialOut[size_t(j)] = serial.data() + size_t(j) * count;
+        threadedOut[size_t(j)] = threaded.data() + size_t(j) * count;
+    }
+    ApplyDirect<T>(serialTable, count, in.data(), serialOut.data(), inSteps.data(), outSteps.data());
+    ApplyDirect<T>(MvThreadTrafo(&lut, false, -1), count, in.data(), threadedOut.data(), inSteps.data(),
+        outSteps.data());
+    EXPECT_EQ(threaded, serial);
+}
+
 class MvLutKernelTest : public testing::Test {
 protected:
     void SetUp() override
@@ -378,31 +428,49 @@ TEST_F(MvLutKernelTest, SpecialisedLookupsEqualTheGeneralScheme)
 
 TEST_F(MvLutKernelTest, ThreadedImagesEqualTheSerialKernel)
 {
-    SetCPUCountOverride(4);
-    for (const Case& c : {kCases[2], kCases[6]}) {
+    SetCPUCountOverride(8);
+    for (const Case& c : {kCases[2], kCases[4], kCases[6]}) {
         SCOPED_TRACE(c.inputs);
         MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
-        const int n = c.inputs;
-        const int d = lut->GetDstDim(0);
-        for (const int rows : {40, 2}) {  // split by rows, and into runs
-            SCOPED_TRACE(rows);
-            const int width = 211;
-            const std::vector<uint8_t> src = TestImage<uint8_t>(width, rows, n, 0);
-            std::vector<uint8_t> serial(size_t(width) * rows * d);
-            std::vector<uint8_t> threaded(serial.size());
-            lut->ApplyPixels8(width, rows, src.data(), serial.data(), 0, 0, nullptr);
-            MvThreadTrafo(lut.Get(), false, -1).ApplyPixels8(width, rows, src.data(), threaded.data(), 0, 0, nullptr);
-            EXPECT_EQ(threaded, serial);
-            const std::vector<uint16_t> src16 = TestImage<uint16_t>(width, rows, n, 0);
-            std::vector<uint16_t> serial16(size_t(width) * rows * d);
-            std::vector<uint16_t> threaded16(serial16.size());
-            lut->ApplyPixels16(width, rows, src16.data(), serial16.data(), 0, 0, nullptr);
-            // A fresh table: the workers race to build its 16-bit code tables.
-            MvObjectPtr<MvTrafoLutTrafo> copy;
-            copy.Adopt(new MvTrafoLutTrafo(*lut));
-            MvThreadTrafo(copy.Get(), false, -1)
-                .ApplyPixels16(width, rows, src16.data(), threaded16.data(), 0, 0, nullptr);
-            EXPECT_EQ(threaded16, serial16);
-        }
+        // Complete tables run the kernel chosen once for all slices.
+        ASSERT_NE(lut->PreparePixels(), nullptr);
+        CheckThreaded<uint8_t>(*lut);
+        CheckThreaded<uint16_t>(*lut);
+        // A copy: its kernel and code tables are its own.
+        MvObjectPtr<MvTrafoLutTrafo> copy;
+        copy.Adopt(new MvTrafoLutTrafo(*lut));
+        CheckThreaded<uint16_t>(*copy, lut.Get());
     }
+}
+
+TEST_F(MvLutKernelTest, OnlyCompleteKernelTablesPrepareTheirPixels)
+{
+    // The general path and a lazy table still filling keep their per-call checks; the
+    // lazy table prepares once complete. The threaded slices of the filling table give
+    // the serial values of the complete one.
+    EXPECT_EQ(MakeTable(kCases[5])->PreparePixels(), nullptr);
+    SetCPUCountOverride(8);
+    const Case& c = kCases[8];
+    MvObjectPtr<MvTrafoLutTrafo> complete = MakeTable(c);
+    MvObjectPtr<WaveTrafo> source;
+    source.Adopt(new WaveTrafo(c.inputs, 3, c.dstType));
+    MvObjectPtr<MvTrafoLutTrafo> lazy;
+    lazy.Adopt(new MvTrafoLutTrafo(c.scheme));
+    lazy->SetTrafo(source.Get(), complete->GetCLUT().GetGridPointArray(), kMvLutLazy);
+    EXPECT_EQ(lazy->PreparePixels(), nullptr);
+    const int width = 150;
+    const int rows = 7;
+    const std::vector<uint8_t> src = TestImage<uint8_t>(width, rows, c.inputs, 0);
+    std::vector<uint8_t> serial(size_t(width) * rows * 3);
+    std::vector<uint8_t> threaded(serial.size());
+    complete->ApplyPixels8(width, rows, src.data(), serial.data(), 0, 0, nullptr);
+    MvThreadTrafo(lazy.Get(), false, -1)
+        .ApplyPixels8(width, rows, src.data(), threaded.data(), 0, 0, nullptr);
+    EXPECT_EQ(threaded, serial);
+    MvVector input;
+    for (int node = 0; node < lazy->GetCLUT().GetNodeCount(); ++node) {
+        lazy->GetNodeInput(input, node);
+        lazy->Apply(input, nullptr);
+    }
+    EXPECT_NE(lazy->PreparePixels(), nullptr);
 }

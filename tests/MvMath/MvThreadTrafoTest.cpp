@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -234,6 +236,27 @@ std::vector<T> Image(int width, int rows, int extra)
     return image;
 }
 
+// A destination of n bytes that starts offset bytes after a 64-byte line start, filled
+// with fill.
+class LineBuffer {
+public:
+    LineBuffer(size_t n, size_t offset, uint8_t fill) : mStore(n + 128, fill), mSize(n)
+    {
+        const auto address = reinterpret_cast<uintptr_t>(mStore.data());
+        mStart = size_t((64 - address % 64) % 64) + offset;
+    }
+    uint8_t* Get() { return mStore.data() + mStart; }
+    std::vector<uint8_t> Bytes() const
+    {
+        return std::vector<uint8_t>(mStore.begin() + long(mStart), mStore.begin() + long(mStart + mSize));
+    }
+
+private:
+    std::vector<uint8_t> mStore;
+    size_t mSize;
+    size_t mStart;
+};
+
 class MvThreadTrafoTest : public testing::Test {
 protected:
     void SetUp() override { mSavedCores = MvThreadMgr::GetThreadMgr()->GetCoreCount(); }
@@ -308,59 +331,134 @@ TEST_F(MvThreadTrafoTest, CastAndClassName)
     EXPECT_FALSE(MvThreadTrafo(nullptr, false, 4).SupportsPixels16());
 }
 
-TEST_F(MvThreadTrafoTest, ImageRowsSplitOnFourCores)
+TEST_F(MvThreadTrafoTest, ImageSlicesAreEqualAndEndOnDestinationLines)
 {
     SetCores(4);
-    MvRecordingProgress progress;
-    for (const int extra : {0, 1}) {
-        SCOPED_TRACE(extra);
-        const int width = 100;
-        const int rows = 10;
-        const std::vector<uint8_t> src = Image<uint8_t>(width, rows, extra);
-        std::vector<uint8_t> threaded(size_t(width) * rows * (2 + extra), 0xAB);
-        std::vector<uint8_t> serial = threaded;
+    struct Case {
+        const char* name;
+        int width;
+        int rows;
+        int bytes; // per sample
+        int srcExtra;
+        int dstExtra;
+        size_t offset; // of the destination after a line start, in bytes
+        std::vector<int64_t> starts; // of parts 1..3
+    };
+    const Case cases[] = {
+        // 2 bytes a pixel: units of 32 pixels from pixel 0.
+        {"8-bit, aligned", 100, 10, 1, 0, 0, 0, {224, 480, 736}},
+        // 3 bytes a pixel, destination 3 bytes into a line: pixel 63 starts the first line,
+        // then units of 64 pixels (14 after it).
+        {"8-bit with extra, 3 bytes in", 100, 10, 1, 1, 1, 3, {255, 511, 703}},
+        // 8 bytes a pixel: units of 8 pixels, 25 of them; rows of 100 pixels.
+        {"16-bit, two rows", 100, 2, 2, 1, 2, 0, {48, 96, 144}},
+        // 6 bytes a pixel, 16 bytes in: pixel 8 starts a line, then units of 32 pixels.
+        {"16-bit, odd width", 37, 9, 2, 0, 1, 16, {72, 168, 232}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t pixels = int64_t(c.width) * c.rows;
+        const int64_t srcPixel = 3 + c.srcExtra;
+        const int64_t dstPixel = 2 + c.dstExtra;
+        const int64_t pixelBytes = dstPixel * c.bytes;
+        LineBuffer threaded(size_t(pixels * pixelBytes), c.offset, 0xAB);
+        LineBuffer serial(size_t(pixels * pixelBytes), c.offset, 0xAB);
+        MvRecordingProgress progress;
         mInner->Clear();
-        MvThreadTrafo(mInner, false, -1)
-            .ApplyPixels8(width, rows, src.data(), threaded.data(), extra, extra, &progress);
-        const std::vector<PartCall> calls = mInner->Calls();
-        ASSERT_EQ(calls.size(), 4u);
-        const PartCall own = ExpectParts(calls, &progress);
-        const std::vector<PartCall> parts = ByPosition(calls);
-        EXPECT_EQ(own.src, parts.back().src);
-        const int expectedRows[] = {2, 2, 2, 4};
-        for (int i = 0; i < 4; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(parts[size_t(i)].width, width);
-            EXPECT_EQ(parts[size_t(i)].rows, expectedRows[i]);
-            EXPECT_EQ(parts[size_t(i)].src, src.data() + size_t(i) * 2 * width * (3 + extra));
+        std::vector<uint8_t> src8;
+        std::vector<uint16_t> src16;
+        const void* srcBase;
+        if (c.bytes == 1) {
+            src8 = Image<uint8_t>(c.width, c.rows, c.srcExtra);
+            srcBase = src8.data();
+            MvThreadTrafo(mInner, false, -1)
+                .ApplyPixels8(
+                    c.width, c.rows, src8.data(), threaded.Get(), c.srcExtra, c.dstExtra, &progress);
+            MvThreadTrafo(mInner, false, 0)
+                .ApplyPixels8(c.width, c.rows, src8.data(), serial.Get(), c.srcExtra, c.dstExtra, nullptr);
+        } else {
+            src16 = Image<uint16_t>(c.width, c.rows, c.srcExtra);
+            srcBase = src16.data();
+            const auto wide = [](LineBuffer& b) { return reinterpret_cast<uint16_t*>(b.Get()); };
+            MvThreadTrafo(mInner, false, -1)
+                .ApplyPixels16(
+                    c.width, c.rows, src16.data(), wide(threaded), c.srcExtra, c.dstExtra, &progress);
+            MvThreadTrafo(mInner, false, 0)
+                .ApplyPixels16(c.width, c.rows, src16.data(), wide(serial), c.srcExtra, c.dstExtra, nullptr);
         }
-        MvThreadTrafo(mInner, false, 0)
-            .ApplyPixels8(width, rows, src.data(), serial.data(), extra, extra, nullptr);
-        EXPECT_EQ(threaded, serial);
-        for (size_t k = 0; extra && k < serial.size(); k += 3)
-            EXPECT_EQ(threaded[k + 2], 0xAB);  // extra samples are left alone
+        EXPECT_TRUE(threaded.Bytes() == serial.Bytes());
+        std::vector<PartCall> calls = mInner->Calls();
+        calls.pop_back();
+        // The pieces cover the image once, in order; the pixels of each thread are one
+        // slice, the calling thread's the last, whose last piece has the progress.
+        calls = ByPosition(calls);
+        std::vector<int64_t> starts;
+        std::vector<std::thread::id> owners;
+        int64_t next = 0;
+        for (const PartCall& call : calls) {
+            const int64_t first = (static_cast<const char*>(call.src) - static_cast<const char*>(srcBase))
+                / (srcPixel * c.bytes);
+            ASSERT_EQ(first, next);
+            next += int64_t(call.width) * call.rows;
+            EXPECT_TRUE(call.rows == 1 || call.width == c.width); // whole rows keep the image width
+            if (owners.empty() || owners.back() != call.thread) {
+                starts.push_back(first);
+                owners.push_back(call.thread);
+            }
+            EXPECT_EQ(call.progress, &call == &calls.back() ? &progress : nullptr);
+        }
+        EXPECT_EQ(next, pixels);
+        ASSERT_EQ(owners.size(), 4u);
+        EXPECT_EQ(std::set<std::thread::id>(owners.begin(), owners.end()).size(), 4u);
+        EXPECT_EQ(owners.back(), std::this_thread::get_id());
+        EXPECT_EQ(std::vector<int64_t>(starts.begin() + 1, starts.end()), c.starts);
+        for (size_t i = 1; i < starts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ((c.offset + size_t(starts[i] * pixelBytes)) % 64, 0u); // no line written by two threads
+            const int64_t size = (i + 1 < starts.size() ? starts[i + 1] : pixels) - starts[i];
+            EXPECT_LE(std::abs(size - pixels / 4), 64 / std::gcd(pixelBytes, int64_t(64)) * 2);
+        }
+        // Extra samples are left alone.
+        const std::vector<uint8_t> bytes = threaded.Bytes();
+        for (int64_t k = 0; c.dstExtra > 0 && k < pixels; ++k) {
+            ASSERT_EQ(bytes[size_t((k * dstPixel + 2) * c.bytes)], 0xAB);
+        }
     }
 }
 
-TEST_F(MvThreadTrafoTest, FewRowsSplitIntoRunsOfPixels)
+TEST_F(MvThreadTrafoTest, ImagesOfFewLinesSplitIntoFewerParts)
 {
-    SetCores(4);
-    const int width = 100;
-    const int rows = 2;
-    const std::vector<uint16_t> src = Image<uint16_t>(width, rows, 1);
-    std::vector<uint16_t> threaded(size_t(width) * rows * 4, 7);
-    std::vector<uint16_t> serial = threaded;
-    MvThreadTrafo(mInner, false, 3).ApplyPixels16(width, rows, src.data(), threaded.data(), 1, 2, nullptr);
-    const std::vector<PartCall> parts = ByPosition(mInner->Calls());
-    ASSERT_EQ(parts.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(parts[size_t(i)].width, 50);
-        EXPECT_EQ(parts[size_t(i)].rows, 1);
-        EXPECT_EQ(parts[size_t(i)].src, src.data() + size_t(i) * 50 * 4);  // RGB plus one extra sample
+    SetCores(8);
+    struct Case {
+        const char* name;
+        int width;
+        int rows;
+        size_t offset;
+        size_t parts;
+    };
+    const Case cases[] = {
+        {"one line", 32, 1, 0, 1}, // 64 bytes
+        {"one line and a half", 16, 3, 0, 1}, // 96 bytes
+        {"three lines in two rows", 48, 2, 0, 3}, // 192 bytes, rows cut inside
+        {"fewer pixels than threads", 5, 1, 0, 1}, // 10 bytes
+        {"no pixel starts a line", 200, 1, 1, 6}, // odd address, 2 bytes a pixel: 6 units from pixel 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> src = Image<uint8_t>(c.width, c.rows, 0);
+        LineBuffer threaded(size_t(c.width) * c.rows * 2, c.offset, 0);
+        LineBuffer serial(size_t(c.width) * c.rows * 2, c.offset, 0);
+        mInner->Clear();
+        MvThreadTrafo(mInner, false, -1)
+            .ApplyPixels8(c.width, c.rows, src.data(), threaded.Get(), 0, 0, nullptr);
+        std::set<std::thread::id> threads;
+        for (const PartCall& call : mInner->Calls())
+            threads.insert(call.thread);
+        EXPECT_EQ(threads.size(), c.parts);
+        MvThreadTrafo(mInner, false, 0)
+            .ApplyPixels8(c.width, c.rows, src.data(), serial.Get(), 0, 0, nullptr);
+        EXPECT_TRUE(threaded.Bytes() == serial.Bytes());
     }
-    MvThreadTrafo(mInner, false, 0).ApplyPixels16(width, rows, src.data(), serial.data(), 1, 2, nullptr);
-    EXPECT_EQ(threaded, serial);
 }
 
 TEST_F(MvThreadTrafoTest, DirectRunsAdvanceEveryChannelByItsStep)
@@ -502,11 +600,14 @@ TEST_F(MvThreadTrafoTest, FailedWorkersReportAfterAllFinishAndRestart)
 {
     SetCores(4);
     const int width = 30;
-    const int rows = 8;  // parts of 2, 2, 2 and 2 rows
+    const int rows = 8;
+    // 240 pixels of 2 bytes from a line start: parts start at pixels 0, 32, 96 and 160.
+    const int partStart[] = {0, 32, 96, 160};
     std::vector<uint8_t> src = Image<uint8_t>(width, rows, 0);
-    std::vector<uint8_t> dst(size_t(width) * rows * 2);
+    LineBuffer buffer(size_t(width) * rows * 2, 0, 0);
+    uint8_t* dst = buffer.Get();
     const auto markPart = [&](int part, int code) {
-        uint8_t* pixel = src.data() + size_t(part) * 2 * width * 3 + 5 * 3;
+        uint8_t* pixel = src.data() + size_t(partStart[part] + 5) * 3;
         pixel[0] = kFailMark;
         pixel[1] = uint8_t(code);
     };
@@ -519,20 +620,23 @@ TEST_F(MvThreadTrafoTest, FailedWorkersReportAfterAllFinishAndRestart)
         clearParts();
         markPart(0, MvErr::ArgErr);
         markPart(1, MvErr::IndexError);
-        EXPECT_MV_ERROR(trafo.ApplyPixels8(width, rows, src.data(), dst.data(), 0, 0, nullptr), MvErr::IndexError);
+        EXPECT_MV_ERROR(trafo.ApplyPixels8(width, rows, src.data(), dst, 0, 0, nullptr), MvErr::IndexError);
         EXPECT_EQ(BusyJobThreads(), 0);
         // The calling thread's own error comes first.
         markPart(3, MvErr::DivZero);
-        EXPECT_MV_ERROR(trafo.ApplyPixels8(width, rows, src.data(), dst.data(), 0, 0, nullptr), MvErr::DivZero);
+        EXPECT_MV_ERROR(trafo.ApplyPixels8(width, rows, src.data(), dst, 0, 0, nullptr), MvErr::DivZero);
         // The failed workers are started again and the next call succeeds.
         clearParts();
         mInner->Clear();
-        trafo.ApplyPixels8(width, rows, src.data(), dst.data(), 0, 0, nullptr);
-        EXPECT_EQ(mInner->Calls().size(), 4u);
+        trafo.ApplyPixels8(width, rows, src.data(), dst, 0, 0, nullptr);
+        std::set<std::thread::id> threads;
+        for (const PartCall& call : mInner->Calls())
+            threads.insert(call.thread);
+        EXPECT_EQ(threads.size(), 4u);
     }
-    std::vector<uint8_t> serial(dst.size());
-    MvThreadTrafo(mInner, false, 0).ApplyPixels8(width, rows, src.data(), serial.data(), 0, 0, nullptr);
-    EXPECT_EQ(dst, serial);
+    LineBuffer serial(size_t(width) * rows * 2, 0, 0);
+    MvThreadTrafo(mInner, false, 0).ApplyPixels8(width, rows, src.data(), serial.Get(), 0, 0, nullptr);
+    EXPECT_TRUE(buffer.Bytes() == serial.Bytes());
 
     // The same through the vector path.
     VectorSet data(12);
