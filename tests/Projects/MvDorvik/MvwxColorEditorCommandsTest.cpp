@@ -810,16 +810,6 @@ wxColour SwatchOf(MvwxColorEditorDlg* dialog, int row)
     return wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8));
 }
 
-int CellImage(MvwxColorEditorDlg* dialog, int row, int column)
-{
-    wxListItem item;
-    item.SetId(row);
-    item.SetColumn(column);
-    item.SetMask(wxLIST_MASK_IMAGE);
-    dialog->List->GetItem(item);
-    return item.GetImage();
-}
-
 std::vector<std::string> Cells(MvwxColorEditorDlg* dialog, int row)
 {
     std::vector<std::string> cells;

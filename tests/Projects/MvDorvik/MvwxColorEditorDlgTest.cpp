@@ -40,16 +40,6 @@ std::string Cell(MvwxColorEditorDlg* dialog, int row, int column)
     return std::string(dialog->List->GetItemText(row, column).utf8_str());
 }
 
-int CellImage(MvwxColorEditorDlg* dialog, int row, int column)
-{
-    wxListItem item;
-    item.SetId(row);
-    item.SetColumn(column);
-    item.SetMask(wxLIST_MASK_IMAGE);
-    dialog->List->GetItem(item);
-    return item.GetImage();
-}
-
 std::string Label(wxWindow* dialog, int id)
 {
     return std::string(MvwxControlAccessor(dialog, id).GetValue().c_str());

@@ -1,5 +1,7 @@
 #include "MvwxColorEditorTestSupport.h"
 
+#include <wx/listctrl.h>
+
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
 #include "MvData/MvDataBase.h"
@@ -112,6 +114,16 @@ MvwxColorEditorDlg* ColorEditor::Open()
     auto* dialog = new MvwxColorEditorDlg(kOwner, mParent, "Colour Editor");
     DialogStandIn().Reset();
     return dialog;
+}
+
+int CellImage(MvwxColorEditorDlg* dialog, int row, int column)
+{
+    wxListItem item;
+    item.SetId(row);
+    item.SetColumn(column);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    dialog->List->GetItem(item);
+    return item.GetImage();
 }
 
 } // namespace MvColorEditorTest

@@ -38,6 +38,8 @@ void RespondDetails(const TestColour& colour);
 std::vector<TestColour> CharacterisationColours();
 // The English string file of the program.
 void LoadEnglishStrings();
+// The image index of a list cell.
+int CellImage(MvwxColorEditorDlg* dialog, int row, int column);
 
 class ColorEditor : public MvToolTest::ToolDialogTest {
 protected:
