@@ -269,6 +269,46 @@ int SimplexCorners(const double* fraction, const int64_t* stride, int n, int64_t
     return n + 1;
 }
 
+// Corners and weights of a cell: all 2^n for multilinear, n + 1 for simplex, and for the
+// simplex kind with a linear fourth input two simplexes of the other inputs. Returns the
+// count; inlined where n is a constant, so each kernel keeps its unrolled loops.
+[[gnu::always_inline]] inline int CellCorners(
+    int mode, const double* fraction, const int64_t* stride, int n, int64_t* corner, double* weight)
+{
+    if (mode == kMvWeightsMultilinear) {
+        const int count = 1 << n;
+        for (int c = 0; c < count; ++c) {
+            double w = 1.0;
+            int64_t at = 0;
+            for (int i = 0; i < n; ++i) {
+                const bool high = (c >> (n - 1 - i)) & 1;
+                w *= high ? fraction[i] : 1.0 - fraction[i];
+                at += high ? stride[i] : 0;
+            }
+            corner[c] = at;
+            weight[c] = w;
+        }
+        return count;
+    }
+    if (mode == kMvWeightsSimplexLinearFourth && n >= 4) {
+        double f[MvICCLutTag::kMaxLutInputs];
+        int64_t st[MvICCLutTag::kMaxLutInputs];
+        for (int i = 0, j = 0; i < n; ++i)
+            if (i != 3) {
+                f[j] = fraction[i];
+                st[j++] = stride[i];
+            }
+        const int m = SimplexCorners(f, st, n - 1, corner, weight);
+        for (int k = 0; k < m; ++k) {
+            corner[m + k] = corner[k] + stride[3];
+            weight[m + k] = weight[k] * fraction[3];
+            weight[k] *= 1.0 - fraction[3];
+        }
+        return 2 * m;
+    }
+    return SimplexCorners(fraction, stride, n, corner, weight);
+}
+
 // Interpolate for N inputs and M outputs of W bytes over many columns (rows of src and
 // dst): the same operations in the same order, with the grid's shape taken once.
 template <int N, int M, int W>
@@ -292,38 +332,7 @@ void InterpolateColumns(const uint8_t* table, int g, int mode, const double* src
         }
         int64_t corner[kCorners];
         double weight[kCorners];
-        int count;
-        if (mode == kMvWeightsMultilinear) {
-            count = kCorners;
-            for (int c = 0; c < kCorners; ++c) {
-                double w = 1.0;
-                int64_t at = 0;
-                for (int i = 0; i < N; ++i) {
-                    const bool high = (c >> (N - 1 - i)) & 1;
-                    w *= high ? fraction[i] : 1.0 - fraction[i];
-                    at += high ? stride[i] : 0;
-                }
-                corner[c] = at;
-                weight[c] = w;
-            }
-        } else if (N >= 4 && mode == kMvWeightsSimplexLinearFourth) {
-            double f[N];
-            int64_t st[N];
-            for (int i = 0, k = 0; i < N; ++i)
-                if (i != 3) {
-                    f[k] = fraction[i];
-                    st[k++] = stride[i];
-                }
-            const int m = SimplexCorners(f, st, N - 1, corner, weight);
-            for (int k = 0; k < m; ++k) {
-                corner[m + k] = corner[k] + stride[3];
-                weight[m + k] = weight[k] * fraction[3];
-                weight[k] *= 1.0 - fraction[3];
-            }
-            count = 2 * m;
-        } else {
-            count = SimplexCorners(fraction, stride, N, corner, weight);
-        }
+        const int count = CellCorners(mode, fraction, stride, N, corner, weight);
         double v[M] = {};
         for (int k = 0; k < count; ++k) {
             if (weight[k] == 0.0)
@@ -392,42 +401,9 @@ void MvICCLutLutTrafo::Interpolate(const uint8_t* table, const double* in, doubl
         base += cell * stride[i];
         s *= g;
     }
-    // Corners and weights: all 2^n for multilinear, n + 1 for simplex, and for the
-    // simplex kind with a linear fourth input two simplexes of the other inputs.
     int64_t corner[1 << 8];
     double weight[1 << 8];
-    int count = 0;
-    if (mode == kMvWeightsMultilinear) {
-        count = 1 << n;
-        for (int c = 0; c < count; ++c) {
-            double w = 1.0;
-            int64_t at = 0;
-            for (int i = 0; i < n; ++i) {
-                const bool high = (c >> (n - 1 - i)) & 1;
-                w *= high ? fraction[i] : 1.0 - fraction[i];
-                at += high ? stride[i] : 0;
-            }
-            corner[c] = at;
-            weight[c] = w;
-        }
-    } else if (mode == kMvWeightsSimplexLinearFourth && n >= 4) {
-        double f[MvICCLutTag::kMaxLutInputs];
-        int64_t st[MvICCLutTag::kMaxLutInputs];
-        for (int i = 0, j = 0; i < n; ++i)
-            if (i != 3) {
-                f[j] = fraction[i];
-                st[j++] = stride[i];
-            }
-        const int m = SimplexCorners(f, st, n - 1, corner, weight);
-        for (int k = 0; k < m; ++k) {
-            corner[m + k] = corner[k] + stride[3];
-            weight[m + k] = weight[k] * fraction[3];
-            weight[k] *= 1.0 - fraction[3];
-        }
-        count = 2 * m;
-    } else {
-        count = SimplexCorners(fraction, stride, n, corner, weight);
-    }
+    const int count = CellCorners(mode, fraction, stride, n, corner, weight);
     for (int c = 0; c < mOutputs; ++c)
         v[c] = 0.0;
     const double scale = mWidth == 1 ? 1.0 / 255.0 : 1.0 / 65535.0;
