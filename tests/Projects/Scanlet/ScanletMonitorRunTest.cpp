@@ -115,6 +115,14 @@ protected:
             + wxPoint(d->measurePane->GetSize().x / 2, d->measurePane->GetSize().y / 2);
         return screen.IsOk() ? Rgb(MvwxPixel(screen, centre.x, centre.y)) : "no screen";
     }
+    // The colour on the screen once it shows `expected`, or what it still shows after two
+    // seconds: a busy display server may paint a moment after the pane asked for it.
+    static std::string OnScreen(MvwxMoniMeasureBaseDlg* d, const std::string& expected)
+    {
+        std::string seen;
+        MvwxWaitFor([&] { return (seen = OnScreen(d)) == expected; }, 2000);
+        return seen;
+    }
     static void WaitShown(MvwxMoniMeasureBaseDlg* d)
     {
         MvwxWaitFor([d] { return d->measurePane->IsShownOnScreen(); }, 2000);
@@ -150,15 +158,15 @@ TEST_F(MonitorRunTest, WindowedRunShowsEachPatchAndCountsTheMeasurement)
     dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_MONI_INTERVAL))->SetValue("0");
     Click(d, ID_MONI_START);
     EXPECT_EQ(MvScTest::Label(d, ID_MONI_START), "Stop");
-    std::vector<std::string> seen = {OnScreen(d)};
+    const std::vector<std::string> patches = {"255 255 255", "255 0 0", "0 255 0", "0 0 255", "0 255 255",
+        "255 0 255", "255 255 0", "0 0 0", "64 64 64", "128 128 128", "191 191 191"};
+    std::vector<std::string> seen = {OnScreen(d, patches[0])};
     for (int tick = 0; tick < 20 && Gauge(d) < 1000; ++tick) {
         Heartbeat();
         if (Gauge(d) < 1000)
-            seen.push_back(OnScreen(d));
+            seen.push_back(OnScreen(d, seen.size() < patches.size() ? patches[seen.size()] : "none"));
     }
-    EXPECT_EQ(seen,
-        (std::vector<std::string>{"255 255 255", "255 0 0", "0 255 0", "0 0 255", "0 255 255", "255 0 255",
-            "255 255 0", "0 0 0", "64 64 64", "128 128 128", "191 191 191"}));
+    EXPECT_EQ(seen, patches);
     EXPECT_EQ(Gauge(d), 1000);
     EXPECT_EQ(MvScTest::Label(d, ID_MONI_START), "Start");
     EXPECT_EQ(d->measurePane->patternMode, -1);
@@ -188,13 +196,14 @@ TEST_F(MonitorRunTest, FullScreenRunCoversTheFirstMonitor)
     auto* interval = dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_MONI_INTERVAL));
     interval->SetValue("30");
     Click(d, ID_MONI_START);
-    EXPECT_EQ(OnScreen(d), "255 255 255");
+    EXPECT_EQ(OnScreen(d, "255 255 255"), "255 255 255");
     Heartbeat();
+    MvwxPump(100);
     EXPECT_EQ(OnScreen(d), "255 255 255");
     EXPECT_EQ(Gauge(d), 0);
     interval->SetValue("0");
     Heartbeat();
-    EXPECT_EQ(OnScreen(d), "255 0 0");
+    EXPECT_EQ(OnScreen(d, "255 0 0"), "255 0 0");
     EXPECT_GT(Gauge(d), 0);
     // Start again stops the run.
     Click(d, ID_MONI_START);
