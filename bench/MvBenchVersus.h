@@ -109,3 +109,22 @@ void MvBenchVersus(benchmark::State& state, int64_t items, Ours ours, Peer peer)
 {
     MvBenchVersus(state, items, ours, peer, [] {});
 }
+
+// Ours alone where the peer is not installed, timed as MvBenchVersus times it (for
+// benchmarks with manual time): "M/s" and the load.
+template <class Ours>
+void MvBenchAlone(benchmark::State& state, int64_t items, Ours ours)
+{
+    const MvBenchPinnedCore pin;
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const double own = std::chrono::duration<double>(Clock::now() - t0).count();
+        seconds += own;
+        state.SetIterationTime(own);
+    }
+    state.counters["M/s"] = seconds > 0.0 ? double(items) * double(state.iterations()) / 1e6 / seconds : 0.0;
+    state.counters["load"] = MvBenchLoad1();
+}

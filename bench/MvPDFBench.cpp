@@ -130,6 +130,41 @@ size_t QpdfLoadAll(const std::string& path, bool decode)
     benchmark::DoNotOptimize(kinds);
     return objects.size();
 }
+
+// libqpdf in the process: the file opened and, page by page, every entry of every
+// resource category resolved with the arrays and dictionaries it holds one level down.
+// The entries.
+size_t QpdfWalkResources(const std::string& path)
+{
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str());
+    size_t entries = 0;
+    int64_t kinds = 0;
+    for (QPDFObjectHandle page : pdf.getAllPages()) {
+        QPDFObjectHandle resources = page.getKey("/Resources");
+        if (!resources.isDictionary())
+            continue;
+        for (const std::string& category : resources.getKeys()) {
+            QPDFObjectHandle group = resources.getKey(category);
+            if (!group.isDictionary())
+                continue;
+            for (const std::string& name : group.getKeys()) {
+                QPDFObjectHandle entry = group.getKey(name);
+                ++entries;
+                kinds += entry.getTypeCode();
+                if (entry.isArray())
+                    for (QPDFObjectHandle& item : entry.getArrayAsVector())
+                        kinds += item.getTypeCode();
+                else if (entry.isDictionary() || entry.isStream())
+                    for (auto& item : (entry.isStream() ? entry.getDict() : entry).ditems())
+                        kinds += item.second.getTypeCode();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(kinds);
+    return entries;
+}
 #endif
 
 // A plain PDF of pages with content streams, then, when qpdf is installed, rewritten by
@@ -285,19 +320,14 @@ int32_t LoadAll(const std::string& path)
 }
 
 // Our loading against libqpdf's in alternating rounds, "ratio" above 1: faster than the
-// peer; without libqpdf ours alone and the time of "qpdf --check".
+// peer; without libqpdf ours alone.
 void LoadAllVersusQpdf(benchmark::State& state, const std::string& path)
 {
     int32_t objects = 0;
 #if defined(MV_BENCH_QPDF)
     MvBenchVersus(state, 1, [&] { objects = LoadAll(path); }, [&] { QpdfLoadAll(path, false); });
 #else
-    for (auto _ : state)
-        objects = LoadAll(path);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("qpdf --check " + path + " >/dev/null 2>&1").c_str()) == 0)
-        state.counters["qpdf_check_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    MvBenchAlone(state, 1, [&] { objects = LoadAll(path); });
 #endif
     state.counters["objects"] = double(objects);
 }
@@ -624,8 +654,7 @@ void BM_PDFDecodeAllStreams(benchmark::State& state)
 #if defined(MV_BENCH_QPDF)
     MvBenchVersus(state, streams, ours, [] { QpdfLoadAll("/tmp/MvPDFBench-flate.pdf", true); });
 #else
-    MvBenchVersus(state, streams, ours,
-        [] { benchmark::DoNotOptimize(std::system("qpdf --check /tmp/MvPDFBench-flate.pdf >/dev/null 2>&1")); });
+    MvBenchAlone(state, streams, ours);
 #endif
     state.counters["streams"] = double(streams);
     state.counters["decoded_MB"] = double(bytes) / 1e6;
@@ -741,8 +770,8 @@ BENCHMARK(BM_PDFCalculator)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The inspector: Collect on a 1000-page file merged from the spot-colour fixture against
-// "mutool info -X -S -P" (package mupdf-tools), which walks the same resources, and the
-// colour of every spot colour of that fixture.
+// libqpdf walking the same pages' resources, and the colour of every spot colour of that
+// fixture.
 #include "MvPDF/PDFInfo.h"
 
 namespace {
@@ -760,29 +789,31 @@ const std::string& ThousandPages()
     return path;
 }
 
-void BM_PDFInfoCollectVersusMutool(benchmark::State& state)
+void BM_PDFInfoCollect(benchmark::State& state)
 {
     const std::string& path = ThousandPages();
-    if (path.empty() || std::system(("mutool info -X -S -P " + path + " >/dev/null 2>&1").c_str()) != 0) {
-        state.SkipWithError("qpdf and mutool (mupdf-tools) are needed");
+    if (path.empty()) {
+        state.SkipWithError("qpdf is needed to build the file");
         return;
     }
     InstallPDFStreamModules();
     int64_t spaces = 0;
-    MvBenchVersus(
-        state, 1000,
-        [&] {
-            MvObjectPtr<PDFDoc> doc;
-            doc.Adopt(new PDFDoc);
-            doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
-            PDFInfo info;
-            info.Collect(doc.Get(), false);
-            spaces = info.GetColorSpaces().GetCount();
-        },
-        [&] { benchmark::DoNotOptimize(std::system(("mutool info -X -S -P " + path + " >/dev/null 2>&1").c_str())); });
+    auto ours = [&] {
+        MvObjectPtr<PDFDoc> doc;
+        doc.Adopt(new PDFDoc);
+        doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+        PDFInfo info;
+        info.Collect(doc.Get(), false);
+        spaces = info.GetColorSpaces().GetCount();
+    };
+#if defined(MV_BENCH_QPDF)
+    MvBenchVersus(state, 1000, ours, [&] { QpdfWalkResources(path); });
+#else
+    MvBenchAlone(state, 1000, ours);
+#endif
     state.counters["colour_spaces"] = double(spaces);
 }
-BENCHMARK(BM_PDFInfoCollectVersusMutool)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFInfoCollect)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PDFColorantValues(benchmark::State& state)
 {
@@ -806,15 +837,15 @@ BENCHMARK(BM_PDFColorantValues)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // Charts from PDF files and image export: a PDF of 200 spot colours loaded as a chart
-// against "mutool info -X" on the same file, a PDF whose output intent carries CxF data
-// of 1,000 patches, and a 10,000-patch chart exported as a PPM image.
+// against libqpdf walking the same colour spaces, a PDF whose output intent carries CxF
+// data of 1,000 patches, and a 10,000-patch chart exported as a PPM image.
 #include "MvColor/MvColorCharts.h"
 #include "../tests/support/MvPDFBuilder.h"
 #include "MvPDF/MvHostModules.h"
 
 namespace {
 
-void BM_ChartFromSpotPDFVersusMutool(benchmark::State& state)
+void BM_ChartFromSpotPDF(benchmark::State& state)
 {
     std::string spaces;
     for (int i = 0; i < 200; ++i)
@@ -825,22 +856,20 @@ void BM_ChartFromSpotPDFVersusMutool(benchmark::State& state)
     std::ofstream(path, std::ios::binary) << MakePDF({"<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /ColorSpace << " + spaces + ">> >> >>"});
-    if (std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str()) != 0) {
-        state.SkipWithError("mutool (mupdf-tools) is needed as the peer");
-        return;
-    }
     MvRegisterHostModules();
     int patches = 0;
-    MvBenchVersus(
-        state, 200,
-        [&] {
-            const MvColorChart chart(MvFileSpec(path.c_str(), 0));
-            patches = chart.GetDataSet(0).GetCols();
-        },
-        [&] { benchmark::DoNotOptimize(std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str())); });
+    auto ours = [&] {
+        const MvColorChart chart(MvFileSpec(path.c_str(), 0));
+        patches = chart.GetDataSet(0).GetCols();
+    };
+#if defined(MV_BENCH_QPDF)
+    MvBenchVersus(state, 200, ours, [&] { QpdfWalkResources(path); });
+#else
+    MvBenchAlone(state, 200, ours);
+#endif
     state.counters["patches"] = patches;
 }
-BENCHMARK(BM_ChartFromSpotPDFVersusMutool)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFromSpotPDF)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ChartFromCxFOutputIntent(benchmark::State& state)
 {
@@ -850,7 +879,9 @@ void BM_ChartFromCxFOutputIntent(benchmark::State& state)
         cxf += "<cc:Object ObjectType=\"Standard\" Name=\"P" + std::to_string(i) + "\" Id=\"i" + std::to_string(i)
             + "\"><cc:ColorValues><cc:ColorCIELab ColorSpecification=\"CS1\"><cc:L>" + std::to_string(i % 100)
             + "</cc:L><cc:A>1</cc:A><cc:B>2</cc:B></cc:ColorCIELab></cc:ColorValues></cc:Object>";
-    cxf += "</cc:ObjectCollection></cc:Resources></cc:CxF>";
+    cxf += "</cc:ObjectCollection><cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CS1\">"
+           "<cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>"
+           "</cc:TristimulusSpec></cc:ColorSpecification></cc:ColorSpecificationCollection></cc:Resources></cc:CxF>";
     const std::string path = "/tmp/MvPDFBench-cxf.pdf";
     std::ofstream(path, std::ios::binary) << MakePDF({"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type "
         "/OutputIntent /S /GTS_PDFX /SpectralData << /Spot 4 0 R >> >>] >>",
@@ -863,10 +894,6 @@ void BM_ChartFromCxFOutputIntent(benchmark::State& state)
         patches = chart.GetDataSetCount() ? chart.GetDataSet(0).GetCols() : 0;
     }
     state.counters["patches"] = patches;
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("mutool info -X " + path + " >/dev/null 2>&1").c_str()) == 0)
-        state.counters["mutool_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 BENCHMARK(BM_ChartFromCxFOutputIntent)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,43 @@ MvString Bare(const MvString& name)
     return name.Trim(kBlanks).Unquote().Trim(kBlanks);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A name that Bare leaves as it is: no blank at either end, no opening quote.
+bool IsBare(const MvString& name)
+{
+    const char* s = name.c_str();
+    const int n = name.GetLength();
+    return n == 0 || (!IsBlank(s[0]) && s[0] != '"' && !IsBlank(s[n - 1]));
+}
+
+char Folded(char c)
+{
+    if (c == '_')
+        return ' ';
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+// EqualsName(b, true, true, true, false, false) without copies: case and underscores
+// folded, trailing blanks and NULs ignored.
+bool FoldedEqual(const MvString& a, const MvString& b)
+{
+    const char* x = a.c_str();
+    const char* y = b.c_str();
+    int lx = a.GetLength();
+    int ly = b.GetLength();
+    while (lx > 0 && (x[lx - 1] == 0 || IsBlank(x[lx - 1])))
+        --lx;
+    while (ly > 0 && (y[ly - 1] == 0 || IsBlank(y[ly - 1])))
+        --ly;
+    if (lx != ly)
+        return false;
+    for (int i = 0; i < lx; ++i)
+        if (Folded(x[i]) != Folded(y[i]))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 MvChannelNames::MvChannelNames(const MvArray<MvString>& names) : mNames(names) {}
@@ -33,6 +70,8 @@ MvChannelNames::MvChannelNames(const MvString& name0, const MvString& name1, con
 
 bool MvChannelNames::NamesEqual(const MvString& a, const MvString& b)
 {
+    if (IsBare(a) && IsBare(b))
+        return FoldedEqual(a, b);
     return Bare(a).EqualsName(Bare(b), true, true, true, false, false);
 }
 

@@ -111,6 +111,7 @@ void PDFInfo::Collect(PDFDoc* document, bool adopt)
     if (adopt)
         document->Release();
     mDocument = held;
+    std::fill(std::begin(mNamedSpacesBuilt), std::end(mNamedSpacesBuilt), false);
     PDFTools::GetPages(document, mPages);
     for (int i = 0; i < mPages.GetSize(); ++i)
         VisitGroup(mPages.At(i).GetDictEntry(pdfName_Group));
@@ -326,28 +327,42 @@ void PDFInfo::CollectDeviceNColorants()
     }
 }
 
+const std::vector<PDFInfo::NamedSpace>& PDFInfo::NamedSpaces(NamedSpaceSet set) const
+{
+    std::vector<NamedSpace>& spaces = mNamedSpaces[set];
+    if (mNamedSpacesBuilt[set])
+        return spaces;
+    spaces.clear();
+    if (set == kColorantSpaces) {
+        for (int i = 0; i < mColorantSpaces.GetCount(); ++i)
+            spaces.push_back({mColorantSpaces.At(i), ColorantNames(mColorantSpaces.At(i))});
+    } else {
+        const PDFName family = set == kSeparationSpaces ? pdfName_Separation : pdfName_DeviceN;
+        for (int i = 0; i < mColorSpaces.GetCount(); ++i) {
+            const PDFObj cs = mColorSpaces.At(i);
+            if (cs.GetKind() == pdfArray && PDFTools::GetColorSpaceFamily(cs, false) == family)
+                spaces.push_back({cs, ColorantNames(cs)});
+        }
+    }
+    mNamedSpacesBuilt[set] = true;
+    return spaces;
+}
+
 MvVector PDFInfo::GetColorantValue(const MvString& name, int colorType, int search, bool strict) const
 {
     std::vector<PDFObj> candidates;
-    if (search & SearchColorants)
-        for (int i = 0; i < mColorantSpaces.GetCount(); ++i)
-            if (ColorantNames(mColorantSpaces.At(i)).HasName(name))
-                candidates.push_back(mColorantSpaces.At(i));
-    auto inventory = [&](PDFName family, bool oneColorant) {
-        for (int i = 0; i < mColorSpaces.GetCount(); ++i) {
-            const PDFObj cs = mColorSpaces.At(i);
-            if (cs.GetKind() != pdfArray || PDFTools::GetColorSpaceFamily(cs, false) != family)
-                continue;
-            const MvChannelNames names = ColorantNames(cs);
-            if ((!oneColorant || names.GetCount() == 1) && names.HasName(name))
-                candidates.push_back(cs);
-        }
+    auto inventory = [&](NamedSpaceSet set, bool oneColorant) {
+        for (const NamedSpace& space : NamedSpaces(set))
+            if ((!oneColorant || space.names.GetCount() == 1) && space.names.HasName(name))
+                candidates.push_back(space.cs);
     };
+    if (search & SearchColorants)
+        inventory(kColorantSpaces, false);
     if (search & SearchSeparation)
-        inventory(pdfName_Separation, false);
+        inventory(kSeparationSpaces, false);
     if (search & SearchDeviceN) {
-        inventory(pdfName_DeviceN, true);
-        inventory(pdfName_DeviceN, false);
+        inventory(kDeviceNSpaces, true);
+        inventory(kDeviceNSpaces, false);
     }
     if (candidates.empty()) {
         if (strict)

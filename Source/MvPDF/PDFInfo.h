@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "MvColor/MvChannelNames.h"
 #include "MvCore/MvObject.h"
@@ -108,6 +109,13 @@ private:
     void CollectSpectralData();
     void CollectOptionalContent();
     void CollectOutputProfile();
+    // The spaces GetColorantValue searches with their colorant names, built on first use.
+    struct NamedSpace {
+        PDFObj cs;
+        MvChannelNames names;
+    };
+    enum NamedSpaceSet { kColorantSpaces, kSeparationSpaces, kDeviceNSpaces, kNamedSpaceSets };
+    const std::vector<NamedSpace>& NamedSpaces(NamedSpaceSet set) const;
 
     MvObjectPtr<PDFDoc> mDocument;
     MvArray<PDFObj> mPages;
@@ -129,4 +137,6 @@ private:
     MvObjectPtr<MvICCProfile> mOutputProfile;
     MvArray<PDFObj> mOptionalContentGroups;
     int mFormDepth = 0;  // forms inside forms being walked
+    mutable std::vector<NamedSpace> mNamedSpaces[kNamedSpaceSets];
+    mutable bool mNamedSpacesBuilt[kNamedSpaceSets] = {};
 };

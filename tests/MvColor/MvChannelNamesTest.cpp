@@ -77,6 +77,17 @@ TEST(MvChannelNames, LookupUsesNameEquality)
     EXPECT_MV_ERROR(list.GetName(4), MvErr::IndexError);
     EXPECT_MV_ERROR(list.GetName(-1), MvErr::IndexError);
 
+    // Names compared as they stand agree with the comparison of their bare forms.
+    const char* const names[] = {"", "Red", "red", "RED ", "Red\t", " Red", "\"Red\"", "\" Red \"", "Spot_1",
+        "spot 1", "Spot  1", "R", "Re", "Rouge", "\"", "\"\"", "_", " ", "Grün", "grüN"};
+    for (const char* a : names)
+        for (const char* b : names)
+            EXPECT_EQ(MvChannelNames::NamesEqual(a, b),
+                MvString(a).Trim(" \t\r\n").Unquote().Trim(" \t\r\n").EqualsName(
+                    MvString(b).Trim(" \t\r\n").Unquote().Trim(" \t\r\n"), true, true, true, false, false))
+                << "'" << a << "' '" << b << "'";
+    EXPECT_TRUE(MvChannelNames::NamesEqual(MvString("Cyan\0", 5), "CYAN"));
+
     EXPECT_TRUE(MvString("RGB_R").IsRGBChannelName());
     EXPECT_TRUE(MvString("RGB_B").IsRGBChannelName());
     EXPECT_FALSE(MvString("rgb_r").IsRGBChannelName());
