@@ -31,15 +31,18 @@ void StoreLE(uint8_t* p, uint32_t v)
     p[3] = uint8_t(v >> 24);
 }
 
-// The four auxiliary functions of the rounds.
+// The four auxiliary functions of the rounds, in forms equal to RFC 1321's with as few
+// operations as possible after b, the word the step before has just computed:
+// F = (b & c) | (~b & d) selects c or d by b; G = (b & d) | (c & ~d) has disjoint terms,
+// so they may be added, the one without b ahead of time.
 struct RoundF {
-    static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (~b & d); }
+    static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
 };
 struct RoundG {
-    static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) { return (b & d) | (c & ~d); }
+    static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) { return (c & ~d) + (b & d); }
 };
 struct RoundH {
-    static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+    static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) { return b ^ (c ^ d); }
 };
 struct RoundI {
     static uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
@@ -52,10 +55,10 @@ inline void RunRound(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const u
     constexpr const uint32_t* t = kT + 16 * kRound;
     constexpr const int* r = kShift[kRound];
     for (int i = 0; i < 16; i += 4) {
-        a = b + std::rotl(a + Round::Mix(b, c, d) + x[(kStart + kStride * i) & 15] + t[i], r[0]);
-        d = a + std::rotl(d + Round::Mix(a, b, c) + x[(kStart + kStride * (i + 1)) & 15] + t[i + 1], r[1]);
-        c = d + std::rotl(c + Round::Mix(d, a, b) + x[(kStart + kStride * (i + 2)) & 15] + t[i + 2], r[2]);
-        b = c + std::rotl(b + Round::Mix(c, d, a) + x[(kStart + kStride * (i + 3)) & 15] + t[i + 3], r[3]);
+        a = b + std::rotl(a + x[(kStart + kStride * i) & 15] + t[i] + Round::Mix(b, c, d), r[0]);
+        d = a + std::rotl(d + x[(kStart + kStride * (i + 1)) & 15] + t[i + 1] + Round::Mix(a, b, c), r[1]);
+        c = d + std::rotl(c + x[(kStart + kStride * (i + 2)) & 15] + t[i + 2] + Round::Mix(d, a, b), r[2]);
+        b = c + std::rotl(b + x[(kStart + kStride * (i + 3)) & 15] + t[i + 3] + Round::Mix(c, d, a), r[3]);
     }
 }
 
