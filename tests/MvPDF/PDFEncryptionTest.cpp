@@ -135,7 +135,8 @@ TEST(PDFAES, CBCPathsAgreeOnLongRuns)
         seed = seed * 1664525u + 1013904223u;
         return uint8_t(seed >> 24);
     };
-    for (const size_t blocks : {size_t(0), size_t(7), size_t(8), size_t(9), size_t(16), size_t(61)}) {
+    for (const size_t blocks : {size_t(0), size_t(7), size_t(8), size_t(9), size_t(16), size_t(31), size_t(32),
+             size_t(61), size_t(100)}) {
         for (const int length : {16, 24, 32}) {
             SCOPED_TRACE(std::to_string(blocks) + " blocks, key of " + std::to_string(length));
             std::vector<uint8_t> key(static_cast<size_t>(length));
