@@ -357,7 +357,9 @@ __attribute__((target("vaes,avx2"))) size_t WideDecryptCBC(
 }
 
 // Groups of 32 blocks, four to a 512-bit register, as above. Measured on a processor that
-// splits 512-bit operations in two: 10 % faster than the 256-bit form.
+// splits 512-bit operations in two: 10 % faster than the 256-bit form. The masked forms of
+// the broadcasts and lane moves (all lanes kept) because GCC 12's plain ones start from an
+// undefined register and warn.
 __attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
     const uint8_t* in, uint8_t* out, size_t blocks, __m128i& previous, const __m128i* keys, int nr)
 {
@@ -379,7 +381,8 @@ __attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
                 x[k] = _mm512_aesdec_epi128(x[k], wide[r]);
         // Each quad's chaining blocks: the block before its first and its first three, the
         // last 64-bit lanes of the register before followed by the first six of its own.
-        __m512i before = _mm512_maskz_alignr_epi64(0xFF, c[0], _mm512_maskz_broadcast_i32x4(0xFFFF, previous), 6);
+        __m512i before =
+            _mm512_maskz_alignr_epi64(0xFF, c[0], _mm512_maskz_broadcast_i32x4(0xFFFF, previous), 6);
         auto* dst = reinterpret_cast<__m512i*>(out + 16 * b);
         for (size_t k = 0; k < kQuads; ++k) {
             x[k] = _mm512_aesdeclast_epi128(x[k], wide[nr]);

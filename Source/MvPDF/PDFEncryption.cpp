@@ -97,7 +97,8 @@ void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
             state[j] = si;
             stream |= state[AddMod256(si, sj)] << (8 * b);
             ++b;
-            // j in [first + b, last]; a j past last wraps to 8 or more.
+            // j on a position still ahead, [first + b, last]: last - j is at most 7 - b,
+            // and 8 or more for a j below first or (wrapping) past last.
             if (uint8_t(last - j) < uint8_t(8 - b)) [[unlikely]]
                 break;
         }
