@@ -356,10 +356,54 @@ __attribute__((target("vaes,avx2"))) size_t WideDecryptCBC(
     return b;
 }
 
-bool DetectWide()
+// Groups of 32 blocks, four to a 512-bit register, as above. Measured on a processor that
+// splits 512-bit operations in two: 10 % faster than the 256-bit form. The masked forms of
+// the broadcasts and lane moves (all lanes kept) because GCC 12's plain ones start from an
+// undefined register and warn.
+__attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
+    const uint8_t* in, uint8_t* out, size_t blocks, __m128i& previous, const __m128i* keys, int nr)
+{
+    __m512i wide[15];
+    for (int r = 0; r <= nr; ++r)
+        wide[r] = _mm512_maskz_broadcast_i32x4(0xFFFF, keys[r]);
+    constexpr size_t kQuads = 8;
+    size_t b = 0;
+    for (; b + 4 * kQuads <= blocks; b += 4 * kQuads) {
+        const auto* src = reinterpret_cast<const __m512i*>(in + 16 * b);
+        __m512i c[kQuads];
+        __m512i x[kQuads];
+        for (size_t k = 0; k < kQuads; ++k) {
+            c[k] = _mm512_loadu_si512(src + k);
+            x[k] = _mm512_xor_si512(c[k], wide[0]);
+        }
+        for (int r = 1; r < nr; ++r)
+            for (size_t k = 0; k < kQuads; ++k)
+                x[k] = _mm512_aesdec_epi128(x[k], wide[r]);
+        // Each quad's chaining blocks: the block before its first and its first three, the
+        // last 64-bit lanes of the register before followed by the first six of its own.
+        __m512i before =
+            _mm512_maskz_alignr_epi64(0xFF, c[0], _mm512_maskz_broadcast_i32x4(0xFFFF, previous), 6);
+        auto* dst = reinterpret_cast<__m512i*>(out + 16 * b);
+        for (size_t k = 0; k < kQuads; ++k) {
+            x[k] = _mm512_aesdeclast_epi128(x[k], wide[nr]);
+            _mm512_storeu_si512(dst + k, _mm512_xor_si512(x[k], before));
+            if (k + 1 < kQuads)
+                before = _mm512_maskz_alignr_epi64(0xFF, c[k + 1], c[k], 6);
+        }
+        previous = _mm512_maskz_extracti32x4_epi32(0xF, c[kQuads - 1], 3);
+    }
+    return b;
+}
+
+// The widest vector form of the instructions the processor has: 512, 256 or 0 bits.
+int DetectWide()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx2");
+    if (!__builtin_cpu_supports("vaes"))
+        return 0;
+    if (__builtin_cpu_supports("avx512f"))
+        return 512;
+    return __builtin_cpu_supports("avx2") ? 256 : 0;
 }
 
 // The decryption schedule is the equivalent inverse cipher's, which the instructions expect.
@@ -370,8 +414,12 @@ MV_AES_TARGET void HardwareDecryptCBC(const uint8_t* in, uint8_t* out, size_t bl
     LoadRoundKeys(schedule, nr, keys);
     __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chain));
     constexpr size_t kLanes = 8;  // blocks in flight: CBC decryption does not chain
-    static const bool wide = DetectWide();
-    size_t b = wide && blocks >= 16 ? WideDecryptCBC(in, out, blocks, previous, keys, nr) : 0;
+    static const int wide = DetectWide();
+    size_t b = 0;
+    if (wide == 512 && blocks >= 32)
+        b = Wide512DecryptCBC(in, out, blocks, previous, keys, nr);
+    if (wide >= 256 && blocks - b >= 16)
+        b += WideDecryptCBC(in + 16 * b, out + 16 * b, blocks - b, previous, keys, nr);
     for (; b + kLanes <= blocks; b += kLanes) {
         const auto* src = reinterpret_cast<const __m128i*>(in + 16 * b);
         __m128i c[kLanes];

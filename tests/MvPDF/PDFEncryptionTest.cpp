@@ -135,7 +135,8 @@ TEST(PDFAES, CBCPathsAgreeOnLongRuns)
         seed = seed * 1664525u + 1013904223u;
         return uint8_t(seed >> 24);
     };
-    for (const size_t blocks : {size_t(0), size_t(7), size_t(8), size_t(9), size_t(16), size_t(61)}) {
+    for (const size_t blocks : {size_t(0), size_t(7), size_t(8), size_t(9), size_t(16), size_t(31), size_t(32),
+             size_t(61), size_t(100)}) {
         for (const int length : {16, 24, 32}) {
             SCOPED_TRACE(std::to_string(blocks) + " blocks, key of " + std::to_string(length));
             std::vector<uint8_t> key(static_cast<size_t>(length));
@@ -336,7 +337,8 @@ TEST(PDFRC4, PublishedKeystreams)
 }
 
 // A long stream read in chunks of every kind of length (single bytes, around the word,
-// longer than the 256 state positions) against a plain byte-by-byte RC4 of the test.
+// longer than the 256 state positions) against a plain byte-by-byte RC4 of the test. At
+// 64 KiB each way a swap can land ahead of i within eight positions occurs some 30 times.
 TEST(PDFRC4, ChunkedStreamsEqualAPlainKeystream)
 {
     const std::vector<uint8_t> key = Hex("0102030405060708090a0b0c0d0e0f10");
@@ -347,7 +349,7 @@ TEST(PDFRC4, ChunkedStreamsEqualAPlainKeystream)
         j = (j + s[k] + key[size_t(k) % key.size()]) & 0xFF;
         std::swap(s[k], s[j]);
     }
-    std::string plain(5000, '\0');
+    std::string plain(65536, '\0');
     for (size_t k = 0; k < plain.size(); ++k)
         plain[k] = char(k * 31 + 7);
     std::string expected = plain;
@@ -357,7 +359,7 @@ TEST(PDFRC4, ChunkedStreamsEqualAPlainKeystream)
         std::swap(s[i], s[j]);
         expected[k] = char(uint8_t(expected[k]) ^ s[(s[i] + s[j]) & 0xFF]);
     }
-    for (int chunk : {1, 3, 7, 8, 9, 15, 64, 257, 5000}) {
+    for (int chunk : {1, 3, 7, 8, 9, 15, 64, 257, 5000, 65536}) {
         SCOPED_TRACE(chunk);
         RC4Decode rc4(Key(key));
         EXPECT_EQ(PDFFilterOutput(rc4, plain, chunk), expected);
