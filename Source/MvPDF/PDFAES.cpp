@@ -12,6 +12,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #include <tmmintrin.h>
 #include <wmmintrin.h>
@@ -396,10 +397,13 @@ __attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
 }
 
 // The widest vector form of the instructions the processor has: 512, 256 or 0 bits.
+// VAES is read from CPUID leaf 7 (ECX bit 9), which not every compiler's
+// __builtin_cpu_supports knows; the vector widths come with the system's register support.
 int DetectWide()
 {
     __builtin_cpu_init();
-    if (!__builtin_cpu_supports("vaes"))
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(c & (1u << 9)))
         return 0;
     if (__builtin_cpu_supports("avx512f"))
         return 512;
