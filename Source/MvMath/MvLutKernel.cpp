@@ -138,10 +138,11 @@ template <int L>
 }
 
 // rows: the code conversions of the destination channels as rows of minimums, scales and
-// spans (max - min), each read as L lanes at once (see MvLutKernel::mRows8).
+// spans (max - min), each read as L lanes at once (see MvLutKernel::mRows8). Returns the
+// codes of channels j to j + L - 1.
 template <int K, int L>
-[[gnu::always_inline]] inline void GroupCodes(const double* node, const int64_t* o, const double* w, int j,
-    const double* const* rows, double steps, unsigned* out)
+[[gnu::always_inline]] inline typename Lanes<L>::Whole GroupCodes(const double* node, const int64_t* o,
+    const double* w, int j, const double* const* rows, double steps)
 {
     using Real = typename Lanes<L>::Real;
     using Mask = typename Lanes<L>::Mask;
@@ -178,8 +179,20 @@ template <int K, int L>
         const Whole top = __builtin_convertvector(Mask((a >= steps - 0.5) & (span != 0.0)), Whole);
         codes = (whole & inside) | (int(steps) & top);
     }
-    for (int l = 0; l < L; ++l)
-        out[l] = unsigned(codes[l]);
+    return codes;
+}
+
+// Four values of four pixels (c[k], lane l: value k of pixel l) stored pixel by pixel:
+// pixel l's four values at out + l * stride.
+[[gnu::always_inline]] inline void StoreTransposed(const MvReal4 (&c)[4], double* out, int stride)
+{
+    const MvMask4 low{0, 4, 2, 6}, high{1, 5, 3, 7}, front{0, 1, 4, 5}, back{2, 3, 6, 7};
+    const MvReal4 t0 = __builtin_shuffle(c[0], c[1], low), t1 = __builtin_shuffle(c[0], c[1], high);
+    const MvReal4 t2 = __builtin_shuffle(c[2], c[3], low), t3 = __builtin_shuffle(c[2], c[3], high);
+    const MvReal4 rows[4] = {__builtin_shuffle(t0, t2, front), __builtin_shuffle(t1, t3, front),
+        __builtin_shuffle(t0, t2, back), __builtin_shuffle(t1, t3, back)};
+    for (int l = 0; l < 4; ++l)
+        std::memcpy(out + l * stride, &rows[l], sizeof rows[l]);
 }
 #endif
 
@@ -296,13 +309,14 @@ void MvLutKernel::Corners(const double* f, Variant variant, MvLutCorners& out) c
 }
 
 // count pixels through N inputs and D destination channels (D 0: mDstDim, known at run
-// time), in blocks: the first pass locates the cells of a block and asks for their node
-// values ahead (random pixels find few of them in the caches), the second sums and
-// converts. A pixel equal to the one before it (smooth images have runs of them) takes
-// that pixel's result, in one move where the destination is interleaved. A block's
-// source pixels are all read before its destination is written, so source and
-// destination may share one buffer pixel for pixel.
-template <class T, int N, int D>
+// time), in blocks: the first pass locates the cells of a block (16 bits with Lanes: four
+// pixels at once, one per vector lane) and asks for their node values ahead (random
+// pixels find few of them in the caches), the second sums and converts. A pixel equal to
+// the one before it (smooth images have runs of them) takes that pixel's result, in one
+// move where the destination is interleaved. A block's source pixels are all read before
+// its destination is written, so source and destination may share one buffer pixel for
+// pixel.
+template <class T, int N, int D, bool Lanes>
 [[gnu::always_inline]] inline void MvLutKernel::RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
     const int* srcStrides, const int* dstStrides) const
 {
@@ -350,6 +364,26 @@ template <class T, int N, int D>
     bool packed = D > 0 && outStep[0] >= D;
     for (int j = 1; j < D; ++j)
         packed = packed && address(outAt[j]) == address(outAt[0]) + j * sizeof(T) && outStep[j] == outStep[0];
+    // 16 bits: the source and destination kAhead pixels on are asked for early. Without
+    // it a 4096 x 4096 RGB image waited on memory, one fifth of the kernel's time; 64 to
+    // 512 pixels ahead measured alike. 8-bit pixels, half the bytes, lost more to the
+    // requests than they gained (measured). One request a pixel covers interleaved
+    // channels, whose line holds several pixels; channels in separate planes take one
+    // each. The addresses are formed as integers: the pixels ahead may lie past the
+    // buffers, and a prefetch never faults.
+    constexpr int64_t kAhead = 256;
+    bool srcInterleaved = true;
+    for (int i = 1; i < N; ++i) {
+        const uintptr_t gap = address(in[i]) > address(in[0]) ? address(in[i]) - address(in[0])
+                                                               : address(in[0]) - address(in[i]);
+        srcInterleaved = srcInterleaved && gap < 64 && inStep[i] == inStep[0];
+    }
+    const int srcAhead = !kWide ? 0 : srcInterleaved ? 1 : N;
+    const int dstAhead = !kWide ? 0 : packed ? 1 : channels;
+    const auto ahead = [](const T* at, int64_t step) {
+        const int64_t bytes = kAhead * step * int64_t(sizeof(T));
+        return reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(at) + bytes);
+    };
     const int64_t far = mStride[0] + mStride[1] + mStride[2];
     const int64_t s3 = N == 4 ? mStride[3] : 0;
     const bool split = variant == Variant::Split;
@@ -363,18 +397,108 @@ template <class T, int N, int D>
     unsigned last[N];
     for (int i = 0; i < N; ++i)
         last[i] = ~0u;
+    // The constants of the 16-bit cell arithmetic per input. Node offsets and cell indices
+    // are whole numbers below 2^31 (Make keeps offsets within 32 bits), exact as doubles.
     struct Axis16 {
-        double min, span, lo, width, top;
+        double min, span, lo, width, top, last, stride;
         int lastCell;
-        int64_t stride;
-        bool ranged;
     } axis16[N];
     for (int i = 0; i < N; ++i)
-        axis16[i] = {mSrcMin[i], mSrcMax[i] - mSrcMin[i], mLo[i], mWidth[i], double(mGrid[i] - 1), mGrid[i] - 2,
-            mStride[i], mRanged};
+        axis16[i] = {mSrcMin[i], mSrcMax[i] - mSrcMin[i], mLo[i], mWidth[i], double(mGrid[i] - 1),
+            double(mGrid[i] - 2), double(mStride[i]), mGrid[i] - 2};
+    const bool ranged = mRanged;
     for (int first = 0; first < count; first += kBlock) {
         const int n = count - first < kBlock ? count - first : kBlock;
+#if defined(MV_LUT_VECTORS)
+        if constexpr (kWide && Lanes) {
+            // The codes of the block and the pixels that repeat the one before, then the
+            // cells of four pixels at once, one lane per pixel; lanes past the block's end
+            // take code 0 and are not used.
+            double sample[N][kBlock];
+            for (int q = 0; q < n; ++q) {
+                for (int i = 0; i < srcAhead; ++i)
+                    __builtin_prefetch(ahead(in[i], inStep[i]));
+                unsigned changed = 0;
+                for (int i = 0; i < N; ++i) {
+                    const unsigned c = *in[i];
+                    in[i] += inStep[i];
+                    changed |= c ^ last[i];
+                    last[i] = c;
+                    sample[i][q] = double(c);
+                }
+                repeat[q] = changed == 0;
+            }
+            for (int q = n; q < kBlock && q % 4 != 0; ++q)
+                for (int i = 0; i < N; ++i)
+                    sample[i][q] = 0.0;
+            const MvReal4 zero{}, one{1.0, 1.0, 1.0, 1.0};
+            for (int q = 0; q < n; q += 4) {
+                // MvCodeValue, Locate and MvUnitCell lane by lane, their branches as masks:
+                // v >= 1 and a v below 1 whose cell rounds up to the last grid point both
+                // give scaled >= top (the product is monotonic, top a whole number); v <= 0
+                // and NaN fail both tests and give cell 0, fraction 0.
+                MvReal4 f[N];
+                MvReal4 base{};
+                for (int i = 0; i < N; ++i) {
+                    const Axis16& a = axis16[i];
+                    MvReal4 c;
+                    LoadLanes<4>(sample[i] + q, c);
+                    const MvReal4 x = a.span * (c / 65535.0) + a.min;
+                    const MvReal4 v = ranged ? (x - a.lo) / a.width : x;
+                    const MvReal4 scaled = v * a.top;
+                    const MvMask4 top = scaled >= a.top;
+                    const MvMask4 inside = (scaled > 0.0) & (scaled < a.top);
+                    const MvReal4 within = inside ? scaled : zero;  // the others 0: converted in range
+                    const MvWhole4 cellOf = __builtin_convertvector(within, MvWhole4);
+                    const MvReal4 whole = __builtin_convertvector(cellOf, MvReal4);
+                    const MvReal4 lastCell = zero + a.last;
+                    f[i] = top ? one : within - whole;
+                    base += (top ? lastCell : whole) * a.stride;
+                }
+                // OrderIndex and the min-max network below, lane by lane (x < y ? y : x is
+                // std::max, y < x ? y : x std::min).
+                const MvMask4 order = ((f[0] >= f[1]) & 4) | ((f[1] >= f[2]) & 2) | ((f[0] >= f[2]) & 1);
+                const MvReal4 upper01 = f[0] < f[1] ? f[1] : f[0], lower01 = f[1] < f[0] ? f[1] : f[0];
+                const MvReal4 fa = upper01 < f[2] ? f[2] : upper01, rest = f[2] < upper01 ? f[2] : upper01;
+                const MvReal4 fb = lower01 < rest ? rest : lower01, fc = rest < lower01 ? rest : lower01;
+                const MvReal4 w[4] = {1.0 - fa, fa - fb, fb - fc, fc};
+                if constexpr (N == 3) {
+                    StoreTransposed(w, weight[q], kCorners);
+                } else {
+                    const MvReal4 f3 = f[3];
+                    MvReal4 lower[4], upper[4];
+                    for (int k = 0; k < 4; ++k) {
+                        upper[k] = w[k] * f3;
+                        lower[k] = split ? w[k] - upper[k] : (1.0 - f3) * w[k];
+                    }
+                    const MvReal4 front[4] = {lower[0], upper[0], lower[1], upper[1]};
+                    const MvReal4 back[4] = {lower[2], upper[2], lower[3], upper[3]};
+                    StoreTransposed(front, weight[q], kCorners);
+                    StoreTransposed(back, weight[q] + 4, kCorners);
+                }
+                for (int l = 0; l < 4 && q + l < n; ++l) {
+                    const int64_t* orderOffset = mOrderOffset[order[l]];
+                    const int64_t o[4] = {0, orderOffset[0], orderOffset[1], far};
+                    const double* node = values + int64_t(base[l]);
+                    cell[q + l] = node;
+                    for (int k = 0; k < 4; ++k) {
+                        if constexpr (N == 3) {
+                            corner[q + l][k] = o[k];
+                        } else {
+                            corner[q + l][2 * k] = o[k];
+                            corner[q + l][2 * k + 1] = o[k] + s3;
+                        }
+                        __builtin_prefetch(node + o[k]);
+                    }
+                }
+            }
+        } else
+#endif
         for (int q = 0; q < n; ++q) {
+#if defined(__GNUC__)
+            for (int i = 0; i < srcAhead; ++i)
+                __builtin_prefetch(ahead(in[i], inStep[i]));
+#endif
             unsigned codes[N];
             unsigned changed = 0;
             for (int i = 0; i < N; ++i) {
@@ -396,7 +520,7 @@ template <class T, int N, int D>
                     // pixel, with the input's constants taken once.
                     const Axis16& a = axis16[i];
                     const double x = a.span * (double(c) / 65535.0) + a.min;
-                    const double v = a.ranged ? (x - a.lo) / a.width : x;
+                    const double v = ranged ? (x - a.lo) / a.width : x;
                     int index = 0;
                     double t = 0.0;
                     if (v >= 1.0) {
@@ -414,7 +538,7 @@ template <class T, int N, int D>
                         }
                     }
                     f[i] = t;
-                    base += index * a.stride;
+                    base += index * mStride[i];
                 } else {
                     base += offset[i][c];
                     f[i] = fraction[i][c];
@@ -453,6 +577,10 @@ template <class T, int N, int D>
         }
         for (int q = 0; q < n; ++q) {
             const int64_t p = first + q;
+#if defined(__GNUC__)
+            for (int j = 0; j < dstAhead; ++j)
+                __builtin_prefetch(ahead(&out(j, p), D > 0 ? outStep[j] : dstStrides[j]), 1);
+#endif
             if (repeat[q]) {
                 if (packed) {
                     T* at = &out(0, p);
@@ -468,14 +596,22 @@ template <class T, int N, int D>
             const double* w = weight[q];
             int j = 0;
 #if defined(MV_LUT_VECTORS)
-            unsigned group[4];
+            if (kWide && D == 4 && packed) {
+                // The four codes of an interleaved pixel in one store (8-bit pixels measured
+                // no gain on random images).
+                typedef T Pixel __attribute__((vector_size(4 * sizeof(T))));
+                const MvWhole4 codes = GroupCodes<kCorners, 4>(node, o, w, 0, rows, kSteps);
+                const Pixel pixel = __builtin_convertvector(codes, Pixel);
+                std::memcpy(&out(0, p), &pixel, sizeof pixel);
+                continue;
+            }
             for (; j + 3 < channels; j += 4) {
-                GroupCodes<kCorners, 4>(node, o, w, j, rows, kSteps, group);
+                const MvWhole4 group = GroupCodes<kCorners, 4>(node, o, w, j, rows, kSteps);
                 for (int l = 0; l < 4; ++l)
                     out(j + l, p) = T(group[l]);
             }
             for (; j + 1 < channels; j += 2) {
-                GroupCodes<kCorners, 2>(node, o, w, j, rows, kSteps, group);
+                const MvWhole2 group = GroupCodes<kCorners, 2>(node, o, w, j, rows, kSteps);
                 out(j, p) = T(group[0]);
                 out(j + 1, p) = T(group[1]);
             }
@@ -493,7 +629,7 @@ template <class T, int N, int D>
 __attribute__((target("avx2"))) void MvLutKernel::RunPixelsAvx2(Variant variant, const double* values, int count,
     const T* const* src, T* const* dst, const int* srcStrides, const int* dstStrides) const
 {
-    RunPixels<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+    RunPixels<T, N, D, true>(variant, values, count, src, dst, srcStrides, dstStrides);
 }
 #endif
 
@@ -502,7 +638,7 @@ template <class T, int N, int D>
 void MvLutKernel::RunPixelsPlain(Variant variant, const double* values, int count, const T* const* src,
     T* const* dst, const int* srcStrides, const int* dstStrides) const
 {
-    RunPixels<T, N, D>(variant, values, count, src, dst, srcStrides, dstStrides);
+    RunPixels<T, N, D, false>(variant, values, count, src, dst, srcStrides, dstStrides);
 }
 
 template <class T, int N, int D> MvLutKernel::PixelRun<T> MvLutKernel::ChooseCopy() const

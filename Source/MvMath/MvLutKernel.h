@@ -49,12 +49,13 @@ struct MvLutCorners {
 // the corner weights by comparisons (the same values, in the same order, as the general
 // weights), and the pixel kernels. A pixel kernel takes, per input channel, the node
 // offset and the fraction of a code from a table built once (8 bits) or from the same
-// arithmetic per pixel (16 bits), sums the weighted corners straight from the node values
-// and converts the sums to codes as DoubleToUInt8Range or DoubleToUInt16Range do. Source
-// code c of input i stands for UInt8ToDoubleRange(c, lo_i, hi_i) (16 bits likewise) over
-// the bounds given to Make. The sums add the corners whose weight is not 0 in corner
-// order, as the general path does, several output channels at once in vector registers
-// (AVX2 where the processor has it); results equal the general path's value for value.
+// arithmetic per pixel (16 bits; four pixels at once in the AVX2 copy), sums the
+// weighted corners straight from the node values and converts the sums to codes as
+// DoubleToUInt8Range or DoubleToUInt16Range do. Source code c of input i stands for
+// UInt8ToDoubleRange(c, lo_i, hi_i) (16 bits likewise) over the bounds given to Make.
+// The sums add the corners whose weight is not 0 in corner order, as the general path
+// does, several output channels at once in vector registers (AVX2 where the processor
+// has it); results equal the general path's value for value.
 //
 // A kernel only reads itself after Make, so several threads may run it at once.
 class MV_EXPORT MvLutKernel {
@@ -131,7 +132,8 @@ private:
     {
         MvUnitCell(mRanged ? (x - mLo[i]) / mWidth[i] : x, mGrid[i], cell, fraction);
     }
-    template <class T, int N, int D>
+    // Lanes: the 16-bit cells of four pixels at once in 256-bit vectors (the AVX2 copy).
+    template <class T, int N, int D, bool Lanes>
     void RunPixels(Variant variant, const double* values, int count, const T* const* src, T* const* dst,
         const int* srcStrides, const int* dstStrides) const;
     template <class T, int N, int D>

@@ -322,6 +322,35 @@ TEST_F(MvLutKernelTest, PixelPathsEqualTheLookupThenTheCodeConversion)
     }
 }
 
+TEST_F(MvLutKernelTest, EverySixteenBitCodeOfEachInputMapsAsTheLookupMapsIt)
+{
+    // Each input sweeps all 65536 codes (the nodes, the cell edges, both ends) while the
+    // others take random codes: the 16-bit kernel computes cells by its own arithmetic
+    // (four pixels at once where the processor has AVX2), not from the 8-bit tables.
+    for (const Case& c : {kCases[3], kCases[7]}) {
+        SCOPED_TRACE(testing::Message() << c.inputs << " inputs, scheme " << c.scheme);
+        MvObjectPtr<MvTrafoLutTrafo> lut = MakeTable(c);
+        const int n = c.inputs;
+        const int d = lut->GetDstDim(0);
+        constexpr int kCodes = 65536;
+        for (int swept = 0; swept < n; ++swept) {
+            SCOPED_TRACE(swept);
+            std::vector<uint16_t> src(size_t(kCodes) * n);
+            for (int p = 0; p < kCodes; ++p)
+                for (int i = 0; i < n; ++i)
+                    src[size_t(p) * n + i] = uint16_t(i == swept ? p : NextCode(0xFFFFu));
+            std::vector<uint16_t> dst(size_t(kCodes) * d);
+            lut->ApplyPixels16(kCodes, 1, src.data(), dst.data(), 0, 0, nullptr);
+            uint16_t expected[8];
+            for (int p = 0; p < kCodes; ++p) {
+                ExpectedPixel<uint16_t>(*lut, &src[size_t(p) * n], expected, true);
+                for (int j = 0; j < d; ++j)
+                    ASSERT_EQ(dst[size_t(p) * d + j], expected[j]) << "code " << p << " channel " << j;
+            }
+        }
+    }
+}
+
 TEST_F(MvLutKernelTest, IncompleteLazyAndDirectTablesConvertThroughTheLookup)
 {
     for (const int fill : {kMvLutLazy, kMvLutDirect}) {
