@@ -966,16 +966,19 @@ struct MvLinkKernels {
 
     // Pixels first .. first + count - 1 of a run of total (for the progress); answers the
     // pixels done, fewer than count when a lazy run finds the table complete.
-    // Wide: the outputs of a vertex summed four at a time in vector lanes (the AVX2 copy).
+    // Wide: the outputs of a vertex summed in vector lanes (the AVX2 copy: interleaved runs
+    // of three or four outputs).
     template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed, bool Wide>
     static int64_t Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
         const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total);
-    // The complete-table kernel compiled for any processor and for AVX2.
-    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Packed>
+    // The complete-table kernel compiled for any processor, and for AVX2 on interleaved
+    // runs of three or four outputs at the depths of the image entry points (the usual
+    // images; fewer copies keep the build small).
+    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
     static int64_t WrittenPlain(const MvLinkGeneric& link, int count, const void* const* inPtrs,
         void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first,
         int64_t total);
-    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Packed>
+    template <InMode I, OutMode O, int N, bool LinearK, int M>
     static int64_t WrittenAvx2(const MvLinkGeneric& link, int count, const void* const* inPtrs,
         void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first,
         int64_t total);
@@ -1108,7 +1111,7 @@ template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packe
     using OutT = std::conditional_t<kOut8<O>, uint8_t, uint16_t>;
     constexpr int kVertices = LinearK ? 4 : N + 1;
     // Interleaved outputs without curve tables leave the lanes as whole pixels.
-    constexpr bool kStoreLanes = Wide && Packed && O != OutMode::Out16Curve && O != OutMode::Out8Curve;
+    constexpr bool kStoreLanes = Wide && O != OutMode::Out16Curve && O != OutMode::Out8Curve;
     const int m = M > 0 ? M : link.mOutputChannels;
     const int g = link.mGridPoints;
     const GridCell cell(g);
@@ -1226,48 +1229,37 @@ template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packe
                 weight[j] = j < 4 ? sortedFrac[j - 1] - sortedFrac[j] : sortedFrac[3];
             }
         }
-        uint32_t acc[Wide ? 4 * ((M + 3) / 4) : (M > 0 ? M : 8)];
+        uint32_t acc[Wide ? 4 : (M > 0 ? M : 8)];
         uint32_t accUpper[LinearK ? (M > 0 ? M : 8) : 1];
         uint32_t fK = 0;
         for (int k = 0; k < m; ++k)
             acc[k] = 0;
         if constexpr (Wide) {
             // The same sums, rounding and blend in 32-bit lanes (wrapping like the scalar
-            // sums, which never exceed 32 bits).
-            constexpr int kLanes = (M + 3) / 4;
-            MvLinkU32x4 sum[kLanes] = {};
-            MvLinkU32x4 sumUpper[LinearK ? kLanes : 1] = {};
+            // sums, which never exceed 32 bits), up to four outputs.
+            static_assert((M == 3 || M == 4) && Packed);
+            MvLinkU32x4 sum = {};
+            MvLinkU32x4 sumUpper = {};
             for (int j = 0; j < kVertices; ++j) {
                 const uint16_t* values = clut + vertex[j];
                 const uint32_t wj = weight[j];
-                sum[0] += wj * NodeLanes<M>(values);
-                if constexpr (kLanes > 1)
-                    sum[1] += wj * NodeLanes<M - 4>(values + 4);
-                if constexpr (LinearK) {
-                    sumUpper[0] += wj * NodeLanes<M>(values + stride[3]);
-                    if constexpr (kLanes > 1)
-                        sumUpper[1] += wj * NodeLanes<M - 4>(values + stride[3] + 4);
-                }
+                sum += wj * NodeLanes<M>(values);
+                if constexpr (LinearK)
+                    sumUpper += wj * NodeLanes<M>(values + stride[3]);
             }
-            for (int l = 0; l < kLanes; ++l) {
-                MvLinkU32x4 r = (sum[l] + kCellStep / 2) >> 16;
-                if constexpr (LinearK) {
-                    const uint32_t f3 = fr[3];
-                    const MvLinkU32x4 top = (sumUpper[l] + kCellStep / 2) >> 16;
-                    r = (r * (kCellStep - f3) + top * f3 + kCellStep / 2) >> 16;
-                }
-                if constexpr (O == OutMode::Out16Steps || O == OutMode::Out8Steps)
-                    r = CurveStep(r);
-                if constexpr (O == OutMode::Out8 || O == OutMode::Out8Steps)
-                    r = RoundTo8Lanes(r);
-                if constexpr (kStoreLanes) {
-                    if (l == 0)
-                        StoreLanes<OutT, M>(&run.Out(0), r);
-                    else
-                        StoreLanes<OutT, M - 4>(&run.Out(4), r);
-                }
-                std::memcpy(acc + 4 * l, &r, sizeof r);
+            MvLinkU32x4 r = (sum + kCellStep / 2) >> 16;
+            if constexpr (LinearK) {
+                const uint32_t f3 = fr[3];
+                const MvLinkU32x4 top = (sumUpper + kCellStep / 2) >> 16;
+                r = (r * (kCellStep - f3) + top * f3 + kCellStep / 2) >> 16;
             }
+            if constexpr (O == OutMode::Out16Steps || O == OutMode::Out8Steps)
+                r = CurveStep(r);
+            if constexpr (O == OutMode::Out8 || O == OutMode::Out8Steps)
+                r = RoundTo8Lanes(r);
+            if constexpr (kStoreLanes)
+                StoreLanes<OutT, M>(&run.Out(0), r);
+            std::memcpy(acc, &r, sizeof r);
         } else if constexpr (LinearK) {
             fK = fr[3];
             const uint32_t upper = uint32_t(stride[3]);
@@ -1314,18 +1306,12 @@ template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packe
             }
             if constexpr (kStoreLanes)
                 break;  // stored from the lanes
-            else if constexpr (Wide && O != OutMode::Out16Curve && O != OutMode::Out8Curve)
-                run.Out(k) = OutT(r);  // finished in the lanes
             else if constexpr (O == OutMode::Out16)
                 run.Out(k) = uint16_t(r);
             else if constexpr (O == OutMode::Out16Curve)
                 run.Out(k) = out16[k * outLen + int(r >> 4)];
-            else if constexpr (O == OutMode::Out16Steps)
-                run.Out(k) = uint16_t(CurveStep(r));
             else if constexpr (O == OutMode::Out8)
                 run.Out(k) = RoundTo8(r);
-            else if constexpr (O == OutMode::Out8Steps)
-                run.Out(k) = RoundTo8(CurveStep(r));
             else
                 run.Out(k) = out8[k * outLen + int(r >> 4)];
         }
@@ -1342,21 +1328,21 @@ template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packe
     return count;
 }
 
-template <InMode I, OutMode O, int N, bool LinearK, int M, bool Packed>
+template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
 int64_t MvLinkKernels::WrittenPlain(const MvLinkGeneric& link, int count, const void* const* inPtrs,
     void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total)
 {
-    return Written<I, O, N, LinearK, M, false, Packed, false>(
+    return Written<I, O, N, LinearK, M, Lazy, Packed, false>(
         link, count, inPtrs, outPtrs, inSteps, outSteps, progress, first, total);
 }
 
 #if defined(MV_LINK_AVX2)
-template <InMode I, OutMode O, int N, bool LinearK, int M, bool Packed>
+template <InMode I, OutMode O, int N, bool LinearK, int M>
 __attribute__((target("avx2"))) int64_t MvLinkKernels::WrittenAvx2(const MvLinkGeneric& link, int count,
     const void* const* inPtrs, void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress,
     int64_t first, int64_t total)
 {
-    return Written<I, O, N, LinearK, M, false, Packed, true>(
+    return Written<I, O, N, LinearK, M, false, true, true>(
         link, count, inPtrs, outPtrs, inSteps, outSteps, progress, first, total);
 }
 #endif
@@ -1367,9 +1353,13 @@ void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const 
 {
     using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
     using OutT = std::conditional_t<kOut8<O>, uint8_t, uint16_t>;
+    // The plain copies read identity output curves as the tables they are.
+    constexpr OutMode kPlain = O == OutMode::Out16Steps ? OutMode::Out16Curve
+        : O == OutMode::Out8Steps                     ? OutMode::Out8Curve
+                                                      : O;
     int64_t done = 0;
     if (link.IsLazy()) {
-        done = Written<I, O, N, LinearK, 0, true, false, false>(
+        done = WrittenPlain<I, kPlain, N, LinearK, 0, true, false>(
             link, count, in, out, inSteps, outSteps, progress, 0, count);
         if (done >= count)
             return;
@@ -1389,16 +1379,18 @@ void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const 
 #endif
     auto run = [&]<int M>() {
 #if defined(MV_LINK_AVX2)
-        if (avx2 && packed)
-            WrittenAvx2<I, O, N, LinearK, M, true>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
-        else if (avx2)
-            WrittenAvx2<I, O, N, LinearK, M, false>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
-        else
+        // 16-bit input meets 8-bit output only through the depth-taking entry points.
+        if constexpr ((M == 3 || M == 4) && (I == InMode::In8 || !kOut8<O>)) {
+            if (avx2 && packed) {
+                WrittenAvx2<I, O, N, LinearK, M>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+                return;
+            }
+        }
 #endif
         if (packed)
-            WrittenPlain<I, O, N, LinearK, M, true>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+            WrittenPlain<I, kPlain, N, LinearK, M, false, true>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
         else
-            WrittenPlain<I, O, N, LinearK, M, false>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+            WrittenPlain<I, kPlain, N, LinearK, M, false, false>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
     };
     switch (m) {
     case 1: run.template operator()<1>(); break;
