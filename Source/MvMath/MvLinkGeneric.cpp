@@ -368,6 +368,14 @@ void MvLinkGeneric::FillCurveTables(bool useInputCurves, bool useOutputCurves, b
 void MvLinkGeneric::BuildCurveCells()
 {
     const int n = mInputChannels, m = mOutputChannels, g = mGridPoints;
+    mOutputCurvesIdentity = mOutputCurveLength == kCurveLength && mOutput8Length == uint32_t(kCurveLength) &&
+        mOutputCurves16.size() == size_t(m) * kCurveLength && mOutputCurves8.size() == size_t(m) * kCurveLength;
+    for (int k = 0; k < m && mOutputCurvesIdentity; ++k)
+        for (int i = 0; i < kCurveLength && mOutputCurvesIdentity; ++i) {
+            const uint32_t v = uint32_t(i) * 65535u / uint32_t(kCurveLength - 1);
+            mOutputCurvesIdentity = mOutputCurves16[size_t(k) * kCurveLength + i] == v &&
+                mOutputCurves8[size_t(k) * kCurveLength + i] == RoundTo8(v);
+        }
     if ((n != 3 && n != 4) || m > 8 || mInputCurves16.empty() || mNodeOffsets.empty()) {
         mCurveCells.clear();
         return;
@@ -859,7 +867,95 @@ enum class Scheme { Simplex, LinearK };
 // offset and fraction, 16-bit inputs raw or through the curves; 16-bit and 8-bit outputs
 // raw (rounded) or through the curves.
 enum class InMode { In8, In16, In16Curve };
-enum class OutMode { Out16, Out16Curve, Out8, Out8Curve };
+
+// The Steps modes serve output curves that are the identity on their entries (each the
+// value at its own place, the 8-bit one rounded): they compute the entry instead of
+// reading it (CurveStep), which keeps the curve tables out of the cache.
+enum class OutMode { Out16, Out16Curve, Out16Steps, Out8, Out8Curve, Out8Steps };
+
+template <OutMode O>
+constexpr bool kOut8 = O == OutMode::Out8 || O == OutMode::Out8Curve || O == OutMode::Out8Steps;
+
+// The first and last of three inputs in the stable descending order of their fractions,
+// from the comparison bits f0 >= f1 (bit 0), f0 >= f2 (bit 1) and f1 >= f2 (bit 2). An
+// input's rank counts the earlier inputs with a fraction at least as large and the later
+// ones with a larger fraction. Codes whose bits contradict each other never occur.
+struct CornerOrder {
+    int first = 0, last = 2;
+    explicit CornerOrder(uint32_t order)
+    {
+        const int c01 = order & 1, c02 = (order >> 1) & 1, c12 = (order >> 2) & 1;
+        const int rank[3] = {(1 - c01) + (1 - c02), c01 + (1 - c12), c02 + c12};
+        for (int c = 0; c < 3; ++c) {
+            if (rank[c] == 0)
+                first = c;
+            if (rank[c] == 2)
+                last = c;
+        }
+    }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// The complete-table kernels get an AVX2 copy, chosen at run time where the processor has
+// it.
+#define MV_LINK_AVX2 1
+#endif
+
+// Four 32-bit lanes, for the sums of four outputs at once (little-endian lane order: the
+// wide kernels are compiled for x86 only).
+typedef uint32_t MvLinkU32x4 __attribute__((vector_size(16)));
+typedef uint16_t MvLinkU16x8 __attribute__((vector_size(16)));
+typedef uint8_t MvLinkU8x16 __attribute__((vector_size(16)));
+typedef uint64_t MvLinkU64x2 __attribute__((vector_size(16)));
+
+// The first K values of a node (all four for K >= 4) in 32-bit lanes, the rest 0; reads
+// no value past the K-th.
+template <int K>
+[[gnu::always_inline]] inline MvLinkU32x4 NodeLanes(const uint16_t* values)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, values, sizeof(uint16_t) * size_t(K < 4 ? K : 4));
+    // Each value beside a zero: the lanes of a little-endian machine.
+    const MvLinkU64x2 pair = {bits, 0};
+    MvLinkU16x8 v;
+    std::memcpy(&v, &pair, sizeof v);
+    const MvLinkU16x8 wide = __builtin_shuffle(v, MvLinkU16x8{}, MvLinkU16x8{0, 8, 1, 9, 2, 10, 3, 11});
+    MvLinkU32x4 lanes;
+    std::memcpy(&lanes, &wide, sizeof lanes);
+    return lanes;
+}
+
+// The low byte or 16 bits of the first K lanes (at most 4) to dst, in lane order.
+template <class OutT, int K>
+[[gnu::always_inline]] inline void StoreLanes(OutT* dst, MvLinkU32x4 r)
+{
+    constexpr size_t kBytes = sizeof(OutT) * size_t(K < 4 ? K : 4);
+    MvLinkU8x16 bytes;
+    std::memcpy(&bytes, &r, sizeof bytes);
+    if constexpr (sizeof(OutT) == 1)
+        bytes = __builtin_shuffle(bytes, MvLinkU8x16{0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    else
+        bytes = __builtin_shuffle(bytes, MvLinkU8x16{0, 1, 4, 5, 8, 9, 12, 13, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::memcpy(dst, &bytes, kBytes);
+}
+
+// The entry r >> 4 of an identity curve of kCurveLength entries: q x 65535 / 4095 =
+// 16 q + q / 273 (65535 = 16 x 4095 + 15 and 4095 = 15 x 273), with q / 273 as
+// (q x 3841) >> 20, exact for every q below 4096.
+template <class T>
+[[gnu::always_inline]] inline T CurveStep(T r)
+{
+    const T q = r >> 4;
+    return (q << 4) + ((q * 3841u) >> 20);
+}
+
+// RoundTo8 for lanes: (v + 128) / 257 as ((v + 128) x 65281) >> 24, exact for v up to
+// 65535 (and within 32 bits).
+template <class T>
+[[gnu::always_inline]] inline T RoundTo8Lanes(T v)
+{
+    return ((v + 128u) * 65281u) >> 24;
+}
 
 }  // namespace
 
@@ -870,9 +966,22 @@ struct MvLinkKernels {
 
     // Pixels first .. first + count - 1 of a run of total (for the progress); answers the
     // pixels done, fewer than count when a lazy run finds the table complete.
-    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
+    // Wide: the outputs of a vertex summed in vector lanes (the AVX2 copy: interleaved runs
+    // of three or four outputs).
+    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed, bool Wide>
     static int64_t Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
         const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total);
+    // The complete-table kernel compiled for any processor, and for AVX2 on interleaved
+    // runs of three or four outputs at the depths of the image entry points (the usual
+    // images; fewer copies keep the build small).
+    template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
+    static int64_t WrittenPlain(const MvLinkGeneric& link, int count, const void* const* inPtrs,
+        void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first,
+        int64_t total);
+    template <InMode I, OutMode O, int N, bool LinearK, int M>
+    static int64_t WrittenAvx2(const MvLinkGeneric& link, int count, const void* const* inPtrs,
+        void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first,
+        int64_t total);
 
     template <int N, bool LinearK>
     static void DispatchWritten(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
@@ -993,13 +1102,16 @@ void MvLinkKernels::Generic(const MvLinkGeneric& link, int count, const void* co
 // (tetrahedral in two layers) or four in one simplex, shift arithmetic, M outputs (1..8)
 // summed without loops; M = 0 takes the output count at run time (the lazy path, which
 // fills the nodes it meets).
-template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
-int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void* const* inPtrs, void* const* outPtrs,
-    const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total)
+template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed, bool Wide>
+[[gnu::always_inline]] inline int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count,
+    const void* const* inPtrs, void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress,
+    int64_t first, int64_t total)
 {
     using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
-    using OutT = std::conditional_t<O == OutMode::Out8 || O == OutMode::Out8Curve, uint8_t, uint16_t>;
+    using OutT = std::conditional_t<kOut8<O>, uint8_t, uint16_t>;
     constexpr int kVertices = LinearK ? 4 : N + 1;
+    // Interleaved outputs without curve tables leave the lanes as whole pixels.
+    constexpr bool kStoreLanes = Wide && O != OutMode::Out16Curve && O != OutMode::Out8Curve;
     const int m = M > 0 ? M : link.mOutputChannels;
     const int g = link.mGridPoints;
     const GridCell cell(g);
@@ -1016,6 +1128,18 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
     int32_t stride[N];
     for (int c = 0; c < N; ++c)
         stride[c] = link.mStrides[c] * m;
+    // Three inputs ordered by fraction: for each CornerOrder code, the entry offsets of
+    // the second vertex (low half: the first input's step) and the third (high half: all
+    // steps but the last input's); the fourth is the far corner.
+    uint64_t corners[8] = {};
+    uint32_t diagonal = 0;
+    if constexpr (N == 3 || LinearK) {
+        diagonal = uint32_t(stride[0] + stride[1] + stride[2]);
+        for (uint32_t order = 0; order < 8; ++order) {
+            const CornerOrder o(order);
+            corners[order] = uint64_t(diagonal - uint32_t(stride[o.last])) << 32 | uint32_t(stride[o.first]);
+        }
+    }
     int32_t offset[I == InMode::In16 ? N : 1][MvLinkGeneric::kMaxGridPoints];
     // Offset in the high 32 bits, fraction in the low ones: one load per input.
     uint64_t byteCell[I == InMode::In8 ? N : 1][256];
@@ -1067,22 +1191,23 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
         uint32_t vertex[kVertices];
         uint32_t weight[kVertices];
         if constexpr (N == 3 || LinearK) {
-            // Masks (all ones or zero) select without branches, which random pixels
-            // would mispredict.
+            // The order of the three fractions as three comparison bits picks the two
+            // inner vertices from the table; the weights need only the largest, middle
+            // and smallest fraction. Both without branches, which random pixels would
+            // mispredict.
             const uint32_t f0 = fr[0], f1 = fr[1], f2 = fr[2];
-            const uint32_t c01 = f0 >= f1, c02 = f0 >= f2, c12 = f1 >= f2;
-            const uint32_t first0 = 0u - (c01 & c02), first1 = 0u - ((c01 ^ 1) & c12),
-                           first2 = 0u - ((c02 ^ 1) & (c12 ^ 1));
-            const uint32_t last0 = 0u - ((c01 ^ 1) & (c02 ^ 1)), last1 = 0u - (c01 & (c12 ^ 1)),
-                           last2 = 0u - (c02 & c12);
-            const uint32_t hi = (f0 & first0) | (f1 & first1) | (f2 & first2);
-            const uint32_t lo = (f0 & last0) | (f1 & last1) | (f2 & last2);
+            const uint32_t order = uint32_t(f0 >= f1) | uint32_t(f0 >= f2) << 1 | uint32_t(f1 >= f2) << 2;
+            // Largest and smallest by masks: the compiler turns std::max into a branch.
+            const uint32_t swap01 = (f0 ^ f1) & (0u - uint32_t(f0 < f1));
+            const uint32_t max01 = f0 ^ swap01, min01 = f1 ^ swap01;
+            const uint32_t hi = max01 ^ ((max01 ^ f2) & (0u - uint32_t(max01 < f2)));
+            const uint32_t lo = min01 ^ ((min01 ^ f2) & (0u - uint32_t(f2 < min01)));
             const uint32_t mid = f0 + f1 + f2 - hi - lo;
-            const uint32_t s0 = uint32_t(stride[0]), s1 = uint32_t(stride[1]), s2 = uint32_t(stride[2]);
+            const uint64_t inner = corners[order];
             vertex[0] = base;
-            vertex[1] = base + ((s0 & first0) | (s1 & first1) | (s2 & first2));
-            vertex[3] = base + s0 + s1 + s2;
-            vertex[2] = vertex[3] - ((s0 & last0) | (s1 & last1) | (s2 & last2));
+            vertex[1] = base + uint32_t(inner);
+            vertex[2] = base + uint32_t(inner >> 32);
+            vertex[3] = base + diagonal;
             weight[0] = step - hi;
             weight[1] = hi - mid;
             weight[2] = mid - lo;
@@ -1104,12 +1229,38 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
                 weight[j] = j < 4 ? sortedFrac[j - 1] - sortedFrac[j] : sortedFrac[3];
             }
         }
-        uint32_t acc[M > 0 ? M : 8];
+        uint32_t acc[Wide ? 4 : (M > 0 ? M : 8)];
         uint32_t accUpper[LinearK ? (M > 0 ? M : 8) : 1];
         uint32_t fK = 0;
         for (int k = 0; k < m; ++k)
             acc[k] = 0;
-        if constexpr (LinearK) {
+        if constexpr (Wide) {
+            // The same sums, rounding and blend in 32-bit lanes (wrapping like the scalar
+            // sums, which never exceed 32 bits), up to four outputs.
+            static_assert((M == 3 || M == 4) && Packed);
+            MvLinkU32x4 sum = {};
+            MvLinkU32x4 sumUpper = {};
+            for (int j = 0; j < kVertices; ++j) {
+                const uint16_t* values = clut + vertex[j];
+                const uint32_t wj = weight[j];
+                sum += wj * NodeLanes<M>(values);
+                if constexpr (LinearK)
+                    sumUpper += wj * NodeLanes<M>(values + stride[3]);
+            }
+            MvLinkU32x4 r = (sum + kCellStep / 2) >> 16;
+            if constexpr (LinearK) {
+                const uint32_t f3 = fr[3];
+                const MvLinkU32x4 top = (sumUpper + kCellStep / 2) >> 16;
+                r = (r * (kCellStep - f3) + top * f3 + kCellStep / 2) >> 16;
+            }
+            if constexpr (O == OutMode::Out16Steps || O == OutMode::Out8Steps)
+                r = CurveStep(r);
+            if constexpr (O == OutMode::Out8 || O == OutMode::Out8Steps)
+                r = RoundTo8Lanes(r);
+            if constexpr (kStoreLanes)
+                StoreLanes<OutT, M>(&run.Out(0), r);
+            std::memcpy(acc, &r, sizeof r);
+        } else if constexpr (LinearK) {
             fK = fr[3];
             const uint32_t upper = uint32_t(stride[3]);
             if constexpr (Lazy) {
@@ -1147,10 +1298,15 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
             }
         }
         for (int k = 0; k < m; ++k) {
-            uint32_t r = RoundedResult(acc[k]);
-            if constexpr (LinearK)
-                r = Blend(r, RoundedResult(accUpper[k]), fK);
-            if constexpr (O == OutMode::Out16)
+            uint32_t r = acc[k];
+            if constexpr (!Wide) {
+                r = RoundedResult(r);
+                if constexpr (LinearK)
+                    r = Blend(r, RoundedResult(accUpper[k]), fK);
+            }
+            if constexpr (kStoreLanes)
+                break;  // stored from the lanes
+            else if constexpr (O == OutMode::Out16)
                 run.Out(k) = uint16_t(r);
             else if constexpr (O == OutMode::Out16Curve)
                 run.Out(k) = out16[k * outLen + int(r >> 4)];
@@ -1172,15 +1328,39 @@ int64_t MvLinkKernels::Written(const MvLinkGeneric& link, int count, const void*
     return count;
 }
 
+template <InMode I, OutMode O, int N, bool LinearK, int M, bool Lazy, bool Packed>
+int64_t MvLinkKernels::WrittenPlain(const MvLinkGeneric& link, int count, const void* const* inPtrs,
+    void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress, int64_t first, int64_t total)
+{
+    return Written<I, O, N, LinearK, M, Lazy, Packed, false>(
+        link, count, inPtrs, outPtrs, inSteps, outSteps, progress, first, total);
+}
+
+#if defined(MV_LINK_AVX2)
+template <InMode I, OutMode O, int N, bool LinearK, int M>
+__attribute__((target("avx2"))) int64_t MvLinkKernels::WrittenAvx2(const MvLinkGeneric& link, int count,
+    const void* const* inPtrs, void* const* outPtrs, const int* inSteps, const int* outSteps, MvProgress* progress,
+    int64_t first, int64_t total)
+{
+    return Written<I, O, N, LinearK, M, false, true, true>(
+        link, count, inPtrs, outPtrs, inSteps, outSteps, progress, first, total);
+}
+#endif
+
 template <InMode I, OutMode O, int N, bool LinearK>
 void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const void* const* in, void* const* out,
     const int* inSteps, const int* outSteps, MvProgress* progress)
 {
     using InT = std::conditional_t<I == InMode::In8, uint8_t, uint16_t>;
-    using OutT = std::conditional_t<O == OutMode::Out8 || O == OutMode::Out8Curve, uint8_t, uint16_t>;
+    using OutT = std::conditional_t<kOut8<O>, uint8_t, uint16_t>;
+    // The plain copies read identity output curves as the tables they are.
+    constexpr OutMode kPlain = O == OutMode::Out16Steps ? OutMode::Out16Curve
+        : O == OutMode::Out8Steps                     ? OutMode::Out8Curve
+                                                      : O;
     int64_t done = 0;
     if (link.IsLazy()) {
-        done = Written<I, O, N, LinearK, 0, true, false>(link, count, in, out, inSteps, outSteps, progress, 0, count);
+        done = WrittenPlain<I, kPlain, N, LinearK, 0, true, false>(
+            link, count, in, out, inSteps, outSteps, progress, 0, count);
         if (done >= count)
             return;
     }
@@ -1194,11 +1374,23 @@ void MvLinkKernels::DispatchOutputs(const MvLinkGeneric& link, int count, const 
         outRest[k] = done ? static_cast<OutT*>(out[k]) + done * outSteps[k] : out[k];
     const int rest = int(count - done);
     const bool packed = PackedRun<InT, OutT>::Fits(N, m, rest, inRest, outRest, inSteps, outSteps);
+#if defined(MV_LINK_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     auto run = [&]<int M>() {
+#if defined(MV_LINK_AVX2)
+        // 16-bit input meets 8-bit output only through the depth-taking entry points.
+        if constexpr ((M == 3 || M == 4) && (I == InMode::In8 || !kOut8<O>)) {
+            if (avx2 && packed) {
+                WrittenAvx2<I, O, N, LinearK, M>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+                return;
+            }
+        }
+#endif
         if (packed)
-            Written<I, O, N, LinearK, M, false, true>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+            WrittenPlain<I, kPlain, N, LinearK, M, false, true>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
         else
-            Written<I, O, N, LinearK, M, false, false>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
+            WrittenPlain<I, kPlain, N, LinearK, M, false, false>(link, rest, inRest, outRest, inSteps, outSteps, progress, done, count);
     };
     switch (m) {
     case 1: run.template operator()<1>(); break;
@@ -1226,14 +1418,18 @@ void MvLinkKernels::DispatchWritten(const MvLinkGeneric& link, int count, const 
     const bool in8 = inDepth == 8;
     const bool inCurve = link.mUseInputCurves;
     const bool outCurve = link.mUseOutputCurves;
-    const OutMode outMode = outDepth == 8 ? (outCurve ? OutMode::Out8Curve : OutMode::Out8)
-                                          : (outCurve ? OutMode::Out16Curve : OutMode::Out16);
+    const bool steps = link.mOutputCurvesIdentity;
+    const OutMode outMode = outDepth == 8
+        ? (outCurve ? (steps ? OutMode::Out8Steps : OutMode::Out8Curve) : OutMode::Out8)
+        : (outCurve ? (steps ? OutMode::Out16Steps : OutMode::Out16Curve) : OutMode::Out16);
     auto withOut = [&]<InMode I>() {
         switch (outMode) {
         case OutMode::Out16: DispatchOutputs<I, OutMode::Out16, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
         case OutMode::Out16Curve: DispatchOutputs<I, OutMode::Out16Curve, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
         case OutMode::Out8: DispatchOutputs<I, OutMode::Out8, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
         case OutMode::Out8Curve: DispatchOutputs<I, OutMode::Out8Curve, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
+        case OutMode::Out16Steps: DispatchOutputs<I, OutMode::Out16Steps, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
+        case OutMode::Out8Steps: DispatchOutputs<I, OutMode::Out8Steps, N, LinearK>(link, count, in, out, inSteps, outSteps, progress); break;
         }
     };
     if (in8)

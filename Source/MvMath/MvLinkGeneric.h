@@ -190,7 +190,8 @@ private:
     void CheckTables() const;
     void FillCurveTables(bool useInputCurves, bool useOutputCurves, bool withGrid, MvProgress* progress);
     // The cells of the 16-bit input curves for the written-out kernels (3 or 4 inputs, up
-    // to 8 outputs); rebuilt whenever the curves or the grid change.
+    // to 8 outputs) and the identity flag of the output curves; rebuilt whenever the curves
+    // or the grid change.
     void BuildCurveCells();
 
     MvRecursiveMutex* mLock;  // owned; guards node filling
@@ -219,6 +220,9 @@ private:
     // Per input channel and curve entry: the CLUT entry offset of the cell (high 32 bits)
     // and the fraction (low 32 bits) of the curve value under the shift arithmetic.
     std::vector<uint64_t> mCurveCells;
+    // Every output curve entry, 16-bit and 8-bit, is the value at its own place (the
+    // default curves); set with mCurveCells.
+    bool mOutputCurvesIdentity = false;
     std::vector<int32_t> mNodeOffsets;  // c x points + i: i x points^(inputs - 1 - c)
     int32_t mStrides[kMaxOutputs] = {};  // c: points^(inputs - 1 - c)
 };

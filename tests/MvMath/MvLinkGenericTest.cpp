@@ -489,6 +489,49 @@ TEST(MvLinkGeneric, FourthChannelShareIsTheSameInEveryKernel)
     }
 }
 
+// Output curves from the default callbacks hold every entry at its own place; the kernels
+// compute such entries instead of reading them, and must give the table's entry at the
+// result without curves, for every output count and both sample depths, eager and lazy
+// (whose kernel fills the nodes it meets).
+TEST(MvLinkGeneric, IdentityOutputCurvesGiveTheirEntries)
+{
+    class DefaultOutputs : public FunctionLink {
+    public:
+        void MapOutput16(const uint16_t* in, uint16_t* out) const override
+        {
+            MvLinkGeneric::MapOutput16(in, out);
+        }
+    };
+    const Model models[] = {{3, 4, 17, true, true}, {3, 3, 33, false, true}, {3, 8, 5, true, true},
+        {4, 4, 17, true, true}, {4, 6, 9, false, true}, {4, 1, 2, true, true}};
+    for (const Model& model : models) {
+        for (int flags : {0, MvLinkGeneric::kLazy}) {
+            DefaultOutputs curved, plain;
+            curved.Init(model.n, model.m, model.g, flags);
+            curved.FillTables(model.useIn, true, nullptr);
+            plain.Init(model.n, model.m, model.g, 0);
+            plain.FillTables(model.useIn, false, nullptr);
+            const uint16_t* out16 = curved.GetOutputCurves16();
+            const uint8_t* out8 = curved.GetOutputCurves8();
+            for (Op op : {Op::Planes16, Op::Planes8, Op::Planes8To16}) {
+                SCOPED_TRACE(::testing::Message() << model.n << " in, " << model.m << " out, grid " << model.g
+                                                  << ", op " << int(op) << ", flags " << flags);
+                const bool in8 = op != Op::Planes16;
+                const auto pixels = Samples(model.n, in8, 300, unsigned(model.m * 31 + model.g), model.g);
+                const auto results = Apply(plain, in8 ? Op::Planes8To16 : Op::Planes16, pixels);
+                const auto got = Apply(curved, op, pixels);
+                for (size_t i = 0; i < pixels.size(); ++i)
+                    for (int k = 0; k < model.m; ++k) {
+                        const size_t entry = size_t(k) * MvLinkGeneric::kCurveLength + (results[i][k] >> 4);
+                        ASSERT_EQ(
+                            got[i][k], op == Op::Planes8 ? uint32_t(out8[entry]) : uint32_t(out16[entry]))
+                            << "pixel " << i << ", output " << k;
+                    }
+            }
+        }
+    }
+}
+
 TEST(MvLinkGeneric, EightBitOutputsAreRoundedToTheNearestCode)
 {
     // Without output curves every 16-bit result becomes its nearest byte (x 255 / 65535):
@@ -499,7 +542,8 @@ TEST(MvLinkGeneric, EightBitOutputsAreRoundedToTheNearestCode)
     struct Case {
         uint16_t node;
         uint32_t byte;
-    } cases[] = {{0, 0}, {128, 0}, {129, 1}, {385, 1}, {386, 2}, {65280, 254}, {65406, 254}, {65407, 255}, {65535, 255}};
+    } cases[] = {{0, 0}, {128, 0}, {129, 1}, {385, 1}, {386, 2}, {65280, 254}, {65406, 254}, {65407, 255},
+        {65535, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
         link.SetNodeValues(1, &c.node);
