@@ -191,7 +191,15 @@ void MvColorChart::ReadThroughCache(const MvString& text)
         const MvString where = mFile.HasFileName() ? mFile.GetPath() + ": " : MvString();
         MV_RAISE(FormatErr, where + "no CGATS table (END_DATA missing)");
     }
-    SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+    try {
+        SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+    } catch (const MvError& error) {
+        if (!mFile.HasFileName())
+            throw;
+        // The reader knows the line, the chart the file.
+        const MvString message = error.GetMessage() ? MvString(error.GetMessage()) : error.GetText();
+        throw MvError(error.GetCode(), (mFile.GetPath() + ": " + message).c_str(), error.GetFile(), error.GetLine(), 0);
+    }
     DeriveChannelNames();
 }
 

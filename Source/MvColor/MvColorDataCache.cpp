@@ -1,7 +1,6 @@
 #include "MvColor/MvColorDataCache.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 #include <tinyxml.h>
 
@@ -16,6 +15,8 @@
 namespace {
 
 constexpr int kLogError = 3;  // the "Error" log category, on from the start
+// The file name of text loaded without a file.
+const char* const kTextName = "IT8Data";
 // Text files are read whole; beyond this they are refused before reading.
 constexpr int64_t kMaxTextFileBytes = int64_t(1) << 30;
 
@@ -35,7 +36,7 @@ int IT8Data::LoadFile(const MvFileSpec& file)
 int IT8Data::LoadText(const MvString& text)
 {
     if (mFile.GetPath().IsEmpty())
-        mFile = MvFileSpec(MvString("IT8Data"));
+        mFile = MvFileSpec(MvString(kTextName));
     MvCgatsTables split = SplitCgatsTables(text);
     mTables.values = split.tables;
     mTables.keys = split.names;
@@ -64,7 +65,6 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     types.ReadString(table);
     const MvArray<int> colorTypes = types.GetColorTypes();
     bool hasDevice = false;
-    std::optional<MvError> firstError;
     // One reader per colour type, all fed in one pass over the table's data; only the
     // first fills the header.
     const int typeCount = colorTypes.GetSize();
@@ -80,23 +80,31 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
     IT8FormatReader::ReadSeveral(table.c_str(), table.GetLength(), pointers.data(), typeCount, errors.data(),
         failed.get());
+    // A colour type that cannot be read refuses the table: the others alone would be a
+    // chart that silently lost measurements.
+    MvString where = mFile.GetPath() == kTextName ? MvString() : mFile.GetPath() + ": ";
+    if (GetDataSetCount() > 1)
+        where += MvString::Format("table %d: ", index + 1);
     for (int i = 0; i < typeCount; ++i) {
-        if (failed[size_t(i)]) {
-            if (!firstError)
-                firstError = errors[size_t(i)];
-            DebugPrintf(kLogError, "%s: colour type %s of table %d not read: %s", mFile.GetPath().c_str(),
-                MvColors::GetColorTypeName(colorTypes[i]).c_str(), index, errors[size_t(i)].GetText().c_str());
+        if (!failed[size_t(i)])
             continue;
-        }
+        const MvError& error = errors[size_t(i)];
+        throw MvError(error.GetCode(),
+            MvString::Format("%s%s values: %s", where.c_str(), MvColors::GetColorTypeName(colorTypes[i]).c_str(),
+                error.GetMessage() ? error.GetMessage() : error.GetText().c_str()),
+            error.GetFile(), error.GetLine(), 0);
+    }
+    for (int i = 0; i < typeCount; ++i) {
         MvMatrix& matrix = matrices[size_t(i)];
+        if (matrix.GetCols() != matrices[0].GetCols())
+            MV_RAISE(FormatErr, MvString::Format("%s%d patches of %s beside %d of %s", where.c_str(),
+                matrix.GetCols(), MvColors::GetColorTypeName(colorTypes[i]).c_str(), matrices[0].GetCols(),
+                MvColors::GetColorTypeName(colorTypes[0]).c_str()));
         hasDevice = hasDevice || MvColors::IsDeviceColorType(matrix.GetColorType());
         if (MvColors::IsSpectralColorType(matrix.GetColorType()) && info.GetValue("ILLUMINATION_NAME") == "Emission")
             matrix.SetColorType(MvColorType::Emission);
         result.Append(MvColorChart::NormalizeReflectance(matrix));
     }
-    // A table none of whose colour types can be read is a broken file, not an empty one.
-    if (result.IsEmpty() && firstError)
-        throw *firstError;
     if (flags == kMvDataSetDeviceFromFirstTable && !hasDevice) {
         try {
             MvMatrix device;

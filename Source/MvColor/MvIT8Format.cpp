@@ -210,6 +210,7 @@ public:
     Tokenizer(const char* text, int64_t size) : mPos(text), mEnd(text + size) {}
 
     int Line() const { return mLine; }
+    int TokenLine() const { return mTokenLine; }  // the line the last token began on
     bool AtEnd() const { return mPos >= mEnd; }
     const char* Position() const { return mPos; }
     void SetPosition(const char* pos, int line)
@@ -229,6 +230,7 @@ public:
             Advance();
         if (mPos >= mEnd)
             return false;
+        mTokenLine = mLine;
         *endedLine = false;
         if (*mPos == '"') {
             *quoted = true;
@@ -310,6 +312,7 @@ private:
     const char* mPos;
     const char* mEnd;
     int mLine = 1;
+    int mTokenLine = 1;
     bool mEndedByNul = false;
     std::string mScratch;
 };
@@ -350,6 +353,11 @@ public:
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
     int maxSpectralId = 0;
+    // Counts the header declares, with their lines; -1 when not declared.
+    int64_t declaredSets = -1;
+    int declaredSetsLine = 0;
+    int64_t declaredFields = -1;
+    int declaredFieldsLine = 0;
 
     void StoreKeyword(const MvString& key, const MvString& value);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
@@ -533,6 +541,14 @@ void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
         value = UnquoteView(trimmed.substr(i, end - i));
     }
     const MvString first(value.data(), int(value.size()));
+    if (key == "NUMBER_OF_SETS" || key == "NUMBER_OF_FIELDS") {
+        int64_t n = -1;
+        const auto result = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (result.ec != std::errc() || result.ptr != value.data() + value.size() || n < 0)
+            RaiseFormat(notedLine, MvString::Format("%s is not a count: %s", key.c_str(), first.c_str()));
+        (key == "NUMBER_OF_SETS" ? declaredSets : declaredFields) = n;
+        (key == "NUMBER_OF_SETS" ? declaredSetsLine : declaredFieldsLine) = notedLine;
+    }
     if (key == "KEYWORD") {
         StoreKeyword(MvString::Format("KEYWORD/%d", mKeywordCount++), first);
     } else if (key == "PROCESSCOLOR_ID") {
@@ -815,6 +831,11 @@ void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
     }
 }
 
+[[noreturn]] void RaiseShortRow(int line, int row, size_t fields, size_t fieldCount)
+{
+    RaiseFormat(line, MvString::Format("data row %d has %zu of %zu fields", row, fields, fieldCount));
+}
+
 // A number of a data field: C conventions, a decimal comma read as a point.
 bool ParseNumber(string_view text, double* value)
 {
@@ -1044,6 +1065,10 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
                 state = 0;
             else
                 parser.Field(token);
+        } else if (!quoted && EqualsNoCase(token, "BEGIN_DATA_FORMAT") && parser.currentType >= 0) {
+            // One field list per table: a second one would leave the types read from the
+            // first without data.
+            RaiseFormat(tokens.TokenLine(), "a second BEGIN_DATA_FORMAT in one table");
         } else if (quoted) {
             parser.Keyword(tokens, token, endedLine);
         } else if (EqualsNoCase(token, "BEGIN_DATA_FORMAT")) {
@@ -1052,6 +1077,12 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
         } else if (EqualsNoCase(token, "BEGIN_DATA")) {
             if (parser.currentType < 0)
                 RaiseFormat(tokens.Line(), "BEGIN_DATA before BEGIN_DATA_FORMAT");
+            // A count above the list is taken: the reference charts of the colour packages
+            // count a declared field they do not list, and every row is checked against the list.
+            if (parser.declaredFields >= 0 && size_t(parser.declaredFields) < parser.fields.size())
+                RaiseFormat(parser.declaredFieldsLine,
+                    MvString::Format("NUMBER_OF_FIELDS is %lld, the data format has %zu fields",
+                        (long long)parser.declaredFields, parser.fields.size()));
             return true;
         } else if (StartsWith(token, "IS126422") || StartsWith(token, "LOGO_IS12642")) {
             parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier), "IS12642");
@@ -1159,6 +1190,10 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         size_t fieldInRow = 0;
         size_t& fieldInRowAtEnd = fieldInRow;
         int rowsDone = 0;
+        int rowLine = 0;
+        const Parser& first = *jobs[size_t(reading.front())].parser;
+        const int64_t declaredSets = first.declaredSets;
+        const int declaredSetsLine = first.declaredSetsLine;
         string_view token;
         bool quoted = false;
         bool endedLine = false;
@@ -1174,10 +1209,24 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                     }
                     if (EqualsNoCase(token, "END_DATA")) {
                         if (fieldInRow != 0)
-                            RaiseFormat(tokens.Line(),
-                                MvString::Format("incomplete data row %d", rowsDone + 1));
+                            RaiseShortRow(rowLine, rowsDone + 1, fieldInRow, fieldCount);
+                        if (declaredSets >= 0 && declaredSets != rowsDone)
+                            RaiseFormat(declaredSetsLine,
+                                MvString::Format("NUMBER_OF_SETS is %lld, the table has %d data rows",
+                                    (long long)declaredSets, rowsDone));
                         break;
                     }
+                }
+                // A data row is one line: a row that ends early or runs on is named at
+                // its own line, before its values shift into the next row.
+                const int line = tokens.TokenLine();
+                if (fieldInRow == 0) {
+                    if (line == rowLine && rowsDone > 0)
+                        RaiseFormat(line, MvString::Format("data row %d has more than %zu fields", rowsDone,
+                                              fieldCount));
+                    rowLine = line;
+                } else if (line != rowLine) {
+                    RaiseShortRow(rowLine, rowsDone + 1, fieldInRow, fieldCount);
                 }
                 bool parsed = false;
                 bool numeric = false;
@@ -1204,8 +1253,9 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         }
                         if (!numeric) {
                             fail(i, MvError(MvErr::FormatErr,
-                                MvString::Format("line %d: field %s: not a number", tokens.Line(),
-                                    parser.fields[fieldInRow].c_str()),
+                                MvString::Format("line %d: field %s of data row %d: \"%.*s\" is not a number",
+                                    line, parser.fields[fieldInRow].c_str(), rowsDone + 1,
+                                    int(std::min<size_t>(token.size(), 40)), token.data()),
                                 MV_SOURCE_FILE, __LINE__, 0));
                             continue;
                         }

@@ -570,6 +570,90 @@ TEST(MvColorChartFiles, EveryInstalledChartFileRoundTrips)
     }
 }
 
+namespace {
+
+// The text with line `line` (1-based) changed: field `field` (0-based, blank-separated)
+// replaced by `cell`, or removed when `cell` is null.
+std::string WithCell(const std::string& text, int line, int field, const char* cell)
+{
+    size_t begin = 0;
+    for (int l = 1; l < line; ++l)
+        begin = text.find('\n', begin) + 1;
+    const size_t end = text.find('\n', begin);
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = begin; i <= end; ++i) {
+        if (i == end || text[i] == ' ' || text[i] == '\t') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += text[i];
+        }
+    }
+    if (cell)
+        words.at(size_t(field)) = cell;
+    else
+        words.erase(words.begin() + field);
+    std::string joined;
+    for (const std::string& w : words)
+        joined += (joined.empty() ? "" : " ") + w;
+    return text.substr(0, begin) + joined + text.substr(end);
+}
+
+}  // namespace
+
+TEST(MvColorChartFiles, BrokenCellsAndCountsAreRefusedWithTheirPlace)
+{
+    // FOGRA39L.ti3: the field list on line 15 (SAMPLE_ID, CMYK, XYZ, Lab), NUMBER_OF_SETS
+    // 1617 on line 17, patch n on line 18 + n.
+    const char* const path = "/usr/share/color/icc/FOGRA39L.ti3";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " not installed";
+    const std::string fogra = MvReadWholeFile(path);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* ext;
+        std::vector<const char*> message;  // parts of the message
+    };
+    std::string commas = WithCell(fogra, 27, 8, "-");
+    std::replace(commas.begin(), commas.end(), ' ', ',');
+    const Case cases[] = {
+        // XYZ_Y of patch 5 and LAB_L of patch 9: the first bad cell, not CMYK alone.
+        {"cells not numbers", WithCell(WithCell(fogra, 23, 6, "n/a"), 27, 8, "-"), ".ti3",
+            {"line 23: field XYZ_Y of data row 5: \"n/a\" is not a number"}},
+        {"cell not a number in CSV", commas, ".csv",
+            {"line 27: field LAB_L of data row 9"}},
+        {"set count too high", WithCell(fogra, 17, 1, "1618"), ".ti3",
+            {"line 17: NUMBER_OF_SETS is 1618, the table has 1617 data rows"}},
+        {"set count too low", WithCell(fogra, 17, 1, "40"), ".ti3", {"line 17: NUMBER_OF_SETS is 40"}},
+        {"row one field short", WithCell(fogra, 25, 4, nullptr), ".ti3",
+            {"line 25: data row 7 has 10 of 11 fields"}},
+        {"field removed from the list", WithCell(fogra, 15, 10, nullptr), ".ti3",
+            {"line 19: data row 1 has more than 10 fields"}},
+    };
+    MvTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File(std::string("broken") + c.ext);
+        MvWriteWholeFile(file, c.text);
+        try {
+            ReadChart(file);
+            ADD_FAILURE() << "read without an error";
+        } catch (const MvError& error) {
+            const std::string message = error.GetMessage() ? error.GetMessage() : "";
+            EXPECT_EQ(error.GetCode(), MvErr::FormatErr);
+            EXPECT_NE(message.find(file), std::string::npos) << message;
+            for (const char* part : c.message)
+                EXPECT_NE(message.find(part), std::string::npos) << message;
+        }
+    }
+    // The file itself keeps every colour type.
+    MvWriteWholeFile(dir.File("whole.ti3"), fogra);
+    EXPECT_EQ(Types(ReadChart(dir.File("whole.ti3"))), (std::vector<int>{Code("CMYK"), Code("XYZ "), Code("Lab ")}));
+}
+
 TEST(MvColorChartFiles, ReflectanceRoundTripDividesOnce)
 {
     // Middle bands above 5 are read as percent; what is written from them must not be

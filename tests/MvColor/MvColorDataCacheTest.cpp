@@ -123,15 +123,18 @@ TEST(MvColorDataCache, BrokenTablesRaiseTheFirstError)
         EXPECT_EQ(error.GetCode(), MvErr::FormatErr);
         EXPECT_NE(std::string(error.GetMessage()).find("line 6"), std::string::npos) << error.GetMessage();
     }
-    // One readable type of two: kept, the other logged.
+    // One readable type of two: the table is refused with the other's error, not read as
+    // CMYK alone.
     const std::string half = "CGATS.17\nBEGIN_DATA_FORMAT\nCMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
                              "END_DATA_FORMAT\nBEGIN_DATA\n0 0 0 0 50 x 0\nEND_DATA\n";
-    MvLogCapture log;
     MvColorDataHandle second;
     second.LoadText(MvString(half.c_str()));
-    const MvArray<MvMatrix> sets = second.GetDataSetAt(0, info, 0);
-    EXPECT_EQ(Types(sets), (std::vector<int>{Code("CMYK")}));
-    EXPECT_NE(log.Text().find("not read"), std::string::npos);
+    try {
+        second.GetDataSetAt(0, info, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const MvError& error) {
+        EXPECT_STREQ(error.GetMessage(), "Lab values: line 6: field LAB_A of data row 1: \"x\" is not a number");
+    }
 
     MvColorDataHandle none;
     EXPECT_EQ(none.LoadText("no tables here"), kMvLoadNoData);
