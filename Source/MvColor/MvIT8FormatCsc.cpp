@@ -1,5 +1,6 @@
 // CSC gamut files and PSN measurement files: the small text formats beside CGATS.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -272,6 +273,18 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
             tokens.emplace_back(start, size_t(p - start));
     }
     const auto number = [](std::string_view t) { return MvString(t.data(), int(t.size())); };
+    // A value that is not a number is refused at its line: read as 0 it would pass for a
+    // measurement.
+    const auto value = [&text](std::string_view t, const char* what, int64_t patch) {
+        double v = 0.0;
+        const auto result = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (result.ec != std::errc() || result.ptr != t.data() + t.size()) {
+            const int line = 1 + int(std::count(text.c_str(), t.data(), '\n'));
+            MV_RAISE(FormatErr, MvString::Format("line %d: %s of patch %lld: \"%.*s\" is not a number", line, what,
+                                    (long long)patch + 1, int(std::min<size_t>(t.size(), 40)), t.data()));
+        }
+        return v;
+    };
     MvMatrix device;
     MvMatrix cie;
     int declared = 0;
@@ -308,7 +321,7 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
                 const int64_t n = deviceValues++;
                 if (n / channels >= declared)
                     MV_RAISE(IndexError, "PSN patch beyond the declared count");
-                device.GetValueRef(int(n % channels), int(n / channels)) = number(tokens[size_t(++i)]).ToDouble();
+                device.GetValueRef(int(n % channels), int(n / channels)) = value(tokens[size_t(++i)], "device value", n / channels);
             }
         } else if (t == "numAcquiredPatches" && remaining > 0) {
             if (acquired != 0)
@@ -320,13 +333,16 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
                 MV_RAISE(FormatErr, "PSN measurement count beyond the data");
             cie = MvMatrix(3, int(acquired), MvColorType::Lab);
             for (int64_t k = 0; k < 3 * acquired; ++k)
-                cie.GetValueRef(int(k % 3), int(k / 3)) = number(tokens[size_t(++i)]).ToDouble();
+                cie.GetValueRef(int(k % 3), int(k / 3)) = value(tokens[size_t(++i)], "Lab value", k / 3);
         }
     }
-    // Only the patches actually read.
+    // Every declared patch with all its values, and as many measurements as patches.
     const int devicePatches = channels > 0 ? int(deviceValues / channels) : 0;
-    if (device.GetCols() > devicePatches)
-        device.SetSize(device.GetRows(), devicePatches);
+    if (device.GetCols() > 0 && (deviceValues % channels != 0 || devicePatches != declared))
+        MV_RAISE(FormatErr, MvString::Format("PSN: numPatches is %d, the file has %lld values of %d channels", declared,
+                                (long long)deviceValues, channels));
+    if (acquired > 0 && acquired != devicePatches)
+        MV_RAISE(FormatErr, MvString::Format("PSN: %lld measurements of %d patches", (long long)acquired, devicePatches));
     if (MvColors::IsInkColorType(colorType) && device.GetCols() > 0) {
         device /= 255.0;
         device *= 100.0;
