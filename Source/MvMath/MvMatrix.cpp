@@ -596,6 +596,10 @@ void MvMatrix::FromString(const MvString& text, int flags)
         const int perRow = (flags & kMvMatrixLineBreaks) ? std::max(cols, 1) : cols;
         if (int64_t(rows) * perRow > end - p)
             MV_RAISE(FormatErr, "matrix header declares more rows than the text holds");
+        // A size with no elements still writes a line end per row: no count may exceed the
+        // text it came from, or 14 bytes could write back as megabytes.
+        if (rows > copy.GetLength() || cols > copy.GetLength())
+            MV_RAISE(FormatErr, "matrix header declares more rows or columns than the text holds");
     }
     const int64_t count = rows > 0 && cols > 0 ? int64_t(rows) * cols : 0;
     // Every number takes at least one character: checked before the block is allocated.

@@ -566,6 +566,8 @@ TEST(MvMatrix, FixedFormFailuresLeaveTheMatrixUnchanged)
         {"size far beyond the text", "100000 100000 0 1 2 3", 0},
         {"empty with too many rows", "100000000 0 0", kMvMatrixLineBreaks},
         {"rows without columns beyond the line ends", "4 0 0\n\n\n", kMvMatrixLineBreaks},
+        {"hollow header", "16777216 0 0", 0},
+        {"hollow header of columns", "0 16777216 0", 0},
         {"negative rows", "-5 2 0 1 2", 0},
         {"negative rows and columns", "-5 -2147483648 0", 0},
         {"negative columns", "2 -1 0", kMvMatrixLineBreaks},
@@ -646,7 +648,6 @@ TEST(MvMatrix, RowsWithoutColumnsReadBack)
     const Case cases[] = {
         {"3 0 0 x y z", 0, 3},
         {"3 0 0 ", 0, 3},
-        {"16777216 0 0", 0, 16777216},
         {"3 0 0 x y z", kMvMatrixLineBreaks, 3},
         {"0 4 0", 0, 0},
     };
