@@ -1440,6 +1440,16 @@ constexpr int kColumnFields[] = {MvPatchField::SampleId, MvPatchField::SampleNo,
     MvPatchField::SampleLoc, MvPatchField::SpotInkName, MvPatchField::SpotInkTintLevel,
     MvPatchField::SpotInkBackground};
 
+// A field name as the reader takes it back as one field: quoted when it holds a blank,
+// a quote or a backslash, would start a comment or end the field list, or is empty.
+MvString FieldNameText(const MvString& name)
+{
+    const string_view view(name.c_str(), size_t(name.GetLength()));
+    const bool plain = !view.empty() && view.find_first_of(" \t\r\n\"\\") == string_view::npos &&
+                       view.front() != '#' && !EqualsNoCase(view, "END_DATA_FORMAT");
+    return plain ? name : name.Quote();
+}
+
 bool IsSpotField(int code) { return code >= MvPatchField::SpotInkName && code <= MvPatchField::SpotInkBackground; }
 
 // A text other readers take as the same number when it stands bare: an optional minus,
@@ -1744,7 +1754,7 @@ void IT8FormatWriter::WriteHeader(MvStream& stream)
     }
     MvString columnLine;
     for (int code : columns)
-        columnLine += ColumnName(code) + "\t";
+        columnLine += FieldNameText(ColumnName(code)) + "\t";
     int fieldCount = GetDimension() + columns.GetSize();
     for (int i = 0; GetExtraColorType(i) != 0; ++i)
         fieldCount += GetExtraDimension(i);

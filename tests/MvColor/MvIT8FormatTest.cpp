@@ -704,6 +704,18 @@ TEST(IT8FormatWriter, OtherFieldsAndCurvesKeepTheirValues)
     for (int p = 0; p < 3; ++p)
         for (int k = 0; k < 2; ++k)
             EXPECT_EQ(S(back.GetPatchField(p, kMvOtherFieldFirst + k)), S(info.GetPatchField(p, kMvOtherFieldFirst + k)));
+    // Names read as one quoted field are written quoted (found by MvIT8FormatFuzz).
+    const std::string quoted = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID \"A B\" \"#c\" \"end_data_format\" LAB_L LAB_A "
+                               "LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 x y z 50 0 0\nEND_DATA\n";
+    MvColorChartInfo named;
+    const MvMatrix lab = Read(quoted, 0, &named);
+    const std::string saved = IT8FormatMatrixWriter(lab, MvMatrix(), MvMatrix(), &named, 0).WriteString().c_str();
+    MvColorChartInfo reread;
+    EXPECT_TRUE(Read(saved, 0, &reread) == lab) << saved;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(S(reread.GetValue(MvColorChartInfo::OtherFieldKey(k))), S(named.GetValue(MvColorChartInfo::OtherFieldKey(k))));
+        EXPECT_EQ(S(reread.GetPatchField(0, kMvOtherFieldFirst + k)), std::string(1, char('x' + k)));
+    }
     // Device values beyond 1 keep the three decimals of their type.
     const MvMatrix percent = Filled(Code("CMYK"), 4, 1, 0.5);
     EXPECT_NE(S(IT8FormatMatrixWriter(percent, MvMatrix(), MvMatrix(), nullptr, 0).WriteString()).find("\n0.500\t1.000\t1.500\t2.000\n"),
