@@ -222,6 +222,9 @@ void MvCxFReader::ReadFileInformation(MvProgress* progress)
                 const int code = name == "PrintOrder" ? MvChartKey::PrintOrder : MvChartKey::ReferenceProfile;
                 mChartInfo.AddIndexedKeyword(MvChartKey::Keyword, MvColorChartInfo::KeywordName(code));
                 mChartInfo.SetKeyword(code, value);
+            } else if (std::find_if(std::begin(kMvCxFKeywordTags), std::end(kMvCxFKeywordTags),
+                           [&name](const char* k) { return name == k; }) != std::end(kMvCxFKeywordTags)) {
+                mChartInfo.SetValue(name == "INSTRUMENTATION" ? MvString(kMvCxFFileInstrumentKey) : name, value);
             } else if (!name.IsEmpty()) {
                 tags.SetString(name, value);
             }

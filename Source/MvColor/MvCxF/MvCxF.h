@@ -33,6 +33,20 @@ enum Code : int {
 };
 }  // namespace MvCxFError
 
+// Tags of an object that carry the chart's sample id and name where the Id and Name
+// attributes cannot (an Id is an XML name, a Name is always given).
+struct MvCxFFieldTag {
+    const char* tag;
+    int field;
+};
+constexpr MvCxFFieldTag kMvCxFFieldTags[] = {{"SAMPLE_ID", MvPatchField::SampleId},
+    {"SAMPLE_NAME", MvPatchField::SampleName}, {"SAMPLE_LOC", MvPatchField::SampleLoc}};
+// Chart keywords written as tags of the file information and read back as keywords.
+constexpr const char* kMvCxFKeywordTags[] = {"DESCRIPTOR", "INSTRUMENTATION", "PRINT_CONDITIONS"};
+// The file's INSTRUMENTATION tag, private until a colour specification without an
+// instrument of its own is loaded.
+constexpr const char* kMvCxFFileInstrumentKey = ".CxFFileInstrumentation";
+
 // Attribute values and names of one element, same index.
 struct MvStringArrayPair {
     MvArray<MvString> values;
@@ -290,7 +304,8 @@ public:
         const MvCxFColorSpecification* colorSpec);
     // The object's attributes, physical attributes, tags and recipe into the text fields
     // of one patch of the chart information, with a default SAMPLE_ID.
-    void SetPatchFieldsFromObject(const MvCxFObject& object, int patch);
+    // True when the sample id is the chart's own, kept by the writer's tag.
+    bool SetPatchFieldsFromObject(const MvCxFObject& object, int patch);
 
     // Colour data of one ColorSpecification from the objects (MvCxFObjectData.cpp): one
     // patch per object that has values of colorType (else, when none has, per object with
@@ -381,6 +396,7 @@ public:
 
     // One object per patch with one colour value per data set.
     void WriteObjects(TiXmlElement* resources);
+    void WriteSampleIdentity(TiXmlElement* object, const MvColorChartInfo& header, int patch);
     void WriteColorValue(TiXmlElement* object, const MvMatrix& data, const MvColorChartInfo& header,
         const MvDataBase& colorSpec, int patch);
     static MvString GetColorElementName(int colorType, const MvColorChartInfo& header);

@@ -347,6 +347,9 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
                 instrument += ", ";
             instrument += *part;
         }
+        // The file's own instrument text stands where the specification names none.
+        if (instrument.IsEmpty())
+            instrument = mChartInfo.GetValue(kMvCxFFileInstrumentKey);
         if (!instrument.IsEmpty())
             mChartInfo.SetKeyword(MvChartKey::Instrumentation, instrument);
         const MvString ia = m.geometry.GetString("SingleAngle/IlluminationAngle", MvString());

@@ -89,10 +89,11 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
         if (anyMeasured ? found.IsEmpty() : !d)
             continue;
         const int patch = device.GetSize();
-        SetPatchFieldsFromObject(object, patch);
-        // A sample id met before gets the first free suffix.
+        // A sample id met before gets the first free suffix, unless it is the id the
+        // chart itself held.
+        const bool chartId = SetPatchFieldsFromObject(object, patch);
         const MvString id = mChartInfo.GetPatchField(patch, MvPatchField::SampleId);
-        const MvString unique = ids.Unique(id);
+        const MvString unique = chartId ? id : ids.Unique(id);
         if (unique != id)
             mChartInfo.SetPatchField(patch, MvPatchField::SampleId, unique);
         if (anyMeasured) {

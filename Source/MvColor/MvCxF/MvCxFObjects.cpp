@@ -272,7 +272,7 @@ void MvCxFReader::ReadObjects(MvProgress*)
     }
 }
 
-void MvCxFReader::SetPatchFieldsFromObject(const MvCxFObject& object, int patch)
+bool MvCxFReader::SetPatchFieldsFromObject(const MvCxFObject& object, int patch)
 {
     MvString name;
     for (int i = 0; i < object.attributes.names.GetSize(); ++i) {
@@ -298,8 +298,25 @@ void MvCxFReader::SetPatchFieldsFromObject(const MvCxFObject& object, int patch)
     }
     for (int i = 0; i < object.physicalAttributes.keys.GetSize(); ++i)
         mChartInfo.SetPatchField(patch, object.physicalAttributes.keys[i], object.physicalAttributes.texts.GetAt(i, MvString()));
-    if (object.tags.GetCount() > 0)
-        mChartInfo.SetPatchField(patch, MvPatchField::ObjectTags, object.tags.ToString());
+    // The writer's identity tags restore the chart's sample id and name; they are no
+    // tags of the object.
+    MvDataBase tags = object.tags;
+    bool chartId = false;
+    for (const MvCxFFieldTag& kept : kMvCxFFieldTags) {
+        for (int at = 0; at < tags.GetCount(); ++at) {
+            if (tags.GetKeyAt(at) != kept.tag)
+                continue;
+            mChartInfo.SetPatchField(patch, kept.field, tags.GetValueAt(at));
+            chartId = chartId || kept.field == MvPatchField::SampleId;
+            tags.RemoveAt(at);
+            break;
+        }
+    }
+    if (tags.GetCount() == 1 && tags.GetKeyAt(0) == "@Name" && tags.GetValueAt(0).IsEmpty())
+        tags.RemoveAll();
+    if (tags.GetCount() > 0)
+        mChartInfo.SetPatchField(patch, MvPatchField::ObjectTags, tags.ToString());
     if (object.recipe.GetCount() > 0)
         mChartInfo.SetPatchField(patch, MvPatchField::ColorRecipe, object.recipe.ToString());
+    return chartId;
 }

@@ -283,6 +283,12 @@ void MvCxFWriter::WriteFileInformation(TiXmlElement* root, int spotInkMode)
     };
     if (!printOrder.IsEmpty())
         tag("PrintOrder", printOrder);
+    // The chart's descriptive keywords CxF has no element for, as tags the reader takes back.
+    for (const char* keyword : kMvCxFKeywordTags) {
+        const MvString value = header.GetValue(keyword);
+        if (!value.IsEmpty())
+            tag(keyword, value);
+    }
     if (!profile.IsEmpty())
         tag("ReferenceProfile", profile);
     if (!tags.IsEmpty()) {
@@ -518,6 +524,28 @@ void MvCxFWriter::MakeObjectIdentities()
     }
 }
 
+// An Id must be an XML name and a Name must be given, and CxF has no sample location:
+// where the chart's sample id, name or location is not what the object carries, tags keep
+// it for the reader.
+void MvCxFWriter::WriteSampleIdentity(TiXmlElement* object, const MvColorChartInfo& header, int patch)
+{
+    TiXmlElement* tags = nullptr;
+    for (const MvCxFFieldTag& kept : kMvCxFFieldTags) {
+        const MvString text = header.GetPatchField(patch, kept.field);
+        // An empty id is derived from the name again.
+        const bool carried = kept.field == MvPatchField::SampleId     ? text.IsEmpty() || text == mObjectIds[patch]
+                             : kept.field == MvPatchField::SampleName ? text == mObjectNames[patch]
+                                                                      : text.IsEmpty();
+        if (carried)
+            continue;
+        if (!tags)
+            tags = ChildOrNew(object, "cc:TagCollection");
+        TiXmlElement* t = W::AddElement("cc:Tag", tags);
+        W::SetAttribute("Name", kept.tag, t);
+        W::SetAttribute("Value", text, t);
+    }
+}
+
 void MvCxFWriter::WriteObjects(TiXmlElement* resources)
 {
     TiXmlElement* collection = W::AddElement("cc:ObjectCollection", resources);
@@ -619,6 +647,7 @@ void MvCxFWriter::WriteObjects(TiXmlElement* resources)
                     physical);
             }
         }
+        WriteSampleIdentity(object, header, i);
     }
 }
 
