@@ -701,6 +701,71 @@ TEST(MvColorChartFiles, EveryInstalledChartFileRoundTripsAsCxF)
     }
 }
 
+TEST(MvColorChartFiles, CxFValuesThatAreNoNumbersAreRefused)
+{
+    // FOGRA39L.ti3 written as CxF3, then the L* of patch 9 made text; and a spectrum with
+    // one band made text.
+    const char* const path = "/usr/share/color/icc/FOGRA39L.ti3";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " not installed";
+    MvTempDir dir;
+    ReadChart(path).WriteFile(FileSpecOf(dir.File("fogra.cxf")));
+    MvColorChart spectra;
+    MvMatrix refl(36, 2, MvColorType::Reflectance);
+    for (int p = 0; p < 2; ++p)
+        for (int r = 0; r < 36; ++r)
+            refl.GetValueRef(r, p) = 0.25 + 0.01 * r;
+    spectra.AddDataSet(refl, 0);
+    spectra.WriteFile(FileSpecOf(dir.File("spectra.cxf")));
+    // The text with the n-th (1-based) occurrence of open's content replaced by cell.
+    const auto withCell = [](std::string text, const std::string& open, int n, const char* cell,
+                              size_t* line) {
+        size_t at = 0;
+        for (int k = 0; k < n; ++k)
+            at = text.find(open, at) + open.size();
+        *line = size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n')) + 1;
+        const size_t close = text.find('<', at);
+        const std::string content = text.substr(at, close - at);
+        // The spectrum keeps all its numbers but the third.
+        const size_t third = content.find(' ', content.find(' ') + 1) + 1;
+        return text.substr(0, at) +
+               (open == "<cc:L>" ? std::string(cell) : content.substr(0, third) + cell + content.substr(content.find(' ', third))) +
+               text.substr(close);
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string open;
+        const char* element;
+    };
+    const Case cases[] = {
+        {"L* not a number", "fogra.cxf", "<cc:L>", "cc:L"},
+        {"spectral band not a number", "spectra.cxf", "<cc:ReflectanceSpectrum ", "cc:ReflectanceSpectrum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string open = c.open;
+        std::string text = MvReadWholeFile(dir.File(c.file));
+        if (open.back() == ' ') {
+            // The spectrum's content starts after its attributes.
+            const size_t at = text.find(open);
+            ASSERT_NE(at, std::string::npos);
+            open = text.substr(at, text.find('>', at) + 1 - at);
+        }
+        size_t line = 0;
+        const std::string broken = withCell(text, open, c.open == "<cc:L>" ? 9 : 2, "n/a", &line);
+        MvWriteWholeFile(dir.File("broken.cxf"), broken);
+        try {
+            ReadChart(dir.File("broken.cxf"));
+            ADD_FAILURE() << "read without an error";
+        } catch (const MvError& error) {
+            const std::string message = error.GetMessage() ? error.GetMessage() : "";
+            EXPECT_NE(message.find("line " + std::to_string(line) + ": " + c.element + ": \"n/a"), std::string::npos)
+                << message;
+        }
+    }
+}
+
 TEST(MvColorChartFiles, ReflectanceRoundTripDividesOnce)
 {
     // Middle bands above 5 are read as percent; what is written from them must not be

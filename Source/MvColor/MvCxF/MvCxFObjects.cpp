@@ -3,11 +3,13 @@
 // Element names are compared by their local names: real files use any prefix.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <tinyxml.h>
 
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
+#include "MvMath/MvNumberText.h"
 
 namespace {
 
@@ -45,7 +47,58 @@ const TiXmlElement* FirstChildLocal(const TiXmlElement* e, const char* local)
     return nullptr;
 }
 
-double TextNumber(const TiXmlElement* e) { return W::GetText(e).ToDouble(); }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsBlankText(const char* p, const char* end)
+{
+    for (; p < end; ++p)
+        if (!IsBlank(*p))
+            return false;
+    return true;
+}
+
+// The word at p of the text is not a number: refused at the element's line.
+[[noreturn]] void RaiseNotANumber(const TiXmlElement* e, const char* p, const char* end)
+{
+    while (p < end && IsBlank(*p))
+        ++p;
+    const char* word = p;
+    while (p < end && !IsBlank(*p) && p - word < 40)
+        ++p;
+    MV_RAISE(FormatErr, MvString::Format("line %d: %s: \"%.*s\" is not a number", e->Row(), e->Value(),
+                            int(p - word), word));
+}
+
+// A value element's number; text that is none is refused at its line, not read as 0.
+double TextNumber(const TiXmlElement* e)
+{
+    const MvString text = W::GetText(e);
+    const char* const end = text.c_str() + text.GetLength();
+    double value = 0.0;
+    const char* after = MvScanDouble(text.c_str(), end, &value);
+    if (!after || !IsBlankText(after, end))
+        RaiseNotANumber(e, text.c_str(), end);
+    return value;
+}
+
+// The numbers of a spectrum's text, all of them or an error.
+MvVector TextNumbers(const TiXmlElement* e)
+{
+    const MvString text = W::GetText(e);
+    // A decimal comma reads as a point, as the vector text form takes it.
+    const MvString copy = text.Find(',') >= 0 ? text.ReplaceChar(',', '.') : text;
+    std::vector<double> numbers;
+    const char* p = copy.c_str();
+    const char* const end = p + copy.GetLength();
+    double value = 0.0;
+    while (const char* after = MvScanDouble(p, end, &value)) {
+        numbers.push_back(value);
+        p = after;
+    }
+    if (!IsBlankText(p, end))
+        RaiseNotANumber(e, p, end);
+    return MvVector(int(numbers.size()), 0, numbers.data());
+}
 
 int IntAttribute(const TiXmlElement* e, const char* name, int fallback)
 {
@@ -121,9 +174,7 @@ MvVector MvCxFReader::ReadColorElementValues(const TiXmlElement* element, int co
                             : kGridStep;
         if (increment <= 0 || start > kMaxWavelength || increment > kMaxWavelength)
             MV_RAISE(FormatErr, MvString::Format("CxF spectrum with start %d nm and increment %d nm", start, increment));
-        MvVector p;
-        p.FromString(W::GetText(element));
-        ResampleSpectrum(p, start, increment, r);
+        ResampleSpectrum(TextNumbers(element), start, increment, r);
         return r;
     }
     const TiXmlNode* firstNode = element->FirstChild();
