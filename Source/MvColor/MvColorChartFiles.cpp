@@ -142,11 +142,43 @@ void CheckCxFLoad(const MvColorDataHandle& handle, int result)
 
 }  // namespace
 
+void MvColorChart::SetCxFDataSets(MvColorDataHandle& handle)
+{
+    SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+    // A colour specification with several measured types (Lab and XYZ) lists each further
+    // type as a data set of its own: those of the same objects belong to this chart.
+    MvColorDataCache::CachedData* data = handle.GetData();
+    const int count = data ? data->GetDataSetCount() : 0;
+    // A spot-ink characterisation is one data set of tints, not a table of objects.
+    const bool spotInks = mInfo.GetKeywordInt(MvChartKey::SpotInkCount, 0) > 0;
+    const int patches = GetDataSetCount() > 0 && !spotInks ? GetDataSet(0).GetCols() : 0;
+    // The names of further types are the specification's name and "\nCIE = " and the type.
+    const MvString first = count > 0 ? data->GetDataSetName(0) : MvString();
+    const int cut = first.Find("\nCIE = ");
+    const MvString spec = (cut >= 0 ? first.Mid(0, cut) : first) + "\nCIE = ";
+    for (int i = 1; i < count && patches > 0; ++i) {
+        if (data->GetDataSetName(i).Find(spec) != 0)
+            continue;
+        MvColorChartInfo other;
+        const MvArray<MvMatrix> sets = handle.GetDataSetAt(i, other, 0);
+        bool sameObjects = other.GetPatchCount() == mInfo.GetPatchCount();
+        for (int p = 0; sameObjects && p < mInfo.GetPatchCount(); ++p)
+            sameObjects = other.GetPatchField(p, MvPatchField::SampleId) == mInfo.GetPatchField(p, MvPatchField::SampleId);
+        for (const MvMatrix& m : sets) {
+            bool held = false;
+            for (const MvMatrix& d : mDataSets)
+                held = held || d.GetColorType() == m.GetColorType();
+            if (sameObjects && !held && m.GetCols() == patches && !MvColors::IsDeviceColorType(m.GetColorType()))
+                mDataSets.Append(m);
+        }
+    }
+}
+
 void MvColorChart::ReadCxFDocument(MvTinyXMLWriter& holder)
 {
     MvColorDataHandle handle;
     CheckCxFLoad(handle, handle.LoadDocument(holder));
-    SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+    SetCxFDataSets(handle);
 }
 
 void MvColorChart::ReadCxFFile(const MvFileSpec& file)
@@ -154,7 +186,7 @@ void MvColorChart::ReadCxFFile(const MvFileSpec& file)
     mInfo.Clear();
     MvColorDataHandle handle;
     CheckCxFLoad(handle, handle.LoadFile(file));
-    SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
+    SetCxFDataSets(handle);
     DeriveChannelNames();
 }
 

@@ -12,6 +12,7 @@
 #include "Mvio/MvFileSpec.h"
 
 class MvTinyXMLWriter;
+class MvColorDataHandle;
 
 // Keyword codes of the chart header: the vocabulary that the CGATS, CGATS-XML, CxF and
 // ASE code share. Codes without a name (29, 30, 39 and on, negative ones) are "Info%d".
@@ -351,6 +352,8 @@ private:
     struct ReadBranch;
     static const ReadBranch* FindReadBranch(int fileType);
     void SetDataSets(const MvArray<MvMatrix>& sets) { mDataSets = sets; }
+    // Data set 0 of a loaded CxF handle and the further measured types of its objects.
+    void SetCxFDataSets(MvColorDataHandle& handle);
     void ReadWholeText(const MvFileSpec& file);
     void ReadUnknownKind(const MvFileSpec& file);
     void ReadNotYet(const MvFileSpec& file);

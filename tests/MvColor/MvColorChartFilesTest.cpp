@@ -455,9 +455,10 @@ int ErrorCode(const std::string& path, std::string* message = nullptr)
 TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
 {
     // A CxF file: data set 0 (the M1 spectra with the RGB device values of the target,
-    // blue written as 0 throughout), its header, and the channel names derived.
+    // blue written as 0 throughout) and the LCh and XYZ values M1 gives the same objects,
+    // its header, and the channel names derived.
     const MvColorChart kinds = ReadChart(CxFFixture("Kinds.cxf"));
-    EXPECT_EQ(Types(kinds), (std::vector<int>{Code("refl"), Code("RGB ")}));
+    EXPECT_EQ(Types(kinds), (std::vector<int>{Code("refl"), Code("RGB "), Code("LCh "), Code("XYZ ")}));
     EXPECT_EQ(S(kinds.GetInfo().GetKeyword(MvChartKey::FileDescriptor)), "Colour element kinds");
     EXPECT_EQ(S(kinds.GetPatchField(MvPatchField::SampleId, 2)), "P2");
 
@@ -475,8 +476,8 @@ TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
         std::string bytes;
         std::vector<int> types;
     } cases[] = {
-        {"CxF in an xml file", "a.xml", cxf, {Code("refl"), Code("RGB ")}},
-        {"CxF text in a txt file", "a.txt", cxf, {Code("refl"), Code("RGB ")}},
+        {"CxF in an xml file", "a.xml", cxf, {Code("refl"), Code("RGB "), Code("LCh "), Code("XYZ ")}},
+        {"CxF text in a txt file", "a.txt", cxf, {Code("refl"), Code("RGB "), Code("LCh "), Code("XYZ ")}},
         {"another root: CGATS-XML", "b.txt", cgatsXml, {}},
         {"no root: CGATS text", "c.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
     };
@@ -689,9 +690,6 @@ TEST(MvColorChartFiles, EveryInstalledChartFileRoundTripsAsCxF)
                             code != MvPatchField::SampleLoc) ||
                         (code == MvPatchField::SampleId && info.GetPatchField(p, code).IsEmpty()))
                         info.SetPatchField(p, code, back.GetInfo().GetPatchField(p, code));
-            // One measured type per colour specification comes back: XYZ beside Lab does not.
-            if (first.GetDataSetByType(MvColorType::Lab).GetCols() > 0)
-                first.RemoveDataSets(0, MvColorType::XYZ);
             ExpectSameData(first, back);
             for (const char* key : {"DESCRIPTOR", "INSTRUMENTATION", "PRINT_CONDITIONS"})
                 EXPECT_EQ(S(back.GetInfo().GetValue(key)), S(first.GetInfo().GetValue(key))) << key;
