@@ -1,5 +1,9 @@
 #include "MvColor/MvColorCharts.h"
 
+#include <charconv>
+#include <string_view>
+#include <unordered_map>
+
 #include <cmath>
 #include <vector>
 
@@ -126,7 +130,13 @@ MvString MvColorChartInfo::IndexedKeywordName(int code, int index)
     return KeywordName(code) + MvString::Format("/%d", index);
 }
 
-MvString MvColorChartInfo::OtherFieldKey(int index) { return MvString::Format(".OtherField/%d", index); }
+MvString MvColorChartInfo::OtherFieldKey(int index)
+{
+    // Built without printf: a table of thousands of unknown fields makes one per field.
+    char key[32] = ".OtherField/";
+    const std::to_chars_result end = std::to_chars(key + 12, key + sizeof key, index);
+    return MvString(key, int(end.ptr - key));
+}
 
 MvString MvColorChartInfo::GetValue(const MvString& name, const MvString& defaultValue) const
 {
@@ -145,6 +155,38 @@ void MvColorChartInfo::SetValue(const MvString& name, const MvString& value)
     }
     mKeywords.keys.Append(name);
     mKeywords.values.Append(value);
+}
+
+void MvColorChartInfo::SetValues(const MvArray<MvString>& names, const MvArray<MvString>& values)
+{
+    const MvArray<MvString>& keys = mKeywords.keys;
+    const int held = keys.GetSize();
+    // Where each name goes: an index of the record, held or new; the views point into
+    // texts that outlive this call.
+    std::unordered_map<std::string_view, int> at;
+    at.reserve(size_t(held + names.GetSize()));
+    for (int i = 0; i < held; ++i)
+        at.emplace(std::string_view(keys[i].c_str(), size_t(keys[i].GetLength())), i);
+    std::vector<int> target(size_t(names.GetSize()), -1);
+    int count = held;
+    for (int k = 0; k < names.GetSize(); ++k) {
+        if (names[k].IsEmpty())
+            continue;
+        const auto [entry, added] = at.emplace(std::string_view(names[k].c_str(), size_t(names[k].GetLength())), count);
+        target[size_t(k)] = entry->second;
+        count += added ? 1 : 0;
+    }
+    // Grown once: appending one by one copies the arrays again and again once they are large.
+    mKeywords.keys.SetSize(count);
+    mKeywords.values.SetSize(count);
+    for (int k = 0; k < names.GetSize(); ++k) {
+        const int t = target[size_t(k)];
+        if (t < 0)
+            continue;
+        if (t >= held)
+            mKeywords.keys[t] = names[k];
+        mKeywords.values[t] = values[k];
+    }
 }
 
 bool MvColorChartInfo::RemoveValue(const MvString& name)

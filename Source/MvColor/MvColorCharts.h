@@ -141,6 +141,8 @@ public:
     bool HasValue(const MvString& name) const { return mKeywords.Find(name) >= 0; }
     // An empty name stores nothing; a new name is appended, an existing one replaced.
     void SetValue(const MvString& name, const MvString& value);
+    // SetValue for each pair in order, in time linear in the keys held and given.
+    void SetValues(const MvArray<MvString>& names, const MvArray<MvString>& values);
     // Removes the name and its value; false when it was not stored.
     bool RemoveValue(const MvString& name);
 

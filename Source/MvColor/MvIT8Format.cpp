@@ -1,7 +1,8 @@
 #include "MvColor/MvIT8Format.h"
 
-#include <charconv>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -359,7 +360,10 @@ public:
     int64_t declaredFields = -1;
     int declaredFieldsLine = 0;
 
+    // Keywords are collected and stored in the header record at once: one by one, each
+    // would search all stored before it.
     void StoreKeyword(const MvString& key, const MvString& value);
+    void FlushKeywords();
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     void Field(string_view field);
 
@@ -375,6 +379,8 @@ private:
     bool Prefers(int t) const;
     void ChangeType(int t, int fieldPos, int spectralId, int wavelength);
     int FindFieldByName(int type, int channel) const;
+    // The upper-case field names of each channel of a type, plain and as a spot field.
+    const std::vector<std::array<std::string, 2>>& ChannelFieldNames(int type) const;
     int MapByName(int type, int channel, int fallback) const
     {
         const int pos = FindFieldByName(type, channel);
@@ -389,23 +395,57 @@ private:
     int mPctCounter = 0;
     bool mCmykNamesAdded = false;
     int mKeywordCount = 0;
+    std::vector<MvString> mPendingNames;
+    std::vector<MvString> mPendingValues;
+    std::unordered_map<std::string, size_t> mPendingAt;
+    mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
 
 void Parser::StoreKeyword(const MvString& key, const MvString& value)
 {
     if (!mInfo)
         return;
+    MvString name = key;
+    MvString text = value;
     if (key == "MvORIENTATION") {
         // The orientation is held as the sign of the row length.
-        mInfo->SetKeyword(MvChartKey::RowLength, value);
-        return;
+        name = MvColorChartInfo::KeywordName(MvChartKey::RowLength);
+    } else {
+        if (text.CountInvalidUTF8() > 0)
+            text = text.Latin1ToUTF8();
+        if (key == "WEIGHTING_FUNCTION") {
+            const auto pending = mPendingAt.find(key.c_str());
+            if (pending != mPendingAt.end())
+                text = mPendingValues[pending->second] + "; " + text;
+            else if (mInfo->HasValue(key))
+                text = mInfo->GetValue(key) + "; " + text;
+        }
     }
-    const MvString text = value.CountInvalidUTF8() > 0 ? value.Latin1ToUTF8() : value;
-    if (key == "WEIGHTING_FUNCTION" && mInfo->HasValue(key)) {
-        mInfo->SetValue(key, mInfo->GetValue(key) + "; " + text);
-        return;
+    const auto [entry, added] = mPendingAt.emplace(name.c_str(), mPendingNames.size());
+    if (added) {
+        mPendingNames.push_back(name);
+        mPendingValues.push_back(text);
+    } else {
+        mPendingValues[entry->second] = text;
     }
-    mInfo->SetValue(key, text);
+}
+
+void Parser::FlushKeywords()
+{
+    if (!mInfo || mPendingNames.empty())
+        return;
+    MvArray<MvString> names;
+    MvArray<MvString> values;
+    names.SetSize(int(mPendingNames.size()));
+    values.SetSize(int(mPendingValues.size()));
+    for (size_t i = 0; i < mPendingNames.size(); ++i) {
+        names[int(i)] = mPendingNames[i];
+        values[int(i)] = mPendingValues[i];
+    }
+    mInfo->SetValues(names, values);
+    mPendingNames.clear();
+    mPendingValues.clear();
+    mPendingAt.clear();
 }
 
 void Parser::SetChannelName(int index, const MvString& name, const MvString& key)
@@ -591,19 +631,31 @@ bool Parser::Prefers(int t) const
     return !mExactOnly && MvColors::IsDeviceColorType(t) && MvColors::IsSameColorType(t, r);
 }
 
+const std::vector<std::array<std::string, 2>>& Parser::ChannelFieldNames(int type) const
+{
+    auto& names = mChannelFieldNames[type];
+    if (names.empty()) {
+        const int n = MvColors::GetDimension(type);
+        const int spot = n == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber : kMvIT8FieldSpot | kMvIT8FieldProcessColor;
+        MvString name;
+        names.resize(size_t(std::max(n, 0)));
+        for (int c = 0; c < n; ++c) {
+            names[size_t(c)][0] = UpperCase(IT8FieldName(name, type, c, 0).c_str());
+            names[size_t(c)][1] = UpperCase(IT8FieldName(name, type, c, spot).c_str());
+        }
+    }
+    return names;
+}
+
 int Parser::FindFieldByName(int type, int channel) const
 {
-    MvString a;
-    MvString b;
-    IT8FieldName(a, type, channel, 0);
-    IT8FieldName(b, type, channel, MvColors::GetDimension(type) == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber
-                                                                      : kMvIT8FieldSpot | kMvIT8FieldProcessColor);
-    const auto at = [this](const MvString& name) {
-        const auto found = firstField.find(UpperCase(name.c_str()));
+    const auto& names = ChannelFieldNames(type)[size_t(channel)];
+    const auto at = [this](const std::string& name) {
+        const auto found = firstField.find(name);
         return found == firstField.end() ? -1 : found->second;
     };
-    const int i = at(a);
-    const int j = at(b);
+    const int i = at(names[0]);
+    const int j = at(names[1]);
     return i < 0 ? j : j < 0 ? i : std::min(i, j);
 }
 
@@ -628,11 +680,55 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     }
 }
 
+// The upper-case names FindFieldByName can look for: every channel, plain and as a spot
+// field, of the recognised types and of the n-colour types the field list can give; and
+// the pairs of first letter and length among them, which turn most other names away
+// before they are upper-cased and hashed.
+struct ChannelNames {
+    std::unordered_set<std::string> names;
+    std::vector<bool> shapes = std::vector<bool>(size_t(256) * kShapeLengths, false);
+    static constexpr size_t kShapeLengths = 64;
+    static size_t Shape(char first, size_t length)
+    {
+        const unsigned char c = (unsigned char)(first >= 'a' && first <= 'z' ? first - 32 : first);
+        return size_t(c) * kShapeLengths + std::min(length, kShapeLengths - 1);
+    }
+    bool MayHold(string_view f) const { return !f.empty() && shapes[Shape(f.front(), f.size())]; }
+};
+
+const ChannelNames& ChannelNameSet()
+{
+    static const ChannelNames kNames = [] {
+        ChannelNames table;
+        std::unordered_set<std::string>& names = table.names;
+        std::vector<int> types(std::begin(kFieldTypes), std::end(kFieldTypes));
+        for (int n = 1; n <= kMvIT8MaxChannels; ++n)
+            types.push_back(MvColors::NColorType(n));
+        MvString name;
+        for (int type : types) {
+            const int n = MvColors::GetDimension(type);
+            const int spot = n == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber : kMvIT8FieldSpot | kMvIT8FieldProcessColor;
+            for (int c = 0; c < n && !MvColors::IsSpectralColorType(type); ++c)
+                for (int options : {0, spot})
+                    names.insert(UpperCase(IT8FieldName(name, type, c, options).c_str()));
+        }
+        for (const std::string& n : names)
+            table.shapes[ChannelNames::Shape(n.front(), n.size())] = true;
+        return table;
+    }();
+    return kNames;
+}
+
 void Parser::Field(string_view f)
 {
     const int fieldPos = int(fields.size());
     fields.emplace_back(f);
-    firstField.emplace(UpperCase(f), fieldPos);
+    // Only names a channel lookup can ask for are indexed: a list of a million unknown
+    // names stays out of the table.
+    const ChannelNames& known = ChannelNameSet();
+    const std::string upper = known.MayHold(f) ? UpperCase(f) : std::string();
+    if (!upper.empty() && known.names.count(upper))
+        firstField.emplace(upper, fieldPos);
     const int code = TextFieldCode(f);
     fieldCodes.push_back(code);
     if (code >= 0)
@@ -725,9 +821,11 @@ void Parser::Field(string_view f)
         return;
     // A later field that names a channel of the current type feeds that channel.
     if (currentType > 0 && !MvColors::IsSpectralColorType(currentType)) {
-        const int n = MvColors::GetDimension(currentType);
+        const auto& names = ChannelFieldNames(currentType);
+        const int n = int(names.size());
         for (int j = 0; j < n && j < int(channelMap.size()); ++j) {
-            if (FindFieldByName(currentType, j) == fieldPos) {
+            // Only a field of the channel's name can be its first field of that name.
+            if ((names[size_t(j)][0] == upper || names[size_t(j)][1] == upper) && FindFieldByName(currentType, j) == fieldPos) {
                 channelMap[size_t(j)] = fieldPos;
                 return;
             }
@@ -1138,8 +1236,10 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 dataStart = tokens.Position();
                 dataLine = tokens.Line();
             }
-            if (reader.mDimension < 1 || parser.fields.empty())
+            if (reader.mDimension < 1 || parser.fields.empty()) {
+                parser.FlushKeywords();
                 continue;  // nothing to read: the table ends at BEGIN_DATA
+            }
             job.values = MvVector(reader.mDimension, parser.currentType);
             job.row = job.values.GetBuffer();
             job.fieldChannel.assign(parser.fields.size(), -1);
@@ -1150,8 +1250,11 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             }
             if (reader.mInfo)
                 KeepOtherFields(parser, job.fieldChannel);
+            parser.FlushKeywords();
             job.reading = true;
         } catch (const MvError& error) {
+            if (job.parser)
+                job.parser->FlushKeywords();
             fail(i, error);
         }
     }
@@ -1172,7 +1275,7 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         std::vector<int> textTableSize(static_cast<size_t>(count), -1);
         for (int i : reading) {
             IT8FormatReader& reader = *readers[i];
-            int64_t rows = reader.mInfo ? reader.mInfo->GetValue("NUMBER_OF_SETS").ToInt64() : 0;
+            int64_t rows = jobs[size_t(i)].parser->declaredSets;
             if (rows <= 0 || rows > rowBound)
                 rows = rowBound;
             reader.ReserveRows(rows);
@@ -1299,6 +1402,7 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 parser.StoreKeyword(MvString::Format("SPOT_ID/%d", n), parser.channelNames[n]);
                 parser.StoreKeyword(MvString::Format(".ChannelInfo%d", n), parser.channelNames[n]);
             }
+            parser.FlushKeywords();
             readers[i]->EndRead();
         } catch (const MvError& error) {
             fail(i, error);
