@@ -1009,6 +1009,76 @@ MvString& IT8FieldName(MvString& out, int colorType, int channel, int options)
     return out;
 }
 
+namespace {
+
+// The table names given so far, each held as a base name and a number: "B (k)" as B and
+// k, a name without such an ending as itself and 0. A name met again gets the first
+// number from 1 that makes it new. The numbers of a base are a bit set, so a text of a
+// million generic tables costs the same per table as one of ten.
+class TableNames {
+public:
+    MvString Take(const MvString& name)
+    {
+        const std::string_view whole(name.c_str(), size_t(name.GetLength()));
+        std::string_view base = whole;
+        int64_t number = 0;
+        if (whole.size() > 3 && whole.back() == ')') {
+            const size_t open = whole.rfind(" (");
+            const std::string_view digits =
+                open == std::string_view::npos ? std::string_view() : whole.substr(open + 2, whole.size() - open - 3);
+            int64_t n = 0;
+            const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+            if (!digits.empty() && digits.front() != '0' && result.ec == std::errc() &&
+                result.ptr == digits.data() + digits.size() && n > 0) {
+                base = whole.substr(0, open);
+                number = n;
+            }
+        }
+        Numbers& numbers = mBases[std::string(base)];
+        if (!numbers.Has(number)) {
+            numbers.Add(number);
+            return name;
+        }
+        // Taken: the bare name again, the first free number of the bare name.
+        Numbers& own = mBases[std::string(whole)];
+        int64_t& k = own.next;
+        while (own.Has(k))
+            ++k;
+        own.Add(k);
+        char suffix[32] = " (";
+        const auto end = std::to_chars(suffix + 2, suffix + sizeof suffix - 1, k);
+        *end.ptr = ')';
+        return name + MvString(suffix, int(end.ptr + 1 - suffix));
+    }
+
+private:
+    struct Numbers {
+        // Numbers near those held are bits; a far one (given in a file) is kept apart, so
+        // the bits never grow beyond twice what the names filled.
+        std::vector<bool> dense;
+        std::unordered_set<int64_t> sparse;
+        int64_t next = 1;
+        bool Has(int64_t n) const
+        {
+            return (n < int64_t(dense.size()) && dense[size_t(n)]) || (!sparse.empty() && sparse.count(n) > 0);
+        }
+        void Add(int64_t n)
+        {
+            const int64_t size = int64_t(dense.size());
+            if (n >= size && n > 2 * size + 64) {
+                sparse.insert(n);
+                return;
+            }
+            if (n >= size)
+                dense.resize(size_t(std::max(n + 1, 2 * size)), false);
+            dense[size_t(n)] = true;
+        }
+    };
+    std::unordered_map<std::string, Numbers> mBases;
+};
+
+}  // namespace
+
 MvCgatsTables SplitCgatsTables(const MvString& text)
 {
     MvCgatsTables result;
@@ -1032,9 +1102,7 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
         return string_view(start, size_t(p - start));
     };
     const char* pos = begin;
-    // Names given and, per name, the first number " (k)" not yet tried for it.
-    std::unordered_set<std::string> taken;
-    std::unordered_map<std::string, int> nextNumber;
+    TableNames taken;
     // Collected apart and handed over once: the arrays grow by a fixed step when large.
     std::vector<MvString> tables;
     std::vector<MvString> names;
@@ -1068,15 +1136,8 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
             return handOver();
         if (name.IsEmpty())
             name = "Name = Generic";
-        if (taken.count(name.c_str())) {
-            int& k = nextNumber.emplace(name.c_str(), 1).first->second;
-            while (taken.count((name + MvString::Format(" (%d)", k)).c_str()))
-                ++k;
-            name = name + MvString::Format(" (%d)", k++);
-        }
-        taken.emplace(name.c_str());
         tables.emplace_back(tableStart, int(pos - tableStart));
-        names.push_back(name);
+        names.push_back(taken.Take(name));
     }
 }
 

@@ -301,6 +301,13 @@ TEST(SplitCgatsTables, NamesAndTables)
     ASSERT_EQ(tables.tables.GetSize(), 4);
     EXPECT_EQ(Read(S(tables.tables[1])).GetCols(), 1);
     EXPECT_EQ(tables.tables[0].GetLength(), int(one.size()) - 1);  // up to END_DATA itself
+    // Given names that look like numbered ones: every name stays unique.
+    std::string mixed;
+    for (const char* d : {"A", "A", "A (1)", "A", "A (3)", "A", "A (1)", "A (01)", "A (01)"})
+        mixed += Table("LAB_L LAB_A LAB_B", "1 2 3\n", std::string("TABLE_DESCRIPTOR \"") + d + "\"\n");
+    EXPECT_EQ(MvStdStrings(SplitCgatsTables(MvString(mixed.c_str())).names),
+        (std::vector<std::string>{"Name = A", "Name = A (1)", "Name = A (1) (1)", "Name = A (2)", "Name = A (3)",
+            "Name = A (4)", "Name = A (1) (2)", "Name = A (01)", "Name = A (01) (1)"}));
 }
 
 TEST(SplitCgatsTables, ACutOffOnlyTableIsAnError)
