@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColorVectorTools.h"
@@ -76,9 +77,11 @@ private:
     int64_t mPos = 0;
 };
 
+// Standard vectors: appended one by one, large MvArrays grow by a fixed step and are
+// copied again and again.
 struct SwatchSection {
-    MvArray<MvVector> colors;  // dimension 0 for colours of unknown spaces
-    MvArray<MvString> names;
+    std::vector<MvVector> colors;  // dimension 0 for colours of unknown spaces
+    std::vector<MvString> names;
 };
 
 }  // namespace
@@ -99,22 +102,26 @@ void MvColorChart::ReadACOBytes(const MvString& bytes)
             break;
         const int count = in.U16();
         SwatchSection section;
+        // Room for the colours the rest of the file can hold, ten bytes each at least.
+        const size_t room = size_t(std::min<int64_t>(count, in.Remaining() / 10));
+        section.colors.reserve(room);
+        section.names.reserve(room);
         for (int i = 0; i < count; ++i) {
             MvSwatchRecord record;
             record.space = in.U16();
             for (uint16_t& value : record.values)
                 value = in.U16();
-            section.colors.Append(SwatchRecordToVector(record));
-            section.names.Append(version == 2 ? in.Name() : MvString());
+            section.colors.push_back(SwatchRecordToVector(record));
+            section.names.push_back(version == 2 ? in.Name() : MvString());
         }
-        last = section;
+        last = std::move(section);
         named = version == 2;
     }
     // One data set of every known colour: mixed colour types meet in Lab.
     int type = 0;
     bool mixed = false;
-    for (int i = 0; i < last.colors.GetSize(); ++i) {
-        const int t = last.colors[i].GetDim() > 0 ? last.colors[i].GetColorType() : 0;
+    for (const MvVector& color : last.colors) {
+        const int t = color.GetDim() > 0 ? color.GetColorType() : 0;
         if (t == 0)
             continue;
         if (type == 0)
@@ -127,21 +134,25 @@ void MvColorChart::ReadACOBytes(const MvString& bytes)
     if (type == 0)
         return;
     int known = 0;
-    for (int i = 0; i < last.colors.GetSize(); ++i)
-        known += last.colors[i].GetDim() > 0 ? 1 : 0;
+    for (const MvVector& color : last.colors)
+        known += color.GetDim() > 0 ? 1 : 0;
     MvMatrix data(MvColors::GetDimension(type), known, type);
     MvArray<MvString> names;
     names.SetSize(known);
-    for (int i = 0, column = 0; i < last.colors.GetSize(); ++i) {
+    for (size_t i = 0, column = 0; i < last.colors.size(); ++i) {
         const MvVector& color = last.colors[i];
         if (color.GetDim() == 0)
             continue;
-        names[column] = last.names[i];
-        data.SetColumn(column++, color.GetColorType() == type ? color : ColorConvert(type, color));
+        names[int(column)] = last.names[i];
+        data.SetColumn(int(column++), color.GetColorType() == type ? color : ColorConvert(type, color));
     }
-    if (named)
+    if (named) {
+        MvArray<MvArray<MvString>>& fields = mInfo.GetPatchFields();
+        if (fields.GetSize() < names.GetSize())
+            fields.SetSize(names.GetSize());
         for (int i = 0; i < names.GetSize(); ++i)
             mInfo.SetPatchField(i, MvPatchField::SampleName, names[i]);
+    }
     if (data.GetCols() > 0)
         AddDataSet(data, kMvDataSetReplaceType | kMvDataSetDeriveNames);
 }
