@@ -344,9 +344,15 @@ TEST(MvDorvikMainProgram, UnreadableFilesAreReportedWithTheirNameAndTheReadersEr
     struct Case {
         std::string name, content, error;
     };
+    // XYZ_Y of patch 5 (line 23) not a number: refused, not opened as CMYK and Lab alone.
+    std::string badCell = whole;
+    const size_t row5 = badCell.find("\n5 ");
+    ASSERT_NE(row5, std::string::npos);
+    badCell.replace(badCell.find("50.57", row5), 5, "n/a");
     const Case cases[] = {
         {"cut.txt", whole.substr(0, 3000), "the text ends before END_DATA"},
         {"notes.txt", "Shopping list: milk, bread\n", "no CGATS table"},
+        {"cell.txt", badCell, "line 23: field XYZ_Y of data row 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

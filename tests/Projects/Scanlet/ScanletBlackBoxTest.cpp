@@ -162,4 +162,34 @@ TEST(ScanletProgram, MeasuresAChartWithTheSimulatedPrinterAndTransfersIt)
     MvDestroyMeasDevice(printer);
 }
 
+// A reference chart with a cell that is not a number (XYZ_Y of patch 5 of FOGRA39L, line
+// 23) is refused with its path and the place, not opened with the other colour types.
+TEST(ScanletProgram, AReferenceWithABadCellIsRefusedWithItsLine)
+{
+    std::string text = ReadAll(kChart);
+    const size_t row5 = text.find("\n5 ");
+    ASSERT_NE(row5, std::string::npos);
+    text.replace(text.find("50.57", row5), 5, "n/a");
+    MvTempDir dir;
+    const std::string path = dir.File("broken.ti3");
+    MvWriteWholeFile(path, text);
+    std::string script = "30000\n30000\n> 6 @main 0 0 \"" + path + "\"\n";
+    for (int i = 0; i < 8; ++i)
+        script += "30000\n";
+    MvBlackBoxProgram run(MV_SCANLET_PROGRAM, {}, script);
+    {
+        MvEnvScope env{"XDG_CONFIG_HOME"};
+        setenv("XDG_CONFIG_HOME", (run.Folder() + "/config").c_str(), 1);
+        ASSERT_TRUE(run.Start());
+    }
+    ASSERT_TRUE(run.WaitForLine("U * 1002 0 0 0 *", 60000));
+    std::string shown;
+    for (const std::string& line : run.LogLines())
+        if (line[0] == 'U' && line.find(" 1002 0 0 0 ") != std::string::npos)
+            shown = line;
+    EXPECT_NE(shown.find(path + ": "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("line 23: field XYZ_Y of data row 5"), std::string::npos) << shown;
+    run.Stop();
+}
+
 } // namespace
