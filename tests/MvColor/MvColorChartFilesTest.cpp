@@ -558,25 +558,6 @@ void ExpectSameData(const MvColorChart& a, const MvColorChart& b)
 
 }  // namespace
 
-TEST(MvColorChartFiles, EveryInstalledChartFileRoundTrips)
-{
-    const std::vector<std::filesystem::path> files = InstalledChartFiles();
-    if (files.empty())
-        GTEST_SKIP() << "no chart files installed";
-    MvTempDir dir;
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        try {
-            const MvColorChart first = ReadChart(file.string());
-            const std::string copy = dir.File("copy" + file.extension().string());
-            first.WriteFile(FileSpecOf(copy));
-            ExpectSameData(first, ReadChart(copy));
-        } catch (const MvError& error) {
-            ADD_FAILURE() << error.GetText().c_str();
-        }
-    }
-}
-
 namespace {
 
 // The text with line `line` (1-based) changed: field `field` (0-based, blank-separated)
@@ -661,40 +642,45 @@ TEST(MvColorChartFiles, BrokenCellsAndCountsAreRefusedWithTheirPlace)
     EXPECT_EQ(Types(ReadChart(dir.File("whole.ti3"))), (std::vector<int>{Code("CMYK"), Code("XYZ "), Code("Lab ")}));
 }
 
-TEST(MvColorChartFiles, EveryInstalledChartFileRoundTripsAsCxF)
+TEST(MvColorChartFiles, EveryInstalledChartFileRoundTrips)
 {
-    // Written as CxF3 and opened again: the same patches, sample ids, colour types and
-    // descriptive keywords.
+    // Written in its own format and as CxF3, and opened again: the same patches, sample
+    // ids, colour types and, in CxF, descriptive keywords.
     const std::vector<std::filesystem::path> files = InstalledChartFiles();
     if (files.empty())
         GTEST_SKIP() << "no chart files installed";
     MvTempDir dir;
     for (const std::filesystem::path& file : files) {
-        // The charts of patches; single spectra and calibration curves are no CxF objects.
         const std::string ext = file.extension().string();
-        if (ext == ".sp" || ext == ".cal" || ext == ".cmf")
-            continue;
-        SCOPED_TRACE(file.string());
-        try {
-            MvColorChart first = ReadChart(file.string());
-            const std::string copy = dir.File("copy.cxf");
-            first.WriteFile(FileSpecOf(copy));
-            const MvColorChart back = ReadChart(copy);
-            // Of the patch texts, the sample ids, names and locations are compared: CxF gives
-            // every object an id, a type, dates and value attributes of its own and has no
-            // place for the charts' other columns.
-            MvColorChartInfo& info = first.GetInfo();
-            for (int p = 0; p < info.GetPatchCount(); ++p)
-                for (int code = 0; code < info.GetPatchFields()[p].GetSize(); ++code)
-                    if ((code != MvPatchField::SampleId && code != MvPatchField::SampleName &&
-                            code != MvPatchField::SampleLoc) ||
-                        (code == MvPatchField::SampleId && info.GetPatchField(p, code).IsEmpty()))
-                        info.SetPatchField(p, code, back.GetInfo().GetPatchField(p, code));
-            ExpectSameData(first, back);
-            for (const char* key : {"DESCRIPTOR", "INSTRUMENTATION", "PRINT_CONDITIONS"})
-                EXPECT_EQ(S(back.GetInfo().GetValue(key)), S(first.GetInfo().GetValue(key))) << key;
-        } catch (const MvError& error) {
-            ADD_FAILURE() << error.GetText().c_str();
+        for (const std::string& format : {ext, std::string(".cxf")}) {
+            // Single spectra and calibration curves are no CxF objects.
+            const bool cxf = format == ".cxf";
+            if (cxf && (ext == ".sp" || ext == ".cal" || ext == ".cmf"))
+                continue;
+            SCOPED_TRACE(file.string() + " as " + format);
+            try {
+                MvColorChart first = ReadChart(file.string());
+                const std::string copy = dir.File("copy" + format);
+                first.WriteFile(FileSpecOf(copy));
+                const MvColorChart back = ReadChart(copy);
+                if (cxf) {
+                    // Of the patch texts, the sample ids, names and locations are compared:
+                    // CxF gives every object an id, a type, dates and value attributes of its
+                    // own and has no place for the charts' other columns.
+                    MvColorChartInfo& info = first.GetInfo();
+                    for (int p = 0; p < info.GetPatchCount(); ++p)
+                        for (int code = 0; code < info.GetPatchFields()[p].GetSize(); ++code)
+                            if ((code != MvPatchField::SampleId && code != MvPatchField::SampleName &&
+                                    code != MvPatchField::SampleLoc) ||
+                                (code == MvPatchField::SampleId && info.GetPatchField(p, code).IsEmpty()))
+                                info.SetPatchField(p, code, back.GetInfo().GetPatchField(p, code));
+                    for (const char* key : {"DESCRIPTOR", "INSTRUMENTATION", "PRINT_CONDITIONS"})
+                        EXPECT_EQ(S(back.GetInfo().GetValue(key)), S(first.GetInfo().GetValue(key))) << key;
+                }
+                ExpectSameData(first, back);
+            } catch (const MvError& error) {
+                ADD_FAILURE() << error.GetText().c_str();
+            }
         }
     }
 }
