@@ -687,8 +687,8 @@ TEST(MvColorChartFiles, EveryInstalledChartFileRoundTrips)
 
 TEST(MvColorChartFiles, CxFValuesThatAreNoNumbersAreRefused)
 {
-    // FOGRA39L.ti3 written as CxF3, then the L* of patch 9 made text; and a spectrum with
-    // one band made text.
+    // FOGRA39L.ti3 written as CxF3 with the L* of patch 9 made text, and a chart of spectra
+    // with the third band of patch 2 made text.
     const char* const path = "/usr/share/color/icc/FOGRA39L.ti3";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << path << " not installed";
@@ -701,51 +701,34 @@ TEST(MvColorChartFiles, CxFValuesThatAreNoNumbersAreRefused)
             refl.GetValueRef(r, p) = 0.25 + 0.01 * r;
     spectra.AddDataSet(refl, 0);
     spectra.WriteFile(FileSpecOf(dir.File("spectra.cxf")));
-    // The text with the n-th (1-based) occurrence of open's content replaced by cell.
-    const auto withCell = [](std::string text, const std::string& open, int n, const char* cell,
-                              size_t* line) {
-        size_t at = 0;
-        for (int k = 0; k < n; ++k)
-            at = text.find(open, at) + open.size();
-        *line = size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n')) + 1;
-        const size_t close = text.find('<', at);
-        const std::string content = text.substr(at, close - at);
-        // The spectrum keeps all its numbers but the third.
-        const size_t third = content.find(' ', content.find(' ') + 1) + 1;
-        return text.substr(0, at) +
-               (open == "<cc:L>" ? std::string(cell) : content.substr(0, third) + cell + content.substr(content.find(' ', third))) +
-               text.substr(close);
-    };
     struct Case {
-        const char* what;
-        std::string file;
-        std::string open;
-        const char* element;
+        const char* file;
+        const char* element;  // the n-th of them gets "n/a" for its word-th number
+        int n;
+        int word;
     };
-    const Case cases[] = {
-        {"L* not a number", "fogra.cxf", "<cc:L>", "cc:L"},
-        {"spectral band not a number", "spectra.cxf", "<cc:ReflectanceSpectrum ", "cc:ReflectanceSpectrum"},
-    };
+    const Case cases[] = {{"fogra.cxf", "cc:L", 9, 0}, {"spectra.cxf", "cc:ReflectanceSpectrum", 2, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string open = c.open;
+        SCOPED_TRACE(c.element);
         std::string text = MvReadWholeFile(dir.File(c.file));
-        if (open.back() == ' ') {
-            // The spectrum's content starts after its attributes.
-            const size_t at = text.find(open);
-            ASSERT_NE(at, std::string::npos);
-            open = text.substr(at, text.find('>', at) + 1 - at);
-        }
-        size_t line = 0;
-        const std::string broken = withCell(text, open, c.open == "<cc:L>" ? 9 : 2, "n/a", &line);
-        MvWriteWholeFile(dir.File("broken.cxf"), broken);
+        size_t at = 0;
+        for (int k = 0; k < c.n; ++k)
+            at = text.find(std::string("<") + c.element, at + 1);
+        ASSERT_NE(at, std::string::npos);
+        size_t begin = text.find('>', at) + 1;
+        for (int w = 0; w < c.word; ++w)
+            begin = text.find(' ', begin) + 1;
+        const size_t end = text.find_first_of(" <", begin);
+        text.replace(begin, end - begin, "n/a");
+        const int line = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n')) + 1;
+        MvWriteWholeFile(dir.File("broken.cxf"), text);
         try {
             ReadChart(dir.File("broken.cxf"));
             ADD_FAILURE() << "read without an error";
         } catch (const MvError& error) {
             const std::string message = error.GetMessage() ? error.GetMessage() : "";
-            EXPECT_NE(message.find("line " + std::to_string(line) + ": " + c.element + ": \"n/a"), std::string::npos)
-                << message;
+            EXPECT_NE(message.find("line " + std::to_string(line) + ": " + c.element + ": \"n/a\" is not a number"),
+                std::string::npos) << message;
         }
     }
 }
