@@ -1354,7 +1354,8 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         size_t fieldInRow = 0;
         size_t& fieldInRowAtEnd = fieldInRow;
         int rowsDone = 0;
-        int rowLine = 0;
+        int rowLine = 0;      // where the current row began
+        int previousEnd = 0;  // where the last data token ended
         const Parser& first = *jobs[size_t(reading.front())].parser;
         const int64_t declaredSets = first.declaredSets;
         const int declaredSetsLine = first.declaredSetsLine;
@@ -1383,15 +1384,17 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 }
                 // A data row is one line: a row that ends early or runs on is named at
                 // its own line, before its values shift into the next row.
+                // A quoted text may hold line ends: a row goes on where its last token ended.
                 const int line = tokens.TokenLine();
                 if (fieldInRow == 0) {
-                    if (line == rowLine && rowsDone > 0)
+                    if (line == previousEnd && rowsDone > 0)
                         RaiseFormat(line, MvString::Format("data row %d has more than %zu fields", rowsDone,
                                               fieldCount));
                     rowLine = line;
-                } else if (line != rowLine) {
+                } else if (line != previousEnd) {
                     RaiseShortRow(rowLine, rowsDone + 1, fieldInRow, fieldCount);
                 }
+                previousEnd = tokens.Line() - (!quoted && endedLine ? 1 : 0);
                 bool parsed = false;
                 bool numeric = false;
                 double value = 0.0;

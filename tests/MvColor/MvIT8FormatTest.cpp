@@ -77,6 +77,9 @@ TEST(IT8FormatReader, GrammarErrors)
             MvErr::FormatErr, "line 7: data row 2 has 3 of 4 fields"},
         {"long row", Table("SAMPLE_ID LAB_L LAB_A LAB_B", "1 50 0 0\n2 60 0 0 9\n3 70 0 0\n"), MvErr::FormatErr,
             "line 7: data row 2 has more than 4 fields"},
+        {"short row after a text of two lines",
+            Table("SAMPLE_NAME LAB_L LAB_A LAB_B", "\"a\nb\" 50 0 0\n\"c\" 60 0\n1 2 3 4\n"), MvErr::FormatErr,
+            "line 8: data row 2 has 3 of 4 fields"},
         {"fewer sets than declared", Table("LAB_L LAB_A LAB_B", "50 0 0\n", "NUMBER_OF_SETS 40\n"),
             MvErr::FormatErr, "line 2: NUMBER_OF_SETS is 40, the table has 1 data rows"},
         {"more sets than declared", Table("LAB_L LAB_A LAB_B", "50 0 0\n60 0 0\n", "NUMBER_OF_SETS 1\n"),
@@ -126,10 +129,12 @@ TEST(IT8FormatReader, ValuesCommentsAndQuotes)
                                 "1 \"#1\" 12,5 -3 4 # comment after the row\n"
                                 "# a whole comment line\n"
                                 "2 \"END_DATA\" 50 +1e1 .5\n"
-                                "3 \"a \\\"b\\\" c\" 60 0 0\n"),
+                                "3 \"a \\\"b\\\" c\" 60 0 0\n"
+                                "4 \"two\nlines\" 70 0 0\n"),
         0, &info);
     ASSERT_EQ(m.GetColorType(), Code("Lab "));
-    ASSERT_EQ(m.GetCols(), 3);
+    ASSERT_EQ(m.GetCols(), 4);
+    EXPECT_EQ(S(info.GetPatchField(3, 2)), "two\nlines");
     EXPECT_EQ(Column(m, 0), (std::vector<double>{12.5, -3, 4}));
     EXPECT_EQ(Column(m, 1), (std::vector<double>{50, 10, 0.5}));
     EXPECT_EQ(S(info.GetPatchField(0, 2)), "#1");
