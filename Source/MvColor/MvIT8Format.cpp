@@ -631,19 +631,71 @@ bool Parser::Prefers(int t) const
     return !mExactOnly && MvColors::IsDeviceColorType(t) && MvColors::IsSameColorType(t, r);
 }
 
+// The upper-case field names of each channel of a type, plain and as a spot field.
+std::vector<std::array<std::string, 2>> MakeChannelFieldNames(int type)
+{
+    const int n = MvColors::GetDimension(type);
+    const int spot = n == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber : kMvIT8FieldSpot | kMvIT8FieldProcessColor;
+    std::vector<std::array<std::string, 2>> names(size_t(std::max(n, 0)));
+    MvString name;
+    for (int c = 0; c < n; ++c) {
+        names[size_t(c)][0] = UpperCase(IT8FieldName(name, type, c, 0).c_str());
+        names[size_t(c)][1] = UpperCase(IT8FieldName(name, type, c, spot).c_str());
+    }
+    return names;
+}
+
+// The upper-case names FindFieldByName can look for: every channel, plain and as a spot
+// field, of the recognised types and of the n-colour types the field list can give; and
+// the pairs of first letter and length among them, which turn most other names away
+// before they are upper-cased and hashed.
+using ChannelFieldNameList = std::vector<std::array<std::string, 2>>;
+
+struct ChannelNames {
+    std::unordered_set<std::string> names;
+    std::unordered_map<int, ChannelFieldNameList> byType;
+    std::vector<bool> shapes = std::vector<bool>(size_t(256) * kShapeLengths, false);
+    static constexpr size_t kShapeLengths = 64;
+    static size_t Shape(char first, size_t length)
+    {
+        const unsigned char c = (unsigned char)(first >= 'a' && first <= 'z' ? first - 32 : first);
+        return size_t(c) * kShapeLengths + std::min(length, kShapeLengths - 1);
+    }
+    bool MayHold(string_view f) const { return !f.empty() && shapes[Shape(f.front(), f.size())]; }
+};
+
+const ChannelNames& ChannelNameSet()
+{
+    static const ChannelNames kNames = [] {
+        ChannelNames table;
+        std::unordered_set<std::string>& names = table.names;
+        std::vector<int> types(std::begin(kFieldTypes), std::end(kFieldTypes));
+        for (int n = 1; n <= kMvIT8MaxChannels; ++n)
+            types.push_back(MvColors::NColorType(n));
+        for (int type : types) {
+            if (MvColors::IsSpectralColorType(type))
+                continue;
+            const ChannelFieldNameList& list = table.byType[type] = MakeChannelFieldNames(type);
+            for (const auto& pair : list)
+                names.insert(pair.begin(), pair.end());
+        }
+        for (const std::string& n : names)
+            table.shapes[ChannelNames::Shape(n.front(), n.size())] = true;
+        return table;
+    }();
+    return kNames;
+}
+
 const std::vector<std::array<std::string, 2>>& Parser::ChannelFieldNames(int type) const
 {
+    // Built once for the types a field list can give; names are formatted slowly.
+    const ChannelNames& known = ChannelNameSet();
+    const auto found = known.byType.find(type);
+    if (found != known.byType.end())
+        return found->second;
     auto& names = mChannelFieldNames[type];
-    if (names.empty()) {
-        const int n = MvColors::GetDimension(type);
-        const int spot = n == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber : kMvIT8FieldSpot | kMvIT8FieldProcessColor;
-        MvString name;
-        names.resize(size_t(std::max(n, 0)));
-        for (int c = 0; c < n; ++c) {
-            names[size_t(c)][0] = UpperCase(IT8FieldName(name, type, c, 0).c_str());
-            names[size_t(c)][1] = UpperCase(IT8FieldName(name, type, c, spot).c_str());
-        }
-    }
+    if (names.empty())
+        names = MakeChannelFieldNames(type);
     return names;
 }
 
@@ -678,45 +730,6 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     } else if (wavelength >= 0) {
         channelMap[size_t(wavelength)] = fieldPos;
     }
-}
-
-// The upper-case names FindFieldByName can look for: every channel, plain and as a spot
-// field, of the recognised types and of the n-colour types the field list can give; and
-// the pairs of first letter and length among them, which turn most other names away
-// before they are upper-cased and hashed.
-struct ChannelNames {
-    std::unordered_set<std::string> names;
-    std::vector<bool> shapes = std::vector<bool>(size_t(256) * kShapeLengths, false);
-    static constexpr size_t kShapeLengths = 64;
-    static size_t Shape(char first, size_t length)
-    {
-        const unsigned char c = (unsigned char)(first >= 'a' && first <= 'z' ? first - 32 : first);
-        return size_t(c) * kShapeLengths + std::min(length, kShapeLengths - 1);
-    }
-    bool MayHold(string_view f) const { return !f.empty() && shapes[Shape(f.front(), f.size())]; }
-};
-
-const ChannelNames& ChannelNameSet()
-{
-    static const ChannelNames kNames = [] {
-        ChannelNames table;
-        std::unordered_set<std::string>& names = table.names;
-        std::vector<int> types(std::begin(kFieldTypes), std::end(kFieldTypes));
-        for (int n = 1; n <= kMvIT8MaxChannels; ++n)
-            types.push_back(MvColors::NColorType(n));
-        MvString name;
-        for (int type : types) {
-            const int n = MvColors::GetDimension(type);
-            const int spot = n == 1 ? kMvIT8FieldSpot | kMvIT8FieldSpotNumber : kMvIT8FieldSpot | kMvIT8FieldProcessColor;
-            for (int c = 0; c < n && !MvColors::IsSpectralColorType(type); ++c)
-                for (int options : {0, spot})
-                    names.insert(UpperCase(IT8FieldName(name, type, c, options).c_str()));
-        }
-        for (const std::string& n : names)
-            table.shapes[ChannelNames::Shape(n.front(), n.size())] = true;
-        return table;
-    }();
-    return kNames;
 }
 
 void Parser::Field(string_view f)
