@@ -833,11 +833,11 @@ void Parser::Field(string_view f)
     if (counter)
         return;
     // A later field that names a channel of the current type feeds that channel.
-    if (currentType > 0 && !MvColors::IsSpectralColorType(currentType)) {
+    // Only a known channel name (upper is empty for the others) can feed a channel.
+    if (currentType > 0 && !upper.empty() && !MvColors::IsSpectralColorType(currentType)) {
         const auto& names = ChannelFieldNames(currentType);
         const int n = int(names.size());
         for (int j = 0; j < n && j < int(channelMap.size()); ++j) {
-            // Only a field of the channel's name can be its first field of that name.
             if ((names[size_t(j)][0] == upper || names[size_t(j)][1] == upper) && FindFieldByName(currentType, j) == fieldPos) {
                 channelMap[size_t(j)] = fieldPos;
                 return;
