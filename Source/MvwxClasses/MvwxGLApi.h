@@ -76,95 +76,98 @@ constexpr uint32_t kFirstVertexConvention = 0x8E4D;
 constexpr uint32_t kVertexProgramPointSize = 0x8642;
 }  // namespace MvGL
 
+// Every GL entry point of the interface, once: X(result, Name, (parameters)). The interface
+// declares each pure virtual; the GLEW implementation and the tests' recorder override them
+// all by expanding this list with MV_GL_OVERRIDE.
+#define MV_GL_ENTRY_POINTS(X) \
+    X(uint32_t, GetError, ()) \
+    X(void, Viewport, (int x, int y, int width, int height)) \
+    X(void, MatrixMode, (uint32_t mode)) \
+    X(void, LoadMatrixd, (const double* columnMajor16)) \
+    X(void, Enable, (uint32_t capability)) \
+    X(void, Disable, (uint32_t capability)) \
+    X(void, CullFace, (uint32_t mode)) \
+    X(void, FrontFace, (uint32_t mode)) \
+    X(void, Clear, (uint32_t mask)) \
+    X(void, Flush, ()) \
+    X(void, PixelStorei, (uint32_t name, int value)) \
+    X(void, ReadPixels, (int x, int y, int width, int height, uint32_t format, uint32_t type, void* pixels)) \
+    X(uint32_t, CreateShader, (uint32_t type)) \
+    X(void, ShaderSource, (uint32_t shader, const char* source))  /* one string */ \
+    X(void, CompileShader, (uint32_t shader)) \
+    X(void, GetShaderiv, (uint32_t shader, uint32_t name, int* value)) \
+    X(void, GetShaderInfoLog, (uint32_t shader, int size, int* length, char* log)) \
+    X(void, DeleteShader, (uint32_t shader)) \
+    X(uint32_t, CreateProgram, ()) \
+    X(void, AttachShader, (uint32_t program, uint32_t shader)) \
+    X(void, DetachShader, (uint32_t program, uint32_t shader)) \
+    X(void, BindAttribLocation, (uint32_t program, uint32_t index, const char* name)) \
+    X(void, LinkProgram, (uint32_t program)) \
+    X(void, GetProgramiv, (uint32_t program, uint32_t name, int* value)) \
+    X(void, GetProgramInfoLog, (uint32_t program, int size, int* length, char* log)) \
+    X(bool, IsProgram, (uint32_t program)) \
+    X(void, UseProgram, (uint32_t program)) \
+    X(void, DeleteProgram, (uint32_t program)) \
+    X(int, GetUniformLocation, (uint32_t program, const char* name)) \
+    /* glUniform1i, glUniform1f and glUniform2f to glUniform4f (n values of xyzw). */ \
+    X(void, Uniform1i, (int location, int value)) \
+    X(void, Uniform1f, (int location, float value)) \
+    X(void, UniformFloats, (int location, int n, float x, float y, float z, float w)) \
+    /* glUniform{n}iv and glUniform{n}fv, n 1 to 4, and glUniformMatrix{n}fv, n 2 to 4. */ \
+    X(void, UniformIntVector, (int location, int n, int count, const int* values)) \
+    X(void, UniformFloatVector, (int location, int n, int count, const float* values)) \
+    X(void, UniformMatrix, (int location, int n, int count, bool transpose, const float* values)) \
+    /* The fixed-function pipeline: state, display lists, matrices, lights and immediate mode. */ \
+    X(void, ShadeModel, (uint32_t mode)) \
+    X(void, Hint, (uint32_t target, uint32_t mode)) \
+    X(void, BlendFunc, (uint32_t source, uint32_t dest)) \
+    X(void, ClearColor, (float red, float green, float blue, float alpha)) \
+    X(void, Scissor, (int x, int y, int width, int height)) \
+    X(void, PolygonMode, (uint32_t face, uint32_t mode)) \
+    X(void, PointSize, (float size)) \
+    X(uint32_t, GenLists, (int range)) \
+    X(void, NewList, (uint32_t list, uint32_t mode)) \
+    X(void, EndList, ()) \
+    X(void, CallList, (uint32_t list)) \
+    X(void, DeleteLists, (uint32_t list, int range)) \
+    X(void, PushMatrix, ()) \
+    X(void, PopMatrix, ()) \
+    X(void, LoadIdentity, ()) \
+    X(void, Lightfv, (uint32_t light, uint32_t name, const float* values))  /* four values */ \
+    X(void, LightModelfv, (uint32_t name, const float* values))  /* four values */ \
+    X(void, Materialfv, (uint32_t face, uint32_t name, const float* values))  /* four values */ \
+    X(void, Materialf, (uint32_t face, uint32_t name, float value)) \
+    X(void, Begin, (uint32_t mode)) \
+    X(void, End, ()) \
+    X(void, Color3f, (float red, float green, float blue)) \
+    X(void, Color4f, (float red, float green, float blue, float alpha)) \
+    X(void, Normal3f, (float x, float y, float z)) \
+    X(void, TexCoord2f, (float s, float t)) \
+    X(void, Vertex3f, (float x, float y, float z)) \
+    /* Vertex arrays and buffers of the core profile (one name at a time). */ \
+    X(uint32_t, GenVertexArray, ()) \
+    X(void, BindVertexArray, (uint32_t array)) \
+    X(void, DeleteVertexArray, (uint32_t array)) \
+    X(uint32_t, GenBuffer, ()) \
+    X(void, BindBuffer, (uint32_t target, uint32_t buffer)) \
+    X(void, BufferData, (uint32_t target, size_t bytes, const void* data, uint32_t usage)) \
+    X(void, DeleteBuffer, (uint32_t buffer)) \
+    /* Tightly packed floats from offset 0 of the bound array buffer. */ \
+    X(void, VertexAttribPointer, (uint32_t index, int size)) \
+    X(void, EnableVertexAttribArray, (uint32_t index)) \
+    X(void, VertexAttribDivisor, (uint32_t index, uint32_t divisor)) \
+    X(void, DrawElements, (uint32_t mode, int count))  /* 16-bit indices from offset 0 */ \
+    X(void, DepthFunc, (uint32_t func)) \
+    X(void, PrimitiveRestartIndex, (uint32_t index)) \
+    X(void, ProvokingVertex, (uint32_t mode))
+
+#define MV_GL_PURE(result, name, parameters) virtual result name parameters = 0;
+#define MV_GL_OVERRIDE(result, name, parameters) result name parameters override;
+
 class MV_EXPORT MvwxGLApi {
 public:
     virtual ~MvwxGLApi() = default;
-
-    virtual uint32_t GetError() = 0;
-    virtual void Viewport(int x, int y, int width, int height) = 0;
-    virtual void MatrixMode(uint32_t mode) = 0;
-    virtual void LoadMatrixd(const double* columnMajor16) = 0;
-    virtual void Enable(uint32_t capability) = 0;
-    virtual void Disable(uint32_t capability) = 0;
-    virtual void CullFace(uint32_t mode) = 0;
-    virtual void FrontFace(uint32_t mode) = 0;
-    virtual void Clear(uint32_t mask) = 0;
-    virtual void Flush() = 0;
-    virtual void PixelStorei(uint32_t name, int value) = 0;
-    virtual void ReadPixels(int x, int y, int width, int height, uint32_t format, uint32_t type,
-                            void* pixels) = 0;
-
-    virtual uint32_t CreateShader(uint32_t type) = 0;
-    virtual void ShaderSource(uint32_t shader, const char* source) = 0;  // one string
-    virtual void CompileShader(uint32_t shader) = 0;
-    virtual void GetShaderiv(uint32_t shader, uint32_t name, int* value) = 0;
-    virtual void GetShaderInfoLog(uint32_t shader, int size, int* length, char* log) = 0;
-    virtual void DeleteShader(uint32_t shader) = 0;
-    virtual uint32_t CreateProgram() = 0;
-    virtual void AttachShader(uint32_t program, uint32_t shader) = 0;
-    virtual void DetachShader(uint32_t program, uint32_t shader) = 0;
-    virtual void BindAttribLocation(uint32_t program, uint32_t index, const char* name) = 0;
-    virtual void LinkProgram(uint32_t program) = 0;
-    virtual void GetProgramiv(uint32_t program, uint32_t name, int* value) = 0;
-    virtual void GetProgramInfoLog(uint32_t program, int size, int* length, char* log) = 0;
-    virtual bool IsProgram(uint32_t program) = 0;
-    virtual void UseProgram(uint32_t program) = 0;
-    virtual void DeleteProgram(uint32_t program) = 0;
-    virtual int GetUniformLocation(uint32_t program, const char* name) = 0;
-
-    // glUniform1i, glUniform1f and glUniform2f to glUniform4f (n values of xyzw).
-    virtual void Uniform1i(int location, int value) = 0;
-    virtual void Uniform1f(int location, float value) = 0;
-    virtual void UniformFloats(int location, int n, float x, float y, float z, float w) = 0;
-    // glUniform{n}iv and glUniform{n}fv, n 1 to 4, and glUniformMatrix{n}fv, n 2 to 4.
-    virtual void UniformIntVector(int location, int n, int count, const int* values) = 0;
-    virtual void UniformFloatVector(int location, int n, int count, const float* values) = 0;
-    virtual void UniformMatrix(int location, int n, int count, bool transpose, const float* values) = 0;
-
-    // The fixed-function pipeline: state, display lists, matrices, lights and immediate mode.
-    virtual void ShadeModel(uint32_t mode) = 0;
-    virtual void Hint(uint32_t target, uint32_t mode) = 0;
-    virtual void BlendFunc(uint32_t source, uint32_t dest) = 0;
-    virtual void ClearColor(float red, float green, float blue, float alpha) = 0;
-    virtual void Scissor(int x, int y, int width, int height) = 0;
-    virtual void PolygonMode(uint32_t face, uint32_t mode) = 0;
-    virtual void PointSize(float size) = 0;
-    virtual uint32_t GenLists(int range) = 0;
-    virtual void NewList(uint32_t list, uint32_t mode) = 0;
-    virtual void EndList() = 0;
-    virtual void CallList(uint32_t list) = 0;
-    virtual void DeleteLists(uint32_t list, int range) = 0;
-    virtual void PushMatrix() = 0;
-    virtual void PopMatrix() = 0;
-    virtual void LoadIdentity() = 0;
-    virtual void Lightfv(uint32_t light, uint32_t name, const float* values) = 0;  // four values
-    virtual void LightModelfv(uint32_t name, const float* values) = 0;             // four values
-    virtual void Materialfv(uint32_t face, uint32_t name, const float* values) = 0;  // four values
-    virtual void Materialf(uint32_t face, uint32_t name, float value) = 0;
-    virtual void Begin(uint32_t mode) = 0;
-    virtual void End() = 0;
-    virtual void Color3f(float red, float green, float blue) = 0;
-    virtual void Color4f(float red, float green, float blue, float alpha) = 0;
-    virtual void Normal3f(float x, float y, float z) = 0;
-    virtual void TexCoord2f(float s, float t) = 0;
-    virtual void Vertex3f(float x, float y, float z) = 0;
-
-    // Vertex arrays and buffers of the core profile (one name at a time).
-    virtual uint32_t GenVertexArray() = 0;
-    virtual void BindVertexArray(uint32_t array) = 0;
-    virtual void DeleteVertexArray(uint32_t array) = 0;
-    virtual uint32_t GenBuffer() = 0;
-    virtual void BindBuffer(uint32_t target, uint32_t buffer) = 0;
-    virtual void BufferData(uint32_t target, size_t bytes, const void* data, uint32_t usage) = 0;
-    virtual void DeleteBuffer(uint32_t buffer) = 0;
-    // Tightly packed floats from offset 0 of the bound array buffer.
-    virtual void VertexAttribPointer(uint32_t index, int size) = 0;
-    virtual void EnableVertexAttribArray(uint32_t index) = 0;
-    virtual void VertexAttribDivisor(uint32_t index, uint32_t divisor) = 0;
-    virtual void DrawElements(uint32_t mode, int count) = 0;  // 16-bit indices from offset 0
-    virtual void DepthFunc(uint32_t func) = 0;
-    virtual void PrimitiveRestartIndex(uint32_t index) = 0;
-    virtual void ProvokingVertex(uint32_t mode) = 0;
+    MV_GL_ENTRY_POINTS(MV_GL_PURE)
 };
 
 // The last GL error of the process: shared by every pane and back end, set only by

@@ -21,22 +21,48 @@ mv_add_test_pch(MvwxTestPch <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functi
     <wx/wx.h> <wx/listctrl.h> <wx/modalhook.h> <wx/notebook.h> <wx/splitter.h> <wx/testing.h> <wx/uiaction.h>)
 target_link_libraries(MvwxTestPch PRIVATE MvwxToolkit)
 
+# The GUI binaries that run longest, split into this many processes that CTest runs side by
+# side, each on a virtual server of its own (GoogleTest's sharding). The others run whole.
+set(MV_GUI_SHARDS_MvDorvikMainGui 4)
+set(MV_GUI_SHARDS_MvDorvikToolsGui 4)
+
+# mv_add_gui_test_runs(<Name> <target> [<environment entries...>]): the CTest runs of a GUI
+# test binary under xvfb-run, labelled gui: <Name>, or <Name>.0 … <Name>.N-1 when
+# MV_GUI_SHARDS_<Name> (or of the name before its first dot) splits it. Each run searches
+# for a free server number from a place of its own, so runs started together do not race for one.
+function(mv_add_gui_test_runs name target)
+    string(REGEX REPLACE "[.].*" "" binary ${name})
+    set(shards 1)
+    if(DEFINED MV_GUI_SHARDS_${binary})
+        set(shards ${MV_GUI_SHARDS_${binary}})
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        get_property(server GLOBAL PROPERTY MV_GUI_SERVER)
+        set(test ${name})
+        set(environment ${MV_GUI_TEST_ENVIRONMENT} ${ARGN})
+        if(shards GREATER 1)
+            set(test ${name}.${shard})
+            list(APPEND environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        endif()
+        add_test(NAME ${test} COMMAND xvfb-run -a -n ${server} -s "-screen 0 1280x1024x24"
+                 $<TARGET_FILE:${target}> --gtest_brief=1)
+        set_tests_properties(${test} PROPERTIES LABELS gui ENVIRONMENT "${environment}")
+        math(EXPR server "${server} + 25")
+        set_property(GLOBAL PROPERTY MV_GUI_SERVER ${server})
+    endforeach()
+endfunction()
+
 # mv_add_gui_tests(<Name> <sources...>): the GUI test binary <Name>Tests on the harness's
-# main, run by CTest under xvfb-run in one process (one virtual server per binary; each
-# binary starts its server-number search elsewhere). Run directly, the binary moves itself
-# under xvfb-run.
+# main, run by CTest under xvfb-run (mv_add_gui_test_runs). Run directly, the binary moves
+# itself under xvfb-run.
 function(mv_add_gui_tests name)
     set(target ${name}Tests)
     add_executable(${target} ${ARGN})
     target_link_libraries(${target} PRIVATE MvwxTestSupport GTest::gmock)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
     target_precompile_headers(${target} REUSE_FROM MvwxTestPch)
-    get_property(server GLOBAL PROPERTY MV_GUI_SERVER)
-    add_test(NAME ${name} COMMAND xvfb-run -a -n ${server} -s "-screen 0 1280x1024x24"
-             $<TARGET_FILE:${target}> --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "${MV_GUI_TEST_ENVIRONMENT}")
-    math(EXPR server "${server} + 25")
-    set_property(GLOBAL PROPERTY MV_GUI_SERVER ${server})
+    mv_add_gui_test_runs(${name} ${target})
 endfunction()
 
 # Objects, not an archive member: they take effect by their static constructor.
