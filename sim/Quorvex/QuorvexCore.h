@@ -71,6 +71,7 @@ enum : int32_t {
     DataSetList = 5485,
     CompareList = 5486,
     DataList = 5487,
+    DataSelection = 5492,
     ChooseDataSet = 5488,
     HistoryList = 5489,
     OpenFiles = 5504,

@@ -1,6 +1,7 @@
 // The default mode for the data editor: opening, listing and showing data sets.
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -58,6 +59,29 @@ std::string TypeName(const MvMatrix& set)
                              : std::string();
 }
 
+// A tool's result keeps the file's keywords; its COLOR_REP, where it has one, names the
+// colour data the result holds ("CMYK_LAB", "LAB"), so that it matches the columns written.
+void MatchColorRep(MvColorChart& chart)
+{
+    static const MvString kColorRep = "COLOR_REP";
+    MvColorChartInfo& info = chart.GetInfo();
+    if (!info.HasValue(kColorRep))
+        return;
+    std::string rep;
+    for (const int typeClass : {int(MvColorType::DeviceClass), int(MvColorType::CIEClass)}) {
+        const MvMatrix data = chart.GetDataSetByType(typeClass);
+        if (data.GetCols() == 0)
+            continue;
+        std::string name = MvColors::GetColorTypeName(data.GetColorType()).c_str();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+        rep += (rep.empty() ? "" : "_") + name;
+    }
+    if (rep.empty())
+        info.RemoveValue(kColorRep);
+    else
+        info.SetValue(kColorRep, rep.c_str());
+}
+
 class Editor : public QvProgram {
 public:
     Editor()
@@ -75,6 +99,7 @@ public:
             return static_cast<int>(before);
         };
         mState.add = [this](QvDataSet set, const std::string& entry, QvContext& c) {
+            MatchColorRep(set.chart);
             Describe(set);
             set.madeByTool = true;
             mState.sets.push_back(std::move(set));
@@ -85,6 +110,7 @@ public:
         mState.change = [this](int index, const MvColorChart& chart, const std::string& entry, QvContext& c) {
             QvDataSet& set = mState.sets[size_t(index)];
             set.chart = chart;
+            MatchColorRep(set.chart);
             Describe(set);
             mEdits.push_back(entry);
             RefillDataList(c);
@@ -149,12 +175,17 @@ public:
                 c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
                 break;
             }
-            if (m.param != QvId::ProofEvaluate && m.param != QvId::Report)
-                break;
-            // No profiles or print standards: the empty list.
-            c.Send({QvId::ReferenceList, m.target, m.param, 0, {}});
-            if (m.param == QvId::ProofEvaluate)
-                c.Send({QvId::ReferenceListDone, m.target, m.param, 0, {}});
+            if (m.param == QvId::ProofEvaluate) {
+                // The proof's reference profiles are those the data view offers the set.
+                c.Send({QvId::ReferenceList, m.target, m.param, m.param2, {}});
+                if (const QvDataSet* set = mState.Set(mState.ToolTarget()))
+                    for (const std::string& entry : QvReferenceProfiles(QvChartDevice(set->chart), set->deviceSpace))
+                        c.Send({QvId::ReferenceList, m.target, m.param, m.param2, entry});
+                c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
+            } else if (m.param == QvId::Report) {
+                // No print standards: the empty list.
+                c.Send({QvId::ReferenceList, m.target, m.param, 0, {}});
+            }
             break;
         case QvId::Open:
             if (!AcceptImage(m, c))
@@ -172,6 +203,8 @@ public:
         case QvId::PredefinedList:
             if (m.param == QvId::ChartAppend)
                 SendPredefined(c);
+            else if (m.param == QvId::ProofEvaluate)
+                SendProofReferences(m, c);
             break;
         case QvId::ChartAppend:
             OpenPredefined(m, c);
@@ -201,6 +234,9 @@ public:
             break;
         case QvId::CreateViewPanels:
             CreateView(c);
+            break;
+        case QvId::DataSelection:
+            Select(m);
             break;
         case QvId::ChooseDataSet: {
             const int64_t index = static_cast<int32_t>(m.param2);
@@ -286,6 +322,23 @@ private:
             command == QvId::ExportLabAndDensity)
             return mState.Chosen() && QvCanExport(*mState.Chosen(), command);
         return command == QvId::OpenFiles;
+    }
+
+    // 5492 {Param = a row of the data list, Param2 4 when it is selected}; a row outside
+    // the list (the -1 before dropped files are opened) changes nothing.
+    void Select(const QvMessage& m)
+    {
+        constexpr uint64_t kSelectedBit = 4;
+        const int64_t row = static_cast<int64_t>(m.param);
+        if (!mState.Set(row))
+            return;
+        std::vector<int>& selected = mState.selected;
+        const auto at = std::lower_bound(selected.begin(), selected.end(), static_cast<int>(row));
+        const bool present = at != selected.end() && *at == row;
+        if ((m.param2 & kSelectedBit) != 0 && !present)
+            selected.insert(at, static_cast<int>(row));
+        else if ((m.param2 & kSelectedBit) == 0 && present)
+            selected.erase(at);
     }
 
     // The file types of the save dialogs by their tags.
@@ -524,6 +577,16 @@ private:
                 charts[i].substr(charts[i].find_last_of('/') + 1)});
     }
 
+    // 5574 {Param 5519}: the proof's reference data sets, as the data view's comparison
+    // offers them: every open set but the one the tools work on, keyed by its index.
+    void SendProofReferences(const QvMessage& m, QvContext& c)
+    {
+        const int target = mState.ToolTarget();
+        for (size_t i = 0; i < mState.sets.size(); ++i)
+            if (static_cast<int>(i) != target)
+                c.Send({QvId::PredefinedList, m.target, i, QvId::ProofEvaluate, mState.sets[i].name});
+    }
+
     // 5505 {"ChartName = <quoted path>"}: that chart opened and listed.
     void OpenPredefined(const QvMessage& m, QvContext& c)
     {
@@ -550,6 +613,11 @@ private:
 
     void RefillDataList(QvContext& c)
     {
+        // The window selects the row sent as the last one and reports no selection while
+        // it refills.
+        mState.selected.clear();
+        if (!mState.sets.empty())
+            mState.selected.push_back(static_cast<int>(mState.sets.size()) - 1);
         c.Send({QvId::DataList, mState.main, QvSigned(-1), 0, {}});
         for (size_t i = 0; i < mState.sets.size(); ++i) {
             const QvDataSet& set = mState.sets[i];

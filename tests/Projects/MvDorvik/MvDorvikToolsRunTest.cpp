@@ -9,6 +9,7 @@
 #include <iterator>
 #include <locale>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ public:
             history.push_back(m.Text.c_str());
         else if (m.Id == 1002)
             errors.push_back(m.Text.c_str());
+        else if (m.Id == 1000)
+            infos.push_back(m.Text.c_str());
         else if (m.Id == 5495)
             progress.push_back(static_cast<int>(m.Param));
     }
@@ -107,6 +110,22 @@ public:
     {
         SendToApp(MvAppMessage(6, mainId, 0, path.c_str(), 0));
         SendToApp(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    }
+    // The data list's selection changed to these rows, reported row by row as the window
+    // reports it.
+    void Select(const std::vector<int>& chosen)
+    {
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const bool on = std::find(chosen.begin(), chosen.end(), int(row)) != chosen.end();
+            SendToApp(MvAppMessage(5492, mainId, row, MvString(), on ? 4 : 0));
+        }
+    }
+    // Error and information boxes alike, errors first.
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> boxes = errors;
+        boxes.insert(boxes.end(), infos.begin(), infos.end());
+        return boxes;
     }
     // The data set of that row written to a file as the window's Save As writes it.
     void SaveAs(int row, const std::string& path)
@@ -129,7 +148,7 @@ public:
     }
 
     uint64_t mainId = 0;
-    std::vector<std::string> rows, history, errors;
+    std::vector<std::string> rows, history, errors, infos;
     std::vector<int> progress;
 };
 
@@ -201,6 +220,9 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
             charts.push_back(Chart(file));
         }
         ASSERT_EQ(main->rows.size(), c.files.size());
+        std::vector<int> all(c.files.size());
+        std::iota(all.begin(), all.end(), 0);
+        main->Select(all);
         RunAverage(main->mainId, mParent, c.button, false);
         ASSERT_EQ(main->errors, std::vector<std::string>());
         ASSERT_EQ(main->rows.size(), c.files.size() + 1);
@@ -234,6 +256,7 @@ TEST_F(ToolsRun, AveragingRemovesRedundantPatches)
 {
     main->Open(kFogra39);
     main->Open(kFogra40);
+    main->Select({0, 1});
     RunAverage(main->mainId, mParent, ID_AVERAGE_ARITHMETIC, true);
     ASSERT_EQ(main->errors, std::vector<std::string>());
     ASSERT_EQ(main->rows.size(), 3u);
@@ -265,14 +288,17 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
     struct Case {
         const char* name;
         std::vector<std::string> files;
+        std::vector<int> selected;
         int button;
         const char* error;
     };
     const Case cases[] = {
-        {"one set", {kFogra39}, ID_AVERAGE_ARITHMETIC, "Averaging needs at least two open data sets."},
-        {"weighted", {kFogra39, kFogra40}, ID_AVERAGE_WEIGHTED,
+        {"one set", {kFogra39}, {0}, ID_AVERAGE_ARITHMETIC, "Averaging needs at least two open data sets."},
+        {"one selected", {kFogra39, kFogra40}, {1}, ID_AVERAGE_ARITHMETIC,
+            "Select at least two data sets in the data list to average them."},
+        {"weighted", {kFogra39, kFogra40}, {0, 1}, ID_AVERAGE_WEIGHTED,
             "Averaging by weighted mean is not available in this version."},
-        {"other patches", {kFogra39, small}, ID_AVERAGE_ARITHMETIC,
+        {"other patches", {kFogra39, small}, {0, 1}, ID_AVERAGE_ARITHMETIC,
             "The data sets cannot be averaged: Two.txt does not hold the patches and colour data of "
             "FOGRA39L.ti3."},
     };
@@ -283,10 +309,46 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
         for (const std::string& file : c.files)
             main->Open(file);
         ASSERT_EQ(main->rows.size(), c.files.size());
+        main->Select(c.selected);
         RunAverage(main->mainId, mParent, c.button, true);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->rows.size(), c.files.size());
     }
+}
+
+// The tools take the sets selected in the main window's data list, not the view's set and
+// not every open one: redundancies the one selected, averaging the two selected while a
+// set of other patches is open beside them.
+TEST_F(ToolsRun, ToolsWorkOnTheSetsSelectedInTheDataList)
+{
+    main->Open(kFogra39);
+    main->Open(kFogra40);
+    main->Open(MV_SPECTRA_FIXTURE);
+    main->Select({0, 1});
+    RunAverage(main->mainId, mParent, ID_AVERAGE_ARITHMETIC, false);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 4u);
+    EXPECT_EQ(main->history.back(), "Average of 2 data sets (arithmetic mean)");
+    EXPECT_EQ(main->Row(3, "File"), "Average of FOGRA39L.ti3");
+    EXPECT_EQ(main->Row(3, "Patches"), "1617");
+
+    main->Select({1});
+    auto* dialog = new MvwxRemoveDlg(main->mainId, mParent, "Redundancies");
+    RunModal(dialog, [&] {
+        MvwxControlAccessor(dialog, ID_REMOVE_MODE).SetInt(1);
+        Check(dialog, ID_REMOVE_DUPLICATES, true);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    EXPECT_EQ(main->history.back(),
+        "Redundant patches of FOGRA40L.ti3 combined (arithmetic mean, duplicates removed)");
+    ASSERT_EQ(main->rows.size(), 4u);
+    EXPECT_LT(std::stoi(main->Row(1, "Patches")), 1617);
+    for (int row : {0, 3})
+        EXPECT_EQ(main->Row(row, "Patches"), "1617") << row;
+    EXPECT_EQ(main->Row(2, "Patches"), "6");
 }
 
 // The CIE conversion dialog run as a user runs it: an illuminant chosen, an observer, Start.
@@ -356,6 +418,39 @@ TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
             }
         EXPECT_GT(moved, 0.5) << "the light differs from the fixture's D50";
     }
+}
+
+// A set of spectra alone gets the Lab of its spectra under the light chosen, not the D50
+// colours the view computes for it.
+TEST_F(ToolsRun, CieConversionOfSpectraAloneGivesTheirColoursUnderTheLight)
+{
+    MvMatrix spectra;
+    const MvColorChart fixture = Chart(MV_SPECTRA_FIXTURE);
+    for (const MvMatrix& set : fixture.GetDataSets())
+        if (set.GetRows() == 36)
+            spectra = set;
+    ASSERT_GT(spectra.GetCols(), 0);
+    const std::string path = mDir.File("Spectra.txt");
+    {
+        MvColorChart only;
+        only.AddDataSet(spectra, 0);
+        MvFileSpec file;
+        file.SetPath(path.c_str());
+        only.WriteFile(file);
+    }
+    main->Open(path);
+    ASSERT_EQ(main->rows.size(), 1u);
+    RunCieConversion(main->mainId, mParent, 1, ID_CIE_TWO_DEGREES);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    EXPECT_EQ(main->history.back(), "CIE conversion of Spectra.txt: D65, 2°");
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), expected.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
 }
 
 // A CGATS file of one 36-band spectrum, written with the C locale's decimal point.
@@ -446,7 +541,7 @@ TEST_F(ToolsRun, CieConversionRefusals)
         main->Open(c.file);
         const size_t entries = main->history.size();
         RunCieConversion(main->mainId, mParent, c.illuminant, c.observer, c.value);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
 }
@@ -672,6 +767,7 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
         SetUp();
         main->Open(kFogra39);
         main->Open(kFogra40);
+        main->Select({0, 1});
         auto* dialog = new MvwxCombineDlg(main->mainId, mParent, "Combine");
         RunModal(dialog, [&] {
             auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(c.button));
@@ -855,7 +951,7 @@ TEST_F(ToolsRun, WhiteCorrectionRefusals)
         ASSERT_EQ(main->rows.size(), 1u);
         const size_t entries = main->history.size();
         RunWhiteCorrection(main->mainId, mParent, 1, c.white, c.black);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
 }
@@ -924,7 +1020,7 @@ TEST_F(ToolsRun, RescaleToAProfileIsNotAvailable)
     main->Open(kFogra40);
     const size_t entries = main->history.size();
     RunRescale(main->mainId, mParent, "FOGRA39L.ti3", true);
-    EXPECT_EQ(main->errors,
+    EXPECT_EQ(main->infos,
         std::vector<std::string>{"Rescaling to a reference profile is not available in this version."});
     EXPECT_EQ(main->history.size(), entries);
 }
@@ -1029,7 +1125,7 @@ TEST_F(ToolsRun, BlackCorrectionRefusals)
         ASSERT_EQ(main->rows.size(), 1u);
         const size_t entries = main->history.size();
         RunBlackCorrection(main->mainId, mParent, c.box);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
 }
@@ -1261,7 +1357,7 @@ TEST_F(ToolsRun, ExportChartAsPdfIsNotAvailable)
 {
     main->Open(kFogra39);
     RunExportChart(main->mainId, mParent, mDir.File("Chart.pdf"), 1);
-    EXPECT_EQ(main->errors,
+    EXPECT_EQ(main->infos,
         std::vector<std::string>{"Exporting a chart as a PDF document is not available in this version."});
     EXPECT_FALSE(std::ifstream(mDir.File("Chart.pdf")).good());
 }
@@ -1282,7 +1378,7 @@ TEST_F(ToolsRun, EmbeddingCxFX4InAPdfSaysSo)
     }
     dialog->Destroy();
     MvwxPump(20);
-    EXPECT_EQ(main->errors,
+    EXPECT_EQ(main->infos,
         std::vector<std::string>{"Embedding CxF/X-4 in a PDF is not available in this version."});
     EXPECT_EQ(main->rows.size(), 1u);
 }
@@ -1358,13 +1454,14 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
     main->Open(kFogra40);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        main->errors.clear();
+        main->infos.clear();
         const size_t entries = main->history.size();
         MvwxToolDlg* dialog = c.make(main->mainId, mParent);
         RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); });
         dialog->Destroy();
         MvwxPump(20);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->infos, std::vector<std::string>{c.error}) << "an information box";
+        EXPECT_EQ(main->errors, std::vector<std::string>());
         EXPECT_EQ(main->rows.size(), 2u);
         EXPECT_EQ(main->history.size(), entries);
     }
@@ -1394,7 +1491,7 @@ TEST_F(ToolsRun, PatchesFromImageTakesTheImageAndSaysSoOnStart)
     dialog->Destroy();
     MvwxPump(20);
     main->Open(kFogra40);
-    EXPECT_EQ(main->errors, std::vector<std::string>{"Patches from Image is not available in this version."});
+    EXPECT_EQ(main->infos, std::vector<std::string>{"Patches from Image is not available in this version."});
     EXPECT_EQ(main->rows.size(), 2u);
 
     main->errors.clear();
@@ -1435,7 +1532,7 @@ TEST_F(ToolsRun, ProofEvaluationSaysSoInTheDialogAndOnSavingTheReport)
         "-");
     proof->Destroy();
     MvwxPump(20);
-    EXPECT_EQ(main->errors, std::vector<std::string>{text});
+    EXPECT_EQ(main->infos, std::vector<std::string>{text});
     EXPECT_EQ(main->rows.size(), 1u);
     EXPECT_EQ(ProgramStrings::Missing(), "") << "texts the English string file lacks";
 }
@@ -1459,8 +1556,8 @@ TEST_F(ToolsRun, ToolBoxTextsFollowTheLanguageOfTheStringFiles)
     main->SendToApp(MvAppMessage(5501, main->mainId, 0, "Width = 40\r\nHeight = 40\r\n", 0));
     EXPECT_EQ(main->errors,
         (std::vector<std::string>{"Die CIE-Umrechnung ist für FOGRA39L.ti3 nicht verfügbar: keine Spektren.",
-            "Glätten ist in dieser Version nicht verfügbar.",
             "The layout of 40 x 40 does not hold the 1617 patches of FOGRA39L.ti3."}));
+    EXPECT_EQ(main->infos, std::vector<std::string>{"Glätten ist in dieser Version nicht verfügbar."});
 }
 
 } // namespace
