@@ -29,6 +29,7 @@ enum : int32_t {
     SaveAs = 8,
     Quit = 12,
     Diagnostic = 33,
+    SaveSupportData = 34,
     ShowError = 1002,
     GUISettings = 1005,
     Reply = 1006,

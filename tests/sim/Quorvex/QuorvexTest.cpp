@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1309,6 +1310,37 @@ TEST_F(Quorvex, ProofReferenceListsAreTheViewsLists)
     EXPECT_EQ(proofList, viewList);
     ASSERT_FALSE(proof.empty());
     EXPECT_EQ(proof.back().id, 2006);
+}
+
+// Save Support Data (34) of either program writes the support file where the user chose:
+// the versions, the program's settings and the session's messages; a folder that does not
+// exist is said in the error box and writes nothing.
+TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
+{
+    for (const std::string program : {"Quillon8", "Scanlet"}) {
+        SCOPED_TRACE(program);
+        Lib().AppInit(program.c_str());
+        Call(1013, 0, 1, 0, "Support/Marker = " + program + "-value");
+        Call(5482);
+        const std::string path = dir.File(program + "-support.txt");
+        EXPECT_TRUE(Call(34, 0, 0, 0, path).empty());
+        const std::string text = MvReadWholeFile(path);
+        EXPECT_EQ(text.rfind("[Versions]\nProgram: " + program + "\n", 0), 0u) << text.substr(0, 200);
+        EXPECT_NE(text.find("Application library: Quorvex "), std::string::npos);
+        const size_t settings = text.find("\n[Settings]\n");
+        const size_t messages = text.find("\n[Messages]\n");
+        ASSERT_NE(settings, std::string::npos);
+        ASSERT_NE(messages, std::string::npos);
+        EXPECT_NE(text.find(program + "-value"), std::string::npos) << "the stored setting";
+        EXPECT_NE(text.find("A 1 5482 0 0 0 \"\"", messages), std::string::npos) << text.substr(messages);
+
+        const std::string missing = dir.File("no/such/folder/support.txt");
+        const std::vector<UiMessage> refused = Call(34, 0, 0, 0, missing);
+        ASSERT_EQ(Ids(refused), std::vector<int32_t>{1002});
+        EXPECT_EQ(refused[0].text.rfind("The support data were not saved: ", 0), 0u) << refused[0].text;
+        EXPECT_FALSE(std::filesystem::exists(missing));
+        Lib().AppDeInit();
+    }
 }
 
 } // namespace
