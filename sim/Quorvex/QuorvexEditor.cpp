@@ -122,6 +122,7 @@ public:
         mParts.push_back(QvMakeColorTools());
         mParts.push_back(QvMakeCorrectionTools());
         mParts.push_back(QvMakeFileTools());
+        mParts.push_back(QvMakePrimaries());
     }
 
     uint64_t MainId() const override { return mState.main; }
@@ -311,12 +312,11 @@ private:
         return std::find(std::begin(kTools), std::end(kTools), command) != std::end(kTools);
     }
 
-    // Open, and Save As, Delete and the tools while a data set is loaded; the
-    // edit-primaries dialog (5530) in particular never opens, it would block every later
-    // tool of the session.
+    // Open, and Save As, Delete and the tools while a data set is loaded.
     bool Supported(int32_t command) const
     {
-        if (command == kSaveAsCommand || command == QvId::DeleteSets || IsToolCommand(command))
+        if (command == kSaveAsCommand || command == QvId::DeleteSets || command == QvId::EditPrimaries
+            || IsToolCommand(command))
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
             command == QvId::ExportLabAndDensity)

@@ -51,6 +51,9 @@
 #include "MvwxCorrectDlg.h"
 #include "MvwxCustomChartDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxEditPrimariesDlg.h"
+#include "MvwxEditPrimariesPanel.h"
+#include "MvwxEditPrimaryPanel.h"
 #include "MvwxEmbedCxFX4Dlg.h"
 #include "MvwxExportChartDlg.h"
 #include "MvwxExportCxFX4Dlg.h"
@@ -803,6 +806,76 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
                 ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
             }
     }
+}
+
+// The first patch that prints only that channel of the chart's device values at 100 %
+// (found without the library's ramp search).
+int SolidPatch(const MvMatrix& device, int channel)
+{
+    for (int p = 0; p < device.GetCols(); ++p) {
+        bool solid = true;
+        for (int k = 0; k < device.GetRows() && solid; ++k)
+            solid = std::abs(device(k, p) - (k == channel ? 100.0 : 0.0)) < 0.001;
+        if (solid)
+            return p;
+    }
+    return -1;
+}
+
+std::string LabText(const MvMatrix& lab, int patch)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f Lab", lab(0, patch), lab(1, patch), lab(2, patch));
+    return text;
+}
+
+// The primaries editor opens on the set's ink channels with the measured colours of their
+// solids and of the substrate; a colour typed for a primary becomes its solid's colour.
+TEST_F(ToolsRun, EditPrimariesShowsTheInkChannelsAndTakesAChangedColour)
+{
+    main->Open(kFogra39);
+    {
+        MvMessageCollector collector;
+        collector.CommId = main->mainId;
+        collector.SendToApp(MvAppMessage(3, main->mainId, 5530, MvString(), 1));
+        ASSERT_GT(collector.GetCount(), 0);
+        EXPECT_EQ(std::string(collector.GetAt(collector.GetCount() - 1).Text.c_str()), "true");
+    }
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::CMYK);
+    const MvMatrix lab = chart.GetDataSetByType(MvColorType::Lab);
+    const int cyan = SolidPatch(device, 0);
+    ASSERT_GE(cyan, 0);
+    auto* dialog = new MvwxEditPrimariesDlg(main->mainId, mParent, "Edit primaries");
+    RunModal(dialog, [&] {
+        const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
+        for (int channel = 0; channel < 4; ++channel) {
+            SCOPED_TRACE(channel);
+            MvwxEditPrimaryPanel* row = dialog->GetRows()->GetRow(channel);
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(row->IsShown());
+            EXPECT_EQ(std::string(row->GetPrimaryName().c_str()), names[channel]);
+            EXPECT_EQ(std::string(row->GetColourText().c_str()), LabText(lab, SolidPatch(device, channel)));
+        }
+        EXPECT_FALSE(dialog->GetRows()->GetRow(4)->IsShown());
+        auto* field = dynamic_cast<wxTextCtrl*>(dialog->GetRows()->GetRow(0)->FindWindow(MvEditPrimaryId::Colour));
+        ASSERT_NE(field, nullptr);
+        field->SetValue("50.00 -40.00 -50.00 Lab");
+        MvwxPump(20);
+        ASSERT_TRUE(dialog->FindWindow(ID_TOOL_START)->IsThisEnabled());
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 1u);
+    EXPECT_EQ(main->history.back(), "Edit primaries of FOGRA39L.ti3: Cyan 50.00 -40.00 -50.00 Lab");
+    const MvMatrix got = main->Saved(0, mDir.File("primaries.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    EXPECT_NEAR(got(0, cyan), 50.0, 0.005);
+    EXPECT_NEAR(got(1, cyan), -40.0, 0.005);
+    EXPECT_NEAR(got(2, cyan), -50.0, 0.005);
+    EXPECT_NEAR(got(0, SolidPatch(device, 1)), lab(0, SolidPatch(device, 1)), 0.005) << "magenta stays";
 }
 
 // The text of the point panel's control: the white panel's or the black panel's own.
