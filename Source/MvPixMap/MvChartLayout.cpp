@@ -91,7 +91,10 @@ MvChartLayout MvChartLayout::FromRecord(const MvDataBase& record, double resolut
     layout.rightMargin = ReadLength(record, "RightMargin", unit, layout.rightMargin, false);
     layout.topMargin = ReadLength(record, "TopMargin", unit, layout.topMargin, false);
     layout.bottomMargin = ReadLength(record, "BottomMargin", unit, layout.bottomMargin, false);
-    const int64_t gap = record.GetInt("Gap", 0);
+    // A choice without selection (-1) is the automatic one.
+    int64_t gap = record.GetInt("Gap", 0);
+    if (gap == -1)
+        gap = 0;
     if (gap < 0 || gap >= int64_t(std::size(kGapChoices)))
         MV_RAISE(ArgErr, MvString::Format("no gap of choice %d", int(gap)));
     layout.gap = kGapChoices[gap];

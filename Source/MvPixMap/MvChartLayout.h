@@ -31,7 +31,7 @@ struct MV_EXPORT MvChartLayout {
     // The layout of the chart export's record: "Unit" (a unit name, default millimetres),
     // "ChartWidth", "ChartHeight", "PatchWidth", "PatchHeight" and the four margins as
     // texts in that unit (a decimal comma reads as a point; an empty or missing margin
-    // keeps its default), "Gap" as the choice index. A size that is not a positive
+    // keeps its default), "Gap" as the choice index (-1, no choice, the automatic gap). A size that is not a positive
     // number, a negative margin or an unknown gap index is error 3 (ArgErr).
     static MvChartLayout FromRecord(const MvDataBase& record, double resolution);
 

@@ -12,6 +12,8 @@
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "MvPDF/MvHostModules.h"
+#include "MvPixMap/MvChartLayout.h"
+#include "MvPixMap/MvChartPreview.h"
 #include "MvPixMap/MvPixMapTools.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditing.h"
@@ -709,15 +711,17 @@ private:
         c.Send({QvId::ColorSetData, mState.panels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
-    // The export chart dialog: its set-up (5542 {Param 5509}) with the open data set's base
-    // name, a CGATS wildcard and its device colour type; every recalculation (5595) with the
-    // sizes the dialog reported last (5596 {Param2 1}) and one page. The preview requests
-    // (5598) are only kept in the message log; the export itself (5509) is the file tools'.
+    // The export chart dialog: its set-up (5542 {Param 5509}) with the chosen data set's
+    // base name, the CGATS wildcard beside the dialog's image types and its device colour type; every
+    // recalculation (5595) with the sizes the dialog reported last (5596 {Param2 1}) and
+    // the pages the library lays the set out on; each preview (5598) the page drawn by
+    // the library. The export itself (5509) is the file tools'.
     bool HandleExportChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
         static constexpr const char* kSizeKeys[] = {"ChartWidth", "ChartHeight", "PatchWidth", "PatchHeight",
             "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"};
+        const QvDataSet* set = mState.Set(mState.ToolTarget());
         switch (m.id) {
         case kSetup: {
             if (m.param != kExport)
@@ -725,9 +729,9 @@ private:
             MvDataBase record;
             std::string name;
             uint64_t type = 0;
-            if (const QvDataSet* set = mState.sets.empty() ? nullptr : mState.Chosen() ? mState.Chosen() : &mState.sets.back()) {
+            if (set) {
                 name = set->name.substr(0, set->name.find_last_of('.'));
-                const MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);
+                const MvMatrix device = QvChartDevice(set->chart);
                 if (device.GetCols() > 0)
                     type = static_cast<uint32_t>(device.GetColorType());
             }
@@ -744,21 +748,68 @@ private:
                 } catch (const MvError&) {
                     return true;
                 }
-                for (const char* key : kSizeKeys)
-                    if (changes.Exists(key))
-                        mLayoutSizes.SetString(key, changes.GetString(key, MvString()));
+                for (int i = 0; i < changes.GetCount(); ++i)
+                    mExportLayout.SetString(changes.GetKeyAt(i), changes.GetValueAt(i));
             }
             return true;
         case kSizes: {
-            MvDataBase reply(mLayoutSizes);
-            reply.SetInt("Pages", 1);
+            MvDataBase reply;
+            for (const char* key : kSizeKeys)
+                if (mExportLayout.Exists(key))
+                    reply.SetString(key, mExportLayout.GetString(key, MvString()));
+            int pages = -1;
+            const char* error = kQvNoPatchFits;
+            try {
+                const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+                pages = MvChartLayout::FromRecord(mExportLayout, kQvChartResolution).PageCount(device.GetCols());
+                if (device.GetCols() == 0)
+                    pages = 1; // nothing to lay out: the dialog's own page
+                if (pages == 0)
+                    pages = -1;
+            } catch (const MvError&) {
+                error = "The chart layout holds a size that is no length.";
+            }
+            reply.SetInt("Pages", pages);
+            if (pages == -1)
+                reply.SetString("ErrStr", error);
             c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
             return true;
         }
         case kPreview:
+            Preview(m, c, set);
             return true;
         default:
             return false;
+        }
+    }
+
+    // 5598 {"Sizes", "Params"}: the page of the layout in Params drawn at the size asked
+    // for; the answer names the library's buffer, kept until the next preview.
+    void Preview(const QvMessage& m, QvContext& c, const QvDataSet* set)
+    {
+        constexpr int32_t kPreview = 5598;
+        MvDataBase request, sizes, layoutRecord;
+        if (!QvParseRecord(m.text, request)
+            || !QvParseRecord(request.GetString("Sizes", MvString()).c_str(), sizes)
+            || !QvParseRecord(request.GetString("Params", MvString()).c_str(), layoutRecord))
+            return;
+        for (int i = 0; i < layoutRecord.GetCount(); ++i)
+            mExportLayout.SetString(layoutRecord.GetKeyAt(i), layoutRecord.GetValueAt(i));
+        const int width = static_cast<int>(sizes.GetInt("Width", 0));
+        const int height = static_cast<int>(sizes.GetInt("Height", 0));
+        const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+        try {
+            if (width < 1 || height < 1 || width > MvChartPreview::kMaxSide || height > MvChartPreview::kMaxSide
+                || device.GetCols() == 0)
+                MV_RAISE(ArgErr, "no preview of that size or without device values");
+            const MvChartLayout layout = MvChartLayout::FromRecord(layoutRecord, kQvChartResolution);
+            const int page = static_cast<int>(layoutRecord.GetInt("PageIndex", 0));
+            mPreviewPixels = layout.RenderPreview(device, page, width, height);
+            c.Send({kPreview, m.target, 1, 0, MvChartPreview::MakeAnswer(width, height, mPreviewPixels).c_str()});
+        } catch (const MvError&) {
+            // The page count of 5595 says why; the animation stops on an empty page.
+            mPreviewPixels.clear();
+            c.Send({kPreview, m.target, 1, 0, {}});
         }
     }
 
@@ -944,7 +995,8 @@ private:
     std::vector<std::string> mEdits; // the history's entries after the opening
     QvPatchCopy mClipboard;
     bool mHasClipboard = false;
-    MvDataBase mLayoutSizes; // the export chart dialog's last reported sizes
+    MvDataBase mExportLayout; // the export chart dialog's layout as it last reported it
+    std::vector<uint8_t> mPreviewPixels; // the last preview's RGB bytes, which its answer names
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
     uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
     bool mToldSpectral = false; // the view was last told the set has spectra

@@ -310,8 +310,8 @@ private:
 void QvToolBox(QvContext& c, uint64_t target, const QvToolText& text)
 {
     // A function this version lacks is no error of the user's: an information box says so.
-    static constexpr std::string_view kUnavailableEnd = "is not available in this version.";
-    const bool unavailable = std::string_view(text.key).ends_with(kUnavailableEnd);
+    static constexpr std::string_view kUnavailable = "is not available in this version";
+    const bool unavailable = std::string_view(text.key).find(kUnavailable) != std::string_view::npos;
     c.SendText({unavailable ? int32_t(QvId::ShowInfo) : int32_t(QvId::ShowError), target, 0, 0, text.key}, text.args);
 }
 

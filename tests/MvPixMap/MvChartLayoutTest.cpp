@@ -77,6 +77,7 @@ TEST(MvChartLayout, RecordGivesTheGeometryInMillimetres)
     EXPECT_EQ(letter.leftMargin, 10.0);
     EXPECT_EQ(letter.Columns(), 30); // floor(195.9 / 6.35) = 30.85
 
+    EXPECT_EQ(MvChartLayout::FromRecord(Record("Gap = -1\n"), 72).gap, 1.0) << "no choice: automatic";
     const MvChartLayout tooSmall = MvChartLayout::FromRecord(Record("ChartWidth = 30\nPatchWidth = 15\n"), 72);
     EXPECT_EQ(tooSmall.Columns(), 0) << "10 mm margins leave 10 mm";
     EXPECT_EQ(tooSmall.PageCount(5), 0);
@@ -84,7 +85,7 @@ TEST(MvChartLayout, RecordGivesTheGeometryInMillimetres)
 
 TEST(MvChartLayout, RecordsThatGiveNoLayoutAreRefused)
 {
-    const char* records[] = {"ChartWidth = abc\n", "PatchWidth = 0\n", "LeftMargin = -1\n", "Gap = 7\n",
+    const char* records[] = {"ChartWidth = abc\n", "PatchWidth = 0\n", "LeftMargin = -1\n", "Gap = 7\n", "Gap = -2\n",
         "Unit = Litre\n", "ChartHeight = 12mm\n"};
     for (const char* text : records) {
         SCOPED_TRACE(text);

@@ -31,6 +31,7 @@
 #include "MvColor/MvXYZTrafo.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
+#include "MvImageFiles.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvMath/MvMathTools.h"
 #include "MvMath/MvTrafo.h"
@@ -1391,38 +1392,56 @@ void RunExportChart(uint64_t mainId, wxWindow* parent, const std::string& path, 
     MvwxPump(20);
 }
 
-// The chosen set is written by the library's writer of the chosen type: the TIFF image
-// holds the patches' colours as the library's Save As writes them, the CGATS file reads
-// back as the set.
-TEST_F(ToolsRun, ExportChartWritesTheSetWithTheLibrarysWriters)
+// The chart laid out on pages as the dialog's settings give (A4, 5 mm patches, the
+// automatic 1 mm gap, 10 mm margins: 31 patches a row, 46 rows, 1426 a page), each page a
+// CMYK TIFF at 150 ppi holding every patch's device values, beside the reference file of
+// the set; CGATS text is the set itself.
+TEST_F(ToolsRun, ExportChartWritesThePagesInTheSetsDeviceColours)
 {
     main->Open(kFogra39);
     const std::string tiff = mDir.File("Chart.tif");
     RunExportChart(main->mainId, mParent, tiff, 0);
-    const std::string text = mDir.File("Chart.txt");
+    const std::string text = mDir.File("Table.txt"); // its own name: no reference file to overwrite
     RunExportChart(main->mainId, mParent, text, 2);
-    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
     EXPECT_EQ(main->rows.size(), 1u);
 
-    main->SaveAs(0, mDir.File("Saved.tif"));
-    auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    ASSERT_FALSE(bytes(tiff).empty());
-    EXPECT_EQ(bytes(tiff), bytes(mDir.File("Saved.tif")));
-
     const MvColorChart original = Chart(kFogra39);
-    const MvColorChart written = Chart(text);
-    for (int type : {MvColorType::CMYK, MvColorType::Lab}) {
-        SCOPED_TRACE(type);
-        const MvMatrix want = original.GetDataSetByType(type);
-        const MvMatrix got = written.GetDataSetByType(type);
-        ASSERT_EQ(got.GetCols(), want.GetCols());
-        for (int p = 0; p < got.GetCols(); ++p)
-            for (int k = 0; k < got.GetRows(); ++k)
-                ASSERT_NEAR(got(k, p), want(k, p), 0.005) << p;
+    const MvMatrix cmyk = original.GetDataSetByType(MvColorType::CMYK);
+    const MvDecodedImage pages[] = {MvReadTiff(tiff), MvReadTiff(mDir.File("Chart-2.tif"))};
+    EXPECT_FALSE(std::ifstream(mDir.File("Chart-3.tif")).good());
+    for (const MvDecodedImage& page : pages) {
+        ASSERT_TRUE(page.ok) << page.error;
+        EXPECT_EQ(page.cols, 1240); // 210 mm at 150 ppi
+        EXPECT_EQ(page.rows, 1754); // 297 mm
+        EXPECT_EQ(page.channels, 4);
+        EXPECT_EQ(page.photometric, 5) << "separated (CMYK)";
     }
+    const double pixelsPerMm = 150 / 25.4;
+    for (int patch : {0, 1, 30, 31, 700, 1425, 1426, 1616}) {
+        SCOPED_TRACE(patch);
+        const int onPage = patch % 1426;
+        const double x = 10 + (onPage % 31) * 6 + 2.5; // the patch's middle, mm
+        const double y = 10 + (onPage / 31) * 6 + 2.5;
+        const uint8_t* got = pages[patch / 1426].Pixel(int(y * pixelsPerMm), int(x * pixelsPerMm));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], cmyk(k, patch) * 255 / 100, 0.51) << "channel " << k;
+    }
+    const uint8_t* gap = pages[0].Pixel(int(12.5 * pixelsPerMm), int(15.5 * pixelsPerMm));
+    EXPECT_EQ(gap[0] + gap[1] + gap[2] + gap[3], 0) << "paper between patches 0 and 1";
+
+    const MvColorChart reference = Chart(mDir.File("Chart-Reference.txt"));
+    const MvColorChart written = Chart(text);
+    for (const MvColorChart* file : {&reference, &written})
+        for (int type : {MvColorType::CMYK, MvColorType::Lab}) {
+            SCOPED_TRACE(type);
+            const MvMatrix want = original.GetDataSetByType(type);
+            const MvMatrix got = file->GetDataSetByType(type);
+            ASSERT_EQ(got.GetCols(), want.GetCols());
+            for (int p = 0; p < got.GetCols(); ++p)
+                for (int k = 0; k < got.GetRows(); ++k)
+                    ASSERT_NEAR(got(k, p), want(k, p), 0.005) << p;
+        }
 }
 
 // PDF pages have no writer: the export says so and writes nothing.
@@ -1431,7 +1450,8 @@ TEST_F(ToolsRun, ExportChartAsPdfIsNotAvailable)
     main->Open(kFogra39);
     RunExportChart(main->mainId, mParent, mDir.File("Chart.pdf"), 1);
     EXPECT_EQ(main->infos,
-        std::vector<std::string>{"Exporting a chart as a PDF document is not available in this version."});
+        std::vector<std::string>{"Exporting a chart as a PDF document is not available in this version: the library "
+                                 "writes no PDF pages; choose TIFF pages instead."});
     EXPECT_FALSE(std::ifstream(mDir.File("Chart.pdf")).good());
 }
 
