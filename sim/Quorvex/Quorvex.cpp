@@ -549,8 +549,10 @@ public:
             }
             Log("# played " + std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.param)) + " \""
                 + Escape(m.text) + "\"");
-            if (mProgram)
-                mProgram->Handle(m, *this);
+            // As the front end's message, stores and support data included; a played idle
+            // tick would only start this loop again.
+            if (m.id != QvId::Idle)
+                Dispatch(m);
         }
     }
 
