@@ -424,6 +424,20 @@ TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
     }
 }
 
+// The set of row 0, saved, holds the Lab of the spectra under D65 as the library's CIE
+// transform computes it.
+void ExpectSavedD65Lab(MainSide& main, const MvMatrix& spectra, const std::string& path)
+{
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    const MvMatrix got = main.Saved(0, path).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), expected.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+}
+
 // A set of spectra alone gets the Lab of its spectra under the light chosen, not the D50
 // colours the view computes for it.
 TEST_F(ToolsRun, CieConversionOfSpectraAloneGivesTheirColoursUnderTheLight)
@@ -447,14 +461,7 @@ TEST_F(ToolsRun, CieConversionOfSpectraAloneGivesTheirColoursUnderTheLight)
     RunCieConversion(main->mainId, mParent, 1, ID_CIE_TWO_DEGREES);
     ASSERT_EQ(main->Boxes(), std::vector<std::string>());
     EXPECT_EQ(main->history.back(), "CIE conversion of Spectra.txt: D65, 2°");
-    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
-    trafo.SetIlluminant(GetD65Spectrum(), 100);
-    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
-    const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
-    ASSERT_EQ(got.GetCols(), expected.GetCols());
-    for (int p = 0; p < got.GetCols(); ++p)
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+    ExpectSavedD65Lab(*main, spectra, mDir.File("converted.txt"));
 }
 
 // A CGATS file of one 36-band spectrum, written with the C locale's decimal point.
@@ -491,14 +498,7 @@ TEST_F(ToolsRun, CieConversionUnderAnEmissionFile)
     for (const MvMatrix& set : original.GetDataSets())
         if (set.GetRows() == 36)
             spectra = set;
-    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
-    trafo.SetIlluminant(GetD65Spectrum(), 100);
-    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
-    const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
-    ASSERT_EQ(got.GetCols(), expected.GetCols());
-    for (int p = 0; p < got.GetCols(); ++p)
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+    ExpectSavedD65Lab(*main, spectra, mDir.File("converted.txt"));
 }
 
 // An emission file without a spectrum is said with the file's name and changes nothing.
@@ -840,7 +840,7 @@ TEST_F(ToolsRun, EditPrimariesShowsTheInkChannelsAndTakesAChangedColour)
         collector.CommId = main->mainId;
         collector.SendToApp(MvAppMessage(3, main->mainId, 5530, MvString(), 1));
         ASSERT_GT(collector.GetCount(), 0);
-        EXPECT_EQ(std::string(collector.GetAt(collector.GetCount() - 1).Text.c_str()), "true");
+        EXPECT_EQ(std::string(collector.GetAt(collector.GetCount() - 1).Text.c_str()), "1");
     }
     const MvColorChart chart = Chart(kFogra39);
     const MvMatrix device = chart.GetDataSetByType(MvColorType::CMYK);
