@@ -97,9 +97,9 @@ public:
             SendPrintOrders(m, c, s);
         else if (m.id == kSecondaries)
             SendSecondaries(m, c);
-        else if (m.id == kStoredSettings && m.param == kEditPrimaries)
-            ; // the dialog's state: nothing is stored, so Restore stays disabled
-        else if (m.id == kEditPrimaries)
+        else if (m.id == kStoredSettings && m.param == kEditPrimaries) {
+            // The dialog's state: nothing is stored, so Restore stays disabled.
+        } else if (m.id == kEditPrimaries)
             Apply(m, c, s);
         else
             return false;
@@ -116,7 +116,7 @@ private:
         if (set && !editable)
             QvToolBox(c, m.target, {"The primaries of %1 cannot be edited: it holds no device values with measurements.",
                 {set->name}});
-        c.Send({QvId::SupportsCommand, m.target, kEditPrimaries, 0, editable ? "true" : "false"});
+        c.Send({QvId::SupportsCommand, m.target, kEditPrimaries, 0, editable ? "1" : "0"});
     }
 
     // 5602: the set's channels as the current primaries and as the one source data set,
