@@ -2,6 +2,7 @@
 // data set each makes, saved as a user saves it, checked against the colour library called
 // directly on the same charts.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -823,11 +824,16 @@ int SolidPatch(const MvMatrix& device, int channel)
     return -1;
 }
 
+// The editor's colour text of the patch, in the C form whatever the locale.
 std::string LabText(const MvMatrix& lab, int patch)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f Lab", lab(0, patch), lab(1, patch), lab(2, patch));
-    return text;
+    std::string text;
+    for (int k = 0; k < 3; ++k) {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, lab(k, patch), std::chars_format::fixed, 2).ptr;
+        text.append(number, end).append(" ");
+    }
+    return text + "Lab";
 }
 
 // The primaries editor opens on the set's ink channels with the measured colours of their
