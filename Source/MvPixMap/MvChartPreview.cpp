@@ -1,5 +1,7 @@
 #include "MvPixMap/MvChartPreview.h"
 
+#include <charconv>
+
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 
@@ -106,8 +108,19 @@ bool Decode(const MvString& text, MvChartPreviewImage& image)
     const int channels = record.GetInt("Channels", -1);
     if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || channels != kChannels)
         return false;
-    const MvString pixels = record.GetString("Pixels", MvString());
     const size_t expected = size_t(width) * size_t(height) * kChannels;
+    // The application library shares the process: its address is taken as it stands.
+    const MvString address = record.GetString("Ptr", MvString());
+    uintptr_t pointer = 0;
+    const auto [end, ec] = std::from_chars(address.c_str(), address.c_str() + address.GetLength(), pointer);
+    if (ec == std::errc() && end == address.c_str() + address.GetLength() && pointer != 0) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(pointer);
+        image.width = width;
+        image.height = height;
+        image.rgb.assign(bytes, bytes + expected);
+        return true;
+    }
+    const MvString pixels = record.GetString("Pixels", MvString());
     // Four characters per three bytes, and a little room for line ends.
     if (size_t(pixels.GetLength()) > (expected + 2) / 3 * 4 * 2 + 16)
         return false;
@@ -126,6 +139,7 @@ MvString MakeAnswer(int width, int height, const std::vector<uint8_t>& rgb)
     record.SetInt("Width", width);
     record.SetInt("Height", height);
     record.SetInt("Channels", kChannels);
+    record.SetString("Ptr", MvString::Format("%llu", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(rgb.data()))));
     record.SetString("Pixels", EncodeBase64(rgb.data(), rgb.size()));
     return record.ToString();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The preview answer of the chart export: a record with "Width", "Height", "Channels" and
-// "Pixels", the image's RGB bytes row by row in base64. Only an image of 1 to 560 pixels
-// each way, three channels and exactly width x height x 3 bytes is taken; any other
-// answer, an address among them, gives no image.
+// "Ptr", the address of the image's RGB bytes row by row in this process (decimal digits),
+// or "Pixels", the same bytes in base64. Only an image of 1 to 560 pixels each way and
+// three channels is taken; the address must hold width x height x 3 bytes, and so must
+// the base64 text; any other answer gives no image.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,7 @@ MV_EXPORT bool Decode(const MvString& text, MvChartPreviewImage& image);
 // character, a misplaced padding or a cut-off group.
 MV_EXPORT bool DecodeBase64(const char* text, size_t length, std::vector<uint8_t>& bytes);
 MV_EXPORT MvString EncodeBase64(const uint8_t* bytes, size_t count);
-// The answer's record text for an image.
+// The answer's record text for an image, with its address and its base64 text: rgb must
+// live until the answer is decoded.
 MV_EXPORT MvString MakeAnswer(int width, int height, const std::vector<uint8_t>& rgb);
 } // namespace MvChartPreview

@@ -1,6 +1,7 @@
 #include "MvPixMap/MvPixMapModules.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
@@ -40,6 +41,7 @@ void MvRasterPixMap::Create(int rows, int cols, int colorType, int /*flags*/)
     mCols = cols;
     mChannels = channels;
     mStoredType = storedType;
+    mResolution = 0;
     for (int k = 0; k < channels; ++k) {
         mMin[k] = MvColors::GetChannelMin(storedType, k);
         const double range = MvColors::GetChannelMax(storedType, k) - mMin[k];
@@ -64,6 +66,23 @@ void MvRasterPixMap::SetPixel(int row, int col, const MvVector& color)
         // NaN and values outside the bounds end at the nearest code.
         out[k] = code >= 254.5 ? 255 : code > 0 ? uint8_t(std::lround(code)) : 0;
     }
+}
+
+void MvRasterPixMap::FillRect(int row, int col, int rows, int cols, const MvVector& color)
+{
+    if (rows <= 0 || cols <= 0)
+        return;
+    if (row < 0 || col < 0 || int64_t(row) + rows > mRows || int64_t(col) + cols > mCols)
+        MV_RAISE(IndexError,
+            MvString::Format("%d x %d pixels at %d, %d of a %d x %d map", rows, cols, row, col, mRows, mCols));
+    SetPixel(row, col, color);
+    const size_t pixel = size_t(mChannels);
+    uint8_t* top = mSamples.data() + (int64_t(row) * mCols + col) * mChannels;
+    for (int c = 1; c < cols; ++c)
+        std::memcpy(top + c * pixel, top, pixel);
+    const size_t rowBytes = size_t(cols) * pixel;
+    for (int r = 1; r < rows; ++r)
+        std::memcpy(top + int64_t(r) * mCols * mChannels, top, rowBytes);
 }
 
 void MvRasterPixMap::CheckSavable() const

@@ -28,6 +28,13 @@ public:
     // error 23; conversion errors pass out.
     void SetPixel(int row, int col, const MvVector& color) override;
 
+    // The rectangle of rows x cols pixels from row, col in one colour, converted once;
+    // error 7 for a rectangle that leaves the raster, SetPixel's errors otherwise.
+    void FillRect(int row, int col, int rows, int cols, const MvVector& color);
+    // Pixels per inch, written where the format holds it; 0 (unknown) after Create.
+    void SetResolution(double pixelsPerInch) { mResolution = pixelsPerInch; }
+    double GetResolution() const { return mResolution; }
+
     int GetRows() const { return mRows; }
     int GetCols() const { return mCols; }
     int GetChannels() const { return mChannels; }
@@ -48,6 +55,7 @@ private:
     int mStoredType = 0;
     double mMin[4] = {};
     double mRange[4] = {};  // max - min per channel, 0 for a channel without range
+    double mResolution = 0;
     std::vector<uint8_t> mSamples;
 };
 

@@ -113,6 +113,11 @@ std::vector<uint8_t> MvTiffPixMap::Encode() const
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
     if (cmyk)
         TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+    if (GetResolution() > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, float(GetResolution()));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, float(GetResolution()));
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));

@@ -21,6 +21,7 @@
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexCore.h"
+#include "QuorvexSupport.h"
 #include "QuorvexTest.h"
 
 namespace {
@@ -200,6 +201,8 @@ public:
     }
 
     void Clear() { mDb.RemoveAll(); }
+    // Every store in the settings file's form.
+    std::string Text() const { return mDb.ToString().c_str(); }
 
 private:
     static MvString Path(int32_t store, const std::string& key)
@@ -303,6 +306,10 @@ public:
     uint64_t mNextId = kFirstId;
     std::FILE* mLog = nullptr;
     std::string mLogPath;
+    // The latest messages both ways, in the log's form, for the support file.
+    static constexpr size_t kRecentMessages = 500;
+    static constexpr size_t kRecentTextLength = 240;
+    std::deque<std::string> mRecent;
     std::vector<QvMessage>* mOut = nullptr; // replies of the call being handled
 
     // QvContext, called with the mutex held.
@@ -379,12 +386,31 @@ public:
 
     void Record(int32_t direction, const QvMessage& m)
     {
+        char head[128];
+        std::snprintf(head, sizeof head, "%c %d %d %lld %lld %lld ", direction == kQuorvexToApp ? 'A' : 'U',
+            tDepth, m.id, static_cast<long long>(m.target), static_cast<long long>(m.param),
+            static_cast<long long>(m.param2));
         if (mLog)
-            std::fprintf(mLog, "%c %d %d %lld %lld %lld \"%s\"\n", direction == kQuorvexToApp ? 'A' : 'U',
-                tDepth, m.id, static_cast<long long>(m.target), static_cast<long long>(m.param),
-                static_cast<long long>(m.param2), Escape(m.text).c_str());
+            std::fprintf(mLog, "%s\"%s\"\n", head, Escape(m.text).c_str());
+        // Patch data runs to megabytes: the support file keeps the start of each text.
+        const bool cut = m.text.size() > kRecentTextLength;
+        mRecent.push_back(head + ("\"" + Escape(m.text.substr(0, kRecentTextLength)) + (cut ? "\" ..." : "\"")));
+        while (mRecent.size() > kRecentMessages)
+            mRecent.pop_front();
         if (mTestFace)
             mRecord.push_back({direction, tDepth, m});
+    }
+
+    // 34 {Text = the path the user chose}, from either program: the support file written
+    // there; a failure is the error box.
+    bool SaveSupportData(const QvMessage& m)
+    {
+        if (m.id != QvId::SaveSupportData)
+            return false;
+        std::string error;
+        if (!QvWriteSupportData(m.text, mName, mStores.Text(), mRecent, error))
+            Send({QvId::ShowError, 0, 0, 0, "The support data were not saved: " + error});
+        return true;
     }
 
     void Dispatch(const QvMessage& m)
@@ -416,7 +442,7 @@ public:
                 Send(std::move(out));
             return;
         }
-        if (HandleStore(m))
+        if (HandleStore(m) || SaveSupportData(m))
             return;
         if (mProgram)
             mProgram->Handle(m, *this);
@@ -523,8 +549,10 @@ public:
             }
             Log("# played " + std::to_string(m.id) + " " + std::to_string(static_cast<int64_t>(m.param)) + " \""
                 + Escape(m.text) + "\"");
-            if (mProgram)
-                mProgram->Handle(m, *this);
+            // As the front end's message, stores and support data included; a played idle
+            // tick would only start this loop again.
+            if (m.id != QvId::Idle)
+                Dispatch(m);
         }
     }
 
@@ -615,6 +643,7 @@ public:
         mName = name;
         mTestFace = mSelectTestFace;
         mRecord.clear();
+        mRecent.clear();
         mNextId = kFirstId;
         Log("# AppInit \"" + Escape(name) + "\"" + (mTestFace ? " (test face)" : ""));
         if (mTestFace) {

@@ -1,6 +1,7 @@
 // The default mode for the data editor: opening, listing and showing data sets.
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "MvPDF/MvHostModules.h"
+#include "MvPixMap/MvChartLayout.h"
+#include "MvPixMap/MvChartPreview.h"
 #include "MvPixMap/MvPixMapTools.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditing.h"
@@ -58,6 +61,29 @@ std::string TypeName(const MvMatrix& set)
                              : std::string();
 }
 
+// A tool's result keeps the file's keywords; its COLOR_REP, where it has one, names the
+// colour data the result holds ("CMYK_LAB", "LAB"), so that it matches the columns written.
+void MatchColorRep(MvColorChart& chart)
+{
+    static const MvString kColorRep = "COLOR_REP";
+    MvColorChartInfo& info = chart.GetInfo();
+    if (!info.HasValue(kColorRep))
+        return;
+    std::string rep;
+    for (const int typeClass : {int(MvColorType::DeviceClass), int(MvColorType::CIEClass)}) {
+        const MvMatrix data = chart.GetDataSetByType(typeClass);
+        if (data.GetCols() == 0)
+            continue;
+        std::string name = MvColors::GetColorTypeName(data.GetColorType()).c_str();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+        rep += (rep.empty() ? "" : "_") + name;
+    }
+    if (rep.empty())
+        info.RemoveValue(kColorRep);
+    else
+        info.SetValue(kColorRep, rep.c_str());
+}
+
 class Editor : public QvProgram {
 public:
     Editor()
@@ -75,6 +101,7 @@ public:
             return static_cast<int>(before);
         };
         mState.add = [this](QvDataSet set, const std::string& entry, QvContext& c) {
+            MatchColorRep(set.chart);
             Describe(set);
             set.madeByTool = true;
             mState.sets.push_back(std::move(set));
@@ -85,6 +112,7 @@ public:
         mState.change = [this](int index, const MvColorChart& chart, const std::string& entry, QvContext& c) {
             QvDataSet& set = mState.sets[size_t(index)];
             set.chart = chart;
+            MatchColorRep(set.chart);
             Describe(set);
             mEdits.push_back(entry);
             RefillDataList(c);
@@ -96,6 +124,7 @@ public:
         mParts.push_back(QvMakeColorTools());
         mParts.push_back(QvMakeCorrectionTools());
         mParts.push_back(QvMakeFileTools());
+        mParts.push_back(QvMakePrimaries());
     }
 
     uint64_t MainId() const override { return mState.main; }
@@ -149,12 +178,17 @@ public:
                 c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
                 break;
             }
-            if (m.param != QvId::ProofEvaluate && m.param != QvId::Report)
-                break;
-            // No profiles or print standards: the empty list.
-            c.Send({QvId::ReferenceList, m.target, m.param, 0, {}});
-            if (m.param == QvId::ProofEvaluate)
-                c.Send({QvId::ReferenceListDone, m.target, m.param, 0, {}});
+            if (m.param == QvId::ProofEvaluate) {
+                // The proof's reference profiles are those the data view offers the set.
+                c.Send({QvId::ReferenceList, m.target, m.param, m.param2, {}});
+                if (const QvDataSet* set = mState.Set(mState.ToolTarget()))
+                    for (const std::string& entry : QvReferenceProfiles(QvChartDevice(set->chart), set->deviceSpace))
+                        c.Send({QvId::ReferenceList, m.target, m.param, m.param2, entry});
+                c.Send({QvId::ReferenceListDone, m.target, m.param, m.param2, {}});
+            } else if (m.param == QvId::Report) {
+                // No print standards: the empty list.
+                c.Send({QvId::ReferenceList, m.target, m.param, 0, {}});
+            }
             break;
         case QvId::Open:
             if (!AcceptImage(m, c))
@@ -172,6 +206,8 @@ public:
         case QvId::PredefinedList:
             if (m.param == QvId::ChartAppend)
                 SendPredefined(c);
+            else if (m.param == QvId::ProofEvaluate)
+                SendProofReferences(m, c);
             break;
         case QvId::ChartAppend:
             OpenPredefined(m, c);
@@ -201,6 +237,9 @@ public:
             break;
         case QvId::CreateViewPanels:
             CreateView(c);
+            break;
+        case QvId::DataSelection:
+            Select(m);
             break;
         case QvId::ChooseDataSet: {
             const int64_t index = static_cast<int32_t>(m.param2);
@@ -275,17 +314,33 @@ private:
         return std::find(std::begin(kTools), std::end(kTools), command) != std::end(kTools);
     }
 
-    // Open, and Save As, Delete and the tools while a data set is loaded; the
-    // edit-primaries dialog (5530) in particular never opens, it would block every later
-    // tool of the session.
+    // Open, and Save As, Delete and the tools while a data set is loaded.
     bool Supported(int32_t command) const
     {
-        if (command == kSaveAsCommand || command == QvId::DeleteSets || IsToolCommand(command))
+        if (command == kSaveAsCommand || command == QvId::DeleteSets || command == QvId::EditPrimaries
+            || IsToolCommand(command))
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
             command == QvId::ExportLabAndDensity)
             return mState.Chosen() && QvCanExport(*mState.Chosen(), command);
         return command == QvId::OpenFiles;
+    }
+
+    // 5492 {Param = a row of the data list, Param2 4 when it is selected}; a row outside
+    // the list (the -1 before dropped files are opened) changes nothing.
+    void Select(const QvMessage& m)
+    {
+        constexpr uint64_t kSelectedBit = 4;
+        const int64_t row = static_cast<int64_t>(m.param);
+        if (!mState.Set(row))
+            return;
+        std::vector<int>& selected = mState.selected;
+        const auto at = std::lower_bound(selected.begin(), selected.end(), static_cast<int>(row));
+        const bool present = at != selected.end() && *at == row;
+        if ((m.param2 & kSelectedBit) != 0 && !present)
+            selected.insert(at, static_cast<int>(row));
+        else if ((m.param2 & kSelectedBit) == 0 && present)
+            selected.erase(at);
     }
 
     // The file types of the save dialogs by their tags.
@@ -524,6 +579,16 @@ private:
                 charts[i].substr(charts[i].find_last_of('/') + 1)});
     }
 
+    // 5574 {Param 5519}: the proof's reference data sets, as the data view's comparison
+    // offers them: every open set but the one the tools work on, keyed by its index.
+    void SendProofReferences(const QvMessage& m, QvContext& c)
+    {
+        const int target = mState.ToolTarget();
+        for (size_t i = 0; i < mState.sets.size(); ++i)
+            if (static_cast<int>(i) != target)
+                c.Send({QvId::PredefinedList, m.target, i, QvId::ProofEvaluate, mState.sets[i].name});
+    }
+
     // 5505 {"ChartName = <quoted path>"}: that chart opened and listed.
     void OpenPredefined(const QvMessage& m, QvContext& c)
     {
@@ -550,6 +615,11 @@ private:
 
     void RefillDataList(QvContext& c)
     {
+        // The window selects the row sent as the last one and reports no selection while
+        // it refills.
+        mState.selected.clear();
+        if (!mState.sets.empty())
+            mState.selected.push_back(static_cast<int>(mState.sets.size()) - 1);
         c.Send({QvId::DataList, mState.main, QvSigned(-1), 0, {}});
         for (size_t i = 0; i < mState.sets.size(); ++i) {
             const QvDataSet& set = mState.sets[i];
@@ -641,15 +711,17 @@ private:
         c.Send({QvId::ColorSetData, mState.panels, QvSigned(layout), 0, QvPatchHex(lab)});
     }
 
-    // The export chart dialog: its set-up (5542 {Param 5509}) with the open data set's base
-    // name, a CGATS wildcard and its device colour type; every recalculation (5595) with the
-    // sizes the dialog reported last (5596 {Param2 1}) and one page. The preview requests
-    // (5598) are only kept in the message log; the export itself (5509) is the file tools'.
+    // The export chart dialog: its set-up (5542 {Param 5509}) with the chosen data set's
+    // base name, the CGATS wildcard beside the dialog's image types and its device colour type; every
+    // recalculation (5595) with the sizes the dialog reported last (5596 {Param2 1}) and
+    // the pages the library lays the set out on; each preview (5598) the page drawn by
+    // the library. The export itself (5509) is the file tools'.
     bool HandleExportChart(const QvMessage& m, QvContext& c)
     {
         constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
         static constexpr const char* kSizeKeys[] = {"ChartWidth", "ChartHeight", "PatchWidth", "PatchHeight",
             "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"};
+        const QvDataSet* set = mState.Set(mState.ToolTarget());
         switch (m.id) {
         case kSetup: {
             if (m.param != kExport)
@@ -657,9 +729,9 @@ private:
             MvDataBase record;
             std::string name;
             uint64_t type = 0;
-            if (const QvDataSet* set = mState.sets.empty() ? nullptr : mState.Chosen() ? mState.Chosen() : &mState.sets.back()) {
+            if (set) {
                 name = set->name.substr(0, set->name.find_last_of('.'));
-                const MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);
+                const MvMatrix device = QvChartDevice(set->chart);
                 if (device.GetCols() > 0)
                     type = static_cast<uint32_t>(device.GetColorType());
             }
@@ -676,21 +748,68 @@ private:
                 } catch (const MvError&) {
                     return true;
                 }
-                for (const char* key : kSizeKeys)
-                    if (changes.Exists(key))
-                        mLayoutSizes.SetString(key, changes.GetString(key, MvString()));
+                for (int i = 0; i < changes.GetCount(); ++i)
+                    mExportLayout.SetString(changes.GetKeyAt(i), changes.GetValueAt(i));
             }
             return true;
         case kSizes: {
-            MvDataBase reply(mLayoutSizes);
-            reply.SetInt("Pages", 1);
+            MvDataBase reply;
+            for (const char* key : kSizeKeys)
+                if (mExportLayout.Exists(key))
+                    reply.SetString(key, mExportLayout.GetString(key, MvString()));
+            int pages = -1;
+            const char* error = kQvNoPatchFits;
+            try {
+                const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+                pages = MvChartLayout::FromRecord(mExportLayout, kQvChartResolution).PageCount(device.GetCols());
+                if (device.GetCols() == 0)
+                    pages = 1; // nothing to lay out: the dialog's own page
+                if (pages == 0)
+                    pages = -1;
+            } catch (const MvError&) {
+                error = "The chart layout holds a size that is no length.";
+            }
+            reply.SetInt("Pages", pages);
+            if (pages == -1)
+                reply.SetString("ErrStr", error);
             c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
             return true;
         }
         case kPreview:
+            Preview(m, c, set);
             return true;
         default:
             return false;
+        }
+    }
+
+    // 5598 {"Sizes", "Params"}: the page of the layout in Params drawn at the size asked
+    // for; the answer names the library's buffer, kept until the next preview.
+    void Preview(const QvMessage& m, QvContext& c, const QvDataSet* set)
+    {
+        constexpr int32_t kPreview = 5598;
+        MvDataBase request, sizes, layoutRecord;
+        if (!QvParseRecord(m.text, request)
+            || !QvParseRecord(request.GetString("Sizes", MvString()).c_str(), sizes)
+            || !QvParseRecord(request.GetString("Params", MvString()).c_str(), layoutRecord))
+            return;
+        for (int i = 0; i < layoutRecord.GetCount(); ++i)
+            mExportLayout.SetString(layoutRecord.GetKeyAt(i), layoutRecord.GetValueAt(i));
+        const int width = static_cast<int>(sizes.GetInt("Width", 0));
+        const int height = static_cast<int>(sizes.GetInt("Height", 0));
+        const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+        try {
+            if (width < 1 || height < 1 || width > MvChartPreview::kMaxSide || height > MvChartPreview::kMaxSide
+                || device.GetCols() == 0)
+                MV_RAISE(ArgErr, "no preview of that size or without device values");
+            const MvChartLayout layout = MvChartLayout::FromRecord(layoutRecord, kQvChartResolution);
+            const int page = static_cast<int>(layoutRecord.GetInt("PageIndex", 0));
+            mPreviewPixels = layout.RenderPreview(device, page, width, height);
+            c.Send({kPreview, m.target, 1, 0, MvChartPreview::MakeAnswer(width, height, mPreviewPixels).c_str()});
+        } catch (const MvError&) {
+            // The page count of 5595 says why; the animation stops on an empty page.
+            mPreviewPixels.clear();
+            c.Send({kPreview, m.target, 1, 0, {}});
         }
     }
 
@@ -876,7 +995,8 @@ private:
     std::vector<std::string> mEdits; // the history's entries after the opening
     QvPatchCopy mClipboard;
     bool mHasClipboard = false;
-    MvDataBase mLayoutSizes; // the export chart dialog's last reported sizes
+    MvDataBase mExportLayout; // the export chart dialog's layout as it last reported it
+    std::vector<uint8_t> mPreviewPixels; // the last preview's RGB bytes, which its answer names
     std::deque<std::string> mMessageLog; // the last messages handled, oldest first
     uint64_t mSpectrum = 0; // the spectrum window's comm id once asked for
     bool mToldSpectral = false; // the view was last told the set has spectra

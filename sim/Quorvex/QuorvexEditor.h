@@ -24,7 +24,10 @@ struct QvDataSet {
 
 struct QvEditorState {
     std::vector<QvDataSet> sets;
-    int chosen = -1;
+    int chosen = -1; // the set the data view shows
+    // The indexes the main window's data list has selected, ascending: after every refill
+    // the last set alone, then as its 5492 messages report.
+    std::vector<int> selected;
     uint64_t main = 0;
     uint64_t view = 0;
     uint64_t panels = 0;
@@ -42,8 +45,27 @@ struct QvEditorState {
         return index >= 0 && index < static_cast<int64_t>(sets.size()) ? &sets[size_t(index)] : nullptr;
     }
     const QvDataSet* Chosen() const { return Set(chosen); }
-    // The set a tool works on: the chosen one, else the last opened; -1 with none open.
-    int ToolTarget() const { return chosen >= 0 ? chosen : static_cast<int>(sets.size()) - 1; }
+    // The set a tool works on: the first one selected in the main window, else the one
+    // the view shows, else the last opened; -1 with none open.
+    int ToolTarget() const
+    {
+        if (!selected.empty())
+            return selected.front();
+        return chosen >= 0 ? chosen : static_cast<int>(sets.size()) - 1;
+    }
+    // The sets a tool of several sets works on: those selected in the main window, else
+    // every open one.
+    std::vector<const QvDataSet*> ToolSets() const
+    {
+        std::vector<const QvDataSet*> chosenSets;
+        for (int index : selected)
+            if (const QvDataSet* set = Set(index))
+                chosenSets.push_back(set);
+        if (selected.empty())
+            for (const QvDataSet& set : sets)
+                chosenSets.push_back(&set);
+        return chosenSets;
+    }
 };
 
 // The answers to one window's requests.

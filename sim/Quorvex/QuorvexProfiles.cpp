@@ -36,6 +36,14 @@ std::vector<std::string> QvInstalledProfiles(int deviceType)
     return paths;
 }
 
+std::vector<std::string> QvReferenceProfiles(const MvMatrix& device, const std::string& deviceSpace)
+{
+    std::vector<std::string> entries{std::string(kQvProfileHeading) + " " + deviceSpace};
+    for (std::string& path : QvInstalledProfiles(device.GetColorType()))
+        entries.push_back(std::move(path));
+    return entries;
+}
+
 bool QvProfileLab(const std::string& path, const MvMatrix& device, MvMatrix& lab, std::string& error)
 {
     try {

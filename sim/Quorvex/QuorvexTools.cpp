@@ -2,6 +2,7 @@
 // with the library's reductions, the result listed as a new data set, and the combination
 // of a set's redundant patches.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MvColor/MvColorCharts.h"
@@ -186,7 +187,7 @@ private:
             c);
     }
 
-    // 5534 {"Mode"}: the open sets linked into one (their patches one after another, the
+    // 5534 {"Mode"}: the selected sets linked into one (their patches one after another, the
     // channels united by name for mode 2), or the device values of the first set with the
     // measurements of the second (mode 1); a new set.
     static void Combine(const QvMessage& m, QvContext& c, QvEditorState& s)
@@ -200,12 +201,15 @@ private:
         };
         if (s.sets.size() < 2)
             return refuse("Combining needs at least two open data sets.");
+        const std::vector<const QvDataSet*> sets = s.ToolSets();
+        if (sets.size() < 2)
+            return refuse("Select at least two data sets in the data list to combine them.");
         try {
             QvDataSet result;
             std::string entry;
             if (mode == kMergeCieDcs) {
-                const QvDataSet& first = s.sets[0];
-                const QvDataSet& second = s.sets[1];
+                const QvDataSet& first = *sets[0];
+                const QvDataSet& second = *sets[1];
                 const MvMatrix device = first.chart.GetDataSetByType(MvColorType::DeviceClass);
                 const MvMatrix measured = second.chart.GetDataSetByType(MvColorType::CIEClass);
                 if (device.GetCols() == 0 || measured.GetCols() != device.GetCols())
@@ -215,16 +219,16 @@ private:
                 result.chart = MvColorChart(device, measured, &first.chart.GetInfo());
                 entry = "Device values of " + first.name + " with the measurements of " + second.name;
             } else {
-                result.chart = s.sets[0].chart;
-                for (size_t i = 1; i < s.sets.size(); ++i) {
+                result.chart = sets[0]->chart;
+                for (size_t i = 1; i < sets.size(); ++i) {
                     MvColorChart::MergeChart(
-                        result.chart, s.sets[i].chart, mode == kChannelNameMerge ? kMvMergeUniteChannels : 0);
-                    c.Send({kProgress, m.target, uint64_t(kGaugeRange * i / (s.sets.size() - 1)), 0, {}});
+                        result.chart, sets[i]->chart, mode == kChannelNameMerge ? kMvMergeUniteChannels : 0);
+                    c.Send({kProgress, m.target, uint64_t(kGaugeRange * i / (sets.size() - 1)), 0, {}});
                 }
-                entry = "Link of " + std::to_string(s.sets.size()) + " data sets"
+                entry = "Link of " + std::to_string(sets.size()) + " data sets"
                     + (mode == kChannelNameMerge ? " by channel names" : "");
             }
-            result.name = "Combination of " + s.sets[0].name;
+            result.name = "Combination of " + sets[0]->name;
             s.add(std::move(result), entry, c);
         } catch (const MvError& e) {
             QvLibraryError(c, m.target, e, "The data sets were not combined.");
@@ -262,8 +266,8 @@ private:
         }
     }
 
-    // 5533 {"AveragingMode", "AveragingRemoveRedundancies"}: the open data sets averaged
-    // into a new one.
+    // 5533 {"AveragingMode", "AveragingRemoveRedundancies"}: the data sets selected in the
+    // main window averaged into a new one.
     static void Average(const QvMessage& m, QvContext& c, QvEditorState& s)
     {
         MvDataBase record;
@@ -275,11 +279,13 @@ private:
             QvToolBox(c, m.target, {"Averaging by weighted mean is not available in this version.", {}});
             return;
         }
-        std::vector<const QvDataSet*> sets;
-        for (const QvDataSet& set : s.sets)
-            sets.push_back(&set);
-        if (sets.size() < 2) {
+        if (s.sets.size() < 2) {
             QvToolBox(c, m.target, {"Averaging needs at least two open data sets.", {}});
+            return;
+        }
+        const std::vector<const QvDataSet*> sets = s.ToolSets();
+        if (sets.size() < 2) {
+            QvToolBox(c, m.target, {"Select at least two data sets in the data list to average them.", {}});
             return;
         }
         try {
@@ -303,7 +309,10 @@ private:
 
 void QvToolBox(QvContext& c, uint64_t target, const QvToolText& text)
 {
-    c.SendText({QvId::ShowError, target, 0, 0, text.key}, text.args);
+    // A function this version lacks is no error of the user's: an information box says so.
+    static constexpr std::string_view kUnavailable = "is not available in this version";
+    const bool unavailable = std::string_view(text.key).find(kUnavailable) != std::string_view::npos;
+    c.SendText({unavailable ? int32_t(QvId::ShowInfo) : int32_t(QvId::ShowError), target, 0, 0, text.key}, text.args);
 }
 
 void QvLibraryError(QvContext& c, uint64_t target, const MvError& error, const char* fallback)

@@ -32,6 +32,14 @@ std::unique_ptr<QvWindowPart> QvMakeCorrectionTools();
 // CxF/X-4 export (5516) and chart export (5509): the chosen set written with the
 // library's CxF and chart writers.
 std::unique_ptr<QvWindowPart> QvMakeFileTools();
+// The edit primaries dialog (5530, its requests 5602 to 5604 and 5619): the set's ink
+// channels, changed as the dialog's record gives.
+std::unique_ptr<QvWindowPart> QvMakePrimaries();
+// The chart export's pages in pixels per inch: print resolution for patches of a few
+// millimetres, small enough for a page to stay a few megabytes.
+constexpr double kQvChartResolution = 150;
+// The box of a chart layout whose printable area holds not one patch.
+constexpr const char* kQvNoPatchFits = "Not one patch fits the printable area of the page.";
 // The chart's spot inks for the CxF/X-4 export's panels (5605), one sub-record of inks
 // each with the descriptions the chart holds; the bare substrate names no ink.
 void QvAddSpotInks(const MvColorChart& chart, MvDataBase& inks);

@@ -264,12 +264,19 @@ private:
             fresh.GetInfo() = set->chart.GetInfo();
             fresh.SetFileSpec(set->chart.GetFileSpec());
             const MvArray<MvMatrix>& sets = set->chart.GetDataSets();
+            bool colorimetric = false;
             for (int d = 0; d < sets.GetSize(); ++d) {
+                // The spectra are of the CIE class too, and stay as measured.
                 const int type = sets[d].GetColorType();
-                fresh.AddDataSet(
-                    MvColors::IsCIEColorType(type) ? trafo.ConvertMatrix(type, set->spectra) : sets[d], 0);
+                const bool computed = MvColors::IsCIEColorType(type) && !MvColors::IsSpectralColorType(type);
+                colorimetric = colorimetric || computed;
+                fresh.AddDataSet(computed ? trafo.ConvertMatrix(type, set->spectra) : sets[d], 0);
                 c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
             }
+            // A set of spectra alone gets its Lab under the light; otherwise the view would
+            // go on showing the Lab of D50 computed from the same spectra.
+            if (!colorimetric)
+                fresh.AddDataSet(trafo.ConvertMatrix(MvColorType::Lab, set->spectra), 0);
             s.change(index, fresh, "CIE conversion of " + set->name + ": " + light + ", 2°", c);
         } catch (const QvToolText& text) {
             QvToolBox(c, m.target, text);

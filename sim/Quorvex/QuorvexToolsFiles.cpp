@@ -7,6 +7,10 @@
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
+#include "MvMath/MvMatrix.h"
+#include "MvPixMap/MvChartLayout.h"
+#include "MvPixMap/MvPixMapModules.h"
+#include "MvPixMap/MvPixMapTools.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditor.h"
 #include "QuorvexTools.h"
@@ -47,10 +51,10 @@ public:
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
-    // 5509 {the layout keys, "Dst"}: the chosen set written to the destination by the
-    // library's writer of its type: a TIFF, JPEG or PPM image of one pixel per patch, or
-    // CGATS text. The library lays out no pages, so the layout keys go unused, and it
-    // writes no PDF pages.
+    // 5509 {the layout keys, "Dst"}: the chosen set's device colours laid out on pages as
+    // the layout keys give, each page an image of the destination's type (TIFF keeps
+    // CMYK) beside a reference file of the set's data; or, for CGATS text, the set itself.
+    // The library writes no PDF pages.
     static void ExportChart(const QvMessage& m, QvContext& c, QvEditorState& s)
     {
         MvDataBase record;
@@ -69,10 +73,39 @@ private:
         MvFileSpec file;
         file.SetPath(path);
         if (file.GetExtension().CompareNoCase("pdf") == 0)
-            return refuse("Exporting a chart as a PDF document is not available in this version.");
+            return refuse("Exporting a chart as a PDF document is not available in this version: the library "
+                          "writes no PDF pages; choose TIFF pages instead.");
         try {
-            set->chart.WriteFile(file);
-            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+            if (!IsPixMapFileType(file.GetFileType())) {
+                set->chart.WriteFile(file);
+                c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+                return;
+            }
+            const MvMatrix device = QvChartDevice(set->chart);
+            if (device.GetCols() == 0)
+                return refuse("The chart export needs the device values of %1.", {set->name});
+            const MvChartLayout layout = MvChartLayout::FromRecord(record, kQvChartResolution);
+            const int pages = layout.PageCount(device.GetCols());
+            if (pages == 0)
+                return refuse(kQvNoPatchFits);
+            for (int page = 0; page < pages; ++page) {
+                MvFileSpec pageFile = file;
+                if (page > 0)
+                    pageFile.SetPath(
+                        file.GetFolder() + file.GetBaseName() + MvString::Format("-%d.", page + 1) + file.GetExtension());
+                MvObjectPtr<MvPixMap> map;
+                map.Adopt(CreatePixMapForFile(pageFile));
+                auto* raster = dynamic_cast<MvRasterPixMap*>(map.Get());
+                if (!raster)
+                    return refuse("The chart export cannot write images of the type of %1.", {file.GetFileName().c_str()});
+                layout.RenderPage(*raster, device, page);
+                raster->Save(pageFile, nullptr);
+                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (page + 1) / pages), 0, {}});
+            }
+            // The measurements that belong to the printed patches.
+            MvFileSpec reference;
+            reference.SetPath(file.GetFolder() + file.GetBaseName() + "-Reference.txt");
+            set->chart.WriteFile(reference);
         } catch (const MvError& e) {
             QvLibraryError(c, m.target, e, "The chart was not exported.");
         }

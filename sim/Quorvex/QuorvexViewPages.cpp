@@ -28,7 +28,6 @@ constexpr const char* kMarkColour = "255 0 0";
 // The radio box of the tone-value methods: only Murray-Davies (item 0) is in the library.
 constexpr int kUnavailableMethods[] = {1, 2};
 // A profile list entry that cannot be chosen begins with fifteen hyphens.
-constexpr const char* kSeparator = "---------------";
 // The tone value of the ramps' device values, 0 to 100.
 constexpr double kFullChannel = 100.0;
 
@@ -202,20 +201,21 @@ private:
         c.Send({QvId::ProfileList, s.view, 0, 0, {}});
         if (!set)
             return;
-        c.Send({QvId::ProfileList, s.view, 0, 0, std::string(kSeparator) + " " + set->deviceSpace});
-        const int type = QvChartDevice(set->chart).GetColorType();
-        for (const std::string& path : QvInstalledProfiles(type))
-            c.Send({QvId::ProfileList, s.view, 0, 0, path});
+        for (const std::string& entry : QvReferenceProfiles(QvChartDevice(set->chart), set->deviceSpace))
+            c.Send({QvId::ProfileList, s.view, 0, 0, entry});
     }
 
     // 5591 before every page request: the profile's colours for the chosen set's device
     // values, and the set's difference from them in the info line.
     void Reference(const QvMessage& m, QvContext& c, QvEditorState& s)
     {
-        const bool wanted = static_cast<int32_t>(m.param) != -1 && !m.text.empty() && m.text.rfind(kSeparator, 0) != 0;
+        const bool wanted = static_cast<int32_t>(m.param) != -1 && !m.text.empty() && m.text.rfind(kQvProfileHeading, 0) != 0;
         const std::string path = wanted ? m.text : std::string();
         if (path == mProfile && s.chosen == mProfileSet)
             return;
+        // The box answers the choice of a profile; a set chosen later that the profile does
+        // not fit says so in its info line, once per choice, not in a box each time.
+        const bool newProfile = path != mProfile;
         mProfile = path;
         mProfileSet = s.chosen;
         mProfileLab = MvMatrix();
@@ -225,8 +225,12 @@ private:
         std::string error;
         if (!QvProfileLab(path, QvChartDevice(set->chart), mProfileLab, error)) {
             mProfileLab = MvMatrix();
-            c.SendText({QvId::ShowError, s.main, 0, 0, "The profile %1 is not available: %2"},
-                {FileName(path), error});
+            if (newProfile)
+                c.SendText({QvId::ShowError, s.main, 0, 0, "The profile %1 is not available: %2"},
+                    {FileName(path), error});
+            else
+                c.SendText({QvId::ColorSetInfo, s.panels, 0, 0, "The profile %1 is not available: %2"},
+                    {FileName(path), error});
             return;
         }
         const MvMatrix lab = QvChartLab(set->chart);

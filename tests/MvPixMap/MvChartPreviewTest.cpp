@@ -62,8 +62,8 @@ TEST(MvChartPreview, OnlyAFullThreeChannelImageWithinTheBoxIsTaken)
     };
     const std::string pixels = "Pixels = AAECAwQF\r\n";
     const Case refused[] = {
-        {"an address instead of pixels",
-            "Width = 2\r\nHeight = 1\r\nChannels = 3\r\nPtr = 140737488355328\r\n"},
+        {"a null address without pixels", "Width = 2\r\nHeight = 1\r\nChannels = 3\r\nPtr = 0\r\n"},
+        {"an address that is no number", "Width = 2\r\nHeight = 1\r\nChannels = 3\r\nPtr = 12a\r\n"},
         {"four channels", "Width = 2\r\nHeight = 1\r\nChannels = 4\r\n" + pixels},
         {"no channels", "Width = 2\r\nHeight = 1\r\n" + pixels},
         {"too few bytes", "Width = 3\r\nHeight = 1\r\nChannels = 3\r\n" + pixels},
@@ -83,10 +83,16 @@ TEST(MvChartPreview, OnlyAFullThreeChannelImageWithinTheBoxIsTaken)
         EXPECT_EQ(image.width, 0);
         EXPECT_TRUE(image.rgb.empty());
     }
-    // With the pixels present, an address beside them changes nothing.
-    EXPECT_TRUE(MvChartPreview::Decode(
-        MvString(("Width = 2\r\nHeight = 1\r\nChannels = 3\r\nPtr = 12345\r\n" + pixels).c_str()), image));
-    EXPECT_EQ(image.rgb, six);
+    // The address of the library's buffer is what the answer shows, base64 beside it or not.
+    const std::vector<uint8_t> other = {9, 8, 7, 6, 5, 4};
+    const std::string address
+        = "Ptr = " + std::to_string(reinterpret_cast<uintptr_t>(other.data())) + "\r\n";
+    for (const std::string& extra : {std::string(), pixels}) {
+        SCOPED_TRACE(extra);
+        EXPECT_TRUE(MvChartPreview::Decode(
+            MvString(("Width = 2\r\nHeight = 1\r\nChannels = 3\r\n" + address + extra).c_str()), image));
+        EXPECT_EQ(image.rgb, other);
+    }
 }
 
 } // namespace

@@ -317,8 +317,14 @@ bool MvwxExportChartDlg::IsInkLocked() const
 bool MvwxExportChartDlg::Show(bool show)
 {
     const bool changed = MvwxToolDlg::Show(show);
-    if (show)
+    if (show) {
         RequestPreview();
+        // The preview paints before the dialog takes the user's input. Only the paint:
+        // running every pending event here could end the dialog before its modal loop
+        // has begun, which would then never end.
+        if (mPreview)
+            mPreview->Update();
+    }
     return changed;
 }
 

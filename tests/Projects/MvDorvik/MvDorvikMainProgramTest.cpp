@@ -275,11 +275,11 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
 
     // Every command's state is asked for at construction and again after the refill; the
     // default mode offers Open, and Save As, Delete, the Lab and XYZ exports (no spectra: no
-    // densities) and the tools but the primaries editor once a data set with colour
+    // densities), the tools and the primaries editor once a data set with colour
     // measurements is loaded.
     auto stateRound = [](std::vector<std::string>& lines, int depth, bool loaded) {
         const std::set<int> tools = {5500, 5501, 5506, 5507, 5509, 5516, 5517, 5519, 5521, 5522, 5523,
-            5524, 5525, 5526, 5527, 5531, 5533, 5534, 5536, 5537, 5538};
+            5524, 5525, 5526, 5527, 5530, 5531, 5533, 5534, 5536, 5537, 5538};
         std::vector<int> ids;
         for (int id = 5500; id <= 5538; ++id)
             ids.push_back(id);

@@ -151,8 +151,19 @@ TEST_F(ToolsDefaultMode, ExportChartSetUpSizesAndExport)
     EXPECT_TRUE(dialog->FindWindow(ID_TOOL_START)->IsThisEnabled());
     EXPECT_FALSE(dialog->FindWindow(ID_EC_NEXT)->IsThisEnabled());
 
+    // The page as the library draws it, scaled into the preview box: 251 x 297 mm give
+    // 473 x 560 pixels; paper in the corner, the cyan solid (patch 2) beside the first.
     dialog->RequestPreview();
-    EXPECT_FALSE(dialog->GetPreviewPanel()->mStaticBitmap->GetBitmap().IsOk()) << "no pixels in this mode";
+    const wxBitmap preview = dialog->GetPreviewPanel()->mStaticBitmap->GetBitmap();
+    ASSERT_TRUE(preview.IsOk());
+    EXPECT_EQ(preview.GetWidth(), 473);
+    EXPECT_EQ(preview.GetHeight(), 560);
+    const wxImage page = preview.ConvertToImage();
+    const double scale = 560.0 / 297;
+    EXPECT_EQ(page.GetRed(2, 2), 255);
+    const int x = int((10 + 6 + 2.5) * scale), y = int((10 + 2.5) * scale);
+    EXPECT_LT(page.GetRed(x, y), 100) << "cyan";
+    EXPECT_GT(page.GetBlue(x, y), 150);
     dialog->Destroy();
     MvwxPump(50);
     EXPECT_TRUE(log.Holds("13001 92 0 0 "));

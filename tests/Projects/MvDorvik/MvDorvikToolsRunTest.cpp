@@ -2,6 +2,7 @@
 // data set each makes, saved as a user saves it, checked against the colour library called
 // directly on the same charts.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <locale>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "MvColor/MvXYZTrafo.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikDialogsTestSupport.h"
+#include "MvImageFiles.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvMath/MvMathTools.h"
 #include "MvMath/MvTrafo.h"
@@ -50,6 +53,9 @@
 #include "MvwxCorrectDlg.h"
 #include "MvwxCustomChartDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "MvwxEditPrimariesDlg.h"
+#include "MvwxEditPrimariesPanel.h"
+#include "MvwxEditPrimaryPanel.h"
 #include "MvwxEmbedCxFX4Dlg.h"
 #include "MvwxExportChartDlg.h"
 #include "MvwxExportCxFX4Dlg.h"
@@ -99,6 +105,8 @@ public:
             history.push_back(m.Text.c_str());
         else if (m.Id == 1002)
             errors.push_back(m.Text.c_str());
+        else if (m.Id == 1000)
+            infos.push_back(m.Text.c_str());
         else if (m.Id == 5495)
             progress.push_back(static_cast<int>(m.Param));
     }
@@ -107,6 +115,22 @@ public:
     {
         SendToApp(MvAppMessage(6, mainId, 0, path.c_str(), 0));
         SendToApp(MvAppMessage(5504, mainId, 0, MvString(), 0));
+    }
+    // The data list's selection changed to these rows, reported row by row as the window
+    // reports it.
+    void Select(const std::vector<int>& chosen)
+    {
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const bool on = std::find(chosen.begin(), chosen.end(), int(row)) != chosen.end();
+            SendToApp(MvAppMessage(5492, mainId, row, MvString(), on ? 4 : 0));
+        }
+    }
+    // Error and information boxes alike, errors first.
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> boxes = errors;
+        boxes.insert(boxes.end(), infos.begin(), infos.end());
+        return boxes;
     }
     // The data set of that row written to a file as the window's Save As writes it.
     void SaveAs(int row, const std::string& path)
@@ -129,7 +153,7 @@ public:
     }
 
     uint64_t mainId = 0;
-    std::vector<std::string> rows, history, errors;
+    std::vector<std::string> rows, history, errors, infos;
     std::vector<int> progress;
 };
 
@@ -201,6 +225,9 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
             charts.push_back(Chart(file));
         }
         ASSERT_EQ(main->rows.size(), c.files.size());
+        std::vector<int> all(c.files.size());
+        std::iota(all.begin(), all.end(), 0);
+        main->Select(all);
         RunAverage(main->mainId, mParent, c.button, false);
         ASSERT_EQ(main->errors, std::vector<std::string>());
         ASSERT_EQ(main->rows.size(), c.files.size() + 1);
@@ -234,6 +261,7 @@ TEST_F(ToolsRun, AveragingRemovesRedundantPatches)
 {
     main->Open(kFogra39);
     main->Open(kFogra40);
+    main->Select({0, 1});
     RunAverage(main->mainId, mParent, ID_AVERAGE_ARITHMETIC, true);
     ASSERT_EQ(main->errors, std::vector<std::string>());
     ASSERT_EQ(main->rows.size(), 3u);
@@ -265,14 +293,17 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
     struct Case {
         const char* name;
         std::vector<std::string> files;
+        std::vector<int> selected;
         int button;
         const char* error;
     };
     const Case cases[] = {
-        {"one set", {kFogra39}, ID_AVERAGE_ARITHMETIC, "Averaging needs at least two open data sets."},
-        {"weighted", {kFogra39, kFogra40}, ID_AVERAGE_WEIGHTED,
+        {"one set", {kFogra39}, {0}, ID_AVERAGE_ARITHMETIC, "Averaging needs at least two open data sets."},
+        {"one selected", {kFogra39, kFogra40}, {1}, ID_AVERAGE_ARITHMETIC,
+            "Select at least two data sets in the data list to average them."},
+        {"weighted", {kFogra39, kFogra40}, {0, 1}, ID_AVERAGE_WEIGHTED,
             "Averaging by weighted mean is not available in this version."},
-        {"other patches", {kFogra39, small}, ID_AVERAGE_ARITHMETIC,
+        {"other patches", {kFogra39, small}, {0, 1}, ID_AVERAGE_ARITHMETIC,
             "The data sets cannot be averaged: Two.txt does not hold the patches and colour data of "
             "FOGRA39L.ti3."},
     };
@@ -283,10 +314,46 @@ TEST_F(ToolsRun, AveragingRefusalsChangeNothing)
         for (const std::string& file : c.files)
             main->Open(file);
         ASSERT_EQ(main->rows.size(), c.files.size());
+        main->Select(c.selected);
         RunAverage(main->mainId, mParent, c.button, true);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->rows.size(), c.files.size());
     }
+}
+
+// The tools take the sets selected in the main window's data list, not the view's set and
+// not every open one: redundancies the one selected, averaging the two selected while a
+// set of other patches is open beside them.
+TEST_F(ToolsRun, ToolsWorkOnTheSetsSelectedInTheDataList)
+{
+    main->Open(kFogra39);
+    main->Open(kFogra40);
+    main->Open(MV_SPECTRA_FIXTURE);
+    main->Select({0, 1});
+    RunAverage(main->mainId, mParent, ID_AVERAGE_ARITHMETIC, false);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 4u);
+    EXPECT_EQ(main->history.back(), "Average of 2 data sets (arithmetic mean)");
+    EXPECT_EQ(main->Row(3, "File"), "Average of FOGRA39L.ti3");
+    EXPECT_EQ(main->Row(3, "Patches"), "1617");
+
+    main->Select({1});
+    auto* dialog = new MvwxRemoveDlg(main->mainId, mParent, "Redundancies");
+    RunModal(dialog, [&] {
+        MvwxControlAccessor(dialog, ID_REMOVE_MODE).SetInt(1);
+        Check(dialog, ID_REMOVE_DUPLICATES, true);
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    EXPECT_EQ(main->history.back(),
+        "Redundant patches of FOGRA40L.ti3 combined (arithmetic mean, duplicates removed)");
+    ASSERT_EQ(main->rows.size(), 4u);
+    EXPECT_LT(std::stoi(main->Row(1, "Patches")), 1617);
+    for (int row : {0, 3})
+        EXPECT_EQ(main->Row(row, "Patches"), "1617") << row;
+    EXPECT_EQ(main->Row(2, "Patches"), "6");
 }
 
 // The CIE conversion dialog run as a user runs it: an illuminant chosen, an observer, Start.
@@ -358,6 +425,46 @@ TEST_F(ToolsRun, CieConversionRecomputesTheColoursFromTheSpectra)
     }
 }
 
+// The set of row 0, saved, holds the Lab of the spectra under D65 as the library's CIE
+// transform computes it.
+void ExpectSavedD65Lab(MainSide& main, const MvMatrix& spectra, const std::string& path)
+{
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    const MvMatrix got = main.Saved(0, path).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), expected.GetCols());
+    for (int p = 0; p < got.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+}
+
+// A set of spectra alone gets the Lab of its spectra under the light chosen, not the D50
+// colours the view computes for it.
+TEST_F(ToolsRun, CieConversionOfSpectraAloneGivesTheirColoursUnderTheLight)
+{
+    MvMatrix spectra;
+    const MvColorChart fixture = Chart(MV_SPECTRA_FIXTURE);
+    for (const MvMatrix& set : fixture.GetDataSets())
+        if (set.GetRows() == 36)
+            spectra = set;
+    ASSERT_GT(spectra.GetCols(), 0);
+    const std::string path = mDir.File("Spectra.txt");
+    {
+        MvColorChart only;
+        only.AddDataSet(spectra, 0);
+        MvFileSpec file;
+        file.SetPath(path.c_str());
+        only.WriteFile(file);
+    }
+    main->Open(path);
+    ASSERT_EQ(main->rows.size(), 1u);
+    RunCieConversion(main->mainId, mParent, 1, ID_CIE_TWO_DEGREES);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    EXPECT_EQ(main->history.back(), "CIE conversion of Spectra.txt: D65, 2°");
+    ExpectSavedD65Lab(*main, spectra, mDir.File("converted.txt"));
+}
+
 // A CGATS file of one 36-band spectrum, written with the C locale's decimal point.
 void WriteSpectrumFile(const std::string& path, const MvVector& spectrum)
 {
@@ -392,14 +499,7 @@ TEST_F(ToolsRun, CieConversionUnderAnEmissionFile)
     for (const MvMatrix& set : original.GetDataSets())
         if (set.GetRows() == 36)
             spectra = set;
-    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
-    trafo.SetIlluminant(GetD65Spectrum(), 100);
-    const MvMatrix expected = trafo.ConvertMatrix(MvColorType::Lab, spectra);
-    const MvMatrix got = main->Saved(0, mDir.File("converted.txt")).GetDataSetByType(MvColorType::Lab);
-    ASSERT_EQ(got.GetCols(), expected.GetCols());
-    for (int p = 0; p < got.GetCols(); ++p)
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(got(k, p), expected(k, p), 0.005) << p;
+    ExpectSavedD65Lab(*main, spectra, mDir.File("converted.txt"));
 }
 
 // An emission file without a spectrum is said with the file's name and changes nothing.
@@ -446,7 +546,7 @@ TEST_F(ToolsRun, CieConversionRefusals)
         main->Open(c.file);
         const size_t entries = main->history.size();
         RunCieConversion(main->mainId, mParent, c.illuminant, c.observer, c.value);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
 }
@@ -672,6 +772,7 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
         SetUp();
         main->Open(kFogra39);
         main->Open(kFogra40);
+        main->Select({0, 1});
         auto* dialog = new MvwxCombineDlg(main->mainId, mParent, "Combine");
         RunModal(dialog, [&] {
             auto* button = dynamic_cast<wxRadioButton*>(dialog->FindWindow(c.button));
@@ -707,6 +808,81 @@ TEST_F(ToolsRun, CombineLinksOrPairsTheOpenSets)
                 ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
             }
     }
+}
+
+// The first patch that prints only that channel of the chart's device values at 100 %
+// (found without the library's ramp search).
+int SolidPatch(const MvMatrix& device, int channel)
+{
+    for (int p = 0; p < device.GetCols(); ++p) {
+        bool solid = true;
+        for (int k = 0; k < device.GetRows() && solid; ++k)
+            solid = std::abs(device(k, p) - (k == channel ? 100.0 : 0.0)) < 0.001;
+        if (solid)
+            return p;
+    }
+    return -1;
+}
+
+// The editor's colour text of the patch, in the C form whatever the locale.
+std::string LabText(const MvMatrix& lab, int patch)
+{
+    std::string text;
+    for (int k = 0; k < 3; ++k) {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, lab(k, patch), std::chars_format::fixed, 2).ptr;
+        text.append(number, end).append(" ");
+    }
+    return text + "Lab";
+}
+
+// The primaries editor opens on the set's ink channels with the measured colours of their
+// solids and of the substrate; a colour typed for a primary becomes its solid's colour.
+TEST_F(ToolsRun, EditPrimariesShowsTheInkChannelsAndTakesAChangedColour)
+{
+    main->Open(kFogra39);
+    {
+        MvMessageCollector collector;
+        collector.CommId = main->mainId;
+        collector.SendToApp(MvAppMessage(3, main->mainId, 5530, MvString(), 1));
+        ASSERT_GT(collector.GetCount(), 0);
+        EXPECT_EQ(std::string(collector.GetAt(collector.GetCount() - 1).Text.c_str()), "1");
+    }
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::CMYK);
+    const MvMatrix lab = chart.GetDataSetByType(MvColorType::Lab);
+    const int cyan = SolidPatch(device, 0);
+    ASSERT_GE(cyan, 0);
+    auto* dialog = new MvwxEditPrimariesDlg(main->mainId, mParent, "Edit primaries");
+    RunModal(dialog, [&] {
+        const char* names[] = {"Cyan", "Magenta", "Yellow", "Black"};
+        for (int channel = 0; channel < 4; ++channel) {
+            SCOPED_TRACE(channel);
+            MvwxEditPrimaryPanel* row = dialog->GetRows()->GetRow(channel);
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(row->IsShown());
+            EXPECT_EQ(std::string(row->GetPrimaryName().c_str()), names[channel]);
+            EXPECT_EQ(std::string(row->GetColourText().c_str()), LabText(lab, SolidPatch(device, channel)));
+        }
+        EXPECT_FALSE(dialog->GetRows()->GetRow(4)->IsShown());
+        auto* field = dynamic_cast<wxTextCtrl*>(dialog->GetRows()->GetRow(0)->FindWindow(MvEditPrimaryId::Colour));
+        ASSERT_NE(field, nullptr);
+        field->SetValue("50.00 -40.00 -50.00 Lab");
+        MvwxPump(20);
+        ASSERT_TRUE(dialog->FindWindow(ID_TOOL_START)->IsThisEnabled());
+        Click(dialog, ID_TOOL_START);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
+    ASSERT_EQ(main->rows.size(), 1u);
+    EXPECT_EQ(main->history.back(), "Edit primaries of FOGRA39L.ti3: Cyan 50.00 -40.00 -50.00 Lab");
+    const MvMatrix got = main->Saved(0, mDir.File("primaries.txt")).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    EXPECT_NEAR(got(0, cyan), 50.0, 0.005);
+    EXPECT_NEAR(got(1, cyan), -40.0, 0.005);
+    EXPECT_NEAR(got(2, cyan), -50.0, 0.005);
+    EXPECT_NEAR(got(0, SolidPatch(device, 1)), lab(0, SolidPatch(device, 1)), 0.005) << "magenta stays";
 }
 
 // The text of the point panel's control: the white panel's or the black panel's own.
@@ -855,7 +1031,7 @@ TEST_F(ToolsRun, WhiteCorrectionRefusals)
         ASSERT_EQ(main->rows.size(), 1u);
         const size_t entries = main->history.size();
         RunWhiteCorrection(main->mainId, mParent, 1, c.white, c.black);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
 }
@@ -924,7 +1100,7 @@ TEST_F(ToolsRun, RescaleToAProfileIsNotAvailable)
     main->Open(kFogra40);
     const size_t entries = main->history.size();
     RunRescale(main->mainId, mParent, "FOGRA39L.ti3", true);
-    EXPECT_EQ(main->errors,
+    EXPECT_EQ(main->infos,
         std::vector<std::string>{"Rescaling to a reference profile is not available in this version."});
     EXPECT_EQ(main->history.size(), entries);
 }
@@ -1029,7 +1205,7 @@ TEST_F(ToolsRun, BlackCorrectionRefusals)
         ASSERT_EQ(main->rows.size(), 1u);
         const size_t entries = main->history.size();
         RunBlackCorrection(main->mainId, mParent, c.box);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->Boxes(), std::vector<std::string>{c.error});
         EXPECT_EQ(main->history.size(), entries);
     }
 }
@@ -1222,38 +1398,56 @@ void RunExportChart(uint64_t mainId, wxWindow* parent, const std::string& path, 
     MvwxPump(20);
 }
 
-// The chosen set is written by the library's writer of the chosen type: the TIFF image
-// holds the patches' colours as the library's Save As writes them, the CGATS file reads
-// back as the set.
-TEST_F(ToolsRun, ExportChartWritesTheSetWithTheLibrarysWriters)
+// The chart laid out on pages as the dialog's settings give (A4, 5 mm patches, the
+// automatic 1 mm gap, 10 mm margins: 31 patches a row, 46 rows, 1426 a page), each page a
+// CMYK TIFF at 150 ppi holding every patch's device values, beside the reference file of
+// the set; CGATS text is the set itself.
+TEST_F(ToolsRun, ExportChartWritesThePagesInTheSetsDeviceColours)
 {
     main->Open(kFogra39);
     const std::string tiff = mDir.File("Chart.tif");
     RunExportChart(main->mainId, mParent, tiff, 0);
-    const std::string text = mDir.File("Chart.txt");
+    const std::string text = mDir.File("Table.txt"); // its own name: no reference file to overwrite
     RunExportChart(main->mainId, mParent, text, 2);
-    ASSERT_EQ(main->errors, std::vector<std::string>());
+    ASSERT_EQ(main->Boxes(), std::vector<std::string>());
     EXPECT_EQ(main->rows.size(), 1u);
 
-    main->SaveAs(0, mDir.File("Saved.tif"));
-    auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    ASSERT_FALSE(bytes(tiff).empty());
-    EXPECT_EQ(bytes(tiff), bytes(mDir.File("Saved.tif")));
-
     const MvColorChart original = Chart(kFogra39);
-    const MvColorChart written = Chart(text);
-    for (int type : {MvColorType::CMYK, MvColorType::Lab}) {
-        SCOPED_TRACE(type);
-        const MvMatrix want = original.GetDataSetByType(type);
-        const MvMatrix got = written.GetDataSetByType(type);
-        ASSERT_EQ(got.GetCols(), want.GetCols());
-        for (int p = 0; p < got.GetCols(); ++p)
-            for (int k = 0; k < got.GetRows(); ++k)
-                ASSERT_NEAR(got(k, p), want(k, p), 0.005) << p;
+    const MvMatrix cmyk = original.GetDataSetByType(MvColorType::CMYK);
+    const MvDecodedImage pages[] = {MvReadTiff(tiff), MvReadTiff(mDir.File("Chart-2.tif"))};
+    EXPECT_FALSE(std::ifstream(mDir.File("Chart-3.tif")).good());
+    for (const MvDecodedImage& page : pages) {
+        ASSERT_TRUE(page.ok) << page.error;
+        EXPECT_EQ(page.cols, 1240); // 210 mm at 150 ppi
+        EXPECT_EQ(page.rows, 1754); // 297 mm
+        EXPECT_EQ(page.channels, 4);
+        EXPECT_EQ(page.photometric, 5) << "separated (CMYK)";
     }
+    const double pixelsPerMm = 150 / 25.4;
+    for (int patch : {0, 1, 30, 31, 700, 1425, 1426, 1616}) {
+        SCOPED_TRACE(patch);
+        const int onPage = patch % 1426;
+        const double x = 10 + (onPage % 31) * 6 + 2.5; // the patch's middle, mm
+        const double y = 10 + (onPage / 31) * 6 + 2.5;
+        const uint8_t* got = pages[patch / 1426].Pixel(int(y * pixelsPerMm), int(x * pixelsPerMm));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], cmyk(k, patch) * 255 / 100, 0.51) << "channel " << k;
+    }
+    const uint8_t* gap = pages[0].Pixel(int(12.5 * pixelsPerMm), int(15.5 * pixelsPerMm));
+    EXPECT_EQ(gap[0] + gap[1] + gap[2] + gap[3], 0) << "paper between patches 0 and 1";
+
+    const MvColorChart reference = Chart(mDir.File("Chart-Reference.txt"));
+    const MvColorChart written = Chart(text);
+    for (const MvColorChart* file : {&reference, &written})
+        for (int type : {MvColorType::CMYK, MvColorType::Lab}) {
+            SCOPED_TRACE(type);
+            const MvMatrix want = original.GetDataSetByType(type);
+            const MvMatrix got = file->GetDataSetByType(type);
+            ASSERT_EQ(got.GetCols(), want.GetCols());
+            for (int p = 0; p < got.GetCols(); ++p)
+                for (int k = 0; k < got.GetRows(); ++k)
+                    ASSERT_NEAR(got(k, p), want(k, p), 0.005) << p;
+        }
 }
 
 // PDF pages have no writer: the export says so and writes nothing.
@@ -1261,8 +1455,9 @@ TEST_F(ToolsRun, ExportChartAsPdfIsNotAvailable)
 {
     main->Open(kFogra39);
     RunExportChart(main->mainId, mParent, mDir.File("Chart.pdf"), 1);
-    EXPECT_EQ(main->errors,
-        std::vector<std::string>{"Exporting a chart as a PDF document is not available in this version."});
+    EXPECT_EQ(main->infos,
+        std::vector<std::string>{"Exporting a chart as a PDF document is not available in this version: the library "
+                                 "writes no PDF pages; choose TIFF pages instead."});
     EXPECT_FALSE(std::ifstream(mDir.File("Chart.pdf")).good());
 }
 
@@ -1282,7 +1477,7 @@ TEST_F(ToolsRun, EmbeddingCxFX4InAPdfSaysSo)
     }
     dialog->Destroy();
     MvwxPump(20);
-    EXPECT_EQ(main->errors,
+    EXPECT_EQ(main->infos,
         std::vector<std::string>{"Embedding CxF/X-4 in a PDF is not available in this version."});
     EXPECT_EQ(main->rows.size(), 1u);
 }
@@ -1358,13 +1553,14 @@ TEST_F(ToolsRun, ToolsWithoutLibraryFunctionSaySo)
     main->Open(kFogra40);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        main->errors.clear();
+        main->infos.clear();
         const size_t entries = main->history.size();
         MvwxToolDlg* dialog = c.make(main->mainId, mParent);
         RunModal(dialog, [&] { Click(dialog, ID_TOOL_START); });
         dialog->Destroy();
         MvwxPump(20);
-        EXPECT_EQ(main->errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(main->infos, std::vector<std::string>{c.error}) << "an information box";
+        EXPECT_EQ(main->errors, std::vector<std::string>());
         EXPECT_EQ(main->rows.size(), 2u);
         EXPECT_EQ(main->history.size(), entries);
     }
@@ -1394,7 +1590,7 @@ TEST_F(ToolsRun, PatchesFromImageTakesTheImageAndSaysSoOnStart)
     dialog->Destroy();
     MvwxPump(20);
     main->Open(kFogra40);
-    EXPECT_EQ(main->errors, std::vector<std::string>{"Patches from Image is not available in this version."});
+    EXPECT_EQ(main->infos, std::vector<std::string>{"Patches from Image is not available in this version."});
     EXPECT_EQ(main->rows.size(), 2u);
 
     main->errors.clear();
@@ -1435,7 +1631,7 @@ TEST_F(ToolsRun, ProofEvaluationSaysSoInTheDialogAndOnSavingTheReport)
         "-");
     proof->Destroy();
     MvwxPump(20);
-    EXPECT_EQ(main->errors, std::vector<std::string>{text});
+    EXPECT_EQ(main->infos, std::vector<std::string>{text});
     EXPECT_EQ(main->rows.size(), 1u);
     EXPECT_EQ(ProgramStrings::Missing(), "") << "texts the English string file lacks";
 }
@@ -1459,8 +1655,8 @@ TEST_F(ToolsRun, ToolBoxTextsFollowTheLanguageOfTheStringFiles)
     main->SendToApp(MvAppMessage(5501, main->mainId, 0, "Width = 40\r\nHeight = 40\r\n", 0));
     EXPECT_EQ(main->errors,
         (std::vector<std::string>{"Die CIE-Umrechnung ist für FOGRA39L.ti3 nicht verfügbar: keine Spektren.",
-            "Glätten ist in dieser Version nicht verfügbar.",
             "The layout of 40 x 40 does not hold the 1617 patches of FOGRA39L.ti3."}));
+    EXPECT_EQ(main->infos, std::vector<std::string>{"Glätten ist in dieser Version nicht verfügbar."});
 }
 
 } // namespace

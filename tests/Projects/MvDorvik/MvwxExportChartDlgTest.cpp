@@ -788,9 +788,17 @@ TEST_F(ExportChartDlg, PreviewRequestAndAnswer)
     EXPECT_EQ(picture->GetBitmap().GetWidth(), 4);
     EXPECT_EQ(picture->GetBitmap().GetHeight(), 3);
     EXPECT_TRUE(dialog->GetBusyAnimation()->IsShown()) << "Param 0 keeps the animation";
-    // An address instead of pixels shows nothing new and is never read.
-    Reply(5598, 1, 0, "Width = 8\r\nHeight = 8\r\nChannels = 3\r\nPtr = 4096\r\n");
-    EXPECT_EQ(picture->GetBitmap().GetWidth(), 4);
+    // The library's answer by address alone: its bytes are the picture.
+    std::vector<uint8_t> page(size_t(8) * 2 * 3, 0);
+    page[0] = 255; // the top left pixel red
+    Reply(5598, 1, 0,
+        ("Width = 8\r\nHeight = 2\r\nChannels = 3\r\nPtr = "
+            + std::to_string(reinterpret_cast<uintptr_t>(page.data())) + "\r\n").c_str());
+    ASSERT_EQ(picture->GetBitmap().GetWidth(), 8);
+    EXPECT_EQ(picture->GetBitmap().GetHeight(), 2);
+    const wxImage shown = picture->GetBitmap().ConvertToImage();
+    EXPECT_EQ(shown.GetRed(0, 0), 255);
+    EXPECT_EQ(shown.GetRed(1, 0), 0);
     EXPECT_FALSE(dialog->GetBusyAnimation()->IsShown());
     dialog->Destroy();
 }

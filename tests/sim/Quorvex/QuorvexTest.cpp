@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1194,6 +1195,151 @@ TEST_F(Quorvex, ColourValuesOfASetWithoutThemAreRefusedWithABox)
         ASSERT_EQ(Ids(got), (std::vector<int32_t>{1014, 1000}));
         EXPECT_EQ(got[1].target, main);
         EXPECT_EQ(got[1].text, "device.txt holds no colour values to edit.");
+    }
+}
+
+// A CMYK profile chosen as the view's reference answers with a box when it does not fit;
+// a set chosen later that it does not fit says so in the view's info line, never in
+// another box.
+TEST_F(Quorvex, ReferenceProfileThatDoesNotFitTheChosenSetIsBoxedOnlyWhenChosen)
+{
+    const char* cmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    const std::string rgb = dir.File("rgb.txt");
+    MvWriteWholeFile(rgb,
+        "CGATS.17\nNUMBER_OF_FIELDS 7\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B LAB_L LAB_A LAB_B\n"
+        "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 255 255 255 100 0 0\n2 0 0 0 0 0 0\nEND_DATA\n");
+    const uint64_t main = StartEditor();
+    ASSERT_TRUE(Call(6, 0, 0, 0, "/usr/share/color/icc/FOGRA39L.ti3").empty());
+    ASSERT_TRUE(Call(6, 0, 0, 0, rgb).empty());
+    const std::vector<UiMessage> view = Call(3010, main);
+    ASSERT_GE(view.size(), 2u);
+    const uint64_t viewId = view[0].param;
+    uint64_t panels = 0;
+    for (const UiMessage& m : view)
+        if (m.id == 3010)
+            panels = m.param;
+    ASSERT_NE(panels, 0u);
+    auto boxes = [](const std::vector<UiMessage>& got) {
+        std::vector<std::string> texts;
+        for (const UiMessage& m : got)
+            if (m.id == 1002)
+                texts.push_back(m.text);
+        return texts;
+    };
+    auto info = [&](const std::vector<UiMessage>& got) {
+        std::string text;
+        for (const UiMessage& m : got)
+            if (m.id == 3012 && m.target == panels)
+                text = m.text;
+        return text;
+    };
+    Call(5488, viewId, 0, 0);
+    ASSERT_EQ(boxes(Call(5591, viewId, 0, 0, cmykProfile)), std::vector<std::string>());
+    const std::string unfit = "The profile default_cmyk.icc is not available: the profile is not for the data set's "
+                              "device colours";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Call(5488, viewId, 0, 1);
+        const std::vector<UiMessage> got = Call(5591, viewId, 0, 0, cmykProfile);
+        EXPECT_EQ(boxes(got), std::vector<std::string>());
+        EXPECT_EQ(info(got), unfit);
+        Call(5488, viewId, 0, 0);
+        EXPECT_EQ(boxes(Call(5591, viewId, 0, 0, cmykProfile)), std::vector<std::string>());
+    }
+    // Chosen anew for the set it does not fit, the profile gets its box.
+    Call(5488, viewId, 0, 1);
+    Call(5591, viewId, U(-1), 0, {});
+    EXPECT_EQ(boxes(Call(5591, viewId, 0, 0, cmykProfile)), std::vector<std::string>{unfit});
+}
+
+// A tool's result names the colour data it holds in its COLOR_REP: the ICC
+// transformation to Lab alone leaves no CMYK behind.
+TEST_F(Quorvex, ToolResultsKeepAColorRepOfTheirOwnColumns)
+{
+    const uint64_t main = StartEditor();
+    ASSERT_TRUE(Call(6, 0, 0, 0, "/usr/share/color/icc/FOGRA39L.ti3").empty());
+    MvDataBase record;
+    record.SetBool("ConvertFromLab", false);
+    record.SetBool("Active0", true);
+    record.SetString("Profile0", "/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    record.SetInt("RI0", 1);
+    record.SetBool("Active1", false);
+    record.SetBool("ConvertToLab", true);
+    const std::vector<UiMessage> got = Call(5536, main, 0, 0, record.ToString().c_str());
+    for (const UiMessage& m : got)
+        EXPECT_NE(m.id, 1002) << m.text;
+    const std::string path = dir.File("lab.txt");
+    MvDataBase save;
+    save.SetString("Name", path.c_str());
+    ASSERT_TRUE(Call(8, main, 1, 0, save.ToString().c_str()).empty());
+    const std::string text = MvReadWholeFile(path);
+    const size_t rep = text.find("\nCOLOR_REP");
+    ASSERT_NE(rep, std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.substr(rep + 1, text.find('\n', rep + 1) - rep - 1).find("\"LAB\""), 10u) << text.substr(rep, 40);
+    EXPECT_EQ(text.find("CMYK"), std::string::npos);
+}
+
+// The proof dialog's reference data sets are the other open sets, keyed by their index,
+// and its reference profiles the data view's list for the set, while the evaluation
+// itself is not available.
+TEST_F(Quorvex, ProofReferenceListsAreTheViewsLists)
+{
+    const uint64_t main = StartEditor();
+    ASSERT_TRUE(Call(6, 0, 0, 0, "/usr/share/color/icc/FOGRA39L.ti3").empty());
+    ASSERT_TRUE(Call(6, 0, 0, 0, "/usr/share/color/icc/FOGRA40L.ti3").empty());
+    Call(5504, main);
+    const std::vector<UiMessage> data = Call(5574, main, 5519, 0);
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].target, main);
+    EXPECT_EQ(data[0].param, 0u);
+    EXPECT_EQ(data[0].param2, 5519u);
+    EXPECT_EQ(data[0].text, "FOGRA39L.ti3");
+
+    const uint64_t viewId = Call(3010, main).at(0).param;
+    Call(5488, viewId, 0, 1);
+    std::vector<std::string> viewList;
+    for (const UiMessage& m : Call(2004, viewId))
+        if (m.id == 2004)
+            viewList.push_back(m.text);
+    ASSERT_GT(viewList.size(), 2u) << "a heading and the CMYK profiles";
+    const std::vector<UiMessage> proof = Call(2004, main, 5519, U(-1));
+    std::vector<std::string> proofList;
+    for (const UiMessage& m : proof)
+        if (m.id == 2004)
+            proofList.push_back(m.text);
+    EXPECT_EQ(proofList, viewList);
+    ASSERT_FALSE(proof.empty());
+    EXPECT_EQ(proof.back().id, 2006);
+}
+
+// Save Support Data (34) of either program writes the support file where the user chose:
+// the versions, the program's settings and the session's messages; a folder that does not
+// exist is said in the error box and writes nothing.
+TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
+{
+    for (const std::string program : {"Quillon8", "Scanlet"}) {
+        SCOPED_TRACE(program);
+        Lib().AppInit(program.c_str());
+        Call(1013, 0, 1, 0, "Support/Marker = " + program + "-value");
+        Call(5482);
+        const std::string path = dir.File(program + "-support.txt");
+        EXPECT_TRUE(Call(34, 0, 0, 0, path).empty());
+        const std::string text = MvReadWholeFile(path);
+        EXPECT_EQ(text.rfind("[Versions]\nProgram: " + program + "\n", 0), 0u) << text.substr(0, 200);
+        EXPECT_NE(text.find("Application library: Quorvex "), std::string::npos);
+        const size_t settings = text.find("\n[Settings]\n");
+        const size_t messages = text.find("\n[Messages]\n");
+        ASSERT_NE(settings, std::string::npos);
+        ASSERT_NE(messages, std::string::npos);
+        EXPECT_NE(text.find(program + "-value"), std::string::npos) << "the stored setting";
+        EXPECT_NE(text.find("A 1 5482 0 0 0 \"\"", messages), std::string::npos) << text.substr(messages);
+
+        const std::string missing = dir.File("no/such/folder/support.txt");
+        const std::vector<UiMessage> refused = Call(34, 0, 0, 0, missing);
+        ASSERT_EQ(Ids(refused), std::vector<int32_t>{1002});
+        EXPECT_EQ(refused[0].text.rfind("The support data were not saved: ", 0), 0u) << refused[0].text;
+        EXPECT_FALSE(std::filesystem::exists(missing));
+        Lib().AppDeInit();
     }
 }
 
