@@ -2,6 +2,7 @@
 // the sizer handles, and which layout installs its sizer.
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -195,6 +196,13 @@ TEST_F(WizardLayoutTest, ExtendedOptionsGridFillsItsPanel)
 
 const int kLabelFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL;
 
+// The designed width, or the control's natural one where the toolkit needs more to draw it.
+void ExpectWidth(wxWindow* control, int designed)
+{
+    EXPECT_EQ(control->GetMinSize().x, std::max(designed, control->GetBestSize().x));
+    EXPECT_GE(control->GetSize().x, control->GetBestSize().x);
+}
+
 void ExpectSpin(wxWindow* parent, int id, int width)
 {
     SCOPED_TRACE(id);
@@ -203,7 +211,7 @@ void ExpectSpin(wxWindow* parent, int id, int width)
     EXPECT_EQ(spin->GetMin(), 1);
     EXPECT_EQ(spin->GetMax(), 100);
     EXPECT_EQ(spin->GetValue(), 1);
-    EXPECT_EQ(spin->GetMinSize().x, width);
+    ExpectWidth(spin, width);
     EXPECT_EQ(spin->GetName(), "wxSpinCtrl");
 }
 
@@ -463,7 +471,8 @@ TEST_F(WizardLayoutTest, I1iOCornersPageRowsIconsAndPicture)
     const wxBitmap picture = dynamic_cast<wxStaticBitmap*>(page->FindWindow(20171))->GetBitmap();
     EXPECT_EQ(picture.GetWidth(), 160);
     EXPECT_EQ(picture.GetHeight(), 120);
-    EXPECT_EQ(page->FindWindow(20173)->GetMinSize().x, 30);
+    ExpectWidth(page->FindWindow(20173), 30);
+    ExpectWidth(page->FindWindow(20175), 30);
     EXPECT_EQ(page->FindWindow(20174)->GetMinSize().x, 80);
     EXPECT_TRUE(page->FindWindow(20174)->HasFlag(wxALIGN_CENTRE_HORIZONTAL));
 
@@ -568,7 +577,7 @@ TEST_F(WizardLayoutTest, BarbieriOptionsPageRowsAndHandles)
     auto* rows = dynamic_cast<wxSpinCtrl*>(page->FindWindow(20053));
     EXPECT_EQ(rows->GetMin(), 1);
     EXPECT_EQ(rows->GetMax(), 999);
-    EXPECT_EQ(rows->GetMinSize().x, 110);
+    ExpectWidth(rows, 110);
     EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(page->FindWindow(20056))->GetMax(), 1000);
     for (int id : {20059, 20062}) {
         auto* gap = dynamic_cast<wxChoice*>(page->FindWindow(id));
