@@ -17,10 +17,6 @@
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
 
-// Xlib last: its macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
 
 // The first 12 patches of FOGRA39L (icc-profiles-free), CMYK with their Lab values.
@@ -46,154 +42,6 @@ std::string CutChart(const std::string& folder)
     }
     return path;
 }
-
-// The client window with that title below window, 0 when none is mapped.
-Window FindMapped(Display* display, Window window, const std::string& title)
-{
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool match = title == name;
-        XFree(name);
-        XWindowAttributes attributes{};
-        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
-            return window;
-    }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = FindMapped(display, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-// A user's pointer on a window of the program: the X display and the window by title.
-class Screen {
-public:
-    Screen() : mDisplay(XOpenDisplay(nullptr)) { }
-    ~Screen()
-    {
-        if (mDisplay)
-            XCloseDisplay(mDisplay);
-    }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    // Waits until a window with the title is mapped; its size then.
-    bool WaitFor(const std::string& title, int timeoutMs, wxSize* size = nullptr)
-    {
-        for (int waited = 0; mDisplay && waited < timeoutMs; waited += 50) {
-            if (const Window w = FindMapped(mDisplay, DefaultRootWindow(mDisplay), title)) {
-                XWindowAttributes attributes{};
-                XGetWindowAttributes(mDisplay, w, &attributes);
-                if (size)
-                    *size = wxSize(attributes.width, attributes.height);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool Gone(const std::string& title, int timeoutMs)
-    {
-        for (int waited = 0; mDisplay && waited < timeoutMs; waited += 50) {
-            if (!FindMapped(mDisplay, DefaultRootWindow(mDisplay), title))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    // A click at x, y of the window's client area; negative values count from the right
-    // or bottom edge. The pointer moves there first, so the widget under it knows it.
-    bool Click(const std::string& title, int x, int y)
-    {
-        const Window w = mDisplay ? FindMapped(mDisplay, DefaultRootWindow(mDisplay), title) : 0;
-        if (!w)
-            return false;
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(mDisplay, w, &attributes);
-        const int px = x < 0 ? attributes.width + x : x;
-        const int py = y < 0 ? attributes.height + y : y;
-        int rootX = 0;
-        int rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(mDisplay, w, DefaultRootWindow(mDisplay), px, py, &rootX, &rootY, &child);
-        XEvent enter{};
-        enter.xcrossing.type = EnterNotify;
-        enter.xcrossing.send_event = True;
-        enter.xcrossing.display = mDisplay;
-        enter.xcrossing.window = w;
-        enter.xcrossing.root = DefaultRootWindow(mDisplay);
-        enter.xcrossing.x = px;
-        enter.xcrossing.y = py;
-        enter.xcrossing.x_root = rootX;
-        enter.xcrossing.y_root = rootY;
-        enter.xcrossing.mode = NotifyNormal;
-        enter.xcrossing.detail = NotifyNonlinear;
-        enter.xcrossing.same_screen = True;
-        enter.xcrossing.focus = True;
-        XSendEvent(mDisplay, w, True, EnterWindowMask, &enter);
-        XEvent e{};
-        e.xmotion.type = MotionNotify;
-        e.xmotion.send_event = True;
-        e.xmotion.display = mDisplay;
-        e.xmotion.window = w;
-        e.xmotion.root = DefaultRootWindow(mDisplay);
-        e.xmotion.x = px;
-        e.xmotion.y = py;
-        e.xmotion.x_root = rootX;
-        e.xmotion.y_root = rootY;
-        e.xmotion.same_screen = True;
-        XSendEvent(mDisplay, w, True, PointerMotionMask, &e);
-        XEvent press{};
-        press.xbutton.type = ButtonPress;
-        press.xbutton.send_event = True;
-        press.xbutton.display = mDisplay;
-        press.xbutton.window = w;
-        press.xbutton.root = DefaultRootWindow(mDisplay);
-        press.xbutton.x = px;
-        press.xbutton.y = py;
-        press.xbutton.x_root = rootX;
-        press.xbutton.y_root = rootY;
-        press.xbutton.button = Button1;
-        press.xbutton.same_screen = True;
-        XSendEvent(mDisplay, w, True, ButtonPressMask, &press);
-        XFlush(mDisplay);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        XEvent release = press;
-        release.xbutton.type = ButtonRelease;
-        release.xbutton.state = Button1Mask;
-        XSendEvent(mDisplay, w, True, ButtonReleaseMask, &release);
-        XFlush(mDisplay);
-        return true;
-    }
-
-    // What a window manager sends for the close box.
-    bool Close(const std::string& title)
-    {
-        const Window w = mDisplay ? FindMapped(mDisplay, DefaultRootWindow(mDisplay), title) : 0;
-        if (!w)
-            return false;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = w;
-        event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(mDisplay, w, False, NoEventMask, &event);
-        XFlush(mDisplay);
-        return true;
-    }
-
-private:
-    Display* mDisplay = nullptr;
-};
 
 // The bottom-right button of a wizard (Next, Start, Ok or OK): the button row ends 10
 // pixels inside the window's right and bottom edges.
@@ -229,7 +77,7 @@ bool LoggedInOrder(const std::vector<std::string>& lines, size_t from, const std
 }
 
 // The Error box of a failed device step, closed as the operator closes it; its text.
-std::string CloseErrorBox(Screen& screen, MvBlackBoxProgram& program, size_t from)
+std::string CloseErrorBox(MvwxScreenUser& screen, MvBlackBoxProgram& program, size_t from)
 {
     if (!screen.WaitFor("Error", 300))
         return {};
@@ -298,7 +146,7 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
         setenv("GDK_CORE_DEVICE_EVENTS", "1", 1);
         ASSERT_TRUE(program.Start());
     }
-    Screen screen;
+    MvwxScreenUser screen;
     for (size_t i = 0; i < wizards.size(); ++i) {
         const Wizard& w = wizards[i];
         SCOPED_TRACE(w.device);
