@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kSendDelayMs = 500;
 
+// Shared by every eXact wizard of the process and kept for its life: a second wizard
+// choosing the index a first one chose sends nothing until its OK or Apply.
+int32_t gRememberedCondition = -1;
+
 MvString TwoDecimals(double value)
 {
     MvString text;
@@ -21,6 +25,10 @@ MvString TwoDecimals(double value)
 }
 
 }  // namespace
+
+int32_t MvwxDeviceOptionseXactDlg::GetRememberedCondition() { return gRememberedCondition; }
+
+void MvwxDeviceOptionseXactDlg::ForgetRememberedCondition() { gRememberedCondition = -1; }
 
 wxBEGIN_EVENT_TABLE(MvwxDeviceOptionseXactDlg, MvwxDeviceOptionsBaseDlg)
     EVT_TEXT(wxID_ANY, MvwxDeviceOptionseXactDlg::RouteToWizardButton)
@@ -164,9 +172,7 @@ void MvwxDeviceOptionseXactDlg::OnDeviceAttributes(const MvAppMessage& message)
     MvDataBase record;
     record.Parse(message.Text);
     SetMeasConditionNames(record.GetString("MeasurementConditionNames", MvString()));
-    // The wizard's own remembered condition starts from the record.
-    mCondition = record.GetInt("DataSet", 0);
-    MvwxControlAccessor(this, ID_MD_EXACT_CONDITION).SetInt(mCondition);
+    MvwxControlAccessor(this, ID_MD_EXACT_CONDITION).SetInt(record.GetInt("DataSet", 0));
     MvwxControlAccessor(this, ID_MD_EXACT_PATCH_COUNT).SetInt(record.GetInt("PatchCount", 0));
     SetPatchWidthText(record.GetDouble("PatchWidth", 10));
     SetGapWidthText(record.GetDouble("GapsWidth", 0));
@@ -198,8 +204,8 @@ void MvwxDeviceOptionseXactDlg::OnWizardButton(wxCommandEvent& event)
         AcceptAndClose();
         break;
     case ID_MD_EXACT_CONDITION:
-        if (event.GetSelection() != mCondition) {
-            mCondition = event.GetSelection();
+        if (event.GetSelection() != gRememberedCondition) {
+            gRememberedCondition = event.GetSelection();
             mChanged = true;
         }
         break;

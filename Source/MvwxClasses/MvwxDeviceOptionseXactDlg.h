@@ -57,13 +57,15 @@ public:
     bool IsChanged() const { return mChanged; }
     bool GetShowScanOptions() const { return mShowScanOptions; }
     wxTimer& GetTimer() { return mTimer; }
-    int32_t GetRememberedCondition() const { return mCondition; }
+    // The condition index last chosen in any eXact wizard of the process (-1 before the
+    // first choice): a choice of that index again counts as no change.
+    static int32_t GetRememberedCondition();
+    static void ForgetRememberedCondition();  // for tests, which restore the process state
 
 private:
     bool mChanged = false;          // scan values changed on the page, not sent yet
     bool mShowScanOptions = true;   // from 4601, applied by the next attribute record
     wxTimer mTimer;                 // the 500 ms one-shot timer
-    int32_t mCondition = -1;        // the condition index last seen, this wizard's own
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -177,6 +177,9 @@ const WizardRow kWizardRows[] = {
     {"TECHKON SpectroJet", Make<MvwxDeviceOptionsTechkonDlg>},
     {"eXact", Make<MvwxDeviceOptionseXactDlg>},
     {"eye-one iO", Make<MvwxDeviceOptionsi1iODlg>},
+    // The i1iO 3 table too is taught its chart corners through this wizard: without it
+    // nothing teaches them, and the table measures no chart.
+    {"eye-one iO 3", Make<MvwxDeviceOptionsi1iODlg>},
     {"eye-one pro", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2", Make<MvwxDeviceOptionsi1ProDlg>},
     {"eye-one pro 2 (SIM)", Make<MvwxDeviceOptionsi1ProDlg>},

@@ -31,6 +31,21 @@ namespace {
 
 constexpr int kBorder = 5;
 
+// A designed width below the one the toolkit needs to draw the control (a spin control's
+// field with its arrows, a button's frame) would leave it cut, and GTK complains of a
+// negative size: such a control takes its natural width instead.
+template <class Control>
+Control* NotNarrowerThanNatural(Control* control)
+{
+    const wxSize designed = control->GetMinSize();
+    const int natural = control->GetBestSize().x;
+    if (designed.x > 0 && designed.x < natural) {
+        control->SetMinSize(wxSize(natural, designed.y));
+        control->SetSize(wxSize(natural, control->GetSize().y));
+    }
+    return control;
+}
+
 wxButton* Button(wxWindow* parent, int id, const char* label)
 {
     return new wxButton(parent, id, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
@@ -124,7 +139,7 @@ wxStaticText* Label(wxWindow* parent, int id, const char* text, const wxSize& si
 
 wxSpinCtrl* Spin(wxWindow* parent, int id, const wxSize& size)
 {
-    return new wxSpinCtrl(parent, id, "1", wxDefaultPosition, size, 0, 1, 100, 1, "wxSpinCtrl");
+    return NotNarrowerThanNatural(new wxSpinCtrl(parent, id, "1", wxDefaultPosition, size, 0, 1, 100, 1, "wxSpinCtrl"));
 }
 
 wxTextCtrl* Text(wxWindow* parent, int id, const wxSize& size, long style = 0)
@@ -273,13 +288,13 @@ wxSizer* MDi1iOCornersPageFunc(wxWindow* parent, bool callFit, bool setSizer)
     grid->Add(cell3, 1, wxALIGN_CENTER, kBorder);
 
     auto* cell4 = new wxBoxSizer(wxHORIZONTAL);
-    cell4->Add(new wxButton(parent, ID_MD_I1IO_PAGE_BACK, "<", wxDefaultPosition, wxSize(30, -1), 0,
-                   wxDefaultValidator, "button"),
+    cell4->Add(NotNarrowerThanNatural(new wxButton(parent, ID_MD_I1IO_PAGE_BACK, "<", wxDefaultPosition, wxSize(30, -1),
+                   0, wxDefaultValidator, "button")),
         0, wxALIGN_CENTER | wxLEFT, kBorder);
     cell4->Add(Label(parent, ID_MD_I1IO_PAGE_INFO, "", wxSize(80, -1), wxALIGN_CENTRE_HORIZONTAL), 1,
         wxALIGN_CENTER | wxALL, kBorder);
-    cell4->Add(new wxButton(parent, ID_MD_I1IO_PAGE_FORWARD, ">", wxDefaultPosition, wxSize(30, -1), 0,
-                   wxDefaultValidator, "button"),
+    cell4->Add(NotNarrowerThanNatural(new wxButton(parent, ID_MD_I1IO_PAGE_FORWARD, ">", wxDefaultPosition, wxSize(30, -1),
+                   0, wxDefaultValidator, "button")),
         0, wxALIGN_CENTER | wxRIGHT, kBorder);
     grid->Add(cell4, 0, wxGROW, kBorder);
 
@@ -536,8 +551,8 @@ wxSizer* MDBarbieriSpectroOptionsDlgFunc(wxWindow* parent, bool callFit, bool se
         *s.handle = row;
         BarbieriLabelCell(row, parent, s.labelId, s.label);
         auto* input = new wxBoxSizer(wxHORIZONTAL);
-        input->Add(new wxSpinCtrl(parent, s.spinId, s.value, wxDefaultPosition, wxSize(110, -1), 0, 1,
-                       s.max, s.spinId == ID_MD_BARBIERI_ROWS ? 1 : 0, "wxSpinCtrl"),
+        input->Add(NotNarrowerThanNatural(new wxSpinCtrl(parent, s.spinId, s.value, wxDefaultPosition, wxSize(110, -1),
+                       0, 1, s.max, s.spinId == ID_MD_BARBIERI_ROWS ? 1 : 0, "wxSpinCtrl")),
             1, wxALIGN_CENTER | wxALL, kBorder);
         input->Add(Label(parent, s.unitId, s.unit, wxSize(30, -1)), 0, wxALIGN_CENTER | wxALL, kBorder);
         row->Add(input, 0, wxEXPAND, 0);
@@ -840,8 +855,8 @@ wxSizer* MDeXactOptionsDlgFunc(wxWindow* parent)
 
     wxStaticBoxSizer* scan = Group(parent, "Scan Options", wxVERTICAL);
     geXactScanOptionsBoxSizer = scan;
-    auto* count = new wxSpinCtrl(parent, ID_MD_EXACT_PATCH_COUNT, "2", wxDefaultPosition, wxSize(100, -1), 0, 2,
-        100, 2, "wxSpinCtrl");
+    auto* count = NotNarrowerThanNatural(new wxSpinCtrl(parent, ID_MD_EXACT_PATCH_COUNT, "2", wxDefaultPosition,
+        wxSize(100, -1), 0, 2, 100, 2, "wxSpinCtrl"));
     geXactPatchCountSizer =
         labelRow(scan, ID_MD_EXACT_PATCH_COUNT_LABEL, "Number of Patches:", count, wxALIGN_CENTER | wxALL);
     labelRow(scan, ID_MD_EXACT_PATCH_WIDTH_LABEL, "Patch width (mm):",
@@ -933,7 +948,8 @@ wxSizer* MDFD9OptionsDlgFunc(wxWindow* parent)
     };
     auto unit = [&](wxSizer* row) { row->Add(Label(parent, ID_MD_FD9_UNIT, "mm"), 0, wxALIGN_CENTER | wxRIGHT | wxTOP | wxBOTTOM, kBorder); };
     auto spin = [&](int id) {
-        return new wxSpinCtrl(parent, id, "1", wxDefaultPosition, wxSize(100, -1), 0, 1, 100, 1, "wxSpinCtrl");
+        return NotNarrowerThanNatural(
+            new wxSpinCtrl(parent, id, "1", wxDefaultPosition, wxSize(100, -1), 0, 1, 100, 1, "wxSpinCtrl"));
     };
 
     auto* left = new wxBoxSizer(wxVERTICAL);

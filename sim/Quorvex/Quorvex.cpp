@@ -534,9 +534,18 @@ public:
             mProgram->Tick(*this);
         // A line is one message to the front end, which ends the tick; a line that
         // begins with '>' is the user's part, handled as if the front end had sent it,
-        // and the next line follows in the same tick.
+        // and the next line follows in the same tick. A line "wait <path>" holds the script
+        // until that file exists: a test runner's sign that the user's part outside the
+        // script (a click in a window) is done.
         while (!mScript.empty()) {
             const std::string line = mScript.front();
+            if (line.rfind("wait ", 0) == 0) {
+                std::error_code ec;
+                if (!std::filesystem::exists(line.substr(5), ec))
+                    break;
+                mScript.pop_front();
+                continue;
+            }
             mScript.pop_front();
             const size_t start = line.find_first_not_of(" \t");
             const bool played = start != std::string::npos && line[start] == '>';

@@ -19,6 +19,7 @@
 #include "MvTools/MvModuleMgr.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexCore.h"
+#include "QuorvexDeviceCommands.h"
 #include "QuorvexMonitor.h"
 
 namespace {
@@ -58,7 +59,7 @@ struct Entry {
     }
 };
 
-class Scanlet : public QvProgram, private QvMonitorHost {
+class Scanlet : public QvProgram, private QvMonitorHost, private QvWizardHost {
 public:
     explicit Scanlet(QvContext& c)
     {
@@ -100,7 +101,7 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
-        if (mMonitor.Handle(m, c))
+        if (mMonitor.Handle(m, c) || mWizard.Handle(m, c))
             return;
         const int32_t p = static_cast<int32_t>(m.param);
         switch (m.id) {
@@ -546,6 +547,26 @@ private:
 
     void MonitorError(const std::string& text, QvContext& c) override { Status(c, kBoxError, text); }
 
+    // The option wizards' commands on this program's instrument and reference chart.
+    MvMeasDevice* WizardDevice() override { return mDevice; }
+    const std::string& WizardDeviceName() override { return mDeviceName; }
+    bool WizardDeviceOpen() override { return mDevice && mOpen; }
+    int WizardPatchCount() override { return static_cast<int>(mReadings.size()); }
+    int WizardRowLength() override { return std::max<int>(1, static_cast<int>(std::abs(mLayout))); }
+    void WizardMeasureChart(QvContext& c) override
+    {
+        // As Measure takes them, patch by patch or row by row, until the chart is complete
+        // (a new entry) or a reading fails.
+        const size_t entries = mEntries.size();
+        for (size_t p = 0; p < mReadings.size() && mEntries.size() == entries; ++p) {
+            if (mReadings[p])
+                continue;
+            Measure(static_cast<int>(p), c);
+            if (mEntries.size() == entries && !mReadings[p])
+                break;
+        }
+    }
+
     MvModuleMgr mModules;
     std::vector<std::string> mDevices;
     MvMeasDevice* mDevice = nullptr;
@@ -563,6 +584,7 @@ private:
     std::vector<Entry> mEntries;
     int mLastEntry = 0;
     QvMonitorRun mMonitor{*this};
+    QvWizardCommands mWizard{*this};
 };
 
 } // namespace

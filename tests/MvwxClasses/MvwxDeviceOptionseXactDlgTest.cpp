@@ -40,6 +40,9 @@ const char kRecord[] = "MeasurementConditionNames = M0\tM1\tM2\nDataSet = 1\nPat
 
 class ExactTest : public WizardFixture {
 protected:
+    // The remembered condition belongs to the process: each test starts and ends without.
+    ExactTest() { Wizard::ForgetRememberedCondition(); }
+    ~ExactTest() override { Wizard::ForgetRememberedCondition(); }
     Wizard* MakeExact()
     {
         holder.Reset();
@@ -148,7 +151,7 @@ TEST_F(ExactTest, ConstructionLocalizesAndSendsNothing)
     EXPECT_FALSE(wizard->IsChanged());
     EXPECT_TRUE(wizard->GetShowScanOptions());
     EXPECT_FALSE(wizard->GetTimer().IsRunning());
-    EXPECT_EQ(wizard->GetRememberedCondition(), -1);
+    EXPECT_EQ(Wizard::GetRememberedCondition(), -1);
     EXPECT_TRUE(Sent().empty());
 }
 
@@ -381,24 +384,33 @@ TEST_F(ExactTest, TheRealTimerFiresOnceAfterHalfASecond)
     EXPECT_EQ(Sent().size(), 5u);
 }
 
-TEST_F(ExactTest, TheConditionCountsAsChangedOnlyWhenItDiffers)
+TEST_F(ExactTest, TheConditionCountsAsChangedOnlyWhenItDiffersFromTheLastChoiceOfTheProcess)
 {
     WithRecord();
-    // The record's "DataSet" is the index remembered.
-    EXPECT_EQ(wizard->GetRememberedCondition(), 1);
-    Choose(wizard, ID_MD_EXACT_CONDITION, 1);
+    // The record selects its "DataSet" without remembering it.
+    EXPECT_EQ(Conditions()->GetSelection(), 1);
+    EXPECT_EQ(Wizard::GetRememberedCondition(), -1);
+    Choose(wizard, 20127, 1);
+    EXPECT_TRUE(wizard->IsChanged());
+    wizard->GetTimer().Notify();
+    EXPECT_EQ(Sent().back(), "4613/4/0/1");
+    StandIn().Reset();
+    Choose(wizard, 20127, 1);
     EXPECT_FALSE(wizard->IsChanged());
     EXPECT_FALSE(wizard->GetTimer().IsRunning());
-    Choose(wizard, ID_MD_EXACT_CONDITION, 2);
+    Choose(wizard, 20127, 2);
     EXPECT_TRUE(wizard->IsChanged());
     EXPECT_TRUE(wizard->GetTimer().IsRunning());
     wizard->GetTimer().Notify();
-    EXPECT_EQ(Sent().back(), Value(4, "2"));
+    EXPECT_EQ(Sent().back(), "4613/4/0/2");
 
-    // A second wizard remembers its own record's index, not the first wizard's choice.
+    // A second wizard of the process shares the index the first one chose.
     WithRecord();
-    EXPECT_EQ(wizard->GetRememberedCondition(), 1);
-    Choose(wizard, ID_MD_EXACT_CONDITION, 2);
+    EXPECT_EQ(Wizard::GetRememberedCondition(), 2);
+    Choose(wizard, 20127, 2);
+    EXPECT_FALSE(wizard->IsChanged());
+    EXPECT_FALSE(wizard->GetTimer().IsRunning());
+    Choose(wizard, 20127, 0);
     EXPECT_TRUE(wizard->IsChanged());
 }
 

@@ -38,12 +38,12 @@ protected:
     std::string Label(int id) const { return At(id)->GetLabel().utf8_string(); }
     std::string Value(int id) const { return dynamic_cast<wxTextCtrl*>(At(id))->GetValue().utf8_string(); }
     wxSpinCtrl* SpinAt(int id) const { return dynamic_cast<wxSpinCtrl*>(At(id)); }
-    wxChoice* Condition() const { return dynamic_cast<wxChoice*>(At(ID_MD_I1IO_CONDITION)); }
+    wxChoice* Condition() const { return dynamic_cast<wxChoice*>(At(20156)); }
     // The index (0 to 4) of the picture shown in 20171, -1 for none of them.
     int Picture() const
     {
-        const wxBitmap shown = dynamic_cast<wxStaticBitmap*>(At(ID_MD_I1IO_PICTURE))->GetBitmap();
-        for (int k = 0; k < kMDi1iOPictureCount; ++k)
+        const wxBitmap shown = dynamic_cast<wxStaticBitmap*>(At(20171))->GetBitmap();
+        for (int k = 0; k < 5; ++k)
             if (SamePixels(shown, MDi1iOBitmapsFunc(uint64_t(k))))
                 return k;
         return -1;
@@ -51,10 +51,10 @@ protected:
     // 'T' taught, 'N' not taught, '?' other, for corners 1 to 4.
     std::string Icons() const
     {
-        const wxBitmap taught = MDStatusBitmapsFunc(ID_MD_STATUS_TAUGHT), error = MDStatusBitmapsFunc(ID_MD_STATUS_ERROR);
+        const wxBitmap taught = MDStatusBitmapsFunc(20256), error = MDStatusBitmapsFunc(20257);
         std::string out;
         for (int corner = 1; corner <= 4; ++corner) {
-            const wxBitmap icon = dynamic_cast<wxStaticBitmap*>(At(MDi1iOCornerIconId(corner)))->GetBitmap();
+            const wxBitmap icon = dynamic_cast<wxStaticBitmap*>(At((20158 + 3 * (corner))))->GetBitmap();
             out += SamePixels(icon, taught) ? 'T' : SamePixels(icon, error) ? 'N' : '?';
         }
         return out;
@@ -63,7 +63,7 @@ protected:
     {
         std::vector<std::string> out;
         for (int corner = 1; corner <= 4; ++corner)
-            out.push_back(Value(MDi1iOCornerTextId(corner)));
+            out.push_back(Value((20157 + 3 * (corner))));
         return out;
     }
 
@@ -80,10 +80,10 @@ TEST_F(I1iOTest, ConstructionHidesRowsLocalizesAndShowsTheOptionsPage)
 {
     MakeI1iO();
     ASSERT_NE(wizard, nullptr);
-    for (int id : {ID_MD_I1IO_COLUMNS_LABEL, ID_MD_I1IO_COLUMNS, ID_MD_I1IO_PATCH_WIDTH_LABEL, ID_MD_I1IO_PATCH_WIDTH,
-             MDi1iOCornerLabelId(4), MDi1iOCornerTextId(4), MDi1iOCornerIconId(4)})
+    for (int id : {20145, 20146, 20151, 20152,
+             (20156 + 3 * (4)), (20157 + 3 * (4)), (20158 + 3 * (4))})
         EXPECT_FALSE(At(id)->IsShown()) << id;
-    for (int id : {ID_MD_I1IO_ROWS, ID_MD_I1IO_GAP, MDi1iOCornerTextId(3), ID_MD_I1IO_FOUR_CORNERS})
+    for (int id : {20148, 20150, (20157 + 3 * (3)), 20158})
         EXPECT_TRUE(At(id)->IsShown()) << id;
 
     struct Text {
@@ -91,20 +91,20 @@ TEST_F(I1iOTest, ConstructionHidesRowsLocalizesAndShowsTheOptionsPage)
         const char* text;
     };
     const Text texts[] = {
-        {ID_MD_I1IO_ROWS_LABEL, "Number of Rows"},
-        {ID_MD_I1IO_COLUMNS_LABEL, "Number of Columns"},
-        {ID_MD_I1IO_GAP_LABEL, "Gaps Width (mm)"},
-        {ID_MD_I1IO_PATCH_WIDTH_LABEL, "Patch Width (mm)"},
-        {ID_MD_I1IO_PAGES_LABEL, "Number of Pages"},
-        {ID_MD_I1IO_CONDITION_LABEL, "Meas. Condition"},
-        {ID_MD_I1IO_PATCH_BY_PATCH, "More accurate (Patch by Patch)"},
-        {MDi1iOCornerLabelId(1), "Corner 1"},
-        {MDi1iOCornerLabelId(4), "Corner 4"},
-        {ID_MD_I1IO_RESET_CORNERS, "Reset Corners"},
-        {ID_MD_I1IO_FOUR_CORNERS, "Enable fourth corner"},
-        {ID_MD_I1IO_REFRESH, "Refresh"},
-        {ID_MD_I1IO_BACK, "Back"},
-        {ID_MD_I1IO_NEXT, "Next"},
+        {20147, "Number of Rows"},
+        {20145, "Number of Columns"},
+        {20149, "Gaps Width (mm)"},
+        {20151, "Patch Width (mm)"},
+        {20153, "Number of Pages"},
+        {20155, "Meas. Condition"},
+        {20157, "More accurate (Patch by Patch)"},
+        {(20156 + 3 * (1)), "Corner 1"},
+        {(20156 + 3 * (4)), "Corner 4"},
+        {20172, "Reset Corners"},
+        {20158, "Enable fourth corner"},
+        {20142, "Refresh"},
+        {20143, "Back"},
+        {20144, "Next"},
     };
     for (const Text& t : texts)
         EXPECT_EQ(Label(t.id), t.text) << t.id;
@@ -115,17 +115,17 @@ TEST_F(I1iOTest, ConstructionHidesRowsLocalizesAndShowsTheOptionsPage)
     for (const Group& g : {Group{gi1iOScanOptionsSizer, "Scan Options"}, Group{gi1iOMeasureOptionsSizer, "Measure Options"},
              Group{gi1iOChartCornersSizer, "Chart Corners"}})
         EXPECT_EQ(dynamic_cast<wxStaticBoxSizer*>(g.sizer)->GetStaticBox()->GetLabel(), g.caption);
-    EXPECT_EQ(Value(ID_MD_I1IO_STATUS), "");
-    EXPECT_EQ(At(ID_MD_I1IO_PAGE_INFO)->GetFont().GetPointSize(), 8);
+    EXPECT_EQ(Value(20141), "");
+    EXPECT_EQ(At(20174)->GetFont().GetPointSize(), 8);
     const MvLanguage* db = MvLanguage::Get();
     for (const char* key : {"MDi1iOScanOptionsSizer", "MDi1iOCorner3Label", "MDi1iOUseFourCornersLabel", "Next"})
         EXPECT_TRUE(db->GetFile(db->GetMissingStringsIndex()).GetEntries().Exists(MvString(key) + "/eng")) << key;
 
     // Page 0 with Back off; the first picture, no corner taught, the one condition "M0".
     EXPECT_EQ(wizard->GetWizardPage(), 0);
-    EXPECT_EQ(dynamic_cast<MvwxBook*>(At(ID_MD_I1IO_BOOK))->GetSelection(), 0);
-    EXPECT_FALSE(At(ID_MD_I1IO_BACK)->IsThisEnabled());
-    EXPECT_TRUE(At(ID_MD_I1IO_NEXT)->IsThisEnabled());
+    EXPECT_EQ(dynamic_cast<MvwxBook*>(At(20140))->GetSelection(), 0);
+    EXPECT_FALSE(At(20143)->IsThisEnabled());
+    EXPECT_TRUE(At(20144)->IsThisEnabled());
     EXPECT_EQ(Picture(), 0);
     EXPECT_EQ(Icons(), "NNNN");
     ASSERT_EQ(Condition()->GetCount(), 1u);
@@ -165,52 +165,52 @@ TEST_F(I1iOTest, AttributeRecordsAgainstTheControls)
         holder.Reset();
         MakeI1iO();
         FromLibrary(MvShowNotification, 0, "earlier text");
-        FromLibrary(MvWizardData, kWizardAttributes, c.record);
-        EXPECT_EQ(SpinAt(ID_MD_I1IO_ROWS)->GetMin(), 1);
-        EXPECT_EQ(SpinAt(ID_MD_I1IO_ROWS)->GetMax(), c.rowsMax);
-        EXPECT_EQ(SpinAt(ID_MD_I1IO_COLUMNS)->GetMax(), c.columnsMax);
+        FromLibrary(4612, 0, c.record);
+        EXPECT_EQ(SpinAt(20148)->GetMin(), 1);
+        EXPECT_EQ(SpinAt(20148)->GetMax(), c.rowsMax);
+        EXPECT_EQ(SpinAt(20146)->GetMax(), c.columnsMax);
         EXPECT_EQ(wizard->GetChartPageCount(), c.pages);
-        EXPECT_EQ(Label(ID_MD_I1IO_PAGES), std::to_string(c.pages));
-        EXPECT_EQ(SpinAt(ID_MD_I1IO_ROWS)->GetValue(), c.rows);
-        EXPECT_EQ(SpinAt(ID_MD_I1IO_COLUMNS)->GetValue(), c.columns);
-        EXPECT_EQ(Value(ID_MD_I1IO_GAP), c.gap);
-        EXPECT_EQ(Value(ID_MD_I1IO_PATCH_WIDTH), c.width);
+        EXPECT_EQ(Label(20154), std::to_string(c.pages));
+        EXPECT_EQ(SpinAt(20148)->GetValue(), c.rows);
+        EXPECT_EQ(SpinAt(20146)->GetValue(), c.columns);
+        EXPECT_EQ(Value(20150), c.gap);
+        EXPECT_EQ(Value(20152), c.width);
         std::vector<std::string> items;
         for (unsigned i = 0; i < Condition()->GetCount(); ++i)
             items.push_back(Condition()->GetString(i).utf8_string());
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(Condition()->GetSelection(), c.selected);
-        EXPECT_EQ(Value(ID_MD_I1IO_STATUS), c.status);
+        EXPECT_EQ(Value(20141), c.status);
         EXPECT_FALSE(wizard->IsOptionsChanged());
         EXPECT_EQ(wizard->GetChartPage(), 0);
         EXPECT_TRUE(Sent().empty());
     }
     // An empty record is ignored.
-    FromLibrary(MvWizardData, kWizardAttributes, "");
+    FromLibrary(4612, 0, "");
     EXPECT_EQ(Condition()->GetCount(), 2u);
-    EXPECT_EQ(SpinAt(ID_MD_I1IO_ROWS)->GetMax(), 10);
+    EXPECT_EQ(SpinAt(20148)->GetMax(), 10);
 }
 
 TEST_F(I1iOTest, NextOnTheOptionsPageWithAndWithoutChanges)
 {
     MakeI1iO();
-    FromLibrary(MvWizardData, kWizardAttributes,
+    FromLibrary(4612, 0,
         "MeasurementConditionNames = M0\tM1\tM2\nChartDimension = 20;20;1\nChartMeasure = 3;1;2;6.5");
     // Without changes: only 4613 {Param 8}; the corners page follows.
-    Click(wizard, ID_MD_I1IO_NEXT);
-    EXPECT_EQ(Sent(), std::vector<std::string>({Report(kI1iOSubmitOptions)}));
+    Click(wizard, 20144);
+    EXPECT_EQ(Sent(), std::vector<std::string>({Report(8)}));
     EXPECT_EQ(wizard->GetWizardPage(), 1);
-    EXPECT_EQ(dynamic_cast<MvwxBook*>(At(ID_MD_I1IO_BOOK))->GetSelection(), 1);
-    EXPECT_EQ(Label(ID_MD_I1IO_NEXT), "Start");
-    EXPECT_FALSE(At(ID_MD_I1IO_NEXT)->IsThisEnabled());
-    EXPECT_TRUE(At(ID_MD_I1IO_BACK)->IsThisEnabled());
+    EXPECT_EQ(dynamic_cast<MvwxBook*>(At(20140))->GetSelection(), 1);
+    EXPECT_EQ(Label(20144), "Start");
+    EXPECT_FALSE(At(20144)->IsThisEnabled());
+    EXPECT_TRUE(At(20143)->IsThisEnabled());
 
     // Back: the options page, then its notice.
     StandIn().Reset();
-    Click(wizard, ID_MD_I1IO_BACK);
-    EXPECT_EQ(Sent(), std::vector<std::string>({Report(kI1iOWizardPage, kI1iOOptionsPageNotice)}));
+    Click(wizard, 20143);
+    EXPECT_EQ(Sent(), std::vector<std::string>({Report(6, 7)}));
     EXPECT_EQ(wizard->GetWizardPage(), 0);
-    EXPECT_EQ(Label(ID_MD_I1IO_NEXT), "Next");
+    EXPECT_EQ(Label(20144), "Next");
 
     // Each kind of the user's change makes Next send the condition and the options first.
     struct Change {
@@ -220,10 +220,10 @@ TEST_F(I1iOTest, NextOnTheOptionsPageWithAndWithoutChanges)
         const char* condition;
     };
     const Change changes[] = {
-        {"gap typed", [](wxWindow* w) { Type(w, ID_MD_I1IO_GAP, "2.5"); }, "3;1;2.5;6.50;0", "0"},
-        {"patch width typed", [](wxWindow* w) { Type(w, ID_MD_I1IO_PATCH_WIDTH, "abc"); }, "3;1;2.5;abc;0", "0"},
-        {"condition chosen", [](wxWindow* w) { Choose(w, ID_MD_I1IO_CONDITION, 2); }, "3;1;2.5;abc;0", "2"},
-        {"patch by patch ticked", [](wxWindow* w) { Check(w, ID_MD_I1IO_PATCH_BY_PATCH, true); }, "3;1;2.5;abc;1", "2"},
+        {"gap typed", [](wxWindow* w) { Type(w, 20150, "2.5"); }, "3;1;2.5;6.50;0", "0"},
+        {"patch width typed", [](wxWindow* w) { Type(w, 20152, "abc"); }, "3;1;2.5;abc;0", "0"},
+        {"condition chosen", [](wxWindow* w) { Choose(w, 20156, 2); }, "3;1;2.5;abc;0", "2"},
+        {"patch by patch ticked", [](wxWindow* w) { Check(w, 20157, true); }, "3;1;2.5;abc;1", "2"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -231,24 +231,24 @@ TEST_F(I1iOTest, NextOnTheOptionsPageWithAndWithoutChanges)
         c.act(wizard);
         EXPECT_TRUE(wizard->IsOptionsChanged());
         EXPECT_TRUE(Sent().empty());
-        Click(wizard, ID_MD_I1IO_NEXT);
-        EXPECT_EQ(Sent(), std::vector<std::string>({Report(kI1iOCondition, 0, c.condition),
-                              Report(kI1iOScanOptions, 0, c.options), Report(kI1iOSubmitOptions)}));
+        Click(wizard, 20144);
+        EXPECT_EQ(Sent(), std::vector<std::string>({Report(3, 0, c.condition),
+                              Report(1, 0, c.options), Report(8)}));
         EXPECT_FALSE(wizard->IsOptionsChanged());
-        Click(wizard, ID_MD_I1IO_BACK);
+        Click(wizard, 20143);
     }
     // Back on the options page stays there and still sends the notice.
     StandIn().Reset();
-    Click(wizard, ID_MD_I1IO_BACK);
+    Click(wizard, 20143);
     EXPECT_EQ(wizard->GetWizardPage(), 0);
-    EXPECT_EQ(Sent(), std::vector<std::string>({Report(kI1iOWizardPage, kI1iOOptionsPageNotice)}));
+    EXPECT_EQ(Sent(), std::vector<std::string>({Report(6, 7)}));
 }
 
 TEST_F(I1iOTest, SpinsRefreshResetAndTheFourthCornerBoxSendAtOnce)
 {
     MakeI1iO();
-    FromLibrary(MvWizardData, kWizardAttributes, "ChartDimension = 20;20;1\nChartMeasure = 3;1;2;6.5");
-    Check(wizard, ID_MD_I1IO_PATCH_BY_PATCH, true);
+    FromLibrary(4612, 0, "ChartDimension = 20;20;1\nChartMeasure = 3;1;2;6.5");
+    Check(wizard, 20157, true);
     StandIn().Reset();
     struct Action {
         const char* what;
@@ -256,15 +256,15 @@ TEST_F(I1iOTest, SpinsRefreshResetAndTheFourthCornerBoxSendAtOnce)
         std::vector<std::string> sent;
     };
     const Action actions[] = {
-        {"rows", [](wxWindow* w) { Spin(w, ID_MD_I1IO_ROWS, 4); }, {Report(kI1iOScanOptions, 0, "4;1;2.00;6.50;1")}},
-        {"columns", [](wxWindow* w) { Spin(w, ID_MD_I1IO_COLUMNS, 7); }, {Report(kI1iOScanOptions, 0, "4;7;2.00;6.50;1")}},
-        {"refresh", [](wxWindow* w) { Click(w, ID_MD_I1IO_REFRESH); }, {"4612/0/0/"}},
-        {"reset on the options page", [](wxWindow* w) { Click(w, ID_MD_I1IO_RESET_CORNERS); },
-            {Report(kI1iOResetCorners), Report(kI1iOWizardPage, kI1iOOptionsPageNotice)}},
-        {"four corners on", [](wxWindow* w) { Check(w, ID_MD_I1IO_FOUR_CORNERS, true); }, {"3/6/0/1"}},
-        {"four corners off", [](wxWindow* w) { Check(w, ID_MD_I1IO_FOUR_CORNERS, false); }, {"3/6/0/0"}},
+        {"rows", [](wxWindow* w) { Spin(w, 20148, 4); }, {Report(1, 0, "4;1;2.00;6.50;1")}},
+        {"columns", [](wxWindow* w) { Spin(w, 20146, 7); }, {Report(1, 0, "4;7;2.00;6.50;1")}},
+        {"refresh", [](wxWindow* w) { Click(w, 20142); }, {"4612/0/0/"}},
+        {"reset on the options page", [](wxWindow* w) { Click(w, 20172); },
+            {Report(11), Report(6, 7)}},
+        {"four corners on", [](wxWindow* w) { Check(w, 20158, true); }, {"3/6/0/1"}},
+        {"four corners off", [](wxWindow* w) { Check(w, 20158, false); }, {"3/6/0/0"}},
         {"another id", [](wxWindow* w) {
-             wxCommandEvent event(wxEVT_BUTTON, ID_MD_I1IO_PAGE_INFO);
+             wxCommandEvent event(wxEVT_BUTTON, 20174);
              w->ProcessWindowEvent(event);
          }, {}},
     };
@@ -277,18 +277,18 @@ TEST_F(I1iOTest, SpinsRefreshResetAndTheFourthCornerBoxSendAtOnce)
     // The patch-by-patch tick above counted as a change; spins do not clear it.
     EXPECT_TRUE(wizard->IsOptionsChanged());
     // Reset on the corners page reports that page.
-    FromLibrary(MvWizardReport, kI1iOWizardPage, "", kI1iOCornersPageNotice);
+    FromLibrary(4613, 6, "", 8);
     StandIn().Reset();
-    Click(wizard, ID_MD_I1IO_RESET_CORNERS);
-    EXPECT_EQ(Sent(), std::vector<std::string>({Report(kI1iOResetCorners), Report(kI1iOWizardPage, kI1iOCornersPageNotice)}));
+    Click(wizard, 20172);
+    EXPECT_EQ(Sent(), std::vector<std::string>({Report(11), Report(6, 8)}));
 }
 
 TEST_F(I1iOTest, StartWaitsForTheLibraryAndEndsTheRun)
 {
     MakeI1iO();
-    FromLibrary(MvWizardReport, kI1iOWizardPage, "", kI1iOCornersPageNotice);
+    FromLibrary(4613, 6, "", 8);
     EXPECT_EQ(wizard->GetWizardPage(), 1);
-    EXPECT_FALSE(At(ID_MD_I1IO_NEXT)->IsThisEnabled());
+    EXPECT_FALSE(At(20144)->IsThisEnabled());
     struct Step {
         int64_t param2;
         const char* text;
@@ -297,24 +297,24 @@ TEST_F(I1iOTest, StartWaitsForTheLibraryAndEndsTheRun)
     for (const Step& s : {Step{0, "Teach the corners", false}, Step{1, "Ready", true}, Step{0, "Ready", false},
              Step{-1, "", true}}) {
         SCOPED_TRACE(s.param2);
-        FromLibrary(MvWizardReport, kI1iOSubmitOptions, s.text, s.param2);
+        FromLibrary(4613, 8, s.text, s.param2);
         EXPECT_EQ(wizard->IsStartAllowed(), s.allowed);
-        EXPECT_EQ(At(ID_MD_I1IO_NEXT)->IsThisEnabled(), s.allowed);
-        EXPECT_EQ(Value(ID_MD_I1IO_STATUS), s.text);
+        EXPECT_EQ(At(20144)->IsThisEnabled(), s.allowed);
+        EXPECT_EQ(Value(20141), s.text);
     }
     // 4613 {Param 7} back to the options page: Next there is always enabled.
-    FromLibrary(MvWizardReport, kI1iOShowOptions);
+    FromLibrary(4613, 7);
     EXPECT_EQ(wizard->GetWizardPage(), 0);
-    FromLibrary(MvWizardReport, kI1iOWizardPage, "", 3);
+    FromLibrary(4613, 6, "", 3);
     EXPECT_EQ(wizard->GetWizardPage(), 0);
-    FromLibrary(MvWizardReport, kI1iOWizardPage, "", kI1iOCornersPageNotice);
+    FromLibrary(4613, 6, "", 8);
 
     // Start: 4613 {Param 9, Param2 1}, the run ends with 1, and the end is reported.
     StandIn().Reset();
-    wizard->CallAfter([this] { Click(wizard, ID_MD_I1IO_NEXT); });
+    wizard->CallAfter([this] { Click(wizard, 20144); });
     EXPECT_EQ(wizard->ShowModal(), 1);
-    EXPECT_EQ(Sent(), std::vector<std::string>({Report(kWizardReportRun), Report(kI1iOStart, 1),
-                          Report(kWizardReportEnded, 1)}));
+    EXPECT_EQ(Sent(), std::vector<std::string>({Report(111), Report(9, 1),
+                          Report(119, 1)}));
     EXPECT_EQ(wizard->GetWizardPage(), 1);
 
     // The library's 4613 {Param 9} ends a run it started with 4613 {Param 111}.
@@ -322,9 +322,9 @@ TEST_F(I1iOTest, StartWaitsForTheLibraryAndEndsTheRun)
     bool modal = false;
     wizard->CallAfter([this, &modal] {
         modal = wizard->IsModal();
-        FromLibrary(MvWizardReport, kI1iOStart);
+        FromLibrary(4613, 9);
     });
-    FromLibrary(MvWizardReport, kWizardReportRun);
+    FromLibrary(4613, 111);
     EXPECT_TRUE(modal);
     EXPECT_EQ(RunResults(), std::vector<int64_t>({1}));
     // The close box ends with 0.
@@ -337,16 +337,16 @@ TEST_F(I1iOTest, StartWaitsForTheLibraryAndEndsTheRun)
     StandIn().Reset();
     EXPECT_EQ(wizard->ShowModal(), 0);
     EXPECT_TRUE(wizard->IsShown());
-    EXPECT_EQ(Sent(), std::vector<std::string>({Report(kWizardReportEnded, 0)}));
+    EXPECT_EQ(Sent(), std::vector<std::string>({Report(119, 0)}));
 }
 
 TEST_F(I1iOTest, ChartPageInformationAndNavigation)
 {
     MakeI1iO();
     // Before any count: "<" and ">" ask for page 0.
-    Click(wizard, ID_MD_I1IO_PAGE_BACK);
-    Click(wizard, ID_MD_I1IO_PAGE_FORWARD);
-    EXPECT_EQ(Sent(), std::vector<std::string>({Report(kI1iOChartPage, 0), Report(kI1iOChartPage, 0)}));
+    Click(wizard, 20173);
+    Click(wizard, 20175);
+    EXPECT_EQ(Sent(), std::vector<std::string>({Report(2, 0), Report(2, 0)}));
 
     struct Case {
         int64_t param;
@@ -357,32 +357,32 @@ TEST_F(I1iOTest, ChartPageInformationAndNavigation)
         int64_t backTarget, forwardTarget;
     };
     const Case cases[] = {
-        {kI1iOChartPage, "3;0", "Page 1 of 3", false, true, 3, 0, 1},
-        {kI1iOChartPageInfo, "3;2", "Page 3 of 3", true, false, 3, 1, 2},
-        {kI1iOChartPage, "0;0", "Page 1 of 1", false, false, 1, 0, 0},
+        {2, "3;0", "Page 1 of 3", false, true, 3, 0, 1},
+        {109, "3;2", "Page 3 of 3", true, false, 3, 1, 2},
+        {2, "0;0", "Page 1 of 1", false, false, 1, 0, 0},
         // An index past the count is taken as it comes; the targets stay in range.
-        {kI1iOChartPageInfo, "2;5", "Page 6 of 2", true, false, 2, 1, 1},
-        {kI1iOChartPage, "4", "Page 1 of 4", false, true, 4, 0, 1},
+        {109, "2;5", "Page 6 of 2", true, false, 2, 1, 1},
+        {2, "4", "Page 1 of 4", false, true, 4, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        FromLibrary(MvWizardReport, c.param, c.text);
-        EXPECT_EQ(Label(ID_MD_I1IO_PAGE_INFO), c.label);
-        EXPECT_EQ(At(ID_MD_I1IO_PAGE_BACK)->IsThisEnabled(), c.back);
-        EXPECT_EQ(At(ID_MD_I1IO_PAGE_FORWARD)->IsThisEnabled(), c.forward);
-        EXPECT_EQ(Label(ID_MD_I1IO_PAGES), std::to_string(c.pages));
+        FromLibrary(4613, c.param, c.text);
+        EXPECT_EQ(Label(20174), c.label);
+        EXPECT_EQ(At(20173)->IsThisEnabled(), c.back);
+        EXPECT_EQ(At(20175)->IsThisEnabled(), c.forward);
+        EXPECT_EQ(Label(20154), std::to_string(c.pages));
         StandIn().Reset();
-        Click(wizard, ID_MD_I1IO_PAGE_BACK);
-        Click(wizard, ID_MD_I1IO_PAGE_FORWARD);
+        Click(wizard, 20173);
+        Click(wizard, 20175);
         // The page changes only with the library's answer.
-        EXPECT_EQ(Sent(), std::vector<std::string>({Report(kI1iOChartPage, c.backTarget),
-                              Report(kI1iOChartPage, c.forwardTarget)}));
-        EXPECT_EQ(Label(ID_MD_I1IO_PAGE_INFO), c.label);
+        EXPECT_EQ(Sent(), std::vector<std::string>({Report(2, c.backTarget),
+                              Report(2, c.forwardTarget)}));
+        EXPECT_EQ(Label(20174), c.label);
     }
     // 4613 {Param 0}: the chart dimension alone.
-    FromLibrary(MvWizardReport, kI1iOChartDimension, "40;1;5");
-    EXPECT_EQ(SpinAt(ID_MD_I1IO_ROWS)->GetMax(), 40);
-    EXPECT_EQ(Label(ID_MD_I1IO_PAGES), "5");
+    FromLibrary(4613, 0, "40;1;5");
+    EXPECT_EQ(SpinAt(20148)->GetMax(), 40);
+    EXPECT_EQ(Label(20154), "5");
     EXPECT_EQ(wizard->GetChartPageCount(), 5);
 }
 
@@ -398,14 +398,14 @@ TEST_F(I1iOTest, LibraryMessagesForRowsConditionsAndStatus)
     for (const Corner4& c : {Corner4{6, "true", true}, Corner4{6, "0", false}, Corner4{6, "1", true}, Corner4{5, "0", true},
              Corner4{6, "no", false}}) {
         SCOPED_TRACE(std::to_string(c.param) + c.text);
-        FromLibrary(MvI1iOFourCorners, c.param, c.text);
-        for (int id : {MDi1iOCornerLabelId(4), MDi1iOCornerTextId(4), MDi1iOCornerIconId(4)})
+        FromLibrary(3, c.param, c.text);
+        for (int id : {(20156 + 3 * (4)), (20157 + 3 * (4)), (20158 + 3 * (4))})
             EXPECT_EQ(At(id)->IsShown(), c.shown) << id;
-        EXPECT_EQ(dynamic_cast<wxCheckBox*>(At(ID_MD_I1IO_FOUR_CORNERS))->GetValue(), c.shown);
+        EXPECT_EQ(dynamic_cast<wxCheckBox*>(At(20158))->GetValue(), c.shown);
     }
     // 1017: the status box, no box shown, nothing answered.
     FromLibrary(MvShowNotification, 3, "Place the chart");
-    EXPECT_EQ(Value(ID_MD_I1IO_STATUS), "Place the chart");
+    EXPECT_EQ(Value(20141), "Place the chart");
     EXPECT_TRUE(gForwarded.empty());
 
     // 7007 edits the condition list; -2 decides the row; 7008 selects.
@@ -424,25 +424,25 @@ TEST_F(I1iOTest, LibraryMessagesForRowsConditionsAndStatus)
     };
     for (const Item& i : items) {
         SCOPED_TRACE(std::to_string(i.param) + " " + i.text);
-        FromLibrary(MvConditionList, i.param, i.text);
+        FromLibrary(7007, i.param, i.text);
         EXPECT_EQ(int(Condition()->GetCount()), i.items);
         EXPECT_EQ(Condition()->IsShown(), i.rowShown);
-        EXPECT_EQ(At(ID_MD_I1IO_CONDITION_LABEL)->IsShown(), i.rowShown);
+        EXPECT_EQ(At(20155)->IsShown(), i.rowShown);
     }
-    FromLibrary(MvConditionSelect, 1);
+    FromLibrary(7008, 1);
     EXPECT_EQ(Condition()->GetSelection(), 1);
-    FromLibrary(MvConditionSelect, 5);
+    FromLibrary(7008, 5);
     EXPECT_EQ(Condition()->GetSelection(), 1);
     EXPECT_FALSE(wizard->IsOptionsChanged());
     // Other 4613 selectors do nothing; none of it was answered.
-    FromLibrary(MvWizardReport, 12, "x");
+    FromLibrary(4613, 12, "x");
     EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(I1iOTest, CornerTeachingStepsPicturesAndIcons)
 {
     MakeI1iO();
-    FromLibrary(MvI1iOFourCorners, kI1iOFourCornersParam, "1");
+    FromLibrary(3, 6, "1");
     struct Step {
         int step;
         const char* text;
@@ -464,17 +464,17 @@ TEST_F(I1iOTest, CornerTeachingStepsPicturesAndIcons)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.step) + " " + s.text);
-        FromLibrary(MvWizardReport, kI1iOCornerStep, s.text, s.step);
+        FromLibrary(4613, 10, s.text, s.step);
         EXPECT_EQ(Picture(), s.picture);
         EXPECT_EQ(Icons(), s.icons);
         EXPECT_EQ(CornerTexts(), s.texts);
-        EXPECT_EQ(At(ID_MD_I1IO_FOUR_CORNERS)->IsThisEnabled(), s.boxEnabled);
+        EXPECT_EQ(At(20158)->IsThisEnabled(), s.boxEnabled);
     }
     EXPECT_TRUE(Sent().empty());
 
     // With three corners the third completes the chart: the check-mark picture.
-    FromLibrary(MvI1iOFourCorners, kI1iOFourCornersParam, "0");
-    FromLibrary(MvWizardReport, kI1iOCornerStep, "201 / 11", 5);
+    FromLibrary(3, 6, "0");
+    FromLibrary(4613, 10, "201 / 11", 5);
     EXPECT_EQ(Picture(), 4);
     EXPECT_EQ(CornerTexts()[2], "201 / 11");
 }
@@ -482,28 +482,28 @@ TEST_F(I1iOTest, CornerTeachingStepsPicturesAndIcons)
 TEST_F(I1iOTest, ResetClearsEveryCornerAndLetsAnyStepThrough)
 {
     MakeI1iO();
-    FromLibrary(MvI1iOFourCorners, kI1iOFourCornersParam, "1");
+    FromLibrary(3, 6, "1");
     const struct {
         int step;
         const char* text;
     } taught[] = {{3, "1 / 1"}, {4, "1 / 9"}, {5, "9 / 9"}, {6, "9 / 1"}};
     for (const auto& t : taught)
-        FromLibrary(MvWizardReport, kI1iOCornerStep, t.text, t.step);
+        FromLibrary(4613, 10, t.text, t.step);
     ASSERT_EQ(Icons(), "TTTT");
-    ASSERT_FALSE(At(ID_MD_I1IO_FOUR_CORNERS)->IsThisEnabled());
+    ASSERT_FALSE(At(20158)->IsThisEnabled());
 
-    FromLibrary(MvWizardReport, kI1iOResetCorners);
+    FromLibrary(4613, 11);
     EXPECT_EQ(CornerTexts(), std::vector<std::string>({"", "", "", ""}));
     EXPECT_EQ(Icons(), "NNNN");
     EXPECT_EQ(Picture(), 0);
-    EXPECT_TRUE(At(ID_MD_I1IO_FOUR_CORNERS)->IsThisEnabled());
+    EXPECT_TRUE(At(20158)->IsThisEnabled());
     EXPECT_TRUE(Sent().empty());
 
     // The step shown before the reset, and step 3, are shown again.
     for (const auto& t : {taught[3], taught[0]}) {
         SCOPED_TRACE(t.step);
-        FromLibrary(MvWizardReport, kI1iOCornerStep, t.text, t.step);
-        EXPECT_EQ(Value(MDi1iOCornerTextId(t.step - 2)), t.text);
+        FromLibrary(4613, 10, t.text, t.step);
+        EXPECT_EQ(Value((20157 + 3 * (t.step - 2))), t.text);
     }
     EXPECT_EQ(Icons(), "TNNT");
     EXPECT_EQ(Picture(), 1);
@@ -512,13 +512,13 @@ TEST_F(I1iOTest, ResetClearsEveryCornerAndLetsAnyStepThrough)
 TEST_F(I1iOTest, EachWizardStartsWithItsOwnCornerFilter)
 {
     MakeI1iO();
-    FromLibrary(MvWizardReport, kI1iOCornerStep, "5 / 5", 3);
-    EXPECT_EQ(Value(MDi1iOCornerTextId(1)), "5 / 5");
+    FromLibrary(4613, 10, "5 / 5", 3);
+    EXPECT_EQ(Value((20157 + 3 * (1))), "5 / 5");
     // A new wizard shows the same step again.
     holder.Reset();
     MakeI1iO();
-    FromLibrary(MvWizardReport, kI1iOCornerStep, "5 / 5", 3);
-    EXPECT_EQ(Value(MDi1iOCornerTextId(1)), "5 / 5");
+    FromLibrary(4613, 10, "5 / 5", 3);
+    EXPECT_EQ(Value((20157 + 3 * (1))), "5 / 5");
     EXPECT_EQ(Icons(), "TNNN");
     EXPECT_EQ(Picture(), 1);
 }

@@ -101,7 +101,9 @@ TEST_F(WizardTest, FactoryMatchesWholeNamesExactly)
         {" eye-one pro", kNone},
         {"eye-one", kNone},
         {std::string("eye-one pro\0 2", 14), kNone},
-        {"eye-one iO 3", kNone},
+        {"eye-one iO 3", kI1iO},
+        {"eye-one iO 2", kNone},
+        {"eye-one iO 3 ", kNone},
         {"eye-one io", kNone},
         {"eye-one iSis", kNone},
         {"eye-one iSis 2 ", kNone},
@@ -173,31 +175,31 @@ TEST_F(WizardTest, BaseConstructionTitleStyleAndMembers)
 TEST_F(WizardTest, AttributeRecordAndSettingsTextReachTheWizardShownOrHidden)
 {
     ProbeWizard* probe = MakeProbe();
-    FromLibrary(MvWizardData, kWizardAttributes, "Rows = 4");
-    FromLibrary(MvWizardData, kWizardSettings, "A = 1\nB = 2");
+    FromLibrary(4612, 0, "Rows = 4");
+    FromLibrary(4612, 1, "A = 1\nB = 2");
     EXPECT_EQ(probe->attributes, std::vector<std::string>({"Rows = 4"}));
     ASSERT_EQ(probe->GetSettings().GetCount(), 2);
 
     // A second settings text replaces the record, it does not merge.
     probe->Show(true);
-    FromLibrary(MvWizardData, kWizardSettings, "C = 3");
+    FromLibrary(4612, 1, "C = 3");
     ASSERT_EQ(probe->GetSettings().GetCount(), 1);
     EXPECT_EQ(probe->GetSettings().GetKeyAt(0), "C");
     EXPECT_EQ(probe->GetSettings().GetValueAt(0), "3");
-    FromLibrary(MvWizardData, kWizardAttributes, "");
+    FromLibrary(4612, 0, "");
     EXPECT_EQ(probe->attributes, std::vector<std::string>({"Rows = 4", ""}));
 
     // Other selectors and other targets change nothing.
     for (int64_t param : {2, -1, 111}) {
         SCOPED_TRACE(param);
-        FromLibrary(MvWizardData, param, "D = 4");
+        FromLibrary(4612, param, "D = 4");
         EXPECT_EQ(probe->GetSettings().GetCount(), 1);
         EXPECT_EQ(probe->attributes.size(), 2u);
     }
-    FromLibrary(MvWizardData, kWizardSettings, "E = 5", 0, kWizardId + 1);
+    FromLibrary(4612, 1, "E = 5", 0, kWizardId + 1);
     EXPECT_EQ(probe->GetSettings().GetKeyAt(0), "C");
 
-    FromLibrary(MvWizardData, kWizardSettings, "");
+    FromLibrary(4612, 1, "");
     EXPECT_EQ(probe->GetSettings().GetCount(), 0);
 }
 
@@ -304,7 +306,7 @@ TEST_F(WizardTest, ReleaseDuringTheRunWaitsForTheRunToReturn)
     EXPECT_EQ(probe->ShowModal(), 0);
     EXPECT_EQ(ProbeWizard::sDestroyed, 0);
     EXPECT_EQ(RunResults(), std::vector<int64_t>({0}));
-    EXPECT_EQ(RunResults().size(), SentWithId(MvWizardReport).size());
+    EXPECT_EQ(RunResults().size(), SentWithId(4613).size());
     EXPECT_TRUE(MvwxWaitFor([&] { return watch.get() == nullptr; }));
     EXPECT_EQ(ProbeWizard::sDestroyed, 1);
 }
@@ -417,13 +419,13 @@ TEST_F(WizardTest, I1ProConstructionReadsTheSettingAndSetsUpTheView)
         EXPECT_EQ(asked[0].param, 0u);
         EXPECT_EQ(asked[0].text, "MDExtendedOptionsView");
 
-        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_EXTENDED_PANEL)->IsShown(), c.shown);
-        EXPECT_FALSE(wizard->FindWindow(ID_MD_I1PRO_REFRESH)->IsShown());
-        EXPECT_FALSE(wizard->FindWindow(ID_MD_I1PRO_BACK)->IsShown());
-        EXPECT_TRUE(wizard->FindWindow(ID_MD_I1PRO_NEXT)->IsShown());
-        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_NEXT)->GetLabel(), "Ok");
-        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_CONDITION_LABEL)->GetLabel(), "Measurement Condition");
-        EXPECT_EQ(wizard->FindWindow(ID_MD_I1PRO_USE_RULER)->GetLabel(), "Use Zebra Ruler");
+        EXPECT_EQ(wizard->FindWindow(20211)->IsShown(), c.shown);
+        EXPECT_FALSE(wizard->FindWindow(20212)->IsShown());
+        EXPECT_FALSE(wizard->FindWindow(20213)->IsShown());
+        EXPECT_TRUE(wizard->FindWindow(20214)->IsShown());
+        EXPECT_EQ(wizard->FindWindow(20214)->GetLabel(), "Ok");
+        EXPECT_EQ(wizard->FindWindow(20215)->GetLabel(), "Measurement Condition");
+        EXPECT_EQ(wizard->FindWindow(20217)->GetLabel(), "Use Zebra Ruler");
         auto* box = dynamic_cast<wxStaticBoxSizer*>(gi1ProMeasureOptionsSizer);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetStaticBox()->GetLabel(), "Measurement Options");
@@ -432,13 +434,13 @@ TEST_F(WizardTest, I1ProConstructionReadsTheSettingAndSetsUpTheView)
         // Set up in every case: row labels, no check-box column, "Value" and "R/W".
         MvwxGridCheckboxCtrl* grid = wizard->GetGrid();
         ASSERT_NE(grid, nullptr);
-        EXPECT_EQ(grid->GetId(), ID_MD_EXTENDED_OPTIONS_GRID);
+        EXPECT_EQ(grid->GetId(), 20218);
         EXPECT_EQ(grid->GetFixedColumns(), 0);
         ASSERT_EQ(grid->GetNumberCols(), 2);
         EXPECT_EQ(grid->GetColLabelValue(0), "Value");
         EXPECT_EQ(grid->GetColLabelValue(1), "R/W");
         EXPECT_EQ(grid->GetNumberRows(), 0);
-        EXPECT_TRUE(SentWithId(MvWizardReport).empty());
+        EXPECT_TRUE(SentWithId(4613).empty());
     }
     const MvLanguage* db = MvLanguage::Get();
     for (const char* key : {"MDi1ProMeasureOptionsSizer", "MDi1ProMeasCondLabel", "MDi1ProUseRulerCheck", "Ok"})
@@ -474,79 +476,79 @@ TEST_F(WizardTest, I1ProAttributeRecordsSetTheRulerAndCondition)
     };
     MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
     ASSERT_NE(wizard, nullptr);
-    auto* ruler = dynamic_cast<wxCheckBox*>(wizard->FindWindow(ID_MD_I1PRO_USE_RULER));
-    auto* choice = dynamic_cast<wxChoice*>(wizard->FindWindow(ID_MD_I1PRO_CONDITION));
+    auto* ruler = dynamic_cast<wxCheckBox*>(wizard->FindWindow(20217));
+    auto* choice = dynamic_cast<wxChoice*>(wizard->FindWindow(20216));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
         StandIn().Reset();
-        FromLibrary(MvWizardData, kWizardAttributes, c.record);
+        FromLibrary(4612, 0, c.record);
         EXPECT_EQ(ruler->IsShown(), c.shown);
         EXPECT_EQ(ruler->GetValue(), c.checked);
         EXPECT_EQ(ruler->IsEnabled(), c.enabled);
         EXPECT_EQ(int(choice->GetCount()), c.items);
         EXPECT_EQ(choice->GetSelection(), c.selected);
         EXPECT_TRUE(choice->IsEnabled());
-        EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({c.report}));
+        EXPECT_EQ(Reports(107), std::vector<std::string>({c.report}));
         EXPECT_FALSE(wizard->IsChanged());
     }
     EXPECT_EQ(choice->GetString(0), "M0");
 
     // An empty record changes nothing and sends nothing.
     StandIn().Reset();
-    FromLibrary(MvWizardData, kWizardAttributes, "");
+    FromLibrary(4612, 0, "");
     EXPECT_EQ(int(choice->GetCount()), 2);
-    EXPECT_TRUE(SentWithId(MvWizardReport).empty());
+    EXPECT_TRUE(SentWithId(4613).empty());
 }
 
 TEST_F(WizardTest, I1ProUserChoicesAndOk)
 {
     MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
-    auto* ruler = dynamic_cast<wxCheckBox*>(wizard->FindWindow(ID_MD_I1PRO_USE_RULER));
-    FromLibrary(MvWizardData, kWizardAttributes,
+    auto* ruler = dynamic_cast<wxCheckBox*>(wizard->FindWindow(20217));
+    FromLibrary(4612, 0,
         "SupportsRuler = true\nUseRuler = false\nMeasurementConditionNames = M0\tM1\tM2");
     StandIn().Reset();
 
     // Index 1 forces the ruler; another condition afterwards frees it, still checked.
-    Choose(wizard, ID_MD_I1PRO_CONDITION, 1);
+    Choose(wizard, 20216, 1);
     EXPECT_TRUE(ruler->GetValue());
     EXPECT_FALSE(ruler->IsEnabled());
     EXPECT_TRUE(wizard->IsChanged());
-    Choose(wizard, ID_MD_I1PRO_CONDITION, 2);
+    Choose(wizard, 20216, 2);
     EXPECT_TRUE(ruler->GetValue());
     EXPECT_TRUE(ruler->IsEnabled());
-    EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({"SetUseRuler=1;", "SetUseRuler=1;"}));
-    EXPECT_TRUE(Reports(kI1ProReportCondition).empty());
+    EXPECT_EQ(Reports(107), std::vector<std::string>({"SetUseRuler=1;", "SetUseRuler=1;"}));
+    EXPECT_TRUE(Reports(109).empty());
 
     // Ok reports the condition once, then the run's result.
-    wizard->CallAfter([wizard] { Click(wizard, ID_MD_I1PRO_NEXT); });
+    wizard->CallAfter([wizard] { Click(wizard, 20214); });
     EXPECT_EQ(wizard->ShowModal(), wxID_OK);
-    EXPECT_EQ(Reports(kI1ProReportCondition), std::vector<std::string>({"2"}));
+    EXPECT_EQ(Reports(109), std::vector<std::string>({"2"}));
     EXPECT_EQ(RunResults(), std::vector<int64_t>({wxID_OK}));
     EXPECT_FALSE(wizard->IsChanged());
 
     // The ruler box reports at once; Ok without a condition change reports no condition.
     StandIn().Reset();
-    Check(wizard, ID_MD_I1PRO_USE_RULER, false);
-    EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({"SetUseRuler=0;"}));
+    Check(wizard, 20217, false);
+    EXPECT_EQ(Reports(107), std::vector<std::string>({"SetUseRuler=0;"}));
     EXPECT_FALSE(wizard->IsChanged());
-    wizard->CallAfter([wizard] { Click(wizard, ID_MD_I1PRO_NEXT); });
+    wizard->CallAfter([wizard] { Click(wizard, 20214); });
     EXPECT_EQ(wizard->ShowModal(), wxID_OK);
-    EXPECT_TRUE(Reports(kI1ProReportCondition).empty());
+    EXPECT_TRUE(Reports(109).empty());
 
     // Text changes and other controls do nothing.
     StandIn().Reset();
-    wxCommandEvent text(wxEVT_TEXT, ID_MD_I1PRO_CONDITION);
+    wxCommandEvent text(wxEVT_TEXT, 20216);
     wizard->ProcessWindowEvent(text);
-    Click(wizard, ID_MD_I1PRO_REFRESH);
-    EXPECT_TRUE(SentWithId(MvWizardReport).empty());
+    Click(wizard, 20212);
+    EXPECT_TRUE(SentWithId(4613).empty());
 }
 
 TEST_F(WizardTest, I1ProConditionListAndSelectionMessages)
 {
     MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
     wizard->Show(true);
-    auto* choice = dynamic_cast<wxChoice*>(wizard->FindWindow(ID_MD_I1PRO_CONDITION));
-    wxWindow* label = wizard->FindWindow(ID_MD_I1PRO_CONDITION_LABEL);
+    auto* choice = dynamic_cast<wxChoice*>(wizard->FindWindow(20216));
+    wxWindow* label = wizard->FindWindow(20215);
     struct Step {
         int64_t param;
         const char* text;
@@ -564,24 +566,24 @@ TEST_F(WizardTest, I1ProConditionListAndSelectionMessages)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.param) + " " + s.text);
-        FromLibrary(MvConditionList, s.param, s.text);
+        FromLibrary(7007, s.param, s.text);
         EXPECT_EQ(int(choice->GetCount()), s.items);
         EXPECT_EQ(label->IsShown(), s.rowShown);
         EXPECT_EQ(choice->IsShown(), s.rowShown);
     }
 
     // 7008 selects and reports the ruler, but is no change of the user's.
-    FromLibrary(MvConditionList, -5, "M0\nM1\nM2");
+    FromLibrary(7007, -5, "M0\nM1\nM2");
     StandIn().Reset();
-    FromLibrary(MvConditionSelect, 1);
+    FromLibrary(7008, 1);
     EXPECT_EQ(choice->GetSelection(), 1);
-    EXPECT_FALSE(wizard->FindWindow(ID_MD_I1PRO_USE_RULER)->IsEnabled());
-    EXPECT_EQ(Reports(kI1ProReportUseRuler), std::vector<std::string>({"SetUseRuler=1;"}));
+    EXPECT_FALSE(wizard->FindWindow(20217)->IsEnabled());
+    EXPECT_EQ(Reports(107), std::vector<std::string>({"SetUseRuler=1;"}));
     EXPECT_FALSE(wizard->IsChanged());
     wizard->Show(false);
-    wizard->CallAfter([wizard] { Click(wizard, ID_MD_I1PRO_NEXT); });
+    wizard->CallAfter([wizard] { Click(wizard, 20214); });
     EXPECT_EQ(wizard->ShowModal(), wxID_OK);
-    EXPECT_TRUE(Reports(kI1ProReportCondition).empty());
+    EXPECT_TRUE(Reports(109).empty());
 }
 
 TEST_F(WizardTest, I1ProRunStartedAndEndedByTheLibrary)
@@ -591,14 +593,14 @@ TEST_F(WizardTest, I1ProRunStartedAndEndedByTheLibrary)
     // The library's 4613 {Param 119} during the run ends it with 1.
     wizard->CallAfter([wizard, &wasModal] {
         wasModal = wizard->IsModal();
-        FromLibrary(MvWizardReport, kWizardReportEnded);
+        FromLibrary(4613, 119);
     });
-    FromLibrary(MvWizardReport, kWizardReportRun);
+    FromLibrary(4613, 111);
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(wizard->IsShown());
     // Showing reported 4613 {Param 111} first; the end 4613 {Param 119} with 1, from inside
     // the library's call that started the run.
-    std::vector<SentMessage> sent = SentWithId(MvWizardReport);
+    std::vector<SentMessage> sent = SentWithId(4613);
     std::vector<uint64_t> params;
     for (const SentMessage& s : sent)
         params.push_back(s.param);
@@ -606,27 +608,27 @@ TEST_F(WizardTest, I1ProRunStartedAndEndedByTheLibrary)
     EXPECT_EQ(RunResults(), std::vector<int64_t>({1}));
     QuorvexTestMessage last{};
     ASSERT_EQ(StandIn().GetMessage(StandIn().GetCount() - 1, &last), 0);
-    EXPECT_EQ(last.id, MvWizardReport);
+    EXPECT_EQ(last.id, 4613);
     EXPECT_EQ(last.depth, 2);
 
     // Shown already: the run returns 0 at once and the wizard stays open.
     wizard->Show(true);
     StandIn().Reset();
-    FromLibrary(MvWizardReport, kWizardReportRun);
+    FromLibrary(4613, 111);
     EXPECT_TRUE(wizard->IsShown());
     EXPECT_EQ(RunResults(), std::vector<int64_t>({0}));
     // Other selectors are ignored, shown or hidden.
-    FromLibrary(MvWizardReport, 107, "x");
+    FromLibrary(4613, 107, "x");
     wizard->Show(false);
-    FromLibrary(MvWizardReport, 112);
-    EXPECT_EQ(SentWithId(MvWizardReport).size(), 1u);
+    FromLibrary(4613, 112);
+    EXPECT_EQ(SentWithId(4613).size(), 1u);
 }
 
 TEST_F(WizardTest, I1ProDropsServiceBoxesAndPassesWindowMessages)
 {
     MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro();
     wizard->Show(true);
-    for (int32_t id : {int32_t(MvShowInfo), int32_t(MvShowAlert), int32_t(MvShowError), int32_t(MvShowNotification), MvDeviceStatusBox}) {
+    for (int32_t id : {int32_t(MvShowInfo), int32_t(MvShowAlert), int32_t(MvShowError), int32_t(MvShowNotification), 4603}) {
         SCOPED_TRACE(id);
         FromLibrary(id, 0, "text");
     }
@@ -643,7 +645,7 @@ TEST_F(WizardTest, I1ProExtendedViewListsTheSettingsRecord)
     MvwxDeviceOptionsi1ProDlg* wizard = MakeI1Pro("false");
     MvwxGridCheckboxCtrl* grid = wizard->GetGrid();
     ASSERT_NE(grid, nullptr);
-    FromLibrary(MvWizardData, kWizardSettings, "Aperture = M0;M2\nFilter = UV");
+    FromLibrary(4612, 1, "Aperture = M0;M2\nFilter = UV");
     ASSERT_EQ(grid->GetNumberRows(), 2);
     EXPECT_EQ(grid->GetRowLabelValue(0), "Aperture");
     EXPECT_EQ(grid->GetRowLabelValue(1), "Filter");
@@ -659,18 +661,18 @@ TEST_F(WizardTest, I1ProExtendedViewListsTheSettingsRecord)
     // The first row is as tall as its two lines.
     EXPECT_GT(grid->GetRowSize(0), grid->GetRowSize(1));
 
-    FromLibrary(MvWizardData, kWizardSettings, "Mode = 2");
+    FromLibrary(4612, 1, "Mode = 2");
     ASSERT_EQ(grid->GetNumberRows(), 1);
     EXPECT_EQ(grid->GetRowLabelValue(0), "Mode");
     EXPECT_EQ(grid->GetCellValue(0, 0), "2");
     EXPECT_EQ(wizard->GetSettings().GetCount(), 1);
 
-    FromLibrary(MvWizardData, kWizardSettings, "");
+    FromLibrary(4612, 1, "");
     EXPECT_EQ(grid->GetNumberRows(), 0);
     // Attribute records leave the view alone.
-    FromLibrary(MvWizardData, kWizardAttributes, "SupportsRuler = true");
+    FromLibrary(4612, 0, "SupportsRuler = true");
     EXPECT_EQ(grid->GetNumberRows(), 0);
-    EXPECT_TRUE(SentWithId(MvWizardData).empty());
+    EXPECT_TRUE(SentWithId(4612).empty());
 }
 
 }  // namespace

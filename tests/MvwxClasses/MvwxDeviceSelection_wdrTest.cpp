@@ -2,6 +2,7 @@
 // the sizer handles, and which layout installs its sizer.
 #include "MvwxClasses/MvwxDeviceSelection_wdr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -99,11 +100,11 @@ TEST_F(WizardLayoutTest, I1ProBodyWithBookPanelAndButtons)
     EXPECT_EQ(dialog->GetSizer(), nullptr);  // the wizard installs it
     dialog->SetSizer(top);
     ExpectControls(dialog, {
-        {ID_MD_I1PRO_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
-        {ID_MD_I1PRO_EXTENDED_PANEL, wxCLASSINFO(wxPanel), nullptr, 1, kColumn | wxALL},
-        {ID_MD_I1PRO_REFRESH, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_I1PRO_BACK, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_I1PRO_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
+        {20210, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
+        {20211, wxCLASSINFO(wxPanel), nullptr, 1, kColumn | wxALL},
+        {20212, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
+        {20213, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
+        {20214, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
     });
     // Three rows: the book's, the extended options area, the buttons.
     ASSERT_EQ(top->GetItemCount(), 3u);
@@ -111,19 +112,19 @@ TEST_F(WizardLayoutTest, I1ProBodyWithBookPanelAndButtons)
     EXPECT_EQ(top->GetItem(size_t(1))->GetSizer(), gi1ProExtendedOptionsSizer);
     EXPECT_EQ(top->GetItem(size_t(1))->GetProportion(), 1);
     EXPECT_EQ(top->GetItem(size_t(2))->GetFlag(), kColumn | wxLEFT | wxRIGHT | wxBOTTOM);
-    EXPECT_NE(gi1ProExtendedOptionsSizer->GetItem(dialog->FindWindow(ID_MD_I1PRO_EXTENDED_PANEL)), nullptr);
+    EXPECT_NE(gi1ProExtendedOptionsSizer->GetItem(dialog->FindWindow(20211)), nullptr);
     wxSizer* buttons = top->GetItem(size_t(2))->GetSizer();
     ASSERT_EQ(buttons->GetItemCount(), 4u);
     EXPECT_TRUE(buttons->GetItem(size_t(1))->IsSpacer());
     EXPECT_EQ(buttons->GetItem(size_t(1))->GetProportion(), 1);
-    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_I1PRO_NEXT));
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(20214));
 
-    auto* panel = dialog->FindWindow(ID_MD_I1PRO_EXTENDED_PANEL);
+    auto* panel = dialog->FindWindow(20211);
     EXPECT_EQ(panel->GetName(), "panel");
     EXPECT_EQ(panel->GetMinSize().y, 160);
     EXPECT_EQ(panel->GetChildren().GetCount(), 0u);
 
-    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(ID_MD_I1PRO_BOOK));
+    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(20210));
     ASSERT_EQ(book->GetPageCount(), 1u);
     EXPECT_EQ(book->GetPageText(0), "i1Pro");
     EXPECT_TRUE(book->HasFlag(wxBK_TOP));
@@ -132,7 +133,7 @@ TEST_F(WizardLayoutTest, I1ProBodyWithBookPanelAndButtons)
     EXPECT_EQ(page->GetName(), "panel");
     EXPECT_TRUE(page->HasFlag(wxTAB_TRAVERSAL));
     EXPECT_NE(page->GetSizer(), nullptr);
-    EXPECT_NE(page->FindWindow(ID_MD_I1PRO_CONDITION), nullptr);
+    EXPECT_NE(page->FindWindow(20216), nullptr);
 }
 
 TEST_F(WizardLayoutTest, I1ProPageWithConditionRowAndRulerBox)
@@ -142,10 +143,10 @@ TEST_F(WizardLayoutTest, I1ProPageWithConditionRowAndRulerBox)
     wxSizer* top = MDi1ProOptionsFunc(page);
     EXPECT_EQ(page->GetSizer(), top);
     ExpectControls(page, {
-        {ID_MD_I1PRO_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition", 1,
+        {20215, wxCLASSINFO(wxStaticText), "Meas. Condition", 1,
             wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL},
-        {ID_MD_I1PRO_CONDITION, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER_VERTICAL | wxALL},
-        {ID_MD_I1PRO_USE_RULER, wxCLASSINFO(wxCheckBox), "Use Zebra Ruler", 1,
+        {20216, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER_VERTICAL | wxALL},
+        {20217, wxCLASSINFO(wxCheckBox), "Use Zebra Ruler", 1,
             wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL},
     });
     auto* box = dynamic_cast<wxStaticBoxSizer*>(gi1ProMeasureOptionsSizer);
@@ -155,20 +156,20 @@ TEST_F(WizardLayoutTest, I1ProPageWithConditionRowAndRulerBox)
     EXPECT_EQ(box->GetStaticBox()->GetName(), "groupBox");
     EXPECT_EQ(top->GetItem(size_t(0))->GetSizer(), box);
     EXPECT_EQ(top->GetItem(size_t(0))->GetFlag(), kColumn | wxALL);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1PRO_CONDITION_LABEL)->GetContainingSizer(), gi1ProConditionRowSizer);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1PRO_CONDITION)->GetContainingSizer(), gi1ProConditionRowSizer);
-    EXPECT_NE(page->FindWindow(ID_MD_I1PRO_USE_RULER)->GetContainingSizer(), gi1ProConditionRowSizer);
-    auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(ID_MD_I1PRO_CONDITION));
+    EXPECT_EQ(page->FindWindow(20215)->GetContainingSizer(), gi1ProConditionRowSizer);
+    EXPECT_EQ(page->FindWindow(20216)->GetContainingSizer(), gi1ProConditionRowSizer);
+    EXPECT_NE(page->FindWindow(20217)->GetContainingSizer(), gi1ProConditionRowSizer);
+    auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(20216));
     EXPECT_EQ(choice->GetCount(), 0u);
     EXPECT_EQ(choice->GetMinSize().x, 150);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1PRO_USE_RULER)->GetName(), "check");
+    EXPECT_EQ(page->FindWindow(20217)->GetName(), "check");
 
     // A second run moves the handles to its own sizers.
     wxSizer* first = gi1ProConditionRowSizer;
     auto* other = new wxPanel(dialog);
     MDi1ProOptionsFunc(other);
     EXPECT_NE(gi1ProConditionRowSizer, first);
-    EXPECT_EQ(other->FindWindow(ID_MD_I1PRO_CONDITION)->GetContainingSizer(), gi1ProConditionRowSizer);
+    EXPECT_EQ(other->FindWindow(20216)->GetContainingSizer(), gi1ProConditionRowSizer);
 }
 
 TEST_F(WizardLayoutTest, ExtendedOptionsGridFillsItsPanel)
@@ -179,8 +180,8 @@ TEST_F(WizardLayoutTest, ExtendedOptionsGridFillsItsPanel)
         auto* panel = new wxPanel(dialog);
         wxSizer* top = MDExtendedOptionsFunc(panel, fit);
         EXPECT_EQ(panel->GetSizer(), top);
-        ExpectControls(panel, {{ID_MD_EXTENDED_OPTIONS_GRID, wxCLASSINFO(wxGrid), nullptr, 1, kColumn | wxALL}});
-        auto* grid = dynamic_cast<MvwxGridCheckboxCtrl*>(panel->FindWindow(ID_MD_EXTENDED_OPTIONS_GRID));
+        ExpectControls(panel, {{20218, wxCLASSINFO(wxGrid), nullptr, 1, kColumn | wxALL}});
+        auto* grid = dynamic_cast<MvwxGridCheckboxCtrl*>(panel->FindWindow(20218));
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->GetName(), "grid");
         EXPECT_EQ(grid->GetNumberRows(), 0);
@@ -195,6 +196,13 @@ TEST_F(WizardLayoutTest, ExtendedOptionsGridFillsItsPanel)
 
 const int kLabelFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL;
 
+// The designed width, or the control's natural one where the toolkit needs more to draw it.
+void ExpectWidth(wxWindow* control, int designed)
+{
+    EXPECT_EQ(control->GetMinSize().x, std::max(designed, control->GetBestSize().x));
+    EXPECT_GE(control->GetSize().x, control->GetBestSize().x);
+}
+
 void ExpectSpin(wxWindow* parent, int id, int width)
 {
     SCOPED_TRACE(id);
@@ -203,7 +211,7 @@ void ExpectSpin(wxWindow* parent, int id, int width)
     EXPECT_EQ(spin->GetMin(), 1);
     EXPECT_EQ(spin->GetMax(), 100);
     EXPECT_EQ(spin->GetValue(), 1);
-    EXPECT_EQ(spin->GetMinSize().x, width);
+    ExpectWidth(spin, width);
     EXPECT_EQ(spin->GetName(), "wxSpinCtrl");
 }
 
@@ -221,10 +229,10 @@ TEST_F(WizardLayoutTest, I1iSis2BodyWithTwoPagesAndButtons)
     EXPECT_EQ(dialog->GetSizer(), nullptr);
     dialog->SetSizer(top);
     ExpectControls(dialog, {
-        {ID_MD_I1ISIS2_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
-        {ID_MD_I1ISIS2_REFRESH, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_I1ISIS2_BACK, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_I1ISIS2_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
+        {20232, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
+        {20233, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
+        {20234, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
+        {20235, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
     });
     ASSERT_EQ(top->GetItemCount(), 2u);
     EXPECT_EQ(top->GetItem(size_t(0))->GetProportion(), 1);
@@ -233,10 +241,10 @@ TEST_F(WizardLayoutTest, I1iSis2BodyWithTwoPagesAndButtons)
     wxSizer* buttons = top->GetItem(size_t(1))->GetSizer();
     ASSERT_EQ(buttons->GetItemCount(), 4u);
     EXPECT_TRUE(buttons->GetItem(size_t(1))->IsSpacer());
-    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_I1ISIS2_NEXT));
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(20235));
 
     // Two pages, the first shown; the second holds the empty grid of the extended view.
-    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(ID_MD_I1ISIS2_BOOK));
+    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(20232));
     ASSERT_EQ(book->GetPageCount(), 2u);
     EXPECT_EQ(book->GetPageText(0), "i1iSis2Options");
     EXPECT_EQ(book->GetPageText(1), "Device Options");
@@ -250,8 +258,8 @@ TEST_F(WizardLayoutTest, I1iSis2BodyWithTwoPagesAndButtons)
         EXPECT_TRUE(page->HasFlag(wxBORDER_NONE));
         EXPECT_NE(page->GetSizer(), nullptr);
     }
-    EXPECT_NE(book->GetPage(0)->FindWindow(ID_MD_I1ISIS2_CONDITION), nullptr);
-    auto* grid = dynamic_cast<MvwxGridCheckboxCtrl*>(book->GetPage(1)->FindWindow(ID_MD_EXTENDED_OPTIONS_GRID));
+    EXPECT_NE(book->GetPage(0)->FindWindow(20237), nullptr);
+    auto* grid = dynamic_cast<MvwxGridCheckboxCtrl*>(book->GetPage(1)->FindWindow(20218));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetNumberRows(), 0);
 }
@@ -264,45 +272,45 @@ TEST_F(WizardLayoutTest, I1iSis2PageControlsGroupsAndHandles)
     EXPECT_EQ(page->GetSizer(), top);
     const int centred = wxALIGN_CENTER | wxALL;
     ExpectControls(page, {
-        {ID_MD_I1ISIS2_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition", 3, kLabelFlags},
-        {ID_MD_I1ISIS2_CONDITION, wxCLASSINFO(wxChoice), nullptr, 2, wxALIGN_CENTER_VERTICAL | wxALL},
-        {ID_MD_I1ISIS2_PAGE_LABEL, wxCLASSINFO(wxStaticText), "Page:", 3, kLabelFlags},
-        {ID_MD_I1ISIS2_PAGE, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
-        {ID_MD_I1ISIS2_PAGE_COUNT, wxCLASSINFO(wxStaticText), "0", 1, kLabelFlags},
-        {ID_MD_I1ISIS2_ROWS_LABEL, wxCLASSINFO(wxStaticText), "Rows:", 3, kLabelFlags},
-        {ID_MD_I1ISIS2_ROWS, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
-        {ID_MD_I1ISIS2_COLUMNS_LABEL, wxCLASSINFO(wxStaticText), "Columns:", 3, kLabelFlags},
-        {ID_MD_I1ISIS2_COLUMNS, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
-        {ID_MD_I1ISIS2_PATCH_SIZE_LABEL, wxCLASSINFO(wxStaticText), "Patch width / height (mm):", 3, kLabelFlags},
-        {ID_MD_I1ISIS2_PATCH_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, centred},
-        {ID_MD_I1ISIS2_PATCH_HEIGHT, wxCLASSINFO(wxTextCtrl), "", 1, centred},
-        {ID_MD_I1ISIS2_CHART_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Chart width (mm):", 3, kLabelFlags},
-        {ID_MD_I1ISIS2_CHART_WIDTH, wxCLASSINFO(wxTextCtrl), "", 0, centred},
-        {ID_MD_I1ISIS2_BARCODE_NONE, wxCLASSINFO(wxRadioButton), "No Barcode", 0, wxALIGN_CENTER_VERTICAL | wxALL},
-        {ID_MD_I1ISIS2_BARCODE_WORKFLOW, wxCLASSINFO(wxRadioButton), "Workflow Barcode", 0,
+        {20236, wxCLASSINFO(wxStaticText), "Meas. Condition", 3, kLabelFlags},
+        {20237, wxCLASSINFO(wxChoice), nullptr, 2, wxALIGN_CENTER_VERTICAL | wxALL},
+        {20238, wxCLASSINFO(wxStaticText), "Page:", 3, kLabelFlags},
+        {20239, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
+        {20240, wxCLASSINFO(wxStaticText), "0", 1, kLabelFlags},
+        {20241, wxCLASSINFO(wxStaticText), "Rows:", 3, kLabelFlags},
+        {20242, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
+        {20243, wxCLASSINFO(wxStaticText), "Columns:", 3, kLabelFlags},
+        {20244, wxCLASSINFO(wxSpinCtrl), nullptr, 0, centred},
+        {20245, wxCLASSINFO(wxStaticText), "Patch width / height (mm):", 3, kLabelFlags},
+        {20246, wxCLASSINFO(wxTextCtrl), "", 1, centred},
+        {20247, wxCLASSINFO(wxTextCtrl), "", 1, centred},
+        {20248, wxCLASSINFO(wxStaticText), "Chart width (mm):", 3, kLabelFlags},
+        {20249, wxCLASSINFO(wxTextCtrl), "", 0, centred},
+        {20250, wxCLASSINFO(wxRadioButton), "No Barcode", 0, wxALIGN_CENTER_VERTICAL | wxALL},
+        {20251, wxCLASSINFO(wxRadioButton), "Workflow Barcode", 0,
             wxALIGN_CENTER_VERTICAL | wxALL},
-        {ID_MD_I1ISIS2_BARCODE_CHART_INFO, wxCLASSINFO(wxRadioButton), "Chart Info Barcode", 0,
+        {20252, wxCLASSINFO(wxRadioButton), "Chart Info Barcode", 0,
             wxALIGN_CENTER_VERTICAL | wxALL},
-        {ID_MD_I1ISIS2_STATUS_ICON, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER_HORIZONTAL | wxALL},
-        {ID_MD_I1ISIS2_STATUS, wxCLASSINFO(wxStaticText), "Setup the measurement and press OK to start.", 1,
+        {20253, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER_HORIZONTAL | wxALL},
+        {20254, wxCLASSINFO(wxStaticText), "Setup the measurement and press OK to start.", 1,
             wxALIGN_CENTER_HORIZONTAL | wxALL},
     });
-    for (int id : {ID_MD_I1ISIS2_PAGE, ID_MD_I1ISIS2_ROWS, ID_MD_I1ISIS2_COLUMNS})
+    for (int id : {20239, 20242, 20244})
         ExpectSpin(page, id, 60);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_PATCH_WIDTH)->GetMinSize().x, 40);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_CHART_WIDTH)->GetMinSize().x, 60);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_CONDITION)->GetMinSize().x, 100);
-    EXPECT_TRUE(page->FindWindow(ID_MD_I1ISIS2_STATUS)->HasFlag(wxST_NO_AUTORESIZE));
-    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_I1ISIS2_BARCODE_NONE))->GetValue());
-    EXPECT_TRUE(page->FindWindow(ID_MD_I1ISIS2_BARCODE_NONE)->HasFlag(wxRB_GROUP));
-    EXPECT_FALSE(dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_I1ISIS2_BARCODE_WORKFLOW))->GetValue());
-    const wxBitmap icon = dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_I1ISIS2_STATUS_ICON))->GetBitmap();
+    EXPECT_EQ(page->FindWindow(20246)->GetMinSize().x, 40);
+    EXPECT_EQ(page->FindWindow(20249)->GetMinSize().x, 60);
+    EXPECT_EQ(page->FindWindow(20237)->GetMinSize().x, 100);
+    EXPECT_TRUE(page->FindWindow(20254)->HasFlag(wxST_NO_AUTORESIZE));
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(page->FindWindow(20250))->GetValue());
+    EXPECT_TRUE(page->FindWindow(20250)->HasFlag(wxRB_GROUP));
+    EXPECT_FALSE(dynamic_cast<wxRadioButton*>(page->FindWindow(20251))->GetValue());
+    const wxBitmap icon = dynamic_cast<wxStaticBitmap*>(page->FindWindow(20253))->GetBitmap();
     EXPECT_EQ(icon.GetWidth(), 16);
     EXPECT_EQ(icon.GetHeight(), 16);
     // Both "/" texts share the id nobody looks up.
     int slashes = 0;
     for (wxWindow* child : page->GetChildren())
-        if (child->GetId() == ID_MD_SLASH) {
+        if (child->GetId() == 20191) {
             ++slashes;
             EXPECT_EQ(child->GetLabel(), "/");
         }
@@ -331,11 +339,11 @@ TEST_F(WizardLayoutTest, I1iSis2PageControlsGroupsAndHandles)
         EXPECT_EQ(dynamic_cast<wxBoxSizer*>(groups[i].handle)->GetOrientation(), groups[i].orientation);
     }
     // The two rows that the wizard hides.
-    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_COLUMNS_LABEL)->GetContainingSizer(), gi1iSis2ColumnsRowSizer);
-    EXPECT_NE(gi1iSis2ColumnsRowSizer->GetItem(page->FindWindow(ID_MD_I1ISIS2_COLUMNS), true), nullptr);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1ISIS2_CHART_WIDTH_LABEL)->GetContainingSizer(), gi1iSis2ChartWidthRowSizer);
-    EXPECT_NE(gi1iSis2ChartWidthRowSizer->GetItem(page->FindWindow(ID_MD_I1ISIS2_CHART_WIDTH), true), nullptr);
-    EXPECT_EQ(gi1iSis2ColumnsRowSizer->GetItem(page->FindWindow(ID_MD_I1ISIS2_ROWS), true), nullptr);
+    EXPECT_EQ(page->FindWindow(20243)->GetContainingSizer(), gi1iSis2ColumnsRowSizer);
+    EXPECT_NE(gi1iSis2ColumnsRowSizer->GetItem(page->FindWindow(20244), true), nullptr);
+    EXPECT_EQ(page->FindWindow(20248)->GetContainingSizer(), gi1iSis2ChartWidthRowSizer);
+    EXPECT_NE(gi1iSis2ChartWidthRowSizer->GetItem(page->FindWindow(20249), true), nullptr);
+    EXPECT_EQ(gi1iSis2ColumnsRowSizer->GetItem(page->FindWindow(20242), true), nullptr);
 
     // A second run moves the handles.
     wxSizer* first = gi1iSis2StatusInfoSizer;
@@ -353,29 +361,29 @@ TEST_F(WizardLayoutTest, I1iOFrameWithBookStatusAndButtons)
     EXPECT_EQ(dialog->GetSizer(), nullptr);
     dialog->SetSizer(top);
     ExpectControls(dialog, {
-        {ID_MD_I1IO_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
-        {ID_MD_I1IO_STATUS, wxCLASSINFO(wxTextCtrl), "", 0, kColumn | wxLEFT | wxRIGHT},
-        {ID_MD_I1IO_REFRESH, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_I1IO_BACK, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_I1IO_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
+        {20140, wxCLASSINFO(MvwxBook), nullptr, 1, kColumn | wxALL},
+        {20141, wxCLASSINFO(wxTextCtrl), "", 0, kColumn | wxLEFT | wxRIGHT},
+        {20142, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
+        {20143, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
+        {20144, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
     });
     ASSERT_EQ(top->GetItemCount(), 3u);
     EXPECT_EQ(top->GetItem(size_t(0))->GetProportion(), 1);
     EXPECT_EQ(top->GetItem(size_t(1))->GetFlag(), kColumn | wxALL);
     EXPECT_EQ(top->GetItem(size_t(2))->GetFlag(), kColumn | wxLEFT | wxRIGHT | wxBOTTOM);
-    auto* status = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(ID_MD_I1IO_STATUS));
+    auto* status = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(20141));
     EXPECT_TRUE(status->IsMultiLine());
     EXPECT_FALSE(status->IsEditable());
     EXPECT_EQ(status->GetMinSize(), wxSize(250, 60));
-    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_I1IO_NEXT));
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(20144));
 
-    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(ID_MD_I1IO_BOOK));
+    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(20140));
     ASSERT_EQ(book->GetPageCount(), 2u);
     EXPECT_EQ(book->GetPageText(0), "i1iO");
     EXPECT_EQ(book->GetPageText(1), "Corners");
     EXPECT_EQ(book->GetSelection(), 0);
-    EXPECT_NE(book->GetPage(0)->FindWindow(ID_MD_I1IO_ROWS), nullptr);
-    EXPECT_NE(book->GetPage(1)->FindWindow(ID_MD_I1IO_PICTURE), nullptr);
+    EXPECT_NE(book->GetPage(0)->FindWindow(20148), nullptr);
+    EXPECT_NE(book->GetPage(1)->FindWindow(20171), nullptr);
     EXPECT_EQ(book->GetPage(1)->GetName(), "panel");
 }
 
@@ -387,23 +395,23 @@ TEST_F(WizardLayoutTest, I1iOOptionsPageRowsAndHandles)
     EXPECT_EQ(page->GetSizer(), top);
     const int control = wxALIGN_CENTER | wxALL;
     ExpectControls(page, {
-        {ID_MD_I1IO_COLUMNS_LABEL, wxCLASSINFO(wxStaticText), "Columns:", 1, kLabelFlags},
-        {ID_MD_I1IO_COLUMNS, wxCLASSINFO(wxSpinCtrl), nullptr, 1, control},
-        {ID_MD_I1IO_ROWS_LABEL, wxCLASSINFO(wxStaticText), "Rows:", 1, kLabelFlags},
-        {ID_MD_I1IO_ROWS, wxCLASSINFO(wxSpinCtrl), nullptr, 1, control},
-        {ID_MD_I1IO_GAP_LABEL, wxCLASSINFO(wxStaticText), "Gap size (mm):", 1, kLabelFlags},
-        {ID_MD_I1IO_GAP, wxCLASSINFO(wxTextCtrl), "", 1, control},
-        {ID_MD_I1IO_PATCH_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Patch width (mm):", 1, kLabelFlags},
-        {ID_MD_I1IO_PATCH_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, control},
-        {ID_MD_I1IO_PAGES_LABEL, wxCLASSINFO(wxStaticText), "Number of Pages:", 1, kLabelFlags},
-        {ID_MD_I1IO_PAGES, wxCLASSINFO(wxStaticText), "0", 1, kLabelFlags},
-        {ID_MD_I1IO_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition", 1, kLabelFlags},
-        {ID_MD_I1IO_CONDITION, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER_VERTICAL | wxALL},
-        {ID_MD_I1IO_PATCH_BY_PATCH, wxCLASSINFO(wxCheckBox), "More accurate (Patch by Patch)", 1, kLabelFlags},
+        {20145, wxCLASSINFO(wxStaticText), "Columns:", 1, kLabelFlags},
+        {20146, wxCLASSINFO(wxSpinCtrl), nullptr, 1, control},
+        {20147, wxCLASSINFO(wxStaticText), "Rows:", 1, kLabelFlags},
+        {20148, wxCLASSINFO(wxSpinCtrl), nullptr, 1, control},
+        {20149, wxCLASSINFO(wxStaticText), "Gap size (mm):", 1, kLabelFlags},
+        {20150, wxCLASSINFO(wxTextCtrl), "", 1, control},
+        {20151, wxCLASSINFO(wxStaticText), "Patch width (mm):", 1, kLabelFlags},
+        {20152, wxCLASSINFO(wxTextCtrl), "", 1, control},
+        {20153, wxCLASSINFO(wxStaticText), "Number of Pages:", 1, kLabelFlags},
+        {20154, wxCLASSINFO(wxStaticText), "0", 1, kLabelFlags},
+        {20155, wxCLASSINFO(wxStaticText), "Meas. Condition", 1, kLabelFlags},
+        {20156, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER_VERTICAL | wxALL},
+        {20157, wxCLASSINFO(wxCheckBox), "More accurate (Patch by Patch)", 1, kLabelFlags},
     });
-    for (int id : {ID_MD_I1IO_COLUMNS, ID_MD_I1IO_ROWS})
+    for (int id : {20146, 20148})
         ExpectSpin(page, id, 150);
-    auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(ID_MD_I1IO_CONDITION));
+    auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(20156));
     ASSERT_EQ(choice->GetCount(), 1u);
     EXPECT_EQ(choice->GetString(0), "M0");
     EXPECT_EQ(BoxOf(gi1iOScanOptionsSizer)->GetLabel(), "Scan Options");
@@ -412,9 +420,9 @@ TEST_F(WizardLayoutTest, I1iOOptionsPageRowsAndHandles)
         wxSizer* handle;
         int label, control;
     };
-    for (const Row& r : {Row{gi1iOColumnsRowSizer, ID_MD_I1IO_COLUMNS_LABEL, ID_MD_I1IO_COLUMNS},
-             Row{gi1iOPatchWidthRowSizer, ID_MD_I1IO_PATCH_WIDTH_LABEL, ID_MD_I1IO_PATCH_WIDTH},
-             Row{gi1iOConditionRowSizer, ID_MD_I1IO_CONDITION_LABEL, ID_MD_I1IO_CONDITION}}) {
+    for (const Row& r : {Row{gi1iOColumnsRowSizer, 20145, 20146},
+             Row{gi1iOPatchWidthRowSizer, 20151, 20152},
+             Row{gi1iOConditionRowSizer, 20155, 20156}}) {
         SCOPED_TRACE(r.label);
         EXPECT_EQ(page->FindWindow(r.label)->GetContainingSizer(), r.handle);
         EXPECT_EQ(page->FindWindow(r.control)->GetContainingSizer(), r.handle);
@@ -430,42 +438,43 @@ TEST_F(WizardLayoutTest, I1iOCornersPageRowsIconsAndPicture)
     wxSizer* top = MDi1iOCornersPageFunc(page);
     EXPECT_EQ(page->GetSizer(), top);
     std::vector<Control> controls = {
-        {ID_MD_I1IO_FOUR_CORNERS, wxCLASSINFO(wxCheckBox), "Use four corners", 0, kColumn | wxALL},
-        {ID_MD_I1IO_PICTURE, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER_HORIZONTAL | wxALL},
-        {ID_MD_I1IO_RESET_CORNERS, wxCLASSINFO(wxButton), "Delete Corner Points", 0,
+        {20158, wxCLASSINFO(wxCheckBox), "Use four corners", 0, kColumn | wxALL},
+        {20171, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER_HORIZONTAL | wxALL},
+        {20172, wxCLASSINFO(wxButton), "Delete Corner Points", 0,
             wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM | wxALL},
-        {ID_MD_I1IO_PAGE_BACK, wxCLASSINFO(wxButton), "<", 0, wxALIGN_CENTER | wxLEFT},
-        {ID_MD_I1IO_PAGE_INFO, wxCLASSINFO(wxStaticText), "", 1, wxALIGN_CENTER | wxALL},
-        {ID_MD_I1IO_PAGE_FORWARD, wxCLASSINFO(wxButton), ">", 0, wxALIGN_CENTER | wxRIGHT},
+        {20173, wxCLASSINFO(wxButton), "<", 0, wxALIGN_CENTER | wxLEFT},
+        {20174, wxCLASSINFO(wxStaticText), "", 1, wxALIGN_CENTER | wxALL},
+        {20175, wxCLASSINFO(wxButton), ">", 0, wxALIGN_CENTER | wxRIGHT},
     };
     for (int corner = 1; corner <= 4; ++corner) {
         static const char* const captions[] = {"", "Corner 1", "Corner 2", "Corner 3", "Corner 4"};
-        controls.push_back({MDi1iOCornerLabelId(corner), wxCLASSINFO(wxStaticText), captions[corner], 0,
+        controls.push_back({(20156 + 3 * (corner)), wxCLASSINFO(wxStaticText), captions[corner], 0,
             wxALIGN_CENTER | wxALL});
-        controls.push_back({MDi1iOCornerTextId(corner), wxCLASSINFO(wxTextCtrl), "", 1, wxALIGN_CENTER | wxALL});
-        controls.push_back({MDi1iOCornerIconId(corner), wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL});
+        controls.push_back({(20157 + 3 * (corner)), wxCLASSINFO(wxTextCtrl), "", 1, wxALIGN_CENTER | wxALL});
+        controls.push_back({(20158 + 3 * (corner)), wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL});
     }
     ExpectControls(page, controls);
 
     // Every corner starts with the not-taught sign: the status list's 20257.
-    const wxImage error = MDStatusBitmapsFunc(ID_MD_STATUS_ERROR).ConvertToImage();
+    const wxImage error = MDStatusBitmapsFunc(20257).ConvertToImage();
     for (int corner = 1; corner <= 4; ++corner) {
         SCOPED_TRACE(corner);
-        EXPECT_FALSE(dynamic_cast<wxTextCtrl*>(page->FindWindow(MDi1iOCornerTextId(corner)))->IsEditable());
+        EXPECT_FALSE(dynamic_cast<wxTextCtrl*>(page->FindWindow((20157 + 3 * (corner))))->IsEditable());
         const wxImage icon =
-            dynamic_cast<wxStaticBitmap*>(page->FindWindow(MDi1iOCornerIconId(corner)))->GetBitmap().ConvertToImage();
+            dynamic_cast<wxStaticBitmap*>(page->FindWindow((20158 + 3 * (corner))))->GetBitmap().ConvertToImage();
         ASSERT_EQ(icon.GetWidth(), 16);
         ASSERT_EQ(icon.GetHeight(), 16);
         EXPECT_TRUE(icon.HasAlpha());
         EXPECT_EQ(std::memcmp(icon.GetData(), error.GetData(), 16 * 16 * 3), 0);
     }
-    EXPECT_EQ(page->FindWindow(MDi1iOCornerTextId(1))->GetMinSize().x, 130);
-    const wxBitmap picture = dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_I1IO_PICTURE))->GetBitmap();
+    EXPECT_EQ(page->FindWindow((20157 + 3 * (1)))->GetMinSize().x, 130);
+    const wxBitmap picture = dynamic_cast<wxStaticBitmap*>(page->FindWindow(20171))->GetBitmap();
     EXPECT_EQ(picture.GetWidth(), 160);
     EXPECT_EQ(picture.GetHeight(), 120);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1IO_PAGE_BACK)->GetMinSize().x, 30);
-    EXPECT_EQ(page->FindWindow(ID_MD_I1IO_PAGE_INFO)->GetMinSize().x, 80);
-    EXPECT_TRUE(page->FindWindow(ID_MD_I1IO_PAGE_INFO)->HasFlag(wxALIGN_CENTRE_HORIZONTAL));
+    ExpectWidth(page->FindWindow(20173), 30);
+    ExpectWidth(page->FindWindow(20175), 30);
+    EXPECT_EQ(page->FindWindow(20174)->GetMinSize().x, 80);
+    EXPECT_TRUE(page->FindWindow(20174)->HasFlag(wxALIGN_CENTRE_HORIZONTAL));
 
     // The group holds the two-column grid; the corner-4 row is its own handle.
     ASSERT_NE(BoxOf(gi1iOChartCornersSizer), nullptr);
@@ -476,9 +485,9 @@ TEST_F(WizardLayoutTest, I1iOCornersPageRowsIconsAndPicture)
     EXPECT_EQ(grid->GetCols(), 2);
     EXPECT_TRUE(grid->IsColGrowable(0));
     EXPECT_TRUE(grid->IsColGrowable(1));
-    for (int id : {MDi1iOCornerLabelId(4), MDi1iOCornerTextId(4), MDi1iOCornerIconId(4)})
+    for (int id : {(20156 + 3 * (4)), (20157 + 3 * (4)), (20158 + 3 * (4))})
         EXPECT_EQ(page->FindWindow(id)->GetContainingSizer(), gi1iOCorner4RowSizer) << id;
-    EXPECT_NE(page->FindWindow(MDi1iOCornerTextId(3))->GetContainingSizer(), gi1iOCorner4RowSizer);
+    EXPECT_NE(page->FindWindow((20157 + 3 * (3)))->GetContainingSizer(), gi1iOCorner4RowSizer);
 }
 
 
@@ -500,24 +509,24 @@ TEST_F(WizardLayoutTest, BarbieriBodyPagesButtonsAndHandles)
     EXPECT_EQ(dialog->GetSizer(), top);
     EXPECT_EQ(top, gBarbieriDlgSizer);
     ExpectControls(dialog, {
-        {ID_MD_BARBIERI_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, wxEXPAND | wxALL},
-        {ID_MD_BARBIERI_START_AUTOPOS, wxCLASSINFO(wxButton), "Start AutoPos...", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_USE_AUTOPOS, wxCLASSINFO(wxCheckBox), "Use auto positioning", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_RECALIBRATE, wxCLASSINFO(wxButton), "Recalibrate", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_BACK, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_NEXT, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_INFO_LINE, wxCLASSINFO(wxStaticText), "text", 0, wxEXPAND | wxALL},
+        {20007, wxCLASSINFO(MvwxBook), nullptr, 1, wxEXPAND | wxALL},
+        {20008, wxCLASSINFO(wxButton), "Start AutoPos...", 0, wxALIGN_CENTER | wxALL},
+        {20009, wxCLASSINFO(wxCheckBox), "Use auto positioning", 0, wxALIGN_CENTER | wxALL},
+        {20010, wxCLASSINFO(wxButton), "Recalibrate", 0, wxALIGN_CENTER | wxALL},
+        {20011, wxCLASSINFO(wxButton), "Back", 0, wxALIGN_CENTER | wxALL},
+        {20012, wxCLASSINFO(wxButton), "Next", 0, wxALIGN_CENTER | wxALL},
+        {11, wxCLASSINFO(wxStaticText), "text", 0, wxEXPAND | wxALL},
     });
-    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_BARBIERI_NEXT));
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(20012));
     ASSERT_EQ(top->GetItemCount(), 4u);
     EXPECT_EQ(top->GetItem(size_t(1))->GetFlag(), wxEXPAND | wxLEFT | wxRIGHT);
     EXPECT_EQ(top->GetItem(size_t(2))->GetFlag(), wxEXPAND | wxBOTTOM);
     EXPECT_TRUE(top->GetItem(size_t(2))->GetWindow()->IsKindOf(wxCLASSINFO(wxStaticLine)));
-    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(ID_MD_BARBIERI_BOOK));
+    auto* book = dynamic_cast<MvwxBook*>(dialog->FindWindow(20007));
     EXPECT_TRUE(book->HasFlag(wxBORDER_NONE));
     ASSERT_EQ(book->GetPageCount(), 3u);
     const char* const titles[] = {"Options", "Positioning", "Info"};
-    const int probes[] = {ID_MD_BARBIERI_ROWS, ID_MD_BARBIERI_HEAD_TOGGLE, ID_MD_BARBIERI_PAGE_PROMPT};
+    const int probes[] = {20053, 20043, 20219};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(titles[i]);
         EXPECT_EQ(book->GetPageText(i), titles[i]);
@@ -528,12 +537,12 @@ TEST_F(WizardLayoutTest, BarbieriBodyPagesButtonsAndHandles)
     // Every id once, but the two lines' 20013.
     for (int id = 20007; id <= 20076; ++id) {
         const int n = CountIds(dialog, id);
-        if (id == ID_MD_BARBIERI_LINE)
+        if (id == 20013)
             EXPECT_EQ(n, 2);
         else
             EXPECT_LE(n, 1) << id;
     }
-    EXPECT_EQ(CountIds(dialog, ID_MD_BARBIERI_PAGE_PROMPT), 1);
+    EXPECT_EQ(CountIds(dialog, 20219), 1);
     EXPECT_GT(dialog->GetMinSize().x, 0);  // fitted
 
     // The handles belong to the sizers of the wizard built last.
@@ -553,52 +562,52 @@ TEST_F(WizardLayoutTest, BarbieriOptionsPageRowsAndHandles)
     EXPECT_EQ(top, gBarbieriOptionsPageSizer);
     const int left = wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT | wxALL;
     ExpectControls(page, {
-        {ID_MD_BARBIERI_ROWS_LABEL, wxCLASSINFO(wxStaticText), "Rows per page", 0, left},
-        {ID_MD_BARBIERI_ROWS, wxCLASSINFO(wxSpinCtrl), nullptr, 1, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Chart width", 0, left},
-        {ID_MD_BARBIERI_WIDTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_HGAP, wxCLASSINFO(wxChoice), nullptr, 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_VGAP_LABEL, wxCLASSINFO(wxStaticText), "Vertical Gap", 0, left},
-        {ID_MD_BARBIERI_OBSERVER_LABEL, wxCLASSINFO(wxStaticText), "Observer", 0, left},
-        {ID_MD_BARBIERI_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition", 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_CONDITION_WARNING, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_CONDITION, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER | wxALL},
-        {ID_MD_BARBIERI_MEASURE_MODE, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER | wxALL},
+        {20052, wxCLASSINFO(wxStaticText), "Rows per page", 0, left},
+        {20053, wxCLASSINFO(wxSpinCtrl), nullptr, 1, wxALIGN_CENTER | wxALL},
+        {20055, wxCLASSINFO(wxStaticText), "Chart width", 0, left},
+        {20057, wxCLASSINFO(wxStaticText), "mm", 0, wxALIGN_CENTER | wxALL},
+        {20059, wxCLASSINFO(wxChoice), nullptr, 0, wxALIGN_CENTER | wxALL},
+        {20061, wxCLASSINFO(wxStaticText), "Vertical Gap", 0, left},
+        {20064, wxCLASSINFO(wxStaticText), "Observer", 0, left},
+        {20068, wxCLASSINFO(wxStaticText), "Meas. Condition", 0, wxALIGN_CENTER | wxALL},
+        {20069, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL},
+        {20070, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER | wxALL},
+        {20076, wxCLASSINFO(wxChoice), nullptr, 1, wxALIGN_CENTER | wxALL},
     });
-    auto* rows = dynamic_cast<wxSpinCtrl*>(page->FindWindow(ID_MD_BARBIERI_ROWS));
+    auto* rows = dynamic_cast<wxSpinCtrl*>(page->FindWindow(20053));
     EXPECT_EQ(rows->GetMin(), 1);
     EXPECT_EQ(rows->GetMax(), 999);
-    EXPECT_EQ(rows->GetMinSize().x, 110);
-    EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(page->FindWindow(ID_MD_BARBIERI_WIDTH))->GetMax(), 1000);
-    for (int id : {ID_MD_BARBIERI_HGAP, ID_MD_BARBIERI_VGAP}) {
+    ExpectWidth(rows, 110);
+    EXPECT_EQ(dynamic_cast<wxSpinCtrl*>(page->FindWindow(20056))->GetMax(), 1000);
+    for (int id : {20059, 20062}) {
         auto* gap = dynamic_cast<wxChoice*>(page->FindWindow(id));
         ASSERT_EQ(gap->GetCount(), 5u);
         EXPECT_EQ(gap->GetString(0), "0.0");
         EXPECT_EQ(gap->GetString(4), "2.0");
     }
-    for (int id : {ID_MD_BARBIERI_OBSERVER, ID_MD_BARBIERI_ILLUMINANT, ID_MD_BARBIERI_CONDITION, ID_MD_BARBIERI_APERTURE,
-             ID_MD_BARBIERI_CALIBRATION, ID_MD_BARBIERI_MEASURE_MODE}) {
+    for (int id : {20065, 20067, 20070, 20072,
+             20074, 20076}) {
         EXPECT_EQ(dynamic_cast<wxChoice*>(page->FindWindow(id))->GetCount(), 0u) << id;
         EXPECT_EQ(page->FindWindow(id)->GetMinSize().x, 150) << id;
     }
-    EXPECT_EQ(dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_BARBIERI_CONDITION_WARNING))->GetBitmap().GetHeight(), 15);
+    EXPECT_EQ(dynamic_cast<wxStaticBitmap*>(page->FindWindow(20069))->GetBitmap().GetHeight(), 15);
     // Each row handle is the flex grid holding its label.
     struct Row {
         wxSizer* handle;
         int label;
     };
-    for (const Row& r : {Row{gBarbieriRowsPerPageSizer, ID_MD_BARBIERI_ROWS_LABEL},
-             Row{gBarbieriChartWidthSizer, ID_MD_BARBIERI_WIDTH_LABEL}, Row{gBarbieriHorizontalGapSizer, ID_MD_BARBIERI_HGAP_LABEL},
-             Row{gBarbieriVerticalGapSizer, ID_MD_BARBIERI_VGAP_LABEL}, Row{gBarbieriObserverSizer, ID_MD_BARBIERI_OBSERVER_LABEL},
-             Row{gBarbieriIlluminantSizer, ID_MD_BARBIERI_ILLUMINANT_LABEL},
-             Row{gBarbieriApertureSizer, ID_MD_BARBIERI_APERTURE_LABEL},
-             Row{gBarbieriCalibrationModeSizer, ID_MD_BARBIERI_CALIBRATION_LABEL},
-             Row{gBarbieriMeasureModeSizer, ID_MD_BARBIERI_MEASURE_MODE_LABEL}}) {
+    for (const Row& r : {Row{gBarbieriRowsPerPageSizer, 20052},
+             Row{gBarbieriChartWidthSizer, 20055}, Row{gBarbieriHorizontalGapSizer, 20058},
+             Row{gBarbieriVerticalGapSizer, 20061}, Row{gBarbieriObserverSizer, 20064},
+             Row{gBarbieriIlluminantSizer, 20066},
+             Row{gBarbieriApertureSizer, 20071},
+             Row{gBarbieriCalibrationModeSizer, 20073},
+             Row{gBarbieriMeasureModeSizer, 20075}}) {
         SCOPED_TRACE(r.label);
         EXPECT_EQ(page->FindWindow(r.label)->GetContainingSizer(), r.handle);
         EXPECT_NE(dynamic_cast<wxFlexGridSizer*>(r.handle), nullptr);
     }
-    EXPECT_NE(gBarbieriMeasConditionSizer->GetItem(page->FindWindow(ID_MD_BARBIERI_CONDITION), true), nullptr);
+    EXPECT_NE(gBarbieriMeasConditionSizer->GetItem(page->FindWindow(20070), true), nullptr);
     EXPECT_EQ(BoxOf(gBarbieriTargetOptionsBoxSizer)->GetLabel(), "Target Options");
     EXPECT_EQ(BoxOf(gBarbieriMeasureOptionsBoxSizer)->GetLabel(), "Measure Options");
 }
@@ -609,9 +618,9 @@ TEST_F(WizardLayoutTest, BarbieriPositioningMovePadAndInfoPage)
     auto* page = new wxPanel(dialog);
     MDBarbieriSpectroPositioningDlgFunc(page);
     // The pad: nine 32 x 32 bitmap buttons in a 3 x 3 grid, the arrows at their places.
-    const int pad[] = {ID_MD_BARBIERI_PAD_HOME, ID_MD_BARBIERI_PAD_UP, ID_MD_BARBIERI_PAD_END, ID_MD_BARBIERI_PAD_LEFT,
-        ID_MD_BARBIERI_HEAD_TOGGLE, ID_MD_BARBIERI_PAD_RIGHT, ID_MD_BARBIERI_PAD_HEAD_UP, ID_MD_BARBIERI_PAD_DOWN,
-        ID_MD_BARBIERI_PAD_HEAD_DOWN};
+    const int pad[] = {20030, 20031, 20032, 20033,
+        20043, 20034, 20035, 20036,
+        20037};
     auto* grid = dynamic_cast<wxGridSizer*>(page->FindWindow(pad[0])->GetContainingSizer());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetCols(), 3);
@@ -625,25 +634,25 @@ TEST_F(WizardLayoutTest, BarbieriPositioningMovePadAndInfoPage)
         EXPECT_EQ(button->GetSize(), wxSize(32, 32));
         EXPECT_TRUE(button->IsEnabled());
     }
-    EXPECT_TRUE(dynamic_cast<MvwxBitmapButton*>(page->FindWindow(ID_MD_BARBIERI_PAD_UP))->GetBitmapNormal().IsOk());
-    EXPECT_TRUE(dynamic_cast<MvwxBitmapButton*>(page->FindWindow(ID_MD_BARBIERI_PAD_HOME))->GetBitmapNormal().IsOk());
+    EXPECT_TRUE(dynamic_cast<MvwxBitmapButton*>(page->FindWindow(20031))->GetBitmapNormal().IsOk());
+    EXPECT_TRUE(dynamic_cast<MvwxBitmapButton*>(page->FindWindow(20030))->GetBitmapNormal().IsOk());
 
     // The step radios: one group, "1" selected; choosing another clears it.
-    auto* one = dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_BARBIERI_STEP_1));
+    auto* one = dynamic_cast<wxRadioButton*>(page->FindWindow(20045));
     EXPECT_TRUE(one->GetValue());
     EXPECT_TRUE(one->HasFlag(wxRB_GROUP));
-    dynamic_cast<wxRadioButton*>(page->FindWindow(ID_MD_BARBIERI_STEP_20))->SetValue(true);
+    dynamic_cast<wxRadioButton*>(page->FindWindow(20047))->SetValue(true);
     EXPECT_FALSE(one->GetValue());
-    for (int id : {ID_MD_BARBIERI_POSITION_X, ID_MD_BARBIERI_POSITION_Y}) {
+    for (int id : {20049, 20051}) {
         EXPECT_TRUE(page->FindWindow(id)->HasFlag(wxTE_PROCESS_ENTER)) << id;
         EXPECT_EQ(page->FindWindow(id)->GetMinSize().x, 40) << id;
     }
-    const wxBitmap corner = dynamic_cast<wxStaticBitmap*>(page->FindWindow(ID_MD_BARBIERI_CORNER_PICTURE))->GetBitmap();
+    const wxBitmap corner = dynamic_cast<wxStaticBitmap*>(page->FindWindow(20040))->GetBitmap();
     EXPECT_EQ(corner.GetSize(), wxSize(180, 120));
     EXPECT_EQ(BoxOf(gBarbieriPositioningBoxSizer)->GetLabel(), "Positioning");
-    EXPECT_NE(gBarbieriPictureColumnSizer->GetItem(page->FindWindow(ID_MD_BARBIERI_CORNER_PICTURE), true), nullptr);
-    EXPECT_NE(gBarbieriPositioningRowSizer->GetItem(page->FindWindow(ID_MD_BARBIERI_POSITION_X), true), nullptr);
-    EXPECT_EQ(page->FindWindow(ID_MD_BARBIERI_USE_MARKERS)->GetLabel(), "");
+    EXPECT_NE(gBarbieriPictureColumnSizer->GetItem(page->FindWindow(20040), true), nullptr);
+    EXPECT_NE(gBarbieriPositioningRowSizer->GetItem(page->FindWindow(20049), true), nullptr);
+    EXPECT_EQ(page->FindWindow(20041)->GetLabel(), "");
 
     auto* info = new wxPanel(dialog);
     wxSizer* top = MDBarbieriSpectroInfoDlgFunc(info);
@@ -651,7 +660,7 @@ TEST_F(WizardLayoutTest, BarbieriPositioningMovePadAndInfoPage)
     ASSERT_EQ(gBarbieriInfoBoxSizer->GetItemCount(), 3u);
     EXPECT_EQ(gBarbieriInfoBoxSizer->GetItem(size_t(0))->GetProportion(), 1);
     EXPECT_EQ(gBarbieriInfoBoxSizer->GetItem(size_t(2))->GetProportion(), 2);
-    EXPECT_EQ(info->FindWindow(ID_MD_BARBIERI_PAGE_PROMPT)->GetLabel().substr(0, 22), "Please put page %PAGE%");
+    EXPECT_EQ(info->FindWindow(20219)->GetLabel().substr(0, 22), "Please put page %PAGE%");
 }
 
 // ---- Techkon ------------------------------------------------------------------------------
@@ -665,12 +674,12 @@ TEST_F(WizardLayoutTest, TechkonBodyWithNotebookTabAndButtons)
     dialog->SetSizer(top);
     ExpectControls(dialog,
         {
-            {ID_MD_TECHKON_NOTEBOOK, wxCLASSINFO(wxNotebook), nullptr, 1, kColumn | wxALL},
-            {ID_MD_TECHKON_REFRESH, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
-            {ID_MD_TECHKON_APPLY, wxCLASSINFO(wxButton), "Apply", 0, wxALIGN_CENTER | wxALL},
-            {ID_MD_TECHKON_OK, wxCLASSINFO(wxButton), "OK", 0, wxALIGN_CENTER | wxALL},
+            {20087, wxCLASSINFO(wxNotebook), nullptr, 1, kColumn | wxALL},
+            {20088, wxCLASSINFO(wxButton), "Refresh", 0, wxALIGN_CENTER | wxALL},
+            {5102, wxCLASSINFO(wxButton), "Apply", 0, wxALIGN_CENTER | wxALL},
+            {5100, wxCLASSINFO(wxButton), "OK", 0, wxALIGN_CENTER | wxALL},
         });
-    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(ID_MD_TECHKON_OK));
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->GetDefaultItem()), dialog->FindWindow(5100));
     // Two rows: the notebook's, which grows, and the buttons without a border of their own.
     ASSERT_EQ(top->GetItemCount(), 2u);
     EXPECT_EQ(top->GetItem(size_t(0))->GetProportion(), 1);
@@ -688,7 +697,7 @@ TEST_F(WizardLayoutTest, TechkonBodyWithNotebookTabAndButtons)
     EXPECT_EQ(spacer->GetFlag(), wxALIGN_CENTER);
 
     // One page, its tab reading "SpectroJet", laid out by the page function on its panel.
-    auto* notebook = dynamic_cast<wxNotebook*>(dialog->FindWindow(ID_MD_TECHKON_NOTEBOOK));
+    auto* notebook = dynamic_cast<wxNotebook*>(dialog->FindWindow(20087));
     EXPECT_EQ(notebook->GetName(), "notebook");
     ASSERT_EQ(notebook->GetPageCount(), 1u);
     EXPECT_EQ(notebook->GetPageText(0), "SpectroJet");
@@ -699,11 +708,11 @@ TEST_F(WizardLayoutTest, TechkonBodyWithNotebookTabAndButtons)
     EXPECT_TRUE(page->HasFlag(wxTAB_TRAVERSAL));
     EXPECT_TRUE(page->HasFlag(wxBORDER_NONE));
     EXPECT_EQ(page->GetSizer(), gTechkonOptionsPageSizer);
-    EXPECT_EQ(page->FindWindow(ID_MD_TECHKON_PATCH_WIDTH)->GetParent(), page);
+    EXPECT_EQ(page->FindWindow(20090)->GetParent(), page);
     // Every id of the wizard once.
-    for (int id = ID_MD_TECHKON_NOTEBOOK; id <= ID_MD_TECHKON_OBSERVER; ++id)
+    for (int id = 20087; id <= 20107; ++id)
         EXPECT_EQ(CountIds(dialog, id), 1) << id;
-    for (int id : {ID_MD_TECHKON_APPLY, ID_MD_TECHKON_OK})
+    for (int id : {5102, 5100})
         EXPECT_EQ(CountIds(dialog, id), 1) << id;
 }
 
@@ -720,47 +729,47 @@ TEST_F(WizardLayoutTest, TechkonPageGridRowsAndHandles)
     const int unit = wxALIGN_CENTER | wxRIGHT | wxTOP | wxBOTTOM;
     ExpectControls(page,
         {
-            {ID_MD_TECHKON_PATCH_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Patch Width:", 0, kLabelFlags},
-            {ID_MD_TECHKON_PATCH_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, value},
-            {ID_MD_TECHKON_PATCH_WIDTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, unit},
-            {ID_MD_TECHKON_GAP_WIDTH_LABEL, wxCLASSINFO(wxStaticText), "Gap Width:", 0, kLabelFlags},
-            {ID_MD_TECHKON_GAP_WIDTH, wxCLASSINFO(wxTextCtrl), "", 1, value},
-            {ID_MD_TECHKON_GAP_WIDTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, unit},
-            {ID_MD_TECHKON_SCAN_LENGTH_LABEL, wxCLASSINFO(wxStaticText), "Scan Length:", 0, kLabelFlags},
-            {ID_MD_TECHKON_SCAN_LENGTH, wxCLASSINFO(wxTextCtrl), "", 1, value},
-            {ID_MD_TECHKON_SCAN_LENGTH_UNIT, wxCLASSINFO(wxStaticText), "mm", 0, unit},
-            {ID_MD_TECHKON_BOUNDARIES_LABEL, wxCLASSINFO(wxStaticText), "Remove Scan Boundaries:", 0,
+            {20089, wxCLASSINFO(wxStaticText), "Patch Width:", 0, kLabelFlags},
+            {20090, wxCLASSINFO(wxTextCtrl), "", 1, value},
+            {20091, wxCLASSINFO(wxStaticText), "mm", 0, unit},
+            {20092, wxCLASSINFO(wxStaticText), "Gap Width:", 0, kLabelFlags},
+            {20093, wxCLASSINFO(wxTextCtrl), "", 1, value},
+            {20094, wxCLASSINFO(wxStaticText), "mm", 0, unit},
+            {20095, wxCLASSINFO(wxStaticText), "Scan Length:", 0, kLabelFlags},
+            {20096, wxCLASSINFO(wxTextCtrl), "", 1, value},
+            {20097, wxCLASSINFO(wxStaticText), "mm", 0, unit},
+            {20098, wxCLASSINFO(wxStaticText), "Remove Scan Boundaries:", 0,
                 kLabelFlags},
-            {ID_MD_TECHKON_BOUNDARIES, wxCLASSINFO(wxCheckBox), "", 0, wxALIGN_CENTER_VERTICAL | wxALL},
-            {ID_MD_TECHKON_CONDITION_LABEL, wxCLASSINFO(wxStaticText), "Meas. Condition:", 1, kLabelFlags},
-            {ID_MD_TECHKON_CONDITION, wxCLASSINFO(wxChoice), nullptr, 0, value},
-            {ID_MD_TECHKON_POLFILTER_LABEL, wxCLASSINFO(wxStaticText), "Polarization Filter:", 0,
+            {20099, wxCLASSINFO(wxCheckBox), "", 0, wxALIGN_CENTER_VERTICAL | wxALL},
+            {20100, wxCLASSINFO(wxStaticText), "Meas. Condition:", 1, kLabelFlags},
+            {20101, wxCLASSINFO(wxChoice), nullptr, 0, value},
+            {20102, wxCLASSINFO(wxStaticText), "Polarization Filter:", 0,
                 kLabelFlags},
-            {ID_MD_TECHKON_POLFILTER, wxCLASSINFO(wxChoice), nullptr, 0, value},
-            {ID_MD_TECHKON_ILLUMINANT_LABEL, wxCLASSINFO(wxStaticText), "Illuminant:", 0, kLabelFlags},
-            {ID_MD_TECHKON_ILLUMINANT, wxCLASSINFO(wxChoice), nullptr, 0, value},
-            {ID_MD_TECHKON_OBSERVER_LABEL, wxCLASSINFO(wxStaticText), "Observer:", 0, kLabelFlags},
-            {ID_MD_TECHKON_OBSERVER, wxCLASSINFO(wxChoice), nullptr, 0, value},
+            {20103, wxCLASSINFO(wxChoice), nullptr, 0, value},
+            {20104, wxCLASSINFO(wxStaticText), "Illuminant:", 0, kLabelFlags},
+            {20105, wxCLASSINFO(wxChoice), nullptr, 0, value},
+            {20106, wxCLASSINFO(wxStaticText), "Observer:", 0, kLabelFlags},
+            {20107, wxCLASSINFO(wxChoice), nullptr, 0, value},
         });
     struct Width {
         int id;
         int width;
         unsigned items; // choices only
     };
-    for (const Width& w : {Width{ID_MD_TECHKON_PATCH_WIDTH, 80, 0}, Width{ID_MD_TECHKON_GAP_WIDTH, 80, 0},
-             Width{ID_MD_TECHKON_SCAN_LENGTH, 80, 0}, Width{ID_MD_TECHKON_CONDITION, 100, 0},
-             Width{ID_MD_TECHKON_POLFILTER, 80, 2}, Width{ID_MD_TECHKON_ILLUMINANT, 80, 0},
-             Width{ID_MD_TECHKON_OBSERVER, 80, 0}}) {
+    for (const Width& w : {Width{20090, 80, 0}, Width{20093, 80, 0},
+             Width{20096, 80, 0}, Width{20101, 100, 0},
+             Width{20103, 80, 2}, Width{20105, 80, 0},
+             Width{20107, 80, 0}}) {
         SCOPED_TRACE(w.id);
         EXPECT_EQ(page->FindWindow(w.id)->GetMinSize().x, w.width);
         if (auto* choice = dynamic_cast<wxChoice*>(page->FindWindow(w.id))) {
             EXPECT_EQ(choice->GetCount(), w.items);
         }
     }
-    auto* filter = dynamic_cast<wxChoice*>(page->FindWindow(ID_MD_TECHKON_POLFILTER));
+    auto* filter = dynamic_cast<wxChoice*>(page->FindWindow(20103));
     EXPECT_EQ(filter->GetString(0), "Off");
     EXPECT_EQ(filter->GetString(1), "On");
-    EXPECT_FALSE(dynamic_cast<wxCheckBox*>(page->FindWindow(ID_MD_TECHKON_BOUNDARIES))->GetValue());
+    EXPECT_FALSE(dynamic_cast<wxCheckBox*>(page->FindWindow(20099))->GetValue());
 
     // The box "Measurement" holds the grid: two growing columns without gaps.
     ASSERT_EQ(top->GetItemCount(), 1u);
@@ -791,24 +800,24 @@ TEST_F(WizardLayoutTest, TechkonPageGridRowsAndHandles)
         wxSizer* const* handle; // the spacer row's handle, or null
     };
     const Cell cells[] = {
-        {ID_MD_TECHKON_PATCH_WIDTH_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_PATCH_WIDTH, ID_MD_TECHKON_PATCH_WIDTH_UNIT, nullptr},
-        {ID_MD_TECHKON_GAP_WIDTH_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_GAP_WIDTH, ID_MD_TECHKON_GAP_WIDTH_UNIT, nullptr},
-        {ID_MD_TECHKON_SCAN_LENGTH_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_SCAN_LENGTH, ID_MD_TECHKON_SCAN_LENGTH_UNIT, nullptr},
-        {ID_MD_TECHKON_BOUNDARIES_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_BOUNDARIES, 0, nullptr},
+        {20089, 0, nullptr},
+        {20090, 20091, nullptr},
+        {20092, 0, nullptr},
+        {20093, 20094, nullptr},
+        {20095, 0, nullptr},
+        {20096, 20097, nullptr},
+        {20098, 0, nullptr},
+        {20099, 0, nullptr},
         {0, 0, &gTechkonSpacerRowSizer1},
         {0, 0, &gTechkonSpacerRowSizer2},
-        {ID_MD_TECHKON_CONDITION_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_CONDITION, 0, nullptr},
-        {ID_MD_TECHKON_POLFILTER_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_POLFILTER, 0, nullptr},
-        {ID_MD_TECHKON_ILLUMINANT_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_ILLUMINANT, 0, nullptr},
-        {ID_MD_TECHKON_OBSERVER_LABEL, 0, nullptr},
-        {ID_MD_TECHKON_OBSERVER, 0, nullptr},
+        {20100, 0, nullptr},
+        {20101, 0, nullptr},
+        {20102, 0, nullptr},
+        {20103, 0, nullptr},
+        {20104, 0, nullptr},
+        {20105, 0, nullptr},
+        {20106, 0, nullptr},
+        {20107, 0, nullptr},
     };
     ASSERT_EQ(grid->GetItemCount(), std::size(cells));
     for (size_t i = 0; i < std::size(cells); ++i) {

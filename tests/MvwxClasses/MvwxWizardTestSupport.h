@@ -95,7 +95,7 @@ protected:
     static std::vector<std::string> Reports(int32_t selector)
     {
         std::vector<std::string> out;
-        for (const SentMessage& s : SentWithId(MvWizardReport)) {
+        for (const SentMessage& s : SentWithId(4613)) {
             EXPECT_EQ(s.target, kWizardId);
             if (s.param == uint64_t(selector))
                 out.push_back(s.text);
@@ -106,8 +106,8 @@ protected:
     static std::vector<int64_t> RunResults()
     {
         std::vector<int64_t> out;
-        for (const SentMessage& s : SentWithId(MvWizardReport))
-            if (s.param == uint64_t(kWizardReportEnded))
+        for (const SentMessage& s : SentWithId(4613))
+            if (s.param == uint64_t(119))
                 out.push_back(int64_t(s.param2));
         return out;
     }

@@ -478,3 +478,136 @@ MvwxWindowManager::~MvwxWindowManager()
     kill(mPid, SIGKILL);
     waitpid(mPid, nullptr, 0);
 }
+
+namespace {
+
+// The shown window with that title below window, 0 when there is none.
+Window FindShown(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        XWindowAttributes attributes{};
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            return window;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = FindShown(display, children[i], title);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+Window FindShown(void* display, const std::string& title)
+{
+    Display* d = static_cast<Display*>(display);
+    return d ? FindShown(d, DefaultRootWindow(d), title) : 0;
+}
+
+} // namespace
+
+MvwxScreenUser::MvwxScreenUser() : mDisplay(XOpenDisplay(nullptr)) { }
+
+MvwxScreenUser::~MvwxScreenUser()
+{
+    if (mDisplay)
+        XCloseDisplay(static_cast<Display*>(mDisplay));
+}
+
+bool MvwxScreenUser::WaitFor(const std::string& title, int timeoutMs, wxSize* size)
+{
+    for (int waited = 0; mDisplay && waited < timeoutMs; waited += 50) {
+        if (const Window w = FindShown(mDisplay, title)) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(static_cast<Display*>(mDisplay), w, &attributes);
+            if (size)
+                *size = wxSize(attributes.width, attributes.height);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool MvwxScreenUser::Gone(const std::string& title, int timeoutMs)
+{
+    for (int waited = 0; mDisplay && waited < timeoutMs; waited += 50) {
+        if (!FindShown(mDisplay, title))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool MvwxScreenUser::Click(const std::string& title, int x, int y)
+{
+    Display* display = static_cast<Display*>(mDisplay);
+    const Window w = FindShown(mDisplay, title);
+    if (!w)
+        return false;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, w, &attributes);
+    const int px = x < 0 ? attributes.width + x : x;
+    const int py = y < 0 ? attributes.height + y : y;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, w, DefaultRootWindow(display), px, py, &rootX, &rootY, &child);
+    // The pointer events share their leading fields (XCrossingEvent, XMotionEvent and
+    // XButtonEvent lay them out alike up to same_screen).
+    const auto send = [&](int type, long mask, unsigned state) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.send_event = True;
+        e.xbutton.display = display;
+        e.xbutton.window = w;
+        e.xbutton.root = DefaultRootWindow(display);
+        e.xbutton.x = px;
+        e.xbutton.y = py;
+        e.xbutton.x_root = rootX;
+        e.xbutton.y_root = rootY;
+        e.xbutton.same_screen = True;
+        if (type == EnterNotify) {
+            e.xcrossing.mode = NotifyNormal;
+            e.xcrossing.detail = NotifyNonlinear;
+            e.xcrossing.focus = True;
+        } else if (type != MotionNotify) {
+            e.xbutton.button = Button1;
+            e.xbutton.state = state;
+        }
+        XSendEvent(display, w, True, mask, &e);
+        XFlush(display);
+    };
+    send(EnterNotify, EnterWindowMask, 0);
+    send(MotionNotify, PointerMotionMask, 0);
+    send(ButtonPress, ButtonPressMask, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    send(ButtonRelease, ButtonReleaseMask, Button1Mask);
+    return true;
+}
+
+bool MvwxScreenUser::Close(const std::string& title)
+{
+    Display* display = static_cast<Display*>(mDisplay);
+    const Window w = FindShown(mDisplay, title);
+    if (!w)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, w, False, NoEventMask, &event);
+    XFlush(display);
+    return true;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/colour.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 class wxDC;
@@ -111,4 +112,28 @@ private:
     std::vector<std::string> mArgs;
     std::string mFolder;
     pid_t mPid = -1;
+};
+
+// An operator at the X display, on the top-level windows of another process found by
+// their title: waits for them, clicks into them and closes them as a window manager's
+// close box does. Every call is false without a display or the window.
+class MvwxScreenUser {
+public:
+    MvwxScreenUser();
+    ~MvwxScreenUser();
+    MvwxScreenUser(const MvwxScreenUser&) = delete;
+    MvwxScreenUser& operator=(const MvwxScreenUser&) = delete;
+
+    // Waits until a window with the title is shown; its size then.
+    bool WaitFor(const std::string& title, int timeoutMs, wxSize* size = nullptr);
+    // Waits until no window with the title is shown.
+    bool Gone(const std::string& title, int timeoutMs);
+    // A click of the first button at x, y of the window; negative values count from the
+    // right or bottom edge. The pointer enters and moves there first, so the widget under
+    // it knows it.
+    bool Click(const std::string& title, int x, int y);
+    bool Close(const std::string& title);
+
+private:
+    void* mDisplay = nullptr; // Display*
 };

@@ -1,0 +1,390 @@
+// The wizard commands of the default mode: each wizard message becomes the chosen
+// instrument's keyed queries, and the instrument's answers go back to the wizard in the
+// forms its pages read.
+#include "QuorvexDeviceCommands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
+#include "MvDevices/MvMeasDevice.h"
+
+namespace {
+
+// Messages between a wizard and the library.
+constexpr int32_t kFourCorners = 3;       // i1iO table, Param 6: "1" or "0"
+constexpr int32_t kBarbieriMeasure = 4610;
+constexpr int32_t kInstrument = 4611;
+constexpr int32_t kWizardData = 4612;     // Param 0 attribute record, 1 stored options
+constexpr int32_t kWizardReport = 4613;   // a selector in Param
+constexpr int32_t kHeadCommand = 4614;
+constexpr int64_t kShown = 111;
+constexpr int64_t kEnded = 119;
+constexpr int64_t kBoxError = -1002;
+
+// i1iO table: the teaching steps the wizard shows (2 the first corner's picture, 3 to 6
+// the corners taught) and the table's states (MvI1Table.h).
+constexpr int64_t kFirstCornerStep = 2;
+constexpr int kTableFoilOn = 1;
+constexpr int kTableTaught = 11;
+// Where the simulated chart lies on the table, in mm: its first patch's centre, and the
+// distance of neighbouring patch centres (a 6 mm patch with a 1 mm gap).
+constexpr double kChartLeft = 30.0;
+constexpr double kChartTop = 40.0;
+constexpr double kPatchPitch = 7.0;
+
+std::string ErrorText(const MvError& e) { return e.GetMessage() ? e.GetMessage() : "device error"; }
+
+// The instruments name their conditions separated by tabs, semicolons or line ends;
+// empty names are dropped.
+std::vector<std::string> Names(const std::string& text)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of("\t;/\n", start), text.size());
+        if (end > start)
+            names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::string Join(const std::vector<std::string>& names, const char* separator)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i ? separator : "") + names[i];
+    return text;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+} // namespace
+
+QvWizardCommands::Family QvWizardCommands::Kind() const
+{
+    const std::string& name = mHost.WizardDeviceName();
+    if (StartsWith(name, "barbieri "))
+        return Family::Barbieri;
+    if (StartsWith(name, "TECHKON "))
+        return Family::Techkon;
+    if (name == "eXact")
+        return Family::Exact;
+    if (name == "eye-one iO" || name == "eye-one iO 3")
+        return Family::I1iO;
+    if (StartsWith(name, "eye-one pro"))
+        return Family::I1Pro;
+    if (name == "eye-one iSis 2")
+        return Family::I1iSis2;
+    if (name == "Konica Minolta FD-9" || name == "MYIRO-9")
+        return Family::FD9;
+    return Family::None;
+}
+
+std::string QvWizardCommands::Ask(const char* key, const char* data)
+{
+    MvMeasDevice* device = mHost.WizardDevice();
+    if (!device)
+        return {};
+    std::vector<char> answer(4096, 0);
+    try {
+        device->GetInfo(key, data, answer.data(), static_cast<int>(answer.size()));
+    } catch (const MvError&) {
+        return {};
+    }
+    return answer.data();
+}
+
+bool QvWizardCommands::Tell(const char* key, const std::string& data, QvContext& c)
+{
+    MvMeasDevice* device = mHost.WizardDevice();
+    if (!device)
+        return false;
+    char answer[256] = {};
+    try {
+        device->GetInfo(key, data.c_str(), answer, sizeof answer);
+    } catch (const MvError& e) {
+        c.Send({QvId::DeviceStatus, mHost.MainId(), QvSigned(kBoxError), 0, ErrorText(e)});
+        return false;
+    }
+    return true;
+}
+
+void QvWizardCommands::Send(QvContext& c, int32_t id, int64_t param, const std::string& text, int64_t param2)
+{
+    c.Send({id, mWizard, QvSigned(param), QvSigned(param2), text});
+}
+
+bool QvWizardCommands::Handle(const QvMessage& m, QvContext& c)
+{
+    const bool fromWizard = m.id == kWizardData || m.id == kWizardReport || m.id == kHeadCommand
+        || m.id == kBarbieriMeasure || (m.id == kFourCorners && m.param == 6);
+    if (!fromWizard || m.target == 0)
+        return false;
+    mWizard = m.target;
+    const int64_t p = static_cast<int32_t>(m.param);
+    switch (m.id) {
+    case kWizardData:
+        if (p == 0 && Kind() == Family::Barbieri && !m.text.empty())
+            Tell("SetChartOpts", m.text, c);  // the settings text of its Start
+        else if (p == 0)
+            Send(c, kWizardData, 0, Kind() == Family::Barbieri ? BarbieriSettings() : AttributeRecord());
+        break;
+    case kWizardReport:
+        Report(m, c);
+        break;
+    case kHeadCommand:
+        if (Tell("MoveHead", m.text, c))
+            Send(c, kWizardReport, 1, Ask("GetPosition"));
+        break;
+    case kBarbieriMeasure:
+        if (p == 1) {
+            Send(c, kBarbieriMeasure, 1);
+            MeasureChart(c);
+        }
+        Send(c, kBarbieriMeasure, 0);
+        break;
+    case kFourCorners:
+        Tell("SetUseFourthCorner", m.text, c);
+        Send(c, kFourCorners, 6, Ask("GetUseFourthCorner"));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The keys the wizards read, from the instrument where it answers them and from the
+// reference chart for the chart's geometry.
+std::string QvWizardCommands::AttributeRecord()
+{
+    MvDataBase record;
+    const std::vector<std::string> names
+        = Ask("SupportsMeasurementConditions") == "1" ? Names(Ask("GetMeasurementConditionNames")) : std::vector<std::string>();
+    record.SetString("MeasurementConditionNames", Join(names, "\t").c_str());
+    const int condition = names.empty() ? 0 : std::clamp(MvString(Ask("GetMeasurementCondition").c_str()).ToInt(), 0,
+                                                  static_cast<int>(names.size()) - 1);
+    record.SetInt("MeasurementCondition", condition);
+    record.SetInt("DataSet", condition);
+    record.SetString("Instrumentation", Ask("Instrumentation").c_str());
+
+    const int patches = mHost.WizardPatchCount();
+    const int columns = std::max(1, patches > 0 ? mHost.WizardRowLength() : 1);
+    const int rows = std::max(1, (patches + columns - 1) / columns);
+    switch (Kind()) {
+    case Family::I1iSis2: {
+        record.SetInt("MaxRows", 100);
+        record.SetInt("MaxCols", 100);
+        const int deviceRows = MvString(Ask("GetRowCount").c_str()).ToInt();
+        const int deviceCols = MvString(Ask("GetColCount").c_str()).ToInt();
+        record.SetInt("Rows", patches > 0 ? rows : std::max(1, deviceRows));
+        record.SetInt("Cols", patches > 0 ? columns : std::max(1, deviceCols));
+        record.SetString("PatchWidth", Ask("GetPatchWidth").c_str());
+        record.SetString("PatchHeight", Ask("GetPatchHeight").c_str());
+        record.SetInt("Page", 0);
+        record.SetInt("Pages", 1);
+        record.SetString("BarcodeMode", Ask("GetBarcodeMode").c_str());
+        break;
+    }
+    case Family::I1iO:
+        if (patches > 0)
+            Ask("ChartMeasure", (std::to_string(rows) + ";" + std::to_string(columns) + ";1;6;0").c_str());
+        record.SetString("ChartDimension", "100;100;1");
+        record.SetString("ChartMeasure", Ask("ChartMeasure").c_str());
+        break;
+    case Family::FD9: {
+        MvDataBase setup;
+        setup.Parse(MvString(Ask("ChartSetup").c_str()));
+        if (patches > 0) {
+            setup.SetInt("Rows", rows);
+            setup.SetInt("Cols", columns);
+        }
+        if (!setup.Exists("MaxRows"))
+            setup.SetInt("MaxRows", 100);
+        setup.SetInt("MaxCols", 100);
+        record.OpenSubDataBase("DeviceSetupDB", true)->Parse(setup.ToString());
+        record.SetString("ChartPages", "1;0");
+        break;
+    }
+    case Family::Exact:
+        record.SetInt("PatchCount", std::max(2, columns));
+        break;
+    case Family::I1Pro:
+        record.SetString("SupportsRuler", Ask("SupportsRuler").c_str());
+        record.SetString("UseRuler", Ask("GetUseRuler").c_str());
+        break;
+    default:
+        break;
+    }
+    return record.ToString().c_str();
+}
+
+// The Barbieri wizard's settings line: the patch count first (the wizard keeps it and
+// sends it back on Start), the chart width in mm, rows per page, the two gaps.
+std::string QvWizardCommands::BarbieriSettings()
+{
+    const int patches = std::max(1, mHost.WizardPatchCount());
+    const int columns = std::max(1, mHost.WizardRowLength());
+    const int rows = std::max(1, (patches + columns - 1) / columns);
+    const int width = std::max(1, static_cast<int>(columns * kPatchPitch));
+    return std::to_string(patches) + " -1 " + std::to_string(width) + " -1 -1 " + std::to_string(rows)
+        + " -1 -1 0.0 0.0";
+}
+
+// The wizard is shown: what its pages show comes now.
+void QvWizardCommands::Shown(QvContext& c)
+{
+    const Family kind = Kind();
+    if (kind == Family::Techkon) {
+        // Mode 2 shows the condition row: the instrument offers conditions. Param 2: the
+        // measuring controller, which may share the wizard's id, neither creates, runs nor
+        // closes a wizard for it.
+        const bool conditions = Ask("SupportsMeasurementConditions") == "1";
+        Send(c, kInstrument, 2, mHost.WizardDeviceName() + (conditions ? ";2" : ";1"));
+    }
+    if (kind == Family::Barbieri) {
+        const std::vector<std::string> names = Names(Ask("GetMeasurementConditionNames"));
+        const int condition = MvString(Ask("GetMeasurementCondition").c_str()).ToInt();
+        Send(c, kWizardData, 0, BarbieriSettings());
+        Send(c, kWizardReport, 5, Join(names, "\n"), names.empty() ? -1 : std::clamp(condition, 0, int(names.size()) - 1));
+        Send(c, kWizardReport, 13, {}, 1);
+        return;
+    }
+    if (kind != Family::Exact)  // the eXact wizard asks itself
+        Send(c, kWizardData, 0, AttributeRecord());
+    if (kind == Family::I1iO)
+        Send(c, kWizardReport, 2, "1;0");
+}
+
+void QvWizardCommands::SetCondition(const std::string& index, QvContext& c)
+{
+    const int i = MvString(index.c_str()).ToInt();
+    if (i < 0 || !mHost.WizardDeviceOpen() || !Tell("SetMeasurementCondition", index, c))
+        return;
+    // The device panel's condition choice follows.
+    const std::vector<std::string> names = Names(Ask("GetMeasurementConditionNames"));
+    if (i < static_cast<int>(names.size()))
+        c.Send({QvId::Condition, mHost.MainId(), QvSigned(i), 0, names[i]});
+}
+
+void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
+{
+    const int64_t p = static_cast<int32_t>(m.param);
+    if (p == kShown) {
+        Shown(c);
+        return;
+    }
+    switch (Kind()) {
+    case Family::Barbieri:
+        if (p == 5)
+            SetCondition(m.text, c);
+        else if (p == 0 && !m.text.empty())
+            Tell("SetTargetCorners", m.text, c);
+        else if (p == 2)
+            Tell("AutoPositioning", m.text, c);
+        else if (p == 11)
+            Tell("CancelMeasurement", {}, c);
+        break;
+    case Family::Techkon:
+    case Family::Exact:
+        if (p == 4)
+            SetCondition(m.text, c);
+        break;
+    case Family::I1Pro:
+        if (p == 109)
+            SetCondition(m.text, c);
+        else if (p == 107 && Ask("SupportsRuler") == "1")
+            Tell("SetUseRuler", m.text.substr(m.text.find('=') + 1, 1), c);
+        break;
+    case Family::I1iSis2:
+        if (p == 109) {
+            SetCondition(m.text, c);
+        } else if (p == 107) {
+            MvDataBase settings;
+            settings.Parse(MvString(m.text.c_str()));
+            for (const char* key : {"SetRowCount", "SetColCount", "SetPatchWidth", "SetPatchHeight", "SetBarcodeMode"})
+                if (settings.Exists(key))
+                    Tell(key, settings.GetString(key, MvString()).c_str(), c);
+        } else if (p == kEnded && m.text == "1") {
+            MeasureChart(c);  // "click <OK> to measure the page"
+        }
+        break;
+    case Family::FD9:
+        if (p == 108) {
+            MvDataBase setup;
+            setup.Parse(MvString(m.text.c_str()));
+            if (Tell("ChartSetup", m.text, c))
+                SetCondition(setup.GetString("MeasCondition", "-1").c_str(), c);
+        } else if (p == kEnded) {
+            MeasureChart(c);  // sent by its Start
+        }
+        break;
+    case Family::I1iO:
+        if (p == 1) {
+            Tell("ChartMeasure", m.text, c);
+        } else if (p == 3) {
+            SetCondition(m.text, c);
+        } else if (p == 8) {
+            TeachCorners(c);
+        } else if (p == 11) {
+            Tell("ResetCorners", {}, c);
+            Send(c, kWizardReport, 11);
+            Send(c, kWizardReport, 8, "The chart corners are deleted.", 0);
+        } else if (p == 2) {
+            Send(c, kWizardReport, 2, "1;0");  // one chart page
+        } else if (p == 9) {
+            MeasureChart(c);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The table is taught the corners of the chart lying on it: the head is driven to each
+// corner and its button pressed, as an operator does; each corner taught is shown.
+void QvWizardCommands::TeachCorners(QvContext& c)
+{
+    const int patches = std::max(1, mHost.WizardPatchCount());
+    const int columns = std::max(1, mHost.WizardRowLength());
+    const int rows = std::max(1, (patches + columns - 1) / columns);
+    const double right = kChartLeft + (columns - 1) * kPatchPitch;
+    const double bottom = kChartTop + (rows - 1) * kPatchPitch;
+    if (!mHost.WizardDeviceOpen()) {
+        Send(c, kWizardReport, 8, "Connect the table to teach the chart corners.", 0);
+        return;
+    }
+    if (!Tell("DeviceState", std::to_string(kTableFoilOn), c))
+        return;
+    for (int i = 0; i < 2; ++i)
+        Ask("QueryDevice");  // foil on, head to the load position
+    Send(c, kWizardReport, 10, {}, kFirstCornerStep);
+    // Top left, bottom left, bottom right; the fourth follows unless it is taught too.
+    std::vector<std::pair<double, double>> corners = {{kChartLeft, kChartTop}, {kChartLeft, bottom}, {right, bottom}};
+    if (Ask("GetUseFourthCorner") == "1")
+        corners.emplace_back(right, kChartTop);
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const std::string at = std::to_string(corners[k].first) + ";" + std::to_string(corners[k].second);
+        if (!Tell("MoveTo", at, c) || !Tell("TriggerButton", {}, c))
+            return;
+        Send(c, kWizardReport, 10, Ask("GetCorner", std::to_string(k).c_str()), kFirstCornerStep + 1 + int64_t(k));
+    }
+    for (int i = 0; i < 8 && MvString(Ask("QueryDevice").c_str()).ToInt() < kTableTaught; ++i) {
+    }
+    const bool taught = Ask("NeedsChartPosition") == "0";
+    Send(c, kWizardReport, 8, taught ? "The chart corners are taught. Click <Start> to measure the chart."
+                                     : "The chart corners could not be taught.",
+        taught ? 1 : 0);
+}
+
+void QvWizardCommands::MeasureChart(QvContext& c)
+{
+    if (mHost.WizardPatchCount() == 0) {
+        c.Send({QvId::DeviceStatus, mHost.MainId(), QvSigned(kBoxError), 0, "Load a reference chart to measure"});
+        return;
+    }
+    mHost.WizardMeasureChart(c);
+}
