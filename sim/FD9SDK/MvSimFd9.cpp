@@ -188,6 +188,9 @@ std::vector<Received> Recognitions()
 
 float Value(int patch, int condition, int kind, int i)
 {
+    if (kind == FD9_DATA_SPECTRUM)
+        if (auto host = MvSimKit::ReadSample("FD9", patch, i + 1, 380, 10))
+            return host->back();
     return 0.001f * float(i) + 0.1f * float(condition) + 0.0001f * float(patch % 1000) + (kind == 12 ? 5.0f : 0.0f);
 }
 

@@ -41,6 +41,9 @@ bool HasHandler() { return gHandler.load() != nullptr; }
 
 float Value(int patch, int condition, int dataKind, int i)
 {
+    if (dataKind == 10)  // reflectance, 380 to 730 nm
+        if (auto host = MvSimKit::ReadSample("FDX", patch, i + 1, 380, 10))
+            return host->back();
     return 0.001f * float(i) + 0.1f * float(condition) + 0.01f * float(patch % 50) + 0.0001f * float(dataKind);
 }
 

@@ -74,7 +74,10 @@ public:
             break;
         case QvId::SelectDevice:
             if (p >= 0)
-                mDevices.Select(p, c);
+                SelectDevice(p, c);
+            break;
+        case QvId::MeasureDirection:
+            mDevices.ChooseWay(p, c);
             break;
         case QvId::ConnectDevice:
             p == 1 ? mDevices.Connect(c) : mDevices.Disconnect(c);
@@ -143,6 +146,21 @@ public:
 private:
     static std::string Documents() { return GetShellFolder(kMvShellDocuments).c_str(); }
 
+    // A chart is measured with one instrument: readings of another are not kept with it.
+    void SelectDevice(int index, QvContext& c)
+    {
+        const std::string before = mDevices.Name();
+        mDevices.Select(index, c);
+        const bool begun = std::any_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); });
+        if (!begun || mDevices.Name() == before)
+            return;
+        mReadings.assign(mReadings.size(), std::nullopt);
+        mMeasuredHex = mReferenceHex;
+        c.Send({QvId::ColorSetData, mMain, 0, 0, mMeasuredHex});
+        mDevices.Status(c, kQvBoxWarning,
+            "The readings of " + before + " were discarded: measure the chart again with " + mDevices.Name() + ".");
+    }
+
     void OpenReference(const std::string& path, QvContext& c)
     {
         MvColorChart chart;
@@ -170,6 +188,7 @@ private:
         mReferenceHex = QvPatchHex(referenceLab);
         mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
+        mDevices.SetChart(mValues, mLayout, QvSampleSpectra(mReference, referenceLab));
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
@@ -196,7 +215,7 @@ private:
             return;
         std::vector<std::pair<int, MvVector>> readings;
         try {
-            mDevices.Measure(patch, mValues, mLayout, readings);
+            mDevices.Measure(patch, readings);
         } catch (const MvError& e) {
             mDevices.Status(c, kQvBoxError, QvErrorText(e));
             return;
@@ -214,8 +233,6 @@ private:
     void Keep(int patch, const MvVector& reading)
     {
         mReadings[patch] = reading;
-        if (reading.GetDim() == 0)
-            return;
         MvMatrix lab(3, 1, MvColorType::Lab);
         lab.SetColumn(0, ColorConvert(MvColorType::Lab, reading));
         const std::string record = QvPatchHex(lab);

@@ -5,11 +5,47 @@
 #include <cstring>
 #include <sstream>
 
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvSpectra.h"
 #include "MvDevices/MvMeasDevice.h"
-#include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "MvSimKit.h"
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvFileSpec.h"
+
+namespace {
+
+// Message 3 selector and message 4601: the measure direction choice.
+constexpr int32_t kMeasureDirection = 4601;
+
+const char* WayText(QvWay way)
+{
+    switch (way) {
+    case QvWay::Spot:
+        return "Patch by patch";
+    case QvWay::Rows:
+        return "Row by row (scan)";
+    case QvWay::Chart:
+        return "Whole chart";
+    }
+    return "";
+}
+
+} // namespace
+
+MvMatrix QvSampleSpectra(const MvColorChart& chart, const MvMatrix& lab)
+{
+    const int n = lab.GetCols();
+    const MvMatrix own = chart.GetDataSetByType(MvColorType::Reflectance);
+    if (own.GetCols() == n && own.GetRows() == kMvSpectrumSamples)
+        return own;
+    MvMatrix spectra(kMvSpectrumSamples, n, MvColorType::Reflectance);
+    for (int i = 0; i < n; ++i)
+        spectra.SetColumn(i, ColorConvert(MvColorType::Reflectance, lab.GetColumn(i)));
+    return spectra;
+}
 
 QvScanletDevices::QvScanletDevices(QvContext& c)
 {
@@ -87,6 +123,18 @@ bool QvScanletDevices::Asks(const char* key)
     return std::strcmp(answer, "1") == 0;
 }
 
+bool QvScanletDevices::Supports(int mode)
+{
+    char answer[64] = {};
+    const std::string data = std::to_string(mode);
+    try {
+        mDevice->GetInfo("SupportsMode", data.c_str(), answer, sizeof answer);
+    } catch (const MvError&) {
+        return false;
+    }
+    return std::strcmp(answer, "1") == 0;
+}
+
 void QvScanletDevices::Connect(QvContext& c)
 {
     if (!mDevice) {
@@ -95,14 +143,19 @@ void QvScanletDevices::Connect(QvContext& c)
     }
     try {
         mDevice->Open();
-        // Patch by patch where the device can; row scans otherwise.
-        mScan = false;
-        try {
-            mDevice->SetMode(kMvModeReflectance);
-        } catch (const MvError&) {
-            mDevice->SetMode(kMvModeReflectanceScan);
-            mScan = true;
+        // Spot readings where the device takes them, else scans; the operator may choose
+        // another way the device offers in the measure direction choice.
+        mWays.clear();
+        if (Supports(kMvModeReflectance))
+            mWays.push_back(QvWay::Spot);
+        if (Supports(kMvModeReflectanceScan)) {
+            mWays.push_back(QvWay::Rows);
+            mWays.push_back(QvWay::Chart);
         }
+        if (mWays.empty())
+            throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
+        mWay = mWays.front();
+        mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
         if (Asks("NeedsBlackCalibration"))
             mDevice->BlackCalibration();
         if (Asks("NeedsWhiteCalibration"))
@@ -122,6 +175,35 @@ void QvScanletDevices::Connect(QvContext& c)
     }
     c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
     SendConditions(c);
+    SendWays(c);
+}
+
+// The measure direction choice: emptied, the ways of the device, the current one selected.
+void QvScanletDevices::SendWays(QvContext& c)
+{
+    c.Send({QvId::SupportsCommand, mMain, kMeasureDirection, QvSigned(-1), {}});
+    for (const QvWay way : mWays)
+        c.Send({QvId::SupportsCommand, mMain, kMeasureDirection, QvSigned(static_cast<int>(way)), WayText(way)});
+    c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+}
+
+void QvScanletDevices::ChooseWay(int way, QvContext& c)
+{
+    if (!Connected())
+        return;
+    const auto found = std::find(mWays.begin(), mWays.end(), static_cast<QvWay>(way));
+    if (found == mWays.end()) {
+        Status(c, kQvBoxWarning, mDeviceName + " does not measure that way");
+        c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+        return;
+    }
+    try {
+        mDevice->SetMode(*found == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+        mWay = *found;
+    } catch (const MvError& e) {
+        Status(c, kQvBoxError, QvErrorText(e));
+    }
+    c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
 }
 
 // The connected instrument's measurement conditions, tab-separated as the device
@@ -194,30 +276,69 @@ void QvScanletDevices::Disconnect(QvContext& c)
     Status(c, kQvStatusClosed);
 }
 
-void QvScanletDevices::Measure(
-    int patch, const MvMatrix& values, int64_t layout, std::vector<std::pair<int, MvVector>>& readings)
+void QvScanletDevices::SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples)
 {
-    const int n = values.GetCols();
-    if (!mScan) {
-        MvVector reading;
-        mDevice->Measure(values.GetColumn(patch));
-        mDevice->GetData(reading);
-        readings.emplace_back(patch, reading);
-        return;
+    mValues = values;
+    mLayout = layout;
+    mSamples = samples;
+}
+
+// What lies under the head while the device reads patches first to last, in that order.
+void QvScanletDevices::HandSamples(int first, int last)
+{
+    std::vector<std::vector<float>> spectra;
+    for (int i = first; i < last && i < mSamples.GetCols(); ++i) {
+        std::vector<float>& spectrum = spectra.emplace_back(size_t(mSamples.GetRows()));
+        for (int k = 0; k < mSamples.GetRows(); ++k)
+            spectrum[size_t(k)] = static_cast<float>(mSamples(k, i));
     }
-    // The row that holds the patch: each patch's values, the scan, the readings.
-    const int rowLength = std::max<int>(1, static_cast<int>(std::abs(layout)));
-    const int first = patch / rowLength * rowLength;
-    const int last = std::min(n, first + rowLength);
+    MvSimKit::SetSamples(std::move(spectra));
+}
+
+namespace {
+
+void RequireReading(const MvVector& reading, int patch)
+{
+    if (reading.GetDim() == 0)
+        throw MvError(MvErr::GeneralErr, ("The instrument gave no reading for patch " + std::to_string(patch + 1)).c_str());
+}
+
+} // namespace
+
+void QvScanletDevices::Scan(int first, int last, std::vector<std::pair<int, MvVector>>& readings)
+{
+    HandSamples(first, last);
     for (int i = first; i < last; ++i)
-        mDevice->Measure(values.GetColumn(i));
+        mDevice->Measure(mValues.GetColumn(i));
     mDevice->Measure(MvVector());
     MvVector reading;
     for (int i = first; i < last; ++i) {
         mDevice->GetData(reading);
+        RequireReading(reading, i);
         readings.emplace_back(i, reading);
     }
     mDevice->GetData(reading); // the empty end, which clears the scan
+}
+
+void QvScanletDevices::Measure(int patch, std::vector<std::pair<int, MvVector>>& readings)
+{
+    const int n = mValues.GetCols();
+    if (mWay == QvWay::Chart) {
+        Scan(0, n, readings);
+        return;
+    }
+    if (mWay == QvWay::Rows) {
+        const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
+        const int first = patch / rowLength * rowLength;
+        Scan(first, std::min(n, first + rowLength), readings);
+        return;
+    }
+    HandSamples(patch, patch + 1);
+    MvVector reading;
+    mDevice->Measure(mValues.GetColumn(patch));
+    mDevice->GetData(reading);
+    RequireReading(reading, patch);
+    readings.emplace_back(patch, reading);
 }
 
 bool QvScanletDevices::BeginEmission(QvContext& c)
@@ -248,7 +369,7 @@ void QvScanletDevices::EndEmission(QvContext& c)
     if (!mDevice || !mOpen)
         return;
     try {
-        mDevice->SetMode(mScan ? kMvModeReflectanceScan : kMvModeReflectance);
+        mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
     } catch (const MvError& e) {
         c.Log("# mode: " + QvErrorText(e));
     }

@@ -4,14 +4,16 @@
 // beside the program, the chosen one connected, its measurement conditions, its readings.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MvCore/MvError.h"
+#include "MvMath/MvMatrix.h"
 #include "MvTools/MvModuleMgr.h"
 #include "QuorvexCore.h"
 
+class MvColorChart;
 class MvMeasDevice;
-class MvMatrix;
 class MvVector;
 
 inline std::string QvErrorText(const MvError& e)
@@ -26,6 +28,15 @@ constexpr int64_t kQvStatusClosed = 403;
 constexpr int64_t kQvStatusFound = 409;
 constexpr int64_t kQvBoxError = -1002;
 constexpr int64_t kQvBoxWarning = -1001;
+
+// The reflectance of every patch (kMvSpectrumSamples x n) that an instrument finds under
+// its head: the chart's own spectra where it has them, else spectra of its Lab values
+// (lab: 3 x n).
+MvMatrix QvSampleSpectra(const MvColorChart& chart, const MvMatrix& lab);
+
+// How the connected instrument measures a chart: the items of the measure direction
+// choice, by item data.
+enum class QvWay : int { Spot = 0, Rows = 1, Chart = 2 };
 
 class QvScanletDevices {
 public:
@@ -47,12 +58,18 @@ public:
     void Connect(QvContext& c);
     void Disconnect(QvContext& c);
     void ChooseCondition(int index, QvContext& c);
+    // The measure direction chosen (item data of the choice); one the device lacks is refused.
+    void ChooseWay(int way, QvContext& c);
+    QvWay Way() const { return mWay; }
     void Status(QvContext& c, int64_t code, const std::string& text = {});
 
-    // The readings of the patch (values: the chart's device values, a column per patch;
-    // layout: the chart's layout value), in the order the device takes them; MvError
-    // when the device fails.
-    void Measure(int patch, const MvMatrix& values, int64_t layout, std::vector<std::pair<int, MvVector>>& readings);
+    // The chart to measure: its patch values (a column per patch), its layout value and
+    // what lies under the head at each patch (QvSampleSpectra).
+    void SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples);
+    // The readings that measuring the patch takes, in the order the device takes them: the
+    // patch, its row or the whole chart, as the way says. MvError when the device fails
+    // or gives an empty reading.
+    void Measure(int patch, std::vector<std::pair<int, MvVector>>& readings);
 
     // Monitor measuring: the instrument in emission mode, one reading, back to its mode.
     bool BeginEmission(QvContext& c);
@@ -64,12 +81,20 @@ private:
     bool Asks(const char* key);
     std::vector<std::string> ConditionNames();
     void SendConditions(QvContext& c);
+    void SendWays(QvContext& c);
+    bool Supports(int mode);
+    void Scan(int first, int last, std::vector<std::pair<int, MvVector>>& readings);
+    void HandSamples(int first, int last);
 
     MvModuleMgr mModules;
     std::vector<std::string> mDevices;
     MvMeasDevice* mDevice = nullptr;
     std::string mDeviceName;
     bool mOpen = false;
-    bool mScan = false;
+    std::vector<QvWay> mWays;  // what the connected device offers
+    QvWay mWay = QvWay::Spot;
     uint64_t mMain = 0;
+    MvMatrix mValues;
+    int64_t mLayout = -1;
+    MvMatrix mSamples;
 };

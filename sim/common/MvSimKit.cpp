@@ -1,5 +1,6 @@
 #include "MvSimKit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -27,12 +28,25 @@ struct State {
     std::vector<std::pair<std::string, std::function<void()>>> resetHooks;
     int64_t nominalWaitMs = 0;
     int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
+    std::vector<std::vector<float>> samples;
 };
 
 State& Kit()
 {
     static State* state = new State();  // never destroyed: simulations may call at exit
     return *state;
+}
+
+// A number in [-1, 1] from the instrument's name and a salt: FNV-1a, folded.
+double NameUnit(const std::string& name, uint32_t salt)
+{
+    uint32_t hash = 2166136261u ^ salt;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    hash ^= hash >> 15;
+    hash *= 2246822519u;
+    hash ^= hash >> 13;
+    return double(hash % 20001u) / 10000.0 - 1.0;
 }
 
 double ReadTimeScale()
@@ -247,6 +261,52 @@ void ResetWaitTotal()
     kit.scaledWaitNs = 0;
 }
 
+void SetSamples(std::vector<std::vector<float>> spectra)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.samples = std::move(spectra);
+}
+
+void ClearSamples() { SetSamples({}); }
+
+int SampleCount()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return int(kit.samples.size());
+}
+
+std::optional<std::vector<float>> ReadSample(
+    const std::string& instrument, int index, int count, double firstNm, double stepNm, double scale)
+{
+    std::vector<float> spectrum;
+    {
+        State& kit = Kit();
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        if (index < 0 || size_t(index) >= kit.samples.size() || kit.samples[size_t(index)].empty())
+            return std::nullopt;
+        spectrum = kit.samples[size_t(index)];
+    }
+    // Small enough that the darkest and the lightest samples stay within kSampleDeltaE.
+    const double gain = 1.0 + 0.004 * NameUnit(instrument, 1);
+    const double tilt = 0.003 * NameUnit(instrument, 2);
+    const double offset = 0.00004 * NameUnit(instrument, 3);
+    const int last = int(spectrum.size()) - 1;
+    std::vector<float> values(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const double nm = firstNm + stepNm * i;
+        const double at = std::clamp((nm - kSampleFirstNm) / kSampleStepNm, 0.0, double(last));
+        const int below = std::min(int(at), last);
+        const int above = std::min(below + 1, last);
+        const double fraction = at - below;
+        const double r = spectrum[size_t(below)] * (1.0 - fraction) + spectrum[size_t(above)] * fraction;
+        const double bent = r * (gain + tilt * (nm - 555.0) / 175.0) + offset;
+        values[size_t(i)] = float(std::max(0.0, bent) * scale);
+    }
+    return values;
+}
+
 void AddResetHook(const std::string& name, std::function<void()> hook)
 {
     State& kit = Kit();
@@ -272,6 +332,7 @@ void Reset()
         kit.sinks.clear();
         kit.nominalWaitMs = 0;
         kit.scaledWaitNs = 0;
+        kit.samples.clear();
         hooks = kit.resetHooks;
     }
     for (const auto& entry : hooks)

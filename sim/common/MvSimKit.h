@@ -85,12 +85,38 @@ MV_SIM_EXPORT int64_t NominalWaitMs();
 MV_SIM_EXPORT int64_t ScaledWaitNs();
 MV_SIM_EXPORT void ResetWaitTotal();
 
+// ---- the sample under the head ----
+// The host that knows what an instrument is measuring (the measuring program's default
+// mode knows the patches the operator measures) hands the samples over before it
+// triggers the reading: reflectance spectra of kSampleBands values (0 to 1) from
+// kSampleFirstNm in kSampleStepNm steps, in the order the instrument meets them (one for
+// a spot reading, a row's patches for a strip scan, every patch for a chart reader). A
+// simulation reads sample i through ReadSample as its instrument sees it; while the host
+// has handed none (the plug-in tests) it keeps its own generated samples. Reset forgets
+// the samples.
+constexpr int kSampleBands = 36;
+constexpr double kSampleFirstNm = 380.0;
+constexpr double kSampleStepNm = 10.0;
+// The largest difference (CIEDE2000, D50/2 degrees) of a reading from its sample that an
+// instrument's deviation gives for reflectances from 0.002 to 1.
+constexpr double kSampleDeltaE = 1.0;
+MV_SIM_EXPORT void SetSamples(std::vector<std::vector<float>> spectra);
+MV_SIM_EXPORT void ClearSamples();
+MV_SIM_EXPORT int SampleCount();
+// Sample index as the named instrument reads it: count values from firstNm in stepNm
+// steps, linearly interpolated in the host's spectrum and held beyond its ends, times
+// scale (100 for an instrument that gives percent); nothing when the host handed no
+// sample of that index. The deviation is the instrument's own (a gain, a tilt across the
+// spectrum and an offset fixed by its name), the same on every reading.
+MV_SIM_EXPORT std::optional<std::vector<float>> ReadSample(
+    const std::string& instrument, int index, int count, double firstNm, double stepNm, double scale = 1.0);
+
 // ---- reset ----
 // A simulation's own reset (its default values), run by Reset under the name; a hook of
 // the same name replaces the earlier one. Simulations add theirs when they are loaded.
 MV_SIM_EXPORT void AddResetHook(const std::string& name, std::function<void()> hook);
-// Empties the call log, the scripted results, the values, the event sinks and the wait
-// total, then runs every reset hook.
+// Empties the call log, the scripted results, the values, the event sinks, the samples
+// and the wait total, then runs every reset hook.
 MV_SIM_EXPORT void Reset();
 
 // ---- helpers of the simulated SDKs ----

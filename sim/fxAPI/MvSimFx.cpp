@@ -85,6 +85,8 @@ void SetTimedPress(int first, int second, int fromMs, int toMs)
 
 std::vector<float> Reflectance(int sample, int illuminant)
 {
+    if (auto host = MvSimKit::ReadSample("fx", sample, kDiReflectanceValues, 380, 10))
+        return *host;
     return MvSimKit::SmoothSpectrum(sample, IlluminantShift(illuminant), kDiReflectanceValues);
 }
 
