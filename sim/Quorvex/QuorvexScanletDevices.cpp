@@ -135,6 +135,49 @@ bool QvScanletDevices::Supports(int mode)
     return std::strcmp(answer, "1") == 0;
 }
 
+std::string QvScanletDevices::Answer(const char* key, const char* data)
+{
+    char answer[256] = {};
+    try {
+        mDevice->GetInfo(key, data, answer, sizeof answer);
+    } catch (const MvError&) {
+        return {};
+    }
+    return answer;
+}
+
+// A device that keeps a chart geometry of its own (taught corners, a chart set-up, a row
+// count) reads whole charts.
+bool QvScanletDevices::ReadsCharts()
+{
+    return !Answer("NeedsChartPosition").empty() || !Answer("ChartSetup").empty() || !Answer("GetRowCount").empty();
+}
+
+// The chart as the operator lays it for a chart reader: rows and columns of the chart's
+// layout, on a table that wants corners 12 mm patches from (20, 20) without gaps.
+void QvScanletDevices::PlaceChart()
+{
+    const int n = mValues.GetCols();
+    const int columns = std::max(1, std::min(n, static_cast<int>(std::abs(mLayout))));
+    const int rows = (n + columns - 1) / columns;
+    char none[256] = {};
+    if (Answer("NeedsChartPosition") == "1") {
+        constexpr double kPatchMm = 12.0;
+        constexpr double kOriginMm = 20.0;
+        const double right = kOriginMm + kPatchMm * (columns - 1);
+        const double bottom = kOriginMm + kPatchMm * (rows - 1);
+        std::ostringstream corners;
+        corners << kOriginMm << ';' << kOriginMm << '\n' << kOriginMm << ';' << bottom << '\n' << right << ';' << bottom;
+        mDevice->GetInfo("SetCorners", corners.str().c_str(), nullptr, 0);
+        const std::string chart = std::to_string(rows) + ";" + std::to_string(columns) + ";0;;0";
+        mDevice->GetInfo("ChartMeasure", chart.c_str(), none, sizeof none);
+    }
+    if (!Answer("GetRowCount").empty()) {
+        mDevice->GetInfo("SetRowCount", std::to_string(rows).c_str(), nullptr, 0);
+        mDevice->GetInfo("SetColCount", std::to_string(columns).c_str(), nullptr, 0);
+    }
+}
+
 void QvScanletDevices::Connect(QvContext& c)
 {
     if (!mDevice) {
@@ -145,12 +188,19 @@ void QvScanletDevices::Connect(QvContext& c)
         mDevice->Open();
         // Spot readings where the device takes them, else scans; the operator may choose
         // another way the device offers in the measure direction choice.
+        // Chart readers read the whole chart; hand-helds patch by patch or a row per scan.
         mWays.clear();
-        if (Supports(kMvModeReflectance))
-            mWays.push_back(QvWay::Spot);
-        if (Supports(kMvModeReflectanceScan)) {
-            mWays.push_back(QvWay::Rows);
+        const bool scans = Supports(kMvModeReflectanceScan);
+        if (scans && ReadsCharts()) {
             mWays.push_back(QvWay::Chart);
+        } else {
+            const bool spot = Supports(kMvModeReflectance);
+            if (spot)
+                mWays.push_back(QvWay::Spot);
+            if (scans)
+                mWays.push_back(QvWay::Rows);
+            if (scans && !spot)
+                mWays.push_back(QvWay::Chart);
         }
         if (mWays.empty())
             throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
@@ -324,6 +374,7 @@ void QvScanletDevices::Measure(int patch, std::vector<std::pair<int, MvVector>>&
 {
     const int n = mValues.GetCols();
     if (mWay == QvWay::Chart) {
+        PlaceChart();
         Scan(0, n, readings);
         return;
     }

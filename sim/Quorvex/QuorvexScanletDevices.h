@@ -16,9 +16,15 @@ class MvColorChart;
 class MvMeasDevice;
 class MvVector;
 
+// The error as the operator reads it: its message, else its kind and where it arose.
 inline std::string QvErrorText(const MvError& e)
 {
-    return e.GetMessage() ? e.GetMessage() : "device error";
+    if (e.GetMessage() && *e.GetMessage())
+        return e.GetMessage();
+    std::string text = std::string("Device error: ") + MvError::GetCodeName(e.GetCode());
+    if (e.GetFile())
+        text += std::string(" (") + e.GetFile() + ":" + std::to_string(e.GetLine()) + ")";
+    return text;
 }
 
 // Device status codes of message 4602.
@@ -83,6 +89,9 @@ private:
     void SendConditions(QvContext& c);
     void SendWays(QvContext& c);
     bool Supports(int mode);
+    std::string Answer(const char* key, const char* data = nullptr);
+    bool ReadsCharts();
+    void PlaceChart();
     void Scan(int first, int last, std::vector<std::pair<int, MvVector>>& readings);
     void HandSamples(int first, int last);
 
