@@ -215,7 +215,7 @@ private:
             return;
         std::vector<std::pair<int, MvVector>> readings;
         try {
-            mDevices.Measure(patch, readings);
+            mDevices.Measure(patch, readings, c);
         } catch (const MvError& e) {
             mDevices.Status(c, kQvBoxError, QvErrorText(e));
             return;

@@ -17,6 +17,22 @@
 
 namespace {
 
+// The context of the device call in progress, for the operator's notices.
+class Calling {
+public:
+    Calling(QvContext*& slot, QvContext& c)
+        : mSlot(slot)
+    {
+        mSlot = &c;
+    }
+    ~Calling() { mSlot = nullptr; }
+    Calling(const Calling&) = delete;
+    Calling& operator=(const Calling&) = delete;
+
+private:
+    QvContext*& mSlot;
+};
+
 // Message 3 selector and message 4601: the measure direction choice.
 constexpr int32_t kMeasureDirection = 4601;
 
@@ -64,10 +80,16 @@ QvScanletDevices::QvScanletDevices(QvContext& c)
             mDevices.push_back(name.c_str());
     }
     c.Log("# plug-ins: " + std::to_string(mDevices.size()) + " devices");
+    // The operator at the simulated instruments: what they wait for is shown in the status.
+    MvSimKit::SetOperator([this](const std::string& what) {
+        if (mCalling)
+            Status(*mCalling, kQvStatusText, what);
+    });
 }
 
 QvScanletDevices::~QvScanletDevices()
 {
+    MvSimKit::SetOperator(nullptr);
     DropDevice();
     try {
         mModules.UnloadAll();
@@ -184,6 +206,7 @@ void QvScanletDevices::Connect(QvContext& c)
         Status(c, kQvBoxWarning, "No instrument chosen");
         return;
     }
+    const Calling calling(mCalling, c);
     try {
         mDevice->Open();
         // Spot readings where the device takes them, else scans; the operator may choose
@@ -370,8 +393,9 @@ void QvScanletDevices::Scan(int first, int last, std::vector<std::pair<int, MvVe
     mDevice->GetData(reading); // the empty end, which clears the scan
 }
 
-void QvScanletDevices::Measure(int patch, std::vector<std::pair<int, MvVector>>& readings)
+void QvScanletDevices::Measure(int patch, std::vector<std::pair<int, MvVector>>& readings, QvContext& c)
 {
+    const Calling calling(mCalling, c);
     const int n = mValues.GetCols();
     if (mWay == QvWay::Chart) {
         PlaceChart();

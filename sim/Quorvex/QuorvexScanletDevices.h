@@ -32,6 +32,7 @@ constexpr int64_t kQvStatusConnected = 34;
 constexpr int64_t kQvStatusCalibrated = 204;
 constexpr int64_t kQvStatusClosed = 403;
 constexpr int64_t kQvStatusFound = 409;
+constexpr int64_t kQvStatusText = 404;
 constexpr int64_t kQvBoxError = -1002;
 constexpr int64_t kQvBoxWarning = -1001;
 
@@ -75,7 +76,7 @@ public:
     // The readings that measuring the patch takes, in the order the device takes them: the
     // patch, its row or the whole chart, as the way says. MvError when the device fails
     // or gives an empty reading.
-    void Measure(int patch, std::vector<std::pair<int, MvVector>>& readings);
+    void Measure(int patch, std::vector<std::pair<int, MvVector>>& readings, QvContext& c);
 
     // Monitor measuring: the instrument in emission mode, one reading, back to its mode.
     bool BeginEmission(QvContext& c);
@@ -103,6 +104,7 @@ private:
     std::vector<QvWay> mWays;  // what the connected device offers
     QvWay mWay = QvWay::Spot;
     uint64_t mMain = 0;
+    QvContext* mCalling = nullptr;  // during a device call: where its notices go
     MvMatrix mValues;
     int64_t mLayout = -1;
     MvMatrix mSamples;

@@ -1,6 +1,7 @@
 #include "MvSimKit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +30,8 @@ struct State {
     int64_t nominalWaitMs = 0;
     int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
     std::vector<std::vector<float>> samples;
+    OperatorNotice operatorNotice;
+    std::atomic<bool> operatorCancelled{false};
 };
 
 State& Kit()
@@ -307,6 +310,37 @@ std::optional<std::vector<float>> ReadSample(
     return values;
 }
 
+void SetOperator(OperatorNotice notice)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.operatorNotice = std::move(notice);
+    kit.operatorCancelled = false;
+}
+
+bool Operator(const std::string& what)
+{
+    OperatorNotice notice;
+    State& kit = Kit();
+    {
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        notice = kit.operatorNotice;
+    }
+    if (!notice || kit.operatorCancelled)
+        return false;
+    notice(what);
+    // In steps, so that a cancel ends the wait soon.
+    constexpr int kStepMs = 50;
+    for (int waited = 0; waited < kOperatorMs; waited += kStepMs) {
+        if (kit.operatorCancelled)
+            return false;
+        Wait(kStepMs);
+    }
+    return !kit.operatorCancelled;
+}
+
+void CancelOperator() { Kit().operatorCancelled = true; }
+
 void AddResetHook(const std::string& name, std::function<void()> hook)
 {
     State& kit = Kit();
@@ -333,6 +367,7 @@ void Reset()
         kit.nominalWaitMs = 0;
         kit.scaledWaitNs = 0;
         kit.samples.clear();
+        kit.operatorNotice = nullptr;
         hooks = kit.resetHooks;
     }
     for (const auto& entry : hooks)

@@ -111,12 +111,28 @@ MV_SIM_EXPORT int SampleCount();
 MV_SIM_EXPORT std::optional<std::vector<float>> ReadSample(
     const std::string& instrument, int index, int count, double firstNm, double stepNm, double scale = 1.0);
 
+// ---- the operator ----
+// A host that plays the operator at the instrument (the measuring program's default mode)
+// sets a notice. A simulation that waits for the operator (a button press, the white tile,
+// a strip drawn by hand) then calls Operator with what it waits for: the host is told, the
+// operator does it after kOperatorMs nominal (Wait, under the time scale) and Operator
+// answers true. Without a host's operator (the plug-in tests), or once CancelOperator was
+// called, Operator answers false at once and the simulation keeps its scripted behaviour.
+// The notice runs on the simulation's thread without the kit's lock held.
+constexpr int kOperatorMs = 1500;
+using OperatorNotice = std::function<void(const std::string& what)>;
+MV_SIM_EXPORT void SetOperator(OperatorNotice notice);
+MV_SIM_EXPORT bool Operator(const std::string& what);
+// The operator gives up: the waits for the operator in progress and to come answer false
+// until SetOperator is called again. Callable from any thread.
+MV_SIM_EXPORT void CancelOperator();
+
 // ---- reset ----
 // A simulation's own reset (its default values), run by Reset under the name; a hook of
 // the same name replaces the earlier one. Simulations add theirs when they are loaded.
 MV_SIM_EXPORT void AddResetHook(const std::string& name, std::function<void()> hook);
-// Empties the call log, the scripted results, the values, the event sinks, the samples
-// and the wait total, then runs every reset hook.
+// Empties the call log, the scripted results, the values, the event sinks, the samples,
+// the operator and the wait total, then runs every reset hook.
 MV_SIM_EXPORT void Reset();
 
 // ---- helpers of the simulated SDKs ----

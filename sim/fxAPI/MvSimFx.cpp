@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,7 @@ struct Buttons {
     std::mutex lock;
     std::deque<std::pair<int, int>> scripted;
     bool timed = false;
+    bool released = false;  // the operator's press was seen: the next poll finds the button up
     int flags[2] = {};
     int fromMs = 0;
     int toMs = -1;
@@ -42,6 +44,7 @@ void SetDefaults()
     const std::lock_guard<std::mutex> guard(buttons.lock);
     buttons.scripted.clear();
     buttons.timed = false;
+    buttons.released = false;
 }
 
 const bool gRegistered = [] {
@@ -201,8 +204,20 @@ DI_RESULT DIGetButtonStatus(DI_HANDLE handle, int32_t* flags)
     if (!flags)
         return kDiWrongArgument;
     Buttons& buttons = GetButtons();
-    const std::lock_guard<std::mutex> guard(buttons.lock);
+    std::unique_lock<std::mutex> guard(buttons.lock);
     flags[0] = flags[1] = 0;
+    if (buttons.scripted.empty() && !buttons.timed) {
+        // A press of the host's operator, then the button up again.
+        if (std::exchange(buttons.released, false))
+            return kDiOk;
+        guard.unlock();
+        if (MvSimKit::Operator("Press the button on the instrument")) {
+            guard.lock();
+            flags[0] = flags[1] = 1;
+            buttons.released = true;
+        }
+        return kDiOk;
+    }
     if (!buttons.scripted.empty()) {
         flags[0] = buttons.scripted.front().first;
         flags[1] = buttons.scripted.front().second;
