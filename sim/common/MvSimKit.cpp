@@ -16,6 +16,7 @@ namespace {
 struct Script {
     int remaining;  // -1: every call
     int code;
+    int skip = 0;  // calls still to answer as unscripted
 };
 
 // Everything behind one lock. Callbacks (event sinks, reset hooks) are copied out and run
@@ -34,9 +35,36 @@ struct State {
     std::atomic<bool> operatorCancelled{false};
 };
 
+// "function:skip:count:code,..." of MV_SIM_FAIL; entries that do not parse are left out.
+void ScriptsFromEnvironment(std::map<std::string, Script>& scripts)
+{
+    const char* text = std::getenv("MV_SIM_FAIL");
+    std::istringstream entries(text ? text : "");
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        std::istringstream fields(entry);
+        std::string function;
+        std::string number;
+        int values[3] = {};
+        bool ok = std::getline(fields, function, ':') && !function.empty();
+        for (int& value : values) {
+            ok = ok && std::getline(fields, number, ':');
+            if (ok) {
+                const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+                ok = error == std::errc() && end == number.data() + number.size();
+            }
+        }
+        if (ok && values[0] >= 0 && values[1] != 0)
+            scripts[function] = Script{values[1] < 0 ? -1 : values[1], values[2], values[0]};
+    }
+}
+
 State& Kit()
 {
-    static State* state = new State();  // never destroyed: simulations may call at exit
+    static State* state = [] {
+        auto* made = new State();  // never destroyed: simulations may call at exit
+        ScriptsFromEnvironment(made->scripts);
+        return made;
+    }();
     return *state;
 }
 
@@ -122,6 +150,16 @@ void FailNext(const std::string& function, int count, int code)
         kit.scripts[function] = Script{count < 0 ? -1 : count, code};
 }
 
+void FailAfter(const std::string& function, int skip, int count, int code)
+{
+    FailNext(function, count, code);
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    const auto found = kit.scripts.find(function);
+    if (found != kit.scripts.end())
+        found->second.skip = std::max(0, skip);
+}
+
 int TakeResult(const std::string& function)
 {
     State& kit = Kit();
@@ -129,6 +167,10 @@ int TakeResult(const std::string& function)
     const auto found = kit.scripts.find(function);
     if (found == kit.scripts.end())
         return 0;
+    if (found->second.skip > 0) {
+        --found->second.skip;
+        return 0;
+    }
     const int code = found->second.code;
     if (found->second.remaining > 0 && --found->second.remaining == 0)
         kit.scripts.erase(found);
@@ -362,6 +404,7 @@ void Reset()
         const std::lock_guard<std::mutex> hold(kit.lock);
         kit.calls.clear();
         kit.scripts.clear();
+        ScriptsFromEnvironment(kit.scripts);
         kit.values.clear();
         kit.sinks.clear();
         kit.nominalWaitMs = 0;

@@ -52,6 +52,11 @@ MV_SIM_EXPORT void ClearCalls();
 // The next count calls of function answer code (count -1: every call until Reset); a
 // later script for the same function replaces the earlier one.
 MV_SIM_EXPORT void FailNext(const std::string& function, int count, int code);
+// The same after skip calls that answer as unscripted. A program run as a black box gets
+// such scripts from the environment variable MV_SIM_FAIL, read when the kit is loaded and
+// again by Reset: "function:skip:count:code" entries separated by ",", for example
+// "I1_TriggerMeasurement:3:1:12", the fourth trigger answering 12 (instrument unplugged).
+MV_SIM_EXPORT void FailAfter(const std::string& function, int skip, int count, int code);
 // The scripted code for this call of function, consuming one; 0 when none is scripted.
 MV_SIM_EXPORT int TakeResult(const std::string& function);
 // Record, then TakeResult.

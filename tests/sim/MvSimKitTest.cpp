@@ -194,3 +194,46 @@ TEST_F(MvSimKitTest, WithoutAHostsSampleNothingIsRead)
     EXPECT_EQ(MvSimKit::SampleCount(), 0);
     EXPECT_FALSE(MvSimKit::ReadSample("x", 0, 36, 380, 10));
 }
+
+TEST_F(MvSimKitTest, FailuresAfterSomeCallsComeFromTheCallOrTheEnvironment)
+{
+    MvSimKit::FailAfter("F", 2, 1, 12);
+    std::vector<int> codes;
+    for (int i = 0; i < 4; ++i)
+        codes.push_back(MvSimKit::TakeResult("F"));
+    EXPECT_EQ(codes, (std::vector<int>{0, 0, 12, 0}));
+
+    // A black-box run scripts the same through MV_SIM_FAIL; broken entries are left out.
+    setenv("MV_SIM_FAIL", "G:1:2:7,broken,H:x:1:3,K:0:-1:5", 1);
+    MvSimKit::Reset();
+    unsetenv("MV_SIM_FAIL");
+    codes.clear();
+    for (int i = 0; i < 4; ++i)
+        codes.push_back(MvSimKit::TakeResult("G"));
+    EXPECT_EQ(codes, (std::vector<int>{0, 7, 7, 0}));
+    EXPECT_EQ(MvSimKit::TakeResult("H"), 0);
+    EXPECT_EQ(MvSimKit::TakeResult("K"), 5);
+    EXPECT_EQ(MvSimKit::TakeResult("K"), 5);
+    MvSimKit::Reset();
+    EXPECT_EQ(MvSimKit::TakeResult("G"), 0);
+}
+
+TEST_F(MvSimKitTest, TheHostsOperatorIsToldAndCanGiveUp)
+{
+    EXPECT_FALSE(MvSimKit::Operator("Press the button"));  // nobody there
+    std::vector<std::string> told;
+    MvSimKit::SetOperator([&told](const std::string& what) { told.push_back(what); });
+    MvSimKit::ResetWaitTotal();
+    EXPECT_TRUE(MvSimKit::Operator("Press the button"));
+    EXPECT_EQ(told, std::vector<std::string>{"Press the button"});
+    // The operator's time is simulated time.
+    EXPECT_EQ(MvSimKit::NominalWaitMs(), MvSimKit::kOperatorMs);
+
+    std::thread giveUp([] { MvSimKit::CancelOperator(); });
+    giveUp.join();
+    EXPECT_FALSE(MvSimKit::Operator("Place the instrument on the white tile"));
+    MvSimKit::SetOperator([&told](const std::string& what) { told.push_back(what); });
+    MvSimKit::Reset();
+    EXPECT_FALSE(MvSimKit::Operator("after a reset"));
+    EXPECT_EQ(told.size(), 1u);
+}
