@@ -157,7 +157,7 @@ private:
         mReadings.assign(mReadings.size(), std::nullopt);
         mMeasuredHex = mReferenceHex;
         c.Send({QvId::ColorSetData, mMain, 0, 0, mMeasuredHex});
-        mDevices.Status(c, kQvBoxWarning,
+        mDevices.Status(c, kQvStatusWarning,
             "The readings of " + before + " were discarded: measure the chart again with " + mDevices.Name() + ".");
     }
 
@@ -217,7 +217,7 @@ private:
         try {
             mDevices.Measure(patch, readings, c);
         } catch (const MvError& e) {
-            mDevices.Status(c, kQvBoxError, QvErrorText(e));
+            mDevices.Fault(c, e);
             return;
         }
         for (const auto& [index, reading] : readings)

@@ -9,6 +9,7 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSpectra.h"
+#include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 #include "MvSimKit.h"
@@ -108,6 +109,25 @@ void QvScanletDevices::Status(QvContext& c, int64_t code, const std::string& tex
     c.Send({QvId::DeviceStatus, mMain, QvSigned(code), 0, text});
 }
 
+void QvScanletDevices::Fault(QvContext& c, const MvError& e)
+{
+    const std::string text = mDeviceName.empty() ? QvErrorText(e) : mDeviceName + ": " + QvErrorText(e);
+    c.Log("# device error " + std::to_string(e.GetCode()) + ": " + text);
+    if (e.GetCode() == MvErr::MeasDeviceNotFound && mDevice) {
+        if (mOpen) {
+            try {
+                mDevice->Close();
+            } catch (const MvError&) {
+            }
+        }
+        mOpen = false;
+        Status(c, kQvStatusClosed); // not connected, still chosen: Connect stays at hand
+        Status(c, kQvStatusError, text + " (connect it again)");
+        return;
+    }
+    Status(c, kQvStatusError, text);
+}
+
 void QvScanletDevices::DropDevice()
 {
     if (!mDevice)
@@ -129,7 +149,11 @@ void QvScanletDevices::Select(int index, QvContext& c)
         mDevice = mModules.Create(mDevices[index].c_str());
         mDeviceName = mDevices[index];
     } catch (const MvError& e) {
-        Status(c, kQvBoxError, QvErrorText(e));
+        // Nothing of the device before stays on show.
+        mDeviceName.clear();
+        c.Send({QvId::SerialNumber, mMain, 0, 0, {}});
+        Status(c, kQvStatusLost);
+        Status(c, kQvStatusError, mDevices[index] + ": " + QvErrorText(e));
         return;
     }
     c.Send({QvId::SelectDevice, mMain, QvSigned(index), 0, mDeviceName});
@@ -194,6 +218,17 @@ void QvScanletDevices::PlaceChart()
         const std::string chart = std::to_string(rows) + ";" + std::to_string(columns) + ";0;;0";
         mDevice->GetInfo("ChartMeasure", chart.c_str(), none, sizeof none);
     }
+    const std::string setup = Answer("ChartSetup");
+    if (!setup.empty()) {
+        MvDataBase record;
+        record.Parse(MvString(setup.c_str()));
+        record.SetInt("Rows", rows);
+        record.SetInt("MaxRows", rows);
+        record.SetInt("Cols", columns);
+        record.SetInt("Page", 0); // the first of one page
+        record.SetInt("Pages", 1);
+        mDevice->GetInfo("ChartSetup", record.ToString().c_str(), nullptr, 0);
+    }
     if (!Answer("GetRowCount").empty()) {
         mDevice->GetInfo("SetRowCount", std::to_string(rows).c_str(), nullptr, 0);
         mDevice->GetInfo("SetColCount", std::to_string(columns).c_str(), nullptr, 0);
@@ -235,7 +270,7 @@ void QvScanletDevices::Connect(QvContext& c)
             mDevice->WhiteCalibration();
         mOpen = true;
     } catch (const MvError& e) {
-        Status(c, kQvBoxError, QvErrorText(e));
+        Fault(c, e);
         return;
     }
     Status(c, kQvStatusConnected);
@@ -384,6 +419,7 @@ void QvScanletDevices::Scan(int first, int last, std::vector<std::pair<int, MvVe
     for (int i = first; i < last; ++i)
         mDevice->Measure(mValues.GetColumn(i));
     mDevice->Measure(MvVector());
+    MvSimKit::ChartPlaced(); // for a chart reader that waits for its sheet
     MvVector reading;
     for (int i = first; i < last; ++i) {
         mDevice->GetData(reading);

@@ -33,6 +33,9 @@ constexpr int64_t kQvStatusCalibrated = 204;
 constexpr int64_t kQvStatusClosed = 403;
 constexpr int64_t kQvStatusFound = 409;
 constexpr int64_t kQvStatusText = 404;
+constexpr int64_t kQvStatusLost = 8;     // no instrument found: not connected, not calibrated
+constexpr int64_t kQvStatusError = 1000;   // the status line with the error icon
+constexpr int64_t kQvStatusWarning = 1001; // the status line with the warning icon
 constexpr int64_t kQvBoxError = -1002;
 constexpr int64_t kQvBoxWarning = -1001;
 
@@ -69,6 +72,9 @@ public:
     void ChooseWay(int way, QvContext& c);
     QvWay Way() const { return mWay; }
     void Status(QvContext& c, int64_t code, const std::string& text = {});
+    // A failure of the device shown in the device panel's status; an instrument that is
+    // gone is closed and shown as not found until it is connected again.
+    void Fault(QvContext& c, const MvError& e);
 
     // The chart to measure: its patch values (a column per patch), its layout value and
     // what lies under the head at each patch (QvSampleSpectra).

@@ -28,6 +28,7 @@ struct State {
     std::map<std::string, std::string> values;
     std::map<std::string, EventSink> sinks;
     std::vector<std::pair<std::string, std::function<void()>>> resetHooks;
+    std::map<std::string, std::function<void()>> placedHooks;
     int64_t nominalWaitMs = 0;
     int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
     std::vector<std::vector<float>> samples;
@@ -379,6 +380,34 @@ bool Operator(const std::string& what)
         Wait(kStepMs);
     }
     return !kit.operatorCancelled;
+}
+
+void AddPlacedHook(const std::string& name, std::function<void()> hook)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.placedHooks[name] = std::move(hook);
+}
+
+void ChartPlaced()
+{
+    std::vector<std::function<void()>> hooks;
+    {
+        State& kit = Kit();
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        for (const auto& entry : kit.placedHooks)
+            hooks.push_back(entry.second);
+    }
+    for (const auto& hook : hooks)
+        if (hook)
+            hook();
+}
+
+bool HasOperator()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return bool(kit.operatorNotice);
 }
 
 void CancelOperator() { Kit().operatorCancelled = true; }

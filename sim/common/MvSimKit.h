@@ -128,6 +128,15 @@ constexpr int kOperatorMs = 1500;
 using OperatorNotice = std::function<void(const std::string& what)>;
 MV_SIM_EXPORT void SetOperator(OperatorNotice notice);
 MV_SIM_EXPORT bool Operator(const std::string& what);
+// True while a host plays the operator: simulations then also deliver their events on a
+// thread of their own, as the vendor's SDK does, where the plug-in tests pump them.
+MV_SIM_EXPORT bool HasOperator();
+// The host's operator has laid the chart it handed (SetSamples) into an instrument that
+// waits for a chart without being asked (a sheet-fed chart reader): ChartPlaced runs on
+// the calling thread what the simulations registered for it, by name (a later hook of
+// the same name replaces the earlier one; Reset keeps them).
+MV_SIM_EXPORT void AddPlacedHook(const std::string& name, std::function<void()> hook);
+MV_SIM_EXPORT void ChartPlaced();
 // The operator gives up: the waits for the operator in progress and to come answer false
 // until SetOperator is called again. Callable from any thread.
 MV_SIM_EXPORT void CancelOperator();
