@@ -243,4 +243,43 @@ TEST_F(ScanletInstruments, ChartReadersReadTheWholeChart)
     ExpectMeasured(kChartReaders, chart);
 }
 
+// The instrument unplugged at its fourth reading: the patch stays unmeasured, the panel
+// shows it, connecting again recovers. Then a chart begun with one instrument and measured
+// with another: the first one's readings are dropped and the entry names the second.
+TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecoversAndOneChartKeepsOneInstrument)
+{
+    if (!mManager.Running())
+        GTEST_SKIP() << mManager.Missing();
+    const std::string chart = CutChart(::testing::TempDir());
+    std::string script = "30000\n30000\n";
+    script += "> 7002 @main @device 0 \"eye-one pro 2\"\n> 8105 @main 1\n";
+    script += "> 6 @main 0 0 \"" + chart + "\"\n";
+    for (int i = 0; i < 4; ++i)
+        script += "> 4605 @main " + std::to_string(i) + "\n";
+    script += "> 8105 @main 1\n";
+    for (int i = 3; i < kPatches; ++i)
+        script += "> 4605 @main " + std::to_string(i) + "\n";
+    for (int i = 0; i < 5; ++i)
+        script += "> 4605 @main " + std::to_string(i) + "\n";
+    script += MeasureLines({"eye-one pro 3", kSpot}, chart);
+    ASSERT_TRUE(RunProgram(script + Finish(), "I1_TriggerMeasurement:3:1:12")) << LogTail(Folder());
+    ExpectMeasured({{"eye-one pro 2", kSpot}, {"eye-one pro 3", kSpot}}, chart);
+    const std::vector<std::string> expected = {
+        "U 1 4602 $main 204 0 \"\"",
+        // The fourth patch: no reading, the instrument shown as not connected.
+        "U 1 4602 $main 403 0 \"\"",
+        "U 1 4602 $main 1000 0 *",
+        "U 1 4602 $main 34 0 \"\"",
+        "U 1 2313 $main 1 0 *",
+        "U 1 7002 $main * 0 \"eye-one pro 3\"",
+        "U 1 4602 $main 1001 0 *",
+        "U 1 2313 $main 2 0 *",
+    };
+    EXPECT_EQ(MvCompareExchange(mProgram->LogLines(), expected), "");
+    const std::string log = ReadAll(Folder() + "/log.txt");
+    EXPECT_NE(log.find("eDeviceNotConnected (connect it again)\""), std::string::npos);
+    EXPECT_NE(log.find("\"The readings of eye-one pro 2 were discarded: measure the chart again with eye-one pro 3.\""),
+        std::string::npos);
+}
+
 } // namespace
