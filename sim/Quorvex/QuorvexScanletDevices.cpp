@@ -153,7 +153,11 @@ void QvScanletDevices::Select(int index, QvContext& c)
         mDeviceName.clear();
         c.Send({QvId::SerialNumber, mMain, 0, 0, {}});
         Status(c, kQvStatusLost);
-        Status(c, kQvStatusError, mDevices[index] + ": " + QvErrorText(e));
+        // A plug-in makes no device when its vendor library is missing.
+        const std::string why = e.GetCode() == MvErr::CreateObjectErr
+            ? "the instrument's SDK could not be loaded, no device was made"
+            : QvErrorText(e);
+        Status(c, kQvStatusError, mDevices[index] + ": " + why);
         return;
     }
     c.Send({QvId::SelectDevice, mMain, QvSigned(index), 0, mDeviceName});

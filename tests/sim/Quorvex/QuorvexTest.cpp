@@ -733,7 +733,7 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     const std::vector<UiMessage> first = Call(0);
     ASSERT_EQ(Ids(first),
         (std::vector<int32_t>{
-            7002, 4611, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 30000}));
+            7002, 4611, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601, 30000}));
     EXPECT_EQ(first[0].target, main);
     EXPECT_EQ(first[0].text, "Simulon (printer)");
     EXPECT_EQ(first[3].param, 34u);
@@ -789,9 +789,14 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_TRUE(Call(7002, main, U(-3)).empty());
     EXPECT_TRUE(Call(7002, main, U(-1), 1).empty());
     const std::vector<UiMessage> open = Call(8105, main, 1);
-    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008}));
+    // Status, serial, conditions, then the measure direction choice: cleared, the device's
+    // ways (patch by patch, a row per scan), the way chosen.
+    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601}));
     EXPECT_EQ(open[0].param, 34u);
     EXPECT_EQ(open[1].param, 204u);
+    EXPECT_EQ(open[10].text, "Patch by patch");
+    EXPECT_EQ(open[11].text, "Row by row (scan)");
+    EXPECT_EQ(open[12].param, 0u);
     EXPECT_FALSE(open[2].text.empty()); // the instrument's serial number
 
     // Open with an empty text asks for the file; the chooser answers inside the request.
@@ -915,10 +920,10 @@ TEST_F(Quorvex, ScanletConditionsComeFromTheConnectedInstrument)
     // Chosen while disconnected: not set.
     EXPECT_TRUE(Call(7008, main, 1, 0, "M1").empty());
     const std::vector<UiMessage> again = Call(8105, main, 1);
-    ASSERT_FALSE(again.empty());
-    EXPECT_EQ(again.back().id, 7008);
-    EXPECT_EQ(again.back().param, 2u);
-    EXPECT_EQ(again.back().text, "M2");
+    const auto condition = std::find_if(again.begin(), again.end(), [](const UiMessage& m) { return m.id == 7008; });
+    ASSERT_NE(condition, again.end());
+    EXPECT_EQ(condition->param, 2u);
+    EXPECT_EQ(condition->text, "M2");
 
     // Another instrument, its own list: the manual one has no combined condition.
     EXPECT_EQ(connect("Simulon (manual)"),
