@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -55,10 +56,27 @@ public:
 
     int64_t DeviceIndex(const std::string& name) const override { return mDevices.Index(name); }
 
-    void Tick(QvContext& c) override { mMonitor.Tick(c); }
+    void Tick(QvContext& c) override
+    {
+        if (!mDevices.Poll(c))
+            return;
+        while (!mHeld.empty() && !mDevices.Busy()) {
+            const QvMessage m = std::move(mHeld.front());
+            mHeld.pop_front();
+            Handle(m, c);
+        }
+        if (!mDevices.Busy())
+            mMonitor.Tick(c);
+    }
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
+        // While an instrument works what follows waits for it, in order; a disconnect
+        // cancels the instrument's wait for the operator.
+        if (mDevices.Busy() && !(m.id == QvId::ConnectDevice && m.param == 0)) {
+            mHeld.push_back(m);
+            return;
+        }
         if (mMonitor.Handle(m, c))
             return;
         const int32_t p = static_cast<int32_t>(m.param);
@@ -213,18 +231,13 @@ private:
         }
         if (patch < 0 || patch >= n)
             return;
-        std::vector<std::pair<int, MvVector>> readings;
-        try {
-            mDevices.Measure(patch, readings, c);
-        } catch (const MvError& e) {
-            mDevices.Fault(c, e);
-            return;
-        }
-        for (const auto& [index, reading] : readings)
-            Keep(index, reading);
-        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
-        if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
-            Complete(c);
+        mDevices.Measure(patch, c, [this, patch](QvContext& context, const QvScanletDevices::Readings& readings) {
+            for (const auto& [index, reading] : readings)
+                Keep(index, reading);
+            context.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
+            if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
+                Complete(context);
+        });
     }
 
     // The chart data of 3011 holds the measured patches in their colours, the others in
@@ -329,6 +342,7 @@ private:
     void MonitorError(const std::string& text, QvContext& c) override { mDevices.Status(c, kQvBoxError, text); }
 
     QvScanletDevices mDevices;
+    std::deque<QvMessage> mHeld;
     uint64_t mMain = 0;
     MvColorChart mReference;
     std::string mReferenceName;

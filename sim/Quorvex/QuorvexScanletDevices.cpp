@@ -1,7 +1,9 @@
 #include "QuorvexScanletDevices.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <sstream>
 
@@ -17,22 +19,6 @@
 #include "Mvio/MvFileSpec.h"
 
 namespace {
-
-// The context of the device call in progress, for the operator's notices.
-class Calling {
-public:
-    Calling(QvContext*& slot, QvContext& c)
-        : mSlot(slot)
-    {
-        mSlot = &c;
-    }
-    ~Calling() { mSlot = nullptr; }
-    Calling(const Calling&) = delete;
-    Calling& operator=(const Calling&) = delete;
-
-private:
-    QvContext*& mSlot;
-};
 
 // Message 3 selector and message 4601: the measure direction choice.
 constexpr int32_t kMeasureDirection = 4601;
@@ -82,14 +68,14 @@ QvScanletDevices::QvScanletDevices(QvContext& c)
     }
     c.Log("# plug-ins: " + std::to_string(mDevices.size()) + " devices");
     // The operator at the simulated instruments: what they wait for is shown in the status.
-    MvSimKit::SetOperator([this](const std::string& what) {
-        if (mCalling)
-            Status(*mCalling, kQvStatusText, what);
-    });
+    MvSimKit::SetOperator([this](const std::string& what) { Notice(what); });
 }
 
 QvScanletDevices::~QvScanletDevices()
 {
+    MvSimKit::CancelOperator();
+    if (mJob.valid())
+        mJob.wait();
     MvSimKit::SetOperator(nullptr);
     DropDevice();
     try {
@@ -245,49 +231,115 @@ void QvScanletDevices::Connect(QvContext& c)
         Status(c, kQvBoxWarning, "No instrument chosen");
         return;
     }
-    const Calling calling(mCalling, c);
-    try {
-        mDevice->Open();
-        // Spot readings where the device takes them, else scans; the operator may choose
-        // another way the device offers in the measure direction choice.
-        // Chart readers read the whole chart; hand-helds patch by patch or a row per scan.
-        mWays.clear();
-        const bool scans = Supports(kMvModeReflectanceScan);
-        if (scans && ReadsCharts()) {
-            mWays.push_back(QvWay::Chart);
-        } else {
-            const bool spot = Supports(kMvModeReflectance);
-            if (spot)
-                mWays.push_back(QvWay::Spot);
-            if (scans)
-                mWays.push_back(QvWay::Rows);
-            if (scans && !spot)
+    Status(c, kQvStatusText, "Connecting " + mDeviceName + "...");
+    Run(
+        c,
+        [this] {
+            mDevice->Open();
+            // Chart readers read the whole chart; hand-helds patch by patch or a row per
+            // scan. The first way is taken; the measure direction choice offers the others.
+            mWays.clear();
+            const bool scans = Supports(kMvModeReflectanceScan);
+            if (scans && ReadsCharts()) {
                 mWays.push_back(QvWay::Chart);
-        }
-        if (mWays.empty())
-            throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
-        mWay = mWays.front();
-        mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
-        if (Asks("NeedsBlackCalibration"))
-            mDevice->BlackCalibration();
-        if (Asks("NeedsWhiteCalibration"))
-            mDevice->WhiteCalibration();
-        mOpen = true;
-    } catch (const MvError& e) {
-        Fault(c, e);
-        return;
+            } else {
+                const bool spot = Supports(kMvModeReflectance);
+                if (spot)
+                    mWays.push_back(QvWay::Spot);
+                if (scans)
+                    mWays.push_back(QvWay::Rows);
+                if (scans && !spot)
+                    mWays.push_back(QvWay::Chart);
+            }
+            if (mWays.empty())
+                throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
+            mWay = mWays.front();
+            mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+            Notice("Calibrating " + mDeviceName + "...");
+            if (Asks("NeedsBlackCalibration"))
+                mDevice->BlackCalibration();
+            if (Asks("NeedsWhiteCalibration"))
+                mDevice->WhiteCalibration();
+        },
+        [this](QvContext& context) {
+            mOpen = true;
+            Status(context, kQvStatusPlain, "%EMPTY%"); // clears the status line
+            Status(context, kQvStatusConnected);
+            Status(context, kQvStatusCalibrated);
+            char serial[64] = {};
+            try {
+                mDevice->GetInfo("SerialNumber", nullptr, serial, sizeof serial);
+            } catch (const MvError&) {
+                serial[0] = 0;
+            }
+            context.Send({QvId::SerialNumber, mMain, 0, 0, serial});
+            SendConditions(context);
+            SendWays(context);
+        });
+}
+
+// ---- device jobs ----
+
+void QvScanletDevices::Notice(const std::string& text)
+{
+    const std::lock_guard<std::mutex> hold(mNoticeLock);
+    mNotices.push_back(text);
+}
+
+void QvScanletDevices::RelayNotices(QvContext& c)
+{
+    std::vector<std::string> notices;
+    {
+        const std::lock_guard<std::mutex> hold(mNoticeLock);
+        notices.swap(mNotices);
     }
-    Status(c, kQvStatusConnected);
-    Status(c, kQvStatusCalibrated);
-    char serial[64] = {};
+    for (const std::string& text : notices)
+        Status(c, kQvStatusText, text);
+}
+
+// The device's work runs on a thread of its own, so that the window keeps painting while
+// an instrument waits; what is done quickly is finished before the call returns.
+void QvScanletDevices::Run(QvContext& c, std::function<void()> work, std::function<void(QvContext&)> done)
+{
+    constexpr auto kInline = std::chrono::milliseconds(50);
+    mDone = std::move(done);
+    mCancelled = false;
+    mJob = std::async(std::launch::async, std::move(work));
+    if (mJob.wait_for(kInline) == std::future_status::ready)
+        Poll(c);
+    else
+        RelayNotices(c);
+}
+
+bool QvScanletDevices::Poll(QvContext& c)
+{
+    if (!mJob.valid())
+        return true;
+    RelayNotices(c);
+    if (mJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    std::function<void(QvContext&)> done = std::move(mDone);
+    mDone = nullptr;
     try {
-        mDevice->GetInfo("SerialNumber", nullptr, serial, sizeof serial);
-    } catch (const MvError&) {
-        serial[0] = 0;
+        mJob.get();
+    } catch (const MvError& e) {
+        RelayNotices(c);
+        Status(c, kQvStatusPlain, "%EMPTY%");
+        Fault(c, e);
+        done = nullptr;
     }
-    c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
-    SendConditions(c);
-    SendWays(c);
+    mJob = {};
+    RelayNotices(c);
+    if (mCancelled) {
+        // The operator gave up the wait: the instrument stays closed.
+        MvSimKit::SetOperator([this](const std::string& what) { Notice(what); });
+        mCancelled = false;
+        CloseDevice(c);
+        return true;
+    }
+    if (done)
+        done(c);
+    return true;
 }
 
 // The measure direction choice: emptied, the ways of the device, the current one selected.
@@ -377,6 +429,18 @@ void QvScanletDevices::ChooseCondition(int index, QvContext& c)
 
 void QvScanletDevices::Disconnect(QvContext& c)
 {
+    if (Busy()) {
+        // A wait for the operator ends; the instrument is closed when its work returns.
+        mCancelled = true;
+        MvSimKit::CancelOperator();
+        Status(c, kQvStatusText, "Cancelling...");
+        return;
+    }
+    CloseDevice(c);
+}
+
+void QvScanletDevices::CloseDevice(QvContext& c)
+{
     if (mDevice && mOpen) {
         try {
             mDevice->Close();
@@ -417,7 +481,7 @@ void RequireReading(const MvVector& reading, int patch)
 
 } // namespace
 
-void QvScanletDevices::Scan(int first, int last, std::vector<std::pair<int, MvVector>>& readings)
+void QvScanletDevices::Scan(int first, int last, Readings& readings)
 {
     HandSamples(first, last);
     for (int i = first; i < last; ++i)
@@ -433,27 +497,32 @@ void QvScanletDevices::Scan(int first, int last, std::vector<std::pair<int, MvVe
     mDevice->GetData(reading); // the empty end, which clears the scan
 }
 
-void QvScanletDevices::Measure(int patch, std::vector<std::pair<int, MvVector>>& readings, QvContext& c)
+void QvScanletDevices::Measure(int patch, QvContext& c, std::function<void(QvContext&, const Readings&)> keep)
 {
-    const Calling calling(mCalling, c);
-    const int n = mValues.GetCols();
-    if (mWay == QvWay::Chart) {
-        PlaceChart();
-        Scan(0, n, readings);
-        return;
-    }
-    if (mWay == QvWay::Rows) {
-        const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
-        const int first = patch / rowLength * rowLength;
-        Scan(first, std::min(n, first + rowLength), readings);
-        return;
-    }
-    HandSamples(patch, patch + 1);
-    MvVector reading;
-    mDevice->Measure(mValues.GetColumn(patch));
-    mDevice->GetData(reading);
-    RequireReading(reading, patch);
-    readings.emplace_back(patch, reading);
+    auto readings = std::make_shared<Readings>();
+    Run(
+        c,
+        [this, patch, readings] {
+            const int n = mValues.GetCols();
+            if (mWay == QvWay::Chart) {
+                PlaceChart();
+                Scan(0, n, *readings);
+                return;
+            }
+            if (mWay == QvWay::Rows) {
+                const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
+                const int first = patch / rowLength * rowLength;
+                Scan(first, std::min(n, first + rowLength), *readings);
+                return;
+            }
+            HandSamples(patch, patch + 1);
+            MvVector reading;
+            mDevice->Measure(mValues.GetColumn(patch));
+            mDevice->GetData(reading);
+            RequireReading(reading, patch);
+            readings->emplace_back(patch, reading);
+        },
+        [keep = std::move(keep), readings](QvContext& context) { keep(context, *readings); });
 }
 
 bool QvScanletDevices::BeginEmission(QvContext& c)

@@ -3,6 +3,9 @@
 // The measuring program's instruments in the default mode: the devices of the plug-ins
 // beside the program, the chosen one connected, its measurement conditions, its readings.
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +35,8 @@ constexpr int64_t kQvStatusConnected = 34;
 constexpr int64_t kQvStatusCalibrated = 204;
 constexpr int64_t kQvStatusClosed = 403;
 constexpr int64_t kQvStatusFound = 409;
-constexpr int64_t kQvStatusText = 404;
+constexpr int64_t kQvStatusText = 404;   // a text in the status line
+constexpr int64_t kQvStatusPlain = 0;    // the status line without icon; "%EMPTY%" clears it
 constexpr int64_t kQvStatusLost = 8;     // no instrument found: not connected, not calibrated
 constexpr int64_t kQvStatusError = 1000;   // the status line with the error icon
 constexpr int64_t kQvStatusWarning = 1001; // the status line with the warning icon
@@ -76,13 +80,21 @@ public:
     // gone is closed and shown as not found until it is connected again.
     void Fault(QvContext& c, const MvError& e);
 
+    // A device's work (connecting, measuring) may outlast the call that began it: while it
+    // runs the program holds back what would touch the device, and Poll (each heartbeat)
+    // relays what the instrument waits for and finishes the work once it has ended.
+    bool Busy() const { return mJob.valid(); }
+    // True when no work is running any more.
+    bool Poll(QvContext& c);
+
     // The chart to measure: its patch values (a column per patch), its layout value and
     // what lies under the head at each patch (QvSampleSpectra).
     void SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples);
-    // The readings that measuring the patch takes, in the order the device takes them: the
-    // patch, its row or the whole chart, as the way says. MvError when the device fails
-    // or gives an empty reading.
-    void Measure(int patch, std::vector<std::pair<int, MvVector>>& readings, QvContext& c);
+    // Measures the patch, its row or the whole chart, as the way says; keep gets the
+    // readings in the order the device took them. A failure of the device, or an empty
+    // reading, is shown (Fault) and keeps nothing.
+    using Readings = std::vector<std::pair<int, MvVector>>;
+    void Measure(int patch, QvContext& c, std::function<void(QvContext&, const Readings&)> keep);
 
     // Monitor measuring: the instrument in emission mode, one reading, back to its mode.
     bool BeginEmission(QvContext& c);
@@ -99,7 +111,11 @@ private:
     std::string Answer(const char* key, const char* data = nullptr);
     bool ReadsCharts();
     void PlaceChart();
-    void Scan(int first, int last, std::vector<std::pair<int, MvVector>>& readings);
+    void Scan(int first, int last, Readings& readings);
+    void CloseDevice(QvContext& c);
+    void Run(QvContext& c, std::function<void()> work, std::function<void(QvContext&)> done);
+    void Notice(const std::string& text);
+    void RelayNotices(QvContext& c);
     void HandSamples(int first, int last);
 
     MvModuleMgr mModules;
@@ -110,7 +126,11 @@ private:
     std::vector<QvWay> mWays;  // what the connected device offers
     QvWay mWay = QvWay::Spot;
     uint64_t mMain = 0;
-    QvContext* mCalling = nullptr;  // during a device call: where its notices go
+    std::future<void> mJob;
+    std::function<void(QvContext&)> mDone;
+    bool mCancelled = false;
+    std::mutex mNoticeLock;  // what the instrument waits for, told on the job's thread
+    std::vector<std::string> mNotices;
     MvMatrix mValues;
     int64_t mLayout = -1;
     MvMatrix mSamples;
