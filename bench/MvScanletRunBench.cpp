@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -191,16 +192,19 @@ void BM_ScanletMeasuresTheChart(benchmark::State& state, const char* device, boo
 
 BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, SimulonPrinter, "Simulon (printer)", false)
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-// The chart readers on the simulation's own time (no MV_TIME_SCALE): 1,617 patches each.
-BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, Tabulor, "eye-one iO", true)
-    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, Tabulex, "eye-one iO 3", true)
-    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, Sheetor, "eye-one iSis 2", true)
-    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, Larchet, "Konica Minolta FD-9", true)
-    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, Fernwick, "MYIRO-9", true)
-    ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The chart readers on the simulation's own time (no MV_TIME_SCALE): 1,617 patches each,
+// a case per plug-in.
+const bool gChartReaders = [] {
+    const std::pair<const char*, const char*> readers[] = {{"Tabulor", "eye-one iO"}, {"Tabulex", "eye-one iO 3"},
+        {"Sheetor", "eye-one iSis 2"}, {"Larchet", "Konica Minolta FD-9"}, {"Fernwick", "MYIRO-9"}};
+    for (const auto& [plugin, device] : readers)
+        benchmark::RegisterBenchmark((std::string("BM_ScanletMeasuresTheChart/") + plugin).c_str(),
+            [device = device](benchmark::State& state) { BM_ScanletMeasuresTheChart(state, device, true); })
+            ->UseManualTime()
+            ->Iterations(2)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

@@ -193,6 +193,17 @@ protected:
         }
     }
 
+    // One program start measuring the chart with each run's device and way in turn.
+    void MeasureInOneRun(const std::vector<DeviceRun>& runs)
+    {
+        const std::string chart = CutChart(::testing::TempDir());
+        std::string script = "30000\n30000\n";
+        for (const DeviceRun& run : runs)
+            script += MeasureLines(run, chart);
+        ASSERT_TRUE(RunProgram(script + Finish())) << LogTail(Folder());
+        ExpectMeasured(runs, chart);
+    }
+
     MvwxWindowManager mManager;
     std::unique_ptr<MvBlackBoxProgram> mProgram;
 };
@@ -219,12 +230,7 @@ TEST_F(ScanletInstruments, HandHeldsMeasureTheChartPatchByPatchAndRowByRow)
 {
     if (!mManager.Running())
         GTEST_SKIP() << mManager.Missing();
-    const std::string chart = CutChart(::testing::TempDir());
-    std::string script = "30000\n30000\n";
-    for (const DeviceRun& run : kHandHelds)
-        script += MeasureLines(run, chart);
-    ASSERT_TRUE(RunProgram(script + Finish())) << LogTail(Folder());
-    ExpectMeasured(kHandHelds, chart);
+    MeasureInOneRun(kHandHelds);
     const std::string log = ReadAll(Folder() + "/log.txt");
     // Each offers its ways in the measure direction choice; the FD-7 asks for its button.
     EXPECT_NE(log.find(" 4601 1 \"Row by row (scan)\""), std::string::npos);
@@ -235,12 +241,7 @@ TEST_F(ScanletInstruments, ChartReadersReadTheWholeChart)
 {
     if (!mManager.Running())
         GTEST_SKIP() << mManager.Missing();
-    const std::string chart = CutChart(::testing::TempDir());
-    std::string script = "30000\n30000\n";
-    for (const DeviceRun& run : kChartReaders)
-        script += MeasureLines(run, chart);
-    ASSERT_TRUE(RunProgram(script + Finish())) << LogTail(Folder());
-    ExpectMeasured(kChartReaders, chart);
+    MeasureInOneRun(kChartReaders);
 }
 
 // The instrument unplugged at its fourth reading: the patch stays unmeasured, the panel
