@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "MvColor/MvColorCharts.h"
@@ -256,10 +256,19 @@ void QvScanletDevices::Connect(QvContext& c)
             mWay = mWays.front();
             mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
             Notice("Calibrating " + mDeviceName + "...");
-            if (Asks("NeedsBlackCalibration"))
-                mDevice->BlackCalibration();
-            if (Asks("NeedsWhiteCalibration"))
-                mDevice->WhiteCalibration();
+            try {
+                if (Asks("NeedsBlackCalibration"))
+                    mDevice->BlackCalibration();
+                if (Asks("NeedsWhiteCalibration"))
+                    mDevice->WhiteCalibration();
+            } catch (const MvError&) {
+                // Opened but not calibrated: closed again, so that Connect starts afresh.
+                try {
+                    mDevice->Close();
+                } catch (const MvError&) {
+                }
+                throw;
+            }
         },
         [this](QvContext& context) {
             mOpen = true;
