@@ -334,7 +334,9 @@ bool QvScanletDevices::Poll(QvContext& c)
     } catch (const MvError& e) {
         RelayNotices(c);
         Status(c, kQvStatusPlain, "%EMPTY%");
-        Fault(c, e);
+        // What fails because the operator gave up is no fault of the device.
+        if (!mCancelled)
+            Fault(c, e);
         done = nullptr;
     }
     mJob = {};
@@ -344,6 +346,7 @@ bool QvScanletDevices::Poll(QvContext& c)
         MvSimKit::SetOperator([this](const std::string& what) { Notice(what); });
         mCancelled = false;
         CloseDevice(c);
+        Status(c, kQvStatusWarning, mDeviceName + ": cancelled");
         return true;
     }
     if (done)

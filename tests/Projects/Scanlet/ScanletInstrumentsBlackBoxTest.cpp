@@ -106,7 +106,7 @@ std::string Finish() { return "> 2314 @main 0 0 \"TransferData\"\n30000\n30000\n
 class ScanletInstruments : public ::testing::Test {
 protected:
     // Runs the script under a window manager; false when the program did not end in time.
-    bool RunProgram(const std::string& script, const std::string& failures = {})
+    bool RunProgram(const std::string& script, const std::string& failures = {}, const char* timeScale = "0.01")
     {
         if (!mManager.Running())
             return false;
@@ -115,7 +115,7 @@ protected:
             MvEnvScope env{"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "MV_TIME_SCALE", "MV_SIM_FAIL"};
             setenv("XDG_CONFIG_HOME", (mProgram->Folder() + "/config").c_str(), 1);
             setenv("XDG_DOCUMENTS_DIR", (mProgram->Folder() + "/documents").c_str(), 1);
-            setenv("MV_TIME_SCALE", "0.01", 1);
+            setenv("MV_TIME_SCALE", timeScale, 1);
             if (!failures.empty())
                 setenv("MV_SIM_FAIL", failures.c_str(), 1);
             if (!mProgram->Start())
@@ -242,6 +242,29 @@ TEST_F(ScanletInstruments, ChartReadersReadTheWholeChart)
     if (!mManager.Running())
         GTEST_SKIP() << mManager.Missing();
     MeasureInOneRun(kChartReaders);
+}
+
+// The FD-7 waits for its button at connect: the window says so, and Disconnect ends the
+// wait; the instrument stays closed. On a tenth of the simulation's time the wait lasts.
+TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
+{
+    if (!mManager.Running())
+        GTEST_SKIP() << mManager.Missing();
+    std::string script = "30000\n30000\n> 7002 @main @device 0 \"Konica Minolta FD-7/5\"\n";
+    script += "> 8105 @main 1\n> 8105 @main 0\n";
+    for (int i = 0; i < 6; ++i)
+        script += "30000\n";
+    ASSERT_TRUE(RunProgram(script + "> 12 @main\n", {}, "0.1")) << LogTail(Folder());
+    const std::vector<std::string> expected = {
+        "U 1 4602 $main 404 0 \"Connecting Konica Minolta FD-7/5...\"",
+        "U 1 4602 $main 404 0 \"Press the button on the instrument\"",
+        "U 1 4602 $main 404 0 \"Cancelling...\"",
+        "U 1 4602 $main 403 0 \"\"",
+        "U 1 4602 $main 1001 0 \"Konica Minolta FD-7/5: cancelled\"",
+    };
+    EXPECT_EQ(MvCompareExchange(mProgram->LogLines(), expected), "");
+    const std::string log = ReadAll(Folder() + "/log.txt");
+    EXPECT_EQ(log.find("U 1 4602 1000000 34 "), std::string::npos) << "connected after the cancel";
 }
 
 // The instrument unplugged at its fourth reading: the patch stays unmeasured, the panel
