@@ -31,13 +31,13 @@ inline std::string QvErrorText(const MvError& e)
 }
 
 // Device status codes of message 4602.
+constexpr int64_t kQvStatusPlain = 0;      // the status line without icon; "%EMPTY%" clears it
+constexpr int64_t kQvStatusLost = 8;       // no instrument found: not connected, not calibrated
 constexpr int64_t kQvStatusConnected = 34;
 constexpr int64_t kQvStatusCalibrated = 204;
-constexpr int64_t kQvStatusClosed = 403;
+constexpr int64_t kQvStatusClosed = 403;   // not connected, still chosen
+constexpr int64_t kQvStatusText = 404;     // a text in the status line
 constexpr int64_t kQvStatusFound = 409;
-constexpr int64_t kQvStatusText = 404;   // a text in the status line
-constexpr int64_t kQvStatusPlain = 0;    // the status line without icon; "%EMPTY%" clears it
-constexpr int64_t kQvStatusLost = 8;     // no instrument found: not connected, not calibrated
 constexpr int64_t kQvStatusError = 1000;   // the status line with the error icon
 constexpr int64_t kQvStatusWarning = 1001; // the status line with the warning icon
 constexpr int64_t kQvBoxError = -1002;
@@ -74,7 +74,6 @@ public:
     void ChooseCondition(int index, QvContext& c);
     // The measure direction chosen (item data of the choice); one the device lacks is refused.
     void ChooseWay(int way, QvContext& c);
-    QvWay Way() const { return mWay; }
     void Status(QvContext& c, int64_t code, const std::string& text = {});
     // A failure of the device shown in the device panel's status; an instrument that is
     // gone is closed and shown as not found until it is connected again.
