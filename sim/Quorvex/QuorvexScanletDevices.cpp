@@ -219,6 +219,12 @@ void QvScanletDevices::PlaceChart()
         record.SetInt("Pages", 1);
         mDevice->GetInfo("ChartSetup", record.ToString().c_str(), nullptr, 0);
     }
+    if (!Answer("GetActualPage").empty()) {
+        // A job of its own: patches, three unused fields, columns, rows, patch size in mm, gaps.
+        const std::string options = std::to_string(n) + "\t0\t0\t0\t" + std::to_string(columns) + "\t"
+            + std::to_string(rows) + "\t10\t10\t0\t0";
+        mDevice->GetInfo("SetChartOpts", options.c_str(), nullptr, 0);
+    }
     if (!Answer("GetRowCount").empty()) {
         mDevice->GetInfo("SetRowCount", std::to_string(rows).c_str(), nullptr, 0);
         mDevice->GetInfo("SetColCount", std::to_string(columns).c_str(), nullptr, 0);

@@ -224,6 +224,7 @@ const std::vector<DeviceRun> kChartReaders = {
     {"eye-one iSis 2", kChart},
     {"Konica Minolta FD-9", kChart},
     {"MYIRO-9", kChart},
+    {"barbieri Spectro LFP", kChart},
 };
 
 TEST_F(ScanletInstruments, HandHeldsMeasureTheChartPatchByPatchAndRowByRow)
