@@ -504,9 +504,6 @@ MV_SIM_EXPORT int ScanGetStatus()
 {
     if (Fails("ScanGetStatus", ""))
         return kExactScanError;
-    // The host's operator draws the instrument over the configured patches.
-    if (ScanStatus() == kExactScanReady && MvSimKit::Operator("Draw the instrument over the row"))
-        MvSimExact::OperatorScans(std::atoi(Get("scanConfig").c_str()));
     return ScanStatus();
 }
 

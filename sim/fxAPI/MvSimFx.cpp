@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -88,8 +89,6 @@ void SetTimedPress(int first, int second, int fromMs, int toMs)
 
 std::vector<float> Reflectance(int sample, int illuminant)
 {
-    if (auto host = MvSimKit::ReadSample("fx", sample, kDiReflectanceValues, 380, 10))
-        return *host;
     return MvSimKit::SmoothSpectrum(sample, IlluminantShift(illuminant), kDiReflectanceValues);
 }
 
@@ -250,7 +249,9 @@ DI_RESULT DIDoMeasurement(DI_HANDLE handle)
     if (const DI_RESULT code = CheckHandle(handle))
         return code;
     const bool scan = MvSimKit::GetInt(PropKey(kDiPropMeasurementMode), 0) == 1;
-    MvSimKit::SetInt("fx/samples", scan ? MvSimKit::GetInt("fx/scanSamples", 0) : 1);
+    // A strip drawn over the host's samples reads each of them.
+    const int hosted = MvSimKit::SampleCount();
+    MvSimKit::SetInt("fx/samples", scan ? (hosted > 0 ? hosted + 2 : MvSimKit::GetInt("fx/scanSamples", 0)) : 1);
     return kDiOk;
 }
 
@@ -272,8 +273,14 @@ DI_RESULT DIGetSpectrum(DI_HANDLE handle, int32_t sample, float* values, int32_t
         return kDiWrongArgument;
     if (sample < 0 || sample >= MvSimKit::GetInt("fx/samples", 0))
         return kDiNoData;
+    // The host's samples; a strip begins and ends with a sample of the paper beside them.
+    const bool strip = MvSimKit::GetInt(PropKey(kDiPropMeasurementMode), 0) == 1;
+    const auto host = count == kDiEmissionValues
+        ? std::nullopt
+        : MvSimKit::ReadSample("fx", strip ? sample - 1 : sample, kDiReflectanceValues, 380, 10);
     const std::vector<float> spectrum = count == kDiEmissionValues ? MvSimFx::Emission()
-        : MvSimFx::Reflectance(sample, MvSimKit::GetInt(PropKey(kDiPropMeasIlluminant), 0));
+        : host ? *host
+               : MvSimFx::Reflectance(sample, MvSimKit::GetInt(PropKey(kDiPropMeasIlluminant), 0));
     std::memcpy(values, spectrum.data(), spectrum.size() * sizeof(float));
     return kDiOk;
 }

@@ -214,7 +214,9 @@ const std::vector<DeviceRun> kHandHelds = {
     {"eye-one pro 3", kSpot},
     {"eye-one pro 3", kRows},
     {"MYIRO-1", kSpot},
+    {"MYIRO-1", kRows},
     {"Konica Minolta FD-7/5", kSpot},
+    {"Konica Minolta FD-7/5", kRows},
     {"eXact", kSpot},
 };
 
