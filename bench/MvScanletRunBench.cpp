@@ -197,8 +197,7 @@ BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, SimulonPrinter, "Simulon (printer)
 // a case per plug-in.
 const bool gChartReaders = [] {
     const std::pair<const char*, const char*> readers[] = {{"Tabulor", "eye-one iO"}, {"Tabulex", "eye-one iO 3"},
-        {"Sheetor", "eye-one iSis 2"}, {"Larchet", "Konica Minolta FD-9"}, {"Fernwick", "MYIRO-9"},
-        {"Stripola", "barbieri Spectro LFP"}};
+        {"Sheetor", "eye-one iSis 2"}, {"Larchet", "Konica Minolta FD-9"}, {"Fernwick", "MYIRO-9"}};
     for (const auto& [plugin, device] : readers)
         benchmark::RegisterBenchmark((std::string("BM_ScanletMeasuresTheChart/") + plugin).c_str(),
             [device = device](benchmark::State& state) { BM_ScanletMeasuresTheChart(state, device, true); })
