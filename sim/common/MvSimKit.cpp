@@ -314,7 +314,6 @@ void SetSamples(std::vector<std::vector<float>> spectra)
     kit.samples = std::move(spectra);
 }
 
-void ClearSamples() { SetSamples({}); }
 
 int SampleCount()
 {

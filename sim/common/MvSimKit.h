@@ -106,7 +106,6 @@ constexpr double kSampleStepNm = 10.0;
 // instrument's deviation gives for reflectances from 0.002 to 1.
 constexpr double kSampleDeltaE = 1.0;
 MV_SIM_EXPORT void SetSamples(std::vector<std::vector<float>> spectra);
-MV_SIM_EXPORT void ClearSamples();
 MV_SIM_EXPORT int SampleCount();
 // Sample index as the named instrument reads it: count values from firstNm in stepNm
 // steps, linearly interpolated in the host's spectrum and held beyond its ends, times
