@@ -314,7 +314,6 @@ void SetSamples(std::vector<std::vector<float>> spectra)
     kit.samples = std::move(spectra);
 }
 
-
 int SampleCount()
 {
     State& kit = Kit();
