@@ -1,7 +1,8 @@
 // The measuring program run as a black box on the stand-in's default mode, as its
-// black-box test runs it: the script chooses "Simulon (printer)", connects, opens the
-// 1617-patch CMYK chart FOGRA39L (icc-profiles-free) and clicks every patch; each click
-// measures the patch and shows the chart in the patch pane. Timed from the first click
+// black-box tests run it: the script chooses a device, connects and opens the 1617-patch
+// CMYK chart FOGRA39L (icc-profiles-free); with "Simulon (printer)" it clicks every patch
+// (each click measures the patch and shows the chart in the patch pane), with a chart
+// reader it reads the whole chart at one click. Timed from the first click
 // to the finished measurement's entry in the stand-in's log; "run_s" is the whole run
 // from start to exit. Run under a display (xvfb-run).
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -28,16 +30,20 @@ constexpr const char* kChart = "/usr/share/color/icc/FOGRA39L.ti3";
 constexpr int kPatches = 1617;
 using Clock = std::chrono::steady_clock;
 
-std::string Script()
+// The device chosen and connected, the chart opened; a printer's patches clicked one by
+// one, a chart reader's whole chart read on one click (measure direction 2).
+std::string Script(const std::string& device, bool wholeChart)
 {
     std::string script = "30000\n30000\n";
     script += "> 7002 @main -1\n";
-    script += "> 7002 @main @device 0 \"Simulon (printer)\"\n";
+    script += "> 7002 @main @device 0 \"" + device + "\"\n";
     script += "> 7002 @main -3\n";
     script += "> 7002 @main -1 1\n";
     script += "> 8105 @main 1\n";
     script += std::string("> 6 @main 0 0 \"") + kChart + "\"\n";
-    for (int i = 0; i < kPatches; ++i)
+    if (wholeChart)
+        script += "> 4601 0 2\n";
+    for (int i = 0; i < (wholeChart ? 1 : kPatches); ++i)
         script += "> 4605 @main " + std::to_string(i) + "\n";
     script += "30000\n> 12 @main\n";
     return script;
@@ -109,7 +115,7 @@ private:
     Clock::time_point mListTime;
 };
 
-void BM_ScanletMeasuresTheChart(benchmark::State& state)
+void BM_ScanletMeasuresTheChart(benchmark::State& state, const char* device, bool wholeChart)
 {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display (run under xvfb-run)");
@@ -125,7 +131,7 @@ void BM_ScanletMeasuresTheChart(benchmark::State& state)
         return;
     }
     const std::string folder = pattern;
-    std::ofstream(folder + "/script.txt") << Script();
+    std::ofstream(folder + "/script.txt") << Script(device, wholeChart);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -184,6 +190,21 @@ void BM_ScanletMeasuresTheChart(benchmark::State& state)
     std::filesystem::remove_all(folder, ec);
 }
 
-BENCHMARK(BM_ScanletMeasuresTheChart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, SimulonPrinter, "Simulon (printer)", false)
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The chart readers on the simulation's own time (no MV_TIME_SCALE): 1,617 patches each,
+// a case per plug-in.
+const bool gChartReaders = [] {
+    const std::pair<const char*, const char*> readers[] = {{"Tabulor", "eye-one iO"}, {"Tabulex", "eye-one iO 3"},
+        {"Sheetor", "eye-one iSis 2"}, {"Larchet", "Konica Minolta FD-9"}, {"Fernwick", "MYIRO-9"}};
+    for (const auto& [plugin, device] : readers)
+        benchmark::RegisterBenchmark((std::string("BM_ScanletMeasuresTheChart/") + plugin).c_str(),
+            [device = device](benchmark::State& state) { BM_ScanletMeasuresTheChart(state, device, true); })
+            ->UseManualTime()
+            ->Iterations(2)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

@@ -136,6 +136,9 @@ int MeasuredRowPairs() { return MvSimKit::GetInt("isis/pairs", 0); }
 
 std::vector<float> Spectrum(const std::string& condition, int row, int column)
 {
+    const int columns = std::max(1, OptionInt("NumberOfColumns"));
+    if (auto host = MvSimKit::ReadSample("isis", row * columns + column, kIsisSpectrumSize, 380, 10))
+        return *host;
     std::vector<float> values(kIsisSpectrumSize);
     const int k = ConditionIndex(condition);
     for (int i = 0; i < kIsisSpectrumSize; ++i)

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "MvFd9Sdk.h"
 
@@ -55,6 +57,11 @@ void SetDefaults()
 
 const bool gRegistered = [] {
     MvSimKit::AddResetHook("FD9", &SetDefaults);
+    // The operator feeds the chart: the instrument starts capturing it.
+    MvSimKit::AddPlacedHook("FD9", [] {
+        if (MvSimFd9::HasHandler())
+            MvSimFd9::Post(3);
+    });
     SetDefaults();
     return true;
 }();
@@ -67,11 +74,64 @@ int32_t Option(int32_t option, int32_t fallback) { return MvSimKit::GetInt(Optio
 
 namespace MvSimFd9 {
 
+// With a host at the instrument the SDK's own thread delivers the events, each after
+// the instrument's step time.
+constexpr int kEventMs = 200;
+
+// The SDK's event thread, started by the first event with a host present and stopped
+// when the library goes (or the process ends).
+class EventThread {
+public:
+    ~EventThread()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(Sim().lock);
+            mStop = true;
+        }
+        mWake.notify_one();
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    void Wake()
+    {
+        std::call_once(mStarted, [this] { mThread = std::thread([this] { Run(); }); });
+        mWake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            {
+                Records& sim = Sim();
+                std::unique_lock<std::mutex> hold(sim.lock);
+                mWake.wait(hold, [this, &sim] { return mStop || !sim.queue.empty(); });
+                if (mStop)
+                    return;
+            }
+            MvSimKit::Wait(kEventMs);
+            Pump(1);
+        }
+    }
+
+    std::condition_variable mWake;
+    std::once_flag mStarted;
+    std::thread mThread;
+    bool mStop = false;
+};
+
+EventThread gEventThread;
+
 void Post(int32_t code, uint32_t job, uint32_t page, uint32_t count)
 {
-    Records& sim = Sim();
-    const std::lock_guard<std::mutex> hold(sim.lock);
-    sim.queue.push_back(Event{code, job, page, count});
+    {
+        Records& sim = Sim();
+        const std::lock_guard<std::mutex> hold(sim.lock);
+        sim.queue.push_back(Event{code, job, page, count});
+    }
+    if (MvSimKit::HasOperator())
+        gEventThread.Wake();
 }
 
 int Pump(int limit)
@@ -188,6 +248,9 @@ std::vector<Received> Recognitions()
 
 float Value(int patch, int condition, int kind, int i)
 {
+    if (kind == FD9_DATA_SPECTRUM)
+        if (auto host = MvSimKit::ReadSample("FD9", patch, i + 1, 380, 10))
+            return host->back();
     return 0.001f * float(i) + 0.1f * float(condition) + 0.0001f * float(patch % 1000) + (kind == 12 ? 5.0f : 0.0f);
 }
 
@@ -352,6 +415,17 @@ int32_t FD9_GetPatchRecognitionResult2(uint32_t* reliability, uint8_t* work, FD9
     if (sim.passes.empty()) {
         *reliability = 0;
         *result = FD9_ChartDefinition{};
+        // A chart the host laid in: recognised as the references of the last start lay it out.
+        if (MvSimKit::SampleCount() > 0 && !sim.received.empty() && !sim.received.back().patches.empty()) {
+            const MvSimFd9::Received& last = sim.received.back();
+            FD9_AreaLayout area{0, 0, int32_t(last.patches.size())};
+            for (const FD9_PatchRecord& patch : last.patches) {
+                area.rows = std::max(area.rows, int32_t(patch.row) + 1);
+                area.columns = std::max(area.columns, int32_t(patch.column) + 1);
+            }
+            *result = MvSimFd9::MakeResult({area});
+            MvSimKit::SetInt("FD9/DataCols", area.columns);
+        }
         return 0;
     }
     const MvSimFd9::Recognition& pass = sim.passes[std::min(sim.passIndex, sim.passes.size() - 1)];

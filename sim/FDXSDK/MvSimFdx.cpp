@@ -41,6 +41,9 @@ bool HasHandler() { return gHandler.load() != nullptr; }
 
 float Value(int patch, int condition, int dataKind, int i)
 {
+    if (dataKind == 10)  // reflectance, 380 to 730 nm
+        if (auto host = MvSimKit::ReadSample("FDX", patch, i + 1, 380, 10))
+            return host->back();
     return 0.001f * float(i) + 0.1f * float(condition) + 0.01f * float(patch % 50) + 0.0001f * float(dataKind);
 }
 
@@ -165,7 +168,9 @@ int32_t FDX_GetMeasureData(FDX_DataRecord* records, uint32_t* count, int32_t* di
                                                         request->conditionIndex, request->option, request->dataKind)))
         return code;
     const bool spot = request->dataKind == 12 || request->dataKind == 13;
-    const uint32_t patches = spot ? 1u : uint32_t(std::max(0, MvSimKit::GetInt("FDX/Patches", 1)));
+    // A strip drawn over the host's samples reads each of them.
+    const int hosted = MvSimKit::SampleCount();
+    const uint32_t patches = spot ? 1u : uint32_t(std::max(0, MvSimKit::GetInt("FDX/Patches", hosted > 0 ? hosted : 1)));
     if (direction)
         *direction = MvSimKit::GetInt("FDX/Direction", 0);
     if (!records) {

@@ -9,7 +9,8 @@
 // - FDX_Calibration fires events 7 and 8 (9 when "FDX/CalibrationFails" is 1).
 // - FDX_StartMeasurement fires events 2 and "FDX/StartOutcome" (default 3; 0 fires
 //   nothing, so a test fires the outcome itself).
-// - FDX_GetMeasureData without records answers "FDX/Patches" (default 1) and the
+// - FDX_GetMeasureData without records answers "FDX/Patches" (default: the samples the
+//   host handed the kit, else 1) and the
 //   direction "FDX/Direction"; with records it fills each with Value(patch, condition,
 //   kind, i) for its room, or "FDX/ValueCount" values when that is set (never more than
 //   the room, but the count reports the scripted number); a non-zero "FDX/RecordsFail"

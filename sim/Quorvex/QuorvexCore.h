@@ -59,6 +59,7 @@ enum : int32_t {
     Instrument = 4611,
     SerialNumber = 10709,
     DeviceStatus = 4602,
+    MeasureDirection = 4601,
     MeasurePatch = 4605,
     SpectrumWindow = 4690,
     SpectrumData = 4691,

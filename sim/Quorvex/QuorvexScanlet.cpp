@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -11,36 +12,22 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
-#include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDate.h"
-#include "MvTools/MvModuleMgr.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexCore.h"
 #include "QuorvexDeviceCommands.h"
 #include "QuorvexMonitor.h"
+#include "QuorvexScanletDevices.h"
 
 namespace {
-
-// Device status codes of message 4602.
-constexpr int64_t kStatusConnected = 34;
-constexpr int64_t kStatusCalibrated = 204;
-constexpr int64_t kStatusClosed = 403;
-constexpr int64_t kStatusFound = 409;
-constexpr int64_t kBoxError = -1002;
-constexpr int64_t kBoxWarning = -1001;
 
 constexpr const char* kOpenRequest = "Open reference chart\t*.txt\tCGATS "
                                      "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\t";
 constexpr const char* kSaveRequest
     = "Save measurement\tMeasurement.txt\tCGATS (*.txt)|*.txt|CGATS XML (*.xml)|*.xml\t";
-
-std::string ErrorText(const MvError& e)
-{
-    return e.GetMessage() ? e.GetMessage() : "device error";
-}
 
 struct Entry {
     int id = 0;
@@ -62,54 +49,45 @@ struct Entry {
 class Scanlet : public QvProgram, private QvMonitorHost, private QvWizardHost {
 public:
     explicit Scanlet(QvContext& c)
+        : mDevices(c)
     {
-        MvFileSpec folder;
-        folder.SetPath(GetProgramFileSpec().GetFolder() + "plugins");
-        try {
-            mModules.LoadLibraries(folder, 1);
-        } catch (const MvError& e) {
-            c.Log("# plug-ins: " + ErrorText(e));
-        }
-        for (int i = 0; i < mModules.GetModuleCount(); ++i) {
-            MvString name;
-            MvString type;
-            mModules.GetModuleInfo(i, name, type);
-            if (type == kMvMeasDeviceTypeName)
-                mDevices.push_back(name.c_str());
-        }
-        c.Log("# plug-ins: " + std::to_string(mDevices.size()) + " devices");
-    }
-
-    ~Scanlet() override
-    {
-        DropDevice();
-        try {
-            mModules.UnloadAll();
-        } catch (const MvError&) {
-        }
     }
 
     uint64_t MainId() const override { return mMain; }
 
-    int64_t DeviceIndex(const std::string& name) const override
-    {
-        const auto it = std::find(mDevices.begin(), mDevices.end(), name);
-        return it == mDevices.end() ? -1 : static_cast<int64_t>(it - mDevices.begin());
-    }
+    int64_t DeviceIndex(const std::string& name) const override { return mDevices.Index(name); }
 
-    void Tick(QvContext& c) override { mMonitor.Tick(c); }
+    void Tick(QvContext& c) override
+    {
+        if (!mDevices.Poll(c))
+            return;
+        while (!mHeld.empty() && !mDevices.Busy()) {
+            const QvMessage m = std::move(mHeld.front());
+            mHeld.pop_front();
+            Handle(m, c);
+        }
+        if (!mDevices.Busy())
+            mMonitor.Tick(c);
+    }
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
+        // While an instrument works what follows waits for it, in order; a disconnect
+        // cancels the instrument's wait for the operator.
+        if (mDevices.Busy() && !(m.id == QvId::ConnectDevice && m.param == 0)) {
+            mHeld.push_back(m);
+            return;
+        }
         if (mMonitor.Handle(m, c) || mWizard.Handle(m, c))
             return;
         const int32_t p = static_cast<int32_t>(m.param);
         switch (m.id) {
         case QvId::ScanletStart:
             mMain = c.NewId();
+            mDevices.SetMain(mMain);
             c.Send({QvId::ScanletStart, 0, mMain, 0, {}});
-            for (size_t i = 0; i < mDevices.size(); ++i)
-                c.Send({QvId::DeviceEntry, mMain, i, 0, mDevices[i]});
+            for (size_t i = 0; i < mDevices.Names().size(); ++i)
+                c.Send({QvId::DeviceEntry, mMain, i, 0, mDevices.Names()[i]});
             c.Send({QvId::DeviceListDone, mMain, 0, 0, {}});
             c.Send({QvId::ScanletShow, 0, 0, 0, {}});
             break;
@@ -117,11 +95,14 @@ public:
             if (p >= 0)
                 SelectDevice(p, c);
             break;
+        case QvId::MeasureDirection:
+            mDevices.ChooseWay(p, c);
+            break;
         case QvId::ConnectDevice:
-            p == 1 ? Connect(c) : Disconnect(c);
+            p == 1 ? mDevices.Connect(c) : mDevices.Disconnect(c);
             break;
         case QvId::Condition:
-            ChooseCondition(p, c);
+            mDevices.ChooseCondition(p, c);
             break;
         case QvId::Open:
             if (!m.text.empty())
@@ -184,153 +165,19 @@ public:
 private:
     static std::string Documents() { return GetShellFolder(kMvShellDocuments).c_str(); }
 
-    void Status(QvContext& c, int64_t code, const std::string& text = {})
-    {
-        c.Send({QvId::DeviceStatus, mMain, QvSigned(code), 0, text});
-    }
-
-    void DropDevice()
-    {
-        if (!mDevice)
-            return;
-        try {
-            mModules.Destroy(mDeviceName.c_str(), mDevice);
-        } catch (const MvError&) {
-        }
-        mDevice = nullptr;
-        mOpen = false;
-    }
-
+    // A chart is measured with one instrument: readings of another are not kept with it.
     void SelectDevice(int index, QvContext& c)
     {
-        if (index >= static_cast<int>(mDevices.size()))
+        const std::string before = mDevices.Name();
+        mDevices.Select(index, c);
+        const bool begun = std::any_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); });
+        if (!begun || mDevices.Name() == before)
             return;
-        DropDevice();
-        try {
-            mDevice = mModules.Create(mDevices[index].c_str());
-            mDeviceName = mDevices[index];
-        } catch (const MvError& e) {
-            Status(c, kBoxError, ErrorText(e));
-            return;
-        }
-        c.Send({QvId::SelectDevice, mMain, QvSigned(index), 0, mDeviceName});
-        // The instrument named for its option wizard: its name and the reflectance mode.
-        c.Send({QvId::Instrument, mMain, 0, 0, mDeviceName + ";" + std::to_string(kMvModeReflectance)});
-        Status(c, kStatusFound);
-    }
-
-    bool Asks(const char* key)
-    {
-        char answer[64] = {};
-        mDevice->GetInfo(key, nullptr, answer, sizeof answer);
-        return std::strcmp(answer, "1") == 0;
-    }
-
-    void Connect(QvContext& c)
-    {
-        if (!mDevice) {
-            Status(c, kBoxWarning, "No instrument chosen");
-            return;
-        }
-        try {
-            mDevice->Open();
-            // Patch by patch where the device can; row scans otherwise.
-            mScan = false;
-            try {
-                mDevice->SetMode(kMvModeReflectance);
-            } catch (const MvError&) {
-                mDevice->SetMode(kMvModeReflectanceScan);
-                mScan = true;
-            }
-            if (Asks("NeedsBlackCalibration"))
-                mDevice->BlackCalibration();
-            if (Asks("NeedsWhiteCalibration"))
-                mDevice->WhiteCalibration();
-            mOpen = true;
-        } catch (const MvError& e) {
-            Status(c, kBoxError, ErrorText(e));
-            return;
-        }
-        Status(c, kStatusConnected);
-        Status(c, kStatusCalibrated);
-        char serial[64] = {};
-        try {
-            mDevice->GetInfo("SerialNumber", nullptr, serial, sizeof serial);
-        } catch (const MvError&) {
-            serial[0] = 0;
-        }
-        c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
-        SendConditions(c);
-    }
-
-    // The connected instrument's measurement conditions, tab-separated as the device
-    // names them; none when it has none or cannot say.
-    std::vector<std::string> ConditionNames()
-    {
-        std::vector<std::string> names;
-        char text[1024] = {};
-        try {
-            if (!Asks("SupportsMeasurementConditions"))
-                return names;
-            mDevice->GetInfo("GetMeasurementConditionNames", nullptr, text, sizeof text);
-        } catch (const MvError&) {
-            return names;
-        }
-        std::istringstream in(text);
-        for (std::string name; std::getline(in, name, '\t');)
-            if (!name.empty())
-                names.push_back(name);
-        return names;
-    }
-
-    // The condition choice: emptied, one item per condition of the instrument, then its
-    // current condition selected (-1, none, when it has no conditions).
-    void SendConditions(QvContext& c)
-    {
-        const std::vector<std::string> names = ConditionNames();
-        c.Send({QvId::ConditionItem, mMain, QvSigned(-1), 0, {}});
-        for (size_t i = 0; i < names.size(); ++i)
-            c.Send({QvId::ConditionItem, mMain, i, 0, names[i]});
-        int current = -1;
-        if (!names.empty()) {
-            char answer[64] = {};
-            try {
-                mDevice->GetInfo("GetMeasurementCondition", nullptr, answer, sizeof answer);
-                current = std::atoi(answer);
-            } catch (const MvError&) {
-                current = 0;
-            }
-            if (current < 0 || current >= static_cast<int>(names.size()))
-                current = 0;
-        }
-        c.Send({QvId::Condition, mMain, QvSigned(current), 0, current < 0 ? std::string() : names[current]});
-    }
-
-    // The user's condition, set on the connected instrument.
-    void ChooseCondition(int index, QvContext& c)
-    {
-        if (!mDevice || !mOpen || index < 0)
-            return;
-        const std::string data = std::to_string(index);
-        char answer[64] = {};
-        try {
-            mDevice->GetInfo("SetMeasurementCondition", data.c_str(), answer, sizeof answer);
-        } catch (const MvError& e) {
-            Status(c, kBoxError, ErrorText(e));
-        }
-    }
-
-    void Disconnect(QvContext& c)
-    {
-        if (mDevice && mOpen) {
-            try {
-                mDevice->Close();
-            } catch (const MvError& e) {
-                c.Log("# close: " + ErrorText(e));
-            }
-        }
-        mOpen = false;
-        Status(c, kStatusClosed);
+        mReadings.assign(mReadings.size(), std::nullopt);
+        mMeasuredHex = mReferenceHex;
+        c.Send({QvId::ColorSetData, mMain, 0, 0, mMeasuredHex});
+        mDevices.Status(c, kQvStatusWarning,
+            "The readings of " + before + " were discarded: measure the chart again with " + mDevices.Name() + ".");
     }
 
     void OpenReference(const std::string& path, QvContext& c)
@@ -360,6 +207,7 @@ private:
         mReferenceHex = QvPatchHex(referenceLab);
         mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
+        mDevices.SetChart(mValues, mLayout, QvSampleSpectra(mReference, referenceLab));
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
@@ -378,40 +226,19 @@ private:
     void Measure(int patch, QvContext& c)
     {
         const int n = static_cast<int>(mReadings.size());
-        if (!mDevice || !mOpen) {
-            Status(c, kBoxWarning, "No instrument connected");
+        if (!mDevices.Connected()) {
+            mDevices.Status(c, kQvBoxWarning, "No instrument connected");
             return;
         }
         if (patch < 0 || patch >= n)
             return;
-        try {
-            if (!mScan) {
-                MvVector reading;
-                mDevice->Measure(mValues.GetColumn(patch));
-                mDevice->GetData(reading);
-                Keep(patch, reading);
-            } else {
-                // The row that holds the patch: each patch's values, the scan, the readings.
-                const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
-                const int first = patch / rowLength * rowLength;
-                const int last = std::min(n, first + rowLength);
-                for (int i = first; i < last; ++i)
-                    mDevice->Measure(mValues.GetColumn(i));
-                mDevice->Measure(MvVector());
-                MvVector reading;
-                for (int i = first; i < last; ++i) {
-                    mDevice->GetData(reading);
-                    Keep(i, reading);
-                }
-                mDevice->GetData(reading); // the empty end, which clears the scan
-            }
-        } catch (const MvError& e) {
-            Status(c, kBoxError, ErrorText(e));
-            return;
-        }
-        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
-        if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
-            Complete(c);
+        mDevices.Measure(patch, c, [this, patch](QvContext& context, const QvScanletDevices::Readings& readings) {
+            for (const auto& [index, reading] : readings)
+                Keep(index, reading);
+            context.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
+            if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
+                Complete(context);
+        });
     }
 
     // The chart data of 3011 holds the measured patches in their colours, the others in
@@ -420,8 +247,6 @@ private:
     void Keep(int patch, const MvVector& reading)
     {
         mReadings[patch] = reading;
-        if (reading.GetDim() == 0)
-            return;
         MvMatrix lab(3, 1, MvColorType::Lab);
         lab.SetColumn(0, ColorConvert(MvColorType::Lab, reading));
         const std::string record = QvPatchHex(lab);
@@ -436,7 +261,7 @@ private:
         for (int i = 0; i < n; ++i) {
             if (mReadings[i]->GetDim() != first.GetDim()
                 || mReadings[i]->GetColorType() != first.GetColorType()) {
-                Status(c, kBoxError, "The readings differ in kind");
+                mDevices.Status(c, kQvBoxError, "The readings differ in kind");
                 mReadings.assign(n, std::nullopt);
                 mMeasuredHex = mReferenceHex;
                 return;
@@ -447,7 +272,7 @@ private:
         e.id = ++mLastEntry;
         e.date = GetLocalDate().ToString().c_str();
         e.reference = mReferenceName;
-        e.device = mDeviceName;
+        e.device = mDevices.Name();
         e.patches = n;
         e.chart = MvColorChart(mValues, measured, &mReference.GetInfo());
         mEntries.push_back(std::move(e));
@@ -477,7 +302,7 @@ private:
             e.chart.WriteFile(file);
             c.Log("# transferred " + std::string(file.GetPath().c_str()));
         } catch (const MvError& error) {
-            c.Send({QvId::ShowError, 0, 0, 0, ErrorText(error)});
+            c.Send({QvId::ShowError, 0, 0, 0, QvErrorText(error)});
         }
     }
 
@@ -492,44 +317,14 @@ private:
             file.SetPath(path.c_str());
             mEntries.back().chart.WriteFile(file);
         } catch (const MvError& error) {
-            c.Send({QvId::ShowError, 0, 0, 0, ErrorText(error)});
+            c.Send({QvId::ShowError, 0, 0, 0, QvErrorText(error)});
         }
     }
 
     // Monitor measuring: the instrument in emission mode while the dialog is open.
-    bool BeginMonitorReadings(QvContext& c) override
-    {
-        if (!mDevice || !mOpen) {
-            Status(c, kBoxWarning, "No instrument connected");
-            return false;
-        }
-        try {
-            mDevice->SetMode(kMvModeEmission);
-        } catch (const MvError& e) {
-            Status(c, kBoxError, ErrorText(e));
-            return false;
-        }
-        return true;
-    }
-
-    MvVector ReadMonitorPatch(const MvVector& rgb) override
-    {
-        MvVector reading;
-        mDevice->Measure(rgb);
-        mDevice->GetData(reading);
-        return reading;
-    }
-
-    void EndMonitorReadings(QvContext& c) override
-    {
-        if (!mDevice || !mOpen)
-            return;
-        try {
-            mDevice->SetMode(mScan ? kMvModeReflectanceScan : kMvModeReflectance);
-        } catch (const MvError& e) {
-            c.Log("# mode: " + ErrorText(e));
-        }
-    }
+    bool BeginMonitorReadings(QvContext& c) override { return mDevices.BeginEmission(c); }
+    MvVector ReadMonitorPatch(const MvVector& rgb) override { return mDevices.ReadEmission(rgb); }
+    void EndMonitorReadings(QvContext& c) override { mDevices.EndEmission(c); }
 
     void MonitorMeasured(const MvMatrix& rgb, const MvMatrix& readings, QvContext& c) override
     {
@@ -537,7 +332,7 @@ private:
         e.id = ++mLastEntry;
         e.date = GetLocalDate().ToString().c_str();
         e.reference = "Monitor patches";
-        e.device = mDeviceName;
+        e.device = mDevices.Name();
         e.patches = rgb.GetCols();
         e.kind = "Emission";
         e.chart = MvColorChart(rgb, readings);
@@ -545,34 +340,25 @@ private:
         SendEntries(c);
     }
 
-    void MonitorError(const std::string& text, QvContext& c) override { Status(c, kBoxError, text); }
+    void MonitorError(const std::string& text, QvContext& c) override { mDevices.Status(c, kQvBoxError, text); }
 
     // The option wizards' commands on this program's instrument and reference chart.
-    MvMeasDevice* WizardDevice() override { return mDevice; }
-    const std::string& WizardDeviceName() override { return mDeviceName; }
-    bool WizardDeviceOpen() override { return mDevice && mOpen; }
+    MvMeasDevice* WizardDevice() override { return mDevices.Device(); }
+    const std::string& WizardDeviceName() override { return mDevices.Name(); }
+    bool WizardDeviceOpen() override { return mDevices.Connected(); }
     int WizardPatchCount() override { return static_cast<int>(mReadings.size()); }
     int WizardRowLength() override { return std::max<int>(1, static_cast<int>(std::abs(mLayout))); }
+    // From the first patch not measured yet, in the device's way: a chart reader takes the
+    // whole chart, a strip instrument the row, a hand-held the patch.
     void WizardMeasureChart(QvContext& c) override
     {
-        // As Measure takes them, patch by patch or row by row, until the chart is complete
-        // (a new entry) or a reading fails.
-        const size_t entries = mEntries.size();
-        for (size_t p = 0; p < mReadings.size() && mEntries.size() == entries; ++p) {
-            if (mReadings[p])
-                continue;
-            Measure(static_cast<int>(p), c);
-            if (mEntries.size() == entries && !mReadings[p])
-                break;
-        }
+        const auto next = std::find_if(mReadings.begin(), mReadings.end(), [](const auto& r) { return !r.has_value(); });
+        if (next != mReadings.end())
+            Measure(static_cast<int>(next - mReadings.begin()), c);
     }
 
-    MvModuleMgr mModules;
-    std::vector<std::string> mDevices;
-    MvMeasDevice* mDevice = nullptr;
-    std::string mDeviceName;
-    bool mOpen = false;
-    bool mScan = false;
+    QvScanletDevices mDevices;
+    std::deque<QvMessage> mHeld;
     uint64_t mMain = 0;
     MvColorChart mReference;
     std::string mReferenceName;

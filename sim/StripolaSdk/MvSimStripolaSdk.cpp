@@ -264,6 +264,8 @@ void SetPeakValue(int patch, double value)
 
 std::vector<double> Spectrum(int patch)
 {
+    if (auto host = MvSimKit::ReadSample("Speclib", patch, kSpeclibSpectrumValues, 380, 10))
+        return std::vector<double>(host->begin(), host->end());
     std::vector<double> values(kSpeclibSpectrumValues);
     for (int i = 0; i < kSpeclibSpectrumValues; ++i)
         values[size_t(i)] = 0.05 + 0.01 * double((patch * 7 + i * 3) % 80);

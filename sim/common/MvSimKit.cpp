@@ -1,5 +1,7 @@
 #include "MvSimKit.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +16,7 @@ namespace {
 struct Script {
     int remaining;  // -1: every call
     int code;
+    int skip = 0;  // calls still to answer as unscripted
 };
 
 // Everything behind one lock. Callbacks (event sinks, reset hooks) are copied out and run
@@ -25,14 +28,57 @@ struct State {
     std::map<std::string, std::string> values;
     std::map<std::string, EventSink> sinks;
     std::vector<std::pair<std::string, std::function<void()>>> resetHooks;
+    std::map<std::string, std::function<void()>> placedHooks;
     int64_t nominalWaitMs = 0;
     int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
+    std::vector<std::vector<float>> samples;
+    OperatorNotice operatorNotice;
+    std::atomic<bool> operatorCancelled{false};
 };
+
+// "function:skip:count:code,..." of MV_SIM_FAIL; entries that do not parse are left out.
+void ScriptsFromEnvironment(std::map<std::string, Script>& scripts)
+{
+    const char* text = std::getenv("MV_SIM_FAIL");
+    std::istringstream entries(text ? text : "");
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        std::istringstream fields(entry);
+        std::string function;
+        std::string number;
+        int values[3] = {};
+        bool ok = std::getline(fields, function, ':') && !function.empty();
+        for (int& value : values) {
+            ok = ok && std::getline(fields, number, ':');
+            if (ok) {
+                const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+                ok = error == std::errc() && end == number.data() + number.size();
+            }
+        }
+        if (ok && values[0] >= 0 && values[1] != 0)
+            scripts[function] = Script{values[1] < 0 ? -1 : values[1], values[2], values[0]};
+    }
+}
 
 State& Kit()
 {
-    static State* state = new State();  // never destroyed: simulations may call at exit
+    static State* state = [] {
+        auto* made = new State();  // never destroyed: simulations may call at exit
+        ScriptsFromEnvironment(made->scripts);
+        return made;
+    }();
     return *state;
+}
+
+// A number in [-1, 1] from the instrument's name and a salt: FNV-1a, folded.
+double NameUnit(const std::string& name, uint32_t salt)
+{
+    uint32_t hash = 2166136261u ^ salt;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    hash ^= hash >> 15;
+    hash *= 2246822519u;
+    hash ^= hash >> 13;
+    return double(hash % 20001u) / 10000.0 - 1.0;
 }
 
 double ReadTimeScale()
@@ -105,6 +151,16 @@ void FailNext(const std::string& function, int count, int code)
         kit.scripts[function] = Script{count < 0 ? -1 : count, code};
 }
 
+void FailAfter(const std::string& function, int skip, int count, int code)
+{
+    FailNext(function, count, code);
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    const auto found = kit.scripts.find(function);
+    if (found != kit.scripts.end())
+        found->second.skip = std::max(0, skip);
+}
+
 int TakeResult(const std::string& function)
 {
     State& kit = Kit();
@@ -112,6 +168,10 @@ int TakeResult(const std::string& function)
     const auto found = kit.scripts.find(function);
     if (found == kit.scripts.end())
         return 0;
+    if (found->second.skip > 0) {
+        --found->second.skip;
+        return 0;
+    }
     const int code = found->second.code;
     if (found->second.remaining > 0 && --found->second.remaining == 0)
         kit.scripts.erase(found);
@@ -247,6 +307,109 @@ void ResetWaitTotal()
     kit.scaledWaitNs = 0;
 }
 
+void SetSamples(std::vector<std::vector<float>> spectra)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.samples = std::move(spectra);
+}
+
+int SampleCount()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return int(kit.samples.size());
+}
+
+std::optional<std::vector<float>> ReadSample(
+    const std::string& instrument, int index, int count, double firstNm, double stepNm, double scale)
+{
+    std::vector<float> spectrum;
+    {
+        State& kit = Kit();
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        if (index < 0 || size_t(index) >= kit.samples.size() || kit.samples[size_t(index)].empty())
+            return std::nullopt;
+        spectrum = kit.samples[size_t(index)];
+    }
+    // Small enough that the darkest and the lightest samples stay within kSampleDeltaE.
+    const double gain = 1.0 + 0.004 * NameUnit(instrument, 1);
+    const double tilt = 0.003 * NameUnit(instrument, 2);
+    const double offset = 0.00004 * NameUnit(instrument, 3);
+    const int last = int(spectrum.size()) - 1;
+    std::vector<float> values(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const double nm = firstNm + stepNm * i;
+        const double at = std::clamp((nm - kSampleFirstNm) / kSampleStepNm, 0.0, double(last));
+        const int below = std::min(int(at), last);
+        const int above = std::min(below + 1, last);
+        const double fraction = at - below;
+        const double r = spectrum[size_t(below)] * (1.0 - fraction) + spectrum[size_t(above)] * fraction;
+        const double bent = r * (gain + tilt * (nm - 555.0) / 175.0) + offset;
+        values[size_t(i)] = float(std::max(0.0, bent) * scale);
+    }
+    return values;
+}
+
+void SetOperator(OperatorNotice notice)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.operatorNotice = std::move(notice);
+    kit.operatorCancelled = false;
+}
+
+bool Operator(const std::string& what)
+{
+    OperatorNotice notice;
+    State& kit = Kit();
+    {
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        notice = kit.operatorNotice;
+    }
+    if (!notice || kit.operatorCancelled)
+        return false;
+    notice(what);
+    // In steps, so that a cancel ends the wait soon.
+    constexpr int kStepMs = 50;
+    for (int waited = 0; waited < kOperatorMs; waited += kStepMs) {
+        if (kit.operatorCancelled)
+            return false;
+        Wait(kStepMs);
+    }
+    return !kit.operatorCancelled;
+}
+
+void AddPlacedHook(const std::string& name, std::function<void()> hook)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.placedHooks[name] = std::move(hook);
+}
+
+void ChartPlaced()
+{
+    std::vector<std::function<void()>> hooks;
+    {
+        State& kit = Kit();
+        const std::lock_guard<std::mutex> hold(kit.lock);
+        for (const auto& entry : kit.placedHooks)
+            hooks.push_back(entry.second);
+    }
+    for (const auto& hook : hooks)
+        if (hook)
+            hook();
+}
+
+bool HasOperator()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return bool(kit.operatorNotice);
+}
+
+void CancelOperator() { Kit().operatorCancelled = true; }
+
 void AddResetHook(const std::string& name, std::function<void()> hook)
 {
     State& kit = Kit();
@@ -268,10 +431,13 @@ void Reset()
         const std::lock_guard<std::mutex> hold(kit.lock);
         kit.calls.clear();
         kit.scripts.clear();
+        ScriptsFromEnvironment(kit.scripts);
         kit.values.clear();
         kit.sinks.clear();
         kit.nominalWaitMs = 0;
         kit.scaledWaitNs = 0;
+        kit.samples.clear();
+        kit.operatorNotice = nullptr;
         hooks = kit.resetHooks;
     }
     for (const auto& entry : hooks)

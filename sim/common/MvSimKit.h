@@ -52,6 +52,11 @@ MV_SIM_EXPORT void ClearCalls();
 // The next count calls of function answer code (count -1: every call until Reset); a
 // later script for the same function replaces the earlier one.
 MV_SIM_EXPORT void FailNext(const std::string& function, int count, int code);
+// The same after skip calls that answer as unscripted. A program run as a black box gets
+// such scripts from the environment variable MV_SIM_FAIL, read when the kit is loaded and
+// again by Reset: "function:skip:count:code" entries separated by ",", for example
+// "I1_TriggerMeasurement:3:1:12", the fourth trigger answering 12 (instrument unplugged).
+MV_SIM_EXPORT void FailAfter(const std::string& function, int skip, int count, int code);
 // The scripted code for this call of function, consuming one; 0 when none is scripted.
 MV_SIM_EXPORT int TakeResult(const std::string& function);
 // Record, then TakeResult.
@@ -85,12 +90,62 @@ MV_SIM_EXPORT int64_t NominalWaitMs();
 MV_SIM_EXPORT int64_t ScaledWaitNs();
 MV_SIM_EXPORT void ResetWaitTotal();
 
+// ---- the sample under the head ----
+// The host that knows what an instrument is measuring (the measuring program's default
+// mode knows the patches the operator measures) hands the samples over before it
+// triggers the reading: reflectance spectra of kSampleBands values (0 to 1) from
+// kSampleFirstNm in kSampleStepNm steps, in the order the instrument meets them (one for
+// a spot reading, a row's patches for a strip scan, every patch for a chart reader). A
+// simulation reads sample i through ReadSample as its instrument sees it; while the host
+// has handed none (the plug-in tests) it keeps its own generated samples. Reset forgets
+// the samples.
+constexpr int kSampleBands = 36;
+constexpr double kSampleFirstNm = 380.0;
+constexpr double kSampleStepNm = 10.0;
+// The largest difference (CIEDE2000, D50/2 degrees) of a reading from its sample that an
+// instrument's deviation gives for reflectances from 0.002 to 1.
+constexpr double kSampleDeltaE = 1.0;
+MV_SIM_EXPORT void SetSamples(std::vector<std::vector<float>> spectra);
+MV_SIM_EXPORT int SampleCount();
+// Sample index as the named instrument reads it: count values from firstNm in stepNm
+// steps, linearly interpolated in the host's spectrum and held beyond its ends, times
+// scale (100 for an instrument that gives percent); nothing when the host handed no
+// sample of that index. The deviation is the instrument's own (a gain, a tilt across the
+// spectrum and an offset fixed by its name), the same on every reading.
+MV_SIM_EXPORT std::optional<std::vector<float>> ReadSample(
+    const std::string& instrument, int index, int count, double firstNm, double stepNm, double scale = 1.0);
+
+// ---- the operator ----
+// A host that plays the operator at the instrument (the measuring program's default mode)
+// sets a notice. A simulation that waits for the operator (a button press, the white tile,
+// a strip drawn by hand) then calls Operator with what it waits for: the host is told, the
+// operator does it after kOperatorMs nominal (Wait, under the time scale) and Operator
+// answers true. Without a host's operator (the plug-in tests), or once CancelOperator was
+// called, Operator answers false at once and the simulation keeps its scripted behaviour.
+// The notice runs on the simulation's thread without the kit's lock held.
+constexpr int kOperatorMs = 1500;
+using OperatorNotice = std::function<void(const std::string& what)>;
+MV_SIM_EXPORT void SetOperator(OperatorNotice notice);
+MV_SIM_EXPORT bool Operator(const std::string& what);
+// True while a host plays the operator: simulations then also deliver their events on a
+// thread of their own, as the vendor's SDK does, where the plug-in tests pump them.
+MV_SIM_EXPORT bool HasOperator();
+// The host's operator has laid the chart it handed (SetSamples) into an instrument that
+// waits for a chart without being asked (a sheet-fed chart reader): ChartPlaced runs on
+// the calling thread what the simulations registered for it, by name (a later hook of
+// the same name replaces the earlier one; Reset keeps them).
+MV_SIM_EXPORT void AddPlacedHook(const std::string& name, std::function<void()> hook);
+MV_SIM_EXPORT void ChartPlaced();
+// The operator gives up: the waits for the operator in progress and to come answer false
+// until SetOperator is called again. Callable from any thread.
+MV_SIM_EXPORT void CancelOperator();
+
 // ---- reset ----
 // A simulation's own reset (its default values), run by Reset under the name; a hook of
 // the same name replaces the earlier one. Simulations add theirs when they are loaded.
 MV_SIM_EXPORT void AddResetHook(const std::string& name, std::function<void()> hook);
-// Empties the call log, the scripted results, the values, the event sinks and the wait
-// total, then runs every reset hook.
+// Empties the call log, the scripted results, the values, the event sinks, the samples,
+// the operator and the wait total, then runs every reset hook.
 MV_SIM_EXPORT void Reset();
 
 // ---- helpers of the simulated SDKs ----

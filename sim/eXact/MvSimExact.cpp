@@ -205,10 +205,14 @@ void FailScanPatch(int patch, int set) { Set("failPatch", std::to_string(patch) 
 
 float SpotPercent(int reading, int set, int wavelength)
 {
+    if (auto host = MvSimKit::ReadSample("eXact", 0, wavelength + 1, 400, 10, 100.0))
+        return host->back();
     return 10.0f + 4.0f * float(set) + 0.5f * float(wavelength) + float(reading % 20);
 }
 float ScanPercent(int patch, int set, int wavelength)
 {
+    if (auto host = MvSimKit::ReadSample("eXact", patch, wavelength + 1, 400, 10, 100.0))
+        return host->back();
     return 5.0f + 3.0f * float(set) + 0.25f * float(patch % 80) + 0.5f * float(wavelength);
 }
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -17,6 +19,7 @@ struct Buttons {
     std::mutex lock;
     std::deque<std::pair<int, int>> scripted;
     bool timed = false;
+    bool released = false;  // the operator's press was seen: the next poll finds the button up
     int flags[2] = {};
     int fromMs = 0;
     int toMs = -1;
@@ -42,6 +45,7 @@ void SetDefaults()
     const std::lock_guard<std::mutex> guard(buttons.lock);
     buttons.scripted.clear();
     buttons.timed = false;
+    buttons.released = false;
 }
 
 const bool gRegistered = [] {
@@ -199,8 +203,20 @@ DI_RESULT DIGetButtonStatus(DI_HANDLE handle, int32_t* flags)
     if (!flags)
         return kDiWrongArgument;
     Buttons& buttons = GetButtons();
-    const std::lock_guard<std::mutex> guard(buttons.lock);
+    std::unique_lock<std::mutex> guard(buttons.lock);
     flags[0] = flags[1] = 0;
+    if (buttons.scripted.empty() && !buttons.timed) {
+        // A press of the host's operator, then the button up again.
+        if (std::exchange(buttons.released, false))
+            return kDiOk;
+        guard.unlock();
+        if (MvSimKit::Operator("Press the button on the instrument")) {
+            guard.lock();
+            flags[0] = flags[1] = 1;
+            buttons.released = true;
+        }
+        return kDiOk;
+    }
     if (!buttons.scripted.empty()) {
         flags[0] = buttons.scripted.front().first;
         flags[1] = buttons.scripted.front().second;
@@ -233,7 +249,9 @@ DI_RESULT DIDoMeasurement(DI_HANDLE handle)
     if (const DI_RESULT code = CheckHandle(handle))
         return code;
     const bool scan = MvSimKit::GetInt(PropKey(kDiPropMeasurementMode), 0) == 1;
-    MvSimKit::SetInt("fx/samples", scan ? MvSimKit::GetInt("fx/scanSamples", 0) : 1);
+    // A strip drawn over the host's samples reads each of them.
+    const int hosted = MvSimKit::SampleCount();
+    MvSimKit::SetInt("fx/samples", scan ? (hosted > 0 ? hosted + 2 : MvSimKit::GetInt("fx/scanSamples", 0)) : 1);
     return kDiOk;
 }
 
@@ -255,8 +273,14 @@ DI_RESULT DIGetSpectrum(DI_HANDLE handle, int32_t sample, float* values, int32_t
         return kDiWrongArgument;
     if (sample < 0 || sample >= MvSimKit::GetInt("fx/samples", 0))
         return kDiNoData;
+    // The host's samples; a strip begins and ends with a sample of the paper beside them.
+    const bool strip = MvSimKit::GetInt(PropKey(kDiPropMeasurementMode), 0) == 1;
+    const auto host = count == kDiEmissionValues
+        ? std::nullopt
+        : MvSimKit::ReadSample("fx", strip ? sample - 1 : sample, kDiReflectanceValues, 380, 10);
     const std::vector<float> spectrum = count == kDiEmissionValues ? MvSimFx::Emission()
-        : MvSimFx::Reflectance(sample, MvSimKit::GetInt(PropKey(kDiPropMeasIlluminant), 0));
+        : host ? *host
+               : MvSimFx::Reflectance(sample, MvSimKit::GetInt(PropKey(kDiPropMeasIlluminant), 0));
     std::memcpy(values, spectrum.data(), spectrum.size() * sizeof(float));
     return kDiOk;
 }

@@ -9,7 +9,10 @@
 // - DIEnumDevice without an instrument is 23; a handle other than the one it gave is 7.
 // - DIGetSpectrum asks for 36 values (reflectance of the sample under the current
 //   measurement illuminant, property 4) or 75 (emission); other counts are 7, a sample
-//   the last measurement does not hold 22.
+//   the last measurement does not hold 22. Samples the host handed the kit come first;
+//   a scan over them holds them as samples 1 to n between two samples of paper.
+// - DIGetButtonStatus, with nothing scripted and a host's operator, answers the
+//   operator's press (both buttons down) and then the buttons up.
 // - DIGetColor answers ColorValues of the sample under the current colour space (5).
 // - DIGetButtonStatus answers the scripted polls in order, then the timed press when one
 //   is set and its modelled time has come, else both flags 0.

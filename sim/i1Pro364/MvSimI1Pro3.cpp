@@ -256,7 +256,10 @@ std::vector<float> SampleSpectrum(const std::string& resultIndex, int sample)
             return found->second;
     }
     // A table's chart scan numbers the samples of each row on from the rows before it.
-    return MvSimI1Pro3::GeneratedSpectrum(resultIndex, sample + MvSimKit::GetInt("i1Pro3/sampleOffset", 0));
+    const int number = sample + MvSimKit::GetInt("i1Pro3/sampleOffset", 0);
+    if (auto host = MvSimKit::ReadSample(MvSimI1Pro3::kChannel, number, kI1Pro3SpectrumSize, 380, 10))
+        return *host;
+    return MvSimI1Pro3::GeneratedSpectrum(resultIndex, number);
 }
 
 std::string ReadIndex() { return MvSimKit::GetValue(OptionKey("ResultIndexKey"), "M0"); }

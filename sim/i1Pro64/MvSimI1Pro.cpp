@@ -224,7 +224,10 @@ std::vector<float> SampleSpectrum(const std::string& resultIndex, int sample)
             return found->second;
     }
     // A table's chart scan numbers the samples of each row on from the rows before it.
-    return MvSimI1Pro::GeneratedSpectrum(resultIndex, sample + MvSimKit::GetInt("i1Pro/sampleOffset", 0));
+    const int number = sample + MvSimKit::GetInt("i1Pro/sampleOffset", 0);
+    if (auto host = MvSimKit::ReadSample(MvSimI1Pro::kChannel, number, kI1SpectrumSize, 380, 10))
+        return *host;
+    return MvSimI1Pro::GeneratedSpectrum(resultIndex, number);
 }
 
 // The result indexes a measurement in the current mode fills.

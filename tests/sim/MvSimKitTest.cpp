@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "MvColor/MvColorDifference.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvMath/MvVector.h"
+
 namespace {
 
 class MvSimKitTest : public ::testing::Test {
@@ -19,6 +24,29 @@ protected:
         MvSimKit::Reset();
     }
 };
+
+// A reflectance spectrum of the kit's grid with the colour of lab, as the measuring
+// program's default mode makes one for a chart without spectra.
+std::vector<float> SampleOf(double l, double a, double b)
+{
+    MvVector lab(3, MvColorType::Lab);
+    lab[0] = l;
+    lab[1] = a;
+    lab[2] = b;
+    const MvVector spectrum = ColorConvert(MvColorType::Reflectance, lab);
+    std::vector<float> values;
+    for (int i = 0; i < spectrum.GetDim(); ++i)
+        values.push_back(float(spectrum[i]));
+    return values;
+}
+
+MvVector Reflectance(const std::vector<float>& values)
+{
+    MvVector v(int(values.size()), MvColorType::Reflectance);
+    for (size_t i = 0; i < values.size(); ++i)
+        v[int(i)] = values[i];
+    return v;
+}
 
 }  // namespace
 
@@ -108,4 +136,104 @@ TEST_F(MvSimKitTest, WaitsCountTheirNominalTime)
     MvSimKit::Reset();
     EXPECT_EQ(MvSimKit::NominalWaitMs(), 0);
     EXPECT_EQ(MvSimKit::ScaledWaitNs(), 0);
+}
+
+TEST_F(MvSimKitTest, SamplesAreReadWithTheInstrumentsOwnSmallRepeatableDeviation)
+{
+    // Paper white, a dark black, saturated cyan, magenta and yellow, a mid grey.
+    const std::vector<std::vector<float>> samples = {SampleOf(95, 0, -2), SampleOf(12, 1, 0), SampleOf(55, -37, -50),
+        SampleOf(48, 75, -4), SampleOf(89, -5, 93), SampleOf(50, 0, 0)};
+    ASSERT_EQ(samples[0].size(), size_t(MvSimKit::kSampleBands));
+    MvSimKit::SetSamples(samples);
+    EXPECT_EQ(MvSimKit::SampleCount(), 6);
+    const MvColorDifference de2000(MvColorDiffMethod::DeltaE2000);
+    for (const std::string instrument : {"i1Pro", "i1Pro3", "isis", "fd9", "exact", "techkon"}) {
+        bool deviates = false;
+        for (int i = 0; i < 6; ++i) {
+            const auto read = MvSimKit::ReadSample(instrument, i, MvSimKit::kSampleBands, 380, 10);
+            ASSERT_TRUE(read) << instrument << " " << i;
+            EXPECT_EQ(read, MvSimKit::ReadSample(instrument, i, MvSimKit::kSampleBands, 380, 10));
+            const double de = de2000.DeltaE(ColorConvert(MvColorType::Lab, Reflectance(*read)),
+                ColorConvert(MvColorType::Lab, Reflectance(samples[size_t(i)])));
+            EXPECT_LT(de, MvSimKit::kSampleDeltaE) << instrument << " sample " << i;
+            deviates = deviates || de > 0.01;
+        }
+        EXPECT_TRUE(deviates) << instrument << " reads every sample exactly";
+    }
+    EXPECT_NE(MvSimKit::ReadSample("i1Pro", 0, 36, 380, 10), MvSimKit::ReadSample("fd9", 0, 36, 380, 10));
+}
+
+TEST_F(MvSimKitTest, SamplesFollowTheInstrumentsGridAndScale)
+{
+    std::vector<float> ramp;
+    for (int i = 0; i < MvSimKit::kSampleBands; ++i)
+        ramp.push_back(0.1f + 0.02f * float(i));
+    MvSimKit::SetSamples({ramp});
+    const std::vector<float> exact = *MvSimKit::ReadSample("x", 0, 36, 380, 10);
+    // 31 bands from 400 nm in percent: the same reading, two bands in, times 100.
+    const std::vector<float> percent = *MvSimKit::ReadSample("x", 0, 31, 400, 10, 100.0);
+    ASSERT_EQ(percent.size(), 31u);
+    for (int i = 0; i < 31; ++i)
+        EXPECT_NEAR(percent[size_t(i)], 100.0f * exact[size_t(i + 2)], 1e-3) << i;
+    // Between the kit's bands the values are interpolated; beyond 730 nm the last one holds.
+    const std::vector<float> fine = *MvSimKit::ReadSample("x", 0, 43, 375, 10);
+    EXPECT_NEAR(fine[1], 0.5f * (exact[0] + exact[1]), 2e-3);
+    EXPECT_NEAR(fine[42], fine[41], 3e-3);
+    EXPECT_EQ(MvSimKit::ReadSample("x", 0, 0, 380, 10)->size(), 0u);
+}
+
+TEST_F(MvSimKitTest, WithoutAHostsSampleNothingIsRead)
+{
+    EXPECT_FALSE(MvSimKit::ReadSample("x", 0, 36, 380, 10));
+    MvSimKit::SetSamples({std::vector<float>(36, 0.5f), {}});
+    EXPECT_TRUE(MvSimKit::ReadSample("x", 0, 36, 380, 10));
+    EXPECT_FALSE(MvSimKit::ReadSample("x", 1, 36, 380, 10));  // an empty sample
+    EXPECT_FALSE(MvSimKit::ReadSample("x", 2, 36, 380, 10));
+    EXPECT_FALSE(MvSimKit::ReadSample("x", -1, 36, 380, 10));
+    MvSimKit::Reset();
+    EXPECT_EQ(MvSimKit::SampleCount(), 0);
+    EXPECT_FALSE(MvSimKit::ReadSample("x", 0, 36, 380, 10));
+}
+
+TEST_F(MvSimKitTest, FailuresAfterSomeCallsComeFromTheCallOrTheEnvironment)
+{
+    MvSimKit::FailAfter("F", 2, 1, 12);
+    std::vector<int> codes;
+    for (int i = 0; i < 4; ++i)
+        codes.push_back(MvSimKit::TakeResult("F"));
+    EXPECT_EQ(codes, (std::vector<int>{0, 0, 12, 0}));
+
+    // A black-box run scripts the same through MV_SIM_FAIL; broken entries are left out.
+    setenv("MV_SIM_FAIL", "G:1:2:7,broken,H:x:1:3,K:0:-1:5", 1);
+    MvSimKit::Reset();
+    unsetenv("MV_SIM_FAIL");
+    codes.clear();
+    for (int i = 0; i < 4; ++i)
+        codes.push_back(MvSimKit::TakeResult("G"));
+    EXPECT_EQ(codes, (std::vector<int>{0, 7, 7, 0}));
+    EXPECT_EQ(MvSimKit::TakeResult("H"), 0);
+    EXPECT_EQ(MvSimKit::TakeResult("K"), 5);
+    EXPECT_EQ(MvSimKit::TakeResult("K"), 5);
+    MvSimKit::Reset();
+    EXPECT_EQ(MvSimKit::TakeResult("G"), 0);
+}
+
+TEST_F(MvSimKitTest, TheHostsOperatorIsToldAndCanGiveUp)
+{
+    EXPECT_FALSE(MvSimKit::Operator("Press the button"));  // nobody there
+    std::vector<std::string> told;
+    MvSimKit::SetOperator([&told](const std::string& what) { told.push_back(what); });
+    MvSimKit::ResetWaitTotal();
+    EXPECT_TRUE(MvSimKit::Operator("Press the button"));
+    EXPECT_EQ(told, std::vector<std::string>{"Press the button"});
+    // The operator's time is simulated time.
+    EXPECT_EQ(MvSimKit::NominalWaitMs(), MvSimKit::kOperatorMs);
+
+    std::thread giveUp([] { MvSimKit::CancelOperator(); });
+    giveUp.join();
+    EXPECT_FALSE(MvSimKit::Operator("Place the instrument on the white tile"));
+    MvSimKit::SetOperator([&told](const std::string& what) { told.push_back(what); });
+    MvSimKit::Reset();
+    EXPECT_FALSE(MvSimKit::Operator("after a reset"));
+    EXPECT_EQ(told.size(), 1u);
 }

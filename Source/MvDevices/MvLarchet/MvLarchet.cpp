@@ -15,6 +15,7 @@
 #include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
 
 namespace {
@@ -208,6 +209,10 @@ MvLarchetState& State()
 }
 
 using StateGuard = std::lock_guard<std::recursive_mutex>;
+
+// How long GetData waits for a chart measurement to end, and how often it looks.
+constexpr uint32_t kMeasurementLimitMs = 600000;
+constexpr int kBusyPollMs = 20;
 
 MvString FixedText(const char* text, size_t size) { return MvString(text, int(strnlen(text, size))); }
 
@@ -1078,6 +1083,20 @@ MvString MvLarchet::GetMeasCondition()
 
 void MvLarchet::GetData(MvVectorData& out)
 {
+    // A chart still being measured is waited for: its readings come with its end.
+    if (mMode == kMvModeReflectanceScan) {
+        const uint32_t start = GetClock();
+        for (;;) {
+            {
+                const StateGuard hold(StateLock());
+                if (!State().busy)
+                    break;
+            }
+            if (GetElapsedClock(start) > kMeasurementLimitMs)
+                MV_LARCHET_RAISE(DeviceError, "The chart measurement did not end");
+            SleepMs(kBusyPollMs);
+        }
+    }
     const StateGuard hold(StateLock());
     MvLarchetState& s = State();
     s.deviceState = 10;
@@ -1088,6 +1107,8 @@ void MvLarchet::GetData(MvVectorData& out)
     const int c = GetMeasCondition().ToInt();
     if (c >= 0 && c < s.dataSets.GetSize())
         s.result = s.dataSets[c];
+    else if (!MvColors::IsSpectralColorType(s.result.GetColorType()))
+        s.result = MvMatrix(); // the chart's own values announced for the scan are no readings
     if (mScanIndex >= 0 && mScanIndex < s.result.GetCols()) {
         out.Assign(s.result.GetColumn(mScanIndex));
         ++mScanIndex;

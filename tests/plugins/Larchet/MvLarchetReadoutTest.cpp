@@ -1,6 +1,7 @@
 // Completion of a chart measurement: the read-out of every condition, short counts,
 // cancellation, read failures, and the results GetData hands out.
 #include <algorithm>
+#include <thread>
 
 #include "MvLarchetFixture.h"
 
@@ -102,6 +103,30 @@ TEST_F(MvLarchetReadoutTest, AShortCountReadsNothing)
     EXPECT_TRUE(mHost.HasLogLine("The count of measurement data does not match. (measured: 23, target: 24)"));
     EXPECT_EQ(Info("DeviceState"), "9");
     EXPECT_EQ(MvSimKit::CountCalls("FD9_ExitMeasurement"), 1);
+}
+
+TEST_F(MvLarchetReadoutTest, AChartWithoutReadingsGivesNoneNotTheAnnouncedValues)
+{
+    Measuring(24);
+    End(9, 23);
+    // The announced CMYK values of the chart are not readings.
+    const MvVector reading = Read();
+    EXPECT_EQ(reading.GetDim(), 0);
+}
+
+TEST_F(MvLarchetReadoutTest, GetDataWaitsForTheEndOfTheChart)
+{
+    Measuring(12);
+    // The instrument ends the chart on the SDK's thread a little later.
+    std::thread sdk([] {
+        MvSimKit::Wait(300);
+        End(9, 12);
+    });
+    const std::vector<MvVector> readings = ReadAll();
+    sdk.join();
+    ASSERT_EQ(readings.size(), 12u);
+    for (int i = 0; i < 12; ++i)
+        ExpectPatch(readings[size_t(i)], i, 0);
 }
 
 TEST_F(MvLarchetReadoutTest, CancellationReadsWhatWasMeasured)

@@ -734,10 +734,11 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     const std::vector<UiMessage> first = Call(0);
     ASSERT_EQ(Ids(first),
         (std::vector<int32_t>{
-            7002, 4611, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 30000}));
+            7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601,
+            30000}));
     EXPECT_EQ(first[0].target, main);
     EXPECT_EQ(first[0].text, "Simulon (printer)");
-    EXPECT_EQ(first[3].param, 34u);
+    EXPECT_EQ(first[6].param, 34u);
     // 12 played: the window closes at the tick after.
     EXPECT_TRUE(Call(0).empty());
     const std::vector<UiMessage> closing = Call(0);
@@ -790,10 +791,20 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_TRUE(Call(7002, main, U(-3)).empty());
     EXPECT_TRUE(Call(7002, main, U(-1), 1).empty());
     const std::vector<UiMessage> open = Call(8105, main, 1);
-    ASSERT_EQ(Ids(open), (std::vector<int32_t>{4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008}));
-    EXPECT_EQ(open[0].param, 34u);
-    EXPECT_EQ(open[1].param, 204u);
-    EXPECT_FALSE(open[2].text.empty()); // the instrument's serial number
+    // What the instrument is doing in the status line, cleared when it is done; the state,
+    // serial, conditions, then the measure direction choice: cleared, the device's ways
+    // (patch by patch, a row per scan), the way chosen.
+    ASSERT_EQ(Ids(open),
+        (std::vector<int32_t>{4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601}));
+    EXPECT_EQ(open[0].text, "Connecting Simulon (printer)...");
+    EXPECT_EQ(open[1].text, "Calibrating Simulon (printer)...");
+    EXPECT_EQ(open[2].text, "%EMPTY%");
+    EXPECT_EQ(open[3].param, 34u);
+    EXPECT_EQ(open[4].param, 204u);
+    EXPECT_EQ(open[13].text, "Patch by patch");
+    EXPECT_EQ(open[14].text, "Row by row (scan)");
+    EXPECT_EQ(open[15].param, 0u);
+    EXPECT_FALSE(open[5].text.empty()); // the instrument's serial number
 
     // Open with an empty text asks for the file; the chooser answers inside the request.
     uint64_t requester = 0;
@@ -916,10 +927,10 @@ TEST_F(Quorvex, ScanletConditionsComeFromTheConnectedInstrument)
     // Chosen while disconnected: not set.
     EXPECT_TRUE(Call(7008, main, 1, 0, "M1").empty());
     const std::vector<UiMessage> again = Call(8105, main, 1);
-    ASSERT_FALSE(again.empty());
-    EXPECT_EQ(again.back().id, 7008);
-    EXPECT_EQ(again.back().param, 2u);
-    EXPECT_EQ(again.back().text, "M2");
+    const auto condition = std::find_if(again.begin(), again.end(), [](const UiMessage& m) { return m.id == 7008; });
+    ASSERT_NE(condition, again.end());
+    EXPECT_EQ(condition->param, 2u);
+    EXPECT_EQ(condition->text, "M2");
 
     // Another instrument, its own list: the manual one has no combined condition.
     EXPECT_EQ(connect("Simulon (manual)"),

@@ -1,0 +1,578 @@
+#include "QuorvexScanletDevices.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvSpectra.h"
+#include "MvData/MvDataBase.h"
+#include "MvDevices/MvMeasDevice.h"
+#include "MvMath/MvVector.h"
+#include "MvSimKit.h"
+#include "MvSystem/MvSystem.h"
+#include "Mvio/MvFileSpec.h"
+
+namespace {
+
+// Message 3 selector and message 4601: the measure direction choice.
+constexpr int32_t kMeasureDirection = 4601;
+
+const char* WayText(QvWay way)
+{
+    switch (way) {
+    case QvWay::Spot:
+        return "Patch by patch";
+    case QvWay::Rows:
+        return "Row by row (scan)";
+    case QvWay::Chart:
+        return "Whole chart";
+    }
+    return "";
+}
+
+} // namespace
+
+MvMatrix QvSampleSpectra(const MvColorChart& chart, const MvMatrix& lab)
+{
+    const int n = lab.GetCols();
+    const MvMatrix own = chart.GetDataSetByType(MvColorType::Reflectance);
+    if (own.GetCols() == n && own.GetRows() == kMvSpectrumSamples)
+        return own;
+    MvMatrix spectra(kMvSpectrumSamples, n, MvColorType::Reflectance);
+    for (int i = 0; i < n; ++i)
+        spectra.SetColumn(i, ColorConvert(MvColorType::Reflectance, lab.GetColumn(i)));
+    return spectra;
+}
+
+QvScanletDevices::QvScanletDevices(QvContext& c)
+{
+    MvFileSpec folder;
+    folder.SetPath(GetProgramFileSpec().GetFolder() + "plugins");
+    try {
+        mModules.LoadLibraries(folder, 1);
+    } catch (const MvError& e) {
+        c.Log("# plug-ins: " + QvErrorText(e));
+    }
+    for (int i = 0; i < mModules.GetModuleCount(); ++i) {
+        MvString name;
+        MvString type;
+        mModules.GetModuleInfo(i, name, type);
+        if (type == kMvMeasDeviceTypeName)
+            mDevices.push_back(name.c_str());
+    }
+    c.Log("# plug-ins: " + std::to_string(mDevices.size()) + " devices");
+    // The operator at the simulated instruments: what they wait for is shown in the status.
+    MvSimKit::SetOperator([this](const std::string& what) { Notice(what); });
+}
+
+QvScanletDevices::~QvScanletDevices()
+{
+    MvSimKit::CancelOperator();
+    if (mJob.valid())
+        mJob.wait();
+    MvSimKit::SetOperator(nullptr);
+    DropDevice();
+    try {
+        mModules.UnloadAll();
+    } catch (const MvError&) {
+    }
+}
+
+int64_t QvScanletDevices::Index(const std::string& name) const
+{
+    const auto it = std::find(mDevices.begin(), mDevices.end(), name);
+    return it == mDevices.end() ? -1 : static_cast<int64_t>(it - mDevices.begin());
+}
+
+void QvScanletDevices::Status(QvContext& c, int64_t code, const std::string& text)
+{
+    c.Send({QvId::DeviceStatus, mMain, QvSigned(code), 0, text});
+}
+
+void QvScanletDevices::Fault(QvContext& c, const MvError& e)
+{
+    const std::string text = mDeviceName.empty() ? QvErrorText(e) : mDeviceName + ": " + QvErrorText(e);
+    c.Log("# device error " + std::to_string(e.GetCode()) + ": " + text);
+    if (e.GetCode() == MvErr::MeasDeviceNotFound && mDevice) {
+        if (mOpen) {
+            try {
+                mDevice->Close();
+            } catch (const MvError&) {
+            }
+        }
+        mOpen = false;
+        Status(c, kQvStatusClosed); // not connected, still chosen: Connect stays at hand
+        Status(c, kQvStatusError, text + " (connect it again)");
+        return;
+    }
+    Status(c, kQvStatusError, text);
+}
+
+void QvScanletDevices::DropDevice()
+{
+    if (!mDevice)
+        return;
+    try {
+        mModules.Destroy(mDeviceName.c_str(), mDevice);
+    } catch (const MvError&) {
+    }
+    mDevice = nullptr;
+    mOpen = false;
+}
+
+void QvScanletDevices::Select(int index, QvContext& c)
+{
+    if (index >= static_cast<int>(mDevices.size()))
+        return;
+    DropDevice();
+    try {
+        mDevice = mModules.Create(mDevices[index].c_str());
+        mDeviceName = mDevices[index];
+    } catch (const MvError& e) {
+        // Nothing of the device before stays on show.
+        mDeviceName.clear();
+        c.Send({QvId::SerialNumber, mMain, 0, 0, {}});
+        Status(c, kQvStatusLost);
+        // A plug-in makes no device when its vendor library is missing.
+        const std::string why = e.GetCode() == MvErr::CreateObjectErr
+            ? "the instrument's SDK could not be loaded, no device was made"
+            : QvErrorText(e);
+        Status(c, kQvStatusError, mDevices[index] + ": " + why);
+        return;
+    }
+    c.Send({QvId::SelectDevice, mMain, QvSigned(index), 0, mDeviceName});
+    // The instrument named for its option wizard: its name and the reflectance mode.
+    c.Send({QvId::Instrument, mMain, 0, 0, mDeviceName + ";" + std::to_string(kMvModeReflectance)});
+    Status(c, kQvStatusFound);
+}
+
+bool QvScanletDevices::Asks(const char* key)
+{
+    char answer[64] = {};
+    mDevice->GetInfo(key, nullptr, answer, sizeof answer);
+    return std::strcmp(answer, "1") == 0;
+}
+
+bool QvScanletDevices::Supports(int mode)
+{
+    char answer[64] = {};
+    const std::string data = std::to_string(mode);
+    try {
+        mDevice->GetInfo("SupportsMode", data.c_str(), answer, sizeof answer);
+    } catch (const MvError&) {
+        return false;
+    }
+    return std::strcmp(answer, "1") == 0;
+}
+
+std::string QvScanletDevices::Answer(const char* key, const char* data)
+{
+    char answer[256] = {};
+    try {
+        mDevice->GetInfo(key, data, answer, sizeof answer);
+    } catch (const MvError&) {
+        return {};
+    }
+    return answer;
+}
+
+// A device that keeps a chart geometry of its own (taught corners, a chart set-up, a row
+// count) reads whole charts.
+bool QvScanletDevices::ReadsCharts()
+{
+    return !Answer("NeedsChartPosition").empty() || !Answer("ChartSetup").empty() || !Answer("GetRowCount").empty();
+}
+
+// The chart as the operator lays it for a chart reader: rows and columns of the chart's
+// layout, on a table that wants corners 12 mm patches from (20, 20) without gaps.
+void QvScanletDevices::PlaceChart()
+{
+    const int n = mValues.GetCols();
+    const int columns = std::max(1, std::min(n, static_cast<int>(std::abs(mLayout))));
+    const int rows = (n + columns - 1) / columns;
+    char none[256] = {};
+    if (Answer("NeedsChartPosition") == "1") {
+        constexpr double kPatchMm = 12.0;
+        constexpr double kOriginMm = 20.0;
+        const double right = kOriginMm + kPatchMm * (columns - 1);
+        const double bottom = kOriginMm + kPatchMm * (rows - 1);
+        std::ostringstream corners;
+        corners << kOriginMm << ';' << kOriginMm << '\n' << kOriginMm << ';' << bottom << '\n' << right << ';' << bottom;
+        mDevice->GetInfo("SetCorners", corners.str().c_str(), nullptr, 0);
+        const std::string chart = std::to_string(rows) + ";" + std::to_string(columns) + ";0;;0";
+        mDevice->GetInfo("ChartMeasure", chart.c_str(), none, sizeof none);
+    }
+    const std::string setup = Answer("ChartSetup");
+    if (!setup.empty()) {
+        MvDataBase record;
+        record.Parse(MvString(setup.c_str()));
+        record.SetInt("Rows", rows);
+        record.SetInt("MaxRows", rows);
+        record.SetInt("Cols", columns);
+        record.SetInt("Page", 0); // the first of one page
+        record.SetInt("Pages", 1);
+        mDevice->GetInfo("ChartSetup", record.ToString().c_str(), nullptr, 0);
+    }
+    if (!Answer("GetActualPage").empty()) {
+        // A job of its own: patches, three unused fields, columns, rows, patch size in mm, gaps.
+        const std::string options = std::to_string(n) + "\t0\t0\t0\t" + std::to_string(columns) + "\t"
+            + std::to_string(rows) + "\t10\t10\t0\t0";
+        mDevice->GetInfo("SetChartOpts", options.c_str(), nullptr, 0);
+    }
+    if (!Answer("GetRowCount").empty()) {
+        mDevice->GetInfo("SetRowCount", std::to_string(rows).c_str(), nullptr, 0);
+        mDevice->GetInfo("SetColCount", std::to_string(columns).c_str(), nullptr, 0);
+    }
+}
+
+void QvScanletDevices::Connect(QvContext& c)
+{
+    if (!mDevice) {
+        Status(c, kQvBoxWarning, "No instrument chosen");
+        return;
+    }
+    Status(c, kQvStatusText, "Connecting " + mDeviceName + "...");
+    Run(
+        c,
+        [this] {
+            mDevice->Open();
+            // Chart readers read the whole chart; hand-helds patch by patch or a row per
+            // scan. The first way is taken; the measure direction choice offers the others.
+            mWays.clear();
+            const bool scans = Supports(kMvModeReflectanceScan);
+            if (scans && ReadsCharts()) {
+                mWays.push_back(QvWay::Chart);
+            } else {
+                const bool spot = Supports(kMvModeReflectance);
+                if (spot)
+                    mWays.push_back(QvWay::Spot);
+                if (scans)
+                    mWays.push_back(QvWay::Rows);
+                if (scans && !spot)
+                    mWays.push_back(QvWay::Chart);
+            }
+            if (mWays.empty())
+                throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
+            mWay = mWays.front();
+            mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+            Notice("Calibrating " + mDeviceName + "...");
+            try {
+                if (Asks("NeedsBlackCalibration"))
+                    mDevice->BlackCalibration();
+                if (Asks("NeedsWhiteCalibration"))
+                    mDevice->WhiteCalibration();
+            } catch (const MvError&) {
+                // Opened but not calibrated: closed again, so that Connect starts afresh.
+                try {
+                    mDevice->Close();
+                } catch (const MvError&) {
+                }
+                throw;
+            }
+        },
+        [this](QvContext& context) {
+            mOpen = true;
+            Status(context, kQvStatusPlain, "%EMPTY%"); // clears the status line
+            Status(context, kQvStatusConnected);
+            Status(context, kQvStatusCalibrated);
+            char serial[64] = {};
+            try {
+                mDevice->GetInfo("SerialNumber", nullptr, serial, sizeof serial);
+            } catch (const MvError&) {
+                serial[0] = 0;
+            }
+            context.Send({QvId::SerialNumber, mMain, 0, 0, serial});
+            SendConditions(context);
+            SendWays(context);
+        });
+}
+
+// ---- device jobs ----
+
+void QvScanletDevices::Notice(const std::string& text)
+{
+    const std::lock_guard<std::mutex> hold(mNoticeLock);
+    mNotices.push_back(text);
+}
+
+void QvScanletDevices::RelayNotices(QvContext& c)
+{
+    std::vector<std::string> notices;
+    {
+        const std::lock_guard<std::mutex> hold(mNoticeLock);
+        notices.swap(mNotices);
+    }
+    for (const std::string& text : notices)
+        Status(c, kQvStatusText, text);
+}
+
+// The device's work runs on a thread of its own, so that the window keeps painting while
+// an instrument waits; what is done quickly is finished before the call returns.
+void QvScanletDevices::Run(QvContext& c, std::function<void()> work, std::function<void(QvContext&)> done)
+{
+    constexpr auto kInline = std::chrono::milliseconds(50);
+    mDone = std::move(done);
+    mCancelled = false;
+    mJob = std::async(std::launch::async, std::move(work));
+    if (mJob.wait_for(kInline) == std::future_status::ready)
+        Poll(c);
+    else
+        RelayNotices(c);
+}
+
+bool QvScanletDevices::Poll(QvContext& c)
+{
+    if (!mJob.valid())
+        return true;
+    RelayNotices(c);
+    if (mJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    std::function<void(QvContext&)> done = std::move(mDone);
+    mDone = nullptr;
+    try {
+        mJob.get();
+    } catch (const MvError& e) {
+        RelayNotices(c);
+        Status(c, kQvStatusPlain, "%EMPTY%");
+        // What fails because the operator gave up is no fault of the device.
+        if (!mCancelled)
+            Fault(c, e);
+        done = nullptr;
+    }
+    mJob = {};
+    RelayNotices(c);
+    if (mCancelled) {
+        // The operator gave up the wait: the instrument stays closed.
+        MvSimKit::SetOperator([this](const std::string& what) { Notice(what); });
+        mCancelled = false;
+        CloseDevice(c);
+        Status(c, kQvStatusWarning, mDeviceName + ": cancelled");
+        return true;
+    }
+    if (done)
+        done(c);
+    return true;
+}
+
+// The measure direction choice: emptied, the ways of the device, the current one selected.
+void QvScanletDevices::SendWays(QvContext& c)
+{
+    c.Send({QvId::SupportsCommand, mMain, kMeasureDirection, QvSigned(-1), {}});
+    for (const QvWay way : mWays)
+        c.Send({QvId::SupportsCommand, mMain, kMeasureDirection, QvSigned(static_cast<int>(way)), WayText(way)});
+    c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+}
+
+void QvScanletDevices::ChooseWay(int way, QvContext& c)
+{
+    if (!Connected())
+        return;
+    const auto found = std::find(mWays.begin(), mWays.end(), static_cast<QvWay>(way));
+    if (found == mWays.end()) {
+        Status(c, kQvBoxWarning, mDeviceName + " does not measure that way");
+        c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+        return;
+    }
+    try {
+        mDevice->SetMode(*found == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+        mWay = *found;
+    } catch (const MvError& e) {
+        Status(c, kQvBoxError, QvErrorText(e));
+    }
+    c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+}
+
+// The connected instrument's measurement conditions, tab-separated as the device
+// names them; none when it has none or cannot say.
+std::vector<std::string> QvScanletDevices::ConditionNames()
+{
+    std::vector<std::string> names;
+    char text[1024] = {};
+    try {
+        if (!Asks("SupportsMeasurementConditions"))
+            return names;
+        mDevice->GetInfo("GetMeasurementConditionNames", nullptr, text, sizeof text);
+    } catch (const MvError&) {
+        return names;
+    }
+    std::istringstream in(text);
+    for (std::string name; std::getline(in, name, '\t');)
+        if (!name.empty())
+            names.push_back(name);
+    return names;
+}
+
+// The condition choice: emptied, one item per condition of the instrument, then its
+// current condition selected (-1, none, when it has no conditions).
+void QvScanletDevices::SendConditions(QvContext& c)
+{
+    const std::vector<std::string> names = ConditionNames();
+    c.Send({QvId::ConditionItem, mMain, QvSigned(-1), 0, {}});
+    for (size_t i = 0; i < names.size(); ++i)
+        c.Send({QvId::ConditionItem, mMain, i, 0, names[i]});
+    int current = -1;
+    if (!names.empty()) {
+        char answer[64] = {};
+        try {
+            mDevice->GetInfo("GetMeasurementCondition", nullptr, answer, sizeof answer);
+            current = std::atoi(answer);
+        } catch (const MvError&) {
+            current = 0;
+        }
+        if (current < 0 || current >= static_cast<int>(names.size()))
+            current = 0;
+    }
+    c.Send({QvId::Condition, mMain, QvSigned(current), 0, current < 0 ? std::string() : names[current]});
+}
+
+// The user's condition, set on the connected instrument.
+void QvScanletDevices::ChooseCondition(int index, QvContext& c)
+{
+    if (!mDevice || !mOpen || index < 0)
+        return;
+    const std::string data = std::to_string(index);
+    char answer[64] = {};
+    try {
+        mDevice->GetInfo("SetMeasurementCondition", data.c_str(), answer, sizeof answer);
+    } catch (const MvError& e) {
+        Status(c, kQvBoxError, QvErrorText(e));
+    }
+}
+
+void QvScanletDevices::Disconnect(QvContext& c)
+{
+    if (Busy()) {
+        // A wait for the operator ends; the instrument is closed when its work returns.
+        mCancelled = true;
+        MvSimKit::CancelOperator();
+        Status(c, kQvStatusText, "Cancelling...");
+        return;
+    }
+    CloseDevice(c);
+}
+
+void QvScanletDevices::CloseDevice(QvContext& c)
+{
+    if (mDevice && mOpen) {
+        try {
+            mDevice->Close();
+        } catch (const MvError& e) {
+            c.Log("# close: " + QvErrorText(e));
+        }
+    }
+    mOpen = false;
+    Status(c, kQvStatusClosed);
+}
+
+void QvScanletDevices::SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples)
+{
+    mValues = values;
+    mLayout = layout;
+    mSamples = samples;
+}
+
+// What lies under the head while the device reads patches first to last, in that order.
+void QvScanletDevices::HandSamples(int first, int last)
+{
+    std::vector<std::vector<float>> spectra;
+    for (int i = first; i < last && i < mSamples.GetCols(); ++i) {
+        std::vector<float>& spectrum = spectra.emplace_back(size_t(mSamples.GetRows()));
+        for (int k = 0; k < mSamples.GetRows(); ++k)
+            spectrum[size_t(k)] = static_cast<float>(mSamples(k, i));
+    }
+    MvSimKit::SetSamples(std::move(spectra));
+}
+
+namespace {
+
+void RequireReading(const MvVector& reading, int patch)
+{
+    if (reading.GetDim() == 0)
+        throw MvError(MvErr::GeneralErr, ("The instrument gave no reading for patch " + std::to_string(patch + 1)).c_str());
+}
+
+} // namespace
+
+void QvScanletDevices::Scan(int first, int last, Readings& readings)
+{
+    HandSamples(first, last);
+    for (int i = first; i < last; ++i)
+        mDevice->Measure(mValues.GetColumn(i));
+    mDevice->Measure(MvVector());
+    MvSimKit::ChartPlaced(); // for a chart reader that waits for its sheet
+    MvVector reading;
+    for (int i = first; i < last; ++i) {
+        mDevice->GetData(reading);
+        RequireReading(reading, i);
+        readings.emplace_back(i, reading);
+    }
+    mDevice->GetData(reading); // the empty end, which clears the scan
+}
+
+void QvScanletDevices::Measure(int patch, QvContext& c, std::function<void(QvContext&, const Readings&)> keep)
+{
+    auto readings = std::make_shared<Readings>();
+    Run(
+        c,
+        [this, patch, readings] {
+            const int n = mValues.GetCols();
+            if (mWay == QvWay::Chart) {
+                PlaceChart();
+                Scan(0, n, *readings);
+                return;
+            }
+            if (mWay == QvWay::Rows) {
+                const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
+                const int first = patch / rowLength * rowLength;
+                Scan(first, std::min(n, first + rowLength), *readings);
+                return;
+            }
+            HandSamples(patch, patch + 1);
+            MvVector reading;
+            mDevice->Measure(mValues.GetColumn(patch));
+            mDevice->GetData(reading);
+            RequireReading(reading, patch);
+            readings->emplace_back(patch, reading);
+        },
+        [keep = std::move(keep), readings](QvContext& context) { keep(context, *readings); });
+}
+
+bool QvScanletDevices::BeginEmission(QvContext& c)
+{
+    if (!mDevice || !mOpen) {
+        Status(c, kQvBoxWarning, "No instrument connected");
+        return false;
+    }
+    try {
+        mDevice->SetMode(kMvModeEmission);
+    } catch (const MvError& e) {
+        Status(c, kQvBoxError, QvErrorText(e));
+        return false;
+    }
+    return true;
+}
+
+MvVector QvScanletDevices::ReadEmission(const MvVector& rgb)
+{
+    MvVector reading;
+    mDevice->Measure(rgb);
+    mDevice->GetData(reading);
+    return reading;
+}
+
+void QvScanletDevices::EndEmission(QvContext& c)
+{
+    if (!mDevice || !mOpen)
+        return;
+    try {
+        mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+    } catch (const MvError& e) {
+        c.Log("# mode: " + QvErrorText(e));
+    }
+}

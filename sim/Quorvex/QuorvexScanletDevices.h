@@ -1,0 +1,138 @@
+#pragma once
+
+// The measuring program's instruments in the default mode: the devices of the plug-ins
+// beside the program, the chosen one connected, its measurement conditions, its readings.
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MvCore/MvError.h"
+#include "MvMath/MvMatrix.h"
+#include "MvTools/MvModuleMgr.h"
+#include "QuorvexCore.h"
+
+class MvColorChart;
+class MvMeasDevice;
+class MvVector;
+
+// The error as the operator reads it: its message, else its kind and where it arose.
+inline std::string QvErrorText(const MvError& e)
+{
+    if (e.GetMessage() && *e.GetMessage())
+        return e.GetMessage();
+    std::string text = std::string("Device error: ") + MvError::GetCodeName(e.GetCode());
+    if (e.GetFile())
+        text += std::string(" (") + e.GetFile() + ":" + std::to_string(e.GetLine()) + ")";
+    return text;
+}
+
+// Device status codes of message 4602.
+constexpr int64_t kQvStatusPlain = 0;      // the status line without icon; "%EMPTY%" clears it
+constexpr int64_t kQvStatusLost = 8;       // no instrument found: not connected, not calibrated
+constexpr int64_t kQvStatusConnected = 34;
+constexpr int64_t kQvStatusCalibrated = 204;
+constexpr int64_t kQvStatusClosed = 403;   // not connected, still chosen
+constexpr int64_t kQvStatusText = 404;     // a text in the status line
+constexpr int64_t kQvStatusFound = 409;
+constexpr int64_t kQvStatusError = 1000;   // the status line with the error icon
+constexpr int64_t kQvStatusWarning = 1001; // the status line with the warning icon
+constexpr int64_t kQvBoxError = -1002;
+constexpr int64_t kQvBoxWarning = -1001;
+
+// The reflectance of every patch (kMvSpectrumSamples x n) that an instrument finds under
+// its head: the chart's own spectra where it has them, else spectra of its Lab values
+// (lab: 3 x n).
+MvMatrix QvSampleSpectra(const MvColorChart& chart, const MvMatrix& lab);
+
+// How the connected instrument measures a chart: the items of the measure direction
+// choice, by item data.
+enum class QvWay : int { Spot = 0, Rows = 1, Chart = 2 };
+
+class QvScanletDevices {
+public:
+    // Loads the plug-ins of the folder "plugins" beside the program.
+    explicit QvScanletDevices(QvContext& c);
+    ~QvScanletDevices();
+    QvScanletDevices(const QvScanletDevices&) = delete;
+    QvScanletDevices& operator=(const QvScanletDevices&) = delete;
+
+    // The main window the status and choices go to.
+    void SetMain(uint64_t main) { mMain = main; }
+    const std::vector<std::string>& Names() const { return mDevices; }
+    int64_t Index(const std::string& name) const;
+    // The display name of the chosen device; empty when none is chosen.
+    const std::string& Name() const { return mDeviceName; }
+    bool Connected() const { return mDevice && mOpen; }
+    // The chosen device (null when none is chosen), for the option wizards' commands.
+    MvMeasDevice* Device() const { return mDevice; }
+
+    void Select(int index, QvContext& c);
+    void Connect(QvContext& c);
+    void Disconnect(QvContext& c);
+    void ChooseCondition(int index, QvContext& c);
+    // The measure direction chosen (item data of the choice); one the device lacks is refused.
+    void ChooseWay(int way, QvContext& c);
+    void Status(QvContext& c, int64_t code, const std::string& text = {});
+    // A failure of the device shown in the device panel's status; an instrument that is
+    // gone is closed and shown as not found until it is connected again.
+    void Fault(QvContext& c, const MvError& e);
+
+    // A device's work (connecting, measuring) may outlast the call that began it: while it
+    // runs the program holds back what would touch the device, and Poll (each heartbeat)
+    // relays what the instrument waits for and finishes the work once it has ended.
+    bool Busy() const { return mJob.valid(); }
+    // True when no work is running any more.
+    bool Poll(QvContext& c);
+
+    // The chart to measure: its patch values (a column per patch), its layout value and
+    // what lies under the head at each patch (QvSampleSpectra).
+    void SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples);
+    // Measures the patch, its row or the whole chart, as the way says; keep gets the
+    // readings in the order the device took them. A failure of the device, or an empty
+    // reading, is shown (Fault) and keeps nothing.
+    using Readings = std::vector<std::pair<int, MvVector>>;
+    void Measure(int patch, QvContext& c, std::function<void(QvContext&, const Readings&)> keep);
+
+    // Monitor measuring: the instrument in emission mode, one reading, back to its mode.
+    bool BeginEmission(QvContext& c);
+    MvVector ReadEmission(const MvVector& rgb);
+    void EndEmission(QvContext& c);
+
+private:
+    void DropDevice();
+    bool Asks(const char* key);
+    std::vector<std::string> ConditionNames();
+    void SendConditions(QvContext& c);
+    void SendWays(QvContext& c);
+    bool Supports(int mode);
+    std::string Answer(const char* key, const char* data = nullptr);
+    bool ReadsCharts();
+    void PlaceChart();
+    void Scan(int first, int last, Readings& readings);
+    void CloseDevice(QvContext& c);
+    void Run(QvContext& c, std::function<void()> work, std::function<void(QvContext&)> done);
+    void Notice(const std::string& text);
+    void RelayNotices(QvContext& c);
+    void HandSamples(int first, int last);
+
+    MvModuleMgr mModules;
+    std::vector<std::string> mDevices;
+    MvMeasDevice* mDevice = nullptr;
+    std::string mDeviceName;
+    bool mOpen = false;
+    std::vector<QvWay> mWays;  // what the connected device offers
+    QvWay mWay = QvWay::Spot;
+    uint64_t mMain = 0;
+    std::future<void> mJob;
+    std::function<void(QvContext&)> mDone;
+    bool mCancelled = false;
+    std::mutex mNoticeLock;  // what the instrument waits for, told on the job's thread
+    std::vector<std::string> mNotices;
+    MvMatrix mValues;
+    int64_t mLayout = -1;
+    MvMatrix mSamples;
+};
