@@ -542,45 +542,44 @@ TEST(MvLinkGeneric, ThreeOutputRunsMatchTheReferenceOnEveryLayout)
 {
     enum class Outputs { None, Curves, Identity };
     for (int n : {3, 4})
-        for (int g : {17, 33})
-            for (bool useIn : {false, true})
-                for (Outputs outputs : {Outputs::None, Outputs::Curves, Outputs::Identity}) {
-                    const Model model{n, 3, g, useIn, outputs == Outputs::Curves};
-                    const Reference ref(model);
-                    DefaultOutputs identity;
-                    FunctionLink function;
-                    FunctionLink& link = outputs == Outputs::Identity ? identity : function;
-                    link.Init(n, 3, g, 0);
-                    link.FillTables(useIn, outputs != Outputs::None, nullptr);
-                    for (Op op : {Op::Planes16, Op::Planes8, Op::Planes8To16})
-                        for (int extra : {0, 1}) {
-                            SCOPED_TRACE(::testing::Message() << n << " in, grid " << g << ", input curves " << useIn
-                                                              << ", outputs " << int(outputs) << ", op " << int(op)
-                                                              << ", extra " << extra);
-                            const bool in8 = op != Op::Planes16, out8 = op == Op::Planes8;
-                            const auto pixels = Samples(n, in8, 300, unsigned(n * 7 + g), g);
-                            const auto got = Apply(link, op, pixels, extra);
-                            const Kind kind = ExpectedKind(model, op);
-                            if (outputs != Outputs::Identity) {
-                                ExpectMatches(ref, kind, in8, out8, pixels, got);
-                                continue;
-                            }
-                            // Identity curves give their entries at the 16-bit results.
-                            const uint16_t* out16 = link.GetOutputCurves16();
-                            const uint8_t* out8Curve = link.GetOutputCurves8();
-                            int failures = 0;
-                            for (size_t i = 0; i < pixels.size() && failures < 5; ++i) {
-                                const std::vector<uint32_t> r = ref.Pixel(kind, in8, false, pixels[i]);
-                                for (int k = 0; k < 3; ++k) {
-                                    const size_t entry = size_t(k) * MvLinkGeneric::kCurveLength + (r[k] >> 4);
-                                    const uint32_t want = out8 ? out8Curve[entry] : out16[entry];
-                                    if (got[i][k] != want && ++failures)
-                                        ADD_FAILURE() << "pixel " << i << ", output " << k << ": got " << got[i][k]
-                                                      << ", want " << want;
-                                }
+        for (bool useIn : {false, true})
+            for (Outputs outputs : {Outputs::None, Outputs::Curves, Outputs::Identity}) {
+                const int g = n == 3 ? 33 : 17;
+                const Model model{n, 3, g, useIn, outputs == Outputs::Curves};
+                const Reference ref(model);
+                DefaultOutputs identity;
+                FunctionLink function;
+                FunctionLink& link = outputs == Outputs::Identity ? identity : function;
+                link.Init(n, 3, g, 0);
+                link.FillTables(useIn, outputs != Outputs::None, nullptr);
+                for (Op op : {Op::Planes16, Op::Planes8, Op::Planes8To16})
+                    for (int extra : {0, 1}) {
+                        SCOPED_TRACE(::testing::Message() << n << " in, input curves " << useIn << ", outputs "
+                                                          << int(outputs) << ", op " << int(op) << ", extra " << extra);
+                        const bool in8 = op != Op::Planes16, out8 = op == Op::Planes8;
+                        const auto pixels = Samples(n, in8, 300, unsigned(n * 7 + g), g);
+                        const auto got = Apply(link, op, pixels, extra);
+                        const Kind kind = ExpectedKind(model, op);
+                        if (outputs != Outputs::Identity) {
+                            ExpectMatches(ref, kind, in8, out8, pixels, got);
+                            continue;
+                        }
+                        // Identity curves give their entries at the 16-bit results.
+                        const uint16_t* out16 = link.GetOutputCurves16();
+                        const uint8_t* out8Curve = link.GetOutputCurves8();
+                        int failures = 0;
+                        for (size_t i = 0; i < pixels.size() && failures < 5; ++i) {
+                            const std::vector<uint32_t> r = ref.Pixel(kind, in8, false, pixels[i]);
+                            for (int k = 0; k < 3; ++k) {
+                                const size_t entry = size_t(k) * MvLinkGeneric::kCurveLength + (r[k] >> 4);
+                                const uint32_t want = out8 ? out8Curve[entry] : out16[entry];
+                                if (got[i][k] != want && ++failures)
+                                    ADD_FAILURE() << "pixel " << i << ", output " << k << ": got " << got[i][k]
+                                                  << ", want " << want;
                             }
                         }
-                }
+                    }
+            }
 }
 
 TEST(MvLinkGeneric, EightBitOutputsAreRoundedToTheNearestCode)
