@@ -126,13 +126,18 @@ int64_t PDFFlateDecode::Inflate(uint8_t* out, int64_t room)
     int64_t n = 0;
     while (n == 0 && !mEnded) {
         if (z.avail_in == 0) {
+            // The source's own memory where it has the bytes there, else a copy.
             int64_t read = 0;
-            source->Read(mInput.data(), int64_t(mInput.size()), &read);
+            const uint8_t* in = source->ReadView(int64_t(mInput.size()), &read);
+            if (!in) {
+                source->Read(mInput.data(), int64_t(mInput.size()), &read);
+                in = mInput.data();
+            }
             if (read <= 0) {
                 mEnded = true;  // data that stops short ends the output where it stops
                 break;
             }
-            z.next_in = mInput.data();
+            z.next_in = const_cast<uint8_t*>(in);
             z.avail_in = uInt(read);
         }
         const int64_t piece = std::min<int64_t>(room, int64_t(1) << 30);
@@ -153,9 +158,17 @@ int64_t PDFFlateDecode::Inflate(uint8_t* out, int64_t room)
 
 void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
 {
+    auto* out = static_cast<uint8_t*>(dest);
+    // Small reads (a row of an image) mostly find their bytes inflated already.
+    if (count > 0 && size_t(count) <= mOutValid - mOutPosition) {
+        std::memcpy(out, mOutput.data() + mOutPosition, size_t(count));
+        mOutPosition += size_t(count);
+        if (got)
+            *got = count;
+        return;
+    }
     if (!GetStream())
         MV_RAISE(ArgErr, "FlateDecode without source");
-    auto* out = static_cast<uint8_t*>(dest);
     int64_t n = 0;
     while (n < count) {
         if (mOutPosition < mOutValid) {
@@ -398,8 +411,9 @@ void PDFPredictorDecode::Configure(int predictor, int colors, int columns, int b
     mBits = bitsPerComponent;
     mRowBytes = (rowBits + 7) / 8;
     mPixelBytes = int(std::max<int64_t>(1, (bitsPerPixel + 7) / 8));
-    mRow.assign(size_t(mRowBytes), 0);
-    mPrevious.assign(size_t(mRowBytes), 0);
+    // Both hold a row after one byte (the PNG type byte as read).
+    mRow.assign(size_t(mRowBytes) + 1, 0);
+    mPrevious.assign(size_t(mRowBytes) + 1, 0);
 }
 
 void PDFPredictorDecode::SetStream(MvStream* stream, bool adopt)
@@ -416,29 +430,21 @@ bool PDFPredictorDecode::NextRow()
 {
     if (mEnded)
         return false;
+    // A whole row in one read: after its PNG type byte, or from the second byte on for
+    // TIFF, so that the samples start at row in both.
     const bool png = mPredictor >= 10;
-    int filter = 0;
-    if (png) {
-        filter = SourceByte();
-        if (filter < 0) {
-            mEnded = true;
-            return false;
-        }
-    }
-    size_t n = 0;
-    for (; n < size_t(mRowBytes); ++n) {
-        const int b = SourceByte();
-        if (b < 0)
-            break;
-        mRow[n] = uint8_t(b);
-    }
+    uint8_t* line = mRow.data();
+    int64_t got = SourceRead(png ? line : line + 1, png ? mRowBytes + 1 : mRowBytes);
+    const int filter = png && got > 0 ? line[0] : 0;
+    const size_t n = size_t(std::max<int64_t>(png ? got - 1 : got, 0));
     if (n == 0) {
         mEnded = true;
         return false;
     }
     const size_t bpp = size_t(mPixelBytes);
-    uint8_t* row = mRow.data();
-    const uint8_t* up = mPrevious.data();
+    uint8_t* row = line + 1;
+    const uint8_t* up = mPrevious.data() + 1;
+    const size_t lead = std::min(bpp, n);
     if (png) {
         switch (filter) {
         case 0:
@@ -452,18 +458,22 @@ bool PDFPredictorDecode::NextRow()
                 row[i] = uint8_t(row[i] + up[i]);
             break;
         case 3:
-            for (size_t i = 0; i < n; ++i)
-                row[i] = uint8_t(row[i] + ((i >= bpp ? row[i - bpp] : 0) + up[i]) / 2);
+            for (size_t i = 0; i < lead; ++i)
+                row[i] = uint8_t(row[i] + up[i] / 2);
+            for (size_t i = bpp; i < n; ++i)
+                row[i] = uint8_t(row[i] + (row[i - bpp] + up[i]) / 2);
             break;
         case 4:
-            for (size_t i = 0; i < n; ++i) {
-                const int a = i >= bpp ? row[i - bpp] : 0;
+            // Left and upper-left are 0 in the first pixel: the upper value wins there.
+            for (size_t i = 0; i < lead; ++i)
+                row[i] = uint8_t(row[i] + up[i]);
+            for (size_t i = bpp; i < n; ++i) {
+                const int a = row[i - bpp];
                 const int b = up[i];
-                const int c = i >= bpp ? up[i - bpp] : 0;
-                const int p = a + b - c;
-                const int pa = std::abs(p - a);
-                const int pb = std::abs(p - b);
-                const int pc = std::abs(p - c);
+                const int c = up[i - bpp];
+                const int pa = std::abs(b - c);
+                const int pb = std::abs(a - c);
+                const int pc = std::abs(a + b - 2 * c);
                 row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
             }
             break;
@@ -495,9 +505,10 @@ bool PDFPredictorDecode::NextRow()
                 set(s, get(s) + get(s - mColors));
         }
     }
-    std::copy(row, row + n, mPrevious.begin());
-    mPosition = 0;
-    mValid = n;
+    // The decoded row becomes the one above the next; it is delivered from there.
+    mRow.swap(mPrevious);
+    mPosition = 1;
+    mValid = n + 1;
     mProduced += int64_t(n);
     CheckCap(mProduced, kMaxOutput);
     if (n < size_t(mRowBytes))
@@ -526,7 +537,7 @@ void PDFPredictorDecode::Read(void* dest, int64_t count, int64_t* got)
                 break;
         }
         const int64_t k = std::min<int64_t>(count - n, int64_t(mValid - mPosition));
-        std::memcpy(out + n, mRow.data() + mPosition, size_t(k));
+        std::memcpy(out + n, mPrevious.data() + mPosition, size_t(k));
         mPosition += size_t(k);
         n += k;
     }

@@ -67,6 +67,7 @@ class MV_EXPORT PDFLZWDecode : public MvLZWDecodeModule {
 public:
     static constexpr int64_t kMaxOutput = int64_t(256) << 20;
 
+    PDFLZWDecode() { ReadSourceInRuns(); }
     void* Cast(const char* className) override;
     void Configure(int earlyChange) override { mEarlyChange = earlyChange ? 1 : 0; }
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;

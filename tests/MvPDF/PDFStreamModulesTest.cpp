@@ -221,44 +221,10 @@ std::string DigestHex(const std::string& bytes)
 
 }  // namespace
 
-// The decoded data of every stream of the fixture files and of the predictor images, read
-// in pieces of 1, 7 and 65536 bytes, against digests recorded from an earlier decoder that
-// read its sources byte by byte (the files compared with qpdf agree with it too).
-TEST(PDFStreamModules, FixtureStreamsDecodeToTheirRecordedDigests)
-{
-    PDFTestModules modules({}, {}, true);
-    const std::string images = PredictorImages();
-    std::string digests;
-    for (const std::string name : {"plain", "rc4-40", "rc4-128", "rc4-v4", "aes-128", "objstm", "objstm-aes",
-             "filters", "tints", "tints-aes", "predictor-images"}) {
-        MvObjectPtr<PDFDoc> doc;
-        doc.Adopt(new PDFDoc);
-        if (name == "predictor-images")
-            doc->Open(PDFMemory(images), true);
-        else
-            doc->Open(new MvFile(MvFileSpec((std::string(MV_PDF_TEST_DATA) + "/" + name + ".pdf").c_str(), 0),
-                          MvFile::kModeRead),
-                true);
-        ASSERT_TRUE(doc->CanRead()) << name;
-        for (int32_t n = 1; n < doc->GetObjectCount(); ++n) {
-            const PDFObj value = doc->GetObject(n);
-            if (value.GetRawKind() != pdfStream)
-                continue;
-            std::string first;
-            for (int64_t chunk : {65536, 7, 1}) {
-                MvObjectPtr<MvStream> data;
-                data.Adopt(value.OpenStreamData(1, 0));
-                const std::string bytes = ReadAll(data.Get(), chunk);
-                if (chunk == 65536)
-                    first = bytes;
-                else
-                    EXPECT_EQ(bytes, first) << name << " object " << n << " in pieces of " << chunk;
-            }
-            digests += name + " " + std::to_string(n) + " " + std::to_string(first.size()) + " " + DigestHex(first) + "\n";
-        }
-    }
-    // File, object, decoded size and MD5 of the decoded data.
-    const std::string recorded = R"(plain 5 44 206afd68a0cc3cc8332a01c0cc8caffb
+namespace {
+
+// File, object, decoded size and MD5 of the decoded data of each stream.
+const char kRecordedDigests[] = R"(plain 5 44 206afd68a0cc3cc8332a01c0cc8caffb
 rc4-40 5 44 206afd68a0cc3cc8332a01c0cc8caffb
 rc4-128 5 44 206afd68a0cc3cc8332a01c0cc8caffb
 rc4-v4 5 44 206afd68a0cc3cc8332a01c0cc8caffb
@@ -294,5 +260,50 @@ predictor-images 9 59 c6d3216097208452db6b602907e0035b
 predictor-images 10 6240 aa2994ac104e4576d194f90e13c3b7be
 predictor-images 11 50 ef75b9abf50058e4196c5f782438b748
 )";
-    EXPECT_EQ(digests, recorded);
+
+}  // namespace
+
+// The decoded data of every stream of the fixture files and of the predictor images, read
+// in pieces of 1, 7 and 65536 bytes, against digests recorded from an earlier decoder that
+// read its sources byte by byte (the files compared with qpdf agree with it too).
+TEST(PDFStreamModules, FixtureStreamsDecodeToTheirRecordedDigests)
+{
+    PDFTestModules modules({}, {}, true);
+    const std::string images = PredictorImages();
+    // Each file opened as a file and from memory (whose bytes the filters read in place).
+    for (bool inMemory : {false, true}) {
+        std::string digests;
+        for (const std::string name : {"plain", "rc4-40", "rc4-128", "rc4-v4", "aes-128", "objstm", "objstm-aes",
+                 "filters", "tints", "tints-aes", "predictor-images"}) {
+            SCOPED_TRACE(name + (inMemory ? " from memory" : " from its file"));
+            const std::string path = std::string(MV_PDF_TEST_DATA) + "/" + name + ".pdf";
+            MvObjectPtr<PDFDoc> doc;
+            doc.Adopt(new PDFDoc);
+            if (name == "predictor-images")
+                doc->Open(PDFMemory(images), true);
+            else if (inMemory)
+                doc->Open(PDFMemory(MvReadWholeFile(path)), true);
+            else
+                doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+            ASSERT_TRUE(doc->CanRead());
+            for (int32_t n = 1; n < doc->GetObjectCount(); ++n) {
+                const PDFObj value = doc->GetObject(n);
+                if (value.GetRawKind() != pdfStream)
+                    continue;
+                std::string first;
+                for (int64_t chunk : {65536, 7, 1}) {
+                    MvObjectPtr<MvStream> data;
+                    data.Adopt(value.OpenStreamData(1, 0));
+                    const std::string bytes = ReadAll(data.Get(), chunk);
+                    if (chunk == 65536)
+                        first = bytes;
+                    else
+                        EXPECT_EQ(bytes, first) << name << " object " << n << " in pieces of " << chunk;
+                }
+                digests += name + " " + std::to_string(n) + " " + std::to_string(first.size()) + " "
+                    + DigestHex(first) + "\n";
+            }
+        }
+        EXPECT_EQ(digests, kRecordedDigests);
+    }
 }
