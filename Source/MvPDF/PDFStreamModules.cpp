@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFDCTModules.h"
@@ -28,6 +29,56 @@ public:
 private:
     const char* mName;
 };
+
+// The PNG row types that depend on the pixel to the left (1 Sub, 3 Average, 4 Paeth) for
+// B bytes a pixel: the left and upper-left pixels stay in registers, so a byte does not
+// wait for the store of the one before it. Left and upper-left are 0 in the first pixel.
+inline int PNGPredict(int filter, int a, int b, int c)
+{
+    if (filter == 1)
+        return a;
+    if (filter == 3)
+        return (a + b) / 2;
+    // Paeth: the nearest of a, b, c to a + b - c, ties to a, then b; as two selections,
+    // which keeps the chain from one pixel to the next short.
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    const int ab = pb < pa ? b : a;
+    return pc < std::min(pa, pb) ? c : ab;
+}
+
+template <int B>
+void PNGRow(int filter, const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n)
+{
+    int a[B] = {};
+    int c[B] = {};
+    size_t i = 0;
+    const auto pixels = [&](auto type) {
+        for (; i + B <= n; i += B)
+            for (int k = 0; k < B; ++k) {
+                const int b = up[i + k];
+                a[k] = uint8_t(in[i + k] + PNGPredict(type, a[k], b, c[k]));
+                row[i + k] = uint8_t(a[k]);
+                c[k] = b;
+            }
+    };
+    // One loop for each type, with the type a constant in it.
+    if (filter == 1)
+        pixels(std::integral_constant<int, 1>());
+    else if (filter == 3)
+        pixels(std::integral_constant<int, 3>());
+    else
+        pixels(std::integral_constant<int, 4>());
+    for (int k = 0; i < n; ++i, ++k)  // a last pixel cut short
+        row[i] = uint8_t(in[i] + PNGPredict(filter, a[k], up[i], c[k]));
+}
+
+void PNGRowAnyWidth(int filter, size_t bpp, const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        row[i] = uint8_t(in[i] + PNGPredict(filter, i >= bpp ? row[i - bpp] : 0, up[i], i >= bpp ? up[i - bpp] : 0));
+}
 
 void CheckCap(int64_t produced, int64_t cap)
 {
@@ -411,15 +462,22 @@ void PDFPredictorDecode::Configure(int predictor, int colors, int columns, int b
     mBits = bitsPerComponent;
     mRowBytes = (rowBits + 7) / 8;
     mPixelBytes = int(std::max<int64_t>(1, (bitsPerPixel + 7) / 8));
-    // Both hold a row after one byte (the PNG type byte as read).
-    mRow.assign(size_t(mRowBytes) + 1, 0);
-    mPrevious.assign(size_t(mRowBytes) + 1, 0);
+    mRow.assign(size_t(mRowBytes), 0);
+    mPrevious.assign(size_t(mRowBytes), 0);
+    // Whole rows as stored (with the PNG type byte), as many as fit in 64 KB: reads that
+    // large go from the source straight into the block.
+    const int64_t stored = mRowBytes + (predictor >= 10 ? 1 : 0);
+    mStored.assign(size_t(stored * std::max<int64_t>(1, 65536 / stored)), 0);
+    mStoredPosition = 0;
+    mStoredValid = 0;
 }
 
 void PDFPredictorDecode::SetStream(MvStream* stream, bool adopt)
 {
     MvFilter::SetStream(stream, adopt);
     std::fill(mPrevious.begin(), mPrevious.end(), 0);
+    mStoredPosition = 0;
+    mStoredValid = 0;
     mPosition = 0;
     mValid = 0;
     mProduced = 0;
@@ -430,57 +488,56 @@ bool PDFPredictorDecode::NextRow()
 {
     if (mEnded)
         return false;
-    // A whole row in one read: after its PNG type byte, or from the second byte on for
-    // TIFF, so that the samples start at row in both.
     const bool png = mPredictor >= 10;
-    uint8_t* line = mRow.data();
-    int64_t got = SourceRead(png ? line : line + 1, png ? mRowBytes + 1 : mRowBytes);
-    const int filter = png && got > 0 ? line[0] : 0;
-    const size_t n = size_t(std::max<int64_t>(png ? got - 1 : got, 0));
+    const size_t stored = size_t(mRowBytes) + (png ? 1 : 0);
+    if (mStoredPosition >= mStoredValid) {
+        mStoredValid = size_t(SourceRead(mStored.data(), int64_t(mStored.size())));
+        mStoredPosition = 0;
+    }
+    // The next row as stored; fewer bytes only at the end of the data.
+    const uint8_t* in = mStored.data() + mStoredPosition;
+    const size_t got = std::min(stored, mStoredValid - mStoredPosition);
+    mStoredPosition += got;
+    const int filter = png && got > 0 ? in[0] : 0;
+    const size_t n = png && got > 0 ? got - 1 : got;
     if (n == 0) {
         mEnded = true;
         return false;
     }
+    if (png)
+        ++in;
     const size_t bpp = size_t(mPixelBytes);
-    uint8_t* row = line + 1;
-    const uint8_t* up = mPrevious.data() + 1;
-    const size_t lead = std::min(bpp, n);
+    uint8_t* row = mRow.data();
+    const uint8_t* up = mPrevious.data();
     if (png) {
         switch (filter) {
         case 0:
-            break;
-        case 1:
-            for (size_t i = bpp; i < n; ++i)
-                row[i] = uint8_t(row[i] + row[i - bpp]);
+            std::memcpy(row, in, n);
             break;
         case 2:
             for (size_t i = 0; i < n; ++i)
-                row[i] = uint8_t(row[i] + up[i]);
+                row[i] = uint8_t(in[i] + up[i]);
             break;
+        case 1:
         case 3:
-            for (size_t i = 0; i < lead; ++i)
-                row[i] = uint8_t(row[i] + up[i] / 2);
-            for (size_t i = bpp; i < n; ++i)
-                row[i] = uint8_t(row[i] + (row[i - bpp] + up[i]) / 2);
-            break;
         case 4:
-            // Left and upper-left are 0 in the first pixel: the upper value wins there.
-            for (size_t i = 0; i < lead; ++i)
-                row[i] = uint8_t(row[i] + up[i]);
-            for (size_t i = bpp; i < n; ++i) {
-                const int a = row[i - bpp];
-                const int b = up[i];
-                const int c = up[i - bpp];
-                const int pa = std::abs(b - c);
-                const int pb = std::abs(a - c);
-                const int pc = std::abs(a + b - 2 * c);
-                row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            switch (bpp) {
+            case 1: PNGRow<1>(filter, in, row, up, n); break;
+            case 2: PNGRow<2>(filter, in, row, up, n); break;
+            case 3: PNGRow<3>(filter, in, row, up, n); break;
+            case 4: PNGRow<4>(filter, in, row, up, n); break;
+            case 6: PNGRow<6>(filter, in, row, up, n); break;
+            case 8: PNGRow<8>(filter, in, row, up, n); break;
+            default: PNGRowAnyWidth(filter, bpp, in, row, up, n); break;
             }
             break;
         default:
             MV_PDF_RAISE(pdfErrInvalidData, "Bad PNG predictor");
         }
-    } else if (mPredictor == 2) {
+    } else {
+        std::memcpy(row, in, n);
+    }
+    if (mPredictor == 2) {
         // TIFF: each sample is the difference to the same sample of the pixel before.
         if (mBits == 8) {
             for (size_t i = bpp; i < n; ++i)
@@ -507,8 +564,8 @@ bool PDFPredictorDecode::NextRow()
     }
     // The decoded row becomes the one above the next; it is delivered from there.
     mRow.swap(mPrevious);
-    mPosition = 1;
-    mValid = n + 1;
+    mPosition = 0;
+    mValid = n;
     mProduced += int64_t(n);
     CheckCap(mProduced, kMaxOutput);
     if (n < size_t(mRowBytes))

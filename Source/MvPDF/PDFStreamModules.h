@@ -114,8 +114,11 @@ private:
     int mBits = 8;
     int64_t mRowBytes = 1;
     int mPixelBytes = 1;
-    std::vector<uint8_t> mRow;
-    std::vector<uint8_t> mPrevious;
+    std::vector<uint8_t> mRow;       // the row being decoded
+    std::vector<uint8_t> mPrevious;  // the row decoded last, delivered from [mPosition, mValid)
+    std::vector<uint8_t> mStored;    // rows as read, not yet decoded: [mStoredPosition, mStoredValid)
+    size_t mStoredPosition = 0;
+    size_t mStoredValid = 0;
     size_t mPosition = 0;
     size_t mValid = 0;
     int64_t mProduced = 0;
