@@ -1,5 +1,7 @@
 #include "MvPDF/PDFStreamModules.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,6 +113,48 @@ TEST(PDFPredictorDecode, TIFFAtEveryBitDepth)
         PDFPredictorDecode predictor;
         predictor.Configure(2, c.colors, c.columns, c.bits);
         EXPECT_EQ(PDFFilterOutput(predictor, c.in + c.in.substr(0, 0)), c.out);
+    }
+}
+
+// Random PNG rows of every row type at pixel widths of 1 to 9 bytes (the common ones
+// have loops of their own), the last row cut inside a pixel, against the rule of each
+// type taken byte by byte.
+TEST(PDFPredictorDecode, PNGRowsOfEveryPixelWidth)
+{
+    std::mt19937 random(3);
+    for (const auto& [colors, bits] : {std::pair{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {3, 16}, {7, 8}, {4, 16}, {9, 8}}) {
+        const int columns = 13;
+        const size_t bpp = size_t(colors * bits / 8);
+        const size_t rowBytes = bpp * columns;
+        std::string data;
+        std::string expected;
+        std::vector<int> up(rowBytes, 0);
+        for (int r = 0; r < 12; ++r) {
+            const int type = r % 5;
+            const size_t n = r == 11 ? rowBytes - bpp - 1 : rowBytes;
+            data += char(type);
+            std::vector<int> row(n);
+            for (size_t i = 0; i < n; ++i) {
+                const int stored = int(random() % 256);
+                data += char(stored);
+                const int a = i >= bpp ? row[i - bpp] : 0;
+                const int b = up[i];
+                const int c = i >= bpp ? up[i - bpp] : 0;
+                const int p = a + b - c;
+                const int paeth = std::abs(p - a) <= std::abs(p - b) && std::abs(p - a) <= std::abs(p - c) ? a
+                    : std::abs(p - b) <= std::abs(p - c)                                                ? b
+                                                                                                         : c;
+                const int predicted[] = {0, a, b, (a + b) / 2, paeth};
+                row[i] = (stored + predicted[type]) & 0xFF;
+                expected += char(row[i]);
+            }
+            std::copy(row.begin(), row.end(), up.begin());
+        }
+        SCOPED_TRACE(std::to_string(bpp) + " bytes a pixel");
+        PDFPredictorDecode predictor;
+        predictor.Configure(15, colors, columns, bits);
+        EXPECT_EQ(PDFFilterOutput(predictor, data), expected);
+        EXPECT_EQ(PDFFilterOutput(predictor, data, 5), expected);
     }
 }
 
