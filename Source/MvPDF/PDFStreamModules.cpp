@@ -12,6 +12,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // JPEG 2000 is not on the reader's road: the modules exist so documents can be made,
@@ -48,12 +52,64 @@ inline int PNGPredict(int filter, int a, int b, int c)
     return pc < std::min(pa, pb) ? c : ab;
 }
 
+#if defined(__SSE2__)
+// Paeth for pixels of 3 or 4 bytes, one pixel at a time in 16-bit lanes (the selections of
+// PNGPredict as masks), while four bytes can be read and written; answers where it
+// stopped, with the last pixel and the one above it in a and c.
+template <int B>
+size_t PaethPixels(const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n, int* a, int* c)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi16(0xFF);
+    const auto load = [&](const uint8_t* p) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero);
+    };
+    const auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    __m128i left = zero;
+    __m128i upLeft = zero;
+    size_t i = 0;
+    for (; i + 4 <= n; i += B) {
+        const __m128i b = load(up + i);
+        const __m128i db = _mm_sub_epi16(b, upLeft);
+        const __m128i da = _mm_sub_epi16(left, upLeft);
+        const __m128i pa = absolute(db);
+        const __m128i pb = absolute(da);
+        const __m128i pc = absolute(_mm_add_epi16(db, da));
+        const __m128i takeB = _mm_cmpgt_epi16(pa, pb);
+        const __m128i ab = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, left));
+        const __m128i takeC = _mm_cmpgt_epi16(_mm_min_epi16(pa, pb), pc);
+        const __m128i predicted = _mm_or_si128(_mm_and_si128(takeC, upLeft), _mm_andnot_si128(takeC, ab));
+        left = _mm_and_si128(_mm_add_epi16(load(in + i), predicted), low);
+        upLeft = b;
+        // Four bytes stored, the fourth of a 3-byte pixel overwritten by the next pixel.
+        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(left, zero)));
+        std::memcpy(row + i, &bytes, B == 4 ? 4 : 3);
+    }
+    alignas(16) int16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), left);
+    for (int k = 0; k < B; ++k)
+        a[k] = lanes[k];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), upLeft);
+    for (int k = 0; k < B; ++k)
+        c[k] = lanes[k];
+    return i;
+}
+#endif
+
 template <int B>
 void PNGRow(int filter, const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n)
 {
     int a[B] = {};
     int c[B] = {};
     size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (B == 3 || B == 4) {
+        if (filter == 4)
+            i = PaethPixels<B>(in, row, up, n, a, c);
+    }
+#endif
     const auto pixels = [&](auto type) {
         for (; i + B <= n; i += B)
             for (int k = 0; k < B; ++k) {
