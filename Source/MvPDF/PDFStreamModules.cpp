@@ -83,7 +83,7 @@ size_t PaethPixels(const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n,
         const __m128i predicted = _mm_or_si128(_mm_and_si128(takeC, upLeft), _mm_andnot_si128(takeC, ab));
         left = _mm_and_si128(_mm_add_epi16(load(in + i), predicted), low);
         upLeft = b;
-        // Four bytes stored, the fourth of a 3-byte pixel overwritten by the next pixel.
+        // The pixel's bytes (the fourth lane of a 3-byte pixel is the next one's first).
         const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(left, zero)));
         std::memcpy(row + i, &bytes, B == 4 ? 4 : 3);
     }
