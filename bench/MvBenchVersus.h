@@ -5,11 +5,13 @@
 // alike and their ratio stays meaningful on a busy machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -40,20 +42,39 @@ inline double MvBenchLoad1()
     return load.empty() ? 0.0 : std::atof(load.c_str());
 }
 
-// Pins the calling thread to the core it runs on for the scope and restores its affinity
-// afterwards (threads created meanwhile inherit the pin: start none inside).
+// The core the comparisons run on: MV_BENCH_CORE names it (a number below the count of
+// configured cores); without it, the core the thread runs on at the start.
+inline int MvBenchCore()
+{
+#if defined(__linux__)
+    if (const char* named = std::getenv("MV_BENCH_CORE")) {
+        char* end = nullptr;
+        const long core = std::strtol(named, &end, 10);
+        if (end != named && *end == '\0' && core >= 0 && core < CPU_SETSIZE)
+            return int(core);
+        std::fprintf(stderr, "MV_BENCH_CORE=%s is no core number; the current core is used\n", named);
+    }
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
+// Pins the calling thread to one core (MvBenchCore) for the scope and restores its
+// affinity afterwards (threads created meanwhile inherit the pin: start none inside).
 class MvBenchPinnedCore {
 public:
     MvBenchPinnedCore()
     {
 #if defined(__linux__)
         mSaved = pthread_getaffinity_np(pthread_self(), sizeof mMask, &mMask) == 0;
-        const int cpu = sched_getcpu();
+        const int cpu = MvBenchCore();
         if (mSaved && cpu >= 0) {
             cpu_set_t one;
             CPU_ZERO(&one);
             CPU_SET(cpu, &one);
-            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0)
+                std::fprintf(stderr, "cannot pin to core %d; running unpinned\n", cpu);
         }
 #endif
     }
@@ -74,33 +95,64 @@ private:
     bool mSaved = false;
 };
 
-// Every iteration is one round: ours once, then the peer once, each over items items;
-// before each round, untimed, between() (a reset both sides start from).
-// Counters: both rates in million items per second, "ratio" = peer time / our time (above
-// 1: we are faster) and the 1-minute load at the end. The iteration time is ours.
+// The value at fraction q (0 .. 1) of sorted values, interpolated between neighbours.
+inline double MvBenchQuantile(const std::vector<double>& sorted, double q)
+{
+    if (sorted.empty())
+        return 0.0;
+    const double at = q * double(sorted.size() - 1);
+    const size_t low = size_t(at);
+    const size_t high = std::min(low + 1, sorted.size() - 1);
+    return sorted[low] + (sorted[high] - sorted[low]) * (at - double(low));
+}
+
+// Every iteration is one round: ours once and the peer once, each over items items, the
+// side that goes first alternating from round to round (so neither always meets the
+// caches the other left); before each side, untimed, between() (a reset both start from).
+// Counters: both rates in million items per second; "ratio", the median of the per-round
+// ratios peer time / our time (above 1: we are faster), with "ratio_min", "ratio_max"
+// and the interquartile range "ratio_iqr" as its spread; the round count and the
+// 1-minute load at the end. The iteration time is ours.
 template <class Ours, class Peer, class Between>
 void MvBenchVersus(benchmark::State& state, int64_t items, Ours ours, Peer peer, Between between)
 {
     const MvBenchPinnedCore pin;
     using Clock = std::chrono::steady_clock;
-    double ourSeconds = 0.0;
-    double peerSeconds = 0.0;
-    for (auto _ : state) {
+    const auto timed = [&](auto& side) {
         between();
         const auto t0 = Clock::now();
-        ours();
-        const auto t1 = Clock::now();
-        peer();
-        const auto t2 = Clock::now();
-        const double own = std::chrono::duration<double>(t1 - t0).count();
+        side();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    double ourSeconds = 0.0;
+    double peerSeconds = 0.0;
+    std::vector<double> ratios;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double own = 0.0, theirs = 0.0;
+        if (oursFirst) {
+            own = timed(ours);
+            theirs = timed(peer);
+        } else {
+            theirs = timed(peer);
+            own = timed(ours);
+        }
+        oursFirst = !oursFirst;
         ourSeconds += own;
-        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
+        peerSeconds += theirs;
+        if (own > 0.0)
+            ratios.push_back(theirs / own);
         state.SetIterationTime(own);
     }
+    std::sort(ratios.begin(), ratios.end());
     const double total = double(items) * double(state.iterations()) / 1e6;
     state.counters["M/s"] = ourSeconds > 0.0 ? total / ourSeconds : 0.0;
     state.counters["peer_M/s"] = peerSeconds > 0.0 ? total / peerSeconds : 0.0;
-    state.counters["ratio"] = ourSeconds > 0.0 ? peerSeconds / ourSeconds : 0.0;
+    state.counters["ratio"] = MvBenchQuantile(ratios, 0.5);
+    state.counters["ratio_min"] = ratios.empty() ? 0.0 : ratios.front();
+    state.counters["ratio_max"] = ratios.empty() ? 0.0 : ratios.back();
+    state.counters["ratio_iqr"] = MvBenchQuantile(ratios, 0.75) - MvBenchQuantile(ratios, 0.25);
+    state.counters["rounds"] = double(ratios.size());
     state.counters["load"] = MvBenchLoad1();
 }
 

@@ -161,6 +161,7 @@ double LcmsCMC11(const cmsCIELab* a, const cmsCIELab* b)
 {
     return cmsCMCdeltaE(a, b, 1.0, 1.0);
 }
+double LcmsCIE94(const cmsCIELab* a, const cmsCIELab* b) { return cmsCIE94DeltaE(a, b); }
 void BM_CIEDE2000_PairVersusLcms(benchmark::State& state)
 {
     PairVersusLcms(state, MvColorDiffMethod::DeltaE2000, LcmsDE2000);
@@ -168,6 +169,10 @@ void BM_CIEDE2000_PairVersusLcms(benchmark::State& state)
 void BM_CMC11_PairVersusLcms(benchmark::State& state)
 {
     PairVersusLcms(state, MvColorDiffMethod::CMC11, LcmsCMC11);
+}
+void BM_CIE94_PairVersusLcms(benchmark::State& state)
+{
+    PairVersusLcms(state, MvColorDiffMethod::DeltaE94, LcmsCIE94);
 }
 // The loop over channel arrays (the matrices' rows) against Little CMS in alternating rounds.
 void BM_CIEDE2000_ArraysVersusLcms(benchmark::State& state)
@@ -262,6 +267,7 @@ BENCHMARK(BM_CIEDE2000_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchma
 BENCHMARK(BM_CIEDE2000_PairVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIEDE2000_ArraysVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CIE94_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CIE94_PairVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CMC11_VersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CMC11_PairVersusLcms)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,10 @@
 
 #if defined(MV_BENCH_LCMS2)
 #include <lcms2.h>
+
+#if defined(MV_BENCH_LIBCRYPTO)
+#include <openssl/evp.h>
+#endif
 #endif
 
 namespace {
@@ -451,6 +456,48 @@ void BM_ProfileIdDigest_VersusLcms(benchmark::State& state)
     cmsCloseProfile(profile);
 }
 BENCHMARK(BM_ProfileIdDigest_VersusLcms)->UseManualTime();
+
+#if defined(MV_BENCH_LIBCRYPTO)
+// The same digest as plain MD5 over the same bytes (libcrypto): the profile's bytes with
+// the flags, the rendering intent and the ID itself counted as zeros, hashed where they
+// lie. The peer above serialises the profile again before it hashes.
+void BM_ProfileIdDigest_VersusPlainMD5(benchmark::State& state)
+{
+    const std::string bytes = ReadBytes(kLargeProfile);
+    if (bytes.size() < 128) {
+        state.SkipWithError("profile missing");
+        return;
+    }
+    MvBuffer buffer(bytes.data(), bytes.size());
+    uint8_t id[16];
+    unsigned char peerId[EVP_MAX_MD_SIZE];
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    static const unsigned char zeros[16] = {};
+    MvBenchVersus(
+        state, int64_t(bytes.size()),
+        [&] {
+            ComputeProfileDigests(buffer, id, nullptr);
+            benchmark::DoNotOptimize(id);
+        },
+        [&] {
+            EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+            EVP_DigestUpdate(context, bytes.data(), 44);
+            EVP_DigestUpdate(context, zeros, 4);  // flags
+            EVP_DigestUpdate(context, bytes.data() + 48, 16);
+            EVP_DigestUpdate(context, zeros, 4);  // rendering intent
+            EVP_DigestUpdate(context, bytes.data() + 68, 16);
+            EVP_DigestUpdate(context, zeros, 16);  // the ID
+            EVP_DigestUpdate(context, bytes.data() + 100, bytes.size() - 100);
+            unsigned int n = 0;
+            EVP_DigestFinal_ex(context, peerId, &n);
+            benchmark::DoNotOptimize(peerId);
+        });
+    EVP_MD_CTX_free(context);
+    if (std::memcmp(id, peerId, 16) != 0)
+        state.SkipWithError("the digests differ");
+}
+BENCHMARK(BM_ProfileIdDigest_VersusPlainMD5)->UseManualTime();
+#endif
 
 void BM_CreateAllTrafos_VersusLcms(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // Device-link pixel kernels on a 4096 x 4096 image, random and flat (one colour),
 // single-threaded: RGB to CMYK 8-bit, CMYK to CMYK 8-bit and 16-bit through 17- and
-// 33-point grids, and Lab to CMYK 16-bit. Each case runs beside Little CMS 2's
+// 33-point grids, Lab to CMYK 16-bit, and the three-output runs CMYK to RGB and RGB to a
+// wide-gamut RGB 8-bit (the peer forced to a grid there too, as the link is). Each case runs beside Little CMS 2's
 // precalculated transform of the same conversion and grid size (when it is installed; with
 // cmsFLAGS_NOCACHE on random pixels, with its one-pixel cache on flat ones) in alternating
 // rounds on one pinned core, and beside the memory-copy limit of the image (the pixel's
@@ -41,9 +42,14 @@ namespace {
 constexpr int kSide = 4096;
 constexpr int64_t kPixels = int64_t(kSide) * kSide;
 
-enum class Space { Rgb, Cmyk, Lab };
+enum class Space { Rgb, Cmyk, Lab, WideRgb };
 
 int Channels(Space s) { return s == Space::Cmyk ? 4 : 3; }
+
+// A conversion: the input and output spaces of the link and of the peer.
+struct Conversion {
+    Space from, to;
+};
 
 // Source images, made once: random samples or one colour everywhere.
 template <class T>
@@ -75,10 +81,14 @@ private:
 
 #if !MV_BENCH_LCMS2
 // A colour-like stand-in: an inverted, mixed and squared version of the inputs.
+struct StandInContext {
+    int n, m;
+};
+
 void StandIn(const void* context, const uint16_t* in, uint16_t* out)
 {
-    const int n = *static_cast<const int*>(context);
-    for (int k = 0; k < 4; ++k) {
+    const auto [n, m] = *static_cast<const StandInContext*>(context);
+    for (int k = 0; k < m; ++k) {
         double v = 1.0 - in[k % n] / 65535.0 * 0.8 - in[(k + 1) % n] / 65535.0 * 0.2;
         v = std::clamp(v, 0.0, 1.0);
         out[k] = uint16_t(std::lround(v * v * 65535.0));
@@ -96,6 +106,17 @@ cmsHPROFILE OpenProfile(Space s)
     switch (s) {
     case Space::Rgb: return cmsCreate_sRGBProfile();
     case Space::Lab: return cmsCreateLab4Profile(nullptr);
+    case Space::WideRgb: {
+        // Wide-gamut primaries, gamma 2.2, D65.
+        cmsCIExyY white;
+        cmsWhitePointFromTemp(&white, 6504);
+        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsFreeToneCurve(gamma);
+        return p;
+    }
     default: return cmsOpenProfileFromFile(kCMYKPrinterProfilePath, "r");
     }
 }
@@ -103,7 +124,8 @@ cmsHPROFILE OpenProfile(Space s)
 cmsUInt32Number Format(Space s, int bytes)
 {
     switch (s) {
-    case Space::Rgb: return bytes == 1 ? TYPE_RGB_8 : TYPE_RGB_16;
+    case Space::Rgb:
+    case Space::WideRgb: return bytes == 1 ? TYPE_RGB_8 : TYPE_RGB_16;
     case Space::Lab: return bytes == 1 ? TYPE_Lab_8 : TYPE_Lab_16;
     default: return bytes == 1 ? TYPE_CMYK_8 : TYPE_CMYK_16;
     }
@@ -111,18 +133,21 @@ cmsUInt32Number Format(Space s, int bytes)
 
 // The peer's transforms of one conversion and grid: 8-bit and 16-bit with the grid size,
 // with or without its cache, and an unoptimised 16-bit one to sample the link's nodes.
-const Peer& GetPeer(Space from, int grid, bool cache)
+// Between two RGB matrix-shaper profiles the peer would otherwise use its matrix path:
+// forced to a grid it interpolates as the link does.
+const Peer& GetPeer(Conversion conv, int grid, bool cache)
 {
-    static std::map<std::tuple<int, int, bool>, Peer> peers;
-    Peer& p = peers[{int(from), grid, cache}];
+    static std::map<std::tuple<int, int, int, bool>, Peer> peers;
+    Peer& p = peers[{int(conv.from), int(conv.to), grid, cache}];
     if (!p.t16) {
-        cmsHPROFILE in = OpenProfile(from);
-        cmsHPROFILE out = OpenProfile(Space::Cmyk);
-        const cmsUInt32Number flags = cmsFLAGS_GRIDPOINTS(grid) | (cache ? 0 : cmsFLAGS_NOCACHE);
-        if (from != Space::Lab)
-            p.t8 = cmsCreateTransform(in, Format(from, 1), out, TYPE_CMYK_8, INTENT_PERCEPTUAL, flags);
-        p.t16 = cmsCreateTransform(in, Format(from, 2), out, TYPE_CMYK_16, INTENT_PERCEPTUAL, flags);
-        p.sampler = cmsCreateTransform(in, Format(from, 2), out, TYPE_CMYK_16, INTENT_PERCEPTUAL,
+        cmsHPROFILE in = OpenProfile(conv.from);
+        cmsHPROFILE out = OpenProfile(conv.to);
+        const cmsUInt32Number flags = cmsFLAGS_GRIDPOINTS(grid) | (cache ? 0 : cmsFLAGS_NOCACHE) |
+            (conv.to == Space::WideRgb ? cmsFLAGS_FORCE_CLUT : 0);
+        if (conv.from != Space::Lab)
+            p.t8 = cmsCreateTransform(in, Format(conv.from, 1), out, Format(conv.to, 1), INTENT_PERCEPTUAL, flags);
+        p.t16 = cmsCreateTransform(in, Format(conv.from, 2), out, Format(conv.to, 2), INTENT_PERCEPTUAL, flags);
+        p.sampler = cmsCreateTransform(in, Format(conv.from, 2), out, Format(conv.to, 2), INTENT_PERCEPTUAL,
             cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
         cmsCloseProfile(in);
         cmsCloseProfile(out);
@@ -136,18 +161,20 @@ void PeerSample(const void* context, const uint16_t* in, uint16_t* out)
 }
 #endif
 
-const MvLinkGeneric& GetLink(Space from, int grid)
+const MvLinkGeneric& GetLink(Conversion conv, int grid)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<SampledLink>> links;
-    auto& link = links[{int(from), grid}];
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<SampledLink>> links;
+    auto& link = links[{int(conv.from), int(conv.to), grid}];
     if (!link) {
 #if MV_BENCH_LCMS2
-        link = std::make_unique<SampledLink>(PeerSample, GetPeer(from, grid, false).sampler);
+        link = std::make_unique<SampledLink>(PeerSample, GetPeer(conv, grid, false).sampler);
 #else
-        static const int channels[] = {3, 4, 3};
-        link = std::make_unique<SampledLink>(StandIn, &channels[int(from)]);
+        static std::map<std::pair<int, int>, StandInContext> contexts;
+        StandInContext& context = contexts[{int(conv.from), int(conv.to)}];
+        context = {Channels(conv.from), Channels(conv.to)};
+        link = std::make_unique<SampledLink>(StandIn, &context);
 #endif
-        link->Init(Channels(from), 4, grid, 0);
+        link->Init(Channels(conv.from), Channels(conv.to), grid, 0);
         link->FillTables(true, true, nullptr);
     }
     return *link;
@@ -183,10 +210,10 @@ void SetSpeed(benchmark::State& state, int64_t pixelsPerIteration)
 }
 
 template <class T>
-void Ours(benchmark::State& state, Space from, int grid, bool flat)
+void Ours(benchmark::State& state, Conversion conv, int grid, bool flat)
 {
-    const MvLinkGeneric& link = GetLink(from, grid);
-    const std::vector<T>& src = Image<T>(from, flat);
+    const MvLinkGeneric& link = GetLink(conv, grid);
+    const std::vector<T>& src = Image<T>(conv.from, flat);
     std::vector<T> dst(size_t(kPixels) * 4);
     for (auto _ : state) {
         ApplyLink(link, kPixels, src.data(), dst.data());
@@ -198,12 +225,12 @@ void Ours(benchmark::State& state, Space from, int grid, bool flat)
 #if MV_BENCH_LCMS2
 // The link against the peer's transform in alternating rounds on one pinned core.
 template <class T>
-void Versus(benchmark::State& state, Space from, int grid, bool flat)
+void Versus(benchmark::State& state, Conversion conv, int grid, bool flat)
 {
-    const MvLinkGeneric& link = GetLink(from, grid);
-    const Peer& peer = GetPeer(from, grid, flat);
+    const MvLinkGeneric& link = GetLink(conv, grid);
+    const Peer& peer = GetPeer(conv, grid, flat);
     cmsHTRANSFORM t = sizeof(T) == 1 ? peer.t8 : peer.t16;
-    const std::vector<T>& src = Image<T>(from, flat);
+    const std::vector<T>& src = Image<T>(conv.from, flat);
     std::vector<T> dst(size_t(kPixels) * 4);
     MvBenchVersus(
         state, kPixels,
@@ -250,7 +277,7 @@ private:
 
 void Threaded(benchmark::State& state, int grid)
 {
-    const MvLinkGeneric& link = GetLink(Space::Rgb, grid);
+    const MvLinkGeneric& link = GetLink({Space::Rgb, Space::Cmyk}, grid);
     const std::vector<uint8_t>& src = Image<uint8_t>(Space::Rgb, false);
     std::vector<uint8_t> dst(size_t(kPixels) * 4);
     MvObjectPtr<LinkPixelTrafo> trafo;
@@ -285,11 +312,11 @@ void FillAndApply(benchmark::State& state, Fill mode)
     const std::vector<uint8_t>& src = Image<uint8_t>(Space::Rgb, false);
     std::vector<uint8_t> dst(size_t(kPixels) * 4);
 #if MV_BENCH_LCMS2
-    const void* context = GetPeer(Space::Rgb, 33, false).sampler;
+    const void* context = GetPeer({Space::Rgb, Space::Cmyk}, 33, false).sampler;
     const SampledLink::Sampler sampler = PeerSample;
 #else
-    static const int three = 3;
-    const void* context = &three;
+    static const StandInContext rgbToCmyk = {3, 4};
+    const void* context = &rgbToCmyk;
     const SampledLink::Sampler sampler = StandIn;
 #endif
     SampledLink filled(sampler, context);
@@ -323,33 +350,37 @@ void Register()
 {
     struct Case {
         const char* name;
-        Space from;
+        Conversion conv;
         int bytes;
         int grid;
     };
+    constexpr Conversion rgbCmyk{Space::Rgb, Space::Cmyk}, cmykCmyk{Space::Cmyk, Space::Cmyk},
+        labCmyk{Space::Lab, Space::Cmyk}, cmykRgb{Space::Cmyk, Space::Rgb}, rgbRgb{Space::Rgb, Space::WideRgb};
     const Case cases[] = {
-        {"RgbToCmyk8", Space::Rgb, 1, 17}, {"RgbToCmyk8", Space::Rgb, 1, 33},
-        {"CmykToCmyk8", Space::Cmyk, 1, 17}, {"CmykToCmyk8", Space::Cmyk, 1, 33},
-        {"CmykToCmyk16", Space::Cmyk, 2, 17}, {"CmykToCmyk16", Space::Cmyk, 2, 33},
-        {"LabToCmyk16", Space::Lab, 2, 17}, {"LabToCmyk16", Space::Lab, 2, 33},
+        {"RgbToCmyk8", rgbCmyk, 1, 17}, {"RgbToCmyk8", rgbCmyk, 1, 33},
+        {"CmykToCmyk8", cmykCmyk, 1, 17}, {"CmykToCmyk8", cmykCmyk, 1, 33},
+        {"CmykToCmyk16", cmykCmyk, 2, 17}, {"CmykToCmyk16", cmykCmyk, 2, 33},
+        {"LabToCmyk16", labCmyk, 2, 17}, {"LabToCmyk16", labCmyk, 2, 33},
+        {"CmykToRgb8", cmykRgb, 1, 17}, {"CmykToRgb8", cmykRgb, 1, 33},
+        {"RgbToRgb8", rgbRgb, 1, 17}, {"RgbToRgb8", rgbRgb, 1, 33},
     };
     for (const Case& c : cases) {
-        const int bytesPerPixel = (Channels(c.from) + 4) * c.bytes;
+        const int bytesPerPixel = (Channels(c.conv.from) + Channels(c.conv.to)) * c.bytes;
         for (bool flat : {false, true}) {
             const std::string name =
                 std::string(c.name) + "/grid" + std::to_string(c.grid) + (flat ? "/flat" : "/random");
             benchmark::RegisterBenchmark(("Link/" + name).c_str(), [=](benchmark::State& s) {
                 if (c.bytes == 1)
-                    Ours<uint8_t>(s, c.from, c.grid, flat);
+                    Ours<uint8_t>(s, c.conv, c.grid, flat);
                 else
-                    Ours<uint16_t>(s, c.from, c.grid, flat);
+                    Ours<uint16_t>(s, c.conv, c.grid, flat);
             })->Unit(benchmark::kMillisecond)->UseRealTime();
 #if MV_BENCH_LCMS2
             benchmark::RegisterBenchmark(("VersusLcms2/" + name).c_str(), [=](benchmark::State& s) {
                 if (c.bytes == 1)
-                    Versus<uint8_t>(s, c.from, c.grid, flat);
+                    Versus<uint8_t>(s, c.conv, c.grid, flat);
                 else
-                    Versus<uint16_t>(s, c.from, c.grid, flat);
+                    Versus<uint16_t>(s, c.conv, c.grid, flat);
             })->Unit(benchmark::kMillisecond)->UseManualTime();
 #endif
         }

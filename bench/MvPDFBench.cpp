@@ -94,11 +94,13 @@ BENCHMARK(BM_PDFDictLookup100);
 // Parsing: every object of a large uncompressed file held in memory, against libqpdf
 // loading the same file in the process, in alternating rounds.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #if defined(MV_BENCH_QPDF)
 #define POINTERHOLDER_TRANSITION 4  // the header's modern interface, without its warning
@@ -167,6 +169,22 @@ size_t QpdfWalkResources(const std::string& path)
 }
 #endif
 
+// A path in this run's own temporary folder (made by mkdtemp, removed at exit).
+std::string BenchFile(const std::string& name)
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/MvPDFBench-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        static std::string made = pattern;
+        std::atexit([] { std::filesystem::remove_all(made); });
+        return made;
+    }();
+    return folder + "/" + name;
+}
+
 // A plain PDF of pages with content streams, then, when qpdf is installed, rewritten by
 // "qpdf --qdf --object-streams=disable" so it has the layout that tool writes.
 const std::string& LargeFile()
@@ -203,10 +221,11 @@ const std::string& LargeFile()
         }
         out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
             + std::to_string(xref) + "\n%%EOF\n";
-        std::ofstream("/tmp/MvPDFBench-plain.pdf", std::ios::binary) << out;
-        if (std::system("qpdf --qdf --object-streams=disable /tmp/MvPDFBench-plain.pdf /tmp/MvPDFBench-qdf.pdf "
-                        ">/dev/null 2>&1") == 0) {
-            std::ifstream in("/tmp/MvPDFBench-qdf.pdf", std::ios::binary);
+        std::ofstream(BenchFile("plain.pdf"), std::ios::binary) << out;
+        if (std::system(("qpdf --qdf --object-streams=disable " + BenchFile("plain.pdf") + " " + BenchFile("qdf.pdf")
+                            + " >/dev/null 2>&1")
+                            .c_str()) == 0) {
+            std::ifstream in(BenchFile("qdf.pdf"), std::ios::binary);
             std::stringstream s;
             s << in.rdbuf();
             return s.str();
@@ -254,8 +273,8 @@ void BM_PDFParseLargeFile(benchmark::State& state)
     };
 #if defined(MV_BENCH_QPDF)
     // The peer also reads the cross-reference table, which ours is given.
-    if (std::filesystem::exists("/tmp/MvPDFBench-qdf.pdf"))
-        MvBenchVersus(state, int64_t(file.size()), ours, [] { QpdfLoadAll("/tmp/MvPDFBench-qdf.pdf", false); });
+    if (std::filesystem::exists(BenchFile("qdf.pdf")))
+        MvBenchVersus(state, int64_t(file.size()), ours, [] { QpdfLoadAll(BenchFile("qdf.pdf"), false); });
     else
 #endif
         for (auto _ : state) {
@@ -340,14 +359,14 @@ const std::string& MergedFile()
         std::string hundred = "qpdf --empty --object-streams=disable --pages";
         for (int i = 0; i < 100; ++i)
             hundred += " " + fixture;
-        hundred += " -- /tmp/MvPDFBench-100.pdf >/dev/null 2>&1";
+        hundred += " -- " + BenchFile("100.pdf") + " >/dev/null 2>&1";
         std::string all = "qpdf --empty --object-streams=disable --pages";
         for (int i = 0; i < 1000; ++i)
-            all += " /tmp/MvPDFBench-100.pdf";
-        all += " -- /tmp/MvPDFBench-merged.pdf >/dev/null 2>&1";
+            all += " " + BenchFile("100.pdf");
+        all += " -- " + BenchFile("merged.pdf") + " >/dev/null 2>&1";
         if (std::system(hundred.c_str()) != 0 || std::system(all.c_str()) != 0)
             return std::string();
-        return std::string("/tmp/MvPDFBench-merged.pdf");
+        return BenchFile("merged.pdf");
     }();
     return path;
 }
@@ -395,24 +414,28 @@ const std::string& AESStream()
     return data;
 }
 
-// Everything filter yields from the start of in, in reads of out's size.
+// Everything filter yields from the start of in, written one after the other into out
+// (as large as the whole output, like the peer's) in reads of 64 KB.
 int64_t DrainFilter(MvFilter& filter, MvStream* in, std::vector<char>& out)
 {
+    constexpr int64_t kPiece = 65536;
     in->Seek(0, MvStream::kFromStart);
     filter.SetStream(in, false);
     int64_t total = 0;
     int64_t got = 0;
     do {
-        filter.Read(out.data(), int64_t(out.size()), &got);
+        filter.Read(out.data() + total, std::min<int64_t>(kPiece, int64_t(out.size()) - total), &got);
         total += got;
-    } while (got > 0);
+    } while (got > 0 && total < int64_t(out.size()));
     filter.ReleaseStream();
+    benchmark::DoNotOptimize(out.data());
     return total;
 }
 
 // AES-128-CBC through the filter, the processor's AES instructions where it has them and
 // the table form, against libcrypto's EVP decryption of the same stream in alternating
-// rounds. Megabytes per second; "ratio" above 1: faster than the peer.
+// rounds, both writing the whole plaintext into memory of their own. Megabytes per
+// second; "ratio" above 1: faster than the peer.
 void AESDecodeVersus(benchmark::State& state, AESPath path)
 {
     if (path == AESPath::Hardware && !AESHasHardware()) {
@@ -420,7 +443,7 @@ void AESDecodeVersus(benchmark::State& state, AESPath path)
         return;
     }
     const std::string& data = AESStream();
-    std::vector<char> out(65536);
+    std::vector<char> out(data.size());
     const AESPath saved = AESSetAutoPath(path);
     MvObjectPtr<MvStream> in;
     in.Adopt(new MvBuffer(data.data(), data.size()));
@@ -459,11 +482,12 @@ void BM_AESDecodeCBCTable(benchmark::State& state) { AESDecodeVersus(state, AESP
 BENCHMARK(BM_AESDecodeCBC)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AESDecodeCBCTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// RC4 through the filter against libcrypto's RC4 on the same bytes, alternating rounds.
+// RC4 through the filter against libcrypto's RC4 on the same bytes, alternating rounds,
+// both writing the whole output into memory of their own.
 void BM_RC4Decode(benchmark::State& state)
 {
     const std::string data(size_t(kCryptBytes), 'r');
-    std::vector<char> out(65536);
+    std::vector<char> out(data.size());
     const MvArray<uint8_t> key = BenchKey();
     MvObjectPtr<MvStream> in;
     in.Adopt(new MvBuffer(data.data(), data.size()));
@@ -530,6 +554,7 @@ BENCHMARK(BM_MD5)->UseManualTime()->Unit(benchmark::kMillisecond);
 #include <zlib.h>
 
 #include "MvPDF/PDFStreamModules.h"
+#include "../tests/support/MvPDFBuilder.h"
 
 namespace {
 
@@ -606,14 +631,38 @@ void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
 {
     const std::string& merged = MergedFile();
     if (merged.empty() || std::system(("qpdf --object-streams=generate " + merged
-                                          + " /tmp/MvPDFBench-objstm.pdf >/dev/null 2>&1").c_str()) != 0) {
+                                          + " " + BenchFile("objstm.pdf") + " >/dev/null 2>&1").c_str()) != 0) {
         state.SkipWithError("qpdf is needed to build the file");
         return;
     }
     InstallPDFStreamModules();
-    LoadAllVersusQpdf(state, "/tmp/MvPDFBench-objstm.pdf");
+    LoadAllVersusQpdf(state, BenchFile("objstm.pdf"));
 }
 BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opened, every object loaded and every stream read decoded; the streams and bytes.
+std::pair<int64_t, int64_t> DecodeAll(const std::string& path, std::vector<char>& out)
+{
+    MvObjectPtr<PDFDoc> doc;
+    doc.Adopt(new PDFDoc);
+    doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+    int64_t streams = 0;
+    int64_t bytes = 0;
+    for (int32_t n = 1; n < doc->GetObjectCount(); ++n) {
+        const PDFObj value = doc->GetObject(n);
+        if (value.GetRawKind() != pdfStream)
+            continue;
+        MvObjectPtr<MvStream> data;
+        data.Adopt(value.OpenStreamData(1, 0));
+        int64_t got = 0;
+        do {
+            data->Read(out.data(), int64_t(out.size()), &got);
+            bytes += got;
+        } while (got > 0);
+        ++streams;
+    }
+    return {streams, bytes};
+}
 
 // Every stream of a large file with Flate-compressed content streams (qpdf compresses the
 // plain fixture) opened and read decoded, against libqpdf decoding them all,
@@ -621,8 +670,9 @@ BENCHMARK(BM_PDFOpenObjectStreamsAndLoadAll)->UseManualTime()->Unit(benchmark::k
 void BM_PDFDecodeAllStreams(benchmark::State& state)
 {
     LargeFile();
-    if (std::system("qpdf --object-streams=disable /tmp/MvPDFBench-plain.pdf /tmp/MvPDFBench-flate.pdf "
-                    ">/dev/null 2>&1") != 0) {
+    if (std::system(("qpdf --object-streams=disable " + BenchFile("plain.pdf") + " " + BenchFile("flate.pdf")
+                        + " >/dev/null 2>&1")
+                        .c_str()) != 0) {
         state.SkipWithError("qpdf is needed to build the file");
         return;
     }
@@ -630,29 +680,10 @@ void BM_PDFDecodeAllStreams(benchmark::State& state)
     std::vector<char> out(65536);
     int64_t streams = 0;
     int64_t bytes = 0;
-    auto ours = [&] {
-        MvObjectPtr<PDFDoc> doc;
-        doc.Adopt(new PDFDoc);
-        doc->Open(new MvFile(MvFileSpec("/tmp/MvPDFBench-flate.pdf", 0), MvFile::kModeRead), true);
-        streams = 0;
-        bytes = 0;
-        for (int32_t n = 1; n < doc->GetObjectCount(); ++n) {
-            const PDFObj value = doc->GetObject(n);
-            if (value.GetRawKind() != pdfStream)
-                continue;
-            MvObjectPtr<MvStream> data;
-            data.Adopt(value.OpenStreamData(1, 0));
-            int64_t got = 0;
-            do {
-                data->Read(out.data(), int64_t(out.size()), &got);
-                bytes += got;
-            } while (got > 0);
-            ++streams;
-        }
-    };
+    auto ours = [&] { std::tie(streams, bytes) = DecodeAll(BenchFile("flate.pdf"), out); };
     ours();
 #if defined(MV_BENCH_QPDF)
-    MvBenchVersus(state, streams, ours, [] { QpdfLoadAll("/tmp/MvPDFBench-flate.pdf", true); });
+    MvBenchVersus(state, streams, ours, [] { QpdfLoadAll(BenchFile("flate.pdf"), true); });
 #else
     MvBenchAlone(state, streams, ours);
 #endif
@@ -660,6 +691,111 @@ void BM_PDFDecodeAllStreams(benchmark::State& state)
     state.counters["decoded_MB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_PDFDecodeAllStreams)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A file of scanned pages as image makers write them: 24 images of 512 x 512 RGB, each
+// row PNG-filtered (the type of least absolute sum, as encoders choose) and deflated,
+// with /Predictor 15, beside four 1024-column grey images with /Predictor 12; and the
+// file as qpdf rewrites it with object and cross-reference streams. Empty paths when
+// qpdf is missing.
+std::pair<std::string, std::string> PredictorImageFiles()
+{
+    static const std::pair<std::string, std::string> paths = []() -> std::pair<std::string, std::string> {
+        std::mt19937 random(60);
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+        std::string kids;
+        const auto image = [&](int width, int height, int colors) {
+            const size_t rowBytes = size_t(width) * size_t(colors);
+            std::vector<uint8_t> above(rowBytes, 0), row(rowBytes);
+            std::string filtered;
+            const int phase = int(random() % 64);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < colors; ++c)
+                        row[size_t(x) * colors + c] = uint8_t(
+                            (x * (c + 1) + y * 2 + phase) / 3 + 40 * std::sin((x + c * 40) / 37.0 + y / 23.0)
+                            + int(random() % 5));
+                std::string best;
+                long bestSum = -1;
+                for (int type = 0; type < 5; ++type) {
+                    std::string line(1, char(type));
+                    long sum = 0;
+                    for (size_t i = 0; i < rowBytes; ++i) {
+                        const int a = i >= size_t(colors) ? row[i - colors] : 0;
+                        const int b = above[i];
+                        const int c = i >= size_t(colors) ? above[i - colors] : 0;
+                        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                        const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                        const int predicted = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth;
+                        const uint8_t v = uint8_t(row[i] - predicted);
+                        line += char(v);
+                        sum += v < 128 ? v : 256 - v;
+                    }
+                    if (bestSum < 0 || sum < bestSum) {
+                        bestSum = sum;
+                        best = line;
+                    }
+                }
+                filtered += best;
+                above = row;
+            }
+            std::string packed(compressBound(uLong(filtered.size())), '\0');
+            uLongf size = uLongf(packed.size());
+            compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(filtered.data()),
+                uLong(filtered.size()), 6);
+            packed.resize(size);
+            objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height "
+                + std::to_string(height) + " /ColorSpace " + (colors == 3 ? "/DeviceRGB" : "/DeviceGray")
+                + " /BitsPerComponent 8 /Filter /FlateDecode /DecodeParms << /Predictor "
+                + (colors == 3 ? "15" : "12") + " /Colors " + std::to_string(colors) + " /Columns "
+                + std::to_string(width) + " >> /Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed
+                + "\nendstream");
+            const int n = int(objects.size());
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 "
+                + std::to_string(n) + " 0 R >> >> >>");
+            kids += std::to_string(n + 1) + " 0 R ";
+        };
+        for (int i = 0; i < 24; ++i)
+            image(512, 512, 3);
+        for (int i = 0; i < 4; ++i)
+            image(1024, 1024, 1);
+        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 28 >>";
+        std::ofstream(BenchFile("images.pdf"), std::ios::binary) << MakePDF(objects);
+        if (std::system(("qpdf --object-streams=generate " + BenchFile("images.pdf") + " " + BenchFile("images-qpdf.pdf")
+                            + " >/dev/null 2>&1")
+                            .c_str()) != 0)
+            return {};
+        return {BenchFile("images.pdf"), BenchFile("images-qpdf.pdf")};
+    }();
+    return paths;
+}
+
+void PredictorImagesVersusQpdf(benchmark::State& state, bool rewritten)
+{
+    const auto [written, rewrite] = PredictorImageFiles();
+    const std::string& path = rewritten ? rewrite : written;
+    if (path.empty()) {
+        state.SkipWithError("qpdf is needed to build the files");
+        return;
+    }
+    InstallPDFStreamModules();
+    std::vector<char> out(65536);
+    std::pair<int64_t, int64_t> counts;
+    auto ours = [&] { counts = DecodeAll(path, out); };
+    ours();
+#if defined(MV_BENCH_QPDF)
+    MvBenchVersus(state, counts.first, ours, [&] { QpdfLoadAll(path, true); });
+#else
+    MvBenchAlone(state, counts.first, ours);
+#endif
+    state.counters["streams"] = double(counts.first);
+    state.counters["decoded_MB"] = double(counts.second) / 1e6;
+}
+
+// Open, walk and decode of the predictor images against libqpdf doing the same.
+void BM_PDFPredictorImagesDecodeAll(benchmark::State& state) { PredictorImagesVersusQpdf(state, false); }
+void BM_PDFPredictorImagesQpdfRewriteDecodeAll(benchmark::State& state) { PredictorImagesVersusQpdf(state, true); }
+BENCHMARK(BM_PDFPredictorImagesDecodeAll)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFPredictorImagesQpdfRewriteDecodeAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -698,7 +834,9 @@ PDFObj FunctionStream(PDFDoc* doc, const std::string& dictText, const std::strin
     return doc->NewStream(bytes.Get(), false, 0, false, dict, false);
 }
 
-void BM_PDFType0FourInputsVersusLut(benchmark::State& state)
+// Not a peer comparison: the project against itself (its lookup-table transform on the
+// same grid); "ratio" above 1: the sampled function is faster.
+void BM_PDFType0FourInputs_SelfComparison_VersusOurLut(benchmark::State& state)
 {
     PDFModuleDoubles::Install();
     MvObjectPtr<PDFDoc> doc;
@@ -744,7 +882,7 @@ void BM_PDFType0FourInputsVersusLut(benchmark::State& state)
         });
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_PDFType0FourInputsVersusLut)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFType0FourInputs_SelfComparison_VersusOurLut)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PDFCalculator(benchmark::State& state)
 {
@@ -783,8 +921,8 @@ const std::string& ThousandPages()
         std::string command = "qpdf --empty --object-streams=disable --pages";
         for (int i = 0; i < 1000; ++i)
             command += " " + fixture;
-        command += " -- /tmp/MvPDFBench-1000.pdf >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0 ? std::string("/tmp/MvPDFBench-1000.pdf") : std::string();
+        command += " -- " + BenchFile("1000.pdf") + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? BenchFile("1000.pdf") : std::string();
     }();
     return path;
 }
@@ -845,14 +983,17 @@ BENCHMARK(BM_PDFColorantValues)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-void BM_ChartFromSpotPDF(benchmark::State& state)
+// Unlike work beside each other: ours makes a chart of the spot colours (functions
+// evaluated, Lab values), the peer only walks the same resources; the ratio says how the
+// whole load compares with the walk alone.
+void BM_ChartFromSpotPDF_UnlikeWork_VersusQpdfResourceWalk(benchmark::State& state)
 {
     std::string spaces;
     for (int i = 0; i < 200; ++i)
         spaces += "/S" + std::to_string(i) + " [/Separation /Spot" + std::to_string(i)
             + " [/Lab << /WhitePoint [0.9642 1 0.8249] >>] << /FunctionType 2 /Domain [0 1] /C0 [100 0 0] /C1 [50 "
             + std::to_string(i % 60) + " 20] /N 1 >>] ";
-    const std::string path = "/tmp/MvPDFBench-spots.pdf";
+    const std::string path = BenchFile("spots.pdf");
     std::ofstream(path, std::ios::binary) << MakePDF({"<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /ColorSpace << " + spaces + ">> >> >>"});
@@ -869,7 +1010,7 @@ void BM_ChartFromSpotPDF(benchmark::State& state)
 #endif
     state.counters["patches"] = patches;
 }
-BENCHMARK(BM_ChartFromSpotPDF)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFromSpotPDF_UnlikeWork_VersusQpdfResourceWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ChartFromCxFOutputIntent(benchmark::State& state)
 {
@@ -882,7 +1023,7 @@ void BM_ChartFromCxFOutputIntent(benchmark::State& state)
     cxf += "</cc:ObjectCollection><cc:ColorSpecificationCollection><cc:ColorSpecification Id=\"CS1\">"
            "<cc:TristimulusSpec><cc:Illuminant>D50</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>"
            "</cc:TristimulusSpec></cc:ColorSpecification></cc:ColorSpecificationCollection></cc:Resources></cc:CxF>";
-    const std::string path = "/tmp/MvPDFBench-cxf.pdf";
+    const std::string path = BenchFile("cxf.pdf");
     std::ofstream(path, std::ios::binary) << MakePDF({"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type "
         "/OutputIntent /S /GTS_PDFX /SpectralData << /Spot 4 0 R >> >>] >>",
         "<< /Type /Pages /Kids [] >>", "null",
@@ -906,7 +1047,7 @@ void BM_ChartExportPPM(benchmark::State& state)
     MvColorChart chart;
     chart.AddDataSet(rgb, 0);
     for (auto _ : state)
-        chart.WriteFile(MvFileSpec("/tmp/MvPDFBench-chart.ppm", 0));
+        chart.WriteFile(MvFileSpec(BenchFile("chart.ppm").c_str(), 0));
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_ChartExportPPM)->Unit(benchmark::kMillisecond);

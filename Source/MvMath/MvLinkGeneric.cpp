@@ -909,20 +909,30 @@ typedef uint8_t MvLinkU8x16 __attribute__((vector_size(16)));
 typedef uint64_t MvLinkU64x2 __attribute__((vector_size(16)));
 
 // The first K values of a node (all four for K >= 4) in 32-bit lanes, the rest 0; reads
-// no value past the K-th.
+// no value past the K-th. Three values are loaded one by one into their lanes: copied
+// into a wider word first, they would be stored to memory and read back by one wider
+// load, which waits until the stores have retired.
 template <int K>
 [[gnu::always_inline]] inline MvLinkU32x4 NodeLanes(const uint16_t* values)
 {
-    uint64_t bits = 0;
-    std::memcpy(&bits, values, sizeof(uint16_t) * size_t(K < 4 ? K : 4));
-    // Each value beside a zero: the lanes of a little-endian machine.
-    const MvLinkU64x2 pair = {bits, 0};
-    MvLinkU16x8 v;
-    std::memcpy(&v, &pair, sizeof v);
-    const MvLinkU16x8 wide = __builtin_shuffle(v, MvLinkU16x8{}, MvLinkU16x8{0, 8, 1, 9, 2, 10, 3, 11});
-    MvLinkU32x4 lanes;
-    std::memcpy(&lanes, &wide, sizeof lanes);
-    return lanes;
+    static_assert(K == 3 || K >= 4);
+    if constexpr (K == 3) {
+        uint32_t low;
+        std::memcpy(&low, values, sizeof low);
+        const MvLinkU16x8 v = MvLinkU16x8(MvLinkU32x4{low, values[2], 0, 0});
+        return MvLinkU32x4(__builtin_shufflevector(v, MvLinkU16x8{}, 0, 8, 1, 9, 2, 10, 3, 11));
+    } else {
+        uint64_t bits;
+        std::memcpy(&bits, values, sizeof bits);
+        // Each value beside a zero: the lanes of a little-endian machine.
+        const MvLinkU64x2 pair = {bits, 0};
+        MvLinkU16x8 v;
+        std::memcpy(&v, &pair, sizeof v);
+        const MvLinkU16x8 wide = __builtin_shufflevector(v, MvLinkU16x8{}, 0, 8, 1, 9, 2, 10, 3, 11);
+        MvLinkU32x4 lanes;
+        std::memcpy(&lanes, &wide, sizeof lanes);
+        return lanes;
+    }
 }
 
 // The low byte or 16 bits of the first K lanes (at most 4) to dst, in lane order.
@@ -933,9 +943,9 @@ template <class OutT, int K>
     MvLinkU8x16 bytes;
     std::memcpy(&bytes, &r, sizeof bytes);
     if constexpr (sizeof(OutT) == 1)
-        bytes = __builtin_shuffle(bytes, MvLinkU8x16{0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        bytes = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     else
-        bytes = __builtin_shuffle(bytes, MvLinkU8x16{0, 1, 4, 5, 8, 9, 12, 13, 0, 0, 0, 0, 0, 0, 0, 0});
+        bytes = __builtin_shufflevector(bytes, bytes, 0, 1, 4, 5, 8, 9, 12, 13, 0, 0, 0, 0, 0, 0, 0, 0);
     std::memcpy(dst, &bytes, kBytes);
 }
 

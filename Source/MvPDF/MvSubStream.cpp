@@ -1,5 +1,7 @@
 #include "MvPDF/MvSubStream.h"
 
+#include <algorithm>
+
 #include "Mvio/MvFile.h"
 
 MV_IMPLEMENT_CLASS(MvSubStream, MvStreamImplemented)
@@ -52,6 +54,23 @@ void MvSubStream::Read(void* dest, int64_t count, int64_t* got)
         if (auto* file = MvCast<MvFile>(mSource))
             file->CloseToReopen(MvFile::kModeRead);
     }
+}
+
+const uint8_t* MvSubStream::ReadView(int64_t count, int64_t* got)
+{
+    *got = 0;
+    if (!mSource || mFlags != 0)
+        return nullptr;
+    static const uint8_t kNone = 0;
+    if (mPosition >= mLength || count <= 0 || mPosition < 0)
+        return &kNone;
+    count = std::min(count, mLength - mPosition);
+    const int64_t at = mStart + mPosition;
+    if (mSource->Tell() != at)
+        mSource->Seek(at, kFromStart);
+    const uint8_t* view = mSource->ReadView(count, got);
+    mPosition += *got;
+    return view;
 }
 
 void MvSubStream::Seek(int64_t offset, int origin)

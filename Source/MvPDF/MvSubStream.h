@@ -20,6 +20,9 @@ public:
     MvSubStream& operator=(const MvSubStream&) = delete;
 
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
+    // The source's view of the range where it gives one (never with a flag that lets the
+    // source go at the end of the range).
+    const uint8_t* ReadView(int64_t count, int64_t* got) override;
     // Origin 0 from the start, 1 back from the end (either sign), 2 relative.
     void Seek(int64_t offset, int origin) override;
     int64_t Tell() override { return mPosition; }

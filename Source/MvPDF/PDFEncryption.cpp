@@ -52,7 +52,7 @@ inline uint64_t AddMod256(uint64_t a, uint64_t b)
 
 }  // namespace
 
-void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
+void RC4Decode::Crypt(const uint8_t* in, uint8_t* bytes, int64_t n)
 {
     // The state in a local copy of 64-bit words: the data may alias any member, so stores
     // to it would otherwise force a reload of the state every byte. Measured on x86-64,
@@ -75,7 +75,7 @@ void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
     // Byte by byte until the next eight positions of i lie in one aligned group, so that
     // within a group they need no wrap.
     for (; k < n && ((i + 1) & 7) != 0; ++k)
-        bytes[k] ^= next();
+        bytes[k] = in[k] ^ next();
     // Eight keystream bytes gathered into a word, XORed in one go.
     for (; k + 8 <= n; k += 8) {
         const uint64_t first = (i + 1) & 0xFF;
@@ -112,12 +112,12 @@ void RC4Decode::Crypt(uint8_t* bytes, int64_t n)
         }
         i = last;
         uint64_t word;
-        std::memcpy(&word, bytes + k, 8);
+        std::memcpy(&word, in + k, 8);
         word ^= std::endian::native == std::endian::little ? stream : __builtin_bswap64(stream);
         std::memcpy(bytes + k, &word, 8);
     }
     for (; k < n; ++k)
-        bytes[k] ^= next();
+        bytes[k] = in[k] ^ next();
     for (int m = 0; m < 256; ++m)
         mState[m] = uint8_t(state[m]);
     mI = uint32_t(i);
@@ -129,9 +129,24 @@ void RC4Decode::Read(void* dest, int64_t count, int64_t* got)
     MvStream* source = GetStream();
     if (!source)
         MV_RAISE(ArgErr, "RC4Decode without source");
+    // From the source's memory straight into dest where it has one, else in place.
+    auto* out = static_cast<uint8_t*>(dest);
     int64_t n = 0;
-    source->Read(dest, count, &n);
-    Crypt(static_cast<uint8_t*>(dest), n);
+    while (n < count) {
+        int64_t k = 0;
+        const uint8_t* in = source->ReadView(count - n, &k);
+        if (!in) {
+            source->Read(out + n, count - n, &k);
+            k = std::max<int64_t>(k, 0);
+            Crypt(out + n, out + n, k);
+            n += k;
+            break;
+        }
+        if (k <= 0)
+            break;
+        Crypt(in, out + n, k);
+        n += k;
+    }
     if (got)
         *got = n;
 }
@@ -153,7 +168,7 @@ void RC4Decode::Write(const void* src, int64_t count, int64_t* written)
         std::memcpy(saved, mState, sizeof saved);
         const uint32_t savedI = mI;
         const uint32_t savedJ = mJ;
-        Crypt(work, chunk);
+        Crypt(work, work, chunk);
         int64_t took = 0;
         target->Write(work, chunk, &took);
         if (took < chunk) {
@@ -161,7 +176,7 @@ void RC4Decode::Write(const void* src, int64_t count, int64_t* written)
             mI = savedI;
             mJ = savedJ;
             uint8_t skip[1024];
-            Crypt(skip, std::max<int64_t>(took, 0));
+            Crypt(skip, skip, std::max<int64_t>(took, 0));
             total += std::max<int64_t>(took, 0);
             break;
         }
@@ -267,33 +282,64 @@ int64_t AESDecode::DecryptInto(uint8_t* out, int64_t room)
 {
     MvStream* source = GetStream();
     const int64_t limit = room / 16 * 16;
+    // out[0, plain) is plaintext, out[plain, have) ciphertext still to decrypt: the held-back
+    // bytes first, then the source's. The last whole block stays ciphertext until more
+    // data follows, since only the last block carries the padding.
+    int64_t plain = 0;
     int64_t have = mHeld;
     std::memcpy(out, mBuffer + mValid, size_t(mHeld));
     mHeld = 0;
     mPosition = 0;
     mValid = 0;
     while (!mSourceEnded && have < limit) {
-        int64_t n = 0;
-        source->Read(out + have, limit - have, &n);
-        if (n <= 0)
+        // Whole blocks of the source's memory are decrypted from there: no copy first.
+        const int64_t part = have % 16;
+        int64_t k = 0;
+        const uint8_t* in = source->ReadView(part ? 16 - part : limit - have, &k);
+        if (!in) {
+            source->Read(out + have, limit - have, &k);
+            if (k <= 0)
+                mSourceEnded = true;
+            else
+                have += k;
+            continue;
+        }
+        if (k <= 0) {
             mSourceEnded = true;
-        else
-            have += n;
+            break;
+        }
+        if (part) {
+            std::memcpy(out + have, in, size_t(k));
+            have += k;
+            continue;
+        }
+        const int64_t direct = k / 16 - 1;  // blocks followed by more in this view
+        if (direct > 0) {
+            if (have > plain)
+                AESDecryptCBC(out + plain, out + plain, size_t((have - plain) / 16), mChain, mSchedule.get());
+            AESDecryptCBC(in, out + have, size_t(direct), mChain, mSchedule.get());
+            have += 16 * direct;
+            plain = have;
+        }
+        const int64_t rest = k - 16 * std::max<int64_t>(direct, 0);
+        std::memcpy(out + have, in + (k - rest), size_t(rest));
+        have += rest;
     }
-    const int64_t blocks = have / 16;
+    const int64_t blocks = (have - plain) / 16;
     if (mSourceEnded) {
         mEnd = true;
         if (blocks == 0)
-            return 0;
-        AESDecryptCBC(out, out, size_t(blocks), mChain, mSchedule.get());
-        return 16 * blocks - std::min<int>(out[16 * blocks - 1], 16);
+            return plain;
+        AESDecryptCBC(out + plain, out + plain, size_t(blocks), mChain, mSchedule.get());
+        const int64_t end = plain + 16 * blocks;
+        return end - std::min<int>(out[end - 1], 16);
     }
     // The last block goes back to the buffer: it may carry the padding.
     const int64_t take = blocks - 1;
-    mHeld = int(have - 16 * take);
-    std::memcpy(mBuffer, out + 16 * take, size_t(mHeld));
-    AESDecryptCBC(out, out, size_t(take), mChain, mSchedule.get());
-    return 16 * take;
+    mHeld = int(have - plain - 16 * take);
+    std::memcpy(mBuffer, out + plain + 16 * take, size_t(mHeld));
+    AESDecryptCBC(out + plain, out + plain, size_t(take), mChain, mSchedule.get());
+    return plain + 16 * take;
 }
 
 void AESDecode::Read(void* dest, int64_t count, int64_t* got)

@@ -22,7 +22,8 @@ public:
 
 private:
     void SetKey();
-    void Crypt(uint8_t* bytes, int64_t n);
+    // out = in XOR the next n keystream bytes (in may be out).
+    void Crypt(const uint8_t* in, uint8_t* out, int64_t n);
 
     uint8_t mState[256];
     uint32_t mI = 0;

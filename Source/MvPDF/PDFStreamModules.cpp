@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFDCTModules.h"
 #include "MvPDF/PDFObj.h"
 
 #include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,6 +33,108 @@ public:
 private:
     const char* mName;
 };
+
+// The PNG row types that depend on the pixel to the left (1 Sub, 3 Average, 4 Paeth) for
+// B bytes a pixel: the left and upper-left pixels stay in registers, so a byte does not
+// wait for the store of the one before it. Left and upper-left are 0 in the first pixel.
+inline int PNGPredict(int filter, int a, int b, int c)
+{
+    if (filter == 1)
+        return a;
+    if (filter == 3)
+        return (a + b) / 2;
+    // Paeth: the nearest of a, b, c to a + b - c, ties to a, then b; as two selections,
+    // which keeps the chain from one pixel to the next short.
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    const int ab = pb < pa ? b : a;
+    return pc < std::min(pa, pb) ? c : ab;
+}
+
+#if defined(__SSE2__)
+// Paeth for pixels of 3 or 4 bytes, one pixel at a time in 16-bit lanes (the selections of
+// PNGPredict as masks), while four bytes can be read and written; answers where it
+// stopped, with the last pixel and the one above it in a and c.
+template <int B>
+size_t PaethPixels(const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n, int* a, int* c)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi16(0xFF);
+    const auto load = [&](const uint8_t* p) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero);
+    };
+    const auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    __m128i left = zero;
+    __m128i upLeft = zero;
+    size_t i = 0;
+    for (; i + 4 <= n; i += B) {
+        const __m128i b = load(up + i);
+        const __m128i db = _mm_sub_epi16(b, upLeft);
+        const __m128i da = _mm_sub_epi16(left, upLeft);
+        const __m128i pa = absolute(db);
+        const __m128i pb = absolute(da);
+        const __m128i pc = absolute(_mm_add_epi16(db, da));
+        const __m128i takeB = _mm_cmpgt_epi16(pa, pb);
+        const __m128i ab = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, left));
+        const __m128i takeC = _mm_cmpgt_epi16(_mm_min_epi16(pa, pb), pc);
+        const __m128i predicted = _mm_or_si128(_mm_and_si128(takeC, upLeft), _mm_andnot_si128(takeC, ab));
+        left = _mm_and_si128(_mm_add_epi16(load(in + i), predicted), low);
+        upLeft = b;
+        // The pixel's bytes (the fourth lane of a 3-byte pixel is the next one's first).
+        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(left, zero)));
+        std::memcpy(row + i, &bytes, B == 4 ? 4 : 3);
+    }
+    alignas(16) int16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), left);
+    for (int k = 0; k < B; ++k)
+        a[k] = lanes[k];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), upLeft);
+    for (int k = 0; k < B; ++k)
+        c[k] = lanes[k];
+    return i;
+}
+#endif
+
+template <int B>
+void PNGRow(int filter, const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n)
+{
+    int a[B] = {};
+    int c[B] = {};
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (B == 3 || B == 4) {
+        if (filter == 4)
+            i = PaethPixels<B>(in, row, up, n, a, c);
+    }
+#endif
+    const auto pixels = [&](auto type) {
+        for (; i + B <= n; i += B)
+            for (int k = 0; k < B; ++k) {
+                const int b = up[i + k];
+                a[k] = uint8_t(in[i + k] + PNGPredict(type, a[k], b, c[k]));
+                row[i + k] = uint8_t(a[k]);
+                c[k] = b;
+            }
+    };
+    // One loop for each type, with the type a constant in it.
+    if (filter == 1)
+        pixels(std::integral_constant<int, 1>());
+    else if (filter == 3)
+        pixels(std::integral_constant<int, 3>());
+    else
+        pixels(std::integral_constant<int, 4>());
+    for (int k = 0; i < n; ++i, ++k)  // a last pixel cut short
+        row[i] = uint8_t(in[i] + PNGPredict(filter, a[k], up[i], c[k]));
+}
+
+void PNGRowAnyWidth(int filter, size_t bpp, const uint8_t* in, uint8_t* row, const uint8_t* up, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        row[i] = uint8_t(in[i] + PNGPredict(filter, i >= bpp ? row[i - bpp] : 0, up[i], i >= bpp ? up[i - bpp] : 0));
+}
 
 void CheckCap(int64_t produced, int64_t cap)
 {
@@ -126,13 +233,18 @@ int64_t PDFFlateDecode::Inflate(uint8_t* out, int64_t room)
     int64_t n = 0;
     while (n == 0 && !mEnded) {
         if (z.avail_in == 0) {
+            // The source's own memory where it has the bytes there, else a copy.
             int64_t read = 0;
-            source->Read(mInput.data(), int64_t(mInput.size()), &read);
+            const uint8_t* in = source->ReadView(int64_t(mInput.size()), &read);
+            if (!in) {
+                source->Read(mInput.data(), int64_t(mInput.size()), &read);
+                in = mInput.data();
+            }
             if (read <= 0) {
                 mEnded = true;  // data that stops short ends the output where it stops
                 break;
             }
-            z.next_in = mInput.data();
+            z.next_in = const_cast<uint8_t*>(in);
             z.avail_in = uInt(read);
         }
         const int64_t piece = std::min<int64_t>(room, int64_t(1) << 30);
@@ -153,9 +265,17 @@ int64_t PDFFlateDecode::Inflate(uint8_t* out, int64_t room)
 
 void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
 {
+    auto* out = static_cast<uint8_t*>(dest);
+    // Small reads (a row of an image) mostly find their bytes inflated already.
+    if (count > 0 && size_t(count) <= mOutValid - mOutPosition) {
+        std::memcpy(out, mOutput.data() + mOutPosition, size_t(count));
+        mOutPosition += size_t(count);
+        if (got)
+            *got = count;
+        return;
+    }
     if (!GetStream())
         MV_RAISE(ArgErr, "FlateDecode without source");
-    auto* out = static_cast<uint8_t*>(dest);
     int64_t n = 0;
     while (n < count) {
         if (mOutPosition < mOutValid) {
@@ -400,12 +520,20 @@ void PDFPredictorDecode::Configure(int predictor, int colors, int columns, int b
     mPixelBytes = int(std::max<int64_t>(1, (bitsPerPixel + 7) / 8));
     mRow.assign(size_t(mRowBytes), 0);
     mPrevious.assign(size_t(mRowBytes), 0);
+    // Whole rows as stored (with the PNG type byte), as many as fit in 64 KB: reads that
+    // large go from the source straight into the block.
+    const int64_t stored = mRowBytes + (predictor >= 10 ? 1 : 0);
+    mStored.assign(size_t(stored * std::max<int64_t>(1, 65536 / stored)), 0);
+    mStoredPosition = 0;
+    mStoredValid = 0;
 }
 
 void PDFPredictorDecode::SetStream(MvStream* stream, bool adopt)
 {
     MvFilter::SetStream(stream, adopt);
     std::fill(mPrevious.begin(), mPrevious.end(), 0);
+    mStoredPosition = 0;
+    mStoredValid = 0;
     mPosition = 0;
     mValid = 0;
     mProduced = 0;
@@ -417,60 +545,55 @@ bool PDFPredictorDecode::NextRow()
     if (mEnded)
         return false;
     const bool png = mPredictor >= 10;
-    int filter = 0;
-    if (png) {
-        filter = SourceByte();
-        if (filter < 0) {
-            mEnded = true;
-            return false;
-        }
+    const size_t stored = size_t(mRowBytes) + (png ? 1 : 0);
+    if (mStoredPosition >= mStoredValid) {
+        mStoredValid = size_t(SourceRead(mStored.data(), int64_t(mStored.size())));
+        mStoredPosition = 0;
     }
-    size_t n = 0;
-    for (; n < size_t(mRowBytes); ++n) {
-        const int b = SourceByte();
-        if (b < 0)
-            break;
-        mRow[n] = uint8_t(b);
-    }
+    // The next row as stored; fewer bytes only at the end of the data.
+    const uint8_t* in = mStored.data() + mStoredPosition;
+    const size_t got = std::min(stored, mStoredValid - mStoredPosition);
+    mStoredPosition += got;
+    const int filter = png && got > 0 ? in[0] : 0;
+    const size_t n = png && got > 0 ? got - 1 : got;
     if (n == 0) {
         mEnded = true;
         return false;
     }
+    if (png)
+        ++in;
     const size_t bpp = size_t(mPixelBytes);
     uint8_t* row = mRow.data();
     const uint8_t* up = mPrevious.data();
     if (png) {
         switch (filter) {
         case 0:
-            break;
-        case 1:
-            for (size_t i = bpp; i < n; ++i)
-                row[i] = uint8_t(row[i] + row[i - bpp]);
+            std::memcpy(row, in, n);
             break;
         case 2:
             for (size_t i = 0; i < n; ++i)
-                row[i] = uint8_t(row[i] + up[i]);
+                row[i] = uint8_t(in[i] + up[i]);
             break;
+        case 1:
         case 3:
-            for (size_t i = 0; i < n; ++i)
-                row[i] = uint8_t(row[i] + ((i >= bpp ? row[i - bpp] : 0) + up[i]) / 2);
-            break;
         case 4:
-            for (size_t i = 0; i < n; ++i) {
-                const int a = i >= bpp ? row[i - bpp] : 0;
-                const int b = up[i];
-                const int c = i >= bpp ? up[i - bpp] : 0;
-                const int p = a + b - c;
-                const int pa = std::abs(p - a);
-                const int pb = std::abs(p - b);
-                const int pc = std::abs(p - c);
-                row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            switch (bpp) {
+            case 1: PNGRow<1>(filter, in, row, up, n); break;
+            case 2: PNGRow<2>(filter, in, row, up, n); break;
+            case 3: PNGRow<3>(filter, in, row, up, n); break;
+            case 4: PNGRow<4>(filter, in, row, up, n); break;
+            case 6: PNGRow<6>(filter, in, row, up, n); break;
+            case 8: PNGRow<8>(filter, in, row, up, n); break;
+            default: PNGRowAnyWidth(filter, bpp, in, row, up, n); break;
             }
             break;
         default:
             MV_PDF_RAISE(pdfErrInvalidData, "Bad PNG predictor");
         }
-    } else if (mPredictor == 2) {
+    } else {
+        std::memcpy(row, in, n);
+    }
+    if (mPredictor == 2) {
         // TIFF: each sample is the difference to the same sample of the pixel before.
         if (mBits == 8) {
             for (size_t i = bpp; i < n; ++i)
@@ -495,7 +618,8 @@ bool PDFPredictorDecode::NextRow()
                 set(s, get(s) + get(s - mColors));
         }
     }
-    std::copy(row, row + n, mPrevious.begin());
+    // The decoded row becomes the one above the next; it is delivered from there.
+    mRow.swap(mPrevious);
     mPosition = 0;
     mValid = n;
     mProduced += int64_t(n);
@@ -526,7 +650,7 @@ void PDFPredictorDecode::Read(void* dest, int64_t count, int64_t* got)
                 break;
         }
         const int64_t k = std::min<int64_t>(count - n, int64_t(mValid - mPosition));
-        std::memcpy(out + n, mRow.data() + mPosition, size_t(k));
+        std::memcpy(out + n, mPrevious.data() + mPosition, size_t(k));
         mPosition += size_t(k);
         n += k;
     }

@@ -67,6 +67,7 @@ class MV_EXPORT PDFLZWDecode : public MvLZWDecodeModule {
 public:
     static constexpr int64_t kMaxOutput = int64_t(256) << 20;
 
+    PDFLZWDecode() { ReadSourceInRuns(); }
     void* Cast(const char* className) override;
     void Configure(int earlyChange) override { mEarlyChange = earlyChange ? 1 : 0; }
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
@@ -113,8 +114,11 @@ private:
     int mBits = 8;
     int64_t mRowBytes = 1;
     int mPixelBytes = 1;
-    std::vector<uint8_t> mRow;
-    std::vector<uint8_t> mPrevious;
+    std::vector<uint8_t> mRow;       // the row being decoded
+    std::vector<uint8_t> mPrevious;  // the row decoded last, delivered from [mPosition, mValid)
+    std::vector<uint8_t> mStored;    // rows as read, not yet decoded: [mStoredPosition, mStoredValid)
+    size_t mStoredPosition = 0;
+    size_t mStoredValid = 0;
     size_t mPosition = 0;
     size_t mValid = 0;
     int64_t mProduced = 0;

@@ -65,6 +65,21 @@ void MvBuffer::Read(void* dest, int64_t count, int64_t* got)
         *got = n;
 }
 
+const uint8_t* MvBuffer::ReadView(int64_t count, int64_t* got)
+{
+    *got = 0;
+    if (count < 0)
+        MV_RAISE(ArgErr, "negative count");
+    if (mPosition >= mSize || count == 0)
+        return reinterpret_cast<const uint8_t*>(mData ? mData : "");
+    if (!mData)
+        MV_RAISE(FileNotOpen, "buffer without storage");
+    const char* at = mData + mPosition;
+    *got = int64_t(std::min<uint64_t>(uint64_t(count), mSize - mPosition));
+    mPosition += uint64_t(*got);
+    return reinterpret_cast<const uint8_t*>(at);
+}
+
 int MvBuffer::ReadByteSlow()
 {
     unsigned char b = 0;

@@ -29,6 +29,7 @@ public:
     void Seek(int64_t offset, int origin) override;
     int64_t Tell() override;
     bool IsSeekable() override;
+    const uint8_t* ReadView(int64_t count, int64_t* got) override;
 
     // Without storage the capacity then becomes 256.
     virtual void SetMode(int mode);

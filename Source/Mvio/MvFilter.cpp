@@ -70,6 +70,7 @@ void MvFilter::SetStream(MvStream* stream, bool adopt)
     mSourceBuffer = stream && typeid(*stream) == typeid(MvBuffer) ? static_cast<MvBuffer*>(stream) : nullptr;
     mSourceBlock = stream && typeid(*stream) == typeid(MvBufferFilter) ? static_cast<MvBufferFilter*>(stream)
                                                                        : nullptr;
+    mRun = mRunEnd = nullptr;
     if (old)
         old->Release();
 }
@@ -80,6 +81,7 @@ void MvFilter::ReleaseStream()
     mStream = nullptr;
     mSourceBuffer = nullptr;
     mSourceBlock = nullptr;
+    mRun = mRunEnd = nullptr;
     if (old)
         old->Release();
 }
@@ -92,12 +94,46 @@ void MvFilter::Flush()
         source->Flush();
 }
 
+namespace {
+constexpr int64_t kRunBlock = 4096;
+}  // namespace
+
 int MvFilter::SourceByteSlow()
 {
-    unsigned char b = 0;
     int64_t got = 0;
-    mStream->Read(&b, 1, &got);
-    return got == 1 ? b : -1;
+    if (!mInRuns) {
+        unsigned char b = 0;
+        mStream->Read(&b, 1, &got);
+        return got == 1 ? b : -1;
+    }
+    const uint8_t* run = mStream->ReadView(kRunBlock, &got);
+    if (!run) {
+        if (!mRunBlock)
+            mRunBlock.reset(new uint8_t[kRunBlock]);
+        mStream->Read(mRunBlock.get(), kRunBlock, &got);
+        run = mRunBlock.get();
+    }
+    if (got <= 0)
+        return -1;
+    mRun = run + 1;
+    mRunEnd = run + got;
+    return run[0];
+}
+
+int64_t MvFilter::SourceRead(void* dest, int64_t count)
+{
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t n = std::min<int64_t>(count, mRunEnd - mRun);
+    if (n > 0) {
+        std::memcpy(out, mRun, size_t(n));
+        mRun += n;
+    }
+    if (n < count) {
+        int64_t got = 0;
+        mStream->Read(out + n, count - n, &got);
+        n += std::max<int64_t>(got, 0);
+    }
+    return n;
 }
 
 // ---- ASCII85Decode
@@ -366,9 +402,7 @@ void RunLengthDecode::Read(void* dest, int64_t count, int64_t* got)
         int64_t runLength = 0;
         if (length < 128) {
             runLength = length + 1;
-            int64_t read = 0;
-            source->Read(run, runLength, &read);
-            if (read < runLength)
+            if (SourceRead(run, runLength) < runLength)
                 MV_RAISE(GeneralErr, "RunLengthDecode: truncated run");
         } else {
             const int value = SourceByte();
@@ -458,6 +492,19 @@ void MvBufferFilter::Read(void* dest, int64_t count, int64_t* got)
     }
     if (got)
         *got = n;
+}
+
+const uint8_t* MvBufferFilter::ReadView(int64_t count, int64_t* got)
+{
+    if (count < 0)
+        MV_RAISE(ArgErr, "negative count");
+    *got = 0;
+    if (count > 0 && mIndex >= mLoaded && (mIndex > mLoaded || !LoadNext()))
+        return mBlock.get();
+    const uint8_t* at = mBlock.get() + mIndex;
+    *got = std::min(mLoaded - mIndex, count);
+    mIndex += *got;
+    return at;
 }
 
 int MvBufferFilter::ReadByteSlow()

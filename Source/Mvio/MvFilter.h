@@ -36,8 +36,15 @@ public:
 protected:
     // One byte of the source as 0..255, or -1 at its end (the source must exist). Inline
     // over the memory of an MvBuffer source and the block of an MvBufferFilter source,
-    // a virtual Read for any other.
+    // and over the run taken from any other source by a filter that reads in runs; else
+    // a virtual Read.
     int SourceByte();
+    // Up to count bytes of the source into dest, fewer only at its end; the count.
+    int64_t SourceRead(void* dest, int64_t count);
+    // For decoders that read their source only through SourceByte and SourceRead: bytes
+    // of a source without an inline path are then taken in runs (a view of its memory or
+    // a read of a block), so the source may stand up to a block past the bytes decoded.
+    void ReadSourceInRuns() { mInRuns = true; }
 
 private:
     int SourceByteSlow();
@@ -46,6 +53,11 @@ private:
     // The source again when it is exactly of one of the two classes with an inline byte path.
     MvBuffer* mSourceBuffer = nullptr;
     MvBufferFilter* mSourceBlock = nullptr;
+    // The run of source bytes not yet decoded, in the source's memory or in mRunBlock.
+    bool mInRuns = false;
+    const uint8_t* mRun = nullptr;
+    const uint8_t* mRunEnd = nullptr;
+    std::unique_ptr<uint8_t[]> mRunBlock;
 };
 
 // The PDF ASCII85Decode filter: groups of five base-85 digits '!'..'u' give four bytes,
@@ -54,6 +66,7 @@ private:
 class MV_EXPORT ASCII85Decode : public MvFilter {
     MV_DECLARE_CLASS(ASCII85Decode)
 public:
+    ASCII85Decode() { ReadSourceInRuns(); }
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
     void SetStream(MvStream* stream, bool adopt = false) override;
 
@@ -75,6 +88,7 @@ private:
 class MV_EXPORT ASCIIHexDecode : public MvFilter {
     MV_DECLARE_CLASS(ASCIIHexDecode)
 public:
+    ASCIIHexDecode() { ReadSourceInRuns(); }
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
     void SetStream(MvStream* stream, bool adopt = false) override;
 
@@ -108,6 +122,7 @@ private:
 class MV_EXPORT RunLengthDecode : public MvFilter {
     MV_DECLARE_CLASS(RunLengthDecode)
 public:
+    RunLengthDecode() { ReadSourceInRuns(); }
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
     void SetStream(MvStream* stream, bool adopt = false) override;
     void ReleaseStream() override;
@@ -127,6 +142,8 @@ public:
     explicit MvBufferFilter(int64_t blockSize);
 
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
+    // The rest of the loaded block (loading the next one when it is used up).
+    const uint8_t* ReadView(int64_t count, int64_t* got) override;
     void Write(const void* src, int64_t count, int64_t* written = nullptr) override;
     void Seek(int64_t offset, int origin) override;
     int64_t Tell() override;
@@ -178,6 +195,8 @@ private:
 
 inline int MvFilter::SourceByte()
 {
+    if (mRun < mRunEnd)
+        return *mRun++;
     if (mSourceBuffer)
         return mSourceBuffer->ReadByte();
     if (mSourceBlock)

@@ -27,6 +27,12 @@ bool IsBlankByte(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' |
 
 MV_IMPLEMENT_CLASS(MvStream, MvObject)
 
+const uint8_t* MvStream::ReadView(int64_t, int64_t* got)
+{
+    *got = 0;
+    return nullptr;
+}
+
 MvString MvStream::GetName() const { return MvString("MvStream"); }
 
 MvStream& MvStream::operator<<(const MvString& text)

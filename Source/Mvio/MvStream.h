@@ -24,6 +24,12 @@ public:
     virtual void Seek(int64_t offset, int origin) = 0;
     virtual int64_t Tell() = 0;
     virtual bool IsSeekable() = 0;
+    // A run of the next bytes where the stream holds them in memory, consumed as a Read of
+    // them would: up to count bytes at the pointer, their number in *got (0 at the end),
+    // valid until the stream is used again. Null (and *got 0) where the stream keeps no
+    // bytes in memory: then Read gives them. A subclass that changes what Read does
+    // changes this too.
+    virtual const uint8_t* ReadView(int64_t count, int64_t* got);
 
     // Write the bytes of the text, without terminator; numbers in "%d" / "%lld" form.
     MvStream& operator<<(const MvString& text);

@@ -67,6 +67,12 @@ public:
     mutable std::atomic<int> computed{0};
 };
 
+// The same link with the base class's output mapping: identity output curves.
+class DefaultOutputs : public FunctionLink {
+public:
+    void MapOutput16(const uint16_t* in, uint16_t* out) const override { MvLinkGeneric::MapOutput16(in, out); }
+};
+
 enum class Kind { Div, Shift, DivK, ShiftK, TetraK4 };
 
 const char* KindName(Kind kind)
@@ -222,13 +228,14 @@ std::vector<std::vector<uint32_t>> Samples(int n, bool in8, int count, unsigned 
 
 enum class Op { Planes16, Planes8, Planes8To16 };
 
-// Runs the pixels as one interleaved run with one extra sample per pixel on both sides
-// (which must stay untouched) through op, or through a kernel given as fn.
+// Runs the pixels as one interleaved run with extra samples per pixel on both sides
+// (which must stay untouched; one unless told) through op, or through a kernel given as fn.
 template <class InT, class OutT, class Fn>
-std::vector<std::vector<uint32_t>> RunPixels(int n, int m, const std::vector<std::vector<uint32_t>>& pixels, Fn fn)
+std::vector<std::vector<uint32_t>> RunPixels(
+    int n, int m, const std::vector<std::vector<uint32_t>>& pixels, Fn fn, int extra = 1)
 {
     const int count = int(pixels.size());
-    const int inStride = n + 1, outStride = m + 1;
+    const int inStride = n + extra, outStride = m + extra;
     std::vector<InT> src(size_t(count) * inStride, InT(0x5A));
     std::vector<OutT> dst(size_t(count) * outStride, OutT(0xA5));
     for (int i = 0; i < count; ++i)
@@ -246,27 +253,29 @@ std::vector<std::vector<uint32_t>> RunPixels(int n, int m, const std::vector<std
     for (int i = 0; i < count; ++i) {
         for (int k = 0; k < m; ++k)
             out[i][k] = dst[size_t(i) * outStride + k];
-        EXPECT_EQ(dst[size_t(i) * outStride + m], OutT(0xA5)) << "extra sample of pixel " << i;
+        for (int e = 0; e < extra; ++e)
+            EXPECT_EQ(dst[size_t(i) * outStride + m + e], OutT(0xA5)) << "extra sample of pixel " << i;
     }
     return out;
 }
 
-std::vector<std::vector<uint32_t>> Apply(const MvLinkGeneric& link, Op op, const std::vector<std::vector<uint32_t>>& pixels)
+std::vector<std::vector<uint32_t>> Apply(
+    const MvLinkGeneric& link, Op op, const std::vector<std::vector<uint32_t>>& pixels, int extra = 1)
 {
     const int n = link.GetInputChannels(), m = link.GetOutputChannels();
     switch (op) {
     case Op::Planes16:
         return RunPixels<uint16_t, uint16_t>(n, m, pixels, [&](int count, auto in, auto out, auto is, auto os) {
             link.ApplyPlanes16(count, in, out, is, os, nullptr);
-        });
+        }, extra);
     case Op::Planes8:
         return RunPixels<uint8_t, uint8_t>(n, m, pixels, [&](int count, auto in, auto out, auto is, auto os) {
             link.ApplyPlanes8(count, in, out, is, os, nullptr);
-        });
+        }, extra);
     default:
         return RunPixels<uint8_t, uint16_t>(n, m, pixels, [&](int count, auto in, auto out, auto is, auto os) {
             link.ApplyPlanes8To16(count, in, out, is, os, nullptr);
-        });
+        }, extra);
     }
 }
 
@@ -495,13 +504,6 @@ TEST(MvLinkGeneric, FourthChannelShareIsTheSameInEveryKernel)
 // (whose kernel fills the nodes it meets).
 TEST(MvLinkGeneric, IdentityOutputCurvesGiveTheirEntries)
 {
-    class DefaultOutputs : public FunctionLink {
-    public:
-        void MapOutput16(const uint16_t* in, uint16_t* out) const override
-        {
-            MvLinkGeneric::MapOutput16(in, out);
-        }
-    };
     const Model models[] = {{3, 4, 17, true, true}, {3, 3, 33, false, true}, {3, 8, 5, true, true},
         {4, 4, 17, true, true}, {4, 6, 9, false, true}, {4, 1, 2, true, true}};
     for (const Model& model : models) {
@@ -530,6 +532,54 @@ TEST(MvLinkGeneric, IdentityOutputCurvesGiveTheirEntries)
             }
         }
     }
+}
+
+// Interleaved runs of three outputs (CMYK, RGB or Lab to RGB) take their own vector
+// kernels: against the reference lookup on every layout they serve, pixels packed tight or
+// with a spare sample after each, with and without input curves, with output curves, none
+// or identity ones.
+TEST(MvLinkGeneric, ThreeOutputRunsMatchTheReferenceOnEveryLayout)
+{
+    enum class Outputs { None, Curves, Identity };
+    for (int n : {3, 4})
+        for (bool useIn : {false, true})
+            for (Outputs outputs : {Outputs::None, Outputs::Curves, Outputs::Identity}) {
+                const int g = n == 3 ? 33 : 17;
+                const Model model{n, 3, g, useIn, outputs == Outputs::Curves};
+                const Reference ref(model);
+                DefaultOutputs identity;
+                FunctionLink function;
+                FunctionLink& link = outputs == Outputs::Identity ? identity : function;
+                link.Init(n, 3, g, 0);
+                link.FillTables(useIn, outputs != Outputs::None, nullptr);
+                for (Op op : {Op::Planes16, Op::Planes8, Op::Planes8To16})
+                    for (int extra : {0, 1}) {
+                        SCOPED_TRACE(::testing::Message() << n << " in, input curves " << useIn << ", outputs "
+                                                          << int(outputs) << ", op " << int(op) << ", extra " << extra);
+                        const bool in8 = op != Op::Planes16, out8 = op == Op::Planes8;
+                        const auto pixels = Samples(n, in8, 300, unsigned(n * 7 + g), g);
+                        const auto got = Apply(link, op, pixels, extra);
+                        const Kind kind = ExpectedKind(model, op);
+                        if (outputs != Outputs::Identity) {
+                            ExpectMatches(ref, kind, in8, out8, pixels, got);
+                            continue;
+                        }
+                        // Identity curves give their entries at the 16-bit results.
+                        const uint16_t* out16 = link.GetOutputCurves16();
+                        const uint8_t* out8Curve = link.GetOutputCurves8();
+                        int failures = 0;
+                        for (size_t i = 0; i < pixels.size() && failures < 5; ++i) {
+                            const std::vector<uint32_t> r = ref.Pixel(kind, in8, false, pixels[i]);
+                            for (int k = 0; k < 3; ++k) {
+                                const size_t entry = size_t(k) * MvLinkGeneric::kCurveLength + (r[k] >> 4);
+                                const uint32_t want = out8 ? out8Curve[entry] : out16[entry];
+                                if (got[i][k] != want && ++failures)
+                                    ADD_FAILURE() << "pixel " << i << ", output " << k << ": got " << got[i][k]
+                                                  << ", want " << want;
+                            }
+                        }
+                    }
+            }
 }
 
 TEST(MvLinkGeneric, EightBitOutputsAreRoundedToTheNearestCode)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../Mvio/MvioTestStreams.h"
+#include "MvPDF/MvSubStream.h"
 #include "MvPDF/PDFAES.h"
 #include "PDFTestSupport.h"
 
@@ -363,6 +364,52 @@ TEST(PDFRC4, ChunkedStreamsEqualAPlainKeystream)
         SCOPED_TRACE(chunk);
         RC4Decode rc4(Key(key));
         EXPECT_EQ(PDFFilterOutput(rc4, plain, chunk), expected);
+    }
+}
+
+// The crypt filters take their input from the source's memory where it has one (whole
+// stretches from a buffer, a sub-stream of it, short blocks that end inside an AES block
+// from a block filter) and read it otherwise: the same bytes from every kind of source.
+TEST(PDFCryptFilters, EverySourceGivesTheSameBytes)
+{
+    const auto key = Key(Hex("000102030405060708090a0b0c0d0e0f"));
+    std::string plain(70000, '\0');
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 37 >> 3);
+    // The source stream over bytes: 0 a buffer, 1 a block filter of 1000 over one, 2 a
+    // sub-stream of a buffer, 3 a stream of no class with memory to hand out.
+    const auto source = [](int kind, const std::string& bytes) {
+        MvObjectPtr<MvStream> stream;
+        if (kind == 0) {
+            stream.Adopt(PDFMemory(bytes));
+        } else if (kind == 1) {
+            auto* block = new MvBufferFilter(1000);
+            block->SetStream(PDFMemory(bytes), true);
+            stream.Adopt(block);
+        } else if (kind == 2) {
+            stream.Adopt(new MvSubStream(PDFMemory("head" + bytes + "tail"), true, 4, int64_t(bytes.size()), 0));
+        } else {
+            stream.Adopt(new MvTestStream(bytes));
+        }
+        return stream;
+    };
+    for (size_t size : {size_t(0), size_t(15), size_t(5000), size_t(70000)}) {
+        AESEncode encoder(key, MvString("0123456789abcdef"));
+        const std::string cipher = PDFFilterWritten(encoder, plain.substr(0, size), true);
+        RC4Decode rc4(key);
+        const std::string stream = PDFFilterOutput(rc4, plain.substr(0, size));
+        for (int kind = 0; kind < 4; ++kind)
+            for (int64_t chunk : {int64_t(7), int64_t(4096), int64_t(65536)}) {
+                SCOPED_TRACE(::testing::Message() << size << " bytes, source " << kind << ", reads of " << chunk);
+                AESDecode aes(key);
+                MvObjectPtr<MvStream> in = source(kind, cipher);
+                aes.SetStream(in.Get(), false);
+                EXPECT_EQ(ReadAll(&aes, chunk), plain.substr(0, size));
+                RC4Decode back(key);
+                in = source(kind, stream);
+                back.SetStream(in.Get(), false);
+                EXPECT_EQ(ReadAll(&back, chunk), plain.substr(0, size));
+            }
     }
 }
 

@@ -1,10 +1,17 @@
 #include "MvPDF/PDFStreamModules.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../Mvio/MvioTestStreams.h"
+#include "../support/MvPDFBuilder.h"
+#include "MvTools/MvMD5.h"
+#include "Mvio/MvFile.h"
 #include "PDFTestSupport.h"
 
 using namespace std::string_literals;
@@ -109,6 +116,48 @@ TEST(PDFPredictorDecode, TIFFAtEveryBitDepth)
     }
 }
 
+// Random PNG rows of every row type at pixel widths of 1 to 9 bytes (the common ones
+// have loops of their own), the last row cut inside a pixel, against the rule of each
+// type taken byte by byte.
+TEST(PDFPredictorDecode, PNGRowsOfEveryPixelWidth)
+{
+    std::mt19937 random(3);
+    for (const auto& [colors, bits] : {std::pair{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {3, 16}, {7, 8}, {4, 16}, {9, 8}}) {
+        const int columns = 13;
+        const size_t bpp = size_t(colors * bits / 8);
+        const size_t rowBytes = bpp * columns;
+        std::string data;
+        std::string expected;
+        std::vector<int> up(rowBytes, 0);
+        for (int r = 0; r < 12; ++r) {
+            const int type = r % 5;
+            const size_t n = r == 11 ? rowBytes - bpp - 1 : rowBytes;
+            data += char(type);
+            std::vector<int> row(n);
+            for (size_t i = 0; i < n; ++i) {
+                const int stored = int(random() % 256);
+                data += char(stored);
+                const int a = i >= bpp ? row[i - bpp] : 0;
+                const int b = up[i];
+                const int c = i >= bpp ? up[i - bpp] : 0;
+                const int p = a + b - c;
+                const int paeth = std::abs(p - a) <= std::abs(p - b) && std::abs(p - a) <= std::abs(p - c) ? a
+                    : std::abs(p - b) <= std::abs(p - c)                                                ? b
+                                                                                                         : c;
+                const int predicted[] = {0, a, b, (a + b) / 2, paeth};
+                row[i] = (stored + predicted[type]) & 0xFF;
+                expected += char(row[i]);
+            }
+            std::copy(row.begin(), row.end(), up.begin());
+        }
+        SCOPED_TRACE(std::to_string(bpp) + " bytes a pixel");
+        PDFPredictorDecode predictor;
+        predictor.Configure(15, colors, columns, bits);
+        EXPECT_EQ(PDFFilterOutput(predictor, data), expected);
+        EXPECT_EQ(PDFFilterOutput(predictor, data, 5), expected);
+    }
+}
+
 TEST(PDFPredictorDecode, SizesAreChecked)
 {
     PDFPredictorDecode predictor;
@@ -150,4 +199,155 @@ TEST(PDFFlate, RoundTripAndCorruptData)
     // Data that stops short gives what it holds, a prefix of the text.
     const std::string half = PDFFilterOutput(decoder, packed.substr(0, packed.size() / 2));
     EXPECT_EQ(half, text.substr(0, half.size()));
+}
+
+namespace {
+
+// A PDF of images under predictors, and one under [/ASCIIHexDecode /FlateDecode]: rows of
+// random bytes after cycling PNG row types (so every type, and a last row cut short), as
+// Flate data. Deterministic, so the decoded bytes have fixed digests.
+std::string PredictorImages()
+{
+    struct Image {
+        int predictor, colors, bits, columns, rows;
+        bool hex;
+    };
+    const Image images[] = {{15, 3, 8, 37, 40, false}, {12, 1, 16, 11, 30, false}, {10, 2, 4, 9, 25, false},
+        {11, 4, 8, 300, 12, false}, {2, 3, 8, 21, 20, false}, {2, 1, 16, 5, 20, false}, {2, 3, 1, 7, 20, false},
+        {13, 3, 8, 64, 33, true}, {14, 1, 8, 1, 50, false}};
+    std::mt19937 random(125);
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
+    for (const Image& image : images) {
+        const int rowBytes = (image.colors * image.bits * image.columns + 7) / 8;
+        std::string rows;
+        for (int r = 0; r < image.rows; ++r) {
+            if (image.predictor >= 10)
+                rows += char(r % 5);
+            for (int i = 0; i < rowBytes; ++i)
+                rows += char(random());
+        }
+        rows.resize(rows.size() - size_t(rowBytes / 2));  // the last row cut short
+        PDFFlateEncode flate;
+        std::string data = PDFFilterWritten(flate, rows, true);
+        std::string filter = "/FlateDecode";
+        const std::string parms = "<< /Predictor " + std::to_string(image.predictor) + " /Colors "
+            + std::to_string(image.colors) + " /BitsPerComponent " + std::to_string(image.bits) + " /Columns "
+            + std::to_string(image.columns) + " >>";
+        std::string decodeParms = parms;
+        if (image.hex) {
+            static const char* digits = "0123456789abcdef";
+            std::string hex;
+            for (unsigned char c : data)
+                hex += std::string{digits[c >> 4], digits[c & 15]} + (hex.size() % 64 == 62 ? "\n" : "");
+            data = hex + ">";
+            filter = "[/ASCIIHexDecode /FlateDecode]";
+            decodeParms = "[null " + parms + "]";
+        }
+        objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.columns) + " /Height "
+            + std::to_string(image.rows) + " /Filter " + filter + " /DecodeParms " + decodeParms + " /Length "
+            + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    }
+    return MakePDF(objects);
+}
+
+std::string DigestHex(const std::string& bytes)
+{
+    MvMD5Context context;
+    MD5Init(context);
+    MD5Update(context, bytes.data(), bytes.size());
+    uint8_t digest[16];
+    MD5Final(digest, context);
+    std::string hex;
+    for (uint8_t d : digest)
+        hex += MvString::Format("%02x", d).c_str();
+    return hex;
+}
+
+}  // namespace
+
+namespace {
+
+// File, object, decoded size and MD5 of the decoded data of each stream.
+const char kRecordedDigests[] = R"(plain 5 44 206afd68a0cc3cc8332a01c0cc8caffb
+rc4-40 5 44 206afd68a0cc3cc8332a01c0cc8caffb
+rc4-128 5 44 206afd68a0cc3cc8332a01c0cc8caffb
+rc4-v4 5 44 206afd68a0cc3cc8332a01c0cc8caffb
+aes-128 5 44 206afd68a0cc3cc8332a01c0cc8caffb
+objstm 1 369 ea2be3588bfa46b4664f5e706b51f265
+objstm 7 44 206afd68a0cc3cc8332a01c0cc8caffb
+objstm 8 36 9b15fb97900bf314a5544252ef20b0b6
+objstm-aes 2 316 57fc6559179532fb10679d9cab1c7dab
+objstm-aes 7 44 206afd68a0cc3cc8332a01c0cc8caffb
+objstm-aes 9 40 eab48701100fe47ba157ede6d177fed2
+filters 4 2430 979ea4fe3f89ea3633a5ac2e61b13bf1
+filters 5 2430 979ea4fe3f89ea3633a5ac2e61b13bf1
+filters 6 2930 fa7f21e51228e5f98e3fb467b18619e1
+filters 7 360 955782d87189e26887fc92b55ed839d8
+filters 8 360 955782d87189e26887fc92b55ed839d8
+filters 9 2430 979ea4fe3f89ea3633a5ac2e61b13bf1
+filters 10 2430 979ea4fe3f89ea3633a5ac2e61b13bf1
+tints 4 31 15e8e20fd97b0d54fe45d4966285eec7
+tints 6 6 40e4cef6ebd196a7547391888366c211
+tints 8 55 038100db54377e6ca893df2c38682fd9
+tints 10 34 1c6159261bc925271348397ea04bcb00
+tints-aes 4 31 15e8e20fd97b0d54fe45d4966285eec7
+tints-aes 5 6 40e4cef6ebd196a7547391888366c211
+tints-aes 6 55 038100db54377e6ca893df2c38682fd9
+tints-aes 7 34 1c6159261bc925271348397ea04bcb00
+predictor-images 3 4385 70e3a16326744ec80ca6a880d62d9e79
+predictor-images 4 649 44955a7ed39909d379fbb51dc1cc1baa
+predictor-images 5 221 d05b603d66cb1c7df112c75ce506c32a
+predictor-images 6 13800 1ddd8b83bd8fcef6ba884a39073a484b
+predictor-images 7 1229 8c9c2acbf2ad5b930ca52335f228c2b4
+predictor-images 8 195 551d052c495e5d343cdc284a8cbe889f
+predictor-images 9 59 c6d3216097208452db6b602907e0035b
+predictor-images 10 6240 aa2994ac104e4576d194f90e13c3b7be
+predictor-images 11 50 ef75b9abf50058e4196c5f782438b748
+)";
+
+}  // namespace
+
+// The decoded data of every stream of the fixture files and of the predictor images, read
+// in pieces of 1, 7 and 65536 bytes, against digests recorded from an earlier decoder that
+// read its sources byte by byte (the files compared with qpdf agree with it too).
+TEST(PDFStreamModules, FixtureStreamsDecodeToTheirRecordedDigests)
+{
+    PDFTestModules modules({}, {}, true);
+    const std::string images = PredictorImages();
+    // Each file opened as a file and from memory (whose bytes the filters read in place).
+    for (bool inMemory : {false, true}) {
+        std::string digests;
+        for (const std::string name : {"plain", "rc4-40", "rc4-128", "rc4-v4", "aes-128", "objstm", "objstm-aes",
+                 "filters", "tints", "tints-aes", "predictor-images"}) {
+            SCOPED_TRACE(name + (inMemory ? " from memory" : " from its file"));
+            const std::string path = std::string(MV_PDF_TEST_DATA) + "/" + name + ".pdf";
+            MvObjectPtr<PDFDoc> doc;
+            doc.Adopt(new PDFDoc);
+            if (name == "predictor-images")
+                doc->Open(PDFMemory(images), true);
+            else if (inMemory)
+                doc->Open(PDFMemory(MvReadWholeFile(path)), true);
+            else
+                doc->Open(new MvFile(MvFileSpec(path.c_str(), 0), MvFile::kModeRead), true);
+            ASSERT_TRUE(doc->CanRead());
+            for (int32_t n = 1; n < doc->GetObjectCount(); ++n) {
+                const PDFObj value = doc->GetObject(n);
+                if (value.GetRawKind() != pdfStream)
+                    continue;
+                std::string first;
+                for (int64_t chunk : {65536, 7, 1}) {
+                    MvObjectPtr<MvStream> data;
+                    data.Adopt(value.OpenStreamData(1, 0));
+                    const std::string bytes = ReadAll(data.Get(), chunk);
+                    if (chunk == 65536)
+                        first = bytes;
+                    else
+                        EXPECT_EQ(bytes, first) << name << " object " << n << " in pieces of " << chunk;
+                }
+                digests += name + " " + std::to_string(n) + " " + std::to_string(first.size()) + " "
+                    + DigestHex(first) + "\n";
+            }
+        }
+        EXPECT_EQ(digests, kRecordedDigests);
+    }
 }
