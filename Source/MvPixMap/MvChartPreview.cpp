@@ -94,7 +94,7 @@ MvString EncodeBase64(const uint8_t* bytes, size_t count)
     return MvString(out.c_str(), int(out.size()));
 }
 
-bool Decode(const MvString& text, MvChartPreviewImage& image)
+bool Decode(const MvString& text, MvChartPreviewImage& image, bool takeAddress)
 {
     image = MvChartPreviewImage();
     MvDataBase record;
@@ -113,7 +113,7 @@ bool Decode(const MvString& text, MvChartPreviewImage& image)
     const MvString address = record.GetString("Ptr", MvString());
     uintptr_t pointer = 0;
     const auto [end, ec] = std::from_chars(address.c_str(), address.c_str() + address.GetLength(), pointer);
-    if (ec == std::errc() && end == address.c_str() + address.GetLength() && pointer != 0) {
+    if (takeAddress && ec == std::errc() && end == address.c_str() + address.GetLength() && pointer != 0) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(pointer);
         image.width = width;
         image.height = height;

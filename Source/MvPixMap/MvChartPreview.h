@@ -22,8 +22,10 @@ namespace MvChartPreview {
 constexpr int kMaxSide = 560;
 constexpr int kChannels = 3;
 
-// The answer's image; false (image emptied) for an answer that holds none.
-MV_EXPORT bool Decode(const MvString& text, MvChartPreviewImage& image);
+// The answer's image; false (image emptied) for an answer that holds none. "Ptr" is taken
+// only with takeAddress, for an answer of the application library in this process; text
+// from anywhere else must not name memory to read.
+MV_EXPORT bool Decode(const MvString& text, MvChartPreviewImage& image, bool takeAddress = false);
 // Standard base64 with padding; blanks and line ends are skipped. False for any other
 // character, a misplaced padding or a cut-off group.
 MV_EXPORT bool DecodeBase64(const char* text, size_t length, std::vector<uint8_t>& bytes);

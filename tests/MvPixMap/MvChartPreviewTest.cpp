@@ -83,16 +83,20 @@ TEST(MvChartPreview, OnlyAFullThreeChannelImageWithinTheBoxIsTaken)
         EXPECT_EQ(image.width, 0);
         EXPECT_TRUE(image.rgb.empty());
     }
-    // The address of the library's buffer is what the answer shows, base64 beside it or not.
+    // The address of the library's buffer is what the answer shows, base64 beside it or not,
+    // when the caller takes addresses; otherwise only the base64 text counts.
     const std::vector<uint8_t> other = {9, 8, 7, 6, 5, 4};
+    const std::string header = "Width = 2\r\nHeight = 1\r\nChannels = 3\r\n";
     const std::string address
         = "Ptr = " + std::to_string(reinterpret_cast<uintptr_t>(other.data())) + "\r\n";
     for (const std::string& extra : {std::string(), pixels}) {
         SCOPED_TRACE(extra);
-        EXPECT_TRUE(MvChartPreview::Decode(
-            MvString(("Width = 2\r\nHeight = 1\r\nChannels = 3\r\n" + address + extra).c_str()), image));
+        EXPECT_TRUE(MvChartPreview::Decode(MvString((header + address + extra).c_str()), image, true));
         EXPECT_EQ(image.rgb, other);
     }
+    EXPECT_FALSE(MvChartPreview::Decode(MvString((header + address).c_str()), image));
+    ASSERT_TRUE(MvChartPreview::Decode(MvString((header + address + pixels).c_str()), image));
+    EXPECT_EQ(image.rgb, six);
 }
 
 } // namespace

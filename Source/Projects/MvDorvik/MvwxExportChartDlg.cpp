@@ -815,7 +815,7 @@ void MvwxExportChartDlg::RequestPreview()
 void MvwxExportChartDlg::ShowPreview(const MvAppMessage& message)
 {
     MvChartPreviewImage image;
-    if (mPreview && mPreview->mStaticBitmap && MvChartPreview::Decode(message.Text, image)) {
+    if (mPreview && mPreview->mStaticBitmap && MvChartPreview::Decode(message.Text, image, true)) {
         wxImage picture(image.width, image.height, false);
         std::copy(image.rgb.begin(), image.rgb.end(), picture.GetData());
         mPreview->mStaticBitmap->SetSize(image.width, image.height);
