@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -798,8 +799,10 @@ void MvwxCustomChartDlg::Start()
     record.SetInt("InkLimit", locked && limit ? limit->GetValue() : kDefaultInkLimit);
 
     MvwxPrefs prefs;
-    // Gray (1) and every listed data set are kept too; anything else stands for CMYK.
-    const bool keep = (space >= kGray && space <= kLastNColor) || IsDataSetValue(space);
+    // The colour types from RGB on and every listed data set are kept; Gray (1) only
+    // while it also names a listed data set (two or more listed); anything else stands
+    // for CMYK.
+    const bool keep = (space > kGray && space <= kLastNColor) || std::llabs(space) < DataSetCount();
     prefs.SetInt(kSpaceKey, keep ? static_cast<int>(space) : kCMYK);
     prefs.SetString(kMinPatchesKey, record.GetString("MinPatches", MvString()));
     prefs.SetInt(kModeKey, static_cast<int>(mode));
