@@ -421,7 +421,9 @@ void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)
         return;
     }
     case MvToolMessage::TVSecondCurves:
-        return; // the graph shows no second curve set
+        if (mine && !Started)
+            Graph->SetSecondCurveData(message.Text);
+        return;
     case MvToolMessage::TVCurveLists:
         OnCurveLists(message.Text);
         return;
