@@ -41,12 +41,14 @@ TEST(MvDorvikPictures, EveryPictureTheSourcesNameIsShippedAndLoads)
     wxLogNull quiet; // a picture that does not load is reported below, not in a box
     std::string missing;
     for (const std::string& name : names) {
-        const std::filesystem::path shipped = MvDorvikResourceFolder() / name;
         const std::filesystem::path source = std::filesystem::path(MV_SOURCE_DIR) / "Source/Projects/MvDorvik/Resources" / name;
+        const std::filesystem::path program = std::filesystem::path(MV_DORVIK_PROGRAM).parent_path() / name;
         if (!std::filesystem::exists(source))
             missing += "\n  " + name + ": not in the resources";
-        else if (!wxImage(shipped.string()).IsOk())
+        else if (!wxImage(program.string()).IsOk())
             missing += "\n  " + name + ": does not load beside the program";
+        else if (!wxImage((MvDorvikResourceFolder() / name).string()).IsOk())
+            missing += "\n  " + name + ": does not load beside the tests";
     }
     EXPECT_EQ(missing, "");
 }
