@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <locale>
 #include <memory>
@@ -45,6 +47,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxColorEditorDlg.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
@@ -1461,6 +1464,59 @@ TEST_F(ToolsRun, ToolBoxTextsFollowTheLanguageOfTheStringFiles)
         (std::vector<std::string>{"Die CIE-Umrechnung ist für FOGRA39L.ti3 nicht verfügbar: keine Spektren.",
             "Glätten ist in dieser Version nicht verfügbar.",
             "The layout of 40 x 40 does not hold the 1617 patches of FOGRA39L.ti3."}));
+}
+
+} // namespace
+
+namespace {
+
+// The CMYK patch of those device values in the chart, -1 when none.
+int PatchOf(const MvMatrix& device, std::initializer_list<double> values)
+{
+    for (int p = 0; p < device.GetCols(); ++p) {
+        int k = 0;
+        bool same = true;
+        for (double v : values)
+            same = same && std::abs(device(k++, p) - v) < 1e-9;
+        if (same)
+            return p;
+    }
+    return -1;
+}
+
+// The tone value dialog on FOGRA39L: the library sends the measured curves (5575) and the
+// reference curves (5579) of the visible rows, and the graph draws both sets, the
+// reference in its own colour. The reference's point at 50 % cyan is the colorimetric
+// tone value increase of the chart's 50 % cyan patch between paper and solid, computed
+// with the library directly.
+TEST_F(ToolsRun, ToneValueDrawsTheMeasuredAndTheReferenceCurves)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxToneValueDlg(main->mainId, mParent, "Tone value");
+    MvwxPump(20);
+    const std::string second = dialog->Graph->GetSecondCurveData().c_str();
+    ASSERT_FALSE(second.empty()) << "no reference curves";
+    ASSERT_NE(second.find("\"Cyan Reference\""), std::string::npos) << second.substr(0, 200);
+    const std::string commands = dialog->Graph->GetCommands().c_str();
+    EXPECT_NE(commands.find("c 128 128 128"), std::string::npos) << "the reference set is not drawn";
+
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix lab = ColorConvert(MvColorType::Lab, chart.GetDataSetByType(MvColorType::CIEClass));
+    const int paper = PatchOf(device, {0, 0, 0, 0});
+    const int solid = PatchOf(device, {100, 0, 0, 0});
+    const int half = PatchOf(device, {50, 0, 0, 0});
+    ASSERT_TRUE(paper >= 0 && solid >= 0 && half >= 0);
+    const double increase
+        = 100.0 * ColorimetricToneValue(lab.GetColumn(paper), lab.GetColumn(solid), lab.GetColumn(half), -1) - 50.0;
+    char point[64];
+    std::snprintf(point, sizeof point, " 50.00/%.2f ", increase);
+    const size_t section = second.find("\"Cyan Reference\"");
+    const size_t next = second.find('"', section + 17);
+    EXPECT_NE(second.substr(section, next - section).find(point), std::string::npos)
+        << point << " in " << second.substr(section, 400);
+    dialog->Destroy();
+    MvwxPump(20);
 }
 
 } // namespace
