@@ -232,6 +232,10 @@ MvwxCustomChartDlg::MvwxCustomChartDlg(uint64_t commId, wxWindow* parent, const 
     FitToContent();
     if (wxWindow* info = FindWindow(ID_CC_INFO))
         MvwxFitTextHeight(this, ID_CC_INFO, info->GetLabel(), 1);
+    // Wrapped at the width it has, with the height of all its lines: the count above
+    // does not see the breaks between words.
+    WrapInfoText(ID_CC_INFO);
+    SetSize(wxSize(GetSize().x, std::max(GetSize().y, GetBestSize().y)));
     Layout();
 }
 

@@ -1520,3 +1520,64 @@ TEST_F(ToolsRun, ToneValueDrawsTheMeasuredAndTheReferenceCurves)
 }
 
 } // namespace
+
+namespace {
+
+// Every tool dialog as the launcher runs it, modally over the window that opened it, on
+// a screen of 1280 x 800 under a window manager: it fits the screen, its texts are whole,
+// and once the manager has mapped it its pixels are not all one colour.
+TEST_F(ToolsRun, EveryToolDialogFitsTheScreenAndPaints)
+{
+    MvwxWindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << manager.Missing();
+    ProgramStrings strings;
+    main->Open(kFogra39);
+    MvDorvikTest::RegisteredTools registered;
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    const wxSize screen(1280, 800);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].titleKey);
+        wxDialog* dialog = rows[i].factory(main->mainId, mParent, rows[i].titleKey);
+        ASSERT_NE(dialog, nullptr);
+        dialog->CentreOnParent();
+        wxImage shot;
+        wxRect rect;
+        RunModal(dialog, [&] {
+            // Mapped by the manager, then painted: the screen shows the dialog's area.
+            MvwxWaitFor([&] { return dialog->IsShownOnScreen(); }, 5000);
+            MvwxPump(300);
+            rect = dialog->GetScreenRect();
+            shot = MvwxCaptureScreen();
+        });
+        const wxSize size = dialog->GetSize();
+        EXPECT_LE(size.x, screen.x) << size.x << " x " << size.y;
+        EXPECT_LE(size.y, screen.y) << size.x << " x " << size.y;
+        // A text lower or narrower than its lines is cut.
+        std::function<void(wxWindow*)> whole = [&](wxWindow* window) {
+            for (wxWindow* child : window->GetChildren()) {
+                auto* text = dynamic_cast<wxStaticText*>(child);
+                if (text && text->IsShown() && !text->GetLabel().empty()) {
+                    const wxSize shown = text->GetSize(), needed = text->GetBestSize();
+                    EXPECT_TRUE(shown.y >= needed.y && shown.x >= needed.x)
+                        << "cut: \"" << text->GetLabel().Left(40).utf8_string() << "\" " << shown.x << " x "
+                        << shown.y << " of " << needed.x << " x " << needed.y;
+                }
+                whole(child);
+            }
+        };
+        whole(dialog);
+        const wxRect visible = rect.Intersect(wxRect(wxPoint(0, 0), shot.GetSize()));
+        ASSERT_FALSE(visible.IsEmpty()) << "not on the screen";
+        const wxImage area = shot.GetSubImage(visible);
+        EXPECT_FALSE(MvwxIsOneColour(area)) << "one colour: " << int(area.GetRed(0, 0)) << " "
+                                            << int(area.GetGreen(0, 0)) << " " << int(area.GetBlue(0, 0));
+        if (HasFailure())
+            MvwxSaveArtefact(area, std::string("MvDorvik-tool-") + rows[i].titleKey);
+        dialog->Destroy();
+        MvwxPump(20);
+    }
+}
+
+} // namespace
