@@ -605,14 +605,10 @@ private:
         if (!history.empty())
             c.Send({QvId::HistorySelect, mState.main, history.size() - 1, 0, {}});
         // An open view follows sets opened, deleted or renamed and shows the chosen set;
-        // an edit of a set keeps the view's set, its choice keyed by the new history entry.
+        // an edit of a set keeps the view as it is.
         if (mState.view != 0 && mState.panels != 0 && mViewNames != SetNames()) {
             SendViewChoice(c);
             ShowChosen(c);
-        } else if (mState.view != 0 && mState.panels != 0 && mViewHistory != HistoryKey()) {
-            SendViewChoice(c);
-            if (const QvDataSet* set = mState.Chosen())
-                c.Send({QvId::ChooseDataSet, mState.view, 0, 0, set->name});
         }
         RefreshParts(c);
     }
@@ -634,15 +630,14 @@ private:
     // The history entry the main window selects: the last one.
     int64_t HistoryKey() const { return mHistory.empty() ? 0 : static_cast<int64_t>(mHistory.size()) - 1; }
 
-    // The view's data-set choice: every set, keyed (the selected history entry, its
-    // index), the key the main window's data list activation sends back.
+    // The view's data-set choice: every set, keyed (the history entry selected when it is
+    // sent, its index), the key the main window's data list activation sends back.
     void SendViewChoice(QvContext& c)
     {
         mViewNames = SetNames();
-        mViewHistory = HistoryKey();
         c.Send({QvId::DataSetList, mState.view, QvSigned(-1), 0, {}});
         for (size_t i = 0; i < mState.sets.size(); ++i)
-            c.Send({QvId::DataSetList, mState.view, QvSigned(mViewHistory), i, mState.sets[i].name});
+            c.Send({QvId::DataSetList, mState.view, QvSigned(HistoryKey()), i, mState.sets[i].name});
         c.Send({QvId::DataSetList, mState.view, QvSigned(-2), 0, {}});
     }
 
@@ -917,7 +912,6 @@ private:
 
     QvEditorState mState;
     std::vector<std::string> mViewNames; // the sets the view's choice lists
-    int64_t mViewHistory = 0; // the history entry that keys the view's choice
     std::vector<std::unique_ptr<QvWindowPart>> mParts;
     std::vector<std::string> mHistory; // the history's entries, oldest first
     enum class QuitState { None, Asked, Declined, Confirmed };
