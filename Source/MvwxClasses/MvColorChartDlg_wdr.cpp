@@ -47,7 +47,10 @@ wxSizer* GroupRow(wxWindow* parent, int firstId, bool wrap = false)
 {
     return CheckRow(parent, firstId, kGroupLabels, 13, wrap);
 }
-wxSizer* PlaceholderRow(wxWindow* parent, int firstId) { return CheckRow(parent, firstId, nullptr, kPlaceholders); }
+wxSizer* PlaceholderRow(wxWindow* parent, int firstId, bool wrap = false)
+{
+    return CheckRow(parent, firstId, nullptr, kPlaceholders, wrap);
+}
 
 wxStaticText* Label(wxWindow* parent, int id, const char* text, long style = 0)
 {
@@ -75,10 +78,12 @@ wxSizer* ExtColor2DExPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBox(parent, wxID_ANY, "Color2DOptionsSizer", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
     auto* options = new wxStaticBoxSizer(box, wxVERTICAL);
-    wxSizer* groups = GroupRow(parent, ID_2D_GROUP_FIRST);
+    // The group and channel rows wrap: in one line the fifteen channels hold the data
+    // view wider than a screen of 1280 pixels.
+    wxSizer* groups = GroupRow(parent, ID_2D_GROUP_FIRST, true);
     g2DColorGroupSizer = groups;
     options->Add(groups, 0, wxEXPAND);
-    options->Add(PlaceholderRow(parent, ID_2D_EXTRA_FIRST), 0, wxEXPAND);
+    options->Add(PlaceholderRow(parent, ID_2D_EXTRA_FIRST, true), 0, wxEXPAND);
     options->Add(new wxStaticLine(parent, ID_2D_LINE, wxDefaultPosition, wxSize(20, -1), wxLI_HORIZONTAL),
         0, wxEXPAND | wxALL, kBorder);
     auto* last = new wxBoxSizer(wxHORIZONTAL);
@@ -99,10 +104,12 @@ wxSizer* Panel3DFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBox(parent, wxID_ANY, "Color3DOptionsSizer", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
     auto* options = new wxStaticBoxSizer(box, wxVERTICAL);
-    wxSizer* groups = GroupRow(parent, ID_3D_GROUP_FIRST);
+    // The group and channel rows wrap: in one line the fifteen channels hold the data
+    // view wider than a screen of 1280 pixels.
+    wxSizer* groups = GroupRow(parent, ID_3D_GROUP_FIRST, true);
     g3DColorGroupSizer = groups;
     options->Add(groups, 0, wxEXPAND);
-    options->Add(PlaceholderRow(parent, ID_3D_EXTRA_FIRST), 0, wxEXPAND);
+    options->Add(PlaceholderRow(parent, ID_3D_EXTRA_FIRST, true), 0, wxEXPAND);
     top->Add(options, 0, wxEXPAND | wxALL, kBorder);
     top->Add(Label(parent, ID_3D_INFO, "Info"), 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
 

@@ -660,8 +660,10 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     MvwxPlaceToolChild(margins, parent, ID_EC_MARGIN_INFO, kEcFunction, 0, wxEXPAND | wxALL, kBorder);
     column->Add(margins, 0, wxEXPAND | wxALL, kBorder);
 
+    // The options two to a row: five rows of them make the column taller than a screen
+    // of 800 pixels.
     wxStaticBoxSizer* options = TitledBox(parent, "ECPresetsOptionsSizer");
-    wxFlexGridSizer* optionGrid = GrowingGrid(2);
+    wxFlexGridSizer* optionGrid = GrowingGrid(4);
     auto* ink = new wxBoxSizer(wxHORIZONTAL);
     // At least the toolkit's own width: a GTK spin button with its two buttons needs more
     // than the 80 pixels of the other fields.
@@ -704,11 +706,15 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
                    wxDefaultValidator, "button"),
         0, wxALL, kBorder);
     previewBox->Add(pages, 0, wxEXPAND);
-    main->Add(previewBox, 1, wxEXPAND | wxALL, kBorder);
+    // The note, Start, Close and help under the preview, beside the settings: below the
+    // whole dialog they make it taller than a screen of 800 pixels.
+    auto* side = new wxBoxSizer(wxVERTICAL);
+    side->Add(previewBox, 1, wxEXPAND | wxALL, kBorder);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    side->Add(bottom, 0, wxEXPAND);
+    main->Add(side, 1, wxEXPAND);
     top->Add(main, 1, wxEXPAND);
 
-    MvwxAddToolSeparator(top, parent);
-    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     MvwxPlaceToolChild(
         bottom, parent, ID_EC_BOTTOM_INFO, kEcFunction, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     auto* start = new wxButton(parent, ID_TOOL_START);
@@ -718,7 +724,6 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     bottom->Add(new MvwxBitmapButton(parent, ID_TOOL_HELP, wxSize(kToolHelpSide, kToolHelpSide),
                     ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap()),
         0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    top->Add(bottom, 0, wxEXPAND);
     return MvwxInstallLayout(parent, top, callFit, setSizer);
 }
 
@@ -737,18 +742,21 @@ constexpr int kProofFieldWidth = 80;
 constexpr int kProofNotesSide = 80;
 constexpr int kProofButtonGap = 20;
 constexpr int kCentred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+// The result table's cell border: fourteen rows at the common border make the dialog
+// taller than a screen of 800 pixels.
+constexpr int kProofRowBorder = 2;
 
 void AddProofRow(wxFlexGridSizer* grid, wxWindow* parent, const MvProofResultRow& row)
 {
     const int id = row.firstId;
-    grid->Add(StaticText(parent, id + kProofName, row.key), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    MvwxPlaceToolChild(grid, parent, id + kProofPane, "ProofEvalResultsPageFunc", 0, kCentred | wxALL, kBorder);
-    grid->Add(StaticText(parent, id + kProofResult, "-"), 0, kCentred | wxALL, kBorder);
+    grid->Add(StaticText(parent, id + kProofName, row.key), 0, wxALIGN_CENTER_VERTICAL | wxALL, kProofRowBorder);
+    MvwxPlaceToolChild(grid, parent, id + kProofPane, "ProofEvalResultsPageFunc", 0, kCentred | wxALL, kProofRowBorder);
+    grid->Add(StaticText(parent, id + kProofResult, "-"), 0, kCentred | wxALL, kProofRowBorder);
     grid->Add(new wxTextCtrl(parent, id + kProofLimit, "", wxDefaultPosition, wxSize(kProofLimitWidth, -1), 0,
                   wxDefaultValidator, "text"),
-        0, kCentred | wxALL, kBorder);
-    grid->Add(StaticText(parent, id + kProofDelta, row.deltaKey), 0, kCentred | wxALL, kBorder);
-    MvwxPlaceToolChild(grid, parent, id + kProofPanel, "ProofEvalResultsPageFunc", 0, kCentred | wxALL, kBorder);
+        0, kCentred | wxALL, kProofRowBorder);
+    grid->Add(StaticText(parent, id + kProofDelta, row.deltaKey), 0, kCentred | wxALL, kProofRowBorder);
+    MvwxPlaceToolChild(grid, parent, id + kProofPanel, "ProofEvalResultsPageFunc", 0, kCentred | wxALL, kProofRowBorder);
 }
 } // namespace
 
@@ -815,24 +823,24 @@ wxSizer* ProofEvalResultsPageFunc(wxWindow* parent, bool callFit, bool setSizer)
     for (int column = 0; column < kProofPanel; ++column)
         table->AddGrowableCol(column);
     table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY, "ProofCategory"), 0,
-        wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 1, ""), 0, kCentred | wxALL, kBorder);
-    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 2, "ProofDelta"), 0, kCentred | wxALL, kBorder);
-    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 3, "ProofLimit"), 0, kCentred | wxALL, kBorder);
-    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 4, ""), 0, kCentred | wxALL, kBorder);
+        wxALIGN_CENTER_VERTICAL | wxALL, kProofRowBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 1, ""), 0, kCentred | wxALL, kProofRowBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 2, "ProofDelta"), 0, kCentred | wxALL, kProofRowBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 3, "ProofLimit"), 0, kCentred | wxALL, kProofRowBorder);
+    table->Add(StaticText(parent, ID_PROOF_HEADER_CATEGORY + 4, ""), 0, kCentred | wxALL, kProofRowBorder);
     table->Add(StaticText(parent, ID_PROOF_HEADER_RESULT, "ProofResult", kProofResultHeaderWidth,
                    wxALIGN_CENTER_HORIZONTAL),
-        0, kCentred | wxALL, kBorder);
+        0, kCentred | wxALL, kProofRowBorder);
     for (int i = 0; i < kProofRowCount; ++i) {
         AddProofRow(table, parent, kProofResultRows[i]);
         if (i != 1)
             continue;
         table->Add(StaticText(parent, ID_PROOF_REL_LABEL, "ProofCategoryRel"), 0,
-            wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+            wxALIGN_CENTER_VERTICAL | wxALL, kProofRowBorder);
         for (int p = 0; p < kProofRelPanels; ++p)
             table->Add(new wxPanel(parent, ID_PROOF_REL_FIRST_PANEL + p, wxDefaultPosition,
                            wxSize(kProofRelPanelSide, kProofRelPanelSide), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-                0, kCentred | wxALL, kBorder);
+                0, kCentred | wxALL, kProofRowBorder);
     }
     inner->Add(table, 1, wxEXPAND | wxALL, kBorder);
 

@@ -20,6 +20,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxGraphPane.h"
@@ -343,7 +344,9 @@ wxSizer* DorvikSkelFunc3(wxWindow* parent, bool callFit, bool setSizer)
     splitter->SetMinimumPaneSize(100);
     Put(boxC, splitter, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
 
-    auto* boxD = new wxBoxSizer(wxHORIZONTAL);
+    // The buttons under the lists wrap to a second row where the window is narrow: in one
+    // row beside the tool column they hold the window wider than a screen of 1280 pixels.
+    auto* boxD = new wxWrapSizer(wxHORIZONTAL, 0);
     auto* boxE = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* compare = PictureGroup(
         PictureToggle(parent, ID_DORVIK_COMPARE, "compare.png", 32), KeyText(parent, ID_DORVIK_COMPARE_LBL, "CompareLbl"), 1);

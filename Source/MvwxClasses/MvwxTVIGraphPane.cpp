@@ -170,6 +170,12 @@ void MvwxTVIGraphPane::SetData(const MvString& text)
     Rebuild();
 }
 
+void MvwxTVIGraphPane::SetSecondCurveData(const MvString& text)
+{
+    mSecondData = text;
+    Rebuild();
+}
+
 void MvwxTVIGraphPane::SetMessage(const MvString& text, double x, double y)
 {
     mMessage = text;
@@ -330,6 +336,36 @@ void MvwxTVIGraphPane::ReportMissing(const MvString& channel)
     DrawText(mMessage, mMessageX, mMessageY);
 }
 
+void MvwxTVIGraphPane::DrawSections(Reader& r, bool reportMissing)
+{
+    for (;;) {
+        const MvString name = r.Name();
+        if (name.IsEmpty())
+            break;
+        wxColour colour(0, 0, 0);
+        for (const ChannelColour& c : mChannelColours)
+            if (c.name == name) {
+                colour = c.colour;
+                break;
+            }
+        r.Word();
+        r.Word();
+        SetRange(0, mYMin, mXMax, mYMax);
+        Reader counter = r;
+        const bool held = counter.Integer() > 0;
+        ReadSupport(r);
+        if (held) {
+            Clip(0, mYMin, mXMax, mYMax);
+            DrawCurve(r, colour);
+            Unclip();
+        } else {
+            const std::string_view flag = r.Word();
+            if (reportMissing && (CompareNoCase(std::string(flag).c_str(), "true") == 0 || WordToInt(flag) != 0))
+                ReportMissing(name);
+        }
+    }
+}
+
 void MvwxTVIGraphPane::Rebuild()
 {
     Clear();
@@ -378,33 +414,14 @@ void MvwxTVIGraphPane::Rebuild()
             r.Word();
             if (mMultiCurve || first > 1)
                 DrawAxes(white);
-            for (;;) {
-                const MvString name = r.Name();
-                if (name.IsEmpty())
-                    break;
-                wxColour colour(0, 0, 0);
-                for (const ChannelColour& c : mChannelColours)
-                    if (c.name == name) {
-                        colour = c.colour;
-                        break;
-                    }
-                r.Word();
-                r.Word();
-                SetRange(0, mYMin, mXMax, mYMax);
-                Reader counter = r;
-                const bool held = counter.Integer() > 0;
-                ReadSupport(r);
-                if (held) {
-                    Clip(0, mYMin, mXMax, mYMax);
-                    DrawCurve(r, colour);
-                    Unclip();
-                } else {
-                    const std::string_view flag = r.Word();
-                    if (CompareNoCase(std::string(flag).c_str(), "true") == 0 || WordToInt(flag) != 0)
-                        ReportMissing(name);
-                }
-            }
+            DrawSections(r, true);
         }
+    }
+    if (!mSecondData.IsEmpty()) {
+        // The second set has the multi-curve form; its first word only counts sections.
+        Reader second{mSecondData.c_str(), size_t(mSecondData.GetLength())};
+        second.Word();
+        DrawSections(second, false);
     }
     Redraw();
 }

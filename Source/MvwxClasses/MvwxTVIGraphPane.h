@@ -20,6 +20,10 @@ public:
     ~MvwxTVIGraphPane() override;
 
     void SetData(const MvString& text);
+    // A second curve text in the multi-curve form (the tone value dialogs' reference
+    // curves), drawn over the first set; kept until replaced.
+    void SetSecondCurveData(const MvString& text);
+    const MvString& GetSecondCurveData() const { return mSecondData; }
     void SetMessage(const MvString& text, double x, double y);
     void SetYAxisTitle(const MvString& title);
     // Equal values give 0 to 30; shown at the next rebuild.
@@ -42,9 +46,11 @@ private:
     void ReadSupport(Reader& r);
     void DrawCurve(Reader& r, const wxColour& colour);
     void ReportMissing(const MvString& channel);
+    void DrawSections(Reader& r, bool reportMissing);
     void OnTVISize(wxSizeEvent& event);
 
     MvString mData;
+    MvString mSecondData;
     MvString mYAxisTitle;
     int mXMax = 100;
     int mYMin = -50, mYMax = 50;

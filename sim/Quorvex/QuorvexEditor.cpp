@@ -104,17 +104,19 @@ public:
             MatchColorRep(set.chart);
             Describe(set);
             set.madeByTool = true;
+            set.unsaved = true;
             mState.sets.push_back(std::move(set));
             mState.chosen = static_cast<int>(mState.sets.size()) - 1;
-            mEdits.push_back(entry);
+            mHistory.push_back(entry);
             RefillDataList(c);
         };
         mState.change = [this](int index, const MvColorChart& chart, const std::string& entry, QvContext& c) {
             QvDataSet& set = mState.sets[size_t(index)];
             set.chart = chart;
             MatchColorRep(set.chart);
+            set.unsaved = true;
             Describe(set);
-            mEdits.push_back(entry);
+            mHistory.push_back(entry);
             RefillDataList(c);
             SendPatches(c);
         };
@@ -134,7 +136,7 @@ public:
         if (m.id == kPatchesFromImage || m.id == kToolClosed)
             mImageError.clear(); // the image went to the patches-from-image dialog
         if (HandleDialogs(m, c) || HandleExportChart(m, c) || HandleDataSetTools(m, c)
-            || HandleCustomChart(m, c))
+            || HandleCustomChart(m, c) || AskBeforeQuit(m, c))
             return;
         for (const auto& part : mParts)
             if (part->Handle(m, c, mState))
@@ -287,6 +289,7 @@ private:
     static constexpr int32_t kSaveAsCommand = 5510;
     static constexpr int32_t kPatchesFromImage = 5507;
     static constexpr int32_t kToolClosed = 5496;
+    static constexpr int32_t kQuestionNoDefault = 1022; // Yes and No, No the default
 
     // 6 with an image that no chart reader reads: the patches-from-image launcher hands
     // its image over this way and builds its dialog on the answer 3 "true". A plain Open
@@ -368,6 +371,7 @@ private:
             MvFileSpec file;
             file.SetPath(path);
             mState.sets[index].chart.WriteFile(file);
+            mState.sets[index].unsaved = false;
         } catch (const MvError& e) {
             c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "the data set was not saved"});
         }
@@ -515,22 +519,52 @@ private:
         }
     }
 
-    // The history: the opening of the last file, then every edit of a patch.
-    std::vector<std::string> History() const
+    // The main window's close (1101) and quit (12) while data sets hold unsaved changes:
+    // a question first (No is the default), and the window closes only on Yes. The
+    // question's answer may come before or after the quit that follows the close.
+    bool AskBeforeQuit(const QvMessage& m, QvContext& c)
     {
-        std::vector<std::string> entries;
-        for (auto set = mState.sets.rbegin(); set != mState.sets.rend(); ++set)
-            if (!set->madeByTool) {
-                entries.push_back("Open " + set->name);
-                break;
+        const bool close = m.id == QvId::CloseWindow && m.target == mState.main && mState.main != 0;
+        const bool quit = m.id == QvId::Quit && m.target == 0;
+        if (quit && mQuit != QuitState::None && mQuit != QuitState::Confirmed) {
+            mQuitFollows = mQuit == QuitState::Asked;
+            if (mQuit == QuitState::Declined)
+                mQuit = QuitState::None;
+            return true;
+        }
+        if (quit)
+            mQuit = QuitState::None;
+        if (!close || mQuit == QuitState::Confirmed)
+            return false;
+        int unsaved = 0;
+        for (const QvDataSet& set : mState.sets)
+            unsaved += set.unsaved ? 1 : 0;
+        if (unsaved == 0 || mQuit == QuitState::Asked)
+            return unsaved != 0;
+        mQuit = QuitState::Asked;
+        mQuitFollows = false;
+        const std::string question = unsaved == 1
+            ? "A changed data set is not saved. Quit anyway and lose its changes?"
+            : std::to_string(unsaved) + " changed data sets are not saved. Quit anyway and lose their changes?";
+        c.Ask({kQuestionNoDefault, 0, 0, 0, question}, [this](const QvMessage& answer, QvContext& context) {
+            if (static_cast<int64_t>(answer.param) != 1) {
+                mQuit = mQuitFollows ? QuitState::None : QuitState::Declined;
+                return;
             }
-        entries.insert(entries.end(), mEdits.begin(), mEdits.end());
-        return entries;
+            mQuit = QuitState::Confirmed;
+            context.Send({QvId::CloseWindow, mState.main, 0, 0, {}});
+            if (mQuitFollows)
+                context.Send({QvId::Quit, 0, 0, 0, {}});
+        });
+        return true;
     }
+
+    // The history in the order things happened: each file opened, then every edit.
+    const std::vector<std::string>& History() const { return mHistory; }
 
     std::string HistoryPage(int32_t index) const
     {
-        const std::vector<std::string> entries = History();
+        const std::vector<std::string>& entries = History();
         std::string body;
         if (index >= 0 && index < static_cast<int32_t>(entries.size()))
             body = "<h3>History entry " + std::to_string(index) + "</h3><p>" + HtmlText(entries[size_t(index)]) + "</p>";
@@ -550,6 +584,7 @@ private:
         QvRememberRecent(c, path);
         const size_t slash = path.find_last_of('/');
         set.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        mHistory.push_back("Open " + set.name);
         Describe(set);
         mState.sets.push_back(std::move(set));
         mState.chosen = static_cast<int>(mState.sets.size()) - 1;
@@ -634,7 +669,7 @@ private:
         }
         c.Send({QvId::DataList, mState.main, 0, 0, {}});
         c.Send({QvId::HistoryList, mState.main, QvSigned(-1), 0, {}});
-        const std::vector<std::string> history = History();
+        const std::vector<std::string>& history = History();
         for (size_t i = 0; i < history.size(); ++i)
             c.Send({QvId::HistoryList, mState.main, i, 0, history[i]});
         if (!history.empty())
@@ -662,13 +697,17 @@ private:
             part->Refresh(c, mState);
     }
 
-    // The view's data-set choice: every set, keyed (0, its index).
+    // The history entry the main window selects: the last one.
+    int64_t HistoryKey() const { return mHistory.empty() ? 0 : static_cast<int64_t>(mHistory.size()) - 1; }
+
+    // The view's data-set choice: every set, keyed (the history entry selected when it is
+    // sent, its index), the key the main window's data list activation sends back.
     void SendViewChoice(QvContext& c)
     {
         mViewNames = SetNames();
         c.Send({QvId::DataSetList, mState.view, QvSigned(-1), 0, {}});
         for (size_t i = 0; i < mState.sets.size(); ++i)
-            c.Send({QvId::DataSetList, mState.view, 0, i, mState.sets[i].name});
+            c.Send({QvId::DataSetList, mState.view, QvSigned(HistoryKey()), i, mState.sets[i].name});
         c.Send({QvId::DataSetList, mState.view, QvSigned(-2), 0, {}});
     }
 
@@ -981,7 +1020,8 @@ private:
             return;
         }
         Describe(set);
-        mEdits.push_back(entry);
+        set.unsaved = true;
+        mHistory.push_back(entry);
         RefillDataList(c);
         SendPatches(c);
     }
@@ -992,7 +1032,10 @@ private:
     QvEditorState mState;
     std::vector<std::string> mViewNames; // the sets the view's choice lists
     std::vector<std::unique_ptr<QvWindowPart>> mParts;
-    std::vector<std::string> mEdits; // the history's entries after the opening
+    std::vector<std::string> mHistory; // the history's entries, oldest first
+    enum class QuitState { None, Asked, Declined, Confirmed };
+    QuitState mQuit = QuitState::None;
+    bool mQuitFollows = false; // the quit (12) after the close came while the question was open
     QvPatchCopy mClipboard;
     bool mHasClipboard = false;
     MvDataBase mExportLayout; // the export chart dialog's layout as it last reported it

@@ -20,6 +20,7 @@ struct QvDataSet {
     std::string cieSpace;
     MvMatrix spectra; // 36 x patches, 380 to 730 nm; empty without spectral data
     bool madeByTool = false; // a tool's result, not a file opened
+    bool unsaved = false; // changed by an edit or a tool since it was opened or saved
 };
 
 struct QvEditorState {

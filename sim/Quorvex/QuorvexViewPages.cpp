@@ -2,6 +2,8 @@
 // info line, the reference profile with its list, and the list of sets to compare with.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,8 @@ class ViewPages : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
+        if (ToneValueDialog(m, c, s))
+            return true;
         if (s.view == 0)
             return false;
         if (m.id == QvId::PatchCommand && m.target == s.panels && s.panels != 0 && m.param2 <= 1) {
@@ -412,6 +416,80 @@ private:
         c.Send({QvId::ColorSetInfo, s.panels, 0, 0, text});
     }
 
+    // The tone value dialogs (they ask with Param 19, the view with 0x8000): the chosen
+    // set's channels, each with a reference; the curves of the rows asked for by
+    // densities where the set has spectra (5575), their colorimetric tone values as the
+    // reference set (5579), and the range that holds both (5577).
+    bool ToneValueDialog(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        constexpr uint64_t kDialogRequest = 19;
+        constexpr int32_t kSecondCurves = 5579;
+        if (m.target == 0 || (m.target == s.view && s.view != 0))
+            return false;
+        const bool asks = m.param == kDialogRequest && (m.id == QvId::ToneValueChannels || m.id == QvId::ToneValueCurves);
+        if (asks && m.id == QvId::ToneValueChannels)
+            mToneDialogs.insert(m.target);
+        if (mToneDialogs.count(m.target) == 0 || !(asks || m.id == QvId::ToneValueRange))
+            return false;
+        const QvDataSet* set = s.Chosen();
+        const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
+        const MvArray<MvString> names =
+            set ? MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent) : MvArray<MvString>();
+        const int count = std::min({names.GetSize(), device.GetRows(), kViewChannels});
+        if (m.id == QvId::ToneValueChannels) {
+            const MvArray<MvVector> colours =
+                set ? MvColorChart::GetChannelColors(set->chart, MvColorType::RGB) : MvArray<MvVector>();
+            MvDataBase record;
+            for (int i = 0; i < count; ++i) {
+                record.SetString(MvString::Format("%d/Name", i), names[i]);
+                record.SetString(
+                    MvString::Format("%d/Color", i), (i < colours.GetSize() ? ColourText(colours[i]) : "0 0 0").c_str());
+                record.SetString(MvString::Format("%d/Reference/Name", i), names[i] + " Reference");
+                record.SetString(MvString::Format("%d/Reference/Color", i), "128 128 128");
+            }
+            c.Send({QvId::ToneValueChannels, m.target, m.param, 0, record.ToString().c_str()});
+            return true;
+        }
+        // The custom dialog asks for one channel ("2" or "2 "), the tone value dialog for
+        // its visible rows ("0|1|"); the range for the rows last asked for.
+        std::vector<int> rows = mToneRows[m.target];
+        if (m.id == QvId::ToneValueCurves) {
+            rows.clear();
+            for (int k : ActiveCurves(m.text))
+                if (k >= 0 && k < count)
+                    rows.push_back(k);
+            mToneRows[m.target] = rows;
+        }
+        const bool usable = count > 0 && device.GetColorType() != MvColorType::RGB;
+        const MvMatrix measured = !set ? MvMatrix() : set->spectra.GetCols() > 0 ? set->spectra : QvChartLab(set->chart);
+        const MvMatrix lab = set ? QvChartLab(set->chart) : MvMatrix();
+        std::string first, second;
+        double low = 0, high = 0;
+        for (int k : usable ? rows : std::vector<int>()) {
+            const ToneCurve tones = ChannelCurve(device, measured, k);
+            const ToneCurve reference = ChannelCurve(device, lab, k, ColorimetricToneValue);
+            AppendSection(first, names[k].c_str(), tones);
+            AppendSection(second, std::string(names[k].c_str()) + " Reference", reference);
+            for (const ToneCurve* curve : {&tones, &reference})
+                for (double increase : curve->increase) {
+                    low = std::min(low, increase);
+                    high = std::max(high, increase);
+                }
+        }
+        if (m.id == QvId::ToneValueRange) {
+            const int from = static_cast<int>(std::floor(low / 10.0)) * 10;
+            const int to = std::max(10, static_cast<int>(std::ceil(high / 10.0)) * 10);
+            c.Send({QvId::ToneValueRange, m.target, 0, 0, std::to_string(from) + "/" + std::to_string(to)});
+            return true;
+        }
+        const std::string sections = std::to_string(first.empty() ? 0 : rows.size());
+        c.Send({QvId::ToneValueCurves, m.target, 0, 0, first.empty() ? std::string() : sections + first});
+        c.Send({kSecondCurves, m.target, 0, 0, second.empty() ? std::string() : sections + second});
+        return true;
+    }
+
+    std::set<uint64_t> mToneDialogs; // comm ids of the tone value dialogs seen
+    std::map<uint64_t, std::vector<int>> mToneRows; // the rows each of them asked for last
     std::string mProfile; // the reference profile's path, empty for none
     int mProfileSet = -1; // the set whose device values mProfileLab holds
     MvMatrix mProfileLab;

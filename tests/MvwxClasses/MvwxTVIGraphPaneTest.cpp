@@ -136,6 +136,36 @@ TEST_F(MvwxTVIGraph, MultiCurveSectionsAndMissingChannels)
     EXPECT_EQ(Commands().rfind(kAxesStart, 0), 0u);
 }
 
+// The second curve set (the reference curves) is drawn over the first, each section in
+// the colour its name has in the channel record, and stays through later first sets; an
+// empty first set still shows it over the axes.
+TEST_F(MvwxTVIGraph, SecondCurveSetIsDrawnOverTheFirst)
+{
+    MvDataBase record;
+    record.SetString("0/Name", "Cyan");
+    record.SetString("0/Color", "0 200 255");
+    record.SetString("0/Reference/Name", "Cyan Reference");
+    record.SetString("0/Reference/Color", "128 128 128");
+    pane->SetChannelColours(record);
+    pane->SetMultiCurveMode(true);
+    pane->SetData("1 Cyan a b 1 50/5 2 0 0 100 10");
+    pane->SetSecondCurveData("1 \"Cyan Reference\" a b 1 50/8 2 0 0 100 20 \"Gone\" a b 0 true");
+    const std::string first = "c 0 200 255 m 0.000000 0.000000 l 100.000000 10.000000";
+    const std::string second = "c 128 128 128 m 0.000000 0.000000 l 100.000000 20.000000";
+    const size_t at = Commands().find(first);
+    ASSERT_NE(at, std::string::npos) << Commands();
+    EXPECT_NE(Commands().find(second, at), std::string::npos) << Commands();
+    EXPECT_EQ(pane->GetMissingCount(), 0) << "the reference set reports no channel missing";
+
+    pane->SetData("1 Cyan a b 0 0");
+    EXPECT_NE(Commands().find(second), std::string::npos) << "kept until replaced";
+    pane->SetData("");
+    EXPECT_EQ(Commands().rfind(kAxesStart, 0), 0u);
+    EXPECT_NE(Commands().find(second), std::string::npos);
+    pane->SetSecondCurveData("");
+    EXPECT_EQ(Commands().find("c 128 128 128"), std::string::npos);
+}
+
 TEST_F(MvwxTVIGraph, ColourTextsMustBeRgbOrRgba)
 {
     const std::pair<const char*, const char*> cases[] = {

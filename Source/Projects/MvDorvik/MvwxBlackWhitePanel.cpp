@@ -295,12 +295,13 @@ void MvwxBlackWhitePanel::SetColorList(const MvString& text)
 {
     mColorList.Parse(text);
     ConvertColorList();
-    if (mMenu)
-        return;
-    mMenu = std::make_unique<wxMenu>();
+    // Each list gets a menu of its own: a pick goes by index, so the items of an older
+    // list would name one colour and pick another.
+    auto menu = std::make_unique<wxMenu>();
     for (int i = 0; i < mColorList.GetCount(); ++i)
         if (IsReadable(i))
-            mMenu->Append(kFirstPipetteId + i, MvwxToWxString(MvwxEscapeAmpersands(mColorList.GetKeyAt(i))));
+            menu->Append(kFirstPipetteId + i, MvwxToWxString(MvwxEscapeAmpersands(mColorList.GetKeyAt(i))));
+    mMenu = std::move(menu);
 }
 
 void MvwxBlackWhitePanel::ConvertColorList()

@@ -90,7 +90,7 @@ public:
     virtual void CommitEditedValues();
     // Converts the colour list, then renames both panels' channels.
     virtual void SetColorSpace(int32_t code);
-    // Replaces and converts the colour list; the first list builds the pipette menu.
+    // Replaces and converts the colour list and builds the pipette menu of its colours.
     virtual void SetColorList(const MvString& text);
     // Sliders, the pipette button and the value field.
     virtual void OnCommand(wxCommandEvent& event);

@@ -142,11 +142,14 @@ void MvwxColorEditorDlg::AddColour()
         return;
     for (long r = List->GetFirstSelected(); r >= 0; r = List->GetNextSelected(r))
         List->Select(r, false);
-    // One above the largest id held: after deletions the count may name a colour that
-    // is still there, and the library numbers an added colour the same way.
-    int32_t id = 0;
-    for (int i = 0; i < Entries.GetCount(); ++i)
-        id = std::max(id, Entries[i].Id + 1);
+    // The library numbers its colours 0, 1, 2, ... and appends the new one, so its id is
+    // the count; after deletions that id may still name a colour of the list, and two
+    // entries of one id would make the rows stand for each other: then one above the
+    // largest id held.
+    int32_t id = Entries.GetCount();
+    if (Entries.IndexOfId(id) >= 0)
+        for (int i = 0; i < Entries.GetCount(); ++i)
+            id = std::max(id, Entries[i].Id + 1);
     Entries.Append(ColorListEntry(id, kAddedName));
     if (Entries.SortColumn >= 0)
         Entries.Sort(0, -1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -231,6 +232,10 @@ MvwxCustomChartDlg::MvwxCustomChartDlg(uint64_t commId, wxWindow* parent, const 
     FitToContent();
     if (wxWindow* info = FindWindow(ID_CC_INFO))
         MvwxFitTextHeight(this, ID_CC_INFO, info->GetLabel(), 1);
+    // Wrapped at the width it has, with the height of all its lines: the count above
+    // does not see the breaks between words.
+    WrapInfoText(ID_CC_INFO);
+    SetSize(wxSize(GetSize().x, std::max(GetSize().y, GetBestSize().y)));
     Layout();
 }
 
@@ -798,8 +803,10 @@ void MvwxCustomChartDlg::Start()
     record.SetInt("InkLimit", locked && limit ? limit->GetValue() : kDefaultInkLimit);
 
     MvwxPrefs prefs;
-    // Gray (1) and every listed data set are kept too; anything else stands for CMYK.
-    const bool keep = (space >= kGray && space <= kLastNColor) || IsDataSetValue(space);
+    // The colour types from RGB on and every listed data set are kept; Gray (1) only
+    // while it also names a listed data set (two or more listed); anything else stands
+    // for CMYK.
+    const bool keep = (space > kGray && space <= kLastNColor) || std::llabs(space) < DataSetCount();
     prefs.SetInt(kSpaceKey, keep ? static_cast<int>(space) : kCMYK);
     prefs.SetString(kMinPatchesKey, record.GetString("MinPatches", MvString()));
     prefs.SetInt(kModeKey, static_cast<int>(mode));

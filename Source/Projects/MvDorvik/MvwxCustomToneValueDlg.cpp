@@ -136,11 +136,15 @@ void MvwxCustomToneValueDlg::HandleMessage(const MvAppMessage& message)
             Graph->SetYRange(message.Text.Mid(0, slash).ToInt(), message.Text.Mid(slash + 1).ToInt());
         break;
     }
+    case MvToolMessage::TVSecondCurves:
+        if (Graph)
+            Graph->SetSecondCurveData(message.Text);
+        break;
     case MvToolMessage::TVPoints:
         FillPoints(message.Text);
         break;
     default:
-        break; // the second curves among them: the graph shows no second set
+        break;
     }
 }
 

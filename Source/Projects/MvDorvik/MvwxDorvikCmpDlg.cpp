@@ -20,6 +20,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvColorChartDlg_wdr.h"
@@ -129,6 +130,7 @@ MvwxDorvikCmpDlg::MvwxDorvikCmpDlg(wxWindow* mainWindow, uint64_t commId, long s
                        wxNullBitmap, wxNullBitmap, wxNullBitmap),
             0, wxALIGN_CENTER | wxALL, 0);
         holder->SetSizer(sizer);
+        MvDorvikDisableDeadHelp(holder);
     }
 
     SendToApp(MvAppMessage(kMsgMarkNames, CommId, 0, MvString(), 0));

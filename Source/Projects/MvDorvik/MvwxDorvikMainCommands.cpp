@@ -11,6 +11,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikApp.h"
+#include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"

@@ -20,6 +20,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvDorvikApp.h"
+#include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"
@@ -92,12 +93,6 @@ void LocalizeChildren(wxWindow* window)
 }
 
 } // namespace
-
-bool MvDorvikIsOpenableAddress(const MvString& address)
-{
-    return address.Find("http://", 0, true) == 0 || address.Find("https://", 0, true) == 0
-        || address.Find("file://", 0, true) == 0;
-}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxDorvikMainDlg, MvwxFrame)
@@ -332,6 +327,7 @@ void MvwxDorvikMainDlg::LocalizeWindow()
     } catch (...) {
         DebugWrite(0, "MvwxDorvikMainDlg: localising the window failed\n");
     }
+    MvDorvikDisableDeadHelp(this, "MainHelp");
     Fit();
 }
 

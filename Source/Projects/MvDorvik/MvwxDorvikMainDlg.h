@@ -236,6 +236,3 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// Help and sample-data addresses come from the string files: only http, https and file
-// addresses are opened.
-bool MvDorvikIsOpenableAddress(const MvString& address);

@@ -1,7 +1,10 @@
 // The main window's menu bar and its pop-up tool menu with their library-filled parts:
 // the recent files and the chart-append ("Open Predefined") entries.
+#include <utility>
+
 #include <wx/menu.h>
 
+#include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -160,6 +163,15 @@ wxMenuBar* MvwxDorvikMainDlg::CreateMenuBar()
         help->Append(4650, "Globals...");
         help->Append(33, "Diagnostic...");
     }
+    // Help items whose address the string files do not name would do nothing.
+    const std::pair<int, bool> available[] = {{5020, MvDorvikHasHelp("MainHelp")},
+        {10205, MvDorvikHasHelp("QuickStartGuide")}, {5015, MvDorvikHasHelp("WhatsNewHelp")},
+        {10206, MvDorvikIsOpenableAddress(MvDorvikString("SampleDataLink", "SampleDataLink", false))}};
+    for (const auto& [id, on] : available)
+        if (!on) {
+            help->Enable(id, false);
+            help->SetHelpString(id, MvDorvikNoHelpText());
+        }
     bar->Append(help, Caption("HelpMenu", "&Help"));
     return bar;
 }

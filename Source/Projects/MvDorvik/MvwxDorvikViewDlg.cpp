@@ -760,10 +760,14 @@ void MvwxDorvikViewDlg::ApplyOptionState(const MvAppMessage& message)
             }
         }
     }
-    if (m2DPanel)
-        m2DPanel->Layout();
-    if (m3DPanel)
-        m3DPanel->Layout();
+    // Twice: the wrapping rows of check boxes find their lines for the boxes now shown in
+    // the first pass, and their box takes the height of those lines in the second.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (m2DPanel)
+            m2DPanel->Layout();
+        if (m3DPanel)
+            m3DPanel->Layout();
+    }
 }
 
 void MvwxDorvikViewDlg::ApplyOptionFlags(uint32_t flags)

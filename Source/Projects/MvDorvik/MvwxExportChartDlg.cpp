@@ -40,6 +40,7 @@ namespace {
 
 constexpr int kPresetButtonSide = 24;
 constexpr int kMaxPresetName = 60;
+constexpr int kBoxNoteWidth = 560; // pixels, the note under each settings box
 constexpr int32_t kNoFilterExtension = 0x40000000;
 constexpr const char* kUnitKey = "GeneralSettings/LengthUnitStr";
 constexpr const char* kDefaultUnit = "Millimeter";
@@ -268,6 +269,13 @@ MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const 
                 gap->SetString(i, MvwxToWxString(MvString::Format("%.3f", value)));
             }
         }
+    }
+    // The box notes wrap at about the settings column's width: on one line each they
+    // widen the dialog beyond a screen of 1280 pixels.
+    for (MvwxDorvikInfoPanel* info : {mChartInfo, mPatchInfo, mMarginInfo, mOptionsInfo, mBottomInfo}) {
+        info->SetMinSize(wxDefaultSize); // the one-line width of the key it showed first
+        info->SetSize(wxSize(info == mBottomInfo ? kBoxNoteWidth / 2 : kBoxNoteWidth, -1)); // beside the buttons
+        info->Layout();
     }
     mChartInfo->SetInfoText(Text("ECPresetsChartDimInfo"));
     mPatchInfo->SetInfoText(Text("ECPresetsPatchSizesInfo"));

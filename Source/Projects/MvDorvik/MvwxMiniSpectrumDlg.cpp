@@ -12,6 +12,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvMessageIds.h"
@@ -99,6 +100,7 @@ MvwxMiniSpectrumDlg::MvwxMiniSpectrumDlg(wxWindow* parent, uint64_t commId)
           wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, "dialog")
 {
     MiniSpectrumDlgFunc(this, true, true);
+    MvDorvikDisableDeadHelp(this, "SpectrumHelp");
     Show();
     MvwxControlAccessor(this, kIdSpectrumScale).SetText(Text(kScaleText, true));
     mGraph = dynamic_cast<MvwxGraphPane*>(FindWindow(kIdSpectrumGraph));

@@ -236,6 +236,7 @@ MvwxQuillonPrefsDlgStub::MvwxQuillonPrefsDlgStub(
     SetSizer(top);
     Layout();
     Connect();
+    MvDorvikDisableDeadHelp(this);
 }
 
 MvwxQuillonPrefsDlgStub::~MvwxQuillonPrefsDlgStub() { Disconnect(); }

@@ -70,12 +70,10 @@ MvwxReportDlg::MvwxReportDlg(
         for (int i = 0; i < mStandards.GetSize() && found < 0; ++i)
             if (mStandards[i].GetPath() == stored)
                 found = i;
+        // A stored standard no longer in the list falls back to the list's entry 1.
         if (found >= 0) {
             mStandard = mStandards[found];
-            // A standard outside the list leaves the list as it is: the filtered combo box
-            // keeps its last chosen entry.
-            if (found >= 0)
-                MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
+            MvwxControlAccessor(this, ID_REPORT_STANDARD_LIST).SetInt(found);
         } else {
             ChooseFallbackStandard();
         }

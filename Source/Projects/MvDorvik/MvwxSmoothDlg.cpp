@@ -48,11 +48,11 @@ MvwxSmoothDlg::MvwxSmoothDlg(uint64_t commId, wxWindow* parent, const wxString& 
         choice->Clear();
         for (const char* name : kMethods)
             choice->Append(name);
-        // A stored method outside the list selects none, which Start sends as the default
-        // method: the sliders then apply.
+        // A stored method outside the list selects none; the sliders follow the stored
+        // number, so only one of 0 or less (the default's place) leaves them on.
         choice->SetSelection(method >= 0 && method < kMethodCount ? method : wxNOT_FOUND);
     }
-    EnableSliders(MvwxControlAccessor(this, ID_SMOOTH_METHOD).GetInt());
+    EnableSliders(method);
     SetSlider(this, ID_SMOOTH_AMOUNT, amount);
     SetSlider(this, ID_SMOOTH_LIGHTS, lights);
     WrapInfoText(ID_SMOOTH_INFO);

@@ -136,6 +136,7 @@ MvwxToneValueDlg::MvwxToneValueDlg(uint64_t commId, wxWindow* parent, const wxSt
     RequestCurves();
     RequestProfiles(kListRequest);
     MvwxFitTextHeight(this, ID_TV_INFO, MvwxToWxString(MvwxControlAccessor(this, ID_TV_INFO).GetValue()), 1);
+    WrapInfoText(ID_TV_INFO); // the lines the height counts, not one line cut at the edge
     SendToolMessage(MvToolMessage::TVChannels, MvString(), kRequest);
 }
 
@@ -421,7 +422,9 @@ void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)
         return;
     }
     case MvToolMessage::TVSecondCurves:
-        return; // the graph shows no second curve set
+        if (mine && !Started)
+            Graph->SetSecondCurveData(message.Text);
+        return;
     case MvToolMessage::TVCurveLists:
         OnCurveLists(message.Text);
         return;

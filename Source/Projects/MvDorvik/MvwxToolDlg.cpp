@@ -25,6 +25,7 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvDorvikText.h"
 #include "MvwxDorvikInfoPanel.h"
 #include "MvwxDorvikMainDlg.h"
 
@@ -116,6 +117,8 @@ void MvwxToolDlg::LocalizeWindow(wxWindow* window)
             }
         }
     }
+    if (window == this)
+        MvDorvikDisableDeadHelp(this);
 }
 
 void MvwxToolDlg::EnableControls(bool enable)
@@ -124,6 +127,7 @@ void MvwxToolDlg::EnableControls(bool enable)
     for (wxWindow* child : children)
         if (IsInputControl(child))
             MvwxControlAccessor(child).Enable(enable);
+    MvDorvikDisableDeadHelp(this);
 }
 
 void MvwxToolDlg::HandleMessage(const MvAppMessage& message)

@@ -714,8 +714,11 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
     }
     auto* history = dynamic_cast<wxListBox*>(main->FindWindow(ID_DORVIK_HISTORY_LIST));
     ASSERT_NE(history, nullptr);
-    ASSERT_EQ(history->GetCount(), 2u);
-    EXPECT_EQ(history->GetString(1), "Edit patch 1 of " + name + ": L*a*b* 50 0 0");
+    // Each file's opening keeps its entry, the edit follows.
+    ASSERT_EQ(history->GetCount(), 3u);
+    EXPECT_EQ(history->GetString(0), "Open FOGRA39L.ti3");
+    EXPECT_EQ(history->GetString(1), "Open FOGRA40L.ti3");
+    EXPECT_EQ(history->GetString(2), "Edit patch 1 of " + name + ": L*a*b* 50 0 0");
     MvMatrix labs[2] = {Lab(Chart(kFogra39)), Lab(Chart(kFogra40))};
     labs[edited].SetColumn(0, MvVector(3, MvColorType::Lab, 50.0, 0.0, 0.0));
     const MvStatistics expected = DeltaEStatistics(labs[0], labs[1], MvColorDiffMethod::DeltaE76);
@@ -728,8 +731,8 @@ TEST_F(DefaultModeViews, PatchEditsReachTheListTheHistoryAndTheComparison)
     const int deleted = deletedName == "FOGRA39L.ti3" ? 0 : 1;
     Command(view, 20002);
     EXPECT_EQ(main->GetDataList()->GetItemText(deleted, 1), "1616");
-    ASSERT_EQ(history->GetCount(), 3u);
-    EXPECT_EQ(history->GetString(2), "Delete patch 1 of " + deletedName);
+    ASSERT_EQ(history->GetCount(), 4u);
+    EXPECT_EQ(history->GetString(3), "Delete patch 1 of " + deletedName);
     EXPECT_NE(TextOf(compare->FindWindow(ID_CMP_STATISTIC)).find(deleted ? "1617 and 1616" : "1616 and 1617"),
         std::string::npos);
     // "Paste" with nothing copied: a box says so, the set keeps its patches.

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -373,6 +374,57 @@ TEST(MvDorvikMainProgram, UnreadableFilesAreReportedWithTheirNameAndTheReadersEr
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+} // namespace
+
+namespace {
+
+// What the user types into the focused window (XTest, as a keyboard does).
+void TypeKeys(const char* keys)
+{
+    const std::string command = std::string("xdotool key --clearmodifiers ") + keys + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Two files opened and a patch of the second deleted: the history lists both openings
+// and the edit, and closing the window asks before the changes are lost. No keeps the
+// program running; Yes quits it.
+TEST(MvDorvikMainProgram, QuittingWithUnsavedChangesAsksFirst)
+{
+    MvwxWindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << manager.Missing();
+    const std::string a = "/usr/share/color/icc/FOGRA39L.ti3";
+    const std::string b = "/usr/share/color/icc/FOGRA40L.ti3";
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {a, b}, "> 3013 @main 4 4\n");
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForLine("U * 5489 $main 2 0 \"Delete patch 5 of FOGRA40L.ti3\"", 60000));
+    EXPECT_EQ(MvCompareExchange(program.LogLines(),
+                  {"U * 5489 $main 0 0 \"Open FOGRA39L.ti3\"", "U * 5489 $main 1 0 \"Open FOGRA40L.ti3\"",
+                      "U * 5489 $main 2 0 \"Delete patch 5 of FOGRA40L.ti3\""}),
+        "");
+    ASSERT_TRUE(MvwxWaitFor([] { return !FrameOf("Quillon").IsEmpty(); }, 20000));
+
+    const std::string question = "U * 1022 0 $asker 0 \"A changed data set is not saved. Quit anyway and lose its changes?\"";
+    ASSERT_TRUE(RequestClose("Quillon"));
+    ASSERT_TRUE(program.WaitForLine(question, 20000));
+    ASSERT_TRUE(MvwxWaitFor([] { return !FrameOf("Question").IsEmpty(); }, 20000)) << "no question box";
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-quit-question");
+    ASSERT_TRUE(RequestClose("Question")); // the box's close box: No
+    ASSERT_TRUE(program.WaitForLine("A * 1006 $asker 0 0 \"\"", 20000));
+    EXPECT_FALSE(program.WaitForExit(1500, nullptr)) << "the program quit although the user said No";
+    ASSERT_TRUE(MvwxWaitFor([] { return FrameOf("Question").IsEmpty(); }, 20000));
+    EXPECT_FALSE(FrameOf("Quillon").IsEmpty());
+
+    ASSERT_TRUE(RequestClose("Quillon"));
+    ASSERT_TRUE(MvwxWaitFor([] { return !FrameOf("Question").IsEmpty(); }, 20000)) << "not asked again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the box takes the focus
+    TypeKeys("alt+y");
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, &status)) << "Yes did not quit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(MvCompareExchange(program.LogLines(), {"A * 1006 * 1 0 \"\"", "U * 1101 $main 0 0 \"\""}), "");
 }
 
 } // namespace

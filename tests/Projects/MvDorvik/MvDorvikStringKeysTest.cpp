@@ -1,7 +1,8 @@
 // Every text that the windows of the data editor look up in the string files, from their
 // own layouts and from those of the front-end library, is a key of the English string
-// file: no window shows a raw key. (The diagnostic and globals dialogs show their texts
-// as they are and look nothing up.)
+// file: no window shows a raw key. The walk covers the main window, the views, every
+// tool dialog with all of its pages, and the texts the proof label draws. (The
+// diagnostic and globals dialogs show their texts as they are and look nothing up.)
 #include <cctype>
 #include <set>
 #include <string>
@@ -16,14 +17,19 @@
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/dcmemory.h>
 #include <wx/tglbtn.h>
 
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxColorEditorDlg.h"
 #include "MvwxDorvikCmpDlg.h"
 #include "MvwxDorvikLogDlg.h"
 #include "MvwxDorvikMainTestSupport.h"
 #include "MvwxDorvikSplashDlg.h"
+#include "MvwxDorvikToolRegistry.h"
+#include "MvwxDorvikToolRows.h"
 #include "MvwxDorvikViewDlg.h"
+#include "MvwxLabelPreviewPanel.h"
 #include "MvwxMiniSpectrumDlg.h"
 #include "MvwxQuillonPrefsDlg.h"
 
@@ -93,6 +99,22 @@ TEST_F(MainWindowTest, EveryKeyOfTheLayoutsHasAnEnglishText)
     std::set<std::pair<std::string, std::string>> texts;
     for (wxWindow* window : windows)
         Collect(window, texts);
+    // Every tool dialog the launcher opens, each page of its books among its children;
+    // the program registers them at start-up.
+    RegisteredTools registered;
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].titleKey);
+        wxDialog* tool = rows[i].factory(9110 + uint64_t(i), main, rows[i].titleKey);
+        ASSERT_NE(tool, nullptr);
+        Collect(tool, texts);
+        tool->Destroy();
+        MvwxPump(5);
+    }
+    wxDialog* report = MvwxGetDorvikReport()(9150, main, "ReportDlgTitle", "Report.pdf", 0);
+    Collect(report, texts);
+    report->Destroy();
     prefs->Destroy();
     editor->Destroy();
     MvwxDorvikLogDlg::DestroyInstance();
@@ -104,11 +126,62 @@ TEST_F(MainWindowTest, EveryKeyOfTheLayoutsHasAnEnglishText)
     strings->SetTextMode(1);
     strings->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
     const MvString absent("\x01");
+    // Texts the windows show as they are: the toolkit's stock label, the channel letters
+    // of the L, C, h sliders, the smoothing methods by the library's own names, and a
+    // count put into its looked-up text.
+    const std::set<std::string> literal = {"&Close", "L", "C", "h", "Default", "Model (Gradients)",
+        "Model (Solids)", "Resulting chart has 0 primaries"};
     std::string missing;
     for (const auto& [text, control] : texts)
-        if (strings->GetString(MvString(text.c_str()), absent, false) == absent)
+        if (!literal.count(text) && strings->GetString(MvString(text.c_str()), absent, false) == absent)
             missing += "\n  \"" + text + "\" (" + control + ")";
     EXPECT_EQ(missing, "") << "keys the English string file lacks";
+}
+
+// The proof label draws its texts: the job entries' labels (the key followed by
+// "Short"), the headers, the verdicts and the signature line all have English texts.
+// Only the reference index stays without one: the label leaves it out while it has none.
+// (Categories without a name are measured under "Proof" alone and never drawn.)
+TEST_F(MainWindowTest, TheProofLabelDrawsTextsNotKeys)
+{
+    MvLanguage::DestroyInstance();
+    MvLanguage* strings = MvLanguage::Get();
+    strings->LoadFile((TestFolder() + "/MvStrings-UTF8.txt").c_str(), true);
+    MvwxDorvikMainDlg* main = OpenMain();
+    auto missingKeys = [strings] {
+        std::set<std::string> keys;
+        if (strings->GetMissingStringsIndex() >= 0) {
+            const MvDataBase& entries = strings->GetFile(strings->GetMissingStringsIndex()).GetEntries();
+            for (int i = 0; i < entries.GetCount(); ++i)
+                keys.insert(entries.GetKeyAt(i).c_str());
+        }
+        return keys;
+    };
+    const std::set<std::string> before = missingKeys();
+    auto* label = new MvwxLabelPreviewPanel(main, wxID_ANY);
+    MvDataBase results;
+    for (const auto& [field, value] : std::vector<std::pair<const char*, const char*>>{
+             {"0/Name", "Paper"}, {"0/Limit", "3"}, {"0/Result", "1"}, {"0/Quality", "50"}, {"0/Score", "1"}})
+        results.SetString(field, value);
+    label->SetResults(results.ToString());
+    MvDataBase job;
+    for (const MvProofJobField& field : kProofJobFields)
+        job.SetString(field.key, "x");
+    job.SetInt("ProofReferenceIdx", 1);
+    label->SetJobInfo(job);
+    for (int type : {0, 7}) {
+        SCOPED_TRACE(type);
+        label->SetProofType(type);
+        wxBitmap bitmap(800, 600);
+        wxMemoryDC dc(bitmap);
+        label->Draw(dc, 0);
+    }
+    label->Destroy();
+    std::string missing;
+    for (const std::string& key : missingKeys())
+        if (!before.count(key) && key != "ProofReferenceIdxShort" && key != "Proof")
+            missing += "\n  \"" + key + "\"";
+    EXPECT_EQ(missing, "") << "keys the label looked up that the English string file lacks";
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <locale>
 #include <memory>
@@ -48,6 +50,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
+#include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxColorEditorDlg.h"
 #include "MvwxCombineDlg.h"
 #include "MvwxCorrectDlg.h"
@@ -1657,6 +1660,120 @@ TEST_F(ToolsRun, ToolBoxTextsFollowTheLanguageOfTheStringFiles)
         (std::vector<std::string>{"Die CIE-Umrechnung ist für FOGRA39L.ti3 nicht verfügbar: keine Spektren.",
             "The layout of 40 x 40 does not hold the 1617 patches of FOGRA39L.ti3."}));
     EXPECT_EQ(main->infos, std::vector<std::string>{"Glätten ist in dieser Version nicht verfügbar."});
+}
+
+} // namespace
+
+namespace {
+
+// The CMYK patch of those device values in the chart, -1 when none.
+int PatchOf(const MvMatrix& device, std::initializer_list<double> values)
+{
+    for (int p = 0; p < device.GetCols(); ++p) {
+        int k = 0;
+        bool same = true;
+        for (double v : values)
+            same = same && std::abs(device(k++, p) - v) < 1e-9;
+        if (same)
+            return p;
+    }
+    return -1;
+}
+
+// The tone value dialog on FOGRA39L: the library sends the measured curves (5575) and the
+// reference curves (5579) of the visible rows, and the graph draws both sets, the
+// reference in its own colour. The reference's point at 50 % cyan is the colorimetric
+// tone value increase of the chart's 50 % cyan patch between paper and solid, computed
+// with the library directly.
+TEST_F(ToolsRun, ToneValueDrawsTheMeasuredAndTheReferenceCurves)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxToneValueDlg(main->mainId, mParent, "Tone value");
+    MvwxPump(20);
+    const std::string second = dialog->Graph->GetSecondCurveData().c_str();
+    ASSERT_FALSE(second.empty()) << "no reference curves";
+    ASSERT_NE(second.find("\"Cyan Reference\""), std::string::npos) << second.substr(0, 200);
+    const std::string commands = dialog->Graph->GetCommands().c_str();
+    EXPECT_NE(commands.find("c 128 128 128"), std::string::npos) << "the reference set is not drawn";
+
+    const MvColorChart chart = Chart(kFogra39);
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix lab = ColorConvert(MvColorType::Lab, chart.GetDataSetByType(MvColorType::CIEClass));
+    const int paper = PatchOf(device, {0, 0, 0, 0});
+    const int solid = PatchOf(device, {100, 0, 0, 0});
+    const int half = PatchOf(device, {50, 0, 0, 0});
+    ASSERT_TRUE(paper >= 0 && solid >= 0 && half >= 0);
+    const double increase
+        = 100.0 * ColorimetricToneValue(lab.GetColumn(paper), lab.GetColumn(solid), lab.GetColumn(half), -1) - 50.0;
+    char point[64];
+    std::snprintf(point, sizeof point, " 50.00/%.2f ", increase);
+    const size_t section = second.find("\"Cyan Reference\"");
+    const size_t next = second.find('"', section + 17);
+    EXPECT_NE(second.substr(section, next - section).find(point), std::string::npos)
+        << point << " in " << second.substr(section, 400);
+    dialog->Destroy();
+    MvwxPump(20);
+}
+
+} // namespace
+
+namespace {
+
+// Every tool dialog as the launcher runs it, modally over the window that opened it, on
+// a screen of 1280 x 800 under a window manager: it fits the screen, its texts are whole,
+// and once the manager has mapped it its pixels are not all one colour.
+TEST_F(ToolsRun, EveryToolDialogFitsTheScreenAndPaints)
+{
+    MvwxWindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << manager.Missing();
+    ProgramStrings strings;
+    main->Open(kFogra39);
+    MvDorvikTest::RegisteredTools registered;
+    int count = 0;
+    const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+    const wxSize screen(1280, 800);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].titleKey);
+        wxDialog* dialog = rows[i].factory(main->mainId, mParent, rows[i].titleKey);
+        ASSERT_NE(dialog, nullptr);
+        dialog->CentreOnParent();
+        wxImage shot;
+        wxRect rect;
+        RunModal(dialog, [&] {
+            // Mapped by the manager, then painted: the screen shows the dialog's area.
+            MvwxWaitFor([&] { return dialog->IsShownOnScreen(); }, 5000);
+            MvwxPump(300);
+            rect = dialog->GetScreenRect();
+            shot = MvwxCaptureScreen();
+        });
+        const wxSize size = dialog->GetSize();
+        EXPECT_LE(size.x, screen.x) << size.x << " x " << size.y;
+        EXPECT_LE(size.y, screen.y) << size.x << " x " << size.y;
+        // A text lower or narrower than its lines is cut.
+        std::function<void(wxWindow*)> whole = [&](wxWindow* window) {
+            for (wxWindow* child : window->GetChildren()) {
+                auto* text = dynamic_cast<wxStaticText*>(child);
+                if (text && text->IsShown() && !text->GetLabel().empty()) {
+                    const wxSize shown = text->GetSize(), needed = text->GetBestSize();
+                    EXPECT_TRUE(shown.y >= needed.y && shown.x >= needed.x)
+                        << "cut: \"" << text->GetLabel().Left(40).utf8_string() << "\" " << shown.x << " x "
+                        << shown.y << " of " << needed.x << " x " << needed.y;
+                }
+                whole(child);
+            }
+        };
+        whole(dialog);
+        const wxRect visible = rect.Intersect(wxRect(wxPoint(0, 0), shot.GetSize()));
+        ASSERT_FALSE(visible.IsEmpty()) << "not on the screen";
+        const wxImage area = shot.GetSubImage(visible);
+        EXPECT_FALSE(MvwxIsOneColour(area)) << "one colour: " << int(area.GetRed(0, 0)) << " "
+                                            << int(area.GetGreen(0, 0)) << " " << int(area.GetBlue(0, 0));
+        if (HasFailure())
+            MvwxSaveArtefact(area, std::string("MvDorvik-tool-") + rows[i].titleKey);
+        dialog->Destroy();
+        MvwxPump(20);
+    }
 }
 
 } // namespace

@@ -63,14 +63,15 @@ bool HasBlock(const wxImage& image, const std::vector<double>& rgb, int side)
 
 TEST(MvDorvikViewProgram, ShowsThePatchGridOfTheOpenedChart)
 {
-    // Settings of our own: the view is to be shown, no update check.
+    // Settings of our own: the view is to be shown at a size with room for its patches,
+    // no update check.
     char pattern[] = "/tmp/mv-view-config-XXXXXX";
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     const std::string config = made;
     std::filesystem::create_directories(config + "/Quorvex");
     std::ofstream(config + "/Quorvex/Quillon8.txt")
-        << "Prefs =\n{\n\tGUI =\n\t{\n\t\tShowView = true\n\t}\n\tUpdateCheck =\n\t{\n"
+        << "Prefs =\n{\n\tGUI =\n\t{\n\t\tShowView = true\n\t\tViewSize = 1100 700\n\t}\n\tUpdateCheck =\n\t{\n"
            "\t\tUpdateIntervalEnabled = 0\n\t}\n}\n";
     const char* before = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = before ? before : "";

@@ -397,11 +397,11 @@ TEST_F(BlackWhiteDlg, PicksFindTheirColorByIndexWhateverItsName)
         EXPECT_EQ(FieldText(white), "76.07 0.00 0.00");
     }
 
-    // A second list changes what a pick finds, not the menu; a colour-model change
-    // converts the list again.
+    // A second list brings its own menu: the item a user picks names the colour he
+    // gets. A colour-model change converts the list again.
     FromLibrary(5609, 0, "Other =\r\n{\r\n\tCIEType = Lab\r\n\tCIEVal = \"50 0 0\"\r\n}\r\n");
-    EXPECT_EQ(white->GetPipetteMenu()->GetMenuItemCount(), 3u);
-    EXPECT_EQ(white->GetPipetteMenu()->FindItem(10500)->GetItemLabelText(), "Paper/White");
+    EXPECT_EQ(white->GetPipetteMenu()->GetMenuItemCount(), 1u);
+    EXPECT_EQ(white->GetPipetteMenu()->FindItem(10500)->GetItemLabelText(), "Other");
     Choose(dialog, ID_WHITE_MODEL, 1);
     EXPECT_STREQ(white->GetColorList().GetSubDataBaseAt(0)->GetString("CIEType", "").c_str(), "Lab");
     EXPECT_STREQ(

@@ -533,9 +533,9 @@ TEST_F(ColorEditor, AddGivesTheNewColourAFreeIdAndItsSortedPlace)
     DialogStandIn().Reset();
     Click(dialog, ID_CE_ADD);
     EXPECT_EQ(SentOf({5541}), std::vector<std::string>{Edit("Add = \"50.0 0.0 0.0\"\r\n")});
-    EXPECT_EQ(SentOf({12551}), std::vector<std::string>{"12551 4711 5 0 "}) << "one above the largest id";
+    EXPECT_EQ(SentOf({12551}), std::vector<std::string>{"12551 4711 3 0 "}) << "the count of colours";
     EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"Zinc", "Cyan", "Blue", "Added Color"}));
-    EXPECT_EQ(dialog->List->GetItemData(3), 5);
+    EXPECT_EQ(dialog->List->GetItemData(3), 3);
     EXPECT_EQ(dialog->Images->GetImageCount(), dialog->List->GetItemCount() + 1);
 
     MvwxControlAccessor(dialog, ID_CE_SEARCH).ChangeValue("xyz");
@@ -960,12 +960,15 @@ TEST_F(ColorEditor, DeletionsShowTheColoursTheLibrarySendsAgain)
         ASSERT_FALSE(questions.empty());
         EXPECT_EQ(questions.back(),
             "3 4711 12582 " + std::to_string(dialog->List->GetItemData(c.selectedAfter[0])) + " ");
-        // A colour added now takes the identifier after the largest one left, which the
-        // count of colours left names only when the last ones went.
+        // A colour added now takes the count of colours left as its identifier, unless a
+        // colour left still has that one: then the identifier after the largest.
+        const auto count = int32_t(remaining.size());
+        const bool taken = std::any_of(
+            remaining.begin(), remaining.end(), [count](const TestColour& colour) { return colour.id == count; });
         DialogStandIn().Reset();
         Click(dialog, ID_CE_ADD);
-        EXPECT_EQ(
-            SentOf({12551}), std::vector<std::string>{"12551 4711 " + std::to_string(largest + 1) + " 0 "});
+        EXPECT_EQ(SentOf({12551}),
+            std::vector<std::string>{"12551 4711 " + std::to_string(taken ? largest + 1 : count) + " 0 "});
         dialog->Destroy();
         MvwxPump(20); // its deferred reselection runs before the next window listens
     }

@@ -480,7 +480,7 @@ TEST_F(CustomChartDlg, StartRecordInKeyOrderWithItsSettings)
     dialog->Destroy();
 }
 
-TEST_F(CustomChartDlg, StoredColourSpaceIndexKeepsGrayAndListedDataSets)
+TEST_F(CustomChartDlg, StoredColourSpaceIndexDropsGrayUnlessDataSetsAreListed)
 {
     struct Case {
         const char* sets; // the set-up reply, null: none
@@ -488,7 +488,7 @@ TEST_F(CustomChartDlg, StoredColourSpaceIndexKeepsGrayAndListedDataSets)
         const char* stored;
     };
     const Case cases[] = {
-        {nullptr, 1, "1"}, // Gray stays Gray, whatever the number of data sets
+        {nullptr, 1, "3"}, // Gray is stored as CMYK without two or more data sets
         {nullptr, 2, "2"},
         {nullptr, 14, "14"},
         {kThreeSets, 1, "1"},

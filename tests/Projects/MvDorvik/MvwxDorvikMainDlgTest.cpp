@@ -234,9 +234,12 @@ TEST_F(MainWindowTest, LayoutTreesAndGroupSizers)
     EXPECT_EQ(Dump(gDorvikCompareSizer), "H(w10325:0:CA5,w10326:1:CA5)");
     EXPECT_EQ(Dump(gDorvikViewSizer), "H(w10327:0:CA5,w10328:1:CA5)");
     EXPECT_EQ(Dump(gDorvikSaveLogSizer), "H(w10331:0:CA5,w10332:1:CA5)");
-    // The minimum size is the fitting size of the frame's sizer and 20 more pixels high.
+    // The minimum size is the fitting size of the frame's sizer and 20 more pixels high,
+    // within a screen of 1280 x 800: the buttons under the lists wrap.
     const wxSize fitting = main->GetSizer()->ComputeFittingWindowSize(main);
     EXPECT_EQ(main->GetMinSize(), fitting + wxSize(0, 20));
+    EXPECT_LE(fitting.x, 1280 - 100) << "room to shrink on a screen of 1280";
+    EXPECT_LE(fitting.y + 20, 800);
 }
 
 TEST_F(MainWindowTest, ConstructionSendsItsRequestsInOrder)

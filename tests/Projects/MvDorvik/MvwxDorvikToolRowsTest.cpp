@@ -192,6 +192,44 @@ TEST_F(MainWindowTest, EachToolOpensItsOwnHelpPage)
     }
 }
 
+// Without a help address in the string files no help control looks as if it did
+// something: the main window's help button and its four help items, and every tool
+// dialog's help button, are disabled and say why; with one they are enabled.
+TEST_F(MainWindowTest, HelpControlsAreDisabledWithoutAHelpAddress)
+{
+    for (const char* strings : {"", "HelpPrefix|https://help.example/|SampleDataLink|https://help.example/data"}) {
+        SCOPED_TRACE(*strings ? "with an address" : "without");
+        const bool on = *strings != 0;
+        MvLanguage::DestroyInstance();
+        if (on)
+            MvLanguage::Get()->LoadText(StringFile(strings).c_str(), true);
+        const wxString why = "Help is not available: no help address is set.";
+        MvwxDorvikMainDlg* main = OpenMain();
+        wxWindow* button = main->FindWindow(5009);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->IsEnabled(), on);
+        EXPECT_EQ(button->GetToolTipText(), on ? wxString() : why);
+        for (int item : {5020, 10205, 10206, 5015}) {
+            SCOPED_TRACE(item);
+            ASSERT_NE(main->GetMenuBar()->FindItem(item), nullptr);
+            EXPECT_EQ(main->GetMenuBar()->IsEnabled(item), on);
+        }
+        EXPECT_EQ(main->GetMenuBar()->GetHelpString(5020), on ? wxString() : why);
+        int count = 0;
+        const MvwxDorvikToolRow* rows = MvwxDorvikToolRows(&count);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(rows[i].titleKey);
+            wxDialog* dialog = rows[i].factory(kMainId, main, rows[i].titleKey);
+            wxWindow* help = dialog->FindWindow(5009);
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(help->IsEnabled(), on);
+            EXPECT_EQ(help->GetToolTipText(), on ? wxString() : why);
+            dialog->Destroy();
+            MvwxPump(5);
+        }
+    }
+}
+
 // Every caption and title key of the tool layouts has an English text in the program's
 // string file, so no key reaches the screen.
 TEST_F(MainWindowTest, ToolDialogsShowNoKey)

@@ -264,6 +264,10 @@ TEST_F(MvwxDorvikView, ConstructionAsksForThePaneModesAndStartsHidden)
     EXPECT_EQ(Graph(ID_CURVE_GRAPH)->GetMinSize(), wxSize(305, 305));
     EXPECT_GE(view->GetMinSize().x, 512);
     EXPECT_GE(view->GetMinSize().y, 512);
+    // The 2D and 3D pages' rows of check boxes wrap: the view shrinks well within a
+    // screen of 1280 x 800.
+    EXPECT_LE(view->GetMinSize().x, 1280 - 100);
+    EXPECT_LE(view->GetMinSize().y, 800);
     // An empty channel record: no channel box, no reference group.
     for (int i = 0; i < 15; ++i) {
         EXPECT_FALSE(view->FindWindow(ID_TVI_CHECK_FIRST + i)->IsShown()) << i;

@@ -48,8 +48,9 @@ TEST_F(SmoothDlg, OpensWithTheStoredSettings)
         {"4", nullptr, nullptr, 4, 100, 0, false},
         {"0", "0", "50", 0, 0, 50, true},
         {"x", "abc", "7", 0, 0, 7, true}, // a text without digits reads as 0
-        {"-2", "250", "99", -1, 100, 50, true}, // no method chosen: the default's sliders
-        {"9", nullptr, nullptr, -1, 100, 0, true},
+        {"-2", "250", "99", -1, 100, 50, true}, // below the list: the default's sliders
+        {"9", nullptr, nullptr, -1, 100, 0, false}, // above it: a model's, which has none
+        {"5", nullptr, nullptr, -1, 100, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.method ? c.method : "none"));

@@ -300,9 +300,16 @@ TEST_F(ToneValueDlg, CurveRepliesGoToTheGraphUntilStart)
     EXPECT_EQ(dialog->Graph->GetYMax(), 40) << "no range without a slash";
     FromLibrary(5575, 0, "");
     EXPECT_EQ(dialog->Graph->GetMessage(), MvString(MvwxToneValueDlg::kNoCurves));
+    // The second set, the reference curves, reaches the graph too.
+    const std::string reference = "1 \"Cyan Reference\" 0 0 1 50/8 2 0 0 100 20";
+    FromLibrary(5579, 0, reference);
+    EXPECT_EQ(dialog->Graph->GetSecondCurveData(), MvString(reference.c_str()));
+    EXPECT_NE(std::string(dialog->Graph->GetCommands().c_str()).find("l 100.000000 20.000000"), std::string::npos);
     dialog->Started = true;
     FromLibrary(5577, 0, "0/10");
+    FromLibrary(5579, 0, "");
     EXPECT_EQ(dialog->Graph->GetYMax(), 40);
+    EXPECT_EQ(dialog->Graph->GetSecondCurveData(), MvString(reference.c_str()));
     dialog->Destroy();
 }
 
@@ -316,10 +323,13 @@ TEST_F(ToneValueDlg, AnOpenCustomDialogTakesTheCurveReplies)
     FromLibrary(5568, 0, ChannelRecord(5));
     FromLibrary(5577, 0, "-5/5");
     FromLibrary(5575, 0, "");
+    FromLibrary(5579, 0, "1 Cyan 0 0 1 50/8 2 0 0 100 20");
     EXPECT_EQ(Items(dialog, ID_TV_AIM_CHOICE).size(), 1u) << "the aims stay those of three channels";
     EXPECT_EQ(dialog->Graph->GetYMax(), 50);
     EXPECT_EQ(dialog->Graph->GetMessage(), MvString());
+    EXPECT_EQ(dialog->Graph->GetSecondCurveData(), MvString());
     EXPECT_EQ(custom->Graph->GetYMax(), 5) << "the custom dialog's graph has them";
+    EXPECT_EQ(custom->Graph->GetSecondCurveData(), MvString("1 Cyan 0 0 1 50/8 2 0 0 100 20"));
     dialog->CustomDlg = nullptr;
     custom->Destroy();
     FromLibrary(5568, 0, ChannelRecord(5));

@@ -316,6 +316,7 @@ TEST_F(ToolDlg, LocalizeWindowByControlKind)
 
 TEST_F(ToolDlg, EnableControlsTouchesDirectInputControlsOnly)
 {
+    LoadStrings("HelpPrefix|https://help.example/"); // help to be had: its button is no input
     auto* dialog = new TestToolDlg(mParent, true);
     std::vector<wxWindow*> inputs = {
         new wxCheckBox(dialog, 10300, "check"),

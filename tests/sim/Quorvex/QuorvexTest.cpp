@@ -487,7 +487,7 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     for (const Ti3Case& c : cases)
         EXPECT_TRUE(Call(6, 0, 0, 0, c.file).empty()) << c.file;
     const std::vector<UiMessage> list = Call(5504);
-    ASSERT_EQ(Ids(list), (std::vector<int32_t>{5487, 5487, 5487, 5487, 5487, 5489, 5489, 5614}));
+    ASSERT_EQ(Ids(list), (std::vector<int32_t>{5487, 5487, 5487, 5487, 5487, 5489, 5489, 5489, 5489, 5614}));
     EXPECT_EQ(list[0].param, U(-1));
     EXPECT_EQ(list[4].param, 0u);
     EXPECT_TRUE(list[4].text.empty());
@@ -506,9 +506,11 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
         EXPECT_EQ(std::string(record.GetValueAt(3).c_str()), "CMYK");
         EXPECT_FALSE(record.GetValueAt(4).IsEmpty());
     }
+    // The history: each file's opening in turn, the last selected.
     EXPECT_EQ(list[5].param, U(-1));
-    EXPECT_EQ(list[6].text, "Open TR002.ti3");
-    EXPECT_EQ(list[7].param, 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list[6 + i].text, "Open " + std::filesystem::path(cases[i].file).filename().string());
+    EXPECT_EQ(list[9].param, 2u);
 
     const std::vector<UiMessage> all = Call(3010, main);
     ASSERT_EQ(Ids(all), (std::vector<int32_t>{5608, 5485, 5485, 5485, 5485, 5485, 3010, 5488, 3012, 5569, 3011,
@@ -537,6 +539,7 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
     EXPECT_EQ(view[1].param, U(-1));
     EXPECT_EQ(view[5].param, U(-2));
     EXPECT_EQ(view[3].param2, 1u);
+    EXPECT_EQ(view[3].param, 2u) << "keyed by the selected history entry";
     EXPECT_EQ(view[3].text, "FOGRA28L.ti3");
     EXPECT_EQ(view[6].target, viewId);
     EXPECT_NE(panels, viewId);
