@@ -189,21 +189,20 @@ bool MvTechkonHandSamples(int port, const std::vector<std::vector<float>>& spect
     const int client = MvTechkonConnect(port);
     if (client < 0)
         return false;
-    bool confirmed = false;
+    bool answered = false;
+    MvTechkonRequest reply;
     if (MvTechkonSendAll(client, MvTechkonMessageText("SendMessage", "SimulatedSamples", data))) {
         MvTechkonFramer framer;
-        MvTechkonRequest reply;
         char chunk[4096];
         pollfd entry{client, POLLIN, 0};
-        while (!confirmed && poll(&entry, 1, kHandTimeoutMs) > 0) {
+        while (!answered && poll(&entry, 1, kHandTimeoutMs) > 0) {
             const ssize_t n = recv(client, chunk, sizeof(chunk), 0);
             if (n <= 0)
                 break;
             framer.Append(chunk, size_t(n));
-            while (framer.Next(reply))
-                confirmed = confirmed || (reply.name == "SimulatedSamples" && reply.data == "OK");
+            answered = framer.Next(reply);
         }
     }
     close(client);
-    return confirmed;
+    return answered && reply.name == "SimulatedSamples" && reply.data == "OK";
 }
