@@ -30,10 +30,6 @@ public:
     // Serves the clients until stop is set (a signal handler's flag: a signal ends the wait at once).
     void Run(const volatile std::sig_atomic_t& stop);
 
-    // The texts that answer one request of a client, in order; measurement events go to
-    // the instrument's client through Send.
-    std::vector<std::string> Answer(int client, const MvTechkonRequest& request);
-
 private:
     struct Connection {
         int socket;
@@ -44,6 +40,9 @@ private:
     // False when the client closed or failed.
     bool Serve(Connection& connection);
     void Drop(int client);
+    // The texts that answer one request of a client, in order; a hand-over of samples also
+    // sends the measurement event to the instrument's client.
+    std::vector<std::string> Answer(int client, const MvTechkonRequest& request);
     std::string Connect(int client, const std::string& instrument);
     std::string Property(const std::string& type, const std::string& name, const std::string& data);
     std::string Values(const std::string& name) const;

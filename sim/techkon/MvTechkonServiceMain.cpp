@@ -1,6 +1,7 @@
 // bin/MvTechkonService: the simulated Techkon device service for the TECHKON devices of
 // the measuring program. Listens on 127.0.0.1, port 20102 unless --port says otherwise,
 // until SIGTERM or SIGINT.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
