@@ -15,6 +15,7 @@
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 #include "MvSimKit.h"
+#include "MvTechkonWire.h"
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvFileSpec.h"
 
@@ -486,7 +487,27 @@ void QvScanletDevices::HandSamples(int first, int last)
         for (int k = 0; k < mSamples.GetRows(); ++k)
             spectrum[size_t(k)] = static_cast<float>(mSamples(k, i));
     }
-    MvSimKit::SetSamples(std::move(spectra));
+    if (mDeviceName.rfind("TECHKON ", 0) == 0)
+        HandToService(spectra);
+    else
+        MvSimKit::SetSamples(std::move(spectra));
+}
+
+// The TECHKON devices measure in the simulated device service, a process of its own: it
+// takes the samples there, and the device learns of the reading by the service's
+// measurement event, which its "Button" poll collects for the next Measure.
+void QvScanletDevices::HandToService(const std::vector<std::vector<float>>& spectra)
+{
+    if (!MvTechkonHandSamples(MvTechkonServicePort(), spectra))
+        throw MvError(MvErr::IOErr, "The Techkon device service did not take the sample");
+    constexpr int kPolls = 100; // each waits at most half a millisecond
+    char answer[8] = {};
+    for (int i = 0; i < kPolls; ++i) {
+        mDevice->GetInfo("Button", nullptr, answer, sizeof answer);
+        if (answer[0] == '1')
+            return;
+    }
+    throw MvError(MvErr::IOErr, (mDeviceName + " sent no measurement").c_str());
 }
 
 namespace {

@@ -118,6 +118,7 @@ private:
     void Notice(const std::string& text);
     void RelayNotices(QvContext& c);
     void HandSamples(int first, int last);
+    void HandToService(const std::vector<std::vector<float>>& spectra);
 
     MvModuleMgr mModules;
     std::vector<std::string> mDevices;

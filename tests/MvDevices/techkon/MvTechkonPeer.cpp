@@ -1,9 +1,7 @@
 #include "MvTechkonPeer.h"
 
 #include <chrono>
-#include <cstring>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -11,62 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char* kEnd = "END_MESSAGE";
-
-// The lines of text split at CR LF, lone CR or lone LF.
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
-std::string After(const std::string& line, const std::string& keyword)
-{
-    std::string value = line.substr(keyword.size());
-    while (!value.empty() && value.front() == ' ')
-        value.erase(value.begin());
-    return value;
-}
-
-bool StartsWith(const std::string& line, const std::string& keyword) { return line.compare(0, keyword.size(), keyword) == 0; }
-
-MvTechkonPeer::Request ParseRequest(const std::string& raw)
-{
-    MvTechkonPeer::Request request;
-    request.raw = raw;
-    bool inData = false;
-    for (const std::string& line : Lines(raw)) {
-        if (line == "BEGIN_DATA") {
-            inData = true;
-        } else if (line == "END_DATA") {
-            inData = false;
-        } else if (inData) {
-            if (!request.data.empty())
-                request.data += "\r\n";
-            request.data += line;
-        } else if (StartsWith(line, "TYPE:")) {
-            request.type = After(line, "TYPE:");
-        } else if (StartsWith(line, "NAME:")) {
-            request.name = After(line, "NAME:");
-        }
-    }
-    return request;
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
@@ -78,18 +20,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 MvTechkonPeer::MvTechkonPeer()
 {
-    mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = 0;  // the system chooses
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(mListen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(mListen, 4);
-    socklen_t length = sizeof(address);
-    getsockname(mListen, reinterpret_cast<sockaddr*>(&address), &length);
-    mPort = ntohs(address.sin_port);
+    mListen = MvTechkonListen(0);  // the system chooses the port
+    mPort = MvTechkonPortOf(mListen);
     mThread = std::thread([this] { Run(); });
 }
 
@@ -102,10 +34,7 @@ MvTechkonPeer::~MvTechkonPeer()
 
 std::string MvTechkonPeer::Message(const std::string& type, const std::string& name, const std::string& data)
 {
-    std::string text = "BEGIN_MESSAGE\r\nTYPE: " + type + "\r\nNAME: " + name + "\r\nBEGIN_DATA\r\n";
-    if (!data.empty())
-        text += data + "\r\n";
-    return text + "END_DATA\r\nEND_MESSAGE\r\n\r\n";
+    return MvTechkonMessageText(type, name, data);
 }
 
 std::string MvTechkonPeer::ErrorMessage(const std::string& type, const std::string& name, const std::string& code,
@@ -193,14 +122,7 @@ void MvTechkonPeer::DropClient()
 bool MvTechkonPeer::SendAll(int client, const std::string& text)
 {
     std::lock_guard<std::mutex> lock(mSendLock);
-    size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = send(client, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += size_t(n);
-    }
-    return true;
+    return MvTechkonSendAll(client, text);
 }
 
 void MvTechkonPeer::Run()
@@ -236,8 +158,7 @@ void MvTechkonPeer::Run()
 
 void MvTechkonPeer::Serve(int client)
 {
-    std::string buffer;
-    size_t searched = 0;
+    MvTechkonFramer framer;
     while (!mStop) {
         {
             std::lock_guard<std::mutex> lock(mLock);
@@ -255,43 +176,15 @@ void MvTechkonPeer::Serve(int client)
             std::lock_guard<std::mutex> lock(mLock);
             mReceived.append(chunk, size_t(n));
         }
-        buffer.append(chunk, size_t(n));
-        HandleInput(client, buffer, searched);
-    }
-}
-
-void MvTechkonPeer::HandleInput(int client, std::string& buffer, size_t& searched)
-{
-    for (;;) {
-        size_t start = 0;
-        while (start < buffer.size() && (buffer[start] == '\r' || buffer[start] == '\n'))
-            ++start;
-        buffer.erase(0, start);
-        searched = searched > start ? searched - start : 0;
-        const size_t end = buffer.find(kEnd, searched);
-        if (end == std::string::npos) {
-            // Bytes searched stay searched: a long request costs linear time.
-            const size_t keep = std::strlen(kEnd);
-            searched = buffer.size() > keep ? buffer.size() - keep : 0;
-            return;
+        framer.Append(chunk, size_t(n));
+        for (Request request; framer.Next(request);) {
+            {
+                std::lock_guard<std::mutex> lock(mLock);
+                mRequests.push_back(request);
+            }
+            mChanged.notify_all();
+            Respond(client, request);
         }
-        size_t stop = buffer.find('\n', end);
-        if (stop == std::string::npos) {
-            searched = end;
-            return;  // the END_MESSAGE line goes on
-        }
-        ++stop;
-        if (buffer.compare(stop, 2, "\r\n") == 0)
-            stop += 2;
-        const Request request = ParseRequest(buffer.substr(0, stop));
-        buffer.erase(0, stop);
-        searched = 0;
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            mRequests.push_back(request);
-        }
-        mChanged.notify_all();
-        Respond(client, request);
     }
 }
 

@@ -20,8 +20,8 @@
 // out in one send. A request without any reply gets none. Push sends a text to the
 // connected client at once, as the service's unsolicited events.
 //
-// Requests are parsed however they arrive, split over reads or several in one. The
-// peer's parser is its own, independent of the plug-in's.
+// Requests are parsed however they arrive, split over reads or several in one, by the
+// simulated service's protocol core (sim/techkon), independent of the plug-in's parser.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -32,14 +32,11 @@
 #include <utility>
 #include <vector>
 
+#include "MvTechkonWire.h"
+
 class MvTechkonPeer {
 public:
-    struct Request {
-        std::string type;
-        std::string name;
-        std::string data;  // data lines joined by CR LF
-        std::string raw;   // the exact bytes, BEGIN_MESSAGE to the empty line after END_MESSAGE
-    };
+    using Request = MvTechkonRequest;
     struct Reply {
         std::vector<std::string> parts;
         int pauseMs = 0;
@@ -86,8 +83,6 @@ public:
 private:
     void Run();
     void Serve(int client);
-    // Takes the whole requests out of buffer and answers each.
-    void HandleInput(int client, std::string& buffer, size_t& searched);
     void Respond(int client, const Request& request);
     bool SendAll(int client, const std::string& text);
 

@@ -5,7 +5,10 @@
 // the chart's colours. Several devices share one program start; the simulation's time
 // scale skips the instruments' waits.
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -102,6 +105,57 @@ std::string MeasureLines(const DeviceRun& run, const std::string& chart)
 }
 
 std::string Finish() { return "> 2314 @main 0 0 \"TransferData\"\n30000\n30000\n> 12 @main\n"; }
+
+// The simulated Techkon device service, bin/MvTechkonService beside the program, on a
+// port the system chooses (its first output line names it).
+class TechkonService {
+public:
+    TechkonService()
+    {
+        const std::string program = MV_SCANLET_PROGRAM;
+        const std::string path = program.substr(0, program.rfind('/')) + "/MvTechkonService";
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        mPid = fork();
+        if (mPid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl(path.c_str(), path.c_str(), "--port", "0", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        if (FILE* text = fdopen(out[0], "r")) {
+            char line[128] = {};
+            if (std::fgets(line, sizeof line, text))
+                std::sscanf(line, "MvTechkonService listening on 127.0.0.1:%d", &mPort);
+            std::fclose(text);
+        } else {
+            close(out[0]);
+        }
+    }
+    ~TechkonService() { Stop(); }
+    TechkonService(const TechkonService&) = delete;
+    TechkonService& operator=(const TechkonService&) = delete;
+
+    int Port() const { return mPort; }
+    // Ends the service with SIGTERM; its wait status.
+    int Stop()
+    {
+        if (mPid <= 0)
+            return -1;
+        kill(mPid, SIGTERM);
+        int status = -1;
+        waitpid(mPid, &status, 0);
+        mPid = -1;
+        return status;
+    }
+
+private:
+    pid_t mPid = -1;
+    int mPort = 0;
+};
 
 class ScanletInstruments : public ::testing::Test {
 protected:
@@ -238,6 +292,27 @@ TEST_F(ScanletInstruments, HandHeldsMeasureTheChartPatchByPatchAndRowByRow)
     // Each offers its ways in the measure direction choice; the FD-7 asks for its button.
     EXPECT_NE(log.find(" 4601 1 \"Row by row (scan)\""), std::string::npos);
     EXPECT_NE(log.find("\"Press the button on the instrument\""), std::string::npos);
+}
+
+// The TECHKON devices talk to the simulated device service, a program of its own: started
+// beside the program, it measures the patches the default mode hands it, and it ends
+// cleanly on SIGTERM.
+TEST_F(ScanletInstruments, TechkonDevicesMeasureThroughTheSimulatedDeviceService)
+{
+    if (!mManager.Running())
+        GTEST_SKIP() << mManager.Missing();
+    TechkonService service;
+    ASSERT_GT(service.Port(), 0);
+    MvEnvScope env{"MV_TECHKON_PORT"};
+    setenv("MV_TECHKON_PORT", std::to_string(service.Port()).c_str(), 1);
+    MeasureInOneRun({
+        {"TECHKON SpectroDens", kSpot},
+        {"TECHKON SpectroDens", kRows},
+        {"TECHKON SpectroJet", kSpot},
+        {"TECHKON SpectroJet", kRows},
+    });
+    const int status = service.Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(ScanletInstruments, ChartReadersReadTheWholeChart)
