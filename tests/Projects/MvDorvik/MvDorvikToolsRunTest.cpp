@@ -8,11 +8,13 @@
 #include <fstream>
 #include <cstdio>
 #include <functional>
+#include <iomanip>
 #include <initializer_list>
 #include <iterator>
 #include <locale>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1705,8 +1707,11 @@ TEST_F(ToolsRun, ToneValueDrawsTheMeasuredAndTheReferenceCurves)
     ASSERT_TRUE(paper >= 0 && solid >= 0 && half >= 0);
     const double increase
         = 100.0 * ColorimetricToneValue(lab.GetColumn(paper), lab.GetColumn(solid), lab.GetColumn(half), -1) - 50.0;
-    char point[64];
-    std::snprintf(point, sizeof point, " 50.00/%.2f ", increase);
+    // The drawing language writes numbers in the C locale, whatever the process's locale.
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << " 50.00/" << std::fixed << std::setprecision(2) << increase << ' ';
+    const std::string point = text.str();
     const size_t section = second.find("\"Cyan Reference\"");
     const size_t next = second.find('"', section + 17);
     EXPECT_NE(second.substr(section, next - section).find(point), std::string::npos)
