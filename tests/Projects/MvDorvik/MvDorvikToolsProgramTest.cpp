@@ -23,6 +23,9 @@
 #include "MvwxTestSupport.h"
 #include "Mvio/MvFileSpec.h"
 
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include "MvDorvikXWindows.h"
+
 namespace {
 
 constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
@@ -160,8 +163,15 @@ TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
         setenv("XDG_CONFIG_HOME", (program.Folder() + "/config").c_str(), 1);
         ASSERT_TRUE(program.Start());
     }
+    // The CxF/X-4 export's note on the patches it left out is closed as a user closes it.
     int status = -1;
-    ASSERT_TRUE(program.WaitForExit(120000, &status));
+    bool exited = false, noted = false;
+    for (int waited = 0; waited < 120000 && !exited; waited += 200) {
+        exited = program.WaitForExit(200, &status);
+        noted = noted || (!exited && RequestClose("Info!"));
+    }
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(noted);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& line : program.LogLines())
         EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
