@@ -49,7 +49,7 @@ bool Characterise(const MvMatrix& device, int p, int black, int& ink, const char
         }
     if (inked <= 1)
         return true;
-    if (inked == 2 && ink != black && device(black, p) >= kSolid) {
+    if (inked == 2 && black >= 0 && ink != black && device(black, p) >= kSolid) {
         background = kProcessBlack;
         return true;
     }
@@ -61,7 +61,6 @@ bool Characterise(const MvMatrix& device, int p, int black, int& ink, const char
 MvCxFWriter::SpotInkChart MvCxFWriter::MakeSpotInkChart(const MvColorChart& chart, bool includeBlackRamp)
 {
     SpotInkChart result;
-    result.chart = chart;
     MvColorChartInfo info = chart.GetInfo();
     if (info.GetKeyword(MvChartKey::WeightingFunction).IsEmpty())
         info.SetKeyword(MvChartKey::WeightingFunction, kDefaultWeighting);
@@ -70,6 +69,7 @@ MvCxFWriter::SpotInkChart MvCxFWriter::MakeSpotInkChart(const MvColorChart& char
     if (device.GetCols() == 0 || !(type == MvColorType::CMYK || MvColors::IsNColorType(type))
         || IsSpotInkData(info.GetPatchFields(), device)) {
         // Nothing to name, or named already.
+        result.chart = chart;
         result.chart.GetInfo() = info;
         return result;
     }
@@ -96,14 +96,13 @@ MvCxFWriter::SpotInkChart MvCxFWriter::MakeSpotInkChart(const MvColorChart& char
         }
         kept.Append(p);
         MvArray<MvString> patch = info.GetPatchFields().GetAt(p, MvArray<MvString>());
-        fields.Append(patch);
-        const int row = fields.GetSize() - 1;
         // The writer's walk ends at the first patch without an id.
-        if (info.GetPatchField(p, MvPatchField::SampleId).IsEmpty())
-            fields[row].SetAtGrow(MvPatchField::SampleId, MvString::Format("%d", p + 1));
-        fields[row].SetAtGrow(MvPatchField::SpotInkName, ink < 0 ? MvString() : inks[ink]);
-        fields[row].SetAtGrow(MvPatchField::SpotInkTintLevel, MvString::Format("%.6g", ink < 0 ? 0.0 : device(ink, p)));
-        fields[row].SetAtGrow(MvPatchField::SpotInkBackground, background);
+        if (patch.GetAt(MvPatchField::SampleId, MvString()).IsEmpty())
+            patch.SetAtGrow(MvPatchField::SampleId, MvString::Format("%d", p + 1));
+        patch.SetAtGrow(MvPatchField::SpotInkName, ink < 0 ? MvString() : inks[ink]);
+        patch.SetAtGrow(MvPatchField::SpotInkTintLevel, MvString::Format("%.6g", ink < 0 ? 0.0 : device(ink, p)));
+        patch.SetAtGrow(MvPatchField::SpotInkBackground, background);
+        fields.Append(patch);
     }
     info.GetPatchFields() = fields;
     for (int k = 0; k < inks.GetSize(); ++k)

@@ -184,6 +184,19 @@ TEST(MvCxFSpotInkChart, PatchesThatCharacteriseAnInk)
     EXPECT_EQ(Std(made.chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction)),
         "ILLUMINANT, D65; OBSERVER, 10 degree");
 
+    // Without a black ink an overprint of two has no background to stand on.
+    MvMatrix twoInks(2, 2, MvColors::NColorType(2));
+    twoInks.GetValueRef(0, 0) = 50;
+    twoInks.GetValueRef(1, 0) = 100;
+    twoInks.GetValueRef(1, 1) = 30;
+    MvColorChart noBlack;
+    noBlack.AddDataSet(twoInks, 0);
+    const MvCxFWriter::SpotInkChart single = MvCxFWriter::MakeSpotInkChart(noBlack, true);
+    EXPECT_EQ(single.leftOut, 1);
+    ASSERT_EQ(single.chart.GetInfo().GetPatchCount(), 1);
+    EXPECT_EQ(Std(single.chart.GetPatchField(MvPatchField::SpotInkTintLevel, 0)), "30");
+    EXPECT_EQ(Std(single.chart.GetPatchField(MvPatchField::SampleId, 0)), "2");
+
     // Named already: kept whole; without device data nothing to name.
     const MvCxFWriter::SpotInkChart again = MvCxFWriter::MakeSpotInkChart(made.chart, true);
     EXPECT_EQ(again.chart.GetInfo().GetPatchCount(), 4);
