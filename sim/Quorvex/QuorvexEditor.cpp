@@ -8,6 +8,7 @@
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
@@ -432,11 +433,14 @@ private:
             return true;
         }
         if (m.id == kCxFX4ExportInfo) {
-            // The open data set's base name with its spot inks (and no K gradient).
+            // Whether the set prints a black ramp, then its base name with the inks the
+            // library makes of it.
             if (const QvDataSet* set = mState.Chosen()) {
+                const MvCxFWriter::SpotInkChart inks = MvCxFWriter::MakeSpotInkChart(set->chart, true);
                 MvDataBase record;
+                record.SetBool("HasKGradient", inks.hasBlackRamp);
                 QvAddSpotInks(
-                    set->chart, *record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true));
+                    inks.chart, *record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true));
                 c.Send({kCxFX4ExportInfo, m.target, 0, 0, record.ToString().c_str()});
             }
             return true;

@@ -112,9 +112,9 @@ private:
     }
 
     // 5516 {"Name", "SpotInkInfo[i]", "RemoveRedundantPatches", "IncludeKGradient"}: the
-    // chosen set, its redundant patches combined and removed when asked, with the spot
-    // inks' descriptions, written to the quoted path. The set itself stays as it is; the
-    // default mode reports no K gradient, so that option has nothing to add.
+    // chosen set, its redundant patches combined and removed when asked, as the library
+    // makes it into spot-ink data, with the spot inks' descriptions, written to the quoted
+    // path. The set itself stays as it is.
     static void ExportCxFX4(const QvMessage& m, QvContext& c, QvEditorState& s)
     {
         MvDataBase record;
@@ -131,7 +131,12 @@ private:
         if (path.IsEmpty())
             return refuse("The CxF/X-4 export needs the name of the file to write.");
         try {
-            MvColorChart chart = set->chart;
+            MvColorChart combined = set->chart;
+            if (record.GetBool("RemoveRedundantPatches", false))
+                QvCombineRedundancies(combined, 0, true);
+            MvCxFWriter::SpotInkChart made
+                = MvCxFWriter::MakeSpotInkChart(combined, record.GetBool("IncludeKGradient", false));
+            MvColorChart& chart = made.chart;
             // Each panel describes the chart's ink of its name, or without a name the ink at
             // the panel's place.
             MvColorChartInfo& info = chart.GetInfo();
@@ -155,13 +160,16 @@ private:
                     if (!ink.GetString(key.key, MvString()).IsEmpty())
                         info.SetIndexedKeyword(key.code, k, ink.GetString(key.key, MvString()));
             }
-            if (record.GetBool("RemoveRedundantPatches", false))
-                QvCombineRedundancies(chart, 0, true);
             MvFileSpec file;
             file.SetPath(path);
             MvCxFWriter writer(chart);
             writer.WriteFile(file);
             c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+            if (made.leftOut > 0)
+                c.SendText({QvId::ShowInfo, m.target, 0, 0,
+                               "%1 patches characterise no single ink (they overprint inks, or are black's "
+                               "tints without the K gradient) and are not in the CxF/X-4 file."},
+                    {std::to_string(made.leftOut)});
         } catch (const MvError& e) {
             QvLibraryError(c, m.target, e, "The CxF/X-4 file was not written.");
         }

@@ -406,6 +406,20 @@ public:
     // The spot-ink characterisation of the records that hold spot-ink data, or nothing.
     void WriteCustomResources(TiXmlElement* root);
 
+    // A chart as CxF/X-4 spot-ink data (MvCxFSpotInkChart.cpp): every patch that prints
+    // one ink on the substrate or over solid process black, and the bare substrate, named
+    // by its ink, tint and background, the inks listed in SPOT_ID (the process inks of
+    // a CMYK chart by their names), and D50 and 2 degrees for colorimetry that names no
+    // weighting. Overprints of several inks characterise none and are left out; without
+    // the black ramp so are black's tints below the solid. A chart whose patches name
+    // their inks already keeps its patches.
+    struct SpotInkChart {
+        MvColorChart chart;
+        int leftOut = 0;            // patches not in the chart
+        bool hasBlackRamp = false;  // process black printed alone below the solid
+    };
+    static SpotInkChart MakeSpotInkChart(const MvColorChart& chart, bool includeBlackRamp);
+
     const MvArray<MvColorChartRecord>& GetRecords() const { return mRecords; }
     const MvArray<MvDataBase>& GetSpecifications() const { return mSpecifications; }
     MvTinyXMLWriter& GetDocument() { return mDocument; }

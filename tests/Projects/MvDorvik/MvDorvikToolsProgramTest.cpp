@@ -11,7 +11,9 @@
 
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvSpectra.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
@@ -20,6 +22,9 @@
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
 #include "Mvio/MvFileSpec.h"
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include "MvDorvikXWindows.h"
 
 namespace {
 
@@ -100,7 +105,8 @@ void ExpectNear(const MvMatrix& got, const MvMatrix& want, double tolerance, con
 
 // One program start serves the tools in turn: averaging the two selected of three sets,
 // redundancies on the second, the CIE conversion of a set of spectra alone to D65, the
-// chart export as a CMYK TIFF page, the primaries' change and the support file.
+// chart export as a CMYK TIFF page, the CxF/X-4 export, the primaries' change and the
+// support file.
 TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
 {
     MvwxWindowManager manager;
@@ -131,6 +137,17 @@ TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
             Record({{"Unit", "Millimeter"}, {"PatchWidth", "3"}, {"PatchHeight", "3"}, {"ChartWidth", "210"},
                 {"ChartHeight", "297"}, {"LeftMargin", "10"}, {"RightMargin", "10"}, {"TopMargin", "10"},
                 {"BottomMargin", "10"}, {"Gap", "4"}, {"Dst", dir.File("Chart.tif").c_str()}}));
+    // The CxF/X-4 export's Start with the first panel describing cyan, the K gradient in.
+    MvDataBase cyanInk;
+    for (const auto& [key, value] : {std::pair{"Name", "Cyan"}, {"InventoryID", "C-17"}, {"SubstrateName", "Gloss 115"},
+             {"SubstrateType", "Coated Paper"}, {"PrintProcess", "OffsetLithography"}, {"SurfaceFinish", "None"}})
+        cyanInk.SetString(key, value);
+    MvDataBase cxf;
+    cxf.SetString("Name", MvString(dir.File("Inks.cxf").c_str()).Quote());
+    cxf.SetString("SpotInkInfo[0]", cyanInk.ToString());
+    cxf.SetString("RemoveRedundantPatches", "false");
+    cxf.SetString("IncludeKGradient", "true");
+    script += Select(4, {0}) + Played(5516, "@main", 0, 0, cxf.ToString().c_str());
     // The primaries editor's Start with the cyan solid given another colour.
     MvDataBase primaries;
     primaries.SetString("Primaries/0/Name", "Cyan");
@@ -146,8 +163,15 @@ TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
         setenv("XDG_CONFIG_HOME", (program.Folder() + "/config").c_str(), 1);
         ASSERT_TRUE(program.Start());
     }
+    // The CxF/X-4 export's note on the patches it left out is closed as a user closes it.
     int status = -1;
-    ASSERT_TRUE(program.WaitForExit(120000, &status));
+    bool exited = false, noted = false;
+    for (int waited = 0; waited < 120000 && !exited; waited += 200) {
+        exited = program.WaitForExit(200, &status);
+        noted = noted || (!exited && RequestClose("Info!"));
+    }
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(noted);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& line : program.LogLines())
         EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
@@ -182,6 +206,35 @@ TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(got[k], cmyk(k, patch) * 255 / 100, 0.51) << "channel " << k;
     }
+
+    // The CxF/X-4 file as the library's reader takes it: the process inks' spot-ink
+    // characterisation with cyan's description, and each measurement the set's own.
+    MvCxFReader reader;
+    ASSERT_EQ(reader.ReadFile(MvFileSpec(dir.File("Inks.cxf").c_str()), nullptr), MvCxFError::None);
+    for (const char* ink : {"Cyan", "Magenta", "Yellow", "Black"})
+        EXPECT_GE(reader.GetSpotInks().keys.Find(ink), 0) << ink;
+    reader.SelectDataSet(0, nullptr);
+    ASSERT_EQ(reader.GetColorData().GetSize(), 2);
+    const MvColorChartInfo& inks = reader.GetChartInfo();
+    int cyanChannel = -1;
+    for (int j = 0; j < reader.GetColorData()[1].GetRows(); ++j)
+        if (inks.GetIndexedKeyword(MvChartKey::SpotId, j) == "Cyan")
+            cyanChannel = j;
+    ASSERT_GE(cyanChannel, 0);
+    EXPECT_EQ(std::string(inks.GetIndexedKeyword(MvChartKey::SpotInkInventoryId, cyanChannel).c_str()), "C-17");
+    EXPECT_EQ(std::string(inks.GetIndexedKeyword(MvChartKey::SpotInkSubstrateName, cyanChannel).c_str()), "Gloss 115");
+    const MvMatrix inkLab = ColorConvert(MvColorType::Lab, reader.GetColorData()[0]);
+    const MvMatrix fograLab = first.GetDataSetByType(MvColorType::Lab);
+    ASSERT_GT(inkLab.GetCols(), 100);
+    for (int p = 0; p < inkLab.GetCols(); ++p) {
+        const int s = first.GetInfo().FindPatchByField(MvPatchField::SampleId, inks.GetPatchField(p, MvPatchField::SampleName));
+        ASSERT_GE(s, 0) << p;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(inkLab(k, p), fograLab(k, s), 0.001) << p;
+    }
+    const std::string document = MvReadWholeFile(dir.File("Inks.cxf"));
+    EXPECT_NE(document.find("<cc:Illuminant>D50</cc:Illuminant>"), std::string::npos);
+    EXPECT_NE(document.find("<cc:Observer>2_Degree</cc:Observer>"), std::string::npos);
 
     // The primaries' change reached the set: the cyan solid (patch 1 of the chart, C 100).
     const MvMatrix edited = Chart(dir.File("primaries.txt")).GetDataSetByType(MvColorType::Lab);

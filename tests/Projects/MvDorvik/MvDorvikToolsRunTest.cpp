@@ -14,6 +14,7 @@
 #include <locale>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1232,43 +1233,63 @@ void RunCxFX4Export(uint64_t mainId, wxWindow* parent, bool redundancies, const 
     MvwxPump(20);
 }
 
-// The file holds the set as the library's CxF reader reads it back: every patch's device
-// values and Lab, or the library's combination of the redundant ones; the set itself
-// stays.
-TEST_F(ToolsRun, CxFX4ExportWritesTheSetWithTheLibrarysWriter)
+// A CMYK set: the dialog lists its process inks with the K gradient on offer, and the file
+// is their spot-ink characterisation as the library's reader reads it back, each
+// measurement the set's own patch; the overprints left out are said, and the set stays.
+TEST_F(ToolsRun, CxFX4ExportWritesTheProcessInksOfACMYKSet)
 {
+    const MvColorChart source = Chart(kFogra39);
+    const MvMatrix sourceLab = source.GetDataSetByType(MvColorType::Lab);
+    int measured[2] = {0, 0};
     for (bool redundancies : {false, true}) {
         SCOPED_TRACE(redundancies ? "redundancies removed" : "every patch");
         TearDown();
         SetUp();
         main->Open(kFogra39);
         const std::string path = mDir.File("FOGRA39L.cxf");
-        RunCxFX4Export(main->mainId, mParent, redundancies, path);
+        RunCxFX4Export(main->mainId, mParent, redundancies, path, [](wxWindow* dialog) {
+            const char* inks[] = {"Cyan", "Magenta", "Yellow", "Black"};
+            for (int i = 0; i < 4; ++i) {
+                wxWindow* panel = dialog->FindWindow(15000 + i);
+                ASSERT_NE(panel, nullptr) << inks[i];
+                EXPECT_EQ(dynamic_cast<wxTextCtrl*>(panel->FindWindow(ID_SPOT_NAME))->GetValue(), inks[i]);
+            }
+            EXPECT_TRUE(dialog->FindWindow(ID_CXF_K_GRADIENT)->IsEnabled());
+            Check(dialog, ID_CXF_K_GRADIENT, true);
+        });
         ASSERT_EQ(main->errors, std::vector<std::string>());
+        ASSERT_EQ(main->infos.size(), 1u);
+        EXPECT_NE(main->infos[0].find("are not in the CxF/X-4 file"), std::string::npos) << main->infos[0];
         EXPECT_EQ(main->rows.size(), 1u);
         EXPECT_EQ(main->Row(0, "Patches"), "1617");
         EXPECT_EQ(main->progress.back(), kToolGaugeRange);
 
-        MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
-        MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
-        if (redundancies) {
-            const int mean = kMvCombineMean;
-            MvMathTools::CombineRedundantColumns(device, lab, 0.0, &mean);
-            device.RemoveDuplicateColumns(lab, 0.0);
-            ASSERT_LT(lab.GetCols(), 1617) << "the chart has repeated patches";
+        MvCxFReader reader;
+        ASSERT_EQ(reader.ReadFile(MvFileSpec(path.c_str()), nullptr), MvCxFError::None);
+        reader.SelectDataSet(0, nullptr);
+        ASSERT_EQ(reader.GetColorData().GetSize(), 2);
+        const MvColorChartInfo& got = reader.GetChartInfo();
+        const MvMatrix lab = ColorConvert(MvColorType::Lab, reader.GetColorData()[0]);
+        // (ink, background, tint) of each measurement; once each when the repeats are combined.
+        std::set<std::string> steps;
+        bool repeated = false;
+        for (int p = 0; p < lab.GetCols(); ++p) {
+            const std::string step = std::string(got.GetPatchField(p, MvPatchField::SpotInkName).c_str()) + "/"
+                + got.GetPatchField(p, MvPatchField::SpotInkBackground).c_str() + "/"
+                + got.GetPatchField(p, MvPatchField::SpotInkTintLevel).c_str();
+            repeated = repeated || !steps.insert(step).second;
+            if (redundancies)
+                continue;
+            const int s = source.GetInfo().FindPatchByField(
+                MvPatchField::SampleId, got.GetPatchField(p, MvPatchField::SampleName));
+            ASSERT_GE(s, 0) << p;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(lab(k, p), sourceLab(k, s), 0.001) << p;
         }
-        const MvColorChart written = Chart(path);
-        const MvMatrix gotDevice = written.GetDataSetByType(MvColorType::CMYK);
-        const MvMatrix gotLab
-            = ColorConvert(MvColorType::Lab, written.GetDataSetByType(MvColorType::CIEClass));
-        ASSERT_EQ(gotDevice.GetCols(), device.GetCols());
-        ASSERT_EQ(gotLab.GetCols(), lab.GetCols());
-        for (int p = 0; p < lab.GetCols(); ++p)
-            for (int k = 0; k < 3; ++k) {
-                ASSERT_NEAR(gotDevice(k, p), device(k, p), 0.005) << p;
-                ASSERT_NEAR(gotLab(k, p), lab(k, p), 0.01) << p;
-            }
+        EXPECT_EQ(repeated, !redundancies);
+        measured[redundancies] = lab.GetCols();
     }
+    EXPECT_LT(measured[1], measured[0]) << "the chart repeats patches of single inks";
 }
 
 // The dialog lists the set's spot inks; the typed fields reach the file as the
