@@ -506,11 +506,17 @@ Window FindShown(Display* display, Window window, const std::string& title)
     return found;
 }
 
-Window FindShown(void* display, const std::string& title)
+} // namespace
+
+unsigned long MvwxFindShownWindow(void* display, const std::string& title)
 {
     Display* d = static_cast<Display*>(display);
     return d ? FindShown(d, DefaultRootWindow(d), title) : 0;
 }
+
+namespace {
+
+Window FindShown(void* display, const std::string& title) { return MvwxFindShownWindow(display, title); }
 
 } // namespace
 

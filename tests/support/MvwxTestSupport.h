@@ -114,6 +114,10 @@ private:
     pid_t mPid = -1;
 };
 
+// The shown top-level X window (a Window) with that title on the display (a Display*),
+// 0 when there is none.
+unsigned long MvwxFindShownWindow(void* display, const std::string& title);
+
 // An operator at the X display, on the top-level windows of another process found by
 // their title: waits for them, clicks into them and closes them as a window manager's
 // close box does. Every call is false without a display or the window.
