@@ -213,7 +213,7 @@ TEST(MvColorChartFiles, WritingDispatch)
 
     for (const char* name : {"x.csv", "x.psn"}) {
         SCOPED_TRACE(name);
-        EXPECT_MV_ERROR(chart.WriteFile(FileSpecOf(dir.File(name))), MvErr::UndefProc);
+        EXPECT_MV_ERROR_AT(chart.WriteFile(FileSpecOf(dir.File(name))), MvErr::UndefProc, "ColorCharts", 1886);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
 

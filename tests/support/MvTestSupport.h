@@ -118,3 +118,15 @@ private:
             EXPECT_EQ(mvErr.GetCode(), (expectedCode)) << #body;                     \
         }                                                                            \
     } while (0)
+// The error and the place it names (the short source name, without the Mv prefix, and line).
+#define EXPECT_MV_ERROR_AT(body, expectedCode, expectedFile, expectedLine)                  \
+    do {                                                                                  \
+        try {                                                                             \
+            body;                                                                         \
+            ADD_FAILURE() << "expected MvError " << (expectedCode) << " from " #body;      \
+        } catch (const MvError& mvErr) {                                                  \
+            EXPECT_EQ(mvErr.GetCode(), (expectedCode)) << #body;                          \
+            EXPECT_STREQ(mvErr.GetFile(), (expectedFile)) << #body;                       \
+            EXPECT_EQ(mvErr.GetLine(), (expectedLine)) << #body;                          \
+        }                                                                                 \
+    } while (0)
