@@ -919,7 +919,7 @@ template <int K>
     const MvLinkU64x2 pair = {bits, 0};
     MvLinkU16x8 v;
     std::memcpy(&v, &pair, sizeof v);
-    const MvLinkU16x8 wide = __builtin_shuffle(v, MvLinkU16x8{}, MvLinkU16x8{0, 8, 1, 9, 2, 10, 3, 11});
+    const MvLinkU16x8 wide = __builtin_shufflevector(v, MvLinkU16x8{}, 0, 8, 1, 9, 2, 10, 3, 11);
     MvLinkU32x4 lanes;
     std::memcpy(&lanes, &wide, sizeof lanes);
     return lanes;
@@ -933,9 +933,9 @@ template <class OutT, int K>
     MvLinkU8x16 bytes;
     std::memcpy(&bytes, &r, sizeof bytes);
     if constexpr (sizeof(OutT) == 1)
-        bytes = __builtin_shuffle(bytes, MvLinkU8x16{0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        bytes = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     else
-        bytes = __builtin_shuffle(bytes, MvLinkU8x16{0, 1, 4, 5, 8, 9, 12, 13, 0, 0, 0, 0, 0, 0, 0, 0});
+        bytes = __builtin_shufflevector(bytes, bytes, 0, 1, 4, 5, 8, 9, 12, 13, 0, 0, 0, 0, 0, 0, 0, 0);
     std::memcpy(dst, &bytes, kBytes);
 }
 

@@ -186,11 +186,14 @@ template <int K, int L>
 // pixel l's four values at out + l * stride.
 [[gnu::always_inline]] inline void StoreTransposed(const MvReal4 (&c)[4], double* out, int stride)
 {
-    const MvMask4 low{0, 4, 2, 6}, high{1, 5, 3, 7}, front{0, 1, 4, 5}, back{2, 3, 6, 7};
-    const MvReal4 t0 = __builtin_shuffle(c[0], c[1], low), t1 = __builtin_shuffle(c[0], c[1], high);
-    const MvReal4 t2 = __builtin_shuffle(c[2], c[3], low), t3 = __builtin_shuffle(c[2], c[3], high);
-    const MvReal4 rows[4] = {__builtin_shuffle(t0, t2, front), __builtin_shuffle(t1, t3, front),
-        __builtin_shuffle(t0, t2, back), __builtin_shuffle(t1, t3, back)};
+    // __builtin_shufflevector: constant lane numbers, taken by GCC (12 on) and clang alike.
+    const MvReal4 t0 = __builtin_shufflevector(c[0], c[1], 0, 4, 2, 6);
+    const MvReal4 t1 = __builtin_shufflevector(c[0], c[1], 1, 5, 3, 7);
+    const MvReal4 t2 = __builtin_shufflevector(c[2], c[3], 0, 4, 2, 6);
+    const MvReal4 t3 = __builtin_shufflevector(c[2], c[3], 1, 5, 3, 7);
+    const MvReal4 rows[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5),
+        __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+        __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
     for (int l = 0; l < 4; ++l)
         std::memcpy(out + l * stride, &rows[l], sizeof rows[l]);
 }
