@@ -17,8 +17,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The device's menu settling and busy polls take a thousandth of their time.
-    setenv("MV_TIME_SCALE", "0.001", 1);
+    MvFuzzShortenWaits();  // the device's menu settling and busy polls
     return 0;
 }
 
@@ -26,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
-    MvFuzzReplies replies;
-    replies.Reset(data, size);
+    MvFuzzReplies replies(data, size);
     MvSimKit::Reset();
     static const char* const kCommands[] = {"VERSION GET", "SERIALNUM GET MODEL", "INSTRUMENT GET NAME",
         "INSTRUMENT GET APERTURE", "CALSTATUS GET TIMESTAMP", "SCAN GET PREPAREDNESS", "IsM0M1Compliant",

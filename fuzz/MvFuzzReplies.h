@@ -1,15 +1,23 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+// The fixed waits of the devices and simulated instruments (SleepMs, the simulated-SDK
+// kit) take a thousandth of their time; called before the first wait.
+inline void MvFuzzShortenWaits() { setenv("MV_TIME_SCALE", "0.001", 1); }
 
 // The input as the answers of a simulated instrument or SDK, taken in call order: bytes
 // of records, small numbers, texts up to a line end. When it runs out every answer is
 // zeros or empty, so a long call sequence still ends.
 class MvFuzzReplies {
 public:
+    MvFuzzReplies() = default;
+    MvFuzzReplies(const uint8_t* data, size_t size) { Reset(data, size); }
     void Reset(const uint8_t* data, size_t size)
     {
         mData = data;

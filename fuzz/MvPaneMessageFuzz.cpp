@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include "MvCore/MvString.h"
+#include "MvVirtualDisplay.h"
 #include "MvwxClasses/MvwxColorPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 
@@ -25,38 +25,25 @@ namespace {
 MvwxColorPatchesPane* gPatches = nullptr;
 MvwxTVIGraphPane* gGraph = nullptr;
 
-// Runs this program again under xvfb-run, once: the child finds the marker set.
-void EnsureVirtualDisplay(int argc, char** argv)
+// The toolkit's settings under the virtual server, then the move onto it.
+void StartOnVirtualDisplay(int argc, char** argv)
 {
-    if (std::getenv("MV_FUZZ_XVFB_CHILD"))
-        return;
-    setenv("MV_FUZZ_XVFB_CHILD", "1", 1);
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus under the virtual server
     if (!std::getenv("LSAN_OPTIONS"))
         setenv("LSAN_OPTIONS", "suppressions=" MV_LSAN_TOOLKIT_SUPPRESSIONS, 1);
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
+    MvEnsureVirtualDisplay(argc, argv);
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "no virtual display\n");
         std::exit(2);
-    self[n] = 0;
-    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 640x480x24", self};
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
-    std::vector<char*> raw;
-    for (std::string& a : args)
-        raw.push_back(a.data());
-    raw.push_back(nullptr);
-    execvp("xvfb-run", raw.data());
-    std::perror("xvfb-run");
-    std::exit(2);
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    EnsureVirtualDisplay(*argc, *argv);
+    StartOnVirtualDisplay(*argc, *argv);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(*argc, *argv)) {
         std::fprintf(stderr, "the toolkit cannot start\n");

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
-    MvFuzzReplies requests;
-    requests.Reset(data + 1, size - 1);
+    MvFuzzReplies requests(data + 1, size - 1);
     MvSimulon device(data[0] & 0x3F);
     static const char* const kKeys[] = {"Name", "SupportsMode", "Lumimeter", "SerialNumber",
         "SupportsMeasurementConditions", "SetMeasurementCondition", "GetMeasurementCondition",

@@ -20,9 +20,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The job files go below a folder of this process; waits take a thousandth.
+    // The job files go below a folder of this process.
     setenv("XDG_CONFIG_HOME", MvFuzzTempFolder("MvStripolaReplyFuzz").c_str(), 1);
-    setenv("MV_TIME_SCALE", "0.001", 1);
+    MvFuzzShortenWaits();
     return 0;
 }
 
@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
-    MvFuzzReplies replies;
-    replies.Reset(data, size);
+    MvFuzzReplies replies(data, size);
     MvSimKit::Reset();
     MvSimSpeclib::SetInstrumentName(replies.Line());
     MvSimSpeclib::SetDocMode(replies.Byte() & 1);

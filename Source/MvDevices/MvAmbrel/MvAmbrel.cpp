@@ -1,5 +1,6 @@
 #include "MvDevices/MvAmbrel/MvAmbrel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
