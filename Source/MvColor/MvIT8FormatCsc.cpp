@@ -286,6 +286,9 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
         if (t == "numPatches" && remaining > 0) {
             declared = number(tokens[size_t(++i)]).ToInt();
         } else if (t == "PatchesColorspace" && remaining > 0) {
+            // The patches read so far are of the colour space they were read in.
+            if (deviceValues > 0)
+                MV_RAISE(FormatErr, "PSN colour space after its patches");
             colorType = number(tokens[size_t(++i)]).ToInt();
             try {
                 channels = MvColors::GetDimension(colorType);

@@ -326,6 +326,8 @@ TEST(MvColorChartFiles, PsnFiles)
         {"empty measurement block", head + "Patches a 255 0 0 0\nnumAcquiredPatches '", 0, 1, 0},
         {"measurements for fewer entries", head + "Patches a 255 0 0 0\nnumAcquiredPatches 2 95 0 -2 50 60 70\n",
             MvErr::FormatErr, 0, 0},
+        {"colour space after the patches", head + "Patches a 255 0 0 0 PatchesColorspace 11291426\n",
+            MvErr::FormatErr, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
