@@ -34,6 +34,8 @@ if(MV_FUZZ)
     endif()
     # Coverage for the whole library, not only the fuzz targets.
     add_compile_options(-fsanitize=fuzzer-no-link)
+    # The string pools keep no blocks here, whatever the sanitizers (MvMemoryCache.h).
+    add_compile_definitions(MV_SANITIZED_BUILD)
 endif()
 
 # Plug-ins and shared libraries are named as on Windows, without the "lib" prefix.

@@ -367,10 +367,16 @@ void WriteCxF(const MvColorChart& chart, const MvFileSpec& file)
     writer.WriteFile(file);
 }
 
+// The place the refusal reports, as error logs and their readers know it.
+constexpr const char* kChartsFile = "Source/MvColor/MvColorCharts";
+constexpr int kRefusedWriteLine = 1886;
+
 void RefuseWrite(const MvColorChart&, const MvFileSpec& file)
 {
-    MV_RAISE(UndefProc, MvString::Format("%s: charts are not written as %s files", file.GetPath().c_str(),
-        MvFileSpec(file).GetExtension().c_str()));
+    MV_RAISE_AT(UndefProc,
+        MvString::Format("%s: charts are not written as %s files", file.GetPath().c_str(),
+            MvFileSpec(file).GetExtension().c_str()),
+        kChartsFile, kRefusedWriteLine);
 }
 
 // Image export of the patch colours, through the writer the host installed.

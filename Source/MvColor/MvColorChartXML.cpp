@@ -2,6 +2,8 @@
 // an XML document holder.
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tinyxml.h>
@@ -59,6 +61,19 @@ const char* const kIsoNames[] = {"originator", "file_descriptor", "created", "in
 // a keyword element so that it reads back unchanged.
 const char* const kSpecialHeaderNames[] = {"keyword", "data_format_identifier", "spot_id", "processcolor_id",
     "computational_parameter", "weighting_function", "prod_date", "comment", "instrumentation"};
+
+// Spot colours are numbered from 1 in the file and indexed from 0 in the keys, whose
+// indexes are ints: numbers are taken in the range that maps onto them, and the step
+// between the two is made in 64 bits, so the extreme ones neither overflow nor move.
+int SpotIndexOfNumber(const MvString& number)
+{
+    return int(std::clamp<int64_t>(number.ToInt64(), int64_t(INT32_MIN) + 1, int64_t(INT32_MAX) + 1) - 1);
+}
+int64_t SpotNumberOfKey(const MvString& key)
+{
+    const int slash = key.ReverseFind('/');
+    return (slash < 0 ? 0 : int64_t(key.Mid(slash + 1).ToInt())) + 1;
+}
 
 bool IsSpecialHeaderName(const MvString& name)
 {
@@ -167,9 +182,9 @@ void ReadHeaderElement(MvColorChart& chart, TiXmlElement* e, int& keywordCount, 
     } else if (name == "data_format_identifier") {
         chart.SetValue("DATA_FORMAT_IDENTIFIER/0", attr("name"));
     } else if (name == "spot_id") {
-        chart.SetValue(MvString::Format("SPOT_ID/%d", attr("number").ToInt() - 1), attr("color"));
+        chart.SetValue(MvString::Format("SPOT_ID/%d", SpotIndexOfNumber(attr("number"))), attr("color"));
     } else if (name == "processcolor_id") {
-        chart.SetValue(MvString::Format("SPOT_ID/%d", attr("color_number").ToInt() - 1), attr("color"));
+        chart.SetValue(MvString::Format("SPOT_ID/%d", SpotIndexOfNumber(attr("color_number"))), attr("color"));
     } else if (name == "computational_parameter") {
         chart.SetValue(MvString::Format("COMPUTATIONAL_PARAMETER/%d", parameterCount++),
             MvString::Format("%s, %s, %s", attr("name").c_str(), attr("parameter").c_str(), attr("value").c_str()));
@@ -368,9 +383,8 @@ void MvColorChart::WriteCGATSXML(MvTinyXMLWriter& holder) const
         } else if (IsKeywordDataTypeKey(key)) {
             continue;  // written with its keyword
         } else if (key.Find("SPOT_ID") >= 0) {
-            const int slash = key.ReverseFind('/');
             TiXmlElement* e = W::AddElement("spot_id", header);
-            W::SetAttribute("number", MvString::Format("%d", (slash < 0 ? 0 : key.Mid(slash + 1).ToInt()) + 1), e);
+            W::SetAttribute("number", MvString::Format("%lld", (long long)SpotNumberOfKey(key)), e);
             W::SetAttribute("color", value, e);
         } else if (key == "PROD_DATE" && value.Find(':') > 0) {
             const int colon = value.Find(':');

@@ -443,8 +443,9 @@ void MvICCLutTag::SetFromText(const MvString& text)
         if (last >= Inputs && last <= Grid) {
             const MvString body = key != None ? line.Mid(int(std::strlen(kKeys[key]))) : line;
             const std::vector<double> row = ParseNumbers(body);
+            // A value no integer holds (NaN, 1e30) counts as out of range for shapeTable.
             if (!row.empty())
-                shape[last] = int64_t(row.back());
+                shape[last] = row.back() >= 0 && row.back() <= INT32_MAX ? int64_t(row.back()) : -1;
             continue;
         }
         if (last < InputCurves || !ParseIntegers(line, numbers))

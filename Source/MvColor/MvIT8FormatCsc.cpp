@@ -299,6 +299,9 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
         if (t == "numPatches" && remaining > 0) {
             declared = number(tokens[size_t(++i)]).ToInt();
         } else if (t == "PatchesColorspace" && remaining > 0) {
+            // The patches read so far are of the colour space they were read in.
+            if (deviceValues > 0)
+                MV_RAISE(FormatErr, "PSN colour space after its patches");
             colorType = number(tokens[size_t(++i)]).ToInt();
             try {
                 channels = MvColors::GetDimension(colorType);
@@ -347,6 +350,13 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
         device /= 255.0;
         device *= 100.0;
     }
+    // The measurements belong to the patches: a block of none adds no data set, one of
+    // another count than the patches read would give the chart data sets of two sizes.
+    if (acquired == 0)
+        cie = MvMatrix();
+    else if (device.GetCols() > 0 && cie.GetCols() != device.GetCols())
+        MV_RAISE(FormatErr, MvString::Format("PSN measurements of %d patches for %d patches", cie.GetCols(),
+            device.GetCols()));
     *mDevice = device;
     *mCie = cie;
 }

@@ -181,5 +181,8 @@ struct MvSourceStem {
 #define MV_RAISE(code, message) throw MvError(MvErr::code, (message), MV_SOURCE_FILE, __LINE__, 0)
 #define MV_RAISE_FLAGS(code, message, flags) \
     throw MvError(MvErr::code, (message), MV_SOURCE_FILE, __LINE__, (flags))
+// For an error whose place is fixed by name (error logs and their readers know it), not by
+// the line that raises it.
+#define MV_RAISE_AT(code, message, file, line) throw MvError(MvErr::code, (message), (file), (line), 0)
 // For a code known only at run time.
 #define MV_RAISE_CODE(codeValue, message) throw MvError((codeValue), (message), MV_SOURCE_FILE, __LINE__, 0)

@@ -2,11 +2,31 @@
 
 #include <cstdint>
 
+// Builds whose sanitizers track frees (the fuzz build defines it too). A pool keeps freed
+// blocks, which hides a pooled block's use after free from AddressSanitizer and shows
+// libFuzzer's per-input leak check unpaired allocations, so these builds keep none.
+#ifndef MV_SANITIZED_BUILD
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MV_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define MV_SANITIZED_BUILD 1
+#endif
+#endif
+#endif
+
 // A small pool of freed blocks (malloc'ed) with pseudo-random replacement. Its busy
 // counter is a try-lock that never waits: a thread that finds the pool in use bypasses it.
 class MvMemoryCacheBase {
 public:
     static constexpr int kDefaultSlots = 10;
+    // The slots of the process-wide pools; in sanitizer builds every freed block reaches
+    // the allocator at once.
+#ifdef MV_SANITIZED_BUILD
+    static constexpr int kProcessSlots = 0;
+#else
+    static constexpr int kProcessSlots = kDefaultSlots;
+#endif
 
     explicit MvMemoryCacheBase(int slotCount);
     ~MvMemoryCacheBase();
@@ -47,7 +67,7 @@ public:
     static MvMemoryCache& Instance();
 
 private:
-    MvMemoryCache() : MvMemoryCacheBase(kDefaultSlots) {}
+    MvMemoryCache() : MvMemoryCacheBase(kProcessSlots) {}
 };
 
 template <>

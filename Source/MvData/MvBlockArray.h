@@ -12,6 +12,11 @@
 template <class T>
 class MvBlockArray {
 public:
+    // The place a negative index reports, as error logs and their readers know it.
+    static constexpr const char* kSourceFile = "Source/MvData/MvBlockArray";
+    static constexpr int kWriteLine = 160;
+    static constexpr int kReadLine = 171;
+
     explicit MvBlockArray(int32_t blockSize) : mBlockSize(blockSize) {}
 
     int32_t GetCount() const { return mCount; }
@@ -20,7 +25,7 @@ public:
     T& At(int32_t i)
     {
         if (i < 0)
-            MV_RAISE(IndexError, "IndexError");
+            MV_RAISE_AT(IndexError, "IndexError", kSourceFile, kWriteLine);
         if (i >= mCount) {
             SetSize(i + 1);
             mCount = i + 1;
@@ -31,7 +36,7 @@ public:
     const T& AtConst(int32_t i) const
     {
         if (i < 0)
-            MV_RAISE(IndexError, "IndexError");
+            MV_RAISE_AT(IndexError, "IndexError", kSourceFile, kReadLine);
         if (i >= mCount)
             return Empty();
         return const_cast<MvBlockArray*>(this)->Element(i);

@@ -18,7 +18,8 @@ PDFDoc::PDFDoc()
     ResetTable();
     mNames.Adopt(new PDFNameContext);
     if (!CheckFilterModules())
-        MV_RAISE(ObjectNotFound, "PDF stream filter modules not available");
+        MV_RAISE_AT(ObjectNotFound, "PDF stream filter modules not available", PDFErrorAt::kDocFile,
+            PDFErrorAt::kFilterModules);
 }
 
 PDFDoc::~PDFDoc() { Close(); }
@@ -135,7 +136,8 @@ bool PDFDoc::CheckName(PDFName name, bool required)
     if (mNames->Owns(name))
         return true;
     if (required)
-        MV_RAISE(GeneralErr, MvString::Format("name \"%s\" is not a name of this document", name ? name : ""));
+        MV_RAISE_AT(GeneralErr, MvString::Format("name \"%s\" is not a name of this document", name ? name : ""),
+            PDFErrorAt::kDocFile, PDFErrorAt::kCheckName);
     return false;
 }
 

@@ -366,7 +366,8 @@ MvVector PDFInfo::GetColorantValue(const MvString& name, int colorType, int sear
     }
     if (candidates.empty()) {
         if (strict)
-            MV_RAISE(NotFound, "No colour space holds the colorant " + name);
+            MV_RAISE_AT(NotFound, "No colour space holds the colorant " + name, PDFErrorAt::kInfoFile,
+                PDFErrorAt::kStrictColorant);
         return MvVector();
     }
     PDFObj chosen = candidates.front();

@@ -68,6 +68,8 @@ enum PDFErrorCode : int32_t {
 namespace PDFErrorAt {
 inline constexpr const char* kObjFile = "Source/MvPDF/PDFObj";
 inline constexpr const char* kToolsFile = "Source/MvPDF/PDFTools";
+inline constexpr const char* kDocFile = "Source/MvPDF/PDFDoc";
+inline constexpr const char* kInfoFile = "Source/MvPDF/PDFInfo";
 enum : int {
     kGetBool = 248,
     kGetInt = 264,
@@ -91,6 +93,11 @@ enum : int {
     kComponentCount = 754,
     kDecodeFilterName = 2847,
     kEncodeFilterName = 2950,
+    // In kDocFile: no stream filter modules, a key not interned in the document.
+    kFilterModules = 72,
+    kCheckName = 2984,
+    // In kInfoFile: the strict colorant lookup without a candidate.
+    kStrictColorant = 1280,
 };
 }  // namespace PDFErrorAt
 #define MV_PDF_RAISE_OBJ(code, text, line) ThrowPDFError((code), (text), PDFErrorAt::kObjFile, (line))

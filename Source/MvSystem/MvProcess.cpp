@@ -23,6 +23,25 @@ std::atomic<MvProcessLauncher> gLauncher{nullptr};
 
 using Arguments = std::vector<std::string>;
 
+// A copy of the environment taken on the caller's thread: the reaping thread starts the
+// fallback later, when another thread may be changing environ (setenv is not thread-safe).
+Arguments CopyEnvironment()
+{
+    Arguments texts;
+    for (char** entry = environ; entry && *entry; ++entry)
+        texts.emplace_back(*entry);
+    return texts;
+}
+
+std::vector<char*> Pointers(Arguments& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 Arguments Copy(const MvArray<MvString>& arguments)
 {
     Arguments texts;
@@ -34,12 +53,10 @@ Arguments Copy(const MvArray<MvString>& arguments)
 // The child starts with default signal handling, no blocked signal, its own process
 // group (a terminal's Ctrl+C on this program does not reach it), the standard streams
 // of this process and no other descriptor, whether or not it was opened close-on-exec.
-int Spawn(Arguments arguments, const std::string& folder, pid_t* pid)
+int Spawn(Arguments arguments, Arguments environment, const std::string& folder, pid_t* pid)
 {
-    std::vector<char*> argv;
-    for (std::string& text : arguments)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(arguments);
+    const std::vector<char*> envp = Pointers(environment);
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_init(&attributes);
@@ -55,16 +72,16 @@ int Spawn(Arguments arguments, const std::string& folder, pid_t* pid)
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const int result = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int result = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return result;
 }
 
 // 0 or the errno of the start, written to the log.
-int StartLogged(Arguments arguments, const std::string& folder, pid_t* pid)
+int StartLogged(Arguments arguments, const Arguments& environment, const std::string& folder, pid_t* pid)
 {
-    const int result = Spawn(std::move(arguments), folder, pid);
+    const int result = Spawn(std::move(arguments), environment, folder, pid);
     if (result == 0)
         LogPrintf(0, "Process started: %u", unsigned(*pid));
     else
@@ -87,19 +104,20 @@ int SpawnDetached(const MvArray<MvString>& arguments, const MvArray<MvString>& f
 {
     const std::string where = folder.c_str();
     Arguments second = Copy(fallback);
+    Arguments environment = CopyEnvironment();
     pid_t pid = -1;
-    int result = StartLogged(Copy(arguments), where, &pid);
+    int result = StartLogged(Copy(arguments), environment, where, &pid);
     if (result != 0 && !second.empty()) {
-        result = StartLogged(second, where, &pid);
+        result = StartLogged(second, environment, where, &pid);
         second.clear();
     }
     if (result == 0) {
         // Reaps the child; when it fails and the fallback is still due, starts and reaps that.
-        std::thread([pid, where, second = std::move(second)] {
+        std::thread([pid, where, second = std::move(second), environment = std::move(environment)] {
             if (EndedWell(pid) || second.empty())
                 return;
             pid_t next = -1;
-            if (Spawn(second, where, &next) == 0)
+            if (Spawn(second, environment, where, &next) == 0)
                 EndedWell(next);
         }).detach();
     }

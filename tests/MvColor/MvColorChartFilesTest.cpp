@@ -213,7 +213,7 @@ TEST(MvColorChartFiles, WritingDispatch)
 
     for (const char* name : {"x.csv", "x.psn"}) {
         SCOPED_TRACE(name);
-        EXPECT_MV_ERROR(chart.WriteFile(FileSpecOf(dir.File(name))), MvErr::UndefProc);
+        EXPECT_MV_ERROR_AT(chart.WriteFile(FileSpecOf(dir.File(name))), MvErr::UndefProc, "ColorCharts", 1886);
         EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
     }
 
@@ -328,6 +328,12 @@ TEST(MvColorChartFiles, PsnFiles)
         {"huge measurement count", head + "numAcquiredPatches 2000000000 1 2 3\n", MvErr::FormatErr, 0, 0},
         {"more entries than announced", head + "Patches a 1 2 3 4 Patches b 1 2 3 4 Patches c 1 2 3 4\n",
             MvErr::IndexError, 0, 0},
+        // Found by fuzzing: measurements of no patches, and of another count than the patches read.
+        {"empty measurement block", head + "Patches a 255 0 0 0\nnumAcquiredPatches '", 0, 1, 0},
+        {"measurements for fewer entries", head + "Patches a 255 0 0 0\nnumAcquiredPatches 2 95 0 -2 50 60 70\n",
+            MvErr::FormatErr, 0, 0},
+        {"colour space after the patches", head + "Patches a 255 0 0 0 PatchesColorspace 11291426\n",
+            MvErr::FormatErr, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

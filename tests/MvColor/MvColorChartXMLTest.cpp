@@ -182,6 +182,24 @@ TEST(MvColorChartXML, WrittenDocumentReadsBackAndIsWellFormed)
     EXPECT_EQ(Std(r.GetPatchField(1, MvPatchField::SampleName)), "second");
 }
 
+TEST(MvColorChartXML, ExtremeSpotIndexesWriteAndReadBack)
+{
+    // Found by fuzzing: the number of the largest index overflowed on writing.
+    for (const char* key : {"SPOT_ID/2147483647", "SPOT_ID/-2147483648", "SPOT_ID/7"}) {
+        SCOPED_TRACE(key);
+        MvColorChart chart;
+        chart.AddDataSet(MvMatrix(3, 1, MvColorType::Lab), 0);
+        chart.GetInfo().SetValue(key, "Blue");
+        MvTinyXMLWriter holder;
+        chart.WriteCGATSXML(holder);
+        MvTinyXMLWriter back;
+        back.Parse(holder.ToString());
+        MvColorChart read;
+        read.ReadCGATSXML(back);
+        EXPECT_EQ(Std(read.GetInfo().GetValue(key, "absent")), "Blue");
+    }
+}
+
 TEST(MvColorChartXML, UnequalDataSetsAreRefused)
 {
     MvColorChart chart;

@@ -161,6 +161,11 @@ TEST(MvICCLutTag, TextFormRoundTrip)
     std::string bad = dump;
     bad += "\nLUT:\n9\t0\t0\t1\t1\n";
     ExpectErrorCode(MvErr::IndexError, [&] { target->SetFromText(bad.c_str()); });
+    // Header values no integer holds are out of range (found by fuzzing: "nan").
+    for (const char* header : {"Input channels:nan", "Grid size: 4.4e21\nLUT:\n"}) {
+        SCOPED_TRACE(header);
+        ExpectErrorCode(MvErr::FormatErr, [&] { target->SetFromText(header); });
+    }
     // Lines of the wrong count are skipped.
     target->SetFromText("LUT:\n0\t0\t0\t5\n");
     MvArray<int> node;

@@ -1,6 +1,9 @@
 #include "MvCore/MvMemoryCache.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "MvCore/MvString.h"
 
 #include "MvTestSupport.h"
 
@@ -57,9 +60,20 @@ TEST(MvMemoryCache, SetSlotCountEmptiesThePool)
     EXPECT_EQ(pool.GetKeptCount(), 0);
 }
 
-TEST(MvMemoryCache, ProcessPoolsStartWithTenSlots)
+TEST(MvMemoryCache, ProcessPoolsKeepNoBlocksInSanitizerBuilds)
 {
-    EXPECT_EQ(MvMemoryCache<char>::Instance().GetSlotCount(), 10);
-    EXPECT_EQ(MvMemoryCache<long>::Instance().GetSlotCount(), 10);
+    // The tests build with g++, which names its free-tracking sanitizers so.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int slots = 0;  // the sanitizers must see every free
+#else
+    const int slots = 10;
+#endif
+    EXPECT_EQ(MvMemoryCache<char>::Instance().GetSlotCount(), slots);
+    EXPECT_EQ(MvMemoryCache<long>::Instance().GetSlotCount(), slots);
     EXPECT_EQ(&MvMemoryCache<char>::Instance(), &MvMemoryCache<char>::Instance());
+    // Strings made and freed leave their blocks in the pools only where pools are kept.
+    for (int i = 1; i < 40; ++i)
+        MvString text(std::string(size_t(i), 'x').c_str());
+    EXPECT_EQ(MvMemoryCache<char>::Instance().GetKeptCount() > 0, slots > 0);
+    EXPECT_EQ(MvMemoryCache<long>::Instance().GetKeptCount() > 0, slots > 0);
 }

@@ -14,7 +14,7 @@ namespace {
 void ResetPools()
 {
     MvMemoryCache<char>::Instance().SetSlotCount(0);
-    MvMemoryCache<char>::Instance().SetSlotCount(10);
+    MvMemoryCache<char>::Instance().SetSlotCount(MvMemoryCacheBase::kProcessSlots);
 }
 
 }  // namespace
@@ -195,11 +195,14 @@ TEST(MvString, AssignSetLengthAndBuffer)
 
 TEST(MvString, NewStorageIsZeroed)
 {
-    ResetPools();
+    // A pool that keeps blocks even in sanitizer builds, so the reused block is what is read.
+    MvMemoryCache<char>::Instance().SetSlotCount(0);
+    MvMemoryCache<char>::Instance().SetSlotCount(MvMemoryCacheBase::kDefaultSlots);
     {
         MvString dirty(std::string(30, 'q').c_str());
     }  // its block goes back to the pool
     MvString s = MvString::WithReserve(28);
+    ResetPools();
     const char* bytes = s.GetBuffer();
     for (int i = 0; i + 1 < s.GetCapacity(); ++i)
         ASSERT_EQ(bytes[i], 0) << i;

@@ -59,7 +59,8 @@ TEST(PDFDoc, FreshDocument)
     EXPECT_EQ(doc->GetObject(0).GetRawKind(), pdfNull);
     EXPECT_EQ(doc->GetObject(5000).GetRawKind(), pdfNull);
     EXPECT_EQ(doc->GetObjectCount(), 1);
-    EXPECT_MV_ERROR(doc->GetObject(-1), MvErr::IndexError);
+    EXPECT_MV_ERROR_AT(doc->GetObject(-1), MvErr::IndexError, "BlockArray", 171);
+    EXPECT_MV_ERROR_AT(doc->SetObject(PDFObj(7), -1, 0), MvErr::IndexError, "BlockArray", 160);
 }
 
 TEST(PDFDoc, SetAndDeleteObjects)

@@ -23,7 +23,7 @@ TEST(PDFFilterModules, EachMissingOrSilentModuleFailsTheCheck)
         {
             PDFTestModules missing({name});
             EXPECT_FALSE(CheckFilterModules());
-            EXPECT_MV_ERROR(PDFDoc(), MvErr::ObjectNotFound);
+            EXPECT_MV_ERROR_AT(PDFDoc(), MvErr::ObjectNotFound, "PDFDoc", 72);
         }
         {
             PDFTestModules silent({}, {name});

@@ -237,7 +237,7 @@ TEST(PDFInfo, SpotColoursAndColorantValues)
     const MvVector miss = d.info.GetColorantValue("Magenta Pink", kLab, 7, false);
     EXPECT_EQ(miss.GetDim(), 0);
     EXPECT_EQ(miss.GetColorType(), 0);
-    EXPECT_MV_ERROR(d.info.GetColorantValue("Magenta Pink", kLab, 7, true), MvErr::NotFound);
+    EXPECT_MV_ERROR_AT(d.info.GetColorantValue("Magenta Pink", kLab, 7, true), MvErr::NotFound, "PDFInfo", 1280);
 }
 
 TEST(PDFInfo, PrintingOrderMerges)

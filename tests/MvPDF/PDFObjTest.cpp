@@ -277,7 +277,7 @@ TEST(PDFAccessors, KeysMustBelongToTheValuesDocument)
     const PDFName fooOfB = b->Intern("Foo", 3);
     EXPECT_EQ(d.GetDictInt(fooOfA, 0), 1);
     EXPECT_EQ(d.GetDictEntry(pdfName_Type).GetName(), a->Intern("X", 1));
-    EXPECT_MV_ERROR(d.GetDictEntry(fooOfB), MvErr::GeneralErr);
+    EXPECT_MV_ERROR_AT(d.GetDictEntry(fooOfB), MvErr::GeneralErr, "PDFDoc", 2984);
     EXPECT_MV_ERROR(d.SetDictEntry(fooOfB, PDFObj(2)), MvErr::GeneralErr);
     const PDFObj memory = PDFObj::MakeDict(0, true);  // no document: no check
     memory.SetDictEntry(fooOfB, PDFObj(1));

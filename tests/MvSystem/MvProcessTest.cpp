@@ -95,6 +95,21 @@ TEST(MvProcess, FallbackRunsWhenTheFirstProgramFails)
     }
 }
 
+TEST(MvProcess, FallbackGetsTheEnvironmentOfTheCall)
+{
+    // The fallback starts on the reaping thread once the first program has ended; a
+    // variable changed in between must not reach it.
+    MvTempDir dir;
+    ASSERT_EQ(setenv("MV_PROCESS_TEST", "at the call", 1), 0);
+    EXPECT_EQ(RunProcess({"sh", "-c", "sleep 0.1; exit 1"}, Folder(dir),
+                  {"sh", "-c", "echo \"$MV_PROCESS_TEST\" > env.tmp; mv env.tmp env"}),
+        0);
+    setenv("MV_PROCESS_TEST", "changed later", 1);
+    const std::string seen = WaitForFile(dir.Path() / "env");
+    unsetenv("MV_PROCESS_TEST");
+    EXPECT_EQ(seen, "at the call\n");
+}
+
 TEST(MvProcess, StartsThatFailAreErrors)
 {
     MvTempDir dir;

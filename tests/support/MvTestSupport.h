@@ -118,3 +118,23 @@ private:
             EXPECT_EQ(mvErr.GetCode(), (expectedCode)) << #body;                     \
         }                                                                            \
     } while (0)
+// The MvError body raises; a failure and an empty error when it raises none.
+template <class Body>
+MvError MvRaisedError(Body&& body, const char* text)
+{
+    try {
+        body();
+    } catch (const MvError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "expected an MvError from " << text;
+    return MvError();
+}
+// The error and the place it names (the short source name, without the Mv prefix, and line).
+#define EXPECT_MV_ERROR_AT(body, expectedCode, expectedFile, expectedLine)       \
+    do {                                                                       \
+        const MvError mvErr = MvRaisedError([&] { body; }, #body);             \
+        EXPECT_EQ(mvErr.GetCode(), (expectedCode)) << #body;                   \
+        EXPECT_STREQ(mvErr.GetFile() ? mvErr.GetFile() : "", (expectedFile)) << #body; \
+        EXPECT_EQ(mvErr.GetLine(), (expectedLine)) << #body;                   \
+    } while (0)

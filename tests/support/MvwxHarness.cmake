@@ -6,7 +6,8 @@ set(MV_GUI_ARTEFACT_DIR ${CMAKE_BINARY_DIR}/gui-artefacts)
 set(MV_LSAN_TOOLKIT ${CMAKE_CURRENT_SOURCE_DIR}/support/MvwxToolkit.supp)
 file(MAKE_DIRECTORY ${MV_GUI_HOME})
 
-add_library(MvwxTestSupport STATIC support/MvwxTestMain.cpp support/MvwxTestSupport.cpp support/MvwxTestSupport.h)
+add_library(MvwxTestSupport STATIC support/MvwxTestMain.cpp support/MvwxTestSupport.cpp support/MvwxTestSupport.h
+    support/MvVirtualDisplay.h)
 target_link_libraries(MvwxTestSupport PUBLIC MvTestSupport MvwxToolkit X11::X11 GTest::gtest)
 target_compile_definitions(MvwxTestSupport PRIVATE MV_GUI_HOME="${MV_GUI_HOME}"
     MV_GUI_ARTEFACT_DIR="${MV_GUI_ARTEFACT_DIR}" MV_LSAN_TOOLKIT_SUPPRESSIONS="${MV_LSAN_TOOLKIT}")

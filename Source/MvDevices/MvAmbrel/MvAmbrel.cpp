@@ -1,5 +1,6 @@
 #include "MvDevices/MvAmbrel/MvAmbrel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -509,8 +510,9 @@ MvMatrix MvAmbrel::ReadMeasureData(uint32_t patchCount, FDX_MeasureRequest& requ
         records[p] = FDX_DataRecord{buffer.data() + size_t(p) * info.valuesPerRecord, info.valuesPerRecord, 0};
     uint32_t count = emission ? 0 : patchCount;
     int32_t direction = 0;
-    const int32_t result =
-        FDX_GetMeasureData(records.data(), &count, &direction, emission ? 1 : patchCount, &request);
+    // Never more records than there is room for: an emission reading of no patches has none.
+    const uint32_t room = emission ? std::min<uint32_t>(1, patchCount) : patchCount;
+    const int32_t result = FDX_GetMeasureData(records.data(), &count, &direction, room, &request);
     mLastResult.code = result;
     mLastResult = CheckFdxResult(result);
     if (count > patchCount)
