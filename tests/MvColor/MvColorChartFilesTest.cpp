@@ -329,7 +329,8 @@ TEST(MvColorChartFiles, PsnFiles)
         {"more entries than announced", head + "Patches a 1 2 3 4 Patches b 1 2 3 4 Patches c 1 2 3 4\n",
             MvErr::IndexError, 0, 0},
         // Found by fuzzing: measurements of no patches, and of another count than the patches read.
-        {"empty measurement block", head + "Patches a 255 0 0 0\nnumAcquiredPatches '", 0, 1, 0},
+        {"empty measurement block", "numPatches 1 PatchesColorspace 1129142603\nPatches a 255 0 0 0\nnumAcquiredPatches '",
+            0, 1, 0},
         {"measurements for fewer entries", head + "Patches a 255 0 0 0\nnumAcquiredPatches 2 95 0 -2 50 60 70\n",
             MvErr::FormatErr, 0, 0},
         {"colour space after the patches", head + "Patches a 255 0 0 0 PatchesColorspace 11291426\n",
