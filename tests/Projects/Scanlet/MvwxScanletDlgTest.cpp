@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filedlg.h>
+
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
 #include "MvLanguage/MvLanguage.h"
@@ -72,6 +74,41 @@ TEST_F(ScanletDlgTest, CloseBoxAndExitAskTheLibraryAndOnly1101Closes)
     // Geometry saved on the way.
     EXPECT_NE(StoredSetting(key.c_str()), "<missing>");
     window = nullptr;
+}
+
+MvwxChooserChoice gChosen;
+MvwxChooserChoice ReadChosen(wxDialog*) { return gChosen; }
+
+TEST_F(ScanletDlgTest, ChoosersTheLibraryAddressesToTheWindowOpenOnItAndAnswerTheRequester)
+{
+    const MvwxChooserReader old = MvwxSetChooserReader(ReadChosen);
+    struct Case {
+        int32_t id;
+        int answer;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {1008, wxID_OK, {"1006 77 1 0 /tmp/Chart.txt"}},
+        {1007, wxID_OK, {"1006 77 1 0 /tmp/Chart.txt"}},
+        {1008, wxID_CANCEL, {"1006 77 0 0 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        DialogStandIn().Reset();
+        gChosen = MvwxChooserChoice();
+        gChosen.paths.Add("/tmp/Chart.txt");
+        int shown = 0;
+        InspectModal<wxFileDialog> look([&](wxFileDialog* chooser) {
+            ++shown;
+            EXPECT_EQ(chooser->GetParent(), window);
+            EXPECT_EQ(chooser->HasFlag(wxFD_SAVE), c.id == 1007);
+            return c.answer;
+        });
+        wxTEST_DIALOG(FromLibrary(c.id, 77, "Open reference chart\t*.txt\tCGATS (*.txt)|*.txt\t/tmp"), look);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(Sent(), c.sent);
+    }
+    MvwxSetChooserReader(old);
 }
 
 TEST_F(ScanletDlgTest, MenuCommandsBecomeMessages)
