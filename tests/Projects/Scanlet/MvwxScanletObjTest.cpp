@@ -368,11 +368,20 @@ TEST_F(ScanletObjTest, PatchPaneTakesReferenceAndMeasuredData)
     // writes them: white and black.
     const std::string white = "00007F4300007F4300007F430000003F0000803F0000003F";
     const std::string black = "0000000000000000000000000000003F000000000000003F";
+    // The reference alone is not measured data: the grid waits for 3011 and its layout.
     FromLibrary(3031, -2, white + black);
+    EXPECT_EQ(pane->MvwxColorPatchesPane::GetPatchCount(), 0);
+    FromLibrary(3011, -2, white + white);
     EXPECT_EQ(pane->GetPatchCount(), 2);
     EXPECT_EQ(pane->GetColumnCount(), 2);
-    FromLibrary(3011, 1, white + white);
-    EXPECT_EQ(pane->GetPatchCount(), 2);
+    FromLibrary(3011, -1, white + white); // its own layout, one patch a row
+    EXPECT_EQ(pane->GetColumnCount(), 1);
+    FromLibrary(3011, -2, white + white);
+    // A reference of another count leaves the measured data as it is.
+    FromLibrary(3031, -3, white + black + black);
+    EXPECT_EQ(pane->MvwxColorPatchesPane::GetPatchCount(), 2);
+    EXPECT_EQ(pane->GetSecondCount(), 3);
+    FromLibrary(3011, -2, white + white);
     wxColour first;
     wxColour second;
     pane->GetPatchColour(1, &first);
@@ -384,6 +393,55 @@ TEST_F(ScanletObjTest, PatchPaneTakesReferenceAndMeasuredData)
     EXPECT_EQ(Text(window, ID_SC_INFO_TEXT), "chart.txt, 2 patches");
     FromLibrary(3012, -1, "NoSpace");
     EXPECT_EQ(Text(window, ID_SC_INFO_TEXT), "chart.txt, 2 patches");
+}
+
+// A new reading at the bottom of a long chart keeps the view where the user scrolled it,
+// so the next click lands on the patch under the pointer.
+TEST_F(ScanletObjTest, MeasuredDataKeepsTheScrolledView)
+{
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
+    ASSERT_NE(pane, nullptr);
+    std::string chart;
+    for (int i = 0; i < 1617; ++i)
+        chart += "00007F4300007F4300007F430000003F0000803F0000003F";
+    FromLibrary(3031, -41, chart);
+    FromLibrary(3011, -41, chart);
+    pane->Scroll(0, 1000);
+    int x = 0;
+    int bottom = 0;
+    pane->GetViewStart(&x, &bottom);
+    ASSERT_GT(bottom, 0);
+    for (int reading = 0; reading < 3; ++reading) {
+        FromLibrary(3011, -41, chart);
+        int y = 0;
+        pane->GetViewStart(&x, &y);
+        EXPECT_EQ(y, bottom) << reading;
+    }
+}
+
+// 3013 with Param2 -1: selection mode 3 lets a click pick (and measure) a patch, 0 does not.
+TEST_F(ScanletObjTest, SelectionModeDecidesWhetherClicksPickPatches)
+{
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
+    ASSERT_NE(pane, nullptr);
+    const std::string white = "00007F4300007F4300007F430000003F0000803F0000003F";
+    FromLibrary(3031, -2, white + white);
+    FromLibrary(3011, -2, white + white);
+    const auto click = [&] {
+        DialogStandIn().Reset();
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(pane->GetClientSize().x > 0 ? wxPoint(pane->GetClientSize().x / 2, pane->GetClientSize().y / 2) : wxPoint());
+        down.SetEventObject(pane);
+        pane->ProcessWindowEvent(down);
+        return Sent();
+    };
+    const std::vector<std::string> picked = click();
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[1].rfind("4605 4711 ", 0), 0u) << picked[1];
+    FromLibrary(3013, 0, "", -1);
+    EXPECT_EQ(click(), std::vector<std::string>{});
+    FromLibrary(3013, 1, "", -1);
+    EXPECT_EQ(click(), picked);
 }
 
 // The 4611 for a device name: a wizard where the factory has one, a replaced one on the
