@@ -419,6 +419,36 @@ TEST_F(ScanletObjTest, MeasuredDataKeepsTheScrolledView)
     }
 }
 
+// The wheel stops where the last row of a chart of big patches is in view.
+TEST_F(ScanletObjTest, WheelScrollingStopsAtTheLastRow)
+{
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
+    ASSERT_NE(pane, nullptr);
+    std::string chart;
+    for (int i = 0; i < 12; ++i)
+        chart += "00007F4300007F4300007F430000003F0000803F0000003F";
+    FromLibrary(3031, -4, chart);
+    FromLibrary(3011, -4, chart);
+    for (int turn = 0; turn < 20; ++turn) {
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        wheel.SetEventObject(pane);
+        pane->ProcessWindowEvent(wheel);
+    }
+    int x = 0;
+    int y = 0;
+    int ux = 0;
+    int uy = 0;
+    pane->GetViewStart(&x, &y);
+    pane->GetScrollPixelsPerUnit(&ux, &uy);
+    ASSERT_GT(uy, 0);
+    const int rest = pane->GetVirtualSize().y - pane->GetClientSize().y;
+    ASSERT_GT(rest, 0) << "the three rows fit";
+    EXPECT_EQ(y, (rest + uy - 1) / uy);
+}
+
 // 3013 with Param2 -1: selection mode 3 lets a click pick (and measure) a patch, 0 does not.
 TEST_F(ScanletObjTest, SelectionModeDecidesWhetherClicksPickPatches)
 {
