@@ -10,6 +10,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvMeasurementChart.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvMatrix.h"
@@ -19,6 +20,7 @@
 #include "MvTools/MvModuleMgr.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexCore.h"
+#include "QuorvexFiles.h"
 #include "QuorvexMonitor.h"
 
 namespace {
@@ -30,6 +32,18 @@ constexpr int64_t kStatusClosed = 403;
 constexpr int64_t kStatusFound = 409;
 constexpr int64_t kBoxError = -1002;
 constexpr int64_t kBoxWarning = -1001;
+
+// Messages of the measuring program's menus and status line.
+constexpr int32_t kCommandLine = 1113;    // the program path and its arguments, one a line
+constexpr int32_t kQuestion3 = 1025;      // Yes/No/Cancel question, Cancel the default
+constexpr int32_t kPredefined = 2312;     // Open Predefined entries; the chosen one
+constexpr int32_t kRecentChosen = 4370;   // Param = index into the recent files
+constexpr int32_t kRecentCleared = 4390;  // empties the Open Recent submenu
+constexpr int32_t kRecentEntry = 4391;    // one entry, Param its index, newest last
+constexpr int32_t kRecentClear = 4392;    // the user clears the list
+constexpr int32_t kStatusText = 4607;     // Param 1: the text for the status line
+constexpr int32_t kMenuState = 8112;      // Param 0: Save enabled by Param2
+constexpr int32_t kDeleteEntries = 2317;  // the overview's Delete with the chosen ids
 
 constexpr const char* kOpenRequest = "Open reference chart\t*.txt\tCGATS "
                                      "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\t";
@@ -49,6 +63,7 @@ struct Entry {
     MvColorChart chart;
     int patches = 0;
     std::string kind = "Reflectance";
+    std::string transferredTo; // the file this session's Transfer wrote, empty before
 
     // The seven lines of an overview entry: id, date, parts C, A, D, B, state.
     std::string Text() const
@@ -110,8 +125,36 @@ public:
             for (size_t i = 0; i < mDevices.size(); ++i)
                 c.Send({QvId::DeviceEntry, mMain, i, 0, mDevices[i]});
             c.Send({QvId::DeviceListDone, mMain, 0, 0, {}});
+            SendRecent(c);
+            SendPredefined(c);
             c.Send({QvId::ScanletShow, 0, 0, 0, {}});
             break;
+        case kCommandLine: {
+            // The first line is the program; every argument names a chart, the last one stays.
+            std::istringstream lines(m.text);
+            std::string line;
+            std::getline(lines, line);
+            while (std::getline(lines, line))
+                if (!line.empty())
+                    OpenReference(line, c);
+            break;
+        }
+        case kRecentChosen: {
+            const std::vector<std::string> recent = QvRecentFiles(c);
+            if (m.param < recent.size())
+                OpenReference(recent[m.param], c);
+            break;
+        }
+        case kRecentClear:
+            QvForgetRecent(c);
+            SendRecent(c);
+            break;
+        case kPredefined: {
+            const std::vector<std::string> charts = QvPredefinedCharts();
+            if (m.param < charts.size() && OpenReference(charts[m.param], c))
+                c.Send({kPredefined, mMain, m.param, 0, {}});
+            break;
+        }
         case QvId::SelectDevice:
             if (p >= 0)
                 SelectDevice(p, c);
@@ -126,19 +169,17 @@ public:
             if (!m.text.empty())
                 OpenReference(m.text, c);
             else
-                c.Ask({QvId::SelectLoadFile, mMain, 0, 0, kOpenRequest + Documents()},
-                    [this](const QvMessage& answer, QvContext& context) {
-                        if (answer.param == 1 && !answer.text.empty())
-                            OpenReference(answer.text, context);
-                    });
+                AskForChart(Documents(), c);
             break;
         case QvId::MeasurePatch:
             Measure(p, c);
             break;
         case QvId::ScanletCommand:
             if (m.text == "TransferData") {
-                for (const Entry& e : mEntries)
+                for (Entry& e : mEntries)
                     Transfer(e, c);
+            } else if (m.text == "OpenCharts") {
+                AskForChart(ChartsFolder(c), c);
             } else if (m.text == "ShowData") {
                 c.Ask({QvId::ShowOverview, mMain, 0, 0, {}}, [](const QvMessage&, QvContext&) {});
             }
@@ -150,7 +191,7 @@ public:
             if (m.param == 0) {
                 std::istringstream ids(m.text);
                 for (int id; ids >> id;)
-                    for (const Entry& e : mEntries)
+                    for (Entry& e : mEntries)
                         if (e.id == id)
                             Transfer(e, c);
                 if (m.param2 == 1)
@@ -161,13 +202,12 @@ public:
             c.Ask({QvId::SelectSaveFile, mMain, 0, 0, kSaveRequest + Documents()},
                 [this](const QvMessage& answer, QvContext& context) {
                     if (answer.param == 1 && !answer.text.empty())
-                        SaveAs(answer.text, context);
+                        SaveAs(answer.text, static_cast<int>(answer.param2), context);
                 });
             break;
         case QvId::Quit:
-            // Its exit routine unloads this library: the window closes after the call.
             if (mMain)
-                c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+                AskBeforeClosing(c);
             break;
         case QvId::CloseWindow:
             if (m.target != 0)
@@ -258,6 +298,7 @@ private:
         } catch (const MvError&) {
             serial[0] = 0;
         }
+        mSerial = serial;
         c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
         SendConditions(c);
     }
@@ -302,7 +343,8 @@ private:
             if (current < 0 || current >= static_cast<int>(names.size()))
                 current = 0;
         }
-        c.Send({QvId::Condition, mMain, QvSigned(current), 0, current < 0 ? std::string() : names[current]});
+        mConditionName = current < 0 ? std::string() : names[current];
+        c.Send({QvId::Condition, mMain, QvSigned(current), 0, mConditionName});
     }
 
     // The user's condition, set on the connected instrument.
@@ -314,6 +356,9 @@ private:
         char answer[64] = {};
         try {
             mDevice->GetInfo("SetMeasurementCondition", data.c_str(), answer, sizeof answer);
+            const std::vector<std::string> names = ConditionNames();
+            if (index < static_cast<int>(names.size()))
+                mConditionName = names[index];
         } catch (const MvError& e) {
             Status(c, kBoxError, ErrorText(e));
         }
@@ -332,13 +377,57 @@ private:
         Status(c, kStatusClosed);
     }
 
-    void OpenReference(const std::string& path, QvContext& c)
+    // The chooser for a reference chart, opened in the folder.
+    void AskForChart(const std::string& folder, QvContext& c)
+    {
+        c.Ask({QvId::SelectLoadFile, mMain, 0, 0, kOpenRequest + folder},
+            [this](const QvMessage& answer, QvContext& context) {
+                if (answer.param == 1 && !answer.text.empty())
+                    OpenReference(answer.text, context);
+            });
+    }
+
+    // The user's folder of charts, made on first use.
+    std::string ChartsFolder(QvContext& c)
+    {
+        const std::string folder = Documents() + "/Quorvex/Charts";
+        try {
+            MvFileSpec dir;
+            dir.SetPath(folder.c_str());
+            CreateDirs(dir, true);
+        } catch (const MvError& e) {
+            c.Log("# charts folder: " + ErrorText(e));
+        }
+        return folder;
+    }
+
+    // Open Recent, newest at the top: 4390 empties it, each 4391 goes to the top.
+    void SendRecent(QvContext& c)
+    {
+        const std::vector<std::string> recent = QvRecentFiles(c);
+        c.Send({kRecentCleared, mMain, 0, 0, {}});
+        for (size_t i = recent.size(); i-- > 0;)
+            c.Send({kRecentEntry, mMain, i, 0, recent[i]});
+    }
+
+    // Open Predefined: the charts of the installed colour packages by file name.
+    void SendPredefined(QvContext& c)
+    {
+        c.Send({kPredefined, mMain, QvSigned(-1), 0, {}});
+        const std::vector<std::string> charts = QvPredefinedCharts();
+        for (size_t i = 0; i < charts.size(); ++i) {
+            const size_t slash = charts[i].find_last_of('/');
+            c.Send({kPredefined, mMain, i, i, slash == std::string::npos ? charts[i] : charts[i].substr(slash + 1)});
+        }
+    }
+
+    bool OpenReference(const std::string& path, QvContext& c)
     {
         MvColorChart chart;
         std::string error;
         if (!QvReadChart(path, chart, error)) {
             c.Send({QvId::ShowError, 0, 0, 0, error});
-            return;
+            return false;
         }
         const int n = QvPatchCount(chart);
         MvMatrix values = chart.GetDataSetByType(MvColorType::DeviceClass);
@@ -346,7 +435,7 @@ private:
             values = chart.GetDataSetByType(MvColorType::CIEClass);
         if (n == 0 || values.GetCols() != n) {
             c.Send({QvId::ShowError, 0, 0, 0, "The chart holds no patch values to measure"});
-            return;
+            return false;
         }
         mReference = chart;
         mValues = values;
@@ -360,9 +449,14 @@ private:
         mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
+        // Nothing measured yet: the measured half shows the reference too.
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
         ToolButtons(c);
+        QvRememberRecent(c, path);
+        SendRecent(c);
+        return true;
     }
 
     // Message 3, selector 2313: bit 0 delete, bit 1 add, bits 3 and 4 transfer, bit 5
@@ -372,6 +466,7 @@ private:
         const bool measured = !mEntries.empty();
         const uint64_t bits = (measured ? 1u : 0u) | (mReadings.empty() ? 0u : 2u) | (measured ? 0x18u : 0u) | 0x20u;
         c.Send({QvId::SupportsCommand, mMain, 2313, bits, {}});
+        c.Send({kMenuState, mMain, 0, measured ? 1u : 0u, {}});
     }
 
     void Measure(int patch, QvContext& c)
@@ -408,7 +503,7 @@ private:
             Status(c, kBoxError, ErrorText(e));
             return;
         }
-        c.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
             Complete(c);
     }
@@ -448,7 +543,7 @@ private:
         e.reference = mReferenceName;
         e.device = mDeviceName;
         e.patches = n;
-        e.chart = MvColorChart(mValues, measured, &mReference.GetInfo());
+        e.chart = MeasurementChart(measured, c);
         mEntries.push_back(std::move(e));
         mReadings.assign(n, std::nullopt);
         mMeasuredHex = mReferenceHex;
@@ -464,35 +559,103 @@ private:
         ToolButtons(c);
     }
 
-    void Transfer(const Entry& e, QvContext& c)
+    // The readings with the reference's device values, Lab computed from the spectra by the
+    // colour library, and a header naming the instrument, its serial number, the time and
+    // the measurement condition.
+    MvColorChart MeasurementChart(const MvMatrix& measured, QvContext& c)
+    {
+        MvMeasurementHeader header;
+        header.originator = "Scanlet";
+        header.instrument = mDeviceName.c_str();
+        header.serialNumber = mSerial.c_str();
+        header.condition = mConditionName.c_str();
+        header.measured = GetLocalDate();
+        try {
+            return MakeMeasurementChart(mValues, measured, &mReference.GetInfo(), header);
+        } catch (const MvError& e) {
+            c.Log("# measurement chart: " + ErrorText(e));
+            return MvColorChart(mValues, measured, &mReference.GetInfo());
+        }
+    }
+
+    // A new file for each entry, numbered past every file the folder holds already; a
+    // second Transfer of the same entry in this session writes its own file again.
+    void Transfer(Entry& e, QvContext& c)
     {
         const std::string folder = Documents() + "/Quorvex/Transfer";
         try {
             MvFileSpec dir;
             dir.SetPath(folder.c_str());
             CreateDirs(dir, true);
+            std::string path = e.transferredTo;
+            for (int n = e.id; path.empty(); ++n) {
+                const std::string name = folder + "/Measurement-" + std::to_string(n) + ".txt";
+                MvFileSpec candidate;
+                candidate.SetPath(name.c_str());
+                if (!FileExists(candidate))
+                    path = name;
+            }
             MvFileSpec file;
-            file.SetPath((folder + "/Measurement-" + std::to_string(e.id) + ".txt").c_str());
+            file.SetPath(path.c_str());
             e.chart.WriteFile(file);
-            c.Log("# transferred " + std::string(file.GetPath().c_str()));
+            e.transferredTo = path;
+            c.Log("# transferred " + path);
+            c.Send({kStatusText, mMain, 1, 0, "Transferred to " + path});
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, ErrorText(error)});
         }
     }
 
-    void SaveAs(const std::string& path, QvContext& c)
+    // Filter 1 of the chooser is CGATS XML, 0 CGATS text; the name gets the filter's
+    // extension when it has neither.
+    void SaveAs(std::string path, int filter, QvContext& c)
     {
         if (mEntries.empty()) {
             c.Send({QvId::ShowError, 0, 0, 0, "Nothing has been measured yet"});
             return;
         }
+        const auto endsWith = [&path](const char* tail) {
+            const size_t n = std::strlen(tail);
+            return path.size() >= n && MvString(path.substr(path.size() - n).c_str()).CompareNoCase(tail) == 0;
+        };
+        if (!endsWith(".txt") && !endsWith(".xml"))
+            path += filter == 1 ? ".xml" : ".txt";
         try {
             MvFileSpec file;
             file.SetPath(path.c_str());
             mEntries.back().chart.WriteFile(file);
+            c.Send({kStatusText, mMain, 1, 0, "Saved to " + path});
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, ErrorText(error)});
         }
+    }
+
+    // Closing keeps the work: with measurements not transferred, or a chart half
+    // measured, the user chooses first (Transfer, Discard, Cancel).
+    void AskBeforeClosing(QvContext& c)
+    {
+        const bool untransferred = std::any_of(
+            mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.transferredTo.empty(); });
+        const bool measuring
+            = std::any_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); });
+        if (!untransferred && !measuring) {
+            c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+            return;
+        }
+        const std::string text = measuring
+            ? "A chart is being measured and its readings are not transferred. Transfer the finished measurements before closing?"
+            : "Measurements have not been transferred. Transfer them before closing?";
+        c.Ask({kQuestion3, mMain, 0, 0, text + "\tScanlet\tTransfer|Discard|Cancel"},
+            [this](const QvMessage& answer, QvContext& context) {
+                const int64_t choice = static_cast<int32_t>(answer.param);
+                if (choice < 0)
+                    return; // Cancel: the program keeps running
+                if (choice == 1)
+                    for (Entry& e : mEntries)
+                        if (e.transferredTo.empty())
+                            Transfer(e, context);
+                context.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+            });
     }
 
     // Monitor measuring: the instrument in emission mode while the dialog is open.
@@ -550,6 +713,8 @@ private:
     std::vector<std::string> mDevices;
     MvMeasDevice* mDevice = nullptr;
     std::string mDeviceName;
+    std::string mSerial;
+    std::string mConditionName;
     bool mOpen = false;
     bool mScan = false;
     uint64_t mMain = 0;
