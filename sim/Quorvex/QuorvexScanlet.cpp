@@ -1,6 +1,7 @@
 // The default mode for the measuring program: devices from the plug-ins beside the
 // program, a reference chart, patch and row measurements and their transfer as files.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvEmission.h"
 #include "MvColor/MvMeasurementChart.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
@@ -22,6 +24,7 @@
 #include "QuorvexCore.h"
 #include "QuorvexFiles.h"
 #include "QuorvexMonitor.h"
+#include "QuorvexProfiles.h"
 
 namespace {
 
@@ -44,6 +47,22 @@ constexpr int32_t kRecentClear = 4392;    // the user clears the list
 constexpr int32_t kStatusText = 4607;     // Param 1: the text for the status line
 constexpr int32_t kMenuState = 8112;      // Param 0: Save enabled by Param2
 constexpr int32_t kDeleteEntries = 2317;  // the overview's Delete with the chosen ids
+constexpr int32_t kAskYesNo = 1003;
+constexpr int32_t kPatchText = 3012;      // Param 0 patch name, 2 colour type, 4 reference
+constexpr int32_t kEvaluationProfile = 8113;
+constexpr int32_t kProfileEntry = 8114;   // Param -1 empties the list, else one path
+constexpr int32_t kAmbientMode = 10450;   // the menu's and the library's ambient light mode
+constexpr int32_t kAmbientButton = 10451; // Param 0 enables the measure button
+constexpr int32_t kAmbientMeasure = 10452;
+constexpr int32_t kAmbientKelvin = 10453;
+constexpr int32_t kAmbientLux = 10454;
+constexpr int32_t kAmbientXYZ = 10455;
+constexpr int32_t kAmbientSpectrum = 10458;
+// Param2 of 3013: -2 opens (Param 0) or closes (1) the colour entry, 1 its current
+// patch, 3 a typed value.
+constexpr int64_t kEntryDialog = -2;
+constexpr int64_t kEntryCurrent = 1;
+constexpr int64_t kEntryValue = 3;
 
 constexpr const char* kOpenRequest = "Open reference chart\t*.txt\tCGATS "
                                      "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\t";
@@ -92,6 +111,8 @@ public:
                 mDevices.push_back(name.c_str());
         }
         c.Log("# plug-ins: " + std::to_string(mDevices.size()) + " devices");
+        // The profile list lives as long as the library: read while it starts.
+        mProfiles = QvInstalledProfiles(0);
     }
 
     ~Scanlet() override
@@ -127,6 +148,9 @@ public:
             c.Send({QvId::DeviceListDone, mMain, 0, 0, {}});
             SendRecent(c);
             SendPredefined(c);
+            SendProfiles(c);
+            ToolButtons(c);
+            AmbientState(c);
             c.Send({QvId::ScanletShow, 0, 0, 0, {}});
             break;
         case kCommandLine: {
@@ -174,12 +198,36 @@ public:
         case QvId::MeasurePatch:
             Measure(p, c);
             break;
+        case QvId::PatchCommand:
+            if (static_cast<int32_t>(m.param2) == kEntryValue)
+                EnterValue(p, m.text, c);
+            break;
+        case kAmbientMode:
+            SetAmbient(true, c);
+            break;
+        case kAmbientMeasure:
+            MeasureAmbient(c);
+            break;
+        case kEvaluationProfile:
+            mEvaluationProfile = m.text;
+            c.Send({kEvaluationProfile, mMain, 0, 0, mEvaluationProfile});
+            break;
+        case kDeleteEntries:
+            AskToDelete(m.text, true, c);
+            break;
         case QvId::ScanletCommand:
             if (m.text == "TransferData") {
                 for (Entry& e : mEntries)
                     Transfer(e, c);
             } else if (m.text == "OpenCharts") {
                 AskForChart(ChartsFolder(c), c);
+            } else if (m.text == "AddDataEntry") {
+                OpenColorEntry(c);
+            } else if (m.text == "ClearData") {
+                if (!mEntries.empty())
+                    AskToDelete(std::to_string(mEntries.back().id), false, c);
+            } else if (m.text == "SetMode") {
+                SetAmbient(p == 2, c);
             } else if (m.text == "ShowData") {
                 c.Ask({QvId::ShowOverview, mMain, 0, 0, {}}, [](const QvMessage&, QvContext&) {});
             }
@@ -301,6 +349,7 @@ private:
         mSerial = serial;
         c.Send({QvId::SerialNumber, mMain, 0, 0, serial});
         SendConditions(c);
+        AmbientState(c);
     }
 
     // The connected instrument's measurement conditions, tab-separated as the device
@@ -374,7 +423,9 @@ private:
             }
         }
         mOpen = false;
+        mAmbient = false;
         Status(c, kStatusClosed);
+        AmbientState(c);
     }
 
     // The chooser for a reference chart, opened in the folder.
@@ -445,6 +496,7 @@ private:
         const size_t slash = path.find_last_of('/');
         mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
         mReadings.assign(n, std::nullopt);
+        mEntryDevice.clear();
         mReferenceHex = QvPatchHex(referenceLab);
         mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
@@ -541,12 +593,13 @@ private:
         e.id = ++mLastEntry;
         e.date = GetLocalDate().ToString().c_str();
         e.reference = mReferenceName;
-        e.device = mDeviceName;
+        e.device = mEntryDevice.empty() ? mDeviceName : mEntryDevice;
         e.patches = n;
         e.chart = MeasurementChart(measured, c);
         mEntries.push_back(std::move(e));
         mReadings.assign(n, std::nullopt);
         mMeasuredHex = mReferenceHex;
+        mEntryDevice.clear();
         SendEntries(c);
     }
 
@@ -559,6 +612,175 @@ private:
         ToolButtons(c);
     }
 
+    // Manual colour entry for the chart shown: one Lab value after the other, in patch order.
+    void OpenColorEntry(QvContext& c)
+    {
+        if (mReadings.empty()) {
+            Status(c, kBoxWarning, "Load a reference chart first");
+            return;
+        }
+        c.Send({QvId::PatchCommand, mMain, 0, QvSigned(kEntryDialog), {}});
+        c.Send({kPatchText, mMain, 2, 0, MvColors::GetColorTypeName(MvColorType::Lab).c_str()});
+        ShowEntryPatch(NextUnread(0), c);
+    }
+
+    int NextUnread(int from) const
+    {
+        const int n = static_cast<int>(mReadings.size());
+        for (int i = 0; i < n; ++i)
+            if (!mReadings[(from + i) % n])
+                return (from + i) % n;
+        return n;
+    }
+
+    // The current patch of the entry: its index, name and reference values.
+    void ShowEntryPatch(int patch, QvContext& c)
+    {
+        c.Send({QvId::PatchCommand, mMain, QvSigned(patch), QvSigned(kEntryCurrent), {}});
+        if (patch >= static_cast<int>(mReadings.size()))
+            return;
+        MvString name = mReference.GetPatchField(MvPatchField::SampleName, patch);
+        if (name.IsEmpty())
+            name = mReference.GetPatchField(MvPatchField::SampleId, patch);
+        c.Send({kPatchText, mMain, 0, 0, name.IsEmpty() ? std::to_string(patch + 1) : name.c_str()});
+        const MvVector values = mValues.GetColumn(patch);
+        c.Send({kPatchText, mMain, 4, 0,
+            std::string(values.ToString("%3.1f ").c_str()) + " (" + MvColors::GetColorTypeName(values.GetColorType()).c_str() + ")"});
+    }
+
+    // A typed Lab value as the patch's reading; a text that is no Lab value is said so.
+    void EnterValue(int patch, const std::string& text, QvContext& c)
+    {
+        if (patch < 0 || patch >= static_cast<int>(mReadings.size()))
+            return;
+        const MvVector lab = MvColors::ColorFromString(MvColorType::Lab, text.c_str(), false);
+        if (lab.GetDim() != 3) {
+            Status(c, kBoxWarning, "Enter L*, a* and b* as three numbers, e.g. 50 0 0");
+            return;
+        }
+        if (mEntryDevice.empty())
+            mEntryDevice = "Manual entry";
+        Keep(patch, lab);
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+        const int next = NextUnread(patch + 1);
+        if (next < static_cast<int>(mReadings.size())) {
+            ShowEntryPatch(next, c);
+            return;
+        }
+        c.Send({QvId::PatchCommand, mMain, 1, QvSigned(kEntryDialog), {}});
+        Complete(c);
+    }
+
+    // The overview's or the panel's Delete: the user confirms first.
+    void AskToDelete(const std::string& ids, bool overview, QvContext& c)
+    {
+        std::vector<int> chosen;
+        std::istringstream in(ids);
+        for (int id; in >> id;)
+            chosen.push_back(id);
+        if (chosen.empty())
+            return;
+        const std::string text = chosen.size() == 1 ? "Delete measurement " + std::to_string(chosen[0]) + "?"
+                                                    : "Delete the " + std::to_string(chosen.size()) + " chosen measurements?";
+        const auto remove = [this, chosen](const QvMessage& answer, QvContext& context) {
+            if (static_cast<int32_t>(answer.param) != 1)
+                return;
+            mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
+                               [&](const Entry& e) { return std::find(chosen.begin(), chosen.end(), e.id) != chosen.end(); }),
+                mEntries.end());
+            SendEntries(context);
+        };
+        // The overview asks with its own question (2317); the panel with a yes/no box.
+        c.Ask({overview ? kDeleteEntries : kAskYesNo, mMain, 0, 0, text}, remove);
+    }
+
+    // The installed profiles for the evaluation-profile button, the button enabled.
+    void SendProfiles(QvContext& c)
+    {
+        c.Send({kProfileEntry, mMain, QvSigned(-1), 0, {}});
+        for (const std::string& path : mProfiles)
+            c.Send({kProfileEntry, mMain, 0, 0, path});
+        c.Send({QvId::SupportsCommand, mMain, kProfileEntry, 0, mProfiles.empty() ? "0" : "1"});
+    }
+
+    bool CanMeasureAmbient()
+    {
+        if (!mDevice || !mOpen)
+            return false;
+        char answer[8] = {};
+        try {
+            mDevice->GetInfo("SupportsMode", std::to_string(kMvModeAmbient).c_str(), answer, sizeof answer);
+        } catch (const MvError&) {
+            return false;
+        }
+        return std::strcmp(answer, "1") == 0;
+    }
+
+    // The lamp button and the Measure Mode items: shown and enabled as the instrument can.
+    void AmbientState(QvContext& c)
+    {
+        const bool can = CanMeasureAmbient();
+        // Selector 10450: bit 0 shows the lamp, bit 1 enables it and the measure button,
+        // bits 2 and 3 show and enable Transmit.
+        c.Send({QvId::SupportsCommand, mMain, kAmbientMode, can ? 0x0Fu : 0u, {}});
+        c.Send({kMenuState, mMain, 1, can ? 1u : 0u, {}});
+    }
+
+    // Ambient light on the connected instrument (mode 4), or back to reflectance.
+    void SetAmbient(bool on, QvContext& c)
+    {
+        if (on && !CanMeasureAmbient()) {
+            Status(c, kBoxWarning, mOpen ? "The connected instrument cannot measure ambient light"
+                                         : "Connect an instrument that measures ambient light first");
+            c.Send({QvId::ScanletStart, mMain, 0, 0, {}});
+            return;
+        }
+        if (mDevice && mOpen) {
+            try {
+                mDevice->SetMode(on ? kMvModeAmbient : (mScan ? kMvModeReflectanceScan : kMvModeReflectance));
+            } catch (const MvError& e) {
+                Status(c, kBoxError, ErrorText(e));
+                return;
+            }
+        }
+        mAmbient = on;
+        if (!on) {
+            c.Send({QvId::ScanletStart, mMain, 0, 0, {}});
+            return;
+        }
+        if (!mAmbientId)
+            mAmbientId = c.NewId();
+        c.Send({kAmbientMode, mMain, mAmbientId, 0, {}});
+        c.Send({kAmbientButton, mAmbientId, 0, 0, {}});
+    }
+
+    // One reading of the room's light (the simulated instruments see D50); the values the
+    // ambient page shows, computed by the colour library.
+    void MeasureAmbient(QvContext& c)
+    {
+        if (!mAmbient || !mDevice || !mOpen)
+            return;
+        MvVector reading;
+        try {
+            mDevice->Measure(MvColors::XYZWhiteD50());
+            mDevice->GetData(reading);
+        } catch (const MvError& e) {
+            Status(c, kBoxError, ErrorText(e));
+            return;
+        }
+        if (reading.GetDim() == 0) {
+            Status(c, kBoxError, "The instrument gave no reading");
+            return;
+        }
+        const MvVector xyz = ColorConvert(MvColorType::XYZ, reading);
+        const double kelvin = CorrelatedColorTemperature(xyz);
+        c.Send({kAmbientKelvin, mAmbientId, QvSigned(std::lround(kelvin)), 0, kelvin > 0 ? "" : "-"});
+        c.Send({kAmbientLux, mAmbientId, QvSigned(std::lround(xyz[1])), 0, {}});
+        c.Send({kAmbientXYZ, mAmbientId, 0, 0, xyz.ToString("%.2f ").c_str()});
+        if (MvColors::IsSpectralColorType(reading.GetColorType()))
+            c.Send({kAmbientSpectrum, mAmbientId, 0, 0, reading.ToString("%.4f ").c_str()});
+    }
+
     // The readings with the reference's device values, Lab computed from the spectra by the
     // colour library, and a header naming the instrument, its serial number, the time and
     // the measurement condition.
@@ -566,7 +788,7 @@ private:
     {
         MvMeasurementHeader header;
         header.originator = "Scanlet";
-        header.instrument = mDeviceName.c_str();
+        header.instrument = (mEntryDevice.empty() ? mDeviceName : mEntryDevice).c_str();
         header.serialNumber = mSerial.c_str();
         header.condition = mConditionName.c_str();
         header.measured = GetLocalDate();
@@ -711,10 +933,15 @@ private:
 
     MvModuleMgr mModules;
     std::vector<std::string> mDevices;
+    std::vector<std::string> mProfiles; // installed profiles, for the evaluation profile
     MvMeasDevice* mDevice = nullptr;
     std::string mDeviceName;
     std::string mSerial;
     std::string mConditionName;
+    std::string mEntryDevice;       // "Manual entry" once a value was typed for the chart
+    std::string mEvaluationProfile; // chosen on the device panel, empty for none
+    bool mAmbient = false;
+    uint64_t mAmbientId = 0;
     bool mOpen = false;
     bool mScan = false;
     uint64_t mMain = 0;

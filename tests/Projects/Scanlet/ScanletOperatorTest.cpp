@@ -26,6 +26,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvEmission.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvDevices/MvSimulon.h"
@@ -131,6 +132,8 @@ public:
         Xdo("type --delay 10 '" + text + "'");
         Pause(400);
     }
+    // The window manager's close command on the main window (its close box).
+    void CloseWindow() const { Xdo("windowactivate --sync " + mWindow + " key alt+F4"); }
     // The menu item n places below the top of the File menu (separators do not count).
     void FileMenu(int n) const
     {
@@ -142,13 +145,12 @@ public:
         Keys(keys + "Return");
     }
     // Waits until a window other than the main one has the focus: a chooser or a question.
-    bool WaitForDialog() const
+    bool WaitForDialog()
     {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            std::istringstream id(Output("xdotool getactivewindow 2>/dev/null"));
-            std::string active;
-            id >> active;
-            if (!active.empty() && active != mWindow) {
+            const std::string active = ActiveWindow();
+            if (!active.empty() && active != mWindow && active != mDialog) {
+                mDialog = active;
                 Pause(300); // its widgets take the keyboard once it is drawn
                 return true;
             }
@@ -159,8 +161,16 @@ public:
     static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 private:
+    static std::string ActiveWindow()
+    {
+        std::istringstream id(Output("xdotool getactivewindow 2>/dev/null"));
+        std::string active;
+        id >> active;
+        return active;
+    }
     static void Xdo(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
     std::string mWindow;
+    std::string mDialog; // the last dialog that took the focus
 };
 
 // The patches clicked, in order, from the 4605 messages of the log.
@@ -335,7 +345,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         }
 
         // Closing with the measurement untransferred asks; Cancel keeps the program running.
-        hands.FileMenu(7);
+        hands.CloseWindow();
         ASSERT_TRUE(program.WaitForLine("U * 1025 * * 0 *", 10000));
         ASSERT_TRUE(hands.WaitForDialog());
         hands.Keys("Escape");
@@ -345,11 +355,11 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         EXPECT_FALSE(program.WaitForLine("U * 1101 * * * *", 0));
 
         // Transfer writes the first file and says where; with nothing left to transfer the
-        // program closes without asking.
+        // window closes without asking.
         hands.Click(kTransferAfterOne);
         ASSERT_TRUE(program.WaitForLine(
             "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-1.txt\"", 10000));
-        hands.FileMenu(7);
+        hands.CloseWindow();
         ASSERT_TRUE(program.WaitForExit(20000, &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(MvCompareExchange(program.LogLines(), {"A * 12 * 0 0 \"\"", "U * 1101 * 0 0 \"\""}), "");
@@ -370,7 +380,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         hands.Click(kTransferAfterOne);
         ASSERT_TRUE(program.WaitForLine(
             "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-2.txt\"", 10000));
-        hands.FileMenu(7);
+        hands.CloseWindow();
         int status = -1;
         ASSERT_TRUE(program.WaitForExit(20000, &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -380,6 +390,96 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
     ExpectMeasurementFile(folder + "/Saved.xml", device, false);
     ExpectMeasurementFile(transfer + "Measurement-1.txt", device, true);
     ExpectMeasurementFile(transfer + "Measurement-2.txt", device, true);
+}
+
+} // namespace
+
+namespace {
+
+// The script's part: the commands of the device panel, the ambient page, the Add button
+// (manual colour entry), the evaluation-profile menu and Delete, each as the front end
+// sends it, the replies checked in the log; the question answered from the keyboard.
+TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
+{
+    MvTempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string chartPath = CutChart(folder);
+    std::string script = "30000\n30000\n";
+    script += "> 7002 @main @device 0 \"Simulon (printer)\"\n";
+    script += "> 8105 @main 1\n";
+    script += "> 10450 @main\n";   // Measure Mode > Ambient light
+    script += "> 10452 @main\n";   // the ambient page's Measure
+    script += "> 2314 @main 0 0 \"SetMode\"\n";
+    script += "> 8105 @main 0\n";
+    script += "> 6 @main 0 0 \"" + chartPath + "\"\n";
+    script += "> 2314 @main 0 0 \"AddDataEntry\"\n";
+    for (int i = 0; i < kPatches; ++i)
+        script += "> 3013 @main " + std::to_string(i) + " 3 \"" + std::to_string(40 + i) + " 1.5 -2\"\n";
+    script += "> 8113 @main 0 0 \"/usr/share/color/icc/colord/sRGB.icc\"\n";
+    script += "30000\n> 2314 @main 0 0 \"ClearData\"\n";
+    MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {}, script);
+    Start(program, folder);
+    Operator hands;
+    ASSERT_TRUE(hands.FindWindow());
+    // Delete asks first; Return gives the default answer, Yes.
+    ASSERT_TRUE(program.WaitForLine("U * 1003 * * 0 \"Delete measurement 1?\"", 30000));
+    ASSERT_TRUE(hands.WaitForDialog());
+    hands.Keys("Return");
+    // Nothing left untransferred: closing does not ask.
+    ASSERT_TRUE(program.WaitForLine("A * 1006 * 1 0 \"\"", 10000));
+    hands.CloseWindow();
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(30000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // The room's light as the simulated instrument sees D50: its colour temperature and
+    // illuminance from the colour library.
+    MvMeasDevice* meter = CreateSimulonPrinter(nullptr);
+    meter->Open();
+    meter->SetMode(kMvModeAmbient);
+    meter->Measure(MvColors::XYZWhiteD50());
+    MvVector light;
+    meter->GetData(light);
+    MvDestroyMeasDevice(meter);
+    const MvVector xyz = ColorConvert(MvColorType::XYZ, light);
+    const std::vector<std::string> expected = {
+        // Start: the profiles for the evaluation-profile button, the lamp hidden.
+        "U * 8114 $main -1 0 \"\"",
+        "U * 3 $main 8114 0 \"1\"",
+        "U * 3 $main 10450 0 \"\"",
+        "U * 8112 $main 1 0 \"\"",
+        // Connected: the instrument measures ambient light, so the lamp and the menu item
+        // are on; the mode switches the page and enables the measure button.
+        "U * 3 $main 10450 15 \"\"",
+        "U * 8112 $main 1 1 \"\"",
+        "U * 10450 $main $ambient 0 \"\"",
+        "U * 10451 $ambient 0 0 \"\"",
+        "U * 10453 $ambient " + std::to_string(std::lround(CorrelatedColorTemperature(xyz))) + " 0 \"\"",
+        "U * 10454 $ambient " + std::to_string(std::lround(xyz[1])) + " 0 \"\"",
+        "U * 10455 $ambient 0 0 \"96.42 100.00 82.49\"",
+        "U * 2310 $main 0 0 \"\"",
+        // Add: the colour entry opens on the first patch, names it and shows its values.
+        "U * 3013 $main 0 -2 \"\"",
+        "U * 3012 $main 2 0 \"Lab\"",
+        "U * 3013 $main 0 1 \"\"",
+        "U * 3012 $main 0 0 \"1\"",
+        "U * 3012 $main 4 0 \"0.0 0.0 0.0 0.0 (CMYK)\"",
+        "U * 3013 $main 1 1 \"\"",
+        "U * 3012 $main 0 0 \"2\"",
+        "U * 3012 $main 4 0 \"0.0 10.0 0.0 0.0 (CMYK)\"",
+        "U * 3013 $main 11 1 \"\"",
+        "U * 3013 $main 1 -2 \"\"",
+        "U * 2313 $main 1 0 *",
+        "U * 8113 $main 0 0 \"/usr/share/color/icc/colord/sRGB.icc\"",
+        // Delete: asked, answered Yes, the list emptied.
+        "U * 1003 $main * 0 \"Delete measurement 1?\"",
+        "A * 1006 * 1 0 \"\"",
+        "U * 2313 $main -1 0 \"\"",
+        "U * 2313 $main 0 0 \"\"",
+        "U * 1101 $main 0 0 \"\"",
+    };
+    EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+    EXPECT_NE(ReadAll(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"), std::string::npos);
 }
 
 } // namespace
