@@ -12,6 +12,7 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+#include <wx/tipwin.h>
 #include <wx/tooltip.h>
 
 #include "MvDorvikTestSupport.h"
@@ -668,6 +669,98 @@ TEST_F(ScanletObjTest, FilterSerialAndStatusTextMessages)
     DialogStandIn().Reset();
     FromLibrary(4370, 2);
     EXPECT_EQ(Sent(), std::vector<std::string>{"4389 4711 19 0 "});
+}
+
+} // namespace
+
+namespace {
+
+using ScanletPanelTest = ScanletWindowTest;
+
+// The measuring panel's buttons by their layout ids, each with the command it sends.
+TEST_F(ScanletPanelTest, MeasuringPanelButtonsSendTheirCommands)
+{
+    const struct {
+        int id;
+        const char* sent;
+    } cases[] = {
+        {10006, "2314 4711 0 0 AddDataEntry"},
+        {10008, "2314 4711 0 0 ShowData"},
+        {10010, "2314 4711 0 0 TransferData"},
+        {10017, "2314 4711 0 0 ClearData"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        DialogStandIn().Reset();
+        Click(window, c.id);
+        EXPECT_EQ(Sent(), std::vector<std::string>{c.sent});
+    }
+}
+
+// 2315 opens the overview with the mode flags 553, plus 1024 to transfer.
+TEST_F(ScanletPanelTest, OverviewOpensWithItsModeFlags)
+{
+    for (const auto& [param, flags] : {std::pair{0, 553u}, std::pair{1, 1577u}}) {
+        SCOPED_TRACE(param);
+        uint32_t seen = 0;
+        wxString title;
+        InspectModal<MvwxScanletExportDialog> look([&](MvwxScanletExportDialog* dialog) {
+            seen = dialog->GetOptions();
+            title = dialog->GetTitle();
+            return 5104;
+        });
+        wxTEST_DIALOG(FromLibrary(2315, param, "", 9001), look);
+        EXPECT_EQ(seen, flags);
+        EXPECT_EQ(title, "Overview of measurements");
+    }
+}
+
+// 1017 with Param -1000: a tip under the reference choice, no wider than the choice.
+TEST_F(ScanletPanelTest, TipOfTheReferenceChoice)
+{
+    wxWindow* choice = window->FindWindow(10013);
+    ASSERT_NE(choice, nullptr);
+    const auto tips = [choice] {
+        std::vector<wxTipWindow*> found;
+        for (wxWindow* w : choice->GetChildren())
+            if (auto* tip = dynamic_cast<wxTipWindow*>(w))
+                found.push_back(tip);
+        return found;
+    };
+    const size_t before = tips().size();
+    FromLibrary(1017, -1000, "Chart of the last measurement");
+    MvwxPump(50);
+    const std::vector<wxTipWindow*> after = tips();
+    ASSERT_EQ(after.size(), before + 1);
+    wxTipWindow* tip = after.back();
+    EXPECT_LE(tip->GetSize().x, choice->GetSize().x + 20);
+    EXPECT_EQ(tip->GetPosition().y, choice->GetScreenPosition().y + choice->GetSize().y);
+    // Other Params of 1017 are status text, not a tip.
+    FromLibrary(1017, 5, "Status");
+    EXPECT_EQ(tips().size(), after.size());
+    tip->Close();
+}
+
+// A right click on the evaluation-profile button lists the installed profile folders.
+TEST_F(ScanletPanelTest, ProfileButtonRightClickListsTheProfileFolders)
+{
+    static std::vector<std::string> menus;
+    menus.clear();
+    MvwxScanletObj::SetPopupHandler([](wxWindow*, wxMenu* menu) {
+        menus.push_back(std::to_string(menu->GetMenuItemCount()));
+        return int(wxID_NONE);
+    });
+    FromLibrary(3, 3015, "/extra/profiles");
+    wxWindow* button = window->FindWindow(10035);
+    ASSERT_NE(button, nullptr);
+    DialogStandIn().Reset();
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetId(10035);
+    right.SetEventObject(button);
+    button->ProcessWindowEvent(right);
+    const std::vector<std::string> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent[0].find("InputProfiles OutputProfiles DisplayProfiles /extra/profiles"), std::string::npos) << sent[0];
 }
 
 } // namespace
