@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/stattext.h>
 
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
@@ -16,6 +18,8 @@
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvScanletWindowTestSupport.h"
 #include "MvwxScanletBannerPanes.h"
+#include "MvwxScanletColorInputDialog.h"
+#include "MvwxScanletExportDialog.h"
 #include "MvwxTestSupport.h"
 
 using namespace MvScTest;
@@ -283,6 +287,55 @@ TEST_F(ScanletDropTest, DroppedFilesOpenTheLastOneAfterTheTimer)
     MvwxPump(200);
     EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(window->GetDropTimer().IsRunning());
+}
+
+} // namespace
+
+namespace {
+
+// Labels and buttons shorter than their text cut it off.
+void ExpectTextsWhole(wxWindow* parent, std::vector<std::string>& cut)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        // A button's best size holds the toolkit's minimum width; its text needs less.
+        const wxString label = child->GetLabel();
+        int needed = -1;
+        if (dynamic_cast<wxStaticText*>(child))
+            needed = child->GetBestSize().x;
+        else if (dynamic_cast<wxButton*>(child))
+            needed = child->GetTextExtent(wxStripMenuCodes(label)).x + 8;
+        if (needed > 0 && !label.empty() && child->GetSize().x < needed)
+            cut.push_back(label.utf8_string() + " (" + std::to_string(child->GetSize().x) + " < "
+                + std::to_string(needed) + ")");
+        ExpectTextsWhole(child, cut);
+    }
+}
+
+using ScanletSizeTest = ScanletWindowTest;
+
+// Every window of the program fits a 1280 x 800 screen and shows its texts whole.
+TEST_F(ScanletSizeTest, WindowsFitTheScreenWithTheirTextsWhole)
+{
+    std::vector<wxWindow*> windows = {window};
+    auto* overview = new MvwxScanletExportDialog(window, MvScTest::kMain, "Overview of measurements", 553);
+    auto* entry = new MvwxScanletColorInputDialog(window, MvScTest::kMain);
+    windows.push_back(overview);
+    windows.push_back(entry);
+    for (wxWindow* w : windows) {
+        SCOPED_TRACE(w->GetName().utf8_string() + " " + w->GetLabel().utf8_string());
+        w->Show();
+        w->Layout();
+        MvwxPump(20);
+        EXPECT_LE(w->GetSize().x, 1280);
+        EXPECT_LE(w->GetSize().y, 800);
+        std::vector<std::string> cut;
+        ExpectTextsWhole(w, cut);
+        EXPECT_EQ(cut, std::vector<std::string>{});
+    }
+    overview->Destroy();
+    entry->Destroy();
 }
 
 } // namespace
