@@ -411,12 +411,15 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     script += "> 10452 @main\n";   // the ambient page's Measure
     script += "> 2314 @main 0 0 \"SetMode\"\n";
     script += "> 8105 @main 0\n";
+    script += "> 2312 @main 3 0 \"FOGRA39L.ti3\"\n"; // File > Open Predefined
     script += "> 6 @main 0 0 \"" + chartPath + "\"\n";
+    script += "> 4370 @main 0\n";                     // File > Open Recent, the newest
     script += "> 2314 @main 0 0 \"AddDataEntry\"\n";
     for (int i = 0; i < kPatches; ++i)
         script += "> 3013 @main " + std::to_string(i) + " 3 \"" + std::to_string(40 + i) + " 1.5 -2\"\n";
     script += "> 8113 @main 0 0 \"/usr/share/color/icc/colord/sRGB.icc\"\n";
     script += "30000\n> 2314 @main 0 0 \"ClearData\"\n";
+    script += "> 2314 @main 0 0 \"OpenCharts\"\n"; // File > Open 'Charts' directory...
     MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {}, script);
     Start(program, folder);
     Operator hands;
@@ -425,8 +428,13 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     ASSERT_TRUE(program.WaitForLine("U * 1003 * * 0 \"Delete measurement 1?\"", 30000));
     ASSERT_TRUE(hands.WaitForDialog());
     hands.Keys("Return");
-    // Nothing left untransferred: closing does not ask.
     ASSERT_TRUE(program.WaitForLine("A * 1006 * 1 0 \"\"", 10000));
+    // The chooser opens in the charts folder; the operator cancels it.
+    ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 \"Open reference chart\\t*.txt\\tCGATS (*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\\t" + folder + "/documents/Quorvex/Charts\"", 10000));
+    ASSERT_TRUE(hands.WaitForDialog());
+    hands.Keys("Escape");
+    ASSERT_TRUE(program.WaitForLine("A * 1006 * 0 0 \"\"", 10000));
+    // Nothing left untransferred: closing does not ask.
     hands.CloseWindow();
     int status = -1;
     ASSERT_TRUE(program.WaitForExit(30000, &status));
@@ -458,6 +466,15 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
         "U * 10454 $ambient " + std::to_string(std::lround(xyz[1])) + " 0 \"\"",
         "U * 10455 $ambient 0 0 \"96.42 100.00 82.49\"",
         "U * 2310 $main 0 0 \"\"",
+        // Open Predefined loads the package's chart and marks its entry; Open Recent the
+        // newest file, the chart opened just before.
+        "U * 3012 $main -1 0 \"FOGRA39L.ti3, 1617 patches\"",
+        "U * 4391 $main 0 0 \"/usr/share/color/icc/FOGRA39L.ti3\"",
+        "U * 2312 $main 3 0 \"\"",
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
+        "U * 4391 $main 1 0 \"/usr/share/color/icc/FOGRA39L.ti3\"",
+        "U * 4391 $main 0 0 \"" + chartPath + "\"",
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
         // Add: the colour entry opens on the first patch, names it and shows its values.
         "U * 3013 $main 0 -2 \"\"",
         "U * 3012 $main 2 0 \"Lab\"",
