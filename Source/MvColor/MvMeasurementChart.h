@@ -8,11 +8,11 @@
 #include "MvTools/MvDate.h"
 
 struct MvMeasurementHeader {
-    MvString originator;   // the measuring program
-    MvString instrument;   // the instrument's display name
+    MvString originator; // the measuring program
+    MvString instrument; // the instrument's display name
     MvString serialNumber; // empty when the instrument gives none
-    MvString condition;    // the measurement condition ("M0" to "M3"), empty when it has none
-    MvDate measured;       // the time the chart was measured
+    MvString condition; // the measurement condition ("M0" to "M3"), empty when it has none
+    MvDate measured; // the time the chart was measured
 };
 
 // The chart of device values (columns are patches) and their readings: spectral readings

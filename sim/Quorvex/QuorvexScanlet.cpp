@@ -37,21 +37,21 @@ constexpr int64_t kBoxError = -1002;
 constexpr int64_t kBoxWarning = -1001;
 
 // Messages of the measuring program's menus and status line.
-constexpr int32_t kCommandLine = 1113;    // the program path and its arguments, one a line
-constexpr int32_t kQuestion3 = 1025;      // Yes/No/Cancel question, Cancel the default
-constexpr int32_t kPredefined = 2312;     // Open Predefined entries; the chosen one
-constexpr int32_t kRecentChosen = 4370;   // Param = index into the recent files
-constexpr int32_t kRecentCleared = 4390;  // empties the Open Recent submenu
-constexpr int32_t kRecentEntry = 4391;    // one entry, Param its index, newest last
-constexpr int32_t kRecentClear = 4392;    // the user clears the list
-constexpr int32_t kStatusText = 4607;     // Param 1: the text for the status line
-constexpr int32_t kMenuState = 8112;      // Param 0: Save enabled by Param2
-constexpr int32_t kDeleteEntries = 2317;  // the overview's Delete with the chosen ids
+constexpr int32_t kCommandLine = 1113; // the program path and its arguments, one a line
+constexpr int32_t kQuestion3 = 1025; // Yes/No/Cancel question, Cancel the default
+constexpr int32_t kPredefined = 2312; // Open Predefined entries; the chosen one
+constexpr int32_t kRecentChosen = 4370; // Param = index into the recent files
+constexpr int32_t kRecentCleared = 4390; // empties the Open Recent submenu
+constexpr int32_t kRecentEntry = 4391; // one entry, Param its index, newest last
+constexpr int32_t kRecentClear = 4392; // the user clears the list
+constexpr int32_t kStatusText = 4607; // Param 1: the text for the status line
+constexpr int32_t kMenuState = 8112; // Param 0: Save enabled by Param2
+constexpr int32_t kDeleteEntries = 2317; // the overview's Delete with the chosen ids
 constexpr int32_t kAskYesNo = 1003;
-constexpr int32_t kPatchText = 3012;      // Param 0 patch name, 2 colour type, 4 reference
+constexpr int32_t kPatchText = 3012; // Param 0 patch name, 2 colour type, 4 reference
 constexpr int32_t kEvaluationProfile = 8113;
-constexpr int32_t kProfileEntry = 8114;   // Param -1 empties the list, else one path
-constexpr int32_t kAmbientMode = 10450;   // the menu's and the library's ambient light mode
+constexpr int32_t kProfileEntry = 8114; // Param -1 empties the list, else one path
+constexpr int32_t kAmbientMode = 10450; // the menu's and the library's ambient light mode
 constexpr int32_t kAmbientButton = 10451; // Param 0 enables the measure button
 constexpr int32_t kAmbientMeasure = 10452;
 constexpr int32_t kAmbientKelvin = 10453;
@@ -468,7 +468,8 @@ private:
         const std::vector<std::string> charts = QvPredefinedCharts();
         for (size_t i = 0; i < charts.size(); ++i) {
             const size_t slash = charts[i].find_last_of('/');
-            c.Send({kPredefined, mMain, i, i, slash == std::string::npos ? charts[i] : charts[i].substr(slash + 1)});
+            c.Send({kPredefined, mMain, i, i,
+                slash == std::string::npos ? charts[i] : charts[i].substr(slash + 1)});
         }
     }
 
@@ -645,7 +646,8 @@ private:
         c.Send({kPatchText, mMain, 0, 0, name.IsEmpty() ? std::to_string(patch + 1) : name.c_str()});
         const MvVector values = mValues.GetColumn(patch);
         c.Send({kPatchText, mMain, 4, 0,
-            std::string(values.ToString("%3.1f ").c_str()) + " (" + MvColors::GetColorTypeName(values.GetColorType()).c_str() + ")"});
+            std::string(values.ToString("%3.1f ").c_str()) + " ("
+                + MvColors::GetColorTypeName(values.GetColorType()).c_str() + ")"});
     }
 
     // A typed Lab value as the patch's reading; a text that is no Lab value is said so.
@@ -680,13 +682,16 @@ private:
             chosen.push_back(id);
         if (chosen.empty())
             return;
-        const std::string text = chosen.size() == 1 ? "Delete measurement " + std::to_string(chosen[0]) + "?"
-                                                    : "Delete the " + std::to_string(chosen.size()) + " chosen measurements?";
+        const std::string text = chosen.size() == 1
+            ? "Delete measurement " + std::to_string(chosen[0]) + "?"
+            : "Delete the " + std::to_string(chosen.size()) + " chosen measurements?";
         const auto remove = [this, chosen](const QvMessage& answer, QvContext& context) {
             if (static_cast<int32_t>(answer.param) != 1)
                 return;
             mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
-                               [&](const Entry& e) { return std::find(chosen.begin(), chosen.end(), e.id) != chosen.end(); }),
+                               [&](const Entry& e) {
+                                   return std::find(chosen.begin(), chosen.end(), e.id) != chosen.end();
+                               }),
                 mEntries.end());
             SendEntries(context);
         };
@@ -730,8 +735,9 @@ private:
     void SetAmbient(bool on, QvContext& c)
     {
         if (on && !CanMeasureAmbient()) {
-            Status(c, kBoxWarning, mOpen ? "The connected instrument cannot measure ambient light"
-                                         : "Connect an instrument that measures ambient light first");
+            Status(c, kBoxWarning,
+                mOpen ? "The connected instrument cannot measure ambient light"
+                      : "Connect an instrument that measures ambient light first");
             c.Send({QvId::ScanletStart, mMain, 0, 0, {}});
             return;
         }
@@ -838,7 +844,8 @@ private:
         }
         const auto endsWith = [&path](const char* tail) {
             const size_t n = std::strlen(tail);
-            return path.size() >= n && MvString(path.substr(path.size() - n).c_str()).CompareNoCase(tail) == 0;
+            return path.size() >= n
+                && MvString(path.substr(path.size() - n).c_str()).CompareNoCase(tail) == 0;
         };
         if (!endsWith(".txt") && !endsWith(".xml"))
             path += filter == 1 ? ".xml" : ".txt";
@@ -865,7 +872,8 @@ private:
             return;
         }
         const std::string text = measuring
-            ? "A chart is being measured and its readings are not transferred. Transfer the finished measurements before closing?"
+            ? "A chart is being measured and its readings are not transferred. Transfer the finished "
+              "measurements before closing?"
             : "Measurements have not been transferred. Transfer them before closing?";
         c.Ask({kQuestion3, mMain, 0, 0, text + "\tScanlet\tTransfer|Discard|Cancel"},
             [this](const QvMessage& answer, QvContext& context) {
@@ -938,7 +946,7 @@ private:
     std::string mDeviceName;
     std::string mSerial;
     std::string mConditionName;
-    std::string mEntryDevice;       // "Manual entry" once a value was typed for the chart
+    std::string mEntryDevice; // "Manual entry" once a value was typed for the chart
     std::string mEvaluationProfile; // chosen on the device panel, empty for none
     bool mAmbient = false;
     uint64_t mAmbientId = 0;

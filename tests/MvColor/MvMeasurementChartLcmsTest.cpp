@@ -32,7 +32,8 @@ TEST(MvMeasurementChartLcms, LittleCMSReadsTheHeaderAndTheLabColumns)
     chart.WriteFile(file);
     const MvMatrix lab = chart.GetDataSetByType(MvColorType::Lab);
 
-    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, dir.File("m.txt").c_str()), cmsIT8Free);
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(
+        cmsIT8LoadFromFile(nullptr, dir.File("m.txt").c_str()), cmsIT8Free);
     ASSERT_NE(it8.get(), nullptr);
     const struct {
         const char* key;
@@ -50,6 +51,7 @@ TEST(MvMeasurementChartLcms, LittleCMSReadsTheHeaderAndTheLabColumns)
         const int column = cmsIT8FindDataFormat(it8.get(), fields[k]);
         ASSERT_GE(column, 0) << fields[k];
         for (int p = 0; p < 3; ++p)
-            EXPECT_NEAR(cmsIT8GetDataRowColDbl(it8.get(), p, column), lab(k, p), 0.005) << fields[k] << " " << p;
+            EXPECT_NEAR(cmsIT8GetDataRowColDbl(it8.get(), p, column), lab(k, p), 0.005)
+                << fields[k] << " " << p;
     }
 }

@@ -58,7 +58,8 @@ TEST(MvMeasurementChart, HeaderNamesTheMeasurementAndLabStandsBesideTheSpectra)
 {
     MvMatrix device(4, 2, MvColorType::CMYK);
     device.GetValueRef(3, 1) = 50;
-    MvMatrix spectra(GetConstantSpectrum(MvColorType::Reflectance, 1.0).GetDim(), 2, MvColorType::Reflectance);
+    MvMatrix spectra(
+        GetConstantSpectrum(MvColorType::Reflectance, 1.0).GetDim(), 2, MvColorType::Reflectance);
     spectra.SetColumn(0, GetConstantSpectrum(MvColorType::Reflectance, 1.0));
     spectra.SetColumn(1, GetConstantSpectrum(MvColorType::Reflectance, 0.5));
     MvMeasurementHeader header;
@@ -79,7 +80,8 @@ TEST(MvMeasurementChart, HeaderNamesTheMeasurementAndLabStandsBesideTheSpectra)
     for (const char* line : {"ORIGINATOR \"Scanlet\"\n", "CREATED \"2026-03-04T05:06:07\"\n",
              "INSTRUMENTATION\t\"Simulon (printer)\"\n", "KEYWORD \"INSTRUMENT_SERIAL_NUMBER\"\n",
              "INSTRUMENT_SERIAL_NUMBER\t\"SN 17\"\n", "MEASUREMENT_CONDITION\t\"M1\"\n",
-             "WEIGHTING_FUNCTION\t\"ILLUMINANT, D50\"\n", "OBSERVER_ANGLE\t\"2\"\n", "COLOR_REP\t\"CMYK_LAB\"\n"})
+             "WEIGHTING_FUNCTION\t\"ILLUMINANT, D50\"\n", "OBSERVER_ANGLE\t\"2\"\n",
+             "COLOR_REP\t\"CMYK_LAB\"\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text.substr(0, 900);
     for (const char* gone : {"Press lab", "December 2006"})
         EXPECT_EQ(text.find(gone), std::string::npos) << gone;
@@ -106,9 +108,11 @@ TEST(MvMeasurementChart, ColorimetricReadingsGetNoSecondSetAndCountsMustAgree)
     EXPECT_EQ(chart.GetDataSetCount(), 2);
     EXPECT_EQ(std::string(chart.GetInfo().GetValue("COLOR_REP").c_str()), "RGB_LAB");
     EXPECT_FALSE(chart.GetInfo().HasValue("MEASUREMENT_CONDITION"));
-    EXPECT_MV_ERROR(MakeMeasurementChart(device, MvMatrix(3, 3, MvColorType::Lab), nullptr, MvMeasurementHeader()),
+    EXPECT_MV_ERROR(
+        MakeMeasurementChart(device, MvMatrix(3, 3, MvColorType::Lab), nullptr, MvMeasurementHeader()),
         MvErr::ArgErr);
-    EXPECT_MV_ERROR(MakeMeasurementChart(MvMatrix(), MvMatrix(), nullptr, MvMeasurementHeader()), MvErr::ArgErr);
+    EXPECT_MV_ERROR(
+        MakeMeasurementChart(MvMatrix(), MvMatrix(), nullptr, MvMeasurementHeader()), MvErr::ArgErr);
 }
 
 } // namespace

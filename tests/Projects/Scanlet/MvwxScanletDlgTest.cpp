@@ -15,8 +15,8 @@
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvScanletWindowTestSupport.h"
+#include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxScanletBannerPanes.h"
 #include "MvwxScanletColorInputDialog.h"
 #include "MvwxScanletExportDialog.h"
@@ -81,7 +81,10 @@ TEST_F(ScanletDlgTest, CloseBoxAndExitAskTheLibraryAndOnly1101Closes)
 }
 
 MvwxChooserChoice gChosen;
-MvwxChooserChoice ReadChosen(wxDialog*) { return gChosen; }
+MvwxChooserChoice ReadChosen(wxDialog*)
+{
+    return gChosen;
+}
 
 TEST_F(ScanletDlgTest, ChoosersTheLibraryAddressesToTheWindowOpenOnItAndAnswerTheRequester)
 {

@@ -461,7 +461,9 @@ TEST_F(ScanletObjTest, SelectionModeDecidesWhetherClicksPickPatches)
     const auto click = [&] {
         DialogStandIn().Reset();
         wxMouseEvent down(wxEVT_LEFT_DOWN);
-        down.SetPosition(pane->GetClientSize().x > 0 ? wxPoint(pane->GetClientSize().x / 2, pane->GetClientSize().y / 2) : wxPoint());
+        down.SetPosition(pane->GetClientSize().x > 0
+                ? wxPoint(pane->GetClientSize().x / 2, pane->GetClientSize().y / 2)
+                : wxPoint());
         down.SetEventObject(pane);
         pane->ProcessWindowEvent(down);
         return Sent();
@@ -760,7 +762,8 @@ TEST_F(ScanletPanelTest, ProfileButtonRightClickListsTheProfileFolders)
     button->ProcessWindowEvent(right);
     const std::vector<std::string> sent = Sent();
     ASSERT_FALSE(sent.empty());
-    EXPECT_NE(sent[0].find("InputProfiles OutputProfiles DisplayProfiles /extra/profiles"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("InputProfiles OutputProfiles DisplayProfiles /extra/profiles"), std::string::npos)
+        << sent[0];
 }
 
 } // namespace

@@ -33,8 +33,8 @@
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 #include "MvTestSupport.h"
-#include "MvwxTestSupport.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxTestSupport.h"
 
 namespace {
 
@@ -117,13 +117,13 @@ public:
     }
     void Click(Spot at, int button = 1) const
     {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click "
-            + std::to_string(button));
+        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
+            + " click " + std::to_string(button));
     }
     void Wheel(Spot at, bool down, int turns) const
     {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click --repeat "
-            + std::to_string(turns) + " --delay 20 " + (down ? "5" : "4"));
+        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
+            + " click --repeat " + std::to_string(turns) + " --delay 20 " + (down ? "5" : "4"));
     }
     void Keys(const std::string& keys) const { Xdo("key --delay 40 " + keys); }
     // Typed text, then a pause: the chooser's completion settles before the next key.
@@ -168,7 +168,10 @@ private:
         id >> active;
         return active;
     }
-    static void Xdo(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+    static void Xdo(const std::string& args)
+    {
+        std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
     std::string mWindow;
     std::string mDialog; // the last dialog that took the focus
 };
@@ -259,15 +262,17 @@ void ExpectMeasurementFile(const std::string& path, const MvMatrix& device, bool
         for (int k = 0; k < 3; ++k)
             ASSERT_NEAR(lab(k, i), expectedLab(k, i), 5e-3) << "patch " << i;
     }
-    EXPECT_EQ(std::string(chart.GetInfo().GetKeyword(MvChartKey::Instrumentation).c_str()), "Simulon (printer)");
+    EXPECT_EQ(
+        std::string(chart.GetInfo().GetKeyword(MvChartKey::Instrumentation).c_str()), "Simulon (printer)");
     EXPECT_EQ(std::string(chart.GetInfo().GetValue("MEASUREMENT_CONDITION").c_str()), "M0");
     if (!cgatsText)
         return;
     std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, path.c_str()), cmsIT8Free);
     ASSERT_NE(it8.get(), nullptr);
     EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS"), kPatches);
-    for (const auto& [key, value] : std::map<std::string, std::string>{
-             {"INSTRUMENTATION", "Simulon (printer)"}, {"MEASUREMENT_CONDITION", "M0"}, {"COLOR_REP", "CMYK_LAB"}}) {
+    for (const auto& [key, value] :
+        std::map<std::string, std::string>{{"INSTRUMENTATION", "Simulon (printer)"},
+            {"MEASUREMENT_CONDITION", "M0"}, {"COLOR_REP", "CMYK_LAB"}}) {
         const char* read = cmsIT8GetProperty(it8.get(), key.c_str());
         EXPECT_STREQ(read ? read : "(none)", value.c_str()) << key;
     }
@@ -341,7 +346,8 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
             hands.Keys("ctrl+a");
             hands.Type(folder + "/" + name);
             hands.Keys("Return");
-            ASSERT_TRUE(program.WaitForLine("U * 4607 * 1 0 \"Saved to " + folder + "/" + name + "\"", 10000));
+            ASSERT_TRUE(
+                program.WaitForLine("U * 4607 * 1 0 \"Saved to " + folder + "/" + name + "\"", 10000));
         }
 
         // Closing with the measurement untransferred asks; Cancel keeps the program running.
@@ -407,13 +413,13 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     std::string script = "30000\n30000\n";
     script += "> 7002 @main @device 0 \"Simulon (printer)\"\n";
     script += "> 8105 @main 1\n";
-    script += "> 10450 @main\n";   // Measure Mode > Ambient light
-    script += "> 10452 @main\n";   // the ambient page's Measure
+    script += "> 10450 @main\n"; // Measure Mode > Ambient light
+    script += "> 10452 @main\n"; // the ambient page's Measure
     script += "> 2314 @main 0 0 \"SetMode\"\n";
     script += "> 8105 @main 0\n";
     script += "> 2312 @main 3 0 \"FOGRA39L.ti3\"\n"; // File > Open Predefined
     script += "> 6 @main 0 0 \"" + chartPath + "\"\n";
-    script += "> 4370 @main 0\n";                     // File > Open Recent, the newest
+    script += "> 4370 @main 0\n"; // File > Open Recent, the newest
     script += "> 2314 @main 0 0 \"AddDataEntry\"\n";
     for (int i = 0; i < kPatches; ++i)
         script += "> 3013 @main " + std::to_string(i) + " 3 \"" + std::to_string(40 + i) + " 1.5 -2\"\n";
@@ -430,7 +436,10 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     hands.Keys("Return");
     ASSERT_TRUE(program.WaitForLine("A * 1006 * 1 0 \"\"", 10000));
     // The chooser opens in the charts folder; the operator cancels it.
-    ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 \"Open reference chart\\t*.txt\\tCGATS (*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\\t" + folder + "/documents/Quorvex/Charts\"", 10000));
+    ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 \"Open reference chart\\t*.txt\\tCGATS "
+                                    "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\\t"
+            + folder + "/documents/Quorvex/Charts\"",
+        10000));
     ASSERT_TRUE(hands.WaitForDialog());
     hands.Keys("Escape");
     ASSERT_TRUE(program.WaitForLine("A * 1006 * 0 0 \"\"", 10000));
@@ -496,7 +505,8 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
         "U * 1101 $main 0 0 \"\"",
     };
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
-    EXPECT_NE(ReadAll(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"), std::string::npos);
+    EXPECT_NE(ReadAll(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"),
+        std::string::npos);
 }
 
 } // namespace
