@@ -18,6 +18,7 @@
 #include "MvScanletWindowTestSupport.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxScanletBannerPanes.h"
+#include "MvwxMoniMeasureDlg.h"
 #include "MvwxScanletColorInputDialog.h"
 #include "MvwxScanletExportDialog.h"
 #include "MvwxTestSupport.h"
@@ -324,8 +325,10 @@ TEST_F(ScanletSizeTest, WindowsFitTheScreenWithTheirTextsWhole)
     std::vector<wxWindow*> windows = {window};
     auto* overview = new MvwxScanletExportDialog(window, MvScTest::kMain, "Overview of measurements", 553);
     auto* entry = new MvwxScanletColorInputDialog(window, MvScTest::kMain);
+    auto* monitor = new MvwxMoniMeasureDlg(window, MvScTest::kMain);
     windows.push_back(overview);
     windows.push_back(entry);
+    windows.push_back(monitor);
     for (wxWindow* w : windows) {
         SCOPED_TRACE(w->GetName().utf8_string() + " " + w->GetLabel().utf8_string());
         w->Show();
@@ -339,6 +342,7 @@ TEST_F(ScanletSizeTest, WindowsFitTheScreenWithTheirTextsWhole)
     }
     overview->Destroy();
     entry->Destroy();
+    monitor->Destroy();
 }
 
 } // namespace
