@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -160,13 +161,13 @@ public:
             std::getline(lines, line);
             while (std::getline(lines, line))
                 if (!line.empty())
-                    OpenReference(line, c);
+                    LoadChart(line, c);
             break;
         }
         case kRecentChosen: {
             const std::vector<std::string> recent = QvRecentFiles(c);
             if (m.param < recent.size())
-                OpenReference(recent[m.param], c);
+                LoadChart(recent[m.param], c);
             break;
         }
         case kRecentClear:
@@ -175,8 +176,10 @@ public:
             break;
         case kPredefined: {
             const std::vector<std::string> charts = QvPredefinedCharts();
-            if (m.param < charts.size() && OpenReference(charts[m.param], c))
-                c.Send({kPredefined, mMain, m.param, 0, {}});
+            if (m.param < charts.size())
+                LoadChart(charts[m.param], c, [this, index = m.param](QvContext& context) {
+                    context.Send({kPredefined, mMain, index, 0, {}});
+                });
             break;
         }
         case QvId::SelectDevice:
@@ -191,7 +194,7 @@ public:
             break;
         case QvId::Open:
             if (!m.text.empty())
-                OpenReference(m.text, c);
+                LoadChart(m.text, c);
             else
                 AskForChart(Documents(), c);
             break;
@@ -434,8 +437,26 @@ private:
         c.Ask({QvId::SelectLoadFile, mMain, 0, 0, kOpenRequest + folder},
             [this](const QvMessage& answer, QvContext& context) {
                 if (answer.param == 1 && !answer.text.empty())
-                    OpenReference(answer.text, context);
+                    LoadChart(answer.text, context);
             });
+    }
+
+    // A new chart drops the readings of the one being measured: the user chooses first.
+    void LoadChart(const std::string& path, QvContext& c, std::function<void(QvContext&)> loaded = {})
+    {
+        const auto load = [this, path, loaded](QvContext& context) {
+            if (OpenReference(path, context) && loaded)
+                loaded(context);
+        };
+        if (!Measuring()) {
+            load(c);
+            return;
+        }
+        const size_t slash = path.find_last_of('/');
+        AskToKeepWork("The chart being measured has readings that are not transferred. Transfer them before "
+                "opening "
+                + (slash == std::string::npos ? path : path.substr(slash + 1)) + "?",
+            load, c);
     }
 
     // The user's folder of charts, made on first use.
@@ -590,18 +611,23 @@ private:
             }
             measured.SetColumn(i, *mReadings[i]);
         }
+        AddEntry(MeasurementChart(mValues, measured, mReference.GetInfo(), c), n);
+        mReadings.assign(n, std::nullopt);
+        mMeasuredHex = mReferenceHex;
+        mEntryDevice.clear();
+        SendEntries(c);
+    }
+
+    void AddEntry(MvColorChart chart, int patches)
+    {
         Entry e;
         e.id = ++mLastEntry;
         e.date = GetLocalDate().ToString().c_str();
         e.reference = mReferenceName;
         e.device = mEntryDevice.empty() ? mDeviceName : mEntryDevice;
-        e.patches = n;
-        e.chart = MeasurementChart(measured, c);
+        e.patches = patches;
+        e.chart = std::move(chart);
         mEntries.push_back(std::move(e));
-        mReadings.assign(n, std::nullopt);
-        mMeasuredHex = mReferenceHex;
-        mEntryDevice.clear();
-        SendEntries(c);
     }
 
     void SendEntries(QvContext& c)
@@ -790,7 +816,8 @@ private:
     // The readings with the reference's device values, Lab computed from the spectra by the
     // colour library, and a header naming the instrument, its serial number, the time and
     // the measurement condition.
-    MvColorChart MeasurementChart(const MvMatrix& measured, QvContext& c)
+    MvColorChart MeasurementChart(
+        const MvMatrix& device, const MvMatrix& measured, const MvColorChartInfo& reference, QvContext& c)
     {
         MvMeasurementHeader header;
         header.originator = "Scanlet";
@@ -799,16 +826,16 @@ private:
         header.condition = mConditionName.c_str();
         header.measured = GetLocalDate();
         try {
-            return MakeMeasurementChart(mValues, measured, &mReference.GetInfo(), header);
+            return MakeMeasurementChart(device, measured, &reference, header);
         } catch (const MvError& e) {
             c.Log("# measurement chart: " + ErrorText(e));
-            return MvColorChart(mValues, measured, &mReference.GetInfo());
+            return MvColorChart(device, measured, &reference);
         }
     }
 
     // A new file for each entry, numbered past every file the folder holds already; a
     // second Transfer of the same entry in this session writes its own file again.
-    void Transfer(Entry& e, QvContext& c)
+    bool Transfer(Entry& e, QvContext& c)
     {
         const std::string folder = Documents() + "/Quorvex/Transfer";
         try {
@@ -829,8 +856,10 @@ private:
             e.transferredTo = path;
             c.Log("# transferred " + path);
             c.Send({kStatusText, mMain, 1, 0, "Transferred to " + path});
+            return true;
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, ErrorText(error)});
+            return false;
         }
     }
 
@@ -859,33 +888,84 @@ private:
         }
     }
 
+    bool Measuring() const
+    {
+        return std::any_of(mReadings.begin(), mReadings.end(),
+            [](const auto& r) { return r.has_value() && r->GetDim() > 0; });
+    }
+
     // Closing keeps the work: with measurements not transferred, or a chart half
-    // measured, the user chooses first (Transfer, Discard, Cancel).
+    // measured, the user chooses first.
     void AskBeforeClosing(QvContext& c)
     {
         const bool untransferred = std::any_of(
             mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.transferredTo.empty(); });
-        const bool measuring
-            = std::any_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); });
-        if (!untransferred && !measuring) {
-            c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+        const auto close = [this](QvContext& context) { context.Defer({QvId::CloseWindow, mMain, 0, 0, {}}); };
+        if (!untransferred && !Measuring()) {
+            close(c);
             return;
         }
-        const std::string text = measuring
-            ? "A chart is being measured and its readings are not transferred. Transfer the finished "
-              "measurements before closing?"
-            : "Measurements have not been transferred. Transfer them before closing?";
-        c.Ask({kQuestion3, mMain, 0, 0, text + "\tScanlet\tTransfer|Discard|Cancel"},
-            [this](const QvMessage& answer, QvContext& context) {
+        AskToKeepWork(Measuring() ? "A chart is being measured and its readings are not transferred. Transfer "
+                                    "them and the finished measurements before closing?"
+                                  : "Measurements have not been transferred. Transfer them before closing?",
+            close, c);
+    }
+
+    // Transfer, Discard or Cancel before a step that drops work. Transfer keeps the readings
+    // of the chart being measured as an entry of their own and transfers every entry not
+    // transferred yet; the step follows only when all of it was written. Cancel keeps
+    // everything as it is.
+    void AskToKeepWork(const std::string& text, std::function<void(QvContext&)> then, QvContext& c)
+    {
+        c.Ask({kQuestion3, mMain, 0, 0, text + "\tScanlet\t&Transfer|&Discard|Cancel"},
+            [this, then](const QvMessage& answer, QvContext& context) {
                 const int64_t choice = static_cast<int32_t>(answer.param);
                 if (choice < 0)
-                    return; // Cancel: the program keeps running
-                if (choice == 1)
+                    return;
+                if (choice == 1) {
+                    if (Measuring() && !KeepReadingsSoFar(context))
+                        return;
+                    bool written = true;
                     for (Entry& e : mEntries)
                         if (e.transferredTo.empty())
-                            Transfer(e, context);
-                context.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+                            written = Transfer(e, context) && written;
+                    if (!written)
+                        return;
+                }
+                then(context);
             });
+    }
+
+    // The patches measured so far, with their names and device values, as an entry.
+    bool KeepReadingsSoFar(QvContext& c)
+    {
+        std::vector<int> taken;
+        for (int i = 0; i < static_cast<int>(mReadings.size()); ++i)
+            if (mReadings[i] && mReadings[i]->GetDim() > 0)
+                taken.push_back(i);
+        const int n = static_cast<int>(taken.size());
+        const MvVector& first = *mReadings[taken[0]];
+        MvMatrix device(mValues.GetRows(), n, mValues.GetColorType());
+        MvMatrix measured(first.GetDim(), n, first.GetColorType());
+        MvColorChartInfo names;
+        const MvArray<MvArray<MvString>>& referenceFields = mReference.GetInfo().GetPatchFields();
+        for (int j = 0; j < n; ++j) {
+            const MvVector& reading = *mReadings[taken[j]];
+            if (reading.GetDim() != first.GetDim() || reading.GetColorType() != first.GetColorType()) {
+                Status(c, kBoxError, "The readings differ in kind");
+                return false;
+            }
+            measured.SetColumn(j, reading);
+            device.SetColumn(j, mValues.GetColumn(taken[j]));
+            if (taken[j] < referenceFields.GetSize())
+                names.GetPatchFields().Append(referenceFields[taken[j]]);
+        }
+        AddEntry(MeasurementChart(device, measured, names, c), n);
+        mReadings.assign(mReadings.size(), std::nullopt);
+        mMeasuredHex = mReferenceHex;
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+        SendEntries(c);
+        return true;
     }
 
     // Monitor measuring: the instrument in emission mode while the dialog is open.

@@ -67,7 +67,7 @@ std::string ReadAll(const std::string& path)
 }
 
 // The first patches of FOGRA39L with its header, as a chart of their own.
-std::string CutChart(const std::string& folder)
+std::string CutChart(const std::string& folder, int patches = kPatches)
 {
     std::istringstream in(ReadAll(kFogra));
     std::string out;
@@ -76,15 +76,15 @@ std::string CutChart(const std::string& folder)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.rfind("NUMBER_OF_SETS", 0) == 0)
-            line = "NUMBER_OF_SETS " + std::to_string(kPatches);
-        if (data >= 0 && ++data > kPatches)
+            line = "NUMBER_OF_SETS " + std::to_string(patches);
+        if (data >= 0 && ++data > patches)
             break;
         out += line + "\n";
         if (line == "BEGIN_DATA")
             data = 0;
     }
     out += "END_DATA\n";
-    const std::string path = folder + "/Chart12.ti3";
+    const std::string path = folder + "/Chart" + std::to_string(patches) + ".ti3";
     std::ofstream(path) << out;
     return path;
 }
@@ -507,6 +507,100 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
     EXPECT_NE(ReadAll(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"),
         std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A new chart while one is being measured asks first, whichever way it comes: Cancel
+// keeps the chart and its readings, Transfer writes the readings so far before the new
+// chart opens, Discard opens it at once. The script plays the front end's messages; the
+// operator answers each question from the keyboard.
+TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
+{
+    MvTempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string chart12 = CutChart(folder);
+    const std::string chart6 = CutChart(folder, 6);
+    const std::string measure3 = "> 4605 @main 0\n> 4605 @main 1\n> 4605 @main 2\n";
+    std::string script = "30000\n30000\n";
+    script += "> 7002 @main @device 0 \"Simulon (printer)\"\n> 8105 @main 1\n";
+    script += "> 6 @main 0 0 \"" + chart12 + "\"\n" + measure3;
+    script += "> 6 @main 0 0 \"" + chart6 + "\"\n30000\n"; // dropped on the pane: Cancel
+    script += "> 4370 @main 0\n30000\n"; // Open Recent, the same chart again: Transfer
+    script += measure3 + "> 2312 @main 3 0 \"FOGRA39L.ti3\"\n30000\n"; // Open Predefined: Discard
+    MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {}, script);
+    Start(program, folder);
+    Operator hands;
+    ASSERT_TRUE(hands.FindWindow());
+    const auto question = [](const std::string& name) {
+        return "U * 1025 $main * 0 \"The chart being measured has readings that are not transferred. Transfer "
+               "them before opening "
+            + name + "?\\tScanlet\\t&Transfer|&Discard|Cancel\"";
+    };
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::string>>{
+             {"Chart6.ti3", "Escape"}, {"Chart12.ti3", "alt+t"}, {"FOGRA39L.ti3", "alt+d"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(program.WaitForLine(question(name), 30000));
+        ASSERT_TRUE(hands.WaitForDialog());
+        hands.Keys(keys);
+        ASSERT_TRUE(program.WaitForLine("A * 1006 * * 0 \"\"", 10000));
+    }
+    ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"FOGRA39L.ti3, 1617 patches\"", 30000));
+    // Entry 1, transferred, is all that was measured: closing does not ask.
+    hands.CloseWindow();
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(30000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string transfer = folder + "/documents/Quorvex/Transfer/";
+    const std::vector<std::string> expected = {
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
+        question("Chart6.ti3"),
+        "A * 1006 * -1 0 \"\"",
+        question("Chart12.ti3"),
+        "A * 1006 * 1 0 \"\"",
+        "U * 2313 $main 1 0 *",
+        "U * 4607 $main 1 0 \"Transferred to " + transfer + "Measurement-1.txt\"",
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
+        question("FOGRA39L.ti3"),
+        "A * 1006 * 0 0 \"\"",
+        "U * 3012 $main -1 0 \"FOGRA39L.ti3, 1617 patches\"",
+        "U * 2312 $main 3 0 \"\"",
+        "U * 1101 $main 0 0 \"\"",
+    };
+    EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+    const std::string log = ReadAll(program.Folder() + "/log.txt");
+    EXPECT_EQ(log.find("Chart6.ti3, 6 patches"), std::string::npos);
+    EXPECT_NE(log.find("\\n3 patches\\nChart12.ti3\\nSimulon (printer)\\n"), std::string::npos);
+    EXPECT_EQ(log.find("Transferred to " + transfer + "Measurement-2.txt"), std::string::npos);
+
+    // The file holds the three patches measured, with their names and device values.
+    MvFileSpec chartFile;
+    chartFile.SetPath(chart12.c_str());
+    const MvColorChart reference(chartFile);
+    const MvMatrix device = reference.GetDataSetByType(MvColorType::DeviceClass);
+    MvFileSpec file;
+    file.SetPath((transfer + "Measurement-1.txt").c_str());
+    const MvColorChart written(file);
+    const MvMatrix writtenDevice = written.GetDataSetByType(MvColorType::DeviceClass);
+    ASSERT_EQ(writtenDevice.GetCols(), 3);
+    const MvMatrix readings = PrinterReadings(device);
+    const MvMatrix spectra = written.GetDataSetByType(readings.GetColorType());
+    ASSERT_EQ(spectra.GetCols(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::string(written.GetPatchField(MvPatchField::SampleId, i).c_str()),
+            reference.GetPatchField(MvPatchField::SampleId, i).c_str());
+        for (int k = 0; k < device.GetRows(); ++k)
+            EXPECT_EQ(writtenDevice(k, i), device(k, i)) << i;
+        for (int k = 0; k < readings.GetRows(); ++k)
+            ASSERT_NEAR(spectra(k, i), readings(k, i), 5e-5) << "patch " << i << " band " << k;
+    }
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(
+        cmsIT8LoadFromFile(nullptr, (transfer + "Measurement-1.txt").c_str()), cmsIT8Free);
+    ASSERT_NE(it8.get(), nullptr);
+    EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS"), 3);
 }
 
 } // namespace
