@@ -4,6 +4,7 @@
 // message sequences.
 #include "MvwxScanletObj.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 #include "MvDorvikTestSupport.h"
 #include "MvScanletWindowTestSupport.h"
+#include "MvCore/MvError.h"
+#include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
@@ -699,11 +702,35 @@ TEST_F(ScanletPanelTest, MeasuringPanelButtonsSendTheirCommands)
     }
 }
 
-// 2315 opens the overview with the mode flags 553, plus 1024 to transfer.
+// 2315 opens the overview with the mode flags 553, plus 1024 to transfer, plus 2048 while
+// the Ctrl key is held (pressed on the X server, as the keyboard would).
 TEST_F(ScanletPanelTest, OverviewOpensWithItsModeFlags)
 {
-    for (const auto& [param, flags] : {std::pair{0, 553u}, std::pair{1, 1577u}}) {
-        SCOPED_TRACE(param);
+    const bool canHoldCtrl = std::system("command -v xdotool >/dev/null 2>&1") == 0;
+    const struct {
+        int param;
+        bool ctrl;
+        uint32_t flags;
+    } cases[] = {{0, false, 553}, {1, false, 1577}, {0, true, 2601}, {1, true, 3625}};
+    for (const auto& [param, ctrl, flags] : cases) {
+        SCOPED_TRACE(std::to_string(param) + (ctrl ? " with Ctrl" : ""));
+        if (ctrl && !canHoldCtrl) {
+            ADD_FAILURE() << "xdotool is needed to hold the Ctrl key (scripts/deps installs it)";
+            continue;
+        }
+        struct Held {
+            bool on;
+            explicit Held(bool down) : on(down)
+            {
+                if (on)
+                    std::system("xdotool keydown ctrl");
+            }
+            ~Held()
+            {
+                if (on)
+                    std::system("xdotool keyup ctrl");
+            }
+        } held(ctrl);
         uint32_t seen = 0;
         wxString title;
         InspectModal<MvwxScanletExportDialog> look([&](MvwxScanletExportDialog* dialog) {
@@ -764,6 +791,81 @@ TEST_F(ScanletPanelTest, ProfileButtonRightClickListsTheProfileFolders)
     ASSERT_FALSE(sent.empty());
     EXPECT_NE(sent[0].find("InputProfiles OutputProfiles DisplayProfiles /extra/profiles"), std::string::npos)
         << sent[0];
+}
+
+// The help button opens "HelpPrefix" + the topic's text + "HelpPostfix" through the shell
+// and sends the library nothing; without a topic text nothing opens, and a launcher that
+// fails leaves the window as it was.
+TEST_F(ScanletPanelTest, HelpButtonOpensTheHelpLocation)
+{
+    static std::vector<std::string> opened;
+    static bool failing = false;
+    SetShellLauncher([](const MvString& target) {
+        if (failing)
+            throw MvError(MvErr::SystemError, "no browser", MV_SOURCE_FILE, __LINE__);
+        opened.push_back(target.c_str());
+        return 33;
+    });
+    const struct {
+        const char* strings;
+        bool fails;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"https://help.example/|scanlet|.html", false, {"https://help.example/scanlet.html"}},
+        {"|/usr/share/doc/scanlet/index.html|", false, {"/usr/share/doc/scanlet/index.html"}},
+        {"https://help.example/||.html", false, {}},
+        {"https://help.example/|scanlet|.html", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strings);
+        MvArray<MvString> parts;
+        MvString(c.strings).Split(parts, '|', kMvSplitTrailingEmpty);
+        std::string entries;
+        const char* keys[] = {"HelpPrefix", "ScanletHelp", "HelpPostfix"};
+        for (int i = 0; i < 3; ++i)
+            if (!parts[i].IsEmpty())
+                entries += StringEntry(keys[i], parts[i].c_str());
+        MvStringsScope strings(entries);
+        opened.clear();
+        failing = c.fails;
+        DialogStandIn().Reset();
+        Click(window, 5009);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(Sent(), std::vector<std::string>{});
+    }
+    SetShellLauncher(nullptr);
+}
+
+// A size change of the main window puts the shown status text back and names the
+// evaluation profile again ("PATMeasureEvaluationOff" when there is none).
+TEST_F(ScanletPanelTest, SizeChangeRefreshesStatusAndProfileLabels)
+{
+    MvStringsScope strings(StringEntry("PATMeasureEvaluationOff", "Deactivated"));
+    const auto resize = [this] {
+        wxSizeEvent size(window->GetSize(), window->GetId());
+        size.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(size);
+    };
+    FromLibrary(4607, 1, "Place the instrument");
+    ASSERT_EQ(Text(window, ID_SC_STATUS_TEXT), "Place the instrument");
+    FromLibrary(8113, 0, "Proof.icc");
+    auto* status = dynamic_cast<wxStaticText*>(window->FindWindow(ID_SC_STATUS_TEXT));
+    auto* profile = dynamic_cast<wxStaticText*>(window->FindWindow(ID_SC_PROFILE_NAME));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(profile, nullptr);
+    status->SetLabel("stale");
+    profile->SetLabel("stale");
+    resize();
+    EXPECT_EQ(Text(window, ID_SC_STATUS_TEXT), "Place the instrument");
+    EXPECT_EQ(Text(window, ID_SC_PROFILE_NAME), "Proof.icc");
+
+    // With nothing on the status line the size change leaves its text alone.
+    FromLibrary(4602, 403);
+    FromLibrary(8113, 0, "");
+    status->SetLabel("typed");
+    resize();
+    EXPECT_EQ(Text(window, ID_SC_STATUS_TEXT), "typed");
+    EXPECT_EQ(Text(window, ID_SC_PROFILE_NAME), "Deactivated");
 }
 
 } // namespace
