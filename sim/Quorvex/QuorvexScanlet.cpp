@@ -963,6 +963,7 @@ private:
         AddEntry(MeasurementChart(device, measured, names, c), n);
         mReadings.assign(mReadings.size(), std::nullopt);
         mMeasuredHex = mReferenceHex;
+        mEntryDevice.clear();
         c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         SendEntries(c);
         return true;

@@ -176,6 +176,15 @@ private:
     std::string mDialog; // the last dialog that took the focus
 };
 
+// The close box, then the program's own end with exit code 0.
+void CloseAndExpectExit(const Operator& hands, MvBlackBoxProgram& program)
+{
+    hands.CloseWindow();
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(30000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // The patches clicked, in order, from the 4605 messages of the log.
 std::vector<int> ClickedPatches(const MvBlackBoxProgram& program)
 {
@@ -365,9 +374,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         hands.Click(kTransferAfterOne);
         ASSERT_TRUE(program.WaitForLine(
             "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-1.txt\"", 10000));
-        hands.CloseWindow();
-        ASSERT_TRUE(program.WaitForExit(20000, &status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
         EXPECT_EQ(MvCompareExchange(program.LogLines(), {"A * 12 * 0 0 \"\"", "U * 1101 * 0 0 \"\""}), "");
         firstTransfer = ReadAll(transfer + "Measurement-1.txt");
         ASSERT_FALSE(firstTransfer.empty());
@@ -386,10 +393,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         hands.Click(kTransferAfterOne);
         ASSERT_TRUE(program.WaitForLine(
             "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-2.txt\"", 10000));
-        hands.CloseWindow();
-        int status = -1;
-        ASSERT_TRUE(program.WaitForExit(20000, &status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
     }
     EXPECT_EQ(ReadAll(transfer + "Measurement-1.txt"), firstTransfer);
     ExpectMeasurementFile(folder + "/Saved.txt", device, true);
@@ -444,10 +448,7 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     hands.Keys("Escape");
     ASSERT_TRUE(program.WaitForLine("A * 1006 * 0 0 \"\"", 10000));
     // Nothing left untransferred: closing does not ask.
-    hands.CloseWindow();
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(30000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
 
     // The room's light as the simulated instrument sees D50: its colour temperature and
     // illuminance from the colour library.
@@ -549,10 +550,7 @@ TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
     }
     ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"FOGRA39L.ti3, 1617 patches\"", 30000));
     // Entry 1, transferred, is all that was measured: closing does not ask.
-    hands.CloseWindow();
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(30000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
 
     const std::string transfer = folder + "/documents/Quorvex/Transfer/";
     const std::vector<std::string> expected = {
