@@ -453,8 +453,8 @@ private:
             return;
         }
         const size_t slash = path.find_last_of('/');
-        AskToKeepWork("The chart being measured has readings that are not transferred. Transfer them before "
-                "opening "
+        AskToKeepWork("The chart being measured has readings that are not transferred. Transfer them "
+                      "before opening "
                 + (slash == std::string::npos ? path : path.substr(slash + 1)) + "?",
             load, c);
     }
@@ -900,14 +900,17 @@ private:
     {
         const bool untransferred = std::any_of(
             mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.transferredTo.empty(); });
-        const auto close = [this](QvContext& context) { context.Defer({QvId::CloseWindow, mMain, 0, 0, {}}); };
+        const auto close = [this](QvContext& context) {
+            context.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+        };
         if (!untransferred && !Measuring()) {
             close(c);
             return;
         }
-        AskToKeepWork(Measuring() ? "A chart is being measured and its readings are not transferred. Transfer "
-                                    "them and the finished measurements before closing?"
-                                  : "Measurements have not been transferred. Transfer them before closing?",
+        AskToKeepWork(Measuring()
+                ? "A chart is being measured and its readings are not transferred. Transfer them and "
+                  "the finished measurements before closing?"
+                : "Measurements have not been transferred. Transfer them before closing?",
             close, c);
     }
 

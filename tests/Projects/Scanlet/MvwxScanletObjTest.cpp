@@ -16,9 +16,9 @@
 #include <wx/tipwin.h>
 #include <wx/tooltip.h>
 
+#include "MvCore/MvError.h"
 #include "MvDorvikTestSupport.h"
 #include "MvScanletWindowTestSupport.h"
-#include "MvCore/MvError.h"
 #include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"

@@ -536,8 +536,8 @@ TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
     Operator hands;
     ASSERT_TRUE(hands.FindWindow());
     const auto question = [](const std::string& name) {
-        return "U * 1025 $main * 0 \"The chart being measured has readings that are not transferred. Transfer "
-               "them before opening "
+        return "U * 1025 $main * 0 \"The chart being measured has readings that are not transferred. "
+               "Transfer them before opening "
             + name + "?\\tScanlet\\t&Transfer|&Discard|Cancel\"";
     };
     for (const auto& [name, keys] : std::vector<std::pair<std::string, std::string>>{
