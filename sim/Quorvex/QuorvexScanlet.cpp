@@ -593,7 +593,8 @@ private:
         mDevices.MeasureAmbient(c, [this](QvContext& context, const MvVector& reading) {
             const MvVector xyz = ColorConvert(MvColorType::XYZ, reading);
             const double kelvin = CorrelatedColorTemperature(xyz);
-            context.Send({kAmbientKelvin, mAmbientId, QvSigned(std::lround(kelvin)), 0, kelvin > 0 ? "" : "-"});
+            context.Send(
+                {kAmbientKelvin, mAmbientId, QvSigned(std::lround(kelvin)), 0, kelvin > 0 ? "" : "-"});
             context.Send({kAmbientLux, mAmbientId, QvSigned(std::lround(xyz[1])), 0, {}});
             context.Send({kAmbientXYZ, mAmbientId, 0, 0, xyz.ToString("%.2f ").c_str()});
             if (MvColors::IsSpectralColorType(reading.GetColorType()))

@@ -606,7 +606,10 @@ void QvScanletDevices::EndEmission(QvContext& c)
     }
 }
 
-bool QvScanletDevices::MeasuresAmbient() { return Connected() && Supports(kMvModeAmbient); }
+bool QvScanletDevices::MeasuresAmbient()
+{
+    return Connected() && Supports(kMvModeAmbient);
+}
 
 bool QvScanletDevices::SetAmbient(bool on, QvContext& c)
 {

@@ -221,7 +221,8 @@ TEST_F(Quorvex, ScanletStartUpListsTheDevicesOfThePlugInsBesideTheProgram)
     const uint64_t main = start.front().param;
     EXPECT_EQ(start.back().id, 2311);
     // The device list ends with 7009; the menus' lists and states follow it.
-    const auto done = std::find_if(start.begin(), start.end(), [](const UiMessage& m) { return m.id == 7009; });
+    const auto done
+        = std::find_if(start.begin(), start.end(), [](const UiMessage& m) { return m.id == 7009; });
     ASSERT_NE(done, start.end());
     std::vector<std::string> names;
     for (size_t i = 1; i < static_cast<size_t>(done - start.begin()); ++i) {
@@ -735,9 +736,8 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     const uint64_t main = Call(2310).front().param;
     const std::vector<UiMessage> first = Call(0);
     ASSERT_EQ(Ids(first),
-        (std::vector<int32_t>{
-            7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601,
-            3, 8112, 30000}));
+        (std::vector<int32_t>{7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007,
+            7007, 7008, 3, 3, 3, 4601, 3, 8112, 30000}));
     EXPECT_EQ(first[0].target, main);
     EXPECT_EQ(first[0].text, "Simulon (printer)");
     EXPECT_EQ(first[6].param, 34u);
@@ -798,8 +798,8 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     // (patch by patch, a row per scan), the way chosen; the printer measures ambient light,
     // so the lamp and the Measure Mode items are on.
     ASSERT_EQ(Ids(open),
-        (std::vector<int32_t>{
-            4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601, 3, 8112}));
+        (std::vector<int32_t>{4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3,
+            3, 4601, 3, 8112}));
     EXPECT_EQ(open[0].text, "Connecting Simulon (printer)...");
     EXPECT_EQ(open[1].text, "Calibrating Simulon (printer)...");
     EXPECT_EQ(open[2].text, "%EMPTY%");
