@@ -245,6 +245,9 @@ void MvwxColorPatchesPane::ApplyScrollbars(const wxSize& size)
     SetScrollbars(horizontal ? w : 0, vertical ? h : 0, horizontal ? std::max(m_columns, 0) : 0,
         vertical ? std::max(m_rows, 0) : 0, x, y, true);
     GetBestPaneSize();
+    // The scroll bars clamped the view to the grid without its labels; with the whole
+    // size known the view goes back where it was, so a new layout does not move it.
+    Scroll(x, y);
 }
 
 void MvwxColorPatchesPane::GetBestPaneSize()

@@ -180,8 +180,14 @@ wxPoint MvwxColorPatchesExPane::ClampScrollPosition(int dx, int dy)
     GetViewStart(&x, &y);
     wxSize virt = GetVirtualSize();
     wxSize client = GetClientSize();
-    x = std::clamp(x + dx, 0, std::max(0, virt.x - client.x));
-    y = std::clamp(y + dy, 0, std::max(0, virt.y - client.y));
+    // The view start counts scroll units (a patch each), the sizes pixels.
+    int ux = 1;
+    int uy = 1;
+    GetScrollPixelsPerUnit(&ux, &uy);
+    ux = std::max(ux, 1);
+    uy = std::max(uy, 1);
+    x = std::clamp(x + dx, 0, std::max(0, (virt.x - client.x + ux - 1) / ux));
+    y = std::clamp(y + dy, 0, std::max(0, (virt.y - client.y + uy - 1) / uy));
     return wxPoint(x, y);
 }
 

@@ -318,8 +318,10 @@ void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
             setup.Parse(MvString(m.text.c_str()));
             if (Tell("ChartSetup", m.text, c))
                 SetCondition(setup.GetString("MeasCondition", "-1").c_str(), c);
-        } else if (p == kEnded) {
-            MeasureChart(c);  // sent by its Start
+        } else if (p == kEnded && m.text.empty()) {
+            // Its Start reports without a text; "0" or "1" is the end of the eye-one iSis 2
+            // wizard of the instrument chosen before, which measures nothing here.
+            MeasureChart(c);
         }
         break;
     case Family::I1iO:

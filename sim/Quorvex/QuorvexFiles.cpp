@@ -67,3 +67,5 @@ void QvRememberRecent(QvContext& c, const std::string& path)
         value += (value.empty() ? "" : "\n") + file;
     c.SetStore(QvId::AppDataValue, kRecentKey, value);
 }
+
+void QvForgetRecent(QvContext& c) { c.SetStore(QvId::AppDataValue, kRecentKey, {}); }

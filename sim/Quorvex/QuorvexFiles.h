@@ -14,3 +14,5 @@ std::vector<std::string> QvPredefinedCharts();
 std::vector<std::string> QvRecentFiles(QvContext& c);
 // The path moves to the front of the recent files.
 void QvRememberRecent(QvContext& c, const std::string& path);
+// The recent files emptied.
+void QvForgetRecent(QvContext& c);

@@ -1,9 +1,11 @@
 // The default mode for the measuring program: devices from the plug-ins beside the
 // program, a reference chart, patch and row measurements and their transfer as files.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColor/MvEmission.h"
+#include "MvColor/MvMeasurementChart.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
@@ -19,10 +23,40 @@
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexCore.h"
 #include "QuorvexDeviceCommands.h"
+#include "QuorvexFiles.h"
 #include "QuorvexMonitor.h"
+#include "QuorvexProfiles.h"
 #include "QuorvexScanletDevices.h"
 
 namespace {
+
+// Messages of the measuring program's menus and status line.
+constexpr int32_t kCommandLine = 1113; // the program path and its arguments, one a line
+constexpr int32_t kQuestion3 = 1025; // Yes/No/Cancel question, Cancel the default
+constexpr int32_t kPredefined = 2312; // Open Predefined entries; the chosen one
+constexpr int32_t kRecentChosen = 4370; // Param = index into the recent files
+constexpr int32_t kRecentCleared = 4390; // empties the Open Recent submenu
+constexpr int32_t kRecentEntry = 4391; // one entry, Param its index, newest last
+constexpr int32_t kRecentClear = 4392; // the user clears the list
+constexpr int32_t kStatusText = 4607; // Param 1: the text for the status line
+constexpr int32_t kMenuState = 8112; // Param 0: Save enabled by Param2
+constexpr int32_t kDeleteEntries = 2317; // the overview's Delete with the chosen ids
+constexpr int32_t kAskYesNo = 1003;
+constexpr int32_t kPatchText = 3012; // Param 0 patch name, 2 colour type, 4 reference
+constexpr int32_t kEvaluationProfile = 8113;
+constexpr int32_t kProfileEntry = 8114; // Param -1 empties the list, else one path
+constexpr int32_t kAmbientMode = 10450; // the menu's and the library's ambient light mode
+constexpr int32_t kAmbientButton = 10451; // Param 0 enables the measure button
+constexpr int32_t kAmbientMeasure = 10452;
+constexpr int32_t kAmbientKelvin = 10453;
+constexpr int32_t kAmbientLux = 10454;
+constexpr int32_t kAmbientXYZ = 10455;
+constexpr int32_t kAmbientSpectrum = 10458;
+// Param2 of 3013: -2 opens (Param 0) or closes (1) the colour entry, 1 its current
+// patch, 3 a typed value.
+constexpr int64_t kEntryDialog = -2;
+constexpr int64_t kEntryCurrent = 1;
+constexpr int64_t kEntryValue = 3;
 
 constexpr const char* kOpenRequest = "Open reference chart\t*.txt\tCGATS "
                                      "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\t";
@@ -37,6 +71,7 @@ struct Entry {
     MvColorChart chart;
     int patches = 0;
     std::string kind = "Reflectance";
+    std::string transferredTo; // the file this session's Transfer wrote, empty before
 
     // The seven lines of an overview entry: id, date, parts C, A, D, B, state.
     std::string Text() const
@@ -51,6 +86,9 @@ public:
     explicit Scanlet(QvContext& c)
         : mDevices(c)
     {
+        // The profile list lives as long as the library: read while it starts.
+        mProfiles = QvInstalledProfiles(0);
+        mDevices.OnConnection([this](QvContext& context) { AmbientState(context); });
     }
 
     uint64_t MainId() const override { return mMain; }
@@ -89,8 +127,41 @@ public:
             for (size_t i = 0; i < mDevices.Names().size(); ++i)
                 c.Send({QvId::DeviceEntry, mMain, i, 0, mDevices.Names()[i]});
             c.Send({QvId::DeviceListDone, mMain, 0, 0, {}});
+            SendRecent(c);
+            SendPredefined(c);
+            SendProfiles(c);
+            ToolButtons(c);
+            AmbientState(c);
             c.Send({QvId::ScanletShow, 0, 0, 0, {}});
             break;
+        case kCommandLine: {
+            // The first line is the program; every argument names a chart, the last one stays.
+            std::istringstream lines(m.text);
+            std::string line;
+            std::getline(lines, line);
+            while (std::getline(lines, line))
+                if (!line.empty())
+                    LoadChart(line, c);
+            break;
+        }
+        case kRecentChosen: {
+            const std::vector<std::string> recent = QvRecentFiles(c);
+            if (m.param < recent.size())
+                LoadChart(recent[m.param], c);
+            break;
+        }
+        case kRecentClear:
+            QvForgetRecent(c);
+            SendRecent(c);
+            break;
+        case kPredefined: {
+            const std::vector<std::string> charts = QvPredefinedCharts();
+            if (m.param < charts.size())
+                LoadChart(charts[m.param], c, [this, index = m.param](QvContext& context) {
+                    context.Send({kPredefined, mMain, index, 0, {}});
+                });
+            break;
+        }
         case QvId::SelectDevice:
             if (p >= 0)
                 SelectDevice(p, c);
@@ -106,21 +177,43 @@ public:
             break;
         case QvId::Open:
             if (!m.text.empty())
-                OpenReference(m.text, c);
+                LoadChart(m.text, c);
             else
-                c.Ask({QvId::SelectLoadFile, mMain, 0, 0, kOpenRequest + Documents()},
-                    [this](const QvMessage& answer, QvContext& context) {
-                        if (answer.param == 1 && !answer.text.empty())
-                            OpenReference(answer.text, context);
-                    });
+                AskForChart(Documents(), c);
             break;
         case QvId::MeasurePatch:
             Measure(p, c);
             break;
+        case QvId::PatchCommand:
+            if (static_cast<int32_t>(m.param2) == kEntryValue)
+                EnterValue(p, m.text, c);
+            break;
+        case kAmbientMode:
+            SetAmbient(true, c);
+            break;
+        case kAmbientMeasure:
+            MeasureAmbient(c);
+            break;
+        case kEvaluationProfile:
+            mEvaluationProfile = m.text;
+            c.Send({kEvaluationProfile, mMain, 0, 0, mEvaluationProfile});
+            break;
+        case kDeleteEntries:
+            AskToDelete(m.text, true, c);
+            break;
         case QvId::ScanletCommand:
             if (m.text == "TransferData") {
-                for (const Entry& e : mEntries)
+                for (Entry& e : mEntries)
                     Transfer(e, c);
+            } else if (m.text == "OpenCharts") {
+                AskForChart(ChartsFolder(c), c);
+            } else if (m.text == "AddDataEntry") {
+                OpenColorEntry(c);
+            } else if (m.text == "ClearData") {
+                if (!mEntries.empty())
+                    AskToDelete(std::to_string(mEntries.back().id), false, c);
+            } else if (m.text == "SetMode") {
+                SetAmbient(p == 2, c);
             } else if (m.text == "ShowData") {
                 c.Ask({QvId::ShowOverview, mMain, 0, 0, {}}, [](const QvMessage&, QvContext&) {});
             }
@@ -132,7 +225,7 @@ public:
             if (m.param == 0) {
                 std::istringstream ids(m.text);
                 for (int id; ids >> id;)
-                    for (const Entry& e : mEntries)
+                    for (Entry& e : mEntries)
                         if (e.id == id)
                             Transfer(e, c);
                 if (m.param2 == 1)
@@ -143,13 +236,12 @@ public:
             c.Ask({QvId::SelectSaveFile, mMain, 0, 0, kSaveRequest + Documents()},
                 [this](const QvMessage& answer, QvContext& context) {
                     if (answer.param == 1 && !answer.text.empty())
-                        SaveAs(answer.text, context);
+                        SaveAs(answer.text, static_cast<int>(answer.param2), context);
                 });
             break;
         case QvId::Quit:
-            // Its exit routine unloads this library: the window closes after the call.
             if (mMain)
-                c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+                AskBeforeClosing(c);
             break;
         case QvId::CloseWindow:
             if (m.target != 0)
@@ -175,18 +267,82 @@ private:
             return;
         mReadings.assign(mReadings.size(), std::nullopt);
         mMeasuredHex = mReferenceHex;
-        c.Send({QvId::ColorSetData, mMain, 0, 0, mMeasuredHex});
+        mEntryDevice.clear();
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         mDevices.Status(c, kQvStatusWarning,
             "The readings of " + before + " were discarded: measure the chart again with " + mDevices.Name() + ".");
     }
 
-    void OpenReference(const std::string& path, QvContext& c)
+    // The chooser for a reference chart, opened in the folder.
+    void AskForChart(const std::string& folder, QvContext& c)
+    {
+        c.Ask({QvId::SelectLoadFile, mMain, 0, 0, kOpenRequest + folder},
+            [this](const QvMessage& answer, QvContext& context) {
+                if (answer.param == 1 && !answer.text.empty())
+                    LoadChart(answer.text, context);
+            });
+    }
+
+    // A new chart drops the readings of the one being measured: the user chooses first.
+    void LoadChart(const std::string& path, QvContext& c, std::function<void(QvContext&)> loaded = {})
+    {
+        const auto load = [this, path, loaded](QvContext& context) {
+            if (OpenReference(path, context) && loaded)
+                loaded(context);
+        };
+        if (!Measuring()) {
+            load(c);
+            return;
+        }
+        const size_t slash = path.find_last_of('/');
+        AskToKeepWork("The chart being measured has readings that are not transferred. Transfer them "
+                      "before opening "
+                + (slash == std::string::npos ? path : path.substr(slash + 1)) + "?",
+            load, c);
+    }
+
+    // The user's folder of charts, made on first use.
+    std::string ChartsFolder(QvContext& c)
+    {
+        const std::string folder = Documents() + "/Quorvex/Charts";
+        try {
+            MvFileSpec dir;
+            dir.SetPath(folder.c_str());
+            CreateDirs(dir, true);
+        } catch (const MvError& e) {
+            c.Log("# charts folder: " + QvErrorText(e));
+        }
+        return folder;
+    }
+
+    // Open Recent, newest at the top: 4390 empties it, each 4391 goes to the top.
+    void SendRecent(QvContext& c)
+    {
+        const std::vector<std::string> recent = QvRecentFiles(c);
+        c.Send({kRecentCleared, mMain, 0, 0, {}});
+        for (size_t i = recent.size(); i-- > 0;)
+            c.Send({kRecentEntry, mMain, i, 0, recent[i]});
+    }
+
+    // Open Predefined: the charts of the installed colour packages by file name.
+    void SendPredefined(QvContext& c)
+    {
+        c.Send({kPredefined, mMain, QvSigned(-1), 0, {}});
+        const std::vector<std::string> charts = QvPredefinedCharts();
+        for (size_t i = 0; i < charts.size(); ++i) {
+            const size_t slash = charts[i].find_last_of('/');
+            c.Send({kPredefined, mMain, i, i,
+                slash == std::string::npos ? charts[i] : charts[i].substr(slash + 1)});
+        }
+    }
+
+    bool OpenReference(const std::string& path, QvContext& c)
     {
         MvColorChart chart;
         std::string error;
         if (!QvReadChart(path, chart, error)) {
             c.Send({QvId::ShowError, 0, 0, 0, error});
-            return;
+            return false;
         }
         const int n = QvPatchCount(chart);
         MvMatrix values = chart.GetDataSetByType(MvColorType::DeviceClass);
@@ -194,7 +350,7 @@ private:
             values = chart.GetDataSetByType(MvColorType::CIEClass);
         if (n == 0 || values.GetCols() != n) {
             c.Send({QvId::ShowError, 0, 0, 0, "The chart holds no patch values to measure"});
-            return;
+            return false;
         }
         mReference = chart;
         mValues = values;
@@ -204,14 +360,20 @@ private:
         const size_t slash = path.find_last_of('/');
         mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
         mReadings.assign(n, std::nullopt);
+        mEntryDevice.clear();
         mReferenceHex = QvPatchHex(referenceLab);
         mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
         mDevices.SetChart(mValues, mLayout, QvSampleSpectra(mReference, referenceLab));
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
+        // Nothing measured yet: the measured half shows the reference too.
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
         ToolButtons(c);
+        QvRememberRecent(c, path);
+        SendRecent(c);
+        return true;
     }
 
     // Message 3, selector 2313: bit 0 delete, bit 1 add, bits 3 and 4 transfer, bit 5
@@ -221,6 +383,7 @@ private:
         const bool measured = !mEntries.empty();
         const uint64_t bits = (measured ? 1u : 0u) | (mReadings.empty() ? 0u : 2u) | (measured ? 0x18u : 0u) | 0x20u;
         c.Send({QvId::SupportsCommand, mMain, 2313, bits, {}});
+        c.Send({kMenuState, mMain, 0, measured ? 1u : 0u, {}});
     }
 
     void Measure(int patch, QvContext& c)
@@ -232,10 +395,10 @@ private:
         }
         if (patch < 0 || patch >= n)
             return;
-        mDevices.Measure(patch, c, [this, patch](QvContext& context, const QvScanletDevices::Readings& readings) {
+        mDevices.Measure(patch, c, [this](QvContext& context, const QvScanletDevices::Readings& readings) {
             for (const auto& [index, reading] : readings)
                 Keep(index, reading);
-            context.Send({QvId::ColorSetData, mMain, QvSigned(patch), 0, mMeasuredHex});
+            context.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
             if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
                 Complete(context);
         });
@@ -268,17 +431,23 @@ private:
             }
             measured.SetColumn(i, *mReadings[i]);
         }
+        AddEntry(MeasurementChart(mValues, measured, mReference.GetInfo(), c), n);
+        mReadings.assign(n, std::nullopt);
+        mMeasuredHex = mReferenceHex;
+        mEntryDevice.clear();
+        SendEntries(c);
+    }
+
+    void AddEntry(MvColorChart chart, int patches)
+    {
         Entry e;
         e.id = ++mLastEntry;
         e.date = GetLocalDate().ToString().c_str();
         e.reference = mReferenceName;
-        e.device = mDevices.Name();
-        e.patches = n;
-        e.chart = MvColorChart(mValues, measured, &mReference.GetInfo());
+        e.device = mEntryDevice.empty() ? mDevices.Name() : mEntryDevice;
+        e.patches = patches;
+        e.chart = std::move(chart);
         mEntries.push_back(std::move(e));
-        mReadings.assign(n, std::nullopt);
-        mMeasuredHex = mReferenceHex;
-        SendEntries(c);
     }
 
     void SendEntries(QvContext& c)
@@ -290,35 +459,306 @@ private:
         ToolButtons(c);
     }
 
-    void Transfer(const Entry& e, QvContext& c)
+    // Manual colour entry for the chart shown: one Lab value after the other, in patch order.
+    void OpenColorEntry(QvContext& c)
+    {
+        if (mReadings.empty()) {
+            mDevices.Status(c, kQvBoxWarning, "Load a reference chart first");
+            return;
+        }
+        c.Send({QvId::PatchCommand, mMain, 0, QvSigned(kEntryDialog), {}});
+        c.Send({kPatchText, mMain, 2, 0, MvColors::GetColorTypeName(MvColorType::Lab).c_str()});
+        ShowEntryPatch(NextUnread(0), c);
+    }
+
+    int NextUnread(int from) const
+    {
+        const int n = static_cast<int>(mReadings.size());
+        for (int i = 0; i < n; ++i)
+            if (!mReadings[(from + i) % n])
+                return (from + i) % n;
+        return n;
+    }
+
+    // The current patch of the entry: its index, name and reference values.
+    void ShowEntryPatch(int patch, QvContext& c)
+    {
+        c.Send({QvId::PatchCommand, mMain, QvSigned(patch), QvSigned(kEntryCurrent), {}});
+        if (patch >= static_cast<int>(mReadings.size()))
+            return;
+        MvString name = mReference.GetPatchField(MvPatchField::SampleName, patch);
+        if (name.IsEmpty())
+            name = mReference.GetPatchField(MvPatchField::SampleId, patch);
+        c.Send({kPatchText, mMain, 0, 0, name.IsEmpty() ? std::to_string(patch + 1) : name.c_str()});
+        const MvVector values = mValues.GetColumn(patch);
+        c.Send({kPatchText, mMain, 4, 0,
+            std::string(values.ToString("%3.1f ").c_str()) + " ("
+                + MvColors::GetColorTypeName(values.GetColorType()).c_str() + ")"});
+    }
+
+    // A typed Lab value as the patch's reading; a text that is no Lab value is said so.
+    void EnterValue(int patch, const std::string& text, QvContext& c)
+    {
+        if (patch < 0 || patch >= static_cast<int>(mReadings.size()))
+            return;
+        const MvVector lab = MvColors::ColorFromString(MvColorType::Lab, text.c_str(), false);
+        if (lab.GetDim() != 3) {
+            mDevices.Status(c, kQvBoxWarning, "Enter L*, a* and b* as three numbers, e.g. 50 0 0");
+            return;
+        }
+        if (mEntryDevice.empty())
+            mEntryDevice = "Manual entry";
+        Keep(patch, lab);
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+        const int next = NextUnread(patch + 1);
+        if (next < static_cast<int>(mReadings.size())) {
+            ShowEntryPatch(next, c);
+            return;
+        }
+        c.Send({QvId::PatchCommand, mMain, 1, QvSigned(kEntryDialog), {}});
+        Complete(c);
+    }
+
+    // The overview's or the panel's Delete: the user confirms first.
+    void AskToDelete(const std::string& ids, bool overview, QvContext& c)
+    {
+        std::vector<int> chosen;
+        std::istringstream in(ids);
+        for (int id; in >> id;)
+            chosen.push_back(id);
+        if (chosen.empty())
+            return;
+        const std::string text = chosen.size() == 1
+            ? "Delete measurement " + std::to_string(chosen[0]) + "?"
+            : "Delete the " + std::to_string(chosen.size()) + " chosen measurements?";
+        const auto remove = [this, chosen](const QvMessage& answer, QvContext& context) {
+            if (static_cast<int32_t>(answer.param) != 1)
+                return;
+            mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
+                               [&](const Entry& e) {
+                                   return std::find(chosen.begin(), chosen.end(), e.id) != chosen.end();
+                               }),
+                mEntries.end());
+            SendEntries(context);
+        };
+        // The overview asks with its own question (2317); the panel with a yes/no box.
+        c.Ask({overview ? kDeleteEntries : kAskYesNo, mMain, 0, 0, text}, remove);
+    }
+
+    // The installed profiles for the evaluation-profile button, the button enabled.
+    void SendProfiles(QvContext& c)
+    {
+        c.Send({kProfileEntry, mMain, QvSigned(-1), 0, {}});
+        for (const std::string& path : mProfiles)
+            c.Send({kProfileEntry, mMain, 0, 0, path});
+        c.Send({QvId::SupportsCommand, mMain, kProfileEntry, 0, mProfiles.empty() ? "0" : "1"});
+    }
+
+    // The lamp button and the Measure Mode items: shown and enabled as the instrument can.
+    void AmbientState(QvContext& c)
+    {
+        const bool can = mDevices.MeasuresAmbient();
+        // Selector 10450: bit 0 shows the lamp, bit 1 enables it and the measure button,
+        // bits 2 and 3 show and enable Transmit.
+        c.Send({QvId::SupportsCommand, mMain, kAmbientMode, can ? 0x0Fu : 0u, {}});
+        c.Send({kMenuState, mMain, 1, can ? 1u : 0u, {}});
+    }
+
+    // Ambient light on the connected instrument (mode 4), or back to reflectance.
+    void SetAmbient(bool on, QvContext& c)
+    {
+        if (on && !mDevices.MeasuresAmbient()) {
+            mDevices.Status(c, kQvBoxWarning,
+                mDevices.Connected() ? "The connected instrument cannot measure ambient light"
+                                     : "Connect an instrument that measures ambient light first");
+            c.Send({QvId::ScanletStart, mMain, 0, 0, {}});
+            return;
+        }
+        if (!mDevices.SetAmbient(on, c))
+            return;
+        if (!on) {
+            c.Send({QvId::ScanletStart, mMain, 0, 0, {}});
+            return;
+        }
+        if (!mAmbientId)
+            mAmbientId = c.NewId();
+        c.Send({kAmbientMode, mMain, mAmbientId, 0, {}});
+        c.Send({kAmbientButton, mAmbientId, 0, 0, {}});
+    }
+
+    // One reading of the room's light; the values the ambient page shows, computed by the
+    // colour library.
+    void MeasureAmbient(QvContext& c)
+    {
+        mDevices.MeasureAmbient(c, [this](QvContext& context, const MvVector& reading) {
+            const MvVector xyz = ColorConvert(MvColorType::XYZ, reading);
+            const double kelvin = CorrelatedColorTemperature(xyz);
+            context.Send(
+                {kAmbientKelvin, mAmbientId, QvSigned(std::lround(kelvin)), 0, kelvin > 0 ? "" : "-"});
+            context.Send({kAmbientLux, mAmbientId, QvSigned(std::lround(xyz[1])), 0, {}});
+            context.Send({kAmbientXYZ, mAmbientId, 0, 0, xyz.ToString("%.2f ").c_str()});
+            if (MvColors::IsSpectralColorType(reading.GetColorType()))
+                context.Send({kAmbientSpectrum, mAmbientId, 0, 0, reading.ToString("%.4f ").c_str()});
+        });
+    }
+
+    // The readings with the reference's device values, Lab computed from the spectra by the
+    // colour library, and a header naming the instrument, its serial number, the time and
+    // the measurement condition.
+    MvColorChart MeasurementChart(
+        const MvMatrix& device, const MvMatrix& measured, const MvColorChartInfo& reference, QvContext& c)
+    {
+        MvMeasurementHeader header;
+        header.originator = "Scanlet";
+        header.instrument = (mEntryDevice.empty() ? mDevices.Name() : mEntryDevice).c_str();
+        header.serialNumber = mDevices.Serial().c_str();
+        header.condition = mDevices.ConditionName().c_str();
+        header.measured = GetLocalDate();
+        try {
+            return MakeMeasurementChart(device, measured, &reference, header);
+        } catch (const MvError& e) {
+            c.Log("# measurement chart: " + QvErrorText(e));
+            return MvColorChart(device, measured, &reference);
+        }
+    }
+
+    // A new file for each entry, numbered past every file the folder holds already; a
+    // second Transfer of the same entry in this session writes its own file again.
+    bool Transfer(Entry& e, QvContext& c)
     {
         const std::string folder = Documents() + "/Quorvex/Transfer";
         try {
             MvFileSpec dir;
             dir.SetPath(folder.c_str());
             CreateDirs(dir, true);
+            std::string path = e.transferredTo;
+            for (int n = e.id; path.empty(); ++n) {
+                const std::string name = folder + "/Measurement-" + std::to_string(n) + ".txt";
+                MvFileSpec candidate;
+                candidate.SetPath(name.c_str());
+                if (!FileExists(candidate))
+                    path = name;
+            }
             MvFileSpec file;
-            file.SetPath((folder + "/Measurement-" + std::to_string(e.id) + ".txt").c_str());
+            file.SetPath(path.c_str());
             e.chart.WriteFile(file);
-            c.Log("# transferred " + std::string(file.GetPath().c_str()));
+            e.transferredTo = path;
+            c.Log("# transferred " + path);
+            c.Send({kStatusText, mMain, 1, 0, "Transferred to " + path});
+            return true;
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, QvErrorText(error)});
+            return false;
         }
     }
 
-    void SaveAs(const std::string& path, QvContext& c)
+    // Filter 1 of the chooser is CGATS XML, 0 CGATS text; the name gets the filter's
+    // extension when it has neither.
+    void SaveAs(std::string path, int filter, QvContext& c)
     {
         if (mEntries.empty()) {
             c.Send({QvId::ShowError, 0, 0, 0, "Nothing has been measured yet"});
             return;
         }
+        const auto endsWith = [&path](const char* tail) {
+            const size_t n = std::strlen(tail);
+            return path.size() >= n
+                && MvString(path.substr(path.size() - n).c_str()).CompareNoCase(tail) == 0;
+        };
+        if (!endsWith(".txt") && !endsWith(".xml"))
+            path += filter == 1 ? ".xml" : ".txt";
         try {
             MvFileSpec file;
             file.SetPath(path.c_str());
             mEntries.back().chart.WriteFile(file);
+            c.Send({kStatusText, mMain, 1, 0, "Saved to " + path});
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, QvErrorText(error)});
         }
+    }
+
+    bool Measuring() const
+    {
+        return std::any_of(mReadings.begin(), mReadings.end(),
+            [](const auto& r) { return r.has_value() && r->GetDim() > 0; });
+    }
+
+    // Closing keeps the work: with measurements not transferred, or a chart half
+    // measured, the user chooses first.
+    void AskBeforeClosing(QvContext& c)
+    {
+        const bool untransferred = std::any_of(
+            mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.transferredTo.empty(); });
+        const auto close = [this](QvContext& context) {
+            context.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+        };
+        if (!untransferred && !Measuring()) {
+            close(c);
+            return;
+        }
+        AskToKeepWork(Measuring()
+                ? "A chart is being measured and its readings are not transferred. Transfer them and "
+                  "the finished measurements before closing?"
+                : "Measurements have not been transferred. Transfer them before closing?",
+            close, c);
+    }
+
+    // Transfer, Discard or Cancel before a step that drops work. Transfer keeps the readings
+    // of the chart being measured as an entry of their own and transfers every entry not
+    // transferred yet; the step follows only when all of it was written. Cancel keeps
+    // everything as it is.
+    void AskToKeepWork(const std::string& text, std::function<void(QvContext&)> then, QvContext& c)
+    {
+        c.Ask({kQuestion3, mMain, 0, 0, text + "\tScanlet\t&Transfer|&Discard|Cancel"},
+            [this, then](const QvMessage& answer, QvContext& context) {
+                const int64_t choice = static_cast<int32_t>(answer.param);
+                if (choice < 0)
+                    return;
+                if (choice == 1) {
+                    if (Measuring() && !KeepReadingsSoFar(context))
+                        return;
+                    bool written = true;
+                    for (Entry& e : mEntries)
+                        if (e.transferredTo.empty())
+                            written = Transfer(e, context) && written;
+                    if (!written)
+                        return;
+                }
+                then(context);
+            });
+    }
+
+    // The patches measured so far, with their names and device values, as an entry.
+    bool KeepReadingsSoFar(QvContext& c)
+    {
+        std::vector<int> taken;
+        for (int i = 0; i < static_cast<int>(mReadings.size()); ++i)
+            if (mReadings[i] && mReadings[i]->GetDim() > 0)
+                taken.push_back(i);
+        const int n = static_cast<int>(taken.size());
+        const MvVector& first = *mReadings[taken[0]];
+        MvMatrix device(mValues.GetRows(), n, mValues.GetColorType());
+        MvMatrix measured(first.GetDim(), n, first.GetColorType());
+        MvColorChartInfo names;
+        const MvArray<MvArray<MvString>>& referenceFields = mReference.GetInfo().GetPatchFields();
+        for (int j = 0; j < n; ++j) {
+            const MvVector& reading = *mReadings[taken[j]];
+            if (reading.GetDim() != first.GetDim() || reading.GetColorType() != first.GetColorType()) {
+                mDevices.Status(c, kQvBoxError, "The readings differ in kind");
+                return false;
+            }
+            measured.SetColumn(j, reading);
+            device.SetColumn(j, mValues.GetColumn(taken[j]));
+            if (taken[j] < referenceFields.GetSize())
+                names.GetPatchFields().Append(referenceFields[taken[j]]);
+        }
+        AddEntry(MeasurementChart(device, measured, names, c), n);
+        mReadings.assign(mReadings.size(), std::nullopt);
+        mMeasuredHex = mReferenceHex;
+        mEntryDevice.clear();
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+        SendEntries(c);
+        return true;
     }
 
     // Monitor measuring: the instrument in emission mode while the dialog is open.
@@ -359,6 +799,10 @@ private:
 
     QvScanletDevices mDevices;
     std::deque<QvMessage> mHeld;
+    std::vector<std::string> mProfiles; // installed profiles, for the evaluation profile
+    std::string mEntryDevice; // "Manual entry" once a value was typed for the chart
+    std::string mEvaluationProfile; // chosen on the device panel, empty for none
+    uint64_t mAmbientId = 0;
     uint64_t mMain = 0;
     MvColorChart mReference;
     std::string mReferenceName;

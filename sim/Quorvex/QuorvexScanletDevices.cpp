@@ -110,6 +110,7 @@ void QvScanletDevices::Fault(QvContext& c, const MvError& e)
         mOpen = false;
         Status(c, kQvStatusClosed); // not connected, still chosen: Connect stays at hand
         Status(c, kQvStatusError, text + " (connect it again)");
+        ConnectionChanged(c);
         return;
     }
     Status(c, kQvStatusError, text);
@@ -131,7 +132,12 @@ void QvScanletDevices::Select(int index, QvContext& c)
 {
     if (index >= static_cast<int>(mDevices.size()))
         return;
+    const bool wasOpen = Connected();
     DropDevice();
+    mSerial.clear();
+    mConditionName.clear();
+    if (wasOpen)
+        ConnectionChanged(c);
     try {
         mDevice = mModules.Create(mDevices[index].c_str());
         mDeviceName = mDevices[index];
@@ -261,7 +267,7 @@ void QvScanletDevices::Connect(QvContext& c)
             if (mWays.empty())
                 throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
             mWay = mWays.front();
-            mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+            mDevice->SetMode(WayMode());
             Notice("Calibrating " + mDeviceName + "...");
             try {
                 if (Asks("NeedsBlackCalibration"))
@@ -279,6 +285,7 @@ void QvScanletDevices::Connect(QvContext& c)
         },
         [this](QvContext& context) {
             mOpen = true;
+            mAmbient = false;
             Status(context, kQvStatusPlain, "%EMPTY%"); // clears the status line
             Status(context, kQvStatusConnected);
             Status(context, kQvStatusCalibrated);
@@ -288,10 +295,25 @@ void QvScanletDevices::Connect(QvContext& c)
             } catch (const MvError&) {
                 serial[0] = 0;
             }
-            context.Send({QvId::SerialNumber, mMain, 0, 0, serial});
+            mSerial = serial;
+            context.Send({QvId::SerialNumber, mMain, 0, 0, mSerial});
             SendConditions(context);
             SendWays(context);
+            ConnectionChanged(context);
         });
+}
+
+int QvScanletDevices::WayMode() const
+{
+    return mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan;
+}
+
+void QvScanletDevices::ConnectionChanged(QvContext& c)
+{
+    if (!mOpen)
+        mAmbient = false;
+    if (mConnectionChanged)
+        mConnectionChanged(c);
 }
 
 // ---- device jobs ----
@@ -381,7 +403,9 @@ void QvScanletDevices::ChooseWay(int way, QvContext& c)
         return;
     }
     try {
-        mDevice->SetMode(*found == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+        // In ambient light the instrument stays so; the way counts once it measures charts.
+        if (!mAmbient)
+            mDevice->SetMode(*found == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
         mWay = *found;
     } catch (const MvError& e) {
         Status(c, kQvBoxError, QvErrorText(e));
@@ -429,7 +453,8 @@ void QvScanletDevices::SendConditions(QvContext& c)
         if (current < 0 || current >= static_cast<int>(names.size()))
             current = 0;
     }
-    c.Send({QvId::Condition, mMain, QvSigned(current), 0, current < 0 ? std::string() : names[current]});
+    mConditionName = current < 0 ? std::string() : names[current];
+    c.Send({QvId::Condition, mMain, QvSigned(current), 0, mConditionName});
 }
 
 // The user's condition, set on the connected instrument.
@@ -441,6 +466,9 @@ void QvScanletDevices::ChooseCondition(int index, QvContext& c)
     char answer[64] = {};
     try {
         mDevice->GetInfo("SetMeasurementCondition", data.c_str(), answer, sizeof answer);
+        const std::vector<std::string> names = ConditionNames();
+        if (index < static_cast<int>(names.size()))
+            mConditionName = names[index];
     } catch (const MvError& e) {
         Status(c, kQvBoxError, QvErrorText(e));
     }
@@ -469,6 +497,7 @@ void QvScanletDevices::CloseDevice(QvContext& c)
     }
     mOpen = false;
     Status(c, kQvStatusClosed);
+    ConnectionChanged(c);
 }
 
 void QvScanletDevices::SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples)
@@ -592,8 +621,44 @@ void QvScanletDevices::EndEmission(QvContext& c)
     if (!mDevice || !mOpen)
         return;
     try {
-        mDevice->SetMode(mWay == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
+        mDevice->SetMode(mAmbient ? kMvModeAmbient : WayMode());
     } catch (const MvError& e) {
         c.Log("# mode: " + QvErrorText(e));
     }
+}
+
+bool QvScanletDevices::MeasuresAmbient()
+{
+    return Connected() && Supports(kMvModeAmbient);
+}
+
+bool QvScanletDevices::SetAmbient(bool on, QvContext& c)
+{
+    if (Connected()) {
+        try {
+            mDevice->SetMode(on ? kMvModeAmbient : WayMode());
+        } catch (const MvError& e) {
+            Status(c, kQvBoxError, QvErrorText(e));
+            return false;
+        }
+    }
+    mAmbient = on && Connected();
+    return true;
+}
+
+// The simulated instruments see D50 as the room's light.
+void QvScanletDevices::MeasureAmbient(QvContext& c, std::function<void(QvContext&, const MvVector&)> show)
+{
+    if (!Connected() || !mAmbient)
+        return;
+    auto reading = std::make_shared<MvVector>();
+    Run(
+        c,
+        [this, reading] {
+            mDevice->Measure(MvColors::XYZWhiteD50());
+            mDevice->GetData(*reading);
+            if (reading->GetDim() == 0)
+                throw MvError(MvErr::GeneralErr, "The instrument gave no reading of the light");
+        },
+        [show = std::move(show), reading](QvContext& context) { show(context, *reading); });
 }

@@ -69,6 +69,12 @@ public:
     bool Connected() const { return mDevice && mOpen; }
     // The chosen device (null when none is chosen), for the option wizards' commands.
     MvMeasDevice* Device() const { return mDevice; }
+    // Told each time the instrument is connected or closed.
+    void OnConnection(std::function<void(QvContext&)> changed) { mConnectionChanged = std::move(changed); }
+    // The serial number the instrument gave when it was connected; empty when it gave none.
+    const std::string& Serial() const { return mSerial; }
+    // The measurement condition in use; empty when the instrument has none.
+    const std::string& ConditionName() const { return mConditionName; }
 
     void Select(int index, QvContext& c);
     void Connect(QvContext& c);
@@ -102,6 +108,14 @@ public:
     MvVector ReadEmission(const MvVector& rgb);
     void EndEmission(QvContext& c);
 
+    // Ambient light (mode 4): whether the connected instrument measures it, the mode set on
+    // it (off returns to the way it measures charts; a failure is shown and changes
+    // nothing), and one reading of the room's light as a device job, handed to show. An
+    // empty reading is a fault.
+    bool MeasuresAmbient();
+    bool SetAmbient(bool on, QvContext& c);
+    void MeasureAmbient(QvContext& c, std::function<void(QvContext&, const MvVector&)> show);
+
 private:
     void DropDevice();
     bool Asks(const char* key);
@@ -114,6 +128,8 @@ private:
     void PlaceChart();
     void Scan(int first, int last, Readings& readings);
     void CloseDevice(QvContext& c);
+    void ConnectionChanged(QvContext& c);
+    int WayMode() const;
     void Run(QvContext& c, std::function<void()> work, std::function<void(QvContext&)> done);
     void Notice(const std::string& text);
     void RelayNotices(QvContext& c);
@@ -125,6 +141,10 @@ private:
     MvMeasDevice* mDevice = nullptr;
     std::string mDeviceName;
     bool mOpen = false;
+    bool mAmbient = false;
+    std::string mSerial;
+    std::string mConditionName;
+    std::function<void(QvContext&)> mConnectionChanged;
     std::vector<QvWay> mWays;  // what the connected device offers
     QvWay mWay = QvWay::Spot;
     uint64_t mMain = 0;

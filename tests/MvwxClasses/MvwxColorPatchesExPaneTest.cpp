@@ -2,6 +2,7 @@
 // hover redraws and the comparison drawing.
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -393,7 +394,13 @@ TEST(ExPaneWindow, ClampScrollPositionLimitsEachAxis)
     pane->Scroll(1, 1);
     int x0 = 0, y0 = 0;
     pane->GetViewStart(&x0, &y0);
-    const wxSize room = pane->GetVirtualSize() - pane->GetClientSize();
+    // The view start counts scroll units: the room beyond the client, in whole units.
+    const wxSize pixels = pane->GetVirtualSize() - pane->GetClientSize();
+    int ux = 0, uy = 0;
+    pane->GetScrollPixelsPerUnit(&ux, &uy);
+    ux = std::max(ux, 1);
+    uy = std::max(uy, 1);
+    const wxSize room((pixels.x + ux - 1) / ux, (pixels.y + uy - 1) / uy);
     ASSERT_GT(room.x, 5);
     ASSERT_GT(room.y, 2);
     const struct {

@@ -128,7 +128,16 @@ void MvwxScanletDlg::HandleMessage(const MvAppMessage& message)
         if (ScanletUI* app = ScanletUI::GetScanlet())
             app->RequestExit();
         return;
+    case MvShowInfo:
+    case MvShowAlert:
+    case MvShowError:
+    case MvShowNotification:
+        return; // boxes, status and tips: the controller's
     default:
+        // Every other service request addressed to the window (file choosers, text
+        // entry, radio boxes) opens on it and is answered to its requester.
+        if (MvwxIsServiceRequest(message.Id) && message.Target != 0)
+            MvwxFrame::HandleMessage(message);
         return; // the controller, a bus object of the same id, handles the rest
     }
 }

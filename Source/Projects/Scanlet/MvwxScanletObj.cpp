@@ -375,7 +375,7 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
         break;
     case MvColorSetData:
         if (mPatchPane) {
-            mPatchPane->SetPatchData(t, mPaneLayout);
+            mPatchPane->SetPatchData(t, p);
             if (!mConnected)
                 mPatchPane->SetSecondColours(t);
             ApplyPaneOptions();
@@ -386,12 +386,7 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
         break;
     case MvColorSetCmpData:
         if (mPatchPane) {
-            if (p != 0)
-                mPaneLayout = p;
             mPatchPane->SetSecondColours(t);
-            // Until something is measured the grid shows the reference in both halves.
-            if (mPatchPane->MvwxColorPatchesPane::GetPatchCount() != mPatchPane->GetSecondCount())
-                mPatchPane->SetPatchData(t, mPaneLayout);
             UpdateStatusLine();
             mPendingStatusText = MvString();
             mPendingStatusCode = 0;
@@ -821,9 +816,10 @@ void MvwxScanletObj::HandleColorInput(const MvAppMessage& message)
         if (wxDialog* dialog = mColorInputDialog.get())
             dialog->Destroy();
         mColorInputDialog = nullptr;
+    } else if (p2 == -1 && mPatchPane) {
+        // Selection mode 3 lets clicks pick patches; 0 leaves the pane to show them only.
+        mPatchPane->SetInteractive(p != 0);
     }
-    // Param2 -1 (the pane's selection mode) is left alone: the pane picks patches
-    // by its own clicks.
 }
 
 void MvwxScanletObj::HandleFilter(const MvAppMessage& message)

@@ -217,7 +217,6 @@ private:
     int32_t mCurrentPage = 0;
     MvArray<MvFileSpec> mProfileList;
     MvwxRecentFilesMenu mFileMenu;
-    int32_t mPaneLayout = -1; // the reference chart's layout for the measured data
     // The layout's sizers of this window, taken when it attaches (the layout's handles
     // follow the window built last).
     wxSizer* mDevicePanelSizer = nullptr;

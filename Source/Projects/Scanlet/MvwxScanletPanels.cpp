@@ -286,9 +286,9 @@ void MvwxScanletObj::ApplyPaneOptions()
 {
     if (!mPatchPane)
         return;
-    mPatchPane->SetDisplayMode(mFitToWidth ? 1 : 2);
     mPatchPane->SetAspectMode(mPatchPane->GetPatchCount() == 1 ? 2 : 4);
     mPatchPane->SetShowSecond(mShowReferenceData);
+    mPatchPane->SetDisplayMode(mFitToWidth ? 1 : 2);
     mPatchPane->UpdateLayout();
     mPatchPane->Refresh();
 }

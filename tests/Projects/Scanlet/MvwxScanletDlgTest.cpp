@@ -8,12 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/stattext.h>
+
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvScanletWindowTestSupport.h"
+#include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxScanletBannerPanes.h"
+#include "MvwxMoniMeasureDlg.h"
+#include "MvwxScanletColorInputDialog.h"
+#include "MvwxScanletExportDialog.h"
 #include "MvwxTestSupport.h"
 
 using namespace MvScTest;
@@ -72,6 +79,44 @@ TEST_F(ScanletDlgTest, CloseBoxAndExitAskTheLibraryAndOnly1101Closes)
     // Geometry saved on the way.
     EXPECT_NE(StoredSetting(key.c_str()), "<missing>");
     window = nullptr;
+}
+
+MvwxChooserChoice gChosen;
+MvwxChooserChoice ReadChosen(wxDialog*)
+{
+    return gChosen;
+}
+
+TEST_F(ScanletDlgTest, ChoosersTheLibraryAddressesToTheWindowOpenOnItAndAnswerTheRequester)
+{
+    const MvwxChooserReader old = MvwxSetChooserReader(ReadChosen);
+    struct Case {
+        int32_t id;
+        int answer;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {1008, wxID_OK, {"1006 77 1 0 /tmp/Chart.txt"}},
+        {1007, wxID_OK, {"1006 77 1 0 /tmp/Chart.txt"}},
+        {1008, wxID_CANCEL, {"1006 77 0 0 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        DialogStandIn().Reset();
+        gChosen = MvwxChooserChoice();
+        gChosen.paths.Add("/tmp/Chart.txt");
+        int shown = 0;
+        InspectModal<wxFileDialog> look([&](wxFileDialog* chooser) {
+            ++shown;
+            EXPECT_EQ(chooser->GetParent(), window);
+            EXPECT_EQ(chooser->HasFlag(wxFD_SAVE), c.id == 1007);
+            return c.answer;
+        });
+        wxTEST_DIALOG(FromLibrary(c.id, 77, "Open reference chart\t*.txt\tCGATS (*.txt)|*.txt\t/tmp"), look);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(Sent(), c.sent);
+    }
+    MvwxSetChooserReader(old);
 }
 
 TEST_F(ScanletDlgTest, MenuCommandsBecomeMessages)
@@ -246,6 +291,58 @@ TEST_F(ScanletDropTest, DroppedFilesOpenTheLastOneAfterTheTimer)
     MvwxPump(200);
     EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(window->GetDropTimer().IsRunning());
+}
+
+} // namespace
+
+namespace {
+
+// Labels and buttons shorter than their text cut it off.
+void ExpectTextsWhole(wxWindow* parent, std::vector<std::string>& cut)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        // A button's best size holds the toolkit's minimum width; its text needs less.
+        const wxString label = child->GetLabel();
+        int needed = -1;
+        if (dynamic_cast<wxStaticText*>(child))
+            needed = child->GetBestSize().x;
+        else if (dynamic_cast<wxButton*>(child))
+            needed = child->GetTextExtent(wxStripMenuCodes(label)).x + 8;
+        if (needed > 0 && !label.empty() && child->GetSize().x < needed)
+            cut.push_back(label.utf8_string() + " (" + std::to_string(child->GetSize().x) + " < "
+                + std::to_string(needed) + ")");
+        ExpectTextsWhole(child, cut);
+    }
+}
+
+using ScanletSizeTest = ScanletWindowTest;
+
+// Every window of the program fits a 1280 x 800 screen and shows its texts whole.
+TEST_F(ScanletSizeTest, WindowsFitTheScreenWithTheirTextsWhole)
+{
+    std::vector<wxWindow*> windows = {window};
+    auto* overview = new MvwxScanletExportDialog(window, MvScTest::kMain, "Overview of measurements", 553);
+    auto* entry = new MvwxScanletColorInputDialog(window, MvScTest::kMain);
+    auto* monitor = new MvwxMoniMeasureDlg(window, MvScTest::kMain);
+    windows.push_back(overview);
+    windows.push_back(entry);
+    windows.push_back(monitor);
+    for (wxWindow* w : windows) {
+        SCOPED_TRACE(w->GetName().utf8_string() + " " + w->GetLabel().utf8_string());
+        w->Show();
+        w->Layout();
+        MvwxPump(20);
+        EXPECT_LE(w->GetSize().x, 1280);
+        EXPECT_LE(w->GetSize().y, 800);
+        std::vector<std::string> cut;
+        ExpectTextsWhole(w, cut);
+        EXPECT_EQ(cut, std::vector<std::string>{});
+    }
+    overview->Destroy();
+    entry->Destroy();
+    monitor->Destroy();
 }
 
 } // namespace

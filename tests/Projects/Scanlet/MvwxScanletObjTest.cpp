@@ -4,6 +4,7 @@
 // message sequences.
 #include "MvwxScanletObj.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,13 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+#include <wx/tipwin.h>
 #include <wx/tooltip.h>
 
+#include "MvCore/MvError.h"
 #include "MvDorvikTestSupport.h"
 #include "MvScanletWindowTestSupport.h"
+#include "MvSystem/MvSystem.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
@@ -368,11 +372,20 @@ TEST_F(ScanletObjTest, PatchPaneTakesReferenceAndMeasuredData)
     // writes them: white and black.
     const std::string white = "00007F4300007F4300007F430000003F0000803F0000003F";
     const std::string black = "0000000000000000000000000000003F000000000000003F";
+    // The reference alone is not measured data: the grid waits for 3011 and its layout.
     FromLibrary(3031, -2, white + black);
+    EXPECT_EQ(pane->MvwxColorPatchesPane::GetPatchCount(), 0);
+    FromLibrary(3011, -2, white + white);
     EXPECT_EQ(pane->GetPatchCount(), 2);
     EXPECT_EQ(pane->GetColumnCount(), 2);
-    FromLibrary(3011, 1, white + white);
-    EXPECT_EQ(pane->GetPatchCount(), 2);
+    FromLibrary(3011, -1, white + white); // its own layout, one patch a row
+    EXPECT_EQ(pane->GetColumnCount(), 1);
+    FromLibrary(3011, -2, white + white);
+    // A reference of another count leaves the measured data as it is.
+    FromLibrary(3031, -3, white + black + black);
+    EXPECT_EQ(pane->MvwxColorPatchesPane::GetPatchCount(), 2);
+    EXPECT_EQ(pane->GetSecondCount(), 3);
+    FromLibrary(3011, -2, white + white);
     wxColour first;
     wxColour second;
     pane->GetPatchColour(1, &first);
@@ -384,6 +397,87 @@ TEST_F(ScanletObjTest, PatchPaneTakesReferenceAndMeasuredData)
     EXPECT_EQ(Text(window, ID_SC_INFO_TEXT), "chart.txt, 2 patches");
     FromLibrary(3012, -1, "NoSpace");
     EXPECT_EQ(Text(window, ID_SC_INFO_TEXT), "chart.txt, 2 patches");
+}
+
+// A new reading at the bottom of a long chart keeps the view where the user scrolled it,
+// so the next click lands on the patch under the pointer.
+TEST_F(ScanletObjTest, MeasuredDataKeepsTheScrolledView)
+{
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
+    ASSERT_NE(pane, nullptr);
+    std::string chart;
+    for (int i = 0; i < 1617; ++i)
+        chart += "00007F4300007F4300007F430000003F0000803F0000003F";
+    FromLibrary(3031, -41, chart);
+    FromLibrary(3011, -41, chart);
+    pane->Scroll(0, 1000);
+    int x = 0;
+    int bottom = 0;
+    pane->GetViewStart(&x, &bottom);
+    ASSERT_GT(bottom, 0);
+    for (int reading = 0; reading < 3; ++reading) {
+        FromLibrary(3011, -41, chart);
+        int y = 0;
+        pane->GetViewStart(&x, &y);
+        EXPECT_EQ(y, bottom) << reading;
+    }
+}
+
+// The wheel stops where the last row of a chart of big patches is in view.
+TEST_F(ScanletObjTest, WheelScrollingStopsAtTheLastRow)
+{
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
+    ASSERT_NE(pane, nullptr);
+    std::string chart;
+    for (int i = 0; i < 12; ++i)
+        chart += "00007F4300007F4300007F430000003F0000803F0000003F";
+    FromLibrary(3031, -4, chart);
+    FromLibrary(3011, -4, chart);
+    for (int turn = 0; turn < 20; ++turn) {
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        wheel.SetEventObject(pane);
+        pane->ProcessWindowEvent(wheel);
+    }
+    int x = 0;
+    int y = 0;
+    int ux = 0;
+    int uy = 0;
+    pane->GetViewStart(&x, &y);
+    pane->GetScrollPixelsPerUnit(&ux, &uy);
+    ASSERT_GT(uy, 0);
+    const int rest = pane->GetVirtualSize().y - pane->GetClientSize().y;
+    ASSERT_GT(rest, 0) << "the three rows fit";
+    EXPECT_EQ(y, (rest + uy - 1) / uy);
+}
+
+// 3013 with Param2 -1: selection mode 3 lets a click pick (and measure) a patch, 0 does not.
+TEST_F(ScanletObjTest, SelectionModeDecidesWhetherClicksPickPatches)
+{
+    auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
+    ASSERT_NE(pane, nullptr);
+    const std::string white = "00007F4300007F4300007F430000003F0000803F0000003F";
+    FromLibrary(3031, -2, white + white);
+    FromLibrary(3011, -2, white + white);
+    const auto click = [&] {
+        DialogStandIn().Reset();
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(pane->GetClientSize().x > 0
+                ? wxPoint(pane->GetClientSize().x / 2, pane->GetClientSize().y / 2)
+                : wxPoint());
+        down.SetEventObject(pane);
+        pane->ProcessWindowEvent(down);
+        return Sent();
+    };
+    const std::vector<std::string> picked = click();
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[1].rfind("4605 4711 ", 0), 0u) << picked[1];
+    FromLibrary(3013, 0, "", -1);
+    EXPECT_EQ(click(), std::vector<std::string>{});
+    FromLibrary(3013, 1, "", -1);
+    EXPECT_EQ(click(), picked);
 }
 
 // The 4611 for a device name: a wizard where the factory has one, a replaced one on the
@@ -580,6 +674,198 @@ TEST_F(ScanletObjTest, FilterSerialAndStatusTextMessages)
     DialogStandIn().Reset();
     FromLibrary(4370, 2);
     EXPECT_EQ(Sent(), std::vector<std::string>{"4389 4711 19 0 "});
+}
+
+} // namespace
+
+namespace {
+
+using ScanletPanelTest = ScanletWindowTest;
+
+// The measuring panel's buttons by their layout ids, each with the command it sends.
+TEST_F(ScanletPanelTest, MeasuringPanelButtonsSendTheirCommands)
+{
+    const struct {
+        int id;
+        const char* sent;
+    } cases[] = {
+        {10006, "2314 4711 0 0 AddDataEntry"},
+        {10008, "2314 4711 0 0 ShowData"},
+        {10010, "2314 4711 0 0 TransferData"},
+        {10017, "2314 4711 0 0 ClearData"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        DialogStandIn().Reset();
+        Click(window, c.id);
+        EXPECT_EQ(Sent(), std::vector<std::string>{c.sent});
+    }
+}
+
+// 2315 opens the overview with the mode flags 553, plus 1024 to transfer, plus 2048 while
+// the Ctrl key is held (pressed on the X server, as the keyboard would).
+TEST_F(ScanletPanelTest, OverviewOpensWithItsModeFlags)
+{
+    const bool canHoldCtrl = std::system("command -v xdotool >/dev/null 2>&1") == 0;
+    const struct {
+        int param;
+        bool ctrl;
+        uint32_t flags;
+    } cases[] = {{0, false, 553}, {1, false, 1577}, {0, true, 2601}, {1, true, 3625}};
+    for (const auto& [param, ctrl, flags] : cases) {
+        SCOPED_TRACE(std::to_string(param) + (ctrl ? " with Ctrl" : ""));
+        if (ctrl && !canHoldCtrl) {
+            ADD_FAILURE() << "xdotool is needed to hold the Ctrl key (scripts/deps installs it)";
+            continue;
+        }
+        struct Held {
+            bool on;
+            explicit Held(bool down) : on(down)
+            {
+                if (on)
+                    std::system("xdotool keydown ctrl");
+            }
+            ~Held()
+            {
+                if (on)
+                    std::system("xdotool keyup ctrl");
+            }
+        } held(ctrl);
+        uint32_t seen = 0;
+        wxString title;
+        InspectModal<MvwxScanletExportDialog> look([&](MvwxScanletExportDialog* dialog) {
+            seen = dialog->GetOptions();
+            title = dialog->GetTitle();
+            return 5104;
+        });
+        wxTEST_DIALOG(FromLibrary(2315, param, "", 9001), look);
+        EXPECT_EQ(seen, flags);
+        EXPECT_EQ(title, "Overview of measurements");
+    }
+}
+
+// 1017 with Param -1000: a tip under the reference choice, no wider than the choice.
+TEST_F(ScanletPanelTest, TipOfTheReferenceChoice)
+{
+    wxWindow* choice = window->FindWindow(10013);
+    ASSERT_NE(choice, nullptr);
+    const auto tips = [choice] {
+        std::vector<wxTipWindow*> found;
+        for (wxWindow* w : choice->GetChildren())
+            if (auto* tip = dynamic_cast<wxTipWindow*>(w))
+                found.push_back(tip);
+        return found;
+    };
+    const size_t before = tips().size();
+    FromLibrary(1017, -1000, "Chart of the last measurement");
+    MvwxPump(50);
+    const std::vector<wxTipWindow*> after = tips();
+    ASSERT_EQ(after.size(), before + 1);
+    wxTipWindow* tip = after.back();
+    EXPECT_LE(tip->GetSize().x, choice->GetSize().x + 20);
+    EXPECT_EQ(tip->GetPosition().y, choice->GetScreenPosition().y + choice->GetSize().y);
+    // Other Params of 1017 are status text, not a tip.
+    FromLibrary(1017, 5, "Status");
+    EXPECT_EQ(tips().size(), after.size());
+    tip->Close();
+}
+
+// A right click on the evaluation-profile button lists the installed profile folders.
+TEST_F(ScanletPanelTest, ProfileButtonRightClickListsTheProfileFolders)
+{
+    static std::vector<std::string> menus;
+    menus.clear();
+    MvwxScanletObj::SetPopupHandler([](wxWindow*, wxMenu* menu) {
+        menus.push_back(std::to_string(menu->GetMenuItemCount()));
+        return int(wxID_NONE);
+    });
+    FromLibrary(3, 3015, "/extra/profiles");
+    wxWindow* button = window->FindWindow(10035);
+    ASSERT_NE(button, nullptr);
+    DialogStandIn().Reset();
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetId(10035);
+    right.SetEventObject(button);
+    button->ProcessWindowEvent(right);
+    const std::vector<std::string> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent[0].find("InputProfiles OutputProfiles DisplayProfiles /extra/profiles"), std::string::npos)
+        << sent[0];
+}
+
+// The help button opens "HelpPrefix" + the topic's text + "HelpPostfix" through the shell
+// and sends the library nothing; without a topic text nothing opens, and a launcher that
+// fails leaves the window as it was.
+TEST_F(ScanletPanelTest, HelpButtonOpensTheHelpLocation)
+{
+    static std::vector<std::string> opened;
+    static bool failing = false;
+    SetShellLauncher([](const MvString& target) {
+        if (failing)
+            throw MvError(MvErr::SystemError, "no browser", MV_SOURCE_FILE, __LINE__);
+        opened.push_back(target.c_str());
+        return 33;
+    });
+    const struct {
+        const char* strings;
+        bool fails;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"https://help.example/|scanlet|.html", false, {"https://help.example/scanlet.html"}},
+        {"|/usr/share/doc/scanlet/index.html|", false, {"/usr/share/doc/scanlet/index.html"}},
+        {"https://help.example/||.html", false, {}},
+        {"https://help.example/|scanlet|.html", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strings);
+        MvArray<MvString> parts;
+        MvString(c.strings).Split(parts, '|', kMvSplitTrailingEmpty);
+        std::string entries;
+        const char* keys[] = {"HelpPrefix", "ScanletHelp", "HelpPostfix"};
+        for (int i = 0; i < 3; ++i)
+            if (!parts[i].IsEmpty())
+                entries += StringEntry(keys[i], parts[i].c_str());
+        MvStringsScope strings(entries);
+        opened.clear();
+        failing = c.fails;
+        DialogStandIn().Reset();
+        Click(window, 5009);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(Sent(), std::vector<std::string>{});
+    }
+    SetShellLauncher(nullptr);
+}
+
+// A size change of the main window puts the shown status text back and names the
+// evaluation profile again ("PATMeasureEvaluationOff" when there is none).
+TEST_F(ScanletPanelTest, SizeChangeRefreshesStatusAndProfileLabels)
+{
+    MvStringsScope strings(StringEntry("PATMeasureEvaluationOff", "Deactivated"));
+    const auto resize = [this] {
+        wxSizeEvent size(window->GetSize(), window->GetId());
+        size.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(size);
+    };
+    FromLibrary(4607, 1, "Place the instrument");
+    ASSERT_EQ(Text(window, ID_SC_STATUS_TEXT), "Place the instrument");
+    FromLibrary(8113, 0, "Proof.icc");
+    auto* status = dynamic_cast<wxStaticText*>(window->FindWindow(ID_SC_STATUS_TEXT));
+    auto* profile = dynamic_cast<wxStaticText*>(window->FindWindow(ID_SC_PROFILE_NAME));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(profile, nullptr);
+    status->SetLabel("stale");
+    profile->SetLabel("stale");
+    resize();
+    EXPECT_EQ(Text(window, ID_SC_STATUS_TEXT), "Place the instrument");
+    EXPECT_EQ(Text(window, ID_SC_PROFILE_NAME), "Proof.icc");
+
+    // With nothing on the status line the size change leaves its text alone.
+    FromLibrary(4602, 403);
+    FromLibrary(8113, 0, "");
+    status->SetLabel("typed");
+    resize();
+    EXPECT_EQ(Text(window, ID_SC_STATUS_TEXT), "typed");
+    EXPECT_EQ(Text(window, ID_SC_PROFILE_NAME), "Deactivated");
 }
 
 } // namespace

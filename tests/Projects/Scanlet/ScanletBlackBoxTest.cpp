@@ -98,6 +98,10 @@ TEST(ScanletProgram, MeasuresAChartWithTheSimulatedPrinterAndTransfersIt)
         "A 1 2310 0 0 0 \"\"",
         "U 1 2310 0 $main 0 \"\"",
         "A 2 1113 $main 0 0 \"" + std::string(MV_SCANLET_PROGRAM) + "\\n" + kChart + "\"",
+        // The chart named on the command line is loaded at once.
+        "U 2 3031 $main -41 0 *",
+        "U 2 3011 $main -41 0 *",
+        "U 2 3012 $main -1 0 \"FOGRA39L.ti3, 1617 patches\"",
         "U 1 7001 $main * 0 \"Simulon (printer)\"",
         "U 1 7009 $main 0 0 \"\"",
         "U 1 2311 0 0 0 \"\"",
@@ -106,9 +110,9 @@ TEST(ScanletProgram, MeasuresAChartWithTheSimulatedPrinterAndTransfersIt)
         // The printer's measurement conditions for the condition choice, its first selected.
         "U 1 7007 $main 3 0 \"M0/M1/M2\"",
         "U 1 7008 $main 0 0 \"M0\"",
-        "U 1 3031 $main * 0 *",
-        "U 1 3011 $main 0 0 *",
-        "U 1 3011 $main 1616 0 *",
+        // The one the script opens: the grid's layout in both halves, 41 patches a row.
+        "U 1 3031 $main -41 0 *",
+        "U 1 3011 $main -41 0 *",
         "U 1 2313 $main 1 0 *",
         "U 1 1101 $main 0 0 \"\"",
     };

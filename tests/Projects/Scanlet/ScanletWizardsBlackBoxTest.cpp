@@ -102,25 +102,29 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
     // The chart's 12 patches lie in 3 rows of 4.
     const std::vector<Wizard> wizards = {
         {"eye-one iSis 2", "Setup Wizard", {Act::Finish}, true,
-            {"4612 1000000 0 0 \"MeasurementConditionNames = \\\"M0\\tM1\\tM2\\\"", "4613 1000000 109 0 \"0\"",
+            {"4612 1000000 0 0 \"MeasurementConditionNames = \\\"M0\\tM1\\tM2\\\"",
+                "4613 1000000 109 0 \"0\"",
                 "4613 1000000 107 0 \"Page = 0\\r\\nSetRowCount = 3\\r\\nSetColCount = 4\\r\\n",
                 "4613 1000000 119 5100 \"1\""}},
         {"Konica Minolta FD-9", "Setup Wizard", {Act::Finish}, true,
-            {"4612 1000000 0 0 \"MeasurementConditionNames = \\\"M0\\tM1\\tM2\\\"", "DeviceSetupDB", "ChartPages = 1;0",
-                "4613 1000000 119 0 \"\""}},
+            {"4612 1000000 0 0 \"MeasurementConditionNames = \\\"M0\\tM1\\tM2\\\"", "DeviceSetupDB",
+                "ChartPages = 1;0", "4613 1000000 119 0 \"\""}},
+        // The connected eye-one pro 2: the wizard shows its conditions and its ruler in use,
+        // Ok sends the ruler choice. It comes before the eye-one iO, whose table holds the
+        // simulated SDK's eye-one pro 2 once it has been connected.
+        {"eye-one pro 2", "Setup Wizard", {Act::Finish}, false,
+            {"4612 1000000 0 0 \"MeasurementConditionNames = \\\"M0 (Single)\\tM0,M1,M2 (Dual)\\\"",
+                "SupportsRuler = 1", "4613 1000000 107 0 \"SetUseRuler=", "4613 1000000 119 5100 \"\""}},
         {"eye-one iO", "Setup Wizard", {Act::Finish, Act::Finish}, true,
             {"4613 1000000 8 0 \"\"", "4613 1000000 10 2 \"\"", "4613 1000000 10 3 ", "4613 1000000 10 4 ",
-                "4613 1000000 10 5 ", "4613 1000000 8 1 \"The chart corners are taught.", "4613 1000000 9 1 \"\""}},
+                "4613 1000000 10 5 ", "4613 1000000 8 1 \"The chart corners are taught.",
+                "4613 1000000 9 1 \"\""}},
         {"TECHKON SpectroJet", "Setup Wizard", {Act::Finish}, false,
             {"4611 1000000 2 0 \"TECHKON SpectroJet;", "4613 1000000 119 5100 \"\""}},
-        // The simulated eye-one pro 2 does not connect: the wizard shows no conditions, Ok
-        // still sends the ruler choice.
-        {"eye-one pro 2", "Setup Wizard", {Act::Finish}, false,
-            {"4612 1000000 0 0 \"MeasurementConditionNames = \\r\\n", "SupportsRuler = ",
-                "4613 1000000 107 0 \"SetUseRuler=0;\"", "4613 1000000 119 5100 \"\""}},
         // The three corners, the measure step, then Start.
         {"barbieri Spectro LFP", "Barbieri Setup Wizard",
-            {Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext}, true,
+            {Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext},
+            true,
             {"4613 1000000 5 0 \"M0\"", "4613 1000000 13 1 \"\"", "4614 1000000 0 0 \"ABS\\t0\\t0\"",
                 "4613 1000000 0 0 \"", "4612 1000000 0 0 \"12 -1 ", "4610 1000000 1 0 \"\""}},
     };
@@ -129,11 +133,15 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
         script += std::string("> 7002 @main @device 0 \"") + wizards[i].device + "\"\n";
         script += "> 8105 @main 1\n";
         script += "> 6 @main 0 0 \"" + chart + "\"\n";
+        // The instrument connects beside the window; the operator opens the wizard once
+        // it is connected or has failed.
+        script += "wait " + folder + "/connected-" + std::to_string(i) + "\n";
         // The library runs the instrument's wizard; the script waits for the operator.
         script += "4611 @main 1 0 \"\"\n";
         script += "wait " + folder + "/done-" + std::to_string(i) + "\n";
     }
-    script += "> 12 @main\n";
+    // Nothing left untransferred: closing does not ask.
+    script += "> 2314 @main 0 0 \"TransferData\"\n> 12 @main\n";
     std::ofstream(folder + "/script.txt") << script;
 
     MvwxToolkitMessages toolkit;
@@ -151,6 +159,18 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
         const Wizard& w = wizards[i];
         SCOPED_TRACE(w.device);
         const size_t from = program.LogLines().size();
+        // Connected and calibrated (204), or failed (an error in the status line).
+        const auto connectedOrFailed = [&] {
+            const std::vector<std::string> lines = program.LogLines();
+            for (size_t k = from; k < lines.size(); ++k)
+                if (lines[k].find(" 4602 1000000 204 ") != std::string::npos
+                    || lines[k].find(" 4602 1000000 1000 ") != std::string::npos)
+                    return true;
+            return false;
+        };
+        for (int wait = 0; wait < 200 && !connectedOrFailed(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ofstream(folder + "/connected-" + std::to_string(i)) << "\n";
         // A device that fails to connect says so in a box first.
         for (int wait = 0; wait < 100 && !screen.WaitFor(w.title, 100); ++wait)
             CloseErrorBox(screen, program, 0);
@@ -175,9 +195,23 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
         EXPECT_TRUE(gone) << "Start did not end the wizard";
         if (!gone)
             MvwxSaveArtefact(MvwxCaptureScreen(), std::string("Scanlet-wizard-") + std::to_string(i));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (const std::string text = CloseErrorBox(screen, program, from); !text.empty())
-            error = text;
+        // The instrument measures beside the window: Start's chart is listed once it has read
+        // it, or its error is shown in a box or in the status line (4602 1000).
+        const auto find = [&](const char* a, const char* b) {
+            const std::vector<std::string> lines = program.LogLines();
+            for (size_t k = from; k < lines.size(); ++k)
+                if (lines[k].find(a) != std::string::npos && lines[k].find(b) != std::string::npos)
+                    return lines[k];
+            return std::string();
+        };
+        const auto listed = [&] { return !find(" 2313 ", " patches\\n").empty(); };
+        for (int wait = 0; wait < (w.measures ? 100 : 1) && error.empty() && !(w.measures && listed());
+             ++wait) {
+            if (const std::string text = CloseErrorBox(screen, program, from); !text.empty())
+                error = text;
+            if (w.measures && error.empty())
+                error = find(" 4602 1000000 1000 ", w.device);
+        }
         const std::vector<std::string> lines = program.LogLines();
         std::string missing;
         EXPECT_TRUE(LoggedInOrder(lines, from, w.logged, missing)) << missing;
@@ -186,12 +220,8 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
                 if (lines[k].find(" 461") != std::string::npos || lines[k].find(" 4602 ") != std::string::npos)
                     std::printf("%s\n", lines[k].substr(0, 400).c_str());
         if (w.measures) {
-            // Start measures the chart: it is listed, or the instrument's own error is shown.
-            bool listed = false;
-            for (size_t k = from; k < lines.size(); ++k)
-                listed = listed || (lines[k].find(" 2313 ") != std::string::npos && lines[k].find(" patches\\n") != std::string::npos);
-            EXPECT_TRUE(listed || !error.empty()) << "Start measured nothing";
-            if (!listed)
+            EXPECT_TRUE(listed() || !error.empty()) << "Start measured nothing";
+            if (!listed())
                 std::printf("# %s: %s\n", w.device, error.c_str());
         }
         std::ofstream(folder + "/done-" + std::to_string(i)) << "\n";

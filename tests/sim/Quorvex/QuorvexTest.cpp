@@ -220,9 +220,12 @@ TEST_F(Quorvex, ScanletStartUpListsTheDevicesOfThePlugInsBesideTheProgram)
     EXPECT_EQ(start.front().target, 0u);
     const uint64_t main = start.front().param;
     EXPECT_EQ(start.back().id, 2311);
-    EXPECT_EQ(start[start.size() - 2].id, 7009);
+    // The device list ends with 7009; the menus' lists and states follow it.
+    const auto done
+        = std::find_if(start.begin(), start.end(), [](const UiMessage& m) { return m.id == 7009; });
+    ASSERT_NE(done, start.end());
     std::vector<std::string> names;
-    for (size_t i = 1; i + 2 < start.size(); ++i) {
+    for (size_t i = 1; i < static_cast<size_t>(done - start.begin()); ++i) {
         EXPECT_EQ(start[i].id, 7001);
         EXPECT_EQ(start[i].target, main);
         EXPECT_EQ(start[i].param, i - 1); // the first with Param 0 empties the list
@@ -736,9 +739,8 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     const uint64_t main = Call(2310).front().param;
     const std::vector<UiMessage> first = Call(0);
     ASSERT_EQ(Ids(first),
-        (std::vector<int32_t>{
-            7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601,
-            30000}));
+        (std::vector<int32_t>{7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007,
+            7007, 7008, 3, 3, 3, 4601, 3, 8112, 30000}));
     EXPECT_EQ(first[0].target, main);
     EXPECT_EQ(first[0].text, "Simulon (printer)");
     EXPECT_EQ(first[6].param, 34u);
@@ -796,9 +798,11 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     const std::vector<UiMessage> open = Call(8105, main, 1);
     // What the instrument is doing in the status line, cleared when it is done; the state,
     // serial, conditions, then the measure direction choice: cleared, the device's ways
-    // (patch by patch, a row per scan), the way chosen.
+    // (patch by patch, a row per scan), the way chosen; the printer measures ambient light,
+    // so the lamp and the Measure Mode items are on.
     ASSERT_EQ(Ids(open),
-        (std::vector<int32_t>{4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3, 3, 4601}));
+        (std::vector<int32_t>{4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007, 7007, 7008, 3, 3,
+            3, 4601, 3, 8112}));
     EXPECT_EQ(open[0].text, "Connecting Simulon (printer)...");
     EXPECT_EQ(open[1].text, "Calibrating Simulon (printer)...");
     EXPECT_EQ(open[2].text, "%EMPTY%");
@@ -807,6 +811,10 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_EQ(open[13].text, "Patch by patch");
     EXPECT_EQ(open[14].text, "Row by row (scan)");
     EXPECT_EQ(open[15].param, 0u);
+    EXPECT_EQ(open[16].param, 10450u);
+    EXPECT_EQ(open[16].param2, 0x0Fu);
+    EXPECT_EQ(open[17].param, 1u);
+    EXPECT_EQ(open[17].param2, 1u);
     EXPECT_FALSE(open[5].text.empty()); // the instrument's serial number
 
     // Open with an empty text asks for the file; the chooser answers inside the request.
@@ -820,22 +828,29 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     };
     const std::vector<UiMessage> reference = Call(6, main);
     gReact = nullptr;
-    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3031, 3012, 3}));
-    // The tool buttons: add (bit 1) and the reference choice (bit 5); nothing measured yet.
-    EXPECT_EQ(reference[3].param, 2313u);
-    EXPECT_EQ(reference[3].param2, 0x22u);
+    // The reference in both halves of the grid, its name, the tool buttons and Save, then
+    // the chart at the top of Open Recent.
+    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3031, 3011, 3012, 3, 8112, 4390, 4391}));
+    // The tool buttons: add (bit 1) and the reference choice (bit 5); nothing measured yet,
+    // so Save stays disabled.
+    EXPECT_EQ(reference[4].param, 2313u);
+    EXPECT_EQ(reference[4].param2, 0x22u);
+    EXPECT_EQ(reference[5].param2, 0u);
+    EXPECT_EQ(reference[7].text, dir.File("chart.txt"));
     EXPECT_NE(requester, 0u);
     EXPECT_EQ(reference[1].text.size(), 6u * 48);
     EXPECT_EQ(reference[1].param, U(-3));
-    EXPECT_EQ(reference[2].param, U(-1));
-    EXPECT_NE(reference[2].text.find("chart.txt"), std::string::npos);
+    EXPECT_EQ(reference[2].text, reference[1].text);
+    EXPECT_EQ(reference[2].param, U(-3));
+    EXPECT_EQ(reference[3].param, U(-1));
+    EXPECT_NE(reference[3].text.find("chart.txt"), std::string::npos);
 
     for (int patch = 0; patch < 6; ++patch) {
         SCOPED_TRACE(patch);
         const std::vector<UiMessage> measured = Call(4605, main, U(patch));
         ASSERT_GE(measured.size(), 1u);
         EXPECT_EQ(measured[0].id, 3011);
-        EXPECT_EQ(measured[0].param, U(patch));
+        EXPECT_EQ(measured[0].param, U(-3)); // the grid's layout, three patches a row
         EXPECT_EQ(measured[0].text.size(), 6u * 48);
         // The patches measured so far in their colours, the others in the reference's.
         for (int k = 0; k < 6; ++k)
@@ -845,8 +860,9 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
             EXPECT_EQ(measured.size(), 1u);
         } else {
             // The complete chart is an entry of the overview.
-            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 2313, 2313, 2313, 3}));
+            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 2313, 2313, 2313, 3, 8112}));
             EXPECT_EQ(measured[4].param2, 0x3Bu); // delete, add, transfer and the reference
+            EXPECT_EQ(measured[5].param2, 1u); // Save enabled
             EXPECT_EQ(measured[1].param, U(-1));
             EXPECT_EQ(measured[2].param, 1u);
             std::vector<std::string> lines;
@@ -875,22 +891,28 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_GT(readings.GetRows(), 0);
 
     // The overview asks for its rows; a save goes through the save chooser.
-    EXPECT_EQ(Ids(Call(2315, main)), (std::vector<int32_t>{2313, 2313, 2313, 3}));
+    EXPECT_EQ(Ids(Call(2315, main)), (std::vector<int32_t>{2313, 2313, 2313, 3, 8112}));
     gReact = [&](const UiMessage& m) {
         if (m.id == 1007) {
             const std::string path = dir.File("saved.txt");
             Lib().CallApp(1006, 0, path.c_str(), 1, m.param);
         }
     };
-    EXPECT_EQ(Ids(Call(7, main)), std::vector<int32_t>{1007});
+    const std::vector<UiMessage> save = Call(7, main);
+    ASSERT_EQ(Ids(save), (std::vector<int32_t>{1007, 4607}));
+    EXPECT_EQ(save[1].text, "Saved to " + dir.File("saved.txt"));
     gReact = nullptr;
     MvFileSpec saved;
     saved.SetPath(dir.File("saved.txt").c_str());
     EXPECT_EQ(MvColorChart(saved).GetDataSetByType(MvColorType::DeviceClass).GetCols(), 6);
 
+    // Closed: the lamp and the Measure Mode items go off with the instrument.
     const std::vector<UiMessage> closed = Call(8105, main, 0);
-    ASSERT_EQ(closed.size(), 1u);
+    ASSERT_EQ(Ids(closed), (std::vector<int32_t>{4602, 3, 8112}));
     EXPECT_EQ(closed[0].param, 403u);
+    EXPECT_EQ(closed[1].param, 10450u);
+    EXPECT_EQ(closed[1].param2, 0u);
+    EXPECT_EQ(closed[2].param2, 0u);
     EXPECT_EQ(Call(4605, main, 0).at(0).param, U(-1001)); // nothing connected
 }
 
@@ -926,7 +948,7 @@ TEST_F(Quorvex, ScanletConditionsComeFromTheConnectedInstrument)
         (std::vector<std::string>{
             "7007 -1 ", "7007 0 M0", "7007 1 M1", "7007 2 M2", "7007 3 M0/M1/M2", "7008 0 M0"}));
     EXPECT_TRUE(Call(7008, main, 2, 0, "M2").empty());
-    EXPECT_EQ(Call(8105, main, 0).size(), 1u);
+    EXPECT_EQ(Ids(Call(8105, main, 0)), (std::vector<int32_t>{4602, 3, 8112})); // closed, the lamp off
     // Chosen while disconnected: not set.
     EXPECT_TRUE(Call(7008, main, 1, 0, "M1").empty());
     const std::vector<UiMessage> again = Call(8105, main, 1);
@@ -998,7 +1020,7 @@ TEST_F(Quorvex, ScanletMonitorMeasuringShowsEachPatchAndKeepsTheReadings)
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1000u);
     // The end: Start again, the pattern, and the run as an entry of the overview.
-    ASSERT_EQ(Ids(last), (std::vector<int32_t>{4104, 4102, 4103, 2313, 2313, 2313, 3}));
+    ASSERT_EQ(Ids(last), (std::vector<int32_t>{4104, 4102, 4103, 2313, 2313, 2313, 3, 8112}));
     EXPECT_EQ(last[1].text, "Start");
     EXPECT_EQ(last[2].text, "-1 0 0");
     std::vector<std::string> lines;

@@ -1,0 +1,612 @@
+// The program Scanlet driven as an operator drives it, with mouse and keyboard under a
+// window manager, on the stand-in's default mode: a 12-patch chart cut from FOGRA39L
+// loaded through File > Load with the chooser answered here, "Simulon (printer)" chosen
+// and connected, every patch clicked (the bottom row first, scrolled to the end of the
+// chart), the measurement saved in both formats and transferred, the close question
+// cancelled; then a second start with the chart on the command line transfers again. Every
+// written file is read back by the colour library and by Little CMS.
+#include <lcms2.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MvColor/MvColorCharts.h"
+#include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColors.h"
+#include "MvColor/MvEmission.h"
+#include "MvDevices/MvMeasDevice.h"
+#include "MvDevices/MvPluginHost.h"
+#include "MvDevices/MvSimulon.h"
+#include "MvMath/MvMatrix.h"
+#include "MvMath/MvVector.h"
+#include "MvTestSupport.h"
+#include "Mvio/MvFileSpec.h"
+#include "MvwxTestSupport.h"
+
+namespace {
+
+constexpr const char* kFogra = "/usr/share/color/icc/FOGRA39L.ti3";
+constexpr int kPatches = 12;
+
+// Places in the main window (1000 x 750, its client origin at 0, 0) for the mouse.
+struct Spot {
+    int x;
+    int y;
+};
+constexpr Spot kFileMenu{19, 12};
+constexpr Spot kDeviceChoice{167, 144};
+constexpr Spot kConnect{302, 188};
+constexpr Spot kTransferAfterOne{265, 238}; // beside "Measurements (1)"
+constexpr Spot kPaneMiddle{500, 500};
+// The chart's grid: four patches of 235 pixels a row beside the row labels; the first row
+// at the top, the second below it while the view is at the top, the third at the top
+// once the view is scrolled to the end.
+constexpr int kFirstColumn = 162;
+constexpr int kColumnStep = 235;
+constexpr int kTopRowY = 450;
+constexpr int kSecondRowY = 610;
+constexpr int kLastRowScrolledY = 450;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first patches of FOGRA39L with its header, as a chart of their own.
+std::string CutChart(const std::string& folder, int patches = kPatches)
+{
+    std::istringstream in(ReadAll(kFogra));
+    std::string out;
+    int data = -1;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("NUMBER_OF_SETS", 0) == 0)
+            line = "NUMBER_OF_SETS " + std::to_string(patches);
+        if (data >= 0 && ++data > patches)
+            break;
+        out += line + "\n";
+        if (line == "BEGIN_DATA")
+            data = 0;
+    }
+    out += "END_DATA\n";
+    const std::string path = folder + "/Chart" + std::to_string(patches) + ".ti3";
+    std::ofstream(path) << out;
+    return path;
+}
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    return out;
+}
+
+// The operator's hands: xdotool on the test's display.
+class Operator {
+public:
+    // Waits for the mapped main window.
+    bool FindWindow()
+    {
+        for (int attempt = 0; attempt < 300 && mWindow.empty(); ++attempt) {
+            std::istringstream ids(Output("xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null"));
+            ids >> mWindow;
+            if (mWindow.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return !mWindow.empty();
+    }
+    void Click(Spot at, int button = 1) const
+    {
+        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
+            + " click " + std::to_string(button));
+    }
+    void Wheel(Spot at, bool down, int turns) const
+    {
+        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
+            + " click --repeat " + std::to_string(turns) + " --delay 20 " + (down ? "5" : "4"));
+    }
+    void Keys(const std::string& keys) const { Xdo("key --delay 40 " + keys); }
+    // Typed text, then a pause: the chooser's completion settles before the next key.
+    void Type(const std::string& text) const
+    {
+        Xdo("type --delay 10 '" + text + "'");
+        Pause(400);
+    }
+    // The window manager's close command on the main window (its close box).
+    void CloseWindow() const { Xdo("windowactivate --sync " + mWindow + " key alt+F4"); }
+    // The menu item n places below the top of the File menu (separators do not count).
+    void FileMenu(int n) const
+    {
+        Click(kFileMenu);
+        Pause(300);
+        std::string keys;
+        for (int i = 0; i < n; ++i)
+            keys += "Down ";
+        Keys(keys + "Return");
+    }
+    // Waits until a window other than the main one has the focus: a chooser or a question.
+    bool WaitForDialog()
+    {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const std::string active = ActiveWindow();
+            if (!active.empty() && active != mWindow && active != mDialog) {
+                mDialog = active;
+                Pause(300); // its widgets take the keyboard once it is drawn
+                return true;
+            }
+            Pause(50);
+        }
+        return false;
+    }
+    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+private:
+    static std::string ActiveWindow()
+    {
+        std::istringstream id(Output("xdotool getactivewindow 2>/dev/null"));
+        std::string active;
+        id >> active;
+        return active;
+    }
+    static void Xdo(const std::string& args)
+    {
+        std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    std::string mWindow;
+    std::string mDialog; // the last dialog that took the focus
+};
+
+// The close box, then the program's own end with exit code 0.
+void CloseAndExpectExit(const Operator& hands, MvBlackBoxProgram& program)
+{
+    hands.CloseWindow();
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(30000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The patches clicked, in order, from the 4605 messages of the log.
+std::vector<int> ClickedPatches(const MvBlackBoxProgram& program)
+{
+    std::vector<int> patches;
+    for (const std::string& line : program.LogLines()) {
+        std::istringstream fields(line);
+        std::string direction, depth, id, target;
+        int patch = -1;
+        if (fields >> direction >> depth >> id >> target >> patch && direction == "A" && id == "4605")
+            patches.push_back(patch);
+    }
+    return patches;
+}
+
+// Chooses "Simulon (printer)" and connects it. The choice lists the other instruments
+// first and the three simulated ones last, sorted: the printer is the one before the last.
+void ChooseAndConnectThePrinter(Operator& hands, MvBlackBoxProgram& program)
+{
+    size_t devices = 0;
+    for (const std::string& line : program.LogLines())
+        devices += line.find(" 7001 ") != std::string::npos && line.rfind("U ", 0) == 0;
+    ASSERT_GE(devices, 3u);
+    std::string keys;
+    for (size_t i = 0; i + 2 < devices; ++i)
+        keys += "Down ";
+    hands.Click(kDeviceChoice);
+    Operator::Pause(400);
+    hands.Keys(keys + "Return");
+    ASSERT_TRUE(program.WaitForLine("U * 7002 * * 0 \"Simulon (printer)\"", 10000));
+    hands.Click(kConnect);
+    ASSERT_TRUE(program.WaitForLine("U * 4602 * 204 0 \"\"", 10000));
+}
+
+// Every patch clicked once: the last row with the view scrolled to the end of the chart,
+// then the first two rows with the view back at the top. Each click waits for its reading.
+void MeasureEveryPatch(Operator& hands, MvBlackBoxProgram& program)
+{
+    const auto click = [&](int column, int y, int patch) {
+        hands.Click({kFirstColumn + column * kColumnStep, y});
+        ASSERT_TRUE(program.WaitForLine("A * 4605 * " + std::to_string(patch) + " 0 \"\"", 10000)) << patch;
+    };
+    hands.Wheel(kPaneMiddle, true, 10);
+    Operator::Pause(200);
+    for (int column = 0; column < 4; ++column)
+        click(column, kLastRowScrolledY, 8 + column);
+    hands.Wheel(kPaneMiddle, false, 10);
+    Operator::Pause(200);
+    for (int column = 0; column < 4; ++column)
+        click(column, kTopRowY, column);
+    for (int column = 0; column < 4; ++column)
+        click(column, kSecondRowY, 4 + column);
+}
+
+// The spectra of the simulated printer for the chart's device values.
+MvMatrix PrinterReadings(const MvMatrix& device)
+{
+    MvMeasDevice* printer = CreateSimulonPrinter(nullptr);
+    printer->Open();
+    printer->SetMode(kMvModeReflectance);
+    MvMatrix readings;
+    MvVector reading;
+    for (int i = 0; i < device.GetCols(); ++i) {
+        printer->Measure(device.GetColumn(i));
+        printer->GetData(reading);
+        if (i == 0)
+            readings = MvMatrix(reading.GetDim(), device.GetCols(), reading.GetColorType());
+        readings.SetColumn(i, reading);
+    }
+    printer->Close();
+    MvDestroyMeasDevice(printer);
+    return readings;
+}
+
+// A measurement file as the library and Little CMS read it: the printer's spectra, Lab
+// computed from them, the header naming the instrument and its condition.
+void ExpectMeasurementFile(const std::string& path, const MvMatrix& device, bool cgatsText)
+{
+    SCOPED_TRACE(path);
+    MvFileSpec file;
+    file.SetPath(path.c_str());
+    const MvColorChart chart(file);
+    const MvMatrix readings = PrinterReadings(device);
+    const MvMatrix spectra = chart.GetDataSetByType(readings.GetColorType());
+    ASSERT_EQ(spectra.GetCols(), kPatches);
+    ASSERT_EQ(spectra.GetRows(), readings.GetRows());
+    const MvMatrix lab = chart.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(lab.GetCols(), kPatches);
+    const MvMatrix expectedLab = ColorConvert(MvColorType::Lab, readings);
+    for (int i = 0; i < kPatches; ++i) {
+        for (int k = 0; k < readings.GetRows(); ++k)
+            ASSERT_NEAR(spectra(k, i), readings(k, i), 5e-5) << "patch " << i << " band " << k;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(lab(k, i), expectedLab(k, i), 5e-3) << "patch " << i;
+    }
+    EXPECT_EQ(
+        std::string(chart.GetInfo().GetKeyword(MvChartKey::Instrumentation).c_str()), "Simulon (printer)");
+    EXPECT_EQ(std::string(chart.GetInfo().GetValue("MEASUREMENT_CONDITION").c_str()), "M0");
+    if (!cgatsText)
+        return;
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, path.c_str()), cmsIT8Free);
+    ASSERT_NE(it8.get(), nullptr);
+    EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS"), kPatches);
+    for (const auto& [key, value] :
+        std::map<std::string, std::string>{{"INSTRUMENTATION", "Simulon (printer)"},
+            {"MEASUREMENT_CONDITION", "M0"}, {"COLOR_REP", "CMYK_LAB"}}) {
+        const char* read = cmsIT8GetProperty(it8.get(), key.c_str());
+        EXPECT_STREQ(read ? read : "(none)", value.c_str()) << key;
+    }
+    EXPECT_NE(cmsIT8GetProperty(it8.get(), "INSTRUMENT_SERIAL_NUMBER"), nullptr);
+    const int column = cmsIT8FindDataFormat(it8.get(), "LAB_L");
+    ASSERT_GE(column, 0);
+    for (int i = 0; i < kPatches; ++i)
+        EXPECT_NEAR(cmsIT8GetDataRowColDbl(it8.get(), i, column), expectedLab(0, i), 5e-3) << i;
+}
+
+class ScanletOperator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mManager.Running())
+            GTEST_SKIP() << mManager.Missing();
+        if (Output("command -v xdotool").empty())
+            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
+    }
+    // A program start with the settings and documents of the folder.
+    void Start(MvBlackBoxProgram& program, const std::string& folder)
+    {
+        MvEnvScope env{"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (folder + "/documents").c_str(), 1);
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForLine("U 1 2311 0 0 0 \"\"", 60000));
+    }
+    MvwxWindowManager mManager;
+};
+
+TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
+{
+    MvTempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string chartPath = CutChart(folder);
+    MvFileSpec chartFile;
+    chartFile.SetPath(chartPath.c_str());
+    const MvMatrix device = MvColorChart(chartFile).GetDataSetByType(MvColorType::DeviceClass);
+    ASSERT_EQ(device.GetCols(), kPatches);
+    const std::string transfer = folder + "/documents/Quorvex/Transfer/";
+    std::string firstTransfer;
+
+    {
+        SCOPED_TRACE("first start");
+        MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {});
+        Start(program, folder);
+        Operator hands;
+        ASSERT_TRUE(hands.FindWindow());
+
+        // File > Load reference chart...: the chooser opens on the window and takes a path.
+        hands.FileMenu(1);
+        ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 *", 10000));
+        ASSERT_TRUE(hands.WaitForDialog());
+        hands.Type(chartPath);
+        hands.Keys("Return");
+        ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"Chart12.ti3, 12 patches\"", 10000));
+        // Save stays disabled until something is measured.
+        ASSERT_TRUE(program.WaitForLine("U * 8112 * 0 0 \"\"", 1000));
+
+        ASSERT_NO_FATAL_FAILURE(ChooseAndConnectThePrinter(hands, program));
+        ASSERT_NO_FATAL_FAILURE(MeasureEveryPatch(hands, program));
+        ASSERT_TRUE(program.WaitForLine("U * 2313 * 1 0 *", 10000));
+        EXPECT_EQ(ClickedPatches(program), (std::vector<int>{8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7}));
+        ASSERT_TRUE(program.WaitForLine("U * 8112 * 0 1 \"\"", 1000));
+
+        // File > Save measurement... in CGATS text, then in CGATS XML by the name's extension.
+        for (const char* name : {"Saved.txt", "Saved.xml"}) {
+            hands.FileMenu(6);
+            ASSERT_TRUE(hands.WaitForDialog()) << name;
+            hands.Keys("ctrl+a");
+            hands.Type(folder + "/" + name);
+            hands.Keys("Return");
+            ASSERT_TRUE(
+                program.WaitForLine("U * 4607 * 1 0 \"Saved to " + folder + "/" + name + "\"", 10000));
+        }
+
+        // Closing with the measurement untransferred asks; Cancel keeps the program running.
+        hands.CloseWindow();
+        ASSERT_TRUE(program.WaitForLine("U * 1025 * * 0 *", 10000));
+        ASSERT_TRUE(hands.WaitForDialog());
+        hands.Keys("Escape");
+        ASSERT_TRUE(program.WaitForLine("A * 1006 * -1 0 \"\"", 10000));
+        int status = -1;
+        EXPECT_FALSE(program.WaitForExit(500, &status));
+        EXPECT_FALSE(program.WaitForLine("U * 1101 * * * *", 0));
+
+        // Transfer writes the first file and says where; with nothing left to transfer the
+        // window closes without asking.
+        hands.Click(kTransferAfterOne);
+        ASSERT_TRUE(program.WaitForLine(
+            "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-1.txt\"", 10000));
+        ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+        EXPECT_EQ(MvCompareExchange(program.LogLines(), {"A * 12 * 0 0 \"\"", "U * 1101 * 0 0 \"\""}), "");
+        firstTransfer = ReadAll(transfer + "Measurement-1.txt");
+        ASSERT_FALSE(firstTransfer.empty());
+    }
+    {
+        SCOPED_TRACE("second start, the chart on the command line");
+        MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {chartPath});
+        Start(program, folder);
+        ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"Chart12.ti3, 12 patches\"", 10000));
+        Operator hands;
+        ASSERT_TRUE(hands.FindWindow());
+        ASSERT_NO_FATAL_FAILURE(ChooseAndConnectThePrinter(hands, program));
+        ASSERT_NO_FATAL_FAILURE(MeasureEveryPatch(hands, program));
+        ASSERT_TRUE(program.WaitForLine("U * 2313 * 1 0 *", 10000));
+        // Entry 1 of this session: the earlier file stays, a new one is written.
+        hands.Click(kTransferAfterOne);
+        ASSERT_TRUE(program.WaitForLine(
+            "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-2.txt\"", 10000));
+        ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+    }
+    EXPECT_EQ(ReadAll(transfer + "Measurement-1.txt"), firstTransfer);
+    ExpectMeasurementFile(folder + "/Saved.txt", device, true);
+    ExpectMeasurementFile(folder + "/Saved.xml", device, false);
+    ExpectMeasurementFile(transfer + "Measurement-1.txt", device, true);
+    ExpectMeasurementFile(transfer + "Measurement-2.txt", device, true);
+}
+
+} // namespace
+
+namespace {
+
+// The script's part: the commands of the device panel, the ambient page, the Add button
+// (manual colour entry), the evaluation-profile menu and Delete, each as the front end
+// sends it, the replies checked in the log; the question answered from the keyboard.
+TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
+{
+    MvTempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string chartPath = CutChart(folder);
+    std::string script = "30000\n30000\n";
+    script += "> 7002 @main @device 0 \"Simulon (printer)\"\n";
+    script += "> 8105 @main 1\n";
+    script += "> 10450 @main\n"; // Measure Mode > Ambient light
+    script += "> 10452 @main\n"; // the ambient page's Measure
+    script += "> 2314 @main 0 0 \"SetMode\"\n";
+    script += "> 8105 @main 0\n";
+    script += "> 2312 @main 3 0 \"FOGRA39L.ti3\"\n"; // File > Open Predefined
+    script += "> 6 @main 0 0 \"" + chartPath + "\"\n";
+    script += "> 4370 @main 0\n"; // File > Open Recent, the newest
+    script += "> 2314 @main 0 0 \"AddDataEntry\"\n";
+    for (int i = 0; i < kPatches; ++i)
+        script += "> 3013 @main " + std::to_string(i) + " 3 \"" + std::to_string(40 + i) + " 1.5 -2\"\n";
+    script += "> 8113 @main 0 0 \"/usr/share/color/icc/colord/sRGB.icc\"\n";
+    script += "30000\n> 2314 @main 0 0 \"ClearData\"\n";
+    script += "> 2314 @main 0 0 \"OpenCharts\"\n"; // File > Open 'Charts' directory...
+    MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {}, script);
+    Start(program, folder);
+    Operator hands;
+    ASSERT_TRUE(hands.FindWindow());
+    // Delete asks first; Return gives the default answer, Yes.
+    ASSERT_TRUE(program.WaitForLine("U * 1003 * * 0 \"Delete measurement 1?\"", 30000));
+    ASSERT_TRUE(hands.WaitForDialog());
+    hands.Keys("Return");
+    ASSERT_TRUE(program.WaitForLine("A * 1006 * 1 0 \"\"", 10000));
+    // The chooser opens in the charts folder; the operator cancels it.
+    ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 \"Open reference chart\\t*.txt\\tCGATS "
+                                    "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\\t"
+            + folder + "/documents/Quorvex/Charts\"",
+        10000));
+    ASSERT_TRUE(hands.WaitForDialog());
+    hands.Keys("Escape");
+    ASSERT_TRUE(program.WaitForLine("A * 1006 * 0 0 \"\"", 10000));
+    // Nothing left untransferred: closing does not ask.
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+
+    // The room's light as the simulated instrument sees D50: its colour temperature and
+    // illuminance from the colour library.
+    MvMeasDevice* meter = CreateSimulonPrinter(nullptr);
+    meter->Open();
+    meter->SetMode(kMvModeAmbient);
+    meter->Measure(MvColors::XYZWhiteD50());
+    MvVector light;
+    meter->GetData(light);
+    MvDestroyMeasDevice(meter);
+    const MvVector xyz = ColorConvert(MvColorType::XYZ, light);
+    const std::vector<std::string> expected = {
+        // Start: the profiles for the evaluation-profile button, the lamp hidden.
+        "U * 8114 $main -1 0 \"\"",
+        "U * 3 $main 8114 0 \"1\"",
+        "U * 3 $main 10450 0 \"\"",
+        "U * 8112 $main 1 0 \"\"",
+        // Connected: the instrument measures ambient light, so the lamp and the menu item
+        // are on; the mode switches the page and enables the measure button.
+        "U * 3 $main 10450 15 \"\"",
+        "U * 8112 $main 1 1 \"\"",
+        "U * 10450 $main $ambient 0 \"\"",
+        "U * 10451 $ambient 0 0 \"\"",
+        "U * 10453 $ambient " + std::to_string(std::lround(CorrelatedColorTemperature(xyz))) + " 0 \"\"",
+        "U * 10454 $ambient " + std::to_string(std::lround(xyz[1])) + " 0 \"\"",
+        "U * 10455 $ambient 0 0 \"96.42 100.00 82.49\"",
+        "U * 2310 $main 0 0 \"\"",
+        // Open Predefined loads the package's chart and marks its entry; Open Recent the
+        // newest file, the chart opened just before.
+        "U * 3012 $main -1 0 \"FOGRA39L.ti3, 1617 patches\"",
+        "U * 4391 $main 0 0 \"/usr/share/color/icc/FOGRA39L.ti3\"",
+        "U * 2312 $main 3 0 \"\"",
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
+        "U * 4391 $main 1 0 \"/usr/share/color/icc/FOGRA39L.ti3\"",
+        "U * 4391 $main 0 0 \"" + chartPath + "\"",
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
+        // Add: the colour entry opens on the first patch, names it and shows its values.
+        "U * 3013 $main 0 -2 \"\"",
+        "U * 3012 $main 2 0 \"Lab\"",
+        "U * 3013 $main 0 1 \"\"",
+        "U * 3012 $main 0 0 \"1\"",
+        "U * 3012 $main 4 0 \"0.0 0.0 0.0 0.0 (CMYK)\"",
+        "U * 3013 $main 1 1 \"\"",
+        "U * 3012 $main 0 0 \"2\"",
+        "U * 3012 $main 4 0 \"0.0 10.0 0.0 0.0 (CMYK)\"",
+        "U * 3013 $main 11 1 \"\"",
+        "U * 3013 $main 1 -2 \"\"",
+        "U * 2313 $main 1 0 *",
+        "U * 8113 $main 0 0 \"/usr/share/color/icc/colord/sRGB.icc\"",
+        // Delete: asked, answered Yes, the list emptied.
+        "U * 1003 $main * 0 \"Delete measurement 1?\"",
+        "A * 1006 * 1 0 \"\"",
+        "U * 2313 $main -1 0 \"\"",
+        "U * 2313 $main 0 0 \"\"",
+        "U * 1101 $main 0 0 \"\"",
+    };
+    EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+    EXPECT_NE(ReadAll(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"),
+        std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A new chart while one is being measured asks first, whichever way it comes: Cancel
+// keeps the chart and its readings, Transfer writes the readings so far before the new
+// chart opens, Discard opens it at once. The script plays the front end's messages; the
+// operator answers each question from the keyboard.
+TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
+{
+    MvTempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string chart12 = CutChart(folder);
+    const std::string chart6 = CutChart(folder, 6);
+    const std::string measure3 = "> 4605 @main 0\n> 4605 @main 1\n> 4605 @main 2\n";
+    std::string script = "30000\n30000\n";
+    script += "> 7002 @main @device 0 \"Simulon (printer)\"\n> 8105 @main 1\n";
+    script += "> 6 @main 0 0 \"" + chart12 + "\"\n" + measure3;
+    script += "> 6 @main 0 0 \"" + chart6 + "\"\n30000\n"; // dropped on the pane: Cancel
+    script += "> 4370 @main 0\n30000\n"; // Open Recent, the same chart again: Transfer
+    script += measure3 + "> 2312 @main 3 0 \"FOGRA39L.ti3\"\n30000\n"; // Open Predefined: Discard
+    MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {}, script);
+    Start(program, folder);
+    Operator hands;
+    ASSERT_TRUE(hands.FindWindow());
+    const auto question = [](const std::string& name) {
+        return "U * 1025 $main * 0 \"The chart being measured has readings that are not transferred. "
+               "Transfer them before opening "
+            + name + "?\\tScanlet\\t&Transfer|&Discard|Cancel\"";
+    };
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::string>>{
+             {"Chart6.ti3", "Escape"}, {"Chart12.ti3", "alt+t"}, {"FOGRA39L.ti3", "alt+d"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(program.WaitForLine(question(name), 30000));
+        ASSERT_TRUE(hands.WaitForDialog());
+        hands.Keys(keys);
+        ASSERT_TRUE(program.WaitForLine("A * 1006 * * 0 \"\"", 10000));
+    }
+    ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"FOGRA39L.ti3, 1617 patches\"", 30000));
+    // Entry 1, transferred, is all that was measured: closing does not ask.
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+
+    const std::string transfer = folder + "/documents/Quorvex/Transfer/";
+    const std::vector<std::string> expected = {
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
+        question("Chart6.ti3"),
+        "A * 1006 * -1 0 \"\"",
+        question("Chart12.ti3"),
+        "A * 1006 * 1 0 \"\"",
+        "U * 2313 $main 1 0 *",
+        "U * 4607 $main 1 0 \"Transferred to " + transfer + "Measurement-1.txt\"",
+        "U * 3012 $main -1 0 \"Chart12.ti3, 12 patches\"",
+        question("FOGRA39L.ti3"),
+        "A * 1006 * 0 0 \"\"",
+        "U * 3012 $main -1 0 \"FOGRA39L.ti3, 1617 patches\"",
+        "U * 2312 $main 3 0 \"\"",
+        "U * 1101 $main 0 0 \"\"",
+    };
+    EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+    const std::string log = ReadAll(program.Folder() + "/log.txt");
+    EXPECT_EQ(log.find("Chart6.ti3, 6 patches"), std::string::npos);
+    EXPECT_NE(log.find("\\n3 patches\\nChart12.ti3\\nSimulon (printer)\\n"), std::string::npos);
+    EXPECT_EQ(log.find("Transferred to " + transfer + "Measurement-2.txt"), std::string::npos);
+
+    // The file holds the three patches measured, with their names and device values.
+    MvFileSpec chartFile;
+    chartFile.SetPath(chart12.c_str());
+    const MvColorChart reference(chartFile);
+    const MvMatrix device = reference.GetDataSetByType(MvColorType::DeviceClass);
+    MvFileSpec file;
+    file.SetPath((transfer + "Measurement-1.txt").c_str());
+    const MvColorChart written(file);
+    const MvMatrix writtenDevice = written.GetDataSetByType(MvColorType::DeviceClass);
+    ASSERT_EQ(writtenDevice.GetCols(), 3);
+    const MvMatrix readings = PrinterReadings(device);
+    const MvMatrix spectra = written.GetDataSetByType(readings.GetColorType());
+    ASSERT_EQ(spectra.GetCols(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::string(written.GetPatchField(MvPatchField::SampleId, i).c_str()),
+            reference.GetPatchField(MvPatchField::SampleId, i).c_str());
+        for (int k = 0; k < device.GetRows(); ++k)
+            EXPECT_EQ(writtenDevice(k, i), device(k, i)) << i;
+        for (int k = 0; k < readings.GetRows(); ++k)
+            ASSERT_NEAR(spectra(k, i), readings(k, i), 5e-5) << "patch " << i << " band " << k;
+    }
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(
+        cmsIT8LoadFromFile(nullptr, (transfer + "Measurement-1.txt").c_str()), cmsIT8Free);
+    ASSERT_NE(it8.get(), nullptr);
+    EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS"), 3);
+}
+
+} // namespace
