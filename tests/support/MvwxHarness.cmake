@@ -26,6 +26,7 @@ target_link_libraries(MvwxTestPch PRIVATE MvwxToolkit)
 # side, each on a virtual server of its own (GoogleTest's sharding). The others run whole.
 set(MV_GUI_SHARDS_MvDorvikMainGui 4)
 set(MV_GUI_SHARDS_MvDorvikToolsGui 4)
+set(MV_GUI_SHARDS_ScanletProgramGui 3)
 
 # mv_add_gui_test_runs(<Name> <target> [<environment entries...>]): the CTest runs of a GUI
 # test binary under xvfb-run, labelled gui: <Name>, or <Name>.0 … <Name>.N-1 when
