@@ -42,7 +42,11 @@ function(mv_add_gui_test_runs name target)
     foreach(shard RANGE ${last})
         get_property(server GLOBAL PROPERTY MV_GUI_SERVER)
         set(test ${name})
-        set(environment ${MV_GUI_TEST_ENVIRONMENT} ${ARGN})
+        # A temporary folder per run: shards and the locale variant of one binary run the
+        # same tests side by side, and their files must not meet.
+        set(scratch ${CMAKE_BINARY_DIR}/gui-tmp/${name}.${shard})
+        file(MAKE_DIRECTORY ${scratch})
+        set(environment ${MV_GUI_TEST_ENVIRONMENT} "TEST_TMPDIR=${scratch};TMPDIR=${scratch}" ${ARGN})
         if(shards GREATER 1)
             set(test ${name}.${shard})
             list(APPEND environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
