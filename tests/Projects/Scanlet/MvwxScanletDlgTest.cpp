@@ -117,6 +117,10 @@ TEST_F(ScanletDlgTest, ChoosersTheLibraryAddressesToTheWindowOpenOnItAndAnswerTh
         EXPECT_EQ(Sent(), c.sent);
     }
     MvwxSetChooserReader(old);
+    // The window's forwarding made the process-wide application object, which would serve
+    // the broadcasts of later tests: it leaves the bus with this test (the toolkit keeps the
+    // object itself as its application).
+    UnregisterCommObject(MvwxApp::Get());
 }
 
 TEST_F(ScanletDlgTest, MenuCommandsBecomeMessages)
