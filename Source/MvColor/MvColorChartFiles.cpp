@@ -145,14 +145,14 @@ void CheckCxFLoad(const MvColorDataHandle& handle, int result)
 void MvColorChart::SetCxFDataSets(MvColorDataHandle& handle)
 {
     SetDataSets(handle.GetDataSetAt(0, mInfo, 0));
-    // A colour specification with several measured types (Lab and XYZ) lists each further
+    // A CxF ColorSpecification with several measured types (Lab and XYZ) lists each further
     // type as a data set of its own: those of the same objects belong to this chart.
     MvColorDataCache::CachedData* data = handle.GetData();
     const int count = data ? data->GetDataSetCount() : 0;
     // A spot-ink characterisation is one data set of tints, not a table of objects.
     const bool spotInks = mInfo.GetKeywordInt(MvChartKey::SpotInkCount, 0) > 0;
     const int patches = GetDataSetCount() > 0 && !spotInks ? GetDataSet(0).GetCols() : 0;
-    // The names of further types are the specification's name and "\nCIE = " and the type.
+    // The names of further types are the ColorSpecification's name and "\nCIE = " and the type.
     const MvString first = count > 0 ? data->GetDataSetName(0) : MvString();
     const int cut = first.Find("\nCIE = ");
     const MvString spec = (cut >= 0 ? first.Mid(0, cut) : first) + "\nCIE = ";

@@ -43,7 +43,7 @@ constexpr MvCxFFieldTag kMvCxFFieldTags[] = {{"SAMPLE_ID", MvPatchField::SampleI
     {"SAMPLE_NAME", MvPatchField::SampleName}, {"SAMPLE_LOC", MvPatchField::SampleLoc}};
 // Chart keywords written as tags of the file information and read back as keywords.
 constexpr const char* kMvCxFKeywordTags[] = {"DESCRIPTOR", "INSTRUMENTATION", "PRINT_CONDITIONS"};
-// The file's INSTRUMENTATION tag, private until a colour specification without an
+// The file's INSTRUMENTATION tag, private until a ColorSpecification without an
 // instrument of its own is loaded.
 constexpr const char* kMvCxFFileInstrumentKey = ".CxFFileInstrumentation";
 

@@ -347,7 +347,7 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
                 instrument += ", ";
             instrument += *part;
         }
-        // The file's own instrument text stands where the specification names none.
+        // The file's own instrument text stands where the ColorSpecification names none.
         if (instrument.IsEmpty())
             instrument = mChartInfo.GetValue(kMvCxFFileInstrumentKey);
         if (!instrument.IsEmpty())
