@@ -1,8 +1,10 @@
 // Charts as ICC profiles: named-colour profiles both ways, and the characterization data
-// of the other profile classes.
+// of the other profile classes; the CxF document a profile carries. The profiles build on
+// the charts and the CxF documents, so these parts of both live here, beside the profiles.
 #include "MvColor/MvColorCharts.h"
 
 #include "MvColor/MvColorDataCache.h"
+#include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvICCTag.h"
 #include "MvColor/MvICCTools.h"
@@ -89,4 +91,20 @@ void MvColorChart::WriteICCProfile(const MvFileSpec& file) const
         profile->AddTag(sequence.Get(), false);
     }
     profile->WriteFile(file, 0, true);
+}
+
+int MvCxFReader::ReadProfileFile(const MvFileSpec& file)
+{
+    Reset();
+    mFileSpec = file;
+    // The document a profile carries; reading it empties the file path again.
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    profile->ReadFile(file, kWholeProfile);
+    const MvString text = GetEmbeddedCxFText(*profile);
+    if (text.IsEmpty()) {
+        mErrorCode = MvCxFError::ProfileWithoutCxF;
+        return mErrorCode;
+    }
+    return ReadText(text, nullptr);
 }

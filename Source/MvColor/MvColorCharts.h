@@ -390,3 +390,17 @@ private:
     MvFileSpec mFile;
     MvColorChartInfo mInfo;  // destroyed first
 };
+
+// One colour of a colour swatch file: the colour space id (0 RGB, 1 HSB, 2 CMYK, 7 Lab,
+// 8 Gray) and four 16-bit values.
+struct MvSwatchRecord {
+    uint16_t space = 0;
+    uint16_t values[4] = {0, 0, 0, 0};
+};
+
+// A swatch colour as a vector (dimension 0 for an unknown space), and back (other colour
+// types are written as CMYK).
+MV_EXPORT MvVector SwatchRecordToVector(const MvSwatchRecord& record);
+MV_EXPORT void VectorToSwatchRecord(MvSwatchRecord& record, const MvVector& vector);
+inline MvVector ACOColorToVector(const MvSwatchRecord& record) { return SwatchRecordToVector(record); }
+inline void ToPhotoshopColor(MvSwatchRecord& record, const MvVector& vector) { VectorToSwatchRecord(record, vector); }

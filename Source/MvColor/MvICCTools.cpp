@@ -37,12 +37,6 @@ constexpr uint32_t kSigONXC = MV_FOURCC('O', 'N', 'X', 'C');
 // An embedded CxF document inflates to no more than this.
 constexpr int64_t kMaxInflatedCxF = int64_t(64) << 20;
 
-constexpr int kSwatchRGB = 0;
-constexpr int kSwatchHSB = 1;
-constexpr int kSwatchCMYK = 2;
-constexpr int kSwatchLab = 7;
-constexpr int kSwatchGray = 8;
-
 // The tag's bytes as text, without the terminating zeros of a text tag.
 MvString TagText(MvICCTag& tag)
 {
@@ -251,72 +245,4 @@ void MakeNamedColorProfile(MvICCProfileBasic& profile, const MvColorChart& chart
     tag->SetColorSpaces(deviceType, pcsType);
     tag->SetFromChart(chart);
     profile.AddTag(tag.Get(), false);
-}
-
-MvVector SwatchRecordToVector(const MvSwatchRecord& record)
-{
-    MvVector v;
-    switch (record.space) {
-    case kSwatchRGB:
-    case kSwatchHSB:
-    case kSwatchCMYK: {
-        const int type = record.space == kSwatchRGB ? int(MvColorType::RGB)
-            : record.space == kSwatchHSB            ? int(MvColorType::HSV)
-                                                    : int(MvColorType::CMYK);
-        const MvVector lo = MvColors::GetMinVector(type);
-        const MvVector hi = MvColors::GetMaxVector(type);
-        v.SetDim(lo.GetDim());
-        v.SetColorType(type);
-        if (type == MvColorType::CMYK)
-            v.FromUInt16(record.values, hi, lo);  // 0 is full ink
-        else
-            v.FromUInt16(record.values, lo, hi);
-        return v;
-    }
-    case kSwatchLab:
-        v.SetDim(3);
-        v[0] = record.values[0] * 0.01;
-        v[1] = int16_t(record.values[1]) * 0.01;
-        v[2] = int16_t(record.values[2]) * 0.01;
-        v.SetColorType(MvColorType::Lab);
-        return v;
-    case kSwatchGray:
-        v.SetDim(1);
-        v[0] = record.values[0] * 0.01;
-        v.SetColorType(MvColorType::Gray);
-        return v;
-    default:
-        return v;
-    }
-}
-
-void VectorToSwatchRecord(MvSwatchRecord& record, const MvVector& vector)
-{
-    record = MvSwatchRecord();
-    const int type = vector.GetColorType();
-    // x 100, truncated toward zero, kept as the low 16 bits.
-    const auto hundredths = [](double value) { return uint16_t(int32_t(std::trunc(value * 100.0))); };
-    switch (type) {
-    case MvColorType::Gray:
-        record.space = kSwatchGray;
-        record.values[0] = hundredths(vector[0]);
-        return;
-    case MvColorType::Lab:
-        record.space = kSwatchLab;
-        for (int i = 0; i < 3; ++i)
-            record.values[i] = hundredths(vector[i]);
-        return;
-    case MvColorType::RGB:
-    case MvColorType::HSV:
-        record.space = type == MvColorType::RGB ? kSwatchRGB : kSwatchHSB;
-        vector.ToUInt16(record.values, MvColors::GetMinVector(type), MvColors::GetMaxVector(type));
-        return;
-    case MvColorType::CMYK:
-        record.space = kSwatchCMYK;
-        vector.ToUInt16(record.values, MvColors::GetMaxVector(type), MvColors::GetMinVector(type));
-        return;
-    default:
-        VectorToSwatchRecord(record, ColorConvert(MvColorType::CMYK, vector));
-        return;
-    }
 }

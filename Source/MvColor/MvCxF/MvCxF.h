@@ -227,6 +227,9 @@ public:
     // the document it carries (error 6 without one; the file path is then empty).
     int ReadFile(const MvFileSpec& file, MvProgress* progress);
     int ReadText(const MvString& xml, MvProgress* progress);
+    // The document the ICC profile carries, as ReadFile takes a profile; it lives with the
+    // profiles (MvColorChartProfile.cpp), which build on the CxF documents.
+    int ReadProfileFile(const MvFileSpec& file);
     // A deep copy of the holder's document.
     int ReadDocument(const MvTinyXMLWriter& source, MvProgress* progress);
     // Checks the holder's root element and CxF version, sets the error code.

@@ -5,8 +5,6 @@
 #include <unordered_set>
 
 #include "MvColor/MvCxF/MvCxF.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCTools.h"
 #include "MvColor/MvIT8Format.h"
 #include "MvCore/MvError.h"
 #include "MvTools/MvProgress.h"
@@ -20,20 +18,10 @@ constexpr int64_t kMaxCxFFileBytes = kMvMaxXmlBytes;
 
 int MvCxFReader::ReadFile(const MvFileSpec& file, MvProgress* progress)
 {
+    if (file.GetFileType() == MvFileType::Profile)
+        return ReadProfileFile(file);
     Reset();
     mFileSpec = file;
-    if (file.GetFileType() == MvFileType::Profile) {
-        // The document a profile carries; reading it empties the file path again.
-        MvObjectPtr<MvICCProfile> profile;
-        profile.Adopt(new MvICCProfile);
-        profile->ReadFile(file, 2);
-        const MvString text = GetEmbeddedCxFText(*profile);
-        if (text.IsEmpty()) {
-            mErrorCode = MvCxFError::ProfileWithoutCxF;
-            return mErrorCode;
-        }
-        return ReadText(text, nullptr);
-    }
     mDocument.LoadFile(file.GetPath());
     if (!mDocument.GetRootElement())
         ParseWithoutDoctype(MvReadTextFile(file, kMaxCxFFileBytes).ReplaceLineEnds("\n"));

@@ -27,7 +27,6 @@
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvDorvikText.h"
 #include "MvwxDorvikInfoPanel.h"
-#include "MvwxDorvikMainDlg.h"
 
 namespace {
 

@@ -16,11 +16,12 @@
 
 namespace {
 
+// The picture names in the sources of the folder and its sub-folders.
 std::set<std::string> NamedPictures(const std::filesystem::path& folder)
 {
     static const std::regex literal(R"re("([A-Za-z0-9_.-]+\.(png|gif|tif|jpg|bmp))")re");
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         const std::string extension = entry.path().extension().string();
         if (extension != ".cpp" && extension != ".h")
             continue;
