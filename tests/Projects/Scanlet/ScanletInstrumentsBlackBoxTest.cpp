@@ -272,6 +272,9 @@ const std::vector<DeviceRun> kHandHelds = {
     {"Konica Minolta FD-7/5", kSpot},
     {"Konica Minolta FD-7/5", kRows},
     {"eXact", kSpot},
+    {"eXact", kRows},
+    // A strip reader: the row it is given per pass.
+    {"barbieri Spectropad", kRows},
 };
 
 const std::vector<DeviceRun> kChartReaders = {
@@ -281,6 +284,7 @@ const std::vector<DeviceRun> kChartReaders = {
     {"Konica Minolta FD-9", kChart},
     {"MYIRO-9", kChart},
     {"barbieri Spectro LFP", kChart},
+    {"barbieri Spectro LFP qb", kChart},
 };
 
 TEST_F(ScanletInstruments, HandHeldsMeasureTheChartPatchByPatchAndRowByRow)

@@ -155,12 +155,12 @@ TEST_F(MvStripolaMeasureTest, AnUnrecognisedInstrumentPreparesButCannotScan)
     EXPECT_EQ(Catch([&] { mDevice->Measure(MvVector()); }).code, MvErr::UndefProc);
 }
 
-// 25 patches of 6 per line: the first page holds the 4 full lines, the fifth line (one
-// patch) is the second page.
+// 25 patches of 6 per line, 4 lines per page: the first page holds 24 patches, the fifth
+// line (one patch) is the second page; with 5 lines per page one page holds them all.
 TEST_F(MvStripolaMeasureTest, LFPPageScanDeliversEachPage)
 {
     MakeLFP();
-    Info("SetChartOpts", "25 0 0 0 6 5 6 6 1 1");
+    Info("SetChartOpts", "25 0 0 0 6 4 6 6 1 1");
     MvSimSpeclib::SetPeakValue(3, 1.2);
     SendReferences(0, 24);
     mDevice->Measure(MvVector());
@@ -197,6 +197,18 @@ TEST_F(MvStripolaMeasureTest, LFPPageScanDeliversEachPage)
     // The cursor (at 1) is below the chart's 25 patches: it stays, the answers are empty.
     EXPECT_EQ(Read().GetDim(), 0);
     EXPECT_EQ(Read().GetDim(), 0);
+
+    // One page of 5 lines reads the short fifth line with the others.
+    Info("SetActualPage", "0");
+    Info("SetChartOpts", "25 0 0 0 6 5 6 6 1 1");
+    SendReferences(0, 25);
+    MvSimKit::ClearCalls();
+    mDevice->Measure(MvVector());
+    EXPECT_EQ(MvSimKit::CountCalls("Speclib_Ord166"), 5);
+    readings = ReadAll();
+    ASSERT_EQ(readings.size(), 25u);
+    for (int k = 0; k < 25; ++k)
+        ExpectSpectrum(readings[size_t(k)], k);
 }
 
 TEST_F(MvStripolaMeasureTest, GetDataCursorRules)
