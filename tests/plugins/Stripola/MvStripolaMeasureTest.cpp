@@ -211,6 +211,49 @@ TEST_F(MvStripolaMeasureTest, LFPPageScanDeliversEachPage)
         ExpectSpectrum(readings[size_t(k)], k);
 }
 
+// A host naming the device entry the operator chose has that model attached, and the
+// samples it hands are met as the instrument meets them: a table's head over the whole
+// chart, a Spectropad along the row it is given (here row 1, after a new measurement).
+TEST_F(MvStripolaMeasureTest, TheChosenEntryIsAttachedAndMeetsTheHandedSamples)
+{
+    struct Case {
+        const char* entry;
+        const char* chart;
+        int row;
+        int first;  // of the patches measured
+        int count;
+    };
+    const Case cases[] = {
+        {kLFP, "8 0 0 0 4 2 6 6 1 1", 0, 0, 8},
+        {kQb, "8 0 0 0 4 2 6 6 1 1", 0, 0, 8},
+        {kPad, "8 0 0 0 4 1 6 6 1 1", 1, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        MvSimKit::Reset();
+        MvSimKit::SetChosenDevice(c.entry);
+        std::vector<std::vector<float>> samples(size_t(c.count), std::vector<float>(MvSimKit::kSampleBands));
+        for (size_t k = 0; k < samples.size(); ++k)
+            for (size_t i = 0; i < samples[k].size(); ++i)
+                samples[k][i] = 0.1f + 0.1f * float(k) + 0.005f * float(i);
+        MvSimKit::SetSamples(samples);
+        Make(c.entry)->Open();  // error 39 unless the attached model is the entry's
+        EXPECT_EQ(Info("Name"), c.entry);
+        mDevice->SetMode(kMvModeReflectanceScan);
+        Info("SetChartOpts", c.chart);
+        Info("StartMeasurement");
+        Info("SetActualRow", std::to_string(c.row).c_str());
+        SendReferences(c.first, c.count);
+        mDevice->Measure(MvVector());
+        const std::vector<MvVector> readings = ReadAll();
+        ASSERT_EQ(readings.size(), size_t(c.count));
+        for (size_t k = 0; k < readings.size(); ++k)
+            for (int i = 0; i < 36; ++i)
+                EXPECT_NEAR(readings[k][i], samples[k][size_t(i)], 0.01) << "patch " << k << ", value " << i;
+        mHost.Destroy(mDevice);
+    }
+}
+
 TEST_F(MvStripolaMeasureTest, GetDataCursorRules)
 {
     MakeLFP();
