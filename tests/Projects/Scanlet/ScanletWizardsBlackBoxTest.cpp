@@ -129,6 +129,12 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
             {"4613 1000000 5 0 \"M0\"", "4613 1000000 13 1 \"\"", "4614 1000000 0 0 \"ABS\\t0\\t0\"",
                 "4613 1000000 0 0 \"", "4612 1000000 0 0 \"12 -1 ", "4610 1000000 1 0 \"\""},
             true},
+        {"barbieri Spectro LFP qb", "Barbieri Setup Wizard",
+            {Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext},
+            true,
+            {"4613 1000000 5 0 \"M0\\nM1\\nM2\\nM3\"", "4614 1000000 0 0 \"ABS\\t0\\t0\"",
+                "4612 1000000 0 0 \"12 -1 ", "4610 1000000 1 0 \"\""},
+            true},
     };
     std::string script = "30000\n30000\n";
     for (size_t i = 0; i < wizards.size(); ++i) {
