@@ -589,7 +589,8 @@ void QvScanletDevices::SetUpQueriedScan(int first, int last)
     constexpr int kPaperComplete = 3;
     constexpr double kStripPatchMm = 10.0; // the simulated chart's patches
     char none[256] = {};
-    Answer("HasFilterChanged"); // takes the condition in use, so it counts as no change
+    // The condition in use taken first, so that the state polls report no change of it.
+    Answer("HasFilterChanged");
     if (Answer("NeedsPaperWhite") == "1") {
         mDevice->GetInfo("PaperWhite", nullptr, none, sizeof none);
         AwaitState(kPaperComplete, "no paper-white reading");
@@ -643,7 +644,7 @@ void QvScanletDevices::Measure(int patch, QvContext& c, std::function<void(QvCon
                 const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
                 const int first = patch / rowLength * rowLength;
                 if (KeepsJob()) {
-                    // The chart, then its row: a new measurement starts at row 0.
+                    // The chart, then a new measurement (which starts at row 0) of this row.
                     DescribeJob((n + rowLength - 1) / rowLength, rowLength);
                     mDevice->GetInfo("StartMeasurement", nullptr, nullptr, 0);
                     mDevice->GetInfo("SetActualRow", std::to_string(patch / rowLength).c_str(), nullptr, 0);
