@@ -484,6 +484,9 @@ int32_t Speclib_Ord166(StripolaJobRecord* job, int32_t line)
     const int count = std::min(job->patchesPerLine, job->totalPatches - first);
     // A Spectropad is given the row it measures; a table's head travels the whole chart.
     const bool row = InstrumentName().rfind("Spectropad", 0) == 0;
+    // A host's operator draws the Spectropad over the row; one who gives up leaves it unread.
+    if (row && MvSimKit::HasOperator() && !MvSimKit::Operator("Measure the row with the Spectropad"))
+        return 0;
     StripolaPatchRecord* records = job->resultLines[chartLine];
     for (int i = 0; i < count; ++i) {
         const std::vector<double> values = MvSimSpeclib::Measured(first + i, row ? i : first + i);

@@ -27,7 +27,9 @@
 //   chart line goes to the error handler first, a scripted abort requests an abort. The
 //   samples a host hands (MvSimKit::SetSamples) are met in the instrument's order: a table
 //   instrument's head meets the whole chart, sample k being patch k; a Spectropad measures
-//   the row it is given, sample k being its patch k.
+//   the row it is given, sample k being its patch k. While a host plays the operator
+//   (MvSimKit::SetOperator), the operator draws the Spectropad over the row first; an
+//   operator who gives up leaves the line failed.
 // - 306 sets and clears the abort request that 233 answers; 16 sets the aperture 147
 //   answers.
 
