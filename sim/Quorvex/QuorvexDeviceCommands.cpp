@@ -4,6 +4,7 @@
 #include "QuorvexDeviceCommands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -129,7 +130,7 @@ bool QvWizardCommands::Handle(const QvMessage& m, QvContext& c)
     switch (m.id) {
     case kWizardData:
         if (p == 0 && Kind() == Family::Barbieri && !m.text.empty())
-            Tell("SetChartOpts", m.text, c);  // the settings text of its Start
+            Tell("SetChartOpts", BarbieriChartOptions(m.text), c);  // the settings text of its Start
         else if (p == 0)
             Send(c, kWizardData, 0, Kind() == Family::Barbieri ? BarbieriSettings() : AttributeRecord());
         break;
@@ -232,6 +233,22 @@ std::string QvWizardCommands::BarbieriSettings()
     const int width = std::max(1, static_cast<int>(columns * kPatchPitch));
     return std::to_string(patches) + " -1 " + std::to_string(width) + " -1 -1 " + std::to_string(rows)
         + " -1 -1 0.0 0.0";
+}
+
+// The settings line of the Barbieri wizard's Start (fields as BarbieriSettings sends them,
+// the chart width and rows per page as the user left them) as the instrument's chart
+// options: patches, three unused fields, patches per row, rows per page, the patch width
+// and height in mm that the chart width gives each patch of a row, the gaps in mm.
+std::string QvWizardCommands::BarbieriChartOptions(const std::string& settings)
+{
+    const MvString text(settings.c_str());
+    const int patches = std::max(1, mHost.WizardPatchCount());
+    const int columns = std::max(1, mHost.WizardRowLength());
+    const int rows = std::max(1, text.GetTokenAt(5).ToInt());
+    const int patchMm = std::max(1, text.GetTokenAt(2).ToInt() / columns);
+    const auto gap = [&text](int field) { return std::to_string(std::lround(text.GetTokenAt(field).ToDouble())); };
+    return std::to_string(patches) + " 0 0 0 " + std::to_string(columns) + " " + std::to_string(rows) + " "
+        + std::to_string(patchMm) + " " + std::to_string(patchMm) + " " + gap(8) + " " + gap(9);
 }
 
 // The wizard is shown: what its pages show comes now.

@@ -47,6 +47,7 @@ private:
     void Send(QvContext& c, int32_t id, int64_t param, const std::string& text = {}, int64_t param2 = 0);
     std::string AttributeRecord();
     std::string BarbieriSettings();
+    std::string BarbieriChartOptions(const std::string& settings);
     void Shown(QvContext& c);
     void SetCondition(const std::string& index, QvContext& c);
     void Report(const QvMessage& m, QvContext& c);

@@ -138,6 +138,8 @@ void QvScanletDevices::Select(int index, QvContext& c)
     mConditionName.clear();
     if (wasOpen)
         ConnectionChanged(c);
+    // A simulated SDK serving several models has the chosen entry's one attached.
+    MvSimKit::SetChosenDevice(mDevices[index]);
     try {
         mDevice = mModules.Create(mDevices[index].c_str());
         mDeviceName = mDevices[index];
@@ -190,10 +192,23 @@ std::string QvScanletDevices::Answer(const char* key, const char* data)
 }
 
 // A device that keeps a chart geometry of its own (taught corners, a chart set-up, a row
-// count) reads whole charts.
+// count, a job measured by a moving head) reads whole charts.
 bool QvScanletDevices::ReadsCharts()
 {
-    return !Answer("NeedsChartPosition").empty() || !Answer("ChartSetup").empty() || !Answer("GetRowCount").empty();
+    return !Answer("NeedsChartPosition").empty() || !Answer("ChartSetup").empty() || !Answer("GetRowCount").empty()
+        || (KeepsJob() && !Answer("GetStepsPerMM").empty());
+}
+
+// A device measuring from a job of its own is told the chart's patches and rows; without a
+// moving head it measures one row of them per pass.
+bool QvScanletDevices::KeepsJob() { return !Answer("GetActualPage").empty(); }
+
+void QvScanletDevices::DescribeJob(int rows, int columns)
+{
+    // Patches, three unused fields, columns, rows, patch size in mm, gaps.
+    const std::string options = std::to_string(mValues.GetCols()) + "\t0\t0\t0\t" + std::to_string(columns) + "\t"
+        + std::to_string(rows) + "\t10\t10\t0\t0";
+    mDevice->GetInfo("SetChartOpts", options.c_str(), nullptr, 0);
 }
 
 // The chart as the operator lays it for a chart reader: rows and columns of the chart's
@@ -226,12 +241,8 @@ void QvScanletDevices::PlaceChart()
         record.SetInt("Pages", 1);
         mDevice->GetInfo("ChartSetup", record.ToString().c_str(), nullptr, 0);
     }
-    if (!Answer("GetActualPage").empty()) {
-        // A job of its own: patches, three unused fields, columns, rows, patch size in mm, gaps.
-        const std::string options = std::to_string(n) + "\t0\t0\t0\t" + std::to_string(columns) + "\t"
-            + std::to_string(rows) + "\t10\t10\t0\t0";
-        mDevice->GetInfo("SetChartOpts", options.c_str(), nullptr, 0);
-    }
+    if (KeepsJob())
+        DescribeJob(rows, columns);
     if (!Answer("GetRowCount").empty()) {
         mDevice->GetInfo("SetRowCount", std::to_string(rows).c_str(), nullptr, 0);
         mDevice->GetInfo("SetColCount", std::to_string(columns).c_str(), nullptr, 0);
@@ -261,7 +272,7 @@ void QvScanletDevices::Connect(QvContext& c)
                     mWays.push_back(QvWay::Spot);
                 if (scans)
                     mWays.push_back(QvWay::Rows);
-                if (scans && !spot)
+                if (scans && !spot && !KeepsJob())
                     mWays.push_back(QvWay::Chart);
             }
             if (mWays.empty())
@@ -549,11 +560,63 @@ void RequireReading(const MvVector& reading, int patch)
 
 } // namespace
 
+// The eXact sets a strip scan up through its queries and reports the strip scanned by its
+// state query (codes of "QueryDevice"); a paper-white reading, when it wants one, comes first.
+bool QvScanletDevices::ScansByQueries() { return !Answer("PatchCount").empty(); }
+
+void QvScanletDevices::AwaitState(int wanted, const char* what)
+{
+    constexpr int kPolls = 20; // each poll waits for the operator at most once
+    constexpr int kNoReferences = 4;
+    constexpr int kConditionChanged = 7;
+    constexpr int kLost = 8;
+    for (int i = 0; i < kPolls; ++i) {
+        const int state = std::atoi(Answer("QueryDevice").c_str());
+        if (state == wanted)
+            return;
+        if (state == kLost)
+            throw MvError(MvErr::MeasDeviceNotFound, (mDeviceName + " reported a scan error").c_str());
+        if (state == kConditionChanged)
+            throw MvError(MvErr::GeneralErr, "The measurement condition changed on the instrument: measure again");
+        if (state == kNoReferences)
+            throw MvError(MvErr::GeneralErr, "The instrument has no patches to scan");
+    }
+    throw MvError(MvErr::GeneralErr, (mDeviceName + ": " + what).c_str());
+}
+
+void QvScanletDevices::SetUpQueriedScan(int first, int last)
+{
+    constexpr int kPaperComplete = 3;
+    constexpr double kStripPatchMm = 10.0; // the simulated chart's patches
+    char none[256] = {};
+    // The condition in use taken first, so that the state polls report no change of it.
+    Answer("HasFilterChanged");
+    if (Answer("NeedsPaperWhite") == "1") {
+        mDevice->GetInfo("PaperWhite", nullptr, none, sizeof none);
+        AwaitState(kPaperComplete, "no paper-white reading");
+        mDevice->Measure(MvVector());
+        MvVector paper;
+        mDevice->GetData(paper); // the instrument's own, delivered once before the scan
+        if (paper.GetDim() == 0)
+            throw MvError(MvErr::GeneralErr, "The instrument gave no paper-white reading");
+    }
+    mDevice->GetInfo("PatchCount", std::to_string(last - first).c_str(), none, sizeof none);
+    if (!(MvString(Answer("PatchWidth").c_str()).ToDouble() > 0))
+        mDevice->GetInfo("PatchWidth", std::to_string(kStripPatchMm).c_str(), none, sizeof none);
+    mDevice->GetInfo("Measure", nullptr, none, sizeof none);
+}
+
 void QvScanletDevices::Scan(int first, int last, Readings& readings)
 {
+    constexpr int kDataReady = 5;
     HandSamples(first, last);
+    const bool queried = ScansByQueries();
+    if (queried)
+        SetUpQueriedScan(first, last);
     for (int i = first; i < last; ++i)
         mDevice->Measure(mValues.GetColumn(i));
+    if (queried)
+        AwaitState(kDataReady, "the strip was not scanned");
     mDevice->Measure(MvVector());
     MvSimKit::ChartPlaced(); // for a chart reader that waits for its sheet
     MvVector reading;
@@ -580,6 +643,12 @@ void QvScanletDevices::Measure(int patch, QvContext& c, std::function<void(QvCon
             if (mWay == QvWay::Rows) {
                 const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
                 const int first = patch / rowLength * rowLength;
+                if (KeepsJob()) {
+                    // The chart, then a new measurement (which starts at row 0) of this row.
+                    DescribeJob((n + rowLength - 1) / rowLength, rowLength);
+                    mDevice->GetInfo("StartMeasurement", nullptr, nullptr, 0);
+                    mDevice->GetInfo("SetActualRow", std::to_string(patch / rowLength).c_str(), nullptr, 0);
+                }
                 Scan(first, std::min(n, first + rowLength), *readings);
                 return;
             }

@@ -125,7 +125,12 @@ private:
     bool Supports(int mode);
     std::string Answer(const char* key, const char* data = nullptr);
     bool ReadsCharts();
+    bool KeepsJob();
+    void DescribeJob(int rows, int columns);
     void PlaceChart();
+    bool ScansByQueries();
+    void AwaitState(int wanted, const char* what);
+    void SetUpQueriedScan(int first, int last);
     void Scan(int first, int last, Readings& readings);
     void CloseDevice(QvContext& c);
     void ConnectionChanged(QvContext& c);

@@ -51,6 +51,35 @@ State& GetState()
     return *state;
 }
 
+// The models a host may have attached, by the plug-in's device entry the operator chose.
+struct AttachedModel {
+    const char* entry;
+    const char* name;
+    const char* serial;
+    const char* module;
+};
+constexpr AttachedModel kAttachable[] = {
+    {"barbieri Spectro LFP", "Spectro LFP 2 RT", "LFP-20417", "RT-M1"},
+    {"barbieri Spectro LFP qb", "Spectro LFP Sqb", "SQB-31208", "QB-M3"},
+    {"barbieri Spectropad", "Spectropad R", "PAD-11873", "PAD-M2"},
+};
+
+// The model of the host's chosen entry; null when the host chose none of them.
+const AttachedModel* HostModel()
+{
+    const std::string chosen = MvSimKit::ChosenDevice();
+    for (const AttachedModel& model : kAttachable)
+        if (chosen == model.entry)
+            return &model;
+    return nullptr;
+}
+
+std::string InstrumentName()
+{
+    const AttachedModel* model = HostModel();
+    return model ? model->name : MvSimKit::GetValue("Speclib/name");
+}
+
 std::atomic<SpeclibErrorHandler> gErrorHandler{nullptr};
 std::atomic<SpeclibWarningBoxHandler> gWarningHandler{nullptr};
 std::atomic<void*> gWarningContext{nullptr};
@@ -262,9 +291,11 @@ void SetPeakValue(int patch, double value)
     state.peaks[patch] = value;
 }
 
-std::vector<double> Spectrum(int patch)
+std::vector<double> Spectrum(int patch) { return Measured(patch, patch); }
+
+std::vector<double> Measured(int patch, int sample)
 {
-    if (auto host = MvSimKit::ReadSample("Speclib", patch, kSpeclibSpectrumValues, 380, 10))
+    if (auto host = MvSimKit::ReadSample("Speclib", sample, kSpeclibSpectrumValues, 380, 10))
         return std::vector<double>(host->begin(), host->end());
     std::vector<double> values(kSpeclibSpectrumValues);
     for (int i = 0; i < kSpeclibSpectrumValues; ++i)
@@ -451,9 +482,14 @@ int32_t Speclib_Ord166(StripolaJobRecord* job, int32_t line)
         MvSimKit::SetInt("Speclib/abort", 1);
     const int first = chartLine * job->patchesPerLine;
     const int count = std::min(job->patchesPerLine, job->totalPatches - first);
+    // A Spectropad is given the row it measures; a table's head travels the whole chart.
+    const bool row = InstrumentName().rfind("Spectropad", 0) == 0;
+    // A host's operator draws the Spectropad over the row; one who gives up leaves it unread.
+    if (row && MvSimKit::HasOperator() && !MvSimKit::Operator("Measure the row with the Spectropad"))
+        return 0;
     StripolaPatchRecord* records = job->resultLines[chartLine];
     for (int i = 0; i < count; ++i) {
-        const std::vector<double> values = MvSimSpeclib::Spectrum(first + i);
+        const std::vector<double> values = MvSimSpeclib::Measured(first + i, row ? i : first + i);
         std::memcpy(records[i].spectrum, values.data(), sizeof(records[i].spectrum));
         if (const SpeclibLineCallback callback = gLineCallback.load()) {
             ++gLineCallbacks;
@@ -475,9 +511,19 @@ int32_t Speclib_Ord168(int32_t value) { return Answer("Speclib_Ord168", MvSimKit
 int32_t Speclib_Ord169(int32_t value) { return Answer("Speclib_Ord169", MvSimKit::Args(value), 1); }
 
 const char* Speclib_Ord188() { return Text("Speclib_Ord188", MvSimSpeclib::WorkingPath()); }
-const char* Speclib_Ord189() { return Text("Speclib_Ord189", MvSimKit::GetValue("Speclib/name")); }
-const char* Speclib_Ord191() { return Text("Speclib_Ord191", MvSimKit::GetValue("Speclib/serial")); }
-const char* Speclib_Ord192() { return Text("Speclib_Ord192", MvSimKit::GetValue("Speclib/module")); }
+const char* Speclib_Ord189() { return Text("Speclib_Ord189", InstrumentName()); }
+
+const char* Speclib_Ord191()
+{
+    const AttachedModel* model = HostModel();
+    return Text("Speclib_Ord191", model ? model->serial : MvSimKit::GetValue("Speclib/serial"));
+}
+
+const char* Speclib_Ord192()
+{
+    const AttachedModel* model = HostModel();
+    return Text("Speclib_Ord192", model ? model->module : MvSimKit::GetValue("Speclib/module"));
+}
 int32_t Speclib_Ord193() { return Answer("Speclib_Ord193", "", MvSimKit::GetInt("Speclib/transmission", 0)); }
 int32_t Speclib_Ord194() { return Answer("Speclib_Ord194", "", MvSimKit::GetInt("Speclib/reflection", 1)); }
 int32_t Speclib_Ord220() { return Answer("Speclib_Ord220", "", MvSimKit::GetInt("Speclib/homeX", 0)); }

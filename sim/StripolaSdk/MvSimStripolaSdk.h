@@ -6,7 +6,11 @@
 // ("Speclib_Ord17(ax, ay, 0)", numbers as the stream prints them). MvSimKit::Reset
 // restores the defaults: an attached "Spectro LFP 2 RT" (model type 3), DOC mode off,
 // reflection only, head at (0, 0), home (40, 60), maximum (6000, 4000), no handlers,
-// no abort pending, aperture 0 mm, every call succeeding.
+// no abort pending, aperture 0 mm, every call succeeding. A host that names the device
+// entry the operator chose (MvSimKit::SetChosenDevice) has that entry's model attached
+// instead: "Spectro LFP 2 RT" for "barbieri Spectro LFP", "Spectro LFP Sqb" (an LFP qb)
+// for "barbieri Spectro LFP qb", "Spectropad R" for "barbieri Spectropad", each with a
+// serial number and module of its own.
 //
 // What the functions do beyond their results:
 // - 67, 69, 718 install the handlers (null removes them); 334 sets the text 188 answers.
@@ -20,7 +24,12 @@
 //   attempt answers, its message, when it has one, goes to the error handler.
 // - 166 fills the records of chart line (current page - 1) * lines per page + line with
 //   Spectrum(patch) and calls the line callback for each; a line error scripted for that
-//   chart line goes to the error handler first, a scripted abort requests an abort.
+//   chart line goes to the error handler first, a scripted abort requests an abort. The
+//   samples a host hands (MvSimKit::SetSamples) are met in the instrument's order: a table
+//   instrument's head meets the whole chart, sample k being patch k; a Spectropad measures
+//   the row it is given, sample k being its patch k. While a host plays the operator
+//   (MvSimKit::SetOperator), the operator draws the Spectropad over the row first; an
+//   operator who gives up leaves the line failed.
 // - 306 sets and clears the abort request that 233 answers; 16 sets the aperture 147
 //   answers.
 
@@ -59,6 +68,8 @@ MV_SIM_EXPORT void ScriptLineAbort(int chartLine);
 MV_SIM_EXPORT void SetPeakValue(int patch, double value);
 // The spectrum the simulation measures for a patch (index over the whole chart).
 MV_SIM_EXPORT std::vector<double> Spectrum(int patch);
+// The same, where the host's sample of that index is what the instrument meets there.
+MV_SIM_EXPORT std::vector<double> Measured(int patch, int sample);
 // Runs at the end of each line measurement, while the plug-in waits for the SDK (as the
 // host's polling does); an empty function removes it.
 MV_SIM_EXPORT void SetLineHook(std::function<void(int chartLine)> hook);

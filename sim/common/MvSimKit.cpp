@@ -32,6 +32,7 @@ struct State {
     int64_t nominalWaitMs = 0;
     int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
     std::vector<std::vector<float>> samples;
+    std::string chosenDevice;
     OperatorNotice operatorNotice;
     std::atomic<bool> operatorCancelled{false};
 };
@@ -351,6 +352,20 @@ std::optional<std::vector<float>> ReadSample(
     return values;
 }
 
+void SetChosenDevice(const std::string& displayName)
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    kit.chosenDevice = displayName;
+}
+
+std::string ChosenDevice()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return kit.chosenDevice;
+}
+
 void SetOperator(OperatorNotice notice)
 {
     State& kit = Kit();
@@ -437,6 +452,7 @@ void Reset()
         kit.nominalWaitMs = 0;
         kit.scaledWaitNs = 0;
         kit.samples.clear();
+        kit.chosenDevice.clear();
         kit.operatorNotice = nullptr;
         hooks = kit.resetHooks;
     }

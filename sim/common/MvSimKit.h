@@ -115,6 +115,14 @@ MV_SIM_EXPORT int SampleCount();
 MV_SIM_EXPORT std::optional<std::vector<float>> ReadSample(
     const std::string& instrument, int index, int count, double firstNm, double stepNm, double scale = 1.0);
 
+// ---- the instrument chosen ----
+// The host that plays the operator (the measuring program's default mode) names the device
+// entry the operator chose before it connects it; a simulated SDK that serves several
+// models then has that model attached. Empty while no host names one (the plug-in tests,
+// where each test attaches its own); Reset forgets it.
+MV_SIM_EXPORT void SetChosenDevice(const std::string& displayName);
+MV_SIM_EXPORT std::string ChosenDevice();
+
 // ---- the operator ----
 // A host that plays the operator at the instrument (the measuring program's default mode)
 // sets a notice. A simulation that waits for the operator (a button press, the white tile,
@@ -145,7 +153,7 @@ MV_SIM_EXPORT void CancelOperator();
 // the same name replaces the earlier one. Simulations add theirs when they are loaded.
 MV_SIM_EXPORT void AddResetHook(const std::string& name, std::function<void()> hook);
 // Empties the call log, the scripted results, the values, the event sinks, the samples,
-// the operator and the wait total, then runs every reset hook.
+// the chosen device, the operator and the wait total, then runs every reset hook.
 MV_SIM_EXPORT void Reset();
 
 // ---- helpers of the simulated SDKs ----

@@ -504,6 +504,17 @@ MV_SIM_EXPORT int ScanGetStatus()
 {
     if (Fails("ScanGetStatus", ""))
         return kExactScanError;
+    // A host's operator scans the strip it handed once the instrument is ready, and measures
+    // the paper white when the instrument asks for it.
+    const int status = ScanStatus();
+    if (status == kExactScanReady && MvSimKit::HasOperator() && MvSimKit::SampleCount() > 0
+        && MvSimKit::Operator("Scan the strip with the instrument")) {
+        const int configured = std::atoi(Get("scanConfig").c_str());
+        MvSimExact::OperatorScans(configured > 0 ? configured : MvSimKit::SampleCount());
+    } else if (status == kExactPaperInProgress && Get("busyUntil").empty() && MvSimKit::HasOperator()
+        && MvSimKit::Operator("Measure the paper white with the instrument")) {
+        MvSimExact::PaperDone();
+    }
     return ScanStatus();
 }
 

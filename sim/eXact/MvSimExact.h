@@ -22,6 +22,10 @@
 // - ScanConfig needs a patch width above 0; ScanStart after it makes the status
 //   READYTOSCAN; ScanAbort returns to IDLE.
 // - IsDataReady is true from OperatorMeasuresSpot until the next GetSpectralSetCount.
+// - While a host plays the operator (MvSimKit::SetOperator), ScanGetStatus finds the
+//   instrument READYTOSCAN scanned by the operator (SCANCOMPLETE with the configured patch
+//   count, or the host's samples when none is configured) and a paper-white reading in
+//   progress done (PAPERCOMPLETE); scanned patch k is the host's sample k.
 
 #include <string>
 

@@ -625,13 +625,16 @@ void MvStripola::SetChartOptions(const MvString& text)
         mLayout.mRows = 1;
     } else if (IsTableDevice()) {
         mFlags = mLayout.mMarkerPositioning ? (mFlags | kStripolaMarkerPositioning) : (mFlags & ~kStripolaMarkerPositioning);
-        const int32_t fullRows = mLayout.mPatches / std::max(mLayout.mPatchesPerRow, 1);
+        // The rows that hold patches, a shorter last row included: counting full rows only
+        // would leave the last patches of a chart out of every page.
+        const int64_t perRow = std::max(mLayout.mPatchesPerRow, 1);
+        const int64_t rowsWithPatches = (int64_t(mLayout.mPatches) + perRow - 1) / perRow;
         if (mFlags & kStripolaAutoPositioning) {
-            mLayout.mRows = std::min(mLayout.mRows, fullRows);
+            mLayout.mRows = Saturate(std::min<int64_t>(mLayout.mRows, rowsWithPatches));
         } else {
             const int64_t needed = (int64_t(mActualPage) + 1) * mLayout.mRows;
-            if (fullRows < needed)
-                mLayout.mRows = Saturate(int64_t(mLayout.mRows) + fullRows - needed);
+            if (rowsWithPatches < needed)
+                mLayout.mRows = Saturate(int64_t(mLayout.mRows) + rowsWithPatches - needed);
         }
     }
     mLayout.ComputePageCount();
@@ -1059,6 +1062,8 @@ void MvStripola::InitMeasurement()
     try {
         DebugPrintf(kLogDevice, "%s", "MvStripola::InitMeasurement");
         int32_t r = 1;
+        // What the error says when the SDK gives no message of its own.
+        MvString reason;
         mFlags &= ~kStripolaPrepared;
         if (IsAborted())
             SetAbort(false);
@@ -1077,6 +1082,10 @@ void MvStripola::InitMeasurement()
             }
             if (!stop) {
                 r = PrepareJob();
+                if (r != 1)
+                    reason = mLayout.mPatchesPerRow > 0 && mLayout.mRows > 0
+                        ? "Error: ParseFile failed."
+                        : "Error: ParseFile failed. The chart has no patches per row or no rows.";
                 if (r == 1) {
                     if (IsTableDevice() && (mFlags & kStripolaAutoPositioning))
                         r = DoAutoPositioning();
@@ -1091,7 +1100,9 @@ void MvStripola::InitMeasurement()
             mState = r == 1 ? MvStripolaState::Prepared : MvStripolaState::Idle;
             return;
         }
-        const MvString message = TakeSdkMessage();
+        MvString message = TakeSdkMessage();
+        if (message.IsEmpty())
+            message = reason;
         throw MvError(MvErr::DeviceError, message.IsEmpty() ? nullptr : message.c_str(), kSourceFile, __LINE__, 0);
     } catch (const MvError&) {
         mState = MvStripolaState::Error;

@@ -272,6 +272,9 @@ const std::vector<DeviceRun> kHandHelds = {
     {"Konica Minolta FD-7/5", kSpot},
     {"Konica Minolta FD-7/5", kRows},
     {"eXact", kSpot},
+    {"eXact", kRows},
+    // A strip reader: the row it is given per pass.
+    {"barbieri Spectropad", kRows},
 };
 
 const std::vector<DeviceRun> kChartReaders = {
@@ -281,6 +284,7 @@ const std::vector<DeviceRun> kChartReaders = {
     {"Konica Minolta FD-9", kChart},
     {"MYIRO-9", kChart},
     {"barbieri Spectro LFP", kChart},
+    {"barbieri Spectro LFP qb", kChart},
 };
 
 TEST_F(ScanletInstruments, HandHeldsMeasureTheChartPatchByPatchAndRowByRow)
@@ -289,9 +293,13 @@ TEST_F(ScanletInstruments, HandHeldsMeasureTheChartPatchByPatchAndRowByRow)
         GTEST_SKIP() << mManager.Missing();
     MeasureInOneRun(kHandHelds);
     const std::string log = ReadAll(Folder() + "/log.txt");
-    // Each offers its ways in the measure direction choice; the FD-7 asks for its button.
+    // Each offers its ways in the measure direction choice; the FD-7 asks for its button;
+    // the eXact for its paper white, then a strip per row; the Spectropad for each row.
     EXPECT_NE(log.find(" 4601 1 \"Row by row (scan)\""), std::string::npos);
     EXPECT_NE(log.find("\"Press the button on the instrument\""), std::string::npos);
+    EXPECT_NE(log.find("\"Measure the paper white with the instrument\""), std::string::npos);
+    EXPECT_NE(log.find("\"Scan the strip with the instrument\""), std::string::npos);
+    EXPECT_NE(log.find("\"Measure the row with the Spectropad\""), std::string::npos);
 }
 
 // The TECHKON devices talk to the simulated device service, a program of its own: started

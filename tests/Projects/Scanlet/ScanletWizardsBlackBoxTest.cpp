@@ -61,6 +61,7 @@ struct Wizard {
     bool measures;           // Start measures the chart
     // Texts the log holds after Start: what went to the wizard and what it reported.
     std::vector<std::string> logged;
+    bool faultless = false;  // Start's measurement is listed, no device error instead
 };
 
 // The log lines from index from on that contain every text, in order.
@@ -126,7 +127,14 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
             {Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext},
             true,
             {"4613 1000000 5 0 \"M0\"", "4613 1000000 13 1 \"\"", "4614 1000000 0 0 \"ABS\\t0\\t0\"",
-                "4613 1000000 0 0 \"", "4612 1000000 0 0 \"12 -1 ", "4610 1000000 1 0 \"\""}},
+                "4613 1000000 0 0 \"", "4612 1000000 0 0 \"12 -1 ", "4610 1000000 1 0 \"\""},
+            true},
+        {"barbieri Spectro LFP qb", "Barbieri Setup Wizard",
+            {Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext, Act::BarbieriNext},
+            true,
+            {"4613 1000000 5 0 \"M0\\nM1\\nM2\\nM3\"", "4614 1000000 0 0 \"ABS\\t0\\t0\"",
+                "4612 1000000 0 0 \"12 -1 ", "4610 1000000 1 0 \"\""},
+            true},
     };
     std::string script = "30000\n30000\n";
     for (size_t i = 0; i < wizards.size(); ++i) {
@@ -223,6 +231,8 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
             EXPECT_TRUE(listed() || !error.empty()) << "Start measured nothing";
             if (!listed())
                 std::printf("# %s: %s\n", w.device, error.c_str());
+            if (w.faultless)
+                EXPECT_TRUE(listed()) << error;
         }
         std::ofstream(folder + "/done-" + std::to_string(i)) << "\n";
     }

@@ -237,6 +237,43 @@ TEST_F(MvBriskoTest, ScanStatusWithoutScanSupport)
 }
 
 // A scan whose read-out loses a patch delivers nothing of it: error 59, no results.
+// A host playing the operator (the measuring program) measures the paper white and scans
+// the strip it handed while it polls the state: each scanned patch is its sample, as the
+// instrument reads it.
+TEST_F(MvBriskoTest, AHostsOperatorMeasuresThePaperWhiteAndScansTheHandedStrip)
+{
+    std::vector<std::string> told;
+    MvSimKit::SetOperator([&told](const std::string& what) { told.push_back(what); });
+    std::vector<std::vector<float>> strip(3, std::vector<float>(MvSimKit::kSampleBands));
+    for (size_t i = 0; i < strip.size(); ++i)
+        for (size_t k = 0; k < strip[i].size(); ++k)
+            strip[i][k] = 0.1f + 0.2f * float(i) + 0.01f * float(k);
+    MvSimKit::SetSamples(strip);
+    MakeOpen(kMvModeReflectanceScan);
+    Info("PatchWidth", "10");
+    Info("PatchCount", "3");
+    EXPECT_EQ(Info("PaperWhite"), "1");
+    EXPECT_EQ(Query(), 3);
+    mDevice->Measure(MvVector());
+    EXPECT_EQ(Read().GetDim(), 36);  // the paper white, delivered once
+    Info("Measure");
+    for (int i = 0; i < 3; ++i)
+        mDevice->Measure(MvVector(4, kCmyk, 0.1 * i, 0.2, 0.3, 0.4));
+    EXPECT_EQ(Query(), 5);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Measure the paper white with the instrument", "Scan the strip with the instrument"}));
+    mDevice->Measure(MvVector());
+    const std::vector<MvVector> readings = ReadAll(4);
+    ASSERT_EQ(readings.size(), 3u);
+    for (size_t i = 0; i < readings.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Indices 2 to 32 hold 400 to 700 nm, read within the simulated deviation (1 %).
+        for (int k = 2; k <= 32; ++k)
+            EXPECT_NEAR(readings[i][k], strip[i][size_t(k)], 0.01) << k;
+    }
+    MvSimKit::SetOperator(nullptr);
+}
+
 TEST_F(MvBriskoTest, FailedPatchReadDiscardsTheScan)
 {
     MvSimExact::SetFilterPosition(1);

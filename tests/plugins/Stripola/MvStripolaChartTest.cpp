@@ -72,21 +72,25 @@ TEST_F(MvStripolaTest, JobFileForChartOptionsAndSettings)
     const Case cases[] = {
         {"LFP, two pages", kLFP, kLFPName, {}, "24 0 0 0 6 2 6 6 1 1",
             {6, 2, 2, 24, "42.000000", "14.000000", "1.000000", "1.000000", "1", 0, "D50", "2", "0", "0"}},
-        // Page 1 of 20 patches: 3 full rows, 4 needed, so the page gets 1 row.
+        // Page 1 of 20 patches: rows 3 and 4 hold patches (the fourth two), so the page
+        // keeps its 2 rows; of 13 patches only row 3 is left for it.
         {"LFP, second page", kLFP, kLFPName, {{"SetActualPage", "1"}}, "20 0 0 0 6 2 6 6 1 1",
-            {6, 1, 4, 20, "42.000000", "7.000000", "1.000000", "1.000000", "1", 0, "D50", "2", "0", "0"}},
-        // Auto positioning keeps rows to the full rows; the settings of the keys.
+            {6, 2, 2, 20, "42.000000", "14.000000", "1.000000", "1.000000", "1", 0, "D50", "2", "0", "0"}},
+        {"LFP, second page of three rows", kLFP, kLFPName, {{"SetActualPage", "1"}}, "13 0 0 0 6 2 6 6 1 1",
+            {6, 1, 3, 13, "42.000000", "7.000000", "1.000000", "1.000000", "1", 0, "D50", "2", "0", "0"}},
+        // Auto positioning keeps rows to the rows holding patches, the short last one
+        // included; the settings of the keys.
         {"LFP, auto positioning and settings", kLFP, kLFPName,
             {{"AutoPositioning", "1"}, {"Illuminant", "1"}, {"Observer", "1"}, {"Aperture", "2"},
                 {"ContactlessMode", "2"}, {"CalibrationFrequency", "5"}},
-            "25 0 0 0 6 5 5 4 2 3",
-            {6, 4, 2, 25, "42.000000", "28.000000", "2.000000", "3.000000", "2", 5, "D65", "10", "6", "0"}},
+            "25 0 0 0 7 5 5 4 2 3",
+            {7, 4, 1, 25, "49.000000", "28.000000", "2.000000", "3.000000", "2", 5, "D65", "10", "6", "0"}},
         {"Spectropad, one row per page", kPad, kPadName, {{"SetMeasurementCondition", "2"}, {"Aperture", "1"}},
             "25 0 0 0 6 3 6 6 1 1",
             {6, 1, 5, 25, "42.000000", "7.000000", "1.000000", "1.000000", nullptr, 0, "D50", "2", "6", "M2"}},
-        // Empty options: one patch and the earlier fields, so no full row is left.
+        // Empty options: one patch and the earlier fields; its row is the page's one row.
         {"LFP, empty chart options", kLFP, kLFPName, {{"SetChartOpts", "24 0 0 0 6 2 6 6 1 1"}}, "",
-            {6, 0, -1, 1, "42.000000", "0.000000", "1.000000", "1.000000", "1", 0, "D50", "2", "0", "0"}},
+            {6, 1, 1, 1, "42.000000", "7.000000", "1.000000", "1.000000", "1", 0, "D50", "2", "0", "0"}},
         // Last: the job record keeps the corners for the next model, and the qb's offsets
         // of 110 steps would show in an LFP's corners.
         {"LFP qb, condition M3", kQb, kQbName, {{"SetMeasurementCondition", "3"}, {"Illuminant", "2"}},
@@ -120,9 +124,9 @@ TEST_F(MvStripolaTest, JobRecordAfterTheParse)
     const StripolaJobRecord* job = MvSimSpeclib::LastJob();
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(FieldAt(job, 32), 6);   // patches per line
-    EXPECT_EQ(FieldAt(job, 36), 4);   // lines per page: full rows of the first page
+    EXPECT_EQ(FieldAt(job, 36), 5);   // lines per page: the fifth holds one patch
     EXPECT_EQ(FieldAt(job, 40), 25);  // patches
-    EXPECT_EQ(FieldAt(job, 44), 2);   // pages
+    EXPECT_EQ(FieldAt(job, 44), 1);   // pages
     // Corners 0 to 3 (x at 0..12, y at 16..28), y moved by the LFP's offsets 58, 58, 0, 0.
     const int32_t corners[8] = {300, 100, 100, 300, 258, 258, 400, 400};
     for (int i = 0; i < 8; ++i)
@@ -133,17 +137,38 @@ TEST_F(MvStripolaTest, JobRecordAfterTheParse)
     EXPECT_EQ(Info("GetTargetCorners"), "300\t200\n100\t200\n100\t400\n300\t400");
 }
 
+// A job the SDK does not take is error 74 saying so: a refused parse, or a chart never
+// given its patches per row (as the wizard's settings text alone leaves it), whose job
+// the SDK cannot parse.
 TEST_F(MvStripolaTest, ParseFailureIsLoggedAndRaises74)
 {
-    MakeLFP();
-    MvSimSpeclib::ScriptResult("Speclib_Ord34", 1, 0);
-    Info("SetChartOpts", "24 0 0 0 6 2 6 6 1 1");
-    const Caught error = Catch([&] { mDevice->Measure(MvVector()); });
-    EXPECT_EQ(error.code, MvErr::DeviceError);
-    EXPECT_EQ(error.file, kErrorFile);
-    EXPECT_TRUE(HasLogLine("- Error: ParseFile failed."));
-    EXPECT_EQ(Info("GetDeviceState"), "15");
-    EXPECT_EQ(MvSimKit::CountCalls("Speclib_Ord21"), 0);  // no calibration
+    struct Case {
+        const char* label;
+        bool refused;  // the SDK refuses the parse
+        const char* chart;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"refused", true, "24 0 0 0 6 2 6 6 1 1", "Error: ParseFile failed."},
+        {"no patches per row", false, "12 -1 84 -1 -1 3 -1 -1 0.0 0.0",
+            "Error: ParseFile failed. The chart has no patches per row or no rows."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MvSimKit::Reset();
+        MakeLFP();
+        if (c.refused)
+            MvSimSpeclib::ScriptResult("Speclib_Ord34", 1, 0);
+        Info("SetChartOpts", c.chart);
+        const Caught error = Catch([&] { mDevice->Measure(MvVector()); });
+        EXPECT_EQ(error.code, MvErr::DeviceError);
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(error.file, kErrorFile);
+        EXPECT_TRUE(HasLogLine("- Error: ParseFile failed."));
+        EXPECT_EQ(Info("GetDeviceState"), "15");
+        EXPECT_EQ(MvSimKit::CountCalls("Speclib_Ord21"), 0);  // no calibration
+        mHost.Destroy(mDevice);
+    }
 }
 
 // Indexes outside the illuminant, observer and aperture lists are refused, so no empty

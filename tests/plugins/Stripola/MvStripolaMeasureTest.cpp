@@ -155,12 +155,12 @@ TEST_F(MvStripolaMeasureTest, AnUnrecognisedInstrumentPreparesButCannotScan)
     EXPECT_EQ(Catch([&] { mDevice->Measure(MvVector()); }).code, MvErr::UndefProc);
 }
 
-// 25 patches of 6 per line: the first page holds the 4 full lines, the fifth line (one
-// patch) is the second page.
+// 25 patches of 6 per line, 4 lines per page: the first page holds 24 patches, the fifth
+// line (one patch) is the second page; with 5 lines per page one page holds them all.
 TEST_F(MvStripolaMeasureTest, LFPPageScanDeliversEachPage)
 {
     MakeLFP();
-    Info("SetChartOpts", "25 0 0 0 6 5 6 6 1 1");
+    Info("SetChartOpts", "25 0 0 0 6 4 6 6 1 1");
     MvSimSpeclib::SetPeakValue(3, 1.2);
     SendReferences(0, 24);
     mDevice->Measure(MvVector());
@@ -197,6 +197,61 @@ TEST_F(MvStripolaMeasureTest, LFPPageScanDeliversEachPage)
     // The cursor (at 1) is below the chart's 25 patches: it stays, the answers are empty.
     EXPECT_EQ(Read().GetDim(), 0);
     EXPECT_EQ(Read().GetDim(), 0);
+
+    // One page of 5 lines reads the short fifth line with the others.
+    Info("SetActualPage", "0");
+    Info("SetChartOpts", "25 0 0 0 6 5 6 6 1 1");
+    SendReferences(0, 25);
+    MvSimKit::ClearCalls();
+    mDevice->Measure(MvVector());
+    EXPECT_EQ(MvSimKit::CountCalls("Speclib_Ord166"), 5);
+    readings = ReadAll();
+    ASSERT_EQ(readings.size(), 25u);
+    for (int k = 0; k < 25; ++k)
+        ExpectSpectrum(readings[size_t(k)], k);
+}
+
+// A host naming the device entry the operator chose has that model attached, and the
+// samples it hands are met as the instrument meets them: a table's head over the whole
+// chart, a Spectropad along the row it is given (here row 1, after a new measurement).
+TEST_F(MvStripolaMeasureTest, TheChosenEntryIsAttachedAndMeetsTheHandedSamples)
+{
+    struct Case {
+        const char* entry;
+        const char* chart;
+        int row;
+        int first;  // of the patches measured
+        int count;
+    };
+    const Case cases[] = {
+        {kLFP, "8 0 0 0 4 2 6 6 1 1", 0, 0, 8},
+        {kQb, "8 0 0 0 4 2 6 6 1 1", 0, 0, 8},
+        {kPad, "8 0 0 0 4 1 6 6 1 1", 1, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        MvSimKit::Reset();
+        MvSimKit::SetChosenDevice(c.entry);
+        std::vector<std::vector<float>> samples(size_t(c.count), std::vector<float>(MvSimKit::kSampleBands));
+        for (size_t k = 0; k < samples.size(); ++k)
+            for (size_t i = 0; i < samples[k].size(); ++i)
+                samples[k][i] = 0.1f + 0.1f * float(k) + 0.005f * float(i);
+        MvSimKit::SetSamples(samples);
+        Make(c.entry)->Open();  // error 39 unless the attached model is the entry's
+        EXPECT_EQ(Info("Name"), c.entry);
+        mDevice->SetMode(kMvModeReflectanceScan);
+        Info("SetChartOpts", c.chart);
+        Info("StartMeasurement");
+        Info("SetActualRow", std::to_string(c.row).c_str());
+        SendReferences(c.first, c.count);
+        mDevice->Measure(MvVector());
+        const std::vector<MvVector> readings = ReadAll();
+        ASSERT_EQ(readings.size(), size_t(c.count));
+        for (size_t k = 0; k < readings.size(); ++k)
+            for (int i = 0; i < 36; ++i)
+                EXPECT_NEAR(readings[k][i], samples[k][size_t(i)], 0.01) << "patch " << k << ", value " << i;
+        mHost.Destroy(mDevice);
+    }
 }
 
 TEST_F(MvStripolaMeasureTest, GetDataCursorRules)
