@@ -34,6 +34,13 @@ MV_EXPORT int FindColorType(const MvArray<MvMatrix>& sets, int typeOrClass);
 // A copy of the first set of the type FindColorType resolves, or a 0 x 0 matrix.
 MV_EXPORT MvMatrix GetMatrixOfType(const MvArray<MvMatrix>& sets, int typeOrClass);
 
+// What the patch and 3D views show of Lab colours (one per column), six rows per column:
+// the RGB colour (ColorConvert) limited to 0..255, then the place in the unit cube of the
+// 3D view, a* across, L* up and b* in depth (a* and b* from -128 to 128, L* from 0 to
+// 100) limited to 0..1; a value that is not a number becomes the lower limit. Empty for
+// no columns or fewer than three rows.
+MV_EXPORT MvMatrix LabViewValues(const MvMatrix& lab);
+
 }  // namespace MvColors
 
 // base, or base + "-" + n with the smallest n >= 2 not in the list (exact comparison).

@@ -3,7 +3,7 @@
 // Free functions between ICC profiles and the rest of the colour library: the channel
 // names of a profile, its embedded CxF document and characterization data, its 'Info'
 // database, named-colour profiles made from charts, and the colour records of colour
-// swatch files.
+// swatch files, and colours through one profile.
 
 #include <cstdint>
 
@@ -16,6 +16,7 @@
 class MvColorChart;
 class MvColorChartInfo;
 class MvDataBase;
+class MvICCProfile;
 class MvICCProfileBasic;
 
 // ReadProfileTargetData flags.
@@ -57,3 +58,12 @@ MV_EXPORT MvVector SwatchRecordToVector(const MvSwatchRecord& record);
 MV_EXPORT void VectorToSwatchRecord(MvSwatchRecord& record, const MvVector& vector);
 inline MvVector ACOColorToVector(const MvSwatchRecord& record) { return SwatchRecordToVector(record); }
 inline void ToPhotoshopColor(MvSwatchRecord& record, const MvVector& vector) { VectorToSwatchRecord(record, vector); }
+
+// The colours through one profile by the rendering intent: device colours of its colour
+// space to Lab, Lab to its device colours. With compensateBlack the profile's BPC black
+// (GetBPCBlackPoint) is scaled in XYZ onto the zero black of the PCS (device to Lab), or
+// the zero black onto it (Lab to device), the D50 white staying; two steps so take one
+// profile's black onto the other's. Colours neither Lab nor of the profile's colour space
+// are error 10, a profile without a transform that way (named colours) error 35.
+MV_EXPORT MvMatrix ConvertThroughProfile(MvICCProfile& profile, int intent, bool compensateBlack,
+    const MvMatrix& colors);
