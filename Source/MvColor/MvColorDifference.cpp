@@ -1036,7 +1036,8 @@ MvMatrix DifferenceRampColors(int count, const MvArray<int>& patches, const MvVe
     for (int i = 0; i < patches.GetSize(); ++i) {
         const double d = deltaE[i];
         const double share = largest > 0 && std::isfinite(d) ? std::clamp(d / largest, 0.0, 1.0) : 0.0;
-        colors.SetColumn(patches[i], MvVector(3, MvColorType::Lab, kRampLightness, kRampGreenRedA * (2 * share - 1), kRampB));
+        colors.SetColumn(patches[i],
+            MvVector(3, MvColorType::Lab, kRampLightness, kRampGreenRedA * (2 * share - 1), kRampB));
     }
     return colors;
 }

@@ -546,8 +546,8 @@ MvArray<int> FindChannelRamp(const MvMatrix& data, int channel, int flags)
     return ramp;
 }
 
-MvToneValueCurve ToneValueCurve(const MvMatrix& device, const MvMatrix& measured, int channel,
-    MvToneValueFunction toneValue)
+MvToneValueCurve ToneValueCurve(
+    const MvMatrix& device, const MvMatrix& measured, int channel, MvToneValueFunction toneValue)
 {
     MvToneValueCurve curve;
     if (measured.GetCols() != device.GetCols())

@@ -128,10 +128,10 @@ struct MvToneValueCurve {
     std::vector<double> increase;
     std::vector<double> tone;
 };
-using MvToneValueFunction = double (*)(const MvVector& paper, const MvVector& solid, const MvVector& color,
-    int channel);
-MV_EXPORT MvToneValueCurve ToneValueCurve(const MvMatrix& device, const MvMatrix& measured, int channel,
-    MvToneValueFunction toneValue);
+using MvToneValueFunction
+    = double (*)(const MvVector& paper, const MvVector& solid, const MvVector& color, int channel);
+MV_EXPORT MvToneValueCurve ToneValueCurve(
+    const MvMatrix& device, const MvMatrix& measured, int channel, MvToneValueFunction toneValue);
 
 // The first patch whose channels of channelMask (bit k for channel k) are full and all
 // others off, by the rule of Classify; -1 when none.

@@ -194,6 +194,14 @@ MvMatrix LabViewValues(const MvMatrix& lab)
     return out;
 }
 
+std::array<int, 3> RGBBytes(const MvVector& rgb)
+{
+    std::array<int, 3> bytes = {0, 0, 0};
+    for (int k = 0; k < 3 && k < rgb.GetDim(); ++k)
+        bytes[size_t(k)] = static_cast<int>(std::lround(Limit(rgb[k], 0.0, 255.0)));
+    return bytes;
+}
+
 }  // namespace MvColors
 
 MvString MakeUniqueName(const MvArray<MvString>& names, const MvString& base)

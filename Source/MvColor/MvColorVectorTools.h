@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
@@ -40,6 +42,10 @@ MV_EXPORT MvMatrix GetMatrixOfType(const MvArray<MvMatrix>& sets, int typeOrClas
 // 100) limited to 0..1; a value that is not a number becomes the lower limit. Empty for
 // no columns or fewer than three rows.
 MV_EXPORT MvMatrix LabViewValues(const MvMatrix& lab);
+// An RGB colour (0 to 255) as the whole numbers a screen shows: each of the first three
+// channels limited to 0..255 and rounded to the nearest, a missing channel or one that is
+// not a number 0.
+MV_EXPORT std::array<int, 3> RGBBytes(const MvVector& rgb);
 
 }  // namespace MvColors
 

@@ -7,9 +7,9 @@
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvIT8Format.h"
-#include "MvColor/MvXYZTrafo.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvICCTag.h"
+#include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvObject.h"
 #include "MvData/MvDataBase.h"
@@ -323,14 +323,16 @@ void VectorToSwatchRecord(MvSwatchRecord& record, const MvVector& vector)
     }
 }
 
-MvMatrix ConvertThroughProfile(MvICCProfile& profile, int intent, bool compensateBlack, const MvMatrix& colors)
+MvMatrix ConvertThroughProfile(
+    MvICCProfile& profile, int intent, bool compensateBlack, const MvMatrix& colors)
 {
     const int deviceType = ICCSignatureToColorType(int(profile.GetHeader().colorSpace));
     const bool toDevice = colors.GetColorType() == MvColorType::Lab;
     if (!toDevice && deviceType != colors.GetColorType())
         MV_RAISE(WrongDataType, "the colours are not of the profile's colour space");
     MvObjectPtr<MvTrafo> trafo;
-    trafo.Adopt(toDevice ? profile.CreateInverseTrafo(intent, kICCNoLink) : profile.CreateTrafo(intent, kICCNoLink));
+    trafo.Adopt(
+        toDevice ? profile.CreateInverseTrafo(intent, kICCNoLink) : profile.CreateTrafo(intent, kICCNoLink));
     if (!trafo)
         MV_RAISE(TrafoCreationErr, "the profile has no transform for these colours");
     // Black-point compensation in the PCS: each XYZ channel maps [black, D50 white]
@@ -345,7 +347,8 @@ MvMatrix ConvertThroughProfile(MvICCProfile& profile, int intent, bool compensat
         const MvMatrix lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colors));
         return compensateBlack ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(lab)) : lab;
     }
-    const MvMatrix lab = compensateBlack ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(colors)) : colors;
+    const MvMatrix lab
+        = compensateBlack ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(colors)) : colors;
     const int pcs = trafo->GetSrcColorType();
     MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, lab) : lab);
     device.SetColorType(deviceType);

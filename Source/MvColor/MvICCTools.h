@@ -65,5 +65,5 @@ inline void ToPhotoshopColor(MvSwatchRecord& record, const MvVector& vector) { V
 // the zero black onto it (Lab to device), the D50 white staying; two steps so take one
 // profile's black onto the other's. Colours neither Lab nor of the profile's colour space
 // are error 10, a profile without a transform that way (named colours) error 35.
-MV_EXPORT MvMatrix ConvertThroughProfile(MvICCProfile& profile, int intent, bool compensateBlack,
-    const MvMatrix& colors);
+MV_EXPORT MvMatrix ConvertThroughProfile(
+    MvICCProfile& profile, int intent, bool compensateBlack, const MvMatrix& colors);

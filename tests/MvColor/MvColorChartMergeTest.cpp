@@ -243,7 +243,8 @@ TEST(MvColorChartAverage, RedundantPatchesAreCombinedAndRemovedWithTheirFields)
 {
     auto chart = [] {
         MvColorChart c;
-        c.AddDataSet(Columns(MvColorType::CMYK, {{20, 0, 0, 0}, {0, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}}), 0);
+        c.AddDataSet(
+            Columns(MvColorType::CMYK, {{20, 0, 0, 0}, {0, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}}), 0);
         c.AddDataSet(Columns(MvColorType::Lab, {{10, 1, 2}, {95, 0, 0}, {20, 3, 4}, {60, 5, 6}}), 0);
         for (int p = 0; p < 4; ++p)
             c.SetPatchField(MvPatchField::SampleName, p, MvString::Format("P%d", p + 1));

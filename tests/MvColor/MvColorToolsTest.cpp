@@ -460,7 +460,13 @@ TEST(MvColorTools, SolidPatchesFollowTheOffAndFullRule)
         double tolerance;
         int patch;
     } cases[] = {
-        {0, 0.5, 0}, {0x1, 0.5, 2}, {0x3, 0.5, 4}, {0x4, 0.5, -1}, {0x1, 0.7, 1}, {0x1, 0.3, -1}, {0x3, 0.7, 3},
+        {0, 0.5, 0},
+        {0x1, 0.5, 2},
+        {0x3, 0.5, 4},
+        {0x4, 0.5, -1},
+        {0x1, 0.7, 1},
+        {0x1, 0.3, -1},
+        {0x3, 0.7, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + " within " + std::to_string(c.tolerance));
@@ -489,8 +495,8 @@ TEST(MvColorTools, HueCornersOfFogra39DataGoRoundTheHueCircle)
         }
         return -1;
     };
-    const std::vector<std::vector<double>> hues = {{100, 0, 0, 0}, {100, 100, 0, 0}, {0, 100, 0, 0},
-        {0, 100, 100, 0}, {0, 0, 100, 0}, {100, 0, 100, 0}};
+    const std::vector<std::vector<double>> hues = {
+        {100, 0, 0, 0}, {100, 100, 0, 0}, {0, 100, 0, 0}, {0, 100, 100, 0}, {0, 0, 100, 0}, {100, 0, 100, 0}};
     std::vector<int> expected;
     for (const std::vector<double>& v : hues)
         expected.push_back(find(cmyk, v));
@@ -546,8 +552,9 @@ TEST(MvColorTools, ToneValueCurveOfHalftoneMixtures)
         EXPECT_NEAR(curve.increase[i], tone[i] - curve.nominal[i], 1e-6) << i;
     }
     // No curve without a colour per patch, without paper or with fewer than three steps.
-    EXPECT_TRUE(ToneValueCurve(device, MvMatrix(kMvSpectrumSamples, 5, MvColorType::Reflectance), 0, ToneValue)
-                    .nominal.empty());
+    EXPECT_TRUE(
+        ToneValueCurve(device, MvMatrix(kMvSpectrumSamples, 5, MvColorType::Reflectance), 0, ToneValue)
+            .nominal.empty());
     const MvMatrix noPaper = Columns(MvColorType::CMYK, {{20, 0, 0, 0}, {60, 0, 0, 0}, {100, 0, 0, 0}});
     const MvMatrix twoSteps = Columns(MvColorType::CMYK, {{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 50, 0, 0}});
     MvMatrix three(kMvSpectrumSamples, 3, MvColorType::Reflectance);

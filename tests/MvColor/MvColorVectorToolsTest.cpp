@@ -1,5 +1,6 @@
 #include "MvColor/MvColorVectorTools.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -201,4 +202,23 @@ TEST(MvColorVectorTools, LabViewValuesGiveTheColourAndTheCubePlace)
     EXPECT_NEAR(two(5, 1), 0.25, 1e-12);
     EXPECT_EQ(MvColors::LabViewValues(MvMatrix(3, 0, Lab)).GetCols(), 0);
     EXPECT_EQ(MvColors::LabViewValues(MvMatrix(2, 4, Lab)).GetCols(), 0);
+}
+
+TEST(MvColorVectorTools, RGBBytesRoundAndLimit)
+{
+    const struct {
+        const char* name;
+        MvVector rgb;
+        std::array<int, 3> bytes;
+    } cases[] = {
+        {"rounded to the nearest", MakeVector({0.49, 127.5, 254.6}, RGB), {0, 128, 255}},
+        {"limited", MakeVector({-3, 256, 1e300}, RGB), {0, 255, 255}},
+        {"not a number", MakeVector({NAN, 10, -INFINITY}, RGB), {0, 10, 0}},
+        {"missing channels", MakeVector({200}, RGB), {200, 0, 0}},
+        {"a fourth channel unused", MakeVector({1, 2, 3, 4}), {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MvColors::RGBBytes(c.rgb), c.bytes);
+    }
 }

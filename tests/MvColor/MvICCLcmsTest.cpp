@@ -354,8 +354,8 @@ TEST(MvICCLcms, ProfileStepsWithBlackPointCompensationAgreeWithLittleCMS)
     const cmsCIEXYZ* white = cmsD50_XYZ();
     for (bool compensate : {false, true}) {
         SCOPED_TRACE(compensate ? "compensated" : "plain");
-        LcmsTransform toDevice(cmsCreateTransform(lab.handle, TYPE_Lab_DBL, theirs.handle, TYPE_CMYK_DBL, relative,
-            flags | (compensate ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0)));
+        LcmsTransform toDevice(cmsCreateTransform(lab.handle, TYPE_Lab_DBL, theirs.handle, TYPE_CMYK_DBL,
+            relative, flags | (compensate ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0)));
         LcmsTransform toLab(
             cmsCreateTransform(theirs.handle, TYPE_CMYK_DBL, lab.handle, TYPE_Lab_DBL, relative, flags));
         ASSERT_NE(toDevice.handle, nullptr);
@@ -384,15 +384,16 @@ TEST(MvICCLcms, ProfileStepsWithBlackPointCompensationAgreeWithLittleCMS)
                 xyz.Z = (xyz.Z - black.Z) * white->Z / (white->Z - black.Z);
                 cmsXYZ2Lab(nullptr, &expected, &xyz);
             }
-            worstLab = std::max(worstLab, std::hypot(measured(0, p) - expected.L, measured(1, p) - expected.a,
-                                              measured(2, p) - expected.b));
+            worstLab = std::max(worstLab,
+                std::hypot(
+                    measured(0, p) - expected.L, measured(1, p) - expected.a, measured(2, p) - expected.b));
         }
         EXPECT_LT(worstInk, 0.5);
         EXPECT_LT(worstLab, 0.5);
     }
     // Compensated there and back: the blacks cancel.
-    const MvMatrix back = ConvertThroughProfile(*profile, relative, true,
-        ConvertThroughProfile(*profile, relative, true, cmyk));
+    const MvMatrix back = ConvertThroughProfile(
+        *profile, relative, true, ConvertThroughProfile(*profile, relative, true, cmyk));
     const MvMatrix plainBack = ConvertThroughProfile(*profile, relative, false, inGamut);
     double worst = 0.0;
     for (int p = 0; p < cmyk.GetCols(); ++p)
@@ -415,6 +416,6 @@ TEST(MvICCLcms, ProfileStepsRefuseColoursOfAnotherSpace)
     MvObjectPtr<MvICCProfile> named;
     named.Adopt(new MvICCProfile);
     MakeNamedColorProfile(*named, chart);
-    EXPECT_MV_ERROR(
-        ConvertThroughProfile(*named, 1, false, Columns(MvColorType::CMYK, {{0, 100, 0, 0}})), MvErr::TrafoCreationErr);
+    EXPECT_MV_ERROR(ConvertThroughProfile(*named, 1, false, Columns(MvColorType::CMYK, {{0, 100, 0, 0}})),
+        MvErr::TrafoCreationErr);
 }
