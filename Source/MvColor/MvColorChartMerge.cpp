@@ -1,5 +1,6 @@
 // Merging charts: the patches of one chart appended to another, device channels united
-// by name on request, and the channel queries the merge is built on.
+// by name on request, the channel queries the merge is built on, the average of several
+// charts and the combination of a chart's redundant patches.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,6 +11,8 @@
 #include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvMath/MvMathTools.h"
+#include "MvTools/MvProgress.h"
 
 namespace {
 
@@ -66,7 +69,92 @@ bool SameColumnCounts(const MvArray<MvMatrix>& sets)
     return true;
 }
 
+// One value of a patch's channel over every chart, by the mode's reduction.
+double Reduce(const MvVector& values, int mode)
+{
+    if (mode == kMvCombineMean)
+        return values.Mean();
+    if (mode == kMvCombineMedian)
+        return Median(values);
+    return TrimmedMean(values);
+}
+
 }  // namespace
+
+MvColorChart MvColorChart::WithChangedDataSets(const std::function<void(int, MvMatrix&)>& change) const
+{
+    MvColorChart fresh;
+    fresh.mInfo = mInfo;
+    fresh.mFile = mFile;
+    for (int i = 0; i < mDataSets.GetSize(); ++i) {
+        MvMatrix copy = mDataSets[i];
+        change(i, copy);
+        fresh.AddDataSet(copy, 0);
+    }
+    return fresh;
+}
+
+bool MvColorChart::HaveSameDataSets(const MvColorChart& a, const MvColorChart& b)
+{
+    const MvArray<MvMatrix>& x = a.GetDataSets();
+    const MvArray<MvMatrix>& y = b.GetDataSets();
+    if (x.GetSize() != y.GetSize())
+        return false;
+    for (int d = 0; d < x.GetSize(); ++d)
+        if (x[d].GetColorType() != y[d].GetColorType() || x[d].GetRows() != y[d].GetRows()
+            || x[d].GetCols() != y[d].GetCols())
+            return false;
+    return true;
+}
+
+MvColorChart MvColorChart::Average(const MvArray<MvColorChart>& charts, int mode, MvProgress* progress)
+{
+    if (charts.GetSize() == 0)
+        MV_RAISE(ArgErr, "no charts to average");
+    for (int s = 1; s < charts.GetSize(); ++s)
+        if (!HaveSameDataSets(charts[0], charts[s]))
+            MV_RAISE(DimMismatch, "the charts to average do not hold the same patches and colour data");
+    const int count = charts.GetSize();
+    const int sets = charts[0].GetDataSetCount();
+    MvVector values(count);
+    MvColorChart result = charts[0].WithChangedDataSets([&](int d, MvMatrix& averaged) {
+        // Device values are the same in every chart that is averaged patch by patch.
+        if (!MvColors::IsDeviceColorType(averaged.GetColorType())) {
+            averaged.MakeUnique();
+            for (int row = 0; row < averaged.GetRows(); ++row)
+                for (int p = 0; p < averaged.GetCols(); ++p) {
+                    for (int s = 0; s < count; ++s)
+                        values[s] = charts[s].GetDataSets()[d](row, p);
+                    averaged.GetValueRef(row, p) = Reduce(values, mode);
+                }
+        }
+        if (progress)
+            progress->SetProgress(double(d + 1) / sets);
+    });
+    result.SetFileSpec(MvFileSpec());
+    return result;
+}
+
+void MvColorChart::CombineRedundancies(MvColorChart& chart, int mode, bool remove)
+{
+    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
+    if (device.GetCols() < 2)
+        return;
+    MvArray<MvArray<MvString>> fields = chart.GetInfo().GetPatchFields();
+    // The fields follow the first data set's removals, and only when they are per patch.
+    bool fieldsDone = fields.GetSize() != device.GetCols();
+    MvColorChart fresh = chart.WithChangedDataSets([&](int, MvMatrix& values) {
+        MvMatrix points = device;
+        values.MakeUnique();
+        if (!MvColors::IsDeviceColorType(values.GetColorType()))
+            MvMathTools::CombineRedundantColumns(points, values, 0.0, &mode);
+        if (remove)
+            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
+        fieldsDone = true;
+    });
+    fresh.GetInfo().GetPatchFields() = fields;
+    chart = fresh;
+}
 
 MvArray<MvString> MvColorChart::GetChannelNames(const MvColorChart& chart, int flags)
 {

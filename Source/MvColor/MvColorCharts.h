@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvObject.h"
@@ -13,6 +14,7 @@
 
 class MvTinyXMLWriter;
 class MvColorDataHandle;
+class MvProgress;
 
 // Keyword codes of the chart header: the vocabulary that the CGATS, CGATS-XML, CxF and
 // ASE code share. Codes without a name (29, 30, 39 and on, negative ones) are "Info%d".
@@ -348,6 +350,26 @@ public:
     static MvArray<MvString> GetChannelNames(const MvColorChart& chart, int flags);
     static MvArray<MvVector> GetChannelColors(const MvColorChart& chart, int colorType);
     static MvArray<MvNamedValueList> GetChannelSpotKeywords(const MvColorChart& chart);
+
+    // A chart with this one's header and file whose data sets are copies of this one's, in
+    // order, each given to change(index, copy) before it is added (AddDataSet, flags 0).
+    // The copies share their values until changed.
+    MvColorChart WithChangedDataSets(const std::function<void(int index, MvMatrix& copy)>& change) const;
+    // Both charts hold data sets of the same types and sizes in the same order.
+    static bool HaveSameDataSets(const MvColorChart& a, const MvColorChart& b);
+    // The charts reduced to one, patch by patch and channel by channel, by the mode of
+    // MvMathTools::CombineRedundantColumns (kMvCombineMean, kMvCombineMedian, any other
+    // the trimmed mean); device data sets, alike in every chart, and the header are the
+    // first chart's, the file none. No chart is error 3, a chart whose data sets differ
+    // from the first one's (HaveSameDataSets) error 23. Progress, when given, after each
+    // data set.
+    static MvColorChart Average(const MvArray<MvColorChart>& charts, int mode, MvProgress* progress);
+    // The measurements of patches with equal device values combined by the mode of
+    // MvMathTools::CombineRedundantColumns; with remove, each group becomes its first
+    // patch, the patch fields following when there is one entry per patch. A chart with
+    // fewer than two device patches stays as it is; errors of the combination leave the
+    // chart as it was.
+    static void CombineRedundancies(MvColorChart& chart, int mode, bool remove);
 
 private:
     // One row of the reading dispatch: the reader of one file type.

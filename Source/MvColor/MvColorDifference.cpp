@@ -1012,3 +1012,32 @@ int ParseColorDifferenceMethod(const char* text)
             return alias.method;
     return -1;
 }
+
+namespace {
+// The ramp of DifferenceRampColors: a* runs from green (-) to red (+) at this lightness and
+// b*; patches outside the comparison are light grey.
+constexpr double kRampLightness = 55, kRampGreenRedA = 60, kRampB = 45;
+constexpr double kOutsideLightness = 80;
+}  // namespace
+
+MvMatrix DifferenceRampColors(int count, const MvArray<int>& patches, const MvVector& deltaE)
+{
+    if (patches.GetSize() != deltaE.GetDim())
+        MV_RAISE(DimMismatch, "one difference is needed for every listed patch");
+    for (int i = 0; i < patches.GetSize(); ++i)
+        if (patches[i] < 0 || patches[i] >= count)
+            MV_RAISE(IndexError, "a patch outside the ramp's patches");
+    double largest = 0;
+    for (int i = 0; i < deltaE.GetDim(); ++i)
+        largest = std::max(largest, deltaE[i]);
+    MvMatrix colors(3, std::max(count, 0), MvColorType::Lab);
+    for (int p = 0; p < colors.GetCols(); ++p)
+        colors.SetColumn(p, MvVector(3, MvColorType::Lab, kOutsideLightness, 0.0, 0.0));
+    for (int i = 0; i < patches.GetSize(); ++i) {
+        const double d = deltaE[i];
+        const double share = largest > 0 && std::isfinite(d) ? std::clamp(d / largest, 0.0, 1.0) : 0.0;
+        colors.SetColumn(patches[i],
+            MvVector(3, MvColorType::Lab, kRampLightness, kRampGreenRedA * (2 * share - 1), kRampB));
+    }
+    return colors;
+}

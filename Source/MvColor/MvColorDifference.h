@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "MvCore/MvDefs.h"
+#include "MvData/MvArray.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 
@@ -101,3 +102,10 @@ MV_EXPORT int ParseColorDifferenceMethod(const char* text);
 // same entry of second. The loop runs on vectors; out must not overlap the inputs.
 MV_EXPORT void DeltaE2000Pairs(
     const double* const first[3], const double* const second[3], double* out, int64_t count);
+
+// The colours that paint patches by their colour difference, as Lab, one column for each
+// of count patches: the listed patches from green (no difference) at a* -60 to red (the
+// largest difference listed) at a* 60 in proportion, at L* 55 and b* 45, a difference
+// that is not finite as none; every other patch light grey (L* 80). A patch outside the
+// count is error 7, a list of other length than the differences error 23.
+MV_EXPORT MvMatrix DifferenceRampColors(int count, const MvArray<int>& patches, const MvVector& deltaE);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MvColor/MvCIETools.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
@@ -13,6 +14,18 @@
 #include "MvTools/MvProgress.h"
 
 namespace {
+
+// Device channels in percent: off at most the tolerance above 0, full at most the
+// tolerance below 100.
+constexpr double kFullChannel = 100.0;
+bool IsOff(double v, double t)
+{
+    return v <= t;
+}
+bool IsFull(double v, double t)
+{
+    return kFullChannel - v <= t;
+}
 
 // The three bits every rule set derives from the number of channels at an extreme.
 int ExtremeBits(int extremes, int n)
@@ -78,7 +91,7 @@ int ClassifyDevice(const double* v, int n, int type, double t, int k)
         hasBlack = true;
         b = v[3];
     }
-    const bool blackFull = hasBlack && 100.0 - b <= t;
+    const bool blackFull = hasBlack && IsFull(b, t);
 
     int off = 0;
     int full = 0;
@@ -86,12 +99,12 @@ int ClassifyDevice(const double* v, int n, int type, double t, int k)
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
         sum += v[i];
-        if (v[i] <= t) {
+        if (IsOff(v[i], t)) {
             ++off;
             continue;
         }
         last = i;
-        if (100.0 - v[i] <= t)
+        if (IsFull(v[i], t))
             ++full;
     }
     const int on = n - off;
@@ -531,6 +544,57 @@ MvArray<int> FindChannelRamp(const MvMatrix& data, int channel, int flags)
         values.InsertAt(at, x);
     }
     return ramp;
+}
+
+MvToneValueCurve ToneValueCurve(
+    const MvMatrix& device, const MvMatrix& measured, int channel, MvToneValueFunction toneValue)
+{
+    MvToneValueCurve curve;
+    if (measured.GetCols() != device.GetCols())
+        return curve;
+    const MvArray<int> ramp = FindChannelRamp(device, channel, kRampUniqueValues);
+    if (ramp.GetSize() < 3 || device(channel, ramp[0]) > 0.01)
+        return curve;
+    const MvVector paper = measured.GetColumn(ramp[0]);
+    const MvVector solid = measured.GetColumn(ramp[ramp.GetSize() - 1]);
+    for (int i = 0; i < ramp.GetSize(); ++i) {
+        const double nominal = device(channel, ramp[i]) * 100.0 / kFullChannel;
+        const double tone = toneValue(paper, solid, measured.GetColumn(ramp[i]), -1) * 100.0;
+        curve.nominal.push_back(nominal);
+        curve.tone.push_back(tone);
+        curve.increase.push_back(tone - nominal);
+    }
+    return curve;
+}
+
+int FindSolidPatch(const MvMatrix& device, int channelMask, double tolerance)
+{
+    for (int p = 0; p < device.GetCols(); ++p) {
+        bool match = true;
+        for (int k = 0; k < device.GetRows() && match; ++k) {
+            const bool full = k < 32 && (channelMask >> k & 1) != 0;
+            match = full ? IsFull(device(k, p), tolerance) : IsOff(device(k, p), tolerance);
+        }
+        if (match)
+            return p;
+    }
+    return -1;
+}
+
+MvArray<int> FindHueCorners(const MvMatrix& device, const MvMatrix& measured, double tolerance)
+{
+    int cyan = -1, magenta = -1, yellow = -1, black = -1;
+    FindInkChannels(device, measured, cyan, magenta, yellow, black, ~0);
+    MvArray<int> corners;
+    if (cyan < 0 || magenta < 0 || yellow < 0)
+        return corners;
+    const int c = 1 << cyan, m = 1 << magenta, y = 1 << yellow;
+    for (int mask : {c, c | m, m, m | y, y, y | c}) {
+        const int p = FindSolidPatch(device, mask, tolerance);
+        if (p >= 0)
+            corners.Append(p);
+    }
+    return corners;
 }
 
 bool CheckDeviceCubeCorners(const MvMatrix& device)

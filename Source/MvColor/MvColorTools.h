@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "MvColor/MvMatchSpectrum.h"
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
@@ -114,6 +116,30 @@ constexpr int kRampSkipPaper = 2;     // no patch of channel value 0.01 or less
 // The patches that print only the given channel (every other one at most 0.01), by
 // rising value of that channel; equal values keep their data order.
 MV_EXPORT MvArray<int> FindChannelRamp(const MvMatrix& data, int channel, int flags);
+
+// The tone values of the ramp of one channel (FindChannelRamp, one patch per value) with
+// one measured colour per patch, in percent by rising nominal value: nominal is the
+// channel's device value (0 to 100), tone that of toneValue(paper, solid, colour, -1)
+// between the ramp's first patch, which must be paper (at most 0.01), and its last,
+// increase their difference. Empty without as many colours as patches or with fewer
+// than three ramp patches.
+struct MvToneValueCurve {
+    std::vector<double> nominal;
+    std::vector<double> increase;
+    std::vector<double> tone;
+};
+using MvToneValueFunction
+    = double (*)(const MvVector& paper, const MvVector& solid, const MvVector& color, int channel);
+MV_EXPORT MvToneValueCurve ToneValueCurve(
+    const MvMatrix& device, const MvMatrix& measured, int channel, MvToneValueFunction toneValue);
+
+// The first patch whose channels of channelMask (bit k for channel k) are full and all
+// others off, by the rule of Classify; -1 when none.
+MV_EXPORT int FindSolidPatch(const MvMatrix& device, int channelMask, double tolerance);
+// The solids and two-ink overprints of the cyan, magenta and yellow inks of
+// FindInkChannels around the hue circle: cyan, blue, magenta, red, yellow, green. Those
+// without a patch are left out; all are without the three inks.
+MV_EXPORT MvArray<int> FindHueCorners(const MvMatrix& device, const MvMatrix& measured, double tolerance);
 
 // Every corner of the device cube of the matrix's colour type has a patch nearer than
 // 0.1; false for a matrix without columns.

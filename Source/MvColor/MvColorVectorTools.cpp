@@ -1,11 +1,19 @@
 #include "MvColor/MvColorVectorTools.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvNumberText.h"
 
 namespace {
+
+double Limit(double x, double low, double high)
+{
+    return std::isnan(x) ? low : std::clamp(x, low, high);
+}
 
 bool IsTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
 
@@ -162,6 +170,36 @@ MvMatrix GetMatrixOfType(const MvArray<MvMatrix>& sets, int typeOrClass)
         if (set.GetColorType() == type)
             return set;
     return MvMatrix();
+}
+
+MvMatrix LabViewValues(const MvMatrix& lab)
+{
+    const int n = lab.GetCols();
+    if (n == 0 || lab.GetRows() < 3)
+        return MvMatrix();
+    const MvMatrix rgb = ColorConvert(MvColorType::RGB, lab);
+    MvMatrix out(6, n);
+    // Rows are stored one after another: row r of column p at r * cols + p.
+    const double* l = lab.GetData();
+    const double* r = rgb.GetData();
+    const int64_t rgbCols = rgb.GetCols();
+    double* o = &out.GetValueRef(0, 0);
+    for (int64_t p = 0; p < n; ++p) {
+        for (int64_t c = 0; c < 3; ++c)
+            o[c * n + p] = Limit(r[c * rgbCols + p], 0.0, 255.0);
+        o[3 * n + p] = Limit((l[n + p] + 128.0) / 256.0, 0.0, 1.0);
+        o[4 * n + p] = Limit(l[p] / 100.0, 0.0, 1.0);
+        o[5 * n + p] = Limit((l[2 * n + p] + 128.0) / 256.0, 0.0, 1.0);
+    }
+    return out;
+}
+
+std::array<int, 3> RGBBytes(const MvVector& rgb)
+{
+    std::array<int, 3> bytes = {0, 0, 0};
+    for (int k = 0; k < 3 && k < rgb.GetDim(); ++k)
+        bytes[size_t(k)] = static_cast<int>(std::lround(Limit(rgb[k], 0.0, 255.0)));
+    return bytes;
 }
 
 }  // namespace MvColors

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
@@ -33,6 +35,17 @@ MV_EXPORT MvString GetHueName(const MvVector& color);
 MV_EXPORT int FindColorType(const MvArray<MvMatrix>& sets, int typeOrClass);
 // A copy of the first set of the type FindColorType resolves, or a 0 x 0 matrix.
 MV_EXPORT MvMatrix GetMatrixOfType(const MvArray<MvMatrix>& sets, int typeOrClass);
+
+// What the patch and 3D views show of Lab colours (one per column), six rows per column:
+// the RGB colour (ColorConvert) limited to 0..255, then the place in the unit cube of the
+// 3D view, a* across, L* up and b* in depth (a* and b* from -128 to 128, L* from 0 to
+// 100) limited to 0..1; a value that is not a number becomes the lower limit. Empty for
+// no columns or fewer than three rows.
+MV_EXPORT MvMatrix LabViewValues(const MvMatrix& lab);
+// An RGB colour (0 to 255) as the whole numbers a screen shows: each of the first three
+// channels limited to 0..255 and rounded to the nearest, a missing channel or one that is
+// not a number 0.
+MV_EXPORT std::array<int, 3> RGBBytes(const MvVector& rgb);
 
 }  // namespace MvColors
 

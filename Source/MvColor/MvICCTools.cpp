@@ -9,9 +9,11 @@
 #include "MvColor/MvIT8Format.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvICCTag.h"
+#include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvObject.h"
 #include "MvData/MvDataBase.h"
+#include "MvMath/MvTrafo.h"
 #include "MvTools/MvModuleMgr.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvFilter.h"
@@ -245,4 +247,36 @@ void MakeNamedColorProfile(MvICCProfileBasic& profile, const MvColorChart& chart
     tag->SetColorSpaces(deviceType, pcsType);
     tag->SetFromChart(chart);
     profile.AddTag(tag.Get(), false);
+}
+
+MvMatrix ConvertThroughProfile(
+    MvICCProfile& profile, int intent, bool compensateBlack, const MvMatrix& colors)
+{
+    const int deviceType = ICCSignatureToColorType(int(profile.GetHeader().colorSpace));
+    const bool toDevice = colors.GetColorType() == MvColorType::Lab;
+    if (!toDevice && deviceType != colors.GetColorType())
+        MV_RAISE(WrongDataType, "the colours are not of the profile's colour space");
+    MvObjectPtr<MvTrafo> trafo;
+    trafo.Adopt(
+        toDevice ? profile.CreateInverseTrafo(intent, kICCNoLink) : profile.CreateTrafo(intent, kICCNoLink));
+    if (!trafo)
+        MV_RAISE(TrafoCreationErr, "the profile has no transform for these colours");
+    // Black-point compensation in the PCS: each XYZ channel maps [black, D50 white]
+    // linearly onto [zero, D50 white] or back.
+    MvObjectPtr<MvXYZTrafo> compensation;
+    compensation.Adopt(new MvXYZTrafo);
+    if (compensateBlack && toDevice)
+        compensation->SetDstBlack(profile.GetBPCBlackPoint(intent, nullptr, false));
+    else if (compensateBlack)
+        compensation->SetSrcBlack(profile.GetBPCBlackPoint(intent, nullptr, false));
+    if (!toDevice) {
+        const MvMatrix lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colors));
+        return compensateBlack ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(lab)) : lab;
+    }
+    const MvMatrix lab
+        = compensateBlack ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(colors)) : colors;
+    const int pcs = trafo->GetSrcColorType();
+    MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, lab) : lab);
+    device.SetColorType(deviceType);
+    return device;
 }

@@ -2,8 +2,8 @@
 
 // Free functions between ICC profiles and the rest of the colour library: the channel
 // names of a profile, its embedded CxF document and characterization data, its 'Info'
-// database and named-colour profiles made from charts. The colour records of colour swatch
-// files are declared with the charts.
+// database, named-colour profiles made from charts, and colours through one profile.
+// The colour records of colour swatch files are declared with the charts.
 
 #include <cstdint>
 
@@ -17,6 +17,7 @@
 class MvColorChart;
 class MvColorChartInfo;
 class MvDataBase;
+class MvICCProfile;
 class MvICCProfileBasic;
 
 // ReadProfileTargetData flags.
@@ -44,3 +45,13 @@ MV_EXPORT MvDataBase GetInfoDataBase(MvICCProfileBasic& profile);
 
 // Makes the profile a named-colour profile of the chart's colours.
 MV_EXPORT void MakeNamedColorProfile(MvICCProfileBasic& profile, const MvColorChart& chart);
+
+// The colours through one profile by the rendering intent: device colours of its colour
+// space to Lab, Lab to its device colours. With compensateBlack the profile's BPC black
+// (GetBPCBlackPoint) is scaled in XYZ onto the zero black of the PCS (device to Lab), or
+// the zero black onto it (Lab to device), the D50 white staying; two steps so take one
+// profile's black onto the other's. Colours neither Lab nor of the profile's colour space
+// are `MvErr::WrongDataType`, a profile without a transform that way (named colours)
+// `MvErr::TrafoCreationErr`.
+MV_EXPORT MvMatrix ConvertThroughProfile(
+    MvICCProfile& profile, int intent, bool compensateBlack, const MvMatrix& colors);

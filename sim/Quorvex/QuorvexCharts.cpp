@@ -7,6 +7,7 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
@@ -60,36 +61,17 @@ void AppendFloat(std::string& out, double value)
     }
 }
 
-double Clamp(double x, double low, double high)
-{
-    return std::isnan(x) ? low : std::clamp(x, low, high);
-}
-
 } // namespace
 
 std::string QvPatchHex(const MvMatrix& lab)
 {
-    const int n = lab.GetCols();
-    if (n == 0 || lab.GetRows() < 3)
-        return std::string();
-    const MvMatrix rgb = ColorConvert(MvColorType::RGB, lab);
+    // Per patch its RGB colour and its place in the 3D view: a* across, L* up, b* in depth.
+    const MvMatrix values = MvColors::LabViewValues(lab);
     std::string out;
-    out.reserve(size_t(n) * 48);
-    const double* l = lab.GetData();
-    const double* r = rgb.GetData();
-    const int labCols = lab.GetCols();
-    const int rgbCols = rgb.GetCols();
-    for (int p = 0; p < n; ++p) {
-        for (int c = 0; c < 3; ++c)
-            AppendFloat(out, Clamp(r[int64_t(c) * rgbCols + p], 0.0, 255.0));
-        const double lightness = l[p];
-        const double a = l[int64_t(labCols) + p];
-        const double b = l[2 * int64_t(labCols) + p];
-        // The 3D view's axes: a* across, L* up, b* in depth, each from its usual range.
-        AppendFloat(out, Clamp((a + 128.0) / 256.0, 0.0, 1.0));
-        AppendFloat(out, Clamp(lightness / 100.0, 0.0, 1.0));
-        AppendFloat(out, Clamp((b + 128.0) / 256.0, 0.0, 1.0));
-    }
+    out.reserve(size_t(values.GetCols()) * 48);
+    for (int p = 0; p < values.GetCols(); ++p)
+        for (int row = 0; row < values.GetRows(); ++row)
+            AppendFloat(out, values(row, p));
     return out;
 }
 

@@ -22,10 +22,6 @@ constexpr const char* kMethodNames[] = {
 constexpr int kDefaultMethod = MvColorDiffMethod::DeltaE76;
 constexpr const char* kGroupColour = "0 0 255";
 constexpr const char* kDifferenceColour = "255 0 0";
-// The difference colours in Lab: a* runs from green (-) to red (+) at this lightness and
-// b*; patches outside the comparison are light grey.
-constexpr double kDifferenceLightness = 55, kGreenRedA = 60, kDifferenceB = 45;
-constexpr double kUncomparedLightness = 80;
 
 const char* MethodName(int method)
 {
@@ -252,20 +248,14 @@ private:
             mPaneShowsDifferences = false;
             return;
         }
-        double largest = 0;
-        for (const PatchDifference& d : mDifferences)
-            largest = std::max(largest, d.deltaE);
-        MvMatrix colours(3, mComparedPatches, MvColorType::Lab);
-        for (int p = 0; p < colours.GetCols(); ++p)
-            colours.SetColumn(p, MvVector(3, MvColorType::Lab, kUncomparedLightness, 0.0, 0.0));
-        for (const PatchDifference& d : mDifferences) {
-            const double share
-                = largest > 0 && std::isfinite(d.deltaE) ? std::clamp(d.deltaE / largest, 0.0, 1.0) : 0.0;
-            colours.SetColumn(d.patch,
-                MvVector(
-                    3, MvColorType::Lab, kDifferenceLightness, kGreenRedA * (2 * share - 1), kDifferenceB));
+        MvArray<int> patches;
+        MvVector deltaE(static_cast<int>(mDifferences.size()));
+        for (size_t i = 0; i < mDifferences.size(); ++i) {
+            patches.Append(mDifferences[i].patch);
+            deltaE[int(i)] = mDifferences[i].deltaE;
         }
-        c.Send({QvId::ColorSetDiffData, mWindow, 0, 0, QvPatchHex(colours)});
+        c.Send({QvId::ColorSetDiffData, mWindow, 0, 0,
+            QvPatchHex(DifferenceRampColors(mComparedPatches, patches, deltaE))});
         mPaneShowsDifferences = true;
     }
 

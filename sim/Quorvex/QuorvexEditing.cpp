@@ -10,16 +10,7 @@ namespace {
 // The chart rebuilt from changed copies of its data sets: a chart's copies share them.
 template <class Change> void Rebuild(QvDataSet& set, Change change)
 {
-    MvColorChart fresh;
-    fresh.GetInfo() = set.chart.GetInfo();
-    fresh.SetFileSpec(set.chart.GetFileSpec());
-    const MvArray<MvMatrix>& sets = set.chart.GetDataSets();
-    for (int i = 0; i < sets.GetSize(); ++i) {
-        MvMatrix copy = sets[i];
-        change(i, copy);
-        fresh.AddDataSet(copy, 0);
-    }
-    set.chart = fresh;
+    set.chart = set.chart.WithChangedDataSets(change);
 }
 
 } // namespace

@@ -1,31 +1,12 @@
 #include "QuorvexGraphs.h"
 
-#include <algorithm>
-#include <initializer_list>
-
 #include "MvColor/MvColorTools.h"
 #include "MvCore/MvString.h"
 
 namespace {
 
 constexpr double kWebRange = 100.0; // a* and b* from -100 to 100
-constexpr double kFull = 100.0;     // device value of a solid
-constexpr double kTolerance = 0.5;
-
-// The patch whose channels in on are full and all others off; -1 when none.
-int FindSolid(const MvMatrix& device, std::initializer_list<int> on)
-{
-    for (int p = 0; p < device.GetCols(); ++p) {
-        bool match = true;
-        for (int k = 0; k < device.GetRows() && match; ++k) {
-            const bool full = std::find(on.begin(), on.end(), k) != on.end();
-            match = full ? device(k, p) >= kFull - kTolerance : device(k, p) <= kTolerance;
-        }
-        if (match)
-            return p;
-    }
-    return -1;
-}
+constexpr double kTolerance = 0.5; // device values off or full within this of 0 or 100
 
 void Line(std::string& out, double x0, double y0, double x1, double y1)
 {
@@ -36,16 +17,8 @@ void Line(std::string& out, double x0, double y0, double x1, double y1)
 
 std::vector<int> QvWebCorners(const MvMatrix& device, const MvMatrix& measured)
 {
-    int cyan = -1, magenta = -1, yellow = -1, black = -1;
-    FindInkChannels(device, measured, cyan, magenta, yellow, black, ~0);
-    std::vector<int> corners;
-    if (cyan < 0 || magenta < 0 || yellow < 0)
-        return corners;
-    for (int p : {FindSolid(device, {cyan}), FindSolid(device, {cyan, magenta}), FindSolid(device, {magenta}),
-             FindSolid(device, {magenta, yellow}), FindSolid(device, {yellow}), FindSolid(device, {yellow, cyan})})
-        if (p >= 0)
-            corners.push_back(p);
-    return corners;
+    const MvArray<int> corners = FindHueCorners(device, measured, kTolerance);
+    return std::vector<int>(corners.GetData(), corners.GetData() + corners.GetSize());
 }
 
 std::string QvSpiderWeb(const std::vector<QvSpiderSet>& sets, const std::vector<int>& webCorners)

@@ -1,12 +1,14 @@
 // The data editor's edit primaries dialog in the default mode: the set's ink channels with
 // the colours of their solids and the substrate as the library finds them, and the edits
 // applied to the set.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTools.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
@@ -72,12 +74,9 @@ std::string PrintOrder(const MvMatrix& lab, const Solids& solids)
         swatch->SetString("Idx", MvString::Format("%d", int(channel)));
         swatch->SetString("Name", "");
         const int patch = solids.solids[channel];
-        int rgb[3] = {255, 255, 255};
-        if (patch >= 0 && patch < lab.GetCols()) {
-            const MvVector colour = ColorConvert(MvColorType::RGB, lab.GetColumn(patch));
-            for (int k = 0; k < 3; ++k)
-                rgb[k] = colour[k] < 0 ? 0 : colour[k] > 255 ? 255 : int(colour[k] + 0.5);
-        }
+        std::array<int, 3> rgb = {255, 255, 255};
+        if (patch >= 0 && patch < lab.GetCols())
+            rgb = MvColors::RGBBytes(ColorConvert(MvColorType::RGB, lab.GetColumn(patch)));
         swatch->SetString("RGB", MvString::Format("%d %d %d", rgb[0], rgb[1], rgb[2]));
     }
     return details.ToString().c_str();

@@ -2,12 +2,11 @@
 // profile list, and the colours a profile gives the device values of a set.
 #include "QuorvexProfiles.h"
 
-#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCProfile.h"
 #include "MvColor/MvICCProfileList.h"
+#include "MvColor/MvICCTools.h"
 #include "MvCore/MvError.h"
-#include "MvMath/MvTrafo.h"
 #include "MvSystem/MvSystem.h"
 
 namespace {
@@ -52,16 +51,15 @@ bool QvProfileLab(const std::string& path, const MvMatrix& device, MvMatrix& lab
         MvFileSpec file;
         file.SetPath(MvString(path.c_str()));
         profile->ReadFile(file, 2);
-        if (ICCSignatureToColorType(int(profile->GetHeader().colorSpace)) != device.GetColorType())
-            MV_RAISE(ArgErr, "the profile is not for the data set's device colours");
-        MvObjectPtr<MvTrafo> trafo;
-        trafo.Adopt(profile->CreateTrafo(kCompareIntent, kICCNoLink));
-        if (!trafo)
-            MV_RAISE(PtrInvalid, "the profile has no transform from device colours");
-        lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(device));
+        lab = ConvertThroughProfile(*profile, kCompareIntent, false, device);
         return true;
     } catch (const MvError& e) {
-        error = e.GetMessage() ? e.GetMessage() : "the profile cannot be used";
+        if (e.GetCode() == MvErr::WrongDataType)
+            error = "the profile is not for the data set's device colours";
+        else if (e.GetCode() == MvErr::TrafoCreationErr)
+            error = "the profile has no transform from device colours";
+        else
+            error = e.GetMessage() ? e.GetMessage() : "the profile cannot be used";
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "MvMath/MvMathTools.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "MvTools/MvProgress.h"
 #include "QuorvexEditor.h"
 #include "QuorvexTools.h"
 
@@ -40,53 +41,37 @@ const char* ModeName(int mode)
     }
 }
 
-// One value of the patch's channel over every set, by the mode's reduction.
-double Reduce(const MvVector& values, int mode)
-{
-    if (mode == kArithmetic)
-        return values.Mean();
-    if (mode == kMedian)
-        return Median(values);
-    return TrimmedMean(values);
-}
+// The gauge of the tool dialog at target, moved by the library's progress.
+class Gauge : public MvProgress {
+public:
+    Gauge(QvContext& c, uint64_t target) : mContext(c), mTarget(target) { }
+    void SetProgress(double fraction) override
+    {
+        mContext.Send({kProgress, mTarget, uint64_t(kGaugeRange * fraction + 1e-9), 0, {}});
+    }
+
+private:
+    QvContext& mContext;
+    uint64_t mTarget;
+};
 
 // The data sets of every chart, patch by patch and channel by channel, reduced to one.
 // The charts must hold the same data sets (type and channels) with the same patches.
 MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, QvContext& c, uint64_t target)
 {
-    const MvColorChart& first = sets.front()->chart;
-    const MvArray<MvMatrix>& layout = first.GetDataSets();
+    MvArray<MvColorChart> charts;
     for (const QvDataSet* set : sets) {
-        const MvArray<MvMatrix>& other = set->chart.GetDataSets();
-        bool same = other.GetSize() == layout.GetSize();
-        for (int d = 0; same && d < layout.GetSize(); ++d)
-            same = other[d].GetColorType() == layout[d].GetColorType()
-                && other[d].GetRows() == layout[d].GetRows() && other[d].GetCols() == layout[d].GetCols();
-        if (!same)
+        if (!MvColorChart::HaveSameDataSets(set->chart, sets.front()->chart))
             throw QvToolText{"The data sets cannot be averaged: %1 does not hold the patches and colour "
                              "data of %2.",
                 {set->name, sets.front()->name}};
+        charts.Append(set->chart);
     }
-    MvColorChart result;
-    result.GetInfo() = first.GetInfo();
-    const int count = static_cast<int>(sets.size());
-    for (int d = 0; d < layout.GetSize(); ++d) {
-        MvMatrix averaged = layout[d];
-        averaged.MakeUnique();
-        // Device values are the same in every set that is averaged patch by patch.
-        if (!MvColors::IsDeviceColorType(layout[d].GetColorType())) {
-            MvVector values(count);
-            for (int row = 0; row < averaged.GetRows(); ++row)
-                for (int p = 0; p < averaged.GetCols(); ++p) {
-                    for (int s = 0; s < count; ++s)
-                        values[s] = sets[size_t(s)]->chart.GetDataSets()[d](row, p);
-                    averaged.GetValueRef(row, p) = Reduce(values, mode);
-                }
-        }
-        result.AddDataSet(averaged, 0);
-        c.Send({kProgress, target, uint64_t(kGaugeRange * (d + 1) / layout.GetSize()), 0, {}});
-    }
-    return result;
+    Gauge gauge(c, target);
+    const int reduction = mode == kArithmetic ? kMvCombineMean
+        : mode == kMedian                     ? kMvCombineMedian
+                                              : kMvCombineTrimmedMean;
+    return MvColorChart::Average(charts, reduction, &gauge);
 }
 
 // The tools whose work the colour library has no function for, by start message, with
@@ -327,27 +312,8 @@ void QvLibraryError(QvContext& c, uint64_t target, const MvError& error, const c
 // automatic choice by the mean); with remove, each group becomes its first patch.
 void QvCombineRedundancies(MvColorChart& chart, int mode, bool remove)
 {
-    const MvMatrix device = chart.GetDataSetByType(MvColorType::DeviceClass);
-    if (device.GetCols() < 2)
-        return;
-    const int combine = mode == kQvRedundancyMedian ? kMvCombineMedian : kMvCombineMean;
-    MvColorChart fresh;
-    fresh.GetInfo() = chart.GetInfo();
-    fresh.SetFileSpec(chart.GetFileSpec());
-    MvArray<MvArray<MvString>>& fields = fresh.GetInfo().GetPatchFields();
-    bool fieldsDone = fields.GetSize() != device.GetCols();
-    for (const MvMatrix& data : chart.GetDataSets()) {
-        MvMatrix points = device;
-        MvMatrix values = data;
-        values.MakeUnique();
-        if (!MvColors::IsDeviceColorType(data.GetColorType()))
-            MvMathTools::CombineRedundantColumns(points, values, 0.0, &combine);
-        if (remove)
-            points.RemoveDuplicateColumns(values, 0.0, fieldsDone ? nullptr : &fields);
-        fieldsDone = true;
-        fresh.AddDataSet(values, 0);
-    }
-    chart = fresh;
+    MvColorChart::CombineRedundancies(
+        chart, mode == kQvRedundancyMedian ? kMvCombineMedian : kMvCombineMean, remove);
 }
 
 std::unique_ptr<QvWindowPart> QvMakeTools()

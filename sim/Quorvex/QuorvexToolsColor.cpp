@@ -8,12 +8,11 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCProfile.h"
+#include "MvColor/MvICCTools.h"
 #include "MvColor/MvSpectra.h"
-#include "MvColor/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
-#include "MvMath/MvTrafo.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditor.h"
 #include "QuorvexTools.h"
@@ -118,10 +117,7 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value, const s
 }
 
 // The colours through one profile: device colours of its colour space to Lab, Lab to
-// its device colours. Blackpoint compensation is the relative colorimetric transform
-// with the profile's compensation black scaled onto the zero black of the PCS (device
-// to Lab) or the zero black onto it (Lab to device), D50 staying, so that two steps
-// take one profile's black onto the other's.
+// its device colours; the library's refusals in the tool's words.
 MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& colours)
 {
     MvObjectPtr<MvICCProfile> profile;
@@ -129,34 +125,18 @@ MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& col
     MvFileSpec file;
     file.SetPath(MvString(path.c_str()));
     profile->ReadFile(file, 2);
-    const int deviceType = ICCSignatureToColorType(int(profile->GetHeader().colorSpace));
-    const bool toDevice = colours.GetColorType() == MvColorType::Lab;
-    if (!toDevice && deviceType != colours.GetColorType())
-        throw QvToolText{"The profile %1 does not fit the colour space of the data set.", {BaseName(path)}};
     const bool compensate = intent == kBlackpointCompensation;
-    if (compensate)
-        intent = kRelativeColorimetric;
-    MvObjectPtr<MvTrafo> trafo;
-    trafo.Adopt(toDevice ? profile->CreateInverseTrafo(intent, kICCNoLink)
-                         : profile->CreateTrafo(intent, kICCNoLink));
-    if (!trafo)
-        throw QvToolText{"The profile %1 has no transform for these colours.", {BaseName(path)}};
-    MvObjectPtr<MvXYZTrafo> compensation;
-    compensation.Adopt(new MvXYZTrafo); // whites D50, blacks zero
-    if (compensate && toDevice)
-        compensation->SetDstBlack(profile->GetBPCBlackPoint(intent, nullptr, false));
-    else if (compensate)
-        compensation->SetSrcBlack(profile->GetBPCBlackPoint(intent, nullptr, false));
-    if (!toDevice) {
-        const MvMatrix lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colours));
-        return compensate ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(lab)) : lab;
+    try {
+        return ConvertThroughProfile(
+            *profile, compensate ? kRelativeColorimetric : intent, compensate, colours);
+    } catch (const MvError& e) {
+        if (e.GetCode() == MvErr::WrongDataType)
+            throw QvToolText{
+                "The profile %1 does not fit the colour space of the data set.", {BaseName(path)}};
+        if (e.GetCode() == MvErr::TrafoCreationErr)
+            throw QvToolText{"The profile %1 has no transform for these colours.", {BaseName(path)}};
+        throw;
     }
-    const MvMatrix lab
-        = compensate ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(colours)) : colours;
-    const int pcs = trafo->GetSrcColorType();
-    MvMatrix device = trafo->ApplyMatrix(pcs != 0 ? ColorConvert(pcs, lab) : lab);
-    device.SetColorType(deviceType);
-    return device;
 }
 
 class ColorTools : public QvWindowPart {
@@ -260,19 +240,17 @@ private:
                           "version."
                         : "Choose an illuminant for the CIE conversion.");
             // Every new data set first, so that an error changes nothing.
-            MvColorChart fresh;
-            fresh.GetInfo() = set->chart.GetInfo();
-            fresh.SetFileSpec(set->chart.GetFileSpec());
-            const MvArray<MvMatrix>& sets = set->chart.GetDataSets();
+            const int count = set->chart.GetDataSetCount();
             bool colorimetric = false;
-            for (int d = 0; d < sets.GetSize(); ++d) {
+            MvColorChart fresh = set->chart.WithChangedDataSets([&](int d, MvMatrix& data) {
                 // The spectra are of the CIE class too, and stay as measured.
-                const int type = sets[d].GetColorType();
+                const int type = data.GetColorType();
                 const bool computed = MvColors::IsCIEColorType(type) && !MvColors::IsSpectralColorType(type);
                 colorimetric = colorimetric || computed;
-                fresh.AddDataSet(computed ? trafo.ConvertMatrix(type, set->spectra) : sets[d], 0);
-                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
-            }
+                if (computed)
+                    data = trafo.ConvertMatrix(type, set->spectra);
+                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / count), 0, {}});
+            });
             // A set of spectra alone gets its Lab under the light; otherwise the view would
             // go on showing the Lab of D50 computed from the same spectra.
             if (!colorimetric)

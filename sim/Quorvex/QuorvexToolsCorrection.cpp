@@ -76,16 +76,12 @@ void ApplyToMeasurements(
     MvTrafo& trafo, const QvMessage& m, QvContext& c, QvEditorState& s, int index, const std::string& entry)
 {
     const QvDataSet& set = s.sets[size_t(index)];
-    MvColorChart fresh;
-    fresh.GetInfo() = set.chart.GetInfo();
-    fresh.SetFileSpec(set.chart.GetFileSpec());
-    const MvArray<MvMatrix>& sets = set.chart.GetDataSets();
-    for (int d = 0; d < sets.GetSize(); ++d) {
-        const int type = sets[d].GetColorType();
-        fresh.AddDataSet(
-            MvColors::IsCIEColorType(type) ? ColorConvert(type, trafo.ApplyMatrix(sets[d])) : sets[d], 0);
-        c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / sets.GetSize()), 0, {}});
-    }
+    const int count = set.chart.GetDataSetCount();
+    const MvColorChart fresh = set.chart.WithChangedDataSets([&](int d, MvMatrix& data) {
+        if (MvColors::IsCIEColorType(data.GetColorType()))
+            data = ColorConvert(data.GetColorType(), trafo.ApplyMatrix(data));
+        c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / count), 0, {}});
+    });
     s.change(index, fresh, entry, c);
 }
 

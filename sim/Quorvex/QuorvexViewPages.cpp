@@ -1,6 +1,7 @@
 // The data view's pages: the tone-value channels and curves of the TVI page, the patch
 // info line, the reference profile with its list, and the list of sets to compare with.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include "MvColor/MvCIETools.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorTools.h"
+#include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
@@ -30,39 +32,17 @@ constexpr const char* kMarkColour = "255 0 0";
 // The radio box of the tone-value methods: only Murray-Davies (item 0) is in the library.
 constexpr int kUnavailableMethods[] = {1, 2};
 // A profile list entry that cannot be chosen begins with fifteen hyphens.
-// The tone value of the ramps' device values, 0 to 100.
-constexpr double kFullChannel = 100.0;
 
 // Tone values of one channel: nominal and printed, in percent, by rising nominal value;
 // the increase is their difference.
-struct ToneCurve {
-    std::vector<double> nominal;
-    std::vector<double> increase;
-    std::vector<double> tone;
-};
-
-using ToneValueFn = double (*)(const MvVector& paper, const MvVector& solid, const MvVector& color, int channel);
+using ToneCurve = MvToneValueCurve;
 
 // The tone values of the ramp of channel k, the colours taken from measured (one per
 // patch); empty without a paper patch and a solid.
-ToneCurve ChannelCurve(const MvMatrix& device, const MvMatrix& measured, int k, ToneValueFn toneValue = ToneValue)
+ToneCurve ChannelCurve(
+    const MvMatrix& device, const MvMatrix& measured, int k, MvToneValueFunction toneValue = ToneValue)
 {
-    ToneCurve curve;
-    if (measured.GetCols() != device.GetCols())
-        return curve;
-    const MvArray<int> ramp = FindChannelRamp(device, k, kRampUniqueValues);
-    if (ramp.GetSize() < 3 || device(k, ramp[0]) > 0.01)
-        return curve;
-    const MvVector paper = measured.GetColumn(ramp[0]);
-    const MvVector solid = measured.GetColumn(ramp[ramp.GetSize() - 1]);
-    for (int i = 0; i < ramp.GetSize(); ++i) {
-        const double nominal = device(k, ramp[i]) * 100.0 / kFullChannel;
-        const double tone = toneValue(paper, solid, measured.GetColumn(ramp[i]), -1) * 100.0;
-        curve.nominal.push_back(nominal);
-        curve.tone.push_back(tone);
-        curve.increase.push_back(tone - nominal);
-    }
-    return curve;
+    return ToneValueCurve(device, measured, k, toneValue);
 }
 
 // A curve section of the multi-curve text: the name, two words the pane skips, the inner
@@ -93,13 +73,8 @@ void AppendSection(std::string& out, const std::string& name, const ToneCurve& c
 
 std::string ColourText(const MvVector& rgb)
 {
-    std::string text;
-    for (int k = 0; k < 3; ++k) {
-        if (k > 0)
-            text += ' ';
-        text += std::to_string(k < rgb.GetDim() ? std::clamp(static_cast<int>(std::lround(rgb[k])), 0, 255) : 0);
-    }
-    return text;
+    const std::array<int, 3> bytes = MvColors::RGBBytes(rgb);
+    return std::to_string(bytes[0]) + ' ' + std::to_string(bytes[1]) + ' ' + std::to_string(bytes[2]);
 }
 
 // The channel indexes of an active list ("0|2|16|").

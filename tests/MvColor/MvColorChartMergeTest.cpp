@@ -4,7 +4,10 @@
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
+#include "MvColorTestSupport.h"
+#include "MvMath/MvMathTools.h"
 #include "MvTestSupport.h"
+#include "MvTools/MvProgress.h"
 
 namespace {
 
@@ -159,4 +162,152 @@ TEST(MvColorChartMerge, ChannelQueries)
     ASSERT_EQ(keywords.GetSize(), 3);
     EXPECT_EQ(keywords[1].keys.GetSize(), 7);
     EXPECT_EQ(S(keywords[1].texts[keywords[1].keys.Find(MvChartKey::SpotInkSubstrateName)]), "Board");
+}
+
+namespace {
+
+// The fractions a computation reports.
+struct RecordedProgress : MvProgress {
+    void SetProgress(double fraction) override { fractions.push_back(fraction); }
+    std::vector<double> fractions;
+};
+
+// A chart of three CMYK patches and their Lab, the L* of patch 1 given, the header
+// naming its origin.
+MvColorChart LabChart(double lightness, const char* origin)
+{
+    MvColorChart chart;
+    chart.AddDataSet(Columns(MvColorType::CMYK, {{0, 0, 0, 0}, {50, 0, 0, 0}, {100, 0, 0, 0}}), 0);
+    chart.AddDataSet(Columns(MvColorType::Lab, {{95, 0, -2}, {lightness, -20, -30}, {55, -37, -50}}), 0);
+    chart.GetInfo().SetValue("ORIGINATOR", origin);
+    return chart;
+}
+
+}  // namespace
+
+// Five measurements of one patch, L* 10, 20, 30, 60 and 100: the mean 44, the median 30,
+// the trimmed mean (lowest and highest fifth dropped) (20 + 30 + 60) / 3.
+TEST(MvColorChartAverage, EveryMeasuredValueIsReducedByTheMode)
+{
+    MvArray<MvColorChart> charts;
+    const char* origins[] = {"first", "b", "c", "d", "e"};
+    const double lightness[] = {60, 10, 100, 30, 20};
+    for (int i = 0; i < 5; ++i)
+        charts.Append(LabChart(lightness[i], origins[i]));
+    charts[0].SetFileSpec(MvFileSpec(MvString("/tmp/first.txt")));
+    const struct {
+        int mode;
+        double lightness;
+    } cases[] = {{kMvCombineMean, 44.0}, {kMvCombineMedian, 30.0}, {kMvCombineTrimmedMean, 110.0 / 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RecordedProgress progress;
+        const MvColorChart average = MvColorChart::Average(charts, c.mode, &progress);
+        const MvMatrix lab = average.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(lab.GetCols(), 3);
+        EXPECT_NEAR(lab(0, 1), c.lightness, 1e-12);
+        EXPECT_NEAR(lab(1, 1), -20.0, 1e-12);
+        EXPECT_NEAR(lab(0, 0), 95.0, 1e-12);
+        EXPECT_EQ(average.GetDataSetByType(MvColorType::CMYK)(0, 1), 50.0);
+        EXPECT_EQ(S(average.GetInfo().GetValue("ORIGINATOR")), "first");
+        EXPECT_TRUE(average.GetFileSpec().GetPath().IsEmpty());
+        EXPECT_EQ(progress.fractions, (std::vector<double>{0.5, 1.0}));
+    }
+    // The charts averaged stay as they were.
+    EXPECT_EQ(charts[0].GetDataSetByType(MvColorType::Lab)(0, 1), 60.0);
+}
+
+TEST(MvColorChartAverage, ChartsOfOtherDataSetsAreRefused)
+{
+    EXPECT_MV_ERROR(MvColorChart::Average(MvArray<MvColorChart>(), kMvCombineMean, nullptr), MvErr::ArgErr);
+    MvColorChart other;
+    other.AddDataSet(Columns(MvColorType::CMYK, {{0, 0, 0, 0}, {50, 0, 0, 0}}), 0);
+    other.AddDataSet(Columns(MvColorType::Lab, {{95, 0, -2}, {50, -20, -30}}), 0);
+    MvColorChart xyz;
+    xyz.AddDataSet(Columns(MvColorType::CMYK, {{0, 0, 0, 0}, {50, 0, 0, 0}, {100, 0, 0, 0}}), 0);
+    xyz.AddDataSet(Columns(MvColorType::XYZ, {{90, 95, 80}, {30, 35, 60}, {15, 20, 50}}), 0);
+    // Values and headers may differ.
+    EXPECT_TRUE(MvColorChart::HaveSameDataSets(LabChart(50, "a"), LabChart(70, "b")));
+    for (const MvColorChart& unlike : {other, xyz}) {
+        EXPECT_FALSE(MvColorChart::HaveSameDataSets(LabChart(50, "a"), unlike));
+        MvArray<MvColorChart> charts;
+        charts.Append(LabChart(50, "a"));
+        charts.Append(unlike);
+        EXPECT_MV_ERROR(MvColorChart::Average(charts, kMvCombineMean, nullptr), MvErr::DimMismatch);
+    }
+}
+
+// Patches 0, 2 and 3 print the same device values; measured L* 10, 20 and 60: the mean
+// 30, the median 20.
+TEST(MvColorChartAverage, RedundantPatchesAreCombinedAndRemovedWithTheirFields)
+{
+    auto chart = [] {
+        MvColorChart c;
+        c.AddDataSet(
+            Columns(MvColorType::CMYK, {{20, 0, 0, 0}, {0, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}}), 0);
+        c.AddDataSet(Columns(MvColorType::Lab, {{10, 1, 2}, {95, 0, 0}, {20, 3, 4}, {60, 5, 6}}), 0);
+        for (int p = 0; p < 4; ++p)
+            c.SetPatchField(MvPatchField::SampleName, p, MvString::Format("P%d", p + 1));
+        return c;
+    };
+    const struct {
+        int mode;
+        bool remove;
+        double lightness;
+        std::vector<std::string> names;
+    } cases[] = {
+        {kMvCombineMean, false, 30.0, {"P1", "P2", "P3", "P4"}},
+        {kMvCombineMedian, false, 20.0, {"P1", "P2", "P3", "P4"}},
+        {kMvCombineMean, true, 30.0, {"P1", "P2"}},
+        {kMvCombineMedian, true, 20.0, {"P1", "P2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.remove ? " removed" : " kept"));
+        MvColorChart combined = chart();
+        const MvColorChart before = combined;
+        MvColorChart::CombineRedundancies(combined, c.mode, c.remove);
+        const MvMatrix lab = combined.GetDataSetByType(MvColorType::Lab);
+        const MvMatrix device = combined.GetDataSetByType(MvColorType::CMYK);
+        ASSERT_EQ(lab.GetCols(), int(c.names.size()));
+        ASSERT_EQ(device.GetCols(), int(c.names.size()));
+        EXPECT_NEAR(lab(0, 0), c.lightness, 1e-12);
+        EXPECT_EQ(lab(0, 1), 95.0);
+        EXPECT_EQ(device(0, 0), 20.0);
+        EXPECT_EQ(device(0, 1), 0.0);
+        if (!c.remove)
+            EXPECT_NEAR(lab(0, 3), c.lightness, 1e-12);
+        for (int p = 0; p < int(c.names.size()); ++p)
+            EXPECT_EQ(S(combined.GetPatchField(MvPatchField::SampleName, p)), c.names[size_t(p)]);
+        EXPECT_EQ(combined.GetInfo().GetPatchCount(), int(c.names.size()));
+        // The chart copied before keeps its patches.
+        EXPECT_EQ(before.GetDataSetByType(MvColorType::Lab)(0, 0), 10.0);
+        EXPECT_EQ(before.GetInfo().GetPatchCount(), 4);
+    }
+    // One device patch: nothing to combine.
+    MvColorChart single;
+    single.AddDataSet(Columns(MvColorType::CMYK, {{20, 0, 0, 0}}), 0);
+    single.AddDataSet(Columns(MvColorType::Lab, {{10, 1, 2}}), 0);
+    MvColorChart::CombineRedundancies(single, kMvCombineMean, true);
+    EXPECT_EQ(single.GetDataSetByType(MvColorType::Lab)(0, 0), 10.0);
+}
+
+TEST(MvColorChartAverage, ChangedDataSetsLeaveTheSourceAndKeepHeaderAndFile)
+{
+    MvColorChart chart = LabChart(50, "origin");
+    chart.SetFileSpec(MvFileSpec(MvString("/tmp/chart.txt")));
+    chart.SetPatchField(MvPatchField::SampleName, 1, "B");
+    std::vector<int> seen;
+    const MvColorChart changed = chart.WithChangedDataSets([&](int index, MvMatrix& copy) {
+        seen.push_back(index);
+        copy.RemoveColumn(0);
+    });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    ASSERT_EQ(changed.GetDataSetCount(), 2);
+    EXPECT_EQ(changed.GetDataSets()[1].GetCols(), 2);
+    EXPECT_EQ(changed.GetDataSets()[1](0, 0), 50.0);
+    EXPECT_EQ(chart.GetDataSets()[1].GetCols(), 3);
+    EXPECT_EQ(chart.GetDataSets()[0].GetCols(), 3);
+    EXPECT_EQ(S(changed.GetInfo().GetValue("ORIGINATOR")), "origin");
+    EXPECT_EQ(S(changed.GetPatchField(MvPatchField::SampleName, 1)), "B");
+    EXPECT_EQ(S(changed.GetFileSpec().GetPath()), "/tmp/chart.txt");
 }

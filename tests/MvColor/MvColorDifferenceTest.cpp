@@ -764,3 +764,35 @@ TEST(MvColorDifference, ParseMethodNames)
         EXPECT_EQ(ParseColorDifferenceMethod(c.text), c.method) << '"' << c.text << '"';
     EXPECT_EQ(ParseColorDifferenceMethod(nullptr), -1);
 }
+
+// Differences 0, 2 and 4 of patches 0, 2 and 3 of four: a* -60, 0 and 60 at L* 55, b* 45;
+// patch 1, not compared, grey at L* 80.
+TEST(MvColorDifference, DifferenceRampRunsFromGreenToRedOverTheLargest)
+{
+    const struct {
+        const char* name;
+        std::vector<double> deltaE;
+        std::vector<double> a;  // of patches 0, 2 and 3
+    } cases[] = {
+        {"proportional", {0, 2, 4}, {-60, 0, 60}},
+        {"negative as none", {-1, 1, 4}, {-60, -30, 60}},
+        {"not a number as none", {NAN, 2, 4}, {-60, 0, 60}},
+        {"infinite largest", {1, 2, INFINITY}, {-60, -60, -60}},
+        {"all zero", {0, 0, 0}, {-60, -60, -60}},
+    };
+    MvArray<int> patches;
+    for (int p : {0, 2, 3})
+        patches.Append(p);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MvMatrix colors = DifferenceRampColors(4, patches, MakeVector(c.deltaE));
+        ASSERT_EQ(colors.GetCols(), 4);
+        EXPECT_EQ(colors.GetColorType(), int(MvColorType::Lab));
+        EXPECT_TRUE(ValuesNear(colors.GetColumn(1), {80, 0, 0}, 0));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(ValuesNear(colors.GetColumn(patches[i]), {55, c.a[size_t(i)], 45}, 1e-12)) << i;
+    }
+    EXPECT_EQ(DifferenceRampColors(2, MvArray<int>(), MvVector(0)).GetCols(), 2);
+    EXPECT_MV_ERROR(DifferenceRampColors(3, patches, MakeVector({0, 1, 2})), MvErr::IndexError);
+    EXPECT_MV_ERROR(DifferenceRampColors(4, patches, MakeVector({0, 1})), MvErr::DimMismatch);
+}

@@ -1,10 +1,14 @@
 #include "MvColor/MvColorTools.h"
 
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "MvColor/MvCIETools.h"
 #include "MvColor/MvColorDifference.h"
 #include "MvColor/MvColorTrafo.h"
+#include "MvColor/MvSpectra.h"
 #include "MvColorTestSupport.h"
 #include "MvTools/MvProgress.h"
 
@@ -443,4 +447,120 @@ TEST(MvPatchFilter, DistinctPatchesAgreeAcrossDifferencePaths)
         EXPECT_EQ(Ints(generic), Ints(direct));
         EXPECT_LT(generic.GetSize(), lab.GetCols());
     }
+}
+
+// Off at most the tolerance above 0, full at most the tolerance below 100: the rule of
+// Classify, whose cube-corner bit every solid found carries.
+TEST(MvColorTools, SolidPatchesFollowTheOffAndFullRule)
+{
+    const MvMatrix device = Columns(MvColorType::CMYK,
+        {{0, 0, 0, 0}, {99.4, 0, 0, 0}, {99.6, 0.4, 0, 0}, {100, 100, 0.6, 0}, {100, 100, 0.5, 0}});
+    const struct {
+        int mask;
+        double tolerance;
+        int patch;
+    } cases[] = {
+        {0, 0.5, 0},
+        {0x1, 0.5, 2},
+        {0x3, 0.5, 4},
+        {0x4, 0.5, -1},
+        {0x1, 0.7, 1},
+        {0x1, 0.3, -1},
+        {0x3, 0.7, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mask) + " within " + std::to_string(c.tolerance));
+        const int patch = FindSolidPatch(device, c.mask, c.tolerance);
+        EXPECT_EQ(patch, c.patch);
+        if (patch >= 0)
+            EXPECT_NE(Classify(device.GetColumn(patch), c.tolerance, -1) & kPatchAllExtreme, 0);
+    }
+    EXPECT_EQ(FindSolidPatch(MvMatrix(4, 0, MvColorType::CMYK), 0x1, 0.5), -1);
+}
+
+// The FOGRA39 data hold every solid and overprint exactly once; with the first and third
+// channel swapped the first channel prints yellow.
+TEST(MvColorTools, HueCornersOfFogra39DataGoRoundTheHueCircle)
+{
+    MvMatrix cmyk;
+    MvMatrix lab;
+    ASSERT_TRUE(ReadCMYKLabSet(kFogra39Path, cmyk, lab));
+    const auto find = [](const MvMatrix& device, std::vector<double> values) {
+        for (int p = 0; p < device.GetCols(); ++p) {
+            bool same = true;
+            for (int k = 0; k < device.GetRows(); ++k)
+                same = same && device(k, p) == values[size_t(k)];
+            if (same)
+                return p;
+        }
+        return -1;
+    };
+    const std::vector<std::vector<double>> hues = {
+        {100, 0, 0, 0}, {100, 100, 0, 0}, {0, 100, 0, 0}, {0, 100, 100, 0}, {0, 0, 100, 0}, {100, 0, 100, 0}};
+    std::vector<int> expected;
+    for (const std::vector<double>& v : hues)
+        expected.push_back(find(cmyk, v));
+    EXPECT_EQ(Ints(FindHueCorners(cmyk, lab, 0.5)), expected);
+
+    MvMatrix swapped = cmyk;
+    for (int j = 0; j < cmyk.GetCols(); ++j) {
+        swapped.GetValueRef(0, j) = cmyk(2, j);
+        swapped.GetValueRef(2, j) = cmyk(0, j);
+    }
+    expected.clear();
+    for (std::vector<double> v : hues) {
+        std::swap(v[0], v[2]);
+        expected.push_back(find(swapped, v));
+    }
+    EXPECT_EQ(Ints(FindHueCorners(swapped, lab, 0.5)), expected);
+
+    // Without the overprint of magenta and yellow (red) the others stay.
+    MvMatrix noRed = cmyk;
+    noRed.GetValueRef(1, find(cmyk, hues[3])) = 90;
+    std::vector<int> five;
+    for (size_t i = 0; i < hues.size(); ++i)
+        if (i != 3)
+            five.push_back(find(cmyk, hues[i]));
+    EXPECT_EQ(Ints(FindHueCorners(noRed, lab, 0.5)), five);
+}
+
+// Flat reflectances mixed as halftone dots: a dot area a of the solid (0.1) on the paper
+// (0.9) reflects 0.9 (1 - a) + 0.1 a, whose Murray-Davies tone value is a.
+TEST(MvColorTools, ToneValueCurveOfHalftoneMixtures)
+{
+    const auto flat = [](double r) {
+        MvVector v(kMvSpectrumSamples, MvColorType::Reflectance);
+        for (int i = 0; i < v.GetDim(); ++i)
+            v[i] = r;
+        return v;
+    };
+    const auto mix = [](double a) { return 0.9 * (1 - a) + 0.1 * a; };
+    // Paper, 60 %, a magenta tint (not in the cyan ramp), 40 %, the solid and 40 % again.
+    const MvMatrix device = Columns(MvColorType::CMYK,
+        {{0, 0, 0, 0}, {60, 0, 0, 0}, {0, 50, 0, 0}, {40, 0, 0, 0}, {100, 0, 0, 0}, {40, 0, 0, 0}});
+    const double dots[] = {0.0, 0.75, 0.3, 0.4, 1.0, 0.9};
+    MvMatrix spectra(kMvSpectrumSamples, 6, MvColorType::Reflectance);
+    for (int p = 0; p < 6; ++p)
+        spectra.SetColumn(p, flat(mix(dots[p])));
+    const MvToneValueCurve curve = ToneValueCurve(device, spectra, 0, ToneValue);
+    EXPECT_EQ(curve.nominal, (std::vector<double>{0, 40, 60, 100}));
+    const std::vector<double> tone = {0, 40, 75, 100};
+    ASSERT_EQ(curve.tone.size(), tone.size());
+    ASSERT_EQ(curve.increase.size(), tone.size());
+    for (size_t i = 0; i < tone.size(); ++i) {
+        EXPECT_NEAR(curve.tone[i], tone[i], 1e-6) << i;
+        EXPECT_NEAR(curve.increase[i], tone[i] - curve.nominal[i], 1e-6) << i;
+    }
+    // No curve without a colour per patch, without paper or with fewer than three steps.
+    EXPECT_TRUE(
+        ToneValueCurve(device, MvMatrix(kMvSpectrumSamples, 5, MvColorType::Reflectance), 0, ToneValue)
+            .nominal.empty());
+    const MvMatrix noPaper = Columns(MvColorType::CMYK, {{20, 0, 0, 0}, {60, 0, 0, 0}, {100, 0, 0, 0}});
+    const MvMatrix twoSteps = Columns(MvColorType::CMYK, {{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 50, 0, 0}});
+    MvMatrix three(kMvSpectrumSamples, 3, MvColorType::Reflectance);
+    for (int p = 0; p < 3; ++p)
+        three.SetColumn(p, flat(mix(0.5 * p)));
+    EXPECT_TRUE(ToneValueCurve(noPaper, three, 0, ToneValue).tone.empty());
+    EXPECT_TRUE(ToneValueCurve(twoSteps, three, 0, ToneValue).tone.empty());
+    EXPECT_MV_ERROR(ToneValueCurve(device, spectra, 4, ToneValue), MvErr::IndexError);
 }

@@ -1,7 +1,10 @@
 #include "MvColor/MvColorVectorTools.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 
+#include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "../MvMath/MvMathTestSupport.h"
@@ -156,4 +159,66 @@ TEST(MvColorVectorTools, MakeUniqueName)
     EXPECT_STREQ(MakeUniqueName(names, "patch").c_str(), "patch");
     EXPECT_STREQ(MakeUniqueName(MvArray<MvString>(), "").c_str(), "");
     EXPECT_STREQ(MakeUniqueName({MvString("")}, "").c_str(), "-2");
+}
+
+// The view's axes: a* and b* from -128 to 128, L* from 0 to 100; the colour ColorConvert's
+// RGB limited to 0..255.
+TEST(MvColorVectorTools, LabViewValuesGiveTheColourAndTheCubePlace)
+{
+    const struct {
+        const char* name;
+        std::vector<double> lab;
+        std::vector<double> values;  // R, G, B, then a*, L*, b* places
+        double tolerance;
+    } cases[] = {
+        {"neutral grey", {50, 0, 0}, {-2, -2, -2, 0.5, 0.5, 0.5}, 1e-12},
+        {"black", {0, 0, 0}, {0, 0, 0, 0.5, 0, 0.5}, 1e-9},
+        {"axes at their ends", {100, -128, 128}, {-1, -1, -1, 0, 1, 1}, 1e-12},
+        {"beyond the ranges", {150, 300, -300}, {-1, -1, -1, 1, 1, 0}, 1e-12},
+        {"not a number", {NAN, NAN, NAN}, {0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MvMatrix values = MvColors::LabViewValues(ColumnMatrix({c.lab}, Lab));
+        ASSERT_EQ(values.GetRows(), 6);
+        ASSERT_EQ(values.GetCols(), 1);
+        for (int row = 0; row < 6; ++row) {
+            // -2: ColorConvert's own, -1: any colour limited to 0..255.
+            if (c.values[size_t(row)] == -2) {
+                EXPECT_EQ(values(row, 0), ColorConvert(RGB, ColumnMatrix({c.lab}, Lab))(row, 0)) << row;
+            } else if (c.values[size_t(row)] < 0) {
+                EXPECT_GE(values(row, 0), 0.0) << row;
+                EXPECT_LE(values(row, 0), 255.0) << row;
+            } else {
+                EXPECT_NEAR(values(row, 0), c.values[size_t(row)], c.tolerance) << row;
+            }
+        }
+    }
+    // Columns stay apart.
+    const MvMatrix two = MvColors::LabViewValues(ColumnMatrix({{0, 0, 0}, {100, 64, -64}}, Lab));
+    ASSERT_EQ(two.GetCols(), 2);
+    EXPECT_NEAR(two(4, 0), 0.0, 1e-12);
+    EXPECT_NEAR(two(3, 1), 0.75, 1e-12);
+    EXPECT_NEAR(two(5, 1), 0.25, 1e-12);
+    EXPECT_EQ(MvColors::LabViewValues(MvMatrix(3, 0, Lab)).GetCols(), 0);
+    EXPECT_EQ(MvColors::LabViewValues(MvMatrix(2, 4, Lab)).GetCols(), 0);
+}
+
+TEST(MvColorVectorTools, RGBBytesRoundAndLimit)
+{
+    const struct {
+        const char* name;
+        MvVector rgb;
+        std::array<int, 3> bytes;
+    } cases[] = {
+        {"rounded to the nearest", MakeVector({0.49, 127.5, 254.6}, RGB), {0, 128, 255}},
+        {"limited", MakeVector({-3, 256, 1e300}, RGB), {0, 255, 255}},
+        {"not a number", MakeVector({NAN, 10, -INFINITY}, RGB), {0, 10, 0}},
+        {"missing channels", MakeVector({200}, RGB), {200, 0, 0}},
+        {"a fourth channel unused", MakeVector({1, 2, 3, 4}), {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MvColors::RGBBytes(c.rgb), c.bytes);
+    }
 }

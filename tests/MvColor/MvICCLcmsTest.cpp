@@ -20,6 +20,7 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvICCProfile.h"
+#include "MvColor/MvICCTools.h"
 #include "MvColorTestSupport.h"
 #include "MvReferenceData.h"
 #include "MvMath/MvLinkGeneric.h"
@@ -322,4 +323,99 @@ TEST(MvICCLcms, LinkKernelsAgreeWithLittleCMSOnTheSameTable)
         }
         EXPECT_LE(worst, 1);
     }
+}
+
+// One profile step with black-point compensation against lcms2 between the profile and
+// its Lab identity profile (relative colorimetric, cmsFLAGS_BLACKPOINTCOMPENSATION): from
+// Lab lcms2 scales the zero black of the Lab profile onto cmsDetectDestinationBlackPoint
+// of the printer profile. To Lab lcms2 would start from cmsDetectBlackPoint, so there the
+// reference is lcms2's plain transform scaled as ISO 18619 does, each XYZ channel from
+// [destination black point, D50] onto [0, D50]. Tolerances as the plain transforms': 0.5 %
+// ink and 0.5 dE76, the black points 0.1 L* apart.
+TEST(MvICCLcms, ProfileStepsWithBlackPointCompensationAgreeWithLittleCMS)
+{
+    const int relative = 1;
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    profile->ReadFile(MvFileSpec(MvString(kCMYKPrinterProfilePath)), 2);
+    LcmsProfile theirs(cmsOpenProfileFromFile(kCMYKPrinterProfilePath, "r"));
+    LcmsProfile lab(cmsCreateLab2Profile(nullptr));
+    ASSERT_NE(theirs.handle, nullptr);
+    const cmsUInt32Number flags = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
+    const std::vector<MvVector> samples = Samples(MvColorType::CMYK);
+    MvMatrix cmyk(4, int(samples.size()), MvColorType::CMYK);
+    for (size_t i = 0; i < samples.size(); ++i)
+        cmyk.SetColumn(int(i), samples[i]);
+    // In-gamut Lab colours: those of the device samples.
+    const MvMatrix inGamut = ConvertThroughProfile(*profile, relative, false, cmyk);
+
+    cmsCIEXYZ black;
+    ASSERT_TRUE(cmsDetectDestinationBlackPoint(&black, theirs.handle, relative, 0));
+    const cmsCIEXYZ* white = cmsD50_XYZ();
+    for (bool compensate : {false, true}) {
+        SCOPED_TRACE(compensate ? "compensated" : "plain");
+        LcmsTransform toDevice(cmsCreateTransform(lab.handle, TYPE_Lab_DBL, theirs.handle, TYPE_CMYK_DBL,
+            relative, flags | (compensate ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0)));
+        LcmsTransform toLab(
+            cmsCreateTransform(theirs.handle, TYPE_CMYK_DBL, lab.handle, TYPE_Lab_DBL, relative, flags));
+        ASSERT_NE(toDevice.handle, nullptr);
+        ASSERT_NE(toLab.handle, nullptr);
+        const MvMatrix device = ConvertThroughProfile(*profile, relative, compensate, inGamut);
+        const MvMatrix measured = ConvertThroughProfile(*profile, relative, compensate, cmyk);
+        EXPECT_EQ(device.GetColorType(), int(MvColorType::CMYK));
+        EXPECT_EQ(measured.GetColorType(), int(MvColorType::Lab));
+        double worstInk = 0.0, worstLab = 0.0;
+        for (int p = 0; p < cmyk.GetCols(); ++p) {
+            const cmsCIELab in{inGamut(0, p), inGamut(1, p), inGamut(2, p)};
+            double ink[4];
+            cmsDoTransform(toDevice.handle, &in, ink, 1);
+            for (int k = 0; k < 4; ++k)
+                worstInk = std::max(worstInk, std::fabs(device(k, p) - ink[k]));
+
+            const std::vector<double> values = ToLcmsDevice(cmyk.GetColumn(p));
+            cmsCIELab plain;
+            cmsDoTransform(toLab.handle, values.data(), &plain, 1);
+            cmsCIELab expected = plain;
+            if (compensate) {
+                cmsCIEXYZ xyz;
+                cmsLab2XYZ(nullptr, &xyz, &plain);
+                xyz.X = (xyz.X - black.X) * white->X / (white->X - black.X);
+                xyz.Y = (xyz.Y - black.Y) * white->Y / (white->Y - black.Y);
+                xyz.Z = (xyz.Z - black.Z) * white->Z / (white->Z - black.Z);
+                cmsXYZ2Lab(nullptr, &expected, &xyz);
+            }
+            worstLab = std::max(worstLab,
+                std::hypot(
+                    measured(0, p) - expected.L, measured(1, p) - expected.a, measured(2, p) - expected.b));
+        }
+        EXPECT_LT(worstInk, 0.5);
+        EXPECT_LT(worstLab, 0.5);
+    }
+    // Compensated there and back: the blacks cancel.
+    const MvMatrix back = ConvertThroughProfile(
+        *profile, relative, true, ConvertThroughProfile(*profile, relative, true, cmyk));
+    const MvMatrix plainBack = ConvertThroughProfile(*profile, relative, false, inGamut);
+    double worst = 0.0;
+    for (int p = 0; p < cmyk.GetCols(); ++p)
+        for (int k = 0; k < 4; ++k)
+            worst = std::max(worst, std::fabs(back(k, p) - plainBack(k, p)));
+    EXPECT_LT(worst, 0.5);
+}
+
+TEST(MvICCLcms, ProfileStepsRefuseColoursOfAnotherSpace)
+{
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    profile->ReadFile(MvFileSpec(MvString(kCMYKPrinterProfilePath)), 2);
+    const MvMatrix rgb(3, 2, MvColorType::RGB);
+    EXPECT_MV_ERROR(ConvertThroughProfile(*profile, 1, true, rgb), MvErr::WrongDataType);
+    // A profile of named CMYK colours has no transform from device colours.
+    MvColorChart chart;
+    chart.AddDataSet(Columns(MvColorType::CMYK, {{100, 0, 0, 0}}), 0);
+    chart.AddDataSet(Columns(MvColorType::Lab, {{55, -37, -50}}), 0);
+    MvObjectPtr<MvICCProfile> named;
+    named.Adopt(new MvICCProfile);
+    MakeNamedColorProfile(*named, chart);
+    EXPECT_MV_ERROR(ConvertThroughProfile(*named, 1, false, Columns(MvColorType::CMYK, {{0, 100, 0, 0}})),
+        MvErr::TrafoCreationErr);
 }
