@@ -6,7 +6,8 @@
 // "i1Pro3"): registering the extensions adds the table's options (prefix "I1T_" or
 // "I1PRO3T_") to the head's device and global options and switches the head's
 // connection status to the table's values (attached 5, open 15 unless a test sets
-// others). MvSimKit::Reset forgets the registration and puts the head home at (0, 0).
+// others). MvSimKit::Reset forgets the registration and puts the head home at (0, 0);
+// MvSimKit::InstrumentSwapped gives the head its own connection status back.
 //
 // The chart scan: for each row the simulation calls the row-begin callback (2110 stops),
 // makes the head hold the row's samples (the scripted count of that attempt, else the

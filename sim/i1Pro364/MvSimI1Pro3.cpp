@@ -429,6 +429,8 @@ I1PRO3_ResultType I1PRO3_TriggerMeasurement(I1PRO3_DeviceHandle handle)
         MvSimKit::SetInt(SamplesKey(index), 0);
     for (const std::string& index : FilledIndexes())
         MvSimKit::SetInt(SamplesKey(index), samples);
+    // Its own samples, numbered from the first: a table's scan before numbered on.
+    MvSimKit::SetInt("i1Pro3/sampleOffset", 0);
     MvSimKit::SetInt(OptionKey("MeasureCount"), MvSimKit::GetInt(OptionKey("MeasureCount"), 0) + 1);
     return Fail("I1PRO3_TriggerMeasurement", scripted);
 }

@@ -408,6 +408,8 @@ I1_ResultType I1_TriggerMeasurement(I1_DeviceHandle handle)
         MvSimKit::SetInt(SamplesKey(index), 0);
     for (const std::string& index : FilledIndexes(mode))
         MvSimKit::SetInt(SamplesKey(index), samples);
+    // Its own samples, numbered from the first: a table's scan before numbered on.
+    MvSimKit::SetInt("i1Pro/sampleOffset", 0);
     MvSimKit::SetInt(OptionKey("MeasureCount"), MvSimKit::GetInt(OptionKey("MeasureCount"), 0) + 1);
     return Fail("I1_TriggerMeasurement", scripted);
 }
