@@ -37,9 +37,11 @@ struct Table {
     std::function<void(int count, int firstSample)> measureRow;
 };
 
-// Nominal times (MvSimKit::Wait), in ms.
+// Nominal times (MvSimKit::Wait), in ms: a move of the head, and a row's scan, short
+// enough that a chart of forty rows reads in a few seconds, as the other simulated chart
+// readers read theirs.
 constexpr int kMoveMs = 400;
-constexpr int kRowMs = 300;
+constexpr int kRowMs = 50;
 // Row callback answers.
 constexpr int kGoOn = 0;
 constexpr int kStop = 2110;
