@@ -2,9 +2,10 @@
 // black-box tests run it: the script chooses a device, connects and opens the 1617-patch
 // CMYK chart FOGRA39L (icc-profiles-free); with "Simulon (printer)" it clicks every patch
 // (each click measures the patch and shows the chart in the patch pane), with a chart
-// reader it reads the whole chart at one click. Timed from the first click
-// to the finished measurement's entry in the stand-in's log; "run_s" is the whole run
-// from start to exit. Run under a display (xvfb-run).
+// reader it reads the whole chart at one click. The script clicks once the instrument is
+// connected, as an operator does, and transfers and quits once the measurement is listed. Timed from the first click to the finished
+// measurement's entry in the stand-in's log; "run_s" is the whole run from start to exit.
+// Run under a display (xvfb-run).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,8 +32,9 @@ constexpr int kPatches = 1617;
 using Clock = std::chrono::steady_clock;
 
 // The device chosen and connected, the chart opened; a printer's patches clicked one by
-// one, a chart reader's whole chart read on one click (measure direction 2).
-std::string Script(const std::string& device, bool wholeChart)
+// one, a chart reader's whole chart read on one click (measure direction 2). The clicks
+// wait for the file connected, the quit for the file listed, which the log follower makes.
+std::string Script(const std::string& device, bool wholeChart, const std::string& connected, const std::string& listed)
 {
     std::string script = "30000\n30000\n";
     script += "> 7002 @main -1\n";
@@ -40,20 +42,26 @@ std::string Script(const std::string& device, bool wholeChart)
     script += "> 7002 @main -3\n";
     script += "> 7002 @main -1 1\n";
     script += "> 8105 @main 1\n";
+    script += "wait " + connected + "\n";
     script += std::string("> 6 @main 0 0 \"") + kChart + "\"\n";
     if (wholeChart)
         script += "> 4601 0 2\n";
     for (int i = 0; i < (wholeChart ? 1 : kPatches); ++i)
         script += "> 4605 @main " + std::to_string(i) + "\n";
-    script += "30000\n> 12 @main\n";
+    // Transferred first: the program asks before it drops measurements at quitting.
+    script += "wait " + listed + "\n> 2314 @main 0 0 \"TransferData\"\n30000\n30000\n> 12 @main\n";
     return script;
 }
 
-// Follows the log as the program writes it and notes when the first click is played and
-// when the finished measurement is listed (2313 with Param 1 and its text).
+// Follows the log as the program writes it, makes the file connected when the instrument
+// is (4602 with status 34), notes when the first click is played and when the finished
+// measurement is listed (2313 with Param 1 and its text), and then makes the file listed.
 class LogFollower {
 public:
-    explicit LogFollower(std::string path) : mPath(std::move(path)) { }
+    LogFollower(std::string path, std::string connected, std::string listed)
+        : mPath(std::move(path)), mConnected(std::move(connected)), mListedFile(std::move(listed))
+    {
+    }
     ~LogFollower()
     {
         if (mFd >= 0)
@@ -91,6 +99,11 @@ public:
 private:
     void Line(Clock::time_point now)
     {
+        if (mHead.rfind("U 1 4602 ", 0) == 0) {
+            const size_t status = mHead.find(' ', 9);
+            if (status != std::string::npos && mHead.compare(status, 6, " 34 0 ") == 0)
+                std::ofstream(mConnected).put('\n');
+        }
         if (!mClicked && mHead.rfind("# played 4605 0 ", 0) == 0) {
             mClicked = true;
             mClickTime = now;
@@ -101,11 +114,14 @@ private:
                 && mHead.size() > param + 6 && mHead[param + 6] != '"') {
                 mListed = true;
                 mListTime = now;
+                std::ofstream(mListedFile).put('\n');
             }
         }
     }
 
     std::string mPath;
+    std::string mConnected;
+    std::string mListedFile;
     int mFd = -1;
     std::string mHead;
     bool mHeadDone = false;
@@ -131,7 +147,9 @@ void BM_ScanletMeasuresTheChart(benchmark::State& state, const char* device, boo
         return;
     }
     const std::string folder = pattern;
-    std::ofstream(folder + "/script.txt") << Script(device, wholeChart);
+    const std::string connected = folder + "/connected";
+    const std::string listed = folder + "/listed";
+    std::ofstream(folder + "/script.txt") << Script(device, wholeChart, connected, listed);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -154,13 +172,15 @@ void BM_ScanletMeasuresTheChart(benchmark::State& state, const char* device, boo
     double runSeconds = 0;
     for (auto _ : state) {
         std::filesystem::remove(folder + "/log.txt");
+        std::filesystem::remove(connected);
+        std::filesystem::remove(listed);
         const auto start = Clock::now();
         pid_t pid = -1;
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
             state.SkipWithError("the program does not start");
             break;
         }
-        LogFollower log(folder + "/log.txt");
+        LogFollower log(folder + "/log.txt", connected, listed);
         int status = -1;
         bool exited = false;
         while (!exited && Clock::now() - start < std::chrono::seconds(60)) {

@@ -134,6 +134,7 @@ void QvScanletDevices::Select(int index, QvContext& c)
         return;
     const bool wasOpen = Connected();
     DropDevice();
+    MvSimKit::InstrumentSwapped(); // the operator puts the instrument aside
     mSerial.clear();
     mConditionName.clear();
     if (wasOpen)

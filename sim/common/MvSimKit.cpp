@@ -29,6 +29,7 @@ struct State {
     std::map<std::string, EventSink> sinks;
     std::vector<std::pair<std::string, std::function<void()>>> resetHooks;
     std::map<std::string, std::function<void()>> placedHooks;
+    std::map<std::string, std::function<void()>> swapHooks;
     int64_t nominalWaitMs = 0;
     int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
     std::vector<std::vector<float>> samples;
@@ -395,26 +396,40 @@ bool Operator(const std::string& what)
     return !kit.operatorCancelled;
 }
 
-void AddPlacedHook(const std::string& name, std::function<void()> hook)
+namespace {
+
+void AddHook(std::map<std::string, std::function<void()>> State::*hooks, const std::string& name,
+    std::function<void()> hook)
 {
     State& kit = Kit();
     const std::lock_guard<std::mutex> hold(kit.lock);
-    kit.placedHooks[name] = std::move(hook);
+    (kit.*hooks)[name] = std::move(hook);
 }
 
-void ChartPlaced()
+// Copied out first: a hook may call the kit.
+void RunHooks(std::map<std::string, std::function<void()>> State::*hooks)
 {
-    std::vector<std::function<void()>> hooks;
+    std::vector<std::function<void()>> copies;
     {
         State& kit = Kit();
         const std::lock_guard<std::mutex> hold(kit.lock);
-        for (const auto& entry : kit.placedHooks)
-            hooks.push_back(entry.second);
+        for (const auto& entry : kit.*hooks)
+            copies.push_back(entry.second);
     }
-    for (const auto& hook : hooks)
+    for (const auto& hook : copies)
         if (hook)
             hook();
 }
+
+}  // namespace
+
+void AddPlacedHook(const std::string& name, std::function<void()> hook)
+{
+    AddHook(&State::placedHooks, name, std::move(hook));
+}
+void ChartPlaced() { RunHooks(&State::placedHooks); }
+void AddSwapHook(const std::string& name, std::function<void()> hook) { AddHook(&State::swapHooks, name, std::move(hook)); }
+void InstrumentSwapped() { RunHooks(&State::swapHooks); }
 
 bool HasOperator()
 {

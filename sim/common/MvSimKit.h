@@ -144,6 +144,13 @@ MV_SIM_EXPORT bool HasOperator();
 // the same name replaces the earlier one; Reset keeps them).
 MV_SIM_EXPORT void AddPlacedHook(const std::string& name, std::function<void()> hook);
 MV_SIM_EXPORT void ChartPlaced();
+// The host's operator puts the instrument in use aside and takes up another (the
+// measuring program's operator chooses a device): InstrumentSwapped runs on the calling
+// thread what the simulations registered for it, by name, so that nothing of one
+// instrument's set-up stays with the next (a head lifted off its scanning table reports
+// as a hand-held again). Same rules as the placed hooks.
+MV_SIM_EXPORT void AddSwapHook(const std::string& name, std::function<void()> hook);
+MV_SIM_EXPORT void InstrumentSwapped();
 // The operator gives up: the waits for the operator in progress and to come answer false
 // until SetOperator is called again. Callable from any thread.
 MV_SIM_EXPORT void CancelOperator();

@@ -61,6 +61,11 @@ int RegisterExtensions(const Table& table, const std::string& function)
     MvSimKit::SetValue(table.head + "/global/" + table.optionPrefix + "SDKVersion", "2.1.0.77");
     if (!MvSimKit::FindValue(table.head + "/table/openStatus"))
         SetTableStatus(table.head, 5, 15);
+    // Taken off the table, the head is a hand-held again until a table registers anew.
+    MvSimKit::AddSwapHook(table.name, [head = table.head] {
+        MvSimKit::RemoveValue(head + "/table/attachedStatus");
+        MvSimKit::RemoveValue(head + "/table/openStatus");
+    });
     return 0;
 }
 

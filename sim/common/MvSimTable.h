@@ -6,7 +6,8 @@
 // "i1Pro3"): registering the extensions adds the table's options (prefix "I1T_" or
 // "I1PRO3T_") to the head's device and global options and switches the head's
 // connection status to the table's values (attached 5, open 15 unless a test sets
-// others). MvSimKit::Reset forgets the registration and puts the head home at (0, 0).
+// others). MvSimKit::Reset forgets the registration and puts the head home at (0, 0);
+// MvSimKit::InstrumentSwapped gives the head its own connection status back.
 //
 // The chart scan: for each row the simulation calls the row-begin callback (2110 stops),
 // makes the head hold the row's samples (the scripted count of that attempt, else the
@@ -36,9 +37,11 @@ struct Table {
     std::function<void(int count, int firstSample)> measureRow;
 };
 
-// Nominal times (MvSimKit::Wait), in ms.
+// Nominal times (MvSimKit::Wait), in ms: a move of the head, and a row's scan, short
+// enough that a chart of forty rows reads in a few seconds, as the other simulated chart
+// readers read theirs.
 constexpr int kMoveMs = 400;
-constexpr int kRowMs = 300;
+constexpr int kRowMs = 50;
 // Row callback answers.
 constexpr int kGoOn = 0;
 constexpr int kStop = 2110;

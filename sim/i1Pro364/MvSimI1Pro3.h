@@ -41,9 +41,10 @@ constexpr const char* kChannel = "i1Pro3";
 constexpr const char* kStandardHead = "Standard";
 constexpr const char* kM3Head = "M3 Polarized";
 constexpr const char* kAmbientHead = "Ambient Light";
-// Nominal instrument times (MvSimKit::Wait), in ms.
+// Nominal instrument times (MvSimKit::Wait), in ms; a calibration of a mode, as the
+// i1Pro 2's, is part of a table's chart scan.
 constexpr int kOpenMs = 1500;
-constexpr int kCalibrateMs = 3000;
+constexpr int kCalibrateMs = 800;
 constexpr int kSpotMs = 600;
 constexpr int kScanMs = 2500;
 

@@ -33,9 +33,10 @@ namespace MvSimI1Pro {
 // The kit's event channel of this SDK.
 constexpr const char* kChannel = "i1Pro";
 // Nominal instrument times (MvSimKit::Wait), in ms: an i1Pro 2 takes seconds to open
-// and to calibrate a mode (lamp and white tile).
+// and a second to calibrate a mode (lamp and white tile). On its table it calibrates
+// two modes at the start of a chart scan, which the whole chart's time includes.
 constexpr int kOpenMs = 2000;
-constexpr int kCalibrateMs = 4000;
+constexpr int kCalibrateMs = 1000;
 constexpr int kSpotMs = 800;
 constexpr int kScanMs = 3000;
 

@@ -1,6 +1,9 @@
 #include "MvTechkonService.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -17,6 +20,79 @@ constexpr int kValueCount = 31;  // reflectance factors from 400 to 700 nm
 constexpr double kFirstValueNm = 400.0;
 
 using Properties = std::map<std::string, std::string>;
+
+// What the light and the filter the instrument is set to do to a reading. A sample handed
+// over is the sample as daylight (D50, with its ultraviolet) shows it without a polariser.
+// - Optical brighteners in light, paper-like samples fluoresce in a band about 440 nm in
+//   proportion to the ultraviolet of the measuring light: tungsten light (illuminant A,
+//   condition M0) has about a third of daylight's, D65 a fifth more, fluorescent lamps
+//   little, and the UV-cut filter of condition M2 takes it all away.
+// - A polariser takes away the light reflected at the surface, about 1 % of the incident
+//   light, which dark samples show most: they read lower, denser.
+constexpr double kBrightenerGain = 0.04;  // reflectance daylight's UV adds at 440 nm on a bright paper
+constexpr double kBrightenerNm = 440.0;
+constexpr double kBrightenerWidthNm = 25.0;
+constexpr double kSurfaceShare = 0.01;
+
+struct Light {
+    double ultraviolet = 1.0;  // relative to daylight's
+    bool polarised = false;
+};
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+double UltravioletOf(const std::string& illuminant)
+{
+    const std::string name = Upper(illuminant);
+    if (name == "A")
+        return 0.3;
+    if (name == "C")
+        return 0.5;
+    if (name == "D65")
+        return 1.2;
+    if (!name.empty() && name[0] == 'F')
+        return 0.1;
+    return 1.0;
+}
+
+// The light and filter as the instrument's properties stand: the illuminant, the
+// polarisation filter and the measurement condition (M2: UV cut).
+Light LightOf(const std::string& instrument, const Properties& properties)
+{
+    const bool spectroJet = instrument == "SpectroJet";
+    auto property = [&properties](const char* name) {
+        const auto found = properties.find(name);
+        return found == properties.end() ? std::string() : found->second;
+    };
+    Light light;
+    light.ultraviolet = UltravioletOf(property(spectroJet ? "ColorimetricIlluminant" : "Illuminant"));
+    if (Upper(property("MeasurementCondition")) == "M2")
+        light.ultraviolet = 0.0;
+    const std::string filter = Upper(property(spectroJet ? "ColorimetricPolarizationFilter" : "PolarizationFilter"));
+    light.polarised = filter == "ON" || filter == "TRUE" || filter == "1";
+    return light;
+}
+
+// Values from kFirstValueNm in 10 nm steps.
+void ApplyLight(std::vector<float>& reading, const Light& light)
+{
+    const size_t at560 = size_t((560.0 - kFirstValueNm) / 10.0);
+    // Brighteners are found in light samples: none below 0.6 at 560 nm, all from 0.9.
+    const double paper = reading.size() > at560 ? std::clamp((reading[at560] - 0.6) / 0.3, 0.0, 1.0) : 0.0;
+    for (size_t k = 0; k < reading.size(); ++k) {
+        const double nm = kFirstValueNm + 10.0 * double(k);
+        const double band = std::exp(-std::pow((nm - kBrightenerNm) / kBrightenerWidthNm, 2.0));
+        double r = reading[k] + kBrightenerGain * (light.ultraviolet - 1.0) * paper * band;
+        if (light.polarised)
+            r = std::max(r - kSurfaceShare * (1.0 - r), 0.25 * r);
+        reading[k] = float(std::clamp(r, 0.0, 2.0));
+    }
+}
 
 const Properties& SpectroDensProperties()
 {
@@ -248,9 +324,12 @@ std::string MvTechkonService::Measure(const std::string& data)
     const int count = int(spectra.size());
     MvSimKit::SetSamples(std::move(spectra));
     const std::string instrument = "TECHKON " + mInstrument;
+    const Light light = LightOf(mInstrument, mProperties);
     mReadings.clear();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         mReadings.push_back(*MvSimKit::ReadSample(instrument, i, kValueCount, kFirstValueNm, 10.0));
+        ApplyLight(mReadings.back(), light);
+    }
     const bool scan = count > 1;
     const std::string event = mInstrument == "SpectroDens"
         ? Message("SendMessage", "Measurement", scan ? "ScanSample" : "Sample")
@@ -259,3 +338,4 @@ std::string MvTechkonService::Measure(const std::string& data)
         return Failure("SendMessage", "SimulatedSamples", 2, "No instrument connected");
     return Message("SendMessage", "SimulatedSamples", "OK");
 }
+

@@ -8,7 +8,9 @@
 // Readings come from the simulation kit in this process: the samples handed over are
 // given to the kit (SetSamples) and read back as the instrument sees them (ReadSample,
 // 31 values from 400 nm, with the instrument's own deviation). Without a hand-over the
-// service measures its own deterministic samples, a different one each time.
+// service measures its own deterministic samples, a different one each time. A reading
+// follows the measuring light and filter the instrument is set to (its illuminant,
+// polarisation filter and measurement condition) as the plug-in sets them.
 #include <csignal>
 #include <map>
 #include <string>

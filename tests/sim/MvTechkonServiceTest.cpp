@@ -141,6 +141,74 @@ TEST_F(MvTechkonServiceTest, HandedSamplesAreMeasuredWithTheEventOfEachInstrumen
     }
 }
 
+// The light and filter the plug-in sets for a measurement condition change what is read:
+// the brighteners of a light paper fluoresce at 440 nm with the light's ultraviolet (none
+// through M2's UV cut, little in tungsten light, most in D65), a polariser darkens dark
+// samples; what lies beyond 600 nm, and a dark sample's blue, stay as they were.
+TEST_F(MvTechkonServiceTest, ReadingsFollowTheLightAndFilterTheInstrumentIsSetTo)
+{
+    struct Instrument {
+        const char* name;
+        const char* values;
+        size_t leadingFields;
+        const char* illuminant;
+        const char* filter;
+        const char* filterOn;
+        const char* filterOff;
+    };
+    const Instrument instruments[] = {
+        {"SpectroDens", "ScanSampleRemission", 0, "Illuminant", "PolarizationFilter", "ON", "OFF"},
+        {"SpectroJet", "ScanRemissionColorimetric", 1, "ColorimetricIlluminant", "ColorimetricPolarizationFilter",
+            "TRUE", "FALSE"},
+    };
+    constexpr size_t k440 = 4;  // of 31 values from 400 nm
+    constexpr size_t k650 = 25;
+    for (const Instrument& instrument : instruments) {
+        SCOPED_TRACE(instrument.name);
+        ConnectInstrument(instrument.name);
+        // A bright paper and a deep shadow, read in the condition, light and filter given.
+        auto read = [&](const char* condition, const char* illuminant, bool polarised) {
+            EXPECT_FALSE(Ask("SetProperty", "MeasurementCondition", condition).data.empty());
+            EXPECT_EQ(Ask("SetProperty", instrument.illuminant, illuminant).data, illuminant);
+            const char* filter = polarised ? instrument.filterOn : instrument.filterOff;
+            EXPECT_EQ(Ask("SetProperty", instrument.filter, filter).data, filter);
+            const std::vector<float> deepShadow(MvSimKit::kSampleBands, 0.01f);
+            EXPECT_TRUE(MvTechkonHandSamples(mService.Port(), {Sample(0.85f), deepShadow}));
+            Receive(mClient, 1);
+            std::vector<std::vector<double>> readings;
+            for (const std::string& line : MvTechkonLines(Ask("GetValues", instrument.values).data)) {
+                std::vector<double> numbers = Numbers(line);
+                numbers.erase(numbers.begin(), numbers.begin() + long(instrument.leadingFields));
+                EXPECT_EQ(numbers.size(), 31u);
+                numbers.resize(31);
+                readings.push_back(numbers);
+            }
+            EXPECT_EQ(readings.size(), 2u);
+            readings.resize(2, std::vector<double>(31));
+            return readings;
+        };
+        const auto daylight = read("M1", "D50", false);
+        const auto tungsten = read("M0", "A", false);
+        const auto uvCut = read("M2", "D50", false);
+        const auto d65 = read("M1", "D65", false);
+        const auto polarised = read("M3", "D50", true);
+        const auto paper = [](const std::vector<std::vector<double>>& r) { return r[0]; };
+        const auto shadow = [](const std::vector<std::vector<double>>& r) { return r[1]; };
+
+        EXPECT_LT(paper(uvCut)[k440], paper(tungsten)[k440] - 0.005);
+        EXPECT_LT(paper(tungsten)[k440], paper(daylight)[k440] - 0.005);
+        EXPECT_LT(paper(daylight)[k440], paper(d65)[k440] - 0.002);
+        for (const auto* r : {&tungsten, &uvCut, &d65}) {
+            EXPECT_NEAR(paper(*r)[k650], paper(daylight)[k650], 1e-4);
+            EXPECT_NEAR(shadow(*r)[k440], shadow(daylight)[k440], 1e-4);
+        }
+        // About 1 % of the light off the surface: a shadow of about 1 % reads far lower.
+        EXPECT_LT(shadow(polarised)[k650], 0.8 * shadow(daylight)[k650]);
+        EXPECT_GT(shadow(polarised)[k650], 0.0);
+        EXPECT_NEAR(paper(polarised)[k650], paper(daylight)[k650], 0.003);
+    }
+}
+
 TEST_F(MvTechkonServiceTest, WithoutAHandOverItMeasuresItsOwnSamplesEachDifferent)
 {
     ConnectInstrument("SpectroJet");

@@ -330,6 +330,20 @@ TEST_F(ScanletInstruments, ChartReadersReadTheWholeChart)
     MeasureInOneRun(kChartReaders);
 }
 
+// A scanning table's session leaves nothing that stops its head's hand-held: after the
+// table read the chart, the head alone is found and measures, in both generations.
+TEST_F(ScanletInstruments, AHandHeldMeasuresAfterItsScanningTable)
+{
+    if (!mManager.Running())
+        GTEST_SKIP() << mManager.Missing();
+    MeasureInOneRun({
+        {"eye-one iO", kChart},
+        {"eye-one pro 2", kSpot},
+        {"eye-one iO 3", kChart},
+        {"eye-one pro 3", kRows},
+    });
+}
+
 // The FD-7 waits for its button at connect: the window says so, and Disconnect ends the
 // wait; the instrument stays closed. On a tenth of the simulation's time the wait lasts.
 TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
