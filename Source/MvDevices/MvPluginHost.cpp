@@ -75,3 +75,36 @@ MvMeasDevice* MvCreateMeasDevice(MvMeasDevice* (*make)(), const char* displayNam
     }
     return nullptr;
 }
+
+void MvPluginInitEntry(MvPluginHost* host, void (*more)())
+{
+    try {
+        MvPluginInit(host);
+        if (more)
+            more();
+    } catch (...) {
+        MvRethrowAsMvError("InitPlugin");
+    }
+}
+
+void MvPluginRegisterEntry(MvRegisterModuleFn fn, std::initializer_list<MvPluginModule> modules)
+{
+    if (!fn)
+        return;
+    try {
+        for (const MvPluginModule& module : modules)
+            fn(module.create, &MvDestroyMeasDevice, module.displayName, kMvMeasDeviceTypeName);
+    } catch (...) {
+        MvRethrowAsMvError("RegisterModules");
+    }
+}
+
+void MvPluginUnRegisterEntry(void (*release)())
+{
+    try {
+        if (release)
+            release();
+    } catch (...) {
+        MvRethrowAsMvError("UnRegisterModules");
+    }
+}

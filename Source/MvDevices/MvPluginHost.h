@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "MvCore/MvDefs.h"
 #include "MvTools/MvPluginBoundary.h"
@@ -46,3 +47,21 @@ MV_EXPORT MvPluginHost* MvGetPluginHost();
 MV_EXPORT void MvDestroyMeasDevice(MvMeasDevice* device);
 // For create functions: the device that make returns, or null, logged, when make throws.
 MV_EXPORT MvMeasDevice* MvCreateMeasDevice(MvMeasDevice* (*make)(), const char* displayName);
+
+// One device class of a plug-in: its create function and the display name the host
+// creates it by.
+struct MvPluginModule {
+    MvCreateModuleFn create = nullptr;
+    const char* displayName = nullptr;
+};
+
+// The bodies of the three entry points. Each lets only MvError out: any other exception
+// becomes one naming the entry point (MvRethrowAsMvError), so the C entry points need no
+// handler of their own.
+// InitPlugin: MvPluginInit, then more when it is not null.
+MV_EXPORT void MvPluginInitEntry(MvPluginHost* host, void (*more)() = nullptr);
+// RegisterModules: fn once per module, in order, with MvDestroyMeasDevice and the type
+// name "MvMeasDevice"; a null fn does nothing.
+MV_EXPORT void MvPluginRegisterEntry(MvRegisterModuleFn fn, std::initializer_list<MvPluginModule> modules);
+// UnRegisterModules: release, the plug-in's reset or release of its SDK.
+MV_EXPORT void MvPluginUnRegisterEntry(void (*release)());

@@ -10,6 +10,9 @@
 class MvProgress;
 class MvRecursiveMutex;
 class MvStream;
+namespace MvLinkDetail {
+struct MvLinkKernels;  // MvLinkKernels.h
+}
 
 // The table engine of a device link: per-channel input curves, a regular grid (CLUT) of
 // 16-bit node values over 1..16 inputs and 1..36 outputs, and per-channel output curves,
@@ -175,7 +178,7 @@ protected:
     MvRecursiveMutex* GetLinkLock() const { return mLock; }
 
 private:
-    friend struct MvLinkKernels;
+    friend struct MvLinkDetail::MvLinkKernels;
 
     // Counts, points, node offsets, strides, shift and node count; allocates no table.
     void SetGeometry(int inputs, int outputs, int points);

@@ -334,119 +334,89 @@ void MvwxWinBase::HandleGeometryRequest(const MvAppMessage& message)
         window->SetSize(x, y, width, height, wxSIZE_AUTO);
 }
 
-wxBEGIN_EVENT_TABLE(MvwxFrame, wxFrame)
-    EVT_MENU(wxID_ANY, MvwxFrame::OnMenuEvent)
-    EVT_CLOSE(MvwxFrame::OnCloseEvent)
-    EVT_MOVE(MvwxFrame::OnMoveEvent)
-    EVT_SIZE(MvwxFrame::OnSizeEvent)
+wxBEGIN_EVENT_TABLE_TEMPLATE1(MvwxTopLevel, WxBase, WxBase)
+    EVT_MENU(wxID_ANY, MvwxTopLevel<WxBase>::OnMenuEvent)
+    EVT_CLOSE(MvwxTopLevel<WxBase>::OnCloseEvent)
+    EVT_MOVE(MvwxTopLevel<WxBase>::OnMoveEvent)
+    EVT_SIZE(MvwxTopLevel<WxBase>::OnSizeEvent)
 wxEND_EVENT_TABLE()
 
-MvwxFrame::MvwxFrame(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
+template <class WxBase>
+MvwxTopLevel<WxBase>::MvwxTopLevel(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
     const wxPoint& position, const wxSize& size, long style, const wxString& name) :
-    wxFrame(parent, id, title, position, size, MvwxFrameStyle(style), name), MvwxWinBase(commId)
+    WxBase(parent, id, title, position, size, MvwxFrameStyle(style), name), MvwxWinBase(commId)
 {
     MvwxSetHelpAccelerator(this);
 }
 
-void MvwxFrame::OnMenuEvent(wxCommandEvent& event)
+template <class WxBase>
+void MvwxTopLevel<WxBase>::OnMenuEvent(wxCommandEvent& event)
 {
-    if (event.GetId() == kHelpCommand)
-        RequestHelp(MvwxToMvString(GetTitle()));
+    if (mMenuHelp && event.GetId() == kHelpCommand)
+        RequestHelp(MvwxToMvString(this->GetTitle()));
     else
         OnCommand(event);
+}
+
+template <class WxBase>
+void MvwxTopLevel<WxBase>::HandleTopLevelMessage(const MvAppMessage& message)
+{
+    switch (message.Id) {
+    case MvWindowTitle:
+        this->SetTitle(MvwxToWxString(message.Text));
+        break;
+    case kGeometryRequest:
+        HandleGeometryRequest(message);
+        break;
+    case MvShowWindow:
+        this->Raise();
+        break;
+    default:
+        MvwxWinBase::HandleMessage(message);
+    }
+}
+
+template <class WxBase>
+void MvwxTopLevel<WxBase>::CloseNow(int /*argument*/)
+{
+    if (mTracking)
+        SaveGeometry();
+    this->Destroy();
+}
+
+template class MvwxTopLevel<wxFrame>;
+template class MvwxTopLevel<wxDialog>;
+
+MvwxFrame::MvwxFrame(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
+    const wxPoint& position, const wxSize& size, long style, const wxString& name) :
+    MvwxTopLevel(commId, parent, id, title, position, size, style, name)
+{
 }
 
 void MvwxFrame::HandleMessage(const MvAppMessage& message)
 {
-    switch (message.Id) {
-    case MvWindowTitle:
-        SetTitle(MvwxToWxString(message.Text));
-        break;
-    case kGeometryRequest:
-        HandleGeometryRequest(message);
-        break;
-    case MvCustomCmd:
-        if (message.Text == "Freeze") {
-            if (!IsFrozen())
-                Freeze();
-        } else if (message.Text == "Thaw") {
-            if (IsFrozen())
-                Thaw();
-        }
-        break;
-    case MvShowWindow:
-        Raise();
-        break;
-    default:
-        MvwxWinBase::HandleMessage(message);
+    if (message.Id != MvCustomCmd) {
+        HandleTopLevelMessage(message);
+    } else if (message.Text == "Freeze") {
+        if (!IsFrozen())
+            Freeze();
+    } else if (message.Text == "Thaw") {
+        if (IsFrozen())
+            Thaw();
     }
 }
-
-void MvwxFrame::CloseNow(int /*argument*/)
-{
-    if (mTracking)
-        SaveGeometry();
-    Destroy();
-}
-
-wxBEGIN_EVENT_TABLE(MvwxDialog, wxDialog)
-    EVT_MENU(wxID_ANY, MvwxDialog::OnMenuEvent)
-    EVT_CLOSE(MvwxDialog::OnCloseEvent)
-    EVT_MOVE(MvwxDialog::OnMoveEvent)
-    EVT_SIZE(MvwxDialog::OnSizeEvent)
-wxEND_EVENT_TABLE()
 
 MvwxDialog::MvwxDialog(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
     const wxPoint& position, const wxSize& size, long style, const wxString& name) :
-    wxDialog(parent, id, title, position, size, MvwxFrameStyle(style), name), MvwxWinBase(commId)
+    MvwxTopLevel(commId, parent, id, title, position, size, style, name)
 {
-    MvwxSetHelpAccelerator(this);
 }
-
-void MvwxDialog::OnMenuEvent(wxCommandEvent& event)
-{
-    if (event.GetId() == kHelpCommand)
-        RequestHelp(MvwxToMvString(GetTitle()));
-    else
-        OnCommand(event);
-}
-
-void MvwxDialog::HandleMessage(const MvAppMessage& message)
-{
-    switch (message.Id) {
-    case MvWindowTitle:
-        SetTitle(MvwxToWxString(message.Text));
-        break;
-    case kGeometryRequest:
-        HandleGeometryRequest(message);
-        break;
-    case MvShowWindow:
-        Raise();
-        break;
-    default:
-        MvwxWinBase::HandleMessage(message);
-    }
-}
-
-void MvwxDialog::CloseNow(int /*argument*/)
-{
-    if (mTracking)
-        SaveGeometry();
-    Destroy();
-}
-
-wxBEGIN_EVENT_TABLE(MvwxModalDialog, wxDialog)
-    EVT_MENU(wxID_ANY, MvwxModalDialog::OnMenuEvent)
-    EVT_CLOSE(MvwxModalDialog::OnCloseEvent)
-    EVT_MOVE(MvwxModalDialog::OnMoveEvent)
-    EVT_SIZE(MvwxModalDialog::OnSizeEvent)
-wxEND_EVENT_TABLE()
 
 MvwxModalDialog::MvwxModalDialog(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
     const wxPoint& position, const wxSize& size, long style, const wxString& name) :
-    wxDialog(parent, id, title, position, size, MvwxFrameStyle(style), name), MvwxWinBase(commId)
+    MvwxTopLevel(commId, parent, id, title, position, size, style, name)
 {
-    MvwxSetHelpAccelerator(this);
+    mMenuHelp = false;
 }
 
 MvwxModalDialog::MvwxModalDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,

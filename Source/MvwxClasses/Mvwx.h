@@ -145,53 +145,64 @@ MV_EXPORT MvString MvwxFormatGeometry(int x, int y, int width, int height);
 // Window styles: a resize border brings the minimise and maximise boxes.
 MV_EXPORT long MvwxFrameStyle(long style);
 
-class MV_EXPORT MvwxFrame : public wxFrame, public MvwxWinBase {
+// A top-level window on the bus, over wxFrame or wxDialog (the only two instantiations,
+// made in Mvwx.cpp): its menu commands, close, move and size events reach the comm object,
+// the help command asks for help with the window title, and CloseNow saves the geometry of
+// a tracked window and destroys it.
+template <class WxBase>
+class MV_EXPORT MvwxTopLevel : public WxBase, public MvwxWinBase {
 public:
-    using wxFrame::GetName; // the window name, not the object name
+    using WxBase::GetName; // the window name, not the object name
+    MvwxTopLevel(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+        const wxSize& size, long style, const wxString& name);
+
+    using MvwxWinBase::SaveGeometry; // not the toplevel window's serializer form
+    wxWindow* GetWindow() override { return this; }
+    void CloseNow(int argument = 0) override;
+    void OnSize(wxSizeEvent& event) override { MvwxWinBase::OnSize(event); }
+    void OnCommand(wxCommandEvent& event) override { MvwxWinBase::OnCommand(event); }
+
+protected:
+    // The title, geometry (1105) and show messages; the others go to MvwxWinBase.
+    void HandleTopLevelMessage(const MvAppMessage& message);
+
+    // False: the help command is a command like any other.
+    bool mMenuHelp = true;
+
+private:
+    void OnMenuEvent(wxCommandEvent& event);
+    void OnCloseEvent(wxCloseEvent& event) { RequestClose(event); }
+    void OnMoveEvent(wxMoveEvent& event) { OnMove(event); }
+    void OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
+    wxDECLARE_EVENT_TABLE();
+};
+
+extern template class MvwxTopLevel<wxFrame>;
+extern template class MvwxTopLevel<wxDialog>;
+
+class MV_EXPORT MvwxFrame : public MvwxTopLevel<wxFrame> {
+public:
     MvwxFrame(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
         const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
         long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
 
+    // Also "Freeze" and "Thaw" (MvCustomCmd).
     void HandleMessage(const MvAppMessage& message) override;
-    using MvwxWinBase::SaveGeometry; // not the toplevel window's serializer form
-    wxWindow* GetWindow() override { return this; }
-    void CloseNow(int argument = 0) override;
-    void OnSize(wxSizeEvent& event) override { MvwxWinBase::OnSize(event); }
-    void OnCommand(wxCommandEvent& event) override { MvwxWinBase::OnCommand(event); }
-
-private:
-    void OnMenuEvent(wxCommandEvent& event);
-    void OnCloseEvent(wxCloseEvent& event) { RequestClose(event); }
-    void OnMoveEvent(wxMoveEvent& event) { OnMove(event); }
-    void OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
-    wxDECLARE_EVENT_TABLE();
 };
 
-class MV_EXPORT MvwxDialog : public wxDialog, public MvwxWinBase {
+class MV_EXPORT MvwxDialog : public MvwxTopLevel<wxDialog> {
 public:
-    using wxDialog::GetName; // the window name, not the object name
     MvwxDialog(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
         const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
         long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
 
-    void HandleMessage(const MvAppMessage& message) override;
-    using MvwxWinBase::SaveGeometry; // not the toplevel window's serializer form
-    wxWindow* GetWindow() override { return this; }
-    void CloseNow(int argument = 0) override;
-    void OnSize(wxSizeEvent& event) override { MvwxWinBase::OnSize(event); }
-    void OnCommand(wxCommandEvent& event) override { MvwxWinBase::OnCommand(event); }
-
-private:
-    void OnMenuEvent(wxCommandEvent& event);
-    void OnCloseEvent(wxCloseEvent& event) { RequestClose(event); }
-    void OnMoveEvent(wxMoveEvent& event) { OnMove(event); }
-    void OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
-    wxDECLARE_EVENT_TABLE();
+    void HandleMessage(const MvAppMessage& message) override { HandleTopLevelMessage(message); }
 };
 
-class MV_EXPORT MvwxModalDialog : public wxDialog, public MvwxWinBase {
+// Its messages go to MvwxWinBase as they are, the help command is a command, and closing
+// ends the modal loop (or hides the dialog) instead of destroying it.
+class MV_EXPORT MvwxModalDialog : public MvwxTopLevel<wxDialog> {
 public:
-    using wxDialog::GetName; // the window name, not the object name
     MvwxModalDialog(uint64_t commId, wxWindow* parent, wxWindowID id, const wxString& title,
         const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
         long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
@@ -200,18 +211,7 @@ public:
         const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
         long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
 
-    using MvwxWinBase::SaveGeometry; // not the toplevel window's serializer form
-    wxWindow* GetWindow() override { return this; }
     void CloseNow(int argument = 0) override;
-    void OnSize(wxSizeEvent& event) override { MvwxWinBase::OnSize(event); }
-    void OnCommand(wxCommandEvent& event) override { MvwxWinBase::OnCommand(event); }
-
-private:
-    void OnMenuEvent(wxCommandEvent& event) { OnCommand(event); }
-    void OnCloseEvent(wxCloseEvent& event) { RequestClose(event); }
-    void OnMoveEvent(wxMoveEvent& event) { OnMove(event); }
-    void OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
-    wxDECLARE_EVENT_TABLE();
 };
 
 // A panel on the bus; derived panels override HandleMessage.

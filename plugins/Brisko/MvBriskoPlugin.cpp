@@ -5,25 +5,9 @@
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host); }
 
-void RegisterModules(MvRegisterModuleFn fn)
-{
-    if (!fn)
-        return;
-    try {
-        fn(&CreateBrisko, &MvDestroyMeasDevice, "eXact", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
-}
+void RegisterModules(MvRegisterModuleFn fn) { MvPluginRegisterEntry(fn, {{&CreateBrisko, "eXact"}}); }
 
 void UnRegisterModules(MvRegisterModuleFn) {}
 

@@ -5,34 +5,11 @@
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host); }
 
-void RegisterModules(MvRegisterModuleFn fn)
-{
-    if (!fn)
-        return;
-    try {
-        fn(&CreateHandrel, &MvDestroyMeasDevice, "eye-one pro 2", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
-}
+void RegisterModules(MvRegisterModuleFn fn) { MvPluginRegisterEntry(fn, {{&CreateHandrel, "eye-one pro 2"}}); }
 
 // The last call before the library goes: the SDK forgets its instruments and handlers.
-void UnRegisterModules(MvRegisterModuleFn)
-{
-    try {
-        MvHandrelResetSdk();
-    } catch (...) {
-        MvRethrowAsMvError("UnRegisterModules");
-    }
-}
+void UnRegisterModules(MvRegisterModuleFn) { MvPluginUnRegisterEntry(&MvHandrelResetSdk); }
 
 }  // extern "C"

@@ -5,34 +5,11 @@
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host); }
 
-void RegisterModules(MvRegisterModuleFn fn)
-{
-    if (!fn)
-        return;
-    try {
-        fn(&CreateHandrex, &MvDestroyMeasDevice, "eye-one pro 3", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
-}
+void RegisterModules(MvRegisterModuleFn fn) { MvPluginRegisterEntry(fn, {{&CreateHandrex, "eye-one pro 3"}}); }
 
 // The last call before the library goes: the SDK forgets its instruments and handlers.
-void UnRegisterModules(MvRegisterModuleFn)
-{
-    try {
-        MvHandrexResetSdk();
-    } catch (...) {
-        MvRethrowAsMvError("UnRegisterModules");
-    }
-}
+void UnRegisterModules(MvRegisterModuleFn) { MvPluginUnRegisterEntry(&MvHandrexResetSdk); }
 
 }  // extern "C"

@@ -17,24 +17,11 @@ MvMeasDevice* CreateLarchet(void*)
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host); }
 
 void RegisterModules(MvRegisterModuleFn fn)
 {
-    if (!fn)
-        return;
-    try {
-        fn(&CreateLarchet, &MvDestroyMeasDevice, MvLarchetPluginProduct().displayName, kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
+    MvPluginRegisterEntry(fn, {{&CreateLarchet, MvLarchetPluginProduct().displayName}});
 }
 
 void UnRegisterModules(MvRegisterModuleFn) {}

@@ -7,25 +7,14 @@
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host); }
 
 void RegisterModules(MvRegisterModuleFn fn)
 {
-    if (!fn)
-        return;
-    try {
-        fn(&CreateTechkonSpectroDensDevice, &MvDestroyMeasDevice, "TECHKON SpectroDens", kMvMeasDeviceTypeName);
-        fn(&CreateTechkonSpectroJetDevice, &MvDestroyMeasDevice, "TECHKON SpectroJet", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
+    MvPluginRegisterEntry(fn, {
+        {&CreateTechkonSpectroDensDevice, "TECHKON SpectroDens"},
+        {&CreateTechkonSpectroJetDevice, "TECHKON SpectroJet"},
+    });
 }
 
 }  // extern "C"

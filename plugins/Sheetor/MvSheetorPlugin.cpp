@@ -5,35 +5,15 @@
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host); }
 
-void RegisterModules(MvRegisterModuleFn fn)
-{
-    if (!fn)
-        return;
-    try {
-        fn(&CreateSheetor, &MvDestroyMeasDevice, "eye-one iSis 2", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
-}
+void RegisterModules(MvRegisterModuleFn fn) { MvPluginRegisterEntry(fn, {{&CreateSheetor, "eye-one iSis 2"}}); }
 
 // The last call before the library goes: the SDK returns to its defaults. The host's
 // entry-point type returns nothing, so the SDK's result is dropped here.
 void UnRegisterModules(MvRegisterModuleFn)
 {
-    try {
-        MvSheetorResetSdk();
-    } catch (...) {
-        MvRethrowAsMvError("UnRegisterModules");
-    }
+    MvPluginUnRegisterEntry([] { MvSheetorResetSdk(); });
 }
 
 }  // extern "C"

@@ -8,40 +8,26 @@
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-        // The stream filters its ICC profiles and documents need.
-        MvRegisterHostModules();
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+// Registers the stream filters its ICC profiles and documents need.
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host, &MvRegisterHostModules); }
 
 void RegisterModules(MvRegisterModuleFn fn)
 {
-    if (!fn)
-        return;
-    try {
-        fn(&CreateSimulonSpectral, &MvDestroyMeasDevice, "Simulon (spectral)", kMvMeasDeviceTypeName);
-        fn(&CreateSimulonPrinter, &MvDestroyMeasDevice, "Simulon (printer)", kMvMeasDeviceTypeName);
-        fn(&CreateSimulonManual, &MvDestroyMeasDevice, "Simulon (manual)", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
+    MvPluginRegisterEntry(fn, {
+        {&CreateSimulonSpectral, "Simulon (spectral)"},
+        {&CreateSimulonPrinter, "Simulon (printer)"},
+        {&CreateSimulonManual, "Simulon (manual)"},
+    });
 }
 
 // The last call before the library goes: the plug-in's own module manager, which holds
 // the stream filters, ends with it.
 void UnRegisterModules(MvRegisterModuleFn)
 {
-    try {
+    MvPluginUnRegisterEntry([] {
         SetPDFModuleHooks(nullptr, nullptr);
         MvModuleMgr::FreeInstance();
-    } catch (...) {
-        MvRethrowAsMvError("UnRegisterModules");
-    }
+    });
 }
 
 }  // extern "C"

@@ -5,25 +5,9 @@
 
 extern "C" {
 
-void InitPlugin(MvPluginHost* host)
-{
-    try {
-        MvPluginInit(host);
-    } catch (...) {
-        MvRethrowAsMvError("InitPlugin");
-    }
-}
+void InitPlugin(MvPluginHost* host) { MvPluginInitEntry(host); }
 
-void RegisterModules(MvRegisterModuleFn fn)
-{
-    if (!fn)
-        return;
-    try {
-        fn(&CreateSorrel, &MvDestroyMeasDevice, "Konica Minolta FD-7/5", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
-}
+void RegisterModules(MvRegisterModuleFn fn) { MvPluginRegisterEntry(fn, {{&CreateSorrel, "Konica Minolta FD-7/5"}}); }
 
 void UnRegisterModules(MvRegisterModuleFn) {}
 

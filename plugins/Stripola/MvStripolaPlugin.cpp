@@ -8,25 +8,14 @@ extern "C" {
 
 void RegisterModules(MvRegisterModuleFn fn)
 {
-    if (!fn)
-        return;
-    try {
-        fn(&CreateBarbieriSpectropad, &MvDestroyMeasDevice, "barbieri Spectropad", kMvMeasDeviceTypeName);
-        fn(&CreateBarbieriSpectroLFP, &MvDestroyMeasDevice, "barbieri Spectro LFP", kMvMeasDeviceTypeName);
-        fn(&CreateBarbieriSpectroLFPqb, &MvDestroyMeasDevice, "barbieri Spectro LFP qb", kMvMeasDeviceTypeName);
-    } catch (...) {
-        MvRethrowAsMvError("RegisterModules");
-    }
+    MvPluginRegisterEntry(fn, {
+        {&CreateBarbieriSpectropad, "barbieri Spectropad"},
+        {&CreateBarbieriSpectroLFP, "barbieri Spectro LFP"},
+        {&CreateBarbieriSpectroLFPqb, "barbieri Spectro LFP qb"},
+    });
 }
 
 // Hands the SDK its release; no module is unregistered and fn is not called.
-void UnRegisterModules(MvRegisterModuleFn)
-{
-    try {
-        MvStripolaReleaseSdk();
-    } catch (...) {
-        MvRethrowAsMvError("UnRegisterModules");
-    }
-}
+void UnRegisterModules(MvRegisterModuleFn) { MvPluginUnRegisterEntry(&MvStripolaReleaseSdk); }
 
 }  // extern "C"

@@ -139,3 +139,51 @@ TEST(MvPluginHost, InitMakesTheHostStreamTheLogStream)
     EXPECT_EQ(stream->GetRefCount(), 1);  // replaced: the log gave its reference back
     stream->Release();
 }
+
+namespace {
+
+std::string gRegistered;  // what the registration function below was handed, in order
+
+void RecordModule(MvCreateModuleFn create, MvDestroyModuleFn destroy, const char* displayName, const char* typeName)
+{
+    gRegistered += std::string(displayName) + (create ? "" : " (no create)") +
+        (destroy == &MvDestroyMeasDevice ? "" : " (other destroy)") + " " + typeName + ";";
+    if (std::string(displayName) == "Refused")
+        throw std::runtime_error("full");
+}
+
+MvMeasDevice* CreateNothing(void*) { return nullptr; }
+
+}  // namespace
+
+TEST(MvPluginHost, EntryHelpersRegisterInOrderAndNameTheEntryInFailures)
+{
+    MvLogCapture quiet;
+    gRegistered.clear();
+    MvPluginRegisterEntry(nullptr, {{&CreateNothing, "Unseen"}});
+    MvPluginRegisterEntry(&RecordModule, {{&CreateNothing, "One"}, {&CreateNothing, "Two"}});
+    EXPECT_EQ(gRegistered, "One MvMeasDevice;Two MvMeasDevice;");
+    MvPluginUnRegisterEntry(nullptr);
+
+    struct Row {
+        void (*entry)();
+        const char* message;
+    };
+    const Row rows[] = {
+        {[] { MvPluginInitEntry(nullptr, [] { throw std::runtime_error("broken"); }); }, "InitPlugin: broken"},
+        {[] { MvPluginRegisterEntry(&RecordModule, {{&CreateNothing, "Refused"}}); }, "RegisterModules: full"},
+        {[] { MvPluginUnRegisterEntry([] { throw 5; }); }, "UnRegisterModules: unknown exception"},
+        {[] { MvPluginUnRegisterEntry([] { MV_RAISE(DeviceError, "as it is"); }); }, "as it is"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        try {
+            row.entry();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const MvError& error) {
+            EXPECT_STREQ(error.GetMessage(), row.message);
+        }
+    }
+    EXPECT_EQ(MvGetPluginHost(), nullptr);
+    gRegistered.clear();
+}

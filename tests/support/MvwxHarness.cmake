@@ -23,9 +23,12 @@ mv_add_test_pch(MvwxTestPch <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functi
 target_link_libraries(MvwxTestPch PRIVATE MvwxToolkit)
 
 # The GUI binaries that run longest, split into this many processes that CTest runs side by
-# side, each on a virtual server of its own (GoogleTest's sharding). The others run whole.
-set(MV_GUI_SHARDS_MvDorvikMainGui 4)
-set(MV_GUI_SHARDS_MvDorvikToolsGui 4)
+# side, each on a virtual server of its own (GoogleTest's sharding: test i runs in shard
+# i mod N). The others run whole. At 5 the two program tests that take most of
+# MvDorvikMainGui's time fall into different shards; at 6 the tool dialogs, run in English
+# and in de_DE, end within that.
+set(MV_GUI_SHARDS_MvDorvikMainGui 5)
+set(MV_GUI_SHARDS_MvDorvikToolsGui 6)
 set(MV_GUI_SHARDS_ScanletProgramGui 3)
 
 # mv_add_gui_test_runs(<Name> <target> [<environment entries...>]): the CTest runs of a GUI

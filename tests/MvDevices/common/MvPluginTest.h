@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "MvAllocations.h"
+#include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 #include "MvPluginHarness.h"
 #include "MvSimKit.h"
 
-class MvMeasDevice;
 
 // The calls of function in the simulated-SDK kit's log, as "function(args)".
 inline std::vector<std::string> MvCallsOf(const std::string& function)
@@ -42,6 +42,13 @@ protected:
     MvMeasDevice* Make()
     {
         mDevice = mHost.Create(mDisplayName);
+        return mDevice;
+    }
+    // Makes the device and opens it, then forgets the SDK calls and log lines so far.
+    MvMeasDevice* MakeOpen()
+    {
+        Make()->Open();
+        ClearCallsAndLog();
         return mDevice;
     }
     // Forgets the SDK calls and the log lines so far.

@@ -7,6 +7,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
+#include "../MvHandheldSuite.h"
 #include "MvPluginTest.h"
 #include "MvSimI1Pro.h"
 #include "MvSimKit.h"
@@ -16,20 +17,23 @@
 inline constexpr const char* kName = "eye-one pro 2";
 inline constexpr const char* kErrorFile = "Handrel";  // MvError's short form of "Source/MvDevices/MvHandrel"
 
-class MvHandrelTest : public MvPluginTest {
-protected:
-    MvHandrelTest() : MvPluginTest(kName) {}
+// The plug-in as the shared hand-held suite sees it.
+inline const MvHandheldPlugin kHandrel{kName, "MvHandrel", "I1_", kErrorFile, true,
+    "MvHandrel: i1Pro SDK Version: 4.2.3.1001", {"CreateHandrel", "MvPluginInit", "DebugPrintf", "_ZN9MvHandrel4OpenEv"},
+    {
+        {1, MvErr::DeviceError, "i1Pro:eException"},
+        {11, MvErr::DeviceError, "i1Pro:eDeviceNotOpen"},
+        {12, MvErr::MeasDeviceNotFound, "i1Pro:eDeviceNotConnected"},
+        {20, MvErr::DeviceError, "i1Pro:eDeviceAlreadyOpen"},
+        {52, MvErr::DeviceError, "i1Pro:eDeviceCommunicationError"},
+        {67, MvErr::DeviceError, "i1Pro:eDeviceNotMoved"},
+        {72, MvErr::DeviceError, "i1Pro:eWavelengthShift"},
+        {16, MvErr::DeviceError, ""},  // a code without a name
+        {99, MvErr::DeviceError, ""},
+    }};
 
-    MvMeasDevice* MakeOpen()
-    {
-        Make()->Open();
-        ClearCallsAndLog();
-        return mDevice;
-    }
-    // The SDK modes I1_Calibrate ran for, in order.
-    static std::vector<std::string> CalibratedModes()
-    {
-        return MvPluginHarness::CalibratedModes("I1_SetOption", "I1_Calibrate");
-    }
+class MvHandrelTest : public MvHandheldTest {
+protected:
+    MvHandrelTest() : MvHandheldTest(kHandrel) {}
 };
 

@@ -9,25 +9,13 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The lines of the measurement-information block after its header, from the log.
 std::vector<std::string> InfoBlock(const MvPluginHarness& host)
 {
     for (const std::string& entry : host.LogLines()) {
         if (entry.find("Measurement Info of '") == std::string::npos)
             continue;
-        std::vector<std::string> lines = Lines(entry);
+        std::vector<std::string> lines = MvLinesOf(entry);
         while (!lines.empty() && lines.front().find("Measurement Info of") == std::string::npos)
             lines.erase(lines.begin());
         lines.erase(lines.begin());
@@ -198,7 +186,7 @@ TEST_F(MvHandrelTest, LastErrorIsTheLastMessageOnce)
 TEST_F(MvHandrelTest, OptionRecordBeforeAndAfterOpen)
 {
     Make();
-    const std::vector<std::string> closed = Lines(Info("DeviceOptions", nullptr, 16384));
+    const std::vector<std::string> closed = MvLinesOf(Info("DeviceOptions", nullptr, 16384));
     // Four keys always, then the list: 48 keys ("AvailableResultIndexesKey" once), one of
     // them ("DeviceTypeKey") among the four.
     ASSERT_EQ(closed.size(), 51u);
@@ -207,7 +195,7 @@ TEST_F(MvHandrelTest, OptionRecordBeforeAndAfterOpen)
     EXPECT_EQ(closed.front(), "SerialNumber = ");
 
     mDevice->Open();
-    const std::vector<std::string> open = Lines(Info("DeviceOptions", nullptr, 16384));
+    const std::vector<std::string> open = MvLinesOf(Info("DeviceOptions", nullptr, 16384));
     ASSERT_EQ(open.size(), 51u);
     auto has = [&open](const std::string& line) {
         return std::find(open.begin(), open.end(), line) != open.end();

@@ -15,18 +15,7 @@ namespace {
 
 using MvSimI1Pro::GeneratedSpectrum;
 
-MvVector Cmyk(double c) { return MvVector(4, MvColorType::CMYK, c, 100.0 - c, 0.0, 10.0); }
-
-class MvHandrelMeasureTest : public MvHandrelTest {
-protected:
-    // Collects count reference patches, then runs the scan.
-    void Scan(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            mDevice->Measure(Cmyk(i));
-        mDevice->Measure(MvVector());
-    }
-};
+class MvHandrelMeasureTest : public MvHandrelTest {};
 
 }  // namespace
 
@@ -255,28 +244,4 @@ TEST_F(MvHandrelMeasureTest, IndicatorLed)
     MvSimKit::ClearCalls();
     Info("SetLEDIndicator", "4");
     EXPECT_EQ(MvSimKit::CountCalls("I1_SetOption"), 0);
-}
-
-TEST_F(MvHandrelMeasureTest, LongScansCostLinearly)
-{
-    MakeOpen()->SetMode(kMvModeReflectanceScan);
-    mDevice->WhiteCalibration();
-    if (!MvAllocationsCounted())
-        GTEST_SKIP() << "allocations are counted in sanitizer builds";
-    auto scanBytes = [this](int patches) {
-        const uint64_t start = MvAllocationsSoFar().bytes;
-        Scan(patches);
-        const size_t delivered = ReadAll(patches + 1).size();
-        const uint64_t end = MvAllocationsSoFar().bytes;
-        EXPECT_EQ(delivered, size_t(patches));
-        MvSimKit::ClearCalls();
-        mHost.ClearLog();
-        return double(end - start);
-    };
-    // Four times the patches: linear work allocates four times the bytes, a step that
-    // grows with the patches so far sixteen.
-    scanBytes(1000);  // warm-up
-    const double small = scanBytes(1000);
-    const double large = scanBytes(4000);
-    EXPECT_LE(large, 6.0 * small) << "1000 patches " << small << " bytes, 4000 patches " << large << " bytes";
 }

@@ -9,70 +9,8 @@
 #include <vector>
 
 #include "MvHandrelFixture.h"
-#include "MvSystem/MvLibrary.h"
 
-TEST_F(MvHandrelTest, RegistersOneDeviceAndExportsOnlyTheEntryPoints)
-{
-    EXPECT_EQ(mHost.DeviceNames(), std::vector<std::string>{kName});
-    MvLibrary* library = mHost.Manager().FindLibrary("MvHandrel");
-    ASSERT_NE(library, nullptr);
-    for (const char* name : {"InitPlugin", "RegisterModules", "UnRegisterModules"})
-        EXPECT_NE(library->GetFunction(name), nullptr) << name;
-    for (const char* name : {"CreateHandrel", "MvPluginInit", "DebugPrintf", "_ZN9MvHandrel4OpenEv"})
-        EXPECT_EQ(library->GetFunction(name), nullptr) << name;
-
-    auto registerModules = reinterpret_cast<MvRegisterModulesFn>(library->GetFunction("RegisterModules"));
-    registerModules(nullptr);  // a null function registers nothing
-    EXPECT_EQ(mHost.DeviceNames().size(), 1u);
-
-    // The plug-in's log reaches the host's stream (InitPlugin).
-    Make();
-    EXPECT_TRUE(mHost.HasLogLine("MvHandrel: i1Pro SDK Version: 4.2.3.1001"));
-}
-
-TEST_F(MvHandrelTest, UnloadingResetsTheSdk)
-{
-    {
-        MvPluginHarness second(MV_TEST_PLUGIN_DIR);
-        MvSimKit::ClearCalls();
-    }  // unloads: UnRegisterModules
-    EXPECT_EQ(MvSimKit::CountCalls("I1_SetGlobalOption", "Reset, All"), 1);
-}
-
-TEST_F(MvHandrelTest, ConstructionFailsWithTheSdk)
-{
-    MvSimKit::FailNext("I1_GetGlobalOption", 1, 9);
-    EXPECT_MV_ERROR(Make(), MvErr::CreateObjectErr);
-    EXPECT_TRUE(mHost.HasLogLine("Error: 74 \"9: i1Pro:eInvalidHandle\""));
-}
-
-TEST_F(MvHandrelTest, SdkErrorsBecomeMvErrorsWithTheErrorNames)
-{
-    const struct {
-        int sdk;
-        int code;
-        const char* message;
-    } cases[] = {
-        {1, MvErr::DeviceError, "1: i1Pro:eException"},
-        {11, MvErr::DeviceError, "11: i1Pro:eDeviceNotOpen"},
-        {12, MvErr::MeasDeviceNotFound, "12: i1Pro:eDeviceNotConnected"},
-        {20, MvErr::DeviceError, "20: i1Pro:eDeviceAlreadyOpen"},
-        {52, MvErr::DeviceError, "52: i1Pro:eDeviceCommunicationError"},
-        {67, MvErr::DeviceError, "67: i1Pro:eDeviceNotMoved"},
-        {72, MvErr::DeviceError, "72: i1Pro:eWavelengthShift"},
-        {16, MvErr::DeviceError, "16: "},  // a code without a name
-        {99, MvErr::DeviceError, "99: "},
-    };
-    MakeOpen();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sdk);
-        MvSimKit::FailNext("I1_GetOption", 1, c.sdk);
-        const Caught error = Catch([&] { Info("SerialNumber"); });
-        EXPECT_EQ(error.code, c.code);
-        EXPECT_EQ(error.message, c.message);
-        EXPECT_EQ(error.file, kErrorFile);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Handrel, MvHandheldSuiteTest, ::testing::Values(&kHandrel), MvHandheldParamName);
 
 TEST_F(MvHandrelTest, OpenOutcomes)
 {

@@ -9,6 +9,7 @@
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 #include "MvI1Pro3Sdk.h"
+#include "../MvHandheldSuite.h"
 #include "MvPluginTest.h"
 #include "MvSimI1Pro3.h"
 #include "MvSimKit.h"
@@ -17,9 +18,24 @@
 inline constexpr const char* kName = "eye-one pro 3";
 inline constexpr const char* kErrorFile = "Handrex";  // MvError's short form of "Source/MvDevices/MvHandrex"
 
-class MvHandrexTest : public MvPluginTest {
+// The plug-in as the shared hand-held suite sees it.
+inline const MvHandheldPlugin kHandrex{kName, "MvHandrex", "I1PRO3_", kErrorFile, false,
+    "MvHandrex: i1Pro3 SDK Version: 3.1.0.500", {"CreateHandrex", "MvPluginInit", "_ZN9MvHandrex4OpenEv"},
+    {
+        {1, MvErr::DeviceError, "i1Pro:eException"},
+        {12, MvErr::MeasDeviceNotFound, "i1Pro:eDeviceNotConnected"},
+        {21, MvErr::DeviceError, "i1Pro:e3StandardHeadNotMounted"},
+        {25, MvErr::DeviceError, "i1Pro:e3RawValuesTooHigh"},
+        {52, MvErr::DeviceError, "i1Pro:eDeviceCommunicationError"},
+        {68, MvErr::DeviceError, "i1Pro:e3StripRecognitionNoSubstrate"},
+        {72, MvErr::DeviceError, "i1Pro:eWavelengthShift"},
+        {3, MvErr::DeviceError, ""},  // a code without a name: no prefix either
+        {99, MvErr::DeviceError, ""},
+    }};
+
+class MvHandrexTest : public MvHandheldTest {
 protected:
-    MvHandrexTest() : MvPluginTest(kName) {}
+    MvHandrexTest() : MvHandheldTest(kHandrex) {}
 
     // Opens with the head given (its sensor text) mounted.
     MvMeasDevice* MakeOpen(const char* head = MvSimI1Pro3::kStandardHead)
@@ -28,10 +44,5 @@ protected:
         Make()->Open();
         ClearCallsAndLog();
         return mDevice;
-    }
-    // The SDK modes I1PRO3_Calibrate ran for, in order.
-    static std::vector<std::string> CalibratedModes()
-    {
-        return MvPluginHarness::CalibratedModes("I1PRO3_SetOption", "I1PRO3_Calibrate");
     }
 };

@@ -10,18 +10,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The device state a query case runs in.
 enum class State { Closed, Standard, M3, Ambient };
 
@@ -163,14 +151,14 @@ TEST_F(MvHandrexTest, LastErrorIsTheLastMessageOnce)
 TEST_F(MvHandrexTest, OptionRecordBeforeAndAfterOpen)
 {
     Make();
-    const std::vector<std::string> closed = Lines(Info("DeviceOptions", nullptr, 16384));
+    const std::vector<std::string> closed = MvLinesOf(Info("DeviceOptions", nullptr, 16384));
     ASSERT_EQ(closed.size(), 37u);  // 4 fixed and 33 extended entries
     for (const std::string& line : closed)
         EXPECT_EQ(line.substr(line.size() - 3), " = ") << line;  // every value empty
     EXPECT_EQ(closed.front(), "DeviceSerial = ");
 
     mDevice->Open();
-    const std::vector<std::string> open = Lines(Info("DeviceOptions", nullptr, 16384));
+    const std::vector<std::string> open = MvLinesOf(Info("DeviceOptions", nullptr, 16384));
     ASSERT_EQ(open.size(), 37u);
     auto has = [&open](const std::string& line) { return std::find(open.begin(), open.end(), line) != open.end(); };
     EXPECT_TRUE(has("DeviceSerial = 3012345"));
@@ -219,7 +207,7 @@ TEST_F(MvHandrexTest, MeasurementInfoTextByMode)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         MvSimI1Pro3::SetOption("MeasurementMode", c.mode);
-        std::vector<std::string> lines = Lines(MvHandrex::LogMeasurementInfo(list[0]).c_str());
+        std::vector<std::string> lines = MvLinesOf(MvHandrex::LogMeasurementInfo(list[0]).c_str());
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "");
         EXPECT_EQ(lines[1], "------------------------------");
@@ -229,7 +217,7 @@ TEST_F(MvHandrexTest, MeasurementInfoTextByMode)
     }
     // A closed instrument: every value empty.
     I1PRO3_CloseDevice(list[0]);
-    const std::vector<std::string> closed = Lines(MvHandrex::LogMeasurementInfo(list[0]).c_str());
+    const std::vector<std::string> closed = MvLinesOf(MvHandrex::LogMeasurementInfo(list[0]).c_str());
     EXPECT_EQ(closed[2], "Measurement Info of ''");
     EXPECT_EQ(closed.size(), 8u);
 }

@@ -8,69 +8,13 @@
 #include <vector>
 
 #include "MvHandrexFixture.h"
-#include "MvSystem/MvLibrary.h"
 
-TEST_F(MvHandrexTest, RegistersOneDeviceAndExportsOnlyTheEntryPoints)
+INSTANTIATE_TEST_SUITE_P(Handrex, MvHandheldSuiteTest, ::testing::Values(&kHandrex), MvHandheldParamName);
+
+// The quiet reads only log: a refused flag is false.
+TEST_F(MvHandrexTest, QuietReadOfARefusedFlagIsFalse)
 {
-    EXPECT_EQ(mHost.DeviceNames(), std::vector<std::string>{kName});
-    MvLibrary* library = mHost.Manager().FindLibrary("MvHandrex");
-    ASSERT_NE(library, nullptr);
-    for (const char* name : {"InitPlugin", "RegisterModules", "UnRegisterModules"})
-        EXPECT_NE(library->GetFunction(name), nullptr) << name;
-    for (const char* name : {"CreateHandrex", "MvPluginInit", "_ZN9MvHandrex4OpenEv"})
-        EXPECT_EQ(library->GetFunction(name), nullptr) << name;
-
-    auto registerModules = reinterpret_cast<MvRegisterModulesFn>(library->GetFunction("RegisterModules"));
-    registerModules(nullptr);  // a null function registers nothing
-    EXPECT_EQ(mHost.DeviceNames().size(), 1u);
-
-    Make();
-    EXPECT_TRUE(mHost.HasLogLine("MvHandrex: i1Pro3 SDK Version: 3.1.0.500"));
-}
-
-TEST_F(MvHandrexTest, UnloadingResetsTheSdk)
-{
-    {
-        MvPluginHarness second(MV_TEST_PLUGIN_DIR);
-        MvSimKit::ClearCalls();
-    }  // unloads: UnRegisterModules
-    EXPECT_EQ(MvSimKit::CountCalls("I1PRO3_SetGlobalOption", "Reset, All"), 1);
-}
-
-TEST_F(MvHandrexTest, ConstructionFailsWithTheSdk)
-{
-    MvSimKit::FailNext("I1PRO3_GetGlobalOption", 1, 9);
-    EXPECT_MV_ERROR(Make(), MvErr::CreateObjectErr);
-    EXPECT_TRUE(mHost.HasLogLine("Error: 74 \"i1Pro:eInvalidHandle\""));
-}
-
-TEST_F(MvHandrexTest, SdkErrorsBecomeMvErrorsWithTheErrorNames)
-{
-    const struct {
-        int sdk;
-        int code;
-        const char* message;
-    } cases[] = {
-        {1, MvErr::DeviceError, "i1Pro:eException"},
-        {12, MvErr::MeasDeviceNotFound, "i1Pro:eDeviceNotConnected"},
-        {21, MvErr::DeviceError, "i1Pro:e3StandardHeadNotMounted"},
-        {25, MvErr::DeviceError, "i1Pro:e3RawValuesTooHigh"},
-        {52, MvErr::DeviceError, "i1Pro:eDeviceCommunicationError"},
-        {68, MvErr::DeviceError, "i1Pro:e3StripRecognitionNoSubstrate"},
-        {72, MvErr::DeviceError, "i1Pro:eWavelengthShift"},
-        {3, MvErr::DeviceError, ""},  // a code without a name: no prefix either
-        {99, MvErr::DeviceError, ""},
-    };
     MakeOpen();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sdk);
-        MvSimKit::FailNext("I1PRO3_GetOption", 1, c.sdk);
-        const Caught error = Catch([&] { Info("SerialNumber"); });
-        EXPECT_EQ(error.code, c.code);
-        EXPECT_EQ(error.message, c.message);
-        EXPECT_EQ(error.file, kErrorFile);
-    }
-    // The quiet reads only log: a refused flag is false.
     MvSimKit::FailNext("I1PRO3_GetOption", 1, 3);
     EXPECT_EQ(Info("SupportsRuler"), "0");
     EXPECT_EQ(Info("SupportsRuler"), "1");

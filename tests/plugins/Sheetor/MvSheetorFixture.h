@@ -21,13 +21,6 @@ class MvSheetorTest : public MvPluginTest {
 protected:
     MvSheetorTest() : MvPluginTest(kName) {}
 
-    MvMeasDevice* MakeOpen()
-    {
-        Make()->Open();
-        ClearCallsAndLog();
-        return mDevice;
-    }
-
     // An open device in mode 5 with a rows x columns chart of 6 x 6 patches.
     void Prepare(int rows, int columns)
     {

@@ -1,0 +1,8 @@
+// The written-out tetrahedral kernels of three inputs, 16-bit inputs without curves.
+#include "MvMath/MvLinkKernels.h"
+
+namespace MvLinkDetail {
+
+MV_LINK_WRITTEN_OUTPUTS(, In16, 3, false)
+
+}  // namespace MvLinkDetail
