@@ -130,12 +130,30 @@ MvString MvColorChartInfo::IndexedKeywordName(int code, int index)
     return KeywordName(code) + MvString::Format("/%d", index);
 }
 
-MvString MvColorChartInfo::OtherFieldKey(int index)
+namespace {
+
+MvString FormatOtherFieldKey(int index)
 {
-    // Built without printf: a table of thousands of unknown fields makes one per field.
     char key[32] = ".OtherField/";
     const std::to_chars_result end = std::to_chars(key + 12, key + sizeof key, index);
     return MvString(key, int(end.ptr - key));
+}
+
+}  // namespace
+
+MvString MvColorChartInfo::OtherFieldKey(int index)
+{
+    // A table of thousands of unknown fields asks for one key per field: the keys a chart
+    // can hold are made once and shared (copies only count references). Never freed, so
+    // charts destroyed at exit may still hold them.
+    static const std::vector<MvString>* const kKeys = [] {
+        auto* keys = new std::vector<MvString>();
+        keys->reserve(size_t(kMvMaxOtherFields));
+        for (int k = 0; k < kMvMaxOtherFields; ++k)
+            keys->push_back(FormatOtherFieldKey(k));
+        return keys;
+    }();
+    return index >= 0 && index < kMvMaxOtherFields ? (*kKeys)[size_t(index)] : FormatOtherFieldKey(index);
 }
 
 MvString MvColorChartInfo::GetValue(const MvString& name, const MvString& defaultValue) const
@@ -161,19 +179,42 @@ void MvColorChartInfo::SetValues(const MvArray<MvString>& names, const MvArray<M
 {
     const MvArray<MvString>& keys = mKeywords.keys;
     const int held = keys.GetSize();
-    // Where each name goes: an index of the record, held or new; the views point into
-    // texts that outlive this call.
-    std::unordered_map<std::string_view, int> at;
-    at.reserve(size_t(held + names.GetSize()));
-    for (int i = 0; i < held; ++i)
-        at.emplace(std::string_view(keys[i].c_str(), size_t(keys[i].GetLength())), i);
+    // Where each name goes: an index of the record, held or new. An open-addressing table
+    // of record indexes (-1 free), at most half full: no allocation per name. Indexes
+    // below held name keys[i], the others the name that first took them.
     std::vector<int> target(size_t(names.GetSize()), -1);
+    std::vector<const MvString*> record(size_t(held), nullptr);
+    size_t slots = 16;
+    while (slots < 2 * size_t(held + names.GetSize()))
+        slots *= 2;
+    std::vector<int> table(slots, -1);
+    const auto view = [](const MvString& t) { return std::string_view(t.c_str(), size_t(t.GetLength())); };
+    // The record index of name, entered as next when new; returns it and whether it was new.
+    const auto place = [&](const MvString& name, int next) {
+        size_t slot = std::hash<std::string_view>()(view(name)) & (slots - 1);
+        for (;; slot = (slot + 1) & (slots - 1)) {
+            const int i = table[slot];
+            if (i < 0) {
+                table[slot] = next;
+                return std::pair<int, bool>(next, true);
+            }
+            if (view(*record[size_t(i)]) == view(name))
+                return std::pair<int, bool>(i, false);
+        }
+    };
+    for (int i = 0; i < held; ++i) {
+        record[size_t(i)] = &keys[i];
+        place(keys[i], i);
+    }
     int count = held;
     for (int k = 0; k < names.GetSize(); ++k) {
         if (names[k].IsEmpty())
             continue;
-        const auto [entry, added] = at.emplace(std::string_view(names[k].c_str(), size_t(names[k].GetLength())), count);
-        target[size_t(k)] = entry->second;
+        record.push_back(&names[k]);
+        const auto [index, added] = place(names[k], count);
+        if (!added)
+            record.pop_back();
+        target[size_t(k)] = index;
         count += added ? 1 : 0;
     }
     // Grown once: appending one by one copies the arrays again and again once they are large.

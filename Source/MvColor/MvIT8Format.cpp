@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,10 @@ bool EndsWith(string_view s, string_view suffix)
 {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
-bool Contains(string_view s, string_view part) { return s.find(part) != string_view::npos; }
+bool Contains(string_view s, string_view part)
+{
+    return s.size() >= part.size() && s.find(part) != string_view::npos;
+}
 bool AllDigits(string_view s)
 {
     if (s.empty())
@@ -119,6 +123,36 @@ MvString ToUTF8Text(string_view s)
     return text.CountInvalidUTF8() > 0 ? text.Latin1ToUTF8() : text;
 }
 
+// The texts of recent short cells by their bytes: a text met again (a flag, a zero, a
+// repeated name) shares the string made for it before instead of being made anew; the
+// strings count their holders, so the cells stay independent. Direct-mapped: a miss
+// replaces the entry.
+class CellTexts {
+public:
+    MvString Get(string_view token)
+    {
+        if (token.empty() || token.size() > kMaxBytes)
+            return ToUTF8Text(token);
+        Entry& e = mEntries[std::hash<string_view>()(token) & (kEntries - 1)];
+        if (e.size == token.size() && std::memcmp(e.bytes, token.data(), token.size()) == 0)
+            return e.text;
+        e.text = ToUTF8Text(token);
+        e.size = token.size();
+        std::memcpy(e.bytes, token.data(), token.size());
+        return e.text;
+    }
+
+private:
+    static constexpr size_t kMaxBytes = 16;
+    static constexpr size_t kEntries = 256;
+    struct Entry {
+        size_t size = 0;  // 0: empty
+        char bytes[kMaxBytes];
+        MvString text;
+    };
+    std::vector<Entry> mEntries = std::vector<Entry>(kEntries);
+};
+
 // The 36 colour types recognised by the field name of their channel 0, in table order.
 constexpr int kFieldTypes[] = {
     MvColorType::Reflectance, MvColorType::Emission, MvColorType::Transmission, MvColorType::Kelvin,
@@ -133,13 +167,46 @@ constexpr int kFieldTypes[] = {
 };
 constexpr int kFieldTypeCount = int(sizeof(kFieldTypes) / sizeof(kFieldTypes[0]));
 
+// The pairs of upper-cased first letter and length (up to kLengths - 1, longer ones
+// counted as that) of a set of names: most other names are turned away by one look
+// before they are upper-cased and hashed.
+class NameShapes {
+public:
+    void Add(string_view name) { mShapes[Shape(name)] = true; }
+    bool MayHold(string_view name) const { return !name.empty() && mShapes[Shape(name)]; }
+
+private:
+    static constexpr size_t kLengths = 64;
+    static size_t Shape(string_view name)
+    {
+        const char first = name.empty() ? '\0' : name.front();
+        const unsigned char c = (unsigned char)(first >= 'a' && first <= 'z' ? first - 32 : first);
+        return size_t(c) * kLengths + std::min(name.size(), kLengths - 1);
+    }
+    std::vector<bool> mShapes = std::vector<bool>(256 * kLengths, false);
+};
+
+// The type each channel-0 field name (upper-cased) stands for; where two types share a
+// name, the later one of kFieldTypes.
 struct FieldNameTable {
-    std::string channel0[kFieldTypeCount];
+    std::unordered_map<std::string, int> channel0;
+    NameShapes shapes;
     FieldNameTable()
     {
         MvString name;
-        for (int i = 0; i < kFieldTypeCount; ++i)
-            channel0[i] = IT8FieldName(name, kFieldTypes[i], 0, 0).c_str();
+        for (int i = 0; i < kFieldTypeCount; ++i) {
+            std::string upper = UpperCase(IT8FieldName(name, kFieldTypes[i], 0, 0).c_str());
+            shapes.Add(upper);
+            channel0[std::move(upper)] = kFieldTypes[i];
+        }
+    }
+    // The type whose channel 0 the field names, or 0.
+    int TypeOf(string_view field) const
+    {
+        if (!shapes.MayHold(field))
+            return 0;
+        const auto found = channel0.find(UpperCase(field));
+        return found == channel0.end() ? 0 : found->second;
     }
 };
 const FieldNameTable& FieldNames()
@@ -211,6 +278,8 @@ public:
     Tokenizer(const char* text, int64_t size) : mPos(text), mEnd(text + size) {}
 
     int Line() const { return mLine; }
+    // True when token (from Next) lies in the scratch buffer, which the next token reuses.
+    bool InScratch(string_view token) const { return !mScratch.empty() && token.data() == mScratch.data(); }
     int TokenLine() const { return mTokenLine; }  // the line the last token began on
     bool AtEnd() const { return mPos >= mEnd; }
     const char* Position() const { return mPos; }
@@ -349,7 +418,10 @@ public:
 
     int currentType = -1;
     std::vector<int> channelMap = std::vector<int>(kReflectanceBands, -1);
-    std::vector<std::string> fields;  // the field names in order
+    // The field names in order: views into the text, or into ownedFields for quoted
+    // names with escapes, whose text the tokenizer's scratch buffer held.
+    std::vector<string_view> fields;
+    std::deque<std::string> ownedFields;
     std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
@@ -364,8 +436,13 @@ public:
     // would search all stored before it.
     void StoreKeyword(const MvString& key, const MvString& value);
     void FlushKeywords();
+    // A keyword whose value needs no merging with an earlier one, stored without looking
+    // for it among the pending ones: the header record keeps the last value of a name
+    // given twice, as StoreKeyword does.
+    void AppendKeyword(MvString key, string_view value);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
-    void Field(string_view field);
+    // field views the tokenizer's scratch buffer when scratch is true.
+    void Field(string_view field, bool scratch);
 
 private:
     void AddColorType(int t)
@@ -373,8 +450,8 @@ private:
         if (mColorTypes.Find(t) < 0)
             mColorTypes.Append(t);
     }
-    void SetChannelName(int index, const MvString& name, const MvString& key);
-    void ProcessColorId(string_view line, const MvString& key);
+    void SetChannelName(int index, const MvString& name, string_view key);
+    void ProcessColorId(string_view line, string_view key);
     void SpotId(string_view key, string_view line);
     bool Prefers(int t) const;
     void ChangeType(int t, int fieldPos, int spectralId, int wavelength);
@@ -397,7 +474,7 @@ private:
     int mKeywordCount = 0;
     std::vector<MvString> mPendingNames;
     std::vector<MvString> mPendingValues;
-    std::unordered_map<std::string, size_t> mPendingAt;
+    std::unordered_map<string_view, size_t> mPendingAt;
     mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
 
@@ -414,20 +491,30 @@ void Parser::StoreKeyword(const MvString& key, const MvString& value)
         if (text.CountInvalidUTF8() > 0)
             text = text.Latin1ToUTF8();
         if (key == "WEIGHTING_FUNCTION") {
-            const auto pending = mPendingAt.find(key.c_str());
+            const auto pending = mPendingAt.find(string_view(key.c_str(), size_t(key.GetLength())));
             if (pending != mPendingAt.end())
                 text = mPendingValues[pending->second] + "; " + text;
             else if (mInfo->HasValue(key))
                 text = mInfo->GetValue(key) + "; " + text;
         }
     }
-    const auto [entry, added] = mPendingAt.emplace(name.c_str(), mPendingNames.size());
+    // The map's views point into the texts of mPendingNames, which moving them keeps.
+    const auto [entry, added] =
+        mPendingAt.emplace(string_view(name.c_str(), size_t(name.GetLength())), mPendingNames.size());
     if (added) {
-        mPendingNames.push_back(name);
-        mPendingValues.push_back(text);
+        mPendingNames.push_back(std::move(name));
+        mPendingValues.push_back(std::move(text));
     } else {
-        mPendingValues[entry->second] = text;
+        mPendingValues[entry->second] = std::move(text);
     }
+}
+
+void Parser::AppendKeyword(MvString key, string_view value)
+{
+    if (!mInfo)
+        return;
+    mPendingNames.push_back(std::move(key));
+    mPendingValues.push_back(ToUTF8Text(value));
 }
 
 void Parser::FlushKeywords()
@@ -438,27 +525,28 @@ void Parser::FlushKeywords()
     MvArray<MvString> values;
     names.SetSize(int(mPendingNames.size()));
     values.SetSize(int(mPendingValues.size()));
+    mPendingAt.clear();
     for (size_t i = 0; i < mPendingNames.size(); ++i) {
-        names[int(i)] = mPendingNames[i];
-        values[int(i)] = mPendingValues[i];
+        names[int(i)] = std::move(mPendingNames[i]);
+        values[int(i)] = std::move(mPendingValues[i]);
     }
-    mInfo->SetValues(names, values);
     mPendingNames.clear();
     mPendingValues.clear();
-    mPendingAt.clear();
+    mInfo->SetValues(names, values);
 }
 
-void Parser::SetChannelName(int index, const MvString& name, const MvString& key)
+void Parser::SetChannelName(int index, const MvString& name, string_view key)
 {
     if (index >= kMvIT8MaxChannels)
-        MV_RAISE(FormatErr, MvString::Format("channel index %d of %s beyond %d", index + 1, key.c_str(), kMvIT8MaxChannels));
+        MV_RAISE(FormatErr, MvString::Format("channel index %d of %.*s beyond %d", index + 1, int(key.size()), key.data(),
+                                kMvIT8MaxChannels));
     if (index >= 0)
         channelNames.SetAtGrow(index, name);
     else if (channelNames.GetSize() < kMvIT8MaxChannels)
         channelNames.Append(name);
 }
 
-void Parser::ProcessColorId(string_view line, const MvString& key)
+void Parser::ProcessColorId(string_view line, string_view key)
 {
     const std::string v = UnquoteView(TrimView(line, " \t"));
     std::vector<string_view> words;
@@ -497,7 +585,7 @@ void Parser::ProcessColorId(string_view line, const MvString& key)
 
 void Parser::SpotId(string_view keyText, string_view line)
 {
-    const MvString key(keyText.data(), int(keyText.size()));
+    const string_view key = keyText;
     const std::string k = UnquoteView(TrimView(keyText, " \t"));
     std::string v = UnquoteView(TrimView(line, " \t"));
     MvString name;
@@ -542,7 +630,9 @@ void Parser::SpotId(string_view keyText, string_view line)
 
 void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
 {
-    const MvString key(keyView.data(), int(keyView.size()));
+    const string_view key = keyView;
+    // Texts are made only for a header that stores them.
+    const auto text = [](string_view t) { return MvString(t.data(), int(t.size())); };
     // A key that ends its line has no value (the next line is a keyword of its own).
     const char* noted = tokens.Position();
     const int notedLine = tokens.Line();
@@ -580,17 +670,19 @@ void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
         }
         value = UnquoteView(trimmed.substr(i, end - i));
     }
-    const MvString first(value.data(), int(value.size()));
     if (key == "NUMBER_OF_SETS" || key == "NUMBER_OF_FIELDS") {
         int64_t n = -1;
         const auto result = std::from_chars(value.data(), value.data() + value.size(), n);
         if (result.ec != std::errc() || result.ptr != value.data() + value.size() || n < 0)
-            RaiseFormat(notedLine, MvString::Format("%s is not a count: %s", key.c_str(), first.c_str()));
+            RaiseFormat(notedLine, MvString::Format("%.*s is not a count: %s", int(key.size()), key.data(),
+                                       text(value).c_str()));
         (key == "NUMBER_OF_SETS" ? declaredSets : declaredFields) = n;
         (key == "NUMBER_OF_SETS" ? declaredSetsLine : declaredFieldsLine) = notedLine;
     }
     if (key == "KEYWORD") {
-        StoreKeyword(MvString::Format("KEYWORD/%d", mKeywordCount++), first);
+        const int index = mKeywordCount++;
+        if (mInfo)
+            StoreKeyword(MvString::Format("KEYWORD/%d", index), text(value));
     } else if (key == "PROCESSCOLOR_ID") {
         ProcessColorId(line, key);
     } else if (StartsWith(keyView, "SPOT_ID")) {
@@ -601,12 +693,15 @@ void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
             return;
         const int n = ToInt(keyView.substr(keyView.rfind('_') + 1));
         if (n < 1)
-            MV_RAISE(IndexError, MvString::Format("line %d: ink number below 1 in %s", notedLine, key.c_str()));
+            MV_RAISE(IndexError, MvString::Format("line %d: ink number below 1 in %.*s", notedLine, int(key.size()),
+                                     key.data()));
         SetChannelName(n - 1, name, key);
+    } else if (!mInfo) {
+        return;
     } else if (StartsWith(keyView, "TABLE_DESCRIPTOR") || StartsWith(keyView, "LGOMCCHANNEL")) {
-        StoreKeyword(key, UnquoteView(TrimView(line)).c_str());
+        StoreKeyword(text(key), UnquoteView(TrimView(line)).c_str());
     } else {
-        StoreKeyword(key, first);
+        StoreKeyword(text(key), text(value));
     }
 }
 
@@ -654,14 +749,8 @@ using ChannelFieldNameList = std::vector<std::array<std::string, 2>>;
 struct ChannelNames {
     std::unordered_set<std::string> names;
     std::unordered_map<int, ChannelFieldNameList> byType;
-    std::vector<bool> shapes = std::vector<bool>(size_t(256) * kShapeLengths, false);
-    static constexpr size_t kShapeLengths = 64;
-    static size_t Shape(char first, size_t length)
-    {
-        const unsigned char c = (unsigned char)(first >= 'a' && first <= 'z' ? first - 32 : first);
-        return size_t(c) * kShapeLengths + std::min(length, kShapeLengths - 1);
-    }
-    bool MayHold(string_view f) const { return !f.empty() && shapes[Shape(f.front(), f.size())]; }
+    NameShapes shapes;
+    bool MayHold(string_view f) const { return shapes.MayHold(f); }
 };
 
 const ChannelNames& ChannelNameSet()
@@ -680,7 +769,7 @@ const ChannelNames& ChannelNameSet()
                 names.insert(pair.begin(), pair.end());
         }
         for (const std::string& n : names)
-            table.shapes[ChannelNames::Shape(n.front(), n.size())] = true;
+            table.shapes.Add(n);
         return table;
     }();
     return kNames;
@@ -732,13 +821,23 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     }
 }
 
-void Parser::Field(string_view f)
+void Parser::Field(string_view f, bool scratch)
 {
     const int fieldPos = int(fields.size());
-    fields.emplace_back(f);
+    if (scratch)
+        f = ownedFields.emplace_back(f);
+    fields.push_back(f);
+    const ChannelNames& known = ChannelNameSet();
+    // Most names of a long list take none of the ways below: they are no text field (those
+    // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
+    // n-colour, spot and extra-channel form has) and name no wavelength.
+    if (f.empty() || (f.front() != 'S' && f.front() != 's' && !known.MayHold(f) && !FieldNames().shapes.MayHold(f) &&
+                         f.find('_') == string_view::npos && WavelengthIndex(f) < 0)) {
+        fieldCodes.push_back(-1);
+        return;
+    }
     // Only names a channel lookup can ask for are indexed: a list of a million unknown
     // names stays out of the table.
-    const ChannelNames& known = ChannelNameSet();
     const std::string upper = known.MayHold(f) ? UpperCase(f) : std::string();
     if (!upper.empty() && known.names.count(upper))
         firstField.emplace(upper, fieldPos);
@@ -746,11 +845,7 @@ void Parser::Field(string_view f)
     fieldCodes.push_back(code);
     if (code >= 0)
         return;
-    const FieldNameTable& names = FieldNames();
-    int t = 0;
-    for (int i = 0; i < kFieldTypeCount; ++i)
-        if (EqualsNoCase(f, names.channel0[size_t(i)]))
-            t = kFieldTypes[i];
+    int t = FieldNames().TypeOf(f);
     int spectralId = 0;
     int wavelength = -1;
     bool byCounter = false;  // a counted spectral field that would start the spectrum
@@ -903,23 +998,25 @@ void Parser::Field(string_view f)
 // wavelength spectra, variable spectra, n-colour and spot fields.
 bool IsColorFieldName(string_view f)
 {
-    static const std::vector<std::string> kNames = [] {
-        std::vector<std::string> names;
+    struct Names {
+        std::vector<std::string> sorted;
+        NameShapes shapes;
+    };
+    static const Names kNames = [] {
+        Names names;
         MvString name;
         for (int type : kFieldTypes)
             for (int c = 0; c < MvColors::GetDimension(type); ++c)
                 for (int options : {0, kMvIT8FieldSpot | kMvIT8FieldSpotNumber, kMvIT8FieldSpot | kMvIT8FieldProcessColor})
-                    names.emplace_back(IT8FieldName(name, type, c, options).ToUpper().c_str());
+                    names.sorted.emplace_back(IT8FieldName(name, type, c, options).ToUpper().c_str());
         for (const char* extra : {"CMYK_R", "CMYK_O", "CMYK_G", "CMYK_B", "CMYK_V"})
-            names.emplace_back(extra);
-        std::sort(names.begin(), names.end());
+            names.sorted.emplace_back(extra);
+        std::sort(names.sorted.begin(), names.sorted.end());
+        for (const std::string& n : names.sorted)
+            names.shapes.Add(n);
         return names;
     }();
-    std::string upper(f);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-    if (std::binary_search(kNames.begin(), kNames.end(), upper))
+    if ((f.empty() || kNames.shapes.MayHold(f)) && std::binary_search(kNames.sorted.begin(), kNames.sorted.end(), UpperCase(f)))
         return true;
     static constexpr const char* kParts[] = {"SPECTRAL_DEC", "SPECTRAL_PCT", "SPECTRAL_ID_", "SPOT_", "CLR_"};
     for (const char* part : kParts)
@@ -937,7 +1034,7 @@ void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
         if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 || IsColorFieldName(parser.fields[pos]))
             continue;
         parser.fieldCodes[pos] = kMvOtherFieldFirst + k;
-        parser.StoreKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos].c_str());
+        parser.AppendKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos]);
         ++k;
     }
 }
@@ -1236,7 +1333,7 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
             if (!quoted && EqualsNoCase(token, "END_DATA_FORMAT"))
                 state = 0;
             else
-                parser.Field(token);
+                parser.Field(token, tokens.InScratch(token));
         } else if (!quoted && EqualsNoCase(token, "BEGIN_DATA_FORMAT") && parser.currentType >= 0) {
             // One field list per table: a second one would leave the types read from the
             // first without data.
@@ -1375,6 +1472,7 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         string_view token;
         bool quoted = false;
         bool endedLine = false;
+        CellTexts cellTexts;
         try {
             for (;;) {
                 if (!tokens.Next(&token, &quoted, &endedLine))
@@ -1424,7 +1522,7 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         std::fill(job.row, job.row + reader.mDimension, 0.0);
                     const int code = parser.fieldCodes[fieldInRow];
                     if (code >= 0 && reader.mInfo)
-                        reader.mInfo->SetPatchField(job.patchIndex, code, ToUTF8Text(token));
+                        reader.mInfo->SetPatchField(job.patchIndex, code, cellTexts.Get(token));
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
                         if (!parsed) {
@@ -1433,8 +1531,9 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         }
                         if (!numeric) {
                             fail(i, MvError(MvErr::FormatErr,
-                                MvString::Format("line %d: field %s of data row %d: \"%.*s\" is not a number",
-                                    line, parser.fields[fieldInRow].c_str(), rowsDone + 1,
+                                MvString::Format("line %d: field %.*s of data row %d: \"%.*s\" is not a number",
+                                    line, int(parser.fields[fieldInRow].size()), parser.fields[fieldInRow].data(),
+                                    rowsDone + 1,
                                     int(std::min<size_t>(token.size(), 40)), token.data()),
                                 MV_SOURCE_FILE, __LINE__, 0));
                             continue;
