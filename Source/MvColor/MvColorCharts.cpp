@@ -40,11 +40,24 @@ constexpr const char* kPatchFieldNames[] = {
     ".Opacity", nullptr, nullptr, nullptr, nullptr, nullptr, ".ASEGroup",
 };
 
+// The names of a table as strings, made once per table and shared (copies only count
+// references): readers ask for them once per table read. Never freed, so objects
+// destroyed at exit may still hold them.
 template <size_t N>
-MvString TableName(const char* const (&table)[N], int code)
+const std::vector<MvString>* MakeNames(const char* const (&table)[N])
+{
+    auto* names = new std::vector<MvString>(N);
+    for (size_t i = 0; i < N; ++i)
+        if (table[i])
+            (*names)[i] = table[i];
+    return names;
+}
+
+template <size_t N>
+MvString TableName(const char* const (&table)[N], const std::vector<MvString>& names, int code)
 {
     if (code >= 0 && size_t(code) < N && table[code])
-        return table[code];
+        return names[size_t(code)];
     return MvString::Format("Info%d", code);
 }
 
@@ -121,9 +134,17 @@ void MvNamedValueList::Set(int key, const MvString& text)
 // ---------------------------------------------------------------------------------------
 // MvColorChartInfo
 
-MvString MvColorChartInfo::KeywordName(int code) { return TableName(kKeywordNames, code); }
+MvString MvColorChartInfo::KeywordName(int code)
+{
+    static const std::vector<MvString>* const kNames = MakeNames(kKeywordNames);
+    return TableName(kKeywordNames, *kNames, code);
+}
 
-MvString MvColorChartInfo::PatchFieldName(int code) { return TableName(kPatchFieldNames, code); }
+MvString MvColorChartInfo::PatchFieldName(int code)
+{
+    static const std::vector<MvString>* const kNames = MakeNames(kPatchFieldNames);
+    return TableName(kPatchFieldNames, *kNames, code);
+}
 
 MvString MvColorChartInfo::IndexedKeywordName(int code, int index)
 {

@@ -123,22 +123,28 @@ MvString ToUTF8Text(string_view s)
     return text.CountInvalidUTF8() > 0 ? text.Latin1ToUTF8() : text;
 }
 
-// The texts of recent short cells by their bytes: a text met again (a flag, a zero, a
-// repeated name) shares the string made for it before instead of being made anew; the
-// strings count their holders, so the cells stay independent. Direct-mapped: a miss
-// replaces the entry.
-class CellTexts {
+// Strings of recent short ASCII texts by their bytes, one pool per thread: a text met
+// again (a keyword name, a count, a flag, a zero) shares the string made for it before
+// instead of being made anew; strings count their holders, so every holder stays
+// independent. Direct-mapped: a miss replaces the entry.
+class ShortTexts {
 public:
-    MvString Get(string_view token)
+    // The text of bytes, as ToUTF8Text gives it.
+    MvString Get(string_view bytes)
     {
-        if (token.empty() || token.size() > kMaxBytes)
-            return ToUTF8Text(token);
-        Entry& e = mEntries[std::hash<string_view>()(token) & (kEntries - 1)];
-        if (e.size == token.size() && std::memcmp(e.bytes, token.data(), token.size()) == 0)
+        if (bytes.empty() || bytes.size() > kMaxBytes)
+            return ToUTF8Text(bytes);
+        for (const char c : bytes)
+            if ((unsigned char)c >= 0x80)
+                return ToUTF8Text(bytes);
+        if (mEntries.empty())
+            mEntries.resize(kEntries);
+        Entry& e = mEntries[std::hash<string_view>()(bytes) & (kEntries - 1)];
+        if (e.size == bytes.size() && std::memcmp(e.bytes, bytes.data(), bytes.size()) == 0)
             return e.text;
-        e.text = ToUTF8Text(token);
-        e.size = token.size();
-        std::memcpy(e.bytes, token.data(), token.size());
+        e.text = MvString(bytes.data(), int(bytes.size()));
+        e.size = bytes.size();
+        std::memcpy(e.bytes, bytes.data(), bytes.size());
         return e.text;
     }
 
@@ -150,8 +156,15 @@ private:
         char bytes[kMaxBytes];
         MvString text;
     };
-    std::vector<Entry> mEntries = std::vector<Entry>(kEntries);
+    std::vector<Entry> mEntries;
 };
+
+// ToUTF8Text through this thread's pool of short texts.
+MvString SharedText(string_view bytes)
+{
+    thread_local ShortTexts pool;
+    return pool.Get(bytes);
+}
 
 // The 36 colour types recognised by the field name of their channel 0, in table order.
 constexpr int kFieldTypes[] = {
@@ -435,6 +448,8 @@ public:
     // Keywords are collected and stored in the header record at once: one by one, each
     // would search all stored before it.
     void StoreKeyword(const MvString& key, const MvString& value);
+    // False for a reader without header: StoreKeyword then does nothing.
+    bool StoresKeywords() const { return mInfo != nullptr; }
     void FlushKeywords();
     // A keyword whose value needs no merging with an earlier one, stored without looking
     // for it among the pending ones: the header record keeps the last value of a name
@@ -514,7 +529,7 @@ void Parser::AppendKeyword(MvString key, string_view value)
     if (!mInfo)
         return;
     mPendingNames.push_back(std::move(key));
-    mPendingValues.push_back(ToUTF8Text(value));
+    mPendingValues.push_back(SharedText(value));
 }
 
 void Parser::FlushKeywords()
@@ -631,8 +646,14 @@ void Parser::SpotId(string_view keyText, string_view line)
 void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
 {
     const string_view key = keyView;
-    // Texts are made only for a header that stores them.
-    const auto text = [](string_view t) { return MvString(t.data(), int(t.size())); };
+    // Texts are made only for a header that stores them, as read (StoreKeyword converts
+    // them): the pool's strings stand only for ASCII texts, which conversion keeps.
+    const auto text = [](string_view t) {
+        for (const char c : t)
+            if ((unsigned char)c >= 0x80)
+                return MvString(t.data(), int(t.size()));
+        return SharedText(t);
+    };
     // A key that ends its line has no value (the next line is a keyword of its own).
     const char* noted = tokens.Position();
     const int notedLine = tokens.Line();
@@ -1354,12 +1375,14 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
                         (long long)parser.declaredFields, parser.fields.size()));
             return true;
         } else if (StartsWith(token, "IS126422") || StartsWith(token, "LOGO_IS12642")) {
-            parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier), "IS12642");
+            if (parser.StoresKeywords())
+                parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier), "IS12642");
             if (!endedLine && !tokens.AtEnd())
                 tokens.RestOfLine();
         } else if (token == "IS12642" || token == "CGATS.17" || token == "ISO28178") {
-            parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier),
-                MvString(token.data(), int(token.size())));
+            if (parser.StoresKeywords())
+                parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier),
+                    MvString(token.data(), int(token.size())));
             if (!endedLine && !tokens.AtEnd())
                 tokens.RestOfLine();
         } else {
@@ -1472,7 +1495,6 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         string_view token;
         bool quoted = false;
         bool endedLine = false;
-        CellTexts cellTexts;
         try {
             for (;;) {
                 if (!tokens.Next(&token, &quoted, &endedLine))
@@ -1522,7 +1544,7 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         std::fill(job.row, job.row + reader.mDimension, 0.0);
                     const int code = parser.fieldCodes[fieldInRow];
                     if (code >= 0 && reader.mInfo)
-                        reader.mInfo->SetPatchField(job.patchIndex, code, cellTexts.Get(token));
+                        reader.mInfo->SetPatchField(job.patchIndex, code, SharedText(token));
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
                         if (!parsed) {
