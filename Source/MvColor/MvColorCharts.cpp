@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kLogError = 3;  // the "Error" log category, on from the start
+// SetValues compares up to this many names one by one instead of hashing them.
+constexpr int kLinearNames = 16;
 
 // Keyword names by code; null marks a code without a name.
 constexpr const char* kKeywordNames[] = {
@@ -200,43 +202,60 @@ void MvColorChartInfo::SetValues(const MvArray<MvString>& names, const MvArray<M
 {
     const MvArray<MvString>& keys = mKeywords.keys;
     const int held = keys.GetSize();
-    // Where each name goes: an index of the record, held or new. An open-addressing table
-    // of record indexes (-1 free), at most half full: no allocation per name. Indexes
-    // below held name keys[i], the others the name that first took them.
-    std::vector<int> target(size_t(names.GetSize()), -1);
-    std::vector<const MvString*> record(size_t(held), nullptr);
-    size_t slots = 16;
-    while (slots < 2 * size_t(held + names.GetSize()))
-        slots *= 2;
-    std::vector<int> table(slots, -1);
     const auto view = [](const MvString& t) { return std::string_view(t.c_str(), size_t(t.GetLength())); };
-    // The record index of name, entered as next when new; returns it and whether it was new.
-    const auto place = [&](const MvString& name, int next) {
-        size_t slot = std::hash<std::string_view>()(view(name)) & (slots - 1);
-        for (;; slot = (slot + 1) & (slots - 1)) {
-            const int i = table[slot];
-            if (i < 0) {
-                table[slot] = next;
-                return std::pair<int, bool>(next, true);
-            }
-            if (view(*record[size_t(i)]) == view(name))
-                return std::pair<int, bool>(i, false);
-        }
-    };
-    for (int i = 0; i < held; ++i) {
-        record[size_t(i)] = &keys[i];
-        place(keys[i], i);
-    }
+    // Where each name goes: an index of the record, held or new (-1: an empty name).
+    std::vector<int> target(size_t(names.GetSize()), -1);
     int count = held;
-    for (int k = 0; k < names.GetSize(); ++k) {
-        if (names[k].IsEmpty())
-            continue;
-        record.push_back(&names[k]);
-        const auto [index, added] = place(names[k], count);
-        if (!added)
-            record.pop_back();
-        target[size_t(k)] = index;
-        count += added ? 1 : 0;
+    if (held + names.GetSize() <= kLinearNames) {
+        // A few names (the header of one table) are compared one by one.
+        for (int k = 0; k < names.GetSize(); ++k) {
+            if (names[k].IsEmpty())
+                continue;
+            int t = -1;
+            for (int i = 0; i < held && t < 0; ++i)
+                if (view(keys[i]) == view(names[k]))
+                    t = i;
+            for (int j = 0; j < k && t < 0; ++j)
+                if (target[size_t(j)] >= held && view(names[j]) == view(names[k]))
+                    t = target[size_t(j)];
+            target[size_t(k)] = t >= 0 ? t : count++;
+        }
+    } else {
+        // An open-addressing table of record indexes (-1 free), at most half full: no
+        // allocation per name. Indexes below held name keys[i], the others the name that
+        // first took them.
+        std::vector<const MvString*> record(size_t(held), nullptr);
+        size_t slots = 16;
+        while (slots < 2 * size_t(held + names.GetSize()))
+            slots *= 2;
+        std::vector<int> table(slots, -1);
+        // The record index of name, entered as next when new; returns it and whether it was new.
+        const auto place = [&](const MvString& name, int next) {
+            size_t slot = std::hash<std::string_view>()(view(name)) & (slots - 1);
+            for (;; slot = (slot + 1) & (slots - 1)) {
+                const int i = table[slot];
+                if (i < 0) {
+                    table[slot] = next;
+                    return std::pair<int, bool>(next, true);
+                }
+                if (view(*record[size_t(i)]) == view(name))
+                    return std::pair<int, bool>(i, false);
+            }
+        };
+        for (int i = 0; i < held; ++i) {
+            record[size_t(i)] = &keys[i];
+            place(keys[i], i);
+        }
+        for (int k = 0; k < names.GetSize(); ++k) {
+            if (names[k].IsEmpty())
+                continue;
+            record.push_back(&names[k]);
+            const auto [index, added] = place(names[k], count);
+            if (!added)
+                record.pop_back();
+            target[size_t(k)] = index;
+            count += added ? 1 : 0;
+        }
     }
     // Grown once: appending one by one copies the arrays again and again once they are large.
     mKeywords.keys.SetSize(count);

@@ -253,9 +253,13 @@ int WavelengthIndex(string_view field)
         size_t end = i;
         while (end < field.size() && isDigit(field[end]))
             ++end;
+        // No number from ten million on names a band (the largest that does is 730000,
+        // 730 nm in thousandths): the value saturates there however long the digits run.
+        constexpr uint64_t kBeyond = uint64_t(10) * kPerNanometre * 1000;
         uint64_t n = 0;
-        const auto result = std::from_chars(field.data() + i, field.data() + end, n);
-        bool whole = result.ec == std::errc();
+        for (size_t d = i; d < end; ++d)
+            n = n >= kBeyond ? kBeyond : n * 10 + uint64_t(field[d] - '0');
+        bool whole = true;
         if (end + 1 < field.size() && field[end] == '.' && isDigit(field[end + 1])) {
             for (++end; end < field.size() && isDigit(field[end]); ++end)
                 whole = whole && field[end] == '0';
@@ -435,6 +439,7 @@ public:
     // names with escapes, whose text the tokenizer's scratch buffer held.
     std::vector<string_view> fields;
     std::deque<std::string> ownedFields;
+    std::vector<bool> plainFields;  // per field: a name no colour recognition takes
     std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
@@ -489,7 +494,11 @@ private:
     int mKeywordCount = 0;
     std::vector<MvString> mPendingNames;
     std::vector<MvString> mPendingValues;
-    std::unordered_map<string_view, size_t> mPendingAt;
+    std::unordered_map<string_view, size_t> mPendingAt;  // empty while few are pending
+    static constexpr size_t kLinearPending = 16;
+    static constexpr size_t kNoPending = ~size_t(0);
+    // The index of a pending keyword, or kNoPending.
+    size_t FindPending(const MvString& name);
     mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
 
@@ -506,30 +515,52 @@ void Parser::StoreKeyword(const MvString& key, const MvString& value)
         if (text.CountInvalidUTF8() > 0)
             text = text.Latin1ToUTF8();
         if (key == "WEIGHTING_FUNCTION") {
-            const auto pending = mPendingAt.find(string_view(key.c_str(), size_t(key.GetLength())));
-            if (pending != mPendingAt.end())
-                text = mPendingValues[pending->second] + "; " + text;
+            const size_t pending = FindPending(key);
+            if (pending != kNoPending)
+                text = mPendingValues[pending] + "; " + text;
             else if (mInfo->HasValue(key))
                 text = mInfo->GetValue(key) + "; " + text;
         }
     }
-    // The map's views point into the texts of mPendingNames, which moving them keeps.
-    const auto [entry, added] =
-        mPendingAt.emplace(string_view(name.c_str(), size_t(name.GetLength())), mPendingNames.size());
-    if (added) {
-        mPendingNames.push_back(std::move(name));
-        mPendingValues.push_back(std::move(text));
-    } else {
-        mPendingValues[entry->second] = std::move(text);
+    const size_t pending = FindPending(name);
+    if (pending != kNoPending) {
+        mPendingValues[pending] = std::move(text);
+        return;
     }
+    if (!mPendingAt.empty())
+        mPendingAt.emplace(string_view(name.c_str(), size_t(name.GetLength())), mPendingNames.size());
+    mPendingNames.push_back(std::move(name));
+    mPendingValues.push_back(std::move(text));
+}
+
+size_t Parser::FindPending(const MvString& name)
+{
+    const string_view wanted(name.c_str(), size_t(name.GetLength()));
+    const auto view = [](const MvString& t) { return string_view(t.c_str(), size_t(t.GetLength())); };
+    // A few keywords are compared one by one; beyond, they are looked up in a map whose
+    // views point into the texts of mPendingNames, which moving them keeps.
+    if (mPendingAt.empty() && mPendingNames.size() < kLinearPending) {
+        // The last one of a name appended twice, as the map holds it.
+        for (size_t i = mPendingNames.size(); i-- > 0;)
+            if (view(mPendingNames[i]) == wanted)
+                return i;
+        return kNoPending;
+    }
+    if (mPendingAt.empty())
+        for (size_t i = 0; i < mPendingNames.size(); ++i)
+            mPendingAt.insert_or_assign(view(mPendingNames[i]), i);
+    const auto found = mPendingAt.find(wanted);
+    return found == mPendingAt.end() ? kNoPending : found->second;
 }
 
 void Parser::AppendKeyword(MvString key, string_view value)
 {
     if (!mInfo)
         return;
+    if (!mPendingAt.empty())
+        mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
     mPendingNames.push_back(std::move(key));
-    mPendingValues.push_back(SharedText(value));
+    mPendingValues.push_back(ToUTF8Text(value));
 }
 
 void Parser::FlushKeywords()
@@ -855,8 +886,10 @@ void Parser::Field(string_view f, bool scratch)
     if (f.empty() || (f.front() != 'S' && f.front() != 's' && !known.MayHold(f) && !FieldNames().shapes.MayHold(f) &&
                          f.find('_') == string_view::npos && WavelengthIndex(f) < 0)) {
         fieldCodes.push_back(-1);
+        plainFields.push_back(true);
         return;
     }
+    plainFields.push_back(false);
     // Only names a channel lookup can ask for are indexed: a list of a million unknown
     // names stays out of the table.
     const std::string upper = known.MayHold(f) ? UpperCase(f) : std::string();
@@ -1052,7 +1085,10 @@ void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
     int k = 0;
     for (size_t pos = 0; pos < parser.fields.size() && k < kMvMaxOtherFields; ++pos) {
-        if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 || IsColorFieldName(parser.fields[pos]))
+        // A plain name (see Parser::Field) is no colour field name either: those hold '_',
+        // have the shape of a channel name or name a wavelength.
+        if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 ||
+            (!parser.plainFields[pos] && IsColorFieldName(parser.fields[pos])))
             continue;
         parser.fieldCodes[pos] = kMvOtherFieldFirst + k;
         parser.AppendKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos]);
@@ -1265,8 +1301,10 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
             RaiseFormat(int(std::count(begin, stop, '\n')) + 1, "the text ends before END_DATA");
         if (!found)
             return handOver();
-        if (name.IsEmpty())
-            name = "Name = Generic";
+        if (name.IsEmpty()) {
+            static const MvString* const kGeneric = new MvString("Name = Generic");  // shared, never freed
+            name = *kGeneric;
+        }
         tables.emplace_back(tableStart, int(pos - tableStart));
         names.push_back(taken.Take(name));
     }
