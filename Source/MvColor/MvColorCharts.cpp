@@ -257,6 +257,12 @@ void MvColorChartInfo::SetValues(const MvArray<MvString>& names, const MvArray<M
             count += added ? 1 : 0;
         }
     }
+    if (held == 0 && count == names.GetSize() && values.GetSize() == count) {
+        // Distinct names into an empty record (a table's header): the arrays are shared.
+        mKeywords.keys = names;
+        mKeywords.values = values;
+        return;
+    }
     // Grown once: appending one by one copies the arrays again and again once they are large.
     mKeywords.keys.SetSize(count);
     mKeywords.values.SetSize(count);

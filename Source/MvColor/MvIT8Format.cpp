@@ -1369,6 +1369,7 @@ struct ReadJob {
     MvVector values;
     double* row = nullptr;
     int patchIndex = 0;
+    int textCodes = 0;     // 1 + the largest patch-field code of the fields, 0 for none
     bool reading = false;  // takes part in the data pass
     bool failed = false;
 };
@@ -1511,9 +1512,10 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             if (rows <= 0 || rows > rowBound)
                 rows = rowBound;
             reader.ReserveRows(rows);
-            bool texts = false;
+            int& textCodes = jobs[size_t(i)].textCodes;
             for (int code : jobs[size_t(i)].parser->fieldCodes)
-                texts = texts || code >= 0;
+                textCodes = std::max(textCodes, code + 1);
+            const bool texts = textCodes > 0;
             MvArray<MvArray<MvString>>* fields = reader.mInfo ? &reader.mInfo->GetPatchFields() : nullptr;
             if (texts && fields && rows > fields->GetSize() && rows < kMaxReservedRows) {
                 textTableSize[size_t(i)] = fields->GetSize();
@@ -1581,8 +1583,13 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                     if (fieldInRow == 0)
                         std::fill(job.row, job.row + reader.mDimension, 0.0);
                     const int code = parser.fieldCodes[fieldInRow];
-                    if (code >= 0 && reader.mInfo)
-                        reader.mInfo->SetPatchField(job.patchIndex, code, SharedText(token));
+                    if (code >= 0 && reader.mInfo) {
+                        // A row's fields get room for all its texts at once, not one by one.
+                        MvArray<MvString>& cells = reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
+                        if (cells.GetSize() == 0)
+                            cells.SetSize(1, job.textCodes);
+                        cells.AtGrow(code) = SharedText(token);
+                    }
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
                         if (!parsed) {
