@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +28,7 @@ using std::string_view;
 
 constexpr int kReflectanceBands = 36;  // 380 to 730 nm in 10 nm steps
 constexpr int64_t kMaxReservedRows = 1 << 20;
+constexpr int64_t kMaxReservedFields = 1 << 16;
 // A stream is read whole before parsing; beyond this it is no CGATS text.
 constexpr int64_t kMaxStreamBytes = int64_t(1) << 30;
 // Values of one matrix at most (2 GB of doubles), and those reserved before reading.
@@ -438,7 +439,7 @@ public:
     // The field names in order: views into the text, or into ownedFields for quoted
     // names with escapes, whose text the tokenizer's scratch buffer held.
     std::vector<string_view> fields;
-    std::deque<std::string> ownedFields;
+    std::vector<std::unique_ptr<std::string>> ownedFields;  // rare: nothing is allocated for none
     std::vector<bool> plainFields;  // per field: a name no colour recognition takes
     std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
@@ -463,6 +464,14 @@ public:
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     // field views the tokenizer's scratch buffer when scratch is true.
     void Field(string_view field, bool scratch);
+    // Room for the declared fields, up to a bound (the count comes from the file).
+    void ReserveFields()
+    {
+        const size_t n = size_t(std::clamp<int64_t>(declaredFields, 8, kMaxReservedFields));
+        fields.reserve(n);
+        fieldCodes.reserve(n);
+        plainFields.reserve(n);
+    }
 
 private:
     void AddColorType(int t)
@@ -877,7 +886,7 @@ void Parser::Field(string_view f, bool scratch)
 {
     const int fieldPos = int(fields.size());
     if (scratch)
-        f = ownedFields.emplace_back(f);
+        f = *ownedFields.emplace_back(std::make_unique<std::string>(f));
     fields.push_back(f);
     const ChannelNames& known = ChannelNameSet();
     // Most names of a long list take none of the ways below: they are no text field (those
@@ -1403,6 +1412,7 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
         } else if (EqualsNoCase(token, "BEGIN_DATA_FORMAT")) {
             state = 1;
             parser.currentType = 0;
+            parser.ReserveFields();
         } else if (EqualsNoCase(token, "BEGIN_DATA")) {
             if (parser.currentType < 0)
                 RaiseFormat(tokens.Line(), "BEGIN_DATA before BEGIN_DATA_FORMAT");
