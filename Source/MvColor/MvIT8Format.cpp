@@ -1216,7 +1216,7 @@ public:
             return name;
         }
         // Taken: the bare name again, the first free number of the bare name.
-        Numbers& own = mBases[std::string(whole)];
+        Numbers& own = base.size() == whole.size() ? numbers : mBases[std::string(whole)];
         int64_t& k = own.next;
         while (own.Has(k))
             ++k;
@@ -1224,7 +1224,10 @@ public:
         char suffix[32] = " (";
         const auto end = std::to_chars(suffix + 2, suffix + sizeof suffix - 1, k);
         *end.ptr = ')';
-        return name + MvString(suffix, int(end.ptr + 1 - suffix));
+        // Put together in a buffer kept from name to name: one string made per name.
+        mJoined.assign(whole);
+        mJoined.append(suffix, size_t(end.ptr + 1 - suffix));
+        return MvString(mJoined.data(), int(mJoined.size()));
     }
 
 private:
@@ -1251,6 +1254,7 @@ private:
         }
     };
     std::unordered_map<std::string, Numbers> mBases;
+    std::string mJoined;
 };
 
 }  // namespace
@@ -1286,8 +1290,8 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
         result.tables.SetSize(int(tables.size()));
         result.names.SetSize(int(names.size()));
         for (size_t i = 0; i < tables.size(); ++i) {
-            result.tables[int(i)] = tables[i];
-            result.names[int(i)] = names[i];
+            result.tables[int(i)] = std::move(tables[i]);
+            result.names[int(i)] = std::move(names[i]);
         }
         return result;
     };
