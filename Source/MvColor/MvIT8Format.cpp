@@ -121,7 +121,9 @@ std::string UnquoteView(string_view s)
 MvString ToUTF8Text(string_view s)
 {
     MvString text(s.data(), int(s.size()));
-    return text.CountInvalidUTF8() > 0 ? text.Latin1ToUTF8() : text;
+    if (text.CountInvalidUTF8() > 0)
+        return text.Latin1ToUTF8();
+    return text;  // moved, not shared and released
 }
 
 // Strings of recent short ASCII texts by their bytes, one pool per thread: a text met
