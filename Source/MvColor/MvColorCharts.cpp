@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kLogError = 3;  // the "Error" log category, on from the start
+// SetValues compares up to this many names one by one instead of hashing them.
+constexpr int kLinearNames = 16;
 
 // Keyword names by code; null marks a code without a name.
 constexpr const char* kKeywordNames[] = {
@@ -40,11 +42,24 @@ constexpr const char* kPatchFieldNames[] = {
     ".Opacity", nullptr, nullptr, nullptr, nullptr, nullptr, ".ASEGroup",
 };
 
+// The names of a table as strings, made once per table and shared (copies only count
+// references): readers ask for them once per table read. Never freed, so objects
+// destroyed at exit may still hold them.
 template <size_t N>
-MvString TableName(const char* const (&table)[N], int code)
+const std::vector<MvString>* MakeNames(const char* const (&table)[N])
+{
+    auto* names = new std::vector<MvString>(N);
+    for (size_t i = 0; i < N; ++i)
+        if (table[i])
+            (*names)[i] = table[i];
+    return names;
+}
+
+template <size_t N>
+MvString TableName(const char* const (&table)[N], const std::vector<MvString>& names, int code)
 {
     if (code >= 0 && size_t(code) < N && table[code])
-        return table[code];
+        return names[size_t(code)];
     return MvString::Format("Info%d", code);
 }
 
@@ -121,21 +136,47 @@ void MvNamedValueList::Set(int key, const MvString& text)
 // ---------------------------------------------------------------------------------------
 // MvColorChartInfo
 
-MvString MvColorChartInfo::KeywordName(int code) { return TableName(kKeywordNames, code); }
+MvString MvColorChartInfo::KeywordName(int code)
+{
+    static const std::vector<MvString>* const kNames = MakeNames(kKeywordNames);
+    return TableName(kKeywordNames, *kNames, code);
+}
 
-MvString MvColorChartInfo::PatchFieldName(int code) { return TableName(kPatchFieldNames, code); }
+MvString MvColorChartInfo::PatchFieldName(int code)
+{
+    static const std::vector<MvString>* const kNames = MakeNames(kPatchFieldNames);
+    return TableName(kPatchFieldNames, *kNames, code);
+}
 
 MvString MvColorChartInfo::IndexedKeywordName(int code, int index)
 {
     return KeywordName(code) + MvString::Format("/%d", index);
 }
 
-MvString MvColorChartInfo::OtherFieldKey(int index)
+namespace {
+
+MvString FormatOtherFieldKey(int index)
 {
-    // Built without printf: a table of thousands of unknown fields makes one per field.
     char key[32] = ".OtherField/";
     const std::to_chars_result end = std::to_chars(key + 12, key + sizeof key, index);
     return MvString(key, int(end.ptr - key));
+}
+
+}  // namespace
+
+MvString MvColorChartInfo::OtherFieldKey(int index)
+{
+    // A table of thousands of unknown fields asks for one key per field: the keys a chart
+    // can hold are made once and shared (copies only count references). Never freed, so
+    // charts destroyed at exit may still hold them.
+    static const std::vector<MvString>* const kKeys = [] {
+        auto* keys = new std::vector<MvString>();
+        keys->reserve(size_t(kMvMaxOtherFields));
+        for (int k = 0; k < kMvMaxOtherFields; ++k)
+            keys->push_back(FormatOtherFieldKey(k));
+        return keys;
+    }();
+    return index >= 0 && index < kMvMaxOtherFields ? (*kKeys)[size_t(index)] : FormatOtherFieldKey(index);
 }
 
 MvString MvColorChartInfo::GetValue(const MvString& name, const MvString& defaultValue) const
@@ -161,20 +202,66 @@ void MvColorChartInfo::SetValues(const MvArray<MvString>& names, const MvArray<M
 {
     const MvArray<MvString>& keys = mKeywords.keys;
     const int held = keys.GetSize();
-    // Where each name goes: an index of the record, held or new; the views point into
-    // texts that outlive this call.
-    std::unordered_map<std::string_view, int> at;
-    at.reserve(size_t(held + names.GetSize()));
-    for (int i = 0; i < held; ++i)
-        at.emplace(std::string_view(keys[i].c_str(), size_t(keys[i].GetLength())), i);
+    const auto view = [](const MvString& t) { return std::string_view(t.c_str(), size_t(t.GetLength())); };
+    // Where each name goes: an index of the record, held or new (-1: an empty name).
     std::vector<int> target(size_t(names.GetSize()), -1);
     int count = held;
-    for (int k = 0; k < names.GetSize(); ++k) {
-        if (names[k].IsEmpty())
-            continue;
-        const auto [entry, added] = at.emplace(std::string_view(names[k].c_str(), size_t(names[k].GetLength())), count);
-        target[size_t(k)] = entry->second;
-        count += added ? 1 : 0;
+    if (held + names.GetSize() <= kLinearNames) {
+        // A few names (the header of one table) are compared one by one.
+        for (int k = 0; k < names.GetSize(); ++k) {
+            if (names[k].IsEmpty())
+                continue;
+            int t = -1;
+            for (int i = 0; i < held && t < 0; ++i)
+                if (view(keys[i]) == view(names[k]))
+                    t = i;
+            for (int j = 0; j < k && t < 0; ++j)
+                if (target[size_t(j)] >= held && view(names[j]) == view(names[k]))
+                    t = target[size_t(j)];
+            target[size_t(k)] = t >= 0 ? t : count++;
+        }
+    } else {
+        // An open-addressing table of record indexes (-1 free), at most half full: no
+        // allocation per name. Indexes below held name keys[i], the others the name that
+        // first took them.
+        std::vector<const MvString*> record(size_t(held), nullptr);
+        size_t slots = 16;
+        while (slots < 2 * size_t(held + names.GetSize()))
+            slots *= 2;
+        std::vector<int> table(slots, -1);
+        // The record index of name, entered as next when new; returns it and whether it was new.
+        const auto place = [&](const MvString& name, int next) {
+            size_t slot = std::hash<std::string_view>()(view(name)) & (slots - 1);
+            for (;; slot = (slot + 1) & (slots - 1)) {
+                const int i = table[slot];
+                if (i < 0) {
+                    table[slot] = next;
+                    return std::pair<int, bool>(next, true);
+                }
+                if (view(*record[size_t(i)]) == view(name))
+                    return std::pair<int, bool>(i, false);
+            }
+        };
+        for (int i = 0; i < held; ++i) {
+            record[size_t(i)] = &keys[i];
+            place(keys[i], i);
+        }
+        for (int k = 0; k < names.GetSize(); ++k) {
+            if (names[k].IsEmpty())
+                continue;
+            record.push_back(&names[k]);
+            const auto [index, added] = place(names[k], count);
+            if (!added)
+                record.pop_back();
+            target[size_t(k)] = index;
+            count += added ? 1 : 0;
+        }
+    }
+    if (held == 0 && count == names.GetSize() && values.GetSize() == count) {
+        // Distinct names into an empty record (a table's header): the arrays are shared.
+        mKeywords.keys = names;
+        mKeywords.values = values;
+        return;
     }
     // Grown once: appending one by one copies the arrays again and again once they are large.
     mKeywords.keys.SetSize(count);

@@ -82,12 +82,17 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
         failed.get());
     // A colour type that cannot be read refuses the table: the others alone would be a
     // chart that silently lost measurements.
-    MvString where = mFile.GetPath() == kTextName ? MvString() : mFile.GetPath() + ": ";
-    if (GetDataSetCount() > 1)
-        where += MvString::Format("table %d: ", index + 1);
+    // Where an error was, made only for an error.
+    const auto whereText = [&] {
+        MvString where = mFile.GetPath() == kTextName ? MvString() : mFile.GetPath() + ": ";
+        if (GetDataSetCount() > 1)
+            where += MvString::Format("table %d: ", index + 1);
+        return where;
+    };
     for (int i = 0; i < typeCount; ++i) {
         if (!failed[size_t(i)])
             continue;
+        const MvString where = whereText();
         const MvError& error = errors[size_t(i)];
         throw MvError(error.GetCode(),
             MvString::Format("%s%s values: %s", where.c_str(), MvColors::GetColorTypeName(colorTypes[i]).c_str(),
@@ -97,7 +102,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     for (int i = 0; i < typeCount; ++i) {
         MvMatrix& matrix = matrices[size_t(i)];
         if (matrix.GetCols() != matrices[0].GetCols())
-            MV_RAISE(FormatErr, MvString::Format("%s%d patches of %s beside %d of %s", where.c_str(),
+            MV_RAISE(FormatErr, MvString::Format("%s%d patches of %s beside %d of %s", whereText().c_str(),
                 matrix.GetCols(), MvColors::GetColorTypeName(colorTypes[i]).c_str(), matrices[0].GetCols(),
                 MvColors::GetColorTypeName(colorTypes[0]).c_str()));
         hasDevice = hasDevice || MvColors::IsDeviceColorType(matrix.GetColorType());

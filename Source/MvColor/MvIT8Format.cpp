@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ using std::string_view;
 
 constexpr int kReflectanceBands = 36;  // 380 to 730 nm in 10 nm steps
 constexpr int64_t kMaxReservedRows = 1 << 20;
+constexpr int64_t kMaxReservedFields = 1 << 16;
 // A stream is read whole before parsing; beyond this it is no CGATS text.
 constexpr int64_t kMaxStreamBytes = int64_t(1) << 30;
 // Values of one matrix at most (2 GB of doubles), and those reserved before reading.
@@ -76,7 +78,10 @@ bool EndsWith(string_view s, string_view suffix)
 {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
-bool Contains(string_view s, string_view part) { return s.find(part) != string_view::npos; }
+bool Contains(string_view s, string_view part)
+{
+    return s.size() >= part.size() && s.find(part) != string_view::npos;
+}
 bool AllDigits(string_view s)
 {
     if (s.empty())
@@ -116,7 +121,52 @@ std::string UnquoteView(string_view s)
 MvString ToUTF8Text(string_view s)
 {
     MvString text(s.data(), int(s.size()));
-    return text.CountInvalidUTF8() > 0 ? text.Latin1ToUTF8() : text;
+    if (text.CountInvalidUTF8() > 0)
+        return text.Latin1ToUTF8();
+    return text;  // moved, not shared and released
+}
+
+// Strings of recent short ASCII texts by their bytes, one pool per thread: a text met
+// again (a keyword name, a count, a flag, a zero) shares the string made for it before
+// instead of being made anew; strings count their holders, so every holder stays
+// independent. Direct-mapped: a miss replaces the entry.
+class ShortTexts {
+public:
+    // The text of bytes, as ToUTF8Text gives it.
+    MvString Get(string_view bytes)
+    {
+        if (bytes.empty() || bytes.size() > kMaxBytes)
+            return ToUTF8Text(bytes);
+        for (const char c : bytes)
+            if ((unsigned char)c >= 0x80)
+                return ToUTF8Text(bytes);
+        if (mEntries.empty())
+            mEntries.resize(kEntries);
+        Entry& e = mEntries[std::hash<string_view>()(bytes) & (kEntries - 1)];
+        if (e.size == bytes.size() && std::memcmp(e.bytes, bytes.data(), bytes.size()) == 0)
+            return e.text;
+        e.text = MvString(bytes.data(), int(bytes.size()));
+        e.size = bytes.size();
+        std::memcpy(e.bytes, bytes.data(), bytes.size());
+        return e.text;
+    }
+
+private:
+    static constexpr size_t kMaxBytes = 16;
+    static constexpr size_t kEntries = 256;
+    struct Entry {
+        size_t size = 0;  // 0: empty
+        char bytes[kMaxBytes];
+        MvString text;
+    };
+    std::vector<Entry> mEntries;
+};
+
+// ToUTF8Text through this thread's pool of short texts.
+MvString SharedText(string_view bytes)
+{
+    thread_local ShortTexts pool;
+    return pool.Get(bytes);
 }
 
 // The 36 colour types recognised by the field name of their channel 0, in table order.
@@ -133,13 +183,46 @@ constexpr int kFieldTypes[] = {
 };
 constexpr int kFieldTypeCount = int(sizeof(kFieldTypes) / sizeof(kFieldTypes[0]));
 
+// The pairs of upper-cased first letter and length (up to kLengths - 1, longer ones
+// counted as that) of a set of names: most other names are turned away by one look
+// before they are upper-cased and hashed.
+class NameShapes {
+public:
+    void Add(string_view name) { mShapes[Shape(name)] = true; }
+    bool MayHold(string_view name) const { return !name.empty() && mShapes[Shape(name)]; }
+
+private:
+    static constexpr size_t kLengths = 64;
+    static size_t Shape(string_view name)
+    {
+        const char first = name.empty() ? '\0' : name.front();
+        const unsigned char c = (unsigned char)(first >= 'a' && first <= 'z' ? first - 32 : first);
+        return size_t(c) * kLengths + std::min(name.size(), kLengths - 1);
+    }
+    std::vector<bool> mShapes = std::vector<bool>(256 * kLengths, false);
+};
+
+// The type each channel-0 field name (upper-cased) stands for; where two types share a
+// name, the later one of kFieldTypes.
 struct FieldNameTable {
-    std::string channel0[kFieldTypeCount];
+    std::unordered_map<std::string, int> channel0;
+    NameShapes shapes;
     FieldNameTable()
     {
         MvString name;
-        for (int i = 0; i < kFieldTypeCount; ++i)
-            channel0[i] = IT8FieldName(name, kFieldTypes[i], 0, 0).c_str();
+        for (int i = 0; i < kFieldTypeCount; ++i) {
+            std::string upper = UpperCase(IT8FieldName(name, kFieldTypes[i], 0, 0).c_str());
+            shapes.Add(upper);
+            channel0[std::move(upper)] = kFieldTypes[i];
+        }
+    }
+    // The type whose channel 0 the field names, or 0.
+    int TypeOf(string_view field) const
+    {
+        if (!shapes.MayHold(field))
+            return 0;
+        const auto found = channel0.find(UpperCase(field));
+        return found == channel0.end() ? 0 : found->second;
     }
 };
 const FieldNameTable& FieldNames()
@@ -173,9 +256,13 @@ int WavelengthIndex(string_view field)
         size_t end = i;
         while (end < field.size() && isDigit(field[end]))
             ++end;
+        // No number from ten million on names a band (the largest that does is 730000,
+        // 730 nm in thousandths): the value saturates there however long the digits run.
+        constexpr uint64_t kBeyond = uint64_t(10) * kPerNanometre * 1000;
         uint64_t n = 0;
-        const auto result = std::from_chars(field.data() + i, field.data() + end, n);
-        bool whole = result.ec == std::errc();
+        for (size_t d = i; d < end; ++d)
+            n = n >= kBeyond ? kBeyond : n * 10 + uint64_t(field[d] - '0');
+        bool whole = true;
         if (end + 1 < field.size() && field[end] == '.' && isDigit(field[end + 1])) {
             for (++end; end < field.size() && isDigit(field[end]); ++end)
                 whole = whole && field[end] == '0';
@@ -211,6 +298,8 @@ public:
     Tokenizer(const char* text, int64_t size) : mPos(text), mEnd(text + size) {}
 
     int Line() const { return mLine; }
+    // True when token (from Next) lies in the scratch buffer, which the next token reuses.
+    bool InScratch(string_view token) const { return !mScratch.empty() && token.data() == mScratch.data(); }
     int TokenLine() const { return mTokenLine; }  // the line the last token began on
     bool AtEnd() const { return mPos >= mEnd; }
     const char* Position() const { return mPos; }
@@ -349,7 +438,11 @@ public:
 
     int currentType = -1;
     std::vector<int> channelMap = std::vector<int>(kReflectanceBands, -1);
-    std::vector<std::string> fields;  // the field names in order
+    // The field names in order: views into the text, or into ownedFields for quoted
+    // names with escapes, whose text the tokenizer's scratch buffer held.
+    std::vector<string_view> fields;
+    std::vector<std::unique_ptr<std::string>> ownedFields;  // rare: nothing is allocated for none
+    std::vector<bool> plainFields;  // per field: a name no colour recognition takes
     std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
@@ -363,9 +456,24 @@ public:
     // Keywords are collected and stored in the header record at once: one by one, each
     // would search all stored before it.
     void StoreKeyword(const MvString& key, const MvString& value);
+    // False for a reader without header: StoreKeyword then does nothing.
+    bool StoresKeywords() const { return mInfo != nullptr; }
     void FlushKeywords();
+    // A keyword whose value needs no merging with an earlier one, stored without looking
+    // for it among the pending ones: the header record keeps the last value of a name
+    // given twice, as StoreKeyword does.
+    void AppendKeyword(MvString key, string_view value);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
-    void Field(string_view field);
+    // field views the tokenizer's scratch buffer when scratch is true.
+    void Field(string_view field, bool scratch);
+    // Room for the declared fields, up to a bound (the count comes from the file).
+    void ReserveFields()
+    {
+        const size_t n = size_t(std::clamp<int64_t>(declaredFields, 8, kMaxReservedFields));
+        fields.reserve(n);
+        fieldCodes.reserve(n);
+        plainFields.reserve(n);
+    }
 
 private:
     void AddColorType(int t)
@@ -373,8 +481,8 @@ private:
         if (mColorTypes.Find(t) < 0)
             mColorTypes.Append(t);
     }
-    void SetChannelName(int index, const MvString& name, const MvString& key);
-    void ProcessColorId(string_view line, const MvString& key);
+    void SetChannelName(int index, const MvString& name, string_view key);
+    void ProcessColorId(string_view line, string_view key);
     void SpotId(string_view key, string_view line);
     bool Prefers(int t) const;
     void ChangeType(int t, int fieldPos, int spectralId, int wavelength);
@@ -397,7 +505,11 @@ private:
     int mKeywordCount = 0;
     std::vector<MvString> mPendingNames;
     std::vector<MvString> mPendingValues;
-    std::unordered_map<std::string, size_t> mPendingAt;
+    std::unordered_map<string_view, size_t> mPendingAt;  // empty while few are pending
+    static constexpr size_t kLinearPending = 16;
+    static constexpr size_t kNoPending = ~size_t(0);
+    // The index of a pending keyword, or kNoPending.
+    size_t FindPending(const MvString& name);
     mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
 
@@ -414,20 +526,52 @@ void Parser::StoreKeyword(const MvString& key, const MvString& value)
         if (text.CountInvalidUTF8() > 0)
             text = text.Latin1ToUTF8();
         if (key == "WEIGHTING_FUNCTION") {
-            const auto pending = mPendingAt.find(key.c_str());
-            if (pending != mPendingAt.end())
-                text = mPendingValues[pending->second] + "; " + text;
+            const size_t pending = FindPending(key);
+            if (pending != kNoPending)
+                text = mPendingValues[pending] + "; " + text;
             else if (mInfo->HasValue(key))
                 text = mInfo->GetValue(key) + "; " + text;
         }
     }
-    const auto [entry, added] = mPendingAt.emplace(name.c_str(), mPendingNames.size());
-    if (added) {
-        mPendingNames.push_back(name);
-        mPendingValues.push_back(text);
-    } else {
-        mPendingValues[entry->second] = text;
+    const size_t pending = FindPending(name);
+    if (pending != kNoPending) {
+        mPendingValues[pending] = std::move(text);
+        return;
     }
+    if (!mPendingAt.empty())
+        mPendingAt.emplace(string_view(name.c_str(), size_t(name.GetLength())), mPendingNames.size());
+    mPendingNames.push_back(std::move(name));
+    mPendingValues.push_back(std::move(text));
+}
+
+size_t Parser::FindPending(const MvString& name)
+{
+    const string_view wanted(name.c_str(), size_t(name.GetLength()));
+    const auto view = [](const MvString& t) { return string_view(t.c_str(), size_t(t.GetLength())); };
+    // A few keywords are compared one by one; beyond, they are looked up in a map whose
+    // views point into the texts of mPendingNames, which moving them keeps.
+    if (mPendingAt.empty() && mPendingNames.size() < kLinearPending) {
+        // The last one of a name appended twice, as the map holds it.
+        for (size_t i = mPendingNames.size(); i-- > 0;)
+            if (view(mPendingNames[i]) == wanted)
+                return i;
+        return kNoPending;
+    }
+    if (mPendingAt.empty())
+        for (size_t i = 0; i < mPendingNames.size(); ++i)
+            mPendingAt.insert_or_assign(view(mPendingNames[i]), i);
+    const auto found = mPendingAt.find(wanted);
+    return found == mPendingAt.end() ? kNoPending : found->second;
+}
+
+void Parser::AppendKeyword(MvString key, string_view value)
+{
+    if (!mInfo)
+        return;
+    if (!mPendingAt.empty())
+        mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
+    mPendingNames.push_back(std::move(key));
+    mPendingValues.push_back(ToUTF8Text(value));
 }
 
 void Parser::FlushKeywords()
@@ -438,27 +582,28 @@ void Parser::FlushKeywords()
     MvArray<MvString> values;
     names.SetSize(int(mPendingNames.size()));
     values.SetSize(int(mPendingValues.size()));
+    mPendingAt.clear();
     for (size_t i = 0; i < mPendingNames.size(); ++i) {
-        names[int(i)] = mPendingNames[i];
-        values[int(i)] = mPendingValues[i];
+        names[int(i)] = std::move(mPendingNames[i]);
+        values[int(i)] = std::move(mPendingValues[i]);
     }
-    mInfo->SetValues(names, values);
     mPendingNames.clear();
     mPendingValues.clear();
-    mPendingAt.clear();
+    mInfo->SetValues(names, values);
 }
 
-void Parser::SetChannelName(int index, const MvString& name, const MvString& key)
+void Parser::SetChannelName(int index, const MvString& name, string_view key)
 {
     if (index >= kMvIT8MaxChannels)
-        MV_RAISE(FormatErr, MvString::Format("channel index %d of %s beyond %d", index + 1, key.c_str(), kMvIT8MaxChannels));
+        MV_RAISE(FormatErr, MvString::Format("channel index %d of %.*s beyond %d", index + 1, int(key.size()), key.data(),
+                                kMvIT8MaxChannels));
     if (index >= 0)
         channelNames.SetAtGrow(index, name);
     else if (channelNames.GetSize() < kMvIT8MaxChannels)
         channelNames.Append(name);
 }
 
-void Parser::ProcessColorId(string_view line, const MvString& key)
+void Parser::ProcessColorId(string_view line, string_view key)
 {
     const std::string v = UnquoteView(TrimView(line, " \t"));
     std::vector<string_view> words;
@@ -497,7 +642,7 @@ void Parser::ProcessColorId(string_view line, const MvString& key)
 
 void Parser::SpotId(string_view keyText, string_view line)
 {
-    const MvString key(keyText.data(), int(keyText.size()));
+    const string_view key = keyText;
     const std::string k = UnquoteView(TrimView(keyText, " \t"));
     std::string v = UnquoteView(TrimView(line, " \t"));
     MvString name;
@@ -542,7 +687,15 @@ void Parser::SpotId(string_view keyText, string_view line)
 
 void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
 {
-    const MvString key(keyView.data(), int(keyView.size()));
+    const string_view key = keyView;
+    // Texts are made only for a header that stores them, as read (StoreKeyword converts
+    // them): the pool's strings stand only for ASCII texts, which conversion keeps.
+    const auto text = [](string_view t) {
+        for (const char c : t)
+            if ((unsigned char)c >= 0x80)
+                return MvString(t.data(), int(t.size()));
+        return SharedText(t);
+    };
     // A key that ends its line has no value (the next line is a keyword of its own).
     const char* noted = tokens.Position();
     const int notedLine = tokens.Line();
@@ -580,17 +733,19 @@ void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
         }
         value = UnquoteView(trimmed.substr(i, end - i));
     }
-    const MvString first(value.data(), int(value.size()));
     if (key == "NUMBER_OF_SETS" || key == "NUMBER_OF_FIELDS") {
         int64_t n = -1;
         const auto result = std::from_chars(value.data(), value.data() + value.size(), n);
         if (result.ec != std::errc() || result.ptr != value.data() + value.size() || n < 0)
-            RaiseFormat(notedLine, MvString::Format("%s is not a count: %s", key.c_str(), first.c_str()));
+            RaiseFormat(notedLine, MvString::Format("%.*s is not a count: %s", int(key.size()), key.data(),
+                                       text(value).c_str()));
         (key == "NUMBER_OF_SETS" ? declaredSets : declaredFields) = n;
         (key == "NUMBER_OF_SETS" ? declaredSetsLine : declaredFieldsLine) = notedLine;
     }
     if (key == "KEYWORD") {
-        StoreKeyword(MvString::Format("KEYWORD/%d", mKeywordCount++), first);
+        const int index = mKeywordCount++;
+        if (mInfo)
+            StoreKeyword(MvString::Format("KEYWORD/%d", index), text(value));
     } else if (key == "PROCESSCOLOR_ID") {
         ProcessColorId(line, key);
     } else if (StartsWith(keyView, "SPOT_ID")) {
@@ -601,12 +756,15 @@ void Parser::Keyword(Tokenizer& tokens, string_view keyView, bool endedLine)
             return;
         const int n = ToInt(keyView.substr(keyView.rfind('_') + 1));
         if (n < 1)
-            MV_RAISE(IndexError, MvString::Format("line %d: ink number below 1 in %s", notedLine, key.c_str()));
+            MV_RAISE(IndexError, MvString::Format("line %d: ink number below 1 in %.*s", notedLine, int(key.size()),
+                                     key.data()));
         SetChannelName(n - 1, name, key);
+    } else if (!mInfo) {
+        return;
     } else if (StartsWith(keyView, "TABLE_DESCRIPTOR") || StartsWith(keyView, "LGOMCCHANNEL")) {
-        StoreKeyword(key, UnquoteView(TrimView(line)).c_str());
+        StoreKeyword(text(key), UnquoteView(TrimView(line)).c_str());
     } else {
-        StoreKeyword(key, first);
+        StoreKeyword(text(key), text(value));
     }
 }
 
@@ -654,14 +812,8 @@ using ChannelFieldNameList = std::vector<std::array<std::string, 2>>;
 struct ChannelNames {
     std::unordered_set<std::string> names;
     std::unordered_map<int, ChannelFieldNameList> byType;
-    std::vector<bool> shapes = std::vector<bool>(size_t(256) * kShapeLengths, false);
-    static constexpr size_t kShapeLengths = 64;
-    static size_t Shape(char first, size_t length)
-    {
-        const unsigned char c = (unsigned char)(first >= 'a' && first <= 'z' ? first - 32 : first);
-        return size_t(c) * kShapeLengths + std::min(length, kShapeLengths - 1);
-    }
-    bool MayHold(string_view f) const { return !f.empty() && shapes[Shape(f.front(), f.size())]; }
+    NameShapes shapes;
+    bool MayHold(string_view f) const { return shapes.MayHold(f); }
 };
 
 const ChannelNames& ChannelNameSet()
@@ -680,7 +832,7 @@ const ChannelNames& ChannelNameSet()
                 names.insert(pair.begin(), pair.end());
         }
         for (const std::string& n : names)
-            table.shapes[ChannelNames::Shape(n.front(), n.size())] = true;
+            table.shapes.Add(n);
         return table;
     }();
     return kNames;
@@ -732,13 +884,25 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     }
 }
 
-void Parser::Field(string_view f)
+void Parser::Field(string_view f, bool scratch)
 {
     const int fieldPos = int(fields.size());
-    fields.emplace_back(f);
+    if (scratch)
+        f = *ownedFields.emplace_back(std::make_unique<std::string>(f));
+    fields.push_back(f);
+    const ChannelNames& known = ChannelNameSet();
+    // Most names of a long list take none of the ways below: they are no text field (those
+    // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
+    // n-colour, spot and extra-channel form has) and name no wavelength.
+    if (f.empty() || (f.front() != 'S' && f.front() != 's' && !known.MayHold(f) && !FieldNames().shapes.MayHold(f) &&
+                         f.find('_') == string_view::npos && WavelengthIndex(f) < 0)) {
+        fieldCodes.push_back(-1);
+        plainFields.push_back(true);
+        return;
+    }
+    plainFields.push_back(false);
     // Only names a channel lookup can ask for are indexed: a list of a million unknown
     // names stays out of the table.
-    const ChannelNames& known = ChannelNameSet();
     const std::string upper = known.MayHold(f) ? UpperCase(f) : std::string();
     if (!upper.empty() && known.names.count(upper))
         firstField.emplace(upper, fieldPos);
@@ -746,11 +910,7 @@ void Parser::Field(string_view f)
     fieldCodes.push_back(code);
     if (code >= 0)
         return;
-    const FieldNameTable& names = FieldNames();
-    int t = 0;
-    for (int i = 0; i < kFieldTypeCount; ++i)
-        if (EqualsNoCase(f, names.channel0[size_t(i)]))
-            t = kFieldTypes[i];
+    int t = FieldNames().TypeOf(f);
     int spectralId = 0;
     int wavelength = -1;
     bool byCounter = false;  // a counted spectral field that would start the spectrum
@@ -903,23 +1063,25 @@ void Parser::Field(string_view f)
 // wavelength spectra, variable spectra, n-colour and spot fields.
 bool IsColorFieldName(string_view f)
 {
-    static const std::vector<std::string> kNames = [] {
-        std::vector<std::string> names;
+    struct Names {
+        std::vector<std::string> sorted;
+        NameShapes shapes;
+    };
+    static const Names kNames = [] {
+        Names names;
         MvString name;
         for (int type : kFieldTypes)
             for (int c = 0; c < MvColors::GetDimension(type); ++c)
                 for (int options : {0, kMvIT8FieldSpot | kMvIT8FieldSpotNumber, kMvIT8FieldSpot | kMvIT8FieldProcessColor})
-                    names.emplace_back(IT8FieldName(name, type, c, options).ToUpper().c_str());
+                    names.sorted.emplace_back(IT8FieldName(name, type, c, options).ToUpper().c_str());
         for (const char* extra : {"CMYK_R", "CMYK_O", "CMYK_G", "CMYK_B", "CMYK_V"})
-            names.emplace_back(extra);
-        std::sort(names.begin(), names.end());
+            names.sorted.emplace_back(extra);
+        std::sort(names.sorted.begin(), names.sorted.end());
+        for (const std::string& n : names.sorted)
+            names.shapes.Add(n);
         return names;
     }();
-    std::string upper(f);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-    if (std::binary_search(kNames.begin(), kNames.end(), upper))
+    if ((f.empty() || kNames.shapes.MayHold(f)) && std::binary_search(kNames.sorted.begin(), kNames.sorted.end(), UpperCase(f)))
         return true;
     static constexpr const char* kParts[] = {"SPECTRAL_DEC", "SPECTRAL_PCT", "SPECTRAL_ID_", "SPOT_", "CLR_"};
     for (const char* part : kParts)
@@ -934,10 +1096,13 @@ void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
     int k = 0;
     for (size_t pos = 0; pos < parser.fields.size() && k < kMvMaxOtherFields; ++pos) {
-        if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 || IsColorFieldName(parser.fields[pos]))
+        // A plain name (see Parser::Field) is no colour field name either: those hold '_',
+        // have the shape of a channel name or name a wavelength.
+        if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 ||
+            (!parser.plainFields[pos] && IsColorFieldName(parser.fields[pos])))
             continue;
         parser.fieldCodes[pos] = kMvOtherFieldFirst + k;
-        parser.StoreKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos].c_str());
+        parser.AppendKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos]);
         ++k;
     }
 }
@@ -1053,7 +1218,7 @@ public:
             return name;
         }
         // Taken: the bare name again, the first free number of the bare name.
-        Numbers& own = mBases[std::string(whole)];
+        Numbers& own = base.size() == whole.size() ? numbers : mBases[std::string(whole)];
         int64_t& k = own.next;
         while (own.Has(k))
             ++k;
@@ -1061,7 +1226,10 @@ public:
         char suffix[32] = " (";
         const auto end = std::to_chars(suffix + 2, suffix + sizeof suffix - 1, k);
         *end.ptr = ')';
-        return name + MvString(suffix, int(end.ptr + 1 - suffix));
+        // Put together in a buffer kept from name to name: one string made per name.
+        mJoined.assign(whole);
+        mJoined.append(suffix, size_t(end.ptr + 1 - suffix));
+        return MvString(mJoined.data(), int(mJoined.size()));
     }
 
 private:
@@ -1088,6 +1256,7 @@ private:
         }
     };
     std::unordered_map<std::string, Numbers> mBases;
+    std::string mJoined;
 };
 
 }  // namespace
@@ -1123,8 +1292,8 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
         result.tables.SetSize(int(tables.size()));
         result.names.SetSize(int(names.size()));
         for (size_t i = 0; i < tables.size(); ++i) {
-            result.tables[int(i)] = tables[i];
-            result.names[int(i)] = names[i];
+            result.tables[int(i)] = std::move(tables[i]);
+            result.names[int(i)] = std::move(names[i]);
         }
         return result;
     };
@@ -1147,8 +1316,10 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
             RaiseFormat(int(std::count(begin, stop, '\n')) + 1, "the text ends before END_DATA");
         if (!found)
             return handOver();
-        if (name.IsEmpty())
-            name = "Name = Generic";
+        if (name.IsEmpty()) {
+            static const MvString* const kGeneric = new MvString("Name = Generic");  // shared, never freed
+            name = *kGeneric;
+        }
         tables.emplace_back(tableStart, int(pos - tableStart));
         names.push_back(taken.Take(name));
     }
@@ -1213,6 +1384,7 @@ struct ReadJob {
     MvVector values;
     double* row = nullptr;
     int patchIndex = 0;
+    int textCodes = 0;     // 1 + the largest patch-field code of the fields, 0 for none
     bool reading = false;  // takes part in the data pass
     bool failed = false;
 };
@@ -1236,7 +1408,7 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
             if (!quoted && EqualsNoCase(token, "END_DATA_FORMAT"))
                 state = 0;
             else
-                parser.Field(token);
+                parser.Field(token, tokens.InScratch(token));
         } else if (!quoted && EqualsNoCase(token, "BEGIN_DATA_FORMAT") && parser.currentType >= 0) {
             // One field list per table: a second one would leave the types read from the
             // first without data.
@@ -1246,6 +1418,7 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
         } else if (EqualsNoCase(token, "BEGIN_DATA_FORMAT")) {
             state = 1;
             parser.currentType = 0;
+            parser.ReserveFields();
         } else if (EqualsNoCase(token, "BEGIN_DATA")) {
             if (parser.currentType < 0)
                 RaiseFormat(tokens.Line(), "BEGIN_DATA before BEGIN_DATA_FORMAT");
@@ -1257,12 +1430,14 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
                         (long long)parser.declaredFields, parser.fields.size()));
             return true;
         } else if (StartsWith(token, "IS126422") || StartsWith(token, "LOGO_IS12642")) {
-            parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier), "IS12642");
+            if (parser.StoresKeywords())
+                parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier), "IS12642");
             if (!endedLine && !tokens.AtEnd())
                 tokens.RestOfLine();
         } else if (token == "IS12642" || token == "CGATS.17" || token == "ISO28178") {
-            parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier),
-                MvString(token.data(), int(token.size())));
+            if (parser.StoresKeywords())
+                parser.StoreKeyword(MvColorChartInfo::KeywordName(MvChartKey::Identifier),
+                    MvString(token.data(), int(token.size())));
             if (!endedLine && !tokens.AtEnd())
                 tokens.RestOfLine();
         } else {
@@ -1353,9 +1528,10 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             if (rows <= 0 || rows > rowBound)
                 rows = rowBound;
             reader.ReserveRows(rows);
-            bool texts = false;
+            int& textCodes = jobs[size_t(i)].textCodes;
             for (int code : jobs[size_t(i)].parser->fieldCodes)
-                texts = texts || code >= 0;
+                textCodes = std::max(textCodes, code + 1);
+            const bool texts = textCodes > 0;
             MvArray<MvArray<MvString>>* fields = reader.mInfo ? &reader.mInfo->GetPatchFields() : nullptr;
             if (texts && fields && rows > fields->GetSize() && rows < kMaxReservedRows) {
                 textTableSize[size_t(i)] = fields->GetSize();
@@ -1423,8 +1599,13 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                     if (fieldInRow == 0)
                         std::fill(job.row, job.row + reader.mDimension, 0.0);
                     const int code = parser.fieldCodes[fieldInRow];
-                    if (code >= 0 && reader.mInfo)
-                        reader.mInfo->SetPatchField(job.patchIndex, code, ToUTF8Text(token));
+                    if (code >= 0 && reader.mInfo) {
+                        // A row's fields get room for all its texts at once, not one by one.
+                        MvArray<MvString>& cells = reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
+                        if (cells.GetSize() == 0)
+                            cells.SetSize(1, job.textCodes);
+                        cells.AtGrow(code) = SharedText(token);
+                    }
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
                         if (!parsed) {
@@ -1433,8 +1614,9 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         }
                         if (!numeric) {
                             fail(i, MvError(MvErr::FormatErr,
-                                MvString::Format("line %d: field %s of data row %d: \"%.*s\" is not a number",
-                                    line, parser.fields[fieldInRow].c_str(), rowsDone + 1,
+                                MvString::Format("line %d: field %.*s of data row %d: \"%.*s\" is not a number",
+                                    line, int(parser.fields[fieldInRow].size()), parser.fields[fieldInRow].data(),
+                                    rowsDone + 1,
                                     int(std::min<size_t>(token.size(), 40)), token.data()),
                                 MV_SOURCE_FILE, __LINE__, 0));
                             continue;

@@ -368,9 +368,14 @@ __attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
     for (int r = 0; r <= nr; ++r)
         wide[r] = _mm512_maskz_broadcast_i32x4(0xFFFF, keys[r]);
     constexpr size_t kQuads = 8;
+    constexpr int kPrefetchAhead = 2048;  // bytes: four groups of 512
     size_t b = 0;
     for (; b + 4 * kQuads <= blocks; b += 4 * kQuads) {
         const auto* src = reinterpret_cast<const __m512i*>(in + 16 * b);
+        // Ciphertext a few groups ahead is asked for now: the decryption of a group takes
+        // about as long as memory takes to bring one, so it arrives before it is needed.
+        for (size_t k = 0; k < kQuads; ++k)
+            _mm_prefetch(reinterpret_cast<const char*>(src + k) + kPrefetchAhead, _MM_HINT_T0);
         __m512i c[kQuads];
         __m512i x[kQuads];
         for (size_t k = 0; k < kQuads; ++k) {

@@ -295,7 +295,9 @@ int64_t AESDecode::DecryptInto(uint8_t* out, int64_t room)
         // Whole blocks of the source's memory are decrypted from there: no copy first.
         const int64_t part = have % 16;
         int64_t k = 0;
-        const uint8_t* in = source->ReadView(part ? 16 - part : limit - have, &k);
+        // One block beyond the room: it shows that the blocks before it are not the last,
+        // so the whole room is filled and the next read needs no refill.
+        const uint8_t* in = source->ReadView(part ? 16 - part : limit - have + 16, &k);
         if (!in) {
             source->Read(out + have, limit - have, &k);
             if (k <= 0)
@@ -313,7 +315,8 @@ int64_t AESDecode::DecryptInto(uint8_t* out, int64_t room)
             have += k;
             continue;
         }
-        const int64_t direct = k / 16 - 1;  // blocks followed by more in this view
+        // Blocks followed by more in this view, as many as the room takes.
+        const int64_t direct = std::min(k / 16 - 1, (limit - have) / 16);
         if (direct > 0) {
             if (have > plain)
                 AESDecryptCBC(out + plain, out + plain, size_t((have - plain) / 16), mChain, mSchedule.get());
@@ -322,6 +325,15 @@ int64_t AESDecode::DecryptInto(uint8_t* out, int64_t room)
             plain = have;
         }
         const int64_t rest = k - 16 * std::max<int64_t>(direct, 0);
+        if (have + rest > limit) {
+            // Beyond the room: the rest (at least one whole block, since direct left one)
+            // is held back, and every block before it is known not to be the last.
+            std::memcpy(mBuffer, in + (k - rest), size_t(rest));
+            mHeld = int(rest);
+            if (have > plain)
+                AESDecryptCBC(out + plain, out + plain, size_t((have - plain) / 16), mChain, mSchedule.get());
+            return have;
+        }
         std::memcpy(out + have, in + (k - rest), size_t(rest));
         have += rest;
     }

@@ -695,6 +695,30 @@ TEST(IT8FormatWriter, TextColumnsQuotedNumbersBare)
     }
 }
 
+TEST(IT8FormatReader, OtherFieldNamesAndRepeatedCells)
+{
+    // Quoted names with escapes, a Latin-1 name (0xE9, e acute) and a keyword that the
+    // file itself gives the key of the first other field: the field list's names win and
+    // come out as UTF-8. Equal cells of several rows stay independent texts.
+    const std::string text = Table("SAMPLE_ID \"A\\\"B\" \"C\\\"DE\" CAF\xE9 LAB_L LAB_A LAB_B",
+        "1 0 q 0 50 0 0\n2 0 q \xE9 60 0 0\n3 0 q 0 70 0 0\n", ".OtherField/0 \"from the header\"\nNOTE \"kept\"\n");
+    MvColorChartInfo info;
+    const MvMatrix lab = Read(text, Code("Lab "), &info);
+    ASSERT_EQ(lab.GetCols(), 3);
+    EXPECT_EQ(S(info.GetValue(MvColorChartInfo::OtherFieldKey(0))), "A\"B");
+    EXPECT_EQ(S(info.GetValue(MvColorChartInfo::OtherFieldKey(1))), "C\"DE");
+    EXPECT_EQ(S(info.GetValue(MvColorChartInfo::OtherFieldKey(2))), "CAF\xC3\xA9");
+    EXPECT_EQ(S(info.GetValue("NOTE")), "kept");
+    const int first = kMvOtherFieldFirst;
+    EXPECT_EQ(S(info.GetPatchField(1, first + 2)), "\xC3\xA9");
+    info.GetPatchFields()[0][first] += "x";
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(S(info.GetPatchField(p, first)), p == 0 ? "0x" : "0");
+        EXPECT_EQ(info.GetPatchFields()[p].GetSize(), first + 3);
+    }
+}
+
 TEST(IT8FormatWriter, OtherFieldsAndCurvesKeepTheirValues)
 {
     // A calibration table: RGB_I means nothing to the reader and is kept as a field of its

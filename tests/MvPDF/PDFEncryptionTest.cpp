@@ -246,17 +246,23 @@ TEST(PDFAES, PaddingAndOutputSizes)
         EXPECT_EQ(PDFFilterOutput(decoder, written, 4097), c.plain);
     }
     // Long streams read in pieces large and small: the decoder then decrypts straight into
-    // the reader's buffer and must still hold back the padded last block.
+    // the reader's buffer and must still hold back the padded last block, also when a
+    // part block (dropped) follows it.
     std::string plain(70000, '\0');
     for (size_t i = 0; i < plain.size(); ++i)
         plain[i] = char(i * 37 >> 3);
     for (const size_t size : {size_t(4096), size_t(8192), size_t(8191), size_t(65536 + 15), size_t(70000)}) {
         AESEncode encoder(Key(key), iv);
         const std::string written = PDFFilterWritten(encoder, plain.substr(0, size), true);
-        for (const int64_t chunk : {int64_t(4096), int64_t(4100), int64_t(8192), int64_t(20000), int64_t(1 << 17)}) {
-            SCOPED_TRACE(std::to_string(size) + " bytes in reads of " + std::to_string(chunk));
-            AESDecode decoder(Key(key));
-            EXPECT_EQ(PDFFilterOutput(decoder, written, chunk), plain.substr(0, size));
+        for (const std::string& tail : {std::string(), std::string("xyz")}) {
+            for (const int64_t chunk :
+                {int64_t(4096), int64_t(4100), int64_t(8192), int64_t(20000), int64_t(written.size() - 32),
+                    int64_t(written.size() - 16), int64_t(1 << 17)}) {
+                SCOPED_TRACE(std::to_string(size) + " bytes and " + std::to_string(tail.size()) +
+                             " more in reads of " + std::to_string(chunk));
+                AESDecode decoder(Key(key));
+                EXPECT_EQ(PDFFilterOutput(decoder, written + tail, chunk), plain.substr(0, size));
+            }
         }
     }
     // The padding bytes themselves, through one raw block decryption.
