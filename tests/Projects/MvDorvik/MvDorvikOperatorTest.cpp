@@ -24,6 +24,7 @@
 #include "MvColor/MvColors.h"
 #include "MvColor/MvSpectra.h"
 #include "MvDorvikTestSupport.h"
+#include "MvImageFiles.h"
 #include "MvMath/MvMatrix.h"
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
@@ -57,12 +58,13 @@ struct ToolButton {
 constexpr ToolButton kAutomatic{"Automatic Processing", {264, 155}};
 constexpr ToolButton kRedundancies{"Remove Redundancies", {95, 383}};
 constexpr ToolButton kEditPrimaries{"Edit Primaries", {370, 457}};
+constexpr ToolButton kExportChart{"Export Chart", {158, 269}};
 constexpr ToolButton kAveraging{"Averaging", {95, 571}};
 constexpr ToolButton kCieConversion{"CIE Conversion", {431, 571}};
 constexpr ToolButton kToolButtons[] = {
     kAutomatic,
     {"Custom Chart", {52, 269}},
-    {"Export Chart", {158, 269}},
+    kExportChart,
     {"Report", {370, 269}},
     {"Embed CxF/X-4 in PDF", {476, 269}},
     kRedundancies,
@@ -82,6 +84,8 @@ constexpr ToolButton kToolButtons[] = {
 // A tool dialog's Start, from its bottom right corner.
 constexpr Spot kStart{-98, -22};
 constexpr Spot kPrimariesStart{-99, -24};
+constexpr Spot kExportStart{-181, -23};
+constexpr Spot kExportClose{-86, -23};
 
 std::string Output(const std::string& command)
 {
@@ -160,11 +164,11 @@ public:
             title.pop_back();
         return title;
     }
-    // Waits until the focus leaves the main window: a chooser or a box took it.
-    static bool WaitForFocusAway(int timeoutMs = 20000)
+    // Waits until the focus leaves the window of that title: a chooser or a box took it.
+    static bool WaitForFocusAway(const std::string& from = kMainTitle, int timeoutMs = 20000)
     {
         for (int waited = 0; waited < timeoutMs; waited += 100) {
-            if (ActiveTitle() != kMainTitle) {
+            if (ActiveTitle() != from) {
                 Pause(500); // its widgets take the keyboard once it is drawn
                 return true;
             }
@@ -426,9 +430,9 @@ TEST_F(MvDorvikOperator, EveryToolButtonOpensItsDialogDrawn)
 }
 
 // Three files opened through the chooser; averaging of the first two sets picked by clicks,
-// redundancies on the second alone, the CIE conversion of the spectra to D65, the primaries'
-// change on the first set, every set saved through Save As; then a change left unsaved, and
-// quitting asks first.
+// redundancies on the second alone, the CIE conversion of the spectra to D65, every set
+// saved through Save As, the first exported as a chart page, the primaries' change on it;
+// then a change left unsaved, and quitting asks first.
 TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
 {
     MvTempDir dir;
@@ -479,6 +483,43 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
 
     for (int row = 0; row < 4; ++row)
         ASSERT_NO_FATAL_FAILURE(SaveAs(program, 4, row, dir.File("row" + std::to_string(row) + ".txt")));
+
+    // The chart export of the first set: 3 mm patches without gaps inside 10 mm margins on
+    // the A4 page, saved as a TIFF page through the chooser that Start opens.
+    const std::string chartPage = dir.File("Chart.tif");
+    ASSERT_TRUE(SelectRows(program, 4, {0}));
+    ASSERT_FALSE(OpenTool(kExportChart).empty());
+    const std::pair<Spot, const char*> lengths[] = {{{178, 226}, "3"}, {{503, 226}, "3"}, {{88, 435}, "10"},
+        {{278, 417}, "10"}, {{454, 435}, "10"}, {{278, 454}, "10"}}; // patch width, height, the margins
+    for (const auto& [at, value] : lengths) {
+        Hands::Click(kExportChart.title, at);
+        Hands::Keys("ctrl+a");
+        Hands::Type(value);
+        Hands::Keys("Tab");
+    }
+    Hands::Click(kExportChart.title, {178, 266}); // the gap's choice
+    Pause(500);
+    Hands::Keys("End Return"); // its last entry, "None"
+    Pause(500);
+    Hands::Click(kExportChart.title, kExportStart);
+    ASSERT_TRUE(Hands::WaitForFocusAway(kExportChart.title));
+    Hands::Keys("ctrl+a");
+    Hands::Type(chartPage);
+    Hands::Keys("Return");
+    for (int waited = 0; waited < 30000 && LastSent(program.LogLines(), 5509).find(chartPage) == std::string::npos;
+         waited += 100)
+        Pause(100);
+    const std::string exported = LastSent(program.LogLines(), 5509);
+    for (const char* entry : {"PatchWidth = 3.0\\r\\nPatchHeight = 3.0\\r\\nChartWidth = 210.0\\r\\nChartHeight = 297.0",
+             "LeftMargin = 10.0\\r\\nRightMargin = 10.0\\r\\nTopMargin = 10.0\\r\\nBottomMargin = 10.0",
+             "Gap = 4\\r\\n"})
+        EXPECT_NE(exported.find(entry), std::string::npos) << entry << " in " << exported;
+    for (int waited = 0; waited < 30000 && !std::filesystem::exists(chartPage); waited += 100)
+        Pause(100);
+    Pause(1000); // the page written whole
+    ASSERT_TRUE(Hands::Click(kExportChart.title, kExportClose));
+    ASSERT_TRUE(MvwxScreenUser().Gone(kExportChart.title, 10000));
+    Pause(300);
 
     // The primaries editor on the first set: cyan's solid typed in as another colour.
     ASSERT_TRUE(SelectRows(program, 4, {0}));
@@ -542,8 +583,22 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
     const MvMatrix converted = trafo.ConvertMatrix(MvColorType::Lab, spectra);
     ExpectNear(Chart(dir.File("row2.txt")).GetDataSetByType(MvColorType::Lab), converted, 0.005, "CIE conversion");
 
-    // The primaries' change reached the set: the cyan solid (C 100 alone) has the typed Lab.
+    // The chart page: A4 at 150 ppi, CMYK, each patch its device values.
     const MvMatrix cmyk = first.GetDataSetByType(MvColorType::CMYK);
+    const MvDecodedImage page = MvReadTiff(chartPage);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.cols, 1240);
+    EXPECT_EQ(page.rows, 1754);
+    ASSERT_EQ(page.channels, 4);
+    for (int patch : {0, 62, 63, 1616}) {
+        SCOPED_TRACE(patch);
+        const double x = 10 + (patch % 63) * 3 + 1.5, y = 10 + (patch / 63) * 3 + 1.5;
+        const uint8_t* got = page.Pixel(int(y * 150 / 25.4), int(x * 150 / 25.4));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], cmyk(k, patch) * 255 / 100, 0.51) << "channel " << k;
+    }
+
+    // The primaries' change reached the set: the cyan solid (C 100 alone) has the typed Lab.
     const MvMatrix edited = Chart(dir.File("primaries.txt")).GetDataSetByType(MvColorType::Lab);
     int cyan = -1;
     for (int p = 0; p < cmyk.GetCols() && cyan < 0; ++p)

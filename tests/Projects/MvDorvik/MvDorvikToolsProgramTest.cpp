@@ -1,7 +1,7 @@
-// The program MvDorvik under a window manager with the chart export, the CxF/X-4 export and
-// the support data played on the stand-in's default mode as the windows send them, the
-// files read back with the colour library. The tools a user drives by mouse and keyboard
-// are in MvDorvikOperatorTest.cpp.
+// The program MvDorvik under a window manager with the CxF/X-4 export and the support data
+// played on the stand-in's default mode as the windows send them, the files read back with
+// the colour library. The tools a user drives by mouse and keyboard are in
+// MvDorvikOperatorTest.cpp.
 #include <sys/wait.h>
 
 #include <cmath>
@@ -16,7 +16,6 @@
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
-#include "MvImageFiles.h"
 #include "MvMath/MvMatrix.h"
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
@@ -68,29 +67,14 @@ std::string Select(int rows, const std::vector<int>& chosen)
     return lines;
 }
 
-std::string Record(std::initializer_list<std::pair<const char*, const char*>> entries)
-{
-    MvDataBase record;
-    for (const auto& [key, value] : entries)
-        record.SetString(key, value);
-    return record.ToString().c_str();
-}
-
-// One program start serves the chart export as a CMYK TIFF page, the CxF/X-4 export and
-// the support file.
-TEST(MvDorvikToolsProgram, ChartAndCxFExportsAndSupportDataWriteWhatTheyShould)
+// One program start serves the CxF/X-4 export and the support file.
+TEST(MvDorvikToolsProgram, CxFExportAndSupportDataWriteWhatTheyShould)
 {
     MvwxWindowManager manager;
     if (!manager.Running())
         GTEST_SKIP() << manager.Missing();
     MvTempDir dir;
     std::string script = "30000\n";
-    // 3 mm patches without gaps inside 10 mm margins: 63 a row, 92 rows, one A4 page.
-    script += Select(1, {0})
-        + Played(5509, "@main", 0, 0,
-            Record({{"Unit", "Millimeter"}, {"PatchWidth", "3"}, {"PatchHeight", "3"}, {"ChartWidth", "210"},
-                {"ChartHeight", "297"}, {"LeftMargin", "10"}, {"RightMargin", "10"}, {"TopMargin", "10"},
-                {"BottomMargin", "10"}, {"Gap", "4"}, {"Dst", dir.File("Chart.tif").c_str()}}));
     // The CxF/X-4 export's Start with the first panel describing cyan, the K gradient in.
     MvDataBase cyanInk;
     for (const auto& [key, value] : {std::pair{"Name", "Cyan"}, {"InventoryID", "C-17"}, {"SubstrateName", "Gloss 115"},
@@ -124,21 +108,6 @@ TEST(MvDorvikToolsProgram, ChartAndCxFExportsAndSupportDataWriteWhatTheyShould)
     for (const std::string& line : program.LogLines())
         EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
     const MvColorChart first = Chart(kFogra39);
-
-    // The chart page: A4 at 150 ppi, CMYK, each patch its device values.
-    const MvDecodedImage page = MvReadTiff(dir.File("Chart.tif"));
-    ASSERT_TRUE(page.ok) << page.error;
-    EXPECT_EQ(page.cols, 1240);
-    EXPECT_EQ(page.rows, 1754);
-    EXPECT_EQ(page.channels, 4);
-    const MvMatrix cmyk = first.GetDataSetByType(MvColorType::CMYK);
-    for (int patch : {0, 62, 63, 1616}) {
-        SCOPED_TRACE(patch);
-        const double x = 10 + (patch % 63) * 3 + 1.5, y = 10 + (patch / 63) * 3 + 1.5;
-        const uint8_t* got = page.Pixel(int(y * 150 / 25.4), int(x * 150 / 25.4));
-        for (int k = 0; k < 4; ++k)
-            EXPECT_NEAR(got[k], cmyk(k, patch) * 255 / 100, 0.51) << "channel " << k;
-    }
 
     // The CxF/X-4 file as the library's reader takes it: the process inks' spot-ink
     // characterisation with cyan's description, and each measurement the set's own.
