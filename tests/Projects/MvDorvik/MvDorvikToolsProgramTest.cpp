@@ -1,6 +1,7 @@
-// The program MvDorvik under a window manager with the tools run on the stand-in's default
-// mode: the selection the data list reports, each tool's start and the saves played as
-// the windows send them, the files read back with the colour library.
+// The program MvDorvik under a window manager with the CxF/X-4 export and the support data
+// played on the stand-in's default mode as the windows send them, the files read back with
+// the colour library. The tools a user drives by mouse and keyboard are in
+// MvDorvikOperatorTest.cpp.
 #include <sys/wait.h>
 
 #include <cmath>
@@ -9,15 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColorCharts.h"
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
-#include "MvColor/MvSpectra.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
-#include "MvImageFiles.h"
 #include "MvMath/MvMatrix.h"
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
@@ -29,7 +27,6 @@
 namespace {
 
 constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
-constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
 
 MvColorChart Chart(const std::string& path)
 {
@@ -70,73 +67,14 @@ std::string Select(int rows, const std::vector<int>& chosen)
     return lines;
 }
 
-std::string SaveAs(int row, const std::string& path)
-{
-    MvDataBase record;
-    record.SetString("Name", path.c_str());
-    return Played(8, "@main", row, 0, record.ToString().c_str());
-}
-
-std::string Record(std::initializer_list<std::pair<const char*, const char*>> entries)
-{
-    MvDataBase record;
-    for (const auto& [key, value] : entries)
-        record.SetString(key, value);
-    return record.ToString().c_str();
-}
-
-MvMatrix Spectra(const MvColorChart& chart)
-{
-    for (const MvMatrix& set : chart.GetDataSets())
-        if (MvColors::IsSpectralColorType(set.GetColorType()) && set.GetRows() == 36)
-            return set;
-    return MvMatrix();
-}
-
-void ExpectNear(const MvMatrix& got, const MvMatrix& want, double tolerance, const char* what)
-{
-    SCOPED_TRACE(what);
-    ASSERT_EQ(got.GetCols(), want.GetCols());
-    ASSERT_EQ(got.GetRows(), want.GetRows());
-    for (int p = 0; p < got.GetCols(); ++p)
-        for (int k = 0; k < got.GetRows(); ++k)
-            ASSERT_NEAR(got(k, p), want(k, p), tolerance) << "patch " << p << " channel " << k;
-}
-
-// One program start serves the tools in turn: averaging the two selected of three sets,
-// redundancies on the second, the CIE conversion of a set of spectra alone to D65, the
-// chart export as a CMYK TIFF page, the CxF/X-4 export, the primaries' change and the
-// support file.
-TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
+// One program start serves the CxF/X-4 export and the support file.
+TEST(MvDorvikToolsProgram, CxFExportAndSupportDataWriteWhatTheyShould)
 {
     MvwxWindowManager manager;
     if (!manager.Running())
         GTEST_SKIP() << manager.Missing();
     MvTempDir dir;
-    // The spectra of the stand-in's fixture without their Lab: what a spectral file of
-    // reflectances alone holds.
-    const MvMatrix spectra = Spectra(Chart(MV_SPECTRA_FIXTURE));
-    ASSERT_EQ(spectra.GetCols(), 6);
-    const std::string spectral = dir.File("Spectra.txt");
-    {
-        MvColorChart only;
-        only.AddDataSet(spectra, 0);
-        only.WriteFile(MvFileSpec(spectral.c_str()));
-    }
     std::string script = "30000\n";
-    script += Select(3, {0, 1}) + Played(5533, "@main", 0, 0, Record({{"AveragingMode", "1"},
-                                                               {"AveragingRemoveRedundancies", "false"}}));
-    script += Select(4, {1}) + Played(5521, "@main", 0, 0, Record({{"RedundancyMode", "1"},
-                                                          {"RedundancyRemove", "true"}}));
-    script += Select(4, {2}) + Played(5537, "@main", 0, 0, Record({{"Mode", "1"}, {"Value", ""}, {"Observer", "0"}}));
-    for (int row = 0; row < 4; ++row)
-        script += SaveAs(row, dir.File("row" + std::to_string(row) + ".txt"));
-    // 3 mm patches without gaps inside 10 mm margins: 63 a row, 92 rows, one A4 page.
-    script += Select(4, {0})
-        + Played(5509, "@main", 0, 0,
-            Record({{"Unit", "Millimeter"}, {"PatchWidth", "3"}, {"PatchHeight", "3"}, {"ChartWidth", "210"},
-                {"ChartHeight", "297"}, {"LeftMargin", "10"}, {"RightMargin", "10"}, {"TopMargin", "10"},
-                {"BottomMargin", "10"}, {"Gap", "4"}, {"Dst", dir.File("Chart.tif").c_str()}}));
     // The CxF/X-4 export's Start with the first panel describing cyan, the K gradient in.
     MvDataBase cyanInk;
     for (const auto& [key, value] : {std::pair{"Name", "Cyan"}, {"InventoryID", "C-17"}, {"SubstrateName", "Gloss 115"},
@@ -147,17 +85,11 @@ TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
     cxf.SetString("SpotInkInfo[0]", cyanInk.ToString());
     cxf.SetString("RemoveRedundantPatches", "false");
     cxf.SetString("IncludeKGradient", "true");
-    script += Select(4, {0}) + Played(5516, "@main", 0, 0, cxf.ToString().c_str());
-    // The primaries editor's Start with the cyan solid given another colour.
-    MvDataBase primaries;
-    primaries.SetString("Primaries/0/Name", "Cyan");
-    primaries.SetString("Primaries/0/CIEVal", "50.00 -40.00 -50.00 Lab");
-    primaries.SetString("Primaries/0/Remove", "false");
-    script += Played(5530, "@main", 0, 0, primaries.ToString().c_str()) + SaveAs(0, dir.File("primaries.txt"));
+    script += Select(1, {0}) + Played(5516, "@main", 0, 0, cxf.ToString().c_str());
     script += Played(34, "0", 0, 0, dir.File("support.txt"));
     script += "30000\n1101 @main\n";
 
-    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {kFogra39, kFogra40, spectral}, script);
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {kFogra39}, script);
     {
         MvEnvScope env{"XDG_CONFIG_HOME"};
         setenv("XDG_CONFIG_HOME", (program.Folder() + "/config").c_str(), 1);
@@ -175,37 +107,7 @@ TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& line : program.LogLines())
         EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
-
-    // Averaging took the two selected sets only; redundancies changed the second alone.
-    const MvColorChart first = Chart(kFogra39), second = Chart(kFogra40);
-    MvMatrix mean = first.GetDataSetByType(MvColorType::Lab);
-    mean += second.GetDataSetByType(MvColorType::Lab);
-    mean *= 0.5;
-    ExpectNear(Chart(dir.File("row3.txt")).GetDataSetByType(MvColorType::Lab), mean, 0.005, "average");
-    ExpectNear(Chart(dir.File("row0.txt")).GetDataSetByType(MvColorType::Lab),
-        first.GetDataSetByType(MvColorType::Lab), 0.005, "the first set as opened");
-    EXPECT_LT(Chart(dir.File("row1.txt")).GetDataSetByType(MvColorType::Lab).GetCols(), 1617);
-
-    // The spectra's Lab under D65, as the library's CIE transform computes it.
-    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
-    trafo.SetIlluminant(GetD65Spectrum(), 100);
-    ExpectNear(Chart(dir.File("row2.txt")).GetDataSetByType(MvColorType::Lab),
-        trafo.ConvertMatrix(MvColorType::Lab, spectra), 0.005, "CIE conversion");
-
-    // The chart page: A4 at 150 ppi, CMYK, each patch its device values.
-    const MvDecodedImage page = MvReadTiff(dir.File("Chart.tif"));
-    ASSERT_TRUE(page.ok) << page.error;
-    EXPECT_EQ(page.cols, 1240);
-    EXPECT_EQ(page.rows, 1754);
-    EXPECT_EQ(page.channels, 4);
-    const MvMatrix cmyk = first.GetDataSetByType(MvColorType::CMYK);
-    for (int patch : {0, 62, 63, 1616}) {
-        SCOPED_TRACE(patch);
-        const double x = 10 + (patch % 63) * 3 + 1.5, y = 10 + (patch / 63) * 3 + 1.5;
-        const uint8_t* got = page.Pixel(int(y * 150 / 25.4), int(x * 150 / 25.4));
-        for (int k = 0; k < 4; ++k)
-            EXPECT_NEAR(got[k], cmyk(k, patch) * 255 / 100, 0.51) << "channel " << k;
-    }
+    const MvColorChart first = Chart(kFogra39);
 
     // The CxF/X-4 file as the library's reader takes it: the process inks' spot-ink
     // characterisation with cyan's description, and each measurement the set's own.
@@ -235,17 +137,6 @@ TEST(MvDorvikToolsProgram, ToolsWorkOnTheSelectedSetsAndWriteWhatTheyShould)
     const std::string document = MvReadWholeFile(dir.File("Inks.cxf"));
     EXPECT_NE(document.find("<cc:Illuminant>D50</cc:Illuminant>"), std::string::npos);
     EXPECT_NE(document.find("<cc:Observer>2_Degree</cc:Observer>"), std::string::npos);
-
-    // The primaries' change reached the set: the cyan solid (patch 1 of the chart, C 100).
-    const MvMatrix edited = Chart(dir.File("primaries.txt")).GetDataSetByType(MvColorType::Lab);
-    int cyan = -1;
-    for (int p = 0; p < cmyk.GetCols() && cyan < 0; ++p)
-        if (cmyk(0, p) == 100 && cmyk(1, p) == 0 && cmyk(2, p) == 0 && cmyk(3, p) == 0)
-            cyan = p;
-    ASSERT_GE(cyan, 0);
-    EXPECT_NEAR(edited(0, cyan), 50, 0.005);
-    EXPECT_NEAR(edited(1, cyan), -40, 0.005);
-    EXPECT_NEAR(edited(2, cyan), -50, 0.005);
 
     const std::string support = MvReadWholeFile(dir.File("support.txt"));
     EXPECT_EQ(support.rfind("[Versions]\nProgram: Quillon8\n", 0), 0u) << support.substr(0, 100);
