@@ -33,6 +33,10 @@ enum MvMessageId : int32_t {
     MvShowNotification = 1017,
     MvGlobalDataValue = 1018,
     MvAskNoYes = 1022,
+    MvAskYesNoCancel = 1023, // Yes, No and Cancel; Yes the default
+    MvAskYesNoCancelNo = 1024, // the same, No the default
+    MvAskYesNoCancelCancel = 1025, // the same, Cancel the default
+    MvAskOKCancelAlert = 1026, // as MvAskOKCancel with a warning icon
     MvCloseWindow = 1101,
     MvWindowTitle = 1103,
     MvInitWindow = 1104,
@@ -59,6 +63,7 @@ enum MvMessageId : int32_t {
     MvColorCmpMark = 3037,
     MvColorCmpOptions = 3038,
     MvColorFilterStatus = 3046,
+    MvOpenRecent = 4370, // the Open Recent menu entry
     MvRecentFilesCheck = 4389,
     MvClearRecentMenu = 4390,
     MvAddRecentFileToMenu = 4391,
@@ -74,6 +79,7 @@ enum MvMessageId : int32_t {
     MvView3DMode = 4447,
     MvView3DTrafoGrid = 4448,
     MvMeasureWinSelectedStrip = 4605,
+    MvGlobalsOpen = 4650, // Param: the comm id for the new globals dialog
     MvGlobalsText = 4651,
     MvGlobalsApply = 4652,
     MvGlobalsRefresh = 4653,
@@ -106,4 +112,20 @@ enum MvMessageId : int32_t {
     MvDorvikSaveColorSpace = 5618,
     MvDorvikColorSpec = 5900,
     MvGamutView3DProfileData = 11144,
+};
+
+// Control and command ids that the windows of both programs share; the numbers are the
+// toolkit's standard ids, so its stock buttons and accelerators carry them too.
+enum MvControlId : int32_t {
+    MvCloseId = 5001, // close button; the return code of a modal dialog closed without OK
+    MvExitId = 5006, // a further closing command
+    MvHelpId = 5009, // help button, and the command of F1 in every own window
+    MvAboutId = 5014,
+    MvWhatsNewId = 5015, // the toolkit's help-contents id
+    MvOnlineHelpId = 5020, // the toolkit's context-help id; F1 in the menu
+    MvPreferencesId = 5022,
+    MvFindId = 5035,
+    MvCloseFrameId = 5201, // the toolkit's frame commands
+    MvMaximizeFrameId = 5204,
+    MvIconizeFrameId = 5205,
 };

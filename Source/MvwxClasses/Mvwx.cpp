@@ -129,7 +129,6 @@ MvwxGlobalData::MvwxGlobalData() : MvwxData(MvGlobalDataValue) { }
 
 namespace {
 constexpr int32_t kGeometryRequest = 1105;
-constexpr int32_t kHelpCommand = 5009;
 MvwxAppRequestFn gAppRequestHandler = nullptr;
 }  // namespace
 
@@ -350,7 +349,7 @@ MvwxFrame::MvwxFrame(uint64_t commId, wxWindow* parent, wxWindowID id, const wxS
 
 void MvwxFrame::OnMenuEvent(wxCommandEvent& event)
 {
-    if (event.GetId() == kHelpCommand)
+    if (event.GetId() == MvHelpId)
         RequestHelp(MvwxToMvString(GetTitle()));
     else
         OnCommand(event);
@@ -405,7 +404,7 @@ MvwxDialog::MvwxDialog(uint64_t commId, wxWindow* parent, wxWindowID id, const w
 
 void MvwxDialog::OnMenuEvent(wxCommandEvent& event)
 {
-    if (event.GetId() == kHelpCommand)
+    if (event.GetId() == MvHelpId)
         RequestHelp(MvwxToMvString(GetTitle()));
     else
         OnCommand(event);
@@ -955,8 +954,8 @@ int32_t MvwxApp::ShowQuestionBox(
     wxWindow* parent, const MvString& descriptionIn, int kind, const wxPoint& position, bool localise)
 {
     RequestScope scope;
-    const bool twoWay = kind == MvAskOKCancel || kind == 1026;
-    if (!twoWay && (kind < 1023 || kind > 1025))
+    const bool twoWay = kind == MvAskOKCancel || kind == MvAskOKCancelAlert;
+    if (!twoWay && (kind < MvAskYesNoCancel || kind > MvAskYesNoCancelCancel))
         return -1;
     const MvString description = localise ? Translated(descriptionIn) : descriptionIn;
     // Every tab separates; empty fields are kept.
@@ -966,12 +965,15 @@ int32_t MvwxApp::ShowQuestionBox(
     MvString caption = fields.GetSize() > 1 ? fields[1] : MvString();
     const MvString labels = fields.GetSize() > 2 ? fields[2] : MvString();
     if (caption.IsEmpty())
-        caption = Translated(kind == 1026 ? "Alert" : "Question");
-    long style = kind == 1026 ? wxICON_WARNING : wxICON_QUESTION;
+        caption = Translated(kind == MvAskOKCancelAlert ? "Alert" : "Question");
+    long style = kind == MvAskOKCancelAlert ? wxICON_WARNING : wxICON_QUESTION;
     if (twoWay)
         style |= labels.IsEmpty() ? (wxOK | wxCANCEL | wxCANCEL_DEFAULT) : (wxYES_NO | wxNO_DEFAULT);
     else
-        style |= wxYES_NO | wxCANCEL | (kind == 1024 ? wxNO_DEFAULT : kind == 1025 ? wxCANCEL_DEFAULT : 0);
+        style |= wxYES_NO | wxCANCEL
+            | (kind == MvAskYesNoCancelNo            ? wxNO_DEFAULT
+                    : kind == MvAskYesNoCancelCancel ? wxCANCEL_DEFAULT
+                                                     : 0);
     const int answer = MvwxMessageBox(parent, message, caption, style, position, labels);
     const bool yes = answer == wxID_YES || answer == wxYES;
     const bool ok = answer == wxID_OK || answer == wxOK;
@@ -1012,10 +1014,10 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
         answer(ShowMessageBox(parent, message.Text, kind, position, true) ? 1 : 0, MvString(), 0);
         break;
     case MvAskOKCancel:
-    case 1023:
-    case 1024:
-    case 1025:
-    case 1026:
+    case MvAskYesNoCancel:
+    case MvAskYesNoCancelNo:
+    case MvAskYesNoCancelCancel:
+    case MvAskOKCancelAlert:
         answer(ShowQuestionBox(parent, message.Text, kind, position, true), MvString(), 0);
         break;
     case MvSelectSaveFile:

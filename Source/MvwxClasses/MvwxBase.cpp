@@ -49,6 +49,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxControls.h"
 
 namespace {
@@ -334,7 +335,7 @@ void MvwxSetHelpAccelerator(wxTopLevelWindow* window)
 {
     if (!window)
         return;
-    wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F1, kMvwxHelpCommand);
+    wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F1, MvHelpId);
     wxAcceleratorTable table(1, &entry);
     if (table.IsOk())
         window->SetAcceleratorTable(table);

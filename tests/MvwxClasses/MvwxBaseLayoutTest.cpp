@@ -17,6 +17,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvSystem/MvMonitorMgr.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
 
@@ -326,7 +327,8 @@ TEST(MvwxHelp, F1SendsTheHelpCommand)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Help", wxPoint(30, 30), wxSize(200, 150));
     auto* button = new wxButton(frame, wxID_ANY, "Focus");
     int helpCommands = 0;
-    frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpCommands; }, kMvwxHelpCommand);
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++helpCommands; }, MvHelpId);
     MvwxSetHelpAccelerator(frame);
     frame->Show();
     ASSERT_TRUE(MvwxWaitFor([&] { return frame->IsShownOnScreen(); }));
