@@ -8,6 +8,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
 #include "MvwxBlackWhitePanel.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -23,7 +24,7 @@ constexpr int kLabEntry = 1;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxBlackWhiteDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxBlackWhiteDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxBlackWhiteDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
 wxEND_EVENT_TABLE()

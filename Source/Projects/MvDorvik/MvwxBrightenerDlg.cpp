@@ -5,13 +5,14 @@
 #include <wx/slider.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxBrightenerDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxBrightenerDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxBrightenerDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxBrightenerDlg::OnButton)
 wxEND_EVENT_TABLE()
 // clang-format on

@@ -18,8 +18,6 @@ namespace {
 // The mode the library knows each illuminant entry by; the separator's 3 names no light.
 constexpr int kModes[kCieIlluminantCount] = {0, 1, 2, 8, 3, 4, 5, 6, 7};
 constexpr int kEmissionFileMode = 7;
-constexpr int kCloseId = 5001;
-constexpr int kNoId = 5006;
 constexpr const char* kModeKey = "DorvikCIEConversion/Mode";
 constexpr const char* kValueKey = "DorvikCIEConversion/Value";
 constexpr const char* kObserverKey = "DorvikCIEConversion/Observer";
@@ -29,7 +27,7 @@ constexpr const char* kMeasurementList = "MeasurementData";
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCIEConversionDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCIEConversionDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCIEConversionDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCIEConversionDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxCIEConversionDlg::OnCommand)
     EVT_TEXT_ENTER(wxID_ANY, MvwxCIEConversionDlg::OnCommand)
@@ -130,8 +128,8 @@ void MvwxCIEConversionDlg::OnCommand(wxCommandEvent& event)
 {
     Guarded([&] {
         switch (event.GetId()) {
-        case kCloseId:
-        case kNoId:
+        case MvCloseId:
+        case MvExitId:
         case ID_TOOL_CANCEL:
             CancelTool();
             break;

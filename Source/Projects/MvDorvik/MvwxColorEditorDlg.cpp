@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorPane.h"
@@ -63,7 +64,7 @@ MvwxTextValidator CharacterValidator()
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxColorEditorDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxColorEditorDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxColorEditorDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxColorEditorDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxColorEditorDlg::OnCommand)
     EVT_COMBOBOX(wxID_ANY, MvwxColorEditorDlg::OnCommand)

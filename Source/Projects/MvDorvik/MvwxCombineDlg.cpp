@@ -1,12 +1,13 @@
 #include "MvwxCombineDlg.h"
 
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxCombineMethodPanel.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCombineDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCombineDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCombineDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCombineDlg::OnButton)
 wxEND_EVENT_TABLE()
 // clang-format on

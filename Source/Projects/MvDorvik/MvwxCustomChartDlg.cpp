@@ -18,8 +18,10 @@
 #include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -184,14 +186,14 @@ int MvCustomChartPatchCount(int mode, int size, int channels)
     return kPatchCounts[mode][size][channels - 1];
 }
 
-// The help entries before the catch-all button entry, which would take 5009 otherwise.
+// The help entries before the catch-all button entry, which would take MvHelpId otherwise.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCustomChartDlg, MvwxToolDlg)
-    EVT_MENU_RANGE(CustomChartColorMenu::kFirstBuiltinId, CustomChartColorMenu::kLastBuiltinId,
+    EVT_MENU_RANGE(MvDkChartColorBuiltinFirst, MvDkChartColorBuiltinLast,
         MvwxCustomChartDlg::OnColorMenu)
-    EVT_MENU_RANGE(CustomChartColorMenu::kFirstGroupId, CustomChartColorMenu::kLastGroupId,
+    EVT_MENU_RANGE(MvDkChartColorGroupFirst, MvDkChartColorGroupLast,
         MvwxCustomChartDlg::OnColorMenu)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCustomChartDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCustomChartDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCustomChartDlg::OnCommand)
     EVT_TOGGLEBUTTON(wxID_ANY, MvwxCustomChartDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxCustomChartDlg::OnCommand)

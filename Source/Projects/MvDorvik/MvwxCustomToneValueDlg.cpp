@@ -7,9 +7,10 @@
 #include <wx/grid.h>
 #include <wx/textdlg.h>
 
-#include "MvData/MvDataBase.h"
 #include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
@@ -52,7 +53,7 @@ bool IsUsableName(const wxString& name)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCustomToneValueDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCustomToneValueDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCustomToneValueDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCustomToneValueDlg::OnCommand)
     EVT_MENU(wxID_ANY, MvwxCustomToneValueDlg::OnCommand)
     EVT_GRID_CELL_CHANGED(MvwxCustomToneValueDlg::OnCellChanged)

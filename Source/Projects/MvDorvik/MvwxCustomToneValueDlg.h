@@ -43,7 +43,7 @@ public:
     void OnCellChanged(wxGridEvent& event);
     // Only the channel record, the curve, the range, the points and the second curves.
     void HandleMessage(const MvAppMessage& message) override;
-    // The close box ends the dialog with 5001 and tells the library nothing.
+    // The close box ends the dialog with MvCloseId and tells the library nothing.
     void RequestClose(wxCloseEvent& event) override;
     void ShowHelp(const MvString& topic) override;
 

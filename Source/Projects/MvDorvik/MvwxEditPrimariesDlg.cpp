@@ -13,8 +13,10 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxDorvikInfoPanel.h"
@@ -86,7 +88,7 @@ void EnableWindow(wxWindow* parent, int id, bool enable)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxEditPrimariesDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxEditPrimariesDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxEditPrimariesDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxEditPrimariesDlg::OnCommand)
     EVT_TEXT(wxID_ANY, MvwxEditPrimariesDlg::OnCommand)
     EVT_TEXT_ENTER(wxID_ANY, MvwxEditPrimariesDlg::OnCommand)
@@ -480,7 +482,7 @@ void MvwxEditPrimariesDlg::BuildSearchMenu()
         const MvString name = mSources.GetKeyAt(d);
         const MvDataBase* set = mSources.GetSubDataBaseAt(d);
         auto* submenu = new wxMenu();
-        const int searchId = kFirstSearchId + d;
+        const int searchId = MvDkPrimarySearchFirst + d;
         submenu->Append(searchId, MvwxToWxString(Text("SearchPrimaryColor")));
         mItemSets[searchId] = d;
         submenu->AppendSeparator();
@@ -494,7 +496,7 @@ void MvwxEditPrimariesDlg::BuildSearchMenu()
             }
             const MvDataBase* entry = set->GetSubDataBaseAt(l);
             const MvString text = entry ? entry->GetString("Entry", MvString()) : MvString();
-            const int id = kFirstEntryId + running++;
+            const int id = MvDkPrimaryEntryFirst + running++;
             auto* item = new wxMenuItem(group, id, MvwxToWxString(text));
             wxColour background(0, 0, 0);
             double lightness = 0;
@@ -519,7 +521,7 @@ void MvwxEditPrimariesDlg::BuildSubstrateMenu()
 {
     mSubstrateMenu = std::make_unique<wxMenu>();
     for (int i = 0; i < mSubstrates.GetCount(); ++i) {
-        const int id = kFirstSubstrateId + i;
+        const int id = MvDkSubstrateFirst + i;
         mSubstrateMenu->Append(id, MvwxToWxString(mSubstrates.GetKeyAt(i)));
         mItemTexts[id] = mSubstrates.GetKeyAt(i);
     }
@@ -540,10 +542,10 @@ void MvwxEditPrimariesDlg::OnMenu(wxCommandEvent& event)
     const int id = event.GetId();
     Guarded([&] {
         const int setAt = mItemSets.IndexOf(id);
-        if (id >= kFirstSearchId && mSearchMenu) {
+        if (id >= MvDkPrimarySearchFirst && mSearchMenu) {
             const int dataSet = setAt >= 0 ? mItemSets.ValueAt(setAt) : -1;
             const MvDataBase* set = dataSet >= 0 ? mSources.GetSubDataBaseAt(dataSet) : nullptr;
-            if (set && id >= kFirstEntryId) {
+            if (set && id >= MvDkPrimaryEntryFirst) {
                 const MvString text = mItemTexts.ValueAt(mItemTexts.IndexOf(id));
                 for (int l = 0; l < set->GetCount(); ++l) {
                     const MvDataBase* entry = set->GetSubDataBaseAt(l);
@@ -555,7 +557,7 @@ void MvwxEditPrimariesDlg::OnMenu(wxCommandEvent& event)
             } else if (set) {
                 SearchDataSet(dataSet);
             }
-        } else if (id >= kFirstSubstrateId && id < kFirstSearchId && mSubstrateMenu) {
+        } else if (id >= MvDkSubstrateFirst && id < MvDkPrimarySearchFirst && mSubstrateMenu) {
             const int textAt = mItemTexts.IndexOf(id);
             const int index = textAt >= 0 ? mSubstrates.IndexOf(mItemTexts.ValueAt(textAt)) : -1;
             if (MvDataBase* substrate = index >= 0 ? mSubstrates.GetSubDataBaseAt(index) : nullptr) {

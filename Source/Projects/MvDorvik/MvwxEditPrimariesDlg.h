@@ -41,9 +41,6 @@ public:
     static constexpr const char* kWindowName = "MvwxEditPrimariesDlg";
     static constexpr int kMaxPrimaries = 9; // "Add Channel" stops here
     static constexpr int kTimerMs = 500;
-    static constexpr int kFirstSearchId = 10500; // "SearchPrimaryColor" of data set d
-    static constexpr int kFirstEntryId = 10700;
-    static constexpr int kFirstSubstrateId = 10300;
     static constexpr int kGroupSize = 100;
     static constexpr int kSwatchSide = 16;
     static constexpr const char* kAddedName = "Auto";

@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -46,7 +47,7 @@ wxBitmap Swatch(const wxColour& colour, int side)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxEmbedCxFX4Dlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxEmbedCxFX4Dlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxEmbedCxFX4Dlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxEmbedCxFX4Dlg::OnCommand)
     EVT_CHECKBOX(wxID_ANY, MvwxEmbedCxFX4Dlg::OnCommand)
 wxEND_EVENT_TABLE()

@@ -29,6 +29,7 @@
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxBannerPanes.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -168,7 +169,7 @@ MvString AskPresetName(wxWindow* parent, const MvString& currentName)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxExportChartDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxExportChartDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxExportChartDlg::OnHelp)
     EVT_KEY_UP(MvwxExportChartDlg::OnSizeFieldKey)
     EVT_BUTTON(wxID_ANY, MvwxExportChartDlg::OnCommand)
     EVT_TOGGLEBUTTON(wxID_ANY, MvwxExportChartDlg::OnCommand)
@@ -251,7 +252,7 @@ MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const 
         field->Bind(wxEVT_KEY_DOWN, &MvwxExportChartDlg::OnSizeFieldKey, this);
         field->Bind(wxEVT_TEXT_ENTER, &MvwxExportChartDlg::OnSizeFieldEnter, this);
     }
-    SetEscapeId(ID_EC_CLOSE);
+    SetEscapeId(MvCloseId);
     if (wxWindow* spin = FindWindow(ID_EC_INK_LIMIT))
         spin->SetValidator(MvwxIntegerValidator(false));
 
@@ -548,7 +549,7 @@ void MvwxExportChartDlg::OnCommand(wxCommandEvent& event)
         case ID_TOOL_START:
             Export();
             return;
-        case ID_EC_CLOSE:
+        case MvCloseId:
             Cancel();
             return;
         case ID_EC_PRESETS:

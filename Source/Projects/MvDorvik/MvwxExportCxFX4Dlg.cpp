@@ -8,6 +8,7 @@
 
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -94,7 +95,7 @@ void MvwxExportCxFX4Panel::SetSpotInks(const MvDataBase& inks)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxExportCxFX4Dlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxExportCxFX4Dlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxExportCxFX4Dlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxExportCxFX4Dlg::OnCommand)
 wxEND_EVENT_TABLE()
 // clang-format on

@@ -76,10 +76,10 @@ bool Lies(wxWindow* window, wxWindow* inside)
 
 } // namespace
 
-// The menu entry passes on what it does not own, so F1 (5009) reaches the base's help.
+// The menu entry passes on what it does not own, so F1 (MvHelpId) reaches the base's help.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxICCDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxICCDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxICCDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxICCDlg::OnButton)
     EVT_CHAR_HOOK(MvwxICCDlg::OnCharHook)
     EVT_CHOICE(wxID_ANY, MvwxICCDlg::OnButton)

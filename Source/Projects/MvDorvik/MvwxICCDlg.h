@@ -9,6 +9,7 @@
 
 #include "MvData/MvArray.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxToolDlg.h"
 
 class MvDataBase;
@@ -76,8 +77,8 @@ public:
     static const char* RecentListName(int id);
 
 private:
-    MvArray<MvFileSpec>& ListOf(int id) { return id == 10684 ? ProfileList0 : ProfileList1; }
-    MvFileSpec& ProfileOf(int id) { return id == 10684 ? Profile0 : Profile1; }
+    MvArray<MvFileSpec>& ListOf(int id) { return id == ID_ICC_PROFILE0 ? ProfileList0 : ProfileList1; }
+    MvFileSpec& ProfileOf(int id) { return id == ID_ICC_PROFILE0 ? Profile0 : Profile1; }
     void ShowServiceMessage(const MvAppMessage& message);
     void HandleList(const MvAppMessage& message);
     void Start();

@@ -5,6 +5,7 @@
 #include <wx/spinctrl.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -58,7 +59,7 @@ MvPatchLayout MvPatchLayout::Propose(const MvDataBase& record)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxLayoutDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxLayoutDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxLayoutDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxLayoutDlg::OnButton)
     EVT_SPINCTRL(wxID_ANY, MvwxLayoutDlg::OnSizeChanged)
 wxEND_EVENT_TABLE()

@@ -16,6 +16,7 @@
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int kCloseId = 5001;
-constexpr int kCloseFrameId = 5201;
 constexpr int kLabelBorder = 5;
 constexpr int kDefaultReportFormat = 14;
 // Result keys of the overall outcome: the PSD grade and the pass of every method.
@@ -103,7 +102,7 @@ MvwxProofPage::MvwxProofPage(wxWindow* parent) :
 // The help entry stands first, so the help button never reaches OnCommand.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxProofDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxProofDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxProofDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxProofDlg::OnCommand)
     EVT_CHECKBOX(wxID_ANY, MvwxProofDlg::OnCommand)
     EVT_COMBOBOX(wxID_ANY, MvwxProofDlg::OnCommand)
@@ -236,9 +235,9 @@ void MvwxProofDlg::OnCommand(wxCommandEvent& event)
 {
     Guarded([&] {
         switch (event.GetId()) {
-        case kCloseId:
+        case MvCloseId:
         case ID_TOOL_CANCEL:
-        case kCloseFrameId:
+        case MvCloseFrameId:
             Cancel();
             break;
         case ID_PROOF_REF_DATA:

@@ -8,13 +8,13 @@
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 namespace {
 
-constexpr int kCloseId = 5001;
 constexpr int kDefaultReportFormat = 14;
 constexpr int kDefaultDeltaEMethod = 2;
 // The library's default standard is its second entry.
@@ -42,7 +42,7 @@ MvFileSpec FileOf(const MvString& path)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxReportDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxReportDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxReportDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxReportDlg::OnCommand)
     EVT_CHECKBOX(wxID_ANY, MvwxReportDlg::OnCommand)
     EVT_COMBOBOX(wxID_ANY, MvwxReportDlg::OnCommand)
@@ -255,7 +255,7 @@ void MvwxReportDlg::OnCommand(wxCommandEvent& event)
             Save();
             break;
         case ID_TOOL_CANCEL:
-        case kCloseId:
+        case MvCloseId:
             CancelTool();
             break;
         case ID_REPORT_QUALITY:

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -28,7 +29,7 @@ MvString ChosenDataSet(wxWindow* dialog)
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxRescaleDlg, MvwxToolDlg)
     EVT_CHOICE(wxID_ANY, MvwxRescaleDlg::OnButton)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxRescaleDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxRescaleDlg::OnHelp)
     EVT_CHECKBOX(wxID_ANY, MvwxRescaleDlg::OnButton)
     EVT_BUTTON(wxID_ANY, MvwxRescaleDlg::OnButton)
     EVT_COMBOBOX(wxID_ANY, MvwxRescaleDlg::OnButton)

@@ -8,13 +8,14 @@
 
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxCustomToneValueDlg.h"
-#include "MvwxICCDlg.h"
 #include "MvwxDorvikPopup.h"
+#include "MvwxICCDlg.h"
 #include "MvwxProfileList.h"
 #include "MvwxToneValuePanel.h"
 
@@ -62,7 +63,7 @@ void TurnOn(wxWindow* dialog, int id)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxToneValueDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxToneValueDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxToneValueDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxToneValueDlg::OnButton)
     EVT_CHECKBOX(wxID_ANY, MvwxToneValueDlg::OnButton)
     EVT_CHOICE(wxID_ANY, MvwxToneValueDlg::OnButton)

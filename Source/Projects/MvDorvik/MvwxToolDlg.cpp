@@ -65,8 +65,8 @@ bool IsInputControl(wxWindow* window)
 // button never reaches a dialog's button handler through this table either.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxToolDlg, MvwxModalDialog)
-    EVT_MENU(ID_TOOL_HELP, MvwxToolDlg::OnHelp)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxToolDlg::OnHelp)
+    EVT_MENU(MvHelpId, MvwxToolDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxToolDlg::OnHelp)
 wxEND_EVENT_TABLE()
 // clang-format on
 

@@ -35,7 +35,7 @@ public:
     static constexpr long kResizableStyle = kStyle | wxRESIZE_BORDER;
     static constexpr long kParentlessStyle = kResizableStyle | wxDIALOG_NO_PARENT;
 
-    // Window id any, default position and size, window name "dialog"; F1 issues 5009.
+    // Window id any, default position and size, window name "dialog"; F1 issues MvHelpId.
     MvwxToolDlg(uint64_t commId, wxWindow* parent, const wxString& title, long style = kStyle);
 
     // Leaves the bus at once: until the next idle time deletes it, a destroyed dialog
@@ -61,7 +61,7 @@ public:
     // CloseAfterRun; 5495 moves the gauge; the rest goes to the modal dialog.
     void HandleMessage(const MvAppMessage& message) override;
     // The close step: 5496 to the library, then the dialog ends with its return code, or
-    // 5001 when none is stored. The geometry is not saved.
+    // MvCloseId when none is stored. The geometry is not saved.
     virtual void Cancel();
     void CloseNow(int argument = 0) override;
     // Closes at once, without asking the library.

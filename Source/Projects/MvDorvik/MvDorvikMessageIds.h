@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstdint>
+
+// The commands, messages and control ids of the data editor's own windows, besides those
+// of the front-end foundation (MvwxClasses/MvMessageIds.h) and of the layouts (*_wdr.h).
+
+// Menu commands of the main window; a tool's command is also the message that carries
+// its settings to the library.
+enum MvDorvikCommandId : int32_t {
+    MvDkAboutRequest = 9000, // asks the library for the About window (it answers 1010)
+    MvDkFirstToolCommand = 5500, // the tool commands of the tool menu, 5500 to 5538
+    MvDkLastToolCommand = 5538,
+    MvDkAuto = 5500,
+    MvDkLayout = 5501,
+    MvDkLayoutOperation = 5502, // swap, rotate, mirror and sort; the setting in the text
+    MvDkFilter = 5503, // the filter masks; the command itself opens nothing
+    MvDkCustomChart = 5506,
+    MvDkPatchesFromImage = 5507,
+    MvDkExtract = 5508,
+    MvDkExportChart = 5509,
+    MvDkSaveAs = 5510,
+    MvDkDuplicate = 5511,
+    MvDkExportLab = 5512,
+    MvDkExportXYZ = 5513,
+    MvDkExportDensity = 5514,
+    MvDkReserved = 5515, // a tool command without a menu entry
+    MvDkExportCxFX4 = 5516,
+    MvDkEmbedCxFX4 = 5517,
+    MvDkReport = 5518,
+    MvDkProofEval = 5519,
+    MvDkDelete = 5520,
+    MvDkRedundancies = 5521,
+    MvDkCorrection = 5522,
+    MvDkSmoothing = 5523,
+    MvDkWhiteCorrection = 5524,
+    MvDkBrightener = 5525,
+    MvDkToneValue = 5526,
+    MvDkRescale = 5527,
+    MvDkIntersection = 5528,
+    MvDkInvertWhite = 5529,
+    MvDkEditPrimaries = 5530,
+    MvDkColorEditor = 5531,
+    MvDkOutputProfiling = 5532,
+    MvDkAveraging = 5533,
+    MvDkLink = 5534,
+    MvDkUnlink = 5535,
+    MvDkICCTrans = 5536,
+    MvDkCIEConv = 5537,
+    MvDkBlackCorrection = 5538,
+    MvDkClearHistory = 5540,
+    MvDkSwapRowsCols = 5550, // the first layout operation
+    MvDkRotate90 = 5551,
+    MvDkRotate180 = 5552,
+    MvDkRotate270 = 5553,
+    MvDkMirrorH = 5554,
+    MvDkMirrorV = 5555,
+    MvDkSortChannelCount = 5556,
+    MvDkSortChannelWise = 5557,
+    MvDkSortChannelWiseReverse = 5558,
+    MvDkSortSampleId = 5559,
+    MvDkSortSampleName = 5560, // the last layout operation
+    MvDkFilterPrimaries = 5561, // the first filter
+    MvDkFilterFullTones = 5562,
+    MvDkFilterCorners = 5563,
+    MvDkFilterCxFX4 = 5564,
+    MvDkFilterCxFX4PlusK = 5565, // the last filter
+    MvDkExportLabDensity = 5566,
+    MvDkLayoutMenu = 6000, // the tool submenus, 6000 to 6004
+    MvDkFilterMenu = 6001,
+    MvDkImportExportMenu = 6002,
+    MvDkEditMenu = 6003,
+    MvDkMergingConversionMenu = 6004,
+    MvDkOpenPredefinedTool = 10000, // the tool menu's Open Predefined item
+    MvDkRecentFirst = 10102, // the recent-file entries, 10102 to 10201
+    MvDkRecentLast = 10201,
+    MvDkReadMe = 10101,
+    MvDkQuickStartGuide = 10205,
+    MvDkSampleData = 10206,
+    MvDkSaveJob = 12124,
+    MvDkOpenChartDir = 20000,
+};
+
+// Messages between the data view window and the library.
+enum MvDorvikViewMessageId : int32_t {
+    MvDkReferenceProfiles = 2004, // the reference-profile list, or its request (Param 3019 or -3019)
+    MvDkGraphCommand = 3019, // graph commands and curve check boxes; spider and curves requests
+    MvDkColorOptionsEnable = 3040, // Param 0 disables the two colour option groups
+    MvDkSpectrumWindow = 4690, // Param: the comm id of the spectrum window
+    MvDkDataSetList = 5485, // an entry of the data-set choice
+    MvDkCompareList = 5486, // an entry of the comparison choice
+    MvDkDataSetChosen = 5488,
+    MvDkToneValueChannels = 5568,
+    MvDkOptionState = 5569, // display flags and channel mask
+    MvDkToneValueCurves = 5575,
+    MvDkToneValueMethod = 5576,
+    MvDkYRange = 5577,
+    MvDkYAxisTitle = 5579,
+    MvDkReferenceRequest = 5591, // sent before every page request
+    MvDk3DPageRequest = 11149,
+};
+
+// Messages of the comparison window.
+enum MvDorvikCompareMessageId : int32_t {
+    MvDkCmpMarkNames = 5568,
+};
+
+// The menu commands that the comparison window hands on to the main window, besides
+// single ones: 10000 to 10050 and the recent files.
+enum MvDorvikCompareCommandId : int32_t {
+    MvDkCmpForwardFirst = 10000,
+    MvDkCmpForwardLast = 10050,
+};
+
+// The comparison window's option buttons; their flag bits go out with 5491 and 5570.
+enum MvDorvikCompareControlId : int32_t {
+    MvDkCmpOptionButton1 = 10144,
+    MvDkCmpOptionButton2 = 10145,
+    MvDkCmpOptionButton3 = 10146,
+};
+
+// The data view window's pop-up menu on a patch.
+enum MvDorvikViewPopupId : int32_t {
+    MvDkViewPopupEdit = 20000, // the first entry
+    MvDkViewPopupAdd = 20001,
+    MvDkViewPopupDelete = 20002,
+    MvDkViewPopupCopy = 20003,
+    MvDkViewPopupCut = 20004,
+    MvDkViewPopupPaste = 20005,
+    MvDkViewPopupSpectrum = 20006, // the last entry
+};
+
+// The buttons and captions of the main window's tool column.
+enum MvDorvikToolControlId : int32_t {
+    MvDkAutoButton = 10336,
+    MvDkAutoCaption = 10100,
+    MvDkCustomChartButton = 10201,
+    MvDkCustomChartCaption = 10338,
+    MvDkExportChartButton = 10339,
+    MvDkExportChartCaption = 10340,
+    MvDkMeasureButton = 10341,
+    MvDkMeasureCaption = 10342,
+    MvDkReportButton = 10343,
+    MvDkReportCaption = 10344,
+    MvDkEmbedCxFButton = 10345,
+    MvDkEmbedCxFCaption = 10346,
+    MvDkRedundanciesButton = 10348,
+    MvDkRedundanciesCaption = 10349,
+    MvDkCorrectionButton = 10350,
+    MvDkCorrectionCaption = 10351,
+    MvDkSmoothingButton = 10352,
+    MvDkSmoothingCaption = 10353,
+    MvDkWhiteCorrectionButton = 10354,
+    MvDkWhiteCorrectionCaption = 10355,
+    MvDkBrightenerButton = 10356,
+    MvDkBrightenerCaption = 10142,
+    MvDkToneValueButton = 10357,
+    MvDkToneValueCaption = 10358,
+    MvDkRescaleButton = 10359,
+    MvDkRescaleCaption = 10360,
+    MvDkEditPrimariesButton = 10361,
+    MvDkEditPrimariesCaption = 10362,
+    MvDkEditColorsButton = 10363,
+    MvDkEditColorsCaption = 10364,
+    MvDkAveragingButton = 10366,
+    MvDkAveragingCaption = 10367,
+    MvDkLinkButton = 10368,
+    MvDkLinkCaption = 10369,
+    MvDkICCTransButton = 10370,
+    MvDkICCTransCaption = 10371,
+    MvDkCIEConvButton = 10372,
+    MvDkCIEConvCaption = 10373,
+    MvDkToolHeader1 = 10335,
+    MvDkToolHeader2 = 10337,
+    MvDkToolHeader3 = 10347,
+    MvDkToolHeader4 = 10365,
+    MvDkToolFooter = 10374,
+    MvDkToolShadow = 10375,
+    MvDkToolPanelPreferences = 10204, // the "Preferences" link
+};
+
+// Control ids of the data editor's dialogs and panels.
+enum MvDorvikDialogControlId : int32_t {
+    MvDkChartColorBuiltinFirst = 10450,
+    MvDkChartColorBuiltinLast = 10499,
+    MvDkChartColorGroupFirst = 10500,
+    MvDkChartColorGroupLast = 11500,
+    MvDkPipetteFirst = 10500, // + the colour's index in the list
+    MvDkBlackWhiteBlack = 10117,
+    MvDkColorSpecOk = 10000,
+    MvDkLogView = 10200,
+    MvDkLogExport = 5004,
+    MvDkSplashPicture = 10334,
+    MvDkPrimarySearchFirst = 10500, // "SearchPrimaryColor" of data set d
+    MvDkPrimaryEntryFirst = 10700,
+    MvDkSubstrateFirst = 10300,
+    MvDkPrimaryRowFirst = 15001,
+    MvDkSpectrumGraph = 10387,
+    MvDkSpectrumScale = 10388,
+    MvDkLabelPreview = 10057,
+    MvDkLabelPrint = 10068,
+    MvDkLabelPageSetup = 10069,
+    MvDkPrintOrderFirst = 10500,
+    MvDkPrintOrderLabel = 10400,
+    MvDkPrefsDensityChoice = 1000,
+    MvDkPrefsAlwaysXyz = 1001,
+    MvDkPrefsPathButton = 1002,
+    MvDkPrefsTitleReset = 1003,
+    MvDkPrefsLogoLoad = 1004,
+    MvDkPrefsLogoReset = 1005,
+    MvDkSaveCieButton = 10000,
+    MvDkSaveDeviceButton = 10001,
+    MvDkToneValueRowFirst = 15001,
+    MvDkUpdateHtml = 10000,
+    MvDkUpdateIntervalText1 = 10001,
+    MvDkUpdateIntervalText2 = 10002,
+    MvDkUpdateIntervalSpin = 10003,
+    MvDkUpdateAutoCheck = 10004,
+    MvDkUpdateTopSpace = 10005,
+    MvDkUpdateThrobber = 19000,
+    MvDkUpdateSearchText = 19001,
+};
