@@ -88,7 +88,7 @@ public:
         void SetMeasuredText(const MvString& text) { Texts[kMeasured] = text; }
         void SetCurrentDeviceText(const MvString& text) { Texts[kCurrentDcs] = text; }
         void SetProfileDeviceText(const MvString& text) { Texts[kProfileDcs] = text; }
-        // 0 without differences; MvError 7 for a difference array of fewer than two.
+        // 0 without differences; MvErr::IndexError for a difference array of fewer than two.
         double CurrentDeltaE00() const;
         double ProfileDeltaE00() const;
         const MvString& DisplayName() const { return Texts[kDisplayName]; }
@@ -110,7 +110,7 @@ public:
     public:
         int GetCount() override { return GetSize(); }
         int Compare(int a, int b) override;
-        // MvError 7 for a position outside the entries.
+        // MvErr::IndexError for a position outside the entries.
         void Swap(int a, int b) override;
         // The position of the first entry with the id; -1 when none has it.
         int IndexOfId(int32_t id) const;
@@ -172,7 +172,7 @@ public:
     void SetEntryInfo(int32_t id, int kind, const MvString& text);
     // Three blank-separated integers, the low 8 bits of each; anything else grey.
     static wxColour ParseColor(const MvString& text);
-    // "dE76/dE00"; both 0 when the first part holds "-"; MvError 7 for one part.
+    // "dE76/dE00"; both 0 when the first part holds "-"; MvErr::IndexError for one part.
     static MvArray<double> ParseDeltaPair(const MvString& text);
     void UpdateRow(int position, int row);
     void UpdateAllRows();

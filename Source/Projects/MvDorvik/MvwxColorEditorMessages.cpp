@@ -171,7 +171,7 @@ void MvwxColorEditorDlg::OnName(const MvAppMessage& message)
     if (r >= 0) {
         List->SetItemText(r, MvwxToWxString(message.Text));
         const int p = Entries.IndexOfId(id);
-        Entries[p].SetName(message.Text); // an unknown id: MvError 7
+        Entries[p].SetName(message.Text); // an unknown id: MvErr::IndexError
     }
 }
 
@@ -181,7 +181,7 @@ void MvwxColorEditorDlg::OnDeviceOrMeasuredText(const MvAppMessage& message)
     if (!List || message.Param == uint64_t(-1))
         return;
     const int32_t id = message.GetParamInt();
-    ColorListEntry& e = Entries[Entries.IndexOfId(id)]; // an unknown id: MvError 7
+    ColorListEntry& e = Entries[Entries.IndexOfId(id)]; // an unknown id: MvErr::IndexError
     const MvString filter = SearchText();
     const int r = RowOfId(id);
     int column = 1;

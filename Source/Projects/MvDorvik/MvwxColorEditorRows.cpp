@@ -165,7 +165,7 @@ MvArray<double> MvwxColorEditorDlg::ParseDeltaPair(const MvString& text)
     text.Split(parts, '/');
     if (parts.GetSize() >= 1 && parts[0].Find('-') < 0) {
         pair[0] = parts[0].ToDouble();
-        pair[1] = parts[1].ToDouble(); // one part: MvError 7
+        pair[1] = parts[1].ToDouble(); // one part: MvErr::IndexError
     }
     return pair;
 }
