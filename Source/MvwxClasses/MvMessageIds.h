@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// The names of the message numbers that the front-end foundation and the colour views
-// send or handle. Numbers without a name (0, 1000, 1010, ...) stay numbers where used.
+// The names of the message numbers that the front-end foundation, the colour views and
+// both programs send or handle; each program names its own in its id header.
 enum MvMessageId : int32_t {
     MvIdleTick = 0,
     MvSupportsCommand = 3,
@@ -37,6 +37,7 @@ enum MvMessageId : int32_t {
     MvAskYesNoCancelNo = 1024, // the same, No the default
     MvAskYesNoCancelCancel = 1025, // the same, Cancel the default
     MvAskOKCancelAlert = 1026, // as MvAskOKCancel with a warning icon
+    MvSelectFolder = 1027,
     MvCloseWindow = 1101,
     MvWindowTitle = 1103,
     MvInitWindow = 1104,
@@ -69,6 +70,8 @@ enum MvMessageId : int32_t {
     MvAddRecentFileToMenu = 4391,
     MvClearRecentFiles = 4392,
     MvRecentMenuOpened = 4394,
+    MvGraphCommands = 4331, // the drawing commands of a graph pane
+    MvGraphClick = 4332, // a left click in a graph pane, "%f %f" in graph coordinates
     MvView3DBiggerPoints = 4440,
     MvView3DSmallerPoints = 4441,
     MvView3DColorMode = 4442,
@@ -86,6 +89,7 @@ enum MvMessageId : int32_t {
     MvGlobalsReload = 4654,
     MvGlobalsReset = 4655,
     MvGlobalsSave = 4656,
+    MvSpectrumWindow = 4690, // Param: the comm id of the spectrum window
     MvSpectrumData = 4691,
     MvCreateMainWindow = 5482,
     MvDorvikBannerText = 5484,

@@ -134,8 +134,9 @@ MvwxAppRequestFn gAppRequestHandler = nullptr;
 
 bool MvwxIsServiceRequest(int32_t id)
 {
-    return (id >= MvShowAlert - 1 && id <= MvAskOKCancel) || (id >= MvSelectSaveFile && id <= MvSelectLoadFiles)
-        || id == MvSelectRadioBox || id == MvShowNotification || (id >= MvAskNoYes && id <= 1027);
+    return (id >= MvShowAlert - 1 && id <= MvAskOKCancel)
+        || (id >= MvSelectSaveFile && id <= MvSelectLoadFiles) || id == MvSelectRadioBox
+        || id == MvShowNotification || (id >= MvAskNoYes && id <= MvSelectFolder);
 }
 
 void MvwxSetAppRequestHandler(MvwxAppRequestFn handler) { gAppRequestHandler = handler; }
@@ -1058,7 +1059,7 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
             answer(0, MvString(), 0);
         break;
     }
-    case 1027: {
+    case MvSelectFolder: {
         std::unique_ptr<wxDirDialog, void (*)(wxDirDialog*)> chooser(
             MvwxCreateDirDialog(message.Text, parent), [](wxDirDialog* d) { if (d) d->Destroy(); });
         if (!chooser)

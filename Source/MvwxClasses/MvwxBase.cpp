@@ -572,13 +572,14 @@ void MvwxSetRecentFilesSubmenu(wxMenuBar* menuBar, wxMenu* submenu)
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) {
             wxMenu* menu = menuBar->GetMenu(m);
             size_t position = 0;
-            wxMenuItem* item = menu ? menu->FindChildItem(kMvwxRecentFilesId, &position) : nullptr;
+            wxMenuItem* item = menu ? menu->FindChildItem(MvOpenRecent, &position) : nullptr;
             if (!item)
                 continue;
             const wxString label = item->GetItemLabel();
             menu->Destroy(item);
             if (submenu)
-                menu->Insert(position, new wxMenuItem(menu, kMvwxRecentFilesId, label, wxString(), wxITEM_NORMAL, submenu));
+                menu->Insert(
+                    position, new wxMenuItem(menu, MvOpenRecent, label, wxString(), wxITEM_NORMAL, submenu));
         }
     } catch (...) {
         // The walk ends; the menus stay as far as they got.

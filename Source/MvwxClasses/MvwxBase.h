@@ -151,7 +151,6 @@ class wxMenu;
 class wxMenuBar;
 
 // The recent-files entry of the menus.
-constexpr int kMvwxRecentFilesId = 4370;
 // In every menu of the bar the first recent-files item is removed and, with a submenu,
 // replaced at its place by an item of the same id and label that opens submenu.
 void MvwxSetRecentFilesSubmenu(wxMenuBar* menuBar, wxMenu* submenu);

@@ -298,7 +298,7 @@ TEST(MvwxMenus, RecentFilesItemBecomesASubmenu)
     auto* bar = new wxMenuBar;
     auto* file = new wxMenu;
     file->Append(1, "Open");
-    file->Append(kMvwxRecentFilesId, "Recent files");
+    file->Append(MvOpenRecent, "Recent files");
     file->Append(2, "Quit");
     auto* view = new wxMenu;
     view->Append(3, "Zoom");
@@ -310,7 +310,7 @@ TEST(MvwxMenus, RecentFilesItemBecomesASubmenu)
     MvwxSetRecentFilesSubmenu(bar, recent);
     ASSERT_EQ(file->GetMenuItemCount(), 3u);
     wxMenuItem* item = file->FindItemByPosition(1);
-    EXPECT_EQ(item->GetId(), kMvwxRecentFilesId);
+    EXPECT_EQ(item->GetId(), MvOpenRecent);
     EXPECT_EQ(item->GetItemLabel(), "Recent files");
     EXPECT_EQ(item->GetSubMenu(), recent);
     EXPECT_EQ(view->GetMenuItemCount(), 1u);

@@ -86,7 +86,6 @@ enum MvDorvikViewMessageId : int32_t {
     MvDkReferenceProfiles = 2004, // the reference-profile list, or its request (Param 3019 or -3019)
     MvDkGraphCommand = 3019, // graph commands and curve check boxes; spider and curves requests
     MvDkColorOptionsEnable = 3040, // Param 0 disables the two colour option groups
-    MvDkSpectrumWindow = 4690, // Param: the comm id of the spectrum window
     MvDkDataSetList = 5485, // an entry of the data-set choice
     MvDkCompareList = 5486, // an entry of the comparison choice
     MvDkDataSetChosen = 5488,

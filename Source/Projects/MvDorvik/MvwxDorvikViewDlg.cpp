@@ -434,7 +434,7 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
     case MvColorFilterStatus:
         ApplyOptionFlags(static_cast<uint32_t>(message.Param));
         return;
-    case MvDkSpectrumWindow:
+    case MvSpectrumWindow:
         HandleSpectrumWindow(message);
         return;
     case MvDkDataSetList:
