@@ -81,9 +81,44 @@ enum MvDorvikCommandId : int32_t {
     MvDkOpenChartDir = 20000,
 };
 
+// Messages of the tool dialogs.
+enum MvDorvikToolMessageId : int32_t {
+    MvDkToolWarning = 5493, // Text: shown in a "Warning!" box
+    MvDkToolProgress = 5495, // Param: the gauge's value, 0 to its range
+    MvDkToolClosed = 5496, // sent on every close, empty text
+    MvDkToolStatus = 5567, // Text: the status line of the automatic tool
+    MvDkToolState = 5541, // a tool's record to the library, its state back
+    MvDkLayoutRequest = 5545, // the answer's text: {"Count", "Orientation"}
+    // Param -MvDkRescale empties, Param2 MvDkRescale sets entry Param, {0, 0, ""} ends.
+    MvDkRescaleDataSets = 5574,
+    MvDkTvSetUp = 5576,
+    MvDkTvPoints = 5578, // the point record
+    MvDkTvSecondCurves = 5579,
+    MvDkTvAddPoint = 5580,
+    MvDkTvChangePoint = 5581,
+    MvDkTvDeletePoint = 5582,
+    MvDkTvCurveLists = 5583, // the rows' curve lists
+    MvDkTvChooseCurve = 5584,
+    MvDkTvSmooth = 5585,
+    MvDkTvKeepCurve = 5586,
+    MvDkTvDropCurve = 5588,
+    MvDkTvSaveCurve = 5589,
+    MvDkTvDeleteCurve = 5590,
+    MvDkCxFX4ExportInfo = 5605, // the request and its answer: {"HasKGradient", <file name> {spot inks}}
+    MvDkEmbedSource = 5615, // to the library: a PDF path; from it: Param 0 the path, 1 the report
+    MvDkDroppedFile = 5620, // Text: a file dropped on a profile box
+    MvDkTvMeasData = 5621, // Text: measurement data to take as the reference
+};
+
+// The profile lists of the tools and of the data view.
+enum MvDorvikProfileListId : int32_t {
+    MvDkProfileListEntry = 2004, // one profile path, or empty to empty the list; or its request
+    MvDkProfileListSelect = 2005, // the chosen profile's path
+    MvDkProfileListEnd = 2006,
+};
+
 // Messages between the data view window and the library.
 enum MvDorvikViewMessageId : int32_t {
-    MvDkReferenceProfiles = 2004, // the reference-profile list, or its request (Param 3019 or -3019)
     MvDkGraphCommand = 3019, // graph commands and curve check boxes; spider and curves requests
     MvDkColorOptionsEnable = 3040, // Param 0 disables the two colour option groups
     MvDkDataSetList = 5485, // an entry of the data-set choice

@@ -30,12 +30,12 @@ MvwxAutoDlg::MvwxAutoDlg(uint64_t commId, wxWindow* parent, const wxString& titl
 
 void MvwxAutoDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Auto, [] { return MvString(); }); // no settings
+    StartOrCancel(event, MvDkAuto, [] { return MvString(); }); // no settings
 }
 
 void MvwxAutoDlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id == MvToolMessage::Status) {
+    if (message.Id == MvDkToolStatus) {
         MvwxSetFittedLabel(FindWindow(ID_AUTO_STATUS), MvwxToWxString(message.Text));
         return;
     }

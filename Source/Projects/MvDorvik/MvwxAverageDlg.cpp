@@ -25,7 +25,7 @@ MvwxAverageDlg::MvwxAverageDlg(uint64_t commId, wxWindow* parent, const wxString
 
 void MvwxAverageDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Average, [this] {
+    StartOrCancel(event, MvDkAveraging, [this] {
         MethodPanel->Disable();
         MvDataBase record;
         record.SetInt("AveragingMode", MethodPanel->Method);

@@ -49,12 +49,12 @@ void MvwxColorEditorDlg::OnCommand(wxCommandEvent& event)
             return;
         case ID_TOOL_CANCEL:
             SaveColumnWidths();
-            SendEditorMessage(MvToolMessage::Closed);
+            SendEditorMessage(MvDkToolClosed);
             Cancel();
             return;
         case ID_CE_CANCEL_REPORT:
             SaveColumnWidths();
-            SendEditorMessage(MvToolMessage::Closed);
+            SendEditorMessage(MvDkToolClosed);
             return;
         case ID_CE_SPOT_REPORT:
             RunReport();

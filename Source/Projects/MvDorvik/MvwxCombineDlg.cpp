@@ -19,14 +19,14 @@ MvwxCombineDlg::MvwxCombineDlg(uint64_t commId, wxWindow* parent, const wxString
     CombineDlgFunc(this, true, true);
     LocalizeWindow(this);
     // The library answers inside the send, before the dialog is fitted.
-    SendToolMessage(MvToolMessage::CombineModes, kModesRequest, MvToolMessage::Combine);
+    SendToolMessage(MvSupportsCommand, kModesRequest, MvDkLink);
     WrapInfoText(ID_COMBINE_INFO);
     Fit();
 }
 
 void MvwxCombineDlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id != MvToolMessage::CombineModes) {
+    if (message.Id != MvSupportsCommand) {
         MvwxToolDlg::HandleMessage(message);
         return;
     }
@@ -35,7 +35,7 @@ void MvwxCombineDlg::HandleMessage(const MvAppMessage& message)
 
 void MvwxCombineDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Combine, [this] {
+    StartOrCancel(event, MvDkLink, [this] {
         const int mode = MethodPanel->Mode;
         MethodPanel->Disable();
         return MvString::Format("Mode = %d", mode);

@@ -63,7 +63,7 @@ void MvwxCorrectDlg::OnButton(wxCommandEvent& event)
             record.SetBool("CorrectErrors", b);
             record.SetBool("CorrectOverprint", c);
             record.SetInt("CorrectProtectLights", lights);
-            RunTool(MvToolMessage::Correction, record.ToString());
+            RunTool(MvDkCorrection, record.ToString());
             break;
         }
         case ID_TOOL_CANCEL:

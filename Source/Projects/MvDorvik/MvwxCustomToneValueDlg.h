@@ -7,24 +7,12 @@
 // a name.
 #include <wx/colour.h>
 
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
 
 class MvwxTVIGraphPane;
 class wxGrid;
 class wxGridEvent;
-
-namespace MvToolMessage {
-enum : int32_t {
-    TVPoints = 5578, // the point record
-    TVAddPoint = 5580,
-    TVChangePoint = 5581,
-    TVDeletePoint = 5582,
-    TVSmooth = 5585,
-    TVKeepCurve = 5586,
-    TVDropCurve = 5588,
-    TVSaveCurve = 5589,
-};
-} // namespace MvToolMessage
 
 class MvwxCustomToneValueDlg : public MvwxToolDlg {
 public:

@@ -406,7 +406,7 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
         Layout();
         return;
     }
-    case MvDkReferenceProfiles:
+    case MvDkProfileListEntry:
         HandleProfileEntry(message.Text);
         return;
     case MvDorvikCreateView:
@@ -1054,7 +1054,7 @@ void MvwxDorvikViewDlg::OnControlCommand(wxCommandEvent& event)
         mDataSetSelection = index;
         ApplyDataSetSelection();
     } else if (id == ID_VIEW_PROFILE_CHECK) {
-        Send(MvDkReferenceProfiles, MvDkGraphCommand, MvString(), -1);
+        Send(MvDkProfileListEntry, MvDkGraphCommand, MvString(), -1);
         if (wxWindow* combo = FindWindow(ID_VIEW_PROFILE))
             combo->Enable(state);
         SelectItemNoCase(this, ID_VIEW_PROFILE, mChosenProfile, 0);
@@ -1267,7 +1267,7 @@ void MvwxDorvikViewDlg::OnTimer(wxTimerEvent& /*event*/)
     auto* combo = dynamic_cast<MvwxFilteredComboBox*>(FindWindow(ID_VIEW_PROFILE));
     if (page < k3DPage || !combo || !combo->GetValue().empty() || combo->IsPopupShown())
         return;
-    Send(MvDkReferenceProfiles, -MvDkGraphCommand, MvString(), -1);
+    Send(MvDkProfileListEntry, -MvDkGraphCommand, MvString(), -1);
     const MvString name = MvFileSpec(mChosenProfile).GetFileName();
     MvwxControlAccessor accessor(this, ID_VIEW_PROFILE);
     const int found = accessor.FindString(name, false);

@@ -107,7 +107,7 @@ MvwxExportCxFX4Dlg::MvwxExportCxFX4Dlg(uint64_t commId, wxWindow* parent, const 
     Panel->SetSpotInks(MvDataBase());
     ExportCxFX4DlgFunc(this, true, true);
     // The library answers inside the send.
-    SendToolMessage(MvToolMessage::CxFX4ExportInfo);
+    SendToolMessage(MvDkCxFX4ExportInfo);
     LocalizeWindow(this);
     const wxSize size = GetSize();
     {
@@ -126,7 +126,7 @@ MvwxExportCxFX4Dlg::~MvwxExportCxFX4Dlg() = default;
 
 void MvwxExportCxFX4Dlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id != MvToolMessage::CxFX4ExportInfo) {
+    if (message.Id != MvDkCxFX4ExportInfo) {
         MvwxToolDlg::HandleMessage(message);
         return;
     }
@@ -197,7 +197,7 @@ void MvwxExportCxFX4Dlg::Start()
         if (gradient.IsEnabled())
             prefs.SetBool(kKGradientKey, gradient.GetBool());
     }
-    RunTool(MvToolMessage::ExportCxFX4, record.ToString());
+    RunTool(MvDkExportCxFX4, record.ToString());
 }
 
 void MvwxExportCxFX4Dlg::ShowHelp(const MvString& /*topic*/)

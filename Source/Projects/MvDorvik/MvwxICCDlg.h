@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "MvData/MvArray.h"
+#include "MvDorvikMessageIds.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxToolDlg.h"
@@ -18,14 +19,6 @@ class MvwxRecentFilesMenu;
 class wxActivateEvent;
 class wxKeyEvent;
 class wxMouseEvent;
-
-namespace MvToolMessage {
-enum : int32_t {
-    ICC = 5536,
-    ToolState = 5541, // a tool's record to the library, its state back
-    DroppedFile = 5620, // Text: a file dropped on a profile box
-};
-} // namespace MvToolMessage
 
 class MvwxICCDlg : public MvwxToolDlg {
 public:

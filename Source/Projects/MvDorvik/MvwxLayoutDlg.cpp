@@ -72,7 +72,7 @@ MvwxLayoutDlg::MvwxLayoutDlg(uint64_t commId, wxWindow* parent, const wxString& 
     LocalizeWindow(this);
     Layout();
     // The library answers inside the send.
-    SendToolMessage(MvToolMessage::LayoutRequest);
+    SendToolMessage(MvDkLayoutRequest);
     ShowInSpin(ID_LAYOUT_WIDTH, ColumnCount);
     ShowInSpin(ID_LAYOUT_HEIGHT, RowCount);
     Fit();
@@ -93,7 +93,7 @@ void MvwxLayoutDlg::ShowInSpin(int id, int32_t value)
 
 void MvwxLayoutDlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id != MvToolMessage::LayoutRequest) {
+    if (message.Id != MvDkLayoutRequest) {
         MvwxToolDlg::HandleMessage(message);
         return;
     }
@@ -127,7 +127,7 @@ void MvwxLayoutDlg::OnSizeChanged(wxSpinEvent& event)
 
 void MvwxLayoutDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Layout, [this] {
+    StartOrCancel(event, MvDkLayout, [this] {
         const int width = MvwxControlAccessor(this, ID_LAYOUT_WIDTH).GetInt();
         const int height = MvwxControlAccessor(this, ID_LAYOUT_HEIGHT).GetInt();
         {

@@ -47,7 +47,7 @@ void MvwxMergeDlg::OnButton(wxCommandEvent& event)
             MvDataBase record;
             FillRecord(gray.GetBool(), neutral.GetBool(), perfect.GetBool(), record);
             MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-            RunTool(MvToolMessage::BlackCorrection, record.ToString(), ID_TOOL_START);
+            RunTool(MvDkBlackCorrection, record.ToString(), ID_TOOL_START);
             break;
         }
         case ID_TOOL_CANCEL:

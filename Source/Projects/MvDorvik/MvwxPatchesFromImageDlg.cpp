@@ -43,7 +43,7 @@ void MvwxPatchesFromImageDlg::OnButtonClicked(wxCommandEvent& event)
                 prefs.SetBool(kCornersKey, record.GetBool("AddCornerPoints", false));
             }
             start.Enable(false);
-            SendToolMessage(MvToolMessage::PatchesFromImage, record.ToString());
+            SendToolMessage(MvDkPatchesFromImage, record.ToString());
             start.Enable(true);
             Cancel();
             break;

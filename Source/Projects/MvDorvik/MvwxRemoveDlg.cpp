@@ -33,7 +33,7 @@ MvwxRemoveDlg::MvwxRemoveDlg(uint64_t commId, wxWindow* parent, const wxString& 
 
 void MvwxRemoveDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Redundancies, [this] {
+    StartOrCancel(event, MvDkRedundancies, [this] {
         const int mode = MvwxControlAccessor(this, ID_REMOVE_MODE).GetInt();
         const bool remove = MvwxControlAccessor(this, ID_REMOVE_DUPLICATES).GetBool();
         {

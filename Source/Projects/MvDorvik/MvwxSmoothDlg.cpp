@@ -89,7 +89,7 @@ void MvwxSmoothDlg::OnButton(wxCommandEvent& event)
             record.SetInt("SmoothProtectLights", lights);
             record.SetString("SmoothMethod", method < 1 ? MvString() : methods.GetItemString(method));
             MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-            RunTool(MvToolMessage::Smoothing, record.ToString());
+            RunTool(MvDkSmoothing, record.ToString());
             break;
         }
         case MvHelpId:

@@ -9,24 +9,12 @@
 #include <functional>
 
 #include "MvCore/MvString.h"
+#include "MvDorvikMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 
 class MvError;
 class wxGauge;
 class wxSlider;
-
-// Messages of the tool dialogs.
-namespace MvToolMessage {
-enum : int32_t {
-    Warning = 5493, // Text: shown in a "Warning!" box
-    Progress = 5495, // Param: the gauge's value, 0 to its range
-    Closed = 5496, // sent on every close, empty text
-    Status = 5567, // Text: the status line of the automatic tool
-    Auto = 5500,
-    Average = 5533,
-    BlackCorrection = 5538,
-};
-} // namespace MvToolMessage
 
 class MvwxToolDlg : public MvwxModalDialog {
 public:
