@@ -254,3 +254,80 @@ enum MvDorvikDialogControlId : int32_t {
     MvDkUpdateThrobber = 19000,
     MvDkUpdateSearchText = 19001,
 };
+
+// The chart setup request of the chart tools; the reply comes before the send returns.
+enum MvDorvikChartMessageId : int32_t {
+    MvDkChartSetup = 5542,
+};
+
+// Messages of the white and black correction.
+enum MvDorvikBlackWhiteMessageId : int32_t {
+    MvDkBlackWhiteValues = 5544, // request and answer: the "White" and "Black" entries
+    MvDkBlackWhiteWhitePatches = 5546,
+    MvDkBlackWhiteWhiteComparePatches = 5547,
+    MvDkBlackWhiteBlackPatches = 5548,
+    MvDkBlackWhiteBlackComparePatches = 5549,
+    MvDkBlackWhiteColorList = 5609, // request and answer: the pipette's colours
+    MvDkBlackWhitePicked = 5610, // Text: the picked colour's name
+};
+
+// Messages of the CIE conversion dialog.
+enum MvDorvikCIEConversionMessageId : int32_t {
+    MvDkCIEConversionIlluminant = 5594, // Param 0: the stored record at opening; 1: a change
+};
+
+// Messages of the colour editor; every one carries the window's comm id as Target.
+enum MvDorvikColorEditorMessageId : int32_t {
+    MvDkColorEditorEdit = 5541, // an edit record
+    MvDkColorEditorListDone = 5543, // the colour list is complete
+    MvDkColorEditorRecalculate = 5617, // may the device values be recalculated
+    MvDkColorEditorColours = 12500, // request of the colour list
+    MvDkColorEditorDeleteDone = 12548,
+    MvDkColorEditorColour = 12550, // one colour record; Param -1 empties the list
+    MvDkColorEditorName = 12551,
+    MvDkColorEditorProfileDcs = 12557,
+    MvDkColorEditorCurrentDcs = 12558,
+    MvDkColorEditorRefreshed = 12560,
+    MvDkColorEditorMeasured = 12561,
+    MvDkColorEditorDcsSpace = 12574, // the device values' colour space
+    MvDkColorEditorInfo = 12575, // one piece of information of kind Param2
+    MvDkColorEditorChannels = 12576, // the channel names, separated by TAB
+    MvDkColorEditorPaperWhite = 12579,
+    MvDkColorEditorCieSpace = 12581, // the CIE value's colour space
+    MvDkColorEditorCanRevert = 12582, // the Param of the question
+};
+
+// Messages of the custom chart dialog.
+enum MvDorvikCustomChartMessageId : int32_t {
+    MvDkCustomChartDataSet = 5599, // "DataIndex = %d": the data set's channel record
+    MvDkCustomChartColorGroups = 5600, // the colour groups of the colour menu
+};
+
+// Messages of the primaries editor.
+enum MvDorvikEditPrimariesMessageId : int32_t {
+    MvDkEditPrimariesData = 5602, // the primaries setup record
+    MvDkEditPrimariesSecondaries = 5603, // the record; the reply lists "Secondaries"
+    MvDkEditPrimariesPrintOrders = 5604, // reply Param 0: original, 1: edited
+    MvDkEditPrimariesSettings = 5619, // Param 5530: the record, or empty for the stored settings
+};
+
+// Messages of the chart export dialog.
+enum MvDorvikExportChartMessageId : int32_t {
+    MvDkExportChartSizes = 5595, // to the library: recalculate; from it: sizes and "Pages"
+    MvDkExportChartPresets = 5596, // Param2 selects the operation
+    MvDkExportChartPresetValues = 5597, // Param 0: a preset record; 1: the clean-up flag
+    MvDkExportChartPreview = 5598, // the preview request and its answer
+    MvDkExportChartGone = 13001, // sent by the destructor
+};
+
+// Messages of the proof evaluation dialog.
+enum MvDorvikProofMessageId : int32_t {
+    MvDkProofReferenceData = 5574, // Param 5519 asks; an answer per data set, Param its index, Param2 5519
+    MvDkProofInfoText = 5621,
+};
+
+// Messages of the report dialog.
+enum MvDorvikReportMessageId : int32_t {
+    MvDkReportStandards = 2004, // Param 5518, Param2 -1 asks; "path\ndescription" per entry, "" empties
+    MvDkReportBestMatch = 5607, // the answer: "path\nmatch value"
+};

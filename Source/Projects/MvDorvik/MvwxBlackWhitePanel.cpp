@@ -384,7 +384,7 @@ void MvwxBlackWhitePanel::OnPipetteMenu(wxCommandEvent& event)
         mEdited->SetPickedColor(mColorList.GetSubDataBaseAt(index));
         if (auto* dialog = dynamic_cast<MvwxBlackWhiteDlg*>(GetParent()))
             dialog->SendToApp(
-                MvAppMessage(MvBlackWhiteMessage::Picked, dialog->CommId, 0, mColorList.GetKeyAt(index), 0));
+                MvAppMessage(MvDkBlackWhitePicked, dialog->CommId, 0, mColorList.GetKeyAt(index), 0));
     });
 }
 

@@ -35,7 +35,7 @@ MvwxBrightenerDlg::MvwxBrightenerDlg(uint64_t commId, wxWindow* parent, const wx
 
 void MvwxBrightenerDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvBrightenerMessage::Start, [this] {
+    StartOrCancel(event, MvDkBrightener, [this] {
         const int amount = MvwxControlAccessor(this, ID_BRIGHTENER_SLIDER).GetInt();
         MvDataBase record;
         record.SetInt("BrightenerAmount", amount);

@@ -88,7 +88,7 @@ int MvwxCIEConversionDlg::IndexForMode(int mode)
 
 void MvwxCIEConversionDlg::SendIlluminant(const MvString& text, uint64_t param)
 {
-    SendToolMessage(MvCIEConversionMessage::Illuminant, text, param);
+    SendToolMessage(MvDkCIEConversionIlluminant, text, param);
 }
 
 void MvwxCIEConversionDlg::EnableObserver(int index)
@@ -149,7 +149,7 @@ void MvwxCIEConversionDlg::OnCommand(wxCommandEvent& event)
                 record.SetString("Value", MvString());
             }
             record.SetInt("Observer", two ? 0 : 1);
-            RunTool(MvCIEConversionMessage::Start, record.ToString());
+            RunTool(MvDkCIEConv, record.ToString());
             break;
         }
         case ID_CIE_ILLUMINANT: {
@@ -183,7 +183,7 @@ void MvwxCIEConversionDlg::OnCommand(wxCommandEvent& event)
 void MvwxCIEConversionDlg::OnMeasureTimer(wxTimerEvent& /*event*/)
 {
     mTimer->Stop();
-    SendToolMessage(MvCIEConversionMessage::Measure, MvString(), MvCIEConversionMessage::Start);
+    SendToolMessage(MvDorvikMeasure, MvString(), MvDkCIEConv);
     Show();
 }
 
@@ -214,11 +214,11 @@ void MvwxCIEConversionDlg::OnRecentFileMenu(wxCommandEvent& event)
 void MvwxCIEConversionDlg::HandleMessage(const MvAppMessage& message)
 {
     // Nothing else, not even the close messages, reaches this dialog.
-    if (message.Id == MvShowInfo && message.GetParamInt() == MvCIEConversionMessage::CancelErrorCode) {
+    if (message.Id == MvShowInfo && message.GetParamInt() == MvErr::Cancel) {
         MvwxControlAccessor(this, ID_CIE_ILLUMINANT).SetInt(0);
         MvwxControlAccessor(this, ID_CIE_TWO_DEGREES).Enable(true);
         MvwxControlAccessor(this, ID_CIE_TEN_DEGREES).Enable(true);
-    } else if (message.Id == MvCIEConversionMessage::Illuminant) {
+    } else if (message.Id == MvDkCIEConversionIlluminant) {
         MvwxControlAccessor(this, ID_CIE_VALUE).ChangeValue(message.Text);
     }
 }

@@ -176,7 +176,7 @@ MvwxColorEditorDlg::MvwxColorEditorDlg(uint64_t commId, wxWindow* parent, const 
     MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
     MvwxControlAccessor(this, ID_CE_SPOT_REPORT).Enable(false);
     SendEditorMessage(
-        MvColorEditorMessage::PaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
+        MvDkColorEditorPaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
     WrapInfoText(ID_CE_INFO);
 
     InvalidateBestSize();
@@ -205,7 +205,7 @@ bool MvwxColorEditorDlg::Show(bool show)
         wxBeginBusyCursor();
     if (show && List) {
         try {
-            SendEditorMessage(MvColorEditorMessage::Colours);
+            SendEditorMessage(MvDkColorEditorColours);
             List->SetImageList(Images.get(), wxIMAGE_LIST_SMALL);
             UpdateAllRows();
             if (List->GetItemCount() > 0) {

@@ -26,34 +26,6 @@ class wxListView;
 class wxMouseEvent;
 class wxWindow;
 
-// Messages of the colour editor; every one carries the window's comm id as Target.
-namespace MvColorEditorMessage {
-enum : int32_t {
-    Question = 3, // with Param kCanRevert: may the colour (Param2) be reverted
-    Profile = 2004, // from the library: one profile path, or empty to empty the list
-    ChooseProfile = 2005, // both ways: the chosen profile's path
-    Report = 5518, // the spot-colour report record
-    Accept = 5531, // accept the edits; also the Param of the edit records
-    Edit = 5541, // an edit record
-    ListDone = 5543, // the colour list is complete
-    Recalculate = 5617, // may the device values be recalculated
-    Colours = 12500, // request of the colour list
-    DeleteDone = 12548,
-    Colour = 12550, // one colour record; Param -1 empties the list
-    Name = 12551,
-    ProfileDcs = 12557,
-    CurrentDcs = 12558,
-    Refreshed = 12560,
-    Measured = 12561,
-    DcsSpace = 12574, // the device values' colour space
-    Info = 12575, // one piece of information of kind Param2
-    Channels = 12576, // the channel names, separated by TAB
-    PaperWhite = 12579,
-    CieSpace = 12581, // the CIE value's colour space
-    CanRevert = 12582, // the Param of the question
-};
-} // namespace MvColorEditorMessage
-
 class MvwxColorEditorDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "ColorEditorDlgTitle";

@@ -223,11 +223,11 @@ MvwxCustomChartDlg::MvwxCustomChartDlg(uint64_t commId, wxWindow* parent, const 
     }
     LocalizeWindow(this);
 
-    SendToolMessage(MvCustomChartMessage::Setup, MvString(), MvCustomChartMessage::Start);
+    SendToolMessage(MvDkChartSetup, MvString(), MvDkCustomChart);
     mColorMenu.Adopt(CustomChartColorMenu::CreateDefault(CreateDefaultChannelNames()));
     if (auto* patches = dynamic_cast<wxSpinCtrl*>(FindWindow(ID_CC_PATCHES)))
         MvwxControlAccessor(this, ID_TOOL_START).Enable(patches->GetValue() > 0);
-    SendToolMessage(MvCustomChartMessage::ColorGroups);
+    SendToolMessage(MvDkCustomChartColorGroups);
 
     mDataInfo->SetInfoText(Text("LinFromFileInfo"));
     mDataInfo->Hide();
@@ -570,7 +570,7 @@ void MvwxCustomChartDlg::ApplyColorSpace()
                     SelectChoiceValue(ID_CC_SPACE, mLastSpace);
                     return;
                 }
-                SendToolMessage(MvCustomChartMessage::DataSet, MvString::Format("DataIndex = %d", index));
+                SendToolMessage(MvDkCustomChartDataSet, MvString::Format("DataIndex = %d", index));
                 RefreshModeChoice();
                 if (choice)
                     choice->SetToolTip(MvwxToWxString(name));
@@ -602,13 +602,13 @@ void MvwxCustomChartDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvCustomChartMessage::Setup:
+        case MvDkChartSetup:
             SetSetup(message.Text);
             return;
-        case MvCustomChartMessage::DataSet:
+        case MvDkCustomChartDataSet:
             SetDataSetChannels(message.Text);
             return;
-        case MvCustomChartMessage::ColorGroups: {
+        case MvDkCustomChartColorGroups: {
             MvDataBase groups;
             groups.Parse(message.Text);
             if (mColorMenu)
@@ -836,6 +836,6 @@ void MvwxCustomChartDlg::Start()
     record.SetString("ColorNames", names.ToString());
 
     DisableControls();
-    SendToolMessage(MvCustomChartMessage::Start, record.ToString());
+    SendToolMessage(MvDkCustomChart, record.ToString());
     Cancel();
 }

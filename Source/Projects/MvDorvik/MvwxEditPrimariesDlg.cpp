@@ -120,8 +120,8 @@ MvwxEditPrimariesDlg::MvwxEditPrimariesDlg(uint64_t commId, wxWindow* parent, co
     EnableWindow(this, ID_EP_SECONDARIES, false);
     LocalizeWindow(this);
 
-    SendToolMessage(MvEditPrimariesMessage::Data);
-    SendToolMessage(MvEditPrimariesMessage::PrintOrders);
+    SendToolMessage(MvDkEditPrimariesData);
+    SendToolMessage(MvDkEditPrimariesPrintOrders);
     UpdateChannelInfo();
     Gauge = FindGauge(ID_EP_GAUGE);
     mSubstrateInfo->SetInfoText(Text("EditPrimariesSubstrateInfo"));
@@ -130,8 +130,7 @@ MvwxEditPrimariesDlg::MvwxEditPrimariesDlg(uint64_t commId, wxWindow* parent, co
     wxWindow::SetName(kWindowName);
     MvCommObject::SetName(kWindowName);
     mTimer.Start(kTimerMs, wxTIMER_CONTINUOUS);
-    SendToolMessage(
-        MvEditPrimariesMessage::Supports, MvString(), MvEditPrimariesMessage::Settings, MvEditPrimariesMessage::Start);
+    SendToolMessage(MvSupportsCommand, MvString(), MvDkEditPrimariesSettings, MvDkEditPrimaries);
     if (wxWindow* orderInfo = FindWindow(ID_EP_ORDER_INFO))
         orderInfo->SetMinSize(orderInfo->GetSize());
     if (FindWindow(ID_EP_INFO))
@@ -156,7 +155,7 @@ bool MvwxEditPrimariesDlg::Show(bool show)
     const bool changed = MvwxToolDlg::Show(show);
     if (show) {
         mLastDisplay = MvwxGetDisplayOfWindow(this);
-        SendToolMessage(MvEditPrimariesMessage::Settings, BuildRecord(), MvEditPrimariesMessage::Start);
+        SendToolMessage(MvDkEditPrimariesSettings, BuildRecord(), MvDkEditPrimaries);
     }
     return changed;
 }
@@ -174,23 +173,23 @@ void MvwxEditPrimariesDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvEditPrimariesMessage::Data:
+        case MvDkEditPrimariesData:
             SetPrimaries(message.Text);
             return;
-        case MvEditPrimariesMessage::Secondaries:
+        case MvDkEditPrimariesSecondaries:
             SetSecondaries(message.Text);
             return;
-        case MvEditPrimariesMessage::PrintOrders:
+        case MvDkEditPrimariesPrintOrders:
             if (message.GetParamInt() == 0)
                 mOriginal->LoadDetailsText(message.Text);
             else if (message.GetParamInt() == 1)
                 mEdited->LoadDetailsText(message.Text);
             return;
-        case MvEditPrimariesMessage::Settings:
+        case MvDkEditPrimariesSettings:
             ApplyRecord(message.Text);
             return;
-        case MvEditPrimariesMessage::Supports:
-            if (message.GetParamInt() == MvEditPrimariesMessage::Settings) {
+        case MvSupportsCommand:
+            if (message.GetParamInt() == MvDkEditPrimariesSettings) {
                 const bool stored = message.Text.ToBool();
                 EnableWindow(this, ID_EP_RESTORE_LABEL, stored);
                 EnableWindow(this, ID_EP_RESTORE, stored);
@@ -318,7 +317,7 @@ MvString MvwxEditPrimariesDlg::BuildRecord()
 
 void MvwxEditPrimariesDlg::SendSecondariesRequest()
 {
-    SendToolMessage(MvEditPrimariesMessage::Secondaries, BuildRecord());
+    SendToolMessage(MvDkEditPrimariesSecondaries, BuildRecord());
 }
 
 // ---- Count and Start ----------------------------------------------------------------
@@ -362,7 +361,7 @@ void MvwxEditPrimariesDlg::OnCommand(wxCommandEvent& event)
         switch (id) {
         case ID_TOOL_START:
             EnableWindow(this, ID_TOOL_START, false);
-            RunTool(MvEditPrimariesMessage::Start, BuildRecord());
+            RunTool(MvDkEditPrimaries, BuildRecord());
             return;
         case ID_TOOL_CANCEL:
             CancelTool();
@@ -375,7 +374,7 @@ void MvwxEditPrimariesDlg::OnCommand(wxCommandEvent& event)
             mEdited->Reset();
             return;
         case ID_EP_RESTORE:
-            SendToolMessage(MvEditPrimariesMessage::Settings, MvString(), MvEditPrimariesMessage::Start);
+            SendToolMessage(MvDkEditPrimariesSettings, MvString(), MvDkEditPrimaries);
             return;
         case ID_EP_SECONDARIES:
         case ID_EP_ISO20654:
@@ -569,7 +568,7 @@ void MvwxEditPrimariesDlg::OnMenu(wxCommandEvent& event)
             return;
         }
         UpdateStartButton();
-        SendToolMessage(MvEditPrimariesMessage::Settings, BuildRecord(), MvEditPrimariesMessage::Start);
+        SendToolMessage(MvDkEditPrimariesSettings, BuildRecord(), MvDkEditPrimaries);
     });
 }
 
