@@ -60,7 +60,7 @@ CIECAM02ViewingConditions MakeConditions(const MvVector& white, const MvVector& 
 void AdaptToD65(const MvVector& xyz, const MvVector& white, double* v)
 {
     const MvVector d65 = MvColors::XYZWhiteD65();
-    const MvVector r = Divide(xyz, white);  // error 22 for a white channel of 0
+    const MvVector r = Divide(xyz, white);  // MvErr::DivZero for a white channel of 0
     for (int i = 0; i < 3; ++i)
         v[i] = r[i] * d65[i] * 0.01;
 }
@@ -280,7 +280,7 @@ MvVector OKLabToXYZ(const MvVector& lab, const MvVector& white)
 
 MvVector XYZToBLab(const MvVector& xyz, const MvVector& white)
 {
-    const MvVector r = Divide(xyz, white);  // error 22 for a white channel of 0
+    const MvVector r = Divide(xyz, white);  // MvErr::DivZero for a white channel of 0
     const double root[3] = {PowSigned(r[0], 0.5), PowSigned(r[1], 0.5), PowSigned(r[2], 0.5)};
     double q[3];
     MvMatrix3::Apply(Matrices().blab, root, q);

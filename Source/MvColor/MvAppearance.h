@@ -49,7 +49,7 @@ struct MV_EXPORT CIECAM02ViewingConditions {
 MV_EXPORT MvVector XYZToJCh(const MvVector& xyz, const MvVector& white, const MvVector& params);
 MV_EXPORT MvVector JChToXYZ(const MvVector& jch, const MvVector& white, const MvVector& params);
 
-// A white channel of 0 is error 22 in the forward directions.
+// A white channel of 0 is MvErr::DivZero in the forward directions.
 MV_EXPORT MvVector XYZToIPT(const MvVector& xyz, const MvVector& white);
 MV_EXPORT MvVector IPTToXYZ(const MvVector& ipt, const MvVector& white);
 MV_EXPORT MvVector XYZToOKLab(const MvVector& xyz, const MvVector& white);  // L of the white: 100

@@ -68,7 +68,7 @@ constexpr int kMvWhiteMethodShift = 4;
 
 // The white and black of the colours (one per column, of the matrix's type). The indexes
 // of the chosen columns go to the optional outputs, -1 for a synthesised colour or an
-// empty matrix. A method above 5 is error 3.
+// empty matrix. A method above 5 is MvErr::ArgErr.
 MV_EXPORT void FindBlackAndWhite(const MvMatrix& colors, MvVector& black, MvVector& white, int methods,
     int* blackIndex, int* whiteIndex);
 

@@ -446,7 +446,7 @@ void MvCIETrafo::StepFromXYZ(int dstType, MvVector& c) const
         return;
     }
     case Density: {
-        MvVector ratio = Divide(c, w);  // error 22 for a white channel of 0
+        MvVector ratio = Divide(c, w);  // MvErr::DivZero for a white channel of 0
         ratio.Clip(0.0001, 1.0);
         const double mean = ratio.Mean();
         c = MvVector(4, Density, -std::log10(ratio[0]), -std::log10(ratio[1]), -std::log10(ratio[2]),

@@ -32,7 +32,7 @@ public:
 
     virtual void SetSrcColorType(int colorType);
     virtual void SetDstColorType(int colorType);
-    // in expressed in colour type dstType; a copy when it already has that type. Error 10
+    // in expressed in colour type dstType; a copy when it already has that type. MvErr::WrongDataType
     // (WrongDataType) when a type on the way has no step towards dstType or 100 steps do
     // not reach it; errors of the steps pass through (23 for spectra whose length is not
     // the weighting matrix's).
@@ -43,13 +43,13 @@ public:
     // hands these types to it).
     virtual MvMatrix ConvertMatrix(int dstType, const MvMatrix& in) const;
 
-    // The reference white ("XYZ ", three channels, every channel above 0; else error 10
+    // The reference white ("XYZ ", three channels, every channel above 0; else MvErr::WrongDataType
     // for another type, 23 for another dimension, 3 for a channel at or below 0, and
     // nothing changes). The light source becomes the emission spectrum of that white.
     void SetWhitePoint(const MvVector& white);
-    // The light source ("emis", else error 10), scaled to that Y when y > 0; the white
+    // The light source ("emis", else MvErr::WrongDataType), scaled to that Y when y > 0; the white
     // point becomes its XYZ. A light source whose white has a channel at or below 0 is
-    // error 3; on any error nothing changes.
+    // MvErr::ArgErr; on any error nothing changes.
     void SetIlluminant(const MvVector& spectrum, double y);
 
     const MvVector& GetWhitePoint() const { return mWhitePoint; }

@@ -19,7 +19,7 @@ public:
     MvChannelNames(const MvString& name0, const MvString& name1, const MvString& name2, const MvString& name3);
 
     int GetCount() const { return mNames.GetSize(); }
-    MvString GetName(int index) const;  // error 7 outside 0..count-1
+    MvString GetName(int index) const;  // MvErr::IndexError outside 0..count-1
     MvArray<MvString> GetNames() const { return mNames; }
     void SetNames(const MvArray<MvString>& names);
     void AddName(const MvString& name);
@@ -28,7 +28,7 @@ public:
     // Index of the first (or last) equal name, -1 when none.
     int FindName(const MvString& name, bool fromEnd = false) const;
     bool HasName(const MvString& name) const { return FindName(name, false) != -1; }
-    // -1 does nothing; other indexes outside 0..count-1 are error 7.
+    // -1 does nothing; other indexes outside 0..count-1 are MvErr::IndexError.
     void RemoveName(int index);
     // The first occurrence of each of other's names is removed.
     void RemoveNames(const MvChannelNames& other);

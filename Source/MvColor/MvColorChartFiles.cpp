@@ -47,7 +47,7 @@ void SetChartImageWriter(MvChartImageWriter writer) { gImageWriter = writer; }
 // Reading
 
 // The readers by file type: one row per kind. Kinds whose readers are not there yet are
-// refused with error 1; a type without a row is read as a file of no known kind.
+// refused with MvErr::UndefProc; a type without a row is read as a file of no known kind.
 struct MvColorChart::ReadBranch {
     int fileType;
     ReadMember read;

@@ -12,8 +12,8 @@ constexpr int kMvChartLabelLetters = 1;  // A .. Z, AA .. ZZ, AAA ..
 
 // Sets output to the label of a 0-based row or column index: letters for
 // kMvChartLabelLetters (0 A, 25 Z, 26 AA, 701 ZZ, 702 AAA), otherwise index + 1 formatted
-// with format ("%02d": 0 gives 01). A null output or format is error 20, a negative index
-// with letters error 3.
+// with format ("%02d": 0 gives 01). A null output or format is MvErr::PtrInvalid, a negative index
+// with letters MvErr::ArgErr.
 MV_EXPORT void MvChartIndexLabel(int index, MvString* output, int kind, const char* format);
 
 // The path shortened to at most maximum bytes: folders from the middle give way to

@@ -38,7 +38,7 @@ int MergedDeviceType(const MvArray<MvString>& names)
     return type;
 }
 
-// a with b's columns behind its own, in a's colour type; error 23 when b has patches of
+// a with b's columns behind its own, in a's colour type; MvErr::DimMismatch when b has patches of
 // another channel count.
 MvMatrix AppendColumns(const MvMatrix& a, const MvMatrix& b)
 {

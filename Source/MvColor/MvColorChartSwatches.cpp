@@ -31,7 +31,7 @@ constexpr int kTableEntries = 256;
 constexpr int kTableBytes = 772;
 constexpr int kTableCountOffset = 768;
 
-// Big-endian reads over the bytes of a swatch file; a read past the end is error 19.
+// Big-endian reads over the bytes of a swatch file; a read past the end is MvErr::FormatErr.
 class SwatchReader {
 public:
     explicit SwatchReader(const MvString& bytes) : mBytes(bytes) {}

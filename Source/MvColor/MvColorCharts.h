@@ -155,7 +155,7 @@ public:
     // Stores under the indexed name with the smallest free index from 0 on.
     void AddIndexedKeyword(int code, const MvString& value);
     // Every entry j: SetIndexedKeyword(list.keys[j], index, list.texts[j]); a missing key
-    // is error 7.
+    // is MvErr::IndexError.
     void SetIndexedKeywords(int index, const MvNamedValueList& list);
     // ToInt of the value; the default when it is absent or empty.
     int GetKeywordInt(int code, int defaultValue) const;
@@ -176,9 +176,9 @@ public:
     MvArray<MvArray<MvString>>& GetPatchFields() { return mPatchFields; }
     const MvArray<MvArray<MvString>>& GetPatchFields() const { return mPatchFields; }
     int GetPatchCount() const { return mPatchFields.GetSize(); }
-    // "" when the patch or field is absent; a negative index is error 7.
+    // "" when the patch or field is absent; a negative index is MvErr::IndexError.
     MvString GetPatchField(int patch, int field) const;
-    // Grows the table and the patch's field list as needed; a negative index is error 7.
+    // Grows the table and the patch's field list as needed; a negative index is MvErr::IndexError.
     void SetPatchField(int patch, int field, const MvString& text);
     // The first patch whose field equals the text byte for byte, or -1.
     int FindPatchByField(int field, const MvString& text) const;
@@ -204,7 +204,7 @@ MV_EXPORT bool IsISO28178ElementName(const MvString& name);
 struct MvColorChartRecord;
 
 // ASE swatch files: the swatches of the file into record (one data set, names, groups
-// as the layout), and data set 0 of record as swatches. Malformed files are error 19.
+// as the layout), and data set 0 of record as swatches. Malformed files are MvErr::FormatErr.
 MV_EXPORT void ReadASE(MvColorChartRecord& record, const MvFileSpec& file);
 MV_EXPORT void WriteASE(const MvColorChartRecord& record, const MvFileSpec& file);
 // The same over bytes in memory.
@@ -216,12 +216,12 @@ class MvColorChart;
 class PDFInfo;
 
 // The reader of PDF files, whose code lives above the chart code: installed by the host
-// (MvRegisterHostModules). Without it PDF files are not read (error 1).
+// (MvRegisterHostModules). Without it PDF files are not read (MvErr::UndefProc).
 using MvChartPDFReader = void (*)(MvColorChart& chart, const MvFileSpec& file);
 MV_EXPORT void SetChartPDFReader(MvChartPDFReader reader);
 // The writer of image files, one pixel per patch, whose code lives above the chart code
 // too: installed by the host (MvRegisterHostModules). Without it image files are not
-// written (error 20).
+// written (MvErr::PtrInvalid).
 using MvChartImageWriter = void (*)(const MvColorChart& chart, const MvFileSpec& file);
 MV_EXPORT void SetChartImageWriter(MvChartImageWriter writer);
 
@@ -245,7 +245,7 @@ public:
     // Data sets.
     int GetDataSetCount() const { return mDataSets.GetSize(); }
     const MvArray<MvMatrix>& GetDataSets() const { return mDataSets; }
-    // A copy sharing the values; error 7 outside the data sets.
+    // A copy sharing the values; MvErr::IndexError outside the data sets.
     MvMatrix GetDataSet(int index) const;
     // The first data set of the type a request resolves to (concrete type, 0, 'CIE ',
     // 'DCS ', 'OTHR', the spectral class), or an empty 0 x 0 matrix.
@@ -290,7 +290,7 @@ public:
 
     // Files: dispatch by the file type (MvColorChartFiles.cpp). Text kinds (and
     // files of no known kind below 5,000,000 bytes that are UTF-8 text) are examined by
-    // content; kinds whose readers are not built are error 1.
+    // content; kinds whose readers are not built are MvErr::UndefProc.
     void ReadFile(const MvFileSpec& file);
     // Fills the chart from text; fileType is that of the file it came from, 0 for none.
     void ReadText(const MvString& text, int fileType);
@@ -299,9 +299,9 @@ public:
     void ReadSectionedText(const MvFileSpec& file);
     void ReadSectionedTextString(const MvString& text);
     // CGATS text of every data set for the text types and every type without a writer of
-    // its own; CSC from data sets 0 and 1; CSV and PSN are refused (error 1).
+    // its own; CSC from data sets 0 and 1; CSV and PSN are refused (MvErr::UndefProc).
     void WriteFile(const MvFileSpec& file) const;
-    // CGATS text of the first three data sets; more than three is error 1.
+    // CGATS text of the first three data sets; more than three is MvErr::UndefProc.
     MvString& ToIT8Text(MvString& out, int options) const;
 
     // ICC profiles (MvColorChartProfile.cpp): a named-colour profile's colours, or the
@@ -312,30 +312,30 @@ public:
     void WriteICCProfile(const MvFileSpec& file) const;
     // Colour swatch and colour table files (MvColorChartSwatches.cpp). Swatches: one data
     // set (colours of mixed types in Lab) with the names of version 2; a file that ends
-    // inside a colour or name is error 19. A table replaces the data sets and the header
-    // by its RGB colours; more than 256 entries is error 19.
+    // inside a colour or name is MvErr::FormatErr. A table replaces the data sets and the header
+    // by its RGB colours; more than 256 entries is MvErr::FormatErr.
     void ReadACOFile(const MvFileSpec& file);
     void ReadACTFile(const MvFileSpec& file);
     // The same from the bytes of such a file.
     void ReadACOBytes(const MvString& bytes);
     void ReadACTBytes(const MvString& bytes);
     // The data set of colorType (0: the preferred one) or every data set, CIE data as
-    // Lab, in both versions; more than 65,535 colours is error 3.
+    // Lab, in both versions; more than 65,535 colours is MvErr::ArgErr.
     void WriteACO(const MvFileSpec& file, int colorType, bool allDataSets) const;
     // 256 RGB entries (the RGB data set, else the preferred one converted), the count and
-    // no transparent entry; a chart without convertible colours is error 10.
+    // no transparent entry; a chart without convertible colours is MvErr::WrongDataType.
     void WriteACT(const MvFileSpec& file) const;
 
     // CGATS-XML (MvColorChartXML.cpp). Adds the keywords, patch fields and data sets of
-    // the held document; no root element is error 19, a set with fewer values than
-    // fields error 7. The chart changes only when the whole document was read.
+    // the held document; no root element is MvErr::FormatErr, a set with fewer values than
+    // fields MvErr::IndexError. The chart changes only when the whole document was read.
     void ReadCGATSXML(MvTinyXMLWriter& holder);
     // Builds the chart's document into an empty holder; data sets of unequal patch
-    // counts are error 23.
+    // counts are MvErr::DimMismatch.
     void WriteCGATSXML(MvTinyXMLWriter& holder) const;
 
     // A CxF document held by the holder: data set 0 and its header; a document that
-    // fails to load is error 19 with the CxF error text.
+    // fails to load is MvErr::FormatErr with the CxF error text.
     void ReadCxFDocument(MvTinyXMLWriter& holder);
     // ASE swatch files (MvColorChartASE.cpp): the swatches replace data sets and header.
     void ReadASEFile(const MvFileSpec& file);
@@ -345,7 +345,7 @@ public:
     // Merging (MvColorChartMerge.cpp). Appends the source's patches to the target, its
     // device channels united by name with kMvMergeUniteChannels, SAMPLE_ID and
     // SAMPLE_NAME kept unique ("_2", "_3" ...). Measured data that cannot be merged is
-    // error 23 and leaves the target as it was.
+    // MvErr::DimMismatch and leaves the target as it was.
     static void MergeChart(MvColorChart& target, const MvColorChart& source, int flags);
     static MvArray<MvString> GetChannelNames(const MvColorChart& chart, int flags);
     static MvArray<MvVector> GetChannelColors(const MvColorChart& chart, int colorType);
@@ -388,7 +388,7 @@ public:
     // Charts from PDF files (MvPDF/MvColorChartPDF.cpp): one chart per
     // ColorSpecification of the CxF/X-4 data of the output intents, and charts of the spot
     // colours (flag 1: one chart for all). A document that is encrypted without a key
-    // is PDF error 22.
+    // is pdfErrNoKey.
     static MvArray<MvColorChart> ChartsFromOutputIntents(const MvFileSpec& file);
     static MvArray<MvColorChart> ChartsFromSeparations(const MvFileSpec& file, int flags);
     // Patches named after the spot colours, in type (colours of other types converted

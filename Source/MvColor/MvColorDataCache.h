@@ -51,10 +51,10 @@ public:
 
     int LoadFile(const MvFileSpec& file) override;
     int LoadText(const MvString& text) override;
-    // Error 1: CGATS text is no XML document.
+    // MvErr::UndefProc: CGATS text is no XML document.
     int LoadDocument(MvTinyXMLWriter& holder) override;
     bool HasData() override { return mTables.values.GetSize() > 0; }
-    // Error 7 for a name that no table has.
+    // MvErr::IndexError for a name that no table has.
     MvArray<MvMatrix> GetDataSet(const MvString& name, MvColorChartInfo& info, int flags) override;
     // Every colour type of the table in order of first appearance; the header goes to
     // info with the first. A type that cannot be read is logged and skipped; when none

@@ -70,8 +70,8 @@ public:
     int GetType() const { return mMethod; }
     void SetType(int method) { mMethod = method; }
 
-    // A method outside 0..37 is error 3; conversion errors pass through, and colours with
-    // fewer channels than the method reads are error 7 or 23.
+    // A method outside 0..37 is MvErr::ArgErr; conversion errors pass through, and colours with
+    // fewer channels than the method reads are MvErr::IndexError or MvErr::DimMismatch.
     virtual MvVector& Difference(MvVector& out, const MvVector& a, const MvVector& b) const;
     // Magnitude of Difference.
     virtual double DeltaE(const MvVector& a, const MvVector& b) const;
@@ -81,7 +81,7 @@ public:
     // column); rows: the first vector's dimension. An a without columns gives a copy of a.
     virtual MvMatrix& DifferenceMatrix(MvMatrix& out, const MvMatrix& a, const MvMatrix& b) const;
     // DeltaE of every column of a against the same column of b; b with fewer columns is
-    // error 7. Lab columns of the Lab methods run through a kernel without conversions.
+    // MvErr::IndexError. Lab columns of the Lab methods run through a kernel without conversions.
     virtual MvVector& DeltaEVector(MvVector& out, const MvMatrix& a, const MvMatrix& b) const;
 
     // The colour type the method compares in, so that callers convert their colours once:

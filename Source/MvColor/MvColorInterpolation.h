@@ -48,7 +48,7 @@ constexpr int operator|(MvColorInterpolationMethod method, MvColorInterpolationF
 // gridParameter: the grid code or count of the grid models, the polynomial order of the
 // least-squares correction. The caller owns the one reference of the result; on an error
 // nothing is returned and every intermediate object is released. A method outside 1..9
-// is error 2, method 8 on data other than RGB and CIE error 3.
+// is MvErr::UnexpectedErr, method 8 on data other than RGB and CIE MvErr::ArgErr.
 MV_EXPORT MvTrafo* NewColorInterpolationTrafo(const MvMatrix& source, const MvMatrix& target, int flags,
     int gridParameter, MvProgress* progress);
 

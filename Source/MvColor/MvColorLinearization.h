@@ -32,7 +32,7 @@ public:
     int GetSrcColorType() const override;
     int GetDstColorType(int srcColorType) const override;
     // The frame: to 0..1 by the input's colour type when it has a class, curve i on value
-    // i, back to the type. Fewer values than curves is error 7.
+    // i, back to the type. Fewer values than curves is MvErr::IndexError.
     MvVector ApplyCurves(const MvVector& in) const override;
     MvVector ApplyInverseCurves(const MvVector& in) const override;
     // The same frame over whole matrices (one colour per column), with table curves
@@ -48,8 +48,8 @@ public:
     // replaces the first (same type), so that chart holds the curve values alone.
     virtual void WriteChart(const MvFileSpec& file, int mode);
     // The colour type and curves from a chart: nominal values in a one-row first data set
-    // (else error 19), one measured row per channel in the second (fewer data sets or
-    // rows: error 7). A failed read leaves the linearization unchanged.
+    // (else MvErr::FormatErr), one measured row per channel in the second (fewer data sets or
+    // rows: MvErr::IndexError). A failed read leaves the linearization unchanged.
     virtual void ReadChart(const MvFileSpec& file);
     int GetColorType() const { return mColorType; }
 
@@ -126,7 +126,7 @@ inline MvMatrix GetToneSteps(int colorType, int steps)
 }
 
 // The per-channel curves of a transform whose source and destination types agree
-// (else error 3), sampled at 256 points; null for no transform or no source channels.
+// (else MvErr::ArgErr), sampled at 256 points; null for no transform or no source channels.
 // The caller owns the one reference of the result.
 MV_EXPORT MvColorLinearization* LinearizationFromTrafo(MvTrafo* trafo);
 // Keeps every step of every table curve between low and high times its mean step.

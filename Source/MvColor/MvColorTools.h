@@ -42,7 +42,7 @@ constexpr int kPatchGrayBalance = 0x2000000;
 
 // The class bits of one patch; the rule set follows the colour type ("RGB ", the other
 // device types, everything else by its channel bounds). blackChannel < 0 takes channel
-// 3 of a colour of four or more channels; a black channel outside the colour is error 7.
+// 3 of a colour of four or more channels; a black channel outside the colour is MvErr::IndexError.
 // An empty vector gives 0.
 MV_EXPORT int Classify(const MvVector& color, double tolerance, int blackChannel);
 // Columns whose Classify(tolerance, -1) shares a bit with mask.
@@ -71,7 +71,7 @@ public:
     void RemoveDuplicates(double tolerance, int method, MvProgress* progress);
     void Thin(double tolerance, int method, MvProgress* progress) { RemoveDuplicates(tolerance, method, progress); }
     // Data, companion (when another object) and text rows become the listed patches in
-    // list order; indexes may repeat. An index outside the data is error 7.
+    // list order; indexes may repeat. An index outside the data is MvErr::IndexError.
     void KeepPatches(const MvArray<int>& patches);
 
     MvMatrix* mData;       // not owned
@@ -147,12 +147,12 @@ MV_EXPORT bool CheckDeviceCubeCorners(const MvMatrix& device);
 // Keeps the patches that use only the channels of the smaller ink type (or, for "GRAY",
 // the neutral or black-only patches) and reduces the data to that type; the companion
 // keeps its rows and the same patches. A target not smaller, a pair of types that does
-// not reduce, or "GRAY" from a type without a black channel is error 3 and changes
+// not reduce, or "GRAY" from a type without a black channel is MvErr::ArgErr and changes
 // nothing.
 MV_EXPORT void ReduceToColorType(MvMatrix& data, MvMatrix& companion, int colorType);
 // Keeps the patches that are 0 wherever mask is not, drops those channels and retypes
 // the data to the device type of the remaining channels. A mask hiding every channel is
-// error 23 and changes nothing.
+// MvErr::DimMismatch and changes nothing.
 MV_EXPORT void RestrictChannels(MvMatrix& data, MvMatrix& companion, const MvVector& mask);
 
 // The names the ink models know these by.

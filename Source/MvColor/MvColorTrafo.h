@@ -40,7 +40,7 @@ public:
     // or the destination type is a normalised type, else 0.
     int GetOption(int index) override;
     // in expressed in dstType (0: the destination type, or the source type when that is
-    // 0 too). An input without colour class counts as of the source type. Error 10
+    // 0 too). An input without colour class counts as of the source type. MvErr::WrongDataType
     // (WrongDataType) when a type on the way has no step or 100 steps do not reach
     // dstType; errors of the steps pass through.
     MvVector Convert(int dstType, const MvVector& in) const override;
@@ -49,7 +49,7 @@ public:
     // object.
     // Signed square of RGB / 255 through the fixed primaries, times the white point.
     virtual MvVector& RGBToXYZ(MvVector& out, const MvVector& in) const;
-    // The inverse; a white-point channel of 0 is error 22. No clipping.
+    // The inverse; a white-point channel of 0 is MvErr::DivZero. No clipping.
     virtual MvVector& XYZToRGB(MvVector& out, const MvVector& in) const;
     virtual MvVector& RGBToCMY(MvVector& out, const MvVector& in) const;
     virtual MvVector& CMYToRGB(MvVector& out, const MvVector& in) const;
@@ -68,7 +68,7 @@ public:
     virtual MvVector& NColorToNColor(MvVector& out, const MvVector& in, int colorType) const;
     // Stores color, converted to "CMYK" and limited to 0..100, as the colour of ink
     // index; the table grows with empty entries. A colour of type 0 is ignored; a
-    // negative index, or one beyond the largest channel count, is error 7.
+    // negative index, or one beyond the largest channel count, is MvErr::IndexError.
     virtual void SetInkColor(int index, const MvVector& color);
 
     // One entry per ink: a "CMYK" colour, or an empty vector for an ink without colour.
@@ -121,7 +121,7 @@ inline MvMatrix& ColorConvert(MvMatrix& out, int dstType, const MvMatrix& in)
 // Channels scaled to 0..1 between the bounds of the colour's type, typed as the "nm"
 // type of its channel count; a colour already normalised or without colour class is
 // copied and retyped. An empty colour stays empty with type 0; more than 28520 channels
-// is error 23.
+// is MvErr::DimMismatch.
 MV_EXPORT MvVector ColorToNorm(const MvVector& color);
 // The inverse into colorType: that type's channel count, channels the input lacks 0. A
 // type without colour class or the bare "nm" class code only retypes a copy.
@@ -146,7 +146,7 @@ public:
     ~MvColor2NormTrafo() override;
 
     // Also the channel bounds; the same type again changes nothing. A type whose channel
-    // count has no "nm" type is error 23.
+    // count has no "nm" type is MvErr::DimMismatch.
     void SetColorType(int colorType);
     int GetColorType() const { return mColorType; }
     int GetNormColorType() const { return mNormType; }
@@ -155,7 +155,7 @@ public:
     int GetDstColorType(int srcColorType) const override;  // the "nm" type
     int GetOption(int index) override;
     // out[i] = (in[i] - min[i]) / range[i], typed as the "nm" type; an input with more
-    // channels than the type is error 7.
+    // channels than the type is MvErr::IndexError.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
     using MvColorTypeTrafo::ApplyMatrix;
     // Transform's values for every column, row by row (these two classes; others column

@@ -40,13 +40,13 @@ public:
     int GetSrcColorType() const override { return mSrcType; }
     int GetDstColorType(int) const override { return mDstType; }
     bool Prepare(int srcColorType) override;
-    // Error 1 before a fit.
+    // MvErr::UndefProc before a fit.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
     // src and dst: one sample per column; weights as MvMinSqrTrafo::Fit takes them.
     virtual void Fit(const MvMatrix& src, const MvMatrix& dst, const MvMatrix& weights, MvProgress* progress);
     void SetOrder(int order) { mOrder = order; }
     int GetOrder() const { return mOrder; }
-    // Error 7 outside the models.
+    // MvErr::IndexError outside the models.
     MvMinSqrTrafo* GetModel(int i) const;
     int GetModelCount() const { return mModels.GetSize(); }
 
@@ -68,7 +68,7 @@ public:
     int GetSrcColorType() const override;
     int GetDstColorType(int srcColorType) const override;
     bool Prepare(int srcColorType) override;
-    // Error 20 without both transforms.
+    // MvErr::PtrInvalid without both transforms.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
     double GetLimit() const { return mLimit; }
     int GetMethod() const { return mMethod; }

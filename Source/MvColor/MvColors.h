@@ -93,7 +93,7 @@ MV_EXPORT bool IsSpectralOrDensityType(int type);  // the same plus "DENS"
 // high-byte codes.
 constexpr int kMaxChannelCount = 28520;
 
-// Types from a channel count; counts outside 0..28520 are error 23 (DimMismatch).
+// Types from a channel count; counts outside 0..28520 are MvErr::DimMismatch.
 MV_EXPORT int DeviceColorType(int n);   // 1 "GRAY", 3 "CMY ", 4 "CMYK", else "nCLR" / "mc"
 MV_EXPORT int NColorType(int n);        // 1..4 as "1CLR".."4CLR"
 MV_EXPORT int DeviceNColorType(int n);  // 1..3 as "nCLR", 4 "CMYK"
@@ -103,18 +103,18 @@ MV_EXPORT int NormColorTypeOf(int type);
 // 1296 to 28520.
 MV_EXPORT int ChannelCountCode(int n, int prefix);
 // Channel count of a type; an undecodable "mc"/"nm" code (the bare "nm" class code
-// included) is error 23.
+// included) is MvErr::DimMismatch.
 MV_EXPORT int GetDimension(int type);
 
 // Names.
 MV_EXPORT MvString GetColorTypeName(int type, int flags = 0);
-// 0 when the text names no type; a count above 28520 before "CLR" is error 23.
+// 0 when the text names no type; a count above 28520 before "CLR" is MvErr::DimMismatch.
 MV_EXPORT int ParseColorType(const MvString& text, int flags = 0);
 // The column name of a channel in data files; "" for a channel outside the type.
 MV_EXPORT MvString GetFieldName(int type, int channel, int flags = 0);
 
 // Channel bounds: nominal (encoding 0), 8-bit (1) and 16-bit (2) encodings; any other
-// encoding is error 3 (ArgErr).
+// encoding is MvErr::ArgErr.
 MV_EXPORT double GetChannelMin(int type, int channel);
 MV_EXPORT double GetChannelMax(int type, int channel);
 MV_EXPORT MvVector ChannelMinVector(int type);
@@ -142,11 +142,11 @@ MV_EXPORT MvVector RGBMagenta();
 
 // Limits a colour in place to the nominal range of its type: hues wrapped into 0..360,
 // out-of-range chroma scaled back keeping the hue, and values within tolerance of a
-// bound snapped to it. A type without class is error 10 (WrongDataType).
+// bound snapped to it. A type without class is MvErr::WrongDataType.
 MV_EXPORT void ClipToColorRange(MvVector& color, double tolerance);
 // A copy of the curve continued linearly before index first and after index last,
 // bounded by the curve's maximum. An index the continuation needs outside the curve is
-// error 7.
+// MvErr::IndexError.
 MV_EXPORT MvVector ExtrapolateEnds(const MvVector& curve, int first, int last);
 
 // A whole colour from text, for settings and data files. type is a hint: 0 (any),
@@ -156,7 +156,7 @@ MV_EXPORT MvVector ExtrapolateEnds(const MvVector& curve, int first, int last);
 // "XYZ ". Otherwise a colour type name (or the hint) followed by the channel values:
 // "DCS " and "nm" take every number, "CIE " three (Lab) or 36 (reflectance), a concrete
 // type exactly its channel count (read as single-precision values; more are ignored).
-// Malformed text is error 6 (BufferTooSmall: too few numbers), 10 (WrongDataType: a
+// Malformed text is MvErr::BufferTooSmall (BufferTooSmall: too few numbers), 10 (WrongDataType: a
 // token that is no finite number, a wrong count for "CIE ") or 23 (DimMismatch: more
 // channels than a type allows) with throwOnError, else an empty vector; a text of an
 // unknown type gives an empty vector in both modes.

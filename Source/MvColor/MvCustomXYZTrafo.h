@@ -35,7 +35,7 @@ public:
     ~MvCustomXYZTrafo() override;
     using MvXYZTrafo::Apply;
 
-    // Rebuilds the chain while dirty (mode other than 0..4: error 3, the old chain stays
+    // Rebuilds the chain while dirty (mode other than 0..4: MvErr::ArgErr, the old chain stays
     // and the object stays dirty), then the chain's Prepare.
     bool Prepare(int srcColorType) override;
     // The input through the chain, then to 'XYZ '.

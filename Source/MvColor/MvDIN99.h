@@ -6,7 +6,7 @@
 // The DIN99 and DIN99d transforms of CIELAB, the spaces of the colour-difference methods
 // "DeltaE-DIN99" and "DeltaE-DIN99d". Stateless; callable from any thread.
 
-// lab: CIELAB (three channels at least, else error 7). A copy of the input (its type
+// lab: CIELAB (three channels at least, else MvErr::IndexError). A copy of the input (its type
 // kept) with L99 = 105.51 ln(1 + 0.0158 L) for L > 0 and a99, b99 from the chroma
 // compressed logarithmically after a 16 degree rotation and a 0.7 stretch of b.
 MV_EXPORT MvVector LabToDIN99(const MvVector& lab);

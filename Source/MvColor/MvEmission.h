@@ -45,7 +45,7 @@ public:
     // At most 200 correction steps; it stops once the squared XYZ error falls below 1e-6
     // or fails to improve three times, and never fails on convergence. A weighting matrix
     // whose columns differ from the spectrum's samples, or an xyz of another dimension
-    // than 3, is error 23.
+    // than 3, is MvErr::DimMismatch.
     MvVector& Solve(MvVector& out, const MvVector& xyz, const MvVector& start) const override;
 
     const MvMatrix& GetCorrectionMatrix() const { return mCorrection; }

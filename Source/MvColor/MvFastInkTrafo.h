@@ -28,7 +28,7 @@ public:
     int GetSrcColorType() const override;  // the full link's; 0 without one
     int GetDstColorType(int srcColorType) const override;
     bool Prepare(int srcColorType) override;
-    // A missing link is error 20, an ink channel beyond the five-ink links error 7.
+    // A missing link is MvErr::PtrInvalid, an ink channel beyond the five-ink links MvErr::IndexError.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
     using MvTrafo::Apply;
 
@@ -75,7 +75,7 @@ public:
     int GetSrcColorType() const override;      // 'CMY ', 'CMYK' or '5CLR'
     int GetDstColorType(int srcColorType) const override;
     // Fewer input values than the source dimension, or a position outside the output,
-    // is error 7.
+    // is MvErr::IndexError.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
     int mChannels;

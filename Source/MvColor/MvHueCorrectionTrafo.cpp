@@ -42,7 +42,7 @@ void MvHueCorrectionTrafo::Init(double a, double b, double angleDegrees, int mod
     forward.GetValueRef(1, 0) = b;
     forward.GetValueRef(0, 1) = -b;
     forward.GetValueRef(1, 1) = a;
-    MvMatrix inverse = Inverse(forward);  // error 24 for a = b = 0
+    MvMatrix inverse = Inverse(forward);  // MvErr::SingularMatrixErr for a = b = 0
     mForward = forward;
     mInverse = inverse;
     mAngle = angleDegrees * kRadiansPerDegree;

@@ -20,17 +20,17 @@ public:
     // Zero matrices, strength 0, mode 0: the correction then does nothing.
     MvHueCorrectionTrafo();
     // angleDegrees: the strength; bit 0 of mode selects the inverse correction in
-    // Transform. a = b = 0 is error 24 (SingularMatrixErr).
+    // Transform. a = b = 0 is MvErr::SingularMatrixErr.
     MvHueCorrectionTrafo(double a, double b, double angleDegrees, int mode);
     ~MvHueCorrectionTrafo() override;
 
-    // Sets frame, inverse, strength and mode; on error 24 (a = b = 0) nothing changes.
+    // Sets frame, inverse, strength and mode; on MvErr::SingularMatrixErr (a = b = 0) nothing changes.
     void Init(double a, double b, double angleDegrees, int mode);
 
     int GetSrcColorType() const override;                  // 0
     int GetDstColorType(int srcColorType) const override;  // the frame matrix's type, 0
     // Corrects channels 1 and 2 of a copy of the input (at least three channels, else
-    // error 7): UncorrectHue when bit 0 of the mode is set, else CorrectHue.
+    // MvErr::IndexError): UncorrectHue when bit 0 of the mode is set, else CorrectHue.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
     virtual void CorrectHue(double& x, double& y) const;

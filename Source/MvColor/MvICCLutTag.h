@@ -33,9 +33,9 @@ public:
     int GetGridPoints();
     int GetInputEntries();   // 256 for lut8
     int GetOutputEntries();  // 256 for lut8
-    // g^i; error 31 above kMaxCLUTNodes.
+    // g^i; MvErr::InvalidICCTag above kMaxCLUTNodes.
     int64_t GetCLUTNodeCount();
-    // Row by row; 3 x 3 or error 23.
+    // Row by row; 3 x 3 or MvErr::DimMismatch.
     MvMatrix GetMatrix();
     void SetMatrix(const MvMatrix& matrix);
 
@@ -55,7 +55,7 @@ public:
     void OutputEntry16(int index, MvArray<int>& values, bool set);
     // The node's outputs over 0..1, of the normalised-value class.
     MvVector GetCLUTNode(int node);
-    // From outputs over 0..1; error 23 for another dimension.
+    // From outputs over 0..1; MvErr::DimMismatch for another dimension.
     void SetGridNode(int node, const MvVector& values);
 
     void Dump(MvXStream& stream) override;

@@ -63,7 +63,7 @@ MV_EXPORT uint32_t NormalizeMultichannelSpace(uint32_t signature);
 class MV_EXPORT MvICCProfileBasic : public MvObject {
     MV_DECLARE_CLASS(MvICCProfileBasic)
 public:
-    // Header defaults of a new RGB monitor profile dated now; error 1 when the local date
+    // Header defaults of a new RGB monitor profile dated now; MvErr::UndefProc when the local date
     // cannot be had.
     MvICCProfileBasic();
     ~MvICCProfileBasic() override;
@@ -81,7 +81,7 @@ public:
     // Borrowed; null when absent or, with checkType, when the type is not valid for it.
     virtual MvICCTag* GetTag(uint32_t signature, bool checkType) const;
     virtual int GetTagCount() const { return mTags.GetSize(); }
-    virtual MvICCTag* GetTagAt(int index) const;  // error 7 outside the list
+    virtual MvICCTag* GetTagAt(int index) const;  // MvErr::IndexError outside the list
     // Text of a text, desc, mluc or csed tag; empty otherwise.
     virtual MvString GetText(uint32_t signature);
     // Sets the text of an existing tag by its type; a missing tag changes nothing here.
@@ -101,12 +101,12 @@ public:
 
     // Reading and writing. Read starts at the stream position: depth 0 the header, 1 also
     // the tag table (tags without data), 2 also the tag data. Every size, count and offset
-    // is checked against the stream before anything is allocated; a failure is error 19
+    // is checked against the stream before anything is allocated; a failure is MvErr::FormatErr
     // (or 31) and leaves the header as it was and no tags.
     virtual void Read(MvStream& stream, int depth);
     virtual void ReadFile(const MvFileSpec& file, int depth);
     // versionFlags: kICCWriteVersion2 or kICCWriteVersion4 (0 keeps the version); sort
-    // orders the tags first. Error 33 for tags read without their data.
+    // orders the tags first. MvErr::MissingICCTagData for tags read without their data.
     virtual void Write(MvStream& stream, int versionFlags, bool sort);
     // Writes the file, then the MD5 profile ID for version 4 (version 2 keeps zeros).
     virtual void WriteFile(const MvFileSpec& file, int versionFlags, bool sort);
@@ -156,7 +156,7 @@ public:
     // A "data" tag holding the whole file (binary flag 1).
     virtual void SetDataTag(uint32_t signature, const MvFileSpec& file);
 
-    // Colorant XYZ x 100; error 32 when one of the three tags is missing.
+    // Colorant XYZ x 100; MvErr::MissingICCTag when one of the three tags is missing.
     virtual void GetPrimaries(MvVector& red, MvVector& green, MvVector& blue);
     // "bkpt" x 100; without it the round-trip black when compute is set, else 0 0 0.
     virtual MvVector GetMediaBlackPoint(bool compute);
@@ -192,11 +192,11 @@ public:
     virtual MvColorLinearization* GetLinearization();
     // Gray to the PCS (toPCS) or back through "kTRC".
     virtual MvGrayTRCTrafo* CreateGrayTRCTrafo(bool toPCS);
-    // Curves "rTRC", "gTRC", "bTRC" and the colorant matrix, both ways; error 32 for a
+    // Curves "rTRC", "gTRC", "bTRC" and the colorant matrix, both ways; MvErr::MissingICCTag for a
     // missing tag.
     virtual MvTrafoList* CreateRGBMatrixTrafo(int intent);
     virtual MvTrafoList* CreateInverseRGBMatrixTrafo(int intent);
-    // The chain of an "mft1", "mft2", "mAB " or "mBA " tag; error 32 for another or none.
+    // The chain of an "mft1", "mft2", "mAB " or "mBA " tag; MvErr::MissingICCTag for another or none.
     virtual MvTrafoList* CreateLutTagTrafo(uint32_t signature);
     // Grid points of a LUT tag's CLUT (the largest of a lutAtoB/lutBtoA); 0 without one.
     virtual int GetLutGridPoints(uint32_t signature);
@@ -205,7 +205,7 @@ public:
     virtual MvEvaluateTypeTrafo* GetFormulaTrafo(uint32_t signature);
     // Device to PCS (CreateTrafo) and PCS to device for intents 0 to 3, 19 and 20 (the
     // header's), bit kICCMarkOutOfGamut marking out-of-gamut colours in the inverse.
-    // Version 5 profiles go to the module "MvICCMaxTrafo" (error 27 when none is
+    // Version 5 profiles go to the module "MvICCMaxTrafo" (MvErr::CreateObjectErr when none is
     // registered). CreateTrafo gives null for a named-colour profile. Other intents are
     // XYZ gamut-mapping methods (CreateGamutMapped...). A grid code other than kICCNoLink
     // samples the chain into a device link (MvLinkGenericTrafo, Lab on its CIE side) whose
@@ -224,7 +224,7 @@ public:
     virtual void SetupRGBMatrixTrafo(MvRGBXYZMatrixTrafo& matrix, int intent);
     virtual void GetRGBLinearization(MvColorLinearization& linearization);
     virtual void GetGrayLinearization(MvColorLinearization& linearization);
-    // A curve or parametric curve tag into the curve; error 32 for another or none.
+    // A curve or parametric curve tag into the curve; MvErr::MissingICCTag for another or none.
     virtual void LoadTRC(MvCurveLinearization& curve, uint32_t signature);
     // The intent builders, device to PCS and PCS to device.
     virtual MvTrafo* CreatePerceptualAToBTrafo(int intent);

@@ -62,7 +62,7 @@ void FormatHeader(const MvICCHeader& h, uint8_t* raw)
     std::memcpy(raw + 100, h.reserved, 28);
 }
 
-// Error 19 naming the stream and what is wrong with its profile.
+// MvErr::FormatErr naming the stream and what is wrong with its profile.
 [[noreturn]] void RaiseFormat(MvStream& stream, const MvString& fault)
 {
     MV_RAISE(FormatErr, stream.GetName() + ": " + fault);

@@ -34,7 +34,7 @@ public:
     virtual ~MvProfileList();
 
     virtual int GetCount() const { return mFiles.GetSize(); }
-    // Error 7 outside the list.
+    // MvErr::IndexError outside the list.
     virtual MvFileInfo GetFileInfo(int i) const;
     virtual MvFileSpec GetFileSpec(int i) const;
     // Exact byte equality of the file name; -1 when none.
@@ -78,7 +78,7 @@ struct MV_EXPORT MvProfileListEntry {
     MvArray<MvString> dataColorantNames;
     MvArray<MvString> outputColorantNames;
 
-    // The keys of one profile in the cache file; bad hexadecimal text is error 19.
+    // The keys of one profile in the cache file; bad hexadecimal text is MvErr::FormatErr.
     void ReadFromDataBase(const MvDataBase& db);
 };
 
@@ -87,7 +87,7 @@ public:
     // The manager, created on the first call (thread-safe); the cache file is read then.
     static MvProfileListMgr* GetInstance();
 
-    // The four queries hold the manager's lock. Indexes outside the list are error 7.
+    // The four queries hold the manager's lock. Indexes outside the list are MvErr::IndexError.
     // The number of profiles, after rebuilding the list when it is dirty.
     int GetProfileCount();
     // After reading the entry's details once.
@@ -112,7 +112,7 @@ public:
     void UpdateProfilesFromList(MvArray<MvProfileListEntry>& entries, const MvProfileList& files,
         MvProgress* progress);
     static int FindEntryByPath(const MvArray<MvProfileListEntry>& entries, const MvFileInfo& file, int hint);
-    // The cache's keys; null is error 3; a version other than 2 reads nothing.
+    // The cache's keys; null is MvErr::ArgErr; a version other than 2 reads nothing.
     void ReadFromDataBase(const MvDataBase* db);
 
     // Read access for tests and tools.

@@ -102,7 +102,7 @@ public:
     virtual bool IsValid() const;
 
 protected:
-    // The data in host order; error 31 when it holds fewer than minLength bytes.
+    // The data in host order; MvErr::InvalidICCTag when it holds fewer than minLength bytes.
     MvICCTagData HostData(int64_t minLength);
     // The data block as it stands, without swapping.
     uint8_t* RawBytes() const { return mData.get(); }
@@ -161,7 +161,7 @@ class MV_EXPORT MvCSEDTag : public MvICCTag {
 public:
     explicit MvCSEDTag(uint32_t signature);
     void Dump(MvXStream& stream) override;
-    // Error 1: the type is only read.
+    // MvErr::UndefProc: the type is only read.
     void SetFromText(const MvString& text) override;
     MvString GetText() override;
 };
@@ -178,7 +178,7 @@ class MV_EXPORT MvChromaticAdaptationTag : public MvICCTag {
 public:
     explicit MvChromaticAdaptationTag(uint32_t signature);
     void SwapByteOrder() override;
-    // Row by row; error 31 for fewer than 36 bytes.
+    // Row by row; MvErr::InvalidICCTag for fewer than 36 bytes.
     MvMatrix GetMatrix();
     void Dump(MvXStream& stream) override;
 };
@@ -188,7 +188,7 @@ class MV_EXPORT MvICCXYZTag : public MvICCTag {
 public:
     explicit MvICCXYZTag(uint32_t signature);
     void SwapByteOrder() override;
-    // The first XYZ number as stored (1.0 = 0x00010000); error 31 below 12 bytes.
+    // The first XYZ number as stored (1.0 = 0x00010000); MvErr::InvalidICCTag below 12 bytes.
     MvVector GetXYZ();
     // Any CIE colour, converted to XYZ, stored as it is (no scaling).
     void SetXYZ(const MvVector& color);
@@ -226,7 +226,7 @@ public:
     explicit MvColorantTableTag(uint32_t signature);
     void SwapByteOrder() override;
     int GetColorantCount();
-    // Up to the first zero byte, at most 32 characters; error 7 outside the table.
+    // Up to the first zero byte, at most 32 characters; MvErr::IndexError outside the table.
     MvString GetColorantName(int index);
     // The PCS values in the ranges of colorType (0: the tag's PCS; non-CIE types: Lab).
     MvVector GetColorantPCS(int index, int colorType);
@@ -270,7 +270,7 @@ public:
     // The chart's data set of the tag's device type and its CIE data set; names from
     // patch field 2, else field 0.
     void SetFromChart(const MvColorChart& chart);
-    // Error 3 unless the PCS has three channels.
+    // MvErr::ArgErr unless the PCS has three channels.
     void SetColorSpaces(int deviceType, int pcsType);
     int GetDeviceColorType() const { return mDeviceColorType; }
     int GetPCSColorType() const { return mPCSColorType; }
@@ -300,13 +300,13 @@ public:
     void Dump(MvXStream& stream) override;
 
     int GetEntryCount() const { return mCount; }
-    // Borrowed; error 7 outside the entries.
+    // Borrowed; MvErr::IndexError outside the entries.
     MvICCMLUCTag* GetEntryDescription(int index) const;
-    // A new entry with a zero ID; error 31 with all entries in use.
+    // A new entry with a zero ID; MvErr::InvalidICCTag with all entries in use.
     void AddEntry(const MvString& text);
     // No entries; the data is rebuilt.
     void Clear();
-    // The entries from the data; error 31 for more than kMaxEntries.
+    // The entries from the data; MvErr::InvalidICCTag for more than kMaxEntries.
     virtual void Parse();
     // The data from the entries.
     virtual void UpdateData();

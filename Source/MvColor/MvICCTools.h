@@ -27,7 +27,7 @@ constexpr int kMvTargetCxFFallback = 4; // without a data tag, the embedded CxF 
 
 // The channel names of the colour space (of a device link's output with useLinkOutput):
 // CMY, CMYK, Gray and RGB by name, n-colour spaces from the colorant table. Any other
-// space is error 10 with throwIfUnknown, else an empty list.
+// space is MvErr::WrongDataType with throwIfUnknown, else an empty list.
 MV_EXPORT MvChannelNames GetColorantNames(MvICCProfileBasic& profile, bool useLinkOutput, bool throwIfUnknown);
 
 // The text of the 'CxF ' tag, inflated when the tag is 'ZXML' (through the module

@@ -95,7 +95,7 @@ public:
     int GetDstColorType(int srcColorType) const override;
     // Option 1: whether each output depends on its own input only, over the grid nodes.
     int GetOption(int index) override;
-    // Error 20 without a tag.
+    // MvErr::PtrInvalid without a tag.
     void GetNodeOutput(MvVector& out, int node) const override;
     void SetNodeOutput(int node, const MvVector& value) override;
     // Holds the tag (null detaches) and takes its grid.
@@ -165,11 +165,11 @@ class MV_EXPORT MvICCLinTrafo : public MvVectorLinearization {
 public:
     // Samples of a parametric curve.
     static constexpr int kParametricSamples = 32768;
-    // Error 32 for an entry that is neither curve kind (null entries included).
+    // MvErr::MissingICCTag for an entry that is neither curve kind (null entries included).
     virtual void SetCurves(const std::vector<MvObjectPtr<MvICCTag>>& curves);
 };
 
-// A curve ("curv") or parametric curve ("para") tag into curve; error 32 for another tag
+// A curve ("curv") or parametric curve ("para") tag into curve; MvErr::MissingICCTag for another tag
 // or none.
 MV_EXPORT void SetCurveFromICCTag(MvCurveLinearization& curve, MvICCTag* tag);
 

@@ -45,8 +45,8 @@ MV_EXPORT MvCgatsTables SplitCgatsTables(const MvString& text);
 
 // The CGATS/IT8 text parser: one table, its keywords and patch texts into an optional
 // header, the colour types of its field list, and the values of one chosen colour type
-// handed row by row to AddPatch. Errors are MvError 19 (FormatErr) with the line, 6 for
-// a token or line beyond 16 MB, 7 for a bad channel index. One object per job.
+// handed row by row to AddPatch. Errors are MvErr::FormatErr with the line, MvErr::BufferTooSmall for
+// a token or line beyond 16 MB, MvErr::IndexError for a bad channel index. One object per job.
 class MV_EXPORT IT8FormatReader {
 public:
     IT8FormatReader() = default;
@@ -221,7 +221,7 @@ public:
     CSCFormatMatrixWriter& operator=(const CSCFormatMatrixWriter&) = delete;
 
     // A device type other than CMYK and RGB (or a colorimetric type other than Lab and
-    // XYZ) is error 10: the format has no columns for it.
+    // XYZ) is MvErr::WrongDataType: the format has no columns for it.
     virtual void Write(MvStream& stream);
     virtual void WriteFile(const MvFileSpec& file);
     virtual MvString WriteString();
@@ -252,5 +252,5 @@ private:
 // Writes through a temporary file in the target's folder, renamed over the target when
 // write finished: a failed save leaves an existing file as it was.
 MV_EXPORT void MvWriteFileSafely(const MvFileSpec& file, void (*write)(MvStream&, void*), void* context);
-// The whole file as text, refused (error 19) beyond maxBytes.
+// The whole file as text, refused (MvErr::FormatErr) beyond maxBytes.
 MV_EXPORT MvString MvReadTextFile(const MvFileSpec& file, int64_t maxBytes);

@@ -96,7 +96,7 @@ public:
     // used as it is.
     virtual double ComputeError(MvVector& difference, const MvVector& forward, const MvVector& device,
         MvInvColorTrafoInfo* info);
-    // Error 20 without a forward transform.
+    // MvErr::PtrInvalid without a forward transform.
     virtual MvVector ApplyForward(const MvVector& device, MvTrafoInfo** chain);
     double GetErrorLimit() const { return mErrorLimit; }
     // Below 0: the default is restored and returned; else stored, and 0 returned.

@@ -31,7 +31,7 @@ MV_EXPORT int GetLinkGridPointCount(MvTrafo* trafo, int gridCode);
 // colour conversions at the seams so that the input curves map the source type to
 // itself, the grid source to destination and the output curves the destination type to
 // itself. The lists given are emptied first; entries left for a missing middle list are
-// error 3. An XYZ source gets shaping gammas that put the D50 white at 0.875 of the range.
+// MvErr::ArgErr. An XYZ source gets shaping gammas that put the D50 white at 0.875 of the range.
 MV_EXPORT void SplitForLink(MvTrafo* trafo, MvTrafoList* in, MvTrafoList* middle, MvTrafoList* out, int gridCode);
 // SplitForLink, then the curves of a profile's chain that SplitForLink leaves to the grid
 // move into the input and output lists, so that the grid samples the smooth part of the
@@ -78,7 +78,7 @@ public:
     int GetSrcColorType() const override { return GetInputMin().GetColorType(); }
     int GetDstColorType(int) const override { return mOutMin.GetColorType(); }
     bool Prepare(int) override { return true; }
-    // Through the pixel path of the apply mode; a length other than GetSrcDim is error 23.
+    // Through the pixel path of the apply mode; a length other than GetSrcDim is MvErr::DimMismatch.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
     // Option 5 is always 1 (usable).
     int GetOption(int index) override;
@@ -108,15 +108,15 @@ public:
     // the tables and releases the transforms once the tables are complete.
     void SetTrafos(MvTrafo* in, MvTrafo* middle, MvTrafo* out, MvProgress* progress);
     // From a whole chain: the grid of GetLinkGridPointCount (a positive code is the count),
-    // split by SplitForLink. Another link is resampled. No transform: error 3.
+    // split by SplitForLink. Another link is resampled. No transform: MvErr::ArgErr.
     void SetTrafo(MvTrafo* trafo, int gridCode, int flags, MvProgress* progress);
     // SetTrafo for a profile's chain, split by SplitForProfileLink.
     void SetProfileTrafo(MvTrafo* trafo, int gridCode, int flags, MvProgress* progress);
     void SetTrafosByColorTypes(MvTrafo* in, MvTrafo* middle, MvTrafo* out, int srcColorType, int dstColorType,
         int gridCode, int flags, MvProgress* progress);
     // Every range pair from the given vectors (typed with the source or destination type
-    // of the transforms). No transform: error 3; zero channels or a range of the wrong
-    // length: error 23.
+    // of the transforms). No transform: MvErr::ArgErr; zero channels or a range of the wrong
+    // length: MvErr::DimMismatch.
     void SetTrafosWithRanges(MvTrafo* in, MvTrafo* middle, MvTrafo* out, const MvVector& inMin,
         const MvVector& inMax, const MvVector& outMin, const MvVector& outMax, int gridCode, int flags,
         MvProgress* progress);
@@ -124,7 +124,7 @@ public:
     // "BEGT", the table block, the input and output range vectors, "EEGT". A read
     // restores the stored nominal ranges, and keeps 16-bit and 8-bit ranges that were
     // stored with them when they differ from the types' own; the link changes only when
-    // the whole block was read (error 19 otherwise).
+    // the whole block was read (MvErr::FormatErr otherwise).
     void ReadLink(MvStream& stream);
     void WriteLink(MvStream& stream);
     void ReadLinkFile(const MvFileSpec& file);

@@ -45,18 +45,18 @@ public:
 
     int GetSrcDim() const override;                        // the ink count
     int GetDstDim(int srcDim) const override;              // ink 0's colour, else the paper's
-    int GetSrcColorType() const override;                  // no ink: error 23
+    int GetSrcColorType() const override;                  // no ink: MvErr::DimMismatch
     int GetDstColorType(int srcColorType) const override;  // ink 0's colour, else the paper's
     bool Prepare(int srcColorType) override;               // true
     // Mix without an ink order.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
-    // Inks. An ink index outside the inks is error 7 (IndexError) in every accessor; for
+    // Inks. An ink index outside the inks is MvErr::IndexError in every accessor; for
     // the getters of numbers a negative index means the mean over all inks (0 without
     // inks), for the setters every ink.
     int GetInkCount() const { return mInks.GetSize(); }
     // Appends an ink and returns its index. A colour whose type is not a known colour
-    // type is error 3 (ArgErr); on any error no ink is added.
+    // type is MvErr::ArgErr; on any error no ink is added.
     int AddInk(const MvVector& color, const MvVector& paper);
     // Colour and paper stored as reflectance spectra; an empty paper: the model paper.
     void SetInk(int ink, const MvVector& color, const MvVector& paper);
@@ -77,7 +77,7 @@ public:
     // An empty vector stands for the default (one value 0.18).
     void SetSubstrParam(int ink, const MvVector& value);
     // The measured tone curve: positions in percent, rising, one per column of the Lab
-    // colours; the curve type stays. Counts that differ, or a single step, are error 3;
+    // colours; the curve type stays. Counts that differ, or a single step, are MvErr::ArgErr;
     // two empty arguments remove the curve.
     void SetToneCurve(int ink, const MvVector& positions, const MvMatrix& colors);
     const MvVector& GetCurvePositions(int ink) const;
@@ -88,7 +88,7 @@ public:
     void SetPaper(const MvVector& paper);
 
     // Replaces the record of ink by sourceInk's of source; a null source does nothing, an
-    // ink outside this model's inks is error 3.
+    // ink outside this model's inks is MvErr::ArgErr.
     virtual void CopyInk(int ink, const MvMixInkTrafo* source, int sourceInk);
     // The table of paper, inks and their parameters as text.
     virtual MvString& Dump(MvString& out) const;
@@ -97,7 +97,7 @@ public:
     virtual MvVector& MixAdditive(MvVector& out, const MvVector& amounts) const;
     // The print of the amounts: order[i] is the ink printed at position i, channels from
     // the order's length on follow in their own sequence. An amount channel without an
-    // ink is error 7.
+    // ink is MvErr::IndexError.
     virtual MvVector& Mix(MvVector& out, const MvVector& amounts, const MvArray<int>& order) const;
     virtual MvVector& Mix(MvVector& out, const MvVector& amounts) const;
     // The colour of one ink alone at tone 0..1 on its paper, in the type of its colour.

@@ -26,7 +26,7 @@ class MV_EXPORT MvRGBXYZMatrixOffsetTrafo : public MvRGBXYZTrafo {
 public:
     MvRGBXYZMatrixOffsetTrafo();
     // Takes red, green, blue and black from the patches nearest to them; singular primaries
-    // are error 24.
+    // are MvErr::SingularMatrixErr.
     void Fit(const MvMatrix& rgb, const MvMatrix& xyz) override;
     MvVector ToXYZ(const MvVector& rgb) const override;
     MvVector ToRGB(const MvVector& xyz) const override;
@@ -76,7 +76,7 @@ public:
     // RGB to XYZ through a matrix model without black shift in one pass over the columns
     // (this class and MvRGBXYZMatrixTrafo), with Convert's arithmetic; else column by column.
     MvMatrix ConvertMatrix(int dstType, const MvMatrix& in) const override;
-    // Error 1 without a model.
+    // MvErr::UndefProc without a model.
     MvVector& RGBToXYZ(MvVector& out, const MvVector& in) const override;
     MvVector& XYZToRGB(MvVector& out, const MvVector& in) const override;
 
@@ -145,7 +145,7 @@ private:
 
 // One of seven built-in RGB spaces, D50-adapted: 0 the MvColorTrafo model (gamma 2.0),
 // 1 ECI RGB (gamma 1.8), 2 Adobe RGB (1998), 3 sRGB, 4 ECI RGB with the L* curve,
-// 5 a wide-gamut space (gamma 2.2), 6 the XYZ axes (gamma 2.2). Another code is error 3.
+// 5 a wide-gamut space (gamma 2.2), 6 the XYZ axes (gamma 2.2). Another code is MvErr::ArgErr.
 class MV_EXPORT MvStandardRGBTrafo : public MvRGBXYZCurveTrafo {
 public:
     MvStandardRGBTrafo(int srcColorType, int dstColorType, int code);

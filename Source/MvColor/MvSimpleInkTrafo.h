@@ -18,19 +18,19 @@ public:
 
     int GetSrcColorType() const override;                  // the device type of the ink count
     int GetDstColorType(int srcColorType) const override;  // the type the inks were given in
-    // An input of fewer channels than inks is error 7.
+    // An input of fewer channels than inks is MvErr::IndexError.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
     // Paper and inks from trafo applied to the white and the full tones of its source type
     // ('RGB ' sources through the CMY primaries).
     virtual void FromTrafo(MvTrafo* trafo);
     // Paper and inks from the samples nearest to the white and to each channel's full
-    // tone; no samples is error 3.
+    // tone; no samples is MvErr::ArgErr.
     virtual void Fit(const MvMatrix& source, const MvMatrix& target);
     // Held below 0.99 in model space, so that no channel divides by zero.
     virtual void SetPaper(const MvVector& color);
     virtual void AddInk(const MvVector& color);
-    virtual void RemoveInk(int index);  // error 7 outside the inks
+    virtual void RemoveInk(int index);  // MvErr::IndexError outside the inks
 
     const MvVector& GetPaper() const { return mPaper; }
     const MvMatrix& GetInks() const { return mInks; }

@@ -19,7 +19,7 @@ public:
 
     int GetCount() override;
     // 1 when the patch at order position i belongs after the one at j; positions outside
-    // the order list are error 7.
+    // the order list are MvErr::IndexError.
     int Compare(int i, int j) override = 0;
     void Swap(int i, int j) override;
     virtual void SetAsideControlPatches();

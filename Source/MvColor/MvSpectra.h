@@ -25,7 +25,7 @@ MV_EXPORT MvMatrix NormalizeXYZWeights(const MvMatrix& raw);
 
 // The light source of a correlated colour temperature in kelvin, Y = 100 under weights:
 // CIE daylight from 4000 to 25000 K (both included), a blackbody outside; 36 zeros at 0 K
-// and below; a NaN or infinite temperature is error 3.
+// and below; a NaN or infinite temperature is MvErr::ArgErr.
 MV_EXPORT MvVector GetIlluminantSpectrum(double kelvin, const MvMatrix& weights);
 // The same with 380 to 420 nm damped by i^3 / 125, again Y = 100; 36 zeros at 0 K and below.
 MV_EXPORT MvVector GetIlluminantSpectrumReducedUV(double kelvin, const MvMatrix& weights);
@@ -51,7 +51,7 @@ MV_EXPORT MvVector GetF12Spectrum();
 
 MV_EXPORT MvVector GetConstantSpectrum(int colorType, double value);
 // weights x spectrum, typed "XYZ "; a spectrum of another length than the weights'
-// columns is error 23.
+// columns is MvErr::DimMismatch.
 MV_EXPORT MvVector SpectrumToXYZ(const MvVector& spectrum, const MvMatrix& weights);
 
 // The 61 daylight temperatures (kelvin) and their coefficients M1 and M2 (type 0).

@@ -84,7 +84,7 @@ public:
     // number of inks set (0 without paper or dark patches).
     int EstimateOpacityFromBlack(const MvMatrix& D, const MvMatrix& M, int ink, int flags);
 
-    // Not checked against the ink count: a channel without an ink is error 7 when the
+    // Not checked against the ink count: a channel without an ink is MvErr::IndexError when the
     // model is applied.
     void SetInkOrder(const MvArray<int>& order);
     const MvArray<int>& GetInkOrder() const { return mInkOrder; }
@@ -102,7 +102,7 @@ MV_EXPORT int CountOverprintPatches(const MvMatrix& D, int i, const MvArray<int>
 // parameters in the model (clamped to their fit ranges) before it predicts.
 class MV_EXPORT MvInkModelErrorFunc : public MvErrorFunc {
 public:
-    // Holds a reference to model (null: error 20 on use); D and M are shared.
+    // Holds a reference to model (null: MvErr::PtrInvalid on use); D and M are shared.
     MvInkModelErrorFunc(MvSubtractiveInkTrafo* model, const MvMatrix& D, const MvMatrix& M, int flags, int ink);
     double Evaluate(MvVector& residual, const MvVector& params) override;
     // Clamps params in place and stores them in the model.

@@ -25,7 +25,7 @@ constexpr int kMvMaxXmlAttributes = 256;                // attributes of one ele
 // Input is untrusted: text beyond kMvMaxXmlBytes, nesting beyond kMvMaxXmlDepth, an
 // element with more than kMvMaxXmlAttributes attributes, text
 // that is not valid in its encoding, an unsupported declared encoding or an entity other
-// than the five predefined ones and character references raises error 19 before parsing.
+// than the five predefined ones and character references raises MvErr::FormatErr before parsing.
 // A TinyXML parse error is recorded (GetParseError) and leaves the document empty, so a
 // truncated file never reads as a partial document.
 class MV_EXPORT MvTinyXMLWriter : public MvObject {

@@ -205,7 +205,7 @@ private:
 
 // White-point adaptation by a 3 x 3 matrix, von Kries in the cone space of the method:
 // 0 XYZ, 1 Hunt-Pointer-Estevez (D65), 2 Bradford, 3 Hunt-Pointer-Estevez (equal energy),
-// 4 CAT02, 6 a sharpened space, 7 the cone matrix set here; 5 and others are error 2.
+// 4 CAT02, 6 a sharpened space, 7 the cone matrix set here; 5 and others are MvErr::UnexpectedErr.
 class MV_EXPORT MvWhiteXYZTrafo : public MvXYZTrafo {
 public:
     MvWhiteXYZTrafo(const MvVector& srcWhite, const MvVector& dstWhite, int method);

@@ -145,7 +145,7 @@ private:
     int mFlags = 0;
 };
 
-// Throws error 68 "System error: <code>[ <context>]"; never returns.
+// Throws MvErr::SystemError "System error: <code>[ <context>]"; never returns.
 [[noreturn]] MV_EXPORT void ThrowSystemError(unsigned systemCode, const char* context, int flags = 0);
 
 namespace MvDetail {

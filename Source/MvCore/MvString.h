@@ -67,7 +67,7 @@ public:
     const char* c_str() const { return mData ? mData : ""; }
     operator const char*() const { return c_str(); }  // NOLINT: implicit by design
 
-    // Bounds are the buffer, not the text: 0 <= i < capacity - 1; else error 7.
+    // Bounds are the buffer, not the text: 0 <= i < capacity - 1; else MvErr::IndexError.
     char& operator[](int i);
     char operator[](int i) const;
 
@@ -77,7 +77,7 @@ public:
     bool operator!=(const char* text) const { return !(*this == text); }
     // Unsigned byte order: the order of sorted containers.
     bool operator<(const MvString& other) const;
-    // -1, 0 or 1 by unsigned bytes; a null text is error 3.
+    // -1, 0 or 1 by unsigned bytes; a null text is MvErr::ArgErr.
     int Compare(const MvString& other) const;
     int Compare(const char* text) const;
     // Signed bytes with A-Z folded; the difference of the first differing values.
@@ -96,7 +96,7 @@ public:
     // Searching: byte indices, -1 when not found.
     // An empty text is found at start (a negative start counts as 0) when start <= length.
     int Find(const char* text, int start = 0, bool noCase = false) const;
-    int Find(char c, int start = 0) const;  // start < 0: error 7
+    int Find(char c, int start = 0) const;  // start < 0: MvErr::IndexError
     int ReverseFind(const char* text, bool noCase = false) const;  // "" is found at the length
     int ReverseFind(char c) const;
     int FindOneOf(const char* set) const;
@@ -129,7 +129,7 @@ public:
     // Tokens. Empty separators mean " \t\n\r". Leading white space that is a separator
     // is skipped; a separator that is not white space yields an empty token. With quotes,
     // a token starting with a double quote runs to the closing unescaped quote and keeps
-    // quotes and escapes. pos < 0: error 7.
+    // quotes and escapes. pos < 0: MvErr::IndexError.
     MvString NextToken(int& pos, bool quotes = false, const char* separators = nullptr) const;
     // Tokens from position 0 before the first empty one.
     int GetTokenCount(bool quotes = false, const char* separators = nullptr) const;
@@ -183,7 +183,7 @@ public:
     void ToWide(MvArray<char16_t>& out, bool terminate, MvString* errors = nullptr) const;
     // Sets the text from UTF-16 (unit 2), UTF-32 (unit 4), 8-bit text as it is (unit 1)
     // or the unit told by a byte-order mark (unit 0); a zero unit ends the text. A mark
-    // sets the byte order. An undetected unit is error 3.
+    // sets the byte order. An undetected unit is MvErr::ArgErr.
     void SetUnicode(const void* bytes, int byteCount, int unit, int byteOrder);
     void SetUTF16Array(const MvArray<char16_t>& units, int byteOrder);
     MvString Latin1ToUTF8() const;
@@ -196,8 +196,8 @@ public:
     MvString FoldToASCII() const;  // Latin-1 bytes from 0x80 on to plain ASCII
     // 2 * n upper-case hexadecimal digits; null bytes or n <= 0 give "" without buffer.
     void SetHex(const void* bytes, int n);
-    int GetHexLength() const;  // length / 2; an odd length is error 19
-    // Decodes into buffer (GetHexLength bytes; null only counts); a bad digit is error 19.
+    int GetHexLength() const;  // length / 2; an odd length is MvErr::FormatErr
+    // Decodes into buffer (GetHexLength bytes; null only counts); a bad digit is MvErr::FormatErr.
     void GetHex(void* buffer, int* count = nullptr) const;
     // First four bytes, blank-padded, first byte most significant; 0 for "".
     uint32_t ToSignature() const;

@@ -9,7 +9,7 @@
 
 #include "MvCore/MvDefs.h"
 
-// A 64-bit count as a 32-bit int; error 51 when it does not fit.
+// A 64-bit count as a 32-bit int; MvErr::OutOfRange when it does not fit.
 int32_t NarrowToInt(int64_t count);
 
 namespace MvArrayDetail {
@@ -137,7 +137,7 @@ public:
 
     // Resizes to n elements; capacity -1 lets the growth policy choose.
     void SetSize(int n, int capacity = -1);
-    // Replaces the contents by count copies of value; a negative count is error 3.
+    // Replaces the contents by count copies of value; a negative count is MvErr::ArgErr.
     void Fill(int count, const T& value)
     {
         SetSize(count);
@@ -147,7 +147,7 @@ public:
     }
     // For grid-point arrays (points per input of a lookup grid): sets the count to n;
     // new entries repeat the entry before them and a missing entry 0 becomes 2, so (17)
-    // extended to 3 is (17, 17, 17). Shrinking drops entries; a negative n is error 3.
+    // extended to 3 is (17, 17, 17). Shrinking drops entries; a negative n is MvErr::ArgErr.
     void ExtendGrid(int n)
         requires std::is_same_v<T, int>
     {

@@ -21,7 +21,7 @@ public:
 
     int32_t GetCount() const { return mCount; }
 
-    // Grows to i + 1 elements when needed; a negative i is error 7.
+    // Grows to i + 1 elements when needed; a negative i is MvErr::IndexError.
     T& At(int32_t i)
     {
         if (i < 0)

@@ -54,7 +54,7 @@ public:
     // First entry of this level with that key (no path walk), -1 when none.
     int IndexOf(const MvString& key) const;
     int GetCount() const { return mEntries.GetSize(); }
-    // 0 <= index < count, else error 7.
+    // 0 <= index < count, else MvErr::IndexError.
     MvString GetKeyAt(int index) const;
     MvString GetValueAt(int index) const;
     MvDataBase* GetSubDataBaseAt(int index) const;  // no reference added
@@ -90,7 +90,7 @@ public:
 
     // First entry of this level with that key (no path walk); nothing when none.
     void Remove(const MvString& key);
-    void RemoveAt(int index);  // error 7 outside the entries
+    void RemoveAt(int index);  // MvErr::IndexError outside the entries
     // Every entry; the line end and the info store stay.
     void RemoveAll();
 
@@ -111,7 +111,7 @@ public:
     // The text of the store and every level below it.
     MvString ToString() const;
     // Replaces the entries by those read from the text and takes its line-end style;
-    // the info store is replaced only when the text has one. On error 19 (FormatErr) or
+    // the info store is replaced only when the text has one. On MvErr::FormatErr or
     // 7 (IndexError, a block before any entry) the store is left as it was.
     void Parse(const MvString& text);
     // The same over count bytes (a file's content as read).

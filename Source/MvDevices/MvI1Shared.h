@@ -26,7 +26,7 @@
 bool MvI1ListHasEntry(const MvString& list, const char* name);
 
 // spectrum * Y / (weights * spectrum)[1]; a spectrum without a finite, non-zero luminance
-// under the weights is error 59 (NoMeasurementData).
+// under the weights is MvErr::NoMeasurementData.
 MvVector MvI1ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance,
     const char* sourceFile);
 
@@ -99,7 +99,7 @@ public:
     const char* Data() const { return mData; }
 
     // An answering key: out must be there and hold at least minLength bytes. A short
-    // buffer is error 6 with the key as message (quiet: none), or error 3 (argError).
+    // buffer is MvErr::BufferTooSmall with the key as message (quiet: none), or MvErr::ArgErr (argError).
     void NeedOut(int minLength = 1, bool quiet = false, bool argError = false);
     // A setter: data must be there.
     const char* NeedData() const;
@@ -107,14 +107,14 @@ public:
     // "true" in any case or a non-zero integer.
     bool DataBool() const;
 
-    // The answer with its NUL; error 6 when it does not fit.
+    // The answer with its NUL; MvErr::BufferTooSmall when it does not fit.
     void Answer(const MvString& text) const;
     void Answer(bool flag) const { Answer(MvString(flag ? "1" : "0")); }
     // An answer only a caller with room for it gets.
     void AnswerIfRoom(const MvString& text) const;
     // "LastError": the last error's message cut to the buffer, which clears it. False,
     // with nothing done, without a buffer or room for the terminator: the base GetInfo
-    // then refuses (error 3) and keeps the error.
+    // then refuses (MvErr::ArgErr) and keeps the error.
     [[nodiscard]] bool AnswerLastError() const;
     // The base class's answer (MvMeasDevice::GetInfo, without dispatch) for the device.
     void PassOn(MvMeasDevice& device) const { device.MvMeasDevice::GetInfo(mKey, mData, mOut, mOutLen); }
@@ -456,7 +456,7 @@ int32_t MvI1OpenTwice(Open&& open, Check&& check)
 }
 
 // The end of Open's attempts with their last result: a USB failure (52) and any other
-// failure force-close the instrument and are error 33 (MeasDeviceNotFound), the first with
+// failure force-close the instrument and are MvErr::MissingICCTagData (MeasDeviceNotFound), the first with
 // "MDi1ProUSBErrorMsg", the others with failure after "ERROR: <lastErrorText()>" to
 // category 17; so is an instrument that is not open after all.
 template <class Device, class LastErrorText>

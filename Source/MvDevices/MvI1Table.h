@@ -102,7 +102,7 @@ public:
     void ButtonPressedEvent(MvI1TableSdk& sdk);
     void SetCorner(MvI1TableSdk& sdk, int index);
     // Estimates the geometry and sets the recognition method; false (nothing changed)
-    // without valid corners. Warnings go into record as error 74; without warnings the
+    // without valid corners. Warnings go into record as MvErr::DeviceError; without warnings the
     // record is left empty (code 0).
     bool PreparePatchRecognition(MvI1TableSdk& sdk, MvError* record);
     void ParkDevice(MvI1TableSdk& sdk);
@@ -224,7 +224,7 @@ void MvI1TableEvent(std::recursive_mutex& lock, Device*& registered, const void*
 }
 
 // A table device's new mode: modes 1 and 5 select the chart scan (mode 5; the table scans
-// charts only), others are error 38 (IllegalMeasureMode).
+// charts only), others are MvErr::IllegalMeasureMode.
 inline void MvI1TableSelectMode(int32_t& current, int mode, const char* sourceFile)
 {
     if (mode != current) {
@@ -234,7 +234,7 @@ inline void MvI1TableSelectMode(int32_t& current, int mode, const char* sourceFi
     }
 }
 
-// A table device's Measure: mode 5 only (else error 38); an empty patch starts the chart
+// A table device's Measure: mode 5 only (else MvErr::IllegalMeasureMode); an empty patch starts the chart
 // scan, any other is one more reference column. A failure resets the count and runs
 // failed() before it passes on.
 template <class StartScan, class Failed>
@@ -271,7 +271,7 @@ auto MvI1OnTable(Device& device, Step&& step)
 }
 
 // A table device's keyed queries: the table's keys first, then head() for the others. A
-// null key is error 3.
+// null key is MvErr::ArgErr.
 template <class Sdk, class Device, class Head>
 void MvI1TableGetInfo(Device& device, MvI1TableCore& table, const char* key, const char* data, char* out,
     int outLen, const char* sourceFile, Head&& head)
@@ -286,7 +286,7 @@ void MvI1TableGetInfo(Device& device, MvI1TableCore& table, const char* key, con
 }
 
 // The end of a table device's Open after the head's: an instrument still not open is
-// logged and error 33 (MeasDeviceNotFound).
+// logged and MvErr::MissingICCTagData (MeasDeviceNotFound).
 template <class Device>
 void MvI1CheckTableOpen(Device& device, const char* sourceFile)
 {

@@ -32,12 +32,12 @@ public:
     // Closes the device, discarding any error of Close, and deletes it. The only way a
     // device ends: the plug-in's destroy function calls it.
     virtual void Release();
-    // Keep their places in the table; nothing calls them. The first is error 1, the second 0.
+    // Keep their places in the table; nothing calls them. The first is MvErr::UndefProc, the second 0.
     virtual void ReservedOperation();
     virtual int ReservedQuery();
     virtual void Open() = 0;
     virtual void Close() = 0;
-    // The base accepts no mode: error 1 (UndefProc).
+    // The base accepts no mode: MvErr::UndefProc.
     virtual void SetMode(int mode);
     virtual int GetMode() = 0;
     // The base needs no calibration and does nothing.
@@ -53,7 +53,7 @@ public:
     // error, cut to fit, which it clears in the same step), "NeedsWhiteCalibration",
     // "NeedsBlackCalibration", "Lumimeter", "SupportsDeviceCalibrations",
     // "SupportsMeasurementConditions" ("0") and "Version", and any other key with the
-    // empty text. A null key, or an answer without room, is error 3 (ArgErr); with a null
+    // empty text. A null key, or an answer without room, is MvErr::ArgErr; with a null
     // out an unknown key does nothing.
     virtual void GetInfo(const char* key, const char* data, char* out, int outLen);
     virtual ~MvMeasDevice();
@@ -61,7 +61,7 @@ public:
 protected:
     MvMeasDevice() = default;
 
-    // Writes text with its terminator to out; error 3 when out is null or outLen leaves
+    // Writes text with its terminator to out; MvErr::ArgErr when out is null or outLen leaves
     // no room for both.
     static void AnswerInfo(const char* text, char* out, int outLen);
 };

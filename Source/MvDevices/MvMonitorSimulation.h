@@ -29,8 +29,8 @@ MV_EXPORT int GetSimulatedMonitorCount();
 MV_EXPORT MvRect GetSimulatedMonitorRect(int index);
 // Registers the simulated monitors as the simulation back end of the display layer
 // (SetSimulationBackEnd): "Simulated Monitor <i>" for i below GetSimulatedMonitorCount,
-// at GetSimulatedMonitorRect(i), monitor 0 primary; their gamma ramps are error 40. Runs
-// at start-up in every program that links the simulation; calling it again does nothing.
+// at GetSimulatedMonitorRect(i), monitor 0 primary; their gamma ramps are MvErr::VideocardHasNoGammaTable.
+// Runs at start-up in every program that links the simulation; calling it again does nothing.
 MV_EXPORT void RegisterMonitorSimulation();
 // The value of key in the section of the monitor that "SimulonDisplay" names (default
 // "Display0"): from the controls file, else from the simulation file, else defaultValue.
@@ -39,10 +39,10 @@ MV_EXPORT MvString GetMonitorSimulationValue(const MvString& key, const MvString
 // The display simulation, applied in this order to the RGB values (colour type "RGB ",
 // 0..255 per channel) a simulated display instrument is asked to measure. Each step
 // returns a new vector of the input's dimension and colour type, of which it changes the
-// first three values (fewer than three: error 23), and reads its settings from the files
+// first three values (fewer than three: MvErr::DimMismatch), and reads its settings from the files
 // when called.
-// The gamma ramp of the first monitor (GetMonitorMgr) as three curves; error 40 when the
-// ramp cannot be read.
+// The gamma ramp of the first monitor (GetMonitorMgr) as three curves; MvErr::VideocardHasNoGammaTable when
+// the ramp cannot be read.
 MV_EXPORT MvVector SimulateDisplayGamma(const MvVector& rgb);
 // "Matrix": 3 x 3 row by row (default the identity) times the values, limited to 0..255.
 MV_EXPORT MvVector SimulateDisplayMatrix(const MvVector& rgb);
@@ -54,7 +54,7 @@ MV_EXPORT MvVector SimulateDisplayCurves(const MvVector& rgb);
 // not limited afterwards.
 MV_EXPORT MvVector SimulateDisplayGains(const MvVector& rgb);
 // "ICCProfile": empty leaves the values unchanged. A profile cannot be applied in this
-// build: a non-empty value is error 75 (FeatureMissing) naming it.
+// build: a non-empty value is MvErr::FeatureMissing naming it.
 MV_EXPORT MvVector SimulateDisplayProfile(const MvVector& rgb);
 // The five steps above in order.
 MV_EXPORT MvVector SimulateDisplay(const MvVector& rgb);

@@ -90,7 +90,7 @@ public:
     void LoadFile(const MvFileSpec& file, const MvString& lineEnd);
     // Replaces the entries by the text, its line ends turned into lineEnd first (so texts
     // spanning lines come back with lineEnd), and sets "Type" = "StringDB" in the info.
-    // A parse error is MvError 19 and leaves the entries as they were.
+    // A parse error is MvErr::FormatErr and leaves the entries as they were.
     void SetText(const MvString& text, const MvString& lineEnd);
 
     // The key's text in this file's language, else its English text, else defaultText.
@@ -124,7 +124,7 @@ public:
     static void DestroyInstance();
 
     // Appends the string file name (a bare name is looked for in the program's folder).
-    // A missing file is MvError 12 with mustExist and ignored without. A failed load
+    // A missing file is MvErr::FileNotOpen with mustExist and ignored without. A failed load
     // removes what this call appended and keeps the post-translation mark of earlier
     // calls; its error reaches the caller only with mustExist.
     void LoadFile(const MvString& name, bool mustExist);

@@ -25,7 +25,7 @@ public:
     // Shares the caller's array (copy on write).
     void SetGridPoints(const MvArray<int>& points);
     const MvArray<int>& GetGridPointArray() const { return mGridPoints; }
-    // Error 7 for an input outside the array.
+    // MvErr::IndexError for an input outside the array.
     void SetGridPointsAt(int input, int points);
     int GetGridPoints(int input) const;
     int GetInputCount() const { return mGridPoints.GetSize(); }
@@ -42,17 +42,17 @@ public:
     // The product of the grid points, 0 without inputs; a grid point count of 0 or less
     // gives 0. Beyond 2^63 - 1 it stays at 2^63 - 1.
     int64_t GetNodeCount64() const { return mNodeCount; }
-    // The same as an int; error 51 (OutOfRange) beyond 2^31 - 1 nodes.
+    // The same as an int; MvErr::OutOfRange beyond 2^31 - 1 nodes.
     int GetNodeCount() const;
 
-    // The node's grid coordinates (k entries); error 7 for a node outside the grid, 22 for
+    // The node's grid coordinates (k entries); MvErr::IndexError for a node outside the grid, 22 for
     // a grid point count of 0.
     void GetGridCoordinates(MvArray<int>& out, int node) const;
     // The node's position in the unit cube, as GetNodePosition.
     void GetGridCoordinates(MvVector& out, int node) const { out = GetNodePosition(node); }
-    // Error 7 for fewer coordinates than inputs, 51 when the number passes 2^31 - 1.
+    // MvErr::IndexError for fewer coordinates than inputs, 51 when the number passes 2^31 - 1.
     int GetNodeNumber(const MvArray<int>& coordinates) const;
-    // Coordinate n_i at n_i / (g_i - 1), 0 where g_i is 1 or less; colour type 0. Error 7
+    // Coordinate n_i at n_i / (g_i - 1), 0 where g_i is 1 or less; colour type 0. MvErr::IndexError
     // for a node outside the grid, 22 for a grid point count of 0.
     MvVector GetNodePosition(int node) const;
     MvVector GetCoordinatePosition(const MvArray<int>& coordinates) const;
@@ -62,14 +62,14 @@ public:
 
     // The node's c values into out, which must hold at least c values (it is not
     // resized): 8-bit codes / 255, 16-bit codes / 65535, doubles as stored. Another value
-    // size leaves out unchanged. Error 7 for a node outside the grid or the buffer, or a
+    // size leaves out unchanged. MvErr::IndexError for a node outside the grid or the buffer, or a
     // short out.
     void GetNode(int node, MvVector& out) const;
     // Stores the first c values of in: 8- and 16-bit values are limited to 0..1 and
     // rounded to the nearest code (NaN stores 0), doubles are stored unchanged. Another
     // value size stores nothing. Errors as GetNode.
     void SetNode(int node, const MvVector& in);
-    // The node's raw codes into out (at least c entries); error 3 for a grid of another
+    // The node's raw codes into out (at least c entries); MvErr::ArgErr for a grid of another
     // value size, 7 as GetNode.
     void GetNodeBytes(int node, MvArray<uint8_t>& out) const;
     void GetNodeWords(int node, MvArray<uint16_t>& out) const;
@@ -82,7 +82,7 @@ public:
     void RefineWeightsSecondOrder(MvArray<int>& nodes, MvVector& weights) const { AddSecondDifferences(nodes, weights); }
 
 private:
-    // The first byte of the node's values after every check; error 7 as GetNode.
+    // The first byte of the node's values after every check; MvErr::IndexError as GetNode.
     uint64_t NodeOffset(int node, int64_t valueBytes) const;
     // The checks GetNode and SetNode share, for a vector of dim values: false when there
     // is nothing to copy (a value size other than 1, 2 or 8, or no channels), else the

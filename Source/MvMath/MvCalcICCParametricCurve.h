@@ -12,5 +12,5 @@ class MvVector;
 //   3: (a x + b)^g for x >= d, else c x
 //   4: (a x + b)^g + e for x >= d, else c x + f
 // The result is clamped to [0, 1]. x outside [0, 1] (NaN included) and a negative base of
-// the power are error 51, another type error 3, a missing parameter error 7.
+// the power are MvErr::OutOfRange, another type MvErr::ArgErr, a missing parameter MvErr::IndexError.
 MV_EXPORT double EvaluateICCParametricCurve(int type, const MvVector& params, double x);

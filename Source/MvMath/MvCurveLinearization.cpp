@@ -123,7 +123,7 @@ void ClipUnlessAsked(MvVector& table, int flags)
         table.Clip(0.0, 1.0);
 }
 
-// First index with x > 0 and last with x < 1; error 3 when the second is before the first.
+// First index with x > 0 and last with x < 1; MvErr::ArgErr when the second is before the first.
 void InnerRange(const MvVector& x, int& first, int& last)
 {
     const int n = x.GetDim();

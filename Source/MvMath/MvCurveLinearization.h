@@ -28,7 +28,7 @@ constexpr int kMvCurveMonotoneSpline = 5;
 
 // One tone curve of one channel, mapping [0, 1] to [0, 1] (values outside may occur):
 // the identity, a power law, one of four analytic transfer functions or a table. Invalid
-// negative kinds are error 3 wherever the curve is evaluated. Copies copy the name and
+// negative kinds are MvErr::ArgErr wherever the curve is evaluated. Copies copy the name and
 // the curve. One object is used by one thread at a time.
 class MV_EXPORT MvCurveLinearization : public MvObject {
 public:
@@ -40,7 +40,7 @@ public:
     // The identity, an exponent within 1e-8 of 1, or a table within 1e-8 of k / (n - 1).
     virtual bool IsIdentity() const;
     virtual void SetIdentity();
-    // A power law of exponent 0 or less is error 3.
+    // A power law of exponent 0 or less is MvErr::ArgErr.
     virtual double Apply(double x) const;
     virtual double ApplyInverse(double y) const;
     // Apply of this class on each of count values in place (a table without a call per value).
@@ -50,7 +50,7 @@ public:
     virtual MvVector GetCurve() const;
     // g > 0 the power law, 0 lightness to luminance, g < 0 the kind -round(|g|).
     virtual void SetGamma(double g);
-    // The power law through (0.5, y); y outside 0 < y < 1 is error 3.
+    // The power law through (0.5, y); y outside 0 < y < 1 is MvErr::ArgErr.
     virtual void SetGammaFromMidpoint(double y);
     // More than one value: SetFromPointsGamma over evenly spaced inputs; else the curve
     // becomes y.
@@ -59,7 +59,7 @@ public:
     // The table builders: count (at least 2) values over k / (count - 1), from nominal
     // inputs x in [0, 1] and measured outputs y. Unless flags has kMvCurveNoClip the table
     // is clipped to [0, 1]. With two points or fewer the gamma and dot-gain builders take
-    // y as it is; without a point strictly inside (0, 1) they are error 3.
+    // y as it is; without a point strictly inside (0, 1) they are MvErr::ArgErr.
     virtual void SetFromPointsGamma(const MvVector& x, const MvVector& y, int count);  // never clips
     virtual void SetFromPointsDotGain(const MvVector& x, const MvVector& y, int count, int flags);
     virtual void SetFromPointsLinear(const MvVector& x, const MvVector& y, int count, int flags);
@@ -74,7 +74,7 @@ public:
     virtual void SetFromPointsSpline(const MvVector& x, const MvVector& y, int curveType, int count, int flags);
 
     virtual bool IsGamma() const;  // a power law with a positive exponent
-    // A table of count values of the curve, whatever its kind; count < 2 is error 3.
+    // A table of count values of the curve, whatever its kind; count < 2 is MvErr::ArgErr.
     virtual void Resample(int count);
     // The inverse kind, the reciprocal exponent, or a table of max(n, 4096) inverse values.
     virtual void Invert();
@@ -87,7 +87,7 @@ public:
     // "kind <n>". The identity is the empty text.
     virtual MvString ToString(const char* format) const;
     // Reads ToString's form, and the older form in which a negative kind was empty text.
-    // A malformed marker is error 19 and leaves the curve unchanged.
+    // A malformed marker is MvErr::FormatErr and leaves the curve unchanged.
     virtual void FromString(const MvString& text);
 
 private:

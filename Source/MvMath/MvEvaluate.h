@@ -35,7 +35,7 @@ enum Kind : int {
 };
 }  // namespace MvToken
 
-// Operators and brackets nest at most this deep; deeper text is error 19, so hostile
+// Operators and brackets nest at most this deep; deeper text is MvErr::FormatErr, so hostile
 // formulas cannot exhaust the stack of the recursive parser.
 constexpr int kMvEvaluateMaxNesting = 1000;
 
@@ -65,7 +65,7 @@ public:
     virtual T EvaluateText(const MvString& text, bool rethrow);
     virtual void ClearVariables();
     virtual void SetVariable(const MvString& name, const T& value);
-    // Error 21 "Undefined: <name>" for a name that is not set.
+    // MvErr::StringInvalid "Undefined: <name>" for a name that is not set.
     virtual T GetVariable(const MvString& name);
     // Rewinds and reads tokens until one of the kind (for names and numbers also with
     // that text) is current: true then, false at the end of the text.
@@ -77,10 +77,10 @@ public:
     virtual T ParseProduct();     // * / %
     virtual T ParsePower();       // ^, right-associative
     virtual T ParseUnary();       // prefix + - ! ~ and the primaries
-    // Operators reach the table under their own text. The base has no table: error 1.
+    // Operators reach the table under their own text. The base has no table: MvErr::UndefProc.
     virtual T CallFunction(const MvString& name, const MvArray<T>& args);
-    virtual T ParseNumber();         // the base: error 1
-    virtual T ParseMatrixLiteral();  // the base: error 1
+    virtual T ParseNumber();         // the base: MvErr::UndefProc
+    virtual T ParseMatrixLiteral();  // the base: MvErr::UndefProc
     virtual char CurrentChar();      // 0 outside the text
     virtual char NextChar();
     virtual T Zero() = 0;
@@ -99,7 +99,7 @@ private:
     T CallOperator(int kind, const T& left, const T& right);
 
 protected:
-    // Counts one level of nesting while it lives; past the limit it raises error 19.
+    // Counts one level of nesting while it lives; past the limit it raises MvErr::FormatErr.
     class NestingGuard {
     public:
         explicit NestingGuard(MvEvaluateBase& owner);
@@ -135,7 +135,7 @@ public:
 
 // The number of a number token. radix 0 picks 16 for "0x", 2 for "0b", else 10. Every
 // '.' and ',' is skipped, the digits after the first one being the fraction: "1.2.3" is
-// 1.23. No exponent. A character that is not a digit of the radix is error 19. Leading
+// 1.23. No exponent. A character that is not a digit of the radix is MvErr::FormatErr. Leading
 // and trailing blanks, tabs, line ends and NULs are ignored; nothing left gives 0.
 MV_EXPORT double TextToNumber(const MvString& text, int radix);
 // The leading integer in 32-bit wrap-around arithmetic; the first character that is not

@@ -26,7 +26,7 @@ class MvEvaluateMatrix;
 class MV_EXPORT MvEvaluateTrafo : public MvTrafo {
     MV_DECLARE_CLASS(MvEvaluateTrafo)
 public:
-    // A character of the formula that begins no token is error 19.
+    // A character of the formula that begins no token is MvErr::FormatErr.
     explicit MvEvaluateTrafo(const MvString& formula);
     MvEvaluateTrafo(const MvEvaluateTrafo&) = delete;
     MvEvaluateTrafo& operator=(const MvEvaluateTrafo&) = delete;
@@ -38,16 +38,16 @@ public:
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
     // Every column through Apply(in), without skipping repeated columns (a formula may
     // draw random numbers or keep state). Progress between columns only, at most every
-    // 200 ms. A result whose dimension differs from the first one's is error 7.
+    // 200 ms. A result whose dimension differs from the first one's is MvErr::IndexError.
     MvMatrix ApplyMatrix(const MvMatrix& in, MvProgress* progress = nullptr) override;
     // "Type" and "Formula". Read replaces the formula (its variables are cleared, as in a
-    // transform built from it); a formula that fails to scan is error 19 and changes
+    // transform built from it); a formula that fails to scan is MvErr::FormatErr and changes
     // nothing.
     void Read(MvDataBase& db) override;
     void Write(MvDataBase& db) const override;
 
     // Variables of the active evaluator; the matrix evaluator holds a 1 x 1 matrix and
-    // answers its element (0, 0). A name that is not set is error 21.
+    // answers its element (0, 0). A name that is not set is MvErr::StringInvalid.
     virtual void SetVariable(const MvString& name, double value);
     virtual double GetVariable(const MvString& name);
     // Whether the formula mentions the name as a name token (outside comments).
@@ -57,7 +57,7 @@ public:
     bool UsesMatrices() const { return mUsesMatrices; }
 
 protected:
-    // Stores the formula in both evaluators after scanning it; error 19 leaves the
+    // Stores the formula in both evaluators after scanning it; MvErr::FormatErr leaves the
     // transform as it was.
     void SetFormula(const MvString& formula);
 
@@ -88,7 +88,7 @@ public:
     int GetDstColorType(int /*srcColorType*/) const override { return mDstColorType; }
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
     // Adds "SrcDim", "DstDim", "SrcColorType" and "DstColorType" (decimal codes). Read
-    // takes missing keys as they are now; a dimension outside 0..kMaxDim is error 19.
+    // takes missing keys as they are now; a dimension outside 0..kMaxDim is MvErr::FormatErr.
     void Read(MvDataBase& db) override;
     void Write(MvDataBase& db) const override;
 

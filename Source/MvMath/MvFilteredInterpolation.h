@@ -19,7 +19,7 @@
 class MV_EXPORT MvFilteredInterpolation : public MvTrafo {
 public:
     // Adds a reference to the finder, or takes the caller's with adopt; a null finder is
-    // error 3.
+    // MvErr::ArgErr.
     MvFilteredInterpolation(MvFindInterpolationPoints* finder, bool adopt);
     MvFilteredInterpolation(const MvFilteredInterpolation&) = delete;
     MvFilteredInterpolation& operator=(const MvFilteredInterpolation&) = delete;
@@ -37,7 +37,7 @@ public:
     // A new local interpolation, one reference for the caller.
     virtual MvPointInterpolation* NewLocalInterpolation() const = 0;
     // One point per column; the values have one column per point, in the same order.
-    // Error 20 without a finder.
+    // MvErr::PtrInvalid without a finder.
     virtual void SetPoints(const MvMatrix& points);
     virtual void SetValues(const MvMatrix& values);
     // The same as SetPoints and SetValues: the source points are those searched, the
@@ -50,7 +50,7 @@ public:
 protected:
     // The neighbours of in and a local interpolation loaded with them.
     MvPointInterpolation* NewLoadedInterpolation(const MvVector& in) const;
-    const MvFindInterpolationPoints& Finder() const { return *mFinder; }  // error 20 when null
+    const MvFindInterpolationPoints& Finder() const { return *mFinder; }  // MvErr::PtrInvalid when null
 
 private:
     MvObjectPtr<MvFindInterpolationPoints> mFinder;
@@ -106,5 +106,5 @@ private:
 
 // A filtered general interpolation over the samples: an automatic finder with a tolerance
 // of 0.001 times the value range of the inputs, smoothing 0.001, the inputs as points and
-// the outputs as values. One reference for the caller. An empty input matrix is error 23.
+// the outputs as values. One reference for the caller. An empty input matrix is MvErr::DimMismatch.
 MV_EXPORT MvTrafo* NewFilteredInterpolation(const MvMatrix& inputs, const MvMatrix& outputs);

@@ -56,10 +56,10 @@ public:
     virtual void SetExcluded(const MvArray<int>& excluded);
     virtual MvArray<int> GetExcluded() const { return mExcluded; }
     // The indices of the points to interpolate the query from; empty without points. A
-    // query of another dimension than the points' is error 23.
+    // query of another dimension than the points' is MvErr::DimMismatch.
     virtual void FindPoints(MvArray<int>& out, const MvVector& query) const = 0;
     // The listed columns of the point (value) matrix in list order, with its colour type;
-    // a bad index is error 7.
+    // a bad index is MvErr::IndexError.
     virtual MvMatrix GetPointsOf(const MvArray<int>& indices) const;
     virtual MvMatrix GetValuesOf(const MvArray<int>& indices) const;
 
@@ -68,7 +68,7 @@ public:
     int GetDim() const { return mPoints.GetRows() > 0 ? mPoints.GetRows() : 0; }
 
 protected:
-    // Error 23 unless the query has the points' dimension (only asked with points).
+    // MvErr::DimMismatch unless the query has the points' dimension (only asked with points).
     void CheckQuery(const MvVector& query) const;
     // The points point by point (GetDim() values each), for the scans.
     const double* PointData(int index) const { return mCoords.data() + int64_t(index) * GetDim(); }
@@ -93,7 +93,7 @@ public:
     void SetPoints(const MvMatrix& points) override;
     void FindPoints(MvArray<int>& out, const MvVector& query) const override;
     void SetMaxCount(int maxCount) { mMaxCount = maxCount; }
-    // Euclidean distance of two vectors of the same dimension (else error 23).
+    // Euclidean distance of two vectors of the same dimension (else MvErr::DimMismatch).
     double Distance(const MvVector& a, const MvVector& b) const { return a.Distance(b); }
 
 private:
@@ -139,7 +139,7 @@ public:
 
     // Over the candidates (all points in index order when null); the result lists each
     // orthant's best index once, in orthant order. Points of more than kMaxSectorDim
-    // coordinates are error 3.
+    // coordinates are MvErr::ArgErr.
     virtual void FindSectorPoints(MvSectorSearch& search, const MvVector& query, const MvArray<int>* candidates) const;
 
     double GetTolerance() const { return mTolerance; }

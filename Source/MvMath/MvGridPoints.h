@@ -8,7 +8,7 @@
 constexpr int kMvGridNoLink = -3;
 
 // Grid points per input for a grid code and an input channel count (below 1 counts as 1,
-// above 15 as 15). A code below -7 is error 3.
+// above 15 as 15). A code below -7 is MvErr::ArgErr.
 MV_EXPORT int GetGridPointCount(int inputCount, int gridCode);
 // The next grid size of the series 2, 3, 5, 9, 17, 33, 65 at or above count (65 at most);
 // 0 or less unchanged.

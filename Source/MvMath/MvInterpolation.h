@@ -80,7 +80,7 @@ public:
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
     // Weights (colour type 0) of the fractions. More than kMvMaxCellInputs inputs is
-    // error 6, a scheme above 5 error 1.
+    // MvErr::BufferTooSmall, a scheme above 5 MvErr::UndefProc.
     void ComputeWeights(MvVector& weights, const MvVector& fractions) const;
 
     int GetMode() const { return mMode; }
@@ -94,7 +94,7 @@ private:
 
 // Interpolation of outputs stored at the corners of one cell, with adaptation of these
 // outputs toward measured samples. The plain class takes its input as the cell fractions
-// and stores no outputs: its support accessors are error 1 and subclasses provide them.
+// and stores no outputs: its support accessors are MvErr::UndefProc and subclasses provide them.
 // Copies of grid transforms share the weights object, so a mode change reaches all.
 class MV_EXPORT MvHyperSquareTrafo : public MvWeightInterpolation {
 public:
@@ -103,12 +103,12 @@ public:
     MvHyperSquareTrafo& operator=(const MvHyperSquareTrafo&) = delete;
     ~MvHyperSquareTrafo() override;
 
-    void GetSupportInput(MvVector& out, int index, int base) const override;   // error 1
-    void GetSupportOutput(MvVector& out, int index, int base) const override;  // error 1
+    void GetSupportInput(MvVector& out, int index, int base) const override;   // MvErr::UndefProc
+    void GetSupportOutput(MvVector& out, int index, int base) const override;  // MvErr::UndefProc
     // The weights of the fractions in; base is left alone.
     void GetWeights(MvVector& weights, const MvVector& in, int& base) const override;
 
-    virtual void SetSupportOutput(int index, const MvVector& value, int base);  // error 1
+    virtual void SetSupportOutput(int index, const MvVector& value, int base);  // MvErr::UndefProc
     // Stores flags as the adaptation flags and adapts to every column pair in column
     // order, each sample seeing the corrections of those before it. Nothing for an input
     // matrix without columns.
@@ -125,7 +125,7 @@ public:
     int GetAdaptationFlags() const { return mAdaptFlags; }
 
 protected:
-    // The weights object; error 20 when there is none.
+    // The weights object; MvErr::PtrInvalid when there is none.
     const MvHyperSquareWeights& Weights() const { return *mWeights; }
     void SetHyperSquareWeights(MvHyperSquareWeights* weights) { mWeights = weights; }
 
@@ -148,7 +148,7 @@ public:
 
     // The corner's position: n coordinates, each 0 or 1.
     void GetSupportInput(MvVector& out, int index, int base) const override;
-    // Column index; error 7 beyond the matrix.
+    // Column index; MvErr::IndexError beyond the matrix.
     void GetSupportOutput(MvVector& out, int index, int base) const override;
 
     virtual void SetCorners(const MvMatrix& corners);
@@ -164,5 +164,5 @@ private:
 // they were before, D = w[j] * w[l]^2 goes to w[l], -D/2 to w[j] and the mirror node is
 // appended with -D/2; the sum stays. Pairs run with l, then j ascending. gridPoints holds
 // the grid points per input (last input fastest in node numbers); a count below 1 is
-// error 22, a node outside the grid error 7.
+// MvErr::DivZero, a node outside the grid MvErr::IndexError.
 MV_EXPORT void RefineWeightsSecondOrder(MvArray<int>& nodes, MvVector& weights, const MvArray<int>& gridPoints);

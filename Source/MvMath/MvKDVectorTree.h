@@ -45,14 +45,14 @@ public:
     virtual MvMatrix GetPoints() const;
     // Every point with lower[k] <= p[k] <= upper[k] in every coordinate, in the tree's
     // visiting order (left subtree, node, right subtree), not sorted. Vectors of another
-    // dimension than the points' are error 23.
+    // dimension than the points' are MvErr::DimMismatch.
     virtual MvArray<int> FindInBox(const MvVector& lower, const MvVector& upper) const;
     // The point of smallest squared Euclidean distance (the first one met on ties), or an
-    // empty list for an empty tree. Error 23 for a query of another dimension.
+    // empty list for an empty tree. MvErr::DimMismatch for a query of another dimension.
     virtual MvArray<int> FindNearest(const MvVector& query) const;
     // The nearest point of every orthant around the query, in orthant order (bit k of the
-    // orthant set when p[k] - query[k] < 0), empty orthants skipped. Error 23 for a query
-    // of another dimension, error 3 for points of more than kMaxSectorDim coordinates.
+    // orthant set when p[k] - query[k] < 0), empty orthants skipped. MvErr::DimMismatch for a query
+    // of another dimension, MvErr::ArgErr for points of more than kMaxSectorDim coordinates.
     virtual MvArray<int> FindSectorNearest(const MvVector& query) const;
 
     // FindInBox over raw corners of GetDim() values each, into search.result.

@@ -56,13 +56,13 @@ public:
 
     // New curve tables and grid. A positive grid code is the number of points per input,
     // otherwise a size code (GetGridPointCount). Every argument is checked before anything
-    // changes: inputs 1..16 and outputs 1..36 (error 23), 2..kMaxGridPoints points and at
-    // most kMaxNodeCount nodes and kMaxClutEntries entries (error 3).
+    // changes: inputs 1..16 and outputs 1..36 (MvErr::DimMismatch), 2..kMaxGridPoints points and at
+    // most kMaxNodeCount nodes and kMaxClutEntries entries (MvErr::ArgErr).
     virtual void Init(int inputs, int outputs, int gridCode, int flags);
     virtual int GetInputChannels() const { return mInputChannels; }
     virtual int GetOutputChannels() const { return mOutputChannels; }
     // Stores the curve flags and computes every table through the callbacks; the grid only
-    // when the link is not lazy. Error 20 before Init.
+    // when the link is not lazy. MvErr::PtrInvalid before Init.
     virtual void FillTables(bool useInputCurves, bool useOutputCurves, MvProgress* progress);
     // FillTables without the grid, for a caller that stores every node itself (through
     // SetNodeValuesRange) into the grid Init allocated.
@@ -79,7 +79,7 @@ public:
         const int* outSteps, MvProgress* progress) const;
 
     // The "BNGL" ... "ENGL" block, little-endian. Read checks every field and the exact
-    // byte counts (error 19, also for a short stream) and changes the link only when the
+    // byte counts (MvErr::FormatErr, also for a short stream) and changes the link only when the
     // whole block was read; the result is eager and complete. Write completes a lazy table
     // first.
     virtual void Read(MvStream& stream);
@@ -92,7 +92,7 @@ public:
     virtual void CopyResampled(MvLinkGeneric* other, int gridCode);
 
     // Callbacks, one value per channel: input array first, output second; the 16-bit ones
-    // may work in place. Both null: nothing; exactly one null: error 3.
+    // may work in place. Both null: nothing; exactly one null: MvErr::ArgErr.
     virtual void MapInput16(const uint16_t* in, uint16_t* out) const;  // copies
     virtual void MapInput8(const uint8_t* in, uint16_t* out) const;    // x 257, then MapInput16
     // Node coordinates of the inputs to the outputs: output k = coordinate k, 0 beyond
@@ -101,18 +101,18 @@ public:
     virtual void MapOutput16(const uint16_t* in, uint16_t* out) const;  // copies
     virtual void MapOutput8(const uint16_t* in, uint8_t* out) const;    // MapOutput16, rounded to 8 bits
 
-    // One sample vector through ApplyPlanes16. Both null: nothing; one null: error 3.
+    // One sample vector through ApplyPlanes16. Both null: nothing; one null: MvErr::ArgErr.
     virtual void ApplyOne16(const uint16_t* in, uint16_t* out) const;
     // False only while the table is lazy and not every node is filled.
     virtual bool IsLUTComplete() const;
 
     // The kernels. Division kernels serve any grid, shift kernels grids of 2^k + 1 points
     // (with the same arithmetic);
-    // K kernels (4 inputs or more, error 23 for fewer) interpolate the fourth input
+    // K kernels (4 inputs or more, MvErr::DimMismatch for fewer) interpolate the fourth input
     // linearly between two layers and the others by a simplex in each. The written-out
     // kernels take the sample depths (8: bytes, else 16-bit) and handle 1..8 outputs
-    // (error 23 otherwise). Nothing happens before Init (no channels); a grid without curve
-    // tables (SetGrid alone) is error 20.
+    // (MvErr::DimMismatch otherwise). Nothing happens before Init (no channels); a grid without curve
+    // tables (SetGrid alone) is MvErr::PtrInvalid.
     virtual void InterpSimplex8(int count, const uint8_t* const* in, uint8_t* const* out, const int* inSteps,
         const int* outSteps, MvProgress* progress) const;
     virtual void InterpSimplex16(int count, const uint16_t* const* in, uint16_t* const* out, const int* inSteps,
@@ -148,12 +148,12 @@ public:
     void FillNode(int node, const MvLinkGeneric* source) const;
     // Every node not yet filled, in order; progress at most once a second.
     void FillWordCLut(MvProgress* progress, const MvLinkGeneric* source) const;
-    // The node's outputs (a lazy node is filled first); error 7 outside the grid. Null: nothing.
+    // The node's outputs (a lazy node is filled first); MvErr::IndexError outside the grid. Null: nothing.
     void GetNodeValues(int node, uint16_t* values) const;
     // Stores the node's outputs and marks it filled, under the lock. Null: nothing.
     void SetNodeValues(int node, const uint16_t* values);
     // The outputs of count nodes from first on (node after node), marked filled, under
-    // one lock; error 7 for a run outside the grid. Null: nothing.
+    // one lock; MvErr::IndexError for a run outside the grid. Null: nothing.
     void SetNodeValuesRange(int first, int count, const uint16_t* values);
 
     int GetGridPoints() const { return mGridPoints; }

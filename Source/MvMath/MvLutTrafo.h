@@ -48,8 +48,8 @@ public:
     // GetNonZeroWeights and InterpolateAt, else Interpolate; Prepare is not called.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
     // The cell weights (2^n) of in, base = the node number of the cell's corner 0. An
-    // input with more values than the grid has inputs is error 7, with fewer error 23; a
-    // range with equal ends on some input error 22.
+    // input with more values than the grid has inputs is MvErr::IndexError, with fewer MvErr::DimMismatch; a
+    // range with equal ends on some input MvErr::DivZero.
     void GetWeights(MvVector& weights, const MvVector& in, int& base) const override;
     // The non-zero weights with their node numbers; with kMvWeightsSecondOrder refined by
     // the grid table (the list then grows by the mirror nodes).
@@ -69,18 +69,18 @@ public:
 
     virtual void SetInputRange(const MvVector& minimum, const MvVector& maximum);
     // Per row of samples (one row per input) the minimum and maximum over its columns,
-    // typed like the matrix. A matrix without columns is error 23.
+    // typed like the matrix. A matrix without columns is MvErr::DimMismatch.
     virtual void SetInputRangeFromSamples(const MvMatrix& samples);
     // The node's position, through the input range when both range vectors have the
     // grid's input count (then typed like the minimum), else unit-cube coordinates.
     virtual void GetNodeInput(MvVector& out, int node) const;
     virtual void GetNodeOutput(MvVector& out, int node) const = 0;
-    // Error 1 here: this class stores no outputs.
+    // MvErr::UndefProc here: this class stores no outputs.
     virtual void SetNodeOutput(int node, const MvVector& value);
     // Weighted sums over explicit node numbers: weight 0 times the first node, plus every
     // further non-zero weight times its node. No node: an empty vector (inputs) or a zero
     // vector of the destination dimension and colour type (outputs). Fewer weights than
-    // nodes is error 7.
+    // nodes is MvErr::IndexError.
     virtual void InterpolateInputAt(MvVector& out, const MvArray<int>& nodes, const MvVector& weights) const;
     virtual void InterpolateAt(MvVector& out, const MvArray<int>& nodes, const MvVector& weights) const;
     // Every node's output equals its input (value by value, dimension included); true for

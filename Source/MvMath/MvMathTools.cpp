@@ -622,7 +622,7 @@ const UnitRow* FindUnitRow(int code)
     return nullptr;
 }
 
-// A unit's row; group codes and unknown codes are error 3.
+// A unit's row; group codes and unknown codes are MvErr::ArgErr.
 const UnitRow& UnitRowOf(int code)
 {
     const UnitRow* row = FindUnitRow(code);

@@ -30,12 +30,13 @@ namespace MvMathTools {
 // Replaces every member of each group of ClusterColumns(points, tolerance) by one combined
 // measurement, in both matrices; their sizes stay (MvMatrix::RemoveDuplicateColumns drops the
 // copies). mode (null: 0) selects the reduction per component, kMvCombine...; any other
-// value is error 1 when the first group is combined. Modes 0 and 3 replace the values of a
+// value is MvErr::UndefProc when the first group is combined. Modes 0 and 3 replace the values of a
 // two-member group by one member when the other lies far from the value interpolated from
 // all measurements; that interpolation needs the interpolation point finder, which the
 // library does not have yet, so such a call (a two-member group, mode 0 or 3, fewer than 32
-// point rows) is error 75 before anything is changed. The outputs, when given, receive the number of replaced columns, of
-// groups and the largest distance of a replaced value column from its combined value.
+// point rows) is MvErr::FeatureMissing before anything is changed. The outputs, when given, receive the
+// number of replaced columns, of groups and the largest distance of a replaced value column from its combined
+// value.
 MV_EXPORT void CombineRedundantColumns(MvMatrix& points, MvMatrix& values, double tolerance,
     const int* mode = nullptr, int* combinedCount = nullptr, int* groupCount = nullptr,
     double* maxDeviation = nullptr);
@@ -91,7 +92,7 @@ constexpr int kMvUnitRound = 1;  // round half away from zero to an integer
 
 namespace MvMathTools {
 // The value in unit from expressed in unit to (MvUnit codes). Equal codes give the value
-// itself, unrounded; codes of different groups, group codes and unknown codes are error 3.
+// itself, unrounded; codes of different groups, group codes and unknown codes are MvErr::ArgErr.
 MV_EXPORT double ConvertUnit(double value, int from, int to, int flags = 0);
 // The name of a unit or of a group ("Millimeter", "Length"); empty for unknown codes.
 MV_EXPORT MvString UnitName(int code);
@@ -110,16 +111,16 @@ MV_EXPORT double Median(const MvVector& v);
 // Scales the inner values of a curve so that its first largest value becomes target, each
 // side of the peak relative to its own end value; the end values stay.
 MV_EXPORT MvVector RescaleToPeak(const MvVector& curve, double target);
-// Euclidean distance of every column of a to the column of b of the same index: error 23
+// Euclidean distance of every column of a to the column of b of the same index: MvErr::DimMismatch
 // for other row counts, 7 when b has fewer columns.
 MV_EXPORT MvVector ColumnDistances(const MvMatrix& a, const MvMatrix& b);
 MV_EXPORT MvStatistics ColumnDistanceStatistics(const MvMatrix& a, const MvMatrix& b);
 // Coordinates in [0, 1] of node n of a grid of g points per axis, the last component
 // varying fastest; all 0 for g <= 1.
 MV_EXPORT MvVector GridIndexToVector(int n, int dim, int g);
-// The listed columns in list order, with m's colour type; a bad index is error 7.
+// The listed columns in list order, with m's colour type; a bad index is MvErr::IndexError.
 MV_EXPORT MvMatrix SelectColumns(const MvMatrix& m, const MvArray<int>& columns);
-// One entry per row, typed like m; a matrix without columns is error 23.
+// One entry per row, typed like m; a matrix without columns is MvErr::DimMismatch.
 MV_EXPORT MvVector RowMaxima(const MvMatrix& m);
 MV_EXPORT MvVector RowMinima(const MvMatrix& m);
 // The indices 0 .. n-1 ordered so that their values ascend (shell sort with halving gaps).
@@ -133,7 +134,7 @@ MV_EXPORT int SolveQuadratic(double a, double b, double c, double* r1, double* r
 // SolveQuadratic gives for the deflated quadratic.
 MV_EXPORT int SolveCubic(double a, double b, double c, double d, double* r1, double* r2, double* r3);
 // The least-squares solution x of m x = v: the pseudo-inverse of m by the normal
-// equations, times v (v's dimension must be m's row count, else error 23).
+// equations, times v (v's dimension must be m's row count, else MvErr::DimMismatch).
 MV_EXPORT MvVector SolveLeastSquares(const MvMatrix& m, const MvVector& v);
 // Sorts a key vector ascending and moves a companion vector of the same dimension along.
 // Both vectors are borrowed and must outlive the sorter.

@@ -78,8 +78,8 @@ public:
     int GetCols() const override { return mCols; }
     // Elements inside both the old and the new size keep their values, the others are 0.
     void SetSize(int rows, int cols) override;
-    double GetValue(int row, int col) const override;  // error 7 outside the matrix
-    double& GetValueRef(int row, int col) override;    // detaches; error 7 outside
+    double GetValue(int row, int col) const override;  // MvErr::IndexError outside the matrix
+    double& GetValueRef(int row, int col) override;    // detaches; MvErr::IndexError outside
     int GetColorType() const override { return mColorType; }
     void SetColorType(int type) override { mColorType = type; }
 
@@ -88,7 +88,7 @@ public:
     // feed after the header and after each row. Returns out.
     virtual MvString& ToString(MvString& out, const char* format = nullptr, int flags = 0) const;
     // Reads the form ToString wrote with the same flags (a comma reads as the decimal
-    // point in the fixed forms, separates numbers in the free form). Bad text is error 19;
+    // point in the fixed forms, separates numbers in the free form). Bad text is MvErr::FormatErr;
     // a failed read leaves the matrix unchanged.
     virtual void FromString(const MvString& text, int flags = 0);
 
@@ -112,19 +112,19 @@ public:
     void SetIdentity();  // any shape
 
     // Vectors carry the matrix's colour type. Indexes outside the matrix and vectors of
-    // another length are error 7.
+    // another length are MvErr::IndexError.
     MvVector GetRow(int i) const;
     MvVector GetColumn(int j) const;
     void SetRow(int i, const MvVector& v);
     void SetColumn(int j, const MvVector& v);
     // index -1 appends. An empty matrix becomes a column matrix of v (with v's colour
-    // type); a matrix with another row count than v's dimension is error 3.
+    // type); a matrix with another row count than v's dimension is MvErr::ArgErr.
     void InsertColumn(int index, const MvVector& v);
     void RemoveColumn(int j);
     void RemoveRow(int i);
     // result = the nrows x ncols block at (row, col), with this matrix's colour type.
     void GetSubMatrix(MvMatrix& result, int row, int col, int nrows, int ncols) const;
-    // Writes the block at (row, col); a block reaching outside is error 7.
+    // Writes the block at (row, col); a block reaching outside is MvErr::IndexError.
     void SetSubMatrix(int row, int col, const MvMatrix& block);
 
     MvMatrix Pow(double e) const;
@@ -132,11 +132,11 @@ public:
 
     MvMatrix& operator*=(double x);
     MvMatrix& operator-=(double x);
-    MvMatrix& operator/=(double x);  // x = 0: error 22
-    MvMatrix& operator+=(const MvMatrix& other);  // sizes differ: error 23
+    MvMatrix& operator/=(double x);  // x = 0: MvErr::DivZero
+    MvMatrix& operator+=(const MvMatrix& other);  // sizes differ: MvErr::DimMismatch
 
     // Over all elements in row-major order. Sum, Mean and Norm of an empty matrix are 0;
-    // Max, Min and AbsMax raise error 23 for it.
+    // Max, Min and AbsMax raise MvErr::DimMismatch for it.
     double Sum() const;
     double Mean() const;
     double Norm() const;  // Frobenius
@@ -157,23 +157,23 @@ public:
     // The column nearest to v among the columns start .. count-1 (the earlier one on
     // ties, an exact hit ends the scan), or -1 with distance sqrt(DBL_MAX) when v's
     // dimension differs from the row count or no column is scanned. A negative start is
-    // error 7.
+    // MvErr::IndexError.
     int FindNearestColumn(const MvVector& v, double* distance = nullptr, int start = 0) const;
 
     // Linear algebra, in MvLinearAlgebra.cpp. Results may be this matrix itself.
     // Singularity is an exact zero (value, determinant or pivot), no tolerance. mode, for
-    // a singular matrix: 0 error 24, 1 an empty result, 2 rows of zero pivot become 0.
-    // Not square: error 23. The inverse has colour type 0.
+    // a singular matrix: 0 MvErr::SingularMatrixErr, 1 an empty result, 2 rows of zero pivot become 0.
+    // Not square: MvErr::DimMismatch. The inverse has colour type 0.
     MvMatrix& Invert(MvMatrix& result, int mode = 0) const;
     // The generalised inverse: method 0 through the normal equations (tolerance unused),
     // 1 through the singular values, keeping those above tolerance times the largest.
-    // Other methods: error 3. Colour type 0.
+    // Other methods: MvErr::ArgErr. Colour type 0.
     MvMatrix& PseudoInverse(MvMatrix& result, int method = 0, double tolerance = 1e-6,
         MvProgress* progress = nullptr) const;
     // this = u * w * transpose(v), with k = min(rows, cols): u rows x k, w k x k diagonal,
     // v cols x k. The singular values are not sorted and are non-negative once converged.
     void SVD(MvMatrix& u, MvMatrix& w, MvMatrix& v, MvProgress* progress = nullptr) const;
-    // The decomposition proper for rows >= cols (else error 3): u rows x cols, w and v
+    // The decomposition proper for rows >= cols (else MvErr::ArgErr): u rows x cols, w and v
     // cols x cols. Progress advances by 1 / (2 cols) per reduction step and per value.
     void DecomposeSVD(MvMatrix& u, MvMatrix& w, MvMatrix& v, MvProgress* progress = nullptr) const;
     // The first row k >= start whose |(k, start)| is the largest; start when all are 0.
@@ -193,19 +193,19 @@ private:
 };
 
 // Matrix product; A's colour type when both are square of one size with equal types,
-// else 0. A.cols != B.rows is error 23.
+// else 0. A.cols != B.rows is MvErr::DimMismatch.
 MV_EXPORT MvMatrix operator*(const MvMatrix& a, const MvMatrix& b);
-MV_EXPORT MvMatrix operator+(const MvMatrix& a, const MvMatrix& b);  // sizes differ: error 23
+MV_EXPORT MvMatrix operator+(const MvMatrix& a, const MvMatrix& b);  // sizes differ: MvErr::DimMismatch
 MV_EXPORT MvMatrix operator-(const MvMatrix& a, const MvMatrix& b);
 // x = 1 (or 0 for plus and minus) and empty matrices give a copy sharing a's block.
 MV_EXPORT MvMatrix operator*(const MvMatrix& a, double x);
 MV_EXPORT MvMatrix operator*(double x, const MvMatrix& a);
 MV_EXPORT MvMatrix operator+(const MvMatrix& a, double x);
 MV_EXPORT MvMatrix operator-(const MvMatrix& a, double x);
-MV_EXPORT MvMatrix operator/(const MvMatrix& a, double x);  // times 1/x; x = 0: error 22
+MV_EXPORT MvMatrix operator/(const MvMatrix& a, double x);  // times 1/x; x = 0: MvErr::DivZero
 MV_EXPORT MvMatrix Pow(const MvMatrix& a, double e);
-// Matrix times column vector, typed like m; m.cols != v's dimension is error 23.
+// Matrix times column vector, typed like m; m.cols != v's dimension is MvErr::DimMismatch.
 MV_EXPORT MvVector operator*(const MvMatrix& m, const MvVector& v);
 MV_EXPORT MvMatrix Transpose(const MvMatrix& a);  // colour type 0
-// x * v added to every column of a; v's dimension != a.rows is error 23.
+// x * v added to every column of a; v's dimension != a.rows is MvErr::DimMismatch.
 MV_EXPORT MvMatrix AddToColumns(const MvMatrix& a, double x, const MvVector& v);

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The inverse of "inv": not square error 23, singular error 24.
+// The inverse of "inv": not square MvErr::DimMismatch, singular MvErr::SingularMatrixErr.
 MvMatrix InvertMatrix(const MvMatrix& a)
 {
     MvMatrix result;
@@ -26,7 +26,7 @@ MvMatrix PseudoInvertMatrix(const MvMatrix& a)
     return result;
 }
 
-// A scalar index of element access: the value plus 0.5, truncated toward zero; error 7
+// A scalar index of element access: the value plus 0.5, truncated toward zero; MvErr::IndexError
 // unless it is finite and inside 0..count-1.
 int ElementIndex(double value, int count)
 {

@@ -32,7 +32,7 @@ public:
     virtual bool IsScalar(const MvMatrix& value) const;  // exactly 1 x 1
     virtual MvMatrix FromNumber(double x) const;
     // Reads the literal starting at the current "["; leaves the "]" current. The first
-    // row fixes the column count, later rows must match it (else error 19); an element
-    // that is not 1x1 is error 10.
+    // row fixes the column count, later rows must match it (else MvErr::FormatErr); an element
+    // that is not 1x1 is MvErr::WrongDataType.
     virtual MvMatrix ReadMatrixLiteral();
 };

@@ -18,7 +18,7 @@ public:
     int GetDstColorType(int srcColorType) const override;  // the matrix's colour type
     bool Prepare(int srcColorType) override;      // true
     // matrix x in, typed like the matrix; an input of another dimension than the column
-    // count is error 23.
+    // count is MvErr::DimMismatch.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
     virtual void SetSrcColorType(int colorType);

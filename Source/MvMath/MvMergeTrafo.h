@@ -27,7 +27,7 @@ public:
     // Prepares every present member; true when all of them succeed.
     bool Prepare(int srcColorType) override;
     // Members applied with the same info argument; results of different dimensions are
-    // error 23; the colour type is that of first's result.
+    // MvErr::DimMismatch; the colour type is that of first's result.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
 
     // The previous member is released; adopt takes over the caller's reference.

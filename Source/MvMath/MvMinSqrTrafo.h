@@ -34,9 +34,9 @@ public:
     virtual void SetNormalization(const MvVector& offset, const MvVector& divisor);
     // Offset = the minimum and divisor = the maximum of every row of the points (a row
     // whose maximum is 0 divides by 1), both typed like the matrix; then the source
-    // becomes (rows, the matrix's colour type). A matrix without columns is error 7.
+    // becomes (rows, the matrix's colour type). A matrix without columns is MvErr::IndexError.
     virtual void SetNormalizationFromData(const MvMatrix& points);
-    // (in - offset) / divisor for the steps that are on: error 23 for vectors of another
+    // (in - offset) / divisor for the steps that are on: MvErr::DimMismatch for vectors of another
     // dimension than in, 22 for a divisor element 0.
     MvVector NormalizeSource(const MvVector& in) const;
 
@@ -64,7 +64,7 @@ public:
 
     bool Prepare(int srcColorType) override;  // always true
     // The monomials, colour type 0, for the input's own dimension. A count that does not
-    // fit an int is error 3.
+    // fit an int is MvErr::ArgErr.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
     int GetDegree() const { return mDegree; }
@@ -92,14 +92,14 @@ public:
     int GetSrcColorType() const override;
     int GetDstColorType(int srcColorType) const override;  // the coefficients' colour type
     bool Prepare(int srcColorType) override;               // the model's; true without one
-    // Error 1 before a fit, 20 without a model, 23 when the parameter count is not the
+    // MvErr::UndefProc before a fit, 20 without a model, 23 when the parameter count is not the
     // coefficient matrix's column count.
     MvVector Apply(const MvVector& in, MvTrafoInfo** info) override;
 
     // Holds model (null: none). adopt: the caller's reference passes to this object.
     virtual void SetParamTrafo(MvSrc2ParamTrafo* model, bool adopt);
     MvSrc2ParamTrafo* GetParamTrafo() const { return mModel; }  // no reference added
-    // Forwarded to the model; error 20 without one.
+    // Forwarded to the model; MvErr::PtrInvalid without one.
     virtual void SetNormalization(const MvVector& offset, const MvVector& divisor);
     virtual void SetNormalizationFromData(const MvMatrix& points);
     // Fits the coefficients to src (s x N) and dst (d x N). Without weights (a matrix

@@ -26,7 +26,7 @@ public:
     MvTrafoErrorFunc& operator=(const MvTrafoErrorFunc&) = delete;
     ~MvTrafoErrorFunc() override;
 
-    // Error 20 without a transform, 23 when output and target differ in dimension.
+    // MvErr::PtrInvalid without a transform, 23 when output and target differ in dimension.
     double Evaluate(MvVector& residual, const MvVector& params) override;
     // Holds trafo (null: none); adopt hands the caller's reference over.
     virtual void SetTrafo(MvTrafo* trafo, bool adopt);
@@ -57,14 +57,14 @@ public:
     virtual int GetIterations() const { return mIterations; }
     virtual double GetError() const { return mBestError; }
     // The best node of a regular grid of points per axis over the box min..max (the last
-    // coordinate varying fastest), stopping at the first node of error 0 or less. Uses func
-    // directly; the fields of the minimizer stay. Error 23 for min and max of different
+    // coordinate varying fastest), stopping at the first node of MvErr::NoErr or less. Uses func
+    // directly; the fields of the minimizer stay. MvErr::DimMismatch for min and max of different
     // dimension, 3 for a negative count or a grid of more than kMaxGridNodes nodes.
     virtual MvVector GridSearch(MvErrorFunc* func, const MvVector& min, const MvVector& max, int points);
     virtual bool IsDone() const;
     // The search proper.
     virtual double Run(MvVector& params) = 0;
-    // The installed error function's Evaluate; error 20 when none is installed.
+    // The installed error function's Evaluate; MvErr::PtrInvalid when none is installed.
     virtual double Evaluate(MvVector& residual, const MvVector& params);
 
     static constexpr int64_t kMaxGridNodes = int64_t(1) << 24;
@@ -103,7 +103,7 @@ protected:
 
 // Adds, when the exploratory moves fail, the 2^n corners around the point and a
 // prediction of the zero-residual point extrapolated from these samples; suited to few
-// parameters. More than kMaxCornerInputs parameters there are error 3.
+// parameters. More than kMaxCornerInputs parameters there are MvErr::ArgErr.
 class MV_EXPORT MvMinimizeHookePlus : public MvMinimizeHookeEx {
 public:
     static constexpr int kMaxCornerInputs = 24;

@@ -21,7 +21,7 @@ constexpr int kMvNeuralBias = 0x100;
 // One fully connected layer: the weight matrix (one row per output, one column per input
 // plus the bias column) followed by the activation. Each layer has its own Park-Miller
 // generator for the initial weights and the weight noise, so equal configurations learn
-// equal weights. An activation kind outside 1..6 is error 1 when used.
+// equal weights. An activation kind outside 1..6 is MvErr::UndefProc when used.
 class MV_EXPORT MvNeuralLayer : public MvMatrixTrafo {
     MV_DECLARE_CLASS(MvNeuralLayer)
 public:
@@ -35,7 +35,7 @@ public:
 
     // The inputs a caller passes: without the bias column.
     int GetSrcDim() const override;
-    // Appends the bias input, multiplies by the weights (error 23 for another input
+    // Appends the bias input, multiplies by the weights (MvErr::DimMismatch for another input
     // dimension) and activates every element.
     MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 
@@ -81,12 +81,12 @@ public:
 
     // One learning step on an input and target already in the layers' range: a forward
     // pass, the error terms of every layer from the last to the first, then every
-    // layer's update. Error 7 without layers; sizes that do not fit are error 23 in the
+    // layer's update. MvErr::IndexError without layers; sizes that do not fit are MvErr::DimMismatch in the
     // middle of the step.
     void BackPropagate(const MvVector& input, const MvVector& target, double rate, double momentum, double noise);
 
     int GetLayerCount() const { return mLayers.GetSize(); }
-    const MvNeuralLayer& GetLayer(int i) const { return mLayers[i]; }  // error 7 outside
+    const MvNeuralLayer& GetLayer(int i) const { return mLayers[i]; }  // MvErr::IndexError outside
 
 protected:
     MvBPNeuralNetwork();
@@ -119,7 +119,7 @@ public:
     // the type types[k + 1], or the last type given before it (types[0] is the fallback
     // for the first layer). Kept layers keep their momentum state.
     virtual void SetLayers(MvArray<int> sizes, MvArray<int> types);
-    // Error 7 without layers.
+    // MvErr::IndexError without layers.
     virtual void SetSrcColorType(int type);
     virtual void SetDstColorType(int type);
     // One learning step for an input and target in the caller's ranges.
@@ -130,7 +130,7 @@ public:
     virtual void Learn(const MvMatrix& inputs, const MvMatrix& targets, double rate, double momentum,
         double noise);
     // Input and output ranges; the colour types of inMin and outMin become the network's.
-    // Error 7 without layers (after the ranges are set).
+    // MvErr::IndexError without layers (after the ranges are set).
     virtual void SetScaling(const MvVector& inMin, const MvVector& outMin, const MvVector& inMax,
         const MvVector& outMax);
     virtual MvVector ScaleInput(const MvVector& in);

@@ -72,8 +72,8 @@ double SquaredDistance(const double* a, const double* b, int n)
     return s;
 }
 
-// An input of the points' channel count: more channels than the points is error 7, fewer
-// error 23.
+// An input of the points' channel count: more channels than the points is MvErr::IndexError, fewer
+// MvErr::DimMismatch.
 void CheckInput(const MvVector& in, int rows)
 {
     if (in.GetDim() > rows)

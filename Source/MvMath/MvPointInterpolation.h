@@ -40,7 +40,7 @@ public:
     virtual void SetOutputs(const MvMatrix& outputs);
     virtual MvMatrix GetInputs() const { return mInputs; }
     virtual MvMatrix GetOutputs() const { return mOutputs; }
-    // The matrix times the weight vector (error 23 for another point count).
+    // The matrix times the weight vector (MvErr::DimMismatch for another point count).
     virtual void CombineInputs(MvVector& out, const MvVector& weights) const;
     virtual void CombineOutputs(MvVector& out, const MvVector& weights) const;
 
@@ -55,7 +55,7 @@ protected:
 // (all weight on the points at distance 0 when the input hits one), kernel 1 by
 // exp(p * d), kernel 2 by exp(p * D); a negative p makes the exponential kernels decay.
 // The weights are normalised (all 1/P when they sum to 0). The distance runs over the
-// input's channels; an input with more channels than the points is error 7.
+// input's channels; an input with more channels than the points is MvErr::IndexError.
 class MV_EXPORT MvShepardInterpolation : public MvPointInterpolation {
 public:
     explicit MvShepardInterpolation(double power = 2.0, int kernel = kMvShepardInverseDistance) :
@@ -63,7 +63,7 @@ public:
     {
     }
 
-    // A kernel other than 0, 1 and 2 is error 3.
+    // A kernel other than 0, 1 and 2 is MvErr::ArgErr.
     void GetWeights(MvVector& weights, const MvVector& in, int& base) const override;
     virtual void SetParameters(double power, int kernel);
 
@@ -130,7 +130,7 @@ public:
 // A base transform corrected by the interpolated residuals of a weight interpolation at
 // its support points: base(x) + sum of w_i (output_i - base(input_i)). It reproduces the
 // support outputs where the weights are 1 there. Without a base, the interpolation's
-// own result; with neither, error 2.
+// own result; with neither, MvErr::UnexpectedErr.
 class MV_EXPORT MvCorrectedInterpolation : public MvTrafo {
 public:
     // Adds a reference to each given transform, or takes the caller's with adopt.

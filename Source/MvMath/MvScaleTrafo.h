@@ -5,7 +5,7 @@
 
 // Maps every channel linearly from [srcMin, srcMax] to [dstMin, dstMax], extrapolating
 // outside; a channel whose source range is narrower than 1e-8 maps to the middle of its
-// destination range. Ranges shorter than the input are error 7. Only the type key is
+// destination range. Ranges shorter than the input are MvErr::IndexError. Only the type key is
 // stored; no direct pixel paths.
 class MV_EXPORT MvScaleTrafo : public MvTrafo {
     MV_DECLARE_CLASS(MvScaleTrafo)

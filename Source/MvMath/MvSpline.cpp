@@ -126,7 +126,7 @@ double MvCubicSpline::Evaluate(double x) const
     if (x == px[knots - 1])
         return py[knots - 1];
     if (knots <= 2)
-        return InterpolateLinear(mX[0], mY[0], mX[1], mY[1], x);  // one knot: error 7
+        return InterpolateLinear(mX[0], mY[0], mX[1], mY[1], x);  // one knot: MvErr::IndexError
     int lo = 0;
     int hi = knots - 2;
     while (lo <= hi) {

@@ -17,7 +17,7 @@ public:
 
 // The natural cubic spline through (x, y) pairs: zero curvature at both ends, the end
 // cubics extrapolated beyond the knots. With two knots a straight line, with one knot an
-// evaluation off that knot is error 7.
+// evaluation off that knot is MvErr::IndexError.
 class MV_EXPORT MvCubicSpline : public MvDoubleFunc {
 public:
     MvCubicSpline() = default;
@@ -26,7 +26,7 @@ public:
 
     double Evaluate(double x) const override;
     // Copies the pairs, sorts them by x and computes the coefficients (more than two knots
-    // only). Vectors of different dimension are error 23.
+    // only). Vectors of different dimension are MvErr::DimMismatch.
     virtual void SetPoints(const MvVector& x, const MvVector& y);
 
 protected:
@@ -62,7 +62,7 @@ public:
 };
 
 // The polyline through the columns of a matrix, evenly spread over [0, 1]; t outside
-// [0, 1] gives the end points, a matrix without columns error 7, a NaN t error 7.
+// [0, 1] gives the end points, a matrix without columns MvErr::IndexError, a NaN t MvErr::IndexError.
 class MV_EXPORT MvLinearSpline : public MvDoubleToVectorFunc {
 public:
     explicit MvLinearSpline(const MvMatrix& points);
@@ -90,7 +90,7 @@ private:
 
 // A chain of cubic Bezier segments: for k segments 3k + 1 control columns, segment s using
 // columns 3s .. 3s + 3. Fewer than two segments, or t outside [0, 1] (NaN included), is
-// error 3.
+// MvErr::ArgErr.
 class MV_EXPORT MvBezierSpline : public MvDoubleToVectorFunc {
 public:
     // The most correction passes of FitToData.
@@ -102,12 +102,12 @@ public:
     void Evaluate(MvVector& out, double t) const override;
 
     // The Bezier form of the uniform cubic B-spline whose control polygon is the data
-    // columns, pinned to the first and last column. Fewer than three columns is error 3.
+    // columns, pinned to the first and last column. Fewer than three columns is MvErr::ArgErr.
     void SetControlPointsFromData(const MvMatrix& data);
     // Moves the junctions onto the inner data columns until each lies within tolerance
     // (Euclidean) of its data point, or maxPasses passes have run (data of huge magnitude
     // may never meet a small tolerance); the control points of the pass with the smallest
-    // largest distance are kept then. A tolerance below 1.28e-6 is error 3.
+    // largest distance are kept then. A tolerance below 1.28e-6 is MvErr::ArgErr.
     void FitToData(const MvMatrix& data, double tolerance, int maxPasses = kMaxFitPasses);
 
 private:

@@ -72,7 +72,7 @@ public:
 
     // Every vector of data through the inner transform's Apply, stored back by index.
     // Progress from the calling thread's part at most every 200 ms, and 1 at the end.
-    // Without an inner transform error 20.
+    // Without an inner transform MvErr::PtrInvalid.
     virtual void ApplyVectorData(MvProcessVectorData& data, MvProgress* progress);
     // Reserves up to n idle pool threads (creating missing ones) as the workers of the
     // next parts; an earlier reservation is dropped first.

@@ -102,7 +102,7 @@ public:
     // pixels, and hands each to ApplyPixels8Direct.
     virtual void ApplyPixels8(int width, int height, const unsigned char* src, unsigned char* dst, int srcExtra,
         int dstExtra, MvProgress* progress) const;
-    // count pixels; error 1 in the base.
+    // count pixels; MvErr::UndefProc in the base.
     virtual void ApplyPixels8Direct(int count, const unsigned char* const* src, unsigned char* const* dst,
         const int* srcStrides, const int* dstStrides, MvProgress* progress) const;
     virtual bool SupportsPixels16() const;  // false

@@ -6,7 +6,7 @@
 
 // A chain of transforms applied one after the other; it stands wherever one transform is
 // expected, also inside another chain. Owns one reference to each entry and never stores
-// a null one (a null entry met anyway is error 20). Only the type key is stored, not the
+// a null one (a null entry met anyway is MvErr::PtrInvalid). Only the type key is stored, not the
 // entries.
 //
 // Threads: queries, Apply and the pixel paths keep their state in locals, so several
@@ -33,11 +33,11 @@ public:
     // are lists themselves contribute their entries instead (at every depth).
     void AppendList(const MvTrafoList& other, bool flatten);
     int GetCount() const { return mTrafos.GetSize(); }
-    // No reference added; error 7 outside the entries (or on an empty list).
+    // No reference added; MvErr::IndexError outside the entries (or on an empty list).
     MvTrafo* GetTrafo(int i) const;
     MvTrafo* GetFirst() const;
     MvTrafo* GetLast() const;
-    // Release the entry; error 7 on an empty list.
+    // Release the entry; MvErr::IndexError on an empty list.
     void RemoveFirst();
     void RemoveLast();
 
@@ -63,7 +63,7 @@ public:
         const int* srcStrides, const int* dstStrides, MvProgress* progress) const override;
 
 private:
-    MvTrafo* Entry(int i) const;  // error 20 for a null entry
+    MvTrafo* Entry(int i) const;  // MvErr::PtrInvalid for a null entry
 
     MvArray<MvTrafo*> mTrafos;  // one counted reference each
 };

@@ -52,7 +52,7 @@ MvNodeValues AllocateNodeValues(int64_t count)
     return block;
 }
 
-// The number of node values of a grid, refused (error 4) when a table that large cannot
+// The number of node values of a grid, refused (MvErr::MemFullErr) when a table that large cannot
 // be addressed or allocated.
 int64_t ValueCount(const MvCLUT& clut, int dstDim)
 {

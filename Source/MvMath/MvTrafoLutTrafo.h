@@ -55,7 +55,7 @@ public:
     explicit MvTrafoLutTrafo(int mode = kMvWeightsMultilinear);
     // A snapshot: shares other's weights object and source, copies its options, name,
     // adaptation flags, grid, range and accumulator, and duplicates its node values and
-    // computed flags. Error 4 when they cannot be allocated.
+    // computed flags. MvErr::MemFullErr when they cannot be allocated.
     MvTrafoLutTrafo(const MvTrafoLutTrafo& other);
     // The same onto an existing table; assigning a table to itself does nothing.
     MvTrafoLutTrafo& operator=(const MvTrafoLutTrafo& other);
@@ -97,22 +97,22 @@ public:
     void SetInputRange(const MvVector& minimum, const MvVector& maximum) override;
 
     // Stored values (precomputed, or lazy once computed), ComputeNodeOutput (direct, and
-    // lazy for a missing node, which is then stored). Error 7 for a node outside the grid,
+    // lazy for a missing node, which is then stored). MvErr::IndexError for a node outside the grid,
     // 3 for an unknown fill mode.
     void GetNodeOutput(MvVector& out, int node) const override;
     // Stores the vector's first destination-dimension values as the node's doubles, then
-    // marks the node computed. Error 7 outside the grid or for a short vector.
+    // marks the node computed. MvErr::IndexError outside the grid or for a short vector.
     void SetNodeOutput(int node, const MvVector& value) override;
 
     // Stores dimensions, colour types and mode, releases the source, lays out the grid
     // (destination dimension values of 8 bytes per node) and allocates the node values:
     // lazy with all nodes uncomputed, precomputed all 0, direct none. An unknown mode is
-    // error 3 and changes nothing; values that cannot be allocated error 4.
+    // MvErr::ArgErr and changes nothing; values that cannot be allocated MvErr::MemFullErr.
     virtual void Setup(int srcDim, int dstDim, int srcColorType, int dstColorType, const MvArray<int>& gridPoints,
         int fillMode);
     // Setup from the source's dimensions and colour types (destination ones asked with
     // 0), then a precomputed table samples every node (see MvLutTrafo::FillNodes) and
-    // keeps no source; the other modes keep a reference to it. No source is error 3.
+    // keeps no source; the other modes keep a reference to it. No source is MvErr::ArgErr.
     virtual void SetTrafo(MvTrafo* source, const MvArray<int>& gridPoints, int fillMode);
     // A precomputed table of max(GetGridPointCount(inputs, gridCode), 2) points per input
     // sampled from the filtered interpolation of the samples (one per column), then one
@@ -134,7 +134,7 @@ public:
     // Resamples the table onto a new grid (fill mode precomputed); with flag bit 0 the old
     // grid is read with second-order refinement.
     virtual void Regrid(const MvArray<int>& gridPoints, int flags);
-    // The source's Apply (without an info chain) of the node's input; no source is error 20.
+    // The source's Apply (without an info chain) of the node's input; no source is MvErr::PtrInvalid.
     virtual void ComputeNodeOutput(MvVector& out, int node) const;
 
     int GetFillMode() const { return mFillMode; }

@@ -84,8 +84,8 @@ public:
     // Within the storage (inline buffer or own block) only the dimension changes and new
     // values become 0; beyond it new storage of exactly n values replaces the old one.
     void SetDim(int n) override;
-    double GetValue(int i) const override;  // error 7 outside 0..dim-1
-    double& GetValueRef(int i) override;    // detaches; error 7 outside 0..dim-1
+    double GetValue(int i) const override;  // MvErr::IndexError outside 0..dim-1
+    double& GetValueRef(int i) override;    // detaches; MvErr::IndexError outside 0..dim-1
     int GetColorType() const override { return mColorType; }
     void SetColorType(int type) override { mColorType = type; }
     // SetDim(n), then the n values that follow, which must be doubles (1.0, not 1).
@@ -96,7 +96,7 @@ public:
     virtual void GetData(double* out) const;
     // Codes of each value between the channel bounds min[i]..max[i], rounded; a channel
     // whose bounds are equal gives 0. A null buffer or a dimension of min or max other
-    // than this vector's is error 3.
+    // than this vector's is MvErr::ArgErr.
     virtual void ToUInt16(unsigned short* out, const MvVector& min, const MvVector& max) const;
     virtual void FromUInt16(const unsigned short* codes, const MvVector& min, const MvVector& max);
     virtual void ToUInt8(unsigned char* out, const MvVector& min, const MvVector& max) const;
@@ -142,14 +142,14 @@ public:
     bool operator!=(const MvVector& other) const;
 
     MvVector& operator*=(double f);  // f = 1 does nothing
-    MvVector& operator/=(double f);  // f = 0: error 22
+    MvVector& operator/=(double f);  // f = 0: MvErr::DivZero
     MvVector& operator+=(double c);
     MvVector& operator-=(double c);
-    MvVector& operator+=(const MvVector& other);  // dimensions differ: error 23
+    MvVector& operator+=(const MvVector& other);  // dimensions differ: MvErr::DimMismatch
     MvVector& operator-=(const MvVector& other);
 
-    void Insert(int i, double value);  // i in 0..dim (dim appends), else error 7
-    void RemoveAt(int i);              // i in 0..dim-1, else error 7
+    void Insert(int i, double value);  // i in 0..dim (dim appends), else MvErr::IndexError
+    void RemoveAt(int i);              // i in 0..dim-1, else MvErr::IndexError
     void Fill(double value, int first = -1, int last = -1);
     void Clip(double low, double high, int first = -1, int last = -1);
     // Only indexes a bound vector has are bounded by it.
@@ -157,7 +157,7 @@ public:
     void Sort(int first = -1, int last = -1);  // ascending
 
     // Sum, Norm and SquaredNorm of an empty vector are 0; the other reductions raise
-    // error 23 for it. Ties keep the earliest value.
+    // MvErr::DimMismatch for it. Ties keep the earliest value.
     double Sum(int first = -1, int last = -1) const;
     double Mean(int first = -1, int last = -1) const;
     double Norm(int first = -1, int last = -1) const;
@@ -167,18 +167,18 @@ public:
     double AbsMax(int first = -1, int last = -1) const;  // sign kept
     double AbsMin(int first = -1, int last = -1) const;  // sign kept
     int ArgMax(int first = -1, int last = -1) const;
-    double Distance(const MvVector& other) const;  // dimensions differ: error 23
+    double Distance(const MvVector& other) const;  // dimensions differ: MvErr::DimMismatch
     double SquaredDistance(const MvVector& other) const;
 
     // The value at relative position t (0..1) of the values read as an evenly spaced
-    // table; t itself for an empty vector, error 7 for a NaN t.
+    // table; t itself for an empty vector, MvErr::IndexError for a NaN t.
     double Lookup(double t) const;
     // The relative position (0..1) at which a monotone table reaches y; a table whose
     // ends are equal counts as falling.
     double InverseLookup(double y) const;
     MvVector Concat(const MvVector& other) const;
     MvVector SubVector(int first, int count = -1) const;  // count -1: to the end
-    MvVector Resample(int n) const;                       // n < 2: error 23
+    MvVector Resample(int n) const;                       // n < 2: MvErr::DimMismatch
     MvVector Pow(double e) const;
     MvVector PowSigned(double e) const;  // -(|a|^e) for a < 0
 
@@ -190,7 +190,7 @@ private:
         mValues = mInline;
     }
     void Detach();
-    // Inclusive bounds of a non-empty range; errors 7 as documented above.
+    // Inclusive bounds of a non-empty range; MvErr::IndexError as documented above.
     void ResolveRange(int& first, int& last) const;
     bool IsEmpty() const { return mDim <= 0; }
 
@@ -202,19 +202,19 @@ private:
     double mInline[kInlineValues] = {};
 };
 
-// Results typed like a take a's colour type. Operands of different dimension are error 23.
+// Results typed like a take a's colour type. Operands of different dimension are MvErr::DimMismatch.
 MV_EXPORT MvVector operator+(const MvVector& a, const MvVector& b);
 MV_EXPORT MvVector operator-(const MvVector& a, const MvVector& b);
 MV_EXPORT MvVector Multiply(const MvVector& a, const MvVector& b);
-// A zero divisor is error 22.
+// A zero divisor is MvErr::DivZero.
 MV_EXPORT MvVector Divide(const MvVector& a, const MvVector& b);
-// A zero divisor keeps a's value, or is error 22 with failOnZero.
+// A zero divisor keeps a's value, or is MvErr::DivZero with failOnZero.
 MV_EXPORT MvVector Divide(const MvVector& a, const MvVector& b, bool failOnZero);
 MV_EXPORT MvVector ElementMax(const MvVector& a, const MvVector& b);
 MV_EXPORT MvVector ElementMin(const MvVector& a, const MvVector& b);
 // f = 1 gives a copy sharing a's block.
 MV_EXPORT MvVector operator*(const MvVector& a, double f);
 MV_EXPORT MvVector operator*(double f, const MvVector& a);
-// Multiplies by 1/f (results may differ in the last bit from operator/=); f = 0 is error 22.
+// Multiplies by 1/f (results may differ in the last bit from operator/=); f = 0 is MvErr::DivZero.
 MV_EXPORT MvVector operator/(const MvVector& a, double f);
 MV_EXPORT double DotProduct(const MvVector& a, const MvVector& b);

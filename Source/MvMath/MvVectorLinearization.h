@@ -50,7 +50,7 @@ public:
     // Each return the curve count.
     virtual int SetIdentityAll();
     virtual bool IsIdentity() const;  // also for no curves
-    // An input with fewer values than curves is error 7.
+    // An input with fewer values than curves is MvErr::IndexError.
     virtual MvVector ApplyCurves(const MvVector& in) const;
     virtual MvVector ApplyInverseCurves(const MvVector& in) const;
     virtual int InvertAll();
@@ -62,23 +62,23 @@ public:
     virtual MvString ToString(const char* format) const;
     // Reads ToString's form and the older form without '|', whose curve texts are all of
     // the same length (a count of 10 or more there is the character '0' + n). A count
-    // below 1 is error 3, a delimited text with another number of curves error 19; a
+    // below 1 is MvErr::ArgErr, a delimited text with another number of curves MvErr::FormatErr; a
     // failed read changes nothing.
     virtual void FromString(const MvString& text);
     // Curve i becomes other's curve i after curve i; null changes nothing, fewer curves
-    // in other is error 7.
+    // in other is MvErr::IndexError.
     virtual void Concatenate(const MvVectorLinearization* other);
     // Mode 1 writes 16 points per curve, any other 11. Only 1 to 15 curves fit the
-    // format (error 3 otherwise).
+    // format (MvErr::ArgErr otherwise).
     virtual void WriteACV(const MvFileSpec& file, int mode);
     // Replaces the curves by those of the file. A file that is too large, short, odd-sized,
-    // of another version or with counts or values out of range is error 19; one that ends
-    // inside a record error 7. A failed read changes nothing.
+    // of another version or with counts or values out of range is MvErr::FormatErr; one that ends
+    // inside a record MvErr::IndexError. A failed read changes nothing.
     virtual void ReadACV(const MvFileSpec& file, int flags);
     // The same over the bytes of a curve file.
     void ReadACV(const uint8_t* bytes, int64_t count, int flags);
 
-    // Error 7 outside the curves.
+    // MvErr::IndexError outside the curves.
     MvCurveLinearization& GetCurve(int index);
     const MvCurveLinearization& GetCurve(int index) const;
 

@@ -38,7 +38,7 @@ MvVector SpotColour(const PDFInfo& info, const MvString& name)
 
 // One chart per ColorSpecification of the CxF document: its data sets (of one colour
 // class the last one stays), the colorSpec's header and the channel names derived.
-// Text that is no CxF document is error 19 with the reader's text.
+// Text that is no CxF document is MvErr::FormatErr with the reader's text.
 MvArray<MvColorChart> ChartsFromCxFText(const MvString& text)
 {
     MvCxFReader reader;

@@ -156,7 +156,7 @@ PDFObj PDFDict::ValueAt(int i) const
 
 namespace {
 // Copies n bytes (n <= 0: everything, up to the memory cap) from source into target.
-// Data that ends before n bytes is error 43; more than the cap is a PDF error.
+// Data that ends before n bytes is MvErr::IOErr; more than the cap is a PDF error.
 void CopyBounded(MvStream* source, MvStream* target, int64_t n)
 {
     constexpr int64_t kChunk = 65536;

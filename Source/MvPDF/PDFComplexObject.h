@@ -24,7 +24,7 @@ public:
 
     // A copy of element i; the null value outside the elements.
     PDFObj GetAt(int i) const;
-    // Grows to i + 1 elements (the new ones null) when needed; a negative i is error 7.
+    // Grows to i + 1 elements (the new ones null) when needed; a negative i is MvErr::IndexError.
     void SetAt(int i, const PDFObj& v);
     int GetCount() const { return mItems.GetSize(); }
     MvArray<PDFObj>& Items() { return mItems; }
@@ -52,7 +52,7 @@ public:
     // Sets every pair in order, as Set would one by one (a later equal key replaces an
     // earlier one, a null value removes it), with one allocation per array.
     void SetAll(std::vector<std::pair<PDFName, PDFObj>>& entries);
-    // Error 7 outside 0 .. count - 1.
+    // MvErr::IndexError outside 0 .. count - 1.
     PDFName KeyAt(int i) const;
     PDFObj ValueAt(int i) const;
     bool IsValidIndex(int i) const { return i >= 0 && i < mKeys.GetSize(); }
@@ -93,7 +93,7 @@ public:
     ~PDFStream() override;
 
     // The dictionary (a reference is resolved for the check) must be a dictionary (PDF
-    // error 4) and the source must exist (error 3). Without copyToMemory the source is
+    // MvErr::MemFullErr) and the source must exist (MvErr::ArgErr). Without copyToMemory the source is
     // kept (with a new reference, or the caller's when takeOver is set); with it, Length
     // bytes from offset (-1: from the current position; no Length, or Length <= 0:
     // everything) go into a memory buffer that becomes the source at offset 0, and the

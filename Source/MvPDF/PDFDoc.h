@@ -46,7 +46,7 @@ public:
     // Object numbers the file may define (the table grows to what its sections name).
     static constexpr int32_t kMaxObjects = int32_t(1) << 23;
 
-    // Error 55 unless the stream filter modules are available.
+    // MvErr::ObjectNotFound unless the stream filter modules are available.
     PDFDoc();
     ~PDFDoc() override;
     PDFDoc(const PDFDoc&) = delete;
@@ -61,7 +61,7 @@ public:
     void Close();
 
     // The object's value, read on first request; null for an unknown or free number.
-    // A negative number is error 7.
+    // A negative number is MvErr::IndexError.
     PDFObj GetObject(int32_t n);
     // Stores value as object n (n = 0: a new object at the end) and returns a reference.
     PDFObj SetObject(const PDFObj& value, int32_t n, int generation);
@@ -70,7 +70,7 @@ public:
     PDFObj GetRoot() const;
     void SetObjectModified(int32_t n, bool on);
     // True when name is the pointer this document interns for its text; otherwise false,
-    // or error 42 with required set.
+    // or MvErr::GeneralErr with required set.
     bool CheckName(PDFName name, bool required);
     PDFName Intern(const char* bytes, int length) { return PDFNameContext::Intern(bytes, length, mNames.Get()); }
     PDFNameContext* GetNameContext() const { return mNames.Get(); }
@@ -80,7 +80,7 @@ public:
     PDFObj NewStream(MvStream* source, bool takeOver, int64_t offset, bool encoded, const PDFObj& dict,
         bool copyToMemory);
     // After a dictionary read from input: a stream value when "stream" follows, else the
-    // dictionary. A stream from the file needs a non-negative integer Length (PDF error 2).
+    // dictionary. A stream from the file needs a non-negative integer Length (pdfErrExpectedNumber).
     PDFObj ReadStreamAfterDict(MvStream* input, const PDFObj& dict);
     // A deep copy of the direct structure of value; references are kept, streams copied
     // into memory.
@@ -108,7 +108,7 @@ public:
     void SetUpDecryption();
     // False only for a document that is encrypted without an accepted key.
     bool CanRead() const { return !mEncrypted || mKeyAccepted; }
-    // PDF error 22 for a document encrypted with AES-256 (revision 5 or 6, version 5),
+    // pdfErrNoKey for a document encrypted with AES-256 (revision 5 or 6, version 5),
     // which the handler does not decrypt: its decoded stream data would be garbage.
     void RefuseUnsupportedEncryption() const;
     bool IsEncrypted() const { return mEncrypted; }
@@ -141,7 +141,7 @@ public:
         folder = mFolder;
         return mFolderKnown;
     }
-    // A stream over the external file a stream's "F" string names; PDF error 10 when the
+    // A stream over the external file a stream's "F" string names; pdfErrBadEntry when the
     // path is refused or the file cannot be read.
     MvStream* OpenExternalFile(const MvString& path);
 

@@ -33,7 +33,7 @@ private:
 
 // AES-CBC decryption of data stored as a 16-byte initialisation vector and whole blocks,
 // the last one padded; the padding is removed by the value of the last byte. A trailing
-// part block is dropped. A key AES cannot use is error 64 at the first read.
+// part block is dropped. A key AES cannot use is MvErr::DecodeErr at the first read.
 class MV_EXPORT AESDecode : public MvFilter {
 public:
     explicit AESDecode(const MvArray<uint8_t>& key);
@@ -101,7 +101,7 @@ public:
 
     // False for V 0 and 3 and for a Length the key derivation cannot use.
     bool CheckUserPassword(const MvString& password) const;
-    // Error 3 for revision 3 and above with a Length the derivation cannot use.
+    // MvErr::ArgErr for revision 3 and above with a Length the derivation cannot use.
     MvArray<uint8_t> ComputeFileKey(const MvString& password) const;
     void ComputeUserEntryR2(const MvString& password, uint8_t out[32]) const;
     void ComputeUserEntryR3(const MvString& password, uint8_t out[32]) const;

@@ -24,7 +24,7 @@ constexpr int kMaxVersionBytes = 100;
 // Block size of the read buffer put in front of inputs that are not in memory.
 constexpr int64_t kInputBlock = 65536;
 
-// A file offset: decimal digits only, within 63 bits; otherwise PDF error 11.
+// A file offset: decimal digits only, within 63 bits; otherwise pdfErrSyntax.
 int64_t ParseOffset(const PDFObj& rawToken, const char* what)
 {
     const MvArray<char> bytes = rawToken.GetStringBytes();

@@ -47,13 +47,13 @@ public:
     MvStream* GetTrace() const { return mTrace.Get(); }
 
     // A copy of in with each value j held between limits[2j] and limits[2j + 1] (in
-    // either order); error 7 when limits has fewer than 2 x dim(in) values.
+    // either order); MvErr::IndexError when limits has fewer than 2 x dim(in) values.
     static MvVector ClipToIntervals(const MvVector& limits, const MvVector& in);
     // out = in, clipped to Range when there is one.
     MvVector& ClipToRange(MvVector& out, const MvVector& in) const;
 
 protected:
-    // The numbers of an array value; PDF error 2 for an element that is no number.
+    // The numbers of an array value; pdfErrExpectedNumber for an element that is no number.
     static MvVector NumbersOf(const PDFObj& array);
 
     MvObjectPtr<MvObject> mDocument;
@@ -77,7 +77,7 @@ public:
 
     MvPDFLutTrafo();
     // BitsPerSample 1, 2, 4, 8, 12, 16, 24 or 32 and every Size entry at least 1, else
-    // PDF error 2; the table size is checked against kMaxValues.
+    // pdfErrExpectedNumber; the table size is checked against kMaxValues.
     void LoadSamples(const PDFObj& function, int m, int n, const MvVector* decode = nullptr);
     const MvArray<int>& GetSizes() const { return mSizes; }
 

@@ -1,7 +1,7 @@
 // The PostScript calculator of type 4 functions (ISO 32000-1, 7.10.5): the program read
 // as a PDF array, translated once per procedure into steps, and its 42 operators. Integer
 // arithmetic is 32-bit; results that would leave it are promoted to reals or fail with
-// PDF error 18, never wrap into undefined behaviour.
+// pdfErrInvalidData, never wrap into undefined behaviour.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -66,14 +66,14 @@ public:
     PDFInfo(const PDFInfo&) = delete;
     PDFInfo& operator=(const PDFInfo&) = delete;
 
-    // Inspects the document (error 3 without one; PDF error 22 when it is encrypted
+    // Inspects the document (MvErr::ArgErr without one; pdfErrNoKey when it is encrypted
     // without an accepted key). adopt takes over the caller's reference.
     void Collect(PDFDoc* document, bool adopt);
 
     const MvChannelNames& GetSpotColorNames() const { return mSpotColorNames; }
     // The colour of a colorant at full tint through the tint transform of the chosen
     // space (see the search flags); the requested colour type only steers the choice.
-    // No space of that name: an empty vector, or error 9 with strict.
+    // No space of that name: an empty vector, or MvErr::NotFound with strict.
     MvVector GetColorantValue(const MvString& name, int colorType, int search, bool strict) const;
 
     PDFDoc* GetDocument() const { return mDocument.Get(); }

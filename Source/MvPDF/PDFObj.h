@@ -30,7 +30,7 @@ enum PDFObjKind : int32_t {
     pdfRef = 15,
 };
 
-// The PDF errors, each the leading number of the message of an MvError 62 (PDFError).
+// The PDF errors, each the leading number of the message of an MvErr::PDFError.
 enum PDFErrorCode : int32_t {
     pdfErrExpectedBoolean = 1,
     pdfErrExpectedNumber = 2,
@@ -57,7 +57,7 @@ enum PDFErrorCode : int32_t {
     pdfErrColorSpace = 24,
 };
 
-// Throws MvError 62 with the message "<code>" or "<code> <text>", flags 2 (logged without
+// Throws MvErr::PDFError with the message "<code>" or "<code> <text>", flags 2 (logged without
 // a stack trace).
 [[noreturn]] MV_EXPORT void ThrowPDFError(int code, const MvString& text, const char* file, int line);
 #define MV_PDF_RAISE(code, text) ThrowPDFError((code), (text), MV_SOURCE_FILE, __LINE__)
@@ -252,7 +252,7 @@ private:
     PDFObj(uint32_t flags, PDFDoc* doc, uint64_t payload) : mFlags(flags), mDocument(doc), mPayload(payload) {}
     void AddBodyRef() const;
     void ReleaseBody();
-    // GetAs of the kind, then its body: PDF error 15 when there is none.
+    // GetAs of the kind, then its body: pdfErrBadParm when there is none.
     PDFString* StringBody(const PDFObj& resolved, int line) const;
     PDFStream* StreamBody(const PDFObj& resolved, int line) const;
     PDFDict* DictBody(const PDFObj& resolved) const;

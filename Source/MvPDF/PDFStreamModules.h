@@ -21,7 +21,7 @@ MV_EXPORT void InstallPDFStreamModules();
 
 struct PDFZStream;
 
-// Inflates a zlib stream (RFC 1950/1951) from its source; corrupt data is error 64.
+// Inflates a zlib stream (RFC 1950/1951) from its source; corrupt data is MvErr::DecodeErr.
 class MV_EXPORT PDFFlateDecode : public MvFilter {
 public:
     static constexpr int64_t kMaxOutput = int64_t(256) << 20;

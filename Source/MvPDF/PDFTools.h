@@ -20,7 +20,7 @@ public:
     // owns one reference on the result (source itself without filters).
     static MvStream* BuildDecodeChain(MvStream* source, const PDFObj& filter, const PDFObj& parms, const PDFObj& dict);
     static MvStream* AddDecodeFilter(PDFName name, const PDFObj& parms, const PDFObj& dict, MvStream* source);
-    // PDF error 17 for a name without decoder.
+    // pdfErrFilterNotAvailable for a name without decoder.
     static MvFilter* CreateDecodeFilter(PDFName name);
     // A stream that encodes into target (taking over the caller's reference on target);
     // target itself when a single filter has no encoder, null when one of an array has
@@ -42,7 +42,7 @@ public:
     static int GetColorType(const PDFObj& cs, int depth);
     static int GetComponentCount(const PDFObj& cs);
     // The family name of a space (its name, or the first element of its array); null,
-    // or PDF error 24 with required, when it has none.
+    // or pdfErrColorSpace with required, when it has none.
     static PDFName GetColorSpaceFamily(const PDFObj& cs, bool required);
     // The colorant names of Separation and DeviceN spaces and the channel names of the
     // CMYK, RGB and Lab spaces; names of other spaces stay as they were, a null space
@@ -54,7 +54,7 @@ public:
     static MvTrafoList* CreateTintTrafo(const PDFObj& cs);
 
     // Appends the pages of the document's page tree in order (depth first, as the Kids
-    // arrays hold them); a cycle of Kids is PDF error 11.
+    // arrays hold them); a cycle of Kids is pdfErrSyntax.
     static void GetPages(PDFDoc* document, MvArray<PDFObj>& pages);
     static void CollectPages(PDFObj node, MvArray<PDFObj>& pages);
     // The nearest Resources dictionary from the page up through Parent.
@@ -69,6 +69,6 @@ public:
     // profile whose characterization identifier is the OutputConditionIdentifier.
     static void LoadOutputIntentProfile(const PDFObj& intent, MvICCProfileRef& profileRef);
     static void GetOutputIntentProfile(PDFDoc* document, MvICCProfileRef& profileRef);
-    // All of data in a new memory buffer at position 0; PDF error 18 beyond cap bytes.
+    // All of data in a new memory buffer at position 0; pdfErrInvalidData beyond cap bytes.
     static MvBuffer* ReadCapped(MvStream* data, int64_t cap);
 };

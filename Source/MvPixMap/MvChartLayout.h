@@ -32,7 +32,7 @@ struct MV_EXPORT MvChartLayout {
     // "ChartWidth", "ChartHeight", "PatchWidth", "PatchHeight" and the four margins as
     // texts in that unit (a decimal comma reads as a point; an empty or missing margin
     // keeps its default), "Gap" as the choice index (-1, no choice, the automatic gap). A size that is not a positive
-    // number, a negative margin or an unknown gap index is error 3 (ArgErr).
+    // number, a negative margin or an unknown gap index is MvErr::ArgErr.
     static MvChartLayout FromRecord(const MvDataBase& record, double resolution);
 
     int Columns() const;      // patches in a row
@@ -45,7 +45,7 @@ struct MV_EXPORT MvChartLayout {
 
     // Page index (from 0) of the patches, colours one column each, drawn into the map,
     // which is made of the page's size in pixels and the colours' type; paper shows the
-    // type's white. Error 3 for a page outside the chart or a layout that holds no
+    // type's white. MvErr::ArgErr for a page outside the chart or a layout that holds no
     // patch; errors of the map pass out.
     void RenderPage(MvRasterPixMap& map, const MvMatrix& colors, int page) const;
     // The same page scaled to width x height RGB pixels (three bytes each, row by row).

@@ -22,14 +22,14 @@ public:
     // Raster size limit: the formats' own limits are far beyond what a chart needs.
     static constexpr int64_t kMaxBytes = int64_t(1) << 30;
 
-    // Negative sizes are error 3, more than kMaxBytes of samples error 4.
+    // Negative sizes are MvErr::ArgErr, more than kMaxBytes of samples MvErr::MemFullErr.
     void Create(int rows, int cols, int colorType, int flags) override;
-    // Error 7 outside the raster; a colour whose dimension its type does not have is
-    // error 23; conversion errors pass out.
+    // MvErr::IndexError outside the raster; a colour whose dimension its type does not have is
+    // MvErr::DimMismatch; conversion errors pass out.
     void SetPixel(int row, int col, const MvVector& color) override;
 
     // The rectangle of rows x cols pixels from row, col in one colour, converted once;
-    // error 7 for a rectangle that leaves the raster, SetPixel's errors otherwise.
+    // MvErr::IndexError for a rectangle that leaves the raster, SetPixel's errors otherwise.
     void FillRect(int row, int col, int rows, int cols, const MvVector& color);
     // Pixels per inch, written where the format holds it; 0 (unknown) after Create.
     void SetResolution(double pixelsPerInch) { mResolution = pixelsPerInch; }
@@ -45,7 +45,7 @@ public:
 protected:
     // Whether the format stores CMYK samples as they are.
     virtual bool TakesCMYK() const { return false; }
-    // Error 3 for a map without pixels, which no format here can hold.
+    // MvErr::ArgErr for a map without pixels, which no format here can hold.
     void CheckSavable() const;
 
 private:
@@ -73,7 +73,7 @@ class MV_EXPORT MvTiffPixMap : public MvRasterPixMap {
     MV_DECLARE_CLASS(MvTiffPixMap)
 public:
     void Save(const MvFileSpec& file, const MvDataBase* options) override;
-    // The whole file; libtiff's failures are error 43 with its message.
+    // The whole file; libtiff's failures are MvErr::IOErr with its message.
     std::vector<uint8_t> Encode() const;
 
 protected:
@@ -89,7 +89,7 @@ public:
     static constexpr int kMaxSide = 65535;
 
     void Save(const MvFileSpec& file, const MvDataBase* options) override;
-    // The whole file; libjpeg's failures are error 43 with its message.
+    // The whole file; libjpeg's failures are MvErr::IOErr with its message.
     std::vector<uint8_t> Encode() const;
 };
 

@@ -25,5 +25,5 @@ MV_EXPORT void FillPixMapFromColors(MvPixMap& pixMap, const MvMatrix& colors, in
 
 // The image branch of the chart writer (SetChartImageWriter): the patch colours of the
 // preferred data set, one pixel per patch, laid out by the chart's row length, saved by
-// the module for the file's type. Error 20 (PtrInvalid) without one.
+// the module for the file's type. MvErr::PtrInvalid without one.
 MV_EXPORT void WriteChartImage(const MvColorChart& chart, const MvFileSpec& file);

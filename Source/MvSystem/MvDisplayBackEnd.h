@@ -63,11 +63,11 @@ public:
     // Replaces out by the active monitors in the system's order. Raises nothing for a
     // desktop without monitors.
     virtual void EnumMonitors(MvArray<MvDisplayMonitor>& out) = 0;
-    // Reads the 3 x 256 ramp of the named display. Error 40 (VideocardHasNoGammaTable)
+    // Reads the 3 x 256 ramp of the named display. MvErr::VideocardHasNoGammaTable
     // when there is no such display or its ramp cannot be read.
     virtual void ReadGammaRamp(const MvString& deviceName, uint16_t* ramp) = 0;
-    // Writes the ramp. Error 40 when there is no such display, error 29
-    // (InvalidGammaTable) when the display refuses the ramp.
+    // Writes the ramp. MvErr::VideocardHasNoGammaTable when there is no such display,
+    // MvErr::InvalidGammaTable (InvalidGammaTable) when the display refuses the ramp.
     virtual void WriteGammaRamp(const MvString& deviceName, const uint16_t* ramp) = 0;
 
 protected:

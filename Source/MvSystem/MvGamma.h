@@ -22,14 +22,14 @@ public:
     virtual int GetMonitor() const { return mMonitor; }
     // The index into the monitor list (GetMonitorMgr).
     virtual void SetMonitor(int index) { mMonitor = index; }
-    // Reads the ramp of the monitor's display: error 7 for a monitor outside the list,
-    // error 40 (VideocardHasNoGammaTable) when the display has no readable ramp.
+    // Reads the ramp of the monitor's display: MvErr::IndexError for a monitor outside the list,
+    // MvErr::VideocardHasNoGammaTable when the display has no readable ramp.
     virtual void Load() = 0;
-    // Writes the ramp: error 40 without a display ramp, error 29 (InvalidGammaTable)
+    // Writes the ramp: MvErr::VideocardHasNoGammaTable without a display ramp, MvErr::InvalidGammaTable
     // when the display refuses it.
     virtual void Save() = 0;
     virtual int GetSize() const = 0;
-    // Channel 0..2, index 0..GetSize()-1; error 7 otherwise.
+    // Channel 0..2, index 0..GetSize()-1; MvErr::IndexError otherwise.
     virtual uint16_t GetValue(int channel, int index) const = 0;
     virtual void SetValue(int channel, int index, uint16_t value) = 0;
     virtual void Reserved() = 0;
@@ -37,18 +37,18 @@ public:
     // block, valid until the next call or the object's end; size may be null.
     virtual const void* GetVcgtData(int* size) = 0;
     // Sets the ramp from a gamma tag body in table form (1- or 2-byte entries) or formula
-    // form. Error 3 for null data, error 19 (FormatErr) for a short or malformed body,
-    // error 29 for a formula that gives no usable ramp; a failed call changes nothing.
+    // form. MvErr::ArgErr for null data, MvErr::FormatErr for a short or malformed body,
+    // MvErr::InvalidGammaTable for a formula that gives no usable ramp; a failed call changes nothing.
     virtual void SetFromVcgtData(const void* data, unsigned size) = 0;
 
     // The two vector operations, defined with the vectors (MvMath/MvGammaVectors.cpp).
     // Ramps from a formula per channel (vectors of 3 values: 0 red, 1 green, 2 blue) on
     // the scale 0..255: entry k is maximum * t^exponent + minimum * (1 - t^exponent) with
-    // t = k / (size - 1). Error 23 for a vector of fewer than 3 values; error 29 when an
-    // exponent is not above 0, a value is not finite, or the ramp rises by less than 1000
+    // t = k / (size - 1). MvErr::DimMismatch for a vector of fewer than 3 values; MvErr::InvalidGammaTable
+    // when an exponent is not above 0, a value is not finite, or the ramp rises by less than 1000
     // in total over the three channels. A failed call leaves the ramp unchanged.
     void SetFromFormula(const MvVector& minimum, const MvVector& maximum, const MvVector& exponent);
-    // GetSize() values, entry k of the channel divided by 65535; error 7 for a channel
+    // GetSize() values, entry k of the channel divided by 65535; MvErr::IndexError for a channel
     // outside 0..2.
     void GetChannel(int channel, MvVector& out) const;
 

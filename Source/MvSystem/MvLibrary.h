@@ -20,11 +20,11 @@ public:
 
     // Destroys the object, which unloads the library.
     virtual void Release() = 0;
-    // The exported function of that name, null when the library has none; error 26
+    // The exported function of that name, null when the library has none; MvErr::LibraryNLoadErr
     // while nothing is loaded.
     virtual void* GetFunction(const MvString& name) = 0;
     virtual ~MvLibrary();
-    // Unloads what is loaded, then loads the named library. Failure is error 68
+    // Unloads what is loaded, then loads the named library. Failure is MvErr::SystemError
     // "System error: <errno> Couldn't load library: <path> (<loader's text>)", and the
     // object stays unloaded.
     virtual void Load(const MvFileSpec& fileSpec) = 0;

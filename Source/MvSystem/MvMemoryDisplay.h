@@ -25,8 +25,8 @@ public:
     void RemoveAllMonitors();
     // How often EnumMonitors ran.
     int GetEnumCount() const;
-    // Without gamma every read and write fails with error 40; a read-only ramp makes
-    // writes fail with error 29. Both on at start.
+    // Without gamma every read and write fails with MvErr::VideocardHasNoGammaTable; a read-only ramp makes
+    // writes fail with MvErr::InvalidGammaTable. Both on at start.
     void SetGammaAvailable(bool available);
     void SetGammaWritable(bool writable);
 

@@ -47,7 +47,7 @@ public:
     MvMonitorMgr& operator=(const MvMonitorMgr&) = delete;
 
     int GetCount() const { return mMonitors.GetSize(); }
-    // Error 7 (IndexError) for an index outside the list.
+    // MvErr::IndexError for an index outside the list.
     MvRect GetMonitorRect(int index) const;
     MvString GetDeviceName(int index) const;
     const MvMonitorInfo& GetMonitorInfo(int index) const;
@@ -76,7 +76,7 @@ private:
 // The process-wide list, created and brought up to date on each call.
 MV_EXPORT MvMonitorMgr* GetMonitorMgr();
 
-// EDID blocks of kMvEdidSize bytes. Copy and Clear raise error 3 for null blocks.
+// EDID blocks of kMvEdidSize bytes. Copy and Clear raise MvErr::ArgErr for null blocks.
 MV_EXPORT void CopyEDID(uint8_t* destination, const uint8_t* source);
 MV_EXPORT void ClearEDID(uint8_t* block);
 // Bytes 0 to 7 are 00 FF FF FF FF FF FF 00; false for null.

@@ -23,7 +23,7 @@ MV_EXPORT int SpawnDetached(
 MV_EXPORT void SetProcessLauncher(MvProcessLauncher launcher);
 
 // Starts the program through the launcher without waiting for it and logs the start
-// (category 0). An empty argument vector is error 3 (ArgErr); a failed start raises
+// (category 0). An empty argument vector is MvErr::ArgErr; a failed start raises
 // ThrowSystemError with its errno and the context posix_spawnp "<program>", the program
 // being the last one tried. Returns 0.
 MV_EXPORT int32_t RunProcess(const MvArray<MvString>& arguments, const MvString& folder,

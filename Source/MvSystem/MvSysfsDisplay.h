@@ -9,7 +9,7 @@
 // Sysfs knows no desktop layout: each monitor gets the size of its preferred mode (first
 // line of "modes") and they are placed side by side from (0, 0) in list order; the work
 // area is the whole monitor, the first is the primary. The gamma ramps are out of reach
-// (they belong to the display server), so ramp calls fail with error 40.
+// (they belong to the display server), so ramp calls fail with MvErr::VideocardHasNoGammaTable.
 class MV_EXPORT MvSysfsDisplay : public MvDisplayBackEnd {
 public:
     // root: the folder holding the connector entries; tests pass a fake tree.

@@ -34,7 +34,7 @@ bool FileExists(const MvFileSpec& file);
 // -1: folders, devices, FIFOs and sockets are no files to read data from.
 int64_t GetRegularFileSize(const MvFileSpec& file);
 // Creates one folder: 0 on success or when the folder exists; otherwise 69
-// (DirCreationError), or with failLoudly MvError 69 whose message is the path.
+// (DirCreationError), or with failLoudly MvErr::DirCreationError whose message is the path.
 // A file of that name in the way is a failure.
 int CreateDir(const MvFileSpec& folder, bool failLoudly);
 // Creates a folder and its missing parents; a path ending in '/' is complete once the
@@ -46,7 +46,7 @@ int CreateDirs(const MvFileSpec& folder, bool failLoudly);
 // ($XDG_DATA_HOME, else ~/.local/share), shared data (first of $XDG_DATA_DIRS, else
 // /usr/local/share). Empty for identifiers without a counterpart or without a home folder.
 MvString GetShellFolder(int csidl);
-// Last modification of a file in local time; error 9 when the file has no status.
+// Last modification of a file in local time; MvErr::NotFound when the file has no status.
 MvDate GetFileDate(const MvFileSpec& file);
 // Now, in local time.
 MvDate GetLocalDate();
@@ -70,13 +70,13 @@ bool IsOwnedByUser(const MvFileSpec& file);
 MvString GetColorDirectory();
 // The folder of installed profiles, the stand-in for the system colour directory: the
 // folder set with SetProfileFolder, else $MV_ICC_COLOR_DIR, else /usr/share/color/icc. A
-// configured but empty value is MvError 68 ("GetColorDirectory").
+// configured but empty value is MvErr::SystemError ("GetColorDirectory").
 MvString GetProfileFolder();
 // An empty text drops the setting.
 void SetProfileFolder(const MvString& folder);
 // The running program's file (from /proc/self/exe); empty when the system gives none.
 MvFileSpec GetProgramFileSpec();
-// The current folder; MvError 68 ("GetCurrentDirectory") when the system gives none.
+// The current folder; MvErr::SystemError ("GetCurrentDirectory") when the system gives none.
 MvFileSpec GetCurrentDir();
 
 // Logical processors (logical true) or physical cores (false) this process may run on:
@@ -109,7 +109,7 @@ uint32_t GetClock();
 uint32_t GetElapsedClock(uint32_t start, uint32_t now = 0);
 
 // Fills count bytes from the operating system's random source (getrandom); a failure is
-// error 68.
+// MvErr::SystemError.
 void GetRandomBytes(void* buffer, size_t count);
 
 // A new random (version 4) UUID, 36 lower-case characters with hyphens.
@@ -217,7 +217,7 @@ MV_EXPORT int LaunchWithXdgOpen(const MvString& target);
 namespace MvSystem {
 // False when the clipboard cannot be opened.
 MV_EXPORT bool IsClipboardFormatAvailable(int kind);
-// Empty when the clipboard cannot be opened; error 68 (context "GetClipboardData") when it
+// Empty when the clipboard cannot be opened; MvErr::SystemError (context "GetClipboardData") when it
 // holds no data of the kind.
 MV_EXPORT MvString GetClipboardText(int kind);
 // Both keys held (the second only when not 0).
@@ -227,7 +227,7 @@ MV_EXPORT bool IsKeyDown(int key, int secondKey = 0);
 MV_EXPORT void ShellOpenFile(const MvFileSpec& file);
 // The outcome is not checked.
 MV_EXPORT void ShellOpen(const MvString& target);
-// Error 68 "couldn't change directory to <path>" with the system's error number.
+// MvErr::SystemError "couldn't change directory to <path>" with the system's error number.
 MV_EXPORT void SetCurrentDirectory(const MvFileSpec& folder);
 // Milliseconds since the process started, as GetClock.
 inline uint32_t Clock()

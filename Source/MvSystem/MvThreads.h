@@ -48,7 +48,7 @@ private:
 
 // Recursive mutexes, owned by the caller of NewRecursiveMutex.
 MvRecursiveMutex* NewRecursiveMutex();
-// Destroys the mutex; a null mutex is error 3 (ArgErr).
+// Destroys the mutex; a null mutex is MvErr::ArgErr.
 void FreeRecursiveMutex(MvRecursiveMutex* mutex);
 
 // Locks a recursive mutex for its lifetime; a null mutex means no locking.
@@ -66,7 +66,7 @@ private:
 
 // Counting semaphores with a maximum count of 10000, owned by the caller of NewSemaphore.
 constexpr int kMvSemaphoreMax = 10000;
-// Initial counts outside 0..10000 are error 3 (ArgErr).
+// Initial counts outside 0..10000 are MvErr::ArgErr.
 MvSemaphore* NewSemaphore(int initialCount);
 void CloseSemaphore(MvSemaphore* semaphore);
 // Gives the semaphore back by one; false (count unchanged) when it is at its maximum.
@@ -78,7 +78,7 @@ bool WaitForObject(MvSemaphore* semaphore, int ms);
 uint32_t GetCurrentThreadID();
 
 // Takes a semaphore for its lifetime; a null semaphore means no waiting. On time-out it
-// holds nothing and, when asked, throws error 73 (Timeout).
+// holds nothing and, when asked, throws MvErr::Timeout.
 class MV_EXPORT MvSemaphoreLock {
 public:
     MvSemaphoreLock(MvSemaphore* semaphore, int timeoutMs, bool throwOnTimeout);
@@ -105,7 +105,7 @@ class MvThreadObj {
 public:
     virtual ~MvThreadObj() = default;
     // Runs thread->ThreadMain() on a new OS thread, which holds a reference to thread for
-    // as long as it runs. Error 67 (ThreadError) when the system cannot create it.
+    // as long as it runs. MvErr::ThreadError when the system cannot create it.
     virtual void Create(MvThread* thread) = 0;
     // Waits for the OS thread to end; a negative ms waits without limit. True when it
     // has ended (or there is none).
@@ -145,15 +145,15 @@ public:
 
     // Starts the body on a new OS thread and returns at once. Nothing is thrown: a
     // thread that cannot be created (or whose previous body still runs) is not running
-    // afterwards and GetError answers error 67.
+    // afterwards and GetError answers MvErr::ThreadError.
     virtual void Start();
     // Waits for the OS thread to end (after the body's ThreadEnded); a negative ms waits
-    // without limit and fails with error 67 when the thread still counts as running (a
+    // without limit and fails with MvErr::ThreadError when the thread still counts as running (a
     // body waiting for itself). A finite wait gives no verdict: ask IsRunning. A thread
     // that was never started, or was killed, returns at once.
     virtual void Wait(int milliseconds);
     // Stops the thread without waiting: asks the body to end, marks the thread as not
-    // running with error 56 (Cancel) and lets go of the OS thread. The body runs on until
+    // running with MvErr::Cancel and lets go of the OS thread. The body runs on until
     // it sees the request; its reference keeps this object alive until then, and it gets
     // no ThreadEnded. Nothing is forced: no thread is ever cancelled.
     virtual void Kill();
@@ -170,7 +170,7 @@ public:
 
 protected:
     // Runs on the given holder, which it owns; null leaves the thread without one (Start
-    // then reports error 2).
+    // then reports MvErr::UnexpectedErr).
     explicit MvThread(MvThreadObj* osThread);
 
 private:
@@ -205,10 +205,10 @@ public:
     // adopt true takes over the caller's reference, false adds one; null is ignored.
     void AddThread(MvThread* thread, bool adopt, int state);
     int GetThreadCount();
-    // No reference added; error 7 (IndexError) outside the registry.
+    // No reference added; MvErr::IndexError outside the registry.
     MvThread* GetThread(int index);
     int IndexOf(MvThread* thread);
-    // Error 7 (IndexError) for a thread that is not registered.
+    // MvErr::IndexError for a thread that is not registered.
     int GetThreadState(MvThread* thread);
     void SetThreadState(MvThread* thread, int state);
     // Entries whose state is 1.

@@ -18,7 +18,7 @@ public:
     // the caller's); the bits of a byte begun are dropped.
     void SetStream(MvStream* stream, bool adopt);
     // The next count bits; complete false when the source ended first (the bits read so
-    // far are the result). Error 3 without source or for more than 32 bits.
+    // far are the result). MvErr::ArgErr without source or for more than 32 bits.
     uint32_t ReadBits(int count, bool* complete = nullptr)
     {
         if (count <= mBitsLeft && count > 0 && count <= 24 && mSource) {

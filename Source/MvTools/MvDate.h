@@ -41,11 +41,11 @@ public:
     // ISO 8601 with the given separators: "-" and ":" give 2024-05-03T09:05:01+02:00,
     // empty ones 20240503T090501Z.
     MvString Format(const MvString& dateSeparator, const MvString& timeSeparator) const;
-    // "%d-%d-%dT%d:%d:%d"; error 19 when a field is missing. The zone stays.
+    // "%d-%d-%dT%d:%d:%d"; MvErr::FormatErr when a field is missing. The zone stays.
     void SetFromISOString(const MvString& text);
     // The date forms of measurement files: 2024-05-03 10:20:30, 2024-05-03T10:20:30,
     // 03.05.2024 10:20:30, 2024-05-03 10:20, 2024-05-03, 2024/05/03.
-    // Error 19 when none fits; the zone stays.
+    // MvErr::FormatErr when none fits; the zone stays.
     void SetFromString(const MvString& text);
     // Seconds since the epoch, the date read as local standard time (no daylight saving);
     // fields out of range are carried over (month 13 is January of the next year).

@@ -36,7 +36,7 @@ MV_EXPORT void DebugDumpDataBase(int category, const MvDataBase* record, const c
 MV_EXPORT bool IsDebugCategoryOn(int category);
 // 0..32 sets one category, -1 all of them; other numbers do nothing.
 MV_EXPORT void SetDebugCategory(int category, bool on);
-// Error 7 (IndexError) outside 0..32.
+// MvErr::IndexError outside 0..32.
 MV_EXPORT const MvDebugCategory& GetDebugCategory(int index);
 // Writes the current call stack to category 20 when that category is on.
 MV_EXPORT void WriteStackTrace();

@@ -47,11 +47,11 @@ public:
     MvModuleMgr(const MvModuleMgr&) = delete;
     MvModuleMgr& operator=(const MvModuleMgr&) = delete;
 
-    // A new device of the module; error 27 (CreateObjectErr) with the display name when
+    // A new device of the module; MvErr::CreateObjectErr with the display name when
     // the module is unknown, is no device module or makes nothing.
     virtual MvMeasDevice* Create(const MvString& name);
     // A new object of a host module, one reference for the caller (who casts it by class
-    // name); error 27 as for Create when the module is unknown, is a device module or
+    // name); MvErr::CreateObjectErr as for Create when the module is unknown, is a device module or
     // makes nothing.
     virtual MvObject* CreateObject(const MvString& name);
     // Registers a host module of any type name (an internal module, owned by no
@@ -63,14 +63,14 @@ public:
     virtual void Destroy(const MvString& name, MvMeasDevice* object);
     // Calls the library's UnRegisterModules, removes its modules, empties its slot and
     // frees it (MvHandrel, MvTabulor, MvHandrex and MvTabulex stay mapped for good). A
-    // library with live objects is error 3 (ArgErr) and stays as it is.
+    // library with live objects is MvErr::ArgErr and stays as it is.
     virtual void UnloadLibrary(MvLibrary* library);
     // Loads a plug-in library into the first free slot and lets it register its modules.
-    // A failure is error 26 (LibraryNLoadErr); InitPlugin and RegisterModules errors
+    // A failure is MvErr::LibraryNLoadErr; InitPlugin and RegisterModules errors
     // pass out as MvError, and the library keeps its slot.
     virtual void LoadLibrary(const MvFileSpec& file);
     // Loads every file of the folder that is not a text file, and the libraries a text
-    // file named "Plugins" lists, depth levels deep; then error 26 "Couldn't load
+    // file named "Plugins" lists, depth levels deep; then MvErr::LibraryNLoadErr "Couldn't load
     // libraries: " with the names of the files that failed.
     virtual void LoadLibraries(const MvFileSpec& folder, int depth);
     // Loads the library each top-level value names, relative to folder unless absolute;
@@ -80,17 +80,17 @@ public:
     // relative to folder unless absolute.
     static MvArray<MvFileSpec> GetListedFiles(const MvDataBase& list, const MvFileSpec& folder);
     // Unloads every library, the last slot first; libraries with live objects stay, and
-    // error 3 then names them.
+    // MvErr::ArgErr then names them.
     virtual void UnloadAll();
     // Unloads and loads again the library that registered the module; nothing when there
-    // is none. Live objects of that library are error 3.
+    // is none. Live objects of that library are MvErr::ArgErr.
     virtual void ReloadModuleLibrary(const MvString& name);
     // The first loaded library whose file has that base name; null when none.
     virtual MvLibrary* FindLibrary(const MvString& baseName);
     // Modules of that type; an empty type counts them all.
     virtual int CountModules(const MvString& type);
     virtual int GetModuleCount();
-    // Error 7 (IndexError) outside the modules.
+    // MvErr::IndexError outside the modules.
     virtual void GetModuleInfo(int i, MvString& name, MvString& type);
     virtual void UnregisterModule(const MvString& name);
     // One line per module (of that type, when not empty): "<n>: <name> <type>" and then

@@ -58,7 +58,7 @@ public:
     // Turns the weights into boundaries rising from 0 to 1: step i covers
     // steps[i]..steps[i + 1].
     virtual void NormalizeSteps();
-    // Error 7 from the step list for indexes outside it.
+    // MvErr::IndexError from the step list for indexes outside it.
     virtual void SetStep(int i);
     virtual void NextStep();
     virtual int GetStepCount() const;  // list entries - 1 (-1 for an empty list)

@@ -34,14 +34,14 @@ public:
     // Without storage the capacity then becomes 256.
     virtual void SetMode(int mode);
     // Releases the storage; size, capacity and position stay. Reading content or writing
-    // then fails with error 12 until SetCapacity, SetMode or Clear gives it storage again.
+    // then fails with MvErr::FileNotOpen until SetCapacity, SetMode or Clear gives it storage again.
     virtual void Free();
     // Size and position 0, capacity 256.
     virtual void Clear();
     virtual char* GetData(uint64_t* size = nullptr);
     // Size - position; negative after seeking past the end.
     virtual int64_t GetRemaining();
-    // Copies of the whole content; error 51 above 2147483647 bytes.
+    // Copies of the whole content; MvErr::OutOfRange above 2147483647 bytes.
     virtual MvArray<uint8_t> GetBytes();
     virtual MvString GetString();
     // Reallocates to n bytes, keeping the first min(n, size); size and position are cut to n.
@@ -53,7 +53,7 @@ public:
     virtual void SetGrowStep(uint64_t n);
     virtual uint64_t GetGrowStep();
 
-    // Byte i of the content; error 7 outside 0..size-1 or without storage.
+    // Byte i of the content; MvErr::IndexError outside 0..size-1 or without storage.
     char* GetBytePtr(int i);
 
     // One byte as 0..255, or -1 at the end: the inline path of the text readers.

@@ -37,7 +37,7 @@ public:
 
     // A short read is the end of the file, not an error. Read needs a destination.
     void Read(void* dest, int64_t count, int64_t* got = nullptr) override;
-    // Fewer bytes written than asked is error 17.
+    // Fewer bytes written than asked is MvErr::FileWriteFailed.
     void Write(const void* src, int64_t count, int64_t* written = nullptr) override;
     void Seek(int64_t offset, int origin) override;
     int64_t Tell() override;
@@ -51,7 +51,7 @@ public:
     // failure still stores the mode, so the next operation retries loudly.
     virtual void Open(int mode, int flags = 0);
     // Closes and sets the mode to 0, so nothing reopens the file. Buffered bytes that
-    // cannot be written are error 17 (the file is closed all the same).
+    // cannot be written are MvErr::FileWriteFailed (the file is closed all the same).
     virtual void Close();
     // Closes like Close and then stores the mode without opening: the next operation that
     // the mode allows opens the file again.
@@ -59,7 +59,7 @@ public:
     virtual int64_t GetLength();
     virtual bool IsOpen() const { return mHandle != nullptr; }
     virtual int GetMode() const { return mMode; }
-    // From the position to the end, or at most count bytes when count > 0; error 51 when
+    // From the position to the end, or at most count bytes when count > 0; MvErr::OutOfRange when
     // that is 2^31 bytes or more. The result holds the bytes read, as they are.
     virtual MvString ReadString(int64_t count = 0);
     virtual MvArray<uint8_t> ReadBytes(int64_t count = 0);

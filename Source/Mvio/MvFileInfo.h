@@ -31,7 +31,7 @@ public:
     void SetSize(uint64_t size) { mSize = size; }
     const MvString& GetNote() const { return mNote; }
     // Fills the record from the keys "F" (path), "C" and "M" (dates), "I" (is a file),
-    // "S" (size) and "U" (note) of a cached file list; null is error 3.
+    // "S" (size) and "U" (note) of a cached file list; null is MvErr::ArgErr.
     void Read(const MvDataBase* record);
     void SetNote(const MvString& note) { mNote = note; }
 

@@ -129,7 +129,7 @@ public:
     // The four numbers (major, minor, build, revision) of the file's version. ELF files
     // have no version resource: the version is the first marker text
     // "MV_FILEVERSION=a.b.c.d" in the file's bytes, each number 0 to 65535. A file without
-    // one, or one that cannot be read, is error 42.
+    // one, or one that cannot be read, is MvErr::GeneralErr.
     std::array<int, 4> GetFileVersion() const;
     // The filter text of a file dialog for a blank-separated list of extensions (without
     // "*.", or "*.*" for all files): "description (patterns)|patterns" per item, items
@@ -144,8 +144,8 @@ public:
     void ShowInExplorer() const;
 
     // Puts the current file name into the folder of the kind (MvFolder). A kind outside
-    // 0 to 23 is error 7 and changes nothing; a maker folder that cannot be created is
-    // error 69.
+    // 0 to 23 is MvErr::IndexError and changes nothing; a maker folder that cannot be created is
+    // MvErr::DirCreationError.
     void SetStandardFolder(int kind);
 
 private:

@@ -10,7 +10,7 @@ class MvBufferFilter;
 
 // A stream that reads from or writes to another stream, its source, transforming the
 // bytes on the way. The filter holds a counted reference to its source. Read, Write,
-// Seek and Tell fail with error 1 unless a subclass provides them.
+// Seek and Tell fail with MvErr::UndefProc unless a subclass provides them.
 class MV_EXPORT MvFilter : public MvStream {
     MV_DECLARE_CLASS(MvFilter)
 public:
@@ -61,8 +61,8 @@ private:
 };
 
 // The PDF ASCII85Decode filter: groups of five base-85 digits '!'..'u' give four bytes,
-// "z" four zero bytes, "~>" ends the data. Bad input is error 64 with a message; a Read
-// after the source ended without "~>" (and every decoded byte was delivered) is error 8.
+// "z" four zero bytes, "~>" ends the data. Bad input is MvErr::DecodeErr with a message; a Read
+// after the source ended without "~>" (and every decoded byte was delivered) is MvErr::EOFReached.
 class MV_EXPORT ASCII85Decode : public MvFilter {
     MV_DECLARE_CLASS(ASCII85Decode)
 public:
@@ -84,7 +84,7 @@ private:
 
 // The PDF ASCIIHexDecode filter: pairs of hexadecimal digits, white space skipped, ">"
 // ends the data (an odd last digit counts as followed by 0). An invalid character, a
-// source ending inside a pair, or a Read after the source ended without ">" is error 8.
+// source ending inside a pair, or a Read after the source ended without ">" is MvErr::EOFReached.
 class MV_EXPORT ASCIIHexDecode : public MvFilter {
     MV_DECLARE_CLASS(ASCIIHexDecode)
 public:
@@ -118,7 +118,7 @@ private:
 
 // The PDF RunLengthDecode filter: a length byte L < 128 is followed by L + 1 literal
 // bytes, L > 128 by one byte repeated 257 - L times, L = 128 ends the data. A run cut
-// short is error 42.
+// short is MvErr::GeneralErr.
 class MV_EXPORT RunLengthDecode : public MvFilter {
     MV_DECLARE_CLASS(RunLengthDecode)
 public:
@@ -174,7 +174,7 @@ private:
 };
 
 // Gives a forward-only source one step back: after Seek(-1, kFromCurrent) the next Read
-// delivers the last byte again. Any other seek, or a second step back, is error 3.
+// delivers the last byte again. Any other seek, or a second step back, is MvErr::ArgErr.
 class MV_EXPORT MvSeekableStream : public MvFilter {
 public:
     static constexpr const char* kClassName = "MvSeekableStream";

@@ -22,7 +22,7 @@ public:
     // Depth 1 lists the folder's own entries, each further level goes one folder deeper;
     // 0 or less does nothing. An empty folder path walks the current folder. A folder that
     // cannot be listed stores its errno (the last one wins); for the top folder and with
-    // failLoudly that is error 9 once the walk is done. Errors of OnFile pass through.
+    // failLoudly that is MvErr::NotFound once the walk is done. Errors of OnFile pass through.
     virtual void Iterate(const MvFileSpec& folder, int depth, bool failLoudly = false);
     // Called from OnFile: ends the walk after the current entry, in every level.
     virtual void Stop();
@@ -51,7 +51,7 @@ public:
 
     void OnFile(const MvFileInfo& record) override;
 
-    // Copies; error 7 outside the list.
+    // Copies; MvErr::IndexError outside the list.
     MvFileInfo GetFile(int i) const;
     MvFileSpec GetFolder(int i) const;
     int GetFileCount() const { return mFiles.GetSize(); }

@@ -40,14 +40,14 @@ public:
 
     // Copies count bytes (count <= 0: everything up to the end) from this stream into
     // dest through one buffer of chunk bytes (0: 1024). A source that ends before count
-    // bytes is error 43 with failOnShort, else the end of the copy. With count > 0 the
+    // bytes is MvErr::IOErr with failOnShort, else the end of the copy. With count > 0 the
     // progress callback, when given, hears the fraction done after each chunk (a caller
     // with an MvProgress passes [&](double f) { progress->SetProgress(f); }).
     void CopyTo(MvStream* dest, int64_t count = 0, int64_t chunk = 0, bool failOnShort = false,
         const std::function<void(double fraction)>& progress = {});
 };
 
-// A stream whose operations fail with error 1 unless a subclass provides them.
+// A stream whose operations fail with MvErr::UndefProc unless a subclass provides them.
 class MV_EXPORT MvStreamImplemented : public MvStream {
     MV_DECLARE_CLASS(MvStreamImplemented)
 public:
@@ -64,7 +64,7 @@ MV_EXPORT void StreamPrintf(MvStream* stream, const char* format, ...) MV_PRINTF
 // The bytes of a C text; a null stream or text does nothing.
 MV_EXPORT void StreamWriteText(MvStream* stream, const char* text);
 // Reads on to just past the first occurrence of text; false when the stream ends first
-// (it is then at its end). An empty text is found at once. Null stream: error 3.
+// (it is then at its end). An empty text is found at once. Null stream: MvErr::ArgErr.
 MV_EXPORT bool StreamFindText(MvStream* stream, const MvString& text);
 // One word, ended by a byte of delimiters (" \t\n\r" when empty) or the end of the
 // stream. Leading blank, tab, LF and CR that are delimiters are skipped; any other
@@ -72,8 +72,8 @@ MV_EXPORT bool StreamFindText(MvStream* stream, const MvString& text);
 // begins with a double quote runs to the next unescaped one, quotes and backslashes
 // kept in the word.
 MV_EXPORT MvString StreamReadWord(MvStream* stream, bool quotes, const MvString& delimiters = MvString());
-// One 16-bit value in the given byte order. A short read is error 19 with failOnShort,
-// else the missing bytes count as 0. Null stream: error 3.
+// One 16-bit value in the given byte order. A short read is MvErr::FormatErr with failOnShort,
+// else the missing bytes count as 0. Null stream: MvErr::ArgErr.
 MV_EXPORT uint16_t StreamReadUInt16(MvStream* stream, bool failOnShort, int byteOrder);
 MV_EXPORT void StreamWriteUInt16(MvStream* stream, uint16_t value, int byteOrder);
 // UTF-16 strings: a big-endian 32-bit unit count, then the units in byteOrder. Reading

@@ -8,7 +8,7 @@
 // The typed text reader and writer over a source stream: single characters, words with
 // optional double quotes, lines with any of the line ends CR LF, LF CR, CR and LF, saved
 // positions to return to, and text output with an optional line-length limit. Read, Seek
-// and Tell go to the source (error 8 without one).
+// and Tell go to the source (MvErr::EOFReached without one).
 class MV_EXPORT MvXStream : public MvFilter {
 public:
     static constexpr const char* kClassName = "MvXStream";
@@ -28,23 +28,23 @@ public:
 
     // The next byte as 0..255; -1 at the end of the stream or when the read fails.
     virtual int GetChar();
-    // Saves the position (error 5 with 10 saved) / returns to the last saved one and
-    // drops it (error 5 with none).
+    // Saves the position (MvErr::BufferError with 10 saved) / returns to the last saved one and
+    // drops it (MvErr::BufferError with none).
     virtual void PushBack();
     virtual void PopBack();
     // Reads words (at most 99 bytes, no quotes) until one equals word, leaving the stream
-    // just after it; error 9 when the stream ends or a read fails first, 3 for a null word.
+    // just after it; MvErr::NotFound when the stream ends or a read fails first, 3 for a null word.
     virtual void SkipTo(const char* word);
     // Reads one word into buffer (null: skipped) as a C text and returns its length.
     // NUL, tab, LF, CR and blank separate words; the one that ended the word goes to
     // *delimiter (0 at the end of the stream). With quotes a word that begins with a
     // double quote runs to the closing one, which is kept and not followed by a delimiter
     // read; a backslash is dropped and keeps the next byte as it is. A word that does not
-    // fit with its terminator into size bytes is error 6.
+    // fit with its terminator into size bytes is MvErr::BufferTooSmall.
     virtual int64_t ReadToken(char* buffer, int64_t size, int* delimiter = nullptr, bool quotes = false);
     // Reads one line into buffer (null: skipped, at most size bytes) as a C text without
     // its line end and returns its length. A line that does not fit with its terminator
-    // into size bytes is error 6. A read failure after some bytes of the line ends the
+    // into size bytes is MvErr::BufferTooSmall. A read failure after some bytes of the line ends the
     // line. At the end of the stream the position does not move.
     virtual int64_t ReadLine(char* buffer, int64_t size);
     // Writes the text, first a line feed when a line length is set and the text would

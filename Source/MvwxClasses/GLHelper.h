@@ -150,7 +150,7 @@ public:
     void SetScenePointSize(float size) { mScenePointSize = size; }
     uint16_t GetSphereSlices() const { return mSphereSlices; }
     uint32_t GetCurrentPrimitive() const { return mPrimitive; }
-    // The camera; error 20 when the back end has none.
+    // The camera; MvErr::PtrInvalid when the back end has none.
     GLCamera& Camera() const;
     bool HasCamera() const { return bool(mCamera); }
     MvwxGLApi& GL() const { return mGL; }

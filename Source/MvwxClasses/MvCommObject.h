@@ -111,7 +111,7 @@ public:
     void HandleMessage(const MvAppMessage& message) override;
 
     virtual int GetCount() const;
-    // Error 7 (IndexError) outside the collected messages.
+    // MvErr::IndexError outside the collected messages.
     virtual MvAppMessage GetAt(int index) const;
     virtual void Clear();
 

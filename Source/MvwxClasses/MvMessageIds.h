@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// The names of the message numbers that the front-end foundation and the colour views
-// send or handle. Numbers without a name (0, 1000, 1010, ...) stay numbers where used.
+// The names of the message numbers that the front-end foundation, the colour views and
+// both programs send or handle; each program names its own in its id header.
 enum MvMessageId : int32_t {
     MvIdleTick = 0,
     MvSupportsCommand = 3,
@@ -33,6 +33,11 @@ enum MvMessageId : int32_t {
     MvShowNotification = 1017,
     MvGlobalDataValue = 1018,
     MvAskNoYes = 1022,
+    MvAskYesNoCancel = 1023, // Yes, No and Cancel; Yes the default
+    MvAskYesNoCancelNo = 1024, // the same, No the default
+    MvAskYesNoCancelCancel = 1025, // the same, Cancel the default
+    MvAskOKCancelAlert = 1026, // as MvAskOKCancel with a warning icon
+    MvSelectFolder = 1027,
     MvCloseWindow = 1101,
     MvWindowTitle = 1103,
     MvInitWindow = 1104,
@@ -59,11 +64,14 @@ enum MvMessageId : int32_t {
     MvColorCmpMark = 3037,
     MvColorCmpOptions = 3038,
     MvColorFilterStatus = 3046,
+    MvOpenRecent = 4370, // the Open Recent menu entry
     MvRecentFilesCheck = 4389,
     MvClearRecentMenu = 4390,
     MvAddRecentFileToMenu = 4391,
     MvClearRecentFiles = 4392,
     MvRecentMenuOpened = 4394,
+    MvGraphCommands = 4331, // the drawing commands of a graph pane
+    MvGraphClick = 4332, // a left click in a graph pane, "%f %f" in graph coordinates
     MvView3DBiggerPoints = 4440,
     MvView3DSmallerPoints = 4441,
     MvView3DColorMode = 4442,
@@ -74,12 +82,14 @@ enum MvMessageId : int32_t {
     MvView3DMode = 4447,
     MvView3DTrafoGrid = 4448,
     MvMeasureWinSelectedStrip = 4605,
+    MvGlobalsOpen = 4650, // Param: the comm id for the new globals dialog
     MvGlobalsText = 4651,
     MvGlobalsApply = 4652,
     MvGlobalsRefresh = 4653,
     MvGlobalsReload = 4654,
     MvGlobalsReset = 4655,
     MvGlobalsSave = 4656,
+    MvSpectrumWindow = 4690, // Param: the comm id of the spectrum window
     MvSpectrumData = 4691,
     MvCreateMainWindow = 5482,
     MvDorvikBannerText = 5484,
@@ -106,4 +116,20 @@ enum MvMessageId : int32_t {
     MvDorvikSaveColorSpace = 5618,
     MvDorvikColorSpec = 5900,
     MvGamutView3DProfileData = 11144,
+};
+
+// Control and command ids that the windows of both programs share; the numbers are the
+// toolkit's standard ids, so its stock buttons and accelerators carry them too.
+enum MvControlId : int32_t {
+    MvCloseId = 5001, // close button; the return code of a modal dialog closed without OK
+    MvExitId = 5006, // a further closing command
+    MvHelpId = 5009, // help button, and the command of F1 in every own window
+    MvAboutId = 5014,
+    MvWhatsNewId = 5015, // the toolkit's help-contents id
+    MvOnlineHelpId = 5020, // the toolkit's context-help id; F1 in the menu
+    MvPreferencesId = 5022,
+    MvFindId = 5035,
+    MvCloseFrameId = 5201, // the toolkit's frame commands
+    MvMaximizeFrameId = 5204,
+    MvIconizeFrameId = 5205,
 };

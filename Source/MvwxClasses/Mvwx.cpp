@@ -129,14 +129,14 @@ MvwxGlobalData::MvwxGlobalData() : MvwxData(MvGlobalDataValue) { }
 
 namespace {
 constexpr int32_t kGeometryRequest = 1105;
-constexpr int32_t kHelpCommand = 5009;
 MvwxAppRequestFn gAppRequestHandler = nullptr;
 }  // namespace
 
 bool MvwxIsServiceRequest(int32_t id)
 {
-    return (id >= MvShowAlert - 1 && id <= MvAskOKCancel) || (id >= MvSelectSaveFile && id <= MvSelectLoadFiles)
-        || id == MvSelectRadioBox || id == MvShowNotification || (id >= MvAskNoYes && id <= 1027);
+    return (id >= MvShowAlert - 1 && id <= MvAskOKCancel)
+        || (id >= MvSelectSaveFile && id <= MvSelectLoadFiles) || id == MvSelectRadioBox
+        || id == MvShowNotification || (id >= MvAskNoYes && id <= MvSelectFolder);
 }
 
 void MvwxSetAppRequestHandler(MvwxAppRequestFn handler) { gAppRequestHandler = handler; }
@@ -352,7 +352,7 @@ MvwxTopLevel<WxBase>::MvwxTopLevel(uint64_t commId, wxWindow* parent, wxWindowID
 template <class WxBase>
 void MvwxTopLevel<WxBase>::OnMenuEvent(wxCommandEvent& event)
 {
-    if (mMenuHelp && event.GetId() == kHelpCommand)
+    if (mMenuHelp && event.GetId() == MvHelpId)
         RequestHelp(MvwxToMvString(this->GetTitle()));
     else
         OnCommand(event);
@@ -925,8 +925,8 @@ int32_t MvwxApp::ShowQuestionBox(
     wxWindow* parent, const MvString& descriptionIn, int kind, const wxPoint& position, bool localise)
 {
     RequestScope scope;
-    const bool twoWay = kind == MvAskOKCancel || kind == 1026;
-    if (!twoWay && (kind < 1023 || kind > 1025))
+    const bool twoWay = kind == MvAskOKCancel || kind == MvAskOKCancelAlert;
+    if (!twoWay && (kind < MvAskYesNoCancel || kind > MvAskYesNoCancelCancel))
         return -1;
     const MvString description = localise ? Translated(descriptionIn) : descriptionIn;
     // Every tab separates; empty fields are kept.
@@ -936,12 +936,15 @@ int32_t MvwxApp::ShowQuestionBox(
     MvString caption = fields.GetSize() > 1 ? fields[1] : MvString();
     const MvString labels = fields.GetSize() > 2 ? fields[2] : MvString();
     if (caption.IsEmpty())
-        caption = Translated(kind == 1026 ? "Alert" : "Question");
-    long style = kind == 1026 ? wxICON_WARNING : wxICON_QUESTION;
+        caption = Translated(kind == MvAskOKCancelAlert ? "Alert" : "Question");
+    long style = kind == MvAskOKCancelAlert ? wxICON_WARNING : wxICON_QUESTION;
     if (twoWay)
         style |= labels.IsEmpty() ? (wxOK | wxCANCEL | wxCANCEL_DEFAULT) : (wxYES_NO | wxNO_DEFAULT);
     else
-        style |= wxYES_NO | wxCANCEL | (kind == 1024 ? wxNO_DEFAULT : kind == 1025 ? wxCANCEL_DEFAULT : 0);
+        style |= wxYES_NO | wxCANCEL
+            | (kind == MvAskYesNoCancelNo            ? wxNO_DEFAULT
+                    : kind == MvAskYesNoCancelCancel ? wxCANCEL_DEFAULT
+                                                     : 0);
     const int answer = MvwxMessageBox(parent, message, caption, style, position, labels);
     const bool yes = answer == wxID_YES || answer == wxYES;
     const bool ok = answer == wxID_OK || answer == wxOK;
@@ -982,10 +985,10 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
         answer(ShowMessageBox(parent, message.Text, kind, position, true) ? 1 : 0, MvString(), 0);
         break;
     case MvAskOKCancel:
-    case 1023:
-    case 1024:
-    case 1025:
-    case 1026:
+    case MvAskYesNoCancel:
+    case MvAskYesNoCancelNo:
+    case MvAskYesNoCancelCancel:
+    case MvAskOKCancelAlert:
         answer(ShowQuestionBox(parent, message.Text, kind, position, true), MvString(), 0);
         break;
     case MvSelectSaveFile:
@@ -1026,7 +1029,7 @@ void MvwxApp::HandleAppRequest(const MvAppMessage& message, wxWindow* parent)
             answer(0, MvString(), 0);
         break;
     }
-    case 1027: {
+    case MvSelectFolder: {
         std::unique_ptr<wxDirDialog, void (*)(wxDirDialog*)> chooser(
             MvwxCreateDirDialog(message.Text, parent), [](wxDirDialog* d) { if (d) d->Destroy(); });
         if (!chooser)

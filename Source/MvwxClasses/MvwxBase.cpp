@@ -49,6 +49,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxControls.h"
 
 namespace {
@@ -334,7 +335,7 @@ void MvwxSetHelpAccelerator(wxTopLevelWindow* window)
 {
     if (!window)
         return;
-    wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F1, kMvwxHelpCommand);
+    wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F1, MvHelpId);
     wxAcceleratorTable table(1, &entry);
     if (table.IsOk())
         window->SetAcceleratorTable(table);
@@ -571,13 +572,14 @@ void MvwxSetRecentFilesSubmenu(wxMenuBar* menuBar, wxMenu* submenu)
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) {
             wxMenu* menu = menuBar->GetMenu(m);
             size_t position = 0;
-            wxMenuItem* item = menu ? menu->FindChildItem(kMvwxRecentFilesId, &position) : nullptr;
+            wxMenuItem* item = menu ? menu->FindChildItem(MvOpenRecent, &position) : nullptr;
             if (!item)
                 continue;
             const wxString label = item->GetItemLabel();
             menu->Destroy(item);
             if (submenu)
-                menu->Insert(position, new wxMenuItem(menu, kMvwxRecentFilesId, label, wxString(), wxITEM_NORMAL, submenu));
+                menu->Insert(
+                    position, new wxMenuItem(menu, MvOpenRecent, label, wxString(), wxITEM_NORMAL, submenu));
         }
     } catch (...) {
         // The walk ends; the menus stay as far as they got.

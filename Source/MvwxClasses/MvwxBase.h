@@ -13,10 +13,11 @@
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxClasses/MvMessageIds.h"
 
 class wxWindow;
 
-// UTF-8 to the toolkit's text and back. MvError 51 (OutOfRange) for a text whose UTF-8
+// UTF-8 to the toolkit's text and back. MvErr::OutOfRange for a text whose UTF-8
 // length does not fit a signed 32-bit int.
 wxString MvwxToWxString(const MvString& text);
 MvString MvwxToMvString(const wxString& text);
@@ -78,7 +79,7 @@ void MvwxSetFixedFont(wxWindow* window, int pointSize);
 // The size that text needs in the control id under parent, at the control's width.
 // Mode 0: (the control's width, line height times the lines with wraps) where the
 // control has a width and height; mode 1: x is that number of lines; mode 2: the widest
-// and highest word. An empty text measures the control's label. MvError 20 for a null
+// and highest word. An empty text measures the control's label. MvErr::PtrInvalid for a null
 // parent; (-1, -1) for an unknown id.
 wxSize MvwxGetTextSize(wxWindow* parent, int id, const wxString& text, int mode);
 // Sets the label of control id, wrapped to the control's width and sized for it; sizer
@@ -105,8 +106,7 @@ void MvwxSetSizerForegroundColour(wxSizer* sizer, const wxColour& colour);
 // defaultText; the low 8 bits of each number. White with alpha 0 when neither reads.
 wxColour MvwxColourFromStrings(const MvString& key, const MvString& defaultText);
 
-// F1 sends the help command 5009.
-constexpr int kMvwxHelpCommand = 5009;
+// F1 sends the help command MvHelpId.
 void MvwxSetHelpAccelerator(wxTopLevelWindow* window);
 // GTK 3 always paints double-buffered: nothing to do.
 void MvwxSetDoubleBuffered(wxWindow* window, bool on);
@@ -151,7 +151,6 @@ class wxMenu;
 class wxMenuBar;
 
 // The recent-files entry of the menus.
-constexpr int kMvwxRecentFilesId = 4370;
 // In every menu of the bar the first recent-files item is removed and, with a submenu,
 // replaced at its place by an item of the same id and label that opens submenu.
 void MvwxSetRecentFilesSubmenu(wxMenuBar* menuBar, wxMenu* submenu);

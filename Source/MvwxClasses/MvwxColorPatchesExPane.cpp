@@ -11,16 +11,10 @@
 
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 
 namespace {
 constexpr int32_t kMsgSetParam = 3;
-constexpr int32_t kMsgFind = 30;
-constexpr int32_t kMsgCustomCommand = 1112;
-constexpr int32_t kMsgColourSelection = 3013;
-constexpr int32_t kMsgMarkColours = 3014;
-constexpr int32_t kMsgSelectedStrip = 4605;
-constexpr int kParamCustomCommand = 1112;
-constexpr int kParamSpectrum = 4690;
 
 constexpr int kIdAppend = 20012;
 constexpr int kIdFind = 20011;
@@ -203,7 +197,7 @@ void MvwxColorPatchesExPane::OnMouseMotion(wxMouseEvent& event)
     SetHoverPatch(index);
     bool down = event.LeftIsDown() || event.MiddleIsDown() || event.RightIsDown() || event.Aux1IsDown() ||
         event.Aux2IsDown();
-    Send(kMsgColourSelection, index, MvString(), down ? 1 : 0);
+    Send(MvColorSelection, index, MvString(), down ? 1 : 0);
 }
 
 void MvwxColorPatchesExPane::OnMouseWheel(wxMouseEvent& event)
@@ -227,8 +221,8 @@ void MvwxColorPatchesExPane::OnLeftDown(wxMouseEvent& event)
     }
     int index = HitTestClient(event.GetPosition());
     m_selectedPatch = index;
-    Send(kMsgColourSelection, index, MvString(), 1);
-    Send(kMsgSelectedStrip, index, MvString(), 0);
+    Send(MvColorSelection, index, MvString(), 1);
+    Send(MvMeasureWinSelectedStrip, index, MvString(), 0);
     SetFocus();
 }
 
@@ -238,7 +232,7 @@ void MvwxColorPatchesExPane::OnLeftDClick(wxMouseEvent& event)
         event.Skip();
         return;
     }
-    Send(kMsgColourSelection, HitTestClient(event.GetPosition()), MvString(), 2);
+    Send(MvColorSelection, HitTestClient(event.GetPosition()), MvString(), 2);
     SetFocus();
 }
 
@@ -294,17 +288,17 @@ void MvwxColorPatchesExPane::OnMenuCommand(wxCommandEvent& event)
             event.Skip();
             return;
         }
-        Send(kMsgColourSelection, HitTestClient(m_menuPoint), MvString(), MenuCode(id));
+        Send(MvColorSelection, HitTestClient(m_menuPoint), MvString(), MenuCode(id));
         SetFocus();
         m_menuPoint = wxPoint(-1, -1);
     } else if (id == kIdFind) {
         wxString text = wxGetTextFromUser("Enter search text:", "Find", wxString(), this, wxDefaultCoord,
             wxDefaultCoord, true);
         if (!text.empty())
-            Send(kMsgFind, 0, MvString(text.utf8_str().data()), 0);
+            Send(MvFind, 0, MvString(text.utf8_str().data()), 0);
     } else if (id == kIdAppend) {
-        Send(kMsgColourSelection, 0, MvString(), 10);
-        Send(kMsgColourSelection, GetPatchCount() - 1, MvString(), 3);
+        Send(MvColorSelection, 0, MvString(), 10);
+        Send(MvColorSelection, GetPatchCount() - 1, MvString(), 3);
     }
 }
 
@@ -374,10 +368,10 @@ void MvwxColorPatchesExPane::HandleMessage(const MvAppMessage& message)
 {
     switch (message.Id) {
     case kMsgSetParam:
-        if (message.GetParamInt() == kParamSpectrum)
+        if (message.GetParamInt() == MvSpectrumWindow)
             m_spectrumAvailable = message.Text.ToBool();
         break;
-    case kMsgCustomCommand: {
+    case MvCustomCmd: {
         int pos = 0;
         if (message.Text.NextToken(pos) == MvString("ScrollToPatch")) {
             m_selectedPatch = message.Text.NextToken(pos).ToInt();
@@ -385,10 +379,10 @@ void MvwxColorPatchesExPane::HandleMessage(const MvAppMessage& message)
         }
         break;
     }
-    case kMsgColourSelection:
+    case MvColorSelection:
         SetHoverPatch(message.GetParamInt());
         break;
-    case kMsgMarkColours:
+    case MvColorMarkColors:
         SetMarks(message.Text);
         break;
     default:
@@ -619,13 +613,13 @@ void MvwxCmpColorPatchesPane::OnMenuCommand(wxCommandEvent& event)
 {
     int id = event.GetId();
     if (id >= kIdCopyFirst && id < kIdCopyFirst + 4)
-        Send(kMsgCustomCommand, 0, kCopyCommands[id - kIdCopyFirst], 0);
+        Send(MvCustomCmd, 0, kCopyCommands[id - kIdCopyFirst], 0);
 }
 
 void MvwxCmpColorPatchesPane::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id == kMsgSetParam && message.GetParamInt() == kParamCustomCommand &&
-        message.Text == MvString("CopyMarkedData"))
+    if (message.Id == kMsgSetParam && message.GetParamInt() == MvCustomCmd
+        && message.Text == MvString("CopyMarkedData"))
         m_menuFlags |= 0x1 | 0x400 | 0x800;
     MvwxColorPatchesExPane::HandleMessage(message);
 }

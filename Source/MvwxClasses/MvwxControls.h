@@ -263,7 +263,7 @@ public:
     ~MvwxGridCheckboxCtrl() override;
 
     void Setup();
-    // Behind the control's own columns only (MvError 7 otherwise).
+    // Behind the control's own columns only (MvErr::IndexError otherwise).
     void InsertColumns(const wxArrayString& labels, int position);
     void AppendRow(const wxString& label);
     // Appends one row when row is not below the row count.
@@ -309,7 +309,7 @@ public:
     // The popup's text of the item; empty without popup.
     virtual MvString GetItemString(int index) const;
     virtual void DeleteItem(int index);
-    // False beyond the flag list; MvError 7 for a negative index.
+    // False beyond the flag list; MvErr::IndexError for a negative index.
     virtual bool IsItemSeparator(int index) const;
     virtual bool IsItemGreyed(int index) const;
     virtual void ResetFilter() { }

@@ -66,7 +66,7 @@ public:
 
     // Steps: one page index (0 options, 1 corner, 2 measure) each.
     void RebuildSteps();
-    // The first step showing page (0 for -1 or when none does); MvError 7 without steps.
+    // The first step showing page (0 for -1 or when none does); MvErr::IndexError without steps.
     int IndexOfPage(int page) const;
     // Nothing for a step outside the list.
     void GoToStep(int step);

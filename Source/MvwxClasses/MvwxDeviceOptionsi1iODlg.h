@@ -41,7 +41,7 @@ public:
     void HandleMessage(const MvAppMessage& message) override;
 
     void LocalizeTexts();
-    // Page 0 options, 1 corners; the buttons follow the page. MvError 7 for a negative page.
+    // Page 0 options, 1 corners; the buttons follow the page. MvErr::IndexError for a negative page.
     void ShowPage(int page);
     // The row, column, gap and width texts, each with ";", then "1" or "0" for patch by patch.
     MvString BuildScanOptionsText() const;

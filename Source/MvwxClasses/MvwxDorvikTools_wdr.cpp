@@ -30,6 +30,7 @@
 #include <wx/wrapsizer.h>
 
 #include "Mvio/MvFileSpec.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorPane.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
@@ -104,7 +105,7 @@ wxSizer* MvwxToolButtonRow(wxWindow* parent, wxWindow* leading)
     buttons->AddButton(cancel);
     buttons->Realize();
     row->Add(buttons, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    auto* help = new MvwxBitmapButton(parent, ID_TOOL_HELP, wxSize(kToolHelpSide, kToolHelpSide),
+    auto* help = new MvwxBitmapButton(parent, MvHelpId, wxSize(kToolHelpSide, kToolHelpSide),
         ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap());
     row->Add(help, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     return row;
@@ -720,8 +721,8 @@ wxSizer* ExportChartDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* start = new wxButton(parent, ID_TOOL_START);
     start->SetDefault();
     bottom->Add(start, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    bottom->Add(new wxButton(parent, ID_EC_CLOSE), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    bottom->Add(new MvwxBitmapButton(parent, ID_TOOL_HELP, wxSize(kToolHelpSide, kToolHelpSide),
+    bottom->Add(new wxButton(parent, MvCloseId), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    bottom->Add(new MvwxBitmapButton(parent, MvHelpId, wxSize(kToolHelpSide, kToolHelpSide),
                     ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap()),
         0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     return MvwxInstallLayout(parent, top, callFit, setSizer);
@@ -786,7 +787,7 @@ wxSizer* ProofEvalDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
     top->Add(new wxNotebook(parent, ID_PROOF_NOTEBOOK, wxDefaultPosition,
                  wxSize(kProofNotebookWidth, kProofNotebookHeight), 0, "notebook"),
         1, wxEXPAND | wxALL, kBorder);
-    auto* help = new MvwxBitmapButton(parent, ID_TOOL_HELP, wxSize(kToolHelpSide, kToolHelpSide),
+    auto* help = new MvwxBitmapButton(parent, MvHelpId, wxSize(kToolHelpSide, kToolHelpSide),
         ProgramPicture(kToolHelpPicture), wxBitmap(), wxBitmap(), wxBitmap());
     top->Add(help, 0, wxALIGN_RIGHT | wxALL, kBorder);
     return MvwxInstallLayout(parent, top, callFit, setSizer);

@@ -6,6 +6,7 @@
 // A layout function takes (parent, call fit, set sizer) and returns the top sizer; the
 // custom panels a dialog creates before its layout are looked up by id and placed.
 #include "MvCore/MvDefs.h"
+#include "MvwxClasses/MvMessageIds.h"
 
 class wxBitmap;
 class wxGauge;
@@ -16,7 +17,6 @@ class wxWindow;
 // ---- Shared pieces ------------------------------------------------------------------
 constexpr int ID_TOOL_START = 5100; // labelled "Start" by the dialog's localisation
 constexpr int ID_TOOL_CANCEL = 5101;
-constexpr int ID_TOOL_HELP = 5009; // also the F1 command
 constexpr int ID_TOOL_SEPARATOR = 10102; // every separator line
 constexpr int kToolInfoWidth = 500;
 constexpr int kToolGaugeRange = 1000;
@@ -257,7 +257,6 @@ constexpr int ID_EC_PREVIOUS = 10287;
 constexpr int ID_EC_PAGE = 10288;
 constexpr int ID_EC_NEXT = 10289;
 constexpr int ID_EC_BOTTOM_INFO = 10290;
-constexpr int ID_EC_CLOSE = 5001;
 constexpr int kEcFieldWidth = 80;
 constexpr int kEcUnitLabels = 9;
 constexpr int ID_EC_UNIT_LABELS[kEcUnitLabels]

@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/wrapsizer.h>
 
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
@@ -103,8 +104,8 @@ wxSizer* DorvikViewFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxBitmap help;
     if (wxFileExists("HelpBtn.png"))
         help.LoadFile("HelpBtn.png", wxBITMAP_TYPE_PNG);
-    auto* helpButton = new MvwxBitmapButton(parent, ID_VIEW_HELP, wxSize(24, 24), help, wxNullBitmap, wxNullBitmap,
-                                            wxNullBitmap);
+    auto* helpButton = new MvwxBitmapButton(
+        parent, MvHelpId, wxSize(24, 24), help, wxNullBitmap, wxNullBitmap, wxNullBitmap);
     row1->Add(helpButton, 0, wxALIGN_CENTER | wxALL, kBorder);
     top->Add(row1, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
 
@@ -327,7 +328,7 @@ wxBoxSizer* PictureGroup(wxWindow* button, wxStaticText* caption, int captionPro
     return group;
 }
 
-} // namespace
+}  // namespace
 
 wxSizer* DorvikSkelFunc3(wxWindow* parent, bool callFit, bool setSizer)
 {
@@ -362,7 +363,7 @@ wxSizer* DorvikSkelFunc3(wxWindow* parent, bool callFit, bool setSizer)
     wxBoxSizer* saveLog = PictureGroup(PictureButton(parent, ID_DORVIK_SAVE_LOG, "save.png", 32),
         KeyText(parent, ID_DORVIK_SAVE_LOG_LBL, "SaveHistoryLogLbl"), 1);
     Put(boxD, saveLog, 0, wxALIGN_CENTER | wxALL, kBorder);
-    Put(boxD, PictureButton(parent, ID_DORVIK_HELP, "HelpBtn.png", 24), 0, wxALIGN_CENTER | wxALL, kBorder);
+    Put(boxD, PictureButton(parent, MvHelpId, "HelpBtn.png", 24), 0, wxALIGN_CENTER | wxALL, kBorder);
     Put(boxC, boxD, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 
     Put(boxB, boxC, 1, wxEXPAND | wxALIGN_CENTER_HORIZONTAL);

@@ -3,6 +3,7 @@
 
 // Generated-style layouts of the data editor's windows.
 #include "MvCore/MvDefs.h"
+#include "MvwxClasses/MvMessageIds.h"
 
 class wxSizer;
 class wxWindow;
@@ -34,7 +35,6 @@ constexpr int ID_DIAG_OUTPUT = 10046;
 MV_EXPORT wxSizer* DiagnosticDlgFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
 // ---- Data view window ---------------------------------------------------------------
 constexpr int ID_VIEW_NOTEBOOK = 1;
-constexpr int ID_VIEW_HELP = 5009;
 constexpr int ID_VIEW_DATASET = 10376;
 constexpr int ID_VIEW_PROFILE_CHECK = 10377;
 constexpr int ID_VIEW_PROFILE = 10378;
@@ -82,7 +82,6 @@ constexpr int ID_DORVIK_EVALUATE_LBL = 10330;
 constexpr int ID_DORVIK_SAVE_LOG = 10331;
 constexpr int ID_DORVIK_SAVE_LOG_LBL = 10332;
 constexpr int ID_DORVIK_BOTTOM_BANNER = 10333;
-constexpr int ID_DORVIK_HELP = 5009;
 
 // The three group sizers of the last DorvikSkelFunc3 run (compare, view, save log).
 extern MV_EXPORT wxSizer* gDorvikCompareSizer;

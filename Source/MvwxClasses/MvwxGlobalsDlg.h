@@ -74,9 +74,9 @@ public:
     // Every button, check-box and text event; ignored while a broadcast runs.
     void OnCommand(wxCommandEvent& event) override;
     virtual void OnPageChanged(wxBookCtrlEvent& event);
-    // Every table control from the globals text; error 19 when the text does not parse.
+    // Every table control from the globals text; MvErr::FormatErr when the text does not parse.
     void Refresh();
-    // The globals text from one control; error 19 when the text does not parse.
+    // The globals text from one control; MvErr::FormatErr when the text does not parse.
     void OnControlChanged(int id);
 
     wxTextCtrl* GetGlobalsText() const { return mText; }

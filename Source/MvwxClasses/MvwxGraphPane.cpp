@@ -16,8 +16,6 @@
 #include "MvwxClasses/MvwxGraphContextSurface.h"
 
 namespace {
-constexpr int kMsgGraphCommands = 4331;
-constexpr int kMsgGraphClick = 4332;
 constexpr int kPaintFontPoints = 6;
 const MvGraphColour kOpaqueBlack{0, 0, 0, 255};
 
@@ -72,7 +70,7 @@ const char* MvwxGraphPane::GetClassName() const { return kClassName; }
 
 void MvwxGraphPane::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id == kMsgGraphCommands)
+    if (message.Id == MvGraphCommands)
         AddCommand(message.Text);
 }
 
@@ -367,7 +365,7 @@ void MvwxGraphPane::OnLeftDown(wxMouseEvent& event)
     const double x = PixelToGraphX(at.x), y = PixelToGraphY(at.y);
     if (mouseListener)
         mouseListener->OnClick(x, y);
-    SendToApp(MvAppMessage(kMsgGraphClick, CommId, 0, MvString::Format("%f %f", x, y), 0));
+    SendToApp(MvAppMessage(MvGraphClick, CommId, 0, MvString::Format("%f %f", x, y), 0));
 }
 
 void MvwxGraphPane::OnMotion(wxMouseEvent& event)

@@ -58,7 +58,7 @@ public:
     void SetDomain(int left, int bottom, int right, int top, int mode);
 
     void Redraw();
-    // Raises MvError 20 when the file does not exist.
+    // Raises MvErr::PtrInvalid when the file does not exist.
     void SetBackgroundImage(const MvString& fileName);
     void SetBackgroundImagePosition(double x, double y);
     void SetBackgroundImageSize(int width, int height);

@@ -32,7 +32,7 @@ public:
     int GetYMax() const { return mYMax; }
     void SetMultiCurveMode(bool on) { mMultiCurve = on; }
     void SetDifferenceMode(int on) { mDifferenceMode = on; }
-    // Raises MvError 2 for a colour text that is not RGB or RGBA.
+    // Raises MvErr::UnexpectedErr for a colour text that is not RGB or RGBA.
     void SetChannelColours(const MvDataBase& record);
 
     const std::vector<ChannelColour>& GetChannelColours() const { return mChannelColours; }

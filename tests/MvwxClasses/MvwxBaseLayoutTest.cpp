@@ -17,6 +17,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvSystem/MvMonitorMgr.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
 
@@ -297,7 +298,7 @@ TEST(MvwxMenus, RecentFilesItemBecomesASubmenu)
     auto* bar = new wxMenuBar;
     auto* file = new wxMenu;
     file->Append(1, "Open");
-    file->Append(kMvwxRecentFilesId, "Recent files");
+    file->Append(MvOpenRecent, "Recent files");
     file->Append(2, "Quit");
     auto* view = new wxMenu;
     view->Append(3, "Zoom");
@@ -309,7 +310,7 @@ TEST(MvwxMenus, RecentFilesItemBecomesASubmenu)
     MvwxSetRecentFilesSubmenu(bar, recent);
     ASSERT_EQ(file->GetMenuItemCount(), 3u);
     wxMenuItem* item = file->FindItemByPosition(1);
-    EXPECT_EQ(item->GetId(), kMvwxRecentFilesId);
+    EXPECT_EQ(item->GetId(), MvOpenRecent);
     EXPECT_EQ(item->GetItemLabel(), "Recent files");
     EXPECT_EQ(item->GetSubMenu(), recent);
     EXPECT_EQ(view->GetMenuItemCount(), 1u);
@@ -326,7 +327,8 @@ TEST(MvwxHelp, F1SendsTheHelpCommand)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Help", wxPoint(30, 30), wxSize(200, 150));
     auto* button = new wxButton(frame, wxID_ANY, "Focus");
     int helpCommands = 0;
-    frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpCommands; }, kMvwxHelpCommand);
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++helpCommands; }, MvHelpId);
     MvwxSetHelpAccelerator(frame);
     frame->Show();
     ASSERT_TRUE(MvwxWaitFor([&] { return frame->IsShownOnScreen(); }));

@@ -199,7 +199,7 @@ private:
 MV_EXPORT void AddChannelNames(MvArray<MvChannelNames>& list, int colorType, const MvArray<MvString>& names);
 // The device colour type of a matrix (rows = channels) from its channel names: 'CMYK',
 // 'CMY ', 'RGB ' or 'GRAY' when the names are those of the type, else the n-colour type.
-// Fewer names than rows is error 7.
+// Fewer names than rows is MvErr::IndexError.
 MV_EXPORT void SetColorTypeFromChannelNames(MvMatrix& values, const MvArray<MvString>& names);
 
 // The base of the CxF reader and writer.
@@ -209,7 +209,7 @@ public:
     // The fixed text of a CxF error code.
     static MvString GetErrorText(int code);
     // The name with each character of a fixed set (and blanks) replaced by "_", and a
-    // "C" before a leading digit, '-' or '.'; an empty name is error 7.
+    // "C" before a leading digit, '-' or '.'; an empty name is MvErr::IndexError.
     static MvString MakeValidName(const MvString& name);
 };
 
@@ -224,7 +224,7 @@ public:
     // the version and, when they pass, reads FileInformation, the ColorSpecifications, the
     // spot inks and the objects; it returns the CxF error code (MvCxFError), also kept
     // in the reader. Files that cannot be read raise their MvError. An ICC profile gives
-    // the document it carries (error 6 without one; the file path is then empty).
+    // the document it carries (MvErr::BufferTooSmall without one; the file path is then empty).
     int ReadFile(const MvFileSpec& file, MvProgress* progress);
     int ReadText(const MvString& xml, MvProgress* progress);
     // The document the ICC profile carries, as ReadFile takes a profile; it lives with the
@@ -247,10 +247,10 @@ public:
     // condition (M0 to M3, "Custom n"), "Target" or its Id. progress (may be null) gets
     // 1.0 at the end.
     void ReadColorSpecifications(MvProgress* progress);
-    // Loads ColorSpecification entry index; an index beyond the list is error 7, a negative
-    // one loads the empty descriptor (error 3 unless an entry has it).
+    // Loads ColorSpecification entry index; an index beyond the list is MvErr::IndexError, a negative
+    // one loads the empty descriptor (MvErr::ArgErr unless an entry has it).
     void SelectColorSpecification(int index);
-    // Loads data set index of GetDataSetList; nothing for an index outside it. Error 7
+    // Loads data set index of GetDataSetList; nothing for an index outside it. MvErr::IndexError
     // on a reader without objects.
     void SelectDataSet(int index, MvProgress* progress);
     // A data-set name: the descriptor, optionally "\nCIE = " and the colour type's name,
@@ -260,7 +260,7 @@ public:
     // (the last spectral type, else Lab, else the first CIE type). Returns false.
     bool SetRequestedColorType(int colorType);
     // Fills the colour data, the patch fields and the condition keywords of one
-    // ColorSpecification; an unknown descriptor is error 3.
+    // ColorSpecification; an unknown descriptor is MvErr::ArgErr.
     void LoadColorSpecification(const MvString& descriptor, MvProgress* progress);
     // Empties everything parsed and the document; the file path, the error code and the
     // requested colour type stay.
@@ -315,7 +315,7 @@ public:
     // device values), the measured matrix appended to the colour data, then the device
     // matrix in the ColorSpecification's channel order, without channels that are 0
     // throughout, when every patch has device values. Duplicate sample ids get a "_2",
-    // "_3" ... suffix. An unknown descriptor or device channel is error 2.
+    // "_3" ... suffix. An unknown descriptor or device channel is MvErr::UnexpectedErr.
     void LoadObjectData(const MvString& descriptor, int colorType, int deviceColorType, MvProgress* progress);
 
     // Spot inks (MvCxFSpotInks.cpp). Reads and removes every SpotInkCharacterisation of
@@ -327,7 +327,7 @@ public:
     // that has a value of colorType, the measured matrix appended to the colour data,
     // then the device matrix over the inks (and a process black); the channel names,
     // solids and ink keywords into the chart information. No spot ink or measurement
-    // is error 7, a first measurement without object or an unknown descriptor error 2.
+    // is MvErr::IndexError, a first measurement without object or an unknown descriptor MvErr::UnexpectedErr.
     void LoadSpotInkData(const MvString& descriptor, int colorType);
     const MvDictionary<MvCxFSpotInk>& GetSpotInks() const { return mSpotInks; }
     int GetSpotInkMeasurementCount() const { return mSpotInkMeasurementCount; }

@@ -38,7 +38,8 @@ struct MvFdxResult {
     int32_t code = 0;
     bool recorded = true;
 };
-// {result, true} for 0; else error 39 for -9997 and 74 for other codes, with the name.
+// {result, true} for 0; else MvErr::MeasDeviceNotFound for -9997 and MvErr::DeviceError for other codes, with
+// the name.
 MvFdxResult CheckFdxResult(int32_t result);
 // One line "<name> (<code>)" in the general log category.
 void LogFdxFailure(int32_t result);

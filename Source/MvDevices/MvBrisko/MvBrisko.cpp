@@ -99,7 +99,7 @@ MvString SpectrumLogText(const MvString& name, const double* values, int count)
     return MvString(text.c_str());
 }
 
-// Writes text with its NUL when out is given; a text that does not fit is error 6, with
+// Writes text with its NUL when out is given; a text that does not fit is MvErr::BufferTooSmall, with
 // the key as message unless quiet.
 void AnswerText(const char* key, const MvString& text, char* out, int outLen, bool quiet = false)
 {

@@ -90,7 +90,7 @@ private:
 // that the operator starts on the instrument. The device prepares the instrument's menus
 // with text commands, follows its state through QueryDevice (the queries "QueryDevice"
 // and "Button") and reads the spectra through the SDK, which it loads from the
-// plug-in's own folder at construction (error 26 when it cannot).
+// plug-in's own folder at construction (MvErr::LibraryNLoadErr when it cannot).
 class MvBrisko : public MvMeasDevice {
 public:
     MvBrisko();
@@ -98,13 +98,13 @@ public:
 
     void Open() override;
     void Close() override;
-    // Modes 1 (spot) and 5 (scan); another is error 38.
+    // Modes 1 (spot) and 5 (scan); another is MvErr::IllegalMeasureMode.
     void SetMode(int mode) override;
     int GetMode() override;
     void BlackCalibration() override;
     void WhiteCalibration() override;
     // Spot: reads every spectral set. Scan: a patch with values announces a reference
-    // patch, the empty vector reads the paper white or the scan. Error 39 without the
+    // patch, the empty vector reads the paper white or the scan. MvErr::MeasDeviceNotFound without the
     // instrument.
     void Measure(const MvVectorData& patch) override;
     void GetData(MvVectorData& out) override;

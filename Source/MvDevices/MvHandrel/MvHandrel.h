@@ -98,7 +98,7 @@ public:
     // device's handler takes the same notes.
     static bool NoteSdkEvent(int32_t event);
     // spectrum * Y / (weights * spectrum)[1]; a spectrum without luminance under the
-    // weights is error 59 (NoMeasurementData).
+    // weights is MvErr::NoMeasurementData.
     static MvVector ScaleSpectrumToLuminance(const MvVector& spectrum, const MvMatrix& weights, double luminance);
     // "DeviceOptions/<key>" = value and "DeviceMetaData/<key>/ReadOnly" = readOnly.
     static void AddDeviceOption(MvDataBase& record, const MvString& key, const MvString& value, bool readOnly);
@@ -110,7 +110,8 @@ public:
     static std::recursive_mutex& SdkMutex();
     // The handle of the open instrument, null while none is open (guarded by SdkMutex).
     static void* SdkHandle();
-    // Nothing for code 0; else error 39 (SDK code 12) or 74 when throwing, or a log line.
+    // Nothing for code 0; else MvErr::MeasDeviceNotFound (SDK code 12) or MvErr::DeviceError when throwing,
+    // or a log line.
     static void CheckSdkResult(int32_t code, bool throwOnError = true);
     // The measurement-information block Open logs, read straight from the SDK handle.
     static MvString LogMeasurementInfo(void* sdkHandle);

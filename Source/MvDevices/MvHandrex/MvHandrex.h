@@ -98,8 +98,8 @@ public:
     // DeviceOptionKeys too (built anew when resetKeyList).
     void UpdateDeviceOptions(bool extended, bool resetKeyList);
 
-    // Nothing for code 0; else error 39 (SDK code 12) or 74 with the SDK error name when
-    // the result throws, or one log line.
+    // Nothing for code 0; else MvErr::MeasDeviceNotFound (SDK code 12) or MvErr::DeviceError with the SDK
+    // error name when the result throws, or one log line.
     static void CheckSdkResult(const SdkResult& result);
     // "i1Pro:" and the SDK's name of an error code; the empty text for other codes.
     static MvString GetSdkErrorName(int code);

@@ -1128,7 +1128,7 @@ namespace {
     MV_LARCHET_RAISE(ArgErr, MvString::Format("GetInfo %s: no answer buffer", key).c_str());
 }
 
-// The answer with its NUL, or error 6 (with the key as message when keyMessage is set).
+// The answer with its NUL, or MvErr::BufferTooSmall (with the key as message when keyMessage is set).
 void Answer(const char* key, const MvString& text, char* out, int outLen, bool keyMessage)
 {
     if (!out)
@@ -1138,7 +1138,7 @@ void Answer(const char* key, const MvString& text, char* out, int outLen, bool k
     std::memcpy(out, text.c_str(), size_t(text.GetLength()) + 1);
 }
 
-// Flags answered into a buffer of at least two bytes; anything less is error 3.
+// Flags answered into a buffer of at least two bytes; anything less is MvErr::ArgErr.
 void AnswerFlag(const char* key, bool flag, char* out, int outLen)
 {
     if (!out || outLen < 2)

@@ -87,7 +87,7 @@ public:
         return mData;
     }
     // Checks room for length characters and the NUL (error tooSmall) and the buffer
-    // (error 3), in the order given.
+    // (MvErr::ArgErr), in the order given.
     void Check(int length, int tooSmall, bool outFirst) const
     {
         if (outFirst)

@@ -64,8 +64,8 @@ public:
     virtual void ReservedDeviceOperation() = 0;
     // With fromDevice, queries every property (bits 0 to 21).
     virtual void DumpSettings(bool fromDevice);
-    // One request and its reply. Type, name or data holding a line break are error 3; a
-    // failed send error 43. With matchReply the reply is acted upon only when a message in
+    // One request and its reply. Type, name or data holding a line break are MvErr::ArgErr; a
+    // failed send MvErr::IOErr. With matchReply the reply is acted upon only when a message in
     // it has the request's type and name.
     virtual void SendRequest(const MvString& type, const MvString& name, const MvString& data, unsigned wait,
         bool matchReply);
@@ -78,7 +78,7 @@ public:
     virtual void DispatchMessage(MvTechkonMessage* message);
     // A "GetValues" reply: spectra into the spot or the scan values.
     virtual void ProcessValues(MvTechkonMessage* message);
-    // A complete message carrying an error: error 61 "description [code]".
+    // A complete message carrying an error: MvErr::MeasureUnexpectedReply "description [code]".
     virtual void ReportError(MvTechkonMessage* message);
     virtual void HandleEvent(MvTechkonMessage* message) = 0;
     virtual void HandleProperty(MvTechkonMessage* message) = 0;
@@ -92,9 +92,9 @@ protected:
     // The position of name among the condition names, 0 when it is not one of them.
     int ConditionIndexOf(const MvString& name) const;
     // The answer of a key of the subclasses: room for the text and its NUL, and for
-    // minLength bytes, is checked before the buffer (error 6, then 3).
+    // minLength bytes, is checked before the buffer (MvErr::BufferTooSmall, then 3).
     static void AnswerOwnKey(const char* key, const MvString& text, char* out, int outLen, int minLength = 0);
-    // The data of a setter key; null is error 3.
+    // The data of a setter key; null is MvErr::ArgErr.
     static const char* NeedOwnData(const char* key, const char* data);
     // Sends "Disconnect" when the instrument is connected and closes the socket.
     void EndConnection(bool dispatchReply);
@@ -110,7 +110,7 @@ protected:
         const MvString* state;
     };
 
-    // Opens the service and asks it to connect instrument (error 39 when it does not report
+    // Opens the service and asks it to connect instrument (MvErr::MeasDeviceNotFound when it does not report
     // it connected); false, doing nothing, when the instrument is connected already.
     bool ConnectInstrument(const char* instrument);
     // True when a complete received message has one of the (upper-case) names.

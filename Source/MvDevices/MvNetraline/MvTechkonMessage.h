@@ -31,7 +31,7 @@ public:
         ++mCount;
     }
 
-    // Element i, 0 the oldest; error 7 outside 0..count - 1.
+    // Element i, 0 the oldest; MvErr::IndexError outside 0..count - 1.
     T* At(int i) const
     {
         if (i < 0 || i >= mCount || GetCapacity() == 0)
@@ -112,7 +112,7 @@ public:
     void Clear();
 
     int GetCount() const { return mMessages.GetCount(); }
-    // Child i, 0 the oldest; error 7 outside.
+    // Child i, 0 the oldest; MvErr::IndexError outside.
     MvTechkonMessage* At(int i) const { return mMessages.At(i); }
     MvList<MvTechkonMessage>& Messages() { return mMessages; }
 

@@ -27,10 +27,10 @@ class MvTechkonSpectroDensDevice : public MvNetraline {
 public:
     MvTechkonSpectroDensDevice();
 
-    // Greets the service, asks it to connect the instrument (error 39 when it does not
+    // Greets the service, asks it to connect the instrument (MvErr::MeasDeviceNotFound when it does not
     // report it connected) and reads hardware version, edition and serial number.
     void Open() override;
-    // Stores the mode and tells the instrument (modes 1 and 5; others are error 3 while
+    // Stores the mode and tells the instrument (modes 1 and 5; others are MvErr::ArgErr while
     // connected).
     void SetMode(int mode) override;
     // Absolute white reference, then the calibration; its outcome arrives as an event.

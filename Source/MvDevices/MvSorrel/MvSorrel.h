@@ -23,14 +23,14 @@ public:
 
     void Open() override;
     void Close() override;
-    // Modes 1, 2, 4 and 5; any other is error 3.
+    // Modes 1, 2, 4 and 5; any other is MvErr::ArgErr.
     void SetMode(int mode) override;
     int GetMode() override;
-    // Waits up to 10 s for the instrument's button, calibrates and beeps; error 41 on a
+    // Waits up to 10 s for the instrument's button, calibrates and beeps; MvErr::CalibrationFailed on a
     // time-out or a failed calibration.
     void WhiteCalibration() override;
     // Measures at once by the mode (in scan mode on the empty vector that ends a row); a
-    // failure inside is logged and reaches the host as error 59.
+    // failure inside is logged and reaches the host as MvErr::NoMeasurementData.
     void Measure(const MvVectorData& patch) override;
     void GetData(MvVectorData& out) override;
     void GetInfo(const char* key, const char* data, char* out, int outLen) override;

@@ -237,14 +237,15 @@ public:
     MvString Data() const { return MvString(mData); }
     bool HasData() const { return mData && *mData; }
     int DataInt() const { return MvString(mData).ToInt(); }
-    // A key that needs its data: null (or, with nonEmpty, empty) is error 3.
+    // A key that needs its data: null (or, with nonEmpty, empty) is MvErr::ArgErr.
     MvString NeedData(bool nonEmpty) const
     {
         if (!mData || (nonEmpty && !*mData))
             MV_STRIPOLA_RAISE(ArgErr, MvString::Format("GetInfo %s: no data", mKey).c_str());
         return MvString(mData);
     }
-    // An answering key: out must be there; a buffer below minLength is error 6 (or 3).
+    // An answering key: out must be there; a buffer below minLength is MvErr::BufferTooSmall (or
+    // MvErr::ArgErr).
     void NeedOut(int minLength = 1, bool argError = false) const
     {
         if (!mOut || mOutLen < 1)
@@ -255,7 +256,7 @@ public:
             MV_STRIPOLA_RAISE(BufferTooSmall, mKey);
         }
     }
-    // The answer with its NUL; error 3 without a buffer, 6 when it does not fit.
+    // The answer with its NUL; MvErr::ArgErr without a buffer, 6 when it does not fit.
     void Answer(const MvString& text) const
     {
         NeedOut();

@@ -99,7 +99,7 @@ public:
     int32_t ColorType() const { return mValues.GetColorType(); }
     // Column k := dim values; rows become dim (overlapping values kept).
     void Put(int32_t k, const double* values, int32_t dim, int32_t colorType);
-    MvVector Column(int32_t k) const;  // error 7 outside 0..Columns()-1
+    MvVector Column(int32_t k) const;  // MvErr::IndexError outside 0..Columns()-1
 
 private:
     MvMatrix mValues;  // rows x capacity
@@ -121,11 +121,11 @@ public:
 
     void Open() override;
     void Close() override;
-    // Only mode 5; any other is error 38 and keeps the mode.
+    // Only mode 5; any other is MvErr::IllegalMeasureMode and keeps the mode.
     void SetMode(int mode) override;
     int GetMode() override;
-    // Error 39 when not connected; nothing while an SDK conversation runs. A failure
-    // that is not an MvError becomes error 59.
+    // MvErr::MeasDeviceNotFound when not connected; nothing while an SDK conversation runs. A failure
+    // that is not an MvError becomes MvErr::NoMeasurementData.
     void Measure(const MvVectorData& patch) override;
     // The next measured column, or the empty vector (after the chart's last patch it
     // also rewinds to the first column).

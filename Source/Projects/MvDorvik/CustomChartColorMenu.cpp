@@ -6,6 +6,7 @@
 
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvMath/MvVector.h"
 #include "MvTools/MvDebug.h"
@@ -68,8 +69,8 @@ CustomChartColorMenu::CustomChartColorMenu(const MvDataBase& record) : mMenu(std
     const MvDataBase* group = GetSubDataBaseAt(0);
     auto* submenu = new wxMenu();
     for (int i = 0; group && i < group->GetCount(); ++i) {
-        const int id = kFirstBuiltinId + i;
-        if (id > kLastBuiltinId)
+        const int id = MvDkChartColorBuiltinFirst + i;
+        if (id > MvDkChartColorBuiltinLast)
             break;
         const MvString name = group->GetKeyAt(i);
         auto* item = new wxMenuItem(submenu, id, MvwxToWxString(name), wxString());
@@ -105,7 +106,7 @@ void CustomChartColorMenu::AddColorGroups(const MvDataBase& record)
             }
             if (rgb.GetDim() < 3)
                 continue;
-            if (mNextGroupId > kLastGroupId) {
+            if (mNextGroupId > MvDkChartColorGroupLast) {
                 DebugPrintf(0, "CustomChartColorMenu: colour \"%s\" beyond the menu's ids left out\n", name.c_str());
                 continue;
             }
@@ -129,7 +130,7 @@ MvString CustomChartColorMenu::GetIdName(int menuId) const
 MvDataBase CustomChartColorMenu::GetSelection(int menuId) const
 {
     MvDataBase result;
-    if (menuId < kFirstBuiltinId || !mMenu)
+    if (menuId < MvDkChartColorBuiltinFirst || !mMenu)
         return result;
     wxMenu* parent = nullptr;
     if (!mMenu->FindItem(menuId, &parent) || !parent)

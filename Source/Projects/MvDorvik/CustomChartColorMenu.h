@@ -10,15 +10,12 @@
 #include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
 #include "MvData/MvMap.h"
+#include "MvDorvikMessageIds.h"
 
 class wxMenu;
 
 class CustomChartColorMenu : public MvDataBase {
 public:
-    static constexpr int kFirstBuiltinId = 10450;
-    static constexpr int kLastBuiltinId = 10499;
-    static constexpr int kFirstGroupId = 10500;
-    static constexpr int kLastGroupId = 11500;
     static constexpr int kSwatchSide = 16;
 
     // A menu of the default channel names under the localised "Colors", each with its
@@ -48,5 +45,5 @@ private:
     MvMap<int, MvString> mIdNames;
     // The group key each id belongs to, the key under which the selection finds it.
     MvMap<int, MvString> mIdGroups;
-    int mNextGroupId = kFirstGroupId;
+    int mNextGroupId = MvDkChartColorGroupFirst;
 };

@@ -3,11 +3,10 @@
 #include <wx/window.h>
 
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 
 namespace {
-
-constexpr int kHelpButtonId = 5009;
 
 } // namespace
 
@@ -44,7 +43,7 @@ void MvDorvikDisableDeadHelp(wxWindow* window, const MvString& topic)
 {
     if (!window || MvDorvikHasHelp(topic))
         return;
-    if (window->GetId() == kHelpButtonId && !window->IsTopLevel()) {
+    if (window->GetId() == MvHelpId && !window->IsTopLevel()) {
         window->Enable(false);
         window->SetToolTip(MvDorvikNoHelpText());
     }

@@ -20,7 +20,7 @@ bool MvDorvikIsOpenableAddress(const MvString& address);
 bool MvDorvikHasHelp(const MvString& topic = MvString());
 // The tooltip and menu help of a help control without an address.
 wxString MvDorvikNoHelpText();
-// Disables every help button (id 5009) in and below window while the string files name
+// Disables every help button (MvHelpId) in and below window while the string files name
 // no help address, with a tooltip that says so: a help control that looks enabled and
 // does nothing.
 void MvDorvikDisableDeadHelp(wxWindow* window, const MvString& topic = MvString());

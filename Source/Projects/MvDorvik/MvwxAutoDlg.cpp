@@ -1,13 +1,14 @@
 #include "MvwxAutoDlg.h"
 
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxFittedLabel.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxAutoDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxAutoDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxAutoDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxAutoDlg::OnButton)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -29,12 +30,12 @@ MvwxAutoDlg::MvwxAutoDlg(uint64_t commId, wxWindow* parent, const wxString& titl
 
 void MvwxAutoDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Auto, [] { return MvString(); }); // no settings
+    StartOrCancel(event, MvDkAuto, [] { return MvString(); }); // no settings
 }
 
 void MvwxAutoDlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id == MvToolMessage::Status) {
+    if (message.Id == MvDkToolStatus) {
         MvwxSetFittedLabel(FindWindow(ID_AUTO_STATUS), MvwxToWxString(message.Text));
         return;
     }

@@ -2,12 +2,13 @@
 
 #include "MvData/MvDataBase.h"
 #include "MvwxAverageMethodPanel.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxAverageDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxAverageDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxAverageDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxAverageDlg::OnButton)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -24,7 +25,7 @@ MvwxAverageDlg::MvwxAverageDlg(uint64_t commId, wxWindow* parent, const wxString
 
 void MvwxAverageDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Average, [this] {
+    StartOrCancel(event, MvDkAveraging, [this] {
         MethodPanel->Disable();
         MvDataBase record;
         record.SetInt("AveragingMode", MethodPanel->Method);

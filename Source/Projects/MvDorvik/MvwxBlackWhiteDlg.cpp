@@ -8,6 +8,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
 #include "MvwxBlackWhitePanel.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -23,7 +24,7 @@ constexpr int kLabEntry = 1;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxBlackWhiteDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxBlackWhiteDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxBlackWhiteDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxBlackWhiteDlg::OnCommand)
 wxEND_EVENT_TABLE()
@@ -61,8 +62,8 @@ MvwxBlackWhiteDlg::MvwxBlackWhiteDlg(uint64_t commId, wxWindow* parent, const wx
     ShowMethod(method);
     Fit();
 
-    SendToolMessage(MvBlackWhiteMessage::Values, MvString(), uint64_t(uint32_t(mColorSpace)));
-    SendToolMessage(MvBlackWhiteMessage::ColorList);
+    SendToolMessage(MvDkBlackWhiteValues, MvString(), uint64_t(uint32_t(mColorSpace)));
+    SendToolMessage(MvDkBlackWhiteColorList);
 }
 
 void MvwxBlackWhiteDlg::AlignBlackPanel()
@@ -89,7 +90,7 @@ void MvwxBlackWhiteDlg::ShowMethod(int method)
 
 void MvwxBlackWhiteDlg::ForwardWhitePatches(const MvString& text, int32_t id)
 {
-    if (id == MvBlackWhiteMessage::WhiteComparePatches)
+    if (id == MvDkBlackWhiteWhiteComparePatches)
         mWhite->GetOriginalPanel()->SetComparePatches(text);
     else
         mWhite->GetOriginalPanel()->SetPatches(text);
@@ -97,7 +98,7 @@ void MvwxBlackWhiteDlg::ForwardWhitePatches(const MvString& text, int32_t id)
 
 void MvwxBlackWhiteDlg::ForwardBlackPatches(const MvString& text, int32_t id)
 {
-    if (id == MvBlackWhiteMessage::BlackComparePatches)
+    if (id == MvDkBlackWhiteBlackComparePatches)
         mBlack->GetOriginalPanel()->SetComparePatches(text);
     else
         mBlack->GetOriginalPanel()->SetPatches(text);
@@ -109,8 +110,8 @@ void MvwxBlackWhiteDlg::ChangeColorModel(uint64_t param2)
         MvColors::ParseColorType(MvwxControlAccessor(this, ID_WHITE_MODEL).GetValue()));
     mWhite->SetColorSpace(mColorSpace);
     mBlack->SetColorSpace(mColorSpace);
-    SendToApp(MvAppMessage(
-        MvBlackWhiteMessage::Values, CommId, uint64_t(uint32_t(mColorSpace)), MvString(), param2));
+    SendToApp(
+        MvAppMessage(MvDkBlackWhiteValues, CommId, uint64_t(uint32_t(mColorSpace)), MvString(), param2));
     Layout();
 }
 
@@ -128,7 +129,7 @@ void MvwxBlackWhiteDlg::OnCommand(wxCommandEvent& event)
             record.SetInt("WhiteColorSpace", mColorSpace);
             record.SetString("WhiteColor", mWhite->GetEditedPanel()->GetValueText());
             record.SetString("BlackColor", mBlack->GetEditedPanel()->GetValueText());
-            RunTool(MvBlackWhiteMessage::Start, record.ToString());
+            RunTool(MvDkWhiteCorrection, record.ToString());
             break;
         }
         case ID_TOOL_CANCEL:
@@ -156,14 +157,14 @@ void MvwxBlackWhiteDlg::SendEditedColors()
     MvDataBase record;
     record.SetString("White/Edited", mWhite->GetEditedPanel()->GetValueText());
     record.SetString("Black/Edited", mBlack->GetEditedPanel()->GetValueText());
-    SendToolMessage(MvBlackWhiteMessage::Values, record.ToString(), uint64_t(uint32_t(mColorSpace)));
+    SendToolMessage(MvDkBlackWhiteValues, record.ToString(), uint64_t(uint32_t(mColorSpace)));
 }
 
 void MvwxBlackWhiteDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvBlackWhiteMessage::Values: {
+        case MvDkBlackWhiteValues: {
             MvDataBase record;
             record.Parse(message.Text);
             if (record.Exists("White"))
@@ -172,15 +173,15 @@ void MvwxBlackWhiteDlg::HandleMessage(const MvAppMessage& message)
                 mBlack->SetEntry(record.GetSubDataBase("Black"));
             break;
         }
-        case MvBlackWhiteMessage::WhitePatches:
-        case MvBlackWhiteMessage::WhiteComparePatches:
+        case MvDkBlackWhiteWhitePatches:
+        case MvDkBlackWhiteWhiteComparePatches:
             ForwardWhitePatches(message.Text, message.Id);
             break;
-        case MvBlackWhiteMessage::BlackPatches:
-        case MvBlackWhiteMessage::BlackComparePatches:
+        case MvDkBlackWhiteBlackPatches:
+        case MvDkBlackWhiteBlackComparePatches:
             ForwardBlackPatches(message.Text, message.Id);
             break;
-        case MvBlackWhiteMessage::ColorList:
+        case MvDkBlackWhiteColorList:
             mWhite->SetColorList(message.Text);
             break;
         default:

@@ -8,20 +8,6 @@
 
 class MvwxBlackWhitePanel;
 
-// Messages of the white and black correction.
-namespace MvBlackWhiteMessage {
-enum : int32_t {
-    Start = 5524,
-    Values = 5544, // request and answer: the "White" and "Black" entries
-    WhitePatches = 5546,
-    WhiteComparePatches = 5547,
-    BlackPatches = 5548,
-    BlackComparePatches = 5549,
-    ColorList = 5609, // request and answer: the pipette's colours
-    Picked = 5610, // Text: the picked colour's name
-};
-} // namespace MvBlackWhiteMessage
-
 class MvwxBlackWhiteDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "WhiteCorrectionDlgTitle";

@@ -14,6 +14,7 @@
 #include "MvColor/MvCIETrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvMath/MvVector.h"
 #include "MvTools/MvDebug.h"
@@ -300,7 +301,7 @@ void MvwxBlackWhitePanel::SetColorList(const MvString& text)
     auto menu = std::make_unique<wxMenu>();
     for (int i = 0; i < mColorList.GetCount(); ++i)
         if (IsReadable(i))
-            menu->Append(kFirstPipetteId + i, MvwxToWxString(MvwxEscapeAmpersands(mColorList.GetKeyAt(i))));
+            menu->Append(MvDkPipetteFirst + i, MvwxToWxString(MvwxEscapeAmpersands(mColorList.GetKeyAt(i))));
     mMenu = std::move(menu);
 }
 
@@ -369,7 +370,7 @@ void MvwxBlackWhitePanel::OnCommand(wxCommandEvent& event)
 
 void MvwxBlackWhitePanel::OnPipetteMenu(wxCommandEvent& event)
 {
-    const int index = event.GetId() - kFirstPipetteId;
+    const int index = event.GetId() - MvDkPipetteFirst;
     if (!mMenu || index < 0) {
         event.Skip();
         return;
@@ -383,7 +384,7 @@ void MvwxBlackWhitePanel::OnPipetteMenu(wxCommandEvent& event)
         mEdited->SetPickedColor(mColorList.GetSubDataBaseAt(index));
         if (auto* dialog = dynamic_cast<MvwxBlackWhiteDlg*>(GetParent()))
             dialog->SendToApp(
-                MvAppMessage(MvBlackWhiteMessage::Picked, dialog->CommId, 0, mColorList.GetKeyAt(index), 0));
+                MvAppMessage(MvDkBlackWhitePicked, dialog->CommId, 0, mColorList.GetKeyAt(index), 0));
     });
 }
 

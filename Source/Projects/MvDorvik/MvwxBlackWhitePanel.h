@@ -16,6 +16,7 @@
 
 #include "MvCore/MvString.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikMessageIds.h"
 
 class MvwxCmpColorPatchesPane;
 class MvwxColorButton;
@@ -76,7 +77,6 @@ private:
 class MvwxBlackWhitePanel : public wxPanel {
 public:
     static constexpr int kEditDelayMs = 1500;
-    static constexpr int kFirstPipetteId = 10500; // + the colour's index in the list
 
     // Lab and LCh are the points' two models; any other code is taken as LCh.
     static int32_t ColorModel(int32_t code);
@@ -104,7 +104,7 @@ public:
     // One point's "Edited", "Original" and "RGB"; nothing for a null record.
     void SetEntry(const MvDataBase* record);
 
-    bool IsWhite() const { return GetId() != kBlackId; }
+    bool IsWhite() const { return GetId() != MvDkBlackWhiteBlack; }
     int32_t GetColorSpace() const { return mColorSpace; }
     MvwxBlackWhiteOriginalPanel* GetOriginalPanel() const { return mOriginal; }
     MvwxBlackWhiteEditedPanel* GetEditedPanel() const { return mEdited; }
@@ -113,8 +113,6 @@ public:
     wxTimer& GetEditTimer() { return mTimer; }
 
 private:
-    static constexpr int kBlackId = 10117;
-
     // "White" or "Black".
     MvString Name() const;
     bool IsReadable(int index) const;

@@ -5,13 +5,14 @@
 #include <wx/slider.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxBrightenerDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxBrightenerDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxBrightenerDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxBrightenerDlg::OnButton)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -34,7 +35,7 @@ MvwxBrightenerDlg::MvwxBrightenerDlg(uint64_t commId, wxWindow* parent, const wx
 
 void MvwxBrightenerDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvBrightenerMessage::Start, [this] {
+    StartOrCancel(event, MvDkBrightener, [this] {
         const int amount = MvwxControlAccessor(this, ID_BRIGHTENER_SLIDER).GetInt();
         MvDataBase record;
         record.SetInt("BrightenerAmount", amount);

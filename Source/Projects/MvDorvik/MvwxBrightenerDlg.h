@@ -4,12 +4,6 @@
 // Start stores it and sends it with message 5525, and the library moves the gauge.
 #include "MvwxToolDlg.h"
 
-namespace MvBrightenerMessage {
-enum : int32_t {
-    Start = 5525,
-};
-} // namespace MvBrightenerMessage
-
 class MvwxBrightenerDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "BrightenerDlgTitle";

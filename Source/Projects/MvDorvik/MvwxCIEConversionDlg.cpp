@@ -18,8 +18,6 @@ namespace {
 // The mode the library knows each illuminant entry by; the separator's 3 names no light.
 constexpr int kModes[kCieIlluminantCount] = {0, 1, 2, 8, 3, 4, 5, 6, 7};
 constexpr int kEmissionFileMode = 7;
-constexpr int kCloseId = 5001;
-constexpr int kNoId = 5006;
 constexpr const char* kModeKey = "DorvikCIEConversion/Mode";
 constexpr const char* kValueKey = "DorvikCIEConversion/Value";
 constexpr const char* kObserverKey = "DorvikCIEConversion/Observer";
@@ -29,7 +27,7 @@ constexpr const char* kMeasurementList = "MeasurementData";
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCIEConversionDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCIEConversionDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCIEConversionDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCIEConversionDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxCIEConversionDlg::OnCommand)
     EVT_TEXT_ENTER(wxID_ANY, MvwxCIEConversionDlg::OnCommand)
@@ -90,7 +88,7 @@ int MvwxCIEConversionDlg::IndexForMode(int mode)
 
 void MvwxCIEConversionDlg::SendIlluminant(const MvString& text, uint64_t param)
 {
-    SendToolMessage(MvCIEConversionMessage::Illuminant, text, param);
+    SendToolMessage(MvDkCIEConversionIlluminant, text, param);
 }
 
 void MvwxCIEConversionDlg::EnableObserver(int index)
@@ -130,8 +128,8 @@ void MvwxCIEConversionDlg::OnCommand(wxCommandEvent& event)
 {
     Guarded([&] {
         switch (event.GetId()) {
-        case kCloseId:
-        case kNoId:
+        case MvCloseId:
+        case MvExitId:
         case ID_TOOL_CANCEL:
             CancelTool();
             break;
@@ -151,7 +149,7 @@ void MvwxCIEConversionDlg::OnCommand(wxCommandEvent& event)
                 record.SetString("Value", MvString());
             }
             record.SetInt("Observer", two ? 0 : 1);
-            RunTool(MvCIEConversionMessage::Start, record.ToString());
+            RunTool(MvDkCIEConv, record.ToString());
             break;
         }
         case ID_CIE_ILLUMINANT: {
@@ -185,7 +183,7 @@ void MvwxCIEConversionDlg::OnCommand(wxCommandEvent& event)
 void MvwxCIEConversionDlg::OnMeasureTimer(wxTimerEvent& /*event*/)
 {
     mTimer->Stop();
-    SendToolMessage(MvCIEConversionMessage::Measure, MvString(), MvCIEConversionMessage::Start);
+    SendToolMessage(MvDorvikMeasure, MvString(), MvDkCIEConv);
     Show();
 }
 
@@ -216,11 +214,11 @@ void MvwxCIEConversionDlg::OnRecentFileMenu(wxCommandEvent& event)
 void MvwxCIEConversionDlg::HandleMessage(const MvAppMessage& message)
 {
     // Nothing else, not even the close messages, reaches this dialog.
-    if (message.Id == MvShowInfo && message.GetParamInt() == MvCIEConversionMessage::CancelErrorCode) {
+    if (message.Id == MvShowInfo && message.GetParamInt() == MvErr::Cancel) {
         MvwxControlAccessor(this, ID_CIE_ILLUMINANT).SetInt(0);
         MvwxControlAccessor(this, ID_CIE_TWO_DEGREES).Enable(true);
         MvwxControlAccessor(this, ID_CIE_TEN_DEGREES).Enable(true);
-    } else if (message.Id == MvCIEConversionMessage::Illuminant) {
+    } else if (message.Id == MvDkCIEConversionIlluminant) {
         MvwxControlAccessor(this, ID_CIE_VALUE).ChangeValue(message.Text);
     }
 }

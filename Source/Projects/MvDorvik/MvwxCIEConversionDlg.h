@@ -15,15 +15,6 @@
 class MvwxRecentFilesMenu;
 class wxMouseEvent;
 
-namespace MvCIEConversionMessage {
-enum : int32_t {
-    Start = 5537,
-    Illuminant = 5594, // Param 0: the stored record at opening; 1: a change
-    Measure = 2008, // the data editor's measure command; Param: the asking tool (5537)
-    CancelErrorCode = 56, // Param of 1000 when the user cancelled the measurement
-};
-} // namespace MvCIEConversionMessage
-
 class MvwxCIEConversionDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "CIEConvDlgTitle";

@@ -39,22 +39,21 @@ void MvwxColorEditorDlg::OnCommand(wxCommandEvent& event)
     const wxEventType type = event.GetEventType();
     const bool textChange = type == wxEVT_TEXT;
     Guarded([&] {
-        namespace M = MvColorEditorMessage;
         switch (id) {
         case ID_TOOL_START:
             SaveColumnWidths();
             MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-            SendEditorMessage(M::Accept);
+            SendEditorMessage(MvDkColorEditor);
             Cancel();
             return;
         case ID_TOOL_CANCEL:
             SaveColumnWidths();
-            SendEditorMessage(MvToolMessage::Closed);
+            SendEditorMessage(MvDkToolClosed);
             Cancel();
             return;
         case ID_CE_CANCEL_REPORT:
             SaveColumnWidths();
-            SendEditorMessage(MvToolMessage::Closed);
+            SendEditorMessage(MvDkToolClosed);
             return;
         case ID_CE_SPOT_REPORT:
             RunReport();
@@ -136,7 +135,7 @@ void MvwxColorEditorDlg::AddColour()
 {
     MvDataBase record;
     record.SetString("Add", kAddedLab);
-    SendEditorMessage(MvColorEditorMessage::Edit, MvColorEditorMessage::Accept, record.ToString());
+    SendEditorMessage(MvDkColorEditorEdit, MvDkColorEditor, record.ToString());
     MvwxControlAccessor(this, ID_TOOL_START).Enable(true);
     if (!List)
         return;
@@ -173,9 +172,9 @@ void MvwxColorEditorDlg::DeleteSelected()
         ids.Append(int32_t(List->GetItemData(r)));
     std::sort(ids.GetData(), ids.GetData() + ids.GetSize());
     for (int i = ids.GetSize() - 1; i >= 0; --i)
-        SendEditorMessage(MvColorEditorMessage::Edit, MvColorEditorMessage::Accept,
-            MvString::Format("Delete = \"0 = %ld\"", long(ids[i])));
-    SendEditorMessage(MvColorEditorMessage::DeleteDone);
+        SendEditorMessage(
+            MvDkColorEditorEdit, MvDkColorEditor, MvString::Format("Delete = \"0 = %ld\"", long(ids[i])));
+    SendEditorMessage(MvDkColorEditorDeleteDone);
     const int rows = List->GetItemCount();
     if (s >= 0 && rows > 0)
         MvwxSelectListItem(List, std::min(s, rows - 1));
@@ -190,7 +189,7 @@ void MvwxColorEditorDlg::Revert()
     auto revert = [this](int row) {
         MvDataBase record;
         record.SetInt("Revert", int(List->GetItemData(row)));
-        SendEditorMessage(MvColorEditorMessage::Edit, MvColorEditorMessage::Accept, record.ToString());
+        SendEditorMessage(MvDkColorEditorEdit, MvDkColorEditor, record.ToString());
         RefreshRow(row, false);
     };
     if (List->GetSelectedItemCount() == 0) {
@@ -280,7 +279,7 @@ void MvwxColorEditorDlg::RunReport()
     MvwxControlAccessor(this, ID_CE_CANCEL_REPORT).Enable(true);
     MvwxSafeYield();
     try {
-        SendEditorMessage(MvColorEditorMessage::Report, MvColorEditorMessage::Accept, ReportRecord());
+        SendEditorMessage(MvDkReport, MvDkColorEditor, ReportRecord());
     } catch (...) {
         EnableChildWindows(this, true);
         MvwxControlAccessor(this, ID_CE_CANCEL_REPORT).Enable(false);
@@ -295,7 +294,7 @@ void MvwxColorEditorDlg::PaperWhite()
 {
     int r = FirstSelectedRow();
     SendEditorMessage(
-        MvColorEditorMessage::PaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
+        MvDkColorEditorPaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
     if (r < 0 && List)
         r = int(List->FindItem(-1, MvwxToWxString(MvwxControlAccessor(this, ID_CE_NAME).GetValue())));
     RefreshRow(r, false);

@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorPane.h"
@@ -63,7 +64,7 @@ MvwxTextValidator CharacterValidator()
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxColorEditorDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxColorEditorDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxColorEditorDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxColorEditorDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxColorEditorDlg::OnCommand)
     EVT_COMBOBOX(wxID_ANY, MvwxColorEditorDlg::OnCommand)
@@ -175,7 +176,7 @@ MvwxColorEditorDlg::MvwxColorEditorDlg(uint64_t commId, wxWindow* parent, const 
     MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
     MvwxControlAccessor(this, ID_CE_SPOT_REPORT).Enable(false);
     SendEditorMessage(
-        MvColorEditorMessage::PaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
+        MvDkColorEditorPaperWhite, MvwxControlAccessor(this, ID_CE_PAPER_WHITE).GetBool() ? 1 : 0);
     WrapInfoText(ID_CE_INFO);
 
     InvalidateBestSize();
@@ -204,7 +205,7 @@ bool MvwxColorEditorDlg::Show(bool show)
         wxBeginBusyCursor();
     if (show && List) {
         try {
-            SendEditorMessage(MvColorEditorMessage::Colours);
+            SendEditorMessage(MvDkColorEditorColours);
             List->SetImageList(Images.get(), wxIMAGE_LIST_SMALL);
             UpdateAllRows();
             if (List->GetItemCount() > 0) {

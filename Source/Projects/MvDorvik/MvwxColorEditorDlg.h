@@ -26,34 +26,6 @@ class wxListView;
 class wxMouseEvent;
 class wxWindow;
 
-// Messages of the colour editor; every one carries the window's comm id as Target.
-namespace MvColorEditorMessage {
-enum : int32_t {
-    Question = 3, // with Param kCanRevert: may the colour (Param2) be reverted
-    Profile = 2004, // from the library: one profile path, or empty to empty the list
-    ChooseProfile = 2005, // both ways: the chosen profile's path
-    Report = 5518, // the spot-colour report record
-    Accept = 5531, // accept the edits; also the Param of the edit records
-    Edit = 5541, // an edit record
-    ListDone = 5543, // the colour list is complete
-    Recalculate = 5617, // may the device values be recalculated
-    Colours = 12500, // request of the colour list
-    DeleteDone = 12548,
-    Colour = 12550, // one colour record; Param -1 empties the list
-    Name = 12551,
-    ProfileDcs = 12557,
-    CurrentDcs = 12558,
-    Refreshed = 12560,
-    Measured = 12561,
-    DcsSpace = 12574, // the device values' colour space
-    Info = 12575, // one piece of information of kind Param2
-    Channels = 12576, // the channel names, separated by TAB
-    PaperWhite = 12579,
-    CieSpace = 12581, // the CIE value's colour space
-    CanRevert = 12582, // the Param of the question
-};
-} // namespace MvColorEditorMessage
-
 class MvwxColorEditorDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "ColorEditorDlgTitle";
@@ -88,7 +60,7 @@ public:
         void SetMeasuredText(const MvString& text) { Texts[kMeasured] = text; }
         void SetCurrentDeviceText(const MvString& text) { Texts[kCurrentDcs] = text; }
         void SetProfileDeviceText(const MvString& text) { Texts[kProfileDcs] = text; }
-        // 0 without differences; MvError 7 for a difference array of fewer than two.
+        // 0 without differences; MvErr::IndexError for a difference array of fewer than two.
         double CurrentDeltaE00() const;
         double ProfileDeltaE00() const;
         const MvString& DisplayName() const { return Texts[kDisplayName]; }
@@ -110,7 +82,7 @@ public:
     public:
         int GetCount() override { return GetSize(); }
         int Compare(int a, int b) override;
-        // MvError 7 for a position outside the entries.
+        // MvErr::IndexError for a position outside the entries.
         void Swap(int a, int b) override;
         // The position of the first entry with the id; -1 when none has it.
         int IndexOfId(int32_t id) const;
@@ -172,7 +144,7 @@ public:
     void SetEntryInfo(int32_t id, int kind, const MvString& text);
     // Three blank-separated integers, the low 8 bits of each; anything else grey.
     static wxColour ParseColor(const MvString& text);
-    // "dE76/dE00"; both 0 when the first part holds "-"; MvError 7 for one part.
+    // "dE76/dE00"; both 0 when the first part holds "-"; MvErr::IndexError for one part.
     static MvArray<double> ParseDeltaPair(const MvString& text);
     void UpdateRow(int position, int row);
     void UpdateAllRows();

@@ -237,7 +237,7 @@ void MvwxColorEditorDlg::CommitField(int id)
         break;
     }
     const long caret = field.GetInsertionPoint();
-    SendEditorMessage(MvColorEditorMessage::Edit, MvColorEditorMessage::Accept, record.ToString());
+    SendEditorMessage(MvDkColorEditorEdit, MvDkColorEditor, record.ToString());
     if (caret >= 0)
         field.Select(int(caret));
     RefreshRow(r, false);
@@ -255,7 +255,7 @@ void MvwxColorEditorDlg::OptimizeRow(int row, int mode)
     MvDataBase record;
     record.SetInt("Index", row >= 0 && row < List->GetItemCount() ? int(List->GetItemData(row)) : -1);
     record.SetString("Optimize", optimize.ToString());
-    SendEditorMessage(MvColorEditorMessage::Edit, MvColorEditorMessage::Accept, record.ToString());
+    SendEditorMessage(MvDkColorEditorEdit, MvDkColorEditor, record.ToString());
     RefreshRow(row, true);
 }
 
@@ -355,7 +355,7 @@ void MvwxColorEditorDlg::OnItemSelected(wxListEvent& /*event*/)
         ShowInfoBox();
         ShowEditFields();
         for (long r = List->GetFirstSelected(); r >= 0 && !StopAsking; r = List->GetNextSelected(r))
-            SendEditorMessage(MvColorEditorMessage::Question, MvColorEditorMessage::CanRevert, MvString(),
+            SendEditorMessage(MvSupportsCommand, MvDkColorEditorCanRevert, MvString(),
                 uint64_t(int64_t(int32_t(List->GetItemData(r)))));
     });
 }

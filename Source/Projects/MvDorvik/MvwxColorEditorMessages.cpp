@@ -62,15 +62,14 @@ bool IsRealProfile(const MvString& text)
 
 void MvwxColorEditorDlg::HandleMessage(const MvAppMessage& message)
 {
-    namespace M = MvColorEditorMessage;
     switch (message.Id) {
-    case M::Question:
-        if (message.Param == M::CanRevert) {
+    case MvSupportsCommand:
+        if (message.Param == MvDkColorEditorCanRevert) {
             StopAsking = message.Param2 != 0;
             MvwxControlAccessor(this, ID_CE_REVERT).Enable(message.Text.ToBool());
         }
         return;
-    case M::Profile:
+    case MvDkProfileListEntry:
         if (message.Text.IsEmpty()) {
             ProfileFiles.RemoveAll();
             MvwxControlAccessor(this, ID_CE_PROFILE).Clear();
@@ -82,41 +81,41 @@ void MvwxColorEditorDlg::HandleMessage(const MvAppMessage& message)
             ProfileFiles.Append(file);
         }
         return;
-    case M::ChooseProfile:
+    case MvDkProfileListSelect:
         OnChosenProfile(message.Text);
         return;
-    case M::ListDone:
+    case MvDkColorEditorListDone:
         if (Entries.SortColumn >= 0)
             Entries.Sort(0, -1);
         RefreshAllRows();
         return;
-    case M::Colours:
-    case M::Refreshed:
+    case MvDkColorEditorColours:
+    case MvDkColorEditorRefreshed:
         return;
-    case M::Colour:
+    case MvDkColorEditorColour:
         OnColour(message);
         return;
-    case M::Name:
+    case MvDkColorEditorName:
         OnName(message);
         return;
-    case M::ProfileDcs:
-    case M::CurrentDcs:
-    case M::Measured:
+    case MvDkColorEditorProfileDcs:
+    case MvDkColorEditorCurrentDcs:
+    case MvDkColorEditorMeasured:
         OnDeviceOrMeasuredText(message);
         return;
-    case M::DcsSpace:
+    case MvDkColorEditorDcsSpace:
         MvwxControlAccessor(this, ID_CE_DCS_SPACE).SetText(message.Text);
         return;
-    case M::CieSpace:
+    case MvDkColorEditorCieSpace:
         MvwxControlAccessor(this, ID_CE_CIE_SPACE).SetText(message.Text);
         return;
-    case M::Info:
+    case MvDkColorEditorInfo:
         SetEntryInfo(int32_t(message.GetParamInt()), message.GetParam2Int(), message.Text);
         return;
-    case M::Channels:
+    case MvDkColorEditorChannels:
         SetUpChannels(message.Text);
         return;
-    case M::Recalculate:
+    case MvDkColorEditorRecalculate:
         AskRecalculate();
         return;
     default:
@@ -130,7 +129,7 @@ void MvwxColorEditorDlg::AskRecalculate()
     question.CentreOnParent(wxBOTH);
     const bool confirmed = question.ShowModal() == ID_TOOL_START;
     SendEditorMessage(
-        MvColorEditorMessage::Recalculate, confirmed ? 1 : 0, question.CheckBox->GetValue() ? "YES" : "NO");
+        MvDkColorEditorRecalculate, confirmed ? 1 : 0, question.CheckBox->GetValue() ? "YES" : "NO");
 }
 
 void MvwxColorEditorDlg::OnColour(const MvAppMessage& message)
@@ -171,26 +170,25 @@ void MvwxColorEditorDlg::OnName(const MvAppMessage& message)
     if (r >= 0) {
         List->SetItemText(r, MvwxToWxString(message.Text));
         const int p = Entries.IndexOfId(id);
-        Entries[p].SetName(message.Text); // an unknown id: MvError 7
+        Entries[p].SetName(message.Text); // an unknown id: MvErr::IndexError
     }
 }
 
 void MvwxColorEditorDlg::OnDeviceOrMeasuredText(const MvAppMessage& message)
 {
-    namespace M = MvColorEditorMessage;
     if (!List || message.Param == uint64_t(-1))
         return;
     const int32_t id = message.GetParamInt();
-    ColorListEntry& e = Entries[Entries.IndexOfId(id)]; // an unknown id: MvError 7
+    ColorListEntry& e = Entries[Entries.IndexOfId(id)]; // an unknown id: MvErr::IndexError
     const MvString filter = SearchText();
     const int r = RowOfId(id);
     int column = 1;
     switch (message.Id) {
-    case M::ProfileDcs:
+    case MvDkColorEditorProfileDcs:
         e.SetProfileDeviceText(message.Text);
         column = 3;
         break;
-    case M::CurrentDcs:
+    case MvDkColorEditorCurrentDcs:
         e.SetCurrentDeviceText(message.Text);
         column = 2;
         break;
@@ -200,7 +198,7 @@ void MvwxColorEditorDlg::OnDeviceOrMeasuredText(const MvAppMessage& message)
     }
     if (r >= 0 && r < List->GetItemCount() && PassesFilter(e, filter))
         List->SetItem(r, column, MvwxToWxString(message.Text));
-    if (message.Id == M::Measured)
+    if (message.Id == MvDkColorEditorMeasured)
         MvwxControlAccessor(this, ID_CE_CIE).ChangeValue(message.Text);
 }
 
@@ -210,7 +208,7 @@ void MvwxColorEditorDlg::OnChosenProfile(const MvString& path)
     // again inside itself, without end: a choice nested in a running one is ignored.
     if (mChoosingProfile)
         return;
-    SendEditorMessage(MvColorEditorMessage::Channels, 0, MvString(), 1);
+    SendEditorMessage(MvDkColorEditorChannels, 0, MvString(), 1);
     ShowEditFields();
     ShowInfoBox();
     MvFileSpec file;
@@ -289,9 +287,8 @@ void MvwxColorEditorDlg::ApplyProfileChoice()
                     MvwxFreezeHelper repaint(this, ids, true);
                 }
                 ProfileIndex = i;
-                SendEditorMessage(MvColorEditorMessage::ChooseProfile, MvColorEditorMessage::Accept,
-                    ProfileFiles[i].GetPath());
-                SendEditorMessage(MvColorEditorMessage::Channels, 0, MvString(), 1);
+                SendEditorMessage(MvDkProfileListSelect, MvDkColorEditor, ProfileFiles[i].GetPath());
+                SendEditorMessage(MvDkColorEditorChannels, 0, MvString(), 1);
                 ShowEditFields();
                 ShowInfoBox();
                 if (List && r < List->GetItemCount())

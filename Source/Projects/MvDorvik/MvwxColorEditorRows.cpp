@@ -165,7 +165,7 @@ MvArray<double> MvwxColorEditorDlg::ParseDeltaPair(const MvString& text)
     text.Split(parts, '/');
     if (parts.GetSize() >= 1 && parts[0].Find('-') < 0) {
         pair[0] = parts[0].ToDouble();
-        pair[1] = parts[1].ToDouble(); // one part: MvError 7
+        pair[1] = parts[1].ToDouble(); // one part: MvErr::IndexError
     }
     return pair;
 }
@@ -295,16 +295,16 @@ void MvwxColorEditorDlg::UpdateAllRows()
 void MvwxColorEditorDlg::RequestColorData(int32_t id, bool detailsOnly)
 {
     const uint64_t param = uint64_t(int64_t(id));
-    SendEditorMessage(MvColorEditorMessage::Measured, param);
-    SendEditorMessage(MvColorEditorMessage::ProfileDcs, param);
-    SendEditorMessage(MvColorEditorMessage::CurrentDcs, param);
+    SendEditorMessage(MvDkColorEditorMeasured, param);
+    SendEditorMessage(MvDkColorEditorProfileDcs, param);
+    SendEditorMessage(MvDkColorEditorCurrentDcs, param);
     if (detailsOnly) {
-        SendEditorMessage(MvColorEditorMessage::Info, param, MvString(), kInfoCurrentDeltas);
+        SendEditorMessage(MvDkColorEditorInfo, param, MvString(), kInfoCurrentDeltas);
         return;
     }
-    SendEditorMessage(MvColorEditorMessage::Name, param);
+    SendEditorMessage(MvDkColorEditorName, param);
     for (int kind = 0; kind < kInfoKinds; ++kind)
-        SendEditorMessage(MvColorEditorMessage::Info, param, MvString(), uint64_t(kind));
+        SendEditorMessage(MvDkColorEditorInfo, param, MvString(), uint64_t(kind));
 }
 
 void MvwxColorEditorDlg::RefreshRow(int row, bool detailsOnly)

@@ -7,6 +7,7 @@
 #include <wx/statline.h>
 
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
 #include "MvwxClasses/MvwxBase.h"
 
@@ -17,10 +18,8 @@ constexpr const char* kAllText = "All available color specifications";
 constexpr const char* kLabelKeys[] = {"Illu", "Spec", "Model", "CIE"};
 } // namespace
 
-wxBEGIN_EVENT_TABLE(MvwxColorSpecDlg, wxDialog)
-    EVT_RADIOBUTTON(wxID_ANY, MvwxColorSpecDlg::OnSelect)
-    EVT_BUTTON(MvwxColorSpecDlg::kOkButton, MvwxColorSpecDlg::OnSelect)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MvwxColorSpecDlg, wxDialog) EVT_RADIOBUTTON(wxID_ANY, MvwxColorSpecDlg::OnSelect)
+    EVT_BUTTON(MvDkColorSpecOk, MvwxColorSpecDlg::OnSelect) wxEND_EVENT_TABLE()
 
 MvwxColorSpecDlg::MvwxColorSpecDlg(wxWindow* parent, wxWindowID id, const MvString& request, int allOption) :
     wxDialog(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU,
@@ -36,7 +35,8 @@ MvwxColorSpecDlg::MvwxColorSpecDlg(wxWindow* parent, wxWindowID id, const MvStri
         "groupBox");
     mBox = new wxStaticBoxSizer(box, wxVERTICAL);
     inner->Add(mBox, 0, wxEXPAND | wxALL, kBorder);
-    auto* ok = new wxButton(this, kOkButton, "OK", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    auto* ok = new wxButton(
+        this, MvDkColorSpecOk, "OK", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
     inner->Add(ok, 0, wxALIGN_RIGHT | wxALL, kBorder);
     SetSizer(top);
 
@@ -125,6 +125,6 @@ MvString MvwxColorSpecDlg::GetResult() const
 void MvwxColorSpecDlg::OnSelect(wxCommandEvent& event)
 {
     // Radio buttons keep their own checked state; only OK ends the dialog.
-    if (event.GetEventType() == wxEVT_BUTTON && event.GetId() == kOkButton)
+    if (event.GetEventType() == wxEVT_BUTTON && event.GetId() == MvDkColorSpecOk)
         EndModal(wxID_OK);
 }

@@ -13,8 +13,6 @@ class wxStaticBoxSizer;
 
 class MvwxColorSpecDlg : public wxDialog {
 public:
-    static constexpr int kOkButton = 10000;
-
     // request: a key/value text whose first entry names the source ("0" for none) and
     // holds the conditions "0", "1", ... as texts with "Model", "Spec", "Name", "Illu"
     // and "CIE". A text that does not parse leaves no conditions.

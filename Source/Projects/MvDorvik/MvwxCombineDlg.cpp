@@ -1,12 +1,13 @@
 #include "MvwxCombineDlg.h"
 
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxCombineMethodPanel.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCombineDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCombineDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCombineDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCombineDlg::OnButton)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -18,14 +19,14 @@ MvwxCombineDlg::MvwxCombineDlg(uint64_t commId, wxWindow* parent, const wxString
     CombineDlgFunc(this, true, true);
     LocalizeWindow(this);
     // The library answers inside the send, before the dialog is fitted.
-    SendToolMessage(MvToolMessage::CombineModes, kModesRequest, MvToolMessage::Combine);
+    SendToolMessage(MvSupportsCommand, kModesRequest, MvDkLink);
     WrapInfoText(ID_COMBINE_INFO);
     Fit();
 }
 
 void MvwxCombineDlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id != MvToolMessage::CombineModes) {
+    if (message.Id != MvSupportsCommand) {
         MvwxToolDlg::HandleMessage(message);
         return;
     }
@@ -34,7 +35,7 @@ void MvwxCombineDlg::HandleMessage(const MvAppMessage& message)
 
 void MvwxCombineDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Combine, [this] {
+    StartOrCancel(event, MvDkLink, [this] {
         const int mode = MethodPanel->Mode;
         MethodPanel->Disable();
         return MvString::Format("Mode = %d", mode);

@@ -4,16 +4,10 @@
 // library tells which modes are possible right after the dialog is built (message 3
 // {Param 5534, Text "Modes"}, one answer per mode: Text the index, Param2 non-zero when
 // possible); Start sends "Mode = <index>" with message 5534.
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
 
 class MvwxCombineMethodPanel;
-
-namespace MvToolMessage {
-enum : int32_t {
-    Combine = 5534,
-    CombineModes = 3, // the mode request and its answers
-};
-} // namespace MvToolMessage
 
 class MvwxCombineDlg : public MvwxToolDlg {
 public:

@@ -5,6 +5,7 @@
 #include <wx/slider.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -16,7 +17,7 @@ constexpr int kOverprintsBit = 2;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCorrectDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCorrectDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCorrectDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCorrectDlg::OnButton)
     EVT_CHECKBOX(wxID_ANY, MvwxCorrectDlg::OnButton)
 wxEND_EVENT_TABLE()
@@ -62,7 +63,7 @@ void MvwxCorrectDlg::OnButton(wxCommandEvent& event)
             record.SetBool("CorrectErrors", b);
             record.SetBool("CorrectOverprint", c);
             record.SetInt("CorrectProtectLights", lights);
-            RunTool(MvToolMessage::Correction, record.ToString());
+            RunTool(MvDkCorrection, record.ToString());
             break;
         }
         case ID_TOOL_CANCEL:

@@ -5,11 +5,8 @@
 // "PxCorrectionMode" (bit 0 the errors, bit 1 the overprints) and
 // "PxCorrectProtectLights"; sent as {"CorrectErrors", "CorrectOverprint",
 // "CorrectProtectLights"} with message 5522.
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
-
-namespace MvToolMessage {
-enum : int32_t { Correction = 5522 };
-} // namespace MvToolMessage
 
 class MvwxCorrectDlg : public MvwxToolDlg {
 public:

@@ -18,8 +18,10 @@
 #include "MvColor/MvColorVectorTools.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -184,14 +186,14 @@ int MvCustomChartPatchCount(int mode, int size, int channels)
     return kPatchCounts[mode][size][channels - 1];
 }
 
-// The help entries before the catch-all button entry, which would take 5009 otherwise.
+// The help entries before the catch-all button entry, which would take MvHelpId otherwise.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCustomChartDlg, MvwxToolDlg)
-    EVT_MENU_RANGE(CustomChartColorMenu::kFirstBuiltinId, CustomChartColorMenu::kLastBuiltinId,
+    EVT_MENU_RANGE(MvDkChartColorBuiltinFirst, MvDkChartColorBuiltinLast,
         MvwxCustomChartDlg::OnColorMenu)
-    EVT_MENU_RANGE(CustomChartColorMenu::kFirstGroupId, CustomChartColorMenu::kLastGroupId,
+    EVT_MENU_RANGE(MvDkChartColorGroupFirst, MvDkChartColorGroupLast,
         MvwxCustomChartDlg::OnColorMenu)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCustomChartDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCustomChartDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCustomChartDlg::OnCommand)
     EVT_TOGGLEBUTTON(wxID_ANY, MvwxCustomChartDlg::OnCommand)
     EVT_CHOICE(wxID_ANY, MvwxCustomChartDlg::OnCommand)
@@ -221,11 +223,11 @@ MvwxCustomChartDlg::MvwxCustomChartDlg(uint64_t commId, wxWindow* parent, const 
     }
     LocalizeWindow(this);
 
-    SendToolMessage(MvCustomChartMessage::Setup, MvString(), MvCustomChartMessage::Start);
+    SendToolMessage(MvDkChartSetup, MvString(), MvDkCustomChart);
     mColorMenu.Adopt(CustomChartColorMenu::CreateDefault(CreateDefaultChannelNames()));
     if (auto* patches = dynamic_cast<wxSpinCtrl*>(FindWindow(ID_CC_PATCHES)))
         MvwxControlAccessor(this, ID_TOOL_START).Enable(patches->GetValue() > 0);
-    SendToolMessage(MvCustomChartMessage::ColorGroups);
+    SendToolMessage(MvDkCustomChartColorGroups);
 
     mDataInfo->SetInfoText(Text("LinFromFileInfo"));
     mDataInfo->Hide();
@@ -568,7 +570,7 @@ void MvwxCustomChartDlg::ApplyColorSpace()
                     SelectChoiceValue(ID_CC_SPACE, mLastSpace);
                     return;
                 }
-                SendToolMessage(MvCustomChartMessage::DataSet, MvString::Format("DataIndex = %d", index));
+                SendToolMessage(MvDkCustomChartDataSet, MvString::Format("DataIndex = %d", index));
                 RefreshModeChoice();
                 if (choice)
                     choice->SetToolTip(MvwxToWxString(name));
@@ -600,13 +602,13 @@ void MvwxCustomChartDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvCustomChartMessage::Setup:
+        case MvDkChartSetup:
             SetSetup(message.Text);
             return;
-        case MvCustomChartMessage::DataSet:
+        case MvDkCustomChartDataSet:
             SetDataSetChannels(message.Text);
             return;
-        case MvCustomChartMessage::ColorGroups: {
+        case MvDkCustomChartColorGroups: {
             MvDataBase groups;
             groups.Parse(message.Text);
             if (mColorMenu)
@@ -834,6 +836,6 @@ void MvwxCustomChartDlg::Start()
     record.SetString("ColorNames", names.ToString());
 
     DisableControls();
-    SendToolMessage(MvCustomChartMessage::Start, record.ToString());
+    SendToolMessage(MvDkCustomChart, record.ToString());
     Cancel();
 }

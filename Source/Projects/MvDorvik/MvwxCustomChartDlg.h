@@ -21,15 +21,6 @@ class MvwxBitmapToggleButton;
 class MvwxDorvikInfoPanel;
 class wxSpinEvent;
 
-namespace MvCustomChartMessage {
-enum : int32_t {
-    Start = 5506, // the chart record
-    Setup = 5542, // Param 5506: the set-up record or an empty text
-    DataSet = 5599, // "DataIndex = %d": the data set's channel record
-    ColorGroups = 5600, // the colour groups of the colour menu
-};
-} // namespace MvCustomChartMessage
-
 // The patch count a size stands for in a mode for a channel count (1 to 9); 0 where the
 // table has no row (mode 2 beyond Small, modes above 5, sizes above Large).
 int MvCustomChartPatchCount(int mode, int size, int channels);

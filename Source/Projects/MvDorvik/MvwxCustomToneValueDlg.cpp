@@ -7,9 +7,10 @@
 #include <wx/grid.h>
 #include <wx/textdlg.h>
 
-#include "MvData/MvDataBase.h"
 #include "MvCore/MvError.h"
+#include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
@@ -52,7 +53,7 @@ bool IsUsableName(const wxString& name)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCustomToneValueDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxCustomToneValueDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxCustomToneValueDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxCustomToneValueDlg::OnCommand)
     EVT_MENU(wxID_ANY, MvwxCustomToneValueDlg::OnCommand)
     EVT_GRID_CELL_CHANGED(MvwxCustomToneValueDlg::OnCellChanged)
@@ -83,13 +84,13 @@ void MvwxCustomToneValueDlg::SetUpGrid()
         Grid->AppendRows(1);
         Grid->SetColSize(kSwatch, Grid->GetRowSize(0));
     }
-    SendToolMessage(MvToolMessage::TVChannels, MvString(), kRequest);
+    SendToolMessage(MvDkToneValueChannels, MvString(), kRequest);
 }
 
 void MvwxCustomToneValueDlg::SetRowIndex(int row)
 {
     RowIndex = row;
-    SendToolMessage(MvToolMessage::TVChannels, MvString(), kRequest);
+    SendToolMessage(MvDkToneValueChannels, MvString(), kRequest);
 }
 
 MvString MvwxCustomToneValueDlg::PointText(int row) const
@@ -100,13 +101,13 @@ MvString MvwxCustomToneValueDlg::PointText(int row) const
 
 void MvwxCustomToneValueDlg::RequestCurve(const char* format)
 {
-    SendToolMessage(MvToolMessage::TVCurves, MvString::Format(format, RowIndex), kRequest, 1);
+    SendToolMessage(MvDkToneValueCurves, MvString::Format(format, RowIndex), kRequest, 1);
 }
 
 void MvwxCustomToneValueDlg::HandleMessage(const MvAppMessage& message)
 {
     switch (message.Id) {
-    case MvToolMessage::TVChannels: {
+    case MvDkToneValueChannels: {
         SetTitle(MvwxToWxString(TitleText + " - " + MvLanguage::Get()->GetString(CurveName, CurveName, false)));
         MvDataBase record;
         record.Parse(message.Text);
@@ -117,11 +118,11 @@ void MvwxCustomToneValueDlg::HandleMessage(const MvAppMessage& message)
             // An unreadable colour leaves the graph's colours; the requests still go.
         }
         RequestCurve("%d");
-        SendToolMessage(MvToolMessage::TVRange, MvString(), uint64_t(RowIndex));
-        SendToolMessage(MvToolMessage::TVPoints, MvString(), uint64_t(RowIndex), kPointRequest);
+        SendToolMessage(MvDkYRange, MvString(), uint64_t(RowIndex));
+        SendToolMessage(MvDkTvPoints, MvString(), uint64_t(RowIndex), kPointRequest);
         break;
     }
-    case MvToolMessage::TVCurves:
+    case MvDkToneValueCurves:
         if (Graph) {
             Graph->SetData(message.Text);
             if (message.Text.IsEmpty())
@@ -130,17 +131,17 @@ void MvwxCustomToneValueDlg::HandleMessage(const MvAppMessage& message)
                     kMessageAt, kMessageAt);
         }
         break;
-    case MvToolMessage::TVRange: {
+    case MvDkYRange: {
         const int slash = message.Text.Find('/');
         if (Graph && slash > 0)
             Graph->SetYRange(message.Text.Mid(0, slash).ToInt(), message.Text.Mid(slash + 1).ToInt());
         break;
     }
-    case MvToolMessage::TVSecondCurves:
+    case MvDkTvSecondCurves:
         if (Graph)
             Graph->SetSecondCurveData(message.Text);
         break;
-    case MvToolMessage::TVPoints:
+    case MvDkTvPoints:
         FillPoints(message.Text);
         break;
     default:
@@ -198,12 +199,12 @@ void MvwxCustomToneValueDlg::OnCellChanged(wxGridEvent& event)
         if (Grid->GetCellValue(row, kInk).empty() || Grid->GetCellValue(row, kIncrease).empty())
             return;
         if (Adding) {
-            SendToolMessage(MvToolMessage::TVAddPoint, PointText(row), 0);
+            SendToolMessage(MvDkTvAddPoint, PointText(row), 0);
             MvwxControlAccessor(this, ID_CTV_ADD).Enable(true);
         } else {
-            SendToolMessage(MvToolMessage::TVChangePoint, PointText(row), uint64_t(row));
+            SendToolMessage(MvDkTvChangePoint, PointText(row), uint64_t(row));
         }
-        SendToolMessage(MvToolMessage::TVRange, MvString(), uint64_t(RowIndex));
+        SendToolMessage(MvDkYRange, MvString(), uint64_t(RowIndex));
         RequestCurve("%d");
     });
 }
@@ -213,13 +214,13 @@ void MvwxCustomToneValueDlg::OnCommand(wxCommandEvent& event)
     Guarded([&] {
         switch (event.GetId()) {
         case ID_TOOL_START:
-            SendToolMessage(MvToolMessage::TVKeepCurve, MvString(), uint64_t(RowIndex));
+            SendToolMessage(MvDkTvKeepCurve, MvString(), uint64_t(RowIndex));
             SetReturnCode(ID_TOOL_START);
             Cancel();
             break;
         case ID_TOOL_CANCEL:
         case wxID_EXIT:
-            SendToolMessage(MvToolMessage::TVDropCurve, MvString(), uint64_t(RowIndex));
+            SendToolMessage(MvDkTvDropCurve, MvString(), uint64_t(RowIndex));
             SetReturnCode(event.GetId());
             Cancel();
             break;
@@ -230,8 +231,8 @@ void MvwxCustomToneValueDlg::OnCommand(wxCommandEvent& event)
             DeletePoints();
             break;
         case ID_CTV_SMOOTH:
-            SendToolMessage(MvToolMessage::TVSmooth, MvString(), uint64_t(RowIndex));
-            SendToolMessage(MvToolMessage::TVPoints, MvString(), uint64_t(RowIndex), kPointRequest);
+            SendToolMessage(MvDkTvSmooth, MvString(), uint64_t(RowIndex));
+            SendToolMessage(MvDkTvPoints, MvString(), uint64_t(RowIndex), kPointRequest);
             RequestCurve("%d ");
             break;
         case ID_CTV_SAVE:
@@ -273,7 +274,7 @@ void MvwxCustomToneValueDlg::DeletePoints()
             rows.insert(Grid->GetGridCursorRow());
         for (auto row = rows.rbegin(); row != rows.rend(); ++row)
             if (*row < Grid->GetNumberRows())
-                SendToolMessage(MvToolMessage::TVDeletePoint, PointText(*row), uint64_t(-int64_t(*row)));
+                SendToolMessage(MvDkTvDeletePoint, PointText(*row), uint64_t(-int64_t(*row)));
     }
     Adding = false;
     MvwxControlAccessor(this, ID_CTV_ADD).Enable(true);
@@ -305,8 +306,8 @@ void MvwxCustomToneValueDlg::SaveAs()
     MvDataBase set;
     set.SetString(CurveName + "/Points", points);
     set.SetString(CurveName + "/DotGains", gains);
-    SendToolMessage(MvToolMessage::TVSaveCurve, set.ToString(), 0);
-    SendToolMessage(MvToolMessage::TVChannels, MvString(), kRequest);
+    SendToolMessage(MvDkTvSaveCurve, set.ToString(), 0);
+    SendToolMessage(MvDkToneValueChannels, MvString(), kRequest);
 }
 
 void MvwxCustomToneValueDlg::RequestClose(wxCloseEvent& /*event*/)

@@ -7,24 +7,12 @@
 // a name.
 #include <wx/colour.h>
 
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
 
 class MvwxTVIGraphPane;
 class wxGrid;
 class wxGridEvent;
-
-namespace MvToolMessage {
-enum : int32_t {
-    TVPoints = 5578, // the point record
-    TVAddPoint = 5580,
-    TVChangePoint = 5581,
-    TVDeletePoint = 5582,
-    TVSmooth = 5585,
-    TVKeepCurve = 5586,
-    TVDropCurve = 5588,
-    TVSaveCurve = 5589,
-};
-} // namespace MvToolMessage
 
 class MvwxCustomToneValueDlg : public MvwxToolDlg {
 public:
@@ -43,7 +31,7 @@ public:
     void OnCellChanged(wxGridEvent& event);
     // Only the channel record, the curve, the range, the points and the second curves.
     void HandleMessage(const MvAppMessage& message) override;
-    // The close box ends the dialog with 5001 and tells the library nothing.
+    // The close box ends the dialog with MvCloseId and tells the library nothing.
     void RequestClose(wxCloseEvent& event) override;
     void ShowHelp(const MvString& topic) override;
 

@@ -20,6 +20,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
@@ -28,17 +29,11 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
 #include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
 
 namespace {
-constexpr int kHelpButton = 5009;
-constexpr int kHelpMenu = 5020;
 constexpr int kHelpButtonSize = 24;
 constexpr int kChoiceMinWidth = 200;
-constexpr int kMainCompareToggle = 10325;
-constexpr int32_t kMsgMarkNames = 5568;
-constexpr int32_t kMsgRecalculate = 5518;
-// Menu-bar messages; the window has no menu bar.
-constexpr int32_t kMsgRecentFileList = 4390, kMsgDataSetMenu = 5574;
 constexpr int kClearList = -1, kCommitList = -2;
 constexpr const char* kPosKey = "GUI/CmpPos";
 constexpr const char* kSizeKey = "GUI/CmpSize";
@@ -67,30 +62,30 @@ wxBitmap PictureFile(const char* name)
     wxImage image(name, wxBITMAP_TYPE_ANY);
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
-}  // namespace
+} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxDorvikCmpDlg, MvwxColorCmpWinBase)
     EVT_ACTIVATE(MvwxDorvikCmpDlg::OnActivate)
-    EVT_MENU(5205, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5204, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5006, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5014, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5015, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5022, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(10101, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5504, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(kHelpMenu, MvwxDorvikCmpDlg::OnHelpCommand)
-    EVT_MENU_RANGE(10000, 10050, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU_RANGE(10102, 10201, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5530, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5537, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5509, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_MENU(5506, MvwxDorvikCmpDlg::OnMenuCommand)
-    EVT_BUTTON(kHelpButton, MvwxDorvikCmpDlg::OnHelpCommand)
-    EVT_BUTTON(10144, MvwxDorvikCmpDlg::OnControlCommand)
-    EVT_BUTTON(10145, MvwxDorvikCmpDlg::OnControlCommand)
-    EVT_BUTTON(10146, MvwxDorvikCmpDlg::OnControlCommand)
+    EVT_MENU(MvIconizeFrameId, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvMaximizeFrameId, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvExitId, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvAboutId, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvWhatsNewId, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvPreferencesId, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvDkReadMe, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvOpenFiles, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvOnlineHelpId, MvwxDorvikCmpDlg::OnHelpCommand)
+    EVT_MENU_RANGE(MvDkCmpForwardFirst, MvDkCmpForwardLast, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU_RANGE(MvDkRecentFirst, MvDkRecentLast, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvDkEditPrimaries, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvDkCIEConv, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvDkExportChart, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_MENU(MvDkCustomChart, MvwxDorvikCmpDlg::OnMenuCommand)
+    EVT_BUTTON(MvHelpId, MvwxDorvikCmpDlg::OnHelpCommand)
+    EVT_BUTTON(MvDkCmpOptionButton1, MvwxDorvikCmpDlg::OnControlCommand)
+    EVT_BUTTON(MvDkCmpOptionButton2, MvwxDorvikCmpDlg::OnControlCommand)
+    EVT_BUTTON(MvDkCmpOptionButton3, MvwxDorvikCmpDlg::OnControlCommand)
     EVT_CHOICE(ID_CMP_REF_CHOICE, MvwxDorvikCmpDlg::OnDataSetChoice)
     EVT_CHOICE(ID_CMP_SAMPLE_CHOICE, MvwxDorvikCmpDlg::OnDataSetChoice)
     EVT_CHECKBOX(wxID_ANY, MvwxDorvikCmpDlg::OnControlCommand)
@@ -126,14 +121,14 @@ MvwxDorvikCmpDlg::MvwxDorvikCmpDlg(wxWindow* mainWindow, uint64_t commId, long s
     if (wxWindow* holder = FindWindow(ID_CMP_SAMPLE_PANEL)) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         const wxBitmap help = PictureFile("HelpBtn.png");
-        sizer->Add(new MvwxBitmapButton(holder, kHelpButton, wxSize(kHelpButtonSize, kHelpButtonSize), help,
+        sizer->Add(new MvwxBitmapButton(holder, MvHelpId, wxSize(kHelpButtonSize, kHelpButtonSize), help,
                        wxNullBitmap, wxNullBitmap, wxNullBitmap),
             0, wxALIGN_CENTER | wxALL, 0);
         holder->SetSizer(sizer);
         MvDorvikDisableDeadHelp(holder);
     }
 
-    SendToApp(MvAppMessage(kMsgMarkNames, CommId, 0, MvString(), 0));
+    SendToApp(MvAppMessage(MvDkCmpMarkNames, CommId, 0, MvString(), 0));
     SetUniqueName("MvwxDorvikCmpWin");
     SetMinSize(wxSize(kMinWidth, kMinHeight));
     SetTitle(MvwxToWxString(Text("ColorComparisonWindowTitle", "ColorComparisonWindowTitle", true)));
@@ -230,11 +225,11 @@ void MvwxDorvikCmpDlg::HandleMessage(const MvAppMessage& message)
     case MvColorCmpSetCmpData:
         HandleDataSetList(1, message);
         return;
-    case kMsgRecentFileList:
+    case MvClearRecentMenu: // menu-bar messages; the window has no menu bar
     case MvAddRecentFileToMenu:
-    case kMsgDataSetMenu:
+    case MvDorvikPredefinedList:
         return;
-    case kMsgMarkNames:
+    case MvDkCmpMarkNames:
         ApplyMarkNames(message.Text);
         return;
     default:
@@ -309,7 +304,7 @@ void MvwxDorvikCmpDlg::OnCmpKey(wxKeyEvent& event)
     OnPaneKey(event);
     if (event.GetSkipped() && event.ControlDown() && event.GetKeyCode() == 'R') {
         event.Skip(false);
-        SendToApp(MvAppMessage(kMsgRecalculate, CommId, 0, MvString(), 0));
+        SendToApp(MvAppMessage(MvDkReport, CommId, 0, MvString(), 0));
     }
 }
 
@@ -382,6 +377,6 @@ void MvwxDorvikCmpDlg::RequestClose(wxCloseEvent& event)
 {
     SaveCmpGeometry();
     if (wxWindow* main = GetMainWindow())
-        MvwxControlAccessor(main, kMainCompareToggle).SetInt(0);
+        MvwxControlAccessor(main, ID_DORVIK_COMPARE).SetInt(0);
     MvwxColorCmpWinBase::RequestClose(event);
 }

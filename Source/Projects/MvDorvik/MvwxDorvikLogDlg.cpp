@@ -3,7 +3,9 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 
 namespace {
@@ -15,8 +17,6 @@ constexpr int kBorder = 5;
 constexpr int kMinWidth = 480;
 constexpr int kMinHeight = 320;
 // Further closing commands of the shell's windows besides Cancel (wxID_CANCEL).
-constexpr int kCloseCommand = 5001;
-constexpr int kCloseCommand2 = 5006;
 } // namespace
 
 wxBEGIN_EVENT_TABLE(MvwxDorvikLogDlg, wxFrame)
@@ -62,13 +62,14 @@ MvwxDorvikLogDlg::MvwxDorvikLogDlg(wxWindow* parent, wxWindowID id) :
     wxFrame(parent, id, MvDorvikText("LogDlgTitle", "Log"), wxDefaultPosition, wxDefaultSize,
         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER, "frame")
 {
-    mView = new MvwxLogView(this, kViewId, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, "htmlWindow");
+    mView = new MvwxLogView(
+        this, MvDkLogView, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, "htmlWindow");
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(mView, 1, wxEXPAND | wxALL, kBorder);
     mView->SetMinSize(wxSize(kMinWidth, kMinHeight));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* save = new wxButton(this, kExportButton, MvDorvikText("SaveLog"), wxDefaultPosition, wxDefaultSize, 0,
-        wxDefaultValidator, "button");
+    auto* save = new wxButton(this, MvDkLogExport, MvDorvikText("SaveLog"), wxDefaultPosition, wxDefaultSize,
+        0, wxDefaultValidator, "button");
     buttons->Add(save, 0, wxALL, wxSizerFlags::GetDefaultBorder());
     main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
     main->SetSizeHints(this);
@@ -84,14 +85,14 @@ MvwxDorvikLogDlg::~MvwxDorvikLogDlg()
 void MvwxDorvikLogDlg::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case kExportButton:
+    case MvDkLogExport:
         // Without an owner (its main window gone) there is no one to write the log.
         if (mOwner)
             mOwner->ExportHistoryLog(this, MvDorvikString("HistoryLogFilename", "Quillon_History_Log.pdf"),
                 mHistoryIndex);
         break;
-    case kCloseCommand:
-    case kCloseCommand2:
+    case MvCloseId:
+    case MvExitId:
     case wxID_CANCEL:
         Close(false);
         break;

@@ -26,9 +26,6 @@ public:
 
 class MvwxDorvikLogDlg : public wxFrame {
 public:
-    static constexpr int kViewId = 10200;
-    static constexpr int kExportButton = 5004;
-
     // The window, made (no parent, id -1) when there is none.
     static MvwxDorvikLogDlg* GetInstance();
     // The window when there is one; never one being destroyed.
@@ -51,7 +48,7 @@ public:
     void SetHistoryIndex(int32_t index) { mHistoryIndex = index; }
     MvwxLogView* GetView() const { return mView; }
 
-    // 5004 exports the shown entry's log; 5001, 5006 and 5101 ask to close.
+    // MvDkLogExport exports the shown entry's log; MvCloseId, MvExitId and Cancel ask to close.
     void OnButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 

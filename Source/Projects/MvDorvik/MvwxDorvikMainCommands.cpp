@@ -11,6 +11,7 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikApp.h"
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
@@ -106,24 +107,24 @@ struct DataOperation {
     const char* text;
 };
 constexpr DataOperation kDataOperations[] = {
-    {5550, 5502, "SwapRowsCols = true"},
-    {5551, 5502, "Rotate = 90"},
-    {5552, 5502, "Rotate = 180"},
-    {5553, 5502, "Rotate = 270"},
-    {5554, 5502, "Mirror = Horizontal"},
-    {5555, 5502, "Mirror = Vertical"},
-    {5556, 5502, "Mode = SortChannelCount"},
-    {5557, 5502, "Mode = SortChannelWise"},
-    {5558, 5502, "Mode = SortChannelWiseReverse"},
-    {5559, 5502, "Mode = SortSampleID"},
-    {5560, 5502, "Mode = SortSampleName"},
+    {MvDkSwapRowsCols, MvDkLayoutOperation, "SwapRowsCols = true"},
+    {MvDkRotate90, MvDkLayoutOperation, "Rotate = 90"},
+    {MvDkRotate180, MvDkLayoutOperation, "Rotate = 180"},
+    {MvDkRotate270, MvDkLayoutOperation, "Rotate = 270"},
+    {MvDkMirrorH, MvDkLayoutOperation, "Mirror = Horizontal"},
+    {MvDkMirrorV, MvDkLayoutOperation, "Mirror = Vertical"},
+    {MvDkSortChannelCount, MvDkLayoutOperation, "Mode = SortChannelCount"},
+    {MvDkSortChannelWise, MvDkLayoutOperation, "Mode = SortChannelWise"},
+    {MvDkSortChannelWiseReverse, MvDkLayoutOperation, "Mode = SortChannelWiseReverse"},
+    {MvDkSortSampleId, MvDkLayoutOperation, "Mode = SortSampleID"},
+    {MvDkSortSampleName, MvDkLayoutOperation, "Mode = SortSampleName"},
     // The filter masks are the library's: primaries 0x101, full tones 0x900, corners
     // 0x20, CxF/X-4 patches 0x400000, the same with K 0x400080.
-    {5561, 5503, "Mode = 257"},
-    {5562, 5503, "Mode = 2304"},
-    {5563, 5503, "Mode = 32"},
-    {5564, 5503, "Mode = 4194304"},
-    {5565, 5503, "Mode = 4194432"},
+    {MvDkFilterPrimaries, MvDkFilter, "Mode = 257"},
+    {MvDkFilterFullTones, MvDkFilter, "Mode = 2304"},
+    {MvDkFilterCorners, MvDkFilter, "Mode = 32"},
+    {MvDkFilterCxFX4, MvDkFilter, "Mode = 4194304"},
+    {MvDkFilterCxFX4PlusK, MvDkFilter, "Mode = 4194432"},
 };
 
 // The dialog commands and their tool-panel buttons with the title keys.
@@ -133,25 +134,25 @@ struct DialogCommand {
     const char* titleKey;
 };
 constexpr DialogCommand kDialogCommands[] = {
-    {5500, 10336, "AutoDlgTitle"},
-    {5501, 0, "LayoutDlgTitle"},
-    {5506, 10201, "CustomChartDlgTitle"},
-    {5509, 10339, "ExportChartDlgTitle"},
-    {5516, 0, "ExportCxF_X-4Title"},
-    {5517, 10345, "EmbedCxF_X-4Title"},
-    {5519, 10329, "ProofEvalTitle"},
-    {5521, 10348, "RedundanciesDlgTitle"},
-    {5522, 10350, "CorrectionDlgTitle"},
-    {5523, 10352, "SmoothingDlgTitle"},
-    {5524, 10354, "WhiteCorrectionDlgTitle"},
-    {5525, 10356, "BrightenerDlgTitle"},
-    {5526, 10357, "ToneValueDlgTitle"},
-    {5527, 10359, "RescaleDlgTitle"},
-    {5531, 10363, "ColorEditorDlgTitle"},
-    {5533, 10366, "AveragingDlgTitle"},
-    {5534, 10368, "LinkDlgTitle"},
-    {5536, 10370, "ICCTransDlgTitle"},
-    {5537, 10372, "CIEConvDlgTitle"},
+    {MvDkAuto, MvDkAutoButton, "AutoDlgTitle"},
+    {MvDkLayout, 0, "LayoutDlgTitle"},
+    {MvDkCustomChart, MvDkCustomChartButton, "CustomChartDlgTitle"},
+    {MvDkExportChart, MvDkExportChartButton, "ExportChartDlgTitle"},
+    {MvDkExportCxFX4, 0, "ExportCxF_X-4Title"},
+    {MvDkEmbedCxFX4, MvDkEmbedCxFButton, "EmbedCxF_X-4Title"},
+    {MvDkProofEval, ID_DORVIK_EVALUATE, "ProofEvalTitle"},
+    {MvDkRedundancies, MvDkRedundanciesButton, "RedundanciesDlgTitle"},
+    {MvDkCorrection, MvDkCorrectionButton, "CorrectionDlgTitle"},
+    {MvDkSmoothing, MvDkSmoothingButton, "SmoothingDlgTitle"},
+    {MvDkWhiteCorrection, MvDkWhiteCorrectionButton, "WhiteCorrectionDlgTitle"},
+    {MvDkBrightener, MvDkBrightenerButton, "BrightenerDlgTitle"},
+    {MvDkToneValue, MvDkToneValueButton, "ToneValueDlgTitle"},
+    {MvDkRescale, MvDkRescaleButton, "RescaleDlgTitle"},
+    {MvDkColorEditor, MvDkEditColorsButton, "ColorEditorDlgTitle"},
+    {MvDkAveraging, MvDkAveragingButton, "AveragingDlgTitle"},
+    {MvDkLink, MvDkLinkButton, "LinkDlgTitle"},
+    {MvDkICCTrans, MvDkICCTransButton, "ICCTransDlgTitle"},
+    {MvDkCIEConv, MvDkCIEConvButton, "CIEConvDlgTitle"},
 };
 
 const DialogCommand* FindDialogCommand(int id)
@@ -165,8 +166,10 @@ const DialogCommand* FindDialogCommand(int id)
 // The commands that go to the launcher from the menus.
 bool IsLauncherCommand(int id)
 {
-    return (id >= 5500 && id <= 5503) || id == 5506 || id == 5509 || id == 5516 || id == 5517 || id == 5519
-        || (id >= 5521 && id <= 5537) || (id >= 5550 && id <= 5565);
+    return (id >= MvDkAuto && id <= MvDkFilter) || id == MvDkCustomChart || id == MvDkExportChart
+        || id == MvDkExportCxFX4 || id == MvDkEmbedCxFX4 || id == MvDkProofEval
+        || (id >= MvDkRedundancies && id <= MvDkCIEConv)
+        || (id >= MvDkSwapRowsCols && id <= MvDkFilterCxFX4PlusK);
 }
 
 bool HasFocusIn(wxWindow* window)
@@ -241,7 +244,7 @@ void MvwxDorvikMainDlg::OnMainMenuCommand(wxCommandEvent& event)
 
 void MvwxDorvikMainDlg::OnToolPanelLink(wxHyperlinkEvent& event)
 {
-    if (event.GetId() == 10204)
+    if (event.GetId() == MvDkToolPanelPreferences)
         OpenPreferences();
 }
 
@@ -274,17 +277,20 @@ void MvwxDorvikMainDlg::OnToolButton(wxCommandEvent& event)
     case ID_DORVIK_SAVE_LOG:
         ExportHistoryLog(this, Text("HistoryLogFilename", "Quillon_History_Log.pdf"), -1);
         return;
-    case 10341:
+    case MvDkMeasureButton:
         CloseCentredSplash();
         SendToApp(MvAppMessage(MvDorvikMeasure, CommId, 0, MvString(), 0));
         return;
-    case 10343:
+    case MvDkReportButton:
         OpenReport();
         return;
     default:
-        if (id == 10201 || id == ID_DORVIK_EVALUATE || id == 10336 || id == 10339 || id == 10345
-            || (id >= 10348 && id <= 10356 && id % 2 == 0) || id == 10357 || id == 10359 || id == 10361
-            || id == 10363 || id == 10366 || id == 10368 || id == 10370 || id == 10372)
+        if (id == MvDkCustomChartButton || id == ID_DORVIK_EVALUATE || id == MvDkAutoButton
+            || id == MvDkExportChartButton || id == MvDkEmbedCxFButton
+            || (id >= MvDkRedundanciesButton && id <= MvDkBrightenerButton && id % 2 == 0)
+            || id == MvDkToneValueButton || id == MvDkRescaleButton || id == MvDkEditPrimariesButton
+            || id == MvDkEditColorsButton || id == MvDkAveragingButton || id == MvDkLinkButton
+            || id == MvDkICCTransButton || id == MvDkCIEConvButton)
             LaunchTool(id);
     }
 }
@@ -293,7 +299,7 @@ void MvwxDorvikMainDlg::OnMainActivate(wxActivateEvent& event)
 {
     event.Skip();
     if (event.GetActive() && GetBroadcastDepth() == 0)
-        SendToApp(MvAppMessage(MvDorvikPredefinedList, CommId, MvDorvikId::ChartAppendList, MvString(), 0));
+        SendToApp(MvAppMessage(MvDorvikPredefinedList, CommId, MvDorvikChartAppend, MvString(), 0));
 }
 
 // ---- Dispatch ----
@@ -302,28 +308,28 @@ void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
 {
     const int id = event.GetId();
     try {
-        if (id >= MvDorvikId::FirstRecentFile && id <= MvDorvikId::LastRecentFile) {
-            const uint64_t index = static_cast<uint64_t>(id - MvDorvikId::FirstRecentFile);
+        if (id >= MvDkRecentFirst && id <= MvDkRecentLast) {
+            const uint64_t index = static_cast<uint64_t>(id - MvDkRecentFirst);
             if (MvSystem::IsKeyDown(MvKey::Control)) {
                 SendToApp(MvAppMessage(39, CommId, index, MvString(), 0));
             } else {
-                SendToApp(MvAppMessage(MvDorvikId::OpenRecent, CommId, index, MvString(), 0));
+                SendToApp(MvAppMessage(MvOpenRecent, CommId, index, MvString(), 0));
                 SendToApp(MvAppMessage(MvOpenFiles, CommId, 0, MvString(), 0));
             }
             return;
         }
-        if (IsLauncherCommand(id) || (id == 5538 && MvwxFindDorvikTool(id))) {
+        if (IsLauncherCommand(id) || (id == MvDkBlackCorrection && MvwxFindDorvikTool(id))) {
             LaunchTool(id);
             return;
         }
         switch (id) {
         case 8:
-        case 5510:
+        case MvDkSaveAs:
             SaveAs();
             return;
         case 11:
-        case 5511:
-            SendToApp(MvAppMessage(5511, CommId, 0, MvString(), 0));
+        case MvDkDuplicate:
+            SendToApp(MvAppMessage(MvDkDuplicate, CommId, 0, MvString(), 0));
             return;
         case 33:
             (new MvwxDiagnosticDlg(this, 0))->Show();
@@ -354,23 +360,23 @@ void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
             CloseCentredSplash();
             SendToApp(MvAppMessage(MvDorvikMeasure, CommId, 0, MvString(), 0));
             return;
-        case 4650:
-            SendToApp(MvAppMessage(4650, 0, 0, MvString(), 0));
+        case MvGlobalsOpen:
+            SendToApp(MvAppMessage(MvGlobalsOpen, 0, 0, MvString(), 0));
             return;
-        case 5009:
-        case 5020:
+        case MvHelpId:
+        case MvOnlineHelpId:
             OnMainHelpCommand(event);
             return;
-        case 5014:
-            SendToApp(MvAppMessage(9000, CommId, 0, MvString(), 0));
+        case MvAboutId:
+            SendToApp(MvAppMessage(MvDkAboutRequest, CommId, 0, MvString(), 0));
             return;
-        case 5015:
+        case MvWhatsNewId:
             ShowHelp("WhatsNewHelp");
             return;
-        case 5022:
+        case MvPreferencesId:
             OpenPreferences();
             return;
-        case 5035:
+        case MvFindId:
             if (IsViewWindowAlive() && mViewWindow->GetWindow()->IsShown())
                 if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
                     view->OnMenuCommand(event);
@@ -378,48 +384,48 @@ void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
         case MvOpenFiles:
             OpenFiles();
             return;
-        case 5507:
+        case MvDkPatchesFromImage:
             RunPatchesFromImage(MvString());
             return;
-        case 5508:
-            SendToApp(MvAppMessage(5508, CommId, 0, MvString(), 0));
+        case MvDkExtract:
+            SendToApp(MvAppMessage(MvDkExtract, CommId, 0, MvString(), 0));
             return;
-        case 5512:
+        case MvDkExportLab:
             ExportLab();
             return;
-        case 5513:
+        case MvDkExportXYZ:
             ExportXYZ();
             return;
-        case 5514:
-        case 5566:
+        case MvDkExportDensity:
+        case MvDkExportLabDensity:
             ExportDensity(id);
             return;
-        case 5518:
+        case MvDkReport:
             OpenReport();
             return;
-        case 5520:
+        case MvDkDelete:
             DeleteSelectedFiles();
             return;
-        case 5540:
+        case MvDkClearHistory:
             mInfoText = MvString();
-            SendToApp(MvAppMessage(5540, CommId, 0, MvString(), 0));
+            SendToApp(MvAppMessage(MvDkClearHistory, CommId, 0, MvString(), 0));
             if (IsViewWindowAlive())
                 mViewWindow->GetWindow()->Refresh();
             if (IsCompareWindowAlive())
                 mCompareWindow->GetWindow()->Refresh();
             MvwxDorvikLogDlg::DestroyInstance();
             return;
-        case 10101:
+        case MvDkReadMe:
             try {
                 MvSystem::ShellOpenFile(MvFileSpec("readme.txt", MvFolder::Program));
             } catch (...) {
                 // The read-me is a convenience: its absence is no error.
             }
             return;
-        case 10205:
+        case MvDkQuickStartGuide:
             ShowHelp("QuickStartGuide");
             return;
-        case 10206: {
+        case MvDkSampleData: {
             const MvString link = Text("SampleDataLink", "SampleDataLink");
             if (MvDorvikIsOpenableAddress(link))
                 MvSystem::ShellOpen(link);
@@ -427,10 +433,10 @@ void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
                 DebugWrite(0, "MvwxDorvikMainDlg: the sample-data link is no web or file address\n");
             return;
         }
-        case 12124:
+        case MvDkSaveJob:
             SaveJob();
             return;
-        case 20000: {
+        case MvDkOpenChartDir: {
             MvFileSpec folder("Quillon/Wedges/", MvFolder::Documents);
             MvSystem::ShellOpenFile(folder);
             return;
@@ -480,23 +486,24 @@ void MvwxDorvikMainDlg::LaunchTool(int id)
                 mInfoText = title + kNotAvailable;
                 UpdateInfoLine();
             }
-        } else if (id == 5538 && MvwxFindDorvikTool(id)) {
+        } else if (id == MvDkBlackCorrection && MvwxFindDorvikTool(id)) {
             const MvwxDorvikToolRow* row = MvwxFindDorvikTool(id);
             mToolDialog = row->factory(CommId, this, WxText(row->titleKey, row->titleKey));
-        } else if (id == 5528 || id == 5529 || id == 5532 || id == 5535) {
+        } else if (id == MvDkIntersection || id == MvDkInvertWhite || id == MvDkOutputProfiling
+            || id == MvDkUnlink) {
             SendToApp(MvAppMessage(id, CommId, 0, MvString(), 0));
-        } else if (id == 5530 || id == 10361) {
+        } else if (id == MvDkEditPrimaries || id == MvDkEditPrimariesButton) {
             // The reply opens the editor (message 3 with the state) only while this
             // request is outstanding.
             mEditPrimariesRequested = true;
             try {
-                SendToApp(MvAppMessage(MvSupportsCommand, CommId, 5530, MvString(), 1));
+                SendToApp(MvAppMessage(MvSupportsCommand, CommId, MvDkEditPrimaries, MvString(), 1));
             } catch (...) {
                 mEditPrimariesRequested = false;
                 throw;
             }
             mEditPrimariesRequested = false;
-        } else if (id != 5502) {
+        } else if (id != MvDkLayoutOperation) {
             known = false;
             for (const DataOperation& op : kDataOperations) {
                 if (op.command == id) {
@@ -565,7 +572,7 @@ wxDialog* MvwxDorvikMainDlg::CreatePatchesFromImageDlg(
             "Message box", wxOK | wxCANCEL);
         return nullptr;
     }
-    const MvwxDorvikToolRow* row = MvwxFindDorvikTool(5507);
+    const MvwxDorvikToolRow* row = MvwxFindDorvikTool(MvDkPatchesFromImage);
     if (!row) {
         DebugWrite(0, "MvwxDorvikMainDlg: the patches-from-image dialog is not available\n");
         return nullptr;
@@ -640,8 +647,9 @@ void MvwxDorvikMainDlg::RunSaveDialog(int commandId)
         return;
     MvString name;
     const int h = CurrentDataSet(&name);
-    const char* tag
-        = commandId == 5512 ? "celd" : (commandId == 5513 ? "cexd" : (commandId == 8 ? "sdwc" : "cedd"));
+    const char* tag = commandId == MvDkExportLab
+        ? "celd"
+        : (commandId == MvDkExportXYZ ? "cexd" : (commandId == 8 ? "sdwc" : "cedd"));
     MvString wildcard;
     {
         MvMessageCollector collector;
@@ -672,13 +680,13 @@ void MvwxDorvikMainDlg::RunSaveDialog(int commandId)
     if (saveAs) {
         mSaveFilterIndex = chosenFilter;
         SendToApp(MvAppMessage(8, CommId, param, "Name = " + path.Quote(), 0));
-    } else if (commandId == 5512 || commandId == 5513) {
+    } else if (commandId == MvDkExportLab || commandId == MvDkExportXYZ) {
         SendToApp(MvAppMessage(commandId, CommId, param, "Name = " + path.Quote(), 0));
     } else {
         MvDataBase record;
         record.SetString("Name", path.Quote());
-        record.SetBool("AddLab", commandId == 5566);
-        SendToApp(MvAppMessage(5514, CommId, param, record.ToString(), 0));
+        record.SetBool("AddLab", commandId == MvDkExportLabDensity);
+        SendToApp(MvAppMessage(MvDkExportDensity, CommId, param, record.ToString(), 0));
     }
 }
 
@@ -689,17 +697,17 @@ void MvwxDorvikMainDlg::SaveAs()
 
 void MvwxDorvikMainDlg::ExportLab()
 {
-    RunSaveDialog(5512);
+    RunSaveDialog(MvDkExportLab);
 }
 
 void MvwxDorvikMainDlg::ExportXYZ()
 {
-    RunSaveDialog(5513);
+    RunSaveDialog(MvDkExportXYZ);
 }
 
 void MvwxDorvikMainDlg::ExportDensity(int commandId)
 {
-    RunSaveDialog(commandId == 5566 ? 5566 : 5514);
+    RunSaveDialog(commandId == MvDkExportLabDensity ? MvDkExportLabDensity : MvDkExportDensity);
 }
 
 void MvwxDorvikMainDlg::OpenFiles()
@@ -740,7 +748,7 @@ void MvwxDorvikMainDlg::SaveJob()
         return;
     const MvString path = ApplyFilterExtension(MvwxToMvString(paths[0]), wildcard, filter);
     if (!path.IsEmpty())
-        SendToApp(MvAppMessage(12124, CommId, 0, path, 0));
+        SendToApp(MvAppMessage(MvDkSaveJob, CommId, 0, path, 0));
 }
 
 void MvwxDorvikMainDlg::DeleteSelectedFiles()
@@ -753,7 +761,7 @@ void MvwxDorvikMainDlg::DeleteSelectedFiles()
             selected += MvString::Format(" %d", i);
     MvDataBase record;
     record.SetString("DeleteFileNames", selected);
-    SendToApp(MvAppMessage(5520, CommId, 0, record.ToString(), 0));
+    SendToApp(MvAppMessage(MvDkDelete, CommId, 0, record.ToString(), 0));
     UpdateCommandStates();
 }
 

@@ -96,8 +96,8 @@ void LocalizeChildren(wxWindow* window)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxDorvikMainDlg, MvwxFrame)
-    EVT_MENU(ID_DORVIK_HELP, MvwxDorvikMainDlg::OnMainHelpCommand)
-    EVT_BUTTON(ID_DORVIK_HELP, MvwxDorvikMainDlg::OnMainHelpCommand)
+    EVT_MENU(MvHelpId, MvwxDorvikMainDlg::OnMainHelpCommand)
+    EVT_BUTTON(MvHelpId, MvwxDorvikMainDlg::OnMainHelpCommand)
     EVT_MENU(wxID_ANY, MvwxDorvikMainDlg::OnMainMenuCommand)
     EVT_HYPERLINK(wxID_ANY, MvwxDorvikMainDlg::OnToolPanelLink)
     EVT_BUTTON(wxID_ANY, MvwxDorvikMainDlg::OnToolButton)
@@ -177,7 +177,7 @@ MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
         SetBackgroundColour(probe.GetBackgroundColour());
     }
     FillToolMenu();
-    SendToApp(MvAppMessage(MvDorvikId::OpenPredefined, CommId, MvDorvikId::ChartAppendList, MvString(), 0));
+    SendToApp(MvAppMessage(MvDorvikPredefinedList, CommId, MvDorvikChartAppend, MvString(), 0));
 }
 
 MvwxDorvikMainDlg::~MvwxDorvikMainDlg()

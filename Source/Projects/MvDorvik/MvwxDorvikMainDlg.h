@@ -12,7 +12,9 @@
 
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
+#include "MvDorvikMessageIds.h"
 #include "MvTools/MvDate.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxDorvikCmpDlg.h"
 #include "MvwxDorvikLogDlg.h"
@@ -37,21 +39,7 @@ class wxMenuEvent;
 class wxSizer;
 class wxSplitterWindow;
 
-// Command and control ids of the main window that several parts of it share.
-namespace MvDorvikId {
-enum : int {
-    FirstToolCommand = 5500,
-    LastToolCommand = 5538,
-    ToolSubmenuBase = 6000,
-    OpenPredefinedTool = 10000,
-    FirstRecentFile = 10102,
-    LastRecentFile = 10201,
-    OpenRecent = 4370,
-    OpenPredefined = 5574,
-    ChartAppendList = 5505,
-    ChartAppendSeparator = -2,
-};
-} // namespace MvDorvikId
+constexpr int kChartAppendSeparator = -2; // Param of the chart-append list: a separator
 
 class MvwxDorvikMainDlg : public MvwxFrame, public MvwxDorvikLogOwner, public MvwxDorvikCmpOwner {
 public:
@@ -205,8 +193,8 @@ private:
     void HandleCommandState(const MvAppMessage& message);
     wxWindow* FindInfoPanel();
 
-    int mFirstToolCommand = MvDorvikId::FirstToolCommand;
-    int mToolSubmenuBase = MvDorvikId::ToolSubmenuBase;
+    int mFirstToolCommand = MvDkFirstToolCommand;
+    int mToolSubmenuBase = MvDkLayoutMenu;
     wxSizer* mViewSizer = nullptr;
     wxSizer* mCompareSizer = nullptr;
     wxSizer* mSaveLogSizer = nullptr;

@@ -3,6 +3,7 @@
 #include <wx/listctrl.h>
 #include <wx/splitter.h>
 
+#include "MvDorvikMessageIds.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -112,9 +113,9 @@ bool MvwxDorvikMainDlg::FileDropTarget::OnDropFiles(wxCoord /*x*/, wxCoord /*y*/
             return main->RunPatchesFromImage(path) == 5100;
     }
     const uint64_t target = mOwner->CommId;
-    mOwner->SendToApp(MvAppMessage(5492, target, static_cast<uint64_t>(-1), MvString(), 0));
+    mOwner->SendToApp(MvAppMessage(MvDorvikDataSelection, target, static_cast<uint64_t>(-1), MvString(), 0));
     for (const wxString& file : files)
         mOwner->SendToApp(MvAppMessage(MvOpen, target, 0, MvwxToMvString(file), 0));
-    mOwner->SendToApp(MvAppMessage(5504, target, 0, MvString(), 0));
+    mOwner->SendToApp(MvAppMessage(MvOpenFiles, target, 0, MvString(), 0));
     return true;
 }

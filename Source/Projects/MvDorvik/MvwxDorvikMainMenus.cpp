@@ -4,6 +4,7 @@
 
 #include <wx/menu.h>
 
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvMessageIds.h"
@@ -19,71 +20,72 @@ struct CommandKey {
 
 // The string keys of the commands; a key is also its caption's default.
 constexpr CommandKey kCommandKeys[] = {
-    {2008, "MeasureMenuItem"},
-    {4370, "OpenRecentMenuItem"},
-    {5500, "AutoMenuItem"},
-    {5501, "LayoutMenuItem"},
-    {5504, "OpenMenuItem"},
-    {5506, "CustomChartMenuItem"},
-    {5507, "PatchesFromImageMenuItem"},
-    {5508, "ExtractEskoMenuItem"},
-    {5509, "ExportChartMenuItem"},
-    {5510, "SaveAsMenuItem"},
-    {5511, "DuplicateMenuItem"},
-    {5512, "ExportLabMenuItem"},
-    {5513, "ExportXYZMenuItem"},
-    {5514, "ExportDensityMenuItem"},
-    {5516, "ExportCxF_X-4MenuItem"},
-    {5517, "EmbedCxF_X-4MenuItem"},
-    {5518, "ReportMenuItem"},
-    {5519, "ProofEvalMenuItem"},
-    {5520, "DeleteMenuItem"},
-    {5521, "RedundanciesMenuItem"},
-    {5522, "CorrectionMenuItem"},
-    {5523, "SmoothingMenuItem"},
-    {5524, "WhiteCorrectionMenuItem"},
-    {5525, "BrightenerMenuItem"},
-    {5526, "ToneValueMenuItem"},
-    {5527, "RescaleMenuItem"},
-    {5528, "IntersectionMenuItem"},
-    {5529, "InvertWhiteMenuItem"},
-    {5530, "EditPrimariesMenuItem"},
-    {5531, "ColorEditorMenuItem"},
-    {5532, "Output Profiling"},
-    {5533, "AveragingMenuItem"},
-    {5534, "LinkMenuItem"},
-    {5535, "UnlinkMenuItem"},
-    {5536, "ICCTransMenuItem"},
-    {5537, "CIEConvMenuItem"},
-    {5540, "ClearHistoryMenuItem"},
-    {5550, "SwapRowsColsMenuItem"},
-    {5551, "Rotate90MenuItem"},
-    {5552, "Rotate180MenuItem"},
-    {5553, "Rotate270MenuItem"},
-    {5554, "MirrorHMenuItem"},
-    {5555, "MirrorVMenuItem"},
-    {5556, "SortChannelCount"},
-    {5557, "SortChannelWise"},
-    {5558, "SortChannelWiseReverse"},
-    {5559, "SortSampleID"},
-    {5560, "SortSampleName"},
-    {5561, "FilterPrimariesItem"},
-    {5562, "FilterFullTonesItem"},
-    {5563, "FilterCornersItem"},
-    {5564, "FilterCxFX4Item"},
-    {5565, "FilterCxFX4PlusKItem"},
-    {5566, "ExportLabDensityMenuItem"},
-    {6000, "LayoutMenuTitle"},
-    {6001, "FilterMenuTitle"},
-    {6002, "ImportExportMenuTitle"},
-    {6003, "EditMenuTitle"},
-    {6004, "MergingConversionMenuTitle"},
-    {10000, "OpenPredefinedMenuItem"},
-    {12124, "SaveJobMenuItem"},
+    {MvDorvikMeasure, "MeasureMenuItem"},
+    {MvOpenRecent, "OpenRecentMenuItem"},
+    {MvDkAuto, "AutoMenuItem"},
+    {MvDkLayout, "LayoutMenuItem"},
+    {MvOpenFiles, "OpenMenuItem"},
+    {MvDkCustomChart, "CustomChartMenuItem"},
+    {MvDkPatchesFromImage, "PatchesFromImageMenuItem"},
+    {MvDkExtract, "ExtractEskoMenuItem"},
+    {MvDkExportChart, "ExportChartMenuItem"},
+    {MvDkSaveAs, "SaveAsMenuItem"},
+    {MvDkDuplicate, "DuplicateMenuItem"},
+    {MvDkExportLab, "ExportLabMenuItem"},
+    {MvDkExportXYZ, "ExportXYZMenuItem"},
+    {MvDkExportDensity, "ExportDensityMenuItem"},
+    {MvDkExportCxFX4, "ExportCxF_X-4MenuItem"},
+    {MvDkEmbedCxFX4, "EmbedCxF_X-4MenuItem"},
+    {MvDkReport, "ReportMenuItem"},
+    {MvDkProofEval, "ProofEvalMenuItem"},
+    {MvDkDelete, "DeleteMenuItem"},
+    {MvDkRedundancies, "RedundanciesMenuItem"},
+    {MvDkCorrection, "CorrectionMenuItem"},
+    {MvDkSmoothing, "SmoothingMenuItem"},
+    {MvDkWhiteCorrection, "WhiteCorrectionMenuItem"},
+    {MvDkBrightener, "BrightenerMenuItem"},
+    {MvDkToneValue, "ToneValueMenuItem"},
+    {MvDkRescale, "RescaleMenuItem"},
+    {MvDkIntersection, "IntersectionMenuItem"},
+    {MvDkInvertWhite, "InvertWhiteMenuItem"},
+    {MvDkEditPrimaries, "EditPrimariesMenuItem"},
+    {MvDkColorEditor, "ColorEditorMenuItem"},
+    {MvDkOutputProfiling, "Output Profiling"},
+    {MvDkAveraging, "AveragingMenuItem"},
+    {MvDkLink, "LinkMenuItem"},
+    {MvDkUnlink, "UnlinkMenuItem"},
+    {MvDkICCTrans, "ICCTransMenuItem"},
+    {MvDkCIEConv, "CIEConvMenuItem"},
+    {MvDkClearHistory, "ClearHistoryMenuItem"},
+    {MvDkSwapRowsCols, "SwapRowsColsMenuItem"},
+    {MvDkRotate90, "Rotate90MenuItem"},
+    {MvDkRotate180, "Rotate180MenuItem"},
+    {MvDkRotate270, "Rotate270MenuItem"},
+    {MvDkMirrorH, "MirrorHMenuItem"},
+    {MvDkMirrorV, "MirrorVMenuItem"},
+    {MvDkSortChannelCount, "SortChannelCount"},
+    {MvDkSortChannelWise, "SortChannelWise"},
+    {MvDkSortChannelWiseReverse, "SortChannelWiseReverse"},
+    {MvDkSortSampleId, "SortSampleID"},
+    {MvDkSortSampleName, "SortSampleName"},
+    {MvDkFilterPrimaries, "FilterPrimariesItem"},
+    {MvDkFilterFullTones, "FilterFullTonesItem"},
+    {MvDkFilterCorners, "FilterCornersItem"},
+    {MvDkFilterCxFX4, "FilterCxFX4Item"},
+    {MvDkFilterCxFX4PlusK, "FilterCxFX4PlusKItem"},
+    {MvDkExportLabDensity, "ExportLabDensityMenuItem"},
+    {MvDkLayoutMenu, "LayoutMenuTitle"},
+    {MvDkFilterMenu, "FilterMenuTitle"},
+    {MvDkImportExportMenu, "ImportExportMenuTitle"},
+    {MvDkEditMenu, "EditMenuTitle"},
+    {MvDkMergingConversionMenu, "MergingConversionMenuTitle"},
+    {MvDkOpenPredefinedTool, "OpenPredefinedMenuItem"},
+    {MvDkSaveJob, "SaveJobMenuItem"},
 };
 
 // The File-menu commands whose state follows the library's answers.
-constexpr int kFileMenuCommands[] = {5504, 5510, 5511, 5512, 5513, 5514, 5516, 5540, 5566};
+constexpr int kFileMenuCommands[] = {MvOpenFiles, MvDkSaveAs, MvDkDuplicate, MvDkExportLab, MvDkExportXYZ,
+    MvDkExportDensity, MvDkExportCxFX4, MvDkClearHistory, MvDkExportLabDensity};
 
 wxString Caption(const char* key, const char* defaultText, bool record = true)
 {
@@ -123,50 +125,51 @@ wxMenuBar* MvwxDorvikMainDlg::CreateMenuBar()
     auto* bar = new wxMenuBar();
 
     auto* file = new wxMenu();
-    file->Append(5022, Caption("Preferences\tCtrl-,", "Preferences\tCtrl-,"));
-    file->Enable(5022, true);
-    file->Append(5504, Caption("OpenMenuItem", "OpenMenuItem"));
-    file->Append(MvDorvikId::OpenRecent, Caption("OpenRecentMenuItem", "Open Recent"), new wxMenu());
-    file->Append(
-        MvDorvikId::OpenPredefined, Caption("OpenPredefinedMenuItem", "Open Predefined"), new wxMenu());
-    file->Append(20000, Caption("OpenChartDirMenuItem", "Open chart directory..."));
+    file->Append(MvPreferencesId, Caption("Preferences\tCtrl-,", "Preferences\tCtrl-,"));
+    file->Enable(MvPreferencesId, true);
+    file->Append(MvOpenFiles, Caption("OpenMenuItem", "OpenMenuItem"));
+    file->Append(MvOpenRecent, Caption("OpenRecentMenuItem", "Open Recent"), new wxMenu());
+    file->Append(MvDorvikPredefinedList, Caption("OpenPredefinedMenuItem", "Open Predefined"), new wxMenu());
+    file->Append(MvDkOpenChartDir, Caption("OpenChartDirMenuItem", "Open chart directory..."));
     file->AppendSeparator();
-    file->Append(5510, Caption("SaveAsMenuItem", "SaveAsMenuItem") + "\tCtrl-S");
-    file->Append(5511, Caption("DuplicateMenuItem", "DuplicateMenuItem") + "\tCtrl-D");
-    file->Append(5512, Caption("ExportLabMenuItem", "ExportLabMenuItem"));
-    file->Append(5513, Caption("ExportXYZMenuItem", "ExportXYZMenuItem"));
-    file->Append(5514, Caption("ExportDensityMenuItem", "ExportDensityMenuItem"));
-    file->Append(5566, Caption("ExportLabDensityMenuItem", "ExportLabDensityMenuItem"));
-    file->Append(5516, Caption("ExportCxF_X-4MenuItem", "ExportCxF_X-4MenuItem"));
+    file->Append(MvDkSaveAs, Caption("SaveAsMenuItem", "SaveAsMenuItem") + "\tCtrl-S");
+    file->Append(MvDkDuplicate, Caption("DuplicateMenuItem", "DuplicateMenuItem") + "\tCtrl-D");
+    file->Append(MvDkExportLab, Caption("ExportLabMenuItem", "ExportLabMenuItem"));
+    file->Append(MvDkExportXYZ, Caption("ExportXYZMenuItem", "ExportXYZMenuItem"));
+    file->Append(MvDkExportDensity, Caption("ExportDensityMenuItem", "ExportDensityMenuItem"));
+    file->Append(MvDkExportLabDensity, Caption("ExportLabDensityMenuItem", "ExportLabDensityMenuItem"));
+    file->Append(MvDkExportCxFX4, Caption("ExportCxF_X-4MenuItem", "ExportCxF_X-4MenuItem"));
     file->AppendSeparator();
-    file->Append(5540, Caption("ClearHistoryMenuItem", "ClearHistoryMenuItem"));
+    file->Append(MvDkClearHistory, Caption("ClearHistoryMenuItem", "ClearHistoryMenuItem"));
     file->AppendSeparator();
     file->Append(MvCloseWindow, Caption("Quit", "Quit") + "\tCtrl-Q");
     bar->Append(file, Caption("FileMenu", "File", false));
 
     auto* edit = new wxMenu();
-    edit->Append(5035, Caption("Find...", "Find...") + "\tCtrl-F");
+    edit->Append(MvFindId, Caption("Find...", "Find...") + "\tCtrl-F");
     bar->Append(edit, Caption("Edit", "Edit"));
 
     auto* help = new wxMenu();
-    help->Append(5014, Caption("AboutMenuItem", "AboutMenuItem"));
-    help->Append(5020, Caption("OnlineHelpMenuItem", "OnlineHelpMenuItem") + "\tF1");
-    help->Append(10205, Caption("QuickStartGuideMenuItem", "QuickStartGuideMenuItem"));
-    help->Append(10206, Caption("SampleDataMenuItem", "SampleDataMenuItem"));
+    help->Append(MvAboutId, Caption("AboutMenuItem", "AboutMenuItem"));
+    help->Append(MvOnlineHelpId, Caption("OnlineHelpMenuItem", "OnlineHelpMenuItem") + "\tF1");
+    help->Append(MvDkQuickStartGuide, Caption("QuickStartGuideMenuItem", "QuickStartGuideMenuItem"));
+    help->Append(MvDkSampleData, Caption("SampleDataMenuItem", "SampleDataMenuItem"));
     help->AppendSeparator();
-    help->Append(5015, Caption("WhatsNewMenuItem", "WhatsNewMenuItem"));
-    help->Append(10101, Caption("ReadMeMenuItem", "ReadMeMenuItem"));
+    help->Append(MvWhatsNewId, Caption("WhatsNewMenuItem", "WhatsNewMenuItem"));
+    help->Append(MvDkReadMe, Caption("ReadMeMenuItem", "ReadMeMenuItem"));
     help->AppendSeparator();
     help->Append(37, Caption("Check for update...", "Check for update..."));
     help->Append(34, Caption("SaveSupportDataMenuItem", "Save Support Data..."));
     if (MvwxAppData().GetBool("ExpertMode", false)) {
-        help->Append(4650, "Globals...");
+        help->Append(MvGlobalsOpen, "Globals...");
         help->Append(33, "Diagnostic...");
     }
     // Help items whose address the string files do not name would do nothing.
-    const std::pair<int, bool> available[] = {{5020, MvDorvikHasHelp("MainHelp")},
-        {10205, MvDorvikHasHelp("QuickStartGuide")}, {5015, MvDorvikHasHelp("WhatsNewHelp")},
-        {10206, MvDorvikIsOpenableAddress(MvDorvikString("SampleDataLink", "SampleDataLink", false))}};
+    const std::pair<int, bool> available[] = {{MvOnlineHelpId, MvDorvikHasHelp("MainHelp")},
+        {MvDkQuickStartGuide, MvDorvikHasHelp("QuickStartGuide")},
+        {MvWhatsNewId, MvDorvikHasHelp("WhatsNewHelp")},
+        {MvDkSampleData,
+            MvDorvikIsOpenableAddress(MvDorvikString("SampleDataLink", "SampleDataLink", false))}};
     for (const auto& [id, on] : available)
         if (!on) {
             help->Enable(id, false);
@@ -190,57 +193,57 @@ void MvwxDorvikMainDlg::FillToolMenu()
     wxMenu* importExport = sub[2];
     wxMenu* editing = sub[3];
     wxMenu* merging = sub[4];
-    for (int id = mFirstToolCommand; id <= MvDorvikId::LastToolCommand; ++id) {
+    for (int id = mFirstToolCommand; id <= MvDkLastToolCommand; ++id) {
         switch (id) {
-        case 5500:
+        case MvDkAuto:
             menu->Insert(0, id, ToolCaption(id));
             menu->InsertSeparator(1);
             break;
-        case 5501:
+        case MvDkLayout:
             layout->Append(id, ToolCaption(id));
-            for (int op = 5550; op <= 5560; ++op)
+            for (int op = MvDkSwapRowsCols; op <= MvDkSortSampleName; ++op)
                 layout->Append(op, ToolCaption(op));
             break;
-        case 5503:
-            for (int op = 5561; op <= 5565; ++op)
+        case MvDkFilter:
+            for (int op = MvDkFilterPrimaries; op <= MvDkFilterCxFX4PlusK; ++op)
                 filter->Append(op, ToolCaption(op));
             break;
-        case 5504:
+        case MvOpenFiles:
             menu->Insert(2, id, ToolCaption(id));
-            menu->Insert(3, MvDorvikId::OpenRecent, ToolCaption(MvDorvikId::OpenRecent), new wxMenu());
-            menu->Insert(
-                4, MvDorvikId::OpenPredefinedTool, ToolCaption(MvDorvikId::OpenPredefinedTool), new wxMenu());
-            menu->Insert(5, 2008, ToolCaption(2008));
+            menu->Insert(3, MvOpenRecent, ToolCaption(MvOpenRecent), new wxMenu());
+            menu->Insert(4, MvDkOpenPredefinedTool, ToolCaption(MvDkOpenPredefinedTool), new wxMenu());
+            menu->Insert(5, MvDorvikMeasure, ToolCaption(MvDorvikMeasure));
             break;
-        case 5510:
+        case MvDkSaveAs:
             menu->Insert(6, id, ToolCaption(id));
             break;
-        case 5511:
+        case MvDkDuplicate:
             menu->Insert(7, id, ToolCaption(id));
             menu->InsertSeparator(8);
             break;
-        case 5502:
-        case 5505:
-        case 5515:
-        case 5538:
+        case MvDkLayoutOperation:
+        case MvDorvikChartAppend:
+        case MvDkReserved:
+        case MvDkBlackCorrection:
             break;
         default:
-            if ((id >= 5506 && id <= 5509) || (id >= 5512 && id <= 5514) || (id >= 5516 && id <= 5520)
-                || id == 5532) {
-                if (id == 5506 || id == 5512 || id == 5518 || id == 5520)
+            if ((id >= MvDkCustomChart && id <= MvDkExportChart)
+                || (id >= MvDkExportLab && id <= MvDkExportDensity)
+                || (id >= MvDkExportCxFX4 && id <= MvDkDelete) || id == MvDkOutputProfiling) {
+                if (id == MvDkCustomChart || id == MvDkExportLab || id == MvDkReport || id == MvDkDelete)
                     importExport->AppendSeparator();
                 importExport->Append(id, ToolCaption(id));
-                if (id == 5514)
-                    importExport->Append(5566, ToolCaption(5566));
-            } else if (id >= 5521 && id <= 5531) {
+                if (id == MvDkExportDensity)
+                    importExport->Append(MvDkExportLabDensity, ToolCaption(MvDkExportLabDensity));
+            } else if (id >= MvDkRedundancies && id <= MvDkColorEditor) {
                 editing->Append(id, ToolCaption(id));
-            } else if (id >= 5533 && id <= 5537) {
+            } else if (id >= MvDkAveraging && id <= MvDkCIEConv) {
                 merging->Append(id, ToolCaption(id));
             }
         }
     }
     menu->AppendSeparator();
-    menu->Append(5540, ToolCaption(5540));
+    menu->Append(MvDkClearHistory, ToolCaption(MvDkClearHistory));
 }
 
 void MvwxDorvikMainDlg::EnableMenuBarCommand(wxMenuBar* menuBar, int commandId, bool enable)
@@ -263,29 +266,29 @@ void MvwxDorvikMainDlg::FillRecentFilesMenu(wxMenu* submenu, const MvString& tex
     if (index < 0) {
         const int count = static_cast<int>(submenu->GetMenuItemCount());
         for (int i = 0; i < count; ++i)
-            if (submenu->FindItem(MvDorvikId::FirstRecentFile + i))
-                submenu->Delete(MvDorvikId::FirstRecentFile + i);
+            if (submenu->FindItem(MvDkRecentFirst + i))
+                submenu->Delete(MvDkRecentFirst + i);
         if (submenu->GetMenuItemCount() > 0)
             submenu->Delete(submenu->FindItemByPosition(0));
         return;
     }
-    submenu->Insert(0, MvDorvikId::FirstRecentFile + index, MvwxToWxString(text));
+    submenu->Insert(0, MvDkRecentFirst + index, MvwxToWxString(text));
 }
 
 wxMenu* MvwxDorvikMainDlg::GetBarRecentMenu()
 {
-    return SubmenuOf(GetMenuBar(), MvDorvikId::OpenRecent);
+    return SubmenuOf(GetMenuBar(), MvOpenRecent);
 }
 
 wxMenu* MvwxDorvikMainDlg::GetToolRecentMenu()
 {
-    return SubmenuOf(mToolMenu.get(), MvDorvikId::OpenRecent);
+    return SubmenuOf(mToolMenu.get(), MvOpenRecent);
 }
 
 void MvwxDorvikMainDlg::UpdateChartAppendMenus(const MvAppMessage& message)
 {
-    wxMenu* bar = SubmenuOf(GetMenuBar(), MvDorvikId::OpenPredefined);
-    wxMenu* tool = SubmenuOf(mToolMenu.get(), MvDorvikId::OpenPredefinedTool);
+    wxMenu* bar = SubmenuOf(GetMenuBar(), MvDorvikPredefinedList);
+    wxMenu* tool = SubmenuOf(mToolMenu.get(), MvDkOpenPredefinedTool);
     if (!bar)
         return;
     const MvString separator = MvwxAppData().GetString("DorvikSeparator", MvString());
@@ -293,7 +296,7 @@ void MvwxDorvikMainDlg::UpdateChartAppendMenus(const MvAppMessage& message)
         bar->AppendSeparator();
         if (tool)
             tool->AppendSeparator();
-        mChartAppendIds.Append(MvDorvikId::ChartAppendSeparator);
+        mChartAppendIds.Append(kChartAppendSeparator);
         return;
     }
     const int index = message.GetParamInt();
@@ -316,7 +319,7 @@ void MvwxDorvikMainDlg::UpdateChartAppendMenus(const MvAppMessage& message)
     if (index < static_cast<int>(bar->GetMenuItemCount()) && index < mChartAppendIds.GetSize()) {
         const int id = mChartAppendIds[index];
         // A separator keeps its place; the entry goes to the end instead.
-        if (id != MvDorvikId::ChartAppendSeparator && bar->FindItem(id)) {
+        if (id != kChartAppendSeparator && bar->FindItem(id)) {
             bar->SetLabel(id, caption);
             if (tool && tool->FindItem(id))
                 tool->SetLabel(id, caption);

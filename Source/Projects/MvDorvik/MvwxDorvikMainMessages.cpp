@@ -9,6 +9,7 @@
 
 #include "MvColor/MvColors.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
 #include "MvwxBannerPanes.h"
@@ -36,32 +37,33 @@ struct CommandControls {
     int caption;
 };
 constexpr CommandControls kCommandControls[] = {
-    {2008, 10341, 10342},
-    {5500, 10336, 10100},
-    {5509, 10339, 10340},
-    {5517, 10345, 10346},
-    {5518, 10343, 10344},
-    {5519, 10329, 10330},
-    {5521, 10348, 10349},
-    {5522, 10350, 10351},
-    {5523, 10352, 10353},
-    {5524, 10354, 10355},
-    {5525, 10356, 10142},
-    {5526, 10357, 10358},
-    {5527, 10359, 10360},
-    {5530, 10361, 10362},
-    {5531, 10363, 10364},
-    {5533, 10366, 10367},
-    {5534, 10368, 10369},
-    {5536, 10370, 10371},
-    {5537, 10372, 10373},
+    {MvDorvikMeasure, MvDkMeasureButton, MvDkMeasureCaption},
+    {MvDkAuto, MvDkAutoButton, MvDkAutoCaption},
+    {MvDkExportChart, MvDkExportChartButton, MvDkExportChartCaption},
+    {MvDkEmbedCxFX4, MvDkEmbedCxFButton, MvDkEmbedCxFCaption},
+    {MvDkReport, MvDkReportButton, MvDkReportCaption},
+    {MvDkProofEval, ID_DORVIK_EVALUATE, ID_DORVIK_EVALUATE_LBL},
+    {MvDkRedundancies, MvDkRedundanciesButton, MvDkRedundanciesCaption},
+    {MvDkCorrection, MvDkCorrectionButton, MvDkCorrectionCaption},
+    {MvDkSmoothing, MvDkSmoothingButton, MvDkSmoothingCaption},
+    {MvDkWhiteCorrection, MvDkWhiteCorrectionButton, MvDkWhiteCorrectionCaption},
+    {MvDkBrightener, MvDkBrightenerButton, MvDkBrightenerCaption},
+    {MvDkToneValue, MvDkToneValueButton, MvDkToneValueCaption},
+    {MvDkRescale, MvDkRescaleButton, MvDkRescaleCaption},
+    {MvDkEditPrimaries, MvDkEditPrimariesButton, MvDkEditPrimariesCaption},
+    {MvDkColorEditor, MvDkEditColorsButton, MvDkEditColorsCaption},
+    {MvDkAveraging, MvDkAveragingButton, MvDkAveragingCaption},
+    {MvDkLink, MvDkLinkButton, MvDkLinkCaption},
+    {MvDkICCTrans, MvDkICCTransButton, MvDkICCTransCaption},
+    {MvDkCIEConv, MvDkCIEConvButton, MvDkCIEConvCaption},
 };
 
 // Commands of message 18 that only the menu bar shows.
 bool IsMenuBarCommand(int id)
 {
-    return id == 11 || id == 5502 || (id >= 5510 && id <= 5516) || id == 5528 || id == 5529 || id == 5532
-        || id == 5535 || id == 5540 || (id >= 5550 && id <= 5566);
+    return id == 11 || id == MvDkLayoutOperation || (id >= MvDkSaveAs && id <= MvDkExportCxFX4)
+        || id == MvDkIntersection || id == MvDkInvertWhite || id == MvDkOutputProfiling || id == MvDkUnlink
+        || id == MvDkClearHistory || (id >= MvDkSwapRowsCols && id <= MvDkExportLabDensity);
 }
 
 MvString Text(const MvString& key, const MvString& defaultText, bool record = true)
@@ -129,7 +131,7 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
             mViewWindow->GetWindow()->Show();
         }
         return;
-    case MvDorvikId::OpenRecent:
+    case MvOpenRecent:
         SendToApp(MvAppMessage(MvRecentFilesCheck, CommId, 99, MvString(), 0));
         return;
     case MvClearRecentMenu:
@@ -140,7 +142,7 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
         FillRecentFilesMenu(GetBarRecentMenu(), message.Text, message.GetParamInt());
         FillRecentFilesMenu(GetToolRecentMenu(), message.Text, message.GetParamInt());
         return;
-    case 4650:
+    case MvGlobalsOpen:
         (new MvwxGlobalsDlg(this, message.Param))->Show();
         return;
     case MvDorvikBannerText:
@@ -164,7 +166,7 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
         }
         return;
     case MvDorvikPredefinedList:
-        if (message.GetParam2Int() == MvDorvikId::ChartAppendList)
+        if (message.GetParam2Int() == MvDorvikChartAppend)
             UpdateChartAppendMenus(message);
         return;
     case MvDorvikToolMenu:
@@ -205,14 +207,14 @@ void MvwxDorvikMainDlg::HandleCommandState(const MvAppMessage& message)
     const bool enabled = message.Text.ToBool();
     const int command = message.GetParamInt();
     if (command == MvDorvikMeasure) {
-        EnableControl(this, 10341, enabled);
-        EnableControl(this, 10342, enabled);
-    } else if (command == 5519) {
+        EnableControl(this, MvDkMeasureButton, enabled);
+        EnableControl(this, MvDkMeasureCaption, enabled);
+    } else if (command == MvDkProofEval) {
         EnableControl(this, ID_DORVIK_EVALUATE, enabled);
-    } else if (command == 5530 && enabled && mEditPrimariesRequested && !mToolDialog) {
+    } else if (command == MvDkEditPrimaries && enabled && mEditPrimariesRequested && !mToolDialog) {
         // Only the launcher's own request opens the editor: an answer to a state query
         // would leave a hidden dialog behind that refuses every later launch.
-        if (const MvwxDorvikToolRow* row = MvwxFindDorvikTool(5530))
+        if (const MvwxDorvikToolRow* row = MvwxFindDorvikTool(MvDkEditPrimaries))
             mToolDialog = row->factory(CommId, this, MvwxToWxString(Text(row->titleKey, row->titleKey)));
         else
             DebugWrite(0, "MvwxDorvikMainDlg: the primaries editor is not available\n");
@@ -236,7 +238,7 @@ void MvwxDorvikMainDlg::EnableCommand(int commandId, bool enable)
 void MvwxDorvikMainDlg::HandleReport(const MvAppMessage& message)
 {
     const int param = message.GetParamInt();
-    if (param == MvDorvikId::OpenRecent) {
+    if (param == MvOpenRecent) {
         const int answer = MvwxMessageBox(nullptr,
             Text("RecentFilesInvalidEntryText", "Invalid file entry found. Should it be deleted?"),
             Text("RecentFilesDialogTitle", "Recent Files"), wxYES_NO);
@@ -244,7 +246,7 @@ void MvwxDorvikMainDlg::HandleReport(const MvAppMessage& message)
             SendToApp(MvAppMessage(MvClearRecentFiles, 0, message.Param2, message.Text, 0));
         return;
     }
-    if (param == 5536)
+    if (param == MvDkICCTrans)
         return;
     if (param == -1) {
         mInfoText = message.Text;
@@ -341,9 +343,9 @@ void MvwxDorvikMainDlg::ChooseMeasurementCondition(const MvAppMessage& message)
 
 void MvwxDorvikMainDlg::UpdateCommandStates()
 {
-    for (int id = MvDorvikId::FirstToolCommand; id <= MvDorvikId::LastToolCommand; ++id)
+    for (int id = MvDkFirstToolCommand; id <= MvDkLastToolCommand; ++id)
         SendToApp(MvAppMessage(MvSupportsCommand, CommId, static_cast<uint64_t>(id), MvString(), 0));
-    for (int id : {5566, 5540, static_cast<int>(MvDorvikMeasure)})
+    for (int id : {int(MvDkExportLabDensity), int(MvDkClearHistory), int(MvDorvikMeasure)})
         SendToApp(MvAppMessage(MvSupportsCommand, CommId, static_cast<uint64_t>(id), MvString(), 0));
     auto* history = dynamic_cast<wxListBox*>(FindWindow(ID_DORVIK_HISTORY_LIST));
     const int h = history ? static_cast<int>(history->GetCount()) : 0;
@@ -492,7 +494,7 @@ void MvwxDorvikMainDlg::DataListKeyDown(wxKeyEvent& event)
 void MvwxDorvikMainDlg::RecentMenuOpened(wxMenuEvent& event)
 {
     wxMenu* menu = event.GetMenu();
-    if (menu && menu->FindItem(MvDorvikId::OpenRecent))
+    if (menu && menu->FindItem(MvOpenRecent))
         SendToApp(MvAppMessage(MvRecentMenuOpened, CommId, 0, MvString(), 0));
     event.Skip();
 }

@@ -6,6 +6,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvFileSpec.h"
@@ -84,7 +85,7 @@ wxBitmap MvDorvikLoadSplashPicture()
 wxSizer* DorvikSplashDialogFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    if (wxWindow* pane = parent->FindWindow(kDorvikPicturePaneId))
+    if (wxWindow* pane = parent->FindWindow(MvDkSplashPicture))
         sizer->Add(pane, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     if (setSizer) {
         parent->SetSizer(sizer);
@@ -101,7 +102,7 @@ MvwxDorvikSplashDlg::MvwxDorvikSplashDlg() :
         "dialog")
 {
     mCreated = MvSystem::Clock();
-    mPane = new MvwxDorvikBitMapPane(this, kDorvikPicturePaneId, MvDorvikLoadSplashPicture(), 0);
+    mPane = new MvwxDorvikBitMapPane(this, MvDkSplashPicture, MvDorvikLoadSplashPicture(), 0);
     DorvikSplashDialogFunc(this, true, true);
     if (CanSetTransparent())
         SetTransparent(kSplashAlpha);
@@ -154,7 +155,7 @@ MvwxDorvikAboutDlg::MvwxDorvikAboutDlg(wxWindow* parent, uint64_t commId, const 
     MvwxModalDialog(commId, parent, wxID_ANY, wxString(), position, size, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
         "dialog")
 {
-    new MvwxDorvikBitMapPane(this, kDorvikPicturePaneId, MvDorvikLoadSplashPicture(), commId);
+    new MvwxDorvikBitMapPane(this, MvDkSplashPicture, MvDorvikLoadSplashPicture(), commId);
     DorvikSplashDialogFunc(this, true, true);
     Fit();
 }

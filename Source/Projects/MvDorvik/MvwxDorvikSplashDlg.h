@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include "MvCore/MvString.h"
+#include "MvDorvikMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 
 class wxDC;
@@ -17,7 +18,6 @@ class wxPaintEvent;
 class wxSizer;
 
 // The picture pane's control id in both windows.
-constexpr int kDorvikPicturePaneId = 10334;
 // The program's build number, shown in the picture and compared by the update check.
 constexpr const char* kDorvikBuildNumber = "44447";
 
@@ -49,7 +49,7 @@ private:
 // "Splash.jpg" from the current folder; invalid when it is missing or unreadable.
 wxBitmap MvDorvikLoadSplashPicture();
 
-// The windows' layout: child kDorvikPicturePaneId centred with a 5-pixel border.
+// The windows' layout: child MvDkSplashPicture centred with a 5-pixel border.
 wxSizer* DorvikSplashDialogFunc(wxWindow* parent, bool callFit = true, bool setSizer = true);
 
 // The single splash window: created hidden, borderless, on top and translucent where the

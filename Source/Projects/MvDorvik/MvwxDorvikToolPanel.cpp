@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxBannerPanes.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kHeaderIds[] = {kIdToolHeader1, kIdToolHeader2, kIdToolHeader3, kIdToolHeader4};
+constexpr int kHeaderIds[] = {MvDkToolHeader1, MvDkToolHeader2, MvDkToolHeader3, MvDkToolHeader4};
 constexpr const char* kHeaderKeys[] = {"Header1Lbl", "Header2Lbl", "Header3Lbl", "Header4Lbl"};
 constexpr int kHeaderHeight = 35;
 constexpr int kFooterHeight = 20;
@@ -91,7 +92,7 @@ wxSizer* DorvikToolPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* root = new wxBoxSizer(wxHORIZONTAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
     root->Add(column, 1, wxALIGN_CENTER_VERTICAL, 0);
-    if (wxWindow* shadow = parent->FindWindow(kIdToolShadow))
+    if (wxWindow* shadow = parent->FindWindow(MvDkToolShadow))
         root->Add(shadow, 0, wxEXPAND, 0);
 
     auto* sections = new wxFlexGridSizer(1, 0, 0);
@@ -117,7 +118,7 @@ wxSizer* DorvikToolPanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     }
 
     auto* footerBox = new wxBoxSizer(wxVERTICAL);
-    if (wxWindow* footer = parent->FindWindow(kIdToolFooter))
+    if (wxWindow* footer = parent->FindWindow(MvDkToolFooter))
         footerBox->Add(footer, 0, wxEXPAND | wxTOP, 5);
     column->Add(footerBox, 0, wxEXPAND, 0);
 
@@ -135,8 +136,8 @@ MvwxDorvikToolPanel::MvwxDorvikToolPanel(wxWindow* parent, wxWindowID id)
     MvwxSliderPanelHeader* headers[4];
     for (int i = 0; i < 4; ++i)
         headers[i] = new MvwxSliderPanelHeader(this, kHeaderIds[i], wxSize(-1, kHeaderHeight));
-    new MvwxSliderPanelFooter(this, kIdToolFooter, wxSize(-1, kFooterHeight));
-    new MvwxScaledImageWindow(this, kIdToolShadow, wxSize(kShadowWidth, -1), "shadowRight.png");
+    new MvwxSliderPanelFooter(this, MvDkToolFooter, wxSize(-1, kFooterHeight));
+    new MvwxScaledImageWindow(this, MvDkToolShadow, wxSize(kShadowWidth, -1), "shadowRight.png");
     for (int i = 0; i < 4; ++i)
         headers[i]->SetLabel(MvLanguage::Get()->GetString(kHeaderKeys[i], kHeaderKeys[i], true));
     BuildFooter();
@@ -147,11 +148,11 @@ MvwxDorvikToolPanel::MvwxDorvikToolPanel(wxWindow* parent, wxWindowID id)
 
 void MvwxDorvikToolPanel::BuildFooter()
 {
-    wxWindow* footer = FindWindow(kIdToolFooter);
+    wxWindow* footer = FindWindow(MvDkToolFooter);
     const wxColour linkColour = MvwxColourFromStrings("ToolPanelFooterFGColor", "255 255 255");
     const wxColour linkBack = MvwxColourFromStrings("ToolPanelFooterBGColor", "0 43 71");
     // The toolkit insists on one alignment flag; the link is sized to its label anyway.
-    auto* link = new wxGenericHyperlinkCtrl(footer, kIdToolPanelPreferences,
+    auto* link = new wxGenericHyperlinkCtrl(footer, MvDkToolPanelPreferences,
         MvwxToWxString(MvLanguage::Get()->GetString("Preferences", "Preferences", true)), wxString(),
         wxDefaultPosition, wxDefaultSize, wxHL_CONTEXTMENU | wxBORDER_NONE | wxHL_ALIGN_RIGHT, "hyperlink");
     link->SetNormalColour(linkColour);
@@ -203,7 +204,7 @@ void MvwxDorvikToolPanel::LocalizeCaptions()
 void MvwxDorvikToolPanel::FitToContent()
 {
     wxSizer* sizer = GetSizer();
-    wxWindow* footer = FindWindow(kIdToolFooter);
+    wxWindow* footer = FindWindow(MvDkToolFooter);
     if (!sizer)
         return;
     if (footer && footer->GetSizer()) {

@@ -22,17 +22,16 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "MvDorvikApp.h"
-#include "MvwxMiniSpectrumDlg.h"
-#include "MvwxPrinter.h"
-#include "MvwxDorvikMainDlg.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikApp.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvSystem/MvSystem.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx3DColorPane.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorBasePanel.h"
@@ -41,7 +40,9 @@
 #include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
-#include "MvwxClasses/MvMessageIds.h"
+#include "MvwxDorvikMainDlg.h"
+#include "MvwxMiniSpectrumDlg.h"
+#include "MvwxPrinter.h"
 
 namespace {
 
@@ -144,17 +145,15 @@ wxSizer* OptionGroup(wxWindow* panel, int id)
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(MvwxDorvikViewDlg, MvwxFrame)
-    EVT_ACTIVATE(MvwxDorvikViewDlg::OnActivate)
+wxBEGIN_EVENT_TABLE(MvwxDorvikViewDlg, MvwxFrame) EVT_ACTIVATE(MvwxDorvikViewDlg::OnActivate)
     EVT_MENU(wxID_ANY, MvwxDorvikViewDlg::OnMenuCommand)
-    EVT_BUTTON(ID_VIEW_HELP, MvwxDorvikViewDlg::OnHelpCommand)
-    EVT_CHOICE(wxID_ANY, MvwxDorvikViewDlg::OnControlCommand)
-    EVT_COMBOBOX(wxID_ANY, MvwxDorvikViewDlg::OnControlCommand)
-    EVT_CHECKBOX(wxID_ANY, MvwxDorvikViewDlg::OnControlCommand)
-    EVT_RADIOBOX(ID_TVI_METHOD, MvwxDorvikViewDlg::OnControlCommand)
-    EVT_NOTEBOOK_PAGE_CHANGED(ID_VIEW_NOTEBOOK, MvwxDorvikViewDlg::OnPageChanged)
-    EVT_TIMER(wxID_ANY, MvwxDorvikViewDlg::OnTimer)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(MvHelpId, MvwxDorvikViewDlg::OnHelpCommand)
+            EVT_CHOICE(wxID_ANY, MvwxDorvikViewDlg::OnControlCommand)
+                EVT_COMBOBOX(wxID_ANY, MvwxDorvikViewDlg::OnControlCommand)
+                    EVT_CHECKBOX(wxID_ANY, MvwxDorvikViewDlg::OnControlCommand)
+                        EVT_RADIOBOX(ID_TVI_METHOD, MvwxDorvikViewDlg::OnControlCommand)
+                            EVT_NOTEBOOK_PAGE_CHANGED(ID_VIEW_NOTEBOOK, MvwxDorvikViewDlg::OnPageChanged)
+                                EVT_TIMER(wxID_ANY, MvwxDorvikViewDlg::OnTimer) wxEND_EVENT_TABLE()
 
 MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId) :
     MvwxFrame(commId, nullptr, wxID_ANY, MvwxToWxString(MvLanguage::Get()->GetString("ViewWindowTitle", "View", false)),
@@ -372,23 +371,23 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
     switch (message.Id) {
     case MvSupportsCommand: {
         const bool flag = message.Text.ToBool();
-        if (param == 3012) {
+        if (param == MvColorSetInfo) {
             if (wxWindow* density = FindWindow(kShowDensityBox))
                 density->Show(flag);
-        } else if (param == 4691) {
+        } else if (param == MvSpectrumData) {
             mSpectralData = flag;
-        } else if (param == 5576) {
+        } else if (param == MvDkToneValueMethod) {
             HandleMethodRadio(message);
         }
         return;
     }
-    case 1000:
+    case MvShowInfo:
     case MvShowAlert:
     case MvShowError:
     case 18:
-    case 4390:
+    case MvClearRecentMenu:
     case MvAddRecentFileToMenu:
-    case 5574:
+    case MvDorvikPredefinedList:
         return; // no message boxes and no menu bar in this window
     case 25:
     case 26:
@@ -407,10 +406,10 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
         Layout();
         return;
     }
-    case 2004:
+    case MvDkProfileListEntry:
         HandleProfileEntry(message.Text);
         return;
-    case 3010:
+    case MvDorvikCreateView:
         SetPanelCommIds(message.Param);
         return;
     case MvColorSetInfo:
@@ -421,10 +420,10 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
         if (message.GetParam2Int() == 3 && message.Target == CommId)
             HandleColorValues(message);
         return;
-    case 3019:
+    case MvDkGraphCommand:
         HandleGraphCommands(message);
         return;
-    case 3040: {
+    case MvDkColorOptionsEnable: {
         const bool enable = param != 0;
             if (wxSizer* group = OptionGroup(m2DPanel, kOptions[0].id2D))
             MvwxEnableSizer(group, enable);
@@ -435,30 +434,30 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
     case MvColorFilterStatus:
         ApplyOptionFlags(static_cast<uint32_t>(message.Param));
         return;
-    case 4690:
+    case MvSpectrumWindow:
         HandleSpectrumWindow(message);
         return;
-    case 5485:
+    case MvDkDataSetList:
         HandleDataSetList(message, ID_VIEW_DATASET, mPendingDataSets);
         return;
-    case 5486:
+    case MvDkCompareList:
         HandleDataSetList(message, ID_VIEW_COMPARE, mPendingCompare);
         return;
-    case 5488:
+    case MvDkDataSetChosen:
         HandleChosenDataSet(message);
         return;
-    case 5568:
+    case MvDkToneValueChannels:
         if (static_cast<uint32_t>(param) == kCurveRequest)
             ApplyToneValueChannels(message.Text);
         return;
-    case 5569:
+    case MvDkOptionState:
         ApplyOptionState(message);
         return;
-    case 5575:
+    case MvDkToneValueCurves:
         if (static_cast<uint32_t>(param) == kCurveRequest)
             HandleToneValueCurves(message);
         return;
-    case 5577:
+    case MvDkYRange:
         if ((static_cast<uint32_t>(param) & kYRangeBit) && mTviGraph) {
             const int slash = message.Text.Find('/');
             const MvString low = slash < 0 ? message.Text : message.Text.Mid(0, slash);
@@ -466,7 +465,7 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
             mTviGraph->SetYRange(low.ToInt(), high.ToInt());
         }
         return;
-    case 5579:
+    case MvDkYAxisTitle:
         if (mTviGraph)
             mTviGraph->SetYAxisTitle(message.Text);
         return;
@@ -634,7 +633,7 @@ void MvwxDorvikViewDlg::HandleMethodRadio(const MvAppMessage& message)
         return;
     if (radio->GetSelection() == 2 && !radio->IsItemEnabled(2)) {
         radio->SetSelection(0);
-        Send(5576, ToneValueMethodBit());
+        Send(MvDkToneValueMethod, ToneValueMethodBit());
     }
     const int item = message.GetParam2Int();
     if (item >= 0 && item < static_cast<int>(radio->GetCount()))
@@ -676,8 +675,8 @@ void MvwxDorvikViewDlg::HandleChosenDataSet(const MvAppMessage& message)
     MvwxControlAccessor dataSets(this, ID_VIEW_DATASET);
     dataSets.SelectString(message.Text, false);
     mDataSetSelection = dataSets.GetInt();
-    Send(5576, ToneValueMethodBit());
-    Send(5568, kCurveRequest);
+    Send(MvDkToneValueMethod, ToneValueMethodBit());
+    Send(MvDkToneValueChannels, kCurveRequest);
     RequestPageData();
     LinkSpectrumWindow();
 }
@@ -801,9 +800,9 @@ void MvwxDorvikViewDlg::ApplyDataSetSelection()
         }
         mDataSetSelection = c;
     }
-    Send(5488, h, text, d);
-    Send(5576, ToneValueMethodBit());
-    Send(5568, kCurveRequest);
+    Send(MvDkDataSetChosen, h, text, d);
+    Send(MvDkToneValueMethod, ToneValueMethodBit());
+    Send(MvDkToneValueChannels, kCurveRequest);
     RequestPageData();
     LinkSpectrumWindow();
 }
@@ -875,14 +874,14 @@ void MvwxDorvikViewDlg::RequestPageData()
             }
             mChosenProfile = combo.GetValue();
         }
-        Send(5591, ToneValueMethodBit(), path);
+        Send(MvDkReferenceRequest, ToneValueMethodBit(), path);
     } else {
-        Send(5591, -1);
+        Send(MvDkReferenceRequest, -1);
     }
 
     switch (CurrentPage()) {
     case k3DPage:
-        Send(11149, 0, path, -2);
+        Send(MvDk3DPageRequest, 0, path, -2);
         break;
     case kTviPage:
         RequestToneValueData();
@@ -904,7 +903,7 @@ void MvwxDorvikViewDlg::RequestPageData()
                 mChosenComparison = MvwxToMvString(choice->GetStringSelection());
             }
         }
-        Send(3019, 0, path, cmp ? 1 : 0);
+        Send(MvDkGraphCommand, 0, path, cmp ? 1 : 0);
         break;
     case kCurvesPage: {
         uint32_t mask = kCurveRequest;
@@ -912,7 +911,7 @@ void MvwxDorvikViewDlg::RequestPageData()
             if (IsChecked(this, ID_CURVE_CHECK_FIRST + k))
                 mask |= 1u << k;
         const int method = MvwxControlAccessor(this, ID_CURVE_METHOD).GetInt();
-        Send(3019, mask, path, method == 1 ? 33 : method == 2 ? 26 : 0);
+        Send(MvDkGraphCommand, mask, path, method == 1 ? 33 : method == 2 ? 26 : 0);
         break;
     }
     default:
@@ -924,8 +923,8 @@ void MvwxDorvikViewDlg::RequestToneValueData()
 {
     if (MvwxControlAccessor(this, ID_VIEW_DATASET).GetCount() < 1)
         return;
-    Send(5576, ToneValueMethodBit());
-    Send(5568, kCurveRequest);
+    Send(MvDkToneValueMethod, ToneValueMethodBit());
+    Send(MvDkToneValueChannels, kCurveRequest);
     MvString list;
     auto shownAndChecked = [this](int id) {
         auto* box = mTviPage ? dynamic_cast<wxCheckBox*>(mTviPage->FindWindow(id)) : nullptr;
@@ -943,9 +942,9 @@ void MvwxDorvikViewDlg::RequestToneValueData()
         global.SetString("TviActive", list);
     }
     if (!IsChecked(this, ID_TVI_KEEP_SCALING))
-        Send(5577, kYRangeRequest, list);
+        Send(MvDkYRange, kYRangeRequest, list);
     Layout();
-    Send(5575, kCurveRequest, list, 1);
+    Send(MvDkToneValueCurves, kCurveRequest, list, 1);
     if (mTviGraph) {
         static const int modes[] = {0, 2, 3};
         const int selection = MvwxControlAccessor(this, ID_TVI_METHOD).GetInt();
@@ -955,7 +954,10 @@ void MvwxDorvikViewDlg::RequestToneValueData()
 
 // ---- Option controls ----------------------------------------------------------------
 
-void MvwxDorvikViewDlg::SendOptionState() { Send(5569, mDisplayFlags, MvString(), mChannelMask); }
+void MvwxDorvikViewDlg::SendOptionState()
+{
+    Send(MvDkOptionState, mDisplayFlags, MvString(), mChannelMask);
+}
 
 void MvwxDorvikViewDlg::OnOptionBox(int id, bool state)
 {
@@ -1032,8 +1034,8 @@ void MvwxDorvikViewDlg::OnControlCommand(wxCommandEvent& event)
         || (id >= k3DChannelFirst && id < k3DChannelFirst + kChannels)) {
         OnChannelBox(id, state);
     } else if (id >= ID_CURVE_CHECK_FIRST && id <= ID_CURVE_CHECK_LAST) {
-        Send(5576, ToneValueMethodBit());
-        Send(5568, kCurveRequest);
+        Send(MvDkToneValueMethod, ToneValueMethodBit());
+        Send(MvDkToneValueChannels, kCurveRequest);
         RequestPageData();
     } else if (id == ID_CURVE_METHOD || (id >= ID_TVI_CHECK_FIRST && id <= ID_TVI_CHECK_LAST)
         || id == ID_VIEW_PROFILE || id == ID_VIEW_COMPARE) {
@@ -1052,7 +1054,7 @@ void MvwxDorvikViewDlg::OnControlCommand(wxCommandEvent& event)
         mDataSetSelection = index;
         ApplyDataSetSelection();
     } else if (id == ID_VIEW_PROFILE_CHECK) {
-        Send(2004, 3019, MvString(), -1);
+        Send(MvDkProfileListEntry, MvDkGraphCommand, MvString(), -1);
         if (wxWindow* combo = FindWindow(ID_VIEW_PROFILE))
             combo->Enable(state);
         SelectItemNoCase(this, ID_VIEW_PROFILE, mChosenProfile, 0);
@@ -1068,7 +1070,7 @@ void MvwxDorvikViewDlg::OnControlCommand(wxCommandEvent& event)
         SendToApp(MvAppMessage(MvGUISettings, 0, 0,
             MvString::Format("TVIPaneMode %s", state ? "true" : "false"), 0));
     } else if (id == ID_TVI_METHOD) {
-        Send(5576, ToneValueMethodBit());
+        Send(MvDkToneValueMethod, ToneValueMethodBit());
         RequestPageData();
     } else {
         event.Skip();
@@ -1265,7 +1267,7 @@ void MvwxDorvikViewDlg::OnTimer(wxTimerEvent& /*event*/)
     auto* combo = dynamic_cast<MvwxFilteredComboBox*>(FindWindow(ID_VIEW_PROFILE));
     if (page < k3DPage || !combo || !combo->GetValue().empty() || combo->IsPopupShown())
         return;
-    Send(2004, -3019, MvString(), -1);
+    Send(MvDkProfileListEntry, -MvDkGraphCommand, MvString(), -1);
     const MvString name = MvFileSpec(mChosenProfile).GetFileName();
     MvwxControlAccessor accessor(this, ID_VIEW_PROFILE);
     const int found = accessor.FindString(name, false);
@@ -1282,7 +1284,7 @@ void MvwxDorvikViewDlg::OnKeyDown(wxKeyEvent& event)
     if (event.GetModifiers() != wxMOD_CONTROL)
         return; // consumed
     if (event.GetKeyCode() == 'F') {
-        wxCommandEvent find(wxEVT_MENU, 5035);
+        wxCommandEvent find(wxEVT_MENU, MvFindId);
         OnMenuCommand(find);
         return;
     }
@@ -1306,17 +1308,17 @@ wxMenu* MvwxDorvikViewDlg::BuildPatchMenu() const
 {
     auto* menu = new wxMenu;
     auto add = [menu](int id, const char* key) { menu->Append(id, Lang(key, true)); };
-    add(5035, "Find...");
+    add(MvFindId, "Find...");
     menu->AppendSeparator();
-    add(20000, "Edit...");
-    add(20001, "Add");
-    add(20002, "Delete");
-    add(20003, "Copy");
-    add(20004, "Cut");
-    add(20005, "Paste");
+    add(MvDkViewPopupEdit, "Edit...");
+    add(MvDkViewPopupAdd, "Add");
+    add(MvDkViewPopupDelete, "Delete");
+    add(MvDkViewPopupCopy, "Copy");
+    add(MvDkViewPopupCut, "Cut");
+    add(MvDkViewPopupPaste, "Paste");
     if (mSpectralData) {
         menu->AppendSeparator();
-        add(20006, "Spectrum dialog");
+        add(MvDkViewPopupSpectrum, "Spectrum dialog");
     }
     return menu;
 }
@@ -1352,15 +1354,15 @@ void MvwxDorvikViewDlg::OnMenuCommand(wxCommandEvent& event)
     const int id = event.GetId();
     if (id == MvCloseWindow) {
         Close(false);
-    } else if (id == 5035) {
+    } else if (id == MvFindId) {
         wxTextEntryDialog dialog(this, Lang("Enter search text:", true), Lang("Find", true), wxString(),
             wxOK | wxCANCEL | wxCENTRE);
         LocalizeDialogButtons(&dialog);
         if (dialog.ShowModal() == wxID_OK && !dialog.GetValue().empty())
             Send(30, 0, MvwxToMvString(dialog.GetValue()), 0);
-    } else if (id >= 20000 && id <= 20006) {
-        Send(MvColorSelection, mCurrentPatch, MvString(), kPatchCodes[id - 20000]);
-        if (id == 20006)
+    } else if (id >= MvDkViewPopupEdit && id <= MvDkViewPopupSpectrum) {
+        Send(MvColorSelection, mCurrentPatch, MvString(), kPatchCodes[id - MvDkViewPopupEdit]);
+        if (id == MvDkViewPopupSpectrum)
             if (MvwxWinBase* spectrum = GetSpectrumWindow())
                 spectrum->GetWindow()->Raise();
     } else if (mProfileMenu.IsFileId(id)) {

@@ -13,8 +13,10 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxDorvikInfoPanel.h"
@@ -86,7 +88,7 @@ void EnableWindow(wxWindow* parent, int id, bool enable)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxEditPrimariesDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxEditPrimariesDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxEditPrimariesDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxEditPrimariesDlg::OnCommand)
     EVT_TEXT(wxID_ANY, MvwxEditPrimariesDlg::OnCommand)
     EVT_TEXT_ENTER(wxID_ANY, MvwxEditPrimariesDlg::OnCommand)
@@ -118,8 +120,8 @@ MvwxEditPrimariesDlg::MvwxEditPrimariesDlg(uint64_t commId, wxWindow* parent, co
     EnableWindow(this, ID_EP_SECONDARIES, false);
     LocalizeWindow(this);
 
-    SendToolMessage(MvEditPrimariesMessage::Data);
-    SendToolMessage(MvEditPrimariesMessage::PrintOrders);
+    SendToolMessage(MvDkEditPrimariesData);
+    SendToolMessage(MvDkEditPrimariesPrintOrders);
     UpdateChannelInfo();
     Gauge = FindGauge(ID_EP_GAUGE);
     mSubstrateInfo->SetInfoText(Text("EditPrimariesSubstrateInfo"));
@@ -128,8 +130,7 @@ MvwxEditPrimariesDlg::MvwxEditPrimariesDlg(uint64_t commId, wxWindow* parent, co
     wxWindow::SetName(kWindowName);
     MvCommObject::SetName(kWindowName);
     mTimer.Start(kTimerMs, wxTIMER_CONTINUOUS);
-    SendToolMessage(
-        MvEditPrimariesMessage::Supports, MvString(), MvEditPrimariesMessage::Settings, MvEditPrimariesMessage::Start);
+    SendToolMessage(MvSupportsCommand, MvString(), MvDkEditPrimariesSettings, MvDkEditPrimaries);
     if (wxWindow* orderInfo = FindWindow(ID_EP_ORDER_INFO))
         orderInfo->SetMinSize(orderInfo->GetSize());
     if (FindWindow(ID_EP_INFO))
@@ -154,7 +155,7 @@ bool MvwxEditPrimariesDlg::Show(bool show)
     const bool changed = MvwxToolDlg::Show(show);
     if (show) {
         mLastDisplay = MvwxGetDisplayOfWindow(this);
-        SendToolMessage(MvEditPrimariesMessage::Settings, BuildRecord(), MvEditPrimariesMessage::Start);
+        SendToolMessage(MvDkEditPrimariesSettings, BuildRecord(), MvDkEditPrimaries);
     }
     return changed;
 }
@@ -172,23 +173,23 @@ void MvwxEditPrimariesDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvEditPrimariesMessage::Data:
+        case MvDkEditPrimariesData:
             SetPrimaries(message.Text);
             return;
-        case MvEditPrimariesMessage::Secondaries:
+        case MvDkEditPrimariesSecondaries:
             SetSecondaries(message.Text);
             return;
-        case MvEditPrimariesMessage::PrintOrders:
+        case MvDkEditPrimariesPrintOrders:
             if (message.GetParamInt() == 0)
                 mOriginal->LoadDetailsText(message.Text);
             else if (message.GetParamInt() == 1)
                 mEdited->LoadDetailsText(message.Text);
             return;
-        case MvEditPrimariesMessage::Settings:
+        case MvDkEditPrimariesSettings:
             ApplyRecord(message.Text);
             return;
-        case MvEditPrimariesMessage::Supports:
-            if (message.GetParamInt() == MvEditPrimariesMessage::Settings) {
+        case MvSupportsCommand:
+            if (message.GetParamInt() == MvDkEditPrimariesSettings) {
                 const bool stored = message.Text.ToBool();
                 EnableWindow(this, ID_EP_RESTORE_LABEL, stored);
                 EnableWindow(this, ID_EP_RESTORE, stored);
@@ -316,7 +317,7 @@ MvString MvwxEditPrimariesDlg::BuildRecord()
 
 void MvwxEditPrimariesDlg::SendSecondariesRequest()
 {
-    SendToolMessage(MvEditPrimariesMessage::Secondaries, BuildRecord());
+    SendToolMessage(MvDkEditPrimariesSecondaries, BuildRecord());
 }
 
 // ---- Count and Start ----------------------------------------------------------------
@@ -360,7 +361,7 @@ void MvwxEditPrimariesDlg::OnCommand(wxCommandEvent& event)
         switch (id) {
         case ID_TOOL_START:
             EnableWindow(this, ID_TOOL_START, false);
-            RunTool(MvEditPrimariesMessage::Start, BuildRecord());
+            RunTool(MvDkEditPrimaries, BuildRecord());
             return;
         case ID_TOOL_CANCEL:
             CancelTool();
@@ -373,7 +374,7 @@ void MvwxEditPrimariesDlg::OnCommand(wxCommandEvent& event)
             mEdited->Reset();
             return;
         case ID_EP_RESTORE:
-            SendToolMessage(MvEditPrimariesMessage::Settings, MvString(), MvEditPrimariesMessage::Start);
+            SendToolMessage(MvDkEditPrimariesSettings, MvString(), MvDkEditPrimaries);
             return;
         case ID_EP_SECONDARIES:
         case ID_EP_ISO20654:
@@ -480,7 +481,7 @@ void MvwxEditPrimariesDlg::BuildSearchMenu()
         const MvString name = mSources.GetKeyAt(d);
         const MvDataBase* set = mSources.GetSubDataBaseAt(d);
         auto* submenu = new wxMenu();
-        const int searchId = kFirstSearchId + d;
+        const int searchId = MvDkPrimarySearchFirst + d;
         submenu->Append(searchId, MvwxToWxString(Text("SearchPrimaryColor")));
         mItemSets[searchId] = d;
         submenu->AppendSeparator();
@@ -494,7 +495,7 @@ void MvwxEditPrimariesDlg::BuildSearchMenu()
             }
             const MvDataBase* entry = set->GetSubDataBaseAt(l);
             const MvString text = entry ? entry->GetString("Entry", MvString()) : MvString();
-            const int id = kFirstEntryId + running++;
+            const int id = MvDkPrimaryEntryFirst + running++;
             auto* item = new wxMenuItem(group, id, MvwxToWxString(text));
             wxColour background(0, 0, 0);
             double lightness = 0;
@@ -519,7 +520,7 @@ void MvwxEditPrimariesDlg::BuildSubstrateMenu()
 {
     mSubstrateMenu = std::make_unique<wxMenu>();
     for (int i = 0; i < mSubstrates.GetCount(); ++i) {
-        const int id = kFirstSubstrateId + i;
+        const int id = MvDkSubstrateFirst + i;
         mSubstrateMenu->Append(id, MvwxToWxString(mSubstrates.GetKeyAt(i)));
         mItemTexts[id] = mSubstrates.GetKeyAt(i);
     }
@@ -540,10 +541,10 @@ void MvwxEditPrimariesDlg::OnMenu(wxCommandEvent& event)
     const int id = event.GetId();
     Guarded([&] {
         const int setAt = mItemSets.IndexOf(id);
-        if (id >= kFirstSearchId && mSearchMenu) {
+        if (id >= MvDkPrimarySearchFirst && mSearchMenu) {
             const int dataSet = setAt >= 0 ? mItemSets.ValueAt(setAt) : -1;
             const MvDataBase* set = dataSet >= 0 ? mSources.GetSubDataBaseAt(dataSet) : nullptr;
-            if (set && id >= kFirstEntryId) {
+            if (set && id >= MvDkPrimaryEntryFirst) {
                 const MvString text = mItemTexts.ValueAt(mItemTexts.IndexOf(id));
                 for (int l = 0; l < set->GetCount(); ++l) {
                     const MvDataBase* entry = set->GetSubDataBaseAt(l);
@@ -555,7 +556,7 @@ void MvwxEditPrimariesDlg::OnMenu(wxCommandEvent& event)
             } else if (set) {
                 SearchDataSet(dataSet);
             }
-        } else if (id >= kFirstSubstrateId && id < kFirstSearchId && mSubstrateMenu) {
+        } else if (id >= MvDkSubstrateFirst && id < MvDkPrimarySearchFirst && mSubstrateMenu) {
             const int textAt = mItemTexts.IndexOf(id);
             const int index = textAt >= 0 ? mSubstrates.IndexOf(mItemTexts.ValueAt(textAt)) : -1;
             if (MvDataBase* substrate = index >= 0 ? mSubstrates.GetSubDataBaseAt(index) : nullptr) {
@@ -567,7 +568,7 @@ void MvwxEditPrimariesDlg::OnMenu(wxCommandEvent& event)
             return;
         }
         UpdateStartButton();
-        SendToolMessage(MvEditPrimariesMessage::Settings, BuildRecord(), MvEditPrimariesMessage::Start);
+        SendToolMessage(MvDkEditPrimariesSettings, BuildRecord(), MvDkEditPrimaries);
     });
 }
 

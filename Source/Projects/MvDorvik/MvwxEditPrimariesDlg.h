@@ -23,17 +23,6 @@ class MvwxEditPrimaryPanel;
 class MvwxPrintOrderCtrl;
 class wxMenu;
 
-namespace MvEditPrimariesMessage {
-enum : int32_t {
-    Supports = 3, // Param 5619, Param2 5530: are stored settings there
-    Start = 5530, // the edit record
-    Data = 5602, // the primaries setup record
-    Secondaries = 5603, // the record; the reply lists "Secondaries"
-    PrintOrders = 5604, // reply Param 0: original, 1: edited
-    Settings = 5619, // Param 5530: the record, or empty for the stored settings
-};
-} // namespace MvEditPrimariesMessage
-
 class MvwxEditPrimariesDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "EditPrimariesDlgTitle";
@@ -41,9 +30,6 @@ public:
     static constexpr const char* kWindowName = "MvwxEditPrimariesDlg";
     static constexpr int kMaxPrimaries = 9; // "Add Channel" stops here
     static constexpr int kTimerMs = 500;
-    static constexpr int kFirstSearchId = 10500; // "SearchPrimaryColor" of data set d
-    static constexpr int kFirstEntryId = 10700;
-    static constexpr int kFirstSubstrateId = 10300;
     static constexpr int kGroupSize = 100;
     static constexpr int kSwatchSide = 16;
     static constexpr const char* kAddedName = "Auto";

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvwxEditPrimaryPanel.h"
 
 namespace {
@@ -29,7 +30,7 @@ MvwxEditPrimariesPanel::MvwxEditPrimariesPanel(wxWindow* parent, wxWindowID id, 
     mRowsSizer = new wxBoxSizer(wxVERTICAL);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     for (int i = 0; i < kRowCount; ++i) {
-        auto* row = new MvwxEditPrimaryPanel(this, kFirstRowId + i, rowForm);
+        auto* row = new MvwxEditPrimaryPanel(this, MvDkPrimaryRowFirst + i, rowForm);
         mRows.Append(row);
         mRowsSizer->Add(row, 0, wxEXPAND);
     }
@@ -57,7 +58,7 @@ MvwxEditPrimaryPanel* MvwxEditPrimariesPanel::GetRow(int index) const
 
 int MvwxEditPrimariesPanel::IndexOfId(int id) const
 {
-    const int index = id - kFirstRowId;
+    const int index = id - MvDkPrimaryRowFirst;
     return GetRow(index) ? index : -1;
 }
 

@@ -14,7 +14,6 @@ class wxBoxSizer;
 class MvwxEditPrimariesPanel : public wxScrolledWindow {
 public:
     static constexpr int kRowCount = 16;
-    static constexpr int kFirstRowId = 15001;
     static constexpr int kVisibleRows = 7;
 
     MvwxEditPrimariesPanel(wxWindow* parent, wxWindowID id, int rowForm);
@@ -44,7 +43,7 @@ public:
 
 private:
     void ForwardToParent(wxCommandEvent& event);
-    // Raises MvError 7 for a negative index.
+    // Raises MvErr::IndexError for a negative index.
     void CheckIndex(int index) const;
 
     MvArray<MvwxEditPrimaryPanel*> mRows;

@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
@@ -54,7 +55,7 @@ void MvwxEditPrimaryNameDlg::OnButton(wxCommandEvent& event)
         EndModal(ID_TOOL_START);
         return;
     case ID_TOOL_CANCEL:
-    case kCloseId:
+    case MvExitId:
         EndModal(ID_TOOL_CANCEL);
         return;
     default:

@@ -1,16 +1,16 @@
 #pragma once
 
 // Asks for a new name of one channel or primary. OK (5100) ends it with 5100 and is
-// enabled again by a non-empty name; Cancel (5101) and 5006 end it with 5101. The caller
+// enabled again by a non-empty name; Cancel and MvExitId end it with wxID_CANCEL. The caller
 // reads the name from field 10228.
 #include <wx/dialog.h>
 
 #include "MvCore/MvString.h"
+#include "MvwxClasses/MvMessageIds.h"
 
 class MvwxEditPrimaryNameDlg : public wxDialog {
 public:
     static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU;
-    static constexpr int kCloseId = 5006;
 
     MvwxEditPrimaryNameDlg(wxWindow* parent, const MvString& name, const wxString& title);
 

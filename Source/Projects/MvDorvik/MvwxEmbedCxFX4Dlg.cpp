@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -46,7 +47,7 @@ wxBitmap Swatch(const wxColour& colour, int side)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxEmbedCxFX4Dlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxEmbedCxFX4Dlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxEmbedCxFX4Dlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxEmbedCxFX4Dlg::OnCommand)
     EVT_CHECKBOX(wxID_ANY, MvwxEmbedCxFX4Dlg::OnCommand)
 wxEND_EVENT_TABLE()
@@ -66,7 +67,7 @@ MvwxEmbedCxFX4Dlg::MvwxEmbedCxFX4Dlg(uint64_t commId, wxWindow* parent, const wx
         list->SetImageList(Images.get(), wxIMAGE_LIST_SMALL);
     }
     for (int id : {ID_EMBED_SOURCE, ID_EMBED_SELECT})
-        MvwxSetFileDropTarget(FindWindow(id), MvToolMessage::EmbedSource, CommId, 0, 0);
+        MvwxSetFileDropTarget(FindWindow(id), MvDkEmbedSource, CommId, 0, 0);
     LocalizeWindow(this);
     UpdateButtons();
 }
@@ -132,7 +133,7 @@ void MvwxEmbedCxFX4Dlg::UpdateButtons()
 
 void MvwxEmbedCxFX4Dlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id != MvToolMessage::EmbedSource) {
+    if (message.Id != MvDkEmbedSource) {
         // The library's close requests still end the dialog.
         MvwxToolDlg::HandleMessage(message);
         return;
@@ -229,7 +230,7 @@ void MvwxEmbedCxFX4Dlg::SelectSource()
             return;
         path = MvwxToMvString(choice.paths[0]);
     }
-    SendToolMessage(MvToolMessage::EmbedSource, path);
+    SendToolMessage(MvDkEmbedSource, path);
 }
 
 void MvwxEmbedCxFX4Dlg::Start()
@@ -253,7 +254,7 @@ void MvwxEmbedCxFX4Dlg::Start()
     record.SetBool("ReplaceExisting", replace.GetBool());
     record.SetString("SrcFile", SourceFile.GetPath());
     record.SetString("DstFile", target);
-    RunTool(MvToolMessage::EmbedCxFX4, record.ToString());
+    RunTool(MvDkEmbedCxFX4, record.ToString());
 }
 
 void MvwxEmbedCxFX4Dlg::ShowHelp(const MvString& /*topic*/)

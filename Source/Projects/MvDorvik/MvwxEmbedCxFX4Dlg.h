@@ -9,18 +9,12 @@
 #include <wx/colour.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvDorvikMessageIds.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxToolDlg.h"
 
 class MvwxDorvikInfoPanel;
 class wxImageList;
-
-namespace MvToolMessage {
-enum : int32_t {
-    EmbedCxFX4 = 5517,
-    EmbedSource = 5615, // to the library: a PDF path; from it: Param 0 the path, 1 the report
-};
-} // namespace MvToolMessage
 
 class MvwxEmbedCxFX4Dlg : public MvwxToolDlg {
 public:

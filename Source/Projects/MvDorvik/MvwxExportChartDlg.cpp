@@ -29,6 +29,7 @@
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxBannerPanes.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -168,7 +169,7 @@ MvString AskPresetName(wxWindow* parent, const MvString& currentName)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxExportChartDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxExportChartDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxExportChartDlg::OnHelp)
     EVT_KEY_UP(MvwxExportChartDlg::OnSizeFieldKey)
     EVT_BUTTON(wxID_ANY, MvwxExportChartDlg::OnCommand)
     EVT_TOGGLEBUTTON(wxID_ANY, MvwxExportChartDlg::OnCommand)
@@ -215,7 +216,7 @@ MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const 
         mUnit = MvUnit::Millimeter;
 
     ExportChartDlgFunc(this, true, true);
-    SendToolMessage(MvExportChartMessage::Setup, MvString(), MvExportChartMessage::Start);
+    SendToolMessage(MvDkChartSetup, MvString(), MvDkExportChart);
 
     mBusy = new wxGenericAnimationCtrl(mPreview, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxDefaultSize,
         wxBORDER_NONE, "animationctrl");
@@ -251,7 +252,7 @@ MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const 
         field->Bind(wxEVT_KEY_DOWN, &MvwxExportChartDlg::OnSizeFieldKey, this);
         field->Bind(wxEVT_TEXT_ENTER, &MvwxExportChartDlg::OnSizeFieldEnter, this);
     }
-    SetEscapeId(ID_EC_CLOSE);
+    SetEscapeId(MvCloseId);
     if (wxWindow* spin = FindWindow(ID_EC_INK_LIMIT))
         spin->SetValidator(MvwxIntegerValidator(false));
 
@@ -304,7 +305,7 @@ MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const 
 
 MvwxExportChartDlg::~MvwxExportChartDlg()
 {
-    SendToolMessage(MvExportChartMessage::Gone);
+    SendToolMessage(MvDkExportChartGone);
 }
 
 bool MvwxExportChartDlg::IsInch() const
@@ -422,7 +423,7 @@ MvString MvwxExportChartDlg::GetControlLine(int id)
 
 void MvwxExportChartDlg::SendPresets(const MvString& text, int64_t param, int64_t param2)
 {
-    SendToApp(MvAppMessage(MvExportChartMessage::Presets, CommId, uint64_t(param), text, uint64_t(param2)));
+    SendToApp(MvAppMessage(MvDkExportChartPresets, CommId, uint64_t(param), text, uint64_t(param2)));
 }
 
 void MvwxExportChartDlg::NotifyChangedControls(const std::vector<int>& ids)
@@ -522,7 +523,7 @@ void MvwxExportChartDlg::OnSizeFieldEnter(wxCommandEvent& /*event*/)
         if (changed.empty())
             return;
         ControlChanged(changed.back());
-        SendToolMessage(MvExportChartMessage::Sizes);
+        SendToolMessage(MvDkExportChartSizes);
     });
 }
 
@@ -534,7 +535,7 @@ void MvwxExportChartDlg::OnSizeFieldKillFocus(wxFocusEvent& event)
         if (changed.empty())
             return;
         NotifyChangedControls(changed);
-        SendToolMessage(MvExportChartMessage::Sizes);
+        SendToolMessage(MvDkExportChartSizes);
     });
 }
 
@@ -548,7 +549,7 @@ void MvwxExportChartDlg::OnCommand(wxCommandEvent& event)
         case ID_TOOL_START:
             Export();
             return;
-        case ID_EC_CLOSE:
+        case MvCloseId:
             Cancel();
             return;
         case ID_EC_PRESETS:
@@ -580,7 +581,7 @@ void MvwxExportChartDlg::OnCommand(wxCommandEvent& event)
         }
         if (Contains(kOptionIds, std::size(kOptionIds), id)) {
             ControlChanged(id);
-            SendToolMessage(MvExportChartMessage::Sizes);
+            SendToolMessage(MvDkExportChartSizes);
         }
     });
 }
@@ -634,7 +635,7 @@ void MvwxExportChartDlg::Export()
                 MvDataBase record = GetSettingsRecord();
                 const MvString dst = PathWithFilterExtension(path, mWildcard, choice.filterIndex);
                 record.SetString("Dst", dst);
-                SendToolMessage(MvExportChartMessage::Start, record.ToString());
+                SendToolMessage(MvDkExportChart, record.ToString());
                 prefs.SetString(kDstKey, dst);
             }
         }
@@ -701,7 +702,7 @@ void MvwxExportChartDlg::CleanupPresets()
         Text("ExportChartSaveDlgMessage", "Modified but unsaved presets will be deleted on exit. Continue?"),
         Text("ExportChartSaveDlgCaption", "Cleanup modified presets"), wxYES_NO, wxPoint(-1, -1), labels);
     if (answer == wxID_YES)
-        SendToApp(MvAppMessage(MvExportChartMessage::PresetValues, CommId, 1, "1", 0));
+        SendToApp(MvAppMessage(MvDkExportChartPresetValues, CommId, 1, "1", 0));
 }
 
 void MvwxExportChartDlg::FillPresets(const MvAppMessage& message)
@@ -814,7 +815,7 @@ void MvwxExportChartDlg::RequestPreview()
         mBusy->Show();
         mBusy->Play();
     }
-    SendToolMessage(MvExportChartMessage::Preview, request.ToString());
+    SendToolMessage(MvDkExportChartPreview, request.ToString());
     if (mPageCount > 0)
         ShowPageText();
     Layout();
@@ -844,7 +845,7 @@ void MvwxExportChartDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvExportChartMessage::Setup: {
+        case MvDkChartSetup: {
             MvDataBase record;
             record.Parse(message.Text);
             mFileName = record.GetString("Filename", MvString());
@@ -869,17 +870,17 @@ void MvwxExportChartDlg::HandleMessage(const MvAppMessage& message)
             Layout();
             break;
         }
-        case MvExportChartMessage::Sizes: {
+        case MvDkExportChartSizes: {
             ApplySizes(message.Text);
             MvDataBase record;
             record.Parse(message.Text);
             ApplyPageCount(record);
             break;
         }
-        case MvExportChartMessage::Presets:
+        case MvDkExportChartPresets:
             FillPresets(message);
             break;
-        case MvExportChartMessage::PresetValues:
+        case MvDkExportChartPresetValues:
             if (message.Param == 1) {
                 mCleanupFlag = message.Text.ToBool();
             } else if (message.Param == 0) {
@@ -889,7 +890,7 @@ void MvwxExportChartDlg::HandleMessage(const MvAppMessage& message)
                 ApplyPresetValues(mRecord);
             }
             break;
-        case MvExportChartMessage::Preview:
+        case MvDkExportChartPreview:
             ShowPreview(message);
             break;
         default:

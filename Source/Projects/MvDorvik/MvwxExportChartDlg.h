@@ -19,18 +19,6 @@ class wxGenericAnimationCtrl;
 class wxKeyEvent;
 class wxSpinEvent;
 
-namespace MvExportChartMessage {
-enum : int32_t {
-    Start = 5509, // the settings record with "Dst"
-    Setup = 5542, // Param 5509: asks for file name, wildcard and colour type
-    Sizes = 5595, // to the library: recalculate; from it: sizes and "Pages"
-    Presets = 5596, // Param2 selects the operation
-    PresetValues = 5597, // Param 0: a preset record; 1: the clean-up flag
-    Preview = 5598, // the preview request and its answer
-    Gone = 13001, // sent by the destructor
-};
-} // namespace MvExportChartMessage
-
 // The path with the extension of filter index of wildcard ("label|*.ext;*.e2|..."): the
 // first pattern's text after its first dot. An index with bit 0x40000000, one outside the
 // wildcard, or a pattern without a plain extension leaves the path as it is.

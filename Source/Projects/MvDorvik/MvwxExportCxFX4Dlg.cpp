@@ -8,6 +8,7 @@
 
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -94,7 +95,7 @@ void MvwxExportCxFX4Panel::SetSpotInks(const MvDataBase& inks)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxExportCxFX4Dlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxExportCxFX4Dlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxExportCxFX4Dlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxExportCxFX4Dlg::OnCommand)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -106,7 +107,7 @@ MvwxExportCxFX4Dlg::MvwxExportCxFX4Dlg(uint64_t commId, wxWindow* parent, const 
     Panel->SetSpotInks(MvDataBase());
     ExportCxFX4DlgFunc(this, true, true);
     // The library answers inside the send.
-    SendToolMessage(MvToolMessage::CxFX4ExportInfo);
+    SendToolMessage(MvDkCxFX4ExportInfo);
     LocalizeWindow(this);
     const wxSize size = GetSize();
     {
@@ -125,7 +126,7 @@ MvwxExportCxFX4Dlg::~MvwxExportCxFX4Dlg() = default;
 
 void MvwxExportCxFX4Dlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id != MvToolMessage::CxFX4ExportInfo) {
+    if (message.Id != MvDkCxFX4ExportInfo) {
         MvwxToolDlg::HandleMessage(message);
         return;
     }
@@ -196,7 +197,7 @@ void MvwxExportCxFX4Dlg::Start()
         if (gradient.IsEnabled())
             prefs.SetBool(kKGradientKey, gradient.GetBool());
     }
-    RunTool(MvToolMessage::ExportCxFX4, record.ToString());
+    RunTool(MvDkExportCxFX4, record.ToString());
 }
 
 void MvwxExportCxFX4Dlg::ShowHelp(const MvString& /*topic*/)

@@ -8,18 +8,12 @@
 #include <wx/scrolwin.h>
 
 #include "MvData/MvArray.h"
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
 
 class MvDataBase;
 class MvwxSpotInkPanel;
 class wxBoxSizer;
-
-namespace MvToolMessage {
-enum : int32_t {
-    ExportCxFX4 = 5516,
-    CxFX4ExportInfo = 5605, // the request and its answer: {"HasKGradient", <file name> {spot inks}}
-};
-} // namespace MvToolMessage
 
 // The scrolled stack of spot-ink panels, one per spot ink (ids 15000 + n) with a line
 // between two. Panels are only added, never removed.

@@ -76,10 +76,10 @@ bool Lies(wxWindow* window, wxWindow* inside)
 
 } // namespace
 
-// The menu entry passes on what it does not own, so F1 (5009) reaches the base's help.
+// The menu entry passes on what it does not own, so F1 (MvHelpId) reaches the base's help.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxICCDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxICCDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxICCDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxICCDlg::OnButton)
     EVT_CHAR_HOOK(MvwxICCDlg::OnCharHook)
     EVT_CHOICE(wxID_ANY, MvwxICCDlg::OnButton)
@@ -131,7 +131,7 @@ MvwxICCDlg::MvwxICCDlg(uint64_t commId, wxWindow* parent, const wxString& title)
     Profile1 = FileOf(opening.GetString("Profile1", MvString()));
     opening.SetString("Profile0", Profile0.GetPath());
     opening.SetString("Profile1", Profile1.GetPath());
-    SendToolMessage(MvToolList::Select, opening.ToString(), MvToolMessage::ICC, kOpening);
+    SendToolMessage(MvDkProfileListSelect, opening.ToString(), MvDkICCTrans, kOpening);
 
     WrapInfoText(ID_ICC_INFO);
     Fit();
@@ -154,7 +154,7 @@ const char* MvwxICCDlg::RecentListName(int id)
 void MvwxICCDlg::SetUpProfileBox(int id)
 {
     if (wxWindow* box = FindWindow(id))
-        MvwxSetFileDropTarget(box, MvToolMessage::DroppedFile, CommId, 1, 0);
+        MvwxSetFileDropTarget(box, MvDkDroppedFile, CommId, 1, 0);
 }
 
 void MvwxICCDlg::OnProfileChosen(int id)
@@ -179,7 +179,7 @@ void MvwxICCDlg::OnProfileChosen(int id)
     InfoPanel->Hide();
     Refit();
     MvwxControlAccessor(this, ID_TOOL_START).Enable(true);
-    SendToolMessage(MvToolList::Select, GetRecordText(), MvToolMessage::ICC, kChoice);
+    SendToolMessage(MvDkProfileListSelect, GetRecordText(), MvDkICCTrans, kChoice);
 }
 
 void MvwxICCDlg::OnButton(wxCommandEvent& event)
@@ -196,7 +196,7 @@ void MvwxICCDlg::OnButton(wxCommandEvent& event)
         case ID_ICC_ACTIVE0:
         case ID_ICC_ACTIVE1:
         case ID_ICC_TO_LAB:
-            SendToolMessage(MvToolMessage::ToolState, GetRecordText(), MvToolMessage::ICC, kChoice);
+            SendToolMessage(MvDkToolState, GetRecordText(), MvDkICCTrans, kChoice);
             break;
         case ID_ICC_PROFILE0:
         case ID_ICC_PROFILE1:
@@ -225,7 +225,7 @@ void MvwxICCDlg::Start()
         prefs.SetBool("PxICCConvertToLab", record.GetBool("ConvertToLab", false));
     }
     MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-    SendToolMessage(MvToolMessage::ICC, record.ToString());
+    SendToolMessage(MvDkICCTrans, record.ToString());
     if (CloseAfterRun)
         Cancel();
     CloseAfterRun = true;
@@ -273,8 +273,8 @@ void MvwxICCDlg::OnActivate(wxActivateEvent& event)
     if (!event.GetActive() || ShowingMessage)
         return;
     Guarded([&] {
-        SendToolMessage(MvToolList::Entry, MvString(), MvToolMessage::ICC, 1);
-        SendToolMessage(MvToolList::Entry, MvString(), MvToolMessage::ICC, 2);
+        SendToolMessage(MvDkProfileListEntry, MvString(), MvDkICCTrans, 1);
+        SendToolMessage(MvDkProfileListEntry, MvString(), MvDkICCTrans, 2);
     });
 }
 
@@ -379,15 +379,15 @@ void MvwxICCDlg::HandleMessage(const MvAppMessage& message)
     case MvShowInfo:
     case MvShowAlert:
     case MvShowError:
-        if (message.Target != 0 && message.GetParamInt() == MvToolMessage::ICC)
+        if (message.Target != 0 && message.GetParamInt() == MvDkICCTrans)
             ShowServiceMessage(message);
         return;
-    case MvToolList::Entry:
-    case MvToolList::Select:
-    case MvToolList::End:
+    case MvDkProfileListEntry:
+    case MvDkProfileListSelect:
+    case MvDkProfileListEnd:
         HandleList(message);
         return;
-    case MvToolMessage::ToolState:
+    case MvDkToolState:
         ApplyState(message.Text);
         return;
     default:
@@ -404,7 +404,7 @@ void MvwxICCDlg::HandleList(const MvAppMessage& message)
     MvArray<MvFileSpec>& list = ListOf(id);
     auto* box = dynamic_cast<MvwxComboBox*>(FindWindow(id));
     switch (message.Id) {
-    case MvToolList::Entry:
+    case MvDkProfileListEntry:
         if (message.Text.IsEmpty()) {
             list.RemoveAll();
             if (box)
@@ -413,7 +413,7 @@ void MvwxICCDlg::HandleList(const MvAppMessage& message)
             list.Append(FileOf(message.Text));
         }
         break;
-    case MvToolList::Select: {
+    case MvDkProfileListSelect: {
         const int index = MvProfileIndex(list, FileOf(message.Text));
         if (box && index >= 0)
             MvwxControlAccessor(box).SetInt(index);

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "MvData/MvArray.h"
+#include "MvDorvikMessageIds.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxToolDlg.h"
 
 class MvDataBase;
@@ -17,14 +19,6 @@ class MvwxRecentFilesMenu;
 class wxActivateEvent;
 class wxKeyEvent;
 class wxMouseEvent;
-
-namespace MvToolMessage {
-enum : int32_t {
-    ICC = 5536,
-    ToolState = 5541, // a tool's record to the library, its state back
-    DroppedFile = 5620, // Text: a file dropped on a profile box
-};
-} // namespace MvToolMessage
 
 class MvwxICCDlg : public MvwxToolDlg {
 public:
@@ -76,8 +70,8 @@ public:
     static const char* RecentListName(int id);
 
 private:
-    MvArray<MvFileSpec>& ListOf(int id) { return id == 10684 ? ProfileList0 : ProfileList1; }
-    MvFileSpec& ProfileOf(int id) { return id == 10684 ? Profile0 : Profile1; }
+    MvArray<MvFileSpec>& ListOf(int id) { return id == ID_ICC_PROFILE0 ? ProfileList0 : ProfileList1; }
+    MvFileSpec& ProfileOf(int id) { return id == ID_ICC_PROFILE0 ? Profile0 : Profile1; }
     void ShowServiceMessage(const MvAppMessage& message);
     void HandleList(const MvAppMessage& message);
     void Start();

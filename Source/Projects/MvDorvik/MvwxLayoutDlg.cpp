@@ -5,6 +5,7 @@
 #include <wx/spinctrl.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -58,7 +59,7 @@ MvPatchLayout MvPatchLayout::Propose(const MvDataBase& record)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxLayoutDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxLayoutDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxLayoutDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxLayoutDlg::OnButton)
     EVT_SPINCTRL(wxID_ANY, MvwxLayoutDlg::OnSizeChanged)
 wxEND_EVENT_TABLE()
@@ -71,7 +72,7 @@ MvwxLayoutDlg::MvwxLayoutDlg(uint64_t commId, wxWindow* parent, const wxString& 
     LocalizeWindow(this);
     Layout();
     // The library answers inside the send.
-    SendToolMessage(MvToolMessage::LayoutRequest);
+    SendToolMessage(MvDkLayoutRequest);
     ShowInSpin(ID_LAYOUT_WIDTH, ColumnCount);
     ShowInSpin(ID_LAYOUT_HEIGHT, RowCount);
     Fit();
@@ -92,7 +93,7 @@ void MvwxLayoutDlg::ShowInSpin(int id, int32_t value)
 
 void MvwxLayoutDlg::HandleMessage(const MvAppMessage& message)
 {
-    if (message.Id != MvToolMessage::LayoutRequest) {
+    if (message.Id != MvDkLayoutRequest) {
         MvwxToolDlg::HandleMessage(message);
         return;
     }
@@ -126,7 +127,7 @@ void MvwxLayoutDlg::OnSizeChanged(wxSpinEvent& event)
 
 void MvwxLayoutDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Layout, [this] {
+    StartOrCancel(event, MvDkLayout, [this] {
         const int width = MvwxControlAccessor(this, ID_LAYOUT_WIDTH).GetInt();
         const int height = MvwxControlAccessor(this, ID_LAYOUT_HEIGHT).GetInt();
         {

@@ -5,17 +5,11 @@
 // (5545) when the dialog opens; the dialog proposes a pair, keeps the two coupled while
 // one is edited so that they always cover every patch, and Start sends {"Width",
 // "Height"} with message 5501 and stores them.
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
 
 class MvDataBase;
 class wxSpinEvent;
-
-namespace MvToolMessage {
-enum : int32_t {
-    Layout = 5501,
-    LayoutRequest = 5545, // the answer's text: {"Count", "Orientation"}
-};
-} // namespace MvToolMessage
 
 // The proposal for a patch count and orientation: o > 0 gives o rows, o < 0 gives -o
 // columns, 0 a near square of isqrt(n) rows; the other side covers every patch.

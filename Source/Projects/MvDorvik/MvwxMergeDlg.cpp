@@ -1,12 +1,13 @@
 #include "MvwxMergeDlg.h"
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxMergeDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxMergeDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxMergeDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxMergeDlg::OnButton)
     EVT_CHECKBOX(wxID_ANY, MvwxMergeDlg::OnButton)
 wxEND_EVENT_TABLE()
@@ -46,7 +47,7 @@ void MvwxMergeDlg::OnButton(wxCommandEvent& event)
             MvDataBase record;
             FillRecord(gray.GetBool(), neutral.GetBool(), perfect.GetBool(), record);
             MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-            RunTool(MvToolMessage::BlackCorrection, record.ToString(), ID_TOOL_START);
+            RunTool(MvDkBlackCorrection, record.ToString(), ID_TOOL_START);
             break;
         }
         case ID_TOOL_CANCEL:

@@ -12,6 +12,7 @@
 
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int kIdHelpButton = 5009;
-constexpr int kIdHelpMenu = 5020;
-constexpr int kIdCancel = 5101;
 constexpr const char* kScaleText = "Scale to maximal relative spectral power";
 // The plot area: 55 pixels from the left, 20 from the top, 40 above the bottom of the
 // 450 x 165 pane; the wavelength strip covers 400 x 135 pixels from graph (0, 0).
@@ -60,13 +58,13 @@ wxSizer* MiniSpectrumDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* graphRow = new wxBoxSizer(wxHORIZONTAL);
-    auto* graph = new MvwxGraphPane(parent, kIdSpectrumGraph, wxSize(kPaneWidth, kPaneHeight), 0);
+    auto* graph = new MvwxGraphPane(parent, MvDkSpectrumGraph, wxSize(kPaneWidth, kPaneHeight), 0);
     graphRow->Add(graph, 0, wxEXPAND | wxSHAPED | wxALL, 5);
     top->Add(graphRow, 1, wxEXPAND | wxALL, 5);
 
     auto* optionRow = new wxBoxSizer(wxHORIZONTAL);
     optionRow->Add(20, 20, 1, wxALIGN_CENTRE | wxALL, 5);
-    auto* scale = new wxCheckBox(parent, kIdSpectrumScale, kScaleText);
+    auto* scale = new wxCheckBox(parent, MvDkSpectrumScale, kScaleText);
     scale->SetValue(false);
     optionRow->Add(scale, 0, wxALIGN_CENTRE | wxALL, 5);
     optionRow->Add(20, 20, 1, wxALIGN_CENTRE | wxALL, 5);
@@ -75,8 +73,8 @@ wxSizer* MiniSpectrumDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
         wxLogNull quiet;
         help.LoadFile("HelpBtn.png", wxBITMAP_TYPE_PNG);
     }
-    auto* helpButton = new MvwxBitmapButton(parent, kIdHelpButton, wxSize(24, 24), help, wxNullBitmap,
-        wxNullBitmap, wxNullBitmap);
+    auto* helpButton = new MvwxBitmapButton(
+        parent, MvHelpId, wxSize(24, 24), help, wxNullBitmap, wxNullBitmap, wxNullBitmap);
     optionRow->Add(helpButton, 0, wxALIGN_CENTRE | wxALL, 5);
     top->Add(optionRow, 0, wxEXPAND, 5);
 
@@ -89,11 +87,10 @@ wxSizer* MiniSpectrumDlgFunc(wxWindow* parent, bool callFit, bool setSizer)
 }
 
 wxBEGIN_EVENT_TABLE(MvwxMiniSpectrumDlg, MvwxModalDialog)
-    EVT_MENU(kIdHelpMenu, MvwxMiniSpectrumDlg::OnHelpCommand)
-    EVT_MENU(wxID_ANY, MvwxMiniSpectrumDlg::OnDialogCommand)
-    EVT_BUTTON(kIdHelpButton, MvwxMiniSpectrumDlg::OnHelpCommand)
-    EVT_CHECKBOX(kIdSpectrumScale, MvwxMiniSpectrumDlg::OnScaleOption)
-wxEND_EVENT_TABLE()
+    EVT_MENU(MvOnlineHelpId, MvwxMiniSpectrumDlg::OnHelpCommand)
+        EVT_MENU(wxID_ANY, MvwxMiniSpectrumDlg::OnDialogCommand)
+            EVT_BUTTON(MvHelpId, MvwxMiniSpectrumDlg::OnHelpCommand)
+                EVT_CHECKBOX(MvDkSpectrumScale, MvwxMiniSpectrumDlg::OnScaleOption) wxEND_EVENT_TABLE()
 
 MvwxMiniSpectrumDlg::MvwxMiniSpectrumDlg(wxWindow* parent, uint64_t commId)
     : MvwxModalDialog(commId, parent, wxID_ANY, "Spectrum", wxDefaultPosition, wxDefaultSize,
@@ -102,8 +99,8 @@ MvwxMiniSpectrumDlg::MvwxMiniSpectrumDlg(wxWindow* parent, uint64_t commId)
     MiniSpectrumDlgFunc(this, true, true);
     MvDorvikDisableDeadHelp(this, "SpectrumHelp");
     Show();
-    MvwxControlAccessor(this, kIdSpectrumScale).SetText(Text(kScaleText, true));
-    mGraph = dynamic_cast<MvwxGraphPane*>(FindWindow(kIdSpectrumGraph));
+    MvwxControlAccessor(this, MvDkSpectrumScale).SetText(Text(kScaleText, true));
+    mGraph = dynamic_cast<MvwxGraphPane*>(FindWindow(MvDkSpectrumGraph));
     SetUniqueName("SpectrumDlgMini");
     RestoreGeometry(MvString());
     if (mGraph) {
@@ -207,7 +204,7 @@ void MvwxMiniSpectrumDlg::DrawSpectrum()
         X = kDefaultSteps;
         Y = 1;
     }
-    if (!MvwxControlAccessor(this, kIdSpectrumScale).GetBool())
+    if (!MvwxControlAccessor(this, MvDkSpectrumScale).GetBool())
         Y = 1;
 
     g->SetRange(0, 0, X, Y);
@@ -289,7 +286,7 @@ void MvwxMiniSpectrumDlg::RequestClose(wxCloseEvent&) { CloseAndDestroy(); }
 
 void MvwxMiniSpectrumDlg::OnDialogCommand(wxCommandEvent& event)
 {
-    if (event.GetId() == kIdCancel)
+    if (event.GetId() == wxID_CANCEL)
         CloseAndDestroy();
 }
 

@@ -10,9 +10,6 @@
 class MvwxGraphPane;
 class wxSizer;
 
-constexpr int kIdSpectrumGraph = 10387;
-constexpr int kIdSpectrumScale = 10388;
-
 class MvwxMiniSpectrumDlg : public MvwxModalDialog {
 public:
     static constexpr const char* kClassName = "MvwxMiniSpectrumDlg";

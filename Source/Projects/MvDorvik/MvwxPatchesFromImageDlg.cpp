@@ -1,13 +1,14 @@
 #include "MvwxPatchesFromImageDlg.h"
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxPatchesFromImageDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxPatchesFromImageDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxPatchesFromImageDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxPatchesFromImageDlg::OnButtonClicked)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -42,7 +43,7 @@ void MvwxPatchesFromImageDlg::OnButtonClicked(wxCommandEvent& event)
                 prefs.SetBool(kCornersKey, record.GetBool("AddCornerPoints", false));
             }
             start.Enable(false);
-            SendToolMessage(MvToolMessage::PatchesFromImage, record.ToString());
+            SendToolMessage(MvDkPatchesFromImage, record.ToString());
             start.Enable(true);
             Cancel();
             break;

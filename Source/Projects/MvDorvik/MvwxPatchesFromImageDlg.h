@@ -4,11 +4,8 @@
 // that the main window handed it, and whether corner points are added. Both are stored
 // under "DorvikPatchesFromImage/" and sent as {"PatchCount", "AddCornerPoints"} with
 // message 5507.
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
-
-namespace MvToolMessage {
-enum : int32_t { PatchesFromImage = 5507 };
-} // namespace MvToolMessage
 
 class MvwxPatchesFromImageDlg : public MvwxToolDlg {
 public:

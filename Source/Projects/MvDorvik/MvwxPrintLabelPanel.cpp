@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "MvDorvikMessageIds.h"
 #include "MvTools/MvDebug.h"
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -27,7 +28,7 @@ wxEND_EVENT_TABLE()
 MvwxPrintLabelPanel::MvwxPrintLabelPanel(wxWindow* parent, uint64_t commId) :
     MvwxBasePanel(parent, commId)
 {
-    mPreview = new MvwxLabelPreviewPanel(this, kPreviewId);
+    mPreview = new MvwxLabelPreviewPanel(this, MvDkLabelPreview);
     mPreview->SetBackgroundColour(*wxWHITE);
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
@@ -37,9 +38,9 @@ MvwxPrintLabelPanel::MvwxPrintLabelPanel(wxWindow* parent, uint64_t commId) :
     mInnerSizer->Add(10, 10, 1, wxALIGN_CENTER_HORIZONTAL);
     outer->Add(mInnerSizer, 1, wxEXPAND | wxALL, 5);
     auto* buttons = new wxGridSizer(2, 0, 0);
-    auto* print = new wxButton(this, kPrintId, "Print Label...", wxDefaultPosition, wxSize(100, -1), 0,
+    auto* print = new wxButton(this, MvDkLabelPrint, "Print Label...", wxDefaultPosition, wxSize(100, -1), 0,
         wxDefaultValidator, "button");
-    auto* setup = new wxButton(this, kPageSetupId, "Page Setup...", wxDefaultPosition, wxDefaultSize, 0,
+    auto* setup = new wxButton(this, MvDkLabelPageSetup, "Page Setup...", wxDefaultPosition, wxDefaultSize, 0,
         wxDefaultValidator, "button");
     buttons->Add(print, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     buttons->Add(setup, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -124,14 +125,14 @@ void MvwxPrintLabelPanel::HandleMessage(const MvAppMessage& message)
 void MvwxPrintLabelPanel::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case kPrintId:
+    case MvDkLabelPrint:
         mPrinter->Print(true);
         mPrinter->ReadPrintSettings();
         // Stored after a cancelled or failed print too: the name offered before.
         SendToApp(MvAppMessage(
             MvGUISettings, 0, 0, MvString(kPrinterNameKey) + " = " + MvwxToMvString(mPrinter->GetPrinterName()), 0));
         break;
-    case kPageSetupId:
+    case MvDkLabelPageSetup:
         mPrinter->PageSetup();
         break;
     default:

@@ -14,10 +14,6 @@ class wxSizer;
 
 class MvwxPrintLabelPanel : public MvwxBasePanel {
 public:
-    static constexpr int kPreviewId = 10057;
-    static constexpr int kPrintId = 10068;
-    static constexpr int kPageSetupId = 10069;
-
     MvwxPrintLabelPanel(wxWindow* parent, uint64_t commId);
     ~MvwxPrintLabelPanel() override;
 

@@ -8,6 +8,7 @@
 #include "MvColor/MvColorTrafo.h"
 #include "MvColor/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvMath/MvVector.h"
 #include "MvTools/MvDebug.h"
 #include "Mvio/MvFileSpec.h"
@@ -30,7 +31,7 @@ unsigned char ByteOf(double value)
 // ---- Swatch ---------------------------------------------------------------------------
 
 MvwxPrintOrderItem::MvwxPrintOrderItem(wxWindow* parent, int index, const wxColour& colour) :
-    MvwxColorButton(parent, kFirstId + index, wxSize(kSide, kSide),
+    MvwxColorButton(parent, MvDkPrintOrderFirst + index, wxSize(kSide, kSide),
         MvwxToWxString(MvFileSpec(kItemPicture, MvFolder::Program).GetPath()), kBuildColour),
     mIndex(index)
 {
@@ -88,7 +89,8 @@ MvwxPrintOrderCtrl::MvwxPrintOrderCtrl(wxWindow* parent, wxWindowID id, const wx
 {
     mRemoved.SetGrowBy(kGrowBy);
     mRecorded.SetGrowBy(kGrowBy);
-    mLabel = new wxStaticText(this, kLabelId, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    mLabel = new wxStaticText(
+        this, MvDkPrintOrderLabel, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
     mItems = new Sizer();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(mLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, wxSizerFlags::GetDefaultBorder());

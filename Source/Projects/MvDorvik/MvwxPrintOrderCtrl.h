@@ -17,7 +17,6 @@ class wxStaticText;
 // One swatch: a colour button on "PrintOrder.png", id 10500 + its index.
 class MvwxPrintOrderItem : public MvwxColorButton {
 public:
-    static constexpr int kFirstId = 10500;
     static constexpr int kSide = 22;
 
     MvwxPrintOrderItem(wxWindow* parent, int index, const wxColour& colour);
@@ -41,8 +40,6 @@ private:
 
 class MvwxPrintOrderCtrl : public wxPanel {
 public:
-    static constexpr int kLabelId = 10400;
-
     // The swatches in display order.
     class Sizer : public wxBoxSizer {
     public:

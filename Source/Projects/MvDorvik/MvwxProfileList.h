@@ -7,15 +7,12 @@
 #include <wx/arrstr.h>
 
 #include "MvData/MvArray.h"
+#include "MvDorvikMessageIds.h"
 #include "Mvio/MvFileSpec.h"
 
 class MvwxComboBox;
 class MvwxRecentFilesMenu;
 class wxWindow;
-
-namespace MvToolList {
-enum : int32_t { Entry = 2004, Select = 2005, End = 2006 };
-} // namespace MvToolList
 
 // The index of the entry with the file's path; -1 when it is not listed.
 int MvProfileIndex(const MvArray<MvFileSpec>& list, const MvFileSpec& file);

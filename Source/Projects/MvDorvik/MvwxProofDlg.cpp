@@ -16,6 +16,7 @@
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int kCloseId = 5001;
-constexpr int kCloseFrameId = 5201;
 constexpr int kLabelBorder = 5;
 constexpr int kDefaultReportFormat = 14;
 // Result keys of the overall outcome: the PSD grade and the pass of every method.
@@ -103,7 +102,7 @@ MvwxProofPage::MvwxProofPage(wxWindow* parent) :
 // The help entry stands first, so the help button never reaches OnCommand.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxProofDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxProofDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxProofDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxProofDlg::OnCommand)
     EVT_CHECKBOX(wxID_ANY, MvwxProofDlg::OnCommand)
     EVT_COMBOBOX(wxID_ANY, MvwxProofDlg::OnCommand)
@@ -185,10 +184,9 @@ MvwxProofDlg::MvwxProofDlg(uint64_t commId, wxWindow* parent, const wxString& ti
     Layout();
     CentreOnParent(wxBOTH);
 
-    SendToApp(MvAppMessage(MvProofMessage::ReferenceData, CommId, MvProofMessage::Evaluate, MvString(), 0));
-    SendToApp(MvAppMessage(MvProofMessage::Profiles, CommId, MvProofMessage::Evaluate, MvString(), Wide(-1)));
-    SendToApp(MvAppMessage(
-        MvProofMessage::Query, CommId, MvProofMessage::Evaluate, MvString(), kMediaRelativeType));
+    SendToApp(MvAppMessage(MvDkProofReferenceData, CommId, MvDkProofEval, MvString(), 0));
+    SendToApp(MvAppMessage(MvDkProfileListEntry, CommId, MvDkProofEval, MvString(), Wide(-1)));
+    SendToApp(MvAppMessage(MvSupportsCommand, CommId, MvDkProofEval, MvString(), kMediaRelativeType));
 
     MvwxPrefs prefs;
     if (mProfiles.GetSize() == 0)
@@ -212,7 +210,7 @@ bool MvwxProofDlg::IsDataMode()
 
 void MvwxProofDlg::SendEvaluation(uint64_t param, const MvString& text)
 {
-    SendToApp(MvAppMessage(MvProofMessage::Evaluate, CommId, param, text, 0));
+    SendToApp(MvAppMessage(MvDkProofEval, CommId, param, text, 0));
 }
 
 void MvwxProofDlg::StoreSettings(const MvDataBase& settings)
@@ -236,9 +234,9 @@ void MvwxProofDlg::OnCommand(wxCommandEvent& event)
 {
     Guarded([&] {
         switch (event.GetId()) {
-        case kCloseId:
+        case MvCloseId:
         case ID_TOOL_CANCEL:
-        case kCloseFrameId:
+        case MvCloseFrameId:
             Cancel();
             break;
         case ID_PROOF_REF_DATA:
@@ -288,7 +286,7 @@ void MvwxProofDlg::ChooseProfileMode()
     MvwxControlAccessor combo(this, ID_PROOF_REF_PROFILE_COMBO);
     combo.Enable(true);
     MvwxControlAccessor(this, ID_PROOF_REF_DATA_CHOICE).Enable(false);
-    SendToApp(MvAppMessage(MvProofMessage::Profiles, CommId, MvProofMessage::Evaluate, MvString(), Wide(-1)));
+    SendToApp(MvAppMessage(MvDkProfileListEntry, CommId, MvDkProofEval, MvString(), Wide(-1)));
     const int found = combo.FindString(mProfileName);
     const int count = mProfiles.GetSize();
     // Entry 0 is never chosen by default.
@@ -431,8 +429,7 @@ void MvwxProofDlg::OnActivate(wxActivateEvent& event)
     if (event.GetActive() && !IsDataMode()) {
         auto* combo = dynamic_cast<MvwxFilteredComboBox*>(FindWindow(ID_PROOF_REF_PROFILE_COMBO));
         if (combo && combo->GetFilterText().IsEmpty())
-            SendToApp(MvAppMessage(
-                MvProofMessage::Profiles, CommId, MvProofMessage::Evaluate, MvString(), Wide(-1)));
+            SendToApp(MvAppMessage(MvDkProfileListEntry, CommId, MvDkProofEval, MvString(), Wide(-1)));
     }
     event.Skip();
 }
@@ -579,14 +576,14 @@ void MvwxProofDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvProofMessage::Query: {
+        case MvSupportsCommand: {
             const int64_t which = message.GetParam2Int();
-            if (message.GetParamInt() == MvProofMessage::Evaluate && (which == 6 || which == 7)
+            if (message.GetParamInt() == MvDkProofEval && (which == 6 || which == 7)
                 && message.Text != kReportOption && !message.Text.ToBool())
                 RemoveMethod(static_cast<int>(which));
             return;
         }
-        case MvProofMessage::Profiles:
+        case MvDkProfileListEntry:
             if (message.Text.IsEmpty()) {
                 MvwxControlAccessor(this, ID_PROOF_REF_PROFILE_COMBO).Clear();
                 mProfiles.RemoveAll();
@@ -594,7 +591,7 @@ void MvwxProofDlg::HandleMessage(const MvAppMessage& message)
                 AddProfile(message.Text);
             }
             return;
-        case MvProofMessage::ProfilesDone: {
+        case MvDkProfileListEnd: {
             MvwxControlAccessor combo(this, ID_PROOF_REF_PROFILE_COMBO);
             const int found = combo.FindString(mProfileName);
             if (found >= 0)
@@ -603,15 +600,15 @@ void MvwxProofDlg::HandleMessage(const MvAppMessage& message)
             mProfileName = mReference.GetFileName();
             return;
         }
-        case MvProofMessage::Evaluate:
+        case MvDkProofEval:
             ShowResults(message.Text);
             ShowJobRows();
             mLabelPanel->SetResults(message.Text);
             mLabelPanel->SetJobInfo(GetSettings());
             mLabelPanel->SetProofType(GetProofType());
             return;
-        case MvProofMessage::ReferenceData: {
-            if (message.GetParam2Int() != MvProofMessage::Evaluate)
+        case MvDkProofReferenceData: {
+            if (message.GetParam2Int() != MvDkProofEval)
                 return;
             MvFileSpec dataSet;
             dataSet.SetPath(message.Text);
@@ -622,7 +619,7 @@ void MvwxProofDlg::HandleMessage(const MvAppMessage& message)
             choice.SetItemData(index, message.GetParamInt());
             return;
         }
-        case MvProofMessage::InfoText:
+        case MvDkProofInfoText:
             mInfoText->SetLabel(MvwxToWxString(message.Text));
             Layout();
             return;

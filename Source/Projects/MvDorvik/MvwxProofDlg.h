@@ -20,17 +20,6 @@ class wxFocusEvent;
 class wxSizer;
 class wxStaticText;
 
-namespace MvProofMessage {
-enum : int32_t {
-    Evaluate = 5519, // Param 0 an evaluation, 1 saving the report; the answer: the result record
-    Query = 3, // Param 5519, Param2 the proof type: whether the method is offered
-    ReferenceData = 5574, // Param 5519 asks; an answer per data set, Param its index, Param2 5519
-    Profiles = 2004, // Param 5519, Param2 -1 asks; "path\ndescription" per profile, "" empties
-    ProfilesDone = 2006,
-    InfoText = 5621,
-};
-} // namespace MvProofMessage
-
 // A notebook page of the dialog.
 class MvwxProofPage : public wxPanel {
 public:

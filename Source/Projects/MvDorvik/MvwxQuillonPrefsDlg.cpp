@@ -21,6 +21,7 @@
 
 #include "MvColor/MvColorChartInfo.h"
 #include "MvCore/MvError.h"
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
@@ -110,7 +111,7 @@ MvwxQuillonPrefsDlgStub::MvwxQuillonPrefsDlgStub(
     // Display density.
     auto* densityBox = new wxStaticBoxSizer(wxVERTICAL, this, "Display Density");
     wxWindow* densityParent = densityBox->GetStaticBox();
-    mDensityChoice = Choice(densityParent, kDensityChoice, {"Relative", "Absolute"});
+    mDensityChoice = Choice(densityParent, MvDkPrefsDensityChoice, {"Relative", "Absolute"});
     densityBox->Add(mDensityChoice, 0, wxEXPAND | wxALL, kBorder);
     wxArrayString statusItems;
     for (const char* item : kStatusItems)
@@ -124,7 +125,7 @@ MvwxQuillonPrefsDlgStub::MvwxQuillonPrefsDlgStub(
     // Tone value calculation: the check box, below it the info picture and text.
     auto* toneBox = new wxStaticBoxSizer(wxVERTICAL, this, "Tone Value Calculation");
     wxWindow* toneParent = toneBox->GetStaticBox();
-    mAlwaysXyzCheck = new wxCheckBox(toneParent, kAlwaysXyzCheck, "TVAlwaysUseXYZ", wxDefaultPosition,
+    mAlwaysXyzCheck = new wxCheckBox(toneParent, MvDkPrefsAlwaysXyz, "TVAlwaysUseXYZ", wxDefaultPosition,
         wxDefaultSize, 0, wxDefaultValidator, "check");
     toneBox->Add(mAlwaysXyzCheck, 0, wxEXPAND | wxALL, kBorder);
     auto* infoRow = new wxBoxSizer(wxHORIZONTAL);
@@ -162,8 +163,8 @@ MvwxQuillonPrefsDlgStub::MvwxQuillonPrefsDlgStub(
     mPathText = new wxTextCtrl(optionsParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
         wxDefaultValidator, "text");
     options->Add(mPathText, wxGBPosition(0, 1), wxGBSpan(1, 4), wxEXPAND);
-    mPathButton = new wxButton(optionsParent, kPathButton, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
-        wxDefaultValidator, "button");
+    mPathButton = new wxButton(optionsParent, MvDkPrefsPathButton, "...", wxDefaultPosition, wxDefaultSize,
+        wxBU_EXACTFIT, wxDefaultValidator, "button");
     // 30 wide, unless the theme's button needs more (GTK 3 draws none narrower).
     mPathButton->SetMinSize(wxSize(std::max(kPathButtonWidth, mPathButton->GetBestSize().x), -1));
     options->Add(mPathButton, wxGBPosition(0, 5));
@@ -198,8 +199,8 @@ MvwxQuillonPrefsDlgStub::MvwxQuillonPrefsDlgStub(
     mRemainingText = new wxStaticText(customParent, wxID_ANY, "50", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT,
         "staticText");
     remainingRow->Add(mRemainingText, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kBorder);
-    mTitleResetButton = new wxButton(customParent, kTitleResetButton, "Reset", wxDefaultPosition, wxDefaultSize, 0,
-        wxDefaultValidator, "button");
+    mTitleResetButton = new wxButton(customParent, MvDkPrefsTitleReset, "Reset", wxDefaultPosition,
+        wxDefaultSize, 0, wxDefaultValidator, "button");
     remainingRow->Add(mTitleResetButton, 0);
     custom->Add(remainingRow, wxGBPosition(1, 3), wxGBSpan(1, 3), wxEXPAND);
     custom->Add(Label(customParent, "ReportLogo"), wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
@@ -209,11 +210,11 @@ MvwxQuillonPrefsDlgStub::MvwxQuillonPrefsDlgStub(
         wxSize(kPreviewBox, kPreviewBox), 0, "staticBitmap");
     custom->Add(mLogoPreview, wxGBPosition(2, 4), wxGBSpan(2, 1), wxALIGN_RIGHT);
     auto* logoButtons = new wxBoxSizer(wxHORIZONTAL);
-    mLogoLoadButton = new wxButton(customParent, kLogoLoadButton, "Load...", wxDefaultPosition, wxDefaultSize, 0,
-        wxDefaultValidator, "button");
+    mLogoLoadButton = new wxButton(customParent, MvDkPrefsLogoLoad, "Load...", wxDefaultPosition,
+        wxDefaultSize, 0, wxDefaultValidator, "button");
     logoButtons->Add(mLogoLoadButton, 0, wxRIGHT, kBorder);
-    mLogoResetButton = new wxButton(customParent, kLogoResetButton, "Reset", wxDefaultPosition, wxDefaultSize, 0,
-        wxDefaultValidator, "button");
+    mLogoResetButton = new wxButton(customParent, MvDkPrefsLogoReset, "Reset", wxDefaultPosition,
+        wxDefaultSize, 0, wxDefaultValidator, "button");
     logoButtons->Add(mLogoResetButton, 0);
     custom->Add(logoButtons, wxGBPosition(3, 2), wxGBSpan(1, 2));
     custom->AddGrowableCol(1);
@@ -228,8 +229,8 @@ MvwxQuillonPrefsDlgStub::MvwxQuillonPrefsDlgStub(
     buttons->Add(mOkButton, 0, wxALL, kBorder);
     buttons->Add(mCancelButton, 0, wxALL, kBorder);
     const wxBitmap help = Picture("HelpBtn.png", wxBITMAP_TYPE_PNG);
-    mHelpButton = new MvwxBitmapButton(this, kHelpButton, wxSize(kHelpButtonSize, kHelpButtonSize), help, wxBitmap(),
-        wxBitmap(), wxBitmap());
+    mHelpButton = new MvwxBitmapButton(
+        this, MvHelpId, wxSize(kHelpButtonSize, kHelpButtonSize), help, wxBitmap(), wxBitmap(), wxBitmap());
     buttons->Add(mHelpButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(buttons, 0, wxEXPAND);
 
@@ -363,20 +364,20 @@ void MvwxQuillonPrefsDlg::OnClose(wxCloseEvent& /*event*/) { CloseNow(0); }
 void MvwxQuillonPrefsDlg::OnCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case kAlwaysXyzCheck:
+    case MvDkPrefsAlwaysXyz:
         ShowToneInfo();
         break;
-    case kPathButton: {
+    case MvDkPrefsPathButton: {
         wxDirDialog chooser(this, MvDorvikText("Select a directory"), mPathText->GetValue(),
             wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER);
         if (chooser.ShowModal() == wxID_OK)
             mPathText->SetValue(chooser.GetPath());
         break;
     }
-    case kTitleResetButton:
+    case MvDkPrefsTitleReset:
         Send(MvDorvikReportTitle, 1, MvString());
         break;
-    case kLogoLoadButton: {
+    case MvDkPrefsLogoLoad: {
         MvwxFileDialog chooser(this, MvDorvikText("Select a file"), MvwxToWxString(mLogoFile.GetFolder()),
             MvwxToWxString(mLogoFile.GetFileName()),
             MvDorvikText("ReportLogoWildcard", "TIFF|*.tif;*.tiff|JPEG|*.jpg;*jpeg|GIF|*.gif"), wxFD_OPEN,
@@ -385,7 +386,7 @@ void MvwxQuillonPrefsDlg::OnCommand(wxCommandEvent& event)
             ShowLogo(MvwxToMvString(chooser.GetPath()));
         break;
     }
-    case kLogoResetButton:
+    case MvDkPrefsLogoReset:
         Send(MvDorvikReportLogo, 1, MvString());
         break;
     case wxID_OK:
@@ -393,7 +394,7 @@ void MvwxQuillonPrefsDlg::OnCommand(wxCommandEvent& event)
         EndModal(wxID_OK);
         break;
     case wxID_CANCEL:
-    case 5006:
+    case MvExitId:
     case MvCloseWindow:
         EndModal(wxID_CLOSE);
         break;

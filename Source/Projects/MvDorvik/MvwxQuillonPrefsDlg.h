@@ -8,6 +8,7 @@
 
 #include "MvData/MvArray.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 
 class MvwxBitmapButton;
@@ -33,14 +34,6 @@ public:
 // The layout with its run-time event connections; the handlers only pass events on.
 class MvwxQuillonPrefsDlgStub : public MvwxModalDialog {
 public:
-    static constexpr int kDensityChoice = 1000;
-    static constexpr int kAlwaysXyzCheck = 1001;
-    static constexpr int kPathButton = 1002;
-    static constexpr int kTitleResetButton = 1003;
-    static constexpr int kLogoLoadButton = 1004;
-    static constexpr int kLogoResetButton = 1005;
-    static constexpr int kHelpButton = 5009;
-
     MvwxQuillonPrefsDlgStub(wxWindow* parent, wxWindowID id, const wxString& title,
         const wxPoint& position = wxDefaultPosition, const wxSize& size = wxSize(700, 433),
         long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
@@ -95,7 +88,7 @@ public:
     explicit MvwxQuillonPrefsDlg(wxWindow* owner);
     ~MvwxQuillonPrefsDlg() override;
 
-    // Sized to its layout and centred; 5100 after OK, 5001 otherwise.
+    // Sized to its layout and centred; wxID_OK after OK, MvCloseId otherwise.
     int ShowModal() override;
     void OnClose(wxCloseEvent& event) override;
     void OnCommand(wxCommandEvent& event) override;

@@ -1,13 +1,14 @@
 #include "MvwxRemoveDlg.h"
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxRemoveDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxRemoveDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxRemoveDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxRemoveDlg::OnButton)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -32,7 +33,7 @@ MvwxRemoveDlg::MvwxRemoveDlg(uint64_t commId, wxWindow* parent, const wxString& 
 
 void MvwxRemoveDlg::OnButton(wxCommandEvent& event)
 {
-    StartOrCancel(event, MvToolMessage::Redundancies, [this] {
+    StartOrCancel(event, MvDkRedundancies, [this] {
         const int mode = MvwxControlAccessor(this, ID_REMOVE_MODE).GetInt();
         const bool remove = MvwxControlAccessor(this, ID_REMOVE_DUPLICATES).GetBool();
         {

@@ -4,11 +4,8 @@
 // arithmetic mean, median, weighted mean) and whether duplicates go. The choice is
 // stored ("PxRedundanceMode", "PxRedundanceRemove") and sent as {"RedundancyMode",
 // "RedundancyRemove"} with message 5521.
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
-
-namespace MvToolMessage {
-enum : int32_t { Redundancies = 5521 };
-} // namespace MvToolMessage
 
 class MvwxRemoveDlg : public MvwxToolDlg {
 public:

@@ -8,13 +8,13 @@
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvTools/MvDebug.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 
 namespace {
 
-constexpr int kCloseId = 5001;
 constexpr int kDefaultReportFormat = 14;
 constexpr int kDefaultDeltaEMethod = 2;
 // The library's default standard is its second entry.
@@ -42,7 +42,7 @@ MvFileSpec FileOf(const MvString& path)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxReportDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxReportDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxReportDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxReportDlg::OnCommand)
     EVT_CHECKBOX(wxID_ANY, MvwxReportDlg::OnCommand)
     EVT_COMBOBOX(wxID_ANY, MvwxReportDlg::OnCommand)
@@ -88,7 +88,7 @@ MvwxReportDlg::MvwxReportDlg(
     for (const auto& [id, key] : checks)
         MvwxControlAccessor(this, id).SetBool(mOptions.GetBool(key, true));
     for (const char* question : kOptionQuestions)
-        SendToApp(MvAppMessage(MvReportMessage::Query, CommId, MvReportMessage::Save, question, 0));
+        SendToApp(MvAppMessage(MvSupportsCommand, CommId, MvDkReport, question, 0));
     UpdateEnabling();
     Fit();
     Layout();
@@ -96,7 +96,7 @@ MvwxReportDlg::MvwxReportDlg(
 
 void MvwxReportDlg::AskForStandards(uint64_t param2)
 {
-    SendToApp(MvAppMessage(MvReportMessage::Standards, CommId, MvReportMessage::Save, MvString(), param2));
+    SendToApp(MvAppMessage(MvDkReportStandards, CommId, MvDkReport, MvString(), param2));
 }
 
 void MvwxReportDlg::ChooseFallbackStandard()
@@ -244,7 +244,7 @@ void MvwxReportDlg::Save()
     MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
     for (int id = ID_REPORT_QUALITY; id <= ID_REPORT_MATCH_COLORS; ++id)
         MvwxControlAccessor(this, id).Enable(false);
-    RunTool(MvReportMessage::Save, request);
+    RunTool(MvDkReport, request);
 }
 
 void MvwxReportDlg::OnCommand(wxCommandEvent& event)
@@ -255,7 +255,7 @@ void MvwxReportDlg::OnCommand(wxCommandEvent& event)
             Save();
             break;
         case ID_TOOL_CANCEL:
-        case kCloseId:
+        case MvCloseId:
             CancelTool();
             break;
         case ID_REPORT_QUALITY:
@@ -272,7 +272,7 @@ void MvwxReportDlg::OnCommand(wxCommandEvent& event)
         }
         case ID_REPORT_FIND_PROFILE:
             if (MvwxControlAccessor(this, ID_REPORT_FIND_PROFILE).GetBool())
-                SendToApp(MvAppMessage(MvReportMessage::BestMatch, CommId, 0, MvString(), 0));
+                SendToApp(MvAppMessage(MvDkReportBestMatch, CommId, 0, MvString(), 0));
             else
                 MvwxControlAccessor(this, ID_REPORT_BEST_MATCH).SetText(MvString());
             break;
@@ -293,17 +293,17 @@ void MvwxReportDlg::HandleMessage(const MvAppMessage& message)
 {
     try {
         switch (message.Id) {
-        case MvReportMessage::Query:
-            if (message.GetParamInt() == MvReportMessage::Save)
+        case MvSupportsCommand:
+            if (message.GetParamInt() == MvDkReport)
                 AnswerOption(message.Text, message.GetParam2Int());
             return;
-        case MvReportMessage::Standards:
+        case MvDkReportStandards:
             if (message.Text.IsEmpty())
                 ClearStandards(true);
             else
                 AddStandard(message.Text);
             return;
-        case MvReportMessage::BestMatch:
+        case MvDkReportBestMatch:
             ShowBestMatch(message.Text);
             return;
         default:

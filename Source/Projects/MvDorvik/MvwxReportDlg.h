@@ -10,15 +10,6 @@
 
 class wxActivateEvent;
 
-namespace MvReportMessage {
-enum : int32_t {
-    Save = 5518,
-    Query = 3, // Param 5518, Text the option; the answer's Param2: 0 not offered
-    Standards = 2004, // Param 5518, Param2 -1 asks; "path\ndescription" per entry, "" empties
-    BestMatch = 5607, // the answer: "path\nmatch value"
-};
-} // namespace MvReportMessage
-
 class MvwxReportDlg : public MvwxToolDlg {
 public:
     static constexpr const char* kTitleKey = "Report";

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -28,7 +29,7 @@ MvString ChosenDataSet(wxWindow* dialog)
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxRescaleDlg, MvwxToolDlg)
     EVT_CHOICE(wxID_ANY, MvwxRescaleDlg::OnButton)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxRescaleDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxRescaleDlg::OnHelp)
     EVT_CHECKBOX(wxID_ANY, MvwxRescaleDlg::OnButton)
     EVT_BUTTON(wxID_ANY, MvwxRescaleDlg::OnButton)
     EVT_COMBOBOX(wxID_ANY, MvwxRescaleDlg::OnButton)
@@ -44,7 +45,7 @@ MvwxRescaleDlg::MvwxRescaleDlg(uint64_t commId, wxWindow* parent, const wxString
     LocalizeWindow(this);
     Gauge = FindGauge(ID_RESCALE_GAUGE);
     // The library fills the data-set choice inside the send.
-    SendToolMessage(MvToolMessage::RescaleDataSets, MvString(), MvToolMessage::Rescale);
+    SendToolMessage(MvDkRescaleDataSets, MvString(), MvDkRescale);
     int mode = 0;
     {
         MvwxPrefs prefs;
@@ -84,7 +85,7 @@ MvwxRescaleDlg::~MvwxRescaleDlg() = default;
 
 void MvwxRescaleDlg::RequestProfiles(uint64_t param2)
 {
-    SendToolMessage(MvToolList::Entry, MvString(), MvToolMessage::Rescale, param2);
+    SendToolMessage(MvDkProfileListEntry, MvString(), MvDkRescale, param2);
 }
 
 int MvwxRescaleDlg::FallbackProfile() const
@@ -102,7 +103,7 @@ void MvwxRescaleDlg::SelectProfile(int index)
 void MvwxRescaleDlg::HandleMessage(const MvAppMessage& message)
 {
     switch (message.Id) {
-    case MvToolList::Entry:
+    case MvDkProfileListEntry:
         if (message.Text.IsEmpty()) {
             ProfileList.RemoveAll();
             MvwxControlAccessor(this, ID_RESCALE_PROFILE).Clear();
@@ -114,12 +115,12 @@ void MvwxRescaleDlg::HandleMessage(const MvAppMessage& message)
             ProfileList.Append(file);
         }
         return;
-    case MvToolList::End: {
+    case MvDkProfileListEnd: {
         const int index = MvProfileIndex(ProfileList, RefProfile);
         SelectProfile(index >= 0 ? index : FallbackProfile());
         return;
     }
-    case MvToolMessage::RescaleDataSets:
+    case MvDkRescaleDataSets:
         OnDataSetMessage(message);
         return;
     default:
@@ -132,9 +133,9 @@ void MvwxRescaleDlg::OnDataSetMessage(const MvAppMessage& message)
     MvwxControlAccessor sets(this, ID_RESCALE_DATA_SET);
     const int32_t param = message.GetParamInt();
     const int32_t param2 = message.GetParam2Int();
-    if (param == -MvToolMessage::Rescale) {
+    if (param == -MvDkRescale) {
         sets.Clear();
-    } else if (param2 == MvToolMessage::Rescale) {
+    } else if (param2 == MvDkRescale) {
         // An entry is replaced or appended; other indices would clear the list or pad it
         // with blank entries.
         if (param >= 0 && param <= sets.GetCount())
@@ -155,7 +156,7 @@ void MvwxRescaleDlg::OnActivate(wxActivateEvent& event)
         return;
     Guarded([&] {
         RequestProfiles(0);
-        SendToolMessage(MvToolMessage::RescaleDataSets, MvString(), MvToolMessage::Rescale);
+        SendToolMessage(MvDkRescaleDataSets, MvString(), MvDkRescale);
     });
 }
 
@@ -229,7 +230,7 @@ void MvwxRescaleDlg::Start()
     }
     MvwxControlAccessor(this, ID_RESCALE_DATA_SET).Enable(false);
     MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-    RunTool(MvToolMessage::Rescale, record.ToString());
+    RunTool(MvDkRescale, record.ToString());
 }
 
 void MvwxRescaleDlg::ShowHelp(const MvString& /*topic*/)

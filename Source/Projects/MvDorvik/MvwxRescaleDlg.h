@@ -6,17 +6,11 @@
 // message 5527; the reference option and profile are stored ("RescaleRefProfileMode",
 // "RescaleRefProfileName").
 #include "MvData/MvArray.h"
+#include "MvDorvikMessageIds.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxToolDlg.h"
 
 class wxActivateEvent;
-
-namespace MvToolMessage {
-enum : int32_t {
-    Rescale = 5527,
-    RescaleDataSets = 5574, // Param -5527 empties, Param2 5527 sets entry Param, {0, 0, ""} ends
-};
-} // namespace MvToolMessage
 
 class MvwxRescaleDlg : public MvwxToolDlg {
 public:

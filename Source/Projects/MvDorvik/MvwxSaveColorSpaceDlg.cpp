@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "MvDorvikMessageIds.h"
 #include "MvDorvikText.h"
 
 namespace {
@@ -26,10 +27,10 @@ MvwxSaveColorSpaceDlg::MvwxSaveColorSpaceDlg(wxWindow* parent, wxWindowID id) :
     auto* messageRow = new wxBoxSizer(wxHORIZONTAL);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
 
-    auto* cie = new wxButton(this, kCieButton, MvDorvikText("ChooseColorSpace::CIE"), wxDefaultPosition,
-        wxDefaultSize, 0, wxDefaultValidator, "button");
-    auto* device = new wxButton(this, kDeviceButton, MvDorvikText("ChooseColorSpace::DCS"), wxDefaultPosition,
-        wxDefaultSize, 0, wxDefaultValidator, "button");
+    auto* cie = new wxButton(this, MvDkSaveCieButton, MvDorvikText("ChooseColorSpace::CIE"),
+        wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    auto* device = new wxButton(this, MvDkSaveDeviceButton, MvDorvikText("ChooseColorSpace::DCS"),
+        wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
     // A missing picture leaves the place empty; loading is not tried, so nothing is logged.
     wxBitmap warning;
     if (wxFileExists(kWarningPicture))
@@ -56,10 +57,10 @@ MvwxSaveColorSpaceDlg::MvwxSaveColorSpaceDlg(wxWindow* parent, wxWindowID id) :
 void MvwxSaveColorSpaceDlg::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case kCieButton:
+    case MvDkSaveCieButton:
         EndModal(kCieCode);
         break;
-    case kDeviceButton:
+    case MvDkSaveDeviceButton:
         EndModal(kDeviceCode);
         break;
     default:

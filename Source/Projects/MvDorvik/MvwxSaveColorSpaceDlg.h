@@ -8,8 +8,6 @@
 
 class MvwxSaveColorSpaceDlg : public wxDialog {
 public:
-    static constexpr int kCieButton = 10000;
-    static constexpr int kDeviceButton = 10001;
     // ShowModal's result: four characters, the first in the most significant byte.
     static constexpr int32_t kCieCode = 0x43494520;    // 'CIE '
     static constexpr int32_t kDeviceCode = 0x44435320; // 'DCS '

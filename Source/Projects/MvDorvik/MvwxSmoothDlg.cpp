@@ -6,6 +6,7 @@
 #include <wx/slider.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -22,7 +23,7 @@ void SetSlider(wxWindow* dialog, int id, int value)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxSmoothDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxSmoothDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxSmoothDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxSmoothDlg::OnButton)
     EVT_CHOICE(wxID_ANY, MvwxSmoothDlg::OnButton)
 wxEND_EVENT_TABLE()
@@ -88,10 +89,10 @@ void MvwxSmoothDlg::OnButton(wxCommandEvent& event)
             record.SetInt("SmoothProtectLights", lights);
             record.SetString("SmoothMethod", method < 1 ? MvString() : methods.GetItemString(method));
             MvwxControlAccessor(this, ID_TOOL_START).Enable(false);
-            RunTool(MvToolMessage::Smoothing, record.ToString());
+            RunTool(MvDkSmoothing, record.ToString());
             break;
         }
-        case ID_TOOL_HELP:
+        case MvHelpId:
             break;
         default:
             if (event.GetEventType() == wxEVT_BUTTON)

@@ -5,11 +5,8 @@
 // "PxSmoothValue" and "PxSmoothProtectLights"; sent as {"SmoothAmount",
 // "SmoothProtectLights", "SmoothMethod"} with message 5523. The sliders apply to the
 // method "Default" only.
+#include "MvDorvikMessageIds.h"
 #include "MvwxToolDlg.h"
-
-namespace MvToolMessage {
-enum : int32_t { Smoothing = 5523 };
-} // namespace MvToolMessage
 
 class MvwxSmoothDlg : public MvwxToolDlg {
 public:

@@ -8,13 +8,14 @@
 
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxCustomToneValueDlg.h"
-#include "MvwxICCDlg.h"
 #include "MvwxDorvikPopup.h"
+#include "MvwxICCDlg.h"
 #include "MvwxProfileList.h"
 #include "MvwxToneValuePanel.h"
 
@@ -62,7 +63,7 @@ void TurnOn(wxWindow* dialog, int id)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxToneValueDlg, MvwxToolDlg)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxToneValueDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxToneValueDlg::OnHelp)
     EVT_BUTTON(wxID_ANY, MvwxToneValueDlg::OnButton)
     EVT_CHECKBOX(wxID_ANY, MvwxToneValueDlg::OnButton)
     EVT_CHOICE(wxID_ANY, MvwxToneValueDlg::OnButton)
@@ -87,7 +88,7 @@ MvwxToneValueDlg::MvwxToneValueDlg(uint64_t commId, wxWindow* parent, const wxSt
             combo->GetTextCtrl()->Bind(wxEVT_RIGHT_DOWN, &MvwxToneValueDlg::OnProfileRightClick, this);
     }
 
-    SendToolMessage(MvToolMessage::CanSaveCurves, MvString(), kCanSaveCurves);
+    SendToolMessage(MvSupportsCommand, MvString(), kCanSaveCurves);
 
     Graph->SetMinSize(wxSize(kGraphWidth, kGraphHeight));
     Graph->SetSize(wxSize(kGraphWidth, kGraphHeight));
@@ -128,16 +129,16 @@ MvwxToneValueDlg::MvwxToneValueDlg(uint64_t commId, wxWindow* parent, const wxSt
     MvwxControlAccessor(this, ID_TV_PROTECT).SetInt(protect);
     Rows->Enable(mode == 2);
 
-    SendToolMessage(MvToolMessage::TVSetUp, MvString(), kSetUp);
-    SendToolMessage(MvToolMessage::TVChannels, MvString(), kRequest);
-    SendToolMessage(MvToolMessage::TVCurves, MvString(), kFirstCurves);
-    SendToolMessage(MvToolMessage::TVCurveLists, MvString(), kLists);
-    SendToolMessage(MvToolMessage::TVRange, MvString(), kLists);
+    SendToolMessage(MvDkTvSetUp, MvString(), kSetUp);
+    SendToolMessage(MvDkToneValueChannels, MvString(), kRequest);
+    SendToolMessage(MvDkToneValueCurves, MvString(), kFirstCurves);
+    SendToolMessage(MvDkTvCurveLists, MvString(), kLists);
+    SendToolMessage(MvDkYRange, MvString(), kLists);
     RequestCurves();
     RequestProfiles(kListRequest);
     MvwxFitTextHeight(this, ID_TV_INFO, MvwxToWxString(MvwxControlAccessor(this, ID_TV_INFO).GetValue()), 1);
     WrapInfoText(ID_TV_INFO); // the lines the height counts, not one line cut at the edge
-    SendToolMessage(MvToolMessage::TVChannels, MvString(), kRequest);
+    SendToolMessage(MvDkToneValueChannels, MvString(), kRequest);
 }
 
 MvwxToneValueDlg::~MvwxToneValueDlg() = default;
@@ -185,12 +186,12 @@ int MvwxToneValueDlg::ReferenceItem() const
 
 void MvwxToneValueDlg::RequestProfiles(uint64_t param2)
 {
-    SendToolMessage(MvToolList::Entry, MvString(), MvToolMessage::ToneValue, param2);
+    SendToolMessage(MvDkProfileListEntry, MvString(), MvDkToneValue, param2);
 }
 
 void MvwxToneValueDlg::RequestCurves()
 {
-    SendToolMessage(MvToolMessage::TVCurves, Rows->GetVisibleRowsText(), kRequest, 1);
+    SendToolMessage(MvDkToneValueCurves, Rows->GetVisibleRowsText(), kRequest, 1);
 }
 
 void MvwxToneValueDlg::OnButton(wxCommandEvent& event)
@@ -278,7 +279,7 @@ void MvwxToneValueDlg::Start()
         }
     }
     if (mode >= 0)
-        SendToolMessage(MvToolMessage::ToneValue, record.ToString());
+        SendToolMessage(MvDkToneValue, record.ToString());
     Cancel();
 }
 
@@ -380,7 +381,7 @@ void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)
 {
     const bool mine = !CustomDlg; // an open custom dialog takes the curve replies
     switch (message.Id) {
-    case MvToolMessage::CanSaveCurves:
+    case MvSupportsCommand:
         if (message.Param != kCanSaveCurves)
             break;
         for (int id : {ID_TV_SAVE_ACV, ID_TV_SAVE_XML}) {
@@ -391,7 +392,7 @@ void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)
                 box.SetBool(false);
         }
         return;
-    case MvToolList::Entry:
+    case MvDkProfileListEntry:
         if (message.Text.IsEmpty()) {
             ProfileList.RemoveAll();
             EmptyProfileBox();
@@ -401,34 +402,34 @@ void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)
             ProfileList.Append(file);
         }
         return;
-    case MvToolList::End:
+    case MvDkProfileListEnd:
         OnListEnd();
         return;
-    case MvToolMessage::TVChannels:
+    case MvDkToneValueChannels:
         if (mine)
             OnChannels(message.Text);
         return;
-    case MvToolMessage::TVCurves:
+    case MvDkToneValueCurves:
         if (mine && !Started) {
             Graph->SetData(message.Text);
             if (message.Text.IsEmpty())
                 Graph->SetMessage(MvLanguage::Get()->GetString(kNoCurves, kNoCurves, true), kMessageAt, kMessageAt);
         }
         return;
-    case MvToolMessage::TVRange: {
+    case MvDkYRange: {
         const int slash = message.Text.Find('/');
         if (mine && !Started && slash > 0)
             Graph->SetYRange(message.Text.Mid(0, slash).ToInt(), message.Text.Mid(slash + 1).ToInt());
         return;
     }
-    case MvToolMessage::TVSecondCurves:
+    case MvDkTvSecondCurves:
         if (mine && !Started)
             Graph->SetSecondCurveData(message.Text);
         return;
-    case MvToolMessage::TVCurveLists:
+    case MvDkTvCurveLists:
         OnCurveLists(message.Text);
         return;
-    case MvToolMessage::TVMeasData:
+    case MvDkTvMeasData:
         RefMeasData.SetPath(message.Text);
         RefProfile = MvFileSpec();
         UpdateMeasEntry();
@@ -492,7 +493,7 @@ void MvwxToneValueDlg::OnChannels(const MvString& text)
             choice->Enable(false);
         }
     }
-    MvwxSetFileDropTarget(FindWindow(ID_TV_PROFILE), MvToolMessage::DroppedFile, CommId, 0, 0);
+    MvwxSetFileDropTarget(FindWindow(ID_TV_PROFILE), MvDkDroppedFile, CommId, 0, 0);
     if (n > 0) {
         try {
             Graph->SetChannelColours(record);
@@ -540,10 +541,10 @@ void MvwxToneValueDlg::ChooseCurve(int row)
     if (Rows->IsCustomizeSelected(row) && !Rows->IsRowCustomised(row))
         EditCurve(row);
     else
-        SendToolMessage(
-            MvToolMessage::TVChooseCurve, Rows->GetRowCurveText(row), uint64_t(row), uint64_t(Rows->GetCurveNumber(row)));
-    SendToolMessage(MvToolMessage::TVChannels, MvString(), kRequest);
-    SendToolMessage(MvToolMessage::TVRange, MvString(), kRowRange);
+        SendToolMessage(MvDkTvChooseCurve, Rows->GetRowCurveText(row), uint64_t(row),
+            uint64_t(Rows->GetCurveNumber(row)));
+    SendToolMessage(MvDkToneValueChannels, MvString(), kRequest);
+    SendToolMessage(MvDkYRange, MvString(), kRowRange);
     RequestCurves();
 }
 
@@ -557,10 +558,9 @@ void MvwxToneValueDlg::EditCurve(int row)
     try {
         custom->SetUpGrid();
         if (curve == row)
-            SendToolMessage(MvToolMessage::TVChooseCurve, MvString(), uint64_t(row), uint64_t(row));
+            SendToolMessage(MvDkTvChooseCurve, MvString(), uint64_t(row), uint64_t(row));
         else
-            SendToolMessage(
-                MvToolMessage::TVChooseCurve, Rows->GetRowCurveText(row), uint64_t(row), uint64_t(curve));
+            SendToolMessage(MvDkTvChooseCurve, Rows->GetRowCurveText(row), uint64_t(row), uint64_t(curve));
         custom->SetRowIndex(row);
         custom->CentreOnParent(wxBOTH);
         result = custom->ShowModal();
@@ -575,10 +575,10 @@ void MvwxToneValueDlg::EditCurve(int row)
     if (result == ID_TOOL_START) {
         Rows->SelectCurveByName(row, name);
         Rows->SetRowCustomised(row, true);
-        SendToolMessage(MvToolMessage::TVRange, MvString(), kRowRange);
+        SendToolMessage(MvDkYRange, MvString(), kRowRange);
     } else {
         Rows->RestoreRowSelection(row);
-        SendToolMessage(MvToolMessage::TVChooseCurve, MvString(), uint64_t(row), uint64_t(curve));
+        SendToolMessage(MvDkTvChooseCurve, MvString(), uint64_t(row), uint64_t(curve));
     }
     RequestCurves();
 }
@@ -586,7 +586,7 @@ void MvwxToneValueDlg::EditCurve(int row)
 void MvwxToneValueDlg::DeleteCurve(int row)
 {
     const int deleted = Rows->GetCurveNumber(row);
-    SendToolMessage(MvToolMessage::TVDeleteCurve, Rows->GetRowCurveText(row), uint64_t(deleted));
+    SendToolMessage(MvDkTvDeleteCurve, Rows->GetRowCurveText(row), uint64_t(deleted));
     Rows->SelectCurve(row, row);
     for (int j = 0; j < Rows->GetChannelCount(); ++j) {
         if (j == row)
@@ -605,7 +605,7 @@ void MvwxToneValueDlg::DeleteCurve(int row)
                 == "---------------------";
         Rows->SelectCurve(j, before < 0 || separator ? j : before);
     }
-    SendToolMessage(MvToolMessage::TVCurveLists, MvString(), kLists);
+    SendToolMessage(MvDkTvCurveLists, MvString(), kLists);
     ChooseCurve(row);
 }
 

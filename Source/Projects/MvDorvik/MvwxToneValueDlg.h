@@ -8,6 +8,7 @@
 
 #include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"
+#include "MvDorvikMessageIds.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxToolDlg.h"
 
@@ -17,22 +18,6 @@ class MvwxRecentFilesMenu;
 class MvwxTVIGraphPane;
 class wxActivateEvent;
 class wxMouseEvent;
-
-namespace MvToolMessage {
-enum : int32_t {
-    ToneValue = 5526,
-    CanSaveCurves = 3, // with Param kCanSaveCurves: may curve files be saved
-    TVSetUp = 5576,
-    TVChannels = 5568, // the channel record
-    TVCurves = 5575, // curve data
-    TVRange = 5577, // "lower/upper" of the graph
-    TVSecondCurves = 5579,
-    TVCurveLists = 5583, // the rows' curve lists
-    TVChooseCurve = 5584,
-    TVDeleteCurve = 5590,
-    TVMeasData = 5621, // Text: measurement data to take as the reference
-};
-} // namespace MvToolMessage
 
 class MvwxToneValueDlg : public MvwxToolDlg {
 public:

@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include "MvData/MvDataBase.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvwxBase.h"
@@ -37,7 +38,7 @@ wxSize SizeOf(const wxWindow* window)
 
 int MvToneValueRowIndex(int id)
 {
-    const int index = id - MvwxToneValuePanel::kFirstId;
+    const int index = id - MvDkToneValueRowFirst;
     return index >= 0 && index < MvwxCustomToneValuePanel::kRowCount ? index : -1;
 }
 
@@ -52,7 +53,8 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 MvwxToneValuePanel::MvwxToneValuePanel(wxWindow* parent, int index) :
-    wxPanel(parent, kFirstId + index, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+    wxPanel(parent, MvDkToneValueRowFirst + index, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
     Index(index)
 {
     Separators.Append(-1);

@@ -17,8 +17,6 @@ class wxSizer;
 
 class MvwxToneValuePanel : public wxPanel {
 public:
-    static constexpr int kFirstId = 15001;
-
     // Window id 15001 + index.
     MvwxToneValuePanel(wxWindow* parent, int index);
 

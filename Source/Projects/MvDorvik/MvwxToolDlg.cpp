@@ -64,8 +64,8 @@ bool IsInputControl(wxWindow* window)
 // button never reaches a dialog's button handler through this table either.
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxToolDlg, MvwxModalDialog)
-    EVT_MENU(ID_TOOL_HELP, MvwxToolDlg::OnHelp)
-    EVT_BUTTON(ID_TOOL_HELP, MvwxToolDlg::OnHelp)
+    EVT_MENU(MvHelpId, MvwxToolDlg::OnHelp)
+    EVT_BUTTON(MvHelpId, MvwxToolDlg::OnHelp)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -136,11 +136,11 @@ void MvwxToolDlg::HandleMessage(const MvAppMessage& message)
     case MvShowAlert:
     case MvShowError:
         return; // the main window, on the same comm id, shows them
-    case MvToolMessage::Warning:
+    case MvDkToolWarning:
         MvwxMessageBox(this, message.Text, Text("Warning!", true), kWarningBoxStyle);
         CloseAfterRun = false;
         return;
-    case MvToolMessage::Progress:
+    case MvDkToolProgress:
         if (Gauge) {
             // The toolkit asserts on a value outside the range.
             Gauge->SetValue(std::clamp(message.GetParamInt(), 0, Gauge->GetRange()));
@@ -154,7 +154,7 @@ void MvwxToolDlg::HandleMessage(const MvAppMessage& message)
 
 void MvwxToolDlg::Cancel()
 {
-    SendToolMessage(MvToolMessage::Closed);
+    SendToolMessage(MvDkToolClosed);
     // The modal dialog's ending, without its saving of the geometry.
     const bool tracking = mTracking;
     mTracking = false;
@@ -206,7 +206,7 @@ void MvwxToolDlg::RunTool(int32_t id, const MvString& text, uint64_t param)
 
 void MvwxToolDlg::CancelTool()
 {
-    SendToolMessage(MvToolMessage::Closed);
+    SendToolMessage(MvDkToolClosed);
     Cancel();
 }
 

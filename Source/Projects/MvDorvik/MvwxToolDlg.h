@@ -9,24 +9,12 @@
 #include <functional>
 
 #include "MvCore/MvString.h"
+#include "MvDorvikMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 
 class MvError;
 class wxGauge;
 class wxSlider;
-
-// Messages of the tool dialogs.
-namespace MvToolMessage {
-enum : int32_t {
-    Warning = 5493, // Text: shown in a "Warning!" box
-    Progress = 5495, // Param: the gauge's value, 0 to its range
-    Closed = 5496, // sent on every close, empty text
-    Status = 5567, // Text: the status line of the automatic tool
-    Auto = 5500,
-    Average = 5533,
-    BlackCorrection = 5538,
-};
-} // namespace MvToolMessage
 
 class MvwxToolDlg : public MvwxModalDialog {
 public:
@@ -35,7 +23,7 @@ public:
     static constexpr long kResizableStyle = kStyle | wxRESIZE_BORDER;
     static constexpr long kParentlessStyle = kResizableStyle | wxDIALOG_NO_PARENT;
 
-    // Window id any, default position and size, window name "dialog"; F1 issues 5009.
+    // Window id any, default position and size, window name "dialog"; F1 issues MvHelpId.
     MvwxToolDlg(uint64_t commId, wxWindow* parent, const wxString& title, long style = kStyle);
 
     // Leaves the bus at once: until the next idle time deletes it, a destroyed dialog
@@ -61,7 +49,7 @@ public:
     // CloseAfterRun; 5495 moves the gauge; the rest goes to the modal dialog.
     void HandleMessage(const MvAppMessage& message) override;
     // The close step: 5496 to the library, then the dialog ends with its return code, or
-    // 5001 when none is stored. The geometry is not saved.
+    // MvCloseId when none is stored. The geometry is not saved.
     virtual void Cancel();
     void CloseNow(int argument = 0) override;
     // Closes at once, without asking the library.

@@ -16,6 +16,7 @@
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
 #include "MvData/MvArray.h"
+#include "MvDorvikMessageIds.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDate.h"
@@ -81,10 +82,10 @@ MvwxSearchProgressDialog::MvwxSearchProgressDialog(const wxString& text, const w
     if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
         wxImage::AddHandler(new wxGIFHandler);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    mAnimation = new wxAnimationCtrl(this, kUpdThrobberId, wxNullAnimation, wxDefaultPosition, wxSize(32, 32),
-        wxAC_NO_AUTORESIZE | wxBORDER_NONE);
+    mAnimation = new wxAnimationCtrl(this, MvDkUpdateThrobber, wxNullAnimation, wxDefaultPosition,
+        wxSize(32, 32), wxAC_NO_AUTORESIZE | wxBORDER_NONE);
     row->Add(mAnimation, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(new wxStaticText(this, kUpdSearchTextId, text), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(new wxStaticText(this, MvDkUpdateSearchText, text), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     SetSizerAndFit(row);
     // Checked first: the loader would report a missing file through the toolkit's log.
     if (FileExists(MvFileSpec("throbber.gif"))) {
@@ -123,11 +124,9 @@ void MvSearchVersionThread::Stop()
 
 // ---- Dialog -------------------------------------------------------------------------
 
-wxBEGIN_EVENT_TABLE(MvwxUpdateCheckDialog, wxDialog)
-    EVT_SIZE(MvwxUpdateCheckDialog::OnSize)
-    EVT_CHECKBOX(kUpdAutoCheckId, MvwxUpdateCheckDialog::OnCheckBox)
-    EVT_HTML_LINK_CLICKED(kUpdHtmlId, MvwxUpdateCheckDialog::OnLinkClicked)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MvwxUpdateCheckDialog, wxDialog) EVT_SIZE(MvwxUpdateCheckDialog::OnSize)
+    EVT_CHECKBOX(MvDkUpdateAutoCheck, MvwxUpdateCheckDialog::OnCheckBox)
+        EVT_HTML_LINK_CLICKED(MvDkUpdateHtml, MvwxUpdateCheckDialog::OnLinkClicked) wxEND_EVENT_TABLE()
 
 int MvwxUpdateCheckDialog::Run(
     const MvString& internalName, const MvString& version, const MvString& build, bool onDemand, wxWindow* parent)
@@ -188,22 +187,24 @@ void MvwxUpdateCheckDialog::CreateControls(wxWindow* panel)
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* space = new wxBoxSizer(wxHORIZONTAL);
-    space->Add(new wxPanel(panel, kUpdTopSpaceId, wxDefaultPosition, wxSize(-1, 20)), 1, wxALIGN_CENTER_VERTICAL, 0);
+    space->Add(new wxPanel(panel, MvDkUpdateTopSpace, wxDefaultPosition, wxSize(-1, 20)), 1,
+        wxALIGN_CENTER_VERTICAL, 0);
     top->Add(space, 0, wxEXPAND, 0);
 
     // The page comes from outside: no internet file system is registered, so it can make
     // the program fetch nothing, and its links go through OnLinkClicked.
-    top->Add(new wxHtmlWindow(panel, kUpdHtmlId, wxDefaultPosition, wxSize(600, 500), wxHW_SCROLLBAR_AUTO,
+    top->Add(new wxHtmlWindow(panel, MvDkUpdateHtml, wxDefaultPosition, wxSize(600, 500), wxHW_SCROLLBAR_AUTO,
                  "htmlWindow"),
         1, wxEXPAND | wxALL, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* check = new wxCheckBox(panel, kUpdAutoCheckId, wxString());
+    auto* check = new wxCheckBox(panel, MvDkUpdateAutoCheck, wxString());
     auto* checkText = new wxStaticText(panel, wxID_ANY, WxLang("UpdAutoCheckBoxText", "Enable automatic update check"));
-    auto* text1 = new wxStaticText(panel, kUpdIntervalText1Id, WxLang("UpdAutoIntervalText1", "Check for updates every"));
-    auto* spin = new wxSpinCtrl(panel, kUpdIntervalSpinId, wxString::Format("%d", mInterval), wxDefaultPosition,
-        wxSize(60, -1), wxSP_ARROW_KEYS, 0, kIntervalMax, mInterval, "wxSpinCtrl");
-    auto* text2 = new wxStaticText(panel, kUpdIntervalText2Id, WxLang("UpdAutoIntervalText2", "days."));
+    auto* text1 = new wxStaticText(
+        panel, MvDkUpdateIntervalText1, WxLang("UpdAutoIntervalText1", "Check for updates every"));
+    auto* spin = new wxSpinCtrl(panel, MvDkUpdateIntervalSpin, wxString::Format("%d", mInterval),
+        wxDefaultPosition, wxSize(60, -1), wxSP_ARROW_KEYS, 0, kIntervalMax, mInterval, "wxSpinCtrl");
+    auto* text2 = new wxStaticText(panel, MvDkUpdateIntervalText2, WxLang("UpdAutoIntervalText2", "days."));
     row->Add(check, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(checkText, 0, wxALIGN_CENTER_VERTICAL, 0);
     row->Add(20, 20, 1, wxALIGN_CENTER_VERTICAL, 0);
@@ -251,8 +252,8 @@ bool MvwxUpdateCheckDialog::IsCheckDue()
 
 void MvwxUpdateCheckDialog::EnableIntervalControls()
 {
-    const bool on = MvwxControlAccessor(this, kUpdAutoCheckId).GetBool();
-    for (int id : {kUpdIntervalText1Id, kUpdIntervalText2Id, kUpdIntervalSpinId})
+    const bool on = MvwxControlAccessor(this, MvDkUpdateAutoCheck).GetBool();
+    for (int id : {MvDkUpdateIntervalText1, MvDkUpdateIntervalText2, MvDkUpdateIntervalSpin})
         MvwxControlAccessor(this, id).Enable(on);
 }
 
@@ -363,7 +364,7 @@ void MvwxUpdateCheckDialog::UpdateContent()
 
 void MvwxUpdateCheckDialog::ShowPage()
 {
-    auto* html = dynamic_cast<wxHtmlWindow*>(FindWindow(kUpdHtmlId));
+    auto* html = dynamic_cast<wxHtmlWindow*>(FindWindow(MvDkUpdateHtml));
     if (!html)
         return;
     MvString page;
@@ -386,16 +387,16 @@ void MvwxUpdateCheckDialog::SaveSettings()
 
 void MvwxUpdateCheckDialog::ReadControls()
 {
-    if (FindWindow(kUpdAutoCheckId))
-        mEnabled = MvwxControlAccessor(this, kUpdAutoCheckId).GetBool();
-    if (FindWindow(kUpdIntervalSpinId))
-        mInterval = MvwxControlAccessor(this, kUpdIntervalSpinId).GetInt();
+    if (FindWindow(MvDkUpdateAutoCheck))
+        mEnabled = MvwxControlAccessor(this, MvDkUpdateAutoCheck).GetBool();
+    if (FindWindow(MvDkUpdateIntervalSpin))
+        mInterval = MvwxControlAccessor(this, MvDkUpdateIntervalSpin).GetInt();
 }
 
 void MvwxUpdateCheckDialog::WriteControls()
 {
-    MvwxControlAccessor(this, kUpdAutoCheckId).SetBool(mEnabled);
-    MvwxControlAccessor(this, kUpdIntervalSpinId).SetInt(mInterval);
+    MvwxControlAccessor(this, MvDkUpdateAutoCheck).SetBool(mEnabled);
+    MvwxControlAccessor(this, MvDkUpdateIntervalSpin).SetInt(mInterval);
 }
 
 void MvwxUpdateCheckDialog::StartSearchIndicator()

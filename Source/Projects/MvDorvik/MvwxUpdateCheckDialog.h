@@ -32,14 +32,6 @@ enum MvUpdateCheckFlag : int {
 };
 
 // Control ids of the dialog.
-constexpr int kUpdHtmlId = 10000;
-constexpr int kUpdIntervalText1Id = 10001;
-constexpr int kUpdIntervalText2Id = 10002;
-constexpr int kUpdIntervalSpinId = 10003;
-constexpr int kUpdAutoCheckId = 10004;
-constexpr int kUpdTopSpaceId = 10005;
-constexpr int kUpdThrobberId = 19000;
-constexpr int kUpdSearchTextId = 19001;
 
 // Setting keys of the automatic check.
 constexpr const char* kUpdEnabledKey = "UpdateCheck/UpdateIntervalEnabled";

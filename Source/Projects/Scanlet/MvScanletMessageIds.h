@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "MvwxClasses/MvMessageIds.h"
+
 // The message numbers that the measuring program's own windows send or handle, besides
 // those of the front-end foundation (MvMessageIds.h).
 enum MvScanletMessageId : int32_t {
@@ -55,7 +57,47 @@ enum MvScanletControlId : int32_t {
     MvScProfileEntry = 8114,
     MvScAmbientMode = 10450,
     MvScAmbientTransmit = 10451,
+    MvScAmbientStart = 10452, // start an ambient-light measurement
+    MvScAmbientKelvinValue = 10453, // Param > 0: the value, else the text
+    MvScAmbientLuxValue = 10454,
+    MvScAmbientXYZValue = 10455, // text
+    MvScAmbientLuxQualityValue = 10456,
+    MvScAmbientKelvinQualityValue = 10457,
+    MvScAmbientSpectralValue = 10458, // text
     MvScSerial = 10709,
     MvScFilter = 10710,
     MvScCalibration = 10711,
+};
+
+// The menu commands of the main window, besides the messages above that a menu entry sends.
+enum MvScanletMenuId : int32_t {
+    MvScMenuRecentLast = 4389, // the recent entries are MvOpenRecent + index, up to this
+    MvScMenuPredefined = 5100, // the first Open Predefined entry
+    MvScMenuLoad = 20100,
+    MvScMenuSave = 20101,
+    MvScMenuShowList = 20102,
+    MvScMenuOpenCharts = 20103,
+    MvScMenuShowReference = 20104,
+    MvScMenuFitToWidth = 20105,
+    MvScMenuProfileNone = 22000, // MvScMenuProfileNone + 1 + i: profile i
+};
+
+// Control ids of the measuring program's windows and dialogs, besides those of the layouts.
+enum MvScanletWindowId : int32_t {
+    MvScDebugList = 1000, // the debug settings' option list
+    MvScExportTransferred = 5103, // the modal result after the overview transferred rows
+    MvScExportDone = 5104, // the modal result after Close, OK and the Export/Transmit button
+    MvScDropTimer = 10090, // the main window's timer for dropped files
+    MvScMeasurePaneId = 11011, // the patch display
+};
+
+// The selectors of MvScCommand (in its Param).
+enum MvScanletCommandSelector : int32_t {
+    MvScSelDataSet = 106,
+    MvScSelReferenceInfo = 2312,
+    MvScSelToolButtons = 2313,
+    MvScSelProfileFolders = 3015,
+    MvScSelDirection = 4601,
+    MvScSelProfiles = 8114,
+    MvScSelAmbient = 10450,
 };

@@ -15,8 +15,6 @@ wxSizer* gAmbientInfoSizer = nullptr;
 
 namespace {
 
-constexpr int32_t kStartMeasurement = 10452;
-
 template <class T>
 T* Find(wxWindow* parent, int id)
 {
@@ -147,22 +145,22 @@ void MvwxMeasureAmbientObj::HandleMessage(const MvAppMessage& message)
     const int32_t p = message.GetParamInt();
     const MvString number = p > 0 ? MvString::Format("%d", p) : text;
     switch (message.Id) {
-    case 10453:
+    case MvScAmbientKelvinValue:
         SetText(kelvinValue, number);
         break;
-    case 10454:
+    case MvScAmbientLuxValue:
         SetText(luxValue, number);
         break;
-    case 10456:
+    case MvScAmbientLuxQualityValue:
         SetText(luxQualityValue, number);
         break;
-    case 10457:
+    case MvScAmbientKelvinQualityValue:
         SetText(kelvinQualityValue, number);
         break;
-    case 10455:
+    case MvScAmbientXYZValue:
         SetText(xyzValue, text);
         break;
-    case 10458:
+    case MvScAmbientSpectralValue:
         SetText(spectralValue, text);
         break;
     default:
@@ -173,5 +171,5 @@ void MvwxMeasureAmbientObj::HandleMessage(const MvAppMessage& message)
 void MvwxMeasureAmbientObj::OnButton(wxCommandEvent& event)
 {
     if (event.GetId() == kMeasure)
-        SendToApp(MvAppMessage(kStartMeasurement, CommId, 0, MvString(), 0));
+        SendToApp(MvAppMessage(MvScAmbientStart, CommId, 0, MvString(), 0));
 }

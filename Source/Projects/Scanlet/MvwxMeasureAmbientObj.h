@@ -28,7 +28,7 @@ public:
     MvwxMeasureAmbientObj() : MvCommObject(0, true) { }
     ~MvwxMeasureAmbientObj() override = default;
 
-    // MvError 20 (PtrInvalid) for a null parent, nothing built then.
+    // MvErr::PtrInvalid for a null parent, nothing built then.
     void BuildPanel(wxWindow* parent);
     // 10453, 10454, 10456, 10457: the digits of Param when above 0, else the text, else
     // "-"; 10455 and 10458: the text or "-".

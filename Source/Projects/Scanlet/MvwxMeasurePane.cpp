@@ -1,4 +1,5 @@
 #include "MvwxMeasurePane.h"
+#include "MvScanletMessageIds.h"
 
 #include <cstdint>
 
@@ -42,8 +43,10 @@ int MvwxReadThreeInts(const MvString& text, int32_t values[3])
     return count;
 }
 
-MvwxMeasurePane::MvwxMeasurePane(wxWindow* parent, const wxSize& size, const wxColour& frame, int32_t pen, int32_t full) :
-    wxWindow(parent, kId, wxDefaultPosition, size, 0, "panel"), frameColour(frame), penWidth(pen), fullScreen(full)
+MvwxMeasurePane::MvwxMeasurePane(
+    wxWindow* parent, const wxSize& size, const wxColour& frame, int32_t pen, int32_t full) :
+    wxWindow(parent, MvScMeasurePaneId, wxDefaultPosition, size, 0, "panel"),
+    frameColour(frame), penWidth(pen), fullScreen(full)
 {
     savedCursor = GetCursor();
 }

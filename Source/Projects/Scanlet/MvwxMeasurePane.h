@@ -18,8 +18,6 @@ int MvwxReadThreeInts(const MvString& text, int32_t values[3]);
 
 class MvwxMeasurePane : public wxWindow {
 public:
-    static constexpr int kId = 11011;
-
     MvwxMeasurePane(wxWindow* parent, const wxSize& size, const wxColour& frame, int32_t pen, int32_t full);
     ~MvwxMeasurePane() override = default;
 

@@ -104,7 +104,7 @@ void MvwxScanletColorInputDialog::UpdateState()
 void MvwxScanletColorInputDialog::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case MvScColorInput::kHideButton:
+    case MvExitId:
         Hide();
         break;
     case ID_SC_INPUT_NEXT: {

@@ -7,11 +7,6 @@
 
 #include "MvwxClasses/Mvwx.h"
 
-namespace MvScColorInput {
-// A button of this id hides the dialog.
-constexpr int kHideButton = 5006;
-} // namespace MvScColorInput
-
 class MvwxScanletColorInputDialog : public MvwxDialog {
 public:
     MvwxScanletColorInputDialog(wxWindow* parent, uint64_t commId);

@@ -12,7 +12,6 @@
 #include "MvwxClasses/MvwxBase.h"
 
 namespace {
-constexpr int kCancel = 5101;
 }
 
 MvwxScanletConditionDlg::MvwxScanletConditionDlg(wxWindow* parent, const MvString& request, bool multiple) :
@@ -53,12 +52,13 @@ MvwxScanletConditionDlg::MvwxScanletConditionDlg(wxWindow* parent, const MvStrin
     for (int i = 0; i < mEntries.GetSize(); ++i)
         SetChecked(i, i == selection);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kOk, MvScanletText("OK")), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, kCancel, MvScanletText("Cancel")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OK, MvScanletText("OK")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, MvScanletText("Cancel")), 0, wxALL, 5);
     top->Add(buttons, 0, wxALIGN_RIGHT);
     SetSizerAndFit(top);
-    Bind(wxEVT_BUTTON, &MvwxScanletConditionDlg::OnOk, this, kOk);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kCancel); }, kCancel);
+    Bind(wxEVT_BUTTON, &MvwxScanletConditionDlg::OnOk, this, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, wxID_CANCEL);
 }
 
 bool MvwxScanletConditionDlg::IsChecked(int index) const
@@ -85,4 +85,7 @@ MvString MvwxScanletConditionDlg::GetAnswer() const
     return answer;
 }
 
-void MvwxScanletConditionDlg::OnOk(wxCommandEvent&) { EndModal(kOk); }
+void MvwxScanletConditionDlg::OnOk(wxCommandEvent&)
+{
+    EndModal(wxID_OK);
+}

@@ -13,8 +13,6 @@ class wxControl;
 
 class MvwxScanletConditionDlg : public wxDialog {
 public:
-    static constexpr int kOk = 5100;
-
     // request: a key/value text; "Title" names the dialog, "Selection" the entry checked
     // first; every other top-level entry is a condition, named by its value (or by the
     // "Name" of its sub-record). A text that does not parse gives no conditions.

@@ -16,14 +16,14 @@ MvwxDebugFormsSettingsDlg::MvwxDebugFormsSettingsDlg(
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBox(this, wxID_ANY, "Debug Settings", wxDefaultPosition, wxDefaultSize, 0, "groupBox");
     auto* boxSizer = new wxStaticBoxSizer(box, wxVERTICAL);
-    settingsList = new wxCheckListBox(
-        box, kList, wxDefaultPosition, wxDefaultSize, wxArrayString(), wxLB_EXTENDED, wxDefaultValidator, "listBox");
+    settingsList = new wxCheckListBox(box, MvScDebugList, wxDefaultPosition, wxDefaultSize, wxArrayString(),
+        wxLB_EXTENDED, wxDefaultValidator, "listBox");
     boxSizer->Add(settingsList, 1, wxEXPAND | wxALL, 5);
     top->Add(boxSizer, 1, wxEXPAND | wxALL, 5);
 
     buttonSizer = new wxStdDialogButtonSizer;
-    okButton = new wxButton(this, kOk);
-    cancelButton = new wxButton(this, kCancel);
+    okButton = new wxButton(this, wxID_OK);
+    cancelButton = new wxButton(this, wxID_CANCEL);
     buttonSizer->AddButton(okButton);
     buttonSizer->AddButton(cancelButton);
     buttonSizer->Realize();
@@ -46,7 +46,7 @@ void MvwxDebugFormsSettingsDlg::OnOK(wxCommandEvent& event) { event.Skip(); }
 
 void MvwxDebugSettingsDlg::OnOK(wxCommandEvent& event)
 {
-    if (event.GetId() != kOk)
+    if (event.GetId() != wxID_OK)
         return;
     for (unsigned int i = 0; i < settingsList->GetCount(); ++i)
         SendToApp(MvAppMessage(MvScDebugOption, CommId, i, MvString(), settingsList->IsChecked(i) ? 1 : 0));

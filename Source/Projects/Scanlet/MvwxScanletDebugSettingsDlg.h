@@ -13,10 +13,6 @@ class wxStdDialogButtonSizer;
 // handling close the dialog.
 class MvwxDebugFormsSettingsDlg : public MvwxModalDialog {
 public:
-    static constexpr int kList = 1000;
-    static constexpr int kOk = 5100;
-    static constexpr int kCancel = 5101;
-
     MvwxDebugFormsSettingsDlg(wxWindow* parent, const wxString& title, const wxPoint& position = wxDefaultPosition,
         const wxSize& size = wxDefaultSize);
     ~MvwxDebugFormsSettingsDlg() override;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kDropTimerId = 10090;
 constexpr const char* kFrameIcon = "FrameIcon.png";
 
 // The program's icon from its folder (the current one after start-up); an empty icon
@@ -60,7 +59,7 @@ wxBEGIN_EVENT_TABLE(MvwxScanletDlg, MvwxFrame)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_SC_MEASURE_BOOK, MvwxScanletDlg::OnPageChanged)
     EVT_NOTEBOOK_PAGE_CHANGING(ID_SC_DEVICE_BOOK, MvwxScanletDlg::OnDevicePageChanging)
     EVT_MENU(wxID_ANY, MvwxScanletDlg::OnMenuEvent)
-    EVT_TIMER(kDropTimerId, MvwxScanletDlg::OnDropTimer)
+    EVT_TIMER(MvScDropTimer, MvwxScanletDlg::OnDropTimer)
     EVT_SIZE(MvwxScanletDlg::OnSizeEvent)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -82,7 +81,7 @@ MvwxScanletDlg::MvwxScanletDlg(uint64_t commId) :
         pane->SetDropTarget(nullptr);
         pane->SetDropTarget(new MvwxFileDropTargetToGUI(this, ID_SC_PATCHES));
     }
-    mDropTimer.SetOwner(this, kDropTimerId);
+    mDropTimer.SetOwner(this, MvScDropTimer);
     SetBackgroundColour(MvwxColourFromStrings("MainBackColor", "242 242 242"));
     if (const wxIcon icon = FrameIcon(); icon.IsOk())
         SetIcon(icon);
@@ -116,10 +115,10 @@ void MvwxScanletDlg::HandleMessage(const MvAppMessage& message)
     case MvAskYesNo:
     case MvAskOKCancel:
     case MvAskNoYes:
-    case 1023:
-    case 1024:
-    case 1025:
-    case 1026:
+    case MvAskYesNoCancel:
+    case MvAskYesNoCancelNo:
+    case MvAskYesNoCancelCancel:
+    case MvAskOKCancelAlert:
         MvwxFrame::HandleMessage(message);
         Refresh(false);
         return;
@@ -144,7 +143,7 @@ void MvwxScanletDlg::HandleMessage(const MvAppMessage& message)
 
 void MvwxScanletDlg::OnMenuEvent(wxCommandEvent& event)
 {
-    if (event.GetId() == MvScMenu::kExit) {
+    if (event.GetId() == MvExitId) {
         SendToApp(MvAppMessage(MvQuit, CommId, 0, MvString(), 0));
         return;
     }

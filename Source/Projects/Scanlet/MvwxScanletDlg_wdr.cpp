@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
@@ -120,8 +121,8 @@ wxSizer* wxSCMainDialogFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* item8 = new wxBoxSizer(wxHORIZONTAL);
     item8->Add(Text(parent, ID_SC_STATUS_TEXT, "", wxDefaultSize, wxST_NO_AUTORESIZE), 1, wxEXPAND | wxALL, kBorder);
     item6->Add(item8, 1, wxALIGN_CENTER, kBorder);
-    auto* item12 = new MvwxBitmapButton(parent, ID_SC_HELP, wxSize(24, 24), HelpPicture(), wxBitmap(), wxBitmap(),
-        wxBitmap());
+    auto* item12 = new MvwxBitmapButton(
+        parent, MvHelpId, wxSize(24, 24), HelpPicture(), wxBitmap(), wxBitmap(), wxBitmap());
     wxASSERT(item12);
     item6->Add(item12, 0, wxALIGN_CENTER | wxALL, kBorder);
     item0->Add(item6, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);

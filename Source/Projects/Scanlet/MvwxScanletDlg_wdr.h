@@ -4,6 +4,7 @@
 // Generated-style layouts of the measuring program's main window and its bitmap list.
 // The layouts create windows and sizers only; the owners look the controls up by id and
 // replace the English default texts.
+#include "MvwxClasses/MvMessageIds.h"
 #include <cstdint>
 
 class wxBitmap;
@@ -18,7 +19,6 @@ constexpr int ID_SC_MEASURE_BOOK = 10002;
 constexpr int ID_SC_STATUS_BITMAP = 10003;
 constexpr int ID_SC_STATUS_TEXT = 10004;
 constexpr int ID_SC_BOTTOM_BANNER = 10005;
-constexpr int ID_SC_HELP = 5009;
 
 // Top banner, device book (page "Device"), measuring book (page "Title"), the status row
 // and the bottom banner; the top sizer.

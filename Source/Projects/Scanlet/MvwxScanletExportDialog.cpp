@@ -390,11 +390,11 @@ void MvwxScanletExportDialog::OnCommandEvent(wxCommandEvent& event)
     const MvString ids = GetChosenIds();
     switch (event.GetId()) {
     case ID_SC_LIST_CLOSE:
-        End(kDone);
+        End(MvScExportDone);
         break;
     case ID_SC_LIST_EXPORT:
         Send(MvScTransferIds, 0, ids, (mOptions & kTransmitAndQuit) ? 1 : 0);
-        End(kDone);
+        End(MvScExportDone);
         break;
     case ID_SC_LIST_AVERAGE:
         Send(MvScTransferIds, 1, MvwxControlAccessor(this, ID_SC_LIST_AVERAGE).GetBool() ? ids : MvString());
@@ -412,7 +412,7 @@ void MvwxScanletExportDialog::OnCommandEvent(wxCommandEvent& event)
             : (mOptions & kTransmitAndQuit)              ? 1
                                                          : 0;
         Send(MvScTransferIds, 0, ids, mode);
-        End(kDone);
+        End(MvScExportDone);
         break;
     }
     default:

@@ -30,9 +30,6 @@ constexpr uint32_t kTransmitAndQuit = 0x400;
 constexpr uint32_t kListAll = 0x800;
 // What the measuring controller passes; it adds kTransmitAndQuit and kListAll by case.
 constexpr uint32_t kControllerOptions = 0x229;
-
-// The modal result after Close, OK and the Export/Transmit button.
-constexpr int kDone = 5104;
 } // namespace MvScExport
 
 // One entry text of the library: up to seven lines, the missing ones empty.

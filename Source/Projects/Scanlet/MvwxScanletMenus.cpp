@@ -11,6 +11,7 @@
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxScanletDebugSettingsDlg.h"
+#include "MvwxScanletDlg_wdr.h"
 #include "MvwxScanletObj.h"
 
 namespace {
@@ -44,31 +45,33 @@ wxMenuBar* MvwxScanletObj::CreateMenuBar()
     auto* bar = new wxMenuBar;
 
     auto* file = new wxMenu;
-    file->Append(MvScMenu::kLoad, Text("ScMenuFileLoad"));
+    file->Append(MvScMenuLoad, Text("ScMenuFileLoad"));
     file->AppendSeparator();
-    file->Append(MvScMenu::kRecent, Text("MvOpenRecent", "Open Recent"), new wxMenu);
-    file->Append(MvScMenu::kPredefined, Text("MvOpenPredefined", "Open Predefined"), new wxMenu);
-    file->Append(MvScMenu::kOpenCharts, Text("ScMenuFileOpenCharts", "Open 'Charts' directory..."));
+    file->Append(MvOpenRecent, Text("MvOpenRecent", "Open Recent"), new wxMenu);
+    file->Append(MvScMenuPredefined, Text("MvOpenPredefined", "Open Predefined"), new wxMenu);
+    file->Append(MvScMenuOpenCharts, Text("ScMenuFileOpenCharts", "Open 'Charts' directory..."));
     file->AppendSeparator();
-    file->Append(MvScMenu::kShowList, Text("ScMenuFileShowList"));
-    file->Append(MvScMenu::kSave, Text("ScMenuFileSave"));
-    file->Enable(MvScMenu::kSave, false);
+    file->Append(MvScMenuShowList, Text("ScMenuFileShowList"));
+    file->Append(MvScMenuSave, Text("ScMenuFileSave"));
+    file->Enable(MvScMenuSave, false);
     file->AppendSeparator();
-    file->Append(MvScMenu::kExit, Text("Exit"));
+    file->Append(MvExitId, Text("Exit"));
     bar->Append(file, Text("ScMenuFileLabel"));
 
     auto* view = new wxMenu;
-    view->AppendCheckItem(MvScMenu::kShowReference, Text("ScChartViewShowRefData"), Text("ScChartViewShowRefDataTip"));
-    view->AppendCheckItem(MvScMenu::kFitToWidth, Text("ScChartViewFitToWidth"), Text("ScChartViewFitToWidthTip"));
+    view->AppendCheckItem(
+        MvScMenuShowReference, Text("ScChartViewShowRefData"), Text("ScChartViewShowRefDataTip"));
+    view->AppendCheckItem(
+        MvScMenuFitToWidth, Text("ScChartViewFitToWidth"), Text("ScChartViewFitToWidthTip"));
     bar->Append(view, Text("View"));
 
     auto* mode = new wxMenu;
-    mode->AppendRadioItem(MvScMenu::kReflectance, Text("ScMenuReflectanceMode", "Reflectance measurement..."));
-    mode->AppendRadioItem(MvScMenu::kAmbient, Text("ScMenuAmbientLightMode", "Ambient light measurement..."));
+    mode->AppendRadioItem(MvScStart, Text("ScMenuReflectanceMode", "Reflectance measurement..."));
+    mode->AppendRadioItem(MvScAmbientMode, Text("ScMenuAmbientLightMode", "Ambient light measurement..."));
     bar->Append(mode, Text("Measure Mode"));
 
     auto* help = new wxMenu;
-    help->Append(MvScMenu::kSupportData, Text("Save support data"));
+    help->Append(MvScSupportData, Text("Save support data"));
     bar->Append(help, Text("eHelpStr", "&Help"));
 
     mMenuBar = bar;
@@ -84,15 +87,15 @@ void MvwxScanletObj::SyncViewMenu(wxMenuBar* menuBar)
     wxMenu* view = index == wxNOT_FOUND ? nullptr : menuBar->GetMenu(static_cast<size_t>(index));
     if (!view)
         return;
-    if (wxMenuItem* item = view->FindItem(MvScMenu::kShowReference))
+    if (wxMenuItem* item = view->FindItem(MvScMenuShowReference))
         item->Check(mShowReferenceData);
-    if (wxMenuItem* item = view->FindItem(MvScMenu::kFitToWidth))
+    if (wxMenuItem* item = view->FindItem(MvScMenuFitToWidth))
         item->Check(mFitToWidth);
 }
 
 void MvwxScanletObj::UpdateRecentMenu(wxMenuBar* menuBar, const MvAppMessage& message)
 {
-    wxMenuItem* holder = menuBar ? menuBar->FindItem(MvScMenu::kRecent) : nullptr;
+    wxMenuItem* holder = menuBar ? menuBar->FindItem(MvOpenRecent) : nullptr;
     if (!holder)
         return;
     wxMenu* submenu = holder->GetSubMenu();
@@ -101,24 +104,24 @@ void MvwxScanletObj::UpdateRecentMenu(wxMenuBar* menuBar, const MvAppMessage& me
         MvwxSetRecentFilesSubmenu(menuBar, submenu);
         if (message.Id == MvClearRecentMenu)
             return;
-        holder = menuBar->FindItem(MvScMenu::kRecent);
+        holder = menuBar->FindItem(MvOpenRecent);
         submenu = holder ? holder->GetSubMenu() : nullptr;
         if (!submenu)
             return;
     }
     if (submenu->GetMenuItemCount() == 0) {
         submenu->AppendSeparator();
-        submenu->Append(MvScMenu::kClearRecent, Text("ClearRecentMenuItem"));
+        submenu->Append(MvClearRecentFiles, Text("ClearRecentMenuItem"));
     }
     const int index = message.GetParamInt();
-    if (index >= 0 && MvScMenu::kRecent + index <= MvScMenu::kRecentLast)
-        submenu->Insert(0, MvScMenu::kRecent + index, MvwxToWxString(message.Text));
+    if (index >= 0 && MvOpenRecent + index <= MvScMenuRecentLast)
+        submenu->Insert(0, MvOpenRecent + index, MvwxToWxString(message.Text));
 }
 
 void MvwxScanletObj::UpdatePredefinedMenu(
     wxMenuBar* menuBar, MvArray<PredefinedChartEntry>& entries, const MvAppMessage& message)
 {
-    wxMenu* submenu = FindSubmenu(menuBar, MvScMenu::kPredefined);
+    wxMenu* submenu = FindSubmenu(menuBar, MvScMenuPredefined);
     if (!submenu)
         return;
     const int32_t p = message.GetParamInt();
@@ -163,57 +166,58 @@ void MvwxScanletObj::OnMenuCommand(wxCommandEvent& event)
 {
     const int id = event.GetId();
     const int profiles = mProfileList.GetSize();
-    if (id >= MvScMenu::kProfileNone && id <= MvScMenu::kProfileNone + profiles) {
-        mEvaluationProfile = id == MvScMenu::kProfileNone ? MvString()
-                                                          : mProfileList[id - MvScMenu::kProfileNone - 1].GetFileName();
+    if (id >= MvScMenuProfileNone && id <= MvScMenuProfileNone + profiles) {
+        mEvaluationProfile = id == MvScMenuProfileNone
+            ? MvString()
+            : mProfileList[id - MvScMenuProfileNone - 1].GetFileName();
         Send(MvScEvaluationProfile, 0, mEvaluationProfile);
         EnableProfileSelection(true);
         return;
     }
-    if (id >= MvScMenu::kRecent && id <= MvScMenu::kRecentLast) {
-        Send(MvScMenu::kRecent, static_cast<uint64_t>(id - MvScMenu::kRecent));
+    if (id >= MvOpenRecent && id <= MvScMenuRecentLast) {
+        Send(MvOpenRecent, static_cast<uint64_t>(id - MvOpenRecent));
         return;
     }
     switch (id) {
-    case MvScMenu::kSupportData:
+    case MvScSupportData:
         SaveSupportData();
         return;
-    case MvScMenu::kDebugSettings:
+    case MvScDebugSettings:
         RunDebugSettings();
         return;
-    case MvScMenu::kReflectance:
+    case MvScStart:
         SetMeasurePage(0);
         Send(MvScCommandText, 0, "SetMode");
         return;
-    case MvScMenu::kMonitorWindowed:
+    case MvScMonitorWindowed:
         Send(MvScMonitorWindowed, 0);
         return;
-    case MvScMenu::kMonitorFullScreen:
+    case MvScMonitorFullScreen:
         SendTo(0, MvScMonitorFullScreen, CommId);
         return;
-    case MvScMenu::kClearRecent:
+    case MvClearRecentFiles:
         Send(MvClearRecentFiles, 0);
         return;
-    case MvScMenu::kAmbient:
+    case MvScAmbientMode:
         Send(MvScAmbientMode, 0);
         return;
-    case MvScMenu::kLoad:
+    case MvScMenuLoad:
         Send(MvOpen, 0);
         return;
-    case MvScMenu::kSave:
+    case MvScMenuSave:
         Send(MvScSave, 0);
         return;
-    case MvScMenu::kShowList:
+    case MvScMenuShowList:
         Send(MvScCommandText, 0, "ShowData");
         return;
-    case MvScMenu::kOpenCharts:
+    case MvScMenuOpenCharts:
         Send(MvScCommandText, 0, "OpenCharts");
         return;
-    case MvScMenu::kShowReference:
+    case MvScMenuShowReference:
         mShowReferenceData = !mShowReferenceData;
         ApplyPaneOptions();
         return;
-    case MvScMenu::kFitToWidth:
+    case MvScMenuFitToWidth:
         mFitToWidth = !mFitToWidth;
         ApplyPaneOptions();
         return;
@@ -243,10 +247,10 @@ void MvwxScanletObj::OnFileMenuItem(wxCommandEvent& event)
         return;
     }
     switch (mFileMenu.Tag) {
-    case MvScMenu::kRecent:
+    case MvOpenRecent:
         Send(MvOpen, 0, file.GetPath());
         break;
-    case 10035:
+    case ID_SC_PROFILE_BUTTON:
         mEvaluationProfile = file.GetFileName();
         Send(MvScEvaluationProfile, 0, mEvaluationProfile);
         EnableProfileSelection(true);

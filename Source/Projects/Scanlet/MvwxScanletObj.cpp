@@ -61,19 +61,6 @@ constexpr int32_t kIconError = 1000;
 constexpr int32_t kIconWarning = 1001;
 constexpr int32_t kIconInformation = 1002;
 
-// Message 3 selectors.
-constexpr int32_t kSelDataSet = 106;
-constexpr int32_t kSelReferenceInfo = 2312;
-constexpr int32_t kSelToolButtons = 2313;
-constexpr int32_t kSelProfileFolders = 3015;
-constexpr int32_t kSelDirection = 4601;
-constexpr int32_t kSelProfiles = 8114;
-constexpr int32_t kSelAmbient = 10450;
-
-// Controls of the ambient page.
-constexpr int kAmbientTransmit = 11030;
-constexpr int kAmbientMeasure = 11031;
-
 // Process-wide values of the controller's code (one controller per process).
 int32_t gLastIconCode = -1;
 int32_t gLastTransmitBits = -1;
@@ -413,7 +400,7 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
         mMonitorDialog = nullptr;
         EnableUI(true);
         break;
-    case MvScMenu::kRecent: // a recent entry chosen: answered with 4389
+    case MvOpenRecent: // a recent entry chosen: answered with 4389
         SendTo(CommId, MvRecentFilesCheck, 19);
         break;
     case MvClearRecentMenu:
@@ -448,7 +435,7 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
         HandleInstrument(message);
         break;
     case MvScDataSets:
-        if (p == kSelDataSet)
+        if (p == MvScSelDataSet)
             HandleDataSets(message);
         break;
     case MvScQuestion:
@@ -540,7 +527,7 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
     // While the ambient page is shown every message goes on to it.
     if (mMeasureBook && mMeasureBook->GetSelection() == 1) {
         if (message.Id == MvScAmbientTransmit)
-            MvwxControlAccessor(mMainWindow, kAmbientMeasure).Enable(p == 0);
+            MvwxControlAccessor(mMainWindow, MvwxMeasureAmbientObj::kMeasure).Enable(p == 0);
         else
             mAmbient.HandleMessage(message);
     }
@@ -626,7 +613,7 @@ void MvwxScanletObj::HandleControlState(const MvAppMessage& message)
     const int32_t p2 = message.GetParam2Int();
     const MvString& t = message.Text;
     switch (p) {
-    case kSelDataSet: {
+    case MvScSelDataSet: {
         const bool on = t.ToBool();
         MvwxControlAccessor(mMainWindow, ID_SC_DATASET_LABEL).Enable(on);
         MvwxControlAccessor dataSet(mMainWindow, ID_SC_DATASET);
@@ -634,7 +621,7 @@ void MvwxScanletObj::HandleControlState(const MvAppMessage& message)
         dataSet.Show(true);
         break;
     }
-    case kSelReferenceInfo:
+    case MvScSelReferenceInfo:
         if (p2 == 0) {
             wxWindow* info = mMainWindow ? mMainWindow->FindWindow(ID_SC_REFERENCE_INFO) : nullptr;
             MvwxControlAccessor(mMainWindow, ID_SC_REFERENCE_INFO).Enable(!t.IsEmpty());
@@ -644,7 +631,7 @@ void MvwxScanletObj::HandleControlState(const MvAppMessage& message)
             }
         }
         break;
-    case kSelToolButtons: {
+    case MvScSelToolButtons: {
         MvwxControlAccessor(mMainWindow, ID_SC_DELETE).Enable(Bit(p2, 0));
         MvwxControlAccessor(mMainWindow, ID_SC_ADD_DATASET).Enable(Bit(p2, 1));
         const int32_t bits = (p2 >> 3) & 3;
@@ -660,10 +647,10 @@ void MvwxScanletObj::HandleControlState(const MvAppMessage& message)
         MvwxControlAccessor(mMainWindow, ID_SC_REFERENCE).Enable(Bit(p2, 5));
         break;
     }
-    case kSelProfileFolders:
+    case MvScSelProfileFolders:
         mProfileFolders = t;
         break;
-    case kSelDirection: {
+    case MvScSelDirection: {
         auto* choice = mMainWindow ? dynamic_cast<wxChoice*>(mMainWindow->FindWindow(ID_SC_DIRECTION)) : nullptr;
         if (!choice)
             break;
@@ -673,14 +660,14 @@ void MvwxScanletObj::HandleControlState(const MvAppMessage& message)
             choice->Append(MvwxToWxString(MvScanletString(t, t)), new MvwxClientData(p2));
         break;
     }
-    case kSelProfiles:
+    case MvScSelProfiles:
         EnableProfileSelection(t.ToBool());
         break;
-    case kSelAmbient:
+    case MvScSelAmbient:
         ShowModeButton(Bit(p2, 0), Bit(p2, 1));
-        MvwxControlAccessor(mMainWindow, kAmbientMeasure).Enable(Bit(p2, 1));
-        MvwxControlAccessor(mMainWindow, kAmbientTransmit).Show(Bit(p2, 2));
-        MvwxControlAccessor(mMainWindow, kAmbientTransmit).Enable(Bit(p2, 3));
+        MvwxControlAccessor(mMainWindow, MvwxMeasureAmbientObj::kMeasure).Enable(Bit(p2, 1));
+        MvwxControlAccessor(mMainWindow, MvwxMeasureAmbientObj::kTransmit).Show(Bit(p2, 2));
+        MvwxControlAccessor(mMainWindow, MvwxMeasureAmbientObj::kTransmit).Enable(Bit(p2, 3));
         break;
     default:
         break;
@@ -752,7 +739,7 @@ void MvwxScanletObj::HandleConditionDialog(const MvAppMessage& message)
 {
     MvwxScanletConditionDlg dialog(mMainWindow, message.Text, message.GetParam2Int() > 1);
     dialog.CentreOnParent();
-    if (dialog.ShowModal() != MvwxScanletConditionDlg::kOk)
+    if (dialog.ShowModal() != wxID_OK)
         return;
     SendTo(message.Param, MvReply, 0, dialog.GetAnswer());
 }
@@ -842,10 +829,10 @@ void MvwxScanletObj::HandleMenuState(const MvAppMessage& message)
     const int32_t p = message.GetParamInt();
     const bool on = message.GetParam2Int() != 0;
     if (p == 0) {
-        mMenuBar->Enable(MvScMenu::kSave, on);
+        mMenuBar->Enable(MvScMenuSave, on);
     } else if (p == 1) {
-        mMenuBar->Enable(MvScMenu::kReflectance, on);
-        mMenuBar->Enable(MvScMenu::kAmbient, on);
+        mMenuBar->Enable(MvScStart, on);
+        mMenuBar->Enable(MvScAmbientMode, on);
     }
     mMenuBar->Refresh();
 }

@@ -16,8 +16,10 @@
 #include "MvData/MvDataBase.h"
 #include "MvData/MvDictionary.h"
 #include "MvMath/MvMatrix.h"
+#include "MvScanletMessageIds.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxDeviceSelection.h"
 #include "MvwxMeasureAmbientObj.h"
@@ -32,28 +34,6 @@ class wxMenuBar;
 class wxMouseEvent;
 class wxSizer;
 class wxWindow;
-
-// Menu and command ids of the measuring program.
-namespace MvScMenu {
-constexpr int kLoad = 20100;
-constexpr int kSave = 20101;
-constexpr int kShowList = 20102;
-constexpr int kOpenCharts = 20103;
-constexpr int kShowReference = 20104;
-constexpr int kFitToWidth = 20105;
-constexpr int kRecent = 4370; // 4370 + index up to 4389
-constexpr int kRecentLast = 4389;
-constexpr int kClearRecent = 4392;
-constexpr int kPredefined = 5100;
-constexpr int kExit = 5006;
-constexpr int kReflectance = 2310;
-constexpr int kAmbient = 10450;
-constexpr int kSupportData = 34;
-constexpr int kDebugSettings = 40;
-constexpr int kMonitorWindowed = 4100;
-constexpr int kMonitorFullScreen = 4107;
-constexpr int kProfileNone = 22000; // 22001 + i: profile i
-} // namespace MvScMenu
 
 // One entry of the Open Predefined submenu.
 struct PredefinedChartEntry {

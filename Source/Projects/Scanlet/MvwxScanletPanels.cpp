@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kAmbientTransmit = 11030;
 // The patch pane's display flags: row numbers, column letters, vertical scrolling.
 constexpr int kPaneFlags = 26;
 // The overview's mode flags for the controller (Part of the export dialog's options),
@@ -41,8 +40,6 @@ constexpr int kPaneFlags = 26;
 constexpr uint32_t kOverviewFlags = 553;
 constexpr uint32_t kOverviewTransfer = 1024;
 constexpr uint32_t kOverviewCtrl = 2048;
-constexpr int kOverviewTransferred = 5103;
-constexpr int kOverviewDone = 5104;
 // The 7002 selectors of a device choice, in the order they go out.
 constexpr int64_t kSelectReset = -1;
 constexpr int64_t kSelectDone = -3;
@@ -167,7 +164,7 @@ void MvwxScanletObj::LocalizePanels()
     Label(w, ID_SC_TRANSMIT, "ScTransmitAndQuitBtn");
     Label(w, ID_SC_REFERENCE_LABEL, "ScImportedChartLabel");
     Tip(w, ID_SC_REFERENCE, "ScImportedChartChoiceTip");
-    Label(w, kAmbientTransmit, "ScAmbientTransmitLabel", "Transmit");
+    Label(w, MvwxMeasureAmbientObj::kTransmit, "ScAmbientTransmitLabel", "Transmit");
     Tip(w, ID_SC_SHOW_LIST, "ScShowListBtnTip");
     Label(w, ID_SC_SHOW_LIST, "ScShowListBtn");
     for (int id : {ID_SC_ADD_DATASET, ID_SC_SHOW_LIST, ID_SC_TRANSMIT, ID_SC_DELETE})
@@ -184,7 +181,7 @@ void MvwxScanletObj::OnCommand(wxCommandEvent& event)
 {
     bool handled = true;
     switch (event.GetId()) {
-    case ID_SC_HELP:
+    case MvHelpId:
         ShowHelp("ScanletHelp");
         break;
     case ID_SC_ADD_DATASET:
@@ -228,7 +225,7 @@ void MvwxScanletObj::OnCommand(wxCommandEvent& event)
 
 void MvwxScanletObj::OnAmbientCommand(wxCommandEvent& event)
 {
-    if (event.GetId() == kAmbientTransmit)
+    if (event.GetId() == MvwxMeasureAmbientObj::kTransmit)
         Send(MvScCommandText, 0, "TransferData");
     else
         mAmbient.OnButton(event);
@@ -247,12 +244,12 @@ void MvwxScanletObj::OnPageChanged(wxBookCtrlEvent& event)
             MvwxEnableSizer(mChartOptionsSizer, false);
             SetModeButton(true);
             if (mMenuBar)
-                mMenuBar->Check(MvScMenu::kAmbient, true);
+                mMenuBar->Check(MvScAmbientMode, true);
         } else {
             MvwxEnableSizer(mChartOptionsSizer, true);
             SetModeButton(false);
             if (mMenuBar)
-                mMenuBar->Check(MvScMenu::kReflectance, true);
+                mMenuBar->Check(MvScStart, true);
         }
         SyncViewMenu(mMenuBar);
         UpdateDeviceState();
@@ -323,7 +320,7 @@ int MvwxScanletObj::ShowOverview(bool transfer)
             mMainWindow, CommId, Text("ScDialogTitleOverview", "Overview of measurements"), flags);
         mExportDialog->CentreOnParent();
         const int code = mExportDialog->ShowModal();
-        result = code == kOverviewTransferred ? 1 : code == kOverviewDone ? 0 : -1;
+        result = code == MvScExportTransferred ? 1 : code == MvScExportDone ? 0 : -1;
     } catch (const MvError& error) {
         LogPrintf(0, "Overview: %s\n", error.GetText().c_str());
     }
@@ -399,12 +396,12 @@ void MvwxScanletObj::OnDeviceCommand(wxCommandEvent& event)
         return;
     case ID_SC_PROFILE_BUTTON: {
         wxMenu menu;
-        menu.AppendCheckItem(MvScMenu::kProfileNone, Text("Deactivated"))->Check(mEvaluationProfile.IsEmpty());
+        menu.AppendCheckItem(MvScMenuProfileNone, Text("Deactivated"))->Check(mEvaluationProfile.IsEmpty());
         if (mProfileList.GetSize() > 0) {
             menu.AppendSeparator();
             for (int i = 0; i < mProfileList.GetSize(); ++i) {
                 const MvString name = mProfileList[i].GetFileName();
-                menu.AppendCheckItem(MvScMenu::kProfileNone + 1 + i, MvwxToWxString(name))
+                menu.AppendCheckItem(MvScMenuProfileNone + 1 + i, MvwxToWxString(name))
                     ->Check(name == mEvaluationProfile);
             }
         }

@@ -12,6 +12,7 @@
 #include "MvwxDiagnosticDlg.h"
 #include "MvwxQuillonPrefsDlg.h"
 #include "MvwxTestSupport.h"
+#include "Projects/MvDorvik/MvDorvikMessageIds.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ TEST_F(DefaultMode, PreferencesKeepTitleAndLogoInTheLibrary)
     const MvString defaultLogo = dialog->GetLogoFile().GetPath();
     const int result = RunModal(dialog, [&] {
         dialog->mTitleText->SetValue("Draft");
-        Click(dialog, MvwxQuillonPrefsDlg::kTitleResetButton);
+        Click(dialog, MvDkPrefsTitleReset);
         EXPECT_EQ(dialog->mTitleText->GetValue(), "") << "the library's reset";
         dialog->mTitleText->SetValue("Quarterly");
-        Click(dialog, MvwxQuillonPrefsDlg::kLogoResetButton);
+        Click(dialog, MvDkPrefsLogoReset);
         EXPECT_STREQ(dialog->GetLogoFile().GetPath().c_str(), defaultLogo.c_str());
         Click(dialog, wxID_OK);
     });

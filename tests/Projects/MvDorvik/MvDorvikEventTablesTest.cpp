@@ -26,6 +26,7 @@
 #include "MvwxBlackWhitePanel.h"
 #include "MvwxBrightenerDlg.h"
 #include "MvwxCIEConversionDlg.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxColorEditorDlg.h"
 #include "MvwxCombineDlg.h"
@@ -106,7 +107,7 @@ Entry One(wxEventType type, int id, wxObjectEventFunction handler)
 // The help entry that begins every tool dialog's table.
 template <class T> Entry Help()
 {
-    return One(wxEVT_BUTTON, ID_TOOL_HELP, wxCommandEventHandler(T::OnHelp));
+    return One(wxEVT_BUTTON, MvHelpId, wxCommandEventHandler(T::OnHelp));
 }
 
 std::string TypeName(wxEventType type)
@@ -151,7 +152,7 @@ std::vector<ClassTable> Tables()
             tables.push_back(Table<MvwxFrame, wxFrame>(name, entries));
     }
     tables.push_back(Table<MvwxToolDlg, MvwxModalDialog>("MvwxToolDlg",
-        {One(wxEVT_MENU, ID_TOOL_HELP, wxCommandEventHandler(MvwxToolDlg::OnHelp)), Help<MvwxToolDlg>()}));
+        {One(wxEVT_MENU, MvHelpId, wxCommandEventHandler(MvwxToolDlg::OnHelp)), Help<MvwxToolDlg>()}));
 
     // The tool dialogs.
     tables.push_back(Table<MvwxAutoDlg, MvwxToolDlg>(
@@ -463,9 +464,9 @@ TEST_F(EventRouting, TheSimplestToolsHelpStartAndEveryOtherButton)
         // Help by button and by menu: the tool's help page, nothing sent, the dialog open.
         MvwxToolDlg* dialog = tool.open(mParent, helps);
         DialogStandIn().Reset();
-        Send(dialog, wxEVT_BUTTON, ID_TOOL_HELP);
+        Send(dialog, wxEVT_BUTTON, MvHelpId);
         EXPECT_EQ(*helps, 1);
-        Send(dialog, wxEVT_MENU, ID_TOOL_HELP);
+        Send(dialog, wxEVT_MENU, MvHelpId);
         EXPECT_EQ(*helps, 2);
         EXPECT_EQ(SentLessSettings(), std::vector<std::string>{});
         dialog->Destroy();
@@ -533,8 +534,8 @@ TEST_F(EventRouting, TheCustomChartsColourPickRangesAndWhatLiesOutside)
     // The help command stops at the tool base's help entry; the help button too, before
     // the dialog's own entry for any button.
     dialog->commands.clear();
-    Send(dialog, wxEVT_MENU, ID_TOOL_HELP);
-    Send(dialog, wxEVT_BUTTON, ID_TOOL_HELP);
+    Send(dialog, wxEVT_MENU, MvHelpId);
+    Send(dialog, wxEVT_BUTTON, MvHelpId);
     EXPECT_EQ(dialog->helps, 2);
     EXPECT_EQ(dialog->commands, std::vector<int>{});
     Send(dialog, wxEVT_BUTTON, 10189);
@@ -548,13 +549,13 @@ TEST_F(EventRouting, SkippedEventsGoOnToTheLaterEntriesAndTheBase)
     // base's help entry after the dialog's menu entry let it go.
     {
         auto* dialog = new Observed<MvwxCIEConversionDlg>(kOwner, mParent, "CIE");
-        Send(dialog, wxEVT_MENU, ID_TOOL_HELP);
+        Send(dialog, wxEVT_MENU, MvHelpId);
         EXPECT_EQ(dialog->helps, 1);
         dialog->Destroy();
     }
     {
         auto* dialog = new Observed<MvwxToneValueDlg>(kOwner, mParent, "Tone Value");
-        Send(dialog, wxEVT_MENU, ID_TOOL_HELP);
+        Send(dialog, wxEVT_MENU, MvHelpId);
         EXPECT_EQ(dialog->helps, 1);
         dialog->Destroy();
     }

@@ -6,6 +6,7 @@
 #include <wx/statline.h>
 
 #include "MvDorvikDialogsTestSupport.h"
+#include "Projects/MvDorvik/MvDorvikMessageIds.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(ColorSpecDlg, OkReturnsTheCheckedCondition)
                 button->ProcessWindowEvent(chosen);
                 EXPECT_TRUE(dialog->IsModal()) << "a radio button ended the dialog";
             }
-            Click(dialog, MvwxColorSpecDlg::kOkButton);
+            Click(dialog, MvDkColorSpecOk);
         });
         EXPECT_EQ(result, wxID_OK);
         EXPECT_STREQ(dialog->GetResult().c_str(), c.expected);

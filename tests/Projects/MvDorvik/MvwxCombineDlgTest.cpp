@@ -59,8 +59,8 @@ TEST_F(CombineDlg, TheLibrarysAnswersEnableAndChooseTheModes)
         DialogStandIn().Reset();
         std::vector<QuorvexTestReply> replies;
         for (const Answer& a : c.answers)
-            replies.push_back(LibraryReply(3, a.index, MvToolMessage::Combine, a.possible));
-        Respond(3, replies, -1, MvToolMessage::Combine);
+            replies.push_back(LibraryReply(3, a.index, MvDkLink, a.possible));
+        Respond(3, replies, -1, MvDkLink);
         auto* dialog = new MvwxCombineDlg(kOwner, mParent, "Combine");
         EXPECT_EQ(Sent(), std::vector<std::string>{"3 4711 5534 0 Modes"});
         EXPECT_EQ(Modes(dialog), c.modes);

@@ -174,7 +174,7 @@ TEST_F(CorrectDlg, TheRunMovesTheGaugeWithStartLocked)
     };
     RunModal(dialog, [&] {
         DialogStandIn().Reset();
-        Respond(MvToolMessage::Correction, {Progress(400), Warning("12 patches corrected")});
+        Respond(MvDkCorrection, {Progress(400), Warning("12 patches corrected")});
         Click(dialog, wxID_OK);
     });
     EXPECT_EQ(gauge, 400);

@@ -14,6 +14,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvik_wdr.h"
@@ -159,7 +160,7 @@ TEST_F(MainWindowTest, ControlsAndTheirPictures)
         {ID_DORVIK_EVALUATE_LBL, main, "text", "", 0, "staticText", "EvaluateLbl"},
         {ID_DORVIK_SAVE_LOG, main, "picture", "save.png", 32, "", ""},
         {ID_DORVIK_SAVE_LOG_LBL, main, "text", "", 0, "staticText", "SaveHistoryLogLbl"},
-        {ID_DORVIK_HELP, main, "picture", "HelpBtn.png", 24, "", ""},
+        {MvHelpId, main, "picture", "HelpBtn.png", 24, "", ""},
         {ID_DORVIK_DATA_LIST, upper, "listview", "", 0, "listCtrl", ""},
         {ID_DORVIK_GEAR, upper, "picture", "gear.png", 22, "", ""},
         {ID_DORVIK_INFO_PANEL, upper, "window", "", 0, "", ""},

@@ -8,9 +8,10 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include "MvDorvikTestSupport.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvSystem/MvSystem.h"
-#include "MvDorvikTestSupport.h"
+#include "Projects/MvDorvik/MvDorvikMessageIds.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_F(SplashTest, OneInstanceCentredAtEveryCallAndAgedFromItsConstruction)
 
     // The picture sets the size: the pane is the picture, the window 5 pixels more around it.
     ASSERT_NE(splash->GetPane(), nullptr);
-    EXPECT_EQ(splash->GetPane()->GetId(), kDorvikPicturePaneId);
+    EXPECT_EQ(splash->GetPane()->GetId(), MvDkSplashPicture);
     EXPECT_EQ(splash->GetPane()->GetMinSize(), wxSize(kPictureWidth, kPictureHeight));
     EXPECT_EQ(splash->GetClientSize(), wxSize(kPictureWidth + 10, kPictureHeight + 10));
 
@@ -125,7 +126,7 @@ TEST_F(SplashTest, PaneDrawsTheVersionTextAboveTheBottom)
         SCOPED_TRACE(c.name);
         MvStringsScope strings(c.strings);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "pane");
-        auto* pane = new MvwxDorvikBitMapPane(frame, kDorvikPicturePaneId, wxBitmap(), 0);
+        auto* pane = new MvwxDorvikBitMapPane(frame, MvDkSplashPicture, wxBitmap(), 0);
         EXPECT_EQ(std::string(pane->GetText().c_str()), c.text);
 
         const wxImage image = MvwxDrawToImage(300, 400, [&](wxDC& dc) { pane->Draw(dc, wxSize(300, 400)); },
@@ -181,7 +182,7 @@ TEST_F(SplashTest, AboutWindowShowsThePictureWithItsCommId)
     auto* about = new MvwxDorvikAboutDlg(nullptr, 77);
     EXPECT_EQ(about->CommId, 77u);
     EXPECT_TRUE(about->GetTitle().empty());
-    auto* pane = dynamic_cast<MvwxDorvikBitMapPane*>(about->FindWindow(kDorvikPicturePaneId));
+    auto* pane = dynamic_cast<MvwxDorvikBitMapPane*>(about->FindWindow(MvDkSplashPicture));
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetCommId(), 77u);
     EXPECT_EQ(pane->GetMinSize(), wxSize(kPictureWidth, kPictureHeight));

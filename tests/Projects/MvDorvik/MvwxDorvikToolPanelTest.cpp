@@ -13,6 +13,7 @@
 #include "MvwxBannerPanes.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ using MvwxDorvikToolPanelTest = MvChromeTest;
 TEST_F(MvwxDorvikToolPanelTest, ChildrenByIdWithKindPictureAndCaptionKey)
 {
     MvAllPictures pictures;
-    auto* panel = new MvwxDorvikToolPanel(frame, kIdToolPanel);
+    auto* panel = new MvwxDorvikToolPanel(frame, ID_DORVIK_TOOL_PANEL);
     EXPECT_EQ(panel->GetName(), "panel");
     ASSERT_EQ(std::size(kDorvikTools), std::size(kExpected));
     for (size_t i = 0; i < std::size(kExpected); ++i) {
@@ -132,7 +133,7 @@ TEST_F(MvwxDorvikToolPanelTest, ChildrenByIdWithKindPictureAndCaptionKey)
 TEST_F(MvwxDorvikToolPanelTest, SectionsTwoToFourInTheirGrids)
 {
     MvAllPictures pictures;
-    auto* panel = new MvwxDorvikToolPanel(frame, kIdToolPanel);
+    auto* panel = new MvwxDorvikToolPanel(frame, ID_DORVIK_TOOL_PANEL);
     std::map<int, wxRect> at;
     for (const ExpectedTool& e : kExpected)
         at[e.button] = panel->FindWindow(e.button)->GetRect();
@@ -216,7 +217,7 @@ TEST_F(MvwxDorvikToolPanelTest, LocalisedCaptionsWithBreaksTakeTheirLineSize)
     MvPictureFolder folder({});  // without pictures the panel is built all the same
     strings.Add({{"ToneValueLbl", "WWWW\niiiiiii"}, {"AutoLbl", "Automatic"}, {"LinkLbl", "Combine\nsets"},
         {"AveragingLbl", "a\nbbbb\ncccccc"}});
-    auto* panel = new MvwxDorvikToolPanel(frame, kIdToolPanel);
+    auto* panel = new MvwxDorvikToolPanel(frame, ID_DORVIK_TOOL_PANEL);
     EXPECT_FALSE(dynamic_cast<MvwxBitmapButton*>(panel->FindWindow(10357))->GetBitmapNormal().IsOk());
     auto* plain = dynamic_cast<wxStaticText*>(panel->FindWindow(10100));
     EXPECT_EQ(plain->GetLabel(), "Automatic");
@@ -244,7 +245,7 @@ TEST_F(MvwxDorvikToolPanelTest, LocalisedCaptionsWithBreaksTakeTheirLineSize)
 TEST_F(MvwxDorvikToolPanelTest, FooterLinkColoursAndFont)
 {
     MvPictureFolder folder({});
-    auto* panel = new MvwxDorvikToolPanel(frame, kIdToolPanel);
+    auto* panel = new MvwxDorvikToolPanel(frame, ID_DORVIK_TOOL_PANEL);
     auto* link = dynamic_cast<wxGenericHyperlinkCtrl*>(panel->FindWindow(10204));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->GetParent(), panel->FindWindow(10374));
@@ -267,7 +268,7 @@ TEST_F(MvwxDorvikToolPanelTest, FooterColoursFromStrings)
 {
     MvPictureFolder folder({});
     strings.Add({{"ToolPanelFooterFGColor", "1 2 3"}, {"ToolPanelFooterBGColor", "4 5 6"}, {"Preferences", "Settings"}});
-    auto* panel = new MvwxDorvikToolPanel(frame, kIdToolPanel);
+    auto* panel = new MvwxDorvikToolPanel(frame, ID_DORVIK_TOOL_PANEL);
     auto* link = dynamic_cast<wxGenericHyperlinkCtrl*>(panel->FindWindow(10204));
     EXPECT_EQ(link->GetLabel(), "Settings");
     EXPECT_EQ(link->GetNormalColour(), wxColour(1, 2, 3));
@@ -277,7 +278,7 @@ TEST_F(MvwxDorvikToolPanelTest, FooterColoursFromStrings)
 TEST_F(MvwxDorvikToolPanelTest, ClicksTravelUpToTheOwner)
 {
     MvPictureFolder folder({});
-    auto* panel = new MvwxDorvikToolPanel(frame, kIdToolPanel);
+    auto* panel = new MvwxDorvikToolPanel(frame, ID_DORVIK_TOOL_PANEL);
     frame->SetClientSize(panel->GetSize());
     std::vector<int> buttons;
     std::vector<int> links;

@@ -31,15 +31,16 @@
 #include "MvColor/MvColors.h"
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
-#include "MvSystem/MvSystem.h"
 #include "MvSystem/MvMonitorMgr.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTestSupport.h"
 #include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvwxControls.h"
-#include "MvwxClasses/MvwxDorvik_wdr.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxColorBasePanel.h"
 #include "MvwxClasses/MvwxColorPane.h"
+#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/MvwxDorvik_wdr.h"
 #include "MvwxClasses/MvwxGraphPane.h"
 #include "MvwxClasses/MvwxTVIGraphPane.h"
 #include "MvwxDorvikMainDlg.h"
@@ -278,7 +279,7 @@ TEST_F(MvwxDorvikView, ConstructionAsksForThePaneModesAndStartsHidden)
     auto* alert = dynamic_cast<wxStaticBitmap*>(view->FindWindow(ID_VIEW_PROFILE_ALERT));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->GetBitmap().GetSize(), wxSize(16, 16)) << "blue_info16x16.gif replaces the built-in picture";
-    ASSERT_NE(dynamic_cast<MvwxBitmapButton*>(view->FindWindow(ID_VIEW_HELP)), nullptr);
+    ASSERT_NE(dynamic_cast<MvwxBitmapButton*>(view->FindWindow(MvHelpId)), nullptr);
 }
 
 struct GeometryCase {
@@ -1233,7 +1234,7 @@ TEST_F(MvwxDorvikViewInput, HelpOpensOnlyWebAndFileAddresses)
         const std::string text = std::string("HelpPrefix =\n{\n\teng = \"") + c.prefix
             + "\"\n}\nViewHelp =\n{\n\teng = \"view.html\"\n}\n";
         MvLanguage::Get()->LoadText(text.c_str(), true);
-        wxCommandEvent button(wxEVT_BUTTON, ID_VIEW_HELP);
+        wxCommandEvent button(wxEVT_BUTTON, MvHelpId);
         view->GetEventHandler()->ProcessEvent(button);
         if (c.opened) {
             ASSERT_EQ(gOpened.size(), 1u);

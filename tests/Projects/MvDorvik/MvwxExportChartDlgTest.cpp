@@ -30,6 +30,7 @@
 #include "MvTestSupport.h"
 #include "MvwxBannerPanes.h"
 #include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
@@ -954,7 +955,7 @@ TEST_F(ExportChartDlg, WaysOutAndDestruction)
         std::function<void(wxDialog*)> act;
     };
     const Way ways[] = {
-        {"Close button", [](wxDialog* d) { Click(d, ID_EC_CLOSE); }},
+        {"Close button", [](wxDialog* d) { Click(d, MvCloseId); }},
         {"close box", [](wxDialog* d) { d->Close(); }},
     };
     for (const Way& way : ways) {

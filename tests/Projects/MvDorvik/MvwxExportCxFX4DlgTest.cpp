@@ -60,7 +60,7 @@ Opened Open(wxWindow* parent, const char* reply, bool storedOn = false)
         DialogStandIn().SeedStore(1013, MvwxExportCxFX4Dlg::kKGradientKey, "true");
     }
     if (reply)
-        Respond(MvToolMessage::CxFX4ExportInfo, {LibraryReply(MvToolMessage::CxFX4ExportInfo, reply)});
+        Respond(MvDkCxFX4ExportInfo, {LibraryReply(MvDkCxFX4ExportInfo, reply)});
     Opened opened{new MvwxExportCxFX4Dlg(kOwner, parent, "Export CxF/X-4"), {}};
     for (const QuorvexTestMessage& m : SentToLibrary(1013))
         opened.storeTexts.push_back(m.text ? m.text : "");

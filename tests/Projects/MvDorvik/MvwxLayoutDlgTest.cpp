@@ -36,7 +36,7 @@ MvwxLayoutDlg* Open(wxWindow* parent, const char* answer)
 {
     DialogStandIn().Reset();
     if (answer)
-        Respond(MvToolMessage::LayoutRequest, {LibraryReply(MvToolMessage::LayoutRequest, answer)});
+        Respond(MvDkLayoutRequest, {LibraryReply(MvDkLayoutRequest, answer)});
     return new MvwxLayoutDlg(kOwner, parent, "Patch Layout");
 }
 

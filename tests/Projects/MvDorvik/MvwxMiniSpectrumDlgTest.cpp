@@ -13,6 +13,7 @@
 #include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxGraphPane.h"
+#include "Projects/MvDorvik/MvDorvikMessageIds.h"
 #include "QuorvexLoader.h"
 
 namespace {
@@ -103,9 +104,9 @@ protected:
     static std::string Commands(MvwxMiniSpectrumDlg* dialog) { return dialog->GetGraphPane()->GetCommands().c_str(); }
     static void SetScale(MvwxMiniSpectrumDlg* dialog, bool on)
     {
-        auto* box = static_cast<wxCheckBox*>(dialog->FindWindow(kIdSpectrumScale));
+        auto* box = static_cast<wxCheckBox*>(dialog->FindWindow(MvDkSpectrumScale));
         box->SetValue(on);
-        wxCommandEvent event(wxEVT_CHECKBOX, kIdSpectrumScale);
+        wxCommandEvent event(wxEVT_CHECKBOX, MvDkSpectrumScale);
         event.SetEventObject(box);
         event.SetInt(on);
         box->GetEventHandler()->ProcessEvent(event);

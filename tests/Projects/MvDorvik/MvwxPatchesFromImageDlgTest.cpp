@@ -88,12 +88,12 @@ TEST_F(PatchesFromImageDlg, StartIsLockedDuringTheSend)
     };
     RunModal(dialog, [&] {
         DialogStandIn().Reset();
-        Respond(MvToolMessage::PatchesFromImage, {Warning("The image has few colours")});
+        Respond(MvDkPatchesFromImage, {Warning("The image has few colours")});
         Click(dialog, wxID_OK);
     });
     EXPECT_TRUE(lockedMeanwhile);
     EXPECT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(SentToLibrary(MvToolMessage::PatchesFromImage).size(), 1u);
+    EXPECT_EQ(SentToLibrary(MvDkPatchesFromImage).size(), 1u);
     dialog->Destroy();
 }
 

@@ -11,8 +11,9 @@
 #include <wx/sizer.h>
 
 #include "MvData/MvDataBase.h"
-#include "MvwxToolDlgTestSupport.h"
 #include "MvwxTestSupport.h"
+#include "MvwxToolDlgTestSupport.h"
+#include "Projects/MvDorvik/MvDorvikMessageIds.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(PrintOrderCtrl, DetailsMakeTheSwatchesAndComeBack)
                              "1 = \r\n{\r\nRGB = 10 20 30\r\n}\r\n");
     ASSERT_EQ(control->GetItemCount(), 3);
     EXPECT_EQ(control->GetItemAt(0)->GetIndex(), 2);
-    EXPECT_EQ(control->GetItemAt(0)->GetId(), MvwxPrintOrderItem::kFirstId + 2);
+    EXPECT_EQ(control->GetItemAt(0)->GetId(), MvDkPrintOrderFirst + 2);
     EXPECT_EQ(Rgb(control->GetItemAt(0)->GetColour()), "255 0 128") << "clipped";
     EXPECT_EQ(Rgb(control->GetItemAt(1)->GetColour()), "0 0 0") << "an RGB text short of three values";
     EXPECT_EQ(control->GetOrderText(), "2 0 1");

@@ -22,6 +22,7 @@
 #include "MvLanguage/MvLanguage.h"
 #include "MvwxClasses/MvwxBase.h"
 #include "MvwxTestSupport.h"
+#include "Projects/MvDorvik/MvDorvikMessageIds.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(PrefsDlg, CancelAfterEditsWritesAndSendsNothing)
             dialog->mTitleText->SetValue("Edited");
             dialog->mUnitChoice->SetSelection(1);
             dialog->mXmlRadio->SetValue(true);
-            Click(dialog, MvwxQuillonPrefsDlg::kAlwaysXyzCheck);
+            Click(dialog, MvDkPrefsAlwaysXyz);
             c.end(dialog);
         });
         EXPECT_EQ(result, wxID_CLOSE);
@@ -258,8 +259,8 @@ TEST_F(PrefsDlg, ResetButtonsAskTheLibrary)
 {
     MvwxQuillonPrefsDlg* dialog = Make();
     DialogStandIn().Reset();
-    Click(dialog, MvwxQuillonPrefsDlg::kTitleResetButton);
-    Click(dialog, MvwxQuillonPrefsDlg::kLogoResetButton);
+    Click(dialog, MvDkPrefsTitleReset);
+    Click(dialog, MvDkPrefsLogoReset);
     const std::vector<std::string> expected = {"5592 77 1 0 ", "5593 77 1 0 "};
     EXPECT_EQ(SentWithoutReads(), expected);
 }
@@ -365,7 +366,7 @@ TEST_F(PrefsDlg, ToneValueInfoFollowsTheCheckBox)
     EXPECT_FALSE(dialog->mAlwaysXyzCheck->GetValue());
     EXPECT_EQ(dialog->mToneInfoText->GetLabel(), "TVUseSpectralInfo");
     dialog->mAlwaysXyzCheck->SetValue(true);
-    wxCommandEvent toggled(wxEVT_CHECKBOX, MvwxQuillonPrefsDlg::kAlwaysXyzCheck);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, MvDkPrefsAlwaysXyz);
     toggled.SetEventObject(dialog->mAlwaysXyzCheck);
     dialog->mAlwaysXyzCheck->ProcessWindowEvent(toggled);
     EXPECT_EQ(dialog->mToneInfoText->GetLabel(), "TVUseXYZInfo");
@@ -431,7 +432,7 @@ TEST_F(PrefsDlg, StubOnlyPassesEventsOn)
         {"OK", [](wxDialog* d) { Click(d, wxID_OK); }, wxID_OK},
         {"Cancel", [](wxDialog* d) { Click(d, wxID_CANCEL); }, wxID_CANCEL},
         {"close box", [](wxDialog* d) { d->Close(); }, wxID_CLOSE},
-        {"title reset", [](wxDialog* d) { Click(d, MvwxQuillonPrefsDlgStub::kTitleResetButton); }, kStillOpen},
+        {"title reset", [](wxDialog* d) { Click(d, MvDkPrefsTitleReset); }, kStillOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -449,7 +450,7 @@ TEST_F(PrefsDlg, CancelledLogoChooserChangesNothing)
     MvwxQuillonPrefsDlg* dialog = Make();
     const MvString logo = dialog->GetLogoFile().GetPath();
     wxString startFile;
-    wxTEST_DIALOG(Click(dialog, MvwxQuillonPrefsDlg::kLogoLoadButton), InspectModal<wxFileDialog>([&](wxFileDialog* d) {
+    wxTEST_DIALOG(Click(dialog, MvDkPrefsLogoLoad), InspectModal<wxFileDialog>([&](wxFileDialog* d) {
         startFile = d->GetFilename();
         EXPECT_EQ(d->GetWildcard(), "TIFF|*.tif;*.tiff|JPEG|*.jpg;*jpeg|GIF|*.gif");
         EXPECT_TRUE(d->HasFlag(wxFD_OPEN));

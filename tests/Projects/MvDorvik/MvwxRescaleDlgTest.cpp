@@ -17,8 +17,8 @@ namespace {
 using namespace MvToolTest;
 using RescaleDlg = ToolDialogTest;
 
-constexpr uint64_t kClear = uint64_t(-int64_t(MvToolMessage::Rescale)); // Param -5527
-constexpr uint64_t kEntry = MvToolMessage::Rescale; // Param2 of an entry
+constexpr uint64_t kClear = uint64_t(-int64_t(MvDkRescale)); // Param -5527
+constexpr uint64_t kEntry = MvDkRescale; // Param2 of an entry
 
 // The library's data sets A and B, and its profiles: a head entry, A, a separator, B.
 std::vector<QuorvexTestReply> DataSets()
@@ -50,8 +50,8 @@ MvwxRescaleDlg* Open(wxWindow* parent, Stored stored, const std::vector<const ch
         DialogStandIn().SeedStore(1013, MvwxRescaleDlg::kProfileModeKey, stored.mode);
     if (stored.name)
         DialogStandIn().SeedStore(1013, MvwxRescaleDlg::kProfileNameKey, stored.name);
-    Respond(5574, DataSets(), -1, MvToolMessage::Rescale);
-    Respond(2004, Profiles(profiles), -1, MvToolMessage::Rescale);
+    Respond(5574, DataSets(), -1, MvDkRescale);
+    Respond(2004, Profiles(profiles), -1, MvDkRescale);
     return new MvwxRescaleDlg(kOwner, parent, "Rescale");
 }
 
@@ -135,8 +135,8 @@ TEST_F(RescaleDlg, WithTheReferenceActivationRefreshesBothLists)
             (std::vector<std::string>{"Head.icc", "A.icc", "Sep.icc", "B.icc"}));
         EXPECT_EQ(Selection(dialog, ID_RESCALE_PROFILE), 1) << "entry 1 until the list comes again";
         DialogStandIn().Reset();
-        Respond(5574, DataSets(), -1, MvToolMessage::Rescale);
-        Respond(2004, Profiles(kProfiles), -1, MvToolMessage::Rescale);
+        Respond(5574, DataSets(), -1, MvDkRescale);
+        Respond(2004, Profiles(kProfiles), -1, MvDkRescale);
         Activate(dialog);
         EXPECT_EQ(Sent(), (std::vector<std::string>{"2004 4711 5527 0 ", "5574 4711 5527 0 "}));
         EXPECT_EQ(Selection(dialog, ID_RESCALE_PROFILE), c.afterActivation);
@@ -277,7 +277,7 @@ TEST_F(RescaleDlg, CheckingTheReferenceAsksForTheProfiles)
 {
     MvwxRescaleDlg* dialog = Open(mParent, {});
     DialogStandIn().Reset();
-    Respond(2004, Profiles(kProfiles), -1, MvToolMessage::Rescale);
+    Respond(2004, Profiles(kProfiles), -1, MvDkRescale);
     Check(dialog, ID_RESCALE_USE_PROFILE, true);
     EXPECT_EQ(Sent(), std::vector<std::string>{"2004 4711 5527 -1 "});
     EXPECT_TRUE(dialog->FindWindow(ID_RESCALE_PROFILE)->IsThisEnabled());

@@ -20,6 +20,7 @@
 #include "MvCore/MvError.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxControls.h"
 #include "MvwxClasses/MvwxDorvikTools_wdr.h"
 #include "MvwxDorvikInfoPanel.h"
@@ -231,8 +232,8 @@ TEST_F(ToolDlg, HelpAddresses)
         MvDorvikTest::ShellRecorder shell;
         auto* dialog = new TestToolDlg(mParent, false);
         DialogStandIn().Reset();
-        Click(dialog, ID_TOOL_HELP);
-        wxCommandEvent f1(wxEVT_MENU, ID_TOOL_HELP); // the F1 accelerator's command
+        Click(dialog, MvHelpId);
+        wxCommandEvent f1(wxEVT_MENU, MvHelpId); // the F1 accelerator's command
         f1.SetEventObject(dialog);
         dialog->GetEventHandler()->ProcessEvent(f1);
         std::vector<std::string> twice = c.opened;
@@ -250,7 +251,7 @@ TEST_F(ToolDlg, HelpAddresses)
     LoadStrings("TestHelp|https://help.example/tool.html");
     SetShellLauncher([](const MvString&) -> int { throw MvError(MvErr::SystemError, "no browser"); });
     auto* dialog = new TestToolDlg(mParent, false);
-    Click(dialog, ID_TOOL_HELP);
+    Click(dialog, MvHelpId);
     dialog->Destroy();
 }
 
@@ -331,7 +332,7 @@ TEST_F(ToolDlg, EnableControlsTouchesDirectInputControlsOnly)
     };
     auto* panel = new wxPanel(dialog, 10307);
     std::vector<wxWindow*> untouched = {
-        dialog->FindWindow(ID_TOOL_HELP),
+        dialog->FindWindow(MvHelpId),
         dialog->Gauge,
         panel,
         new wxButton(panel, 10308, "inside"),

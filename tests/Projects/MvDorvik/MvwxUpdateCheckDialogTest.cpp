@@ -15,10 +15,11 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include "MvDorvikTestSupport.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDate.h"
 #include "MvwxClasses/MvwxBase.h"
-#include "MvDorvikTestSupport.h"
+#include "Projects/MvDorvik/MvDorvikMessageIds.h"
 
 namespace {
 
@@ -295,31 +296,31 @@ TEST_F(UpdateCheckTest, CheckBoxEnablesTheIntervalRowAndIsSaved)
     MvStringsScope strings;
     {
         MvwxUpdateCheckDialog dialog(nullptr, nullptr, kUpdShowAutoRow | kUpdShowIntervalRow);
-        auto* check = dynamic_cast<wxCheckBox*>(dialog.FindWindow(kUpdAutoCheckId));
+        auto* check = dynamic_cast<wxCheckBox*>(dialog.FindWindow(MvDkUpdateAutoCheck));
         ASSERT_NE(check, nullptr);
         EXPECT_TRUE(check->IsShown());
         EXPECT_TRUE(check->GetValue());
-        EXPECT_TRUE(dialog.FindWindow(kUpdIntervalSpinId)->IsShown());
-        EXPECT_TRUE(dialog.FindWindow(kUpdIntervalSpinId)->IsEnabled());
-        EXPECT_EQ(MvwxControlAccessor(&dialog, kUpdIntervalSpinId).GetInt(), 5);
+        EXPECT_TRUE(dialog.FindWindow(MvDkUpdateIntervalSpin)->IsShown());
+        EXPECT_TRUE(dialog.FindWindow(MvDkUpdateIntervalSpin)->IsEnabled());
+        EXPECT_EQ(MvwxControlAccessor(&dialog, MvDkUpdateIntervalSpin).GetInt(), 5);
         EXPECT_EQ(dialog.GetTitle(), "");
 
         check->SetValue(false);
-        wxCommandEvent toggled(wxEVT_CHECKBOX, kUpdAutoCheckId);
+        wxCommandEvent toggled(wxEVT_CHECKBOX, MvDkUpdateAutoCheck);
         toggled.SetEventObject(check);
         check->GetEventHandler()->ProcessEvent(toggled);
-        for (int id : {kUpdIntervalText1Id, kUpdIntervalText2Id, kUpdIntervalSpinId})
+        for (int id : {MvDkUpdateIntervalText1, MvDkUpdateIntervalText2, MvDkUpdateIntervalSpin})
             EXPECT_FALSE(dialog.FindWindow(id)->IsEnabled()) << id;
         EXPECT_FALSE(dialog.IsAutomaticCheckEnabled());
-        MvwxControlAccessor(&dialog, kUpdIntervalSpinId).SetInt(9);
+        MvwxControlAccessor(&dialog, MvDkUpdateIntervalSpin).SetInt(9);
     }
     EXPECT_EQ(StoredPref(kUpdEnabledKey), "0");
     EXPECT_EQ(StoredPref(kUpdIntervalKey), "9");
 
     // Without the interval flag only the check box row shows.
     MvwxUpdateCheckDialog dialog(nullptr, nullptr, kUpdShowAutoRow);
-    EXPECT_TRUE(dialog.FindWindow(kUpdAutoCheckId)->IsShown());
-    EXPECT_FALSE(dialog.FindWindow(kUpdIntervalSpinId)->IsShown());
+    EXPECT_TRUE(dialog.FindWindow(MvDkUpdateAutoCheck)->IsShown());
+    EXPECT_FALSE(dialog.FindWindow(MvDkUpdateIntervalSpin)->IsShown());
 }
 
 std::vector<std::string> gOpened;
@@ -338,11 +339,11 @@ TEST_F(UpdateCheckTest, OnlyWebLinksLeaveThePage)
     gOpened.clear();
     SetShellLauncher(RecordOpen);
     MvwxUpdateCheckDialog dialog(nullptr, nullptr, kUpdShowAutoRow);
-    auto* html = dynamic_cast<wxHtmlWindow*>(dialog.FindWindow(kUpdHtmlId));
+    auto* html = dynamic_cast<wxHtmlWindow*>(dialog.FindWindow(MvDkUpdateHtml));
     ASSERT_NE(html, nullptr);
     for (const char* link : {"https://updates.example/get?a=1&b=2 x", "HTTP://old.example/", "file:///etc/passwd",
              "javascript:alert(1)", "mailto:a@b", "relative/page.html"}) {
-        wxHtmlLinkEvent event(kUpdHtmlId, wxHtmlLinkInfo(link));
+        wxHtmlLinkEvent event(MvDkUpdateHtml, wxHtmlLinkInfo(link));
         event.SetEventObject(html);
         html->GetEventHandler()->ProcessEvent(event);
     }
@@ -370,7 +371,7 @@ TEST_F(UpdateCheckTest, SearchIndicatorShowsWhileTheRequestRuns)
         MvwxSearchProgressDialog* window = indicator->GetWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->IsShown());
-        EXPECT_EQ(window->FindWindow(kUpdSearchTextId)->GetLabel(), "Searching for update ...");
+        EXPECT_EQ(window->FindWindow(MvDkUpdateSearchText)->GetLabel(), "Searching for update ...");
         EXPECT_EQ(window->GetAnimation()->GetAnimation().IsOk(), throbber);
         EXPECT_EQ(window->GetAnimation()->GetSize(), wxSize(32, 32));
         dialog.StartSearchIndicator(); // one at a time

@@ -12,6 +12,7 @@
 #include "MvDorvikTestSupport.h"
 #include "MvScanletDialogsTestSupport.h"
 #include "MvScanletMessageIds.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxScanletDlg_wdr.h"
 #include "MvwxTestSupport.h"
 
@@ -192,7 +193,7 @@ TEST_F(ColorInputDialogTest, HidingKeepsTheDialogAndItsTexts)
         {"close box", [](MvwxScanletColorInputDialog* d) { d->Close(); }},
         {"button 5006",
             [](MvwxScanletColorInputDialog* d) {
-                wxCommandEvent event(wxEVT_BUTTON, MvScColorInput::kHideButton);
+                wxCommandEvent event(wxEVT_BUTTON, MvExitId);
                 d->ProcessWindowEvent(event);
             }},
         {"12 from the library", [](MvwxScanletColorInputDialog*) { FromLibrary(12); }},

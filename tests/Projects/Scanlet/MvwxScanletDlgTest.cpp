@@ -16,9 +16,10 @@
 #include "MvDorvikTestSupport.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvScanletWindowTestSupport.h"
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
-#include "MvwxScanletBannerPanes.h"
 #include "MvwxMoniMeasureDlg.h"
+#include "MvwxScanletBannerPanes.h"
 #include "MvwxScanletColorInputDialog.h"
 #include "MvwxScanletExportDialog.h"
 #include "MvwxTestSupport.h"
@@ -62,7 +63,7 @@ TEST_F(ScanletDlgTest, CloseBoxAndExitAskTheLibraryAndOnly1101Closes)
     close.SetEventObject(window);
     close.SetCanVeto(true);
     window->ProcessWindowEvent(close);
-    Menu(MvScMenu::kExit);
+    Menu(MvExitId);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"12 4711 0 0 ", "12 4711 0 0 "}));
     EXPECT_TRUE(close.GetVeto());
     EXPECT_FALSE(Deleting(window));
@@ -131,16 +132,11 @@ TEST_F(ScanletDlgTest, MenuCommandsBecomeMessages)
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {MvScMenu::kLoad, {"6 4711 0 0 "}},
-        {MvScMenu::kSave, {"7 4711 0 0 "}},
-        {MvScMenu::kShowList, {"2314 4711 0 0 ShowData"}},
-        {MvScMenu::kOpenCharts, {"2314 4711 0 0 OpenCharts"}},
-        {MvScMenu::kReflectance, {"2314 4711 0 0 SetMode"}},
-        {MvScMenu::kAmbient, {"10450 4711 0 0 "}},
-        {MvScMenu::kMonitorWindowed, {"4100 4711 0 0 "}},
-        {MvScMenu::kMonitorFullScreen, {"4107 0 4711 0 "}},
-        {MvScMenu::kRecent + 3, {"4370 4711 3 0 "}},
-        {MvScMenu::kClearRecent, {"4392 4711 0 0 "}},
+        {MvScMenuLoad, {"6 4711 0 0 "}}, {MvScMenuSave, {"7 4711 0 0 "}},
+        {MvScMenuShowList, {"2314 4711 0 0 ShowData"}}, {MvScMenuOpenCharts, {"2314 4711 0 0 OpenCharts"}},
+        {MvScStart, {"2314 4711 0 0 SetMode"}}, {MvScAmbientMode, {"10450 4711 0 0 "}},
+        {MvScMonitorWindowed, {"4100 4711 0 0 "}}, {MvScMonitorFullScreen, {"4107 0 4711 0 "}},
+        {MvOpenRecent + 3, {"4370 4711 3 0 "}}, {MvClearRecentFiles, {"4392 4711 0 0 "}},
         // 34 and 40 open dialogs: MvwxScanletDebugSettingsDlgTest.cpp.
     };
     for (const Case& c : cases) {
@@ -151,9 +147,9 @@ TEST_F(ScanletDlgTest, MenuCommandsBecomeMessages)
     }
     // The view flags toggle the pane's options.
     EXPECT_TRUE(Controller().GetShowReferenceData());
-    Menu(MvScMenu::kShowReference);
+    Menu(MvScMenuShowReference);
     EXPECT_FALSE(Controller().GetShowReferenceData());
-    Menu(MvScMenu::kFitToWidth);
+    Menu(MvScMenuFitToWidth);
     EXPECT_FALSE(Controller().GetFitToWidth());
     auto* pane = dynamic_cast<MvwxCmpColorPatchesPane*>(window->FindWindow(ID_SC_PATCHES));
     ASSERT_NE(pane, nullptr);
@@ -167,7 +163,7 @@ TEST_F(ScanletDlgTest, OpenRecentListsNewestFirstAboveTheClearItem)
     FromLibrary(4390);
     FromLibrary(4391, 0, "/charts/old.txt");
     FromLibrary(4391, 1, "/charts/new.txt");
-    wxMenuItem* holder = bar->FindItem(MvScMenu::kRecent);
+    wxMenuItem* holder = bar->FindItem(MvOpenRecent);
     ASSERT_NE(holder, nullptr);
     wxMenu* recent = holder->GetSubMenu();
     ASSERT_NE(recent, nullptr);
@@ -178,7 +174,7 @@ TEST_F(ScanletDlgTest, OpenRecentListsNewestFirstAboveTheClearItem)
                          "4392 ClearRecentMenuItem"}));
     // 4390 empties it again.
     FromLibrary(4390);
-    holder = bar->FindItem(MvScMenu::kRecent);
+    holder = bar->FindItem(MvOpenRecent);
     ASSERT_NE(holder, nullptr);
     ASSERT_NE(holder->GetSubMenu(), nullptr);
     EXPECT_EQ(holder->GetSubMenu()->GetMenuItemCount(), 0u);
@@ -219,7 +215,7 @@ TEST_F(ScanletDlgTest, OpenPredefinedGivesTheFirstTenEntriesAccelerators)
     EXPECT_EQ(Controller().GetCurrentPredefined(), -1);
     FromLibrary(2312, -1, "");
     EXPECT_EQ(Controller().GetPredefinedCharts().GetSize(), 0);
-    wxMenu* submenu = bar->FindItem(MvScMenu::kPredefined)->GetSubMenu();
+    wxMenu* submenu = bar->FindItem(MvScMenuPredefined)->GetSubMenu();
     EXPECT_EQ(submenu->GetMenuItemCount(), 0u);
     // The accelerators start again.
     FromLibrary(2312, 0, "First again");

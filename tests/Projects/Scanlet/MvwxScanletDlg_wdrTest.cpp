@@ -25,6 +25,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "MvwxClasses/MvMessageIds.h"
 #include "MvwxClasses/Mvwx.h"
 #include "MvwxClasses/MvwxBook.h"
 #include "MvwxClasses/MvwxColorPatchesExPane.h"
@@ -156,15 +157,16 @@ TEST_F(ScanletLayoutTest, MainWindowBodyHoldsBannersBooksAndStatusRow)
     wxFrame* frame = MainWindow();
     const int banner = wxEXPAND;
     const int row = wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT;
-    ExpectControls(frame, {
-        {ID_SC_TOP_BANNER, wxCLASSINFO(wxWindow), nullptr, 0, banner, 0},
-        {ID_SC_DEVICE_BOOK, wxCLASSINFO(MvwxBook), nullptr, 0, row | wxTOP, 5},
-        {ID_SC_MEASURE_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, row, 5},
-        {ID_SC_STATUS_BITMAP, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL, 5},
-        {ID_SC_STATUS_TEXT, wxCLASSINFO(wxStaticText), "", 1, wxEXPAND | wxALL, 5},
-        {ID_SC_HELP, wxCLASSINFO(MvwxBitmapButton), nullptr, 0, wxALIGN_CENTER | wxALL, 5},
-        {ID_SC_BOTTOM_BANNER, wxCLASSINFO(wxWindow), nullptr, 0, banner, 5},
-    });
+    ExpectControls(frame,
+        {
+            {ID_SC_TOP_BANNER, wxCLASSINFO(wxWindow), nullptr, 0, banner, 0},
+            {ID_SC_DEVICE_BOOK, wxCLASSINFO(MvwxBook), nullptr, 0, row | wxTOP, 5},
+            {ID_SC_MEASURE_BOOK, wxCLASSINFO(MvwxBook), nullptr, 1, row, 5},
+            {ID_SC_STATUS_BITMAP, wxCLASSINFO(wxStaticBitmap), nullptr, 0, wxALIGN_CENTER | wxALL, 5},
+            {ID_SC_STATUS_TEXT, wxCLASSINFO(wxStaticText), "", 1, wxEXPAND | wxALL, 5},
+            {MvHelpId, wxCLASSINFO(MvwxBitmapButton), nullptr, 0, wxALIGN_CENTER | wxALL, 5},
+            {ID_SC_BOTTOM_BANNER, wxCLASSINFO(wxWindow), nullptr, 0, banner, 5},
+        });
     // Top to bottom in the top sizer: banner, the two books, the status row, banner.
     wxSizer* top = frame->GetSizer();
     ASSERT_EQ(top->GetItemCount(), 5u);
@@ -176,7 +178,7 @@ TEST_F(ScanletLayoutTest, MainWindowBodyHoldsBannersBooksAndStatusRow)
     ASSERT_TRUE(status->IsSizer());
     EXPECT_EQ(status->GetFlag(), row);
     EXPECT_EQ(status->GetBorder(), 5);
-    EXPECT_TRUE(status->GetSizer()->GetItem(frame->FindWindow(ID_SC_HELP)) != nullptr);
+    EXPECT_TRUE(status->GetSizer()->GetItem(frame->FindWindow(MvHelpId)) != nullptr);
 
     struct Book {
         int id;
@@ -202,7 +204,7 @@ TEST_F(ScanletLayoutTest, MainWindowBodyHoldsBannersBooksAndStatusRow)
     EXPECT_NE(Page(frame, ID_SC_DEVICE_BOOK)->FindWindow(ID_SC_CONNECT), nullptr);
     EXPECT_NE(Page(frame, ID_SC_MEASURE_BOOK)->FindWindow(ID_SC_PATCHES), nullptr);
 
-    auto* help = dynamic_cast<MvwxBitmapButton*>(frame->FindWindow(ID_SC_HELP));
+    auto* help = dynamic_cast<MvwxBitmapButton*>(frame->FindWindow(MvHelpId));
     EXPECT_EQ(help->GetSize(), wxSize(24, 24) + 2 * help->GetMargins());
     auto* text = frame->FindWindow(ID_SC_STATUS_TEXT);
     EXPECT_TRUE(text->HasFlag(wxST_NO_AUTORESIZE));

@@ -263,9 +263,9 @@ TEST_F(ScanletObjTest, ConditionRequestsAreAnsweredToTheRequester)
     };
     const std::string three = "Title = Conditions\nSelection = 1\n0 = M0\n1 = M1\n2 = M2\n";
     const Case cases[] = {
-        {"no entries", "Title = Empty\n", 1, {}, MvwxScanletConditionDlg::kOk, "all", "Empty"},
-        {"preselected", three, 1, {}, MvwxScanletConditionDlg::kOk, "M1", "Conditions"},
-        {"several checked", three, 2, {0, 2}, MvwxScanletConditionDlg::kOk, "M2", "Conditions"},
+        {"no entries", "Title = Empty\n", 1, {}, wxID_OK, "all", "Empty"},
+        {"preselected", three, 1, {}, wxID_OK, "M1", "Conditions"},
+        {"several checked", three, 2, {0, 2}, wxID_OK, "M2", "Conditions"},
         {"cancelled", three, 1, {}, 5101, nullptr, "Conditions"},
     };
     for (const Case& c : cases) {
@@ -518,7 +518,7 @@ TEST_F(ScanletObjTest, SwitchingToAmbientLightDisablesTheOptionsAndChecksItsMode
     FromLibrary(10450, 31337);
     EXPECT_EQ(book->GetSelection(), 1);
     EXPECT_EQ(Controller().GetCurrentPage(), 1);
-    EXPECT_TRUE(bar->IsChecked(MvScMenu::kAmbient));
+    EXPECT_TRUE(bar->IsChecked(MvScAmbientMode));
     EXPECT_FALSE(Enabled(ID_SC_PROFILE_BUTTON));
     EXPECT_FALSE(Enabled(ID_SC_DIRECTION)); // disabled on the ambient page even when calibrated
     EXPECT_EQ(dynamic_cast<MvwxBitmapToggleButton*>(window->FindWindow(ID_SC_LAMP))->GetValue(), 1);
@@ -549,7 +549,7 @@ TEST_F(ScanletObjTest, SwitchingToAmbientLightDisablesTheOptionsAndChecksItsMode
     // Back to reflectance: options enabled, 2310 checked, the device book free again.
     FromLibrary(2310);
     EXPECT_EQ(book->GetSelection(), 0);
-    EXPECT_TRUE(bar->IsChecked(MvScMenu::kReflectance));
+    EXPECT_TRUE(bar->IsChecked(MvScStart));
     EXPECT_TRUE(Enabled(ID_SC_PROFILE_BUTTON));
     EXPECT_TRUE(Enabled(ID_SC_DIRECTION));
     EXPECT_FALSE(Controller().Accepts(toAmbient));
@@ -621,7 +621,7 @@ TEST_F(ScanletObjTest, EvaluationProfilePopupAndItsName)
     static std::vector<std::string> labels;
     static int chooseId = wxID_NONE;
     labels.clear();
-    chooseId = MvScMenu::kProfileNone + 2;
+    chooseId = MvScMenuProfileNone + 2;
     MvwxScanletObj::SetPopupHandler([](wxWindow*, wxMenu* menu) {
         for (const wxMenuItem* item : menu->GetMenuItems())
             if (!item->IsSeparator())
@@ -645,7 +645,7 @@ TEST_F(ScanletObjTest, EvaluationProfilePopupAndItsName)
     EXPECT_LE(name->GetTextExtent(shown).x, 220); // the layout's width of the label
 
     labels.clear();
-    chooseId = MvScMenu::kProfileNone;
+    chooseId = MvScMenuProfileNone;
     DialogStandIn().Reset();
     Click(window, ID_SC_PROFILE_BUTTON);
     EXPECT_EQ(Sent(), std::vector<std::string>{"8113 4711 0 0 "});
