@@ -94,7 +94,7 @@ public:
             (m.param == 0 ? mMarkFrom : mMarkTo) = MvString(m.text.c_str()).ToDouble();
             SendMarks(c, s);
             return true;
-        case QvId::Recalculate:
+        case QvId::Report: // Ctrl+R in the window: computed again
             Update(c, s);
             return true;
         case QvId::Sort:

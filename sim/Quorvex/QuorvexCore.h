@@ -19,18 +19,23 @@ struct QvMessage {
     std::string text;
 };
 
-// Message numbers the stand-in sends or handles.
+// Message and control numbers the stand-in sends or handles, the one place they are
+// named. Both programs share the front end's numbers; each program's own follow.
 namespace QvId {
 enum : int32_t {
+    // The front end and its stores, dialogs and menus (both programs)
     Idle = 0,
-    SupportsCommand = 3,
+    SupportsCommand = 3, // query and control state: Param the asking command or a selector
     Open = 6,
     Save = 7,
     SaveAs = 8,
     Quit = 12,
+    Find = 30,
     Diagnostic = 33,
     SaveSupportData = 34,
+    ShowInfo = 1000,
     ShowError = 1002,
+    AskYesNo = 1003,
     GUISettings = 1005,
     Reply = 1006,
     SelectSaveFile = 1007,
@@ -41,26 +46,156 @@ enum : int32_t {
     Translate = 1014,
     AppDataValue = 1016,
     GlobalDataValue = 1018,
+    AskYesNoDefaultNo = 1022, // Yes and No, No the default
+    AskYesNoCancel = 1025, // Yes/No/Cancel question, Cancel the default
     CloseWindow = 1101,
     Wildcards = 1112,
+    CommandLine = 1113, // the program path and its arguments, one a line
     FetchText = 2016,
+    OpenRecent = 4370, // Param = index into the recent files
+    ClearRecentMenu = 4390, // empties the Open Recent submenu
+    RecentMenuEntry = 4391, // one entry, Param its index, newest last
+    ClearRecentFiles = 4392, // the user clears the list
+    RecentMenuOpened = 4394,
+    About = 9000,
+
+    // Colour-set windows: the data view and the comparison (both programs)
+    ReferenceList = 2004, // reference profiles or data, one message per entry
+    ReferenceListDone = 2006,
+    CreateViewPanels = 3010,
+    ColorSetData = 3011,
+    ColorSetInfo = 3012, // Param 0 patch name, 2 colour type, 4 reference
+    PatchCommand = 3013,
+    MarkPatches = 3014,
+    GraphCommands = 3019,
+    CreateCompare = 3030,
+    ColorSetCmpData = 3031,
+    ColorSetDiffData = 3032,
+    OpenCmpFile = 3033,
+    CmpStatistics = 3034,
+    CmpReference = 3035,
+    CmpSample = 3036,
+    CmpMark = 3037,
+    CmpOptions = 3038,
+    View3DPage = 11149,
+
+    // The data editor's main window, data view and history
+    Measure = 2008,
+    ShowMainWindow = 5482,
+    DataSetList = 5485,
+    CompareList = 5486,
+    DataList = 5487,
+    ChooseDataSet = 5488,
+    HistoryList = 5489,
+    Sort = 5491,
+    DataSelection = 5492,
+    OpenFiles = 5504,
+    ChartAppend = 5505,
+    SaveAsCommand = 5510,
+    ExportLab = 5512,
+    ExportXYZ = 5513,
+    ExportDensity = 5514,
+    DeleteSets = 5520,
+    ClearHistory = 5540,
+    ExportLabAndDensity = 5566,
+    ViewOptions = 5569,
+    GroupFlags = 5570,
+    PredefinedList = 5574, // data sets offered to a chooser, Param2 the asking command
+    ReferenceProfile = 5591,
+    ReportTitle = 5592,
+    ReportLogo = 5593,
+    ToolMenu = 5606,
+    CreateView = 5608,
+    HistoryLog = 5611,
+    HistorySelect = 5614,
+
+    // The data editor's tools: start messages and their dialogs' requests
+    ToolProgress = 5495, // Param on the gauge's range
+    ToolClosed = 5496,
+    AutomaticProcessing = 5500,
+    PatchLayout = 5501,
+    CustomChart = 5506,
+    PatchesFromImage = 5507,
+    ExportChart = 5509,
+    ExportCxFX4 = 5516,
+    EmbedCxFX4 = 5517,
+    Report = 5518, // also Ctrl+R in the comparison window
+    ProofEvaluate = 5519, // Param 0 evaluates, 1 saves its report
+    Redundancies = 5521,
+    Correction = 5522,
+    Smoothing = 5523,
+    WhiteCorrection = 5524,
+    Brightener = 5525,
+    ToneValueTool = 5526,
+    Rescale = 5527,
+    EditPrimaries = 5530,
+    ColorEditor = 5531,
+    Average = 5533,
+    Combine = 5534,
+    IccTransform = 5536,
+    CieConversion = 5537,
+    BlackCorrection = 5538,
+    ToolSetup = 5542, // a dialog's stored settings, Param the tool
+    WhitePoints = 5544,
+    PatchLayoutSize = 5545,
+    ToneValueChannels = 5568,
+    ToneValueCurves = 5575,
+    ToneValueMethod = 5576,
+    ToneValueRange = 5577,
+    ToneValueSecondCurves = 5579,
+    IlluminantChanged = 5594,
+    ChartSizes = 5595,
+    ChartPresets = 5596,
+    ChartPreview = 5598,
+    ColorGroups = 5600,
+    Primaries = 5602,
+    Secondaries = 5603,
+    PrintOrders = 5604,
+    CxFX4ExportInfo = 5605,
+    EmbedSourcePdf = 5615,
+    PrimariesSettings = 5619,
+    ProofDialogInfo = 5621, // the proof dialog's line above its pages
+
+    // The data editor's monitor measurement window
+    MonitorWindowed = 4100,
+    MonitorStart = 4101,
+    MonitorLabel = 4102,
+    MonitorColour = 4103,
+    MonitorProgress = 4104,
+    MonitorInterval = 4105,
+    MonitorClosed = 4106,
+    MonitorFullScreen = 4107,
+
+    // The measuring program
     ScanletStart = 2310,
     ScanletShow = 2311,
+    ScanletPredefined = 2312, // Open Predefined entries; the chosen one
     MeasuredCharts = 2313,
     ScanletCommand = 2314,
     ShowOverview = 2315,
     TransferIds = 2316,
-    CreateViewPanels = 3010,
-    ColorSetData = 3011,
-    ColorSetInfo = 3012,
-    PatchCommand = 3013,
-    ColorSetCmpData = 3031,
-    ColorSetDiffData = 3032,
-    Instrument = 4611,
-    SerialNumber = 10709,
-    DeviceStatus = 4602,
+    DeleteEntries = 2317, // the overview's Delete with the chosen ids
+    MenuState = 8112, // Param 0: Save enabled by Param2
+    EvaluationProfile = 8113,
+    ProfileEntry = 8114, // Param -1 empties the list, else one path
+    AmbientMode = 10450, // the menu's and the library's ambient light mode
+    AmbientButton = 10451, // Param 0 enables the measure button
+    AmbientMeasure = 10452,
+    AmbientKelvin = 10453,
+    AmbientLux = 10454,
+    AmbientXYZ = 10455,
+    AmbientSpectrum = 10458,
+
+    // Instruments: the device list, connection, measurement and the wizards
     MeasureDirection = 4601,
+    DeviceStatus = 4602,
     MeasurePatch = 4605,
+    StatusText = 4607, // Param 1: the text for the status line
+    BarbieriMeasure = 4610,
+    Instrument = 4611,
+    WizardData = 4612, // Param 0 attribute record, 1 stored options
+    WizardReport = 4613, // a selector in Param
+    HeadCommand = 4614,
     SpectrumWindow = 4690,
     SpectrumData = 4691,
     DeviceEntry = 7001,
@@ -69,32 +204,7 @@ enum : int32_t {
     Condition = 7008,
     DeviceListDone = 7009,
     ConnectDevice = 8105,
-    ShowMainWindow = 5482,
-    DataSetList = 5485,
-    CompareList = 5486,
-    DataList = 5487,
-    DataSelection = 5492,
-    ChooseDataSet = 5488,
-    HistoryList = 5489,
-    OpenFiles = 5504,
-    DeleteSets = 5520,
-    EditPrimaries = 5530,
-    ViewOptions = 5569,
-    ReportTitle = 5592,
-    ReportLogo = 5593,
-    ToolMenu = 5606,
-    CreateView = 5608,
-    HistoryLog = 5611,
-    HistorySelect = 5614,
-    About = 9000,
-    View3DPage = 11149,
-    Report = 5518,
-    ProofEvaluate = 5519,
-    ToneValueTool = 5526,
-    IccTransform = 5536,
-    ProofReferenceData = 5574,
-    ReferenceList = 2004,
-    ReferenceListDone = 2006,
+    SerialNumber = 10709,
 };
 }
 

@@ -14,13 +14,8 @@
 
 namespace {
 
-// Messages between a wizard and the library.
-constexpr int32_t kFourCorners = 3;       // i1iO table, Param 6: "1" or "0"
-constexpr int32_t kBarbieriMeasure = 4610;
-constexpr int32_t kInstrument = 4611;
-constexpr int32_t kWizardData = 4612;     // Param 0 attribute record, 1 stored options
-constexpr int32_t kWizardReport = 4613;   // a selector in Param
-constexpr int32_t kHeadCommand = 4614;
+// The measuring table's selector of message 3: whether the fourth corner is used, "1" or "0".
+constexpr int64_t kFourCorners = 6;
 constexpr int64_t kShown = 111;
 constexpr int64_t kEnded = 119;
 constexpr int64_t kBoxError = -1002;
@@ -121,36 +116,37 @@ void QvWizardCommands::Send(QvContext& c, int32_t id, int64_t param, const std::
 
 bool QvWizardCommands::Handle(const QvMessage& m, QvContext& c)
 {
-    const bool fromWizard = m.id == kWizardData || m.id == kWizardReport || m.id == kHeadCommand
-        || m.id == kBarbieriMeasure || (m.id == kFourCorners && m.param == 6);
+    const bool fromWizard = m.id == QvId::WizardData || m.id == QvId::WizardReport
+        || m.id == QvId::HeadCommand || m.id == QvId::BarbieriMeasure
+        || (m.id == QvId::SupportsCommand && m.param == kFourCorners);
     if (!fromWizard || m.target == 0)
         return false;
     mWizard = m.target;
     const int64_t p = static_cast<int32_t>(m.param);
     switch (m.id) {
-    case kWizardData:
+    case QvId::WizardData:
         if (p == 0 && Kind() == Family::Barbieri && !m.text.empty())
             Tell("SetChartOpts", BarbieriChartOptions(m.text), c);  // the settings text of its Start
         else if (p == 0)
-            Send(c, kWizardData, 0, Kind() == Family::Barbieri ? BarbieriSettings() : AttributeRecord());
+            Send(c, QvId::WizardData, 0, Kind() == Family::Barbieri ? BarbieriSettings() : AttributeRecord());
         break;
-    case kWizardReport:
+    case QvId::WizardReport:
         Report(m, c);
         break;
-    case kHeadCommand:
+    case QvId::HeadCommand:
         if (Tell("MoveHead", m.text, c))
-            Send(c, kWizardReport, 1, Ask("GetPosition"));
+            Send(c, QvId::WizardReport, 1, Ask("GetPosition"));
         break;
-    case kBarbieriMeasure:
+    case QvId::BarbieriMeasure:
         if (p == 1) {
-            Send(c, kBarbieriMeasure, 1);
+            Send(c, QvId::BarbieriMeasure, 1);
             MeasureChart(c);
         }
-        Send(c, kBarbieriMeasure, 0);
+        Send(c, QvId::BarbieriMeasure, 0);
         break;
-    case kFourCorners:
+    case QvId::SupportsCommand:
         Tell("SetUseFourthCorner", m.text, c);
-        Send(c, kFourCorners, 6, Ask("GetUseFourthCorner"));
+        Send(c, QvId::SupportsCommand, kFourCorners, Ask("GetUseFourthCorner"));
         break;
     default:
         break;
@@ -260,20 +256,21 @@ void QvWizardCommands::Shown(QvContext& c)
         // measuring controller, which may share the wizard's id, neither creates, runs nor
         // closes a wizard for it.
         const bool conditions = Ask("SupportsMeasurementConditions") == "1";
-        Send(c, kInstrument, 2, mHost.WizardDeviceName() + (conditions ? ";2" : ";1"));
+        Send(c, QvId::Instrument, 2, mHost.WizardDeviceName() + (conditions ? ";2" : ";1"));
     }
     if (kind == Family::Barbieri) {
         const std::vector<std::string> names = Names(Ask("GetMeasurementConditionNames"));
         const int condition = MvString(Ask("GetMeasurementCondition").c_str()).ToInt();
-        Send(c, kWizardData, 0, BarbieriSettings());
-        Send(c, kWizardReport, 5, Join(names, "\n"), names.empty() ? -1 : std::clamp(condition, 0, int(names.size()) - 1));
-        Send(c, kWizardReport, 13, {}, 1);
+        Send(c, QvId::WizardData, 0, BarbieriSettings());
+        Send(c, QvId::WizardReport, 5, Join(names, "\n"),
+            names.empty() ? -1 : std::clamp(condition, 0, int(names.size()) - 1));
+        Send(c, QvId::WizardReport, 13, {}, 1);
         return;
     }
     if (kind != Family::Exact)  // the eXact wizard asks itself
-        Send(c, kWizardData, 0, AttributeRecord());
+        Send(c, QvId::WizardData, 0, AttributeRecord());
     if (kind == Family::I1iO)
-        Send(c, kWizardReport, 2, "1;0");
+        Send(c, QvId::WizardReport, 2, "1;0");
 }
 
 void QvWizardCommands::SetCondition(const std::string& index, QvContext& c)
@@ -350,10 +347,10 @@ void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
             TeachCorners(c);
         } else if (p == 11) {
             Tell("ResetCorners", {}, c);
-            Send(c, kWizardReport, 11);
-            Send(c, kWizardReport, 8, "The chart corners are deleted.", 0);
+            Send(c, QvId::WizardReport, 11);
+            Send(c, QvId::WizardReport, 8, "The chart corners are deleted.", 0);
         } else if (p == 2) {
-            Send(c, kWizardReport, 2, "1;0");  // one chart page
+            Send(c, QvId::WizardReport, 2, "1;0"); // one chart page
         } else if (p == 9) {
             MeasureChart(c);
         }
@@ -373,14 +370,14 @@ void QvWizardCommands::TeachCorners(QvContext& c)
     const double right = kChartLeft + (columns - 1) * kPatchPitch;
     const double bottom = kChartTop + (rows - 1) * kPatchPitch;
     if (!mHost.WizardDeviceOpen()) {
-        Send(c, kWizardReport, 8, "Connect the table to teach the chart corners.", 0);
+        Send(c, QvId::WizardReport, 8, "Connect the table to teach the chart corners.", 0);
         return;
     }
     if (!Tell("DeviceState", std::to_string(kTableFoilOn), c))
         return;
     for (int i = 0; i < 2; ++i)
         Ask("QueryDevice");  // foil on, head to the load position
-    Send(c, kWizardReport, 10, {}, kFirstCornerStep);
+    Send(c, QvId::WizardReport, 10, {}, kFirstCornerStep);
     // Top left, bottom left, bottom right; the fourth follows unless it is taught too.
     std::vector<std::pair<double, double>> corners = {{kChartLeft, kChartTop}, {kChartLeft, bottom}, {right, bottom}};
     if (Ask("GetUseFourthCorner") == "1")
@@ -389,13 +386,15 @@ void QvWizardCommands::TeachCorners(QvContext& c)
         const std::string at = std::to_string(corners[k].first) + ";" + std::to_string(corners[k].second);
         if (!Tell("MoveTo", at, c) || !Tell("TriggerButton", {}, c))
             return;
-        Send(c, kWizardReport, 10, Ask("GetCorner", std::to_string(k).c_str()), kFirstCornerStep + 1 + int64_t(k));
+        Send(c, QvId::WizardReport, 10, Ask("GetCorner", std::to_string(k).c_str()),
+            kFirstCornerStep + 1 + int64_t(k));
     }
     for (int i = 0; i < 8 && MvString(Ask("QueryDevice").c_str()).ToInt() < kTableTaught; ++i) {
     }
     const bool taught = Ask("NeedsChartPosition") == "0";
-    Send(c, kWizardReport, 8, taught ? "The chart corners are taught. Click <Start> to measure the chart."
-                                     : "The chart corners could not be taught.",
+    Send(c, QvId::WizardReport, 8,
+        taught ? "The chart corners are taught. Click <Start> to measure the chart."
+               : "The chart corners could not be taught.",
         taught ? 1 : 0);
 }
 

@@ -134,7 +134,7 @@ public:
 
     void Handle(const QvMessage& m, QvContext& c) override
     {
-        if (m.id == kPatchesFromImage || m.id == kToolClosed)
+        if (m.id == QvId::PatchesFromImage || m.id == QvId::ToolClosed)
             mImageError.clear(); // the image went to the patches-from-image dialog
         if (HandleDialogs(m, c) || HandleExportChart(m, c) || HandleDataSetTools(m, c)
             || HandleCustomChart(m, c) || AskBeforeQuit(m, c))
@@ -163,9 +163,9 @@ public:
         case QvId::ToolMenu: {
             // The pop-up's states, each as its state query answers it.
             MvDataBase states;
-            for (int32_t id : {2008, 5540})
+            for (int32_t id : {QvId::Measure, QvId::ClearHistory})
                 states.SetString(MvString::Format("%d", id), Supported(id) ? "1" : "0");
-            for (int32_t id = 5500; id <= 5566; ++id)
+            for (int32_t id = QvId::AutomaticProcessing; id <= QvId::ExportLabAndDensity; ++id)
                 states.SetString(MvString::Format("%d", id), Supported(id) ? "1" : "0");
             c.Send({QvId::ToolMenu, m.target, 0, 0, states.ToString().c_str()});
             break;
@@ -287,11 +287,6 @@ public:
     }
 
 private:
-    static constexpr int32_t kSaveAsCommand = 5510;
-    static constexpr int32_t kPatchesFromImage = 5507;
-    static constexpr int32_t kToolClosed = 5496;
-    static constexpr int32_t kQuestionNoDefault = 1022; // Yes and No, No the default
-
     // 6 with an image that no chart reader reads: the patches-from-image launcher hands
     // its image over this way and builds its dialog on the answer 3 "true". A plain Open
     // of the image is followed by the list's refresh (5504), which then shows the chart
@@ -313,15 +308,18 @@ private:
     // work or says that it is not available.
     static bool IsToolCommand(int32_t command)
     {
-        static constexpr int32_t kTools[] = {5500, 5501, 5506, 5507, 5509, 5516, 5517, 5519, 5521, 5522,
-            5523, 5524, 5525, 5526, 5527, 5531, 5533, 5534, 5536, 5537, 5538};
+        static constexpr int32_t kTools[] = {QvId::AutomaticProcessing, QvId::PatchLayout, QvId::CustomChart,
+            QvId::PatchesFromImage, QvId::ExportChart, QvId::ExportCxFX4, QvId::EmbedCxFX4,
+            QvId::ProofEvaluate, QvId::Redundancies, QvId::Correction, QvId::Smoothing, QvId::WhiteCorrection,
+            QvId::Brightener, QvId::ToneValueTool, QvId::Rescale, QvId::ColorEditor, QvId::Average,
+            QvId::Combine, QvId::IccTransform, QvId::CieConversion, QvId::BlackCorrection};
         return std::find(std::begin(kTools), std::end(kTools), command) != std::end(kTools);
     }
 
     // Open, and Save As, Delete and the tools while a data set is loaded.
     bool Supported(int32_t command) const
     {
-        if (command == kSaveAsCommand || command == QvId::DeleteSets || command == QvId::EditPrimaries
+        if (command == QvId::SaveAsCommand || command == QvId::DeleteSets || command == QvId::EditPrimaries
             || IsToolCommand(command))
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
@@ -423,16 +421,13 @@ private:
     // which runs first; the tools part answers those it carries out.
     bool HandleDataSetTools(const QvMessage& m, QvContext& c)
     {
-        constexpr int32_t kCombine = 5534;
-        constexpr int32_t kLayoutRequest = 5545;
-        constexpr int32_t kCxFX4ExportInfo = 5605;
         constexpr int kCombineModes = 3;
-        if (m.id == QvId::SupportsCommand && m.param == kCombine && m.text == "Modes") {
+        if (m.id == QvId::SupportsCommand && m.param == QvId::Combine && m.text == "Modes") {
             for (int mode = 0; mode < kCombineModes; ++mode)
                 c.Send({QvId::SupportsCommand, m.target, m.param, 1, std::to_string(mode)});
             return true;
         }
-        if (m.id == kCxFX4ExportInfo) {
+        if (m.id == QvId::CxFX4ExportInfo) {
             // Whether the set prints a black ramp, then its base name with the inks the
             // library makes of it.
             if (const QvDataSet* set = mState.Chosen()) {
@@ -441,17 +436,17 @@ private:
                 record.SetBool("HasKGradient", inks.hasBlackRamp);
                 QvAddSpotInks(
                     inks.chart, *record.OpenSubDataBase(MvFileSpec(set->name.c_str()).GetBaseName(), true));
-                c.Send({kCxFX4ExportInfo, m.target, 0, 0, record.ToString().c_str()});
+                c.Send({QvId::CxFX4ExportInfo, m.target, 0, 0, record.ToString().c_str()});
             }
             return true;
         }
-        if (m.id != kLayoutRequest)
+        if (m.id != QvId::PatchLayoutSize)
             return false;
         if (const QvDataSet* set = mState.Chosen()) {
             MvDataBase record;
             record.SetInt("Count", set->patches);
             record.SetInt("Orientation", 0);
-            c.Send({kLayoutRequest, m.target, 0, 0, record.ToString().c_str()});
+            c.Send({QvId::PatchLayoutSize, m.target, 0, 0, record.ToString().c_str()});
         }
         return true;
     }
@@ -550,16 +545,17 @@ private:
         const std::string question = unsaved == 1
             ? "A changed data set is not saved. Quit anyway and lose its changes?"
             : std::to_string(unsaved) + " changed data sets are not saved. Quit anyway and lose their changes?";
-        c.Ask({kQuestionNoDefault, 0, 0, 0, question}, [this](const QvMessage& answer, QvContext& context) {
-            if (static_cast<int64_t>(answer.param) != 1) {
-                mQuit = mQuitFollows ? QuitState::None : QuitState::Declined;
-                return;
-            }
-            mQuit = QuitState::Confirmed;
-            context.Send({QvId::CloseWindow, mState.main, 0, 0, {}});
-            if (mQuitFollows)
-                context.Send({QvId::Quit, 0, 0, 0, {}});
-        });
+        c.Ask({QvId::AskYesNoDefaultNo, 0, 0, 0, question},
+            [this](const QvMessage& answer, QvContext& context) {
+                if (static_cast<int64_t>(answer.param) != 1) {
+                    mQuit = mQuitFollows ? QuitState::None : QuitState::Declined;
+                    return;
+                }
+                mQuit = QuitState::Confirmed;
+                context.Send({QvId::CloseWindow, mState.main, 0, 0, {}});
+                if (mQuitFollows)
+                    context.Send({QvId::Quit, 0, 0, 0, {}});
+            });
         return true;
     }
 
@@ -761,13 +757,12 @@ private:
     // the library. The export itself (5509) is the file tools'.
     bool HandleExportChart(const QvMessage& m, QvContext& c)
     {
-        constexpr int32_t kExport = 5509, kSetup = 5542, kSizes = 5595, kPresets = 5596, kPreview = 5598;
         static constexpr const char* kSizeKeys[] = {"ChartWidth", "ChartHeight", "PatchWidth", "PatchHeight",
             "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"};
         const QvDataSet* set = mState.Set(mState.ToolTarget());
         switch (m.id) {
-        case kSetup: {
-            if (m.param != kExport)
+        case QvId::ToolSetup: {
+            if (m.param != QvId::ExportChart)
                 return false;
             MvDataBase record;
             std::string name;
@@ -780,10 +775,10 @@ private:
             }
             record.SetString("Filename", name.c_str());
             record.SetString("Wildcard", "CGATS text (*.txt)|*.txt");
-            c.Send({kSetup, m.target, type, 0, record.ToString().c_str()});
+            c.Send({QvId::ToolSetup, m.target, type, 0, record.ToString().c_str()});
             return true;
         }
-        case kPresets:
+        case QvId::ChartPresets:
             if (m.param2 == 1) {
                 MvDataBase changes;
                 try {
@@ -795,7 +790,7 @@ private:
                     mExportLayout.SetString(changes.GetKeyAt(i), changes.GetValueAt(i));
             }
             return true;
-        case kSizes: {
+        case QvId::ChartSizes: {
             MvDataBase reply;
             for (const char* key : kSizeKeys)
                 if (mExportLayout.Exists(key))
@@ -815,10 +810,10 @@ private:
             reply.SetInt("Pages", pages);
             if (pages == -1)
                 reply.SetString("ErrStr", error);
-            c.Send({kSizes, m.target, 0, 0, reply.ToString().c_str()});
+            c.Send({QvId::ChartSizes, m.target, 0, 0, reply.ToString().c_str()});
             return true;
         }
-        case kPreview:
+        case QvId::ChartPreview:
             Preview(m, c, set);
             return true;
         default:
@@ -830,7 +825,6 @@ private:
     // for; the answer names the library's buffer, kept until the next preview.
     void Preview(const QvMessage& m, QvContext& c, const QvDataSet* set)
     {
-        constexpr int32_t kPreview = 5598;
         MvDataBase request, sizes, layoutRecord;
         if (!QvParseRecord(m.text, request)
             || !QvParseRecord(request.GetString("Sizes", MvString()).c_str(), sizes)
@@ -848,11 +842,12 @@ private:
             const MvChartLayout layout = MvChartLayout::FromRecord(layoutRecord, kQvChartResolution);
             const int page = static_cast<int>(layoutRecord.GetInt("PageIndex", 0));
             mPreviewPixels = layout.RenderPreview(device, page, width, height);
-            c.Send({kPreview, m.target, 1, 0, MvChartPreview::MakeAnswer(width, height, mPreviewPixels).c_str()});
+            c.Send({QvId::ChartPreview, m.target, 1, 0,
+                MvChartPreview::MakeAnswer(width, height, mPreviewPixels).c_str()});
         } catch (const MvError&) {
             // The page count of 5595 says why; the animation stops on an empty page.
             mPreviewPixels.clear();
-            c.Send({kPreview, m.target, 1, 0, {}});
+            c.Send({QvId::ChartPreview, m.target, 1, 0, {}});
         }
     }
 
@@ -861,15 +856,14 @@ private:
     // chart itself (5506) is the tools' (not available: the library builds no charts).
     bool HandleCustomChart(const QvMessage& m, QvContext& c)
     {
-        constexpr int32_t kChart = 5506, kSetup = 5542, kColorGroups = 5600;
         switch (m.id) {
-        case kSetup:
-            if (m.param != kChart)
+        case QvId::ToolSetup:
+            if (m.param != QvId::CustomChart)
                 return false;
-            c.Send({kSetup, m.target, 0, 0, {}});
+            c.Send({QvId::ToolSetup, m.target, 0, 0, {}});
             return true;
-        case kColorGroups:
-            c.Send({kColorGroups, m.target, 0, 0, {}});
+        case QvId::ColorGroups:
+            c.Send({QvId::ColorGroups, m.target, 0, 0, {}});
             return true;
         default:
             return false;

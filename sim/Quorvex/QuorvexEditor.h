@@ -82,42 +82,6 @@ public:
 std::unique_ptr<QvWindowPart> QvMakeComparison();
 std::unique_ptr<QvWindowPart> QvMakeViewPages();
 
-// Message numbers of the windows' parts.
-namespace QvId {
-enum : int32_t {
-    ShowInfo = 1000,
-    ProfileList = 2004,
-    ClearRecentMenu = 4390,
-    RecentMenuEntry = 4391,
-    RecentMenuOpened = 4394,
-    OpenRecent = 4370,
-    ChartAppend = 5505,
-    ExportLab = 5512,
-    ExportXYZ = 5513,
-    ExportDensity = 5514,
-    ExportLabAndDensity = 5566,
-    PredefinedList = 5574,
-    GraphCommands = 3019,
-    CreateCompare = 3030,
-    MarkPatches = 3014,
-    OpenCmpFile = 3033,
-    CmpStatistics = 3034,
-    CmpReference = 3035,
-    CmpSample = 3036,
-    CmpMark = 3037,
-    CmpOptions = 3038,
-    Find = 30,
-    Sort = 5491,
-    Recalculate = 5518,
-    ToneValueChannels = 5568,
-    GroupFlags = 5570,
-    ToneValueCurves = 5575,
-    ToneValueMethod = 5576,
-    ToneValueRange = 5577,
-    ReferenceProfile = 5591,
-};
-}
-
 class MvDataBase;
 
 // A message's record text; false when it does not parse.

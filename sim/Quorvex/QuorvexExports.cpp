@@ -8,15 +8,10 @@
 
 namespace {
 
-constexpr int32_t kExportLab = 5512;
-constexpr int32_t kExportXYZ = 5513;
-constexpr int32_t kExportDensity = 5514;
-constexpr int32_t kExportLabAndDensity = 5566;
-
 // The measured colours the export converts: spectra for densities, else the CIE data.
 MvMatrix Source(const QvDataSet& set, int32_t command)
 {
-    if (command == kExportDensity || command == kExportLabAndDensity)
+    if (command == QvId::ExportDensity || command == QvId::ExportLabAndDensity)
         return set.spectra;
     return set.chart.GetDataSetByType(MvColorType::CIEClass);
 }
@@ -25,8 +20,8 @@ MvMatrix Source(const QvDataSet& set, int32_t command)
 
 bool QvCanExport(const QvDataSet& set, int32_t command)
 {
-    const bool known = command == kExportLab || command == kExportXYZ || command == kExportDensity ||
-        command == kExportLabAndDensity;
+    const bool known = command == QvId::ExportLab || command == QvId::ExportXYZ
+        || command == QvId::ExportDensity || command == QvId::ExportLabAndDensity;
     return known && Source(set, command).GetCols() > 0;
 }
 
@@ -34,13 +29,14 @@ bool QvExport(const QvDataSet& set, int32_t command, const std::string& path, bo
 {
     try {
         if (!QvCanExport(set, command))
-            MV_RAISE(ArgErr, command == kExportDensity || command == kExportLabAndDensity
+            MV_RAISE(ArgErr,
+                command == QvId::ExportDensity || command == QvId::ExportLabAndDensity
                     ? "densities are not available: the data set holds no spectra"
                     : "the data set holds no colour measurements");
         const MvMatrix source = Source(set, command);
-        const int type = command == kExportLab ? MvColorType::Lab
-            : command == kExportXYZ            ? MvColorType::XYZ
-                                               : MvColorType::Density;
+        const int type = command == QvId::ExportLab ? MvColorType::Lab
+            : command == QvId::ExportXYZ            ? MvColorType::XYZ
+                                                    : MvColorType::Density;
         MvColorChart out(QvChartDevice(set.chart), ColorConvert(type, source), &set.chart.GetInfo());
         if (addLab && type == MvColorType::Density)
             out.AddDataSet(ColorConvert(MvColorType::Lab, source), kMvDataSetReplaceType);

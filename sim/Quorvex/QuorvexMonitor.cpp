@@ -8,17 +8,6 @@
 
 namespace {
 
-// The monitor messages: the front end's commands and the library's requests that open the
-// dialogs share their numbers.
-constexpr int32_t kWindowed = 4100;
-constexpr int32_t kStart = 4101;
-constexpr int32_t kLabel = 4102;
-constexpr int32_t kColour = 4103;
-constexpr int32_t kProgress = 4104;
-constexpr int32_t kInterval = 4105;
-constexpr int32_t kClosed = 4106;
-constexpr int32_t kFullScreen = 4107;
-
 // The gauge runs from 0 to 1000.
 constexpr int64_t kProgressEnd = 1000;
 // "-1 0 0" asks the pane for its black-over-white pattern, on which the instrument is
@@ -57,16 +46,16 @@ bool QvMonitorRun::Handle(const QvMessage& m, QvContext& c, Clock::time_point no
 {
     const uint64_t main = mHost.MainId();
     // The commands: 4100 addressed to the main window, 4107 naming it in Param.
-    if ((m.id == kWindowed && m.target == main)
-        || (m.id == kFullScreen && m.target == 0 && m.param == main)) {
+    if ((m.id == QvId::MonitorWindowed && m.target == main)
+        || (m.id == QvId::MonitorFullScreen && m.target == 0 && m.param == main)) {
         if (main != 0)
-            Open(m.id == kFullScreen, c);
+            Open(m.id == QvId::MonitorFullScreen, c);
         return true;
     }
     if (mDialog == 0 || m.target != mDialog)
         return false;
     switch (m.id) {
-    case kStart:
+    case QvId::MonitorStart:
         if (!Running())
             Start(c, now);
         else if (mAutomatic)
@@ -74,7 +63,7 @@ bool QvMonitorRun::Handle(const QvMessage& m, QvContext& c, Clock::time_point no
         else
             Step(c, now);
         return true;
-    case kInterval:
+    case QvId::MonitorInterval:
         mIntervalMs = std::max<int64_t>(0, static_cast<int32_t>(m.param));
         mAutomatic = m.param2 != 0;
         if (Running())
@@ -84,7 +73,7 @@ bool QvMonitorRun::Handle(const QvMessage& m, QvContext& c, Clock::time_point no
         mShown = -1;
         mHost.EndMonitorReadings(c);
         c.Send({QvId::CloseWindow, mDialog, 0, 0, {}});
-        c.Send({kClosed, main, 0, 0, {}});
+        c.Send({QvId::MonitorClosed, main, 0, 0, {}});
         mDialog = 0;
         return true;
     default:
@@ -104,22 +93,22 @@ void QvMonitorRun::Open(bool fullScreen, QvContext& c)
         return;
     mDialog = c.NewId();
     mPatches = Patches();
-    c.Send(
-        {fullScreen ? kFullScreen : kWindowed, mHost.MainId(), mDialog, 0, fullScreen ? kFirstMonitor : ""});
+    c.Send({fullScreen ? QvId::MonitorFullScreen : QvId::MonitorWindowed, mHost.MainId(), mDialog, 0,
+        fullScreen ? kFirstMonitor : ""});
     // The dialog checks Repeat for a non-zero interval; the full-screen one has no box and
     // always steps on by itself.
     mAutomatic = fullScreen || mIntervalMs != 0;
-    ToDialog(kLabel, 0, "Start", c);
-    ToDialog(kInterval, mIntervalMs, {}, c);
-    ToDialog(kProgress, 0, {}, c);
-    ToDialog(kColour, 0, kPattern, c);
+    ToDialog(QvId::MonitorLabel, 0, "Start", c);
+    ToDialog(QvId::MonitorInterval, mIntervalMs, {}, c);
+    ToDialog(QvId::MonitorProgress, 0, {}, c);
+    ToDialog(QvId::MonitorColour, 0, kPattern, c);
 }
 
 void QvMonitorRun::Start(QvContext& c, Clock::time_point now)
 {
     mReadings = MvMatrix();
-    ToDialog(kLabel, 0, mAutomatic ? "Stop" : "Measure", c);
-    ToDialog(kProgress, 0, {}, c);
+    ToDialog(QvId::MonitorLabel, 0, mAutomatic ? "Stop" : "Measure", c);
+    ToDialog(QvId::MonitorProgress, 0, {}, c);
     Show(0, c);
     mDue = now + std::chrono::milliseconds(mIntervalMs);
 }
@@ -139,31 +128,31 @@ void QvMonitorRun::Step(QvContext& c, Clock::time_point now)
         mHost.MonitorError(ErrorText(e), c);
         return;
     }
-    ToDialog(kProgress, (mShown + 1) * kProgressEnd / n, {}, c);
+    ToDialog(QvId::MonitorProgress, (mShown + 1) * kProgressEnd / n, {}, c);
     if (mShown + 1 < n) {
         Show(mShown + 1, c);
         mDue = now + std::chrono::milliseconds(mIntervalMs);
         return;
     }
     mShown = -1;
-    ToDialog(kLabel, 0, "Start", c);
-    ToDialog(kColour, 0, kPattern, c);
+    ToDialog(QvId::MonitorLabel, 0, "Start", c);
+    ToDialog(QvId::MonitorColour, 0, kPattern, c);
     mHost.MonitorMeasured(mPatches, mReadings, c);
 }
 
 void QvMonitorRun::Stop(QvContext& c)
 {
     mShown = -1;
-    ToDialog(kLabel, 0, "Start", c);
-    ToDialog(kProgress, 0, {}, c);
-    ToDialog(kColour, 0, kPattern, c);
+    ToDialog(QvId::MonitorLabel, 0, "Start", c);
+    ToDialog(QvId::MonitorProgress, 0, {}, c);
+    ToDialog(QvId::MonitorColour, 0, kPattern, c);
 }
 
 void QvMonitorRun::Show(int patch, QvContext& c)
 {
     mShown = patch;
     const MvVector rgb = mPatches.GetColumn(patch);
-    ToDialog(kColour, 0,
+    ToDialog(QvId::MonitorColour, 0,
         std::to_string(static_cast<int>(rgb[0])) + " " + std::to_string(static_cast<int>(rgb[1])) + " "
             + std::to_string(static_cast<int>(rgb[2])),
         c);

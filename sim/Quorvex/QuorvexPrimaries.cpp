@@ -20,14 +20,7 @@
 
 namespace {
 
-constexpr int32_t kEditPrimaries = 5530;
-constexpr int32_t kPrimaries = 5602;
-constexpr int32_t kSecondaries = 5603;
-constexpr int32_t kPrintOrders = 5604;
-constexpr int32_t kStoredSettings = 5619;
 constexpr uint64_t kLauncherQuery = 1; // 3 {Param 5530, Param2 1}: may the dialog open
-constexpr int32_t kProgress = 5495;
-constexpr int kGaugeRange = 1000;
 
 // The patch of each channel's solid (its highest value printed alone) and of the bare
 // substrate, -1 where the chart has none.
@@ -86,19 +79,20 @@ class Primaries : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
-        if (m.id == QvId::SupportsCommand && m.param == kEditPrimaries && m.param2 == kLauncherQuery)
+        if (m.id == QvId::SupportsCommand && m.param == QvId::EditPrimaries && m.param2 == kLauncherQuery)
             Open(m, c, s);
-        else if (m.id == QvId::SupportsCommand && m.param == kStoredSettings && m.param2 == kEditPrimaries)
-            c.Send({QvId::SupportsCommand, m.target, kStoredSettings, 0, "false"}); // nothing stored
-        else if (m.id == kPrimaries)
+        else if (m.id == QvId::SupportsCommand && m.param == QvId::PrimariesSettings
+            && m.param2 == QvId::EditPrimaries)
+            c.Send({QvId::SupportsCommand, m.target, QvId::PrimariesSettings, 0, "false"}); // nothing stored
+        else if (m.id == QvId::Primaries)
             SendPrimaries(m, c, s);
-        else if (m.id == kPrintOrders)
+        else if (m.id == QvId::PrintOrders)
             SendPrintOrders(m, c, s);
-        else if (m.id == kSecondaries)
+        else if (m.id == QvId::Secondaries)
             SendSecondaries(m, c);
-        else if (m.id == kStoredSettings && m.param == kEditPrimaries) {
+        else if (m.id == QvId::PrimariesSettings && m.param == QvId::EditPrimaries) {
             // The dialog's state: nothing is stored, so Restore stays disabled.
-        } else if (m.id == kEditPrimaries)
+        } else if (m.id == QvId::EditPrimaries)
             Apply(m, c, s);
         else
             return false;
@@ -115,7 +109,7 @@ private:
         if (set && !editable)
             QvToolBox(c, m.target, {"The primaries of %1 cannot be edited: it holds no device values with measurements.",
                 {set->name}});
-        c.Send({QvId::SupportsCommand, m.target, kEditPrimaries, 0, editable ? "1" : "0"});
+        c.Send({QvId::SupportsCommand, m.target, QvId::EditPrimaries, 0, editable ? "1" : "0"});
     }
 
     // 5602: the set's channels as the current primaries and as the one source data set,
@@ -153,7 +147,7 @@ private:
         current->OpenSubDataBase("Substrate", true)->SetString("CIEVal", substrate);
         record.OpenSubDataBase("Substrate", true)->OpenSubDataBase(set->name.c_str(), true)->SetString("CIEVal", substrate);
         record.SetBool("EnableISO20654", false);
-        c.Send({kPrimaries, m.target, 0, 0, record.ToString().c_str()});
+        c.Send({QvId::Primaries, m.target, 0, 0, record.ToString().c_str()});
     }
 
     // 5604: the original and the edited print order, both the channels' order.
@@ -164,8 +158,8 @@ private:
             return;
         const MvMatrix device = QvChartDevice(set->chart);
         const std::string details = PrintOrder(QvChartLab(set->chart), FindSolids(device));
-        c.Send({kPrintOrders, m.target, 0, 0, details});
-        c.Send({kPrintOrders, m.target, 1, 0, details});
+        c.Send({QvId::PrintOrders, m.target, 0, 0, details});
+        c.Send({QvId::PrintOrders, m.target, 1, 0, details});
     }
 
     // 5603: the library knows no secondaries of a set's primaries: the empty list.
@@ -173,7 +167,7 @@ private:
     {
         MvDataBase record;
         record.OpenSubDataBase("Secondaries", true);
-        c.Send({kSecondaries, m.target, 0, 0, record.ToString().c_str()});
+        c.Send({QvId::Secondaries, m.target, 0, 0, record.ToString().c_str()});
     }
 
     // 5530 {"Primaries", "Substrate", ...}: a changed colour of a primary becomes the
@@ -258,7 +252,7 @@ private:
                 reduced.AddDataSet(kept, 0);
                 set.chart = reduced;
             }
-            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+            c.Send({QvId::ToolProgress, m.target, kQvGaugeRange, 0, {}});
             if (changes.empty())
                 return;
             std::string entry = "Edit primaries of " + set.name + ":";

@@ -30,28 +30,6 @@
 
 namespace {
 
-// Messages of the measuring program's menus and status line.
-constexpr int32_t kCommandLine = 1113; // the program path and its arguments, one a line
-constexpr int32_t kQuestion3 = 1025; // Yes/No/Cancel question, Cancel the default
-constexpr int32_t kPredefined = 2312; // Open Predefined entries; the chosen one
-constexpr int32_t kRecentChosen = 4370; // Param = index into the recent files
-constexpr int32_t kRecentCleared = 4390; // empties the Open Recent submenu
-constexpr int32_t kRecentEntry = 4391; // one entry, Param its index, newest last
-constexpr int32_t kRecentClear = 4392; // the user clears the list
-constexpr int32_t kStatusText = 4607; // Param 1: the text for the status line
-constexpr int32_t kMenuState = 8112; // Param 0: Save enabled by Param2
-constexpr int32_t kDeleteEntries = 2317; // the overview's Delete with the chosen ids
-constexpr int32_t kAskYesNo = 1003;
-constexpr int32_t kPatchText = 3012; // Param 0 patch name, 2 colour type, 4 reference
-constexpr int32_t kEvaluationProfile = 8113;
-constexpr int32_t kProfileEntry = 8114; // Param -1 empties the list, else one path
-constexpr int32_t kAmbientMode = 10450; // the menu's and the library's ambient light mode
-constexpr int32_t kAmbientButton = 10451; // Param 0 enables the measure button
-constexpr int32_t kAmbientMeasure = 10452;
-constexpr int32_t kAmbientKelvin = 10453;
-constexpr int32_t kAmbientLux = 10454;
-constexpr int32_t kAmbientXYZ = 10455;
-constexpr int32_t kAmbientSpectrum = 10458;
 // Param2 of 3013: -2 opens (Param 0) or closes (1) the colour entry, 1 its current
 // patch, 3 a typed value.
 constexpr int64_t kEntryDialog = -2;
@@ -134,7 +112,7 @@ public:
             AmbientState(c);
             c.Send({QvId::ScanletShow, 0, 0, 0, {}});
             break;
-        case kCommandLine: {
+        case QvId::CommandLine: {
             // The first line is the program; every argument names a chart, the last one stays.
             std::istringstream lines(m.text);
             std::string line;
@@ -144,21 +122,21 @@ public:
                     LoadChart(line, c);
             break;
         }
-        case kRecentChosen: {
+        case QvId::OpenRecent: {
             const std::vector<std::string> recent = QvRecentFiles(c);
             if (m.param < recent.size())
                 LoadChart(recent[m.param], c);
             break;
         }
-        case kRecentClear:
+        case QvId::ClearRecentFiles:
             QvForgetRecent(c);
             SendRecent(c);
             break;
-        case kPredefined: {
+        case QvId::ScanletPredefined: {
             const std::vector<std::string> charts = QvPredefinedCharts();
             if (m.param < charts.size())
                 LoadChart(charts[m.param], c, [this, index = m.param](QvContext& context) {
-                    context.Send({kPredefined, mMain, index, 0, {}});
+                    context.Send({QvId::ScanletPredefined, mMain, index, 0, {}});
                 });
             break;
         }
@@ -188,17 +166,17 @@ public:
             if (static_cast<int32_t>(m.param2) == kEntryValue)
                 EnterValue(p, m.text, c);
             break;
-        case kAmbientMode:
+        case QvId::AmbientMode:
             SetAmbient(true, c);
             break;
-        case kAmbientMeasure:
+        case QvId::AmbientMeasure:
             MeasureAmbient(c);
             break;
-        case kEvaluationProfile:
+        case QvId::EvaluationProfile:
             mEvaluationProfile = m.text;
-            c.Send({kEvaluationProfile, mMain, 0, 0, mEvaluationProfile});
+            c.Send({QvId::EvaluationProfile, mMain, 0, 0, mEvaluationProfile});
             break;
-        case kDeleteEntries:
+        case QvId::DeleteEntries:
             AskToDelete(m.text, true, c);
             break;
         case QvId::ScanletCommand:
@@ -319,19 +297,19 @@ private:
     void SendRecent(QvContext& c)
     {
         const std::vector<std::string> recent = QvRecentFiles(c);
-        c.Send({kRecentCleared, mMain, 0, 0, {}});
+        c.Send({QvId::ClearRecentMenu, mMain, 0, 0, {}});
         for (size_t i = recent.size(); i-- > 0;)
-            c.Send({kRecentEntry, mMain, i, 0, recent[i]});
+            c.Send({QvId::RecentMenuEntry, mMain, i, 0, recent[i]});
     }
 
     // Open Predefined: the charts of the installed colour packages by file name.
     void SendPredefined(QvContext& c)
     {
-        c.Send({kPredefined, mMain, QvSigned(-1), 0, {}});
+        c.Send({QvId::ScanletPredefined, mMain, QvSigned(-1), 0, {}});
         const std::vector<std::string> charts = QvPredefinedCharts();
         for (size_t i = 0; i < charts.size(); ++i) {
             const size_t slash = charts[i].find_last_of('/');
-            c.Send({kPredefined, mMain, i, i,
+            c.Send({QvId::ScanletPredefined, mMain, i, i,
                 slash == std::string::npos ? charts[i] : charts[i].substr(slash + 1)});
         }
     }
@@ -382,8 +360,8 @@ private:
     {
         const bool measured = !mEntries.empty();
         const uint64_t bits = (measured ? 1u : 0u) | (mReadings.empty() ? 0u : 2u) | (measured ? 0x18u : 0u) | 0x20u;
-        c.Send({QvId::SupportsCommand, mMain, 2313, bits, {}});
-        c.Send({kMenuState, mMain, 0, measured ? 1u : 0u, {}});
+        c.Send({QvId::SupportsCommand, mMain, QvId::MeasuredCharts, bits, {}});
+        c.Send({QvId::MenuState, mMain, 0, measured ? 1u : 0u, {}});
     }
 
     void Measure(int patch, QvContext& c)
@@ -467,7 +445,7 @@ private:
             return;
         }
         c.Send({QvId::PatchCommand, mMain, 0, QvSigned(kEntryDialog), {}});
-        c.Send({kPatchText, mMain, 2, 0, MvColors::GetColorTypeName(MvColorType::Lab).c_str()});
+        c.Send({QvId::ColorSetInfo, mMain, 2, 0, MvColors::GetColorTypeName(MvColorType::Lab).c_str()});
         ShowEntryPatch(NextUnread(0), c);
     }
 
@@ -489,9 +467,9 @@ private:
         MvString name = mReference.GetPatchField(MvPatchField::SampleName, patch);
         if (name.IsEmpty())
             name = mReference.GetPatchField(MvPatchField::SampleId, patch);
-        c.Send({kPatchText, mMain, 0, 0, name.IsEmpty() ? std::to_string(patch + 1) : name.c_str()});
+        c.Send({QvId::ColorSetInfo, mMain, 0, 0, name.IsEmpty() ? std::to_string(patch + 1) : name.c_str()});
         const MvVector values = mValues.GetColumn(patch);
-        c.Send({kPatchText, mMain, 4, 0,
+        c.Send({QvId::ColorSetInfo, mMain, 4, 0,
             std::string(values.ToString("%3.1f ").c_str()) + " ("
                 + MvColors::GetColorTypeName(values.GetColorType()).c_str() + ")"});
     }
@@ -542,16 +520,16 @@ private:
             SendEntries(context);
         };
         // The overview asks with its own question (2317); the panel with a yes/no box.
-        c.Ask({overview ? kDeleteEntries : kAskYesNo, mMain, 0, 0, text}, remove);
+        c.Ask({overview ? QvId::DeleteEntries : QvId::AskYesNo, mMain, 0, 0, text}, remove);
     }
 
     // The installed profiles for the evaluation-profile button, the button enabled.
     void SendProfiles(QvContext& c)
     {
-        c.Send({kProfileEntry, mMain, QvSigned(-1), 0, {}});
+        c.Send({QvId::ProfileEntry, mMain, QvSigned(-1), 0, {}});
         for (const std::string& path : mProfiles)
-            c.Send({kProfileEntry, mMain, 0, 0, path});
-        c.Send({QvId::SupportsCommand, mMain, kProfileEntry, 0, mProfiles.empty() ? "0" : "1"});
+            c.Send({QvId::ProfileEntry, mMain, 0, 0, path});
+        c.Send({QvId::SupportsCommand, mMain, QvId::ProfileEntry, 0, mProfiles.empty() ? "0" : "1"});
     }
 
     // The lamp button and the Measure Mode items: shown and enabled as the instrument can.
@@ -560,8 +538,8 @@ private:
         const bool can = mDevices.MeasuresAmbient();
         // Selector 10450: bit 0 shows the lamp, bit 1 enables it and the measure button,
         // bits 2 and 3 show and enable Transmit.
-        c.Send({QvId::SupportsCommand, mMain, kAmbientMode, can ? 0x0Fu : 0u, {}});
-        c.Send({kMenuState, mMain, 1, can ? 1u : 0u, {}});
+        c.Send({QvId::SupportsCommand, mMain, QvId::AmbientMode, can ? 0x0Fu : 0u, {}});
+        c.Send({QvId::MenuState, mMain, 1, can ? 1u : 0u, {}});
     }
 
     // Ambient light on the connected instrument (mode 4), or back to reflectance.
@@ -582,8 +560,8 @@ private:
         }
         if (!mAmbientId)
             mAmbientId = c.NewId();
-        c.Send({kAmbientMode, mMain, mAmbientId, 0, {}});
-        c.Send({kAmbientButton, mAmbientId, 0, 0, {}});
+        c.Send({QvId::AmbientMode, mMain, mAmbientId, 0, {}});
+        c.Send({QvId::AmbientButton, mAmbientId, 0, 0, {}});
     }
 
     // One reading of the room's light; the values the ambient page shows, computed by the
@@ -594,11 +572,11 @@ private:
             const MvVector xyz = ColorConvert(MvColorType::XYZ, reading);
             const double kelvin = CorrelatedColorTemperature(xyz);
             context.Send(
-                {kAmbientKelvin, mAmbientId, QvSigned(std::lround(kelvin)), 0, kelvin > 0 ? "" : "-"});
-            context.Send({kAmbientLux, mAmbientId, QvSigned(std::lround(xyz[1])), 0, {}});
-            context.Send({kAmbientXYZ, mAmbientId, 0, 0, xyz.ToString("%.2f ").c_str()});
+                {QvId::AmbientKelvin, mAmbientId, QvSigned(std::lround(kelvin)), 0, kelvin > 0 ? "" : "-"});
+            context.Send({QvId::AmbientLux, mAmbientId, QvSigned(std::lround(xyz[1])), 0, {}});
+            context.Send({QvId::AmbientXYZ, mAmbientId, 0, 0, xyz.ToString("%.2f ").c_str()});
             if (MvColors::IsSpectralColorType(reading.GetColorType()))
-                context.Send({kAmbientSpectrum, mAmbientId, 0, 0, reading.ToString("%.4f ").c_str()});
+                context.Send({QvId::AmbientSpectrum, mAmbientId, 0, 0, reading.ToString("%.4f ").c_str()});
         });
     }
 
@@ -644,7 +622,7 @@ private:
             e.chart.WriteFile(file);
             e.transferredTo = path;
             c.Log("# transferred " + path);
-            c.Send({kStatusText, mMain, 1, 0, "Transferred to " + path});
+            c.Send({QvId::StatusText, mMain, 1, 0, "Transferred to " + path});
             return true;
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, QvErrorText(error)});
@@ -671,7 +649,7 @@ private:
             MvFileSpec file;
             file.SetPath(path.c_str());
             mEntries.back().chart.WriteFile(file);
-            c.Send({kStatusText, mMain, 1, 0, "Saved to " + path});
+            c.Send({QvId::StatusText, mMain, 1, 0, "Saved to " + path});
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, QvErrorText(error)});
         }
@@ -709,7 +687,7 @@ private:
     // everything as it is.
     void AskToKeepWork(const std::string& text, std::function<void(QvContext&)> then, QvContext& c)
     {
-        c.Ask({kQuestion3, mMain, 0, 0, text + "\tScanlet\t&Transfer|&Discard|Cancel"},
+        c.Ask({QvId::AskYesNoCancel, mMain, 0, 0, text + "\tScanlet\t&Transfer|&Discard|Cancel"},
             [this, then](const QvMessage& answer, QvContext& context) {
                 const int64_t choice = static_cast<int32_t>(answer.param);
                 if (choice < 0)

@@ -21,9 +21,6 @@
 
 namespace {
 
-// Message 3 selector and message 4601: the measure direction choice.
-constexpr int32_t kMeasureDirection = 4601;
-
 const char* WayText(QvWay way)
 {
     switch (way) {
@@ -398,10 +395,11 @@ bool QvScanletDevices::Poll(QvContext& c)
 // The measure direction choice: emptied, the ways of the device, the current one selected.
 void QvScanletDevices::SendWays(QvContext& c)
 {
-    c.Send({QvId::SupportsCommand, mMain, kMeasureDirection, QvSigned(-1), {}});
+    c.Send({QvId::SupportsCommand, mMain, QvId::MeasureDirection, QvSigned(-1), {}});
     for (const QvWay way : mWays)
-        c.Send({QvId::SupportsCommand, mMain, kMeasureDirection, QvSigned(static_cast<int>(way)), WayText(way)});
-    c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+        c.Send({QvId::SupportsCommand, mMain, QvId::MeasureDirection, QvSigned(static_cast<int>(way)),
+            WayText(way)});
+    c.Send({QvId::MeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
 }
 
 void QvScanletDevices::ChooseWay(int way, QvContext& c)
@@ -411,7 +409,7 @@ void QvScanletDevices::ChooseWay(int way, QvContext& c)
     const auto found = std::find(mWays.begin(), mWays.end(), static_cast<QvWay>(way));
     if (found == mWays.end()) {
         Status(c, kQvBoxWarning, mDeviceName + " does not measure that way");
-        c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+        c.Send({QvId::MeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
         return;
     }
     try {
@@ -422,7 +420,7 @@ void QvScanletDevices::ChooseWay(int way, QvContext& c)
     } catch (const MvError& e) {
         Status(c, kQvBoxError, QvErrorText(e));
     }
-    c.Send({kMeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
+    c.Send({QvId::MeasureDirection, mMain, QvSigned(static_cast<int>(mWay)), 0, WayText(mWay)});
 }
 
 // The connected instrument's measurement conditions, tab-separated as the device

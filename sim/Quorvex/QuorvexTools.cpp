@@ -18,14 +18,7 @@
 
 namespace {
 
-constexpr int32_t kAverage = 5533;
-constexpr int32_t kRedundancies = 5521;
-constexpr int32_t kCombine = 5534;
-constexpr int32_t kPatchLayout = 5501;
-
 enum CombineMode { kLink = 0, kMergeCieDcs = 1, kChannelNameMerge = 2 };
-constexpr int32_t kProgress = 5495;
-constexpr int kGaugeRange = 1000;
 
 enum AveragingMode { kAutomatic = 0, kArithmetic = 1, kMedian = 2, kWeighted = 3 };
 
@@ -47,7 +40,7 @@ public:
     Gauge(QvContext& c, uint64_t target) : mContext(c), mTarget(target) { }
     void SetProgress(double fraction) override
     {
-        mContext.Send({kProgress, mTarget, uint64_t(kGaugeRange * fraction + 1e-9), 0, {}});
+        mContext.Send({QvId::ToolProgress, mTarget, uint64_t(kQvGaugeRange * fraction + 1e-9), 0, {}});
     }
 
 private:
@@ -81,30 +74,27 @@ struct Unavailable {
     const char* text;
 };
 constexpr Unavailable kUnavailable[] = {
-    {5500, "Automatic Processing is not available in this version."},
-    {5522, "Correction is not available in this version."},
-    {5523, "Smoothing is not available in this version."},
-    {5525, "Optical Brightener Correction is not available in this version."},
-    {5526, "Tone Value is not available in this version."},
-    {5506, "Custom Chart is not available in this version."},
+    {QvId::AutomaticProcessing, "Automatic Processing is not available in this version."},
+    {QvId::Correction, "Correction is not available in this version."},
+    {QvId::Smoothing, "Smoothing is not available in this version."},
+    {QvId::Brightener, "Optical Brightener Correction is not available in this version."},
+    {QvId::ToneValueTool, "Tone Value is not available in this version."},
+    {QvId::CustomChart, "Custom Chart is not available in this version."},
     // The pixel-map modules write images but read none, and the library has no way of
     // choosing an image's representative colours.
-    {5507, "Patches from Image is not available in this version."},
+    {QvId::PatchesFromImage, "Patches from Image is not available in this version."},
     // The editor's colours come from the library, which keeps no colour list to edit.
-    {5531, "Colour Editor is not available in this version."},
+    {QvId::ColorEditor, "Colour Editor is not available in this version."},
     // The PDF reader takes no file apart for writing: a source PDF chosen for embedding
     // (5615) and the embedding itself (5517) are answered alike.
-    {5615, "Embedding CxF/X-4 in a PDF is not available in this version."},
-    {5517, "Embedding CxF/X-4 in a PDF is not available in this version."},
+    {QvId::EmbedSourcePdf, "Embedding CxF/X-4 in a PDF is not available in this version."},
+    {QvId::EmbedCxFX4, "Embedding CxF/X-4 in a PDF is not available in this version."},
 };
 
 // The proof evaluation (5519: Param 0 evaluates, 1 saves its report) and the quality
 // report (5518 from the report dialog, Param 0): the library has no tolerances of the
 // proof methods and writes no report documents.
-constexpr int32_t kProofEvaluate = 5519;
 constexpr uint64_t kProofSaveReport = 1;
-constexpr int32_t kReport = 5518;
-constexpr int32_t kDialogInfo = 5621; // the proof dialog's line above its pages
 constexpr const char* kProofUnavailable = "Proof Evaluation is not available in this version.";
 
 class Tools : public QvWindowPart {
@@ -116,26 +106,26 @@ public:
                 QvToolBox(c, m.target, {tool.text, {}});
                 return true;
             }
-        if (m.id == kProofEvaluate) {
+        if (m.id == QvId::ProofEvaluate) {
             // Every change of the dialog asks again: the dialog's own line says it, the
             // report's button gets the box.
             if (m.param == kProofSaveReport)
                 QvToolBox(c, m.target, {kProofUnavailable, {}});
             else
-                c.SendText({kDialogInfo, m.target, 0, 0, kProofUnavailable});
+                c.SendText({QvId::ProofDialogInfo, m.target, 0, 0, kProofUnavailable});
             return true;
         }
-        if (m.id == kReport && m.param == 0) {
+        if (m.id == QvId::Report && m.param == 0) {
             QvToolBox(c, m.target, {"Report is not available in this version.", {}});
             return true;
         }
-        if (m.id == kAverage)
+        if (m.id == QvId::Average)
             Average(m, c, s);
-        else if (m.id == kRedundancies)
+        else if (m.id == QvId::Redundancies)
             Redundancies(m, c, s);
-        else if (m.id == kCombine && m.text.rfind("Mode", 0) == 0)
+        else if (m.id == QvId::Combine && m.text.rfind("Mode", 0) == 0)
             Combine(m, c, s);
-        else if (m.id == kPatchLayout)
+        else if (m.id == QvId::PatchLayout)
             LayOut(m, c, s);
         else
             return false;
@@ -166,7 +156,7 @@ private:
         }
         MvColorChart chart = set->chart;
         chart.SetValueInt(MvColorChartInfo::KeywordName(MvChartKey::Orientation), static_cast<int>(width));
-        c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+        c.Send({QvId::ToolProgress, m.target, kQvGaugeRange, 0, {}});
         s.change(index, chart,
             "Patch layout of " + set->name + ": " + std::to_string(width) + " x " + std::to_string(height),
             c);
@@ -208,7 +198,8 @@ private:
                 for (size_t i = 1; i < sets.size(); ++i) {
                     MvColorChart::MergeChart(
                         result.chart, sets[i]->chart, mode == kChannelNameMerge ? kMvMergeUniteChannels : 0);
-                    c.Send({kProgress, m.target, uint64_t(kGaugeRange * i / (sets.size() - 1)), 0, {}});
+                    c.Send({QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * i / (sets.size() - 1)), 0,
+                        {}});
                 }
                 entry = "Link of " + std::to_string(sets.size()) + " data sets"
                     + (mode == kChannelNameMerge ? " by channel names" : "");
@@ -241,7 +232,7 @@ private:
         try {
             MvColorChart chart = set->chart;
             QvCombineRedundancies(chart, mode, remove);
-            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+            c.Send({QvId::ToolProgress, m.target, kQvGaugeRange, 0, {}});
             s.change(index, chart,
                 std::string("Redundant patches of ") + set->name + " combined (" + ModeName(mode)
                     + (remove ? ", duplicates removed)" : ")"),

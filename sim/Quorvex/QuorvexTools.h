@@ -35,6 +35,8 @@ std::unique_ptr<QvWindowPart> QvMakeFileTools();
 // The edit primaries dialog (5530, its requests 5602 to 5604 and 5619): the set's ink
 // channels, changed as the dialog's record gives.
 std::unique_ptr<QvWindowPart> QvMakePrimaries();
+// The full scale of a tool dialog's progress gauge (5495).
+constexpr int kQvGaugeRange = 1000;
 // The chart export's pages in pixels per inch: print resolution for patches of a few
 // millimetres, small enough for a page to stay a few megabytes.
 constexpr double kQvChartResolution = 150;

@@ -19,12 +19,8 @@
 
 namespace {
 
-constexpr int32_t kCieConversion = 5537;
-constexpr int32_t kIccTransform = 5536;
 constexpr int kBlackpointCompensation = 10;
 constexpr int kRelativeColorimetric = 1; // the ICC rendering intent
-constexpr int32_t kProgress = 5495;
-constexpr int kGaugeRange = 1000;
 
 std::string BaseName(const std::string& path)
 {
@@ -42,7 +38,6 @@ enum CieMode {
     kEmissionMeasured = 7, // also the mode of the illuminant message that names the file
     kEqualEnergy = 8
 };
-constexpr int32_t kIlluminantChanged = 5594;
 
 // The first 36-sample spectrum of the chart file as a light source; an error for a file
 // that holds none.
@@ -143,11 +138,11 @@ class ColorTools : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
-        if (m.id == kCieConversion)
+        if (m.id == QvId::CieConversion)
             ConvertCIE(m, c, s);
-        else if (m.id == kIccTransform)
+        else if (m.id == QvId::IccTransform)
             Transform(m, c, s);
-        else if (m.id == kIlluminantChanged)
+        else if (m.id == QvId::IlluminantChanged)
             RememberEmission(m);
         else
             return false;
@@ -195,7 +190,8 @@ private:
                 colours = ThroughProfile(steps[i].path, steps[i].intent, colours);
                 (colours.GetColorType() == MvColorType::Lab ? lab : device) = colours;
                 names += (i ? ", " : "") + BaseName(steps[i].path);
-                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (i + 1) / steps.size()), 0, {}});
+                c.Send(
+                    {QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * (i + 1) / steps.size()), 0, {}});
             }
             QvDataSet result;
             result.chart.GetInfo() = set->chart.GetInfo();
@@ -249,7 +245,7 @@ private:
                 colorimetric = colorimetric || computed;
                 if (computed)
                     data = trafo.ConvertMatrix(type, set->spectra);
-                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / count), 0, {}});
+                c.Send({QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * (d + 1) / count), 0, {}});
             });
             // A set of spectra alone gets its Lab under the light; otherwise the view would
             // go on showing the Lab of D50 computed from the same spectra.

@@ -24,13 +24,6 @@
 
 namespace {
 
-constexpr int32_t kBlackCorrection = 5538;
-constexpr int32_t kWhiteCorrection = 5524;
-constexpr int32_t kWhitePoints = 5544;
-constexpr int32_t kRescale = 5527;
-constexpr int32_t kProgress = 5495;
-constexpr int kGaugeRange = 1000;
-
 // The library's default white and black of measured colours: the white of the largest
 // X + Y + Z, the black of the smallest L* + C*/2 relative to it.
 constexpr int kBlackAndWhiteMethods = 0;
@@ -80,7 +73,7 @@ void ApplyToMeasurements(
     const MvColorChart fresh = set.chart.WithChangedDataSets([&](int d, MvMatrix& data) {
         if (MvColors::IsCIEColorType(data.GetColorType()))
             data = ColorConvert(data.GetColorType(), trafo.ApplyMatrix(data));
-        c.Send({kProgress, m.target, uint64_t(kGaugeRange * (d + 1) / count), 0, {}});
+        c.Send({QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * (d + 1) / count), 0, {}});
     });
     s.change(index, fresh, entry, c);
 }
@@ -89,17 +82,17 @@ class CorrectionTools : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
-        if (m.id == kBlackCorrection)
+        if (m.id == QvId::BlackCorrection)
             CorrectBlack(m, c, s);
-        else if (m.id == kWhitePoints)
+        else if (m.id == QvId::WhitePoints)
             SendPoints(m, c, s);
-        else if (m.id == kWhiteCorrection)
+        else if (m.id == QvId::WhiteCorrection)
             CorrectWhite(m, c, s);
-        else if (m.id == QvId::PredefinedList && m.param == kRescale)
+        else if (m.id == QvId::PredefinedList && m.param == QvId::Rescale)
             SendRescaleCharts(m, c);
-        else if (m.id == QvId::ReferenceList && m.param == kRescale)
+        else if (m.id == QvId::ReferenceList && m.param == QvId::Rescale)
             SendRescaleProfiles(m, c);
-        else if (m.id == kRescale)
+        else if (m.id == QvId::Rescale)
             Rescale(m, c, s);
         else
             return false;
@@ -130,7 +123,7 @@ private:
             reply.SetString(
                 MvString(name) + "/Edited", edited.GetString(MvString(name) + "/Edited", original));
         }
-        c.Send({kWhitePoints, m.target, m.param, 0, reply.ToString().c_str()});
+        c.Send({QvId::WhitePoints, m.target, m.param, 0, reply.ToString().c_str()});
     }
 
     // 5524 {"WhiteMode", "WhiteColorSpace", "WhiteColor", "BlackColor"}: the chosen set's
@@ -191,10 +184,10 @@ private:
     // is rescaled onto.
     static void SendRescaleCharts(const QvMessage& m, QvContext& c)
     {
-        c.Send({QvId::PredefinedList, m.target, QvSigned(-kRescale), 0, {}});
+        c.Send({QvId::PredefinedList, m.target, QvSigned(-QvId::Rescale), 0, {}});
         const std::vector<std::string> charts = QvPredefinedCharts();
         for (size_t i = 0; i < charts.size(); ++i)
-            c.Send({QvId::PredefinedList, m.target, i, kRescale,
+            c.Send({QvId::PredefinedList, m.target, i, QvId::Rescale,
                 charts[i].substr(charts[i].find_last_of('/') + 1)});
         c.Send({QvId::PredefinedList, m.target, 0, 0, {}});
     }

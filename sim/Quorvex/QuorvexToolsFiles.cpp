@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int32_t kExportCxFX4 = 5516;
-constexpr int32_t kExportChart = 5509;
-constexpr int32_t kProgress = 5495;
-constexpr int kGaugeRange = 1000;
-
 // The spot ink keys of the export record, with the chart keywords the CxF writer reads
 // them from; the ink's name stays the chart's own, which its patches refer to.
 struct SpotInkKey {
@@ -40,9 +35,9 @@ class FileTools : public QvWindowPart {
 public:
     bool Handle(const QvMessage& m, QvContext& c, QvEditorState& s) override
     {
-        if (m.id == kExportCxFX4)
+        if (m.id == QvId::ExportCxFX4)
             ExportCxFX4(m, c, s);
-        else if (m.id == kExportChart)
+        else if (m.id == QvId::ExportChart)
             ExportChart(m, c, s);
         else
             return false;
@@ -78,7 +73,7 @@ private:
         try {
             if (!IsPixMapFileType(file.GetFileType())) {
                 set->chart.WriteFile(file);
-                c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+                c.Send({QvId::ToolProgress, m.target, kQvGaugeRange, 0, {}});
                 return;
             }
             const MvMatrix device = QvChartDevice(set->chart);
@@ -100,7 +95,7 @@ private:
                     return refuse("The chart export cannot write images of the type of %1.", {file.GetFileName().c_str()});
                 layout.RenderPage(*raster, device, page);
                 raster->Save(pageFile, nullptr);
-                c.Send({kProgress, m.target, uint64_t(kGaugeRange * (page + 1) / pages), 0, {}});
+                c.Send({QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * (page + 1) / pages), 0, {}});
             }
             // The measurements that belong to the printed patches.
             MvFileSpec reference;
@@ -164,7 +159,7 @@ private:
             file.SetPath(path);
             MvCxFWriter writer(chart);
             writer.WriteFile(file);
-            c.Send({kProgress, m.target, kGaugeRange, 0, {}});
+            c.Send({QvId::ToolProgress, m.target, kQvGaugeRange, 0, {}});
             if (made.leftOut > 0)
                 c.SendText({QvId::ShowInfo, m.target, 0, 0,
                                "%1 patches characterise no single ink (they overprint inks, or are black's "

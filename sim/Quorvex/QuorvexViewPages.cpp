@@ -110,7 +110,7 @@ public:
         if (m.target != s.view)
             return false;
         switch (m.id) {
-        case QvId::ProfileList:
+        case QvId::ReferenceList:
             ProfileList(c, s);
             return true;
         case QvId::ReferenceProfile:
@@ -177,11 +177,11 @@ private:
     void ProfileList(QvContext& c, QvEditorState& s)
     {
         const QvDataSet* set = s.Chosen();
-        c.Send({QvId::ProfileList, s.view, 0, 0, {}});
+        c.Send({QvId::ReferenceList, s.view, 0, 0, {}});
         if (!set)
             return;
         for (const std::string& entry : QvReferenceProfiles(QvChartDevice(set->chart), set->deviceSpace))
-            c.Send({QvId::ProfileList, s.view, 0, 0, entry});
+            c.Send({QvId::ReferenceList, s.view, 0, 0, entry});
     }
 
     // 5591 before every page request: the profile's colours for the chosen set's device
@@ -398,7 +398,6 @@ private:
     bool ToneValueDialog(const QvMessage& m, QvContext& c, QvEditorState& s)
     {
         constexpr uint64_t kDialogRequest = 19;
-        constexpr int32_t kSecondCurves = 5579;
         if (m.target == 0 || (m.target == s.view && s.view != 0))
             return false;
         const bool asks = m.param == kDialogRequest && (m.id == QvId::ToneValueChannels || m.id == QvId::ToneValueCurves);
@@ -459,7 +458,8 @@ private:
         }
         const std::string sections = std::to_string(first.empty() ? 0 : rows.size());
         c.Send({QvId::ToneValueCurves, m.target, 0, 0, first.empty() ? std::string() : sections + first});
-        c.Send({kSecondCurves, m.target, 0, 0, second.empty() ? std::string() : sections + second});
+        c.Send({QvId::ToneValueSecondCurves, m.target, 0, 0,
+            second.empty() ? std::string() : sections + second});
         return true;
     }
 
