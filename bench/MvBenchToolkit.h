@@ -7,7 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 // The layouts keep their sizer flags as designed: the toolkit's reports of them are
 // dropped, others printed (a box would stop the run).

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvCIELab.h"
-#include "MvColor/MvCIETrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/Science/MvCIELab.h"
+#include "MvColor/Science/MvCIETrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 
 #if defined(MV_BENCH_LCMS2)
 #include <lcms2.h>

@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <algorithm>
 
 #include "MvReferenceData.h"
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorInterpolation.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvFastInkTrafo.h"
-#include "MvColor/MvSubtractiveInkTrafo.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Models/MvColorInterpolation.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Models/MvFastInkTrafo.h"
+#include "MvColor/Models/MvSubtractiveInkTrafo.h"
 #include "MvCore/MvObject.h"
 #include "MvMath/MvTrafo.h"
 #include "MvTools/MvRandom.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "MvReferenceData.h"
-#include "MvColor/MvColorLinearization.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Models/MvColorLinearization.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvTools/MvRandom.h"
 
 #if defined(MV_BENCH_LCMS2)

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "MvReferenceData.h"
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorTools.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvSortColors.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Science/MvColorTools.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSortColors.h"
 #include "MvTools/MvRandom.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <random>
 #include <string>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorVectorTools.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColorVectorTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "Mvio/MvFile.h"
 
 namespace {

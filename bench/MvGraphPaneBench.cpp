@@ -15,8 +15,8 @@
 #include <wx/init.h>
 
 #include "MvBenchToolkit.h"
-#include "MvwxClasses/MvGraphInterpreter.h"
-#include "MvwxClasses/MvwxGraphContextSurface.h"
+#include "MvwxClasses/Views/MvGraphInterpreter.h"
+#include "MvwxClasses/Views/MvwxGraphContextSurface.h"
 
 namespace {
 constexpr int kWidth = 600, kHeight = 500;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MvBenchPlugins.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"
 

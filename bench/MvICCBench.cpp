@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvICCLutTag.h"
-#include "MvColor/MvICCProfile.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/ICC/MvICCLutTag.h"
+#include "MvColor/ICC/MvICCProfile.h"
 #include "MvMath/MvInterpolation.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvTrafo.h"

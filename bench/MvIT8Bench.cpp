@@ -11,9 +11,9 @@
 #include <string>
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorDataCache.h"
-#include "MvColor/MvIT8Format.h"
+#include "MvColor/ChartFiles/MvColorDataCache.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvIT8Format.h"
 
 #ifdef MV_BENCH_LCMS2
 #include <lcms2.h>

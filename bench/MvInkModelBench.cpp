@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "MvReferenceData.h"
-#include "MvColor/MvSubtractiveInkTrafo.h"
+#include "MvColor/Models/MvSubtractiveInkTrafo.h"
 
 namespace {
 

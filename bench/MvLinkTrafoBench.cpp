@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvInvColorTrafo.h"
-#include "MvColor/MvLinkGenericTrafo.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvLinkGenericTrafo.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvInvColorTrafo.h"
 #include "MvMath/MvCurveLinearization.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvReferenceData.h"

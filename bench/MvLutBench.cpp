@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvMath/MvMatrixTrafo.h"
 #include "MvMath/MvScaleTrafo.h"
 #include "MvMath/MvThreadTrafo.h"

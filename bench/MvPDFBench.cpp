@@ -977,7 +977,7 @@ BENCHMARK(BM_PDFColorantValues)->Unit(benchmark::kMicrosecond);
 // Charts from PDF files and image export: a PDF of 200 spot colours loaded as a chart
 // against libqpdf walking the same colour spaces, a PDF whose output intent carries CxF
 // data of 1,000 patches, and a 10,000-patch chart exported as a PPM image.
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "../tests/support/MvPDFBuilder.h"
 #include "MvPDF/MvHostModules.h"
 

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvPDF/MvHostModules.h"
 #include "Mvio/MvFileSpec.h"
 

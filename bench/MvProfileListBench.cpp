@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCProfileList.h"
-#include "MvColor/MvICCTag.h"
-#include "MvColor/MvICCTools.h"
-#include "MvColor/MvIT8Format.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCProfileList.h"
+#include "MvColor/ICC/MvICCTag.h"
+#include "MvColor/ICC/MvICCTools.h"
+#include "MvColor/Charts/MvIT8Format.h"
 #include "MvSystem/MvSystem.h"
 #include "MvReferenceData.h"
 

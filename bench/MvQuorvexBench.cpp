@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvCIETrafo.h"
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvCIETrafo.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/MvCommObject.h"
 #include "QuorvexLoader.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #endif
 
 #include "MvBenchVersus.h"
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorDataCache.h"
-#include "MvColor/MvIT8Format.h"
-#include "MvColor/MvTinyXMLWriter.h"
+#include "MvColor/ChartFiles/MvColorDataCache.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvIT8Format.h"
+#include "MvColor/Charts/MvTinyXMLWriter.h"
 
 namespace {
 

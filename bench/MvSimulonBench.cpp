@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MvBenchPlugins.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvVector.h"

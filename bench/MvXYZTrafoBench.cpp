@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MvColor/MvColors.h"
-#include "MvColor/MvCustomXYZTrafo.h"
-#include "MvColor/MvXYZCompression.h"
-#include "MvColor/MvXYZTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvCustomXYZTrafo.h"
+#include "MvColor/Science/MvXYZCompression.h"
+#include "MvColor/Science/MvXYZTrafo.h"
 
 namespace {
 

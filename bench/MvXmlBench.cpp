@@ -11,9 +11,9 @@
 #include <string>
 #include <tinyxml.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvTinyXMLWriter.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvTinyXMLWriter.h"
+#include "MvColor/Science/MvColors.h"
 
 namespace {
 

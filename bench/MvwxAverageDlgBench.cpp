@@ -10,7 +10,7 @@
 
 #include "MvBenchToolkit.h"
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxAverageDlg.h"
+#include "Projects/MvDorvik/Tools/MvwxAverageDlg.h"
 
 namespace {
 // 2,000 entries: the dialog's own keys among filler keys.

@@ -12,15 +12,15 @@
 #include <wx/listctrl.h>
 
 #include "MvBenchToolkit.h"
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvwxBase.h"
-#include "MvwxClasses/MvwxControls.h"
-#include "MvwxClasses/MvwxDorvikTools_wdr.h"
-#include "MvwxColorEditorDlg.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
+#include "MvwxClasses/Layouts/MvwxDorvikTools_wdr.h"
+#include "Projects/MvDorvik/ColorEditor/MvwxColorEditorDlg.h"
 #include "QuorvexLoader.h"
 
 namespace {

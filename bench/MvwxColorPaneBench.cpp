@@ -12,7 +12,7 @@
 #include <wx/init.h>
 
 #include "MvBenchToolkit.h"
-#include "MvwxClasses/MvwxColorPane.h"
+#include "MvwxClasses/Views/MvwxColorPane.h"
 
 namespace {
 std::string ColourText(int count, int seed)

@@ -5,7 +5,7 @@
 #include <wx/frame.h>
 
 #include "MvBenchToolkit.h"
-#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
 
 namespace {
 // range(0) items; range(1) 1 shows all of them, 0 a seventh.

@@ -8,8 +8,8 @@
 
 #include "MvBenchToolkit.h"
 #include "MvData/MvDataBase.h"
-#include "MvwxClasses/MvCommObject.h"
-#include "MvwxEditPrimariesDlg.h"
+#include "MvwxClasses/Foundation/MvCommObject.h"
+#include "Projects/MvDorvik/Charts/MvwxEditPrimariesDlg.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "MvBenchToolkit.h"
 #include "MvData/MvDataBase.h"
-#include "MvwxEditPrimarySearchDlg.h"
+#include "Projects/MvDorvik/Charts/MvwxEditPrimarySearchDlg.h"
 
 namespace {
 

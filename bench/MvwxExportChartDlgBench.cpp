@@ -13,9 +13,9 @@
 
 #include "MvBenchToolkit.h"
 #include "MvPixMap/MvChartPreview.h"
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvwxDorvikTools_wdr.h"
-#include "MvwxExportChartDlg.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Layouts/MvwxDorvikTools_wdr.h"
+#include "Projects/MvDorvik/Charts/MvwxExportChartDlg.h"
 
 namespace {
 

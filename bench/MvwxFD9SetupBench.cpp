@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include "MvBenchToolkit.h"
-#include "MvwxClasses/MvwxBase.h"
-#include "MvwxClasses/MvwxDeviceOptionsFD9Dlg.h"
-#include "MvwxClasses/MvwxDeviceSelection_wdr.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
+#include "MvwxClasses/Layouts/MvwxDeviceSelection_wdr.h"
+#include "MvwxClasses/Wizards/MvwxDeviceOptionsFD9Dlg.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "MvwxGLRecorder.h"
-#include "MvwxClasses/GLSettings.h"
+#include "MvwxClasses/GL/GLSettings.h"
 
 namespace {
 std::string PointScript(int n)

@@ -13,7 +13,7 @@
 
 #include "MvBenchToolkit.h"
 #include "MvData/MvDataBase.h"
-#include "MvwxLabelPreviewPanel.h"
+#include "Projects/MvDorvik/Printing/MvwxLabelPreviewPanel.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "MvBenchToolkit.h"
 #include "MvScanletMessageIds.h"
-#include "MvwxClasses/Mvwx.h"
-#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
 #include "MvwxMeasurePane.h"
 #include "MvwxMoniMeasureDlg.h"
 

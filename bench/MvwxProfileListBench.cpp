@@ -10,9 +10,9 @@
 
 #include "MvBenchToolkit.h"
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvCommObject.h"
-#include "MvwxICCDlg.h"
-#include "MvwxToneValueDlg.h"
+#include "MvwxClasses/Foundation/MvCommObject.h"
+#include "Projects/MvDorvik/Tools/MvwxICCDlg.h"
+#include "Projects/MvDorvik/Tools/MvwxToneValueDlg.h"
 
 namespace {
 constexpr int kProfiles = 2000;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
 

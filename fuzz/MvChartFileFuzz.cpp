@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorLinearization.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Models/MvColorLinearization.h"
 #include "MvCore/MvError.h"
 #include "MvFuzzInput.h"
 #include "Mvio/MvFileSpec.h"

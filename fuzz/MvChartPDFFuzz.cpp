@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvCore/MvError.h"
 #include "MvPDF/MvHostModules.h"
 #include "MvFuzzTempFolder.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvIT8Format.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvIT8Format.h"
 #include "MvCore/MvError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
 

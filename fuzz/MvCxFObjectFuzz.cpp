@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "MvColor/MvColors.h"
-#include "MvColor/MvICCTag.h"
+#include "MvColor/ICC/MvICCTag.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvVector.h"
 #include "MvSystem/MvGamma.h"

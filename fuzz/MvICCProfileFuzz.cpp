@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvICCProfile.h"
+#include "MvColor/ICC/MvICCProfile.h"
 #include "MvCore/MvError.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvXStream.h"

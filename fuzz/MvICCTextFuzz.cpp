@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCTag.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCTag.h"
 #include "MvCore/MvError.h"
 #include "MvFuzzInput.h"
 #include "Mvio/MvBuffer.h"

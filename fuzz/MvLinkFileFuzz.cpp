@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "MvColor/MvLinkGenericTrafo.h"
+#include "MvColor/ICC/MvLinkGenericTrafo.h"
 #include "MvCore/MvError.h"
 #include "Mvio/MvBuffer.h"
 

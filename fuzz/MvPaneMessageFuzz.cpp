@@ -17,8 +17,8 @@
 
 #include "MvCore/MvString.h"
 #include "MvVirtualDisplay.h"
-#include "MvwxClasses/MvwxColorPane.h"
-#include "MvwxClasses/MvwxTVIGraphPane.h"
+#include "MvwxClasses/Views/MvwxColorPane.h"
+#include "MvwxClasses/Views/MvwxTVIGraphPane.h"
 
 namespace {
 

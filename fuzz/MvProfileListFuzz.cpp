@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "MvColor/MvICCProfileList.h"
-#include "MvColor/MvICCTag.h"
+#include "MvColor/ICC/MvICCProfileList.h"
+#include "MvColor/ICC/MvICCTag.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "Mvio/MvBuffer.h"

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCTag.h"
-#include "MvColor/MvICCTools.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCTag.h"
+#include "MvColor/ICC/MvICCTools.h"
 #include "MvCore/MvError.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
 #include "MvwxGLRecorder.h"
-#include "MvwxClasses/GLSettings.h"
+#include "MvwxClasses/GL/GLSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

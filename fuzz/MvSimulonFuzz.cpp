@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvSimulon.h"
 #include "MvFuzzReplies.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvCore/MvError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvDataBase.h"

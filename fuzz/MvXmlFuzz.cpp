@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvTinyXMLWriter.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvTinyXMLWriter.h"
 #include "MvCore/MvError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

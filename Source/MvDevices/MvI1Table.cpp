@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvTools/MvDebug.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "MvColor/MvColorVectorTools.h"
+#include "MvColor/Science/MvColorVectorTools.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
 #include "MvDevices/MvI1Shared.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <exception>
 
-#include "MvColor/MvICCMaxTrafoModule.h"
+#include "MvColor/ICC/MvICCMaxTrafoModule.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvString.h"
 #include "MvTools/MvDebug.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "MvColor/MvICCProfile.h"
+#include "MvColor/ICC/MvICCProfile.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvArray.h"
 #include "MvData/MvDataBase.h"

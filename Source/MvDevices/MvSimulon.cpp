@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvCMYKInkModelTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Models/MvCMYKInkModelTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvObject.h"
 #include "MvCore/MvString.h"

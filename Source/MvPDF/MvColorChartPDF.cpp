@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvLog.h"
 #include "MvPDF/PDFComplexObject.h"

@@ -1,7 +1,7 @@
 #include "MvPDF/MvHostModules.h"
 
 #include "MvPDF/PDFFilterModules.h"
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvPDF/PDFStreamModules.h"
 #include "MvPixMap/MvPixMapModules.h"
 #include "MvPixMap/MvPixMapTools.h"

@@ -2,8 +2,8 @@
 // of PDF component values and the tint chains of Separation and DeviceN spaces.
 #include "MvPDF/PDF2ColorTrafo.h"
 
-#include "MvColor/MvColorTrafoTools.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorTrafoTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvPDF/PDFFunctionTrafo.h"

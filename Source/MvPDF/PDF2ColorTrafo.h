@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MvColor/MvChannelNames.h"
-#include "MvColor/MvColorTrafo.h"
+#include "MvColor/Science/MvChannelNames.h"
+#include "MvColor/Science/MvColorTrafo.h"
 #include "MvPDF/PDFObj.h"
 
 // The component values of a PDF colour space as PDF states them (0 to 1 for device

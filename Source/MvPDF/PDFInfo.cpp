@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColors.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCTools.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvPDF/PDFComplexObject.h"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "MvColor/MvChannelNames.h"
+#include "MvColor/Science/MvChannelNames.h"
 #include "MvCore/MvObject.h"
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"

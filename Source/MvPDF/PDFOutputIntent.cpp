@@ -1,7 +1,7 @@
 // The ICC profile of a PDF/X output intent: embedded, named by its file entry (/F), or
 // found among the installed profiles by its condition identifier.
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCProfileList.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCProfileList.h"
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFDoc.h"

@@ -2,7 +2,7 @@
 // the short keys of inline images, and the colour-space queries the chains need.
 #include "MvPDF/PDFTools.h"
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFFilterModules.h"

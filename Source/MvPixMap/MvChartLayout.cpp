@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMathTools.h"

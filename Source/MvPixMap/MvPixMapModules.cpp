@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvIT8Format.h"
+#include "MvColor/Charts/MvIT8Format.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvVector.h"
 #include "Mvio/MvFileSpec.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvPixMap/MvPixMapModules.h"
 

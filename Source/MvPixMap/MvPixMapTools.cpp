@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"

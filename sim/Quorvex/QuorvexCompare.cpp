@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvTools/MvStatistics.h"

@@ -1,7 +1,7 @@
 #include "QuorvexEditing.h"
 
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "QuorvexEditor.h"
 

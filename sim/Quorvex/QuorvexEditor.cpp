@@ -6,9 +6,9 @@
 #include <deque>
 #include <vector>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvMath/MvMatrix.h"
 #include "QuorvexCore.h"
 

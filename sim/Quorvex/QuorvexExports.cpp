@@ -1,7 +1,7 @@
 #include "QuorvexExports.h"
 
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "Mvio/MvFileSpec.h"
 #include "QuorvexEditor.h"

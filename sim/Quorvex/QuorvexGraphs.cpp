@@ -1,6 +1,6 @@
 #include "QuorvexGraphs.h"
 
-#include "MvColor/MvColorTools.h"
+#include "MvColor/Science/MvColorTools.h"
 #include "MvCore/MvString.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvVector.h"
 

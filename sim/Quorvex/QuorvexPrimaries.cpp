@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTools.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColorVectorTools.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColorTools.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColorVectorTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"

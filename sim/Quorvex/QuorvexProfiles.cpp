@@ -2,10 +2,10 @@
 // profile list, and the colours a profile gives the device values of a set.
 #include "QuorvexProfiles.h"
 
-#include "MvColor/MvColors.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCProfileList.h"
-#include "MvColor/MvICCTools.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCProfileList.h"
+#include "MvColor/ICC/MvICCTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvSystem/MvSystem.h"
 

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <vector>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvEmission.h"
-#include "MvColor/MvMeasurementChart.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvMeasurementChart.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvEmission.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <sstream>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"

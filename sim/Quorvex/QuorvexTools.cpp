@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMathTools.h"

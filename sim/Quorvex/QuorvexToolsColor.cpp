@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "MvColor/MvCIETrafo.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCTools.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCTools.h"
+#include "MvColor/Science/MvCIETrafo.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"

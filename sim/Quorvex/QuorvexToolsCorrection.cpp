@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "MvColor/MvCIETools.h"
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvXYZTrafo.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvCIETools.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvObject.h"
 #include "MvData/MvDataBase.h"

@@ -3,7 +3,7 @@
 // library's chart writers.
 #include <string>
 
-#include "MvColor/MvColorCharts.h"
+#include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"

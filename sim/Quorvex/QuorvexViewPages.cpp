@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvCIETools.h"
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorTools.h"
-#include "MvColor/MvColorVectorTools.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvCIETools.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Science/MvColorTools.h"
+#include "MvColor/Science/MvColorVectorTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvTools/MvStatistics.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
 #include "MvReferenceData.h"

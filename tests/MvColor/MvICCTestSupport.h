@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvICCTag.h"
+#include "MvColor/ICC/MvICCTag.h"
 #include "MvCore/MvError.h"
 #include "MvCore/MvObject.h"
 #include "MvTestSupport.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvData/MvArray.h"
 #include "MvTestSupport.h"
 

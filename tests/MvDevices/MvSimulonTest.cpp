@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "MvColor/MvCMYKInkModelTrafo.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Models/MvCMYKInkModelTrafo.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvMath/MvVector.h"

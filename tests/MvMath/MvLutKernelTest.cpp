@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvConvert.h"
 #include "MvMath/MvColorTypeBounds.h"
 #include "MvMath/MvThreadTrafo.h"

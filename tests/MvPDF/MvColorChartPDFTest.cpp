@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvPDF/MvHostModules.h"
 #include "MvPDF/PDFTools.h"
 #include "MvPDFBuilder.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvChannelNames.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvChannelNames.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvMath/MvTrafoList.h"
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFDoc.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvICCProfile.h"
-#include "MvColor/MvICCProfileList.h"
-#include "MvColor/MvICCTag.h"
+#include "MvColor/ICC/MvICCProfile.h"
+#include "MvColor/ICC/MvICCProfileList.h"
+#include "MvColor/ICC/MvICCTag.h"
 #include "MvPDF/PDFComplexObject.h"
 #include "MvPDF/PDFDoc.h"
 #include "MvPDF/PDFTools.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvImageFiles.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvImageFiles.h"
 #include "MvMath/MvVector.h"
 #include "MvTestSupport.h"

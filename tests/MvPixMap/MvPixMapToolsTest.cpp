@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvImageFiles.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"

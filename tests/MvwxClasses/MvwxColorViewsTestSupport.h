@@ -12,8 +12,8 @@
 #include <wx/testing.h>
 #include <wx/textdlg.h>
 
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 #include "MvwxTestSupport.h"
 #include "QuorvexLoader.h"
 

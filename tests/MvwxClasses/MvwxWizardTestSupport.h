@@ -14,9 +14,9 @@
 #include <wx/textctrl.h>
 
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxBase.h"
-#include "MvwxClasses/MvwxDeviceSelection.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
+#include "MvwxClasses/Wizards/MvwxDeviceSelection.h"
 #include "MvwxColorViewsTestSupport.h"
 
 inline constexpr uint64_t kWizardId = 4711;

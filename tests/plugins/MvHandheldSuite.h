@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvMath/MvVector.h"
 #include "MvPluginTest.h"
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvMath/MvVector.h"
 
 namespace {

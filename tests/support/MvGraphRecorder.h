@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MvwxClasses/MvGraphInterpreter.h"
+#include "MvwxClasses/Views/MvGraphInterpreter.h"
 
 // A drawing surface that writes each call as one line; text is 6 pixels per byte wide
 // and 10 high.

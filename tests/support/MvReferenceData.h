@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "MvColor/MvColors.h"
-#include "MvColor/MvIT8Format.h"
+#include "MvColor/Charts/MvIT8Format.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "MvwxClasses/GLCamera.h"
+#include "MvwxClasses/GL/GLCamera.h"
 
 namespace {
 // %g, but in the C conventions whatever the process locale.

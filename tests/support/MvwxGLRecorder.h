@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "MvwxClasses/GLHelper.h"
-#include "MvwxClasses/MvwxGLApi.h"
+#include "MvwxClasses/GL/GLHelper.h"
+#include "MvwxClasses/GL/MvwxGLApi.h"
 
 // A GL without a context: every call is recorded by name with its arguments, and the
 // answers (errors, compile and link status, uniform locations, pixels) are set by the test.

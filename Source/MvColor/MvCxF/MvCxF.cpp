@@ -4,7 +4,7 @@
 #include <cstring>
 #include <tinyxml.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvTools/MvProgress.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "MvColor/MvChannelNames.h"
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvTinyXMLWriter.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvTinyXMLWriter.h"
+#include "MvColor/Science/MvChannelNames.h"
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvObject.h"
 #include "MvCore/MvString.h"

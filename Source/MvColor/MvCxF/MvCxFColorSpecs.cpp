@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <tinyxml.h>
 
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvTools/MvDebug.h"
 #include "MvTools/MvProgress.h"

@@ -4,8 +4,8 @@
 #include <tinyxml.h>
 #include <unordered_set>
 
+#include "MvColor/Charts/MvIT8Format.h"
 #include "MvColor/MvCxF/MvCxF.h"
-#include "MvColor/MvIT8Format.h"
 #include "MvCore/MvError.h"
 #include "MvTools/MvProgress.h"
 

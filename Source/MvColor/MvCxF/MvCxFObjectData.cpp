@@ -1,8 +1,8 @@
 // Colour data and patch fields of one ColorSpecification from the CxF reader's objects.
 #include <algorithm>
 #include <vector>
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvTools/MvProgress.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 #include <tinyxml.h>
 
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvNumberText.h"
 

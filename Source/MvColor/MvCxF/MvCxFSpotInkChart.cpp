@@ -1,7 +1,7 @@
 // A chart made into CxF/X-4 spot-ink data: the patches that characterise one ink each,
 // named so that the writer's spot-ink characterisation takes them.
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 
 namespace {
 

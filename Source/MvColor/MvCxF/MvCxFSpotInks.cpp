@@ -7,9 +7,9 @@
 #include <tinyxml.h>
 #include <unordered_map>
 
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvTools/MvDebug.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <tinyxml.h>
 
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvSystem/MvFileSystem.h"
 #include "MvSystem/MvSystem.h"

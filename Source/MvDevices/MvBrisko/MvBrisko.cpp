@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "MvColor/MvColorVectorTools.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/Science/MvColorVectorTools.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"

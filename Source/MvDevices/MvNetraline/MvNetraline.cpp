@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDebug.h"

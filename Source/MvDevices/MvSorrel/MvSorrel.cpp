@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"

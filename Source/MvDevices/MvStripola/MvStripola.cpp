@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "MvColor/MvColorVectorTools.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorVectorTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvStripolaSdk.h"

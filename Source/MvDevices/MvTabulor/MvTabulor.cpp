@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "MvColor/MvColorVectorTools.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorVectorTools.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvI1Shared.h"
 #include "MvDevices/MvPluginHost.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "MvwxClasses/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
 
 // The message numbers that the measuring program's own windows send or handle, besides
 // those of the front-end foundation (MvMessageIds.h).

@@ -1,7 +1,7 @@
 #include "MvScanletText.h"
 
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 
 MvString MvScanletString(const MvString& key, const MvString& defaultText)
 {

@@ -8,7 +8,7 @@
 #include "MvCore/MvError.h"
 #include "MvScanletMessageIds.h"
 #include "MvScanletText.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 
 wxSizer* gAmbientPageSizer = nullptr;
 wxSizer* gAmbientInfoSizer = nullptr;

@@ -3,7 +3,7 @@
 // The ambient-light page of the measuring notebook: the values the library reports for a
 // measurement of the room's light, and its "Measure" button (message 10452). Not a
 // window; the controller owns it, hands it the page's events and the library's messages.
-#include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/Foundation/MvCommObject.h"
 
 class wxButton;
 class wxCommandEvent;

@@ -6,9 +6,9 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvScanletMessageIds.h"
-#include "MvwxClasses/MvwxMeasureWin_wdr.h"
+#include "MvwxClasses/Layouts/MvwxMeasureWin_wdr.h"
 #include "MvwxMeasurePane.h"
 
 bool MvwxMoniMeasureBaseDlg::yielding = false;

@@ -5,7 +5,7 @@
 // (4101) and every change of the interval or the Repeat box (4105).
 #include <cstdint>
 
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 class MvwxMeasurePane;
 class wxCommandEvent;

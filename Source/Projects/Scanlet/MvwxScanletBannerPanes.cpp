@@ -5,7 +5,7 @@
 #include <wx/log.h>
 
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxScanletDlg_wdr.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvMath/MvVector.h"
 #include "MvScanletMessageIds.h"
 #include "MvScanletText.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxScanletDlg_wdr.h"
 
 namespace {

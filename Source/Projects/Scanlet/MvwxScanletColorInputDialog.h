@@ -5,7 +5,7 @@
 // index of the current patch. Hiding keeps the object; its owner destroys it.
 #include <cstdint>
 
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 class MvwxScanletColorInputDialog : public MvwxDialog {
 public:

@@ -9,7 +9,7 @@
 #include "MvCore/MvLog.h"
 #include "MvData/MvDataBase.h"
 #include "MvScanletText.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 
 namespace {
 }

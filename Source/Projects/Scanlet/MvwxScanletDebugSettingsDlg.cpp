@@ -6,8 +6,8 @@
 #include <wx/statbox.h>
 
 #include "MvScanletMessageIds.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 
 MvwxDebugFormsSettingsDlg::MvwxDebugFormsSettingsDlg(
     wxWindow* parent, const wxString& title, const wxPoint& position, const wxSize& size) :

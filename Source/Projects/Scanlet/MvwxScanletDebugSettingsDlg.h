@@ -2,7 +2,7 @@
 
 // The debug settings of the application library as a list of check boxes: the library
 // names the options and their states (message 41), OK sends every item's state back.
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 class wxButton;
 class wxCheckListBox;

@@ -1,7 +1,7 @@
 #include "MvwxScanletDevices.h"
 
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvwxBuiltinBitmap.h"
+#include "MvwxClasses/Foundation/MvwxBuiltinBitmap.h"
 
 namespace {
 // String keys whose English texts are the keys themselves, in the order they are tested.

@@ -12,7 +12,7 @@
 
 #include "MvCore/MvString.h"
 #include "Mvio/MvFileSpec.h"
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 #include "MvwxScanletObj.h"
 
 class wxBookCtrlEvent;

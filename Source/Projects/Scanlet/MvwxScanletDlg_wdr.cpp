@@ -19,11 +19,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxBase.h"
-#include "MvwxClasses/MvwxBook.h"
-#include "MvwxClasses/MvwxColorPatchesExPane.h"
-#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBook.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
+#include "MvwxClasses/Views/MvwxColorPatchesExPane.h"
 
 // The sizer items keep their flags as designed, alignments that a sizer ignores included;
 // the toolkit's consistency checks report those, and the application's assertion

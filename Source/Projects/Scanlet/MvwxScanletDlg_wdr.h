@@ -4,7 +4,7 @@
 // Generated-style layouts of the measuring program's main window and its bitmap list.
 // The layouts create windows and sizers only; the owners look the controls up by id and
 // replace the English default texts.
-#include "MvwxClasses/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
 #include <cstdint>
 
 class wxBitmap;

@@ -9,15 +9,15 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "MvColor/MvColorChartInfo.h"
+#include "MvColor/Charts/MvColorChartInfo.h"
 #include "MvCore/MvError.h"
 #include "MvScanletMessageIds.h"
 #include "MvScanletText.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDate.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxBase.h"
-#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
 #include "MvwxScanletDlg_wdr.h"
 
 namespace {

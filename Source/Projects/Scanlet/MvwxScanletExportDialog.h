@@ -8,7 +8,7 @@
 #include <wx/timer.h>
 
 #include "MvCore/MvString.h"
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 class MvwxGridCheckboxCtrl;
 class wxGridEvent;

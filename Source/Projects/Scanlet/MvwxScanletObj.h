@@ -18,10 +18,10 @@
 #include "MvMath/MvMatrix.h"
 #include "MvScanletMessageIds.h"
 #include "Mvio/MvFileSpec.h"
-#include "MvwxClasses/MvCommObject.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/Mvwx.h"
-#include "MvwxClasses/MvwxDeviceSelection.h"
+#include "MvwxClasses/Foundation/MvCommObject.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
+#include "MvwxClasses/Wizards/MvwxDeviceSelection.h"
 #include "MvwxMeasureAmbientObj.h"
 
 class MvwxBook;

@@ -1,5 +1,5 @@
 // The program Scanlet: toolkit assertions go to the debug log, never to the user.
-#include "MvwxClasses/MvwxProgramMain.h"
+#include "MvwxClasses/Foundation/MvwxProgramMain.h"
 #include "ScanletUI.h"
 
 wxIMPLEMENT_APP_NO_MAIN(ScanletUI);

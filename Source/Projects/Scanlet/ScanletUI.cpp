@@ -12,9 +12,9 @@
 #include "MvSystem/MvSystem.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvScanletMessageIds.h"
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxScanletDlg.h"
 
 namespace {

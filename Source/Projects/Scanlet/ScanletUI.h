@@ -12,7 +12,7 @@
 
 #include "MvCore/MvString.h"
 #include "MvData/MvArray.h"
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 class MvwxScanletDlg;
 

@@ -3,7 +3,7 @@
 #include <vector>
 #include <tinyxml.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvError.h"
 #include "MvTestSupport.h"

@@ -3,8 +3,8 @@
 #include <tinyxml.h>
 #include <vector>
 
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCxFTestSupport.h"
 #include "Mvio/MvFileSpec.h"

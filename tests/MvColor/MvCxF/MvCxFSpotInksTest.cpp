@@ -2,8 +2,8 @@
 #include <tinyxml.h>
 #include <vector>
 
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCxFTestSupport.h"
 #include "MvTestSupport.h"

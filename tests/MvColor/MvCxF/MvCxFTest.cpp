@@ -3,7 +3,7 @@
 #include <string>
 #include <tinyxml.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvTestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <tinyxml.h>
 #include <vector>
 
-#include "MvColor/MvColors.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvCxFTestSupport.h"
 #include "MvSystem/MvSystem.h"

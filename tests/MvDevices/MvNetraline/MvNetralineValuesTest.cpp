@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvAllocations.h"
 #include "MvTestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvCommObject.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/MvCommObject.h"
 #include "MvwxTestSupport.h"
 
 const QuorvexLibrary& DialogStandIn() { return QuorvexLibrary::Get(MV_QUORVEX_LIBRARY); }

@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvCIETrafo.h"
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/Science/MvCIETrafo.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvDorvikTestSupport.h"
 #include "MvImageFiles.h"
 #include "MvMath/MvMatrix.h"

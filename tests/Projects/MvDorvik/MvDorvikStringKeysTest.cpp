@@ -20,18 +20,18 @@
 #include <wx/dcmemory.h>
 #include <wx/tglbtn.h>
 
-#include "MvwxClasses/MvwxDorvikTools_wdr.h"
-#include "MvwxColorEditorDlg.h"
-#include "MvwxDorvikCmpDlg.h"
-#include "MvwxDorvikLogDlg.h"
+#include "MvwxClasses/Layouts/MvwxDorvikTools_wdr.h"
 #include "MvwxDorvikMainTestSupport.h"
-#include "MvwxDorvikSplashDlg.h"
-#include "MvwxDorvikToolRegistry.h"
-#include "MvwxDorvikToolRows.h"
-#include "MvwxDorvikViewDlg.h"
-#include "MvwxLabelPreviewPanel.h"
-#include "MvwxMiniSpectrumDlg.h"
-#include "MvwxQuillonPrefsDlg.h"
+#include "Projects/MvDorvik/ColorEditor/MvwxColorEditorDlg.h"
+#include "Projects/MvDorvik/Common/MvwxDorvikSplashDlg.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikCmpDlg.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikLogDlg.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikToolRegistry.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikToolRows.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikViewDlg.h"
+#include "Projects/MvDorvik/MainWindow/MvwxMiniSpectrumDlg.h"
+#include "Projects/MvDorvik/MainWindow/MvwxQuillonPrefsDlg.h"
+#include "Projects/MvDorvik/Printing/MvwxLabelPreviewPanel.h"
 
 using namespace MvDorvikTest;
 

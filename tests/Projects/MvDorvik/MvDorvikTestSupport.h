@@ -14,7 +14,7 @@
 #include <wx/toplevel.h>
 
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
 #include "MvwxTestSupport.h"
 #include "QuorvexLoader.h"
 

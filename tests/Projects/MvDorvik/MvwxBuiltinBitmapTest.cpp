@@ -1,6 +1,6 @@
 // The built-in colour-space icons: which text gets which icon through the control
 // accessor, their size and alpha, and the null bitmap outside the table.
-#include "MvwxClasses/MvwxBuiltinBitmap.h"
+#include "MvwxClasses/Foundation/MvwxBuiltinBitmap.h"
 
 #include <set>
 #include <string>
@@ -8,7 +8,7 @@
 #include <wx/statbmp.h>
 
 #include "MvDorvikChromeSupport.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 
 namespace {
 

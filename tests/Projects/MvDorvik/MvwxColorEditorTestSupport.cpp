@@ -2,14 +2,14 @@
 
 #include <wx/listctrl.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvData/MvDataBase.h"
 #include "MvLanguage/MvLanguage.h"
 #include "MvMath/MvMatrix.h"
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxColorEditorDlg.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
 #include "MvwxDorvikMainTestSupport.h"
+#include "Projects/MvDorvik/ColorEditor/MvwxColorEditorDlg.h"
 
 namespace MvColorEditorTest {
 

@@ -16,12 +16,12 @@
 
 #include "MvLanguage/MvLanguage.h"
 #include "MvSystem/MvSystem.h"
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/Mvwx.h"
-#include "MvwxDorvikCompanions.h"
-#include "MvwxDorvikMainDlg.h"
-#include "MvwxDorvikToolRows.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 #include "MvwxTestSupport.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikCompanions.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikMainDlg.h"
+#include "Projects/MvDorvik/MainWindow/MvwxDorvikToolRows.h"
 #include "QuorvexLoader.h"
 
 namespace MvDorvikTest {

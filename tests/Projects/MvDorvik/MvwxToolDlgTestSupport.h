@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "MvDorvikDialogsTestSupport.h"
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/MvCommObject.h"
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/MvCommObject.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 class wxDialog;
 class wxWindow;

@@ -3,8 +3,8 @@
 #include <wx/hyperlink.h>
 #include <wx/textctrl.h>
 
-#include "MvwxClasses/MvAppLibrary.h"
-#include "MvwxClasses/Mvwx.h"
+#include "MvwxClasses/Foundation/MvAppLibrary.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
 
 namespace MvScTest {
 

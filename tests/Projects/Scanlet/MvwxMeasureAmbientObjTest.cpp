@@ -17,7 +17,7 @@
 #include "MvScanletMessageIds.h"
 #include "MvScanletText.h"
 #include "MvScanletWindowTestSupport.h"
-#include "MvwxClasses/MvwxBook.h"
+#include "MvwxClasses/Foundation/MvwxBook.h"
 #include "MvwxTestSupport.h"
 
 using namespace MvScTest;

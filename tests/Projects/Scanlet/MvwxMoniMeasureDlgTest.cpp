@@ -19,8 +19,8 @@
 #include "MvScanletMessageIds.h"
 #include "MvScanletWindowTestSupport.h"
 #include "MvSystem/MvMonitorMgr.h"
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/MvwxMeasureWin_wdr.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Layouts/MvwxMeasureWin_wdr.h"
 #include "MvwxMeasurePane.h"
 #include "MvwxTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "MvDorvikTestSupport.h"
 #include "MvScanletDialogsTestSupport.h"
 #include "MvScanletMessageIds.h"
-#include "MvwxClasses/MvMessageIds.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
 #include "MvwxScanletDlg_wdr.h"
 #include "MvwxTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "MvScanletMessageIds.h"
 #include "MvScanletText.h"
 #include "MvScanletWindowTestSupport.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxTestSupport.h"
 
 using namespace MvScTest;

@@ -8,7 +8,7 @@
 #include <wx/image.h>
 
 #include "MvLanguage/MvLanguage.h"
-#include "MvwxClasses/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "MvwxClasses/MvMessageIds.h"
-#include "MvwxClasses/Mvwx.h"
-#include "MvwxClasses/MvwxBook.h"
-#include "MvwxClasses/MvwxColorPatchesExPane.h"
-#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
+#include "MvwxClasses/Foundation/Mvwx.h"
+#include "MvwxClasses/Foundation/MvwxBook.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
+#include "MvwxClasses/Views/MvwxColorPatchesExPane.h"
 #include "MvwxTestSupport.h"
 
 namespace {

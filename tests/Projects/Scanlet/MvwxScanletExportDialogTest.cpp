@@ -20,7 +20,7 @@
 #include "MvScanletMessageIds.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvDate.h"
-#include "MvwxClasses/MvwxControls.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
 #include "MvwxScanletDlg_wdr.h"
 #include "MvwxTestSupport.h"
 

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvDevices/MvSimulon.h"

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorDifference.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColorDifference.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvMath/MvMatrix.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"

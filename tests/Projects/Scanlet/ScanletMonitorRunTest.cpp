@@ -16,7 +16,7 @@
 #include "MvScanletMessageIds.h"
 #include "MvSystem/MvMonitorMgr.h"
 #include "MvTestSupport.h"
-#include "MvwxClasses/MvwxMeasureWin_wdr.h"
+#include "MvwxClasses/Layouts/MvwxMeasureWin_wdr.h"
 #include "MvwxMeasurePane.h"
 #include "MvwxMoniMeasureDlg.h"
 #include "MvwxScanletDlg.h"

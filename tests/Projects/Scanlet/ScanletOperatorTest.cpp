@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvEmission.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvEmission.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvDevices/MvPluginHost.h"
 #include "MvDevices/MvSimulon.h"

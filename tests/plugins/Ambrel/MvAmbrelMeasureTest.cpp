@@ -10,7 +10,7 @@
 
 #include "MvAllocations.h"
 #include "MvAmbrelFixture.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "MvAllocations.h"
-#include "MvColor/MvColors.h"
-#include "MvColor/MvSpectra.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvHandrelFixture.h"
 #include "MvMath/MvMatrix.h"
 

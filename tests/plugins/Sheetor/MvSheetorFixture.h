@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MvColor/MvColors.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "MvMath/MvVector.h"

@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/MvColorCharts.h"
-#include "MvColor/MvColorTrafo.h"
-#include "MvColor/MvColors.h"
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
 #include "MvTestSupport.h"

@@ -1,0 +1,249 @@
+#include "MvColor/ChartFiles/MvColorDataCache.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvData/MvDataBase.h"
+#include "MvTestSupport.h"
+
+namespace {
+
+int Code(const char* s) { return MV_FOURCC(s[0], s[1], s[2], s[3]); }
+std::string S(const MvString& text) { return text.c_str(); }
+
+std::string Spectral(const char* prefix)
+{
+    std::string s;
+    for (int w = 380; w <= 730; w += 10)
+        s += std::string(" ") + prefix + std::to_string(w);
+    return s;
+}
+
+std::string Values(int n, double v)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += " " + std::to_string(v);
+    return s;
+}
+
+std::vector<int> Types(const MvArray<MvMatrix>& sets)
+{
+    std::vector<int> types;
+    for (const MvMatrix& m : sets)
+        types.push_back(m.GetColorType());
+    return types;
+}
+
+const std::string kTwoTables =
+    "CGATS.17\nORIGINATOR \"first\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\nEND_DATA_FORMAT\n"
+    "BEGIN_DATA\n1 0 0 0 0\n2 100 0 0 0\nEND_DATA\n"
+    "CGATS.17\nORIGINATOR \"second\"\nMEASUREMENT_SOURCE \"Illumination=D50\"\nBEGIN_DATA_FORMAT\n"
+    "SAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 95 0 -2\n2 55 -37 -50\nEND_DATA\n";
+
+}  // namespace
+
+TEST(MvColorDataCache, TablesNamesAndSecondTable)
+{
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadText(MvString(kTwoTables.c_str())), kMvLoadOk);
+    MvColorDataCache::CachedData* data = handle.GetData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->GetClassName(), "MvColorDataCache::IT8Data");
+    EXPECT_NE(data->Cast("MvColorDataCache::IT8Data"), nullptr);
+    EXPECT_EQ(data->GetDataSetCount(), 2);
+    EXPECT_EQ(S(data->GetDataSetName(1)), "Name = Illumination=D50");
+    EXPECT_EQ(S(data->GetDataSetName(2)), "");
+    const std::string names = S(data->GetDataSetNames());
+    EXPECT_NE(names.find("IT8Data"), std::string::npos) << names;
+    EXPECT_NE(names.find("Name = Generic"), std::string::npos) << names;
+    EXPECT_EQ(S(data->GetFileSpec().GetPath()), "IT8Data");
+    EXPECT_EQ(data->GetErrorCode(), 0);
+
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> second = handle.GetDataSetAt(1, info, 0);
+    EXPECT_EQ(Types(second), (std::vector<int>{Code("Lab ")}));
+    EXPECT_EQ(S(info.GetValue("ORIGINATOR")), "second");
+
+    // With flags 1 a table without device values takes those of table 0 and the keywords
+    // it lacks.
+    MvColorChartInfo withDevice;
+    withDevice.SetValue("EXTRA", "kept");
+    const MvArray<MvMatrix> joined = data->GetDataSetAt(1, withDevice, kMvDataSetDeviceFromFirstTable);
+    EXPECT_EQ(Types(joined), (std::vector<int>{Code("CMYK"), Code("Lab ")}));
+    EXPECT_EQ(S(withDevice.GetValue("ORIGINATOR")), "second");
+    EXPECT_EQ(joined[0].GetValue(0, 1), 100.0);
+
+    MvColorChartInfo byName;
+    EXPECT_EQ(data->GetDataSet("Name = Illumination=D50", byName, 0).GetSize(), 1);
+    EXPECT_MV_ERROR(data->GetDataSet("Name = Missing", byName, 0), MvErr::IndexError);
+    EXPECT_EQ(handle.GetDataSetAt(5, byName, 0).GetSize(), 0);
+    EXPECT_TRUE(data->SetColorType(Code("Lab ")));
+}
+
+TEST(MvColorDataCache, ColourTypesOfOneTable)
+{
+    const std::string text = "CGATS.17\nILLUMINATION_NAME \"Emission\"\nBEGIN_DATA_FORMAT\nLAB_L LAB_A LAB_B" +
+                             Spectral("SPECTRAL_NM_") + "\nEND_DATA_FORMAT\nBEGIN_DATA\n50 1 2" + Values(36, 0.5) +
+                             "\nEND_DATA\n";
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadText(MvString(text.c_str())), kMvLoadOk);
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = handle.GetDataSetAt(0, info, 0);
+    EXPECT_EQ(Types(sets), (std::vector<int>{Code("Lab "), MvColorType::Emission}));
+
+    // Reflectance in percent is delivered as fractions; lower-case "emission" is no emission.
+    const std::string percent = "CGATS.17\nILLUMINATION_NAME \"emission\"\nBEGIN_DATA_FORMAT\n" +
+                                Spectral("SPECTRAL_NM_") + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + Values(36, 80) +
+                                "\n" + Values(36, 4) + "\nEND_DATA\n";
+    MvColorDataHandle second;
+    second.LoadText(MvString(percent.c_str()));
+    MvColorChartInfo header;
+    const MvArray<MvMatrix> refl = second.GetDataSetAt(0, header, 0);
+    ASSERT_EQ(Types(refl), (std::vector<int>{MvColorType::Reflectance}));
+    EXPECT_NEAR(refl[0].GetValue(18, 0), 0.8, 1e-12);
+    EXPECT_NEAR(refl[0].GetValue(18, 1), 0.04, 1e-12);
+}
+
+TEST(MvColorDataCache, BrokenTablesRaiseTheFirstError)
+{
+    // No colour type readable: the first error with its line.
+    const std::string broken = "CGATS.17\nBEGIN_DATA_FORMAT\nLAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                               "50 x 0\nEND_DATA\n";
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadText(MvString(broken.c_str())), kMvLoadOk);
+    MvColorChartInfo info;
+    try {
+        handle.GetDataSetAt(0, info, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const MvError& error) {
+        EXPECT_EQ(error.GetCode(), MvErr::FormatErr);
+        EXPECT_NE(std::string(error.GetMessage()).find("line 6"), std::string::npos) << error.GetMessage();
+    }
+    // One readable type of two: the table is refused with the other's error, not read as
+    // CMYK alone.
+    const std::string half = "CGATS.17\nBEGIN_DATA_FORMAT\nCMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\n"
+                             "END_DATA_FORMAT\nBEGIN_DATA\n0 0 0 0 50 x 0\nEND_DATA\n";
+    MvColorDataHandle second;
+    second.LoadText(MvString(half.c_str()));
+    try {
+        second.GetDataSetAt(0, info, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const MvError& error) {
+        EXPECT_STREQ(error.GetMessage(), "Lab values: line 6: field LAB_A of data row 1: \"x\" is not a number");
+    }
+
+    MvColorDataHandle none;
+    EXPECT_EQ(none.LoadText("no tables here"), kMvLoadNoData);
+    EXPECT_EQ(none.GetDataSetAt(0, info, 0).GetSize(), 0);
+    EXPECT_EQ(none.LoadText("<?xml version=\"1.0\"?><cc:CxF3/>"), kMvLoadNoData);
+}
+
+TEST(MvColorDataCache, LoadFiles)
+{
+    MvTempDir dir;
+    const std::string path = dir.File("two.txt");
+    MvWriteWholeFile(path, kTwoTables);
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadFile(MvFileSpec(MvString(path.c_str()))), kMvLoadOk);
+    EXPECT_NE(S(handle.GetData()->GetDataSetNames()).find("two.txt"), std::string::npos);
+    const std::string empty = dir.File("empty.icc");
+    MvWriteWholeFile(empty, "not a profile");
+    MvColorDataHandle profile;
+    EXPECT_EQ(profile.LoadFile(MvFileSpec(MvString(empty.c_str()))), kMvLoadNoData);
+    EXPECT_EQ(profile.GetData(), nullptr);
+    EXPECT_MV_ERROR(profile.LoadFile(MvFileSpec(MvString(dir.File("missing.txt").c_str()))), MvErr::FileNotOpen);
+    EXPECT_MV_ERROR(profile.LoadFile(MvFileSpec(MvString(dir.File("x.cxf").c_str()))), MvErr::FileNotOpen);
+
+    // The multi-table characterisation targets of colord.
+    const char* ti1 = "/usr/share/colord/ti1/display-normal.ti1";
+    if (!std::filesystem::exists(ti1))
+        GTEST_SKIP() << ti1 << " not installed";
+    MvColorDataHandle target;
+    ASSERT_EQ(target.LoadFile(MvFileSpec(MvString(ti1))), kMvLoadOk);
+    EXPECT_EQ(target.GetData()->GetDataSetCount(), 3);
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = target.GetDataSetAt(0, info, 0);
+    EXPECT_EQ(Types(sets), (std::vector<int>{Code("RGB "), Code("XYZ ")}));
+    EXPECT_EQ(sets[0].GetCols(), 128);
+    EXPECT_EQ(S(info.GetValue("COLOR_REP")), "RGB");
+}
+
+namespace {
+
+std::string CxFFixture(const char* name) { return std::string(MV_CXF_FIXTURES) + "/" + name; }
+
+}  // namespace
+
+TEST(MvColorDataCache, CxFDataThroughTheHandle)
+{
+    MvColorDataHandle handle;
+    ASSERT_EQ(handle.LoadFile(MvFileSpec(CxFFixture("Kinds.cxf").c_str())), 0);
+    auto* data = static_cast<MvColorDataCache::CachedData*>(handle.GetData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->GetClassName(), "MvColorDataCache::CxFData");
+    EXPECT_TRUE(data->HasData());
+    EXPECT_EQ(data->GetErrorCode(), 0);
+    EXPECT_EQ(S(data->GetErrorText()), "CxF: No error occurred");
+    EXPECT_FALSE(data->SetColorType(0));
+    MvDataBase names;
+    names.Parse(data->GetDataSetNames());
+    EXPECT_EQ(S(names.GetString("Kinds.cxf/4", MvString())), S(data->GetDataSetName(4)));
+
+    MvColorChartInfo info;
+    const MvArray<MvMatrix> sets = handle.GetDataSetAt(1, info, 0);
+    ASSERT_EQ(sets.GetSize(), 1);
+    EXPECT_EQ(sets[0].GetColorType(), Code("Lab "));
+    EXPECT_EQ(S(info.GetKeyword(MvChartKey::Originator)), "Hand");
+    EXPECT_EQ(S(info.GetPatchField(0, MvPatchField::SampleId)), "P0");
+    // An index that names no data set gives nothing, not the previous selection.
+    MvColorChartInfo none;
+    EXPECT_TRUE(handle.GetDataSetAt(99, none, 0).IsEmpty());
+    EXPECT_EQ(none.GetKeywordCount(), 0);
+    EXPECT_TRUE(data->GetDataSet(S(data->GetDataSetName(0)).c_str(), none, 0).GetSize() >= 1);
+}
+
+TEST(MvColorDataCache, CxFLoadFailuresAndTextDispatch)
+{
+    MvTempDir dir;
+    // A CxF file of a former version keeps its data with the code and text.
+    MvWriteWholeFile(dir.File("old.cxf"), "<CxF Version=\"2\"/>");
+    MvColorDataHandle old;
+    EXPECT_EQ(old.LoadFile(MvFileSpec(dir.File("old.cxf").c_str())), 4);
+    EXPECT_EQ(old.GetErrorCode(), 4);
+    EXPECT_EQ(S(old.GetErrorText()), S(MvCxFBase::GetErrorText(4)));
+    EXPECT_NE(old.GetData(), nullptr);
+    // An XML file that is no CxF document is tried as CGATS text.
+    MvWriteWholeFile(dir.File("other.xml"), "<other/>");
+    MvColorDataHandle xml;
+    EXPECT_EQ(xml.LoadFile(MvFileSpec(dir.File("other.xml").c_str())), -1);
+    EXPECT_EQ(xml.GetErrorCode(), 0);
+    EXPECT_EQ(xml.GetData(), nullptr);
+
+    const struct {
+        const char* what;
+        std::string text;
+        int result;
+        const char* className;  // nullptr: nothing held
+    } cases[] = {
+        {"CxF text", "<?xml version=\"1.0\"?><CxF><Resources><ObjectCollection/></Resources></CxF>", 0,
+            "MvColorDataCache::CxFData"},
+        {"another root", "<?xml version=\"1.0\"?><cc:CxF3/>", -1, nullptr},
+        {"CGATS text", kTwoTables, 0, "MvColorDataCache::IT8Data"},
+        {"nothing", "no tables here", -1, "MvColorDataCache::IT8Data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvColorDataHandle handle;
+        EXPECT_EQ(handle.LoadText(c.text.c_str()), c.result);
+        if (c.className) {
+            ASSERT_NE(handle.GetData(), nullptr) << c.what;
+            EXPECT_STREQ(handle.GetData()->GetClassName(), c.className);
+        } else {
+            EXPECT_EQ(handle.GetData(), nullptr);
+        }
+    }
+}
