@@ -38,7 +38,7 @@ void BM_SearchMenuOf2000Entries(benchmark::State& state)
         return;
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
-    const MvAppMessage answer(MvEditPrimariesMessage::Data, kOwner, 0, SetUp(), 0);
+    const MvAppMessage answer(MvDkEditPrimariesData, kOwner, 0, SetUp(), 0);
     for (auto _ : state) {
         auto* dialog = new MvwxEditPrimariesDlg(kOwner, frame, "Edit Primaries");
         dialog->HandleMessage(answer);

@@ -47,7 +47,7 @@ void BM_DecodeAndShowPreview(benchmark::State& state)
     for (size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = uint8_t(i * 7);
     const MvAppMessage answer(
-        MvExportChartMessage::Preview, kOwner, 1, MvChartPreview::MakeAnswer(560, 560, rgb), 0);
+        MvDkExportChartPreview, kOwner, 1, MvChartPreview::MakeAnswer(560, 560, rgb), 0);
     for (auto _ : state)
         dialog->HandleMessage(answer);
     delete dialog;
