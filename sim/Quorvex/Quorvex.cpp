@@ -392,9 +392,13 @@ public:
             static_cast<long long>(m.param2));
         if (mLog)
             std::fprintf(mLog, "%s\"%s\"\n", head, Escape(m.text).c_str());
-        // Patch data runs to megabytes: the support file keeps the start of each text.
+        // Patch data runs to megabytes: the support file keeps the start of each text. The
+        // front end's idle ticks (four a second) stay out, or two idle minutes would push
+        // every message of the session out of it.
         const bool cut = m.text.size() > kRecentTextLength;
-        mRecent.push_back(head + ("\"" + Escape(m.text.substr(0, kRecentTextLength)) + (cut ? "\" ..." : "\"")));
+        if (direction != kQuorvexToApp || m.id != QvId::Idle)
+            mRecent.push_back(
+                head + ("\"" + Escape(m.text.substr(0, kRecentTextLength)) + (cut ? "\" ..." : "\"")));
         while (mRecent.size() > kRecentMessages)
             mRecent.pop_front();
         if (mTestFace)

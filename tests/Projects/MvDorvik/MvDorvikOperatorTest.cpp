@@ -2,7 +2,8 @@
 // a window manager, on the stand-in's default mode: files opened through File > Open and the
 // chooser, data sets picked in the data list by clicks, the tool panel's buttons pressed, the
 // dialogs' controls set and Start pressed, the results saved through Save As and read back
-// by the colour library and by Little CMS.
+// by the colour library and by Little CMS; the CxF/X-4 export and the support data from
+// their menu items, their files read back.
 #include <lcms2.h>
 #include <sys/wait.h>
 
@@ -19,10 +20,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MvColor/Science/MvCIETrafo.h"
 #include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvCIETrafo.h"
+#include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvColor/Science/MvSpectra.h"
+#include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
 #include "MvImageFiles.h"
 #include "MvMath/MvMatrix.h"
@@ -45,6 +49,7 @@ struct Spot {
     int y;
 };
 constexpr Spot kFileMenu{19, 12};
+constexpr Spot kHelpMenu{103, 12};
 // The data list's rows: the first below the column headers, one row each 23 pixels.
 constexpr int kListX = 630;
 constexpr int kFirstRowY = 153;
@@ -86,6 +91,16 @@ constexpr Spot kStart{-98, -22};
 constexpr Spot kPrimariesStart{-99, -24};
 constexpr Spot kExportStart{-181, -23};
 constexpr Spot kExportClose{-86, -23};
+
+// The CxF/X-4 export, opened from the File menu: the first spot-ink panel's fields and
+// choices, and the K gradient's check box.
+constexpr const char* kCxFExport = "Export CxF/X-4";
+constexpr Spot kInkInventory{300, 106};
+constexpr Spot kInkSubstrate{300, 180};
+constexpr Spot kInkSubstrateType{300, 221};
+constexpr Spot kInkProcess{300, 265};
+constexpr Spot kInkFinish{300, 309};
+constexpr Spot kKGradient{17, 409};
 
 std::string Output(const std::string& command)
 {
@@ -257,6 +272,18 @@ std::string LastSent(const std::vector<std::string>& log, int id)
     return text;
 }
 
+// The first message with that id the library sent whose line holds the fragment; empty
+// when there is none.
+std::string Received(const std::vector<std::string>& log, int id, const std::string& fragment)
+{
+    const std::string marker = " " + std::to_string(id) + " ";
+    for (const std::string& line : log)
+        if (line.rfind("U ", 0) == 0 && line.find(marker) == line.find(' ', 2)
+            && line.find(fragment) != std::string::npos)
+            return line;
+    return {};
+}
+
 MvColorChart Chart(const std::string& path)
 {
     MvFileSpec file;
@@ -380,6 +407,29 @@ protected:
             Pause(100);
         ASSERT_TRUE(std::filesystem::exists(path));
         Pause(300);
+    }
+    // A menu of the menu bar opened by a click and an item taken by the keys (its popup's
+    // pixels are not relied on).
+    void Menu(Spot title, const std::string& keys)
+    {
+        ASSERT_TRUE(Hands::Click(kMainTitle, title));
+        Pause(400);
+        Hands::Keys(keys);
+    }
+    // The file chooser that took the focus from the window of that title given the path.
+    void AnswerChooser(const std::string& from, const std::string& path)
+    {
+        ASSERT_TRUE(Hands::WaitForFocusAway(from)) << "no chooser";
+        Hands::Keys("ctrl+a");
+        Hands::Type(path);
+        Hands::Keys("Return");
+    }
+    static bool WaitForFile(const std::string& path, int timeoutMs = 30000)
+    {
+        for (int waited = 0; waited < timeoutMs && !std::filesystem::exists(path); waited += 100)
+            Pause(100);
+        Pause(500); // written whole
+        return std::filesystem::exists(path);
     }
     // Start pressed in the tool's dialog: it closes and the history takes the entry.
     void StartTool(MvBlackBoxProgram& program, const ToolButton& tool, Spot start, int entry)
@@ -616,6 +666,195 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
     ExpectLittleCmsReads(dir.File("row2.txt"), converted);
     ExpectLittleCmsReads(dir.File("row3.txt"), averaged);
     ExpectLittleCmsReads(dir.File("primaries.txt"), edited);
+}
+
+// FOGRA39 opened through the chooser and exported as CxF/X-4 from the File menu, two
+// spot-ink panels filled by typing and choosing, the K gradient ticked; the note on the
+// left-out overprints answered; then Save Support Data from the Help menu. The files read
+// back: the inks with their descriptions, every measurement with its set's Lab and tint,
+// the support file with the versions, the export's settings and the session's messages.
+TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserChose)
+{
+    MvTempDir dir;
+    const std::string cxfFile = dir.File("Inks.cxf");
+    const std::string supportFile = dir.File("support.txt");
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 0)); // the set opened is the one chosen
+
+    // File > Export CxF/X-4..., the item above Quit (Clear History between them is off
+    // while nothing can be cleared).
+    ASSERT_NO_FATAL_FAILURE(Menu(kFileMenu, "Up Up Return"));
+    ASSERT_FALSE(Hands::WaitForWindow(kCxFExport, 10000).empty()) << "no CxF/X-4 export";
+    Pause(500);
+    // The first panel, cyan's, by the mouse: the fields typed, each choice opened and an
+    // entry taken; the name stays the library's.
+    Hands::Click(kCxFExport, kInkInventory);
+    Hands::Keys("ctrl+a");
+    Hands::Type("C-17");
+    Hands::Click(kCxFExport, kInkSubstrate);
+    Hands::Keys("ctrl+a");
+    Hands::Type("Gloss 115");
+    const std::pair<Spot, const char*> choices[] = {{kInkSubstrateType, "Home Return"}, // "Coated Paper"
+        {kInkProcess, "Home Down Down Down Down Down Return"}, // "OffsetLithography"
+        {kInkFinish, "Home Down Down Down Return"}}; // "Gloss Varnished"
+    for (const auto& [at, keys] : choices) {
+        Hands::Click(kCxFExport, at);
+        Pause(500);
+        Hands::Keys(keys);
+        Pause(500);
+    }
+    // The second panel, magenta's, by the keyboard: Tab leads on from the last choice, the
+    // arrows step a closed choice.
+    Hands::Keys("Tab");
+    Hands::Type("M-22");
+    Hands::Keys("Tab Tab");
+    Hands::Type("Matt 90");
+    Hands::Keys("Tab Home Down"); // "Uncoated Paper"
+    Hands::Keys("Tab Home Down Down"); // "Flexography"
+    Hands::Keys("Tab Home Down Down Down Down"); // "Matt Varnished"
+    Hands::Click(kCxFExport, kKGradient);
+    ASSERT_TRUE(Hands::Click(kCxFExport, kStart));
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kCxFExport, cxfFile));
+    for (int waited = 0;
+         waited < 20000 && LastSent(program.LogLines(), 5516).find(cxfFile) == std::string::npos;
+         waited += 100)
+        Pause(100);
+    const std::string exported = LastSent(program.LogLines(), 5516);
+    for (const char* entry : {"RemoveRedundantPatches = false", "IncludeKGradient = true"})
+        EXPECT_NE(exported.find(entry), std::string::npos) << entry << " in " << exported;
+    ASSERT_TRUE(WaitForFile(cxfFile));
+
+    // The note on the patches left out: those that print several inks, black over solid
+    // process black with one other ink excepted (the K gradient is in).
+    const MvColorChart first = Chart(kFogra39);
+    const MvMatrix cmyk = first.GetDataSetByType(MvColorType::CMYK);
+    int overprints = 0;
+    for (int p = 0; p < cmyk.GetCols(); ++p) {
+        int colours = 0;
+        for (int k = 0; k < 3; ++k)
+            colours += cmyk(k, p) > 0;
+        overprints += colours > 1 || (colours == 1 && cmyk(3, p) > 0 && cmyk(3, p) < 100);
+    }
+    ASSERT_GT(overprints, 0);
+    const std::string note = std::to_string(overprints) + " patches characterise no single ink";
+    for (int waited = 0; waited < 20000 && Received(program.LogLines(), 1000, note).empty(); waited += 100)
+        Pause(100);
+    EXPECT_FALSE(Received(program.LogLines(), 1000, note).empty()) << note;
+    ASSERT_FALSE(Hands::WaitForWindow("Info!").empty()) << "no note on the left-out patches";
+    ASSERT_TRUE(Hands::WaitForFocusAway());
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-operator-cxf-note");
+    Hands::Keys("Return");
+    MvwxScreenUser screen;
+    ASSERT_TRUE(screen.Gone("Info!", 10000)) << "the note stayed";
+    ASSERT_TRUE(screen.Gone(kCxFExport, 10000));
+    for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
+        Pause(100);
+    Pause(300);
+
+    // Help > Save Support Data..., the menu's last item.
+    ASSERT_NO_FATAL_FAILURE(Menu(kHelpMenu, "Up Return"));
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, supportFile));
+    ASSERT_TRUE(program.WaitForLine("A * 34 0 0 0 \"" + supportFile + "\"", 20000));
+    ASSERT_TRUE(WaitForFile(supportFile));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
+
+    // The CxF/X-4 file as the library's reader takes it.
+    const std::string document = MvReadWholeFile(cxfFile);
+    for (const char* part : {"xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\"",
+             "xmlns:sic=\"http://colorexchangeformat.com/CxF3-SpotInkCharacterisation\"",
+             "<cc:Illuminant>D50</cc:Illuminant>", "<cc:Observer>2_Degree</cc:Observer>"})
+        EXPECT_NE(document.find(part), std::string::npos) << part;
+    MvCxFReader reader;
+    ASSERT_EQ(reader.ReadFile(MvFileSpec(cxfFile.c_str()), nullptr), MvCxFError::None);
+    const MvArray<MvString> specs = reader.GetSpecificationNames();
+    ASSERT_EQ(specs.GetSize(), 1);
+    MvDataBase spec;
+    spec.Parse(specs[0]);
+    EXPECT_EQ(std::string(spec.GetString("Name", MvString()).c_str()), "M0") << specs[0].c_str();
+    const char* const processInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
+    for (const char* ink : processInks)
+        EXPECT_GE(reader.GetSpotInks().keys.Find(ink), 0) << ink;
+    reader.SelectDataSet(0, nullptr);
+    ASSERT_EQ(reader.GetColorData().GetSize(), 2);
+    const MvColorChartInfo& inks = reader.GetChartInfo();
+    // What each panel described; the panels left alone keep the chart's substrate.
+    struct Described {
+        const char* ink;
+        const char* inventory;
+        const char* substrate;
+        const char* substrateType;
+        const char* process;
+        const char* finish;
+    };
+    const Described described[] = {
+        {"Cyan", "C-17", "Gloss 115", "Coated Paper", "OffsetLithography", "Gloss Varnished"},
+        {"Magenta", "M-22", "Matt 90", "Uncoated Paper", "Flexography", "Matt Varnished"},
+        {"Yellow", "", "Generic", "Other", "Other", "None"},
+    };
+    const int channels = reader.GetColorData()[1].GetRows();
+    for (const Described& d : described) {
+        SCOPED_TRACE(d.ink);
+        int channel = -1;
+        for (int j = 0; j < channels; ++j)
+            if (inks.GetIndexedKeyword(MvChartKey::SpotId, j) == d.ink)
+                channel = j;
+        ASSERT_GE(channel, 0);
+        const std::pair<int, const char*> keys[]
+            = {{MvChartKey::SpotInkInventoryId, d.inventory}, {MvChartKey::SpotInkSubstrateName, d.substrate},
+                {MvChartKey::SpotInkSubstrateType, d.substrateType},
+                {MvChartKey::SpotInkPrintProcess, d.process}, {MvChartKey::SpotInkSurfaceFinish, d.finish}};
+        for (const auto& [key, value] : keys)
+            EXPECT_EQ(std::string(inks.GetIndexedKeyword(key, channel).c_str()), value) << "keyword " << key;
+    }
+    // Each measurement: the Lab of its patch in the set, and its ink's tint the patch's
+    // device value of that ink.
+    const MvMatrix inkLab = ColorConvert(MvColorType::Lab, reader.GetColorData()[0]);
+    const MvMatrix fograLab = first.GetDataSetByType(MvColorType::Lab);
+    ASSERT_GE(inkLab.GetCols(), cmyk.GetCols() - overprints);
+    int tinted = 0;
+    for (int p = 0; p < inkLab.GetCols(); ++p) {
+        SCOPED_TRACE(p);
+        const int s = first.GetInfo().FindPatchByField(
+            MvPatchField::SampleId, inks.GetPatchField(p, MvPatchField::SampleName));
+        ASSERT_GE(s, 0);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(inkLab(k, p), fograLab(k, s), 0.001);
+        const MvString ink = inks.GetPatchField(p, MvPatchField::SpotInkName);
+        for (int k = 0; k < 4; ++k)
+            if (ink == processInks[k]) {
+                ASSERT_NEAR(std::stod(inks.GetPatchField(p, MvPatchField::SpotInkTintLevel).c_str()),
+                    cmyk(k, s), 0.001)
+                    << ink.c_str();
+                ++tinted;
+            }
+    }
+    EXPECT_GT(tinted, 0);
+
+    // The support file: the versions, the settings the export stored, the session's
+    // messages with the file opened and the export.
+    const std::string support = MvReadWholeFile(supportFile);
+    EXPECT_EQ(support.rfind("[Versions]\nProgram: Quillon8\n", 0), 0u) << support.substr(0, 100);
+    const size_t settings = support.find("\n[Settings]\n"), messages = support.find("\n[Messages]\n");
+    ASSERT_NE(settings, std::string::npos);
+    ASSERT_NE(messages, std::string::npos);
+    EXPECT_LT(settings, messages);
+    const std::string settingsPart = support.substr(settings, messages - settings);
+    EXPECT_NE(settingsPart.find("IncludeKGradient = true"), std::string::npos) << settingsPart;
+    std::istringstream messageLines(support.substr(messages));
+    bool opened = false, asked = false, noted = false;
+    for (std::string line; std::getline(messageLines, line);) {
+        opened = opened
+            || (line.rfind("A 1 6 ", 0) == 0
+                && line.find("\"" + std::string(kFogra39) + "\"") != std::string::npos);
+        asked = asked || (line.rfind("A 1 5516 ", 0) == 0 && line.find("Inks.cxf") != std::string::npos);
+        noted = noted || (line.rfind("U ", 0) == 0 && line.find(note) != std::string::npos);
+    }
+    EXPECT_TRUE(opened) << "the file opened";
+    EXPECT_TRUE(asked) << "the export";
+    EXPECT_TRUE(noted) << "the note";
 }
 
 } // namespace

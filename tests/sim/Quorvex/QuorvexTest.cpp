@@ -1349,8 +1349,9 @@ TEST_F(Quorvex, ProofReferenceListsAreTheViewsLists)
 }
 
 // Save Support Data (34) of either program writes the support file where the user chose:
-// the versions, the program's settings and the session's messages; a folder that does not
-// exist is said in the error box and writes nothing.
+// the versions, the program's settings and the session's messages, which the front end's
+// idle ticks (four a second) do not push out; a folder that does not exist is said in the
+// error box and writes nothing.
 TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
 {
     for (const std::string program : {"Quillon8", "Scanlet"}) {
@@ -1358,6 +1359,8 @@ TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
         Lib().AppInit(program.c_str());
         Call(1013, 0, 1, 0, "Support/Marker = " + program + "-value");
         Call(5482);
+        for (int tick = 0; tick < 1000; ++tick) // four minutes of an idle program
+            Call(0);
         const std::string path = dir.File(program + "-support.txt");
         EXPECT_TRUE(Call(34, 0, 0, 0, path).empty());
         const std::string text = MvReadWholeFile(path);
