@@ -1,10 +1,12 @@
 #include "MvTestSupport.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "MvTools/MvDebug.h"
@@ -65,6 +67,18 @@ std::string MvRepeatText(const std::string& piece, int n)
     std::string out;
     for (int i = 0; i < n; ++i)
         out += piece;
+    return out;
+}
+
+std::string MvCommandOutput(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
     return out;
 }
 

@@ -55,6 +55,9 @@ std::vector<std::string> MvStdStrings(const MvArray<MvString>& array);
 // n copies of piece one after the other.
 std::string MvRepeatText(const std::string& piece, int n);
 
+// What a shell command writes to its standard output; empty when it cannot be started.
+std::string MvCommandOutput(const std::string& command);
+
 // Unsets the named environment variables while it lives; afterwards each is set back to
 // its old value, or unset again when it had none.
 class MvEnvScope {

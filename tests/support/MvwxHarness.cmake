@@ -26,7 +26,9 @@ target_link_libraries(MvwxTestPch PRIVATE MvwxToolkit)
 # side, each on a virtual server of its own (GoogleTest's sharding: test i runs in shard
 # i mod N). The others run whole. At 5 the two program tests that take most of
 # MvDorvikMainGui's time fall into different shards; at 6 the tool dialogs, run in English
-# and in de_DE, end within that.
+# and in de_DE, end within that; MvDorvikGui's three operator runs of the program go to
+# shards of their own.
+set(MV_GUI_SHARDS_MvDorvikGui 4)
 set(MV_GUI_SHARDS_MvDorvikMainGui 5)
 set(MV_GUI_SHARDS_MvDorvikToolsGui 6)
 set(MV_GUI_SHARDS_ScanletProgramGui 3)

@@ -102,18 +102,6 @@ constexpr Spot kInkProcess{300, 265};
 constexpr Spot kInkFinish{300, 309};
 constexpr Spot kKGradient{17, 409};
 
-std::string Output(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
-}
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The user's hands: xdotool on the test's display, pointer and keys through XTest as a mouse
@@ -123,7 +111,8 @@ public:
     // The shown window of that title as xdotool names it; empty when there is none.
     static std::string Window(const std::string& title)
     {
-        std::istringstream ids(Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
+        std::istringstream ids(
+            MvCommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
         std::string id;
         ids >> id;
         return id;
@@ -146,7 +135,7 @@ public:
             return false;
         int x = at.x, y = at.y;
         if (x < 0 || y < 0) {
-            std::istringstream geometry(Output("xdotool getwindowgeometry --shell " + id));
+            std::istringstream geometry(MvCommandOutput("xdotool getwindowgeometry --shell " + id));
             int width = 0, height = 0;
             for (std::string line; std::getline(geometry, line);) {
                 if (line.rfind("WIDTH=", 0) == 0)
@@ -174,7 +163,7 @@ public:
     // The title of the window that has the focus; empty for a window without one (a chooser).
     static std::string ActiveTitle()
     {
-        std::string title = Output("xdotool getactivewindow getwindowname 2>/dev/null");
+        std::string title = MvCommandOutput("xdotool getactivewindow getwindowname 2>/dev/null");
         while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
             title.pop_back();
         return title;
@@ -350,7 +339,7 @@ protected:
     {
         if (!mManager.Running())
             GTEST_SKIP() << mManager.Missing();
-        if (Output("command -v xdotool").empty())
+        if (MvCommandOutput("command -v xdotool").empty())
             GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
     }
     // A start with settings of its own (the stand-in seeds them fresh: the first window

@@ -89,18 +89,6 @@ std::string CutChart(const std::string& folder, int patches = kPatches)
     return path;
 }
 
-std::string Output(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
-}
-
 // The operator's hands: xdotool on the test's display.
 class Operator {
 public:
@@ -108,7 +96,8 @@ public:
     bool FindWindow()
     {
         for (int attempt = 0; attempt < 300 && mWindow.empty(); ++attempt) {
-            std::istringstream ids(Output("xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null"));
+            std::istringstream ids(
+                MvCommandOutput("xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null"));
             ids >> mWindow;
             if (mWindow.empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -163,7 +152,7 @@ public:
 private:
     static std::string ActiveWindow()
     {
-        std::istringstream id(Output("xdotool getactivewindow 2>/dev/null"));
+        std::istringstream id(MvCommandOutput("xdotool getactivewindow 2>/dev/null"));
         std::string active;
         id >> active;
         return active;
@@ -306,7 +295,7 @@ protected:
     {
         if (!mManager.Running())
             GTEST_SKIP() << mManager.Missing();
-        if (Output("command -v xdotool").empty())
+        if (MvCommandOutput("command -v xdotool").empty())
             GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
     }
     // A program start with the settings and documents of the folder.
