@@ -133,3 +133,10 @@ enum MvControlId : int32_t {
     MvMaximizeFrameId = 5204,
     MvIconizeFrameId = 5205,
 };
+
+// The first ids of the foundation's id series: the choice dialog's radio buttons (one per
+// choice) and the recent-files menu ("Load..." when it has one, then one per file).
+enum MvControlSeriesId : int32_t {
+    MvRadioBoxFirstId = 1000,
+    MvRecentFilesFirstId = 10000,
+};

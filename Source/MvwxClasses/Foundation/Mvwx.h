@@ -21,6 +21,7 @@
 #include "MvData/MvArray.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxClasses/Foundation/MvCommObject.h"
+#include "MvwxClasses/Foundation/MvMessageIds.h"
 
 // One store, fixed by its message id. A read sends {id, all-ones, 0, key} and takes the
 // library's synchronous reply "key = value"; a write sends {id, all-ones, 1, "key = value"}.
@@ -239,7 +240,7 @@ MV_EXPORT wxIcon MvwxGetIcon16();
 // -1 with an empty text.
 class MV_EXPORT MvwxRadioBoxDialog : public wxDialog {
 public:
-    static constexpr int kFirstId = 1000;
+    static constexpr int kFirstId = MvRadioBoxFirstId;
 
     MvwxRadioBoxDialog(wxWindow* parent, const MvArray<MvString>& items, const wxString& title, int preselection,
         const wxSize& size = wxDefaultSize, const wxPoint& position = wxDefaultPosition);
@@ -265,7 +266,7 @@ class wxMenu;
 // "Load..." entry (id 10000) that opens a chooser. Its comm id is its own address.
 class MV_EXPORT MvwxRecentFilesMenu : public MvCommObject {
 public:
-    static constexpr int kFirstId = 10000;
+    static constexpr int kFirstId = MvRecentFilesFirstId;
 
     MvwxRecentFilesMenu();
     ~MvwxRecentFilesMenu() override;

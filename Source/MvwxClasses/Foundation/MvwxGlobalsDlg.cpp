@@ -21,46 +21,61 @@
 #include "MvwxClasses/Foundation/MvwxBase.h"
 
 const MvwxGlobalsDeviceRow kMvwxGlobalsDevices[kMvwxGlobalsDeviceRows] = {
-    {10001, "Simulate Sarto device", "SartoDeviceName", "MvSartoSimulatorDevice", "MvSartoDevice"},
-    {10002, "Simulate DDC/CI device", "DDCDeviceName", "MvDDCSimulatorDevice", "MvDDCDevice"},
-    {10003, "Simulate NEC Device", "NECDeviceName", "MvNECSimulatorDevice", "MvNECDevice"},
-    {10004, "Simulate EIZO Device", "EizoDeviceName", "MvEizoSimulatorDevice", "MvEizoDeviceSDK3"},
-    {10005, "Simulate Qel (Samsung) Device", "QelDeviceName", "MvQelSimulatorDevice", "MvPellino"},
-    {10006, "Simulate Apple Monitor Device", "AppleDeviceName", "MvAppleSimulatorDevice", "MvAppleDevice"},
+    {ID_GLOBALS_SARTO_DEVICE, "Simulate Sarto device", "SartoDeviceName", "MvSartoSimulatorDevice",
+        "MvSartoDevice"},
+    {ID_GLOBALS_DDC_DEVICE, "Simulate DDC/CI device", "DDCDeviceName", "MvDDCSimulatorDevice", "MvDDCDevice"},
+    {ID_GLOBALS_NEC_DEVICE, "Simulate NEC Device", "NECDeviceName", "MvNECSimulatorDevice", "MvNECDevice"},
+    {ID_GLOBALS_EIZO_DEVICE, "Simulate EIZO Device", "EizoDeviceName", "MvEizoSimulatorDevice",
+        "MvEizoDeviceSDK3"},
+    {ID_GLOBALS_QEL_DEVICE, "Simulate Qel (Samsung) Device", "QelDeviceName", "MvQelSimulatorDevice",
+        "MvPellino"},
+    {ID_GLOBALS_APPLE_DEVICE, "Simulate Apple Monitor Device", "AppleDeviceName", "MvAppleSimulatorDevice",
+        "MvAppleDevice"},
 };
 
 const MvwxGlobalsFlagRow kMvwxGlobalsFlags[kMvwxGlobalsFlagRows] = {
-    {10009, "Devices", "Disable Qel Calibration", "DisableQelCalibration"},
-    {10010, "Devices", "SingleMonitorCalibrationWindow", "SingleMonitorCalibrationWindow"},
-    {10013, "General", "Load Modules", "LoadModules"},
-    {10014, "General", "Open PDF files with PDF tool (MvTool)", "OpenPDFTool"},
-    {10015, "General", "Disable Debug Report (Windows)", "DisableDebugReport"},
-    {10024, "Test Tool", "Fast Test", "FastTest"},
-    {10023, "Math", "PxTestVersion (Plexary Test)", "PxTestVersion"},
-    {10008, "Devices", "Monitor Simulation (MvMonitorMgr)", "MonitorSimulation"},
-    {10036, "Spot colors", "Save debug info", "SpotColorOptimizerSaveInfo"},
-    {10016, "General", "Keep temporary files", "KeepTempFiles"},
-    {10025, "Test Tool", "Skip report regression (Velzo Test)", "SkipReportRegression"},
-    {10026, "Test Tool", "Skip PDF regression (Velzo Test)", "SkipPDFRegression"},
-    {10017, "General", "Scan hotfolders in the background", "BackgroundHotFolderScanning"},
+    {ID_GLOBALS_DISABLE_QEL_CALIBRATION, "Devices", "Disable Qel Calibration", "DisableQelCalibration"},
+    {ID_GLOBALS_SINGLE_MONITOR_CALIBRATION_WINDOW, "Devices", "SingleMonitorCalibrationWindow",
+        "SingleMonitorCalibrationWindow"},
+    {ID_GLOBALS_LOAD_MODULES, "General", "Load Modules", "LoadModules"},
+    {ID_GLOBALS_OPEN_PDF_TOOL, "General", "Open PDF files with PDF tool (MvTool)", "OpenPDFTool"},
+    {ID_GLOBALS_DISABLE_DEBUG_REPORT, "General", "Disable Debug Report (Windows)", "DisableDebugReport"},
+    {ID_GLOBALS_FAST_TEST, "Test Tool", "Fast Test", "FastTest"},
+    {ID_GLOBALS_PX_TEST_VERSION, "Math", "PxTestVersion (Plexary Test)", "PxTestVersion"},
+    {ID_GLOBALS_MONITOR_SIMULATION, "Devices", "Monitor Simulation (MvMonitorMgr)", "MonitorSimulation"},
+    {ID_GLOBALS_SPOT_SAVE_INFO, "Spot colors", "Save debug info", "SpotColorOptimizerSaveInfo"},
+    {ID_GLOBALS_KEEP_TEMP_FILES, "General", "Keep temporary files", "KeepTempFiles"},
+    {ID_GLOBALS_SKIP_REPORT_REGRESSION, "Test Tool", "Skip report regression (Velzo Test)",
+        "SkipReportRegression"},
+    {ID_GLOBALS_SKIP_PDF_REGRESSION, "Test Tool", "Skip PDF regression (Velzo Test)", "SkipPDFRegression"},
+    {ID_GLOBALS_BACKGROUND_HOT_FOLDER_SCANNING, "General", "Scan hotfolders in the background",
+        "BackgroundHotFolderScanning"},
 };
 
 const MvwxGlobalsValueRow kMvwxGlobalsValues[kMvwxGlobalsValueRows] = {
-    {10012, "General", "Break condition:", "", "BreakCondition"},
-    {10019, "Math", "gMixInkDefaultReflection:", "", "gMixInkDefaultReflection"},
-    {10020, "Math", "gInvColorFlags:", "", "gInvColorFlags"},
-    {10021, "Math", "gInvColorDefaultRho:", "", "gInvColorDefaultRho"},
-    {10022, "Math", "gInvColorDefaultErrLimit:", "", "gInvColorDefaultErrLimit"},
-    {10018, "General", "zcmd", "", "zcmd"},
-    {10027, "Spot colors", "ColorDifference", "8", "SpotColorOptimizerColorDifference"},
-    {10028, "Spot colors", "ColorDifference (single channel)", "8", "SpotColorOptimizerColorDifferenceSingleChannel"},
-    {10029, "Spot colors", "ClipLo", "5.0", "SpotColorOptimizerClipLo"},
-    {10030, "Spot colors", "ClipHi", "95.0", "SpotColorOptimizerClipHi"},
-    {10031, "Spot colors", "BlackChannelClipLo", "10.0", "SpotColorOptimizerBlackChannelClipLo"},
-    {10032, "Spot colors", "SingleChannelClipLo", "50.0", "SpotColorOptimizerSingleChannelClipLo"},
-    {10033, "Spot colors", "SingleChannelClipHi", "95.0", "SpotColorOptimizerSingleChannelClipHi"},
-    {10034, "Spot colors", "DeltaFactor", "0.1", "SpotColorOptimizerDeltaFactor"},
-    {10035, "Spot colors", "DeltaTolerance", "1.3/2.0", "SpotColorOptimizerDeltaTolerance"},
+    {ID_GLOBALS_BREAK_CONDITION, "General", "Break condition:", "", "BreakCondition"},
+    {ID_GLOBALS_MIX_INK_DEFAULT_REFLECTION, "Math", "gMixInkDefaultReflection:", "",
+        "gMixInkDefaultReflection"},
+    {ID_GLOBALS_INV_COLOR_FLAGS, "Math", "gInvColorFlags:", "", "gInvColorFlags"},
+    {ID_GLOBALS_INV_COLOR_DEFAULT_RHO, "Math", "gInvColorDefaultRho:", "", "gInvColorDefaultRho"},
+    {ID_GLOBALS_INV_COLOR_DEFAULT_ERR_LIMIT, "Math", "gInvColorDefaultErrLimit:", "",
+        "gInvColorDefaultErrLimit"},
+    {ID_GLOBALS_ZCMD, "General", "zcmd", "", "zcmd"},
+    {ID_GLOBALS_SPOT_COLOR_DIFFERENCE, "Spot colors", "ColorDifference", "8",
+        "SpotColorOptimizerColorDifference"},
+    {ID_GLOBALS_SPOT_COLOR_DIFFERENCE_SINGLE_CHANNEL, "Spot colors", "ColorDifference (single channel)", "8",
+        "SpotColorOptimizerColorDifferenceSingleChannel"},
+    {ID_GLOBALS_SPOT_CLIP_LO, "Spot colors", "ClipLo", "5.0", "SpotColorOptimizerClipLo"},
+    {ID_GLOBALS_SPOT_CLIP_HI, "Spot colors", "ClipHi", "95.0", "SpotColorOptimizerClipHi"},
+    {ID_GLOBALS_SPOT_BLACK_CHANNEL_CLIP_LO, "Spot colors", "BlackChannelClipLo", "10.0",
+        "SpotColorOptimizerBlackChannelClipLo"},
+    {ID_GLOBALS_SPOT_SINGLE_CHANNEL_CLIP_LO, "Spot colors", "SingleChannelClipLo", "50.0",
+        "SpotColorOptimizerSingleChannelClipLo"},
+    {ID_GLOBALS_SPOT_SINGLE_CHANNEL_CLIP_HI, "Spot colors", "SingleChannelClipHi", "95.0",
+        "SpotColorOptimizerSingleChannelClipHi"},
+    {ID_GLOBALS_SPOT_DELTA_FACTOR, "Spot colors", "DeltaFactor", "0.1", "SpotColorOptimizerDeltaFactor"},
+    {ID_GLOBALS_SPOT_DELTA_TOLERANCE, "Spot colors", "DeltaTolerance", "1.3/2.0",
+        "SpotColorOptimizerDeltaTolerance"},
 };
 
 namespace {
@@ -172,14 +187,15 @@ wxSizer* GlobalsGeneralPageFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* breakRow = new wxBoxSizer(wxHORIZONTAL);
-    AddLabel(parent, breakRow, FindValue(10012)->label);
-    AddField(parent, breakRow, 10012);
+    AddLabel(parent, breakRow, FindValue(ID_GLOBALS_BREAK_CONDITION)->label);
+    AddField(parent, breakRow, ID_GLOBALS_BREAK_CONDITION);
     top->Add(breakRow, 0, wxALIGN_LEFT);
-    for (int id : {10013, 10014, 10015, 10016, 10017})
+    for (int id : {ID_GLOBALS_LOAD_MODULES, ID_GLOBALS_OPEN_PDF_TOOL, ID_GLOBALS_DISABLE_DEBUG_REPORT,
+             ID_GLOBALS_KEEP_TEMP_FILES, ID_GLOBALS_BACKGROUND_HOT_FOLDER_SCANNING})
         AddFlag(parent, top, id);
     auto* zcmdRow = new wxBoxSizer(wxHORIZONTAL);
-    AddLabel(parent, zcmdRow, FindValue(10018)->label);
-    AddField(parent, zcmdRow, 10018, 1);
+    AddLabel(parent, zcmdRow, FindValue(ID_GLOBALS_ZCMD)->label);
+    AddField(parent, zcmdRow, ID_GLOBALS_ZCMD, 1);
     top->Add(zcmdRow, 0, wxEXPAND);
     return Finish(parent, top, callFit, setSizer);
 }
@@ -190,25 +206,27 @@ wxSizer* GlobalsDevicesPageFunc(wxWindow* parent, bool callFit, bool setSizer)
     for (const MvwxGlobalsDeviceRow& row : kMvwxGlobalsDevices)
         AddCheck(parent, top, row.id, row.caption);
     AddLine(parent, top);
-    AddFlag(parent, top, 10008);
+    AddFlag(parent, top, ID_GLOBALS_MONITOR_SIMULATION);
     AddLine(parent, top);
-    AddFlag(parent, top, 10009);
-    AddFlag(parent, top, 10010);
+    AddFlag(parent, top, ID_GLOBALS_DISABLE_QEL_CALIBRATION);
+    AddFlag(parent, top, ID_GLOBALS_SINGLE_MONITOR_CALIBRATION_WINDOW);
     return Finish(parent, top, callFit, setSizer);
 }
 
 wxSizer* GlobalsMathPageFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(ValueGrid(parent, 10019, 10022, false), 0, wxALIGN_LEFT);
-    AddFlag(parent, top, 10023);
+    top->Add(ValueGrid(parent, ID_GLOBALS_MIX_INK_DEFAULT_REFLECTION, ID_GLOBALS_INV_COLOR_DEFAULT_ERR_LIMIT,
+                 false),
+        0, wxALIGN_LEFT);
+    AddFlag(parent, top, ID_GLOBALS_PX_TEST_VERSION);
     return Finish(parent, top, callFit, setSizer);
 }
 
 wxSizer* GlobalsTestToolPageFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    for (int id : {10024, 10025, 10026})
+    for (int id : {ID_GLOBALS_FAST_TEST, ID_GLOBALS_SKIP_REPORT_REGRESSION, ID_GLOBALS_SKIP_PDF_REGRESSION})
         AddFlag(parent, top, id);
     return Finish(parent, top, callFit, setSizer);
 }
@@ -216,8 +234,9 @@ wxSizer* GlobalsTestToolPageFunc(wxWindow* parent, bool callFit, bool setSizer)
 wxSizer* GlobalsSpotColorsPageFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(ValueGrid(parent, 10027, 10035, true), 0, wxALIGN_LEFT);
-    AddFlag(parent, top, 10036);
+    top->Add(ValueGrid(parent, ID_GLOBALS_SPOT_COLOR_DIFFERENCE, ID_GLOBALS_SPOT_DELTA_TOLERANCE, true), 0,
+        wxALIGN_LEFT);
+    AddFlag(parent, top, ID_GLOBALS_SPOT_SAVE_INFO);
     return Finish(parent, top, callFit, setSizer);
 }
 

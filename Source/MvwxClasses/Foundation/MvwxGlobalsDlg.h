@@ -24,6 +24,46 @@ constexpr int ID_GLOBALS_LINE = 10007;   // the separator lines
 constexpr int ID_GLOBALS_LABEL = 10011;  // labels and hints
 constexpr int ID_GLOBALS_NOTEBOOK = 10000;
 
+// The device check boxes.
+constexpr int ID_GLOBALS_SARTO_DEVICE = 10001;
+constexpr int ID_GLOBALS_DDC_DEVICE = 10002;
+constexpr int ID_GLOBALS_NEC_DEVICE = 10003;
+constexpr int ID_GLOBALS_EIZO_DEVICE = 10004;
+constexpr int ID_GLOBALS_QEL_DEVICE = 10005;
+constexpr int ID_GLOBALS_APPLE_DEVICE = 10006;
+
+// The flag check boxes.
+constexpr int ID_GLOBALS_MONITOR_SIMULATION = 10008;
+constexpr int ID_GLOBALS_DISABLE_QEL_CALIBRATION = 10009;
+constexpr int ID_GLOBALS_SINGLE_MONITOR_CALIBRATION_WINDOW = 10010;
+constexpr int ID_GLOBALS_LOAD_MODULES = 10013;
+constexpr int ID_GLOBALS_OPEN_PDF_TOOL = 10014;
+constexpr int ID_GLOBALS_DISABLE_DEBUG_REPORT = 10015;
+constexpr int ID_GLOBALS_KEEP_TEMP_FILES = 10016;
+constexpr int ID_GLOBALS_BACKGROUND_HOT_FOLDER_SCANNING = 10017;
+constexpr int ID_GLOBALS_PX_TEST_VERSION = 10023;
+constexpr int ID_GLOBALS_FAST_TEST = 10024;
+constexpr int ID_GLOBALS_SKIP_REPORT_REGRESSION = 10025;
+constexpr int ID_GLOBALS_SKIP_PDF_REGRESSION = 10026;
+constexpr int ID_GLOBALS_SPOT_SAVE_INFO = 10036;
+
+// The value fields.
+constexpr int ID_GLOBALS_BREAK_CONDITION = 10012;
+constexpr int ID_GLOBALS_ZCMD = 10018;
+constexpr int ID_GLOBALS_MIX_INK_DEFAULT_REFLECTION = 10019;
+constexpr int ID_GLOBALS_INV_COLOR_FLAGS = 10020;
+constexpr int ID_GLOBALS_INV_COLOR_DEFAULT_RHO = 10021;
+constexpr int ID_GLOBALS_INV_COLOR_DEFAULT_ERR_LIMIT = 10022;
+constexpr int ID_GLOBALS_SPOT_COLOR_DIFFERENCE = 10027;
+constexpr int ID_GLOBALS_SPOT_COLOR_DIFFERENCE_SINGLE_CHANNEL = 10028;
+constexpr int ID_GLOBALS_SPOT_CLIP_LO = 10029;
+constexpr int ID_GLOBALS_SPOT_CLIP_HI = 10030;
+constexpr int ID_GLOBALS_SPOT_BLACK_CHANNEL_CLIP_LO = 10031;
+constexpr int ID_GLOBALS_SPOT_SINGLE_CHANNEL_CLIP_LO = 10032;
+constexpr int ID_GLOBALS_SPOT_SINGLE_CHANNEL_CLIP_HI = 10033;
+constexpr int ID_GLOBALS_SPOT_DELTA_FACTOR = 10034;
+constexpr int ID_GLOBALS_SPOT_DELTA_TOLERANCE = 10035;
+
 // A check box that stores the simulator class name under the key when checked, the
 // device class name when not.
 struct MvwxGlobalsDeviceRow {

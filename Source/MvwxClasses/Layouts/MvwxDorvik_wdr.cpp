@@ -69,7 +69,7 @@ wxSizer* TviPageFunc(wxWindow* parent, bool callFit, bool setSizer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(ChannelGroup(parent, "TVIDataTitle", ID_TVI_CHECK_FIRST), 0, wxEXPAND);
-    wxSizer* compare = ChannelGroup(parent, "TVICmpICCTitle", ID_TVI_CHECK_FIRST + kChannelsPerGroup);
+    wxSizer* compare = ChannelGroup(parent, "TVICmpICCTitle", ID_TVI_COMPARE_CHECK_FIRST);
     top->Add(compare, 0, wxEXPAND);
     gTviCmpIccSizer = compare;
 

@@ -9,6 +9,7 @@ class wxSizer;
 class wxWindow;
 
 constexpr int ID_TVI_CHECK_FIRST = 10482;   // 10482 to 10511: channel check boxes
+constexpr int ID_TVI_COMPARE_CHECK_FIRST = 10497; // 10497 to 10511: the comparison's channels
 constexpr int ID_TVI_CHECK_LAST = 10511;
 constexpr int ID_TVI_KEEP_SCALING = 10512;
 constexpr int ID_TVI_METHOD = 10513;

@@ -16,10 +16,6 @@
 namespace {
 constexpr int32_t kMsgSetParam = 3;
 
-constexpr int kIdAppend = 20012;
-constexpr int kIdFind = 20011;
-constexpr int kIdCopyFirst = 20020;
-
 struct MenuEntry {
     int bit;
     const char* label;
@@ -28,19 +24,19 @@ struct MenuEntry {
 };
 // Entries before the spectrum entry, in menu order.
 constexpr MenuEntry kEditEntries[] = {
-    {0x2, "Edit...", 20000, 3},
-    {0x4, "Add", 20002, 5},
-    {0x8, "Delete", 20001, 4},
-    {0x10, "Cut", 20003, 6},
-    {0x20, "Copy", 20004, 7},
-    {0x40, "Paste", 20005, 8},
+    {0x2, "Edit...", ID_PATCHES_EDIT, 3},
+    {0x4, "Add", ID_PATCHES_ADD, 5},
+    {0x8, "Delete", ID_PATCHES_DELETE, 4},
+    {0x10, "Cut", ID_PATCHES_CUT, 6},
+    {0x20, "Copy", ID_PATCHES_COPY, 7},
+    {0x40, "Paste", ID_PATCHES_PASTE, 8},
 };
 
-// Param2 of the 3013 of the commands 20000 to 20010.
+// Param2 of the 3013 of the commands ID_PATCHES_EDIT to ID_PATCHES_INVERT_SELECTION.
 int MenuCode(int id)
 {
     static constexpr int kCodes[] = {3, 4, 5, 6, 7, 8, 9, 13, 14, 11, 12};
-    return kCodes[id - 20000];
+    return kCodes[id - ID_PATCHES_EDIT];
 }
 
 const char* const kCopyCommands[] = {
@@ -63,7 +59,7 @@ void ColourAt(const uint8_t* colours, int index, wxColour* colour)
 wxBEGIN_EVENT_TABLE(MvwxColorPatchesExPane, MvwxColorPatchesPane)
     EVT_LEFT_DCLICK(MvwxColorPatchesExPane::OnLeftDClick)
     EVT_LEFT_DOWN(MvwxColorPatchesExPane::OnLeftDown)
-    EVT_MENU_RANGE(20000, 20012, MvwxColorPatchesExPane::OnMenuCommand)
+    EVT_MENU_RANGE(ID_PATCHES_EDIT, ID_PATCHES_APPEND, MvwxColorPatchesExPane::OnMenuCommand)
     EVT_MOUSEWHEEL(MvwxColorPatchesExPane::OnMouseWheel)
     EVT_MOTION(MvwxColorPatchesExPane::OnMouseMotion)
     EVT_RIGHT_DOWN(MvwxColorPatchesExPane::OnRightDown)
@@ -245,24 +241,24 @@ wxMenu* MvwxColorPatchesExPane::BuildContextMenu()
             menu->Append(entry.id, Label(entry.label), wxString());
     if (m_spectrumAvailable && (f & 0x80)) {
         menu->AppendSeparator();
-        menu->Append(20006, Label("Spectrum Dialog"), wxString());
+        menu->Append(ID_PATCHES_SPECTRUM, Label("Spectrum Dialog"), wxString());
     }
     if (f & 0x300)
         menu->AppendSeparator();
     if (f & 0x100)
-        menu->Append(20007, Label("Set Reference"), wxString());
+        menu->Append(ID_PATCHES_SET_REFERENCE, Label("Set Reference"), wxString());
     if (f & 0x200)
-        menu->Append(20008, Label("Set Sample"), wxString());
+        menu->Append(ID_PATCHES_SET_SAMPLE, Label("Set Sample"), wxString());
     if (f & 0x3c00)
         menu->AppendSeparator();
     if (f & 0x2000)
-        menu->Append(kIdAppend, Label("Append..."), wxString());
+        menu->Append(ID_PATCHES_APPEND, Label("Append..."), wxString());
     if (f & 0x400) {
-        menu->Append(kIdFind, Label("Find..."), wxString());
-        menu->Append(20009, Label("Clear Selection"), wxString());
+        menu->Append(ID_PATCHES_FIND, Label("Find..."), wxString());
+        menu->Append(ID_PATCHES_CLEAR_SELECTION, Label("Clear Selection"), wxString());
     }
     if (f & 0x800)
-        menu->Append(20010, Label("Invert Selection"), wxString());
+        menu->Append(ID_PATCHES_INVERT_SELECTION, Label("Invert Selection"), wxString());
     return menu;
 }
 
@@ -282,7 +278,7 @@ void MvwxColorPatchesExPane::OnRightDown(wxMouseEvent& event)
 void MvwxColorPatchesExPane::OnMenuCommand(wxCommandEvent& event)
 {
     int id = event.GetId();
-    if (id >= 20000 && id <= 20010) {
+    if (id >= ID_PATCHES_EDIT && id <= ID_PATCHES_INVERT_SELECTION) {
         // Not our own menu (another window popped it up on the pane): its owner handles it.
         if (m_menuPoint.x < 0 || m_menuPoint.y < 0) {
             event.Skip();
@@ -291,12 +287,12 @@ void MvwxColorPatchesExPane::OnMenuCommand(wxCommandEvent& event)
         Send(MvColorSelection, HitTestClient(m_menuPoint), MvString(), MenuCode(id));
         SetFocus();
         m_menuPoint = wxPoint(-1, -1);
-    } else if (id == kIdFind) {
+    } else if (id == ID_PATCHES_FIND) {
         wxString text = wxGetTextFromUser("Enter search text:", "Find", wxString(), this, wxDefaultCoord,
             wxDefaultCoord, true);
         if (!text.empty())
             Send(MvFind, 0, MvString(text.utf8_str().data()), 0);
-    } else if (id == kIdAppend) {
+    } else if (id == ID_PATCHES_APPEND) {
         Send(MvColorSelection, 0, MvString(), 10);
         Send(MvColorSelection, GetPatchCount() - 1, MvString(), 3);
     }
@@ -392,7 +388,8 @@ void MvwxColorPatchesExPane::HandleMessage(const MvAppMessage& message)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxCmpColorPatchesPane, MvwxColorPatchesExPane)
-    EVT_MENU_RANGE(20020, 20023, MvwxCmpColorPatchesPane::OnMenuCommand)
+    EVT_MENU_RANGE(ID_PATCHES_COPY_MARKED_REFERENCE, ID_PATCHES_COPY_UNMARKED_SAMPLE,
+        MvwxCmpColorPatchesPane::OnMenuCommand)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -592,9 +589,9 @@ wxMenu* MvwxCmpColorPatchesPane::BuildCopyMenu(bool alt)
         "Copy Unmarked Reference Data", "Copy Unmarked Sample Data"};
     int first = alt ? 2 : 0;
     if (m_menuFlags & 0x400)
-        menu->Append(kIdCopyFirst + first, Label(kLabels[first]), wxString());
+        menu->Append(ID_PATCHES_COPY_MARKED_REFERENCE + first, Label(kLabels[first]), wxString());
     if (m_menuFlags & 0x800)
-        menu->Append(kIdCopyFirst + first + 1, Label(kLabels[first + 1]), wxString());
+        menu->Append(ID_PATCHES_COPY_MARKED_REFERENCE + first + 1, Label(kLabels[first + 1]), wxString());
     return menu;
 }
 
@@ -612,8 +609,8 @@ void MvwxCmpColorPatchesPane::OnRightDown(wxMouseEvent& event)
 void MvwxCmpColorPatchesPane::OnMenuCommand(wxCommandEvent& event)
 {
     int id = event.GetId();
-    if (id >= kIdCopyFirst && id < kIdCopyFirst + 4)
-        Send(MvCustomCmd, 0, kCopyCommands[id - kIdCopyFirst], 0);
+    if (id >= ID_PATCHES_COPY_MARKED_REFERENCE && id <= ID_PATCHES_COPY_UNMARKED_SAMPLE)
+        Send(MvCustomCmd, 0, kCopyCommands[id - ID_PATCHES_COPY_MARKED_REFERENCE], 0);
 }
 
 void MvwxCmpColorPatchesPane::HandleMessage(const MvAppMessage& message)

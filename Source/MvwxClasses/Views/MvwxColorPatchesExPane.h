@@ -9,6 +9,26 @@ class wxMenu;
 class wxCommandEvent;
 class wxMouseEvent;
 
+// The entries of the patch grid's context menu.
+constexpr int ID_PATCHES_EDIT = 20000;
+constexpr int ID_PATCHES_DELETE = 20001;
+constexpr int ID_PATCHES_ADD = 20002;
+constexpr int ID_PATCHES_CUT = 20003;
+constexpr int ID_PATCHES_COPY = 20004;
+constexpr int ID_PATCHES_PASTE = 20005;
+constexpr int ID_PATCHES_SPECTRUM = 20006;
+constexpr int ID_PATCHES_SET_REFERENCE = 20007;
+constexpr int ID_PATCHES_SET_SAMPLE = 20008;
+constexpr int ID_PATCHES_CLEAR_SELECTION = 20009;
+constexpr int ID_PATCHES_INVERT_SELECTION = 20010;
+constexpr int ID_PATCHES_FIND = 20011;
+constexpr int ID_PATCHES_APPEND = 20012;
+// The compare grid's copy menu: marked or unmarked, reference or sample data.
+constexpr int ID_PATCHES_COPY_MARKED_REFERENCE = 20020;
+constexpr int ID_PATCHES_COPY_MARKED_SAMPLE = 20021;
+constexpr int ID_PATCHES_COPY_UNMARKED_REFERENCE = 20022;
+constexpr int ID_PATCHES_COPY_UNMARKED_SAMPLE = 20023;
+
 // The patch grid as an endpoint of the bus: hover, clicks and a context menu go to the
 // application library as messages; the library's marks frame patches in colour.
 class MV_EXPORT MvwxColorPatchesExPane : public MvwxColorPatchesPane, public MvCommObject {

@@ -113,10 +113,8 @@ wxBEGIN_EVENT_TABLE(MvwxDeviceOptionsBarbieriSpectroDlg, MvwxDeviceOptionsBaseDl
     EVT_CHECKBOX(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::RouteToWizardButton)
     EVT_RADIOBUTTON(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::RouteToWizardButton)
     EVT_SPINCTRL(wxID_ANY, MvwxDeviceOptionsBarbieriSpectroDlg::OnSpinCtrl)
-    EVT_TEXT_ENTER(MvwxDeviceOptionsBarbieriSpectroDlg::kPositionXField,
-        MvwxDeviceOptionsBarbieriSpectroDlg::OnPositionEnter)
-    EVT_TEXT_ENTER(MvwxDeviceOptionsBarbieriSpectroDlg::kPositionYField,
-        MvwxDeviceOptionsBarbieriSpectroDlg::OnPositionEnter)
+    EVT_TEXT_ENTER(ID_MD_BARBIERI_POSITION_X, MvwxDeviceOptionsBarbieriSpectroDlg::OnPositionEnter)
+    EVT_TEXT_ENTER(ID_MD_BARBIERI_POSITION_Y, MvwxDeviceOptionsBarbieriSpectroDlg::OnPositionEnter)
 wxEND_EVENT_TABLE()
 
 MvwxDeviceOptionsBarbieriSpectroDlg::MvwxDeviceOptionsBarbieriSpectroDlg(wxWindow* parent, uint64_t commId,

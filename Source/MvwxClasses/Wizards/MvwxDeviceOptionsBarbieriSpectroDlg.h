@@ -36,10 +36,6 @@ constexpr uint32_t kBarbieriCorner3Flag = 32;
 
 class MvwxDeviceOptionsBarbieriSpectroDlg : public MvwxDeviceOptionsBaseDlg {
 public:
-    static constexpr int kPositionXField = 20049;
-    static constexpr int kPositionYField = 20051;
-    static constexpr int kBook = 20007;
-
     MvwxDeviceOptionsBarbieriSpectroDlg(wxWindow* parent, uint64_t commId, const MvString& deviceName);
 
     // Showing sends 4613 {Param 111} and updates the control states first.
@@ -120,7 +116,7 @@ private:
     MvString mCornerText;        // "x\ty" lines: top left, top right, bottom right, "-1\t-1"
     MvString mHeadPositionText;  // "x\ty"
     MvString mPromptText;        // the library's prompt for mode 15
-    MvwxBook* mBook = nullptr;   // child 20007, not owned
+    MvwxBook* mBook = nullptr;   // child ID_MD_BARBIERI_BOOK, not owned
     bool mHeadUp = true;
     bool mMeasuring = false;     // set and cleared by 4610 from the library only
     int32_t mPromptMode = kBarbieriFirstPagePrompt;

@@ -33,6 +33,7 @@
 #include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxClasses/Foundation/MvwxControls.h"
 #include "MvwxClasses/GL/Mvwx3DColorPane.h"
+#include "MvwxClasses/Layouts/MvColorChartDlg_wdr.h"
 #include "MvwxClasses/Layouts/MvwxDorvik_wdr.h"
 #include "MvwxClasses/Panels/MvwxColorBasePanel.h"
 #include "MvwxClasses/Views/MvwxColorPatchesExPane.h"
@@ -58,15 +59,6 @@ constexpr int kYRangeRequest = 784;
 constexpr uint32_t kShowRedundancies = 0x80000000u;
 const char* const kProfileSeparator = "---------------"; // fifteen hyphens
 
-// Ids of the colour panels' controls.
-constexpr int kInfoLine = 10026;
-constexpr int kFitToWidth = 10027;
-constexpr int kShowRedundanciesBox = 10060;
-constexpr int kShowDensityBox = 10061;
-constexpr int k2DChannelFirst = 10075;
-constexpr int k3DChannelFirst = 10104;
-constexpr int kTviReferenceFirst = 10497;
-
 // One option of the colour panels, present in both: the bits its box sets or clears,
 // the one bit the library's 3046 reads for it, and the options that follow it.
 struct OptionBox {
@@ -77,19 +69,19 @@ struct OptionBox {
     int followers[2]; // indices into kOptions, -1 for none
 };
 const OptionBox kOptions[] = {
-    {10062, 10091, 0x100, 0x100, {-1, -1}},     // White
-    {10063, 10092, 0x4000, 0x4000, {-1, -1}},   // Black
-    {10064, 10093, 0x800, 0x800, {-1, -1}},     // Full Primaries
-    {10065, 10094, 0x101, 0x1, {0, -1}},        // Primaries: White
-    {10066, 10095, 0x105, 0x4, {3, 0}},         // Secondaries: Primaries, White
-    {10067, 10096, 0x8000, 0x8000, {-1, -1}},   // 2C
-    {10068, 10097, 0x10000, 0x10000, {-1, -1}}, // 3C
-    {10069, 10098, 0x20000, 0x20000, {-1, -1}}, // 4C
-    {10070, 10099, 0x40000, 0x40000, {-1, -1}}, // 5C
-    {10071, 10100, 0x80000, 0x80000, {-1, -1}}, // 6C
-    {10072, 10101, 0x100000, 0x100000, {-1, -1}}, // 1C+K
-    {10073, 10102, 0x200000, 0x200000, {-1, -1}}, // 2C+K
-    {10074, 10103, 0x20, 0x20, {-1, -1}},       // Limits
+    {ID_2D_GROUP_FIRST + 0, ID_3D_GROUP_FIRST + 0, 0x100, 0x100, {-1, -1}}, // White
+    {ID_2D_GROUP_FIRST + 1, ID_3D_GROUP_FIRST + 1, 0x4000, 0x4000, {-1, -1}}, // Black
+    {ID_2D_GROUP_FIRST + 2, ID_3D_GROUP_FIRST + 2, 0x800, 0x800, {-1, -1}}, // Full Primaries
+    {ID_2D_GROUP_FIRST + 3, ID_3D_GROUP_FIRST + 3, 0x101, 0x1, {0, -1}}, // Primaries: White
+    {ID_2D_GROUP_FIRST + 4, ID_3D_GROUP_FIRST + 4, 0x105, 0x4, {3, 0}}, // Secondaries: Primaries, White
+    {ID_2D_GROUP_FIRST + 5, ID_3D_GROUP_FIRST + 5, 0x8000, 0x8000, {-1, -1}}, // 2C
+    {ID_2D_GROUP_FIRST + 6, ID_3D_GROUP_FIRST + 6, 0x10000, 0x10000, {-1, -1}}, // 3C
+    {ID_2D_GROUP_FIRST + 7, ID_3D_GROUP_FIRST + 7, 0x20000, 0x20000, {-1, -1}}, // 4C
+    {ID_2D_GROUP_FIRST + 8, ID_3D_GROUP_FIRST + 8, 0x40000, 0x40000, {-1, -1}}, // 5C
+    {ID_2D_GROUP_FIRST + 9, ID_3D_GROUP_FIRST + 9, 0x80000, 0x80000, {-1, -1}}, // 6C
+    {ID_2D_GROUP_FIRST + 10, ID_3D_GROUP_FIRST + 10, 0x100000, 0x100000, {-1, -1}}, // 1C+K
+    {ID_2D_GROUP_FIRST + 11, ID_3D_GROUP_FIRST + 11, 0x200000, 0x200000, {-1, -1}}, // 2C+K
+    {ID_2D_GROUP_FIRST + 12, ID_3D_GROUP_FIRST + 12, 0x20, 0x20, {-1, -1}}, // Limits
 };
 
 int OptionIndex(int id)
@@ -208,14 +200,14 @@ MvwxDorvikViewDlg::MvwxDorvikViewDlg(MvwxDorvikViewOwner* owner, uint64_t commId
     // The channel boxes of both colour panels and the curve boxes show once the library
     // names them (5569, 3019): fifteen placeholders in a row are wider than the window.
     for (int i = 0; i < kChannels; ++i)
-        for (int id : {k2DChannelFirst + i, k3DChannelFirst + i, ID_CURVE_CHECK_FIRST + i})
+        for (int id : {ID_2D_EXTRA_FIRST + i, ID_3D_EXTRA_FIRST + i, ID_CURVE_CHECK_FIRST + i})
             if (wxWindow* box = FindWindow(id))
                 box->Hide();
     if (m2DPanel) {
         m2DPanel->Bind(wxEVT_KEY_DOWN, &MvwxDorvikViewDlg::OnKeyDown, this);
         LocalizeWindowChildren(m2DPanel, false);
         // The layout's placeholder is no information; the library's text (3012) comes.
-        MvwxControlAccessor(m2DPanel, kInfoLine).SetText(MvString());
+        MvwxControlAccessor(m2DPanel, ID_2D_INFO).SetText(MvString());
         if (auto* pane = dynamic_cast<MvwxColorPatchesExPane*>(m2DPanel->GetPane())) {
             if (mOwner)
                 if (wxDropTarget* target = mOwner->MakeFileDropTarget(this))
@@ -372,7 +364,7 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
     case MvSupportsCommand: {
         const bool flag = message.Text.ToBool();
         if (param == MvColorSetInfo) {
-            if (wxWindow* density = FindWindow(kShowDensityBox))
+            if (wxWindow* density = FindWindow(ID_2D_DENSITY))
                 density->Show(flag);
         } else if (param == MvSpectrumData) {
             mSpectralData = flag;
@@ -414,7 +406,7 @@ void MvwxDorvikViewDlg::HandleMessage(const MvAppMessage& message)
         return;
     case MvColorSetInfo:
         if (m2DPanel)
-            MvwxControlAccessor(m2DPanel, kInfoLine).SetText(message.Text);
+            MvwxControlAccessor(m2DPanel, ID_2D_INFO).SetText(message.Text);
         return;
     case MvColorSelection:
         if (message.GetParam2Int() == 3 && message.Target == CommId)
@@ -489,7 +481,7 @@ void MvwxDorvikViewDlg::SetChildGeometry(const MvString& name, const MvString& v
         const bool fit = value.ToInt() != 0;
         if (auto* pane = dynamic_cast<MvwxColorPatchesPane*>(PatchesPane()))
             pane->SetDisplayMode(fit ? 1 : 0);
-        SetCheck(this, kFitToWidth, fit);
+        SetCheck(this, ID_2D_FIT_WIDTH, fit);
     } else if (name == "TVIPaneMode") {
         SetCheck(this, ID_TVI_KEEP_SCALING, value.ToBool());
     }
@@ -702,10 +694,10 @@ void MvwxDorvikViewDlg::ApplyToneValueChannels(const MvString& text)
     const int n = record.GetCount();
     bool referenceShown = false;
     const bool reference = IsChecked(this, ID_VIEW_PROFILE_CHECK);
-    wxStaticBoxSizer* group = GroupIn(mTviPage->GetSizer(), mTviPage->FindWindow(kTviReferenceFirst));
+    wxStaticBoxSizer* group = GroupIn(mTviPage->GetSizer(), mTviPage->FindWindow(ID_TVI_COMPARE_CHECK_FIRST));
     for (int i = 0; i < kChannels; ++i) {
         auto* channel = dynamic_cast<wxCheckBox*>(mTviPage->FindWindow(ID_TVI_CHECK_FIRST + i));
-        auto* ref = dynamic_cast<wxCheckBox*>(mTviPage->FindWindow(kTviReferenceFirst + i));
+        auto* ref = dynamic_cast<wxCheckBox*>(mTviPage->FindWindow(ID_TVI_COMPARE_CHECK_FIRST + i));
         const MvString prefix = MvString::Format("%d/", i);
         const bool has = record.Exists(prefix + "Name");
         if (channel) {
@@ -747,7 +739,7 @@ void MvwxDorvikViewDlg::ApplyOptionState(const MvAppMessage& message)
     MvArray<MvString> names;
     message.Text.Split(names, '\t');
     for (int i = 0; i < kChannels; ++i) {
-        for (int id : {k2DChannelFirst + i, k3DChannelFirst + i}) {
+        for (int id : {ID_2D_EXTRA_FIRST + i, ID_3D_EXTRA_FIRST + i}) {
             auto* box = dynamic_cast<wxCheckBox*>(FindWindow(id));
             if (!box)
                 continue;
@@ -935,7 +927,7 @@ void MvwxDorvikViewDlg::RequestToneValueData()
             list += MvString::Format("%d|", i);
     if (IsChecked(this, ID_VIEW_PROFILE_CHECK))
         for (int i = 0; i < kChannels; ++i)
-            if (shownAndChecked(kTviReferenceFirst + i))
+            if (shownAndChecked(ID_TVI_COMPARE_CHECK_FIRST + i))
                 list += MvString::Format("%d|", 16 + i);
     {
         MvwxGlobalData global;
@@ -982,8 +974,8 @@ void MvwxDorvikViewDlg::OnOptionBox(int id, bool state)
 
 void MvwxDorvikViewDlg::OnChannelBox(int id, bool state)
 {
-    const int k = id >= k3DChannelFirst ? id - k3DChannelFirst : id - k2DChannelFirst;
-    SetCheck(this, id >= k3DChannelFirst ? k2DChannelFirst + k : k3DChannelFirst + k, state);
+    const int k = id >= ID_3D_EXTRA_FIRST ? id - ID_3D_EXTRA_FIRST : id - ID_2D_EXTRA_FIRST;
+    SetCheck(this, id >= ID_3D_EXTRA_FIRST ? ID_2D_EXTRA_FIRST + k : ID_3D_EXTRA_FIRST + k, state);
     if (state)
         mChannelMask |= 1u << k;
     else
@@ -1005,19 +997,19 @@ void MvwxDorvikViewDlg::OnControlCommand(wxCommandEvent& event)
 {
     const int id = event.GetId();
     const bool state = event.GetInt() != 0;
-    if (id == kFitToWidth) {
+    if (id == ID_2D_FIT_WIDTH) {
         if (auto* pane = dynamic_cast<MvwxColorPatchesPane*>(PatchesPane())) {
             SendToApp(MvAppMessage(MvGUISettings, 0, 0, MvString::Format("ColorPaneMode %d", state ? 1 : 0), 0));
             pane->SetDisplayMode(state ? 1 : 0);
             Refresh();
         }
-    } else if (id == kShowRedundanciesBox) {
+    } else if (id == ID_2D_REDUNDANCIES) {
         if (state)
             mDisplayFlags |= kShowRedundancies;
         else
             mDisplayFlags &= ~kShowRedundancies;
         SendOptionState();
-    } else if (id == kShowDensityBox) {
+    } else if (id == ID_2D_DENSITY) {
         if (state) {
             Send(MvColorSetInfo, 1, MvString(), MvColorType::Density);
         } else {
@@ -1030,8 +1022,8 @@ void MvwxDorvikViewDlg::OnControlCommand(wxCommandEvent& event)
         }
     } else if (OptionIndex(id) >= 0) {
         OnOptionBox(id, state);
-    } else if ((id >= k2DChannelFirst && id < k2DChannelFirst + kChannels)
-        || (id >= k3DChannelFirst && id < k3DChannelFirst + kChannels)) {
+    } else if ((id >= ID_2D_EXTRA_FIRST && id < ID_2D_EXTRA_FIRST + kChannels)
+        || (id >= ID_3D_EXTRA_FIRST && id < ID_3D_EXTRA_FIRST + kChannels)) {
         OnChannelBox(id, state);
     } else if (id >= ID_CURVE_CHECK_FIRST && id <= ID_CURVE_CHECK_LAST) {
         Send(MvDkToneValueMethod, ToneValueMethodBit());
