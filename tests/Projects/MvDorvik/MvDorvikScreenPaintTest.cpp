@@ -28,24 +28,13 @@ constexpr const char* kMainTitle = "Quillon";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string Output(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
-}
-
 void Xdo(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
 // The shown window of that title as xdotool names it; empty when there is none.
 std::string WindowId(const std::string& title)
 {
-    std::istringstream ids(Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
+    std::istringstream ids(
+        MvCommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
     std::string id;
     ids >> id;
     return id;
@@ -65,7 +54,8 @@ std::string WaitForWindow(const std::string& title, int timeoutMs = 20000)
 // A click as a mouse gives it: the pointer moves there, rests and presses.
 bool Click(const std::string& title, int x, int y)
 {
-    const std::string id = WindowId(title);
+    // A window just closed over it may leave the window unlisted for a moment.
+    const std::string id = WaitForWindow(title, 5000);
     if (id.empty())
         return false;
     Xdo("mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
@@ -150,7 +140,7 @@ TEST(MvDorvikScreenPaint, MenusListsAndDialogsAreDrawnOnTheScreen)
     MvwxWindowManager manager;
     if (!manager.Running())
         GTEST_SKIP() << manager.Missing();
-    if (Output("command -v xdotool").empty())
+    if (MvCommandOutput("command -v xdotool").empty())
         GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
     MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {kFogra39});
     {
@@ -162,7 +152,8 @@ TEST(MvDorvikScreenPaint, MenusListsAndDialogsAreDrawnOnTheScreen)
     ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
     ASSERT_TRUE(program.WaitForLine("U * 5489 * 0 0 \"Open FOGRA39L.ti3\"", 20000));
     ASSERT_FALSE(WaitForWindow(kMainTitle).empty());
-    for (int waited = 0; waited < 20000 && Output("xdotool getactivewindow getwindowname 2>/dev/null") != "Quillon\n";
+    for (int waited = 0;
+         waited < 20000 && MvCommandOutput("xdotool getactivewindow getwindowname 2>/dev/null") != "Quillon\n";
          waited += 100)
         Pause(100);
     Pause(500);
