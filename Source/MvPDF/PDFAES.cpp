@@ -5,6 +5,7 @@
 // and InvSubBytes with InvMixColumns (section 5.3.3).
 #include "MvPDF/PDFAES.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -369,6 +370,7 @@ __attribute__((target("vaes,avx512f,prfchw"))) size_t Wide512DecryptCBC(
         wide[r] = _mm512_maskz_broadcast_i32x4(0xFFFF, keys[r]);
     constexpr size_t kQuads = 8;
     constexpr int kPrefetchAhead = 2048;  // bytes: four groups of 512
+    const size_t lastOut = 16 * blocks - 1;  // blocks is at least one group here
     size_t b = 0;
     for (; b + 4 * kQuads <= blocks; b += 4 * kQuads) {
         const auto* src = reinterpret_cast<const __m512i*>(in + 16 * b);
@@ -379,10 +381,11 @@ __attribute__((target("vaes,avx512f,prfchw"))) size_t Wide512DecryptCBC(
         // cache waits for the line to be read, and a few such stores queued stall the loop.
         // Measured on 16 MB (beyond the cache): 5 to 15 % faster, within a few per cent of
         // a copy of the same bytes with plain stores. The stores stay plain ones, so the
-        // plaintext stays in the cache for its reader.
+        // plaintext stays in the cache for its reader. The plaintext's lines are asked for
+        // within out only: asking to write takes a line away from the other cores.
         for (size_t k = 0; k < kQuads; ++k) {
             _mm_prefetch(reinterpret_cast<const char*>(src + k) + kPrefetchAhead, _MM_HINT_T0);
-            __builtin_prefetch(reinterpret_cast<const char*>(dst + k) + kPrefetchAhead, 1, 3);
+            __builtin_prefetch(out + std::min(16 * b + 64 * k + kPrefetchAhead, lastOut), 1, 3);
         }
         __m512i c[kQuads];
         __m512i x[kQuads];
