@@ -5,6 +5,7 @@
 // and InvSubBytes with InvMixColumns (section 5.3.3).
 #include "MvPDF/PDFAES.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -360,8 +361,8 @@ __attribute__((target("vaes,avx2"))) size_t WideDecryptCBC(
 // Groups of 32 blocks, four to a 512-bit register, as above. Measured on a processor that
 // splits 512-bit operations in two: 10 % faster than the 256-bit form. The masked forms of
 // the broadcasts and lane moves (all lanes kept) because GCC 12's plain ones start from an
-// undefined register and warn.
-__attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
+// undefined register and warn. PREFETCHW comes with every processor that has VAES.
+__attribute__((target("vaes,avx512f,prfchw"))) size_t Wide512DecryptCBC(
     const uint8_t* in, uint8_t* out, size_t blocks, __m128i& previous, const __m128i* keys, int nr)
 {
     __m512i wide[15];
@@ -369,13 +370,23 @@ __attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
         wide[r] = _mm512_maskz_broadcast_i32x4(0xFFFF, keys[r]);
     constexpr size_t kQuads = 8;
     constexpr int kPrefetchAhead = 2048;  // bytes: four groups of 512
+    const size_t lastOut = 16 * blocks - 1;  // blocks is at least one group here
     size_t b = 0;
     for (; b + 4 * kQuads <= blocks; b += 4 * kQuads) {
         const auto* src = reinterpret_cast<const __m512i*>(in + 16 * b);
+        auto* dst = reinterpret_cast<__m512i*>(out + 16 * b);
         // Ciphertext a few groups ahead is asked for now: the decryption of a group takes
         // about as long as memory takes to bring one, so it arrives before it is needed.
-        for (size_t k = 0; k < kQuads; ++k)
+        // So are the plaintext's lines, for writing: a store to a line that is not in the
+        // cache waits for the line to be read, and a few such stores queued stall the loop.
+        // Measured on 16 MB (beyond the cache): 5 to 15 % faster, within a few per cent of
+        // a copy of the same bytes with plain stores. The stores stay plain ones, so the
+        // plaintext stays in the cache for its reader. The plaintext's lines are asked for
+        // within out only: asking to write takes a line away from the other cores.
+        for (size_t k = 0; k < kQuads; ++k) {
             _mm_prefetch(reinterpret_cast<const char*>(src + k) + kPrefetchAhead, _MM_HINT_T0);
+            __builtin_prefetch(out + std::min(16 * b + 64 * k + kPrefetchAhead, lastOut), 1, 3);
+        }
         __m512i c[kQuads];
         __m512i x[kQuads];
         for (size_t k = 0; k < kQuads; ++k) {
@@ -389,7 +400,6 @@ __attribute__((target("vaes,avx512f"))) size_t Wide512DecryptCBC(
         // last 64-bit lanes of the register before followed by the first six of its own.
         __m512i before =
             _mm512_maskz_alignr_epi64(0xFF, c[0], _mm512_maskz_broadcast_i32x4(0xFFFF, previous), 6);
-        auto* dst = reinterpret_cast<__m512i*>(out + 16 * b);
         for (size_t k = 0; k < kQuads; ++k) {
             x[k] = _mm512_aesdeclast_epi128(x[k], wide[nr]);
             _mm512_storeu_si512(dst + k, _mm512_xor_si512(x[k], before));
