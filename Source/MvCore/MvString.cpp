@@ -111,7 +111,11 @@ MvString MvString::WithReserve(int reserve)
 
 void MvString::ReleaseBlocks()
 {
-    if (mShare && AtomicDecrement(mShare) == 0)
+    if (!mShare)
+        return;
+    // The last holder frees without the atomic update: no other thread can hold a copy
+    // to share from, and the acquire load orders the other holders' releases before it.
+    if (std::atomic_ref<int32_t>(*mShare).load(std::memory_order_acquire) == 1 || AtomicDecrement(mShare) == 0)
         ReturnBlocks(mData, mShare, mCapacity);
 }
 

@@ -189,6 +189,11 @@ constexpr int kFieldTypeCount = int(sizeof(kFieldTypes) / sizeof(kFieldTypes[0])
 class NameShapes {
 public:
     void Add(string_view name) { mShapes[Shape(name)] = true; }
+    void Add(const NameShapes& other)
+    {
+        for (size_t i = 0; i < mShapes.size(); ++i)
+            mShapes[i] = mShapes[i] || other.mShapes[i];
+    }
     bool MayHold(string_view name) const { return !name.empty() && mShapes[Shape(name)]; }
 
 private:
@@ -240,12 +245,37 @@ int BandOfNanometres(uint64_t nm)
     return int((nm - kWavelengthStart) / kWavelengthStep);
 }
 
+// False for every name WavelengthIndex finds no band in, one look per byte: a band needs
+// a run of digits whose value without leading zeros has three digits (380 to 730) or six
+// ending in 000 (380000 to 730000). Most names of a long field list end here.
+bool MayNameWavelength(string_view field)
+{
+    const size_t size = field.size();
+    for (size_t i = 0; i < size; ++i) {
+        if (field[i] < '0' || field[i] > '9')
+            continue;
+        size_t first = i;
+        while (first < size && field[first] == '0')
+            ++first;
+        size_t end = first;
+        while (end < size && field[end] >= '0' && field[end] <= '9')
+            ++end;
+        const size_t digits = end - first;
+        if (digits == 3 || (digits == 6 && field[end - 1] == '0' && field[end - 2] == '0' && field[end - 3] == '0'))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
 // The band a field name gives, or -1. Every number in the name is read whole
 // (SPECTRAL_NM_380, E_380, nm380), so SPEC_4000 and SPEC_640000 name no 400 nm band; a
 // multiple of 1000 above the grid is nanometres times 1000 (SPEC_380000 of 1 nm spectra).
 // A fraction (380.5) gives no band.
 int WavelengthIndex(string_view field)
 {
+    if (!MayNameWavelength(field))
+        return -1;
     constexpr uint64_t kPerNanometre = 1000;
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     for (size_t i = 0; i < field.size();) {
@@ -838,6 +868,17 @@ const ChannelNames& ChannelNameSet()
     return kNames;
 }
 
+// The shapes of the names of ChannelNameSet and FieldNames together: one look for both.
+const NameShapes& RecognisedShapes()
+{
+    static const NameShapes kShapes = [] {
+        NameShapes shapes = ChannelNameSet().shapes;
+        shapes.Add(FieldNames().shapes);
+        return shapes;
+    }();
+    return kShapes;
+}
+
 const std::vector<std::array<std::string, 2>>& Parser::ChannelFieldNames(int type) const
 {
     // Built once for the types a field list can give; names are formatted slowly.
@@ -894,7 +935,7 @@ void Parser::Field(string_view f, bool scratch)
     // Most names of a long list take none of the ways below: they are no text field (those
     // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
     // n-colour, spot and extra-channel form has) and name no wavelength.
-    if (f.empty() || (f.front() != 'S' && f.front() != 's' && !known.MayHold(f) && !FieldNames().shapes.MayHold(f) &&
+    if (f.empty() || (f.front() != 'S' && f.front() != 's' && !RecognisedShapes().MayHold(f) &&
                          f.find('_') == string_view::npos && WavelengthIndex(f) < 0)) {
         fieldCodes.push_back(-1);
         plainFields.push_back(true);
