@@ -613,10 +613,18 @@ TEST(IT8FormatReader, SpectralFieldNamesReadWhole)
         traps.push_back({trap, 9999});
     traps.back().value = 0.0;  // R400x does name 400 nm
     std::vector<Field> oneNm = grid("SPEC_", 380, 730, 1, 1000);
+    // Leading zeros and zero fractions around the digits that name the band.
+    std::vector<Field> padded;
+    for (int w = 380; w <= 730; w += 10) {
+        const std::string nm = std::to_string(w);
+        const std::string forms[] = {"nm0" + nm, "W" + nm + ".00", "SPEC_00" + nm + "000", "R" + nm + "000.0x"};
+        padded.push_back({forms[(w / 10) % 4], double(w)});
+    }
     const Case cases[] = {
         {"nm x 1000, 10 nm apart", grid("SPEC_", 380, 730, 10, 1000), {}},
         {"nm x 1000, 1 nm apart", oneNm, {"SPEC_381000", "SPEC_729000"}},
         {"plain nm from 300 nm", grid("SPEC_", 300, 830, 10, 1), {"SPEC_300", "SPEC_830"}},
+        {"padded numbers", padded, {}},
         {"numbers naming no band", traps, {"SPEC_4000", "SPEC_400.5", "SPEC_40", "SPEC_4000000"}},
     };
     for (const Case& c : cases) {
