@@ -321,6 +321,16 @@ int SpectralTypeByPrefix(string_view field)
     return MvColorType::Reflectance;
 }
 
+// Blank, tab, CR and LF as bits of a mask over the bytes up to 32 (with NUL: the tokenizer's
+// delimiters): one compare answers for every byte of a name or a number.
+constexpr uint64_t kLineBlanks = (uint64_t(1) << ' ') | (uint64_t(1) << '\t') | (uint64_t(1) << '\r') | (uint64_t(1) << '\n');
+constexpr uint64_t kTokenBlanks = kLineBlanks | 1;
+inline bool IsBlankByte(char c, uint64_t blanks)
+{
+    const unsigned char u = (unsigned char)c;
+    return u <= ' ' && ((blanks >> u) & 1) != 0;
+}
+
 // The bounded tokenizer over the whole text: no allocation per token except quoted
 // tokens with escapes, which reuse one scratch buffer.
 class Tokenizer {
@@ -406,7 +416,7 @@ public:
     }
 
 private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+    static bool IsBlank(char c) { return IsBlankByte(c, kTokenBlanks); }
     void CheckLength(int64_t n) const
     {
         if (n >= kMvIT8MaxToken)
@@ -472,7 +482,7 @@ public:
     // names with escapes, whose text the tokenizer's scratch buffer held.
     std::vector<string_view> fields;
     std::vector<std::unique_ptr<std::string>> ownedFields;  // rare: nothing is allocated for none
-    std::vector<bool> plainFields;  // per field: a name no colour recognition takes
+    std::vector<char> plainFields;  // per field: a name no colour recognition takes
     std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
@@ -493,6 +503,14 @@ public:
     // for it among the pending ones: the header record keeps the last value of a name
     // given twice, as StoreKeyword does.
     void AppendKeyword(MvString key, string_view value);
+    // Room for more keywords to come: a long field list appends one per field.
+    void ReserveKeywords(size_t more)
+    {
+        if (!mInfo)
+            return;
+        mPendingNames.reserve(mPendingNames.size() + more);
+        mPendingValues.reserve(mPendingValues.size() + more);
+    }
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     // field views the tokenizer's scratch buffer when scratch is true.
     void Field(string_view field, bool scratch);
@@ -931,17 +949,17 @@ void Parser::Field(string_view f, bool scratch)
     if (scratch)
         f = *ownedFields.emplace_back(std::make_unique<std::string>(f));
     fields.push_back(f);
-    const ChannelNames& known = ChannelNameSet();
     // Most names of a long list take none of the ways below: they are no text field (those
     // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
     // n-colour, spot and extra-channel form has) and name no wavelength.
     if (f.empty() || (f.front() != 'S' && f.front() != 's' && !RecognisedShapes().MayHold(f) &&
                          f.find('_') == string_view::npos && WavelengthIndex(f) < 0)) {
         fieldCodes.push_back(-1);
-        plainFields.push_back(true);
+        plainFields.push_back(1);
         return;
     }
-    plainFields.push_back(false);
+    plainFields.push_back(0);
+    const ChannelNames& known = ChannelNameSet();
     // Only names a channel lookup can ask for are indexed: a list of a million unknown
     // names stays out of the table.
     const std::string upper = known.MayHold(f) ? UpperCase(f) : std::string();
@@ -1136,6 +1154,7 @@ bool IsColorFieldName(string_view f)
 void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
     int k = 0;
+    parser.ReserveKeywords(std::min(parser.fields.size(), size_t(kMvMaxOtherFields)));
     for (size_t pos = 0; pos < parser.fields.size() && k < kMvMaxOtherFields; ++pos) {
         // A plain name (see Parser::Field) is no colour field name either: those hold '_',
         // have the shape of a channel name or name a wavelength.
@@ -1307,7 +1326,7 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
     MvCgatsTables result;
     const char* const begin = text.c_str();
     const char* const stop = begin + text.GetLength();
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto isBlank = [](char c) { return IsBlankByte(c, kLineBlanks); };
     // The next blank-separated token (a quoted one up to its closing quote), no copy.
     const auto next = [&](const char*& p) {
         while (p < stop && isBlank(*p))
