@@ -341,6 +341,7 @@ public:
     // True when token (from Next) lies in the scratch buffer, which the next token reuses.
     bool InScratch(string_view token) const { return !mScratch.empty() && token.data() == mScratch.data(); }
     int TokenLine() const { return mTokenLine; }  // the line the last token began on
+    bool NulPending() const { return mEndedByNul; }  // the last token ended at a NUL
     bool AtEnd() const { return mPos >= mEnd; }
     const char* Position() const { return mPos; }
     void SetPosition(const char* pos, int line)
@@ -512,8 +513,9 @@ public:
         mPendingValues.reserve(mPendingValues.size() + more);
     }
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
-    // field views the tokenizer's scratch buffer when scratch is true.
-    void Field(string_view field, bool scratch);
+    // field views the tokenizer's scratch buffer when scratch is true; plain tells that an
+    // earlier read of the same list found the name plain (a pure test of the name).
+    void Field(string_view field, bool scratch, bool plain = false);
     // Room for the declared fields, up to a bound (the count comes from the file).
     void ReserveFields()
     {
@@ -897,6 +899,13 @@ const NameShapes& RecognisedShapes()
     return kShapes;
 }
 
+// True for a name Parser::Field takes no way for (see there); depends on the name alone.
+bool IsPlainFieldName(string_view f)
+{
+    return f.empty() || (f.front() != 'S' && f.front() != 's' && !RecognisedShapes().MayHold(f) &&
+                            f.find('_') == string_view::npos && WavelengthIndex(f) < 0);
+}
+
 const std::vector<std::array<std::string, 2>>& Parser::ChannelFieldNames(int type) const
 {
     // Built once for the types a field list can give; names are formatted slowly.
@@ -943,7 +952,7 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     }
 }
 
-void Parser::Field(string_view f, bool scratch)
+void Parser::Field(string_view f, bool scratch, bool plain)
 {
     const int fieldPos = int(fields.size());
     if (scratch)
@@ -952,8 +961,7 @@ void Parser::Field(string_view f, bool scratch)
     // Most names of a long list take none of the ways below: they are no text field (those
     // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
     // n-colour, spot and extra-channel form has) and name no wavelength.
-    if (f.empty() || (f.front() != 'S' && f.front() != 's' && !RecognisedShapes().MayHold(f) &&
-                         f.find('_') == string_view::npos && WavelengthIndex(f) < 0)) {
+    if (plain || IsPlainFieldName(f)) {
         fieldCodes.push_back(-1);
         plainFields.push_back(1);
         return;
@@ -1449,8 +1457,42 @@ struct ReadJob {
     bool failed = false;
 };
 
-// Header and field list up to BEGIN_DATA; false when the table ends there.
-bool ReadHeader(Tokenizer& tokens, Parser& parser)
+}  // namespace
+
+// The field list of a table as one read found it, for later reads of the same text: the
+// names (views into the text or into owned, for quoted names with escapes), which of them
+// are plain, and where the list lies.
+struct MvIT8FieldList {
+    const char* text = nullptr;  // the text read, by place and size
+    int64_t size = 0;
+    const char* listStart = nullptr;  // behind BEGIN_DATA_FORMAT
+    const char* listEnd = nullptr;    // behind END_DATA_FORMAT
+    int endLine = 0;                  // the line at listEnd
+    std::vector<string_view> fields;
+    std::vector<char> plain;
+    std::vector<std::unique_ptr<std::string>> owned;
+};
+
+namespace {
+
+// True when the view lies in the size bytes from text (an empty one anywhere counts as in).
+bool InBytes(string_view f, const char* text, int64_t size)
+{
+    const uintptr_t at = uintptr_t(f.data());
+    return f.empty() || (at >= uintptr_t(text) && at < uintptr_t(text) + uint64_t(size));
+}
+
+// Where ReadHeader found the field list; listEnd stays null unless the list ended cleanly.
+struct ListPlace {
+    const char* listStart = nullptr;
+    const char* listEnd = nullptr;
+    int endLine = 0;
+};
+
+// Header and field list up to BEGIN_DATA; false when the table ends there. A list found
+// at replay's place is taken from replay instead of being read again: the tokens there
+// are the same, and so is each name's plain test.
+bool ReadHeader(Tokenizer& tokens, Parser& parser, ListPlace* place = nullptr, const MvIT8FieldList* replay = nullptr)
 {
     int state = 0;
     string_view token;
@@ -1465,10 +1507,15 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
             continue;
         }
         if (state == 1) {
-            if (!quoted && EqualsNoCase(token, "END_DATA_FORMAT"))
+            if (!quoted && EqualsNoCase(token, "END_DATA_FORMAT")) {
                 state = 0;
-            else
+                if (place && !tokens.NulPending()) {
+                    place->listEnd = tokens.Position();
+                    place->endLine = tokens.Line();
+                }
+            } else {
                 parser.Field(token, tokens.InScratch(token));
+            }
         } else if (!quoted && EqualsNoCase(token, "BEGIN_DATA_FORMAT") && parser.currentType >= 0) {
             // One field list per table: a second one would leave the types read from the
             // first without data.
@@ -1479,6 +1526,17 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
             state = 1;
             parser.currentType = 0;
             parser.ReserveFields();
+            if (place)
+                place->listStart = tokens.Position();
+            if (replay && replay->listStart == tokens.Position()) {
+                const char* const text = replay->text;
+                for (size_t k = 0; k < replay->fields.size(); ++k) {
+                    const string_view f = replay->fields[k];
+                    parser.Field(f, !InBytes(f, text, replay->size), replay->plain[k] != 0);
+                }
+                tokens.SetPosition(replay->listEnd, replay->endLine);
+                state = 0;
+            }
         } else if (EqualsNoCase(token, "BEGIN_DATA")) {
             if (parser.currentType < 0)
                 RaiseFormat(tokens.Line(), "BEGIN_DATA before BEGIN_DATA_FORMAT");
@@ -1509,8 +1567,12 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
 }  // namespace
 
 void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
-    MvError* errors, bool* failed)
+    MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom)
 {
+    // A list kept by a read of other bytes, or of a list that did not end cleanly, is not taken.
+    const MvIT8FieldList* replay = listFrom ? listFrom->mFieldList.get() : nullptr;
+    if (replay && (replay->text != text || replay->size != size || !replay->listEnd))
+        replay = nullptr;
     std::vector<ReadJob> jobs(static_cast<size_t>(count));
     const char* dataStart = nullptr;
     int dataLine = 0;
@@ -1530,7 +1592,14 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             job.parser.emplace(reader.mRequestedType, reader.mExactOnly, reader.mInfo, reader.mColorTypes);
             Parser& parser = *job.parser;
             Tokenizer tokens(text, size);
-            ReadHeader(tokens, parser);
+            // An info reader keeps the list it reads (one that lends its list keeps it).
+            IT8FormatInfoReader* keeper = dynamic_cast<IT8FormatInfoReader*>(&reader);
+            if (keeper == listFrom)
+                keeper = nullptr;
+            ListPlace place;
+            if (keeper)
+                keeper->mFieldList.reset();
+            ReadHeader(tokens, parser, keeper ? &place : nullptr, replay);
             reader.SetColorType(parser.currentType);
             if (parser.currentType == MvColorType::VariableSpectrum) {
                 reader.mDimension = parser.maxSpectralId;
@@ -1544,6 +1613,30 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             if (!dataStart) {
                 dataStart = tokens.Position();
                 dataLine = tokens.Line();
+            }
+            if (keeper && place.listEnd) {
+                // The list as read; handed over whole by a reader that reads no data.
+                const bool readsData = reader.mDimension >= 1 && !parser.fields.empty();
+                auto list = std::make_unique<MvIT8FieldList>();
+                list->text = text;
+                list->size = size;
+                list->listStart = place.listStart;
+                list->listEnd = place.listEnd;
+                list->endLine = place.endLine;
+                if (readsData) {
+                    list->fields = parser.fields;
+                    list->plain = parser.plainFields;
+                    // Names of the parser's own strings are copied: the parser goes on.
+                    for (string_view& f : list->fields)
+                        if (!InBytes(f, text, size))
+                            f = *list->owned.emplace_back(std::make_unique<std::string>(f));
+                } else {
+                    list->fields = std::move(parser.fields);
+                    list->plain = std::move(parser.plainFields);
+                    list->owned = std::move(parser.ownedFields);
+                    parser.fields.clear();
+                }
+                keeper->mFieldList = std::move(list);
             }
             if (reader.mDimension < 1 || parser.fields.empty()) {
                 parser.FlushKeywords();
@@ -1759,6 +1852,10 @@ void IT8FormatReader::FinishRow(const MvVector& values, const std::vector<int>& 
     }
     AddPatch(values);
 }
+
+IT8FormatInfoReader::IT8FormatInfoReader() = default;
+
+IT8FormatInfoReader::~IT8FormatInfoReader() = default;
 
 void IT8FormatInfoReader::SetColorType(int) { mDimension = 0; }
 
