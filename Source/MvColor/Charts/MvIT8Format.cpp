@@ -633,9 +633,12 @@ void Parser::FlushKeywords()
     names.SetSize(int(mPendingNames.size()));
     values.SetSize(int(mPendingValues.size()));
     mPendingAt.clear();
+    // Unshared fresh arrays: their elements are written through plain pointers.
+    MvString* const nameAt = names.GetData();
+    MvString* const valueAt = values.GetData();
     for (size_t i = 0; i < mPendingNames.size(); ++i) {
-        names[int(i)] = std::move(mPendingNames[i]);
-        values[int(i)] = std::move(mPendingValues[i]);
+        nameAt[i] = std::move(mPendingNames[i]);
+        valueAt[i] = std::move(mPendingValues[i]);
     }
     mPendingNames.clear();
     mPendingValues.clear();
@@ -1693,6 +1696,11 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         }
         Tokenizer tokens(text, size);
         tokens.SetPosition(dataStart, dataLine);
+        // The text of the last text cell: a run of equal cells ("0" in every other field) is
+        // looked up once.
+        MvString lastCell;
+        std::string lastCellToken;
+        bool lastCellSet = false;
         size_t fieldInRow = 0;
         size_t& fieldInRowAtEnd = fieldInRow;
         int rowsDone = 0;
@@ -1757,7 +1765,12 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         MvArray<MvString>& cells = reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
                         if (cells.GetSize() == 0)
                             cells.SetSize(1, job.textCodes);
-                        cells.AtGrow(code) = SharedText(token);
+                        if (!lastCellSet || token != lastCellToken) {
+                            lastCell = SharedText(token);
+                            lastCellToken.assign(token);
+                            lastCellSet = true;
+                        }
+                        cells.AtGrow(code) = lastCell;
                     }
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
