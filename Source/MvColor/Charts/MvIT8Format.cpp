@@ -1462,15 +1462,17 @@ struct ReadJob {
 
 }  // namespace
 
-// The field list of a table as one read found it, for later reads of the same text: the
-// names (views into the text or into owned, for quoted names with escapes), which of them
-// are plain, and where the list lies.
+// The field list of a table as one read found it, for later reads of a text that holds
+// the same bytes at the same place: the names (views into the text read, or into owned for
+// quoted names with escapes), which of them are plain, and the list's bytes and lines.
 struct MvIT8FieldList {
-    const char* text = nullptr;  // the text read, by place and size
-    int64_t size = 0;
-    const char* listStart = nullptr;  // behind BEGIN_DATA_FORMAT
-    const char* listEnd = nullptr;    // behind END_DATA_FORMAT
-    int endLine = 0;                  // the line at listEnd
+    const char* text = nullptr;  // the text read
+    int64_t start = 0;           // the list's offset: behind BEGIN_DATA_FORMAT
+    int64_t length = 0;          // from there to behind END_DATA_FORMAT
+    // The list's bytes and the one behind (a line end after a CR is looked at), absent
+    // where the text ended.
+    std::string bytes;
+    int lines = 0;  // the line ends of the list
     std::vector<string_view> fields;
     std::vector<char> plain;
     std::vector<std::unique_ptr<std::string>> owned;
@@ -1488,14 +1490,28 @@ bool InBytes(string_view f, const char* text, int64_t size)
 // Where ReadHeader found the field list; listEnd stays null unless the list ended cleanly.
 struct ListPlace {
     const char* listStart = nullptr;
+    int startLine = 0;
     const char* listEnd = nullptr;
     int endLine = 0;
 };
 
+// True when replay holds the list that starts at the tokenizer's place in text: the
+// same bytes (and the byte behind them, or the text's end) at the same offset, reached
+// at a token that no NUL ended.
+bool ListMatches(const MvIT8FieldList& replay, const Tokenizer& tokens, const char* text, int64_t size)
+{
+    const int64_t at = tokens.Position() - text;
+    const int64_t compared = int64_t(replay.bytes.size());
+    const bool sameEnd = compared > replay.length ? size - at >= compared : size - at == compared;
+    return !tokens.NulPending() && at == replay.start && sameEnd &&
+           std::memcmp(text + at, replay.bytes.data(), size_t(compared)) == 0;
+}
+
 // Header and field list up to BEGIN_DATA; false when the table ends there. A list found
 // at replay's place is taken from replay instead of being read again: the tokens there
 // are the same, and so is each name's plain test.
-bool ReadHeader(Tokenizer& tokens, Parser& parser, ListPlace* place = nullptr, const MvIT8FieldList* replay = nullptr)
+bool ReadHeader(Tokenizer& tokens, Parser& parser, const char* text, int64_t size, ListPlace* place = nullptr,
+    const MvIT8FieldList* replay = nullptr)
 {
     int state = 0;
     string_view token;
@@ -1529,15 +1545,23 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser, ListPlace* place = nullptr, c
             state = 1;
             parser.currentType = 0;
             parser.ReserveFields();
-            if (place)
+            if (place) {
                 place->listStart = tokens.Position();
-            if (replay && replay->listStart == tokens.Position()) {
-                const char* const text = replay->text;
+                place->startLine = tokens.Line();
+            }
+            if (replay && ListMatches(*replay, tokens, text, size)) {
+                // Names in the text read are the same bytes at the same offsets here.
+                const char* const read = replay->text;
                 for (size_t k = 0; k < replay->fields.size(); ++k) {
-                    const string_view f = replay->fields[k];
-                    parser.Field(f, !InBytes(f, text, replay->size), replay->plain[k] != 0);
+                    string_view f = replay->fields[k];
+                    const bool inList = InBytes(f, read + replay->start, replay->length);
+                    if (f.empty())
+                        f = string_view(text + replay->start, 0);
+                    else if (inList)
+                        f = string_view(text + (uintptr_t(f.data()) - uintptr_t(read)), f.size());
+                    parser.Field(f, !inList, replay->plain[k] != 0);
                 }
-                tokens.SetPosition(replay->listEnd, replay->endLine);
+                tokens.SetPosition(text + replay->start + replay->length, tokens.Line() + replay->lines);
                 state = 0;
             }
         } else if (EqualsNoCase(token, "BEGIN_DATA")) {
@@ -1572,10 +1596,7 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser, ListPlace* place = nullptr, c
 void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
     MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom)
 {
-    // A list kept by a read of other bytes, or of a list that did not end cleanly, is not taken.
-    const MvIT8FieldList* replay = listFrom ? listFrom->mFieldList.get() : nullptr;
-    if (replay && (replay->text != text || replay->size != size || !replay->listEnd))
-        replay = nullptr;
+    const MvIT8FieldList* const replay = listFrom ? listFrom->mFieldList.get() : nullptr;
     std::vector<ReadJob> jobs(static_cast<size_t>(count));
     const char* dataStart = nullptr;
     int dataLine = 0;
@@ -1602,7 +1623,7 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             ListPlace place;
             if (keeper)
                 keeper->mFieldList.reset();
-            ReadHeader(tokens, parser, keeper ? &place : nullptr, replay);
+            ReadHeader(tokens, parser, text, size, keeper ? &place : nullptr, replay);
             reader.SetColorType(parser.currentType);
             if (parser.currentType == MvColorType::VariableSpectrum) {
                 reader.mDimension = parser.maxSpectralId;
@@ -1622,16 +1643,16 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 const bool readsData = reader.mDimension >= 1 && !parser.fields.empty();
                 auto list = std::make_unique<MvIT8FieldList>();
                 list->text = text;
-                list->size = size;
-                list->listStart = place.listStart;
-                list->listEnd = place.listEnd;
-                list->endLine = place.endLine;
+                list->start = place.listStart - text;
+                list->length = place.listEnd - place.listStart;
+                list->bytes.assign(place.listStart, size_t(list->length + (place.listEnd < text + size ? 1 : 0)));
+                list->lines = place.endLine - place.startLine;
                 if (readsData) {
                     list->fields = parser.fields;
                     list->plain = parser.plainFields;
                     // Names of the parser's own strings are copied: the parser goes on.
                     for (string_view& f : list->fields)
-                        if (!InBytes(f, text, size))
+                        if (!InBytes(f, place.listStart, list->length))
                             f = *list->owned.emplace_back(std::make_unique<std::string>(f));
                 } else {
                     list->fields = std::move(parser.fields);

@@ -393,9 +393,9 @@ TEST(IT8FormatReader, LentFieldListReadsAsItsOwn)
     const auto read = [&](const std::string& text, bool lend, const std::string& listText) {
         Result r;
         const MvString table(text.data(), int(text.size()));
-        const MvString other(listText.data(), int(listText.size()));
         IT8FormatInfoReader types;
-        types.ReadString(listText.empty() ? table : other);
+        // Another text is gone before the list is lent: only its bytes can count.
+        types.ReadString(listText.empty() ? table : MvString(listText.data(), int(listText.size())));
         const MvArray<int> typeList = types.GetColorTypes();
         std::vector<MvMatrix> sets(size_t(typeList.GetSize()));
         std::vector<MvColorChartInfo> infos(sets.size());
@@ -429,6 +429,12 @@ TEST(IT8FormatReader, LentFieldListReadsAsItsOwn)
         "1 10 20 30 40 50 0 0\n2 10 20 x 40 50 0 0\n");
     const std::string nulAfterList = std::string("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\0"
                                                  "BEGIN_DATA\n1 50 0 0\nEND_DATA\n", 100);
+    // Lists alike up to a CR behind END_DATA_FORMAT, which a LF follows in one of them: the
+    // lines of the data differ.
+    const std::string crLf = "CGATS.17\rBEGIN_DATA_FORMAT\rSAMPLE_ID LAB_L LAB_A LAB_B\rEND_DATA_FORMAT\r\n"
+                             "BEGIN_DATA\r1 50 0 0\r2 50 0 x\rEND_DATA\r";
+    const std::string crOnly = "CGATS.17\rBEGIN_DATA_FORMAT\rSAMPLE_ID LAB_L LAB_A LAB_B\rEND_DATA_FORMAT\r"
+                               "BEGIN_DATA\r1 50 0 0\r2 50 0 x\rEND_DATA\r";
     struct Case {
         const char* what;
         std::string text;
@@ -436,7 +442,9 @@ TEST(IT8FormatReader, LentFieldListReadsAsItsOwn)
     };
     const Case cases[] = {
         {"quoted, escaped and empty names, a comment, spectra, Lab and extra inks", mixed, ""},
+        {"list of an equal copy", mixed, mixed},
         {"a bad number", badNumber, ""},
+        {"list alike up to the byte behind it", crLf, crOnly},
         {"list of another text", badNumber, Table("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K X LAB_A LAB_B",
                                                     "1 10 20 30 40 50 0 0\n2 10 20 7 40 50 0 0\n")},
     };
