@@ -70,8 +70,9 @@ public:
     void ReadBytes(const char* text, int64_t size);
     // ReadBytes for several readers of one table (each with its own requested type and
     // header) in one pass over the data. A reader that fails gets its error in errors[i]
-    // and failed[i] set; the others go on. listFrom, an info reader that read the same
-    // text before, lends its field list, which then is not read again.
+    // and failed[i] set; the others go on. listFrom, an info reader whose last read found
+    // the same field list (bytes and place) in its text, lends the list it read, which then
+    // is not read again.
     static void ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
         MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom = nullptr);
 
@@ -94,7 +95,7 @@ protected:
 };
 
 // Collects the colour types of the field list and stops at BEGIN_DATA. It keeps the field
-// list it read (the names view the text, which must stay unchanged) for ReadSeveral.
+// list it read for ReadSeveral.
 class MV_EXPORT IT8FormatInfoReader : public IT8FormatReader {
 public:
     IT8FormatInfoReader();
