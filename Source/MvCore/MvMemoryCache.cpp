@@ -1,23 +1,18 @@
 #include "MvCore/MvMemoryCache.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include "MvCore/MvObject.h"
 
 MvMemoryCacheBase::MvMemoryCacheBase(int slotCount) { SetSlotCount(slotCount); }
 
 MvMemoryCacheBase::~MvMemoryCacheBase() { SetSlotCount(0); }
 
-bool MvMemoryCacheBase::TryLock()
-{
-    if (AtomicIncrement(&mBusy) == 1)
-        return true;
-    AtomicDecrement(&mBusy);
-    return false;
-}
+// One atomic exchange to enter and a plain release store to leave: every string made or
+// freed passes here twice, so the lock costs what one counter update does.
+bool MvMemoryCacheBase::TryLock() { return std::atomic_ref<int32_t>(mBusy).exchange(1, std::memory_order_acquire) == 0; }
 
-void MvMemoryCacheBase::Unlock() { AtomicDecrement(&mBusy); }
+void MvMemoryCacheBase::Unlock() { std::atomic_ref<int32_t>(mBusy).store(0, std::memory_order_release); }
 
 void MvMemoryCacheBase::Put(void* block, uint64_t size)
 {
@@ -33,7 +28,10 @@ void MvMemoryCacheBase::Put(void* block, uint64_t size)
     }
     if (mSlotCount > 0) {
         const uint32_t slot = ((mZ << 16) + mW) % uint32_t(mSlotCount);
-        std::free(mBlocks[slot]);
+        if (mBlocks[slot])
+            std::free(mBlocks[slot]);
+        else
+            AddKept(1);
         mBlocks[slot] = block;
         mSizes[slot] = size;
         block = nullptr;
@@ -46,7 +44,8 @@ void MvMemoryCacheBase::Put(void* block, uint64_t size)
 
 void* MvMemoryCacheBase::Take(uint64_t wanted, uint64_t upper, uint64_t* size)
 {
-    if (!TryLock())
+    // An empty pool (strings made in bulk soon empty it) answers without the lock.
+    if (GetKeptHint() == 0 || !TryLock())
         return nullptr;
     void* block = nullptr;
     for (int i = 0; i < mSlotCount; ++i) {
@@ -56,6 +55,7 @@ void* MvMemoryCacheBase::Take(uint64_t wanted, uint64_t upper, uint64_t* size)
                 *size = mSizes[i];
             mBlocks[i] = nullptr;
             mSizes[i] = 0;
+            AddKept(-1);
             break;
         }
     }
@@ -78,7 +78,16 @@ void MvMemoryCacheBase::FreeAll()
         mBlocks[i] = nullptr;
         mSizes[i] = 0;
     }
+    AddKept(-GetKeptHint());
 }
+
+int32_t MvMemoryCacheBase::GetKeptHint() const
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(mKept)).load(std::memory_order_relaxed);
+}
+
+// Only lock holders write the count, so a load and a store make the update.
+void MvMemoryCacheBase::AddKept(int32_t delta) { std::atomic_ref<int32_t>(mKept).store(GetKeptHint() + delta, std::memory_order_relaxed); }
 
 void MvMemoryCacheBase::SetSlotCount(int n)
 {

@@ -16,7 +16,7 @@
 #endif
 
 // A small pool of freed blocks (malloc'ed) with pseudo-random replacement. Its busy
-// counter is a try-lock that never waits: a thread that finds the pool in use bypasses it.
+// flag is a try-lock that never waits: a thread that finds the pool in use bypasses it.
 class MvMemoryCacheBase {
 public:
     static constexpr int kDefaultSlots = 10;
@@ -49,18 +49,23 @@ public:
 
 private:
     void FreeAll();
+    // The count of kept blocks, changed with the lock held and read without it.
+    int32_t GetKeptHint() const;
+    void AddKept(int32_t delta);
 
     int32_t mSlotCount = 0;
     void** mBlocks = nullptr;
     uint64_t* mSizes = nullptr;
     int32_t mBusy = 0;
+    int32_t mKept = 0;  // slots that hold a block
     uint32_t mZ = 521288629u;
     uint32_t mW = 362436069u;
 };
 
-// One process-wide pool per element kind: MvMemoryCache<char> keeps string text blocks,
-// MvMemoryCache<long> string share counters (recorded size 1). The pools are never
-// destroyed; they are emptied at exit, after which returned blocks are freed at once.
+// One process-wide pool per element kind: MvMemoryCache<char> keeps string blocks (share
+// counter and text in one), MvMemoryCache<long> small blocks of recorded size 1, which
+// strings no longer use. The pools are never destroyed; they are emptied at exit, after
+// which returned blocks are freed at once.
 template <class T>
 class MvMemoryCache : public MvMemoryCacheBase {
 public:

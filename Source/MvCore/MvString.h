@@ -23,8 +23,8 @@ constexpr int kMvSignatureNoHighBytes = 1;  // bytes from 0x80 on also become '?
 constexpr int kMvSignatureReadable = 2;     // other bytes as \xHH instead of '?'
 
 // The one text type of the code base: 8-bit text (UTF-8 by convention) whose buffer is
-// shared by copies and copied before the first write. Buffers and share counters come
-// from the two memory pools. A string without buffer reads as "".
+// shared by copies and copied before the first write. A buffer and its share counter are
+// one block from the text memory pool. A string without buffer reads as "".
 class MV_EXPORT MvString {
 public:
     MvString() = default;

@@ -79,7 +79,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     std::vector<MvError> errors(static_cast<size_t>(typeCount));
     std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
     IT8FormatReader::ReadSeveral(table.c_str(), table.GetLength(), pointers.data(), typeCount, errors.data(),
-        failed.get());
+        failed.get(), &types);
     // A colour type that cannot be read refuses the table: the others alone would be a
     // chart that silently lost measurements.
     // Where an error was, made only for an error.

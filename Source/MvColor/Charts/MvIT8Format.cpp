@@ -189,6 +189,11 @@ constexpr int kFieldTypeCount = int(sizeof(kFieldTypes) / sizeof(kFieldTypes[0])
 class NameShapes {
 public:
     void Add(string_view name) { mShapes[Shape(name)] = true; }
+    void Add(const NameShapes& other)
+    {
+        for (size_t i = 0; i < mShapes.size(); ++i)
+            mShapes[i] = mShapes[i] || other.mShapes[i];
+    }
     bool MayHold(string_view name) const { return !name.empty() && mShapes[Shape(name)]; }
 
 private:
@@ -240,12 +245,37 @@ int BandOfNanometres(uint64_t nm)
     return int((nm - kWavelengthStart) / kWavelengthStep);
 }
 
+// False for every name WavelengthIndex finds no band in, one look per byte: a band needs
+// a run of digits whose value without leading zeros has three digits (380 to 730) or six
+// ending in 000 (380000 to 730000). Most names of a long field list end here.
+bool MayNameWavelength(string_view field)
+{
+    const size_t size = field.size();
+    for (size_t i = 0; i < size; ++i) {
+        if (field[i] < '0' || field[i] > '9')
+            continue;
+        size_t first = i;
+        while (first < size && field[first] == '0')
+            ++first;
+        size_t end = first;
+        while (end < size && field[end] >= '0' && field[end] <= '9')
+            ++end;
+        const size_t digits = end - first;
+        if (digits == 3 || (digits == 6 && field[end - 1] == '0' && field[end - 2] == '0' && field[end - 3] == '0'))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
 // The band a field name gives, or -1. Every number in the name is read whole
 // (SPECTRAL_NM_380, E_380, nm380), so SPEC_4000 and SPEC_640000 name no 400 nm band; a
 // multiple of 1000 above the grid is nanometres times 1000 (SPEC_380000 of 1 nm spectra).
 // A fraction (380.5) gives no band.
 int WavelengthIndex(string_view field)
 {
+    if (!MayNameWavelength(field))
+        return -1;
     constexpr uint64_t kPerNanometre = 1000;
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     for (size_t i = 0; i < field.size();) {
@@ -291,6 +321,16 @@ int SpectralTypeByPrefix(string_view field)
     return MvColorType::Reflectance;
 }
 
+// Blank, tab, CR and LF as bits of a mask over the bytes up to 32 (with NUL: the tokenizer's
+// delimiters): one compare answers for every byte of a name or a number.
+constexpr uint64_t kLineBlanks = (uint64_t(1) << ' ') | (uint64_t(1) << '\t') | (uint64_t(1) << '\r') | (uint64_t(1) << '\n');
+constexpr uint64_t kTokenBlanks = kLineBlanks | 1;
+inline bool IsBlankByte(char c, uint64_t blanks)
+{
+    const unsigned char u = (unsigned char)c;
+    return u <= ' ' && ((blanks >> u) & 1) != 0;
+}
+
 // The bounded tokenizer over the whole text: no allocation per token except quoted
 // tokens with escapes, which reuse one scratch buffer.
 class Tokenizer {
@@ -301,6 +341,7 @@ public:
     // True when token (from Next) lies in the scratch buffer, which the next token reuses.
     bool InScratch(string_view token) const { return !mScratch.empty() && token.data() == mScratch.data(); }
     int TokenLine() const { return mTokenLine; }  // the line the last token began on
+    bool NulPending() const { return mEndedByNul; }  // the last token ended at a NUL
     bool AtEnd() const { return mPos >= mEnd; }
     const char* Position() const { return mPos; }
     void SetPosition(const char* pos, int line)
@@ -376,7 +417,7 @@ public:
     }
 
 private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+    static bool IsBlank(char c) { return IsBlankByte(c, kTokenBlanks); }
     void CheckLength(int64_t n) const
     {
         if (n >= kMvIT8MaxToken)
@@ -442,7 +483,7 @@ public:
     // names with escapes, whose text the tokenizer's scratch buffer held.
     std::vector<string_view> fields;
     std::vector<std::unique_ptr<std::string>> ownedFields;  // rare: nothing is allocated for none
-    std::vector<bool> plainFields;  // per field: a name no colour recognition takes
+    std::vector<char> plainFields;  // per field: a name no colour recognition takes
     std::unordered_map<std::string, int> firstField;  // upper-case name to its first position
     std::vector<int> fieldCodes;      // patch-field code per field, -1 for none
     MvArray<MvString> channelNames;
@@ -463,9 +504,18 @@ public:
     // for it among the pending ones: the header record keeps the last value of a name
     // given twice, as StoreKeyword does.
     void AppendKeyword(MvString key, string_view value);
+    // Room for more keywords to come: a long field list appends one per field.
+    void ReserveKeywords(size_t more)
+    {
+        if (!mInfo)
+            return;
+        mPendingNames.reserve(mPendingNames.size() + more);
+        mPendingValues.reserve(mPendingValues.size() + more);
+    }
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
-    // field views the tokenizer's scratch buffer when scratch is true.
-    void Field(string_view field, bool scratch);
+    // field views the tokenizer's scratch buffer when scratch is true; plain tells that an
+    // earlier read of the same list found the name plain (a pure test of the name).
+    void Field(string_view field, bool scratch, bool plain = false);
     // Room for the declared fields, up to a bound (the count comes from the file).
     void ReserveFields()
     {
@@ -583,9 +633,12 @@ void Parser::FlushKeywords()
     names.SetSize(int(mPendingNames.size()));
     values.SetSize(int(mPendingValues.size()));
     mPendingAt.clear();
+    // Unshared fresh arrays: their elements are written through plain pointers.
+    MvString* const nameAt = names.GetData();
+    MvString* const valueAt = values.GetData();
     for (size_t i = 0; i < mPendingNames.size(); ++i) {
-        names[int(i)] = std::move(mPendingNames[i]);
-        values[int(i)] = std::move(mPendingValues[i]);
+        nameAt[i] = std::move(mPendingNames[i]);
+        valueAt[i] = std::move(mPendingValues[i]);
     }
     mPendingNames.clear();
     mPendingValues.clear();
@@ -838,6 +891,24 @@ const ChannelNames& ChannelNameSet()
     return kNames;
 }
 
+// The shapes of the names of ChannelNameSet and FieldNames together: one look for both.
+const NameShapes& RecognisedShapes()
+{
+    static const NameShapes kShapes = [] {
+        NameShapes shapes = ChannelNameSet().shapes;
+        shapes.Add(FieldNames().shapes);
+        return shapes;
+    }();
+    return kShapes;
+}
+
+// True for a name Parser::Field takes no way for (see there); depends on the name alone.
+bool IsPlainFieldName(string_view f)
+{
+    return f.empty() || (f.front() != 'S' && f.front() != 's' && !RecognisedShapes().MayHold(f) &&
+                            f.find('_') == string_view::npos && WavelengthIndex(f) < 0);
+}
+
 const std::vector<std::array<std::string, 2>>& Parser::ChannelFieldNames(int type) const
 {
     // Built once for the types a field list can give; names are formatted slowly.
@@ -884,23 +955,22 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     }
 }
 
-void Parser::Field(string_view f, bool scratch)
+void Parser::Field(string_view f, bool scratch, bool plain)
 {
     const int fieldPos = int(fields.size());
     if (scratch)
         f = *ownedFields.emplace_back(std::make_unique<std::string>(f));
     fields.push_back(f);
-    const ChannelNames& known = ChannelNameSet();
     // Most names of a long list take none of the ways below: they are no text field (those
     // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
     // n-colour, spot and extra-channel form has) and name no wavelength.
-    if (f.empty() || (f.front() != 'S' && f.front() != 's' && !known.MayHold(f) && !FieldNames().shapes.MayHold(f) &&
-                         f.find('_') == string_view::npos && WavelengthIndex(f) < 0)) {
+    if (plain || IsPlainFieldName(f)) {
         fieldCodes.push_back(-1);
-        plainFields.push_back(true);
+        plainFields.push_back(1);
         return;
     }
-    plainFields.push_back(false);
+    plainFields.push_back(0);
+    const ChannelNames& known = ChannelNameSet();
     // Only names a channel lookup can ask for are indexed: a list of a million unknown
     // names stays out of the table.
     const std::string upper = known.MayHold(f) ? UpperCase(f) : std::string();
@@ -1095,6 +1165,7 @@ bool IsColorFieldName(string_view f)
 void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
     int k = 0;
+    parser.ReserveKeywords(std::min(parser.fields.size(), size_t(kMvMaxOtherFields)));
     for (size_t pos = 0; pos < parser.fields.size() && k < kMvMaxOtherFields; ++pos) {
         // A plain name (see Parser::Field) is no colour field name either: those hold '_',
         // have the shape of a channel name or name a wavelength.
@@ -1266,7 +1337,7 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
     MvCgatsTables result;
     const char* const begin = text.c_str();
     const char* const stop = begin + text.GetLength();
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto isBlank = [](char c) { return IsBlankByte(c, kLineBlanks); };
     // The next blank-separated token (a quoted one up to its closing quote), no copy.
     const auto next = [&](const char*& p) {
         while (p < stop && isBlank(*p))
@@ -1389,8 +1460,58 @@ struct ReadJob {
     bool failed = false;
 };
 
-// Header and field list up to BEGIN_DATA; false when the table ends there.
-bool ReadHeader(Tokenizer& tokens, Parser& parser)
+}  // namespace
+
+// The field list of a table as one read found it, for later reads of a text that holds
+// the same bytes at the same place: the names (views into the text read, or into owned for
+// quoted names with escapes), which of them are plain, and the list's bytes and lines.
+struct MvIT8FieldList {
+    const char* text = nullptr;  // the text read
+    int64_t start = 0;           // the list's offset: behind BEGIN_DATA_FORMAT
+    int64_t length = 0;          // from there to behind END_DATA_FORMAT
+    // The list's bytes and the one behind (a line end after a CR is looked at), absent
+    // where the text ended.
+    std::string bytes;
+    int lines = 0;  // the line ends of the list
+    std::vector<string_view> fields;
+    std::vector<char> plain;
+    std::vector<std::unique_ptr<std::string>> owned;
+};
+
+namespace {
+
+// True when the view lies in the size bytes from text (an empty one anywhere counts as in).
+bool InBytes(string_view f, const char* text, int64_t size)
+{
+    const uintptr_t at = uintptr_t(f.data());
+    return f.empty() || (at >= uintptr_t(text) && at < uintptr_t(text) + uint64_t(size));
+}
+
+// Where ReadHeader found the field list; listEnd stays null unless the list ended cleanly.
+struct ListPlace {
+    const char* listStart = nullptr;
+    int startLine = 0;
+    const char* listEnd = nullptr;
+    int endLine = 0;
+};
+
+// True when replay holds the list that starts at the tokenizer's place in text: the
+// same bytes (and the byte behind them, or the text's end) at the same offset, reached
+// at a token that no NUL ended.
+bool ListMatches(const MvIT8FieldList& replay, const Tokenizer& tokens, const char* text, int64_t size)
+{
+    const int64_t at = tokens.Position() - text;
+    const int64_t compared = int64_t(replay.bytes.size());
+    const bool sameEnd = compared > replay.length ? size - at >= compared : size - at == compared;
+    return !tokens.NulPending() && at == replay.start && sameEnd &&
+           std::memcmp(text + at, replay.bytes.data(), size_t(compared)) == 0;
+}
+
+// Header and field list up to BEGIN_DATA; false when the table ends there. A list found
+// at replay's place is taken from replay instead of being read again: the tokens there
+// are the same, and so is each name's plain test.
+bool ReadHeader(Tokenizer& tokens, Parser& parser, const char* text, int64_t size, ListPlace* place = nullptr,
+    const MvIT8FieldList* replay = nullptr)
 {
     int state = 0;
     string_view token;
@@ -1405,10 +1526,15 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
             continue;
         }
         if (state == 1) {
-            if (!quoted && EqualsNoCase(token, "END_DATA_FORMAT"))
+            if (!quoted && EqualsNoCase(token, "END_DATA_FORMAT")) {
                 state = 0;
-            else
+                if (place && !tokens.NulPending()) {
+                    place->listEnd = tokens.Position();
+                    place->endLine = tokens.Line();
+                }
+            } else {
                 parser.Field(token, tokens.InScratch(token));
+            }
         } else if (!quoted && EqualsNoCase(token, "BEGIN_DATA_FORMAT") && parser.currentType >= 0) {
             // One field list per table: a second one would leave the types read from the
             // first without data.
@@ -1419,6 +1545,25 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
             state = 1;
             parser.currentType = 0;
             parser.ReserveFields();
+            if (place) {
+                place->listStart = tokens.Position();
+                place->startLine = tokens.Line();
+            }
+            if (replay && ListMatches(*replay, tokens, text, size)) {
+                // Names in the text read are the same bytes at the same offsets here.
+                const char* const read = replay->text;
+                for (size_t k = 0; k < replay->fields.size(); ++k) {
+                    string_view f = replay->fields[k];
+                    const bool inList = InBytes(f, read + replay->start, replay->length);
+                    if (f.empty())
+                        f = string_view(text + replay->start, 0);
+                    else if (inList)
+                        f = string_view(text + (uintptr_t(f.data()) - uintptr_t(read)), f.size());
+                    parser.Field(f, !inList, replay->plain[k] != 0);
+                }
+                tokens.SetPosition(text + replay->start + replay->length, tokens.Line() + replay->lines);
+                state = 0;
+            }
         } else if (EqualsNoCase(token, "BEGIN_DATA")) {
             if (parser.currentType < 0)
                 RaiseFormat(tokens.Line(), "BEGIN_DATA before BEGIN_DATA_FORMAT");
@@ -1449,8 +1594,9 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser)
 }  // namespace
 
 void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
-    MvError* errors, bool* failed)
+    MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom)
 {
+    const MvIT8FieldList* const replay = listFrom ? listFrom->mFieldList.get() : nullptr;
     std::vector<ReadJob> jobs(static_cast<size_t>(count));
     const char* dataStart = nullptr;
     int dataLine = 0;
@@ -1470,7 +1616,14 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             job.parser.emplace(reader.mRequestedType, reader.mExactOnly, reader.mInfo, reader.mColorTypes);
             Parser& parser = *job.parser;
             Tokenizer tokens(text, size);
-            ReadHeader(tokens, parser);
+            // An info reader keeps the list it reads (one that lends its list keeps it).
+            IT8FormatInfoReader* keeper = dynamic_cast<IT8FormatInfoReader*>(&reader);
+            if (keeper == listFrom)
+                keeper = nullptr;
+            ListPlace place;
+            if (keeper)
+                keeper->mFieldList.reset();
+            ReadHeader(tokens, parser, text, size, keeper ? &place : nullptr, replay);
             reader.SetColorType(parser.currentType);
             if (parser.currentType == MvColorType::VariableSpectrum) {
                 reader.mDimension = parser.maxSpectralId;
@@ -1484,6 +1637,30 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             if (!dataStart) {
                 dataStart = tokens.Position();
                 dataLine = tokens.Line();
+            }
+            if (keeper && place.listEnd) {
+                // The list as read; handed over whole by a reader that reads no data.
+                const bool readsData = reader.mDimension >= 1 && !parser.fields.empty();
+                auto list = std::make_unique<MvIT8FieldList>();
+                list->text = text;
+                list->start = place.listStart - text;
+                list->length = place.listEnd - place.listStart;
+                list->bytes.assign(place.listStart, size_t(list->length + (place.listEnd < text + size ? 1 : 0)));
+                list->lines = place.endLine - place.startLine;
+                if (readsData) {
+                    list->fields = parser.fields;
+                    list->plain = parser.plainFields;
+                    // Names of the parser's own strings are copied: the parser goes on.
+                    for (string_view& f : list->fields)
+                        if (!InBytes(f, place.listStart, list->length))
+                            f = *list->owned.emplace_back(std::make_unique<std::string>(f));
+                } else {
+                    list->fields = std::move(parser.fields);
+                    list->plain = std::move(parser.plainFields);
+                    list->owned = std::move(parser.ownedFields);
+                    parser.fields.clear();
+                }
+                keeper->mFieldList = std::move(list);
             }
             if (reader.mDimension < 1 || parser.fields.empty()) {
                 parser.FlushKeywords();
@@ -1540,6 +1717,11 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         }
         Tokenizer tokens(text, size);
         tokens.SetPosition(dataStart, dataLine);
+        // The text of the last text cell: a run of equal cells ("0" in every other field) is
+        // looked up once.
+        MvString lastCell;
+        std::string lastCellToken;
+        bool lastCellSet = false;
         size_t fieldInRow = 0;
         size_t& fieldInRowAtEnd = fieldInRow;
         int rowsDone = 0;
@@ -1604,7 +1786,12 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         MvArray<MvString>& cells = reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
                         if (cells.GetSize() == 0)
                             cells.SetSize(1, job.textCodes);
-                        cells.AtGrow(code) = SharedText(token);
+                        if (!lastCellSet || token != lastCellToken) {
+                            lastCell = SharedText(token);
+                            lastCellToken.assign(token);
+                            lastCellSet = true;
+                        }
+                        cells.AtGrow(code) = lastCell;
                     }
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
@@ -1699,6 +1886,10 @@ void IT8FormatReader::FinishRow(const MvVector& values, const std::vector<int>& 
     }
     AddPatch(values);
 }
+
+IT8FormatInfoReader::IT8FormatInfoReader() = default;
+
+IT8FormatInfoReader::~IT8FormatInfoReader() = default;
 
 void IT8FormatInfoReader::SetColorType(int) { mDimension = 0; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "MvMath/MvVector.h"
 #include "Mvio/MvFileSpec.h"
 
+class IT8FormatInfoReader;
 class MvColorChartInfo;
 class MvError;
 class MvStream;
+struct MvIT8FieldList;
 
 // IT8FieldName options.
 constexpr int kMvIT8FieldSpot = 1;         // n-colour fields as "SPOT_%d" or "PC%d_%d"
@@ -67,9 +70,11 @@ public:
     void ReadBytes(const char* text, int64_t size);
     // ReadBytes for several readers of one table (each with its own requested type and
     // header) in one pass over the data. A reader that fails gets its error in errors[i]
-    // and failed[i] set; the others go on.
+    // and failed[i] set; the others go on. listFrom, an info reader whose last read found
+    // the same field list (bytes and place) in its text, lends the list it read, which then
+    // is not read again.
     static void ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
-        MvError* errors, bool* failed);
+        MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom = nullptr);
 
 protected:
     virtual void BeginRead() {}
@@ -89,11 +94,20 @@ protected:
     MvArray<int> mColorTypes;
 };
 
-// Collects the colour types of the field list and stops at BEGIN_DATA.
+// Collects the colour types of the field list and stops at BEGIN_DATA. It keeps the field
+// list it read for ReadSeveral.
 class MV_EXPORT IT8FormatInfoReader : public IT8FormatReader {
+public:
+    IT8FormatInfoReader();
+    ~IT8FormatInfoReader() override;
+
 protected:
     void SetColorType(int colorType) override;
     void AddPatch(const MvVector&) override {}
+
+private:
+    friend class IT8FormatReader;
+    std::unique_ptr<MvIT8FieldList> mFieldList;
 };
 
 // Reads the chosen colour type into a matrix (rows = channels, columns = patches): RGB

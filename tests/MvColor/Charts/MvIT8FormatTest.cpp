@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,101 @@ TEST(IT8FormatReader, LongFieldListsAndManyTablesRead)
     EXPECT_EQ(MvStdStrings(named.names), (std::vector<std::string>{"Name = a (1)", "Name = a", "Name = a (2)"}));
 }
 
+// The readers of every colour type, given the field list an info reader read before
+// (as the data cache reads a table), read what they read without it: the same values,
+// header keywords and patch fields, or the same error. A list of other bytes is not taken.
+TEST(IT8FormatReader, LentFieldListReadsAsItsOwn)
+{
+    struct Result {
+        std::vector<MvMatrix> sets;
+        std::vector<std::string> keywords;  // name=value, then the patch fields
+        std::vector<std::string> errors;
+    };
+    const auto describe = [](Result& r, const MvColorChartInfo& info) {
+        const MvDictionary<MvString>& k = info.GetKeywords();
+        for (int i = 0; i < k.keys.GetSize(); ++i)
+            r.keywords.push_back(S(k.keys[i]) + "=" + S(k.values[i]));
+        for (int p = 0; p < info.GetPatchCount(); ++p)
+            for (const MvString& cell : info.GetPatchFields()[p])
+                r.keywords.push_back(std::to_string(p) + ":" + S(cell));
+    };
+    // Every type in one pass, lent the list of an info reader of listText or not.
+    const auto read = [&](const std::string& text, bool lend, const std::string& listText) {
+        Result r;
+        const MvString table(text.data(), int(text.size()));
+        IT8FormatInfoReader types;
+        // Another text is gone before the list is lent: only its bytes can count.
+        types.ReadString(listText.empty() ? table : MvString(listText.data(), int(listText.size())));
+        const MvArray<int> typeList = types.GetColorTypes();
+        std::vector<MvMatrix> sets(size_t(typeList.GetSize()));
+        std::vector<MvColorChartInfo> infos(sets.size());
+        std::vector<std::unique_ptr<IT8Format2MatrixReader>> readers;
+        std::vector<IT8FormatReader*> pointers;
+        for (int i = 0; i < typeList.GetSize(); ++i) {
+            readers.push_back(std::make_unique<IT8Format2MatrixReader>(&sets[size_t(i)], typeList[i], &infos[size_t(i)], true));
+            pointers.push_back(readers.back().get());
+        }
+        std::vector<MvError> errors(sets.size() + 1);
+        std::unique_ptr<bool[]> failed(new bool[sets.size() + 1]);
+        IT8FormatReader::ReadSeveral(table.c_str(), table.GetLength(), pointers.data(), int(pointers.size()),
+            errors.data(), failed.get(), lend ? &types : nullptr);
+        for (size_t i = 0; i < sets.size(); ++i) {
+            r.errors.push_back(failed[i] ? S(errors[i].GetText()) : std::string());
+            r.sets.push_back(sets[i]);
+            describe(r, infos[i]);
+        }
+        return r;
+    };
+    std::string spectrum;
+    for (int w = 380; w <= 730; w += 10)
+        spectrum += " nm" + std::to_string(w);
+    std::string values;
+    for (int w = 380; w <= 730; w += 10)
+        values += " 0." + std::to_string(w / 10);
+    const std::string mixed = Table("SAMPLE_ID \"A\\\"B\" # a comment\nCMYK_C CMYK_M CMYK_Y CMYK_K CMYK_O X1 \"\" LAB_L LAB_A"
+                                    " LAB_B" + spectrum,
+        "1 \"p\" 10 20 30 40 50 x y 50 1 2" + values + "\n2 q 1 2 3 4 5 x y 60 3 4" + values + "\n");
+    const std::string badNumber = Table("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B",
+        "1 10 20 30 40 50 0 0\n2 10 20 x 40 50 0 0\n");
+    const std::string nulAfterList = std::string("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\0"
+                                                 "BEGIN_DATA\n1 50 0 0\nEND_DATA\n", 100);
+    // Lists alike up to a CR behind END_DATA_FORMAT, which a LF follows in one of them: the
+    // lines of the data differ.
+    const std::string crLf = "CGATS.17\rBEGIN_DATA_FORMAT\rSAMPLE_ID LAB_L LAB_A LAB_B\rEND_DATA_FORMAT\r\n"
+                             "BEGIN_DATA\r1 50 0 0\r2 50 0 x\rEND_DATA\r";
+    const std::string crOnly = "CGATS.17\rBEGIN_DATA_FORMAT\rSAMPLE_ID LAB_L LAB_A LAB_B\rEND_DATA_FORMAT\r"
+                               "BEGIN_DATA\r1 50 0 0\r2 50 0 x\rEND_DATA\r";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string listText;  // "" for the text itself
+    };
+    const Case cases[] = {
+        {"quoted, escaped and empty names, a comment, spectra, Lab and extra inks", mixed, ""},
+        {"list of an equal copy", mixed, mixed},
+        {"a bad number", badNumber, ""},
+        {"list alike up to the byte behind it", crLf, crOnly},
+        {"list of another text", badNumber, Table("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K X LAB_A LAB_B",
+                                                    "1 10 20 30 40 50 0 0\n2 10 20 7 40 50 0 0\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result alone = read(c.text, false, c.listText);
+        const Result lent = read(c.text, true, c.listText);
+        ASSERT_FALSE(alone.sets.empty());
+        EXPECT_EQ(lent.errors, alone.errors);
+        EXPECT_EQ(lent.keywords, alone.keywords);
+        ASSERT_EQ(lent.sets.size(), alone.sets.size());
+        for (size_t i = 0; i < alone.sets.size(); ++i)
+            EXPECT_TRUE(lent.sets[i] == alone.sets[i]) << i;
+    }
+    EXPECT_NE(read(mixed, true, "").keywords, std::vector<std::string>());
+    EXPECT_NE(read(badNumber, true, "").errors[0], "");
+    // A NUL behind the list fails the info reader's read before any list is lent.
+    IT8FormatInfoReader types;
+    EXPECT_THROW(types.ReadString(MvString(nulAfterList.data(), int(nulAfterList.size()))), MvError);
+}
+
 // A sample name with NUL bytes, read from quotes, is written so that it reads back.
 TEST(IT8FormatWriter, NamesWithNulBytesReadBack)
 {
@@ -613,10 +709,18 @@ TEST(IT8FormatReader, SpectralFieldNamesReadWhole)
         traps.push_back({trap, 9999});
     traps.back().value = 0.0;  // R400x does name 400 nm
     std::vector<Field> oneNm = grid("SPEC_", 380, 730, 1, 1000);
+    // Leading zeros and zero fractions around the digits that name the band.
+    std::vector<Field> padded;
+    for (int w = 380; w <= 730; w += 10) {
+        const std::string nm = std::to_string(w);
+        const std::string forms[] = {"nm0" + nm, "W" + nm + ".00", "SPEC_00" + nm + "000", "R" + nm + "000.0x"};
+        padded.push_back({forms[(w / 10) % 4], double(w)});
+    }
     const Case cases[] = {
         {"nm x 1000, 10 nm apart", grid("SPEC_", 380, 730, 10, 1000), {}},
         {"nm x 1000, 1 nm apart", oneNm, {"SPEC_381000", "SPEC_729000"}},
         {"plain nm from 300 nm", grid("SPEC_", 300, 830, 10, 1), {"SPEC_300", "SPEC_830"}},
+        {"padded numbers", padded, {}},
         {"numbers naming no band", traps, {"SPEC_4000", "SPEC_400.5", "SPEC_40", "SPEC_4000000"}},
     };
     for (const Case& c : cases) {
