@@ -107,6 +107,13 @@ function(mv_plugin_link_sdk name sdk)
     set_target_properties(Mv${name} PROPERTIES BUILD_RPATH_USE_ORIGIN ON)
 endfunction()
 
+# mv_unoptimised_in_debug(<target>): the target compiles unoptimised in debug builds. For
+# tests and front-end code, whose run time is the toolkit's and the library's: unoptimised
+# they compile about twice as fast under the sanitizers and run about as fast.
+function(mv_unoptimised_in_debug target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
+endfunction()
+
 # mv_toolkit_pch(<target>): the toolkit's headers that most front-end sources include,
 # precompiled for the target's debug builds (release builds parse each file's own includes,
 # which keeps them checked).
@@ -127,7 +134,7 @@ function(mv_add_test_area area)
     target_link_libraries(${target} PRIVATE MvTestSupport GTest::gtest_main GTest::gmock)
     # Test code compiles four times faster unoptimised; the library it tests keeps its own
     # optimisation.
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -g1>)
+    mv_unoptimised_in_debug(${target})
     target_precompile_headers(${target} REUSE_FROM MvTestPch)
     # A few processes per binary instead of one per test: sanitizer start-up dominates
     # otherwise. Run a binary directly with --gtest_filter to pick single tests.
