@@ -504,11 +504,14 @@ public:
     // for it among the pending ones: the header record keeps the last value of a name
     // given twice, as StoreKeyword does.
     void AppendKeyword(MvString key, string_view value);
-    // Room for more keywords to come: a long field list appends one per field.
+    // Room for a batch of keywords to come, which AppendKeyword appends with distinct
+    // names: a long field list appends one per field.
     void ReserveKeywords(size_t more)
     {
         if (!mInfo)
             return;
+        mMayRepeat = mMayRepeat || mAppended;
+        mAppended = true;
         mPendingNames.reserve(mPendingNames.size() + more);
         mPendingValues.reserve(mPendingValues.size() + more);
     }
@@ -553,6 +556,10 @@ private:
     int mPctCounter = 0;
     bool mCmykNamesAdded = false;
     int mKeywordCount = 0;
+    // Set when a pending name may repeat or be empty: one stored that is empty or has the
+    // form of the other-field keys AppendKeyword appends, or a second batch appended.
+    bool mMayRepeat = false;
+    bool mAppended = false;
     std::vector<MvString> mPendingNames;
     std::vector<MvString> mPendingValues;
     std::unordered_map<string_view, size_t> mPendingAt;  // empty while few are pending
@@ -562,6 +569,12 @@ private:
     size_t FindPending(const MvString& name);
     mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
+
+// The form of MvColorChartInfo::OtherFieldKey.
+bool IsOtherFieldKey(const MvString& name)
+{
+    return StartsWith(string_view(name.c_str(), size_t(name.GetLength())), ".OtherField/");
+}
 
 void Parser::StoreKeyword(const MvString& key, const MvString& value)
 {
@@ -588,6 +601,8 @@ void Parser::StoreKeyword(const MvString& key, const MvString& value)
         mPendingValues[pending] = std::move(text);
         return;
     }
+    if (name.IsEmpty() || IsOtherFieldKey(name))
+        mMayRepeat = true;
     if (!mPendingAt.empty())
         mPendingAt.emplace(string_view(name.c_str(), size_t(name.GetLength())), mPendingNames.size());
     mPendingNames.push_back(std::move(name));
@@ -620,6 +635,8 @@ void Parser::AppendKeyword(MvString key, string_view value)
         return;
     if (!mPendingAt.empty())
         mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
+    if (!mAppended || !IsOtherFieldKey(key))
+        mMayRepeat = true;
     mPendingNames.push_back(std::move(key));
     mPendingValues.push_back(ToUTF8Text(value));
 }
@@ -642,7 +659,14 @@ void Parser::FlushKeywords()
     }
     mPendingNames.clear();
     mPendingValues.clear();
-    mInfo->SetValues(names, values);
+    // Names stored through StoreKeyword are distinct (a repeated one replaces the value),
+    // and so are those of one batch of AppendKeyword.
+    if (mMayRepeat)
+        mInfo->SetValues(names, values);
+    else
+        mInfo->SetDistinctValues(names, values);
+    mMayRepeat = false;
+    mAppended = false;
 }
 
 void Parser::SetChannelName(int index, const MvString& name, string_view key)
