@@ -106,6 +106,37 @@ MvString MvString::WithReserve(int reserve)
     return s;
 }
 
+void MvString::MakeInOneBlock(const char* const* bytes, const int* lengths, int count, MvString* out)
+{
+    int64_t total = 0;
+    int holders = 0;
+    for (int i = 0; i < count; ++i) {
+        out[i].Release();
+        if (lengths[i] > 0) {
+            total += int64_t(lengths[i]) + 1;
+            ++holders;
+        }
+    }
+    if (holders == 0)
+        return;
+    int32_t capacity = 0;
+    char* const block = AcquireBlock(total, total, &capacity);
+    auto* const share = reinterpret_cast<int32_t*>(block);
+    *share = holders;
+    char* data = TextOf(block);
+    for (int i = 0; i < count; ++i) {
+        if (lengths[i] <= 0)
+            continue;  // empty, without buffer, as MvString(bytes, 0) is
+        std::memcpy(data, bytes[i], size_t(lengths[i]));
+        data[lengths[i]] = 0;
+        out[i].mData = data;
+        out[i].mShare = share;
+        out[i].mLength = lengths[i];
+        out[i].mCapacity = lengths[i] + 1;
+        data += lengths[i] + 1;
+    }
+}
+
 void MvString::ReleaseBlocks()
 {
     if (!mShare)

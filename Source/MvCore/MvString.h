@@ -36,6 +36,11 @@ public:
 
     // An unshared buffer for reserve text bytes with length 0 (no buffer for reserve <= 0).
     static MvString WithReserve(int reserve);
+    // out[i] = MvString(bytes[i], lengths[i]) for i < count, the texts in one block: one
+    // allocation for many short texts. Each string's buffer ends at its terminator and the
+    // strings share the block's counter, so writing one copies it as writing a shared
+    // string does; the block is freed with the last of them.
+    static void MakeInOneBlock(const char* const* bytes, const int* lengths, int count, MvString* out);
 
     MvString& operator=(const MvString& other);
     MvString& operator=(MvString&& other) noexcept;

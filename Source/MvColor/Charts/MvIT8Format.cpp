@@ -503,7 +503,7 @@ public:
     // A keyword whose value needs no merging with an earlier one, stored without looking
     // for it among the pending ones: the header record keeps the last value of a name
     // given twice, as StoreKeyword does.
-    void AppendKeyword(MvString key, string_view value);
+    void AppendKeyword(MvString key, MvString value);
     // Room for a batch of keywords to come, which AppendKeyword appends with distinct
     // names: a long field list appends one per field.
     void ReserveKeywords(size_t more)
@@ -629,7 +629,7 @@ size_t Parser::FindPending(const MvString& name)
     return found == mPendingAt.end() ? kNoPending : found->second;
 }
 
-void Parser::AppendKeyword(MvString key, string_view value)
+void Parser::AppendKeyword(MvString key, MvString value)
 {
     if (!mInfo)
         return;
@@ -638,7 +638,7 @@ void Parser::AppendKeyword(MvString key, string_view value)
     if (!mAppended || !IsOtherFieldKey(key))
         mMayRepeat = true;
     mPendingNames.push_back(std::move(key));
-    mPendingValues.push_back(ToUTF8Text(value));
+    mPendingValues.push_back(std::move(value));
 }
 
 void Parser::FlushKeywords()
@@ -1188,17 +1188,35 @@ bool IsColorFieldName(string_view f)
 // (kMvOtherFieldFirst) of the patches, named by keywords.
 void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
-    int k = 0;
-    parser.ReserveKeywords(std::min(parser.fields.size(), size_t(kMvMaxOtherFields)));
-    for (size_t pos = 0; pos < parser.fields.size() && k < kMvMaxOtherFields; ++pos) {
+    std::vector<size_t> kept;
+    for (size_t pos = 0; pos < parser.fields.size() && kept.size() < size_t(kMvMaxOtherFields); ++pos) {
         // A plain name (see Parser::Field) is no colour field name either: those hold '_',
         // have the shape of a channel name or name a wavelength.
         if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 ||
             (!parser.plainFields[pos] && IsColorFieldName(parser.fields[pos])))
             continue;
-        parser.fieldCodes[pos] = kMvOtherFieldFirst + k;
-        parser.AppendKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos]);
-        ++k;
+        parser.fieldCodes[pos] = kMvOtherFieldFirst + int(kept.size());
+        kept.push_back(pos);
+    }
+    // The names in one block (thousands of unknown fields make thousands of names);
+    // those with bytes beyond ASCII go through ToUTF8Text one by one.
+    std::vector<const char*> bytes(kept.size());
+    std::vector<int> lengths(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const string_view f = parser.fields[kept[k]];
+        bool ascii = true;
+        for (const char c : f)
+            ascii = ascii && (unsigned char)c < 0x80;
+        bytes[k] = f.data();
+        lengths[k] = ascii ? int(f.size()) : 0;
+    }
+    std::vector<MvString> names(kept.size());
+    MvString::MakeInOneBlock(bytes.data(), lengths.data(), int(kept.size()), names.data());
+    parser.ReserveKeywords(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const string_view f = parser.fields[kept[k]];
+        parser.AppendKeyword(MvColorChartInfo::OtherFieldKey(int(k)),
+            lengths[k] > 0 || f.empty() ? std::move(names[k]) : ToUTF8Text(f));
     }
 }
 
