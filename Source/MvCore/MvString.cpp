@@ -96,8 +96,6 @@ MvString::MvString(MvString&& other) noexcept
     other.mCapacity = 0;
 }
 
-MvString::~MvString() { Release(); }
-
 MvString MvString::WithReserve(int reserve)
 {
     MvString s;

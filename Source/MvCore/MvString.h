@@ -32,7 +32,12 @@ public:
     MvString(const char* bytes, int count);
     MvString(const MvString& other);
     MvString(MvString&& other) noexcept;
-    ~MvString();
+    // Inline: most strings destroyed in bulk were moved from and hold no buffer.
+    ~MvString()
+    {
+        if (mShare)
+            ReleaseBlocks();
+    }
 
     // An unshared buffer for reserve text bytes with length 0 (no buffer for reserve <= 0).
     static MvString WithReserve(int reserve);
