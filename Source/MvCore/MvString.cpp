@@ -87,15 +87,6 @@ MvString::MvString(const MvString& other)
         AtomicIncrement(mShare);
 }
 
-MvString::MvString(MvString&& other) noexcept
-    : mData(other.mData), mShare(other.mShare), mLength(other.mLength), mCapacity(other.mCapacity)
-{
-    other.mData = nullptr;
-    other.mShare = nullptr;
-    other.mLength = 0;
-    other.mCapacity = 0;
-}
-
 MvString MvString::WithReserve(int reserve)
 {
     MvString s;
@@ -165,22 +156,6 @@ MvString& MvString::operator=(const MvString& other)
     mShare = other.mShare;
     mLength = other.mLength;
     mCapacity = other.mCapacity;
-    return *this;
-}
-
-MvString& MvString::operator=(MvString&& other) noexcept
-{
-    if (this != &other) {
-        ReleaseBlocks();
-        mData = other.mData;
-        mShare = other.mShare;
-        mLength = other.mLength;
-        mCapacity = other.mCapacity;
-        other.mData = nullptr;
-        other.mShare = nullptr;
-        other.mLength = 0;
-        other.mCapacity = 0;
-    }
     return *this;
 }
 

@@ -31,7 +31,14 @@ public:
     MvString(const char* text);  // NOLINT: implicit by design
     MvString(const char* bytes, int count);
     MvString(const MvString& other);
-    MvString(MvString&& other) noexcept;
+    MvString(MvString&& other) noexcept
+        : mData(other.mData), mShare(other.mShare), mLength(other.mLength), mCapacity(other.mCapacity)
+    {
+        other.mData = nullptr;
+        other.mShare = nullptr;
+        other.mLength = 0;
+        other.mCapacity = 0;
+    }
     // Inline: most strings destroyed in bulk were moved from and hold no buffer.
     ~MvString()
     {
@@ -48,7 +55,22 @@ public:
     static void MakeInOneBlock(const char* const* bytes, const int* lengths, int count, MvString* out);
 
     MvString& operator=(const MvString& other);
-    MvString& operator=(MvString&& other) noexcept;
+    MvString& operator=(MvString&& other) noexcept
+    {
+        if (this != &other) {
+            if (mShare)
+                ReleaseBlocks();
+            mData = other.mData;
+            mShare = other.mShare;
+            mLength = other.mLength;
+            mCapacity = other.mCapacity;
+            other.mData = nullptr;
+            other.mShare = nullptr;
+            other.mLength = 0;
+            other.mCapacity = 0;
+        }
+        return *this;
+    }
     MvString& operator=(const char* text);
     // The one-character text of c; the character 0 gives the empty text.
     MvString& operator=(char c);
