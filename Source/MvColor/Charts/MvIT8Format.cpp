@@ -1376,7 +1376,18 @@ private:
 
 MvCgatsTables SplitCgatsTables(const MvString& text)
 {
+    MvCgatsTablePlaces places = FindCgatsTables(text);
     MvCgatsTables result;
+    result.tables.SetSize(int(places.starts.size()));
+    for (size_t i = 0; i < places.starts.size(); ++i)
+        result.tables[int(i)] = MvString(text.c_str() + places.starts[i], int(places.lengths[i]));
+    result.names = places.names;
+    return result;
+}
+
+MvCgatsTablePlaces FindCgatsTables(const MvString& text)
+{
+    MvCgatsTablePlaces result;
     const char* const begin = text.c_str();
     const char* const stop = begin + text.GetLength();
     const auto isBlank = [](char c) { return IsBlankByte(c, kLineBlanks); };
@@ -1399,15 +1410,11 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
     const char* pos = begin;
     TableNames taken;
     // Collected apart and handed over once: the arrays grow by a fixed step when large.
-    std::vector<MvString> tables;
     std::vector<MvString> names;
-    const auto handOver = [&result, &tables, &names] {
-        result.tables.SetSize(int(tables.size()));
+    const auto handOver = [&result, &names] {
         result.names.SetSize(int(names.size()));
-        for (size_t i = 0; i < tables.size(); ++i) {
-            result.tables[int(i)] = std::move(tables[i]);
+        for (size_t i = 0; i < names.size(); ++i)
             result.names[int(i)] = std::move(names[i]);
-        }
         return result;
     };
     for (;;) {
@@ -1425,7 +1432,7 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
                 name = "Name = " + MvString(UnquoteView(next(pos)).c_str());
         }
         // A cut-off last table goes; one that was the only table is a broken file.
-        if (!found && dataBegun && tables.empty())
+        if (!found && dataBegun && names.empty())
             RaiseFormat(int(std::count(begin, stop, '\n')) + 1, "the text ends before END_DATA");
         if (!found)
             return handOver();
@@ -1433,7 +1440,8 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
             static const MvString* const kGeneric = new MvString("Name = Generic");  // shared, never freed
             name = *kGeneric;
         }
-        tables.emplace_back(tableStart, int(pos - tableStart));
+        result.starts.push_back(tableStart - begin);
+        result.lengths.push_back(pos - tableStart);
         names.push_back(taken.Take(name));
     }
 }
