@@ -500,21 +500,11 @@ public:
     // False for a reader without header: StoreKeyword then does nothing.
     bool StoresKeywords() const { return mInfo != nullptr; }
     void FlushKeywords();
-    // A keyword whose value needs no merging with an earlier one, stored without looking
-    // for it among the pending ones: the header record keeps the last value of a name
-    // given twice, as StoreKeyword does.
-    void AppendKeyword(MvString key, MvString value);
-    // Room for a batch of keywords to come, which AppendKeyword appends with distinct
-    // names: a long field list appends one per field.
-    void ReserveKeywords(size_t more)
-    {
-        if (!mInfo)
-            return;
-        mMayRepeat = mMayRepeat || mAppended;
-        mAppended = true;
-        mPendingNames.reserve(mPendingNames.size() + more);
-        mPendingValues.reserve(mPendingValues.size() + more);
-    }
+    // The names of fields as the values of the other-field keys 0, 1 ... (no merging with
+    // earlier values, stored without looking for them among the pending ones: the header
+    // record keeps the last value of a name given twice, as StoreKeyword does). The names
+    // share one block: thousands of unknown fields make thousands of names.
+    void AppendOtherFields(const std::vector<string_view>& names);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     // field views the tokenizer's scratch buffer when scratch is true; plain tells that an
     // earlier read of the same list found the name plain (a pure test of the name).
@@ -557,7 +547,7 @@ private:
     bool mCmykNamesAdded = false;
     int mKeywordCount = 0;
     // Set when a pending name may repeat or be empty: one stored that is empty or has the
-    // form of the other-field keys AppendKeyword appends, or a second batch appended.
+    // form of the other-field keys, or a second batch of AppendOtherFields.
     bool mMayRepeat = false;
     bool mAppended = false;
     std::vector<MvString> mPendingNames;
@@ -629,16 +619,35 @@ size_t Parser::FindPending(const MvString& name)
     return found == mPendingAt.end() ? kNoPending : found->second;
 }
 
-void Parser::AppendKeyword(MvString key, MvString value)
+void Parser::AppendOtherFields(const std::vector<string_view>& names)
 {
-    if (!mInfo)
+    if (!mInfo || names.empty())
         return;
-    if (!mPendingAt.empty())
-        mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
-    if (!mAppended || !IsOtherFieldKey(key))
-        mMayRepeat = true;
-    mPendingNames.push_back(std::move(key));
-    mPendingValues.push_back(std::move(value));
+    // Keys of one batch are distinct; a second batch may repeat them.
+    mMayRepeat = mMayRepeat || mAppended;
+    mAppended = true;
+    const size_t first = mPendingValues.size();
+    std::vector<const char*> bytes(names.size());
+    std::vector<int> lengths(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        // Names with bytes beyond ASCII go through ToUTF8Text one by one.
+        bool ascii = true;
+        for (const char c : names[k])
+            ascii = ascii && (unsigned char)c < 0x80;
+        bytes[k] = names[k].data();
+        lengths[k] = ascii ? int(names[k].size()) : 0;
+    }
+    mPendingNames.reserve(first + names.size());
+    mPendingValues.resize(first + names.size());
+    MvString::MakeInOneBlock(bytes.data(), lengths.data(), int(names.size()), mPendingValues.data() + first);
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (lengths[k] == 0 && !names[k].empty())
+            mPendingValues[first + k] = ToUTF8Text(names[k]);
+        MvString key = MvColorChartInfo::OtherFieldKey(int(k));
+        if (!mPendingAt.empty())
+            mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
+        mPendingNames.push_back(std::move(key));
+    }
 }
 
 void Parser::FlushKeywords()
@@ -660,7 +669,7 @@ void Parser::FlushKeywords()
     mPendingNames.clear();
     mPendingValues.clear();
     // Names stored through StoreKeyword are distinct (a repeated one replaces the value),
-    // and so are those of one batch of AppendKeyword.
+    // and so are those of one batch of AppendOtherFields.
     if (mMayRepeat)
         mInfo->SetValues(names, values);
     else
@@ -1198,26 +1207,10 @@ void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
         parser.fieldCodes[pos] = kMvOtherFieldFirst + int(kept.size());
         kept.push_back(pos);
     }
-    // The names in one block (thousands of unknown fields make thousands of names);
-    // those with bytes beyond ASCII go through ToUTF8Text one by one.
-    std::vector<const char*> bytes(kept.size());
-    std::vector<int> lengths(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k) {
-        const string_view f = parser.fields[kept[k]];
-        bool ascii = true;
-        for (const char c : f)
-            ascii = ascii && (unsigned char)c < 0x80;
-        bytes[k] = f.data();
-        lengths[k] = ascii ? int(f.size()) : 0;
-    }
-    std::vector<MvString> names(kept.size());
-    MvString::MakeInOneBlock(bytes.data(), lengths.data(), int(kept.size()), names.data());
-    parser.ReserveKeywords(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k) {
-        const string_view f = parser.fields[kept[k]];
-        parser.AppendKeyword(MvColorChartInfo::OtherFieldKey(int(k)),
-            lengths[k] > 0 || f.empty() ? std::move(names[k]) : ToUTF8Text(f));
-    }
+    std::vector<string_view> names(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        names[k] = parser.fields[kept[k]];
+    parser.AppendOtherFields(names);
 }
 
 [[noreturn]] void RaiseShortRow(int line, int row, size_t fields, size_t fieldCount)
