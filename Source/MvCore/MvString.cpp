@@ -87,23 +87,43 @@ MvString::MvString(const MvString& other)
         AtomicIncrement(mShare);
 }
 
-MvString::MvString(MvString&& other) noexcept
-    : mData(other.mData), mShare(other.mShare), mLength(other.mLength), mCapacity(other.mCapacity)
-{
-    other.mData = nullptr;
-    other.mShare = nullptr;
-    other.mLength = 0;
-    other.mCapacity = 0;
-}
-
-MvString::~MvString() { Release(); }
-
 MvString MvString::WithReserve(int reserve)
 {
     MvString s;
     if (reserve > 0)
         s.Allocate(nullptr, reserve);
     return s;
+}
+
+void MvString::MakeInOneBlock(const char* const* bytes, const int* lengths, int count, MvString* out)
+{
+    int64_t total = 0;
+    int holders = 0;
+    for (int i = 0; i < count; ++i) {
+        out[i].Release();
+        if (lengths[i] > 0) {
+            total += int64_t(lengths[i]) + 1;
+            ++holders;
+        }
+    }
+    if (holders == 0)
+        return;
+    int32_t capacity = 0;
+    char* const block = AcquireBlock(total, total, &capacity);
+    auto* const share = reinterpret_cast<int32_t*>(block);
+    *share = holders;
+    char* data = TextOf(block);
+    for (int i = 0; i < count; ++i) {
+        if (lengths[i] <= 0)
+            continue;  // empty, without buffer, as MvString(bytes, 0) is
+        std::memcpy(data, bytes[i], size_t(lengths[i]));
+        data[lengths[i]] = 0;
+        out[i].mData = data;
+        out[i].mShare = share;
+        out[i].mLength = lengths[i];
+        out[i].mCapacity = lengths[i] + 1;
+        data += lengths[i] + 1;
+    }
 }
 
 void MvString::ReleaseBlocks()
@@ -136,22 +156,6 @@ MvString& MvString::operator=(const MvString& other)
     mShare = other.mShare;
     mLength = other.mLength;
     mCapacity = other.mCapacity;
-    return *this;
-}
-
-MvString& MvString::operator=(MvString&& other) noexcept
-{
-    if (this != &other) {
-        ReleaseBlocks();
-        mData = other.mData;
-        mShare = other.mShare;
-        mLength = other.mLength;
-        mCapacity = other.mCapacity;
-        other.mData = nullptr;
-        other.mShare = nullptr;
-        other.mLength = 0;
-        other.mCapacity = 0;
-    }
     return *this;
 }
 

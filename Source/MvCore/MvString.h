@@ -31,14 +31,46 @@ public:
     MvString(const char* text);  // NOLINT: implicit by design
     MvString(const char* bytes, int count);
     MvString(const MvString& other);
-    MvString(MvString&& other) noexcept;
-    ~MvString();
+    MvString(MvString&& other) noexcept
+        : mData(other.mData), mShare(other.mShare), mLength(other.mLength), mCapacity(other.mCapacity)
+    {
+        other.mData = nullptr;
+        other.mShare = nullptr;
+        other.mLength = 0;
+        other.mCapacity = 0;
+    }
+    // Inline: most strings destroyed in bulk were moved from and hold no buffer.
+    ~MvString()
+    {
+        if (mShare)
+            ReleaseBlocks();
+    }
 
     // An unshared buffer for reserve text bytes with length 0 (no buffer for reserve <= 0).
     static MvString WithReserve(int reserve);
+    // out[i] = MvString(bytes[i], lengths[i]) for i < count, the texts in one block: one
+    // allocation for many short texts. Each string's buffer ends at its terminator and the
+    // strings share the block's counter, so writing one copies it as writing a shared
+    // string does; the block is freed with the last of them.
+    static void MakeInOneBlock(const char* const* bytes, const int* lengths, int count, MvString* out);
 
     MvString& operator=(const MvString& other);
-    MvString& operator=(MvString&& other) noexcept;
+    MvString& operator=(MvString&& other) noexcept
+    {
+        if (this != &other) {
+            if (mShare)
+                ReleaseBlocks();
+            mData = other.mData;
+            mShare = other.mShare;
+            mLength = other.mLength;
+            mCapacity = other.mCapacity;
+            other.mData = nullptr;
+            other.mShare = nullptr;
+            other.mLength = 0;
+            other.mCapacity = 0;
+        }
+        return *this;
+    }
     MvString& operator=(const char* text);
     // The one-character text of c; the character 0 gives the empty text.
     MvString& operator=(char c);

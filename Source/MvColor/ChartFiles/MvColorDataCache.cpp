@@ -37,9 +37,12 @@ int IT8Data::LoadText(const MvString& text)
 {
     if (mFile.GetPath().IsEmpty())
         mFile = MvFileSpec(MvString(kTextName));
-    MvCgatsTables split = SplitCgatsTables(text);
-    mTables.values = split.tables;
-    mTables.keys = split.names;
+    MvCgatsTablePlaces places = FindCgatsTables(text);
+    mTables.keys = places.names;
+    mTables.values.SetSize(0);
+    mText = text;
+    mStarts = std::move(places.starts);
+    mLengths = std::move(places.lengths);
     return HasData() ? kMvLoadOk : kMvLoadNoData;
 }
 
@@ -60,9 +63,10 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     MvArray<MvMatrix> result;
     if (index < 0 || index >= GetDataSetCount())
         return result;
-    const MvString& table = mTables.values[index];
+    const char* const table = mText.c_str() + mStarts[size_t(index)];
+    const int64_t tableLength = mLengths[size_t(index)];
     IT8FormatInfoReader types;
-    types.ReadString(table);
+    types.ReadBytes(table, tableLength);
     const MvArray<int> colorTypes = types.GetColorTypes();
     bool hasDevice = false;
     // One reader per colour type, all fed in one pass over the table's data; only the
@@ -78,7 +82,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     }
     std::vector<MvError> errors(static_cast<size_t>(typeCount));
     std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
-    IT8FormatReader::ReadSeveral(table.c_str(), table.GetLength(), pointers.data(), typeCount, errors.data(),
+    IT8FormatReader::ReadSeveral(table, tableLength, pointers.data(), typeCount, errors.data(),
         failed.get(), &types);
     // A colour type that cannot be read refuses the table: the others alone would be a
     // chart that silently lost measurements.
@@ -115,7 +119,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
             MvMatrix device;
             MvColorChartInfo header;
             IT8Format2MatrixReader reader(&device, MvColorType::DeviceClass, &header, true);
-            reader.ReadString(mTables.values[0]);
+            reader.ReadBytes(mText.c_str() + mStarts[0], mLengths[0]);
             const MvDictionary<MvString>& keywords = header.GetKeywords();
             for (int k = 0; k < keywords.keys.GetSize(); ++k)
                 if (!keywords.keys[k].IsEmpty() && !keywords.values[k].IsEmpty() && !info.HasValue(keywords.keys[k]))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvCore/MvDefs.h"
 #include "MvCore/MvObject.h"
@@ -53,7 +55,7 @@ public:
     int LoadText(const MvString& text) override;
     // MvErr::UndefProc: CGATS text is no XML document.
     int LoadDocument(MvTinyXMLWriter& holder) override;
-    bool HasData() override { return mTables.values.GetSize() > 0; }
+    bool HasData() override { return mTables.keys.GetSize() > 0; }
     // MvErr::IndexError for a name that no table has.
     MvArray<MvMatrix> GetDataSet(const MvString& name, MvColorChartInfo& info, int flags) override;
     // Every colour type of the table in order of first appearance; the header goes to
@@ -62,14 +64,18 @@ public:
     MvArray<MvMatrix> GetDataSetAt(int index, MvColorChartInfo& info, int flags) override;
     MvString GetDataSetName(int index) override;
     MvString GetDataSetNames() override;
-    int GetDataSetCount() override { return mTables.values.GetSize(); }
+    int GetDataSetCount() override { return mTables.keys.GetSize(); }
     MvFileSpec GetFileSpec() override { return mFile; }
     int GetErrorCode() override { return 0; }
     MvString GetErrorText() override { return MvString(); }
     bool SetColorType(int) override { return true; }
 
 private:
-    MvDictionary<MvString> mTables;  // table texts, keys = table names
+    MvDictionary<MvString> mTables;  // keys = table names; the values stay empty
+    // The text read and where each table lies in it: the tables are read in place.
+    MvString mText;
+    std::vector<int64_t> mStarts;
+    std::vector<int64_t> mLengths;
     MvFileSpec mFile;
 };
 

@@ -276,6 +276,16 @@ void MvColorChartInfo::SetValues(const MvArray<MvString>& names, const MvArray<M
     }
 }
 
+void MvColorChartInfo::SetDistinctValues(const MvArray<MvString>& names, const MvArray<MvString>& values)
+{
+    if (mKeywords.keys.GetSize() > 0 || values.GetSize() != names.GetSize()) {
+        SetValues(names, values);
+        return;
+    }
+    mKeywords.keys = names;
+    mKeywords.values = values;
+}
+
 bool MvColorChartInfo::RemoveValue(const MvString& name)
 {
     const int i = mKeywords.Find(name);

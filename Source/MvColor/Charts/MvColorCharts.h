@@ -145,6 +145,9 @@ public:
     void SetValue(const MvString& name, const MvString& value);
     // SetValue for each pair in order, in time linear in the keys held and given.
     void SetValues(const MvArray<MvString>& names, const MvArray<MvString>& values);
+    // SetValues for names the caller knows to be distinct and not empty (a reader's
+    // header): into an empty record the arrays are shared without comparing names.
+    void SetDistinctValues(const MvArray<MvString>& names, const MvArray<MvString>& values);
     // Removes the name and its value; false when it was not stored.
     bool RemoveValue(const MvString& name);
 

@@ -500,18 +500,11 @@ public:
     // False for a reader without header: StoreKeyword then does nothing.
     bool StoresKeywords() const { return mInfo != nullptr; }
     void FlushKeywords();
-    // A keyword whose value needs no merging with an earlier one, stored without looking
-    // for it among the pending ones: the header record keeps the last value of a name
-    // given twice, as StoreKeyword does.
-    void AppendKeyword(MvString key, string_view value);
-    // Room for more keywords to come: a long field list appends one per field.
-    void ReserveKeywords(size_t more)
-    {
-        if (!mInfo)
-            return;
-        mPendingNames.reserve(mPendingNames.size() + more);
-        mPendingValues.reserve(mPendingValues.size() + more);
-    }
+    // The names of fields as the values of the other-field keys 0, 1 ... (no merging with
+    // earlier values, stored without looking for them among the pending ones: the header
+    // record keeps the last value of a name given twice, as StoreKeyword does). The names
+    // share one block: thousands of unknown fields make thousands of names.
+    void AppendOtherFields(const std::vector<string_view>& names);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     // field views the tokenizer's scratch buffer when scratch is true; plain tells that an
     // earlier read of the same list found the name plain (a pure test of the name).
@@ -553,6 +546,10 @@ private:
     int mPctCounter = 0;
     bool mCmykNamesAdded = false;
     int mKeywordCount = 0;
+    // Set when a pending name may repeat or be empty: one stored that is empty or has the
+    // form of the other-field keys, or a second batch of AppendOtherFields.
+    bool mMayRepeat = false;
+    bool mAppended = false;
     std::vector<MvString> mPendingNames;
     std::vector<MvString> mPendingValues;
     std::unordered_map<string_view, size_t> mPendingAt;  // empty while few are pending
@@ -562,6 +559,12 @@ private:
     size_t FindPending(const MvString& name);
     mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
+
+// The form of MvColorChartInfo::OtherFieldKey.
+bool IsOtherFieldKey(const MvString& name)
+{
+    return StartsWith(string_view(name.c_str(), size_t(name.GetLength())), ".OtherField/");
+}
 
 void Parser::StoreKeyword(const MvString& key, const MvString& value)
 {
@@ -588,6 +591,8 @@ void Parser::StoreKeyword(const MvString& key, const MvString& value)
         mPendingValues[pending] = std::move(text);
         return;
     }
+    if (name.IsEmpty() || IsOtherFieldKey(name))
+        mMayRepeat = true;
     if (!mPendingAt.empty())
         mPendingAt.emplace(string_view(name.c_str(), size_t(name.GetLength())), mPendingNames.size());
     mPendingNames.push_back(std::move(name));
@@ -614,14 +619,35 @@ size_t Parser::FindPending(const MvString& name)
     return found == mPendingAt.end() ? kNoPending : found->second;
 }
 
-void Parser::AppendKeyword(MvString key, string_view value)
+void Parser::AppendOtherFields(const std::vector<string_view>& names)
 {
-    if (!mInfo)
+    if (!mInfo || names.empty())
         return;
-    if (!mPendingAt.empty())
-        mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
-    mPendingNames.push_back(std::move(key));
-    mPendingValues.push_back(ToUTF8Text(value));
+    // Keys of one batch are distinct; a second batch may repeat them.
+    mMayRepeat = mMayRepeat || mAppended;
+    mAppended = true;
+    const size_t first = mPendingValues.size();
+    std::vector<const char*> bytes(names.size());
+    std::vector<int> lengths(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        // Names with bytes beyond ASCII go through ToUTF8Text one by one.
+        bool ascii = true;
+        for (const char c : names[k])
+            ascii = ascii && (unsigned char)c < 0x80;
+        bytes[k] = names[k].data();
+        lengths[k] = ascii ? int(names[k].size()) : 0;
+    }
+    mPendingNames.reserve(first + names.size());
+    mPendingValues.resize(first + names.size());
+    MvString::MakeInOneBlock(bytes.data(), lengths.data(), int(names.size()), mPendingValues.data() + first);
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (lengths[k] == 0 && !names[k].empty())
+            mPendingValues[first + k] = ToUTF8Text(names[k]);
+        MvString key = MvColorChartInfo::OtherFieldKey(int(k));
+        if (!mPendingAt.empty())
+            mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
+        mPendingNames.push_back(std::move(key));
+    }
 }
 
 void Parser::FlushKeywords()
@@ -642,7 +668,14 @@ void Parser::FlushKeywords()
     }
     mPendingNames.clear();
     mPendingValues.clear();
-    mInfo->SetValues(names, values);
+    // Names stored through StoreKeyword are distinct (a repeated one replaces the value),
+    // and so are those of one batch of AppendOtherFields.
+    if (mMayRepeat)
+        mInfo->SetValues(names, values);
+    else
+        mInfo->SetDistinctValues(names, values);
+    mMayRepeat = false;
+    mAppended = false;
 }
 
 void Parser::SetChannelName(int index, const MvString& name, string_view key)
@@ -1164,18 +1197,20 @@ bool IsColorFieldName(string_view f)
 // (kMvOtherFieldFirst) of the patches, named by keywords.
 void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
-    int k = 0;
-    parser.ReserveKeywords(std::min(parser.fields.size(), size_t(kMvMaxOtherFields)));
-    for (size_t pos = 0; pos < parser.fields.size() && k < kMvMaxOtherFields; ++pos) {
+    std::vector<size_t> kept;
+    for (size_t pos = 0; pos < parser.fields.size() && kept.size() < size_t(kMvMaxOtherFields); ++pos) {
         // A plain name (see Parser::Field) is no colour field name either: those hold '_',
         // have the shape of a channel name or name a wavelength.
         if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 ||
             (!parser.plainFields[pos] && IsColorFieldName(parser.fields[pos])))
             continue;
-        parser.fieldCodes[pos] = kMvOtherFieldFirst + k;
-        parser.AppendKeyword(MvColorChartInfo::OtherFieldKey(k), parser.fields[pos]);
-        ++k;
+        parser.fieldCodes[pos] = kMvOtherFieldFirst + int(kept.size());
+        kept.push_back(pos);
     }
+    std::vector<string_view> names(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        names[k] = parser.fields[kept[k]];
+    parser.AppendOtherFields(names);
 }
 
 [[noreturn]] void RaiseShortRow(int line, int row, size_t fields, size_t fieldCount)
@@ -1334,7 +1369,18 @@ private:
 
 MvCgatsTables SplitCgatsTables(const MvString& text)
 {
+    MvCgatsTablePlaces places = FindCgatsTables(text);
     MvCgatsTables result;
+    result.tables.SetSize(int(places.starts.size()));
+    for (size_t i = 0; i < places.starts.size(); ++i)
+        result.tables[int(i)] = MvString(text.c_str() + places.starts[i], int(places.lengths[i]));
+    result.names = places.names;
+    return result;
+}
+
+MvCgatsTablePlaces FindCgatsTables(const MvString& text)
+{
+    MvCgatsTablePlaces result;
     const char* const begin = text.c_str();
     const char* const stop = begin + text.GetLength();
     const auto isBlank = [](char c) { return IsBlankByte(c, kLineBlanks); };
@@ -1357,15 +1403,11 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
     const char* pos = begin;
     TableNames taken;
     // Collected apart and handed over once: the arrays grow by a fixed step when large.
-    std::vector<MvString> tables;
     std::vector<MvString> names;
-    const auto handOver = [&result, &tables, &names] {
-        result.tables.SetSize(int(tables.size()));
+    const auto handOver = [&result, &names] {
         result.names.SetSize(int(names.size()));
-        for (size_t i = 0; i < tables.size(); ++i) {
-            result.tables[int(i)] = std::move(tables[i]);
+        for (size_t i = 0; i < names.size(); ++i)
             result.names[int(i)] = std::move(names[i]);
-        }
         return result;
     };
     for (;;) {
@@ -1383,7 +1425,7 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
                 name = "Name = " + MvString(UnquoteView(next(pos)).c_str());
         }
         // A cut-off last table goes; one that was the only table is a broken file.
-        if (!found && dataBegun && tables.empty())
+        if (!found && dataBegun && names.empty())
             RaiseFormat(int(std::count(begin, stop, '\n')) + 1, "the text ends before END_DATA");
         if (!found)
             return handOver();
@@ -1391,7 +1433,8 @@ MvCgatsTables SplitCgatsTables(const MvString& text)
             static const MvString* const kGeneric = new MvString("Name = Generic");  // shared, never freed
             name = *kGeneric;
         }
-        tables.emplace_back(tableStart, int(pos - tableStart));
+        result.starts.push_back(tableStart - begin);
+        result.lengths.push_back(pos - tableStart);
         names.push_back(taken.Take(name));
     }
 }

@@ -45,6 +45,14 @@ struct MvCgatsTables {
     MvArray<MvString> names;
 };
 MV_EXPORT MvCgatsTables SplitCgatsTables(const MvString& text);
+// The same tables as places in the text, without copies: table i is the lengths[i] bytes
+// from starts[i] on.
+struct MvCgatsTablePlaces {
+    std::vector<int64_t> starts;
+    std::vector<int64_t> lengths;
+    MvArray<MvString> names;
+};
+MV_EXPORT MvCgatsTablePlaces FindCgatsTables(const MvString& text);
 
 // The CGATS/IT8 text parser: one table, its keywords and patch texts into an optional
 // header, the colour types of its field list, and the values of one chosen colour type
