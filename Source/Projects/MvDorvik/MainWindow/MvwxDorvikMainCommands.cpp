@@ -611,10 +611,9 @@ MvString MvwxDorvikMainDlg::ApplyFilterExtension(
     file.SetPath(fileName);
     MvArray<MvString> fields;
     wildcard.Split(fields, '|');
-    const int field = 2 * filterIndex + 1;
-    if ((filterIndex & 0x40000000) != 0 || filterIndex < 0 || field >= fields.GetSize())
+    if ((filterIndex & 0x40000000) != 0 || filterIndex < 0 || 2 * filterIndex + 1 >= fields.GetSize())
         return file.GetPath();
-    MvString pattern = fields[field];
+    MvString pattern = fields[2 * filterIndex + 1];
     const int semicolon = pattern.Find(';', 0);
     if (semicolon > 0)
         pattern = pattern.Mid(0, semicolon);
