@@ -62,10 +62,9 @@ private:
     uint32_t mW = 362436069u;
 };
 
-// One process-wide pool per element kind: MvMemoryCache<char> keeps string blocks (share
-// counter and text in one), MvMemoryCache<long> small blocks of recorded size 1, which
-// strings no longer use. The pools are never destroyed; they are emptied at exit, after
-// which returned blocks are freed at once.
+// One process-wide pool per element kind: MvMemoryCache<char> keeps string text blocks,
+// MvMemoryCache<long> string share counters (recorded size 1). The pools are never
+// destroyed; they are emptied at exit, after which returned blocks are freed at once.
 template <class T>
 class MvMemoryCache : public MvMemoryCacheBase {
 public:

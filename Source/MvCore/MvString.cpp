@@ -14,40 +14,43 @@
 
 namespace {
 
-// A string's buffer is one block: its share counter, then the text from kTextOffset on
-// (8 bytes keep the text aligned as the allocator aligned the block). One block per
-// string halves the allocations and pool passes of a string made and freed.
-constexpr int64_t kTextOffset = 8;
-
-// A block for a text of a capacity in [wanted, upper], from the pool or new, its counter
-// 1; the bytes are zeroed so no stale heap contents become reachable. *capacity: the
-// text bytes of the block.
-char* AcquireBlock(int64_t wanted, int64_t upper, int32_t* capacity)
+// A text block whose size lies in [wanted, upper], from the pool or new; the bytes
+// beyond keep bytes are zeroed so no stale heap contents become reachable.
+char* AcquireText(int64_t wanted, int64_t upper, int32_t* capacity)
 {
     if (wanted > INT32_MAX)
         MV_RAISE(OutOfRange, "string capacity");
     upper = std::min<int64_t>(std::max(upper, wanted), INT32_MAX);
     uint64_t size = 0;
-    auto* block = static_cast<char*>(
-        MvMemoryCache<char>::Instance().Take(uint64_t(wanted + kTextOffset), uint64_t(upper + kTextOffset), &size));
+    auto* block = static_cast<char*>(MvMemoryCache<char>::Instance().Take(uint64_t(wanted), uint64_t(upper), &size));
     if (block) {
         std::memset(block, 0, size);
-        *capacity = int32_t(size - uint64_t(kTextOffset));
-    } else {
-        block = static_cast<char*>(std::calloc(size_t(wanted + kTextOffset), 1));
-        if (!block)
-            throw std::bad_alloc();
-        *capacity = int32_t(wanted);
+        *capacity = int32_t(size);
+        return block;
     }
-    *reinterpret_cast<int32_t*>(block) = 1;
+    block = static_cast<char*>(std::calloc(size_t(wanted), 1));
+    if (!block)
+        throw std::bad_alloc();
+    *capacity = int32_t(wanted);
     return block;
 }
 
-char* TextOf(char* block) { return block + kTextOffset; }
-
-void ReturnBlock(int32_t* share, int32_t capacity)
+int32_t* AcquireCounter()
 {
-    MvMemoryCache<char>::Instance().Put(share, uint64_t(capacity) + uint64_t(kTextOffset));
+    auto* counter = static_cast<int32_t*>(MvMemoryCache<long>::Instance().Take(1, 1, nullptr));
+    if (!counter) {
+        counter = static_cast<int32_t*>(std::malloc(sizeof(long)));
+        if (!counter)
+            throw std::bad_alloc();
+    }
+    *counter = 1;
+    return counter;
+}
+
+void ReturnBlocks(char* data, int32_t* share, int32_t capacity)
+{
+    MvMemoryCache<long>::Instance().Put(share, 1);
+    MvMemoryCache<char>::Instance().Put(data, uint64_t(capacity));
 }
 
 int FoldedSigned(char c)
@@ -95,37 +98,6 @@ MvString MvString::WithReserve(int reserve)
     return s;
 }
 
-void MvString::MakeInOneBlock(const char* const* bytes, const int* lengths, int count, MvString* out)
-{
-    int64_t total = 0;
-    int holders = 0;
-    for (int i = 0; i < count; ++i) {
-        out[i].Release();
-        if (lengths[i] > 0) {
-            total += int64_t(lengths[i]) + 1;
-            ++holders;
-        }
-    }
-    if (holders == 0)
-        return;
-    int32_t capacity = 0;
-    char* const block = AcquireBlock(total, total, &capacity);
-    auto* const share = reinterpret_cast<int32_t*>(block);
-    *share = holders;
-    char* data = TextOf(block);
-    for (int i = 0; i < count; ++i) {
-        if (lengths[i] <= 0)
-            continue;  // empty, without buffer, as MvString(bytes, 0) is
-        std::memcpy(data, bytes[i], size_t(lengths[i]));
-        data[lengths[i]] = 0;
-        out[i].mData = data;
-        out[i].mShare = share;
-        out[i].mLength = lengths[i];
-        out[i].mCapacity = lengths[i] + 1;
-        data += lengths[i] + 1;
-    }
-}
-
 void MvString::ReleaseBlocks()
 {
     if (!mShare)
@@ -133,7 +105,7 @@ void MvString::ReleaseBlocks()
     // The last holder frees without the atomic update: no other thread can hold a copy
     // to share from, and the acquire load orders the other holders' releases before it.
     if (std::atomic_ref<int32_t>(*mShare).load(std::memory_order_acquire) == 1 || AtomicDecrement(mShare) == 0)
-        ReturnBlock(mShare, mCapacity);
+        ReturnBlocks(mData, mShare, mCapacity);
 }
 
 void MvString::Release()
@@ -173,9 +145,14 @@ void MvString::Allocate(const char* bytes, int count)
     }
     const int64_t wanted = int64_t(count) + 1;
     int32_t capacity = 0;
-    char* const block = AcquireBlock(wanted, wanted * 3 / 2 + 10, &capacity);
-    char* const data = TextOf(block);
-    auto* const share = reinterpret_cast<int32_t*>(block);
+    char* data = AcquireText(wanted, wanted * 3 / 2 + 10, &capacity);
+    int32_t* share;
+    try {
+        share = AcquireCounter();
+    } catch (...) {
+        MvMemoryCache<char>::Instance().Put(data, uint64_t(capacity));
+        throw;
+    }
     if (bytes)
         std::memcpy(data, bytes, size_t(count));
     data[count] = 0;
@@ -257,7 +234,7 @@ void MvString::MakeUnique(bool resetLength)
         }
         AtomicDecrement(oldShare);
         if (AtomicDecrement(oldShare) == 0)
-            ReturnBlock(oldShare, oldCapacity);
+            ReturnBlocks(oldData, oldShare, oldCapacity);
     } else {
         AtomicDecrement(mShare);
     }
@@ -285,14 +262,12 @@ void MvString::Append(const char* bytes, int count)
         grown = std::max<int64_t>(grown, 10);
         const int64_t upper = std::max(2 * needed + 2, grown + 10);
         int32_t newCapacity = 0;
-        char* const block = AcquireBlock(grown, upper, &newCapacity);
-        char* const data = TextOf(block);
+        char* data = AcquireText(grown, upper, &newCapacity);
         std::memcpy(data, mData, size_t(length) + 1);
         if (bytes >= mData && bytes < mData + mCapacity)
             bytes = data + (bytes - mData);  // appending a part of the own text
-        ReturnBlock(mShare, mCapacity);  // unshared: checked above
+        MvMemoryCache<char>::Instance().Put(mData, uint64_t(mCapacity));
         mData = data;
-        mShare = reinterpret_cast<int32_t*>(block);
         mCapacity = newCapacity;
     }
     if (!bytes)

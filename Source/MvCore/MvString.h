@@ -23,8 +23,8 @@ constexpr int kMvSignatureNoHighBytes = 1;  // bytes from 0x80 on also become '?
 constexpr int kMvSignatureReadable = 2;     // other bytes as \xHH instead of '?'
 
 // The one text type of the code base: 8-bit text (UTF-8 by convention) whose buffer is
-// shared by copies and copied before the first write. A buffer and its share counter are
-// one block from the text memory pool. A string without buffer reads as "".
+// shared by copies and copied before the first write. Buffers and share counters come
+// from the two memory pools. A string without buffer reads as "".
 class MV_EXPORT MvString {
 public:
     MvString() = default;
@@ -48,11 +48,6 @@ public:
 
     // An unshared buffer for reserve text bytes with length 0 (no buffer for reserve <= 0).
     static MvString WithReserve(int reserve);
-    // out[i] = MvString(bytes[i], lengths[i]) for i < count, the texts in one block: one
-    // allocation for many short texts. Each string's buffer ends at its terminator and the
-    // strings share the block's counter, so writing one copies it as writing a shared
-    // string does; the block is freed with the last of them.
-    static void MakeInOneBlock(const char* const* bytes, const int* lengths, int count, MvString* out);
 
     MvString& operator=(const MvString& other);
     MvString& operator=(MvString&& other) noexcept

@@ -71,10 +71,9 @@ TEST(MvMemoryCache, ProcessPoolsKeepNoBlocksInSanitizerBuilds)
     EXPECT_EQ(MvMemoryCache<char>::Instance().GetSlotCount(), slots);
     EXPECT_EQ(MvMemoryCache<long>::Instance().GetSlotCount(), slots);
     EXPECT_EQ(&MvMemoryCache<char>::Instance(), &MvMemoryCache<char>::Instance());
-    // Strings made and freed leave their blocks (counter and text in one) in the text
-    // pool only where pools are kept.
+    // Strings made and freed leave their blocks in the pools only where pools are kept.
     for (int i = 1; i < 40; ++i)
         MvString text(std::string(size_t(i), 'x').c_str());
     EXPECT_EQ(MvMemoryCache<char>::Instance().GetKeptCount() > 0, slots > 0);
-    EXPECT_EQ(MvMemoryCache<long>::Instance().GetKeptCount(), 0);
+    EXPECT_EQ(MvMemoryCache<long>::Instance().GetKeptCount() > 0, slots > 0);
 }

@@ -96,36 +96,6 @@ TEST(MvString, CopiesShareUntilWritten)
         MvErr::UnexpectedErr);
 }
 
-TEST(MvString, TextsInOneBlockStayIndependent)
-{
-    const char* const bytes[] = {"alpha", "", "b\0c", "delta"};
-    const int lengths[] = {5, 0, 3, 5};
-    std::vector<MvString> s(4, MvString("old"));
-    MvString::MakeInOneBlock(bytes, lengths, 4, s.data());
-    EXPECT_EQ(s[0], "alpha");
-    EXPECT_EQ(s[1].GetCapacity(), 0);  // empty as MvString(bytes, 0)
-    EXPECT_EQ(s[2].GetLength(), 3);
-    EXPECT_EQ(std::memcmp(s[2].c_str(), "b\0c", 4), 0);
-    EXPECT_EQ(s[3], "delta");
-    EXPECT_TRUE(s[0].IsShared());
-
-    // Writes to one leave its neighbours, also once it is the last of the block.
-    s[0] += "!";
-    s[3].SetLength(2);
-    EXPECT_EQ(s[0], "alpha!");
-    EXPECT_EQ(s[3], "de");
-    EXPECT_EQ(std::memcmp(s[2].c_str(), "b\0c", 4), 0);
-    s[0] = MvString();
-    s[3] = MvString();
-    MvString last = s[2];
-    s[2] = MvString();
-    EXPECT_FALSE(last.IsShared());
-    last[0] = 'B';
-    last += "de";  // beyond its part: the text moves
-    last.Assign("xy", 2);
-    EXPECT_EQ(last, "xy");
-}
-
 TEST(MvString, AppendOperators)
 {
     MvString s("ab");

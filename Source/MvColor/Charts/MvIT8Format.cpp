@@ -502,8 +502,7 @@ public:
     void FlushKeywords();
     // The names of fields as the values of the other-field keys 0, 1 ... (no merging with
     // earlier values, stored without looking for them among the pending ones: the header
-    // record keeps the last value of a name given twice, as StoreKeyword does). The names
-    // share one block: thousands of unknown fields make thousands of names.
+    // record keeps the last value of a name given twice, as StoreKeyword does).
     void AppendOtherFields(const std::vector<string_view>& names);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     // field views the tokenizer's scratch buffer when scratch is true; plain tells that an
@@ -626,23 +625,10 @@ void Parser::AppendOtherFields(const std::vector<string_view>& names)
     // Keys of one batch are distinct; a second batch may repeat them.
     mMayRepeat = mMayRepeat || mAppended;
     mAppended = true;
-    const size_t first = mPendingValues.size();
-    std::vector<const char*> bytes(names.size());
-    std::vector<int> lengths(names.size());
+    mPendingNames.reserve(mPendingNames.size() + names.size());
+    mPendingValues.reserve(mPendingValues.size() + names.size());
     for (size_t k = 0; k < names.size(); ++k) {
-        // Names with bytes beyond ASCII go through ToUTF8Text one by one.
-        bool ascii = true;
-        for (const char c : names[k])
-            ascii = ascii && (unsigned char)c < 0x80;
-        bytes[k] = names[k].data();
-        lengths[k] = ascii ? int(names[k].size()) : 0;
-    }
-    mPendingNames.reserve(first + names.size());
-    mPendingValues.resize(first + names.size());
-    MvString::MakeInOneBlock(bytes.data(), lengths.data(), int(names.size()), mPendingValues.data() + first);
-    for (size_t k = 0; k < names.size(); ++k) {
-        if (lengths[k] == 0 && !names[k].empty())
-            mPendingValues[first + k] = ToUTF8Text(names[k]);
+        mPendingValues.push_back(ToUTF8Text(names[k]));
         MvString key = MvColorChartInfo::OtherFieldKey(int(k));
         if (!mPendingAt.empty())
             mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
