@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <utility>
 
 #include "MvCore/MvDefs.h"
 
@@ -32,12 +33,9 @@ public:
     MvString(const char* bytes, int count);
     MvString(const MvString& other);
     MvString(MvString&& other) noexcept
-        : mData(other.mData), mShare(other.mShare), mLength(other.mLength), mCapacity(other.mCapacity)
+        : mData(std::exchange(other.mData, nullptr)), mShare(std::exchange(other.mShare, nullptr)),
+          mLength(std::exchange(other.mLength, 0)), mCapacity(std::exchange(other.mCapacity, 0))
     {
-        other.mData = nullptr;
-        other.mShare = nullptr;
-        other.mLength = 0;
-        other.mCapacity = 0;
     }
     // Inline: most strings destroyed in bulk were moved from and hold no buffer.
     ~MvString()
@@ -55,14 +53,10 @@ public:
         if (this != &other) {
             if (mShare)
                 ReleaseBlocks();
-            mData = other.mData;
-            mShare = other.mShare;
-            mLength = other.mLength;
-            mCapacity = other.mCapacity;
-            other.mData = nullptr;
-            other.mShare = nullptr;
-            other.mLength = 0;
-            other.mCapacity = 0;
+            mData = std::exchange(other.mData, nullptr);
+            mShare = std::exchange(other.mShare, nullptr);
+            mLength = std::exchange(other.mLength, 0);
+            mCapacity = std::exchange(other.mCapacity, 0);
         }
         return *this;
     }
