@@ -1134,14 +1134,16 @@ void Parser::Field(string_view f, bool scratch, bool plain)
     const int next = MvColors::NColorType(n + 1);
     mColorTypes[e] = next;
     if (MvColors::IsCompatibleColorClass(mRequested, next)) {
+        // Room for the grown type first: a group wider than the map's 36 spectral
+        // entries fills it below.
+        if (int(channelMap.size()) <= n)
+            channelMap.resize(size_t(n + 1), -1);
         if (!wasCurrent) {
             // The process channels of the CMYK fields before the first extra one.
             std::fill(channelMap.begin(), channelMap.end(), -1);
             for (int k = 0; k < n; ++k)
                 channelMap[size_t(k)] = MapByName(base, k, fieldPos - n + k);
         }
-        if (int(channelMap.size()) <= n)
-            channelMap.resize(size_t(n + 1), -1);
         channelMap[size_t(n)] = fieldPos;
         currentType = next;
     }

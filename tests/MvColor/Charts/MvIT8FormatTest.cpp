@@ -861,3 +861,61 @@ TEST(IT8FormatWriter, OtherFieldsAndCurvesKeepTheirValues)
     EXPECT_NE(S(IT8FormatMatrixWriter(percent, MvMatrix(), MvMatrix(), nullptr, 0).WriteString()).find("\n0.500\t1.000\t1.500\t2.000\n"),
         std::string::npos);
 }
+
+// An n-colour group of 37 to 64 channels and one more channel field after it, read by
+// every reader the data cache runs: the info reader, the reader of the first type and
+// the one asked for the grown type (found by MvChartTextFuzz).
+TEST(IT8FormatReader, WideNColourGroupWithOneMoreField)
+{
+    struct Case {
+        int n;
+        const char* extra;
+    };
+    const Case cases[] = {{37, "SPOT_1"}, {56, "SPOT_1"}, {63, "SPOT_2"}, {56, "CMYK_O"}, {40, "CMYK_V"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " " + c.extra);
+        std::string fields = "SAMPLE_ID";
+        std::string row = "1";
+        for (int k = 1; k <= c.n + 1; ++k) {
+            fields += " " + (k <= c.n ? std::to_string(c.n) + "CLR_" + std::to_string(k) : std::string(c.extra));
+            row += " " + std::to_string(k);
+        }
+        const std::string text = Table(fields, row + "\n");
+        const int grown = MvColors::NColorType(c.n + 1);
+        EXPECT_EQ(TypesOf(text), (std::vector<int>{grown}));
+        std::vector<double> expected;
+        for (int k = 1; k <= c.n + 1; ++k)
+            expected.push_back(k);
+        for (int requested : {0, grown}) {
+            MvColorChartInfo info;
+            const MvMatrix m = Read(text, requested, &info);
+            ASSERT_EQ(m.GetColorType(), grown);
+            EXPECT_EQ(Column(m, 0), expected);
+        }
+        MvColorChart chart;
+        chart.ReadText(MvString(text.c_str()), 0);
+        ASSERT_EQ(chart.GetDataSetCount(), 1);
+        EXPECT_EQ(Column(chart.GetDataSet(0), 0), expected);
+    }
+    // The shortest such list: the group's first field alone, its other channels unfed.
+    MvColorChart shortest;
+    shortest.ReadText(Table("56CLR_1 SPOT_1", "1 2\n").c_str(), 0);
+    ASSERT_EQ(shortest.GetDataSetCount(), 1);
+    EXPECT_EQ(shortest.GetDataSet(0).GetRows(), 57);
+    EXPECT_EQ(shortest.GetDataSet(0).GetValue(56, 0), 2.0);
+    // One field beyond 64 channels is refused by name.
+    std::string fields = "SAMPLE_ID";
+    for (int k = 1; k <= 64; ++k)
+        fields += " 64CLR_" + std::to_string(k);
+    fields += " SPOT_1";
+    for (int requested : {0, int(MvColors::NColorType(65))}) {
+        try {
+            Read(Table(fields, ""), requested);
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+            EXPECT_NE(std::string(e.GetMessage()).find("SPOT_1: more than 64 channels"), std::string::npos)
+                << e.GetMessage();
+        }
+    }
+}
