@@ -1,5 +1,6 @@
 // CSC gamut files and PSN measurement files: the small text formats beside CGATS.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -27,17 +28,42 @@ const char* const kCscColumnNames[] = {"cyan", "magenta", "yellow", "black", "re
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 }  // namespace
 
 bool IsCscText(const MvString& text)
 {
-    // A name starting below the limit ends within the limit plus its length.
-    static constexpr const char* kHeaders[] = {"Cyan;Magenta;Yellow;Black", "red;green;blue", "L;a;b", "X;Y;Z"};
-    const MvString head = text.Mid(0, kCscSearchLimit + 25);
-    for (const char* header : kHeaders) {
-        const int at = head.Find(header, 0, true);
-        if (at >= 0 && at < kCscSearchLimit)
-            return true;
+    // CSC opens with its '%' header lines, the column line among them; a text whose first
+    // lines are no '%' lines is no CSC file, whatever its later lines or values mention.
+    static constexpr std::string_view kHeaders[] = {"Cyan;Magenta;Yellow;Black", "red;green;blue", "L;a;b", "X;Y;Z"};
+    const char* const begin = text.c_str();
+    const char* const end = begin + text.GetLength();
+    const char* p = begin;
+    if (end - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
+        p += 3;
+    while (p < end && p - begin < kCscSearchLimit) {
+        const char* const line = p;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        const std::string_view l(line, size_t(p - line));
+        while (p < end && (*p == '\n' || *p == '\r'))
+            ++p;
+        if (std::all_of(l.begin(), l.end(), IsBlank))
+            continue;
+        if (l[0] != '%')
+            return false;
+        // A name starting below the limit counts.
+        const size_t room = size_t(kCscSearchLimit - (line - begin));
+        for (std::string_view header : kHeaders)
+            for (size_t at = 0; at < room && at + header.size() <= l.size(); ++at)
+                if (EqualsNoCase(l.substr(at, header.size()), header))
+                    return true;
     }
     return false;
 }

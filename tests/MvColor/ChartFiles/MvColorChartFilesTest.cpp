@@ -95,6 +95,9 @@ TEST(MvColorChartFiles, TextKindsByContent)
     std::string late = "CGATS.17\n#";
     late += std::string(100 - late.size(), ' ') + "L;a;b\n" + kLabTable;
     ASSERT_EQ(late.find("L;a;b"), 100u);
+    // Its rows begin with a sample name: no CSC row among them.
+    const std::string cscAboveCgats = "% L;a;b\nCGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_NAME LAB_L LAB_A LAB_B\n"
+                                       "END_DATA_FORMAT\nBEGIN_DATA\nA1 95 0 -2\nA2 50 10 20\nEND_DATA\n";
     struct Case {
         const char* what;
         const char* file;
@@ -108,6 +111,18 @@ TEST(MvColorChartFiles, TextKindsByContent)
                                 "BEGIN_DATA\n1,95.5,0,-2\nEND_DATA\n", {Code("Lab ")}},
         {"XML without root element falls through", "d.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
         {"csc extension", "e.csc", csc, {Code("CMYK"), Code("Lab ")}},
+        // CSC column names in a CGATS file are no CSC header.
+        {"L;a;b in a descriptor", "f.txt", "CGATS.17\nDESCRIPTOR \"L;a;b\"\n" + kLabTable.substr(9), {Code("Lab ")}},
+        {"X;Y;Z in a descriptor", "g.it8", "CGATS.17\nDESCRIPTOR \"X;Y;Z\"\n" + kLabTable.substr(9), {Code("Lab ")}},
+        {"red;green;blue in a descriptor", "h.dat", "CGATS.17\nDESCRIPTOR \"red;green;blue\"\n" + kLabTable.substr(9),
+            {Code("Lab ")}},
+        {"CMYK names in a keyword", "i.ti3",
+            "CGATS.17\nCOLOR_REP \"Cyan;Magenta;Yellow;Black\"\n" + kLabTable.substr(9), {Code("Lab ")}},
+        // A CSC header over no CSC rows: the CGATS table the text holds is read.
+        {"CSC header above a CGATS table", "j.txt", cscAboveCgats, {Code("Lab ")}},
+        // An XML declaration inside CGATS text: neither the XML reader nor its errors.
+        {"XML declaration in a Latin-1 descriptor", "k.txt",
+            "CGATS.17\nDESCRIPTOR \"<?xml version=\\\"1.0\\\"?> caf\xe9\"\n" + kLabTable.substr(9), {Code("Lab ")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +133,14 @@ TEST(MvColorChartFiles, TextKindsByContent)
     }
     const MvColorChart csv = ReadChart(dir.File("c.csv"));
     EXPECT_EQ(csv.GetDataSet(0).GetValue(0, 0), 95.5);
+    EXPECT_EQ(ReadChart(dir.File("j.txt")).GetDataSet(0).GetValue(0, 1), 50.0);
+    const MvColorChart described = ReadChart(dir.File("f.txt"));
+    EXPECT_EQ(described.GetDataSet(0).GetCols(), 2);
+    EXPECT_EQ(S(described.GetInfo().GetValue("DESCRIPTOR")), "L;a;b");
+    // A CSC header without rows, in a text without a table, stays an empty chart.
+    MvColorChart emptyCsc;
+    emptyCsc.ReadText("% CSC gammut file\n% Version: 2\n\n% L;a;b\n", 0);
+    EXPECT_EQ(emptyCsc.GetDataSetCount(), 0);
     // CSC text handed over without a file is parsed from the text itself.
     MvColorChart fromText;
     fromText.ReadText(MvString(csc.c_str()), 0);
