@@ -2025,14 +2025,32 @@ constexpr int kColumnFields[] = {MvPatchField::SampleId, MvPatchField::SampleNo,
     MvPatchField::SampleLoc, MvPatchField::SpotInkName, MvPatchField::SpotInkTintLevel,
     MvPatchField::SpotInkBackground};
 
-// A field name as the reader takes it back as one field: quoted when it holds a blank,
-// a quote or a backslash, would start a comment or end the field list, or is empty.
+// A name the reader takes back as one token only in quotes: empty, holding a blank, a
+// line end, a NUL, a quote or a backslash, or starting a comment.
+bool NeedsQuotes(string_view name)
+{
+    static constexpr string_view kBreaking(" \t\r\n\"\\\0", 7);
+    return name.empty() || name.find_first_of(kBreaking) != string_view::npos || name.front() == '#';
+}
+
+// A field name as the reader takes it back as one field: quoted as above or when it
+// would end the field list.
 MvString FieldNameText(const MvString& name)
 {
     const string_view view(name.c_str(), size_t(name.GetLength()));
-    const bool plain = !view.empty() && view.find_first_of(" \t\r\n\"\\") == string_view::npos &&
-                       view.front() != '#' && !EqualsNoCase(view, "END_DATA_FORMAT");
-    return plain ? name : name.Quote();
+    return NeedsQuotes(view) || EqualsNoCase(view, "END_DATA_FORMAT") ? name.Quote() : name;
+}
+
+// A keyword name as the reader takes it back as a keyword: quoted as above or when the
+// header reader would take it for the identification or the start of the field list or
+// the data.
+MvString KeywordNameText(const MvString& name)
+{
+    const string_view view(name.c_str(), size_t(name.GetLength()));
+    const bool structure = EqualsNoCase(view, "BEGIN_DATA_FORMAT") || EqualsNoCase(view, "BEGIN_DATA") ||
+                           StartsWith(view, "IS126422") || StartsWith(view, "LOGO_IS12642") || view == "IS12642" ||
+                           view == "CGATS.17" || view == "ISO28178";
+    return NeedsQuotes(view) || structure ? name.Quote() : name;
 }
 
 bool IsSpotField(int code) { return code >= MvPatchField::SpotInkName && code <= MvPatchField::SpotInkBackground; }
@@ -2330,7 +2348,7 @@ void IT8FormatWriter::WriteHeader(MvStream& stream)
                 if (h < 0)
                     Emit(stream, MvString::Format("MvORIENTATION\t%d\n", h));
             } else {
-                MvString line = key;
+                MvString line = KeywordNameText(key);
                 if (!value.IsEmpty())
                     line += "\t" + value.Quote();
                 Emit(stream, line + "\n");

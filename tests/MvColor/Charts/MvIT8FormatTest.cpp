@@ -919,3 +919,41 @@ TEST(IT8FormatReader, WideNColourGroupWithOneMoreField)
         }
     }
 }
+
+// Keyword and field names the reader took from quotes, or a header record holds from
+// elsewhere, are written so that the reader takes them back as the same names.
+TEST(IT8FormatWriter, KeywordAndFieldNamesReadBack)
+{
+    const std::string nulKey("K\0Y", 3);
+    const std::string nulField("X\0Y", 3);
+    const std::string text = "CGATS.17\n\"" + nulKey + "\" \"v\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID \"" + nulField +
+                             "\" LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 q 50 0 0\nEND_DATA\n";
+    MvColorChartInfo info;
+    const MvMatrix lab = Read(text, 0, &info);
+    ASSERT_EQ(S(info.GetValue(MvString(nulKey.data(), 3))), "v");
+    const MvString field = info.GetValue(MvColorChartInfo::OtherFieldKey(0));
+    ASSERT_EQ(std::string(field.c_str(), size_t(field.GetLength())), nulField);
+    // Names with blanks, quotes, backslashes, a comment sign, and names of the format's
+    // own lines.
+    const char* const keys[] = {"two words", "q\"uote", "back\\slash", "#hash", "BEGIN_DATA", "begin_data_format",
+        "CGATS.17", "IS12642", "IS126422-1", "LOGO_IS12642", "INSTRUMENTATION"};
+    for (const char* key : keys)
+        info.SetValue(key, MvString("value of ") + key);
+    const MvString written = IT8FormatMatrixWriter(lab, MvMatrix(), MvMatrix(), &info, 0).WriteString();
+    const std::string first(written.c_str(), size_t(written.GetLength()));
+    MvColorChartInfo back;
+    const MvMatrix again = Read(first, 0, &back);
+    EXPECT_TRUE(again == lab);
+    EXPECT_EQ(S(back.GetValue(MvString(nulKey.data(), 3))), "v");
+    const MvString backField = back.GetValue(MvColorChartInfo::OtherFieldKey(0));
+    EXPECT_EQ(std::string(backField.c_str(), size_t(backField.GetLength())), nulField);
+    EXPECT_EQ(S(back.GetPatchField(0, kMvOtherFieldFirst)), "q");
+    for (const char* key : keys)
+        EXPECT_EQ(S(back.GetValue(key)), std::string("value of ") + key) << key;
+    EXPECT_EQ(S(back.GetValue(".Identifier")), "CGATS.17");
+    const MvString second = IT8FormatMatrixWriter(again, MvMatrix(), MvMatrix(), &back, 0).WriteString();
+    EXPECT_EQ(std::string(second.c_str(), size_t(second.GetLength())), first);
+    // Plain names stay bare, as other programs read them.
+    EXPECT_NE(first.find("\nINSTRUMENTATION\t\"value of INSTRUMENTATION\"\n"), std::string::npos);
+    EXPECT_NE(first.find("\n\"two words\"\t\"value of two words\"\n"), std::string::npos);
+}
