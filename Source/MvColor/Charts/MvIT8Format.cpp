@@ -1206,20 +1206,29 @@ void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
     RaiseFormat(line, MvString::Format("data row %d has %zu of %zu fields", row, fields, fieldCount));
 }
 
-// A number of a data field: C conventions, a decimal comma read as a point.
+// A number of a data field: C conventions, a decimal comma read as a point. Numbers of
+// any length are taken: the writer prints a value with three or five decimals, the
+// largest double in over 300 characters.
 bool ParseNumber(string_view text, double* value)
 {
-    char buffer[64];
-    if (text.empty() || text.size() >= sizeof(buffer))
+    if (text.empty())
         return false;
     const char* begin = text.data();
     size_t n = text.size();
+    char buffer[64];
+    std::string longCopy;
     if (text.find(',') != string_view::npos) {
-        std::memcpy(buffer, text.data(), n);
+        char* copy = buffer;
+        if (n > sizeof(buffer)) {
+            longCopy.assign(text);
+            copy = longCopy.data();
+        } else {
+            std::memcpy(buffer, text.data(), n);
+        }
         for (size_t i = 0; i < n; ++i)
-            if (buffer[i] == ',')
-                buffer[i] = '.';
-        begin = buffer;
+            if (copy[i] == ',')
+                copy[i] = '.';
+        begin = copy;
     }
     if (*begin == '+') {
         ++begin;

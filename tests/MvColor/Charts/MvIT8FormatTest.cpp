@@ -957,3 +957,24 @@ TEST(IT8FormatWriter, KeywordAndFieldNamesReadBack)
     EXPECT_NE(first.find("\nINSTRUMENTATION\t\"value of INSTRUMENTATION\"\n"), std::string::npos);
     EXPECT_NE(first.find("\n\"two words\"\t\"value of two words\"\n"), std::string::npos);
 }
+
+// Values of any size are written as numbers the reader takes back: 1e59 printed with
+// three decimals has 64 characters, the largest double with five over 300.
+TEST(IT8FormatWriter, LargeValuesReadBack)
+{
+    const double values[] = {1e59, -1e59, 1e57, 1e100, -1e200, 1.7976931348623157e308, -1.7976931348623157e308};
+    for (int type : {int(MvColorType::Lab), int(MvColorType::XYZ)}) {
+        MvMatrix m(3, 3, type);
+        for (int i = 0; i < 9; ++i)
+            m.GetValueRef(i % 3, i / 3) = values[i % 7];
+        const MvString text = IT8FormatMatrixWriter(m, MvMatrix(), MvMatrix(), nullptr, 0).WriteString();
+        const MvMatrix back = Read(S(text), type);
+        EXPECT_TRUE(back == m) << S(text);
+    }
+    const MvMatrix spectrum = Filled(MvColorType::Reflectance, 36, 1, 1e300);
+    EXPECT_TRUE(Read(S(IT8FormatMatrixWriter(spectrum, MvMatrix(), MvMatrix(), nullptr, 0).WriteString())) == spectrum);
+    // Long numbers with a decimal comma.
+    const std::string digits = "1" + std::string(70, '0');
+    EXPECT_EQ(Column(Read(Table("LAB_L LAB_A LAB_B", digits + ",5 -" + digits + " 0,25\n")), 0),
+        (std::vector<double>{1e70, -1e70, 0.25}));
+}
