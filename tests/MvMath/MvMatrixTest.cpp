@@ -678,6 +678,8 @@ TEST(MvMatrix, TextFormsIgnoreTheProcessLocale)
 // (the free form, which takes its size from the numbers, as 0 x 0).
 TEST(MvMatrix, EmptyMatricesReadBackInEveryForm)
 {
+    // 10 x 0 was read from "10 0 1 2 3" and written as a shorter header (found by
+    // MvMathTextFuzz).
     const int shapes[][2] = {{0, 0}, {0, 7}, {10, 0}, {1, 0}, {0, 1}, {3, 0}, {0, 100000}, {100000, 0}};
     for (int flags : {0, kMvMatrixLineBreaks, kMvMatrixFreeForm}) {
         for (const auto& shape : shapes) {
