@@ -1,7 +1,6 @@
 // CSC gamut files and PSN measurement files: the small text formats beside CGATS.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvMath/MvNumberText.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvFile.h"
 
@@ -300,11 +300,10 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
     }
     const auto number = [](std::string_view t) { return MvString(t.data(), int(t.size())); };
     // A value that is not a number is refused at its line: read as 0 it would pass for a
-    // measurement.
+    // measurement. A decimal comma reads as the point.
     const auto value = [&text](std::string_view t, const char* what, int64_t patch) {
         double v = 0.0;
-        const auto result = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (result.ec != std::errc() || result.ptr != t.data() + t.size()) {
+        if (!MvParseNumberText(t.data(), t.data() + t.size(), &v)) {
             const int line = 1 + int(std::count(text.c_str(), t.data(), '\n'));
             MV_RAISE(FormatErr, MvString::Format("line %d: %s of patch %lld: \"%.*s\" is not a number", line, what,
                                     (long long)patch + 1, int(std::min<size_t>(t.size(), 40)), t.data()));

@@ -851,3 +851,39 @@ TEST(MvColorChartFiles, CxFKeepsTheDeviceChannelsWritten)
         }
     }
 }
+
+// Numbers written with a decimal comma read as with a point, in the C locale.
+TEST(MvColorChartFiles, DecimalCommasReadAsPoints)
+{
+    MvTempDir dir;
+    MvWriteWholeFile(dir.File("c.psn"), "numPatches 2 PatchesColorspace 1129142603\nPatches1 a 255 0 0 0\n"
+                                        "Patches2 b 0 127,5 0 255\nnumAcquiredPatches 2 95,5 0 -2 50 -0,25 70\n");
+    const MvColorChart psn = ReadChart(dir.File("c.psn"));
+    EXPECT_EQ(psn.GetDataSetByType(MvColorType::DeviceClass).GetValue(1, 1), 50.0);  // 127.5 of 255
+    const MvMatrix psnLab = psn.GetDataSetByType(Code("Lab "));
+    ASSERT_EQ(psnLab.GetCols(), 2);
+    EXPECT_EQ(psnLab.GetValue(0, 0), 95.5);
+    EXPECT_EQ(psnLab.GetValue(1, 1), -0.25);
+
+    // A CxF3 file whose Lab values are written with commas.
+    MvMatrix lab(3, 2, MvColorType::Lab);
+    const double values[] = {95.5, -0.5, 2.25, 50.125, 10, -20.75};
+    for (int i = 0; i < 6; ++i)
+        lab.GetValueRef(i % 3, i / 3) = values[i];
+    MvColorChart chart;
+    chart.AddDataSet(lab, 0);
+    chart.WriteFile(FileSpecOf(dir.File("points.cxf")));
+    std::string text = MvReadWholeFile(dir.File("points.cxf"));
+    int commas = 0;
+    for (const char* element : {"<cc:L>", "<cc:A>", "<cc:B>"})
+        for (size_t at = text.find(element); at != std::string::npos; at = text.find(element, at + 1))
+            for (size_t i = at; text[i] != '<' || i == at; ++i)
+                if (text[i] == '.') {
+                    text[i] = ',';
+                    ++commas;
+                }
+    ASSERT_GE(commas, 5);
+    MvWriteWholeFile(dir.File("commas.cxf"), text);
+    const MvMatrix back = ReadChart(dir.File("commas.cxf")).GetDataSetByType(Code("Lab "));
+    EXPECT_TRUE(back == lab);
+}
