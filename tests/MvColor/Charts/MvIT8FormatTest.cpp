@@ -939,6 +939,8 @@ TEST(IT8FormatWriter, KeywordAndFieldNamesReadBack)
         "CGATS.17", "IS12642", "IS126422-1", "LOGO_IS12642", "INSTRUMENTATION"};
     for (const char* key : keys)
         info.SetValue(key, MvString("value of ") + key);
+    const std::string nulValue("a\0b", 3);
+    info.SetValue("NUL_VALUE", MvString(nulValue.data(), 3));
     const MvString written = IT8FormatMatrixWriter(lab, MvMatrix(), MvMatrix(), &info, 0).WriteString();
     const std::string first(written.c_str(), size_t(written.GetLength()));
     MvColorChartInfo back;
@@ -951,6 +953,8 @@ TEST(IT8FormatWriter, KeywordAndFieldNamesReadBack)
     for (const char* key : keys)
         EXPECT_EQ(S(back.GetValue(key)), std::string("value of ") + key) << key;
     EXPECT_EQ(S(back.GetValue(".Identifier")), "CGATS.17");
+    const MvString backValue = back.GetValue("NUL_VALUE");
+    EXPECT_EQ(std::string(backValue.c_str(), size_t(backValue.GetLength())), nulValue);
     const MvString second = IT8FormatMatrixWriter(again, MvMatrix(), MvMatrix(), &back, 0).WriteString();
     EXPECT_EQ(std::string(second.c_str(), size_t(second.GetLength())), first);
     // Plain names stay bare, as other programs read them.
