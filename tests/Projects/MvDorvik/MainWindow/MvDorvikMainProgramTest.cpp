@@ -23,6 +23,21 @@
 
 namespace {
 
+// The user closes the main window by its close box: the program ends with status 0.
+void QuitByTheCloseBox(MvBlackBoxProgram& program)
+{
+    bool asked = false;
+    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
+        asked = RequestClose("Quillon");
+        if (!asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(asked) << "no main window titled with the program's name";
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(MvDorvikMainProgram, StartsShowsTheMainWindowAndQuits)
 {
     MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
@@ -35,16 +50,7 @@ TEST(MvDorvikMainProgram, StartsShowsTheMainWindowAndQuits)
     EXPECT_FALSE(MvwxIsOneColour(screen));
     EXPECT_FALSE(MvwxSaveArtefact(screen, "MvDorvik-main-window").empty());
 
-    bool asked = false;
-    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
-        asked = RequestClose("Quillon");
-        if (!asked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(asked) << "no main window titled with the program's name";
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(60000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QuitByTheCloseBox(program);
 
     std::vector<std::string> expected = {
         "A 1 1011 0 0 0 \"\"",
@@ -217,16 +223,7 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
         EXPECT_LE(band.second, 40);
     }
 
-    bool asked = false;
-    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
-        asked = RequestClose("Quillon");
-        if (!asked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(asked);
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(60000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QuitByTheCloseBox(program);
 
     // Every command's state is asked for at construction and again after the refill; the
     // default mode offers Open, and Save As, Delete, the Lab and XYZ exports (no spectra: no
@@ -310,16 +307,7 @@ TEST(MvDorvikMainProgram, OpensChartsTheReadersOnceTookWrongly)
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-charts-read-rightly");
     for (const std::string& line : program.LogLines())
         EXPECT_EQ(line.find(" 1002 0 0 0 "), std::string::npos) << line;
-    bool asked = false;
-    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
-        asked = RequestClose("Quillon");
-        if (!asked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(asked);
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(60000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QuitByTheCloseBox(program);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
