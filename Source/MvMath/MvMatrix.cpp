@@ -592,14 +592,11 @@ void MvMatrix::FromString(const MvString& text, int flags)
             MV_RAISE(FormatErr, "matrix header declares too many rows or columns");
         // Every row takes at least one character, a number or its line end: a header
         // cannot ask for more rows than the text could have written. Rows without columns
-        // and without line ends take none, as ToString writes them.
+        // and without line ends take none, as ToString writes them: a matrix without
+        // elements writes back as the header it was read from.
         const int perRow = (flags & kMvMatrixLineBreaks) ? std::max(cols, 1) : cols;
         if (int64_t(rows) * perRow > end - p)
             MV_RAISE(FormatErr, "matrix header declares more rows than the text holds");
-        // A size with no elements still writes a line end per row: no count may exceed the
-        // text it came from, or 14 bytes could write back as megabytes.
-        if (rows > copy.GetLength() || cols > copy.GetLength())
-            MV_RAISE(FormatErr, "matrix header declares more rows or columns than the text holds");
     }
     const int64_t count = rows > 0 && cols > 0 ? int64_t(rows) * cols : 0;
     // Every number takes at least one character: checked before the block is allocated.

@@ -53,6 +53,27 @@ const char* MvScanDouble(const char* p, const char* end, double* value)
     return r.ptr;
 }
 
+bool MvParseNumberText(const char* p, const char* end, double* value)
+{
+    std::string copy;
+    if (const void* comma = std::memchr(p, ',', size_t(end - p))) {
+        copy.assign(p, end);
+        copy[size_t(static_cast<const char*>(comma) - p)] = '.';
+        p = copy.data();
+        end = p + copy.size();
+    }
+    double v = 0.0;
+    const char* after = MvScanDouble(p, end, &v);
+    if (!after)
+        return false;
+    while (after < end && IsCSpace(*after))
+        ++after;
+    if (after != end)
+        return false;
+    *value = v;
+    return true;
+}
+
 const char* MvScanInt(const char* p, const char* end, int32_t* value)
 {
     while (p < end && IsCSpace(*p))

@@ -14,6 +14,11 @@ class MvString;
 // position after the number, or null when none starts there (value unchanged). Values
 // beyond the double range give +-HUGE_VAL or 0 as strtod does.
 const char* MvScanDouble(const char* p, const char* end, double* value);
+// Reads the whole of [p, end) as one number of MvScanDouble's forms, C white space around
+// it allowed and a comma taken for the decimal point (the first comma, as text written in
+// a comma-decimal locale has it), without the locale's help. False, value unchanged, when
+// the text holds anything else.
+bool MvParseNumberText(const char* p, const char* end, double* value);
 // Reads one integer like scanf "%d" (leading white space, optional sign, decimal digits);
 // null when none starts there or it does not fit into 32 bits.
 const char* MvScanInt(const char* p, const char* end, int32_t* value);

@@ -19,8 +19,9 @@ namespace {
 // Dimension limit of the block form (8 MB of values): the reader allocates what the
 // text declares, also for values the text leaves out.
 constexpr int kMaxTextDim = 1 << 20;
-// Tokens of the block form are at most 63 characters.
-constexpr int64_t kTokenSize = 64;
+// Tokens of the block form are at most 511 characters: the longest number Write prints
+// with "%f", that of the largest double, has 317, and the keywords are short.
+constexpr int64_t kTokenSize = 512;
 // Bytes of a comment line skipped at once; the rest reads as tokens.
 constexpr int64_t kCommentSkip = 1000;
 
@@ -326,16 +327,20 @@ void MvVector::Read(MvStream& stream)
 
     int dim = 0;
     int type = 0;
+    bool declared = false;
     for (;;) {
         const char* word = next();
         if (!*word)
             MV_RAISE(EOFReached, "vector text ends before BEGIN_DATA");
         if (CompareNoCase(word, "DIM") == 0) {
-            dim = TokenToInt(next());
+            const char* number = next();
+            dim = TokenToInt(number);
+            declared = std::strcmp(number, "0") == 0 || dim != 0;
         } else if (CompareNoCase(word, "TYPE") == 0) {
             type = TokenToInt(next());
         } else if (CompareNoCase(word, "BEGIN_DATA") == 0) {
-            if (dim <= 0)
+            // An empty vector, as Write writes it, declares its dimension 0.
+            if (dim < 0 || !declared)
                 MV_RAISE(ArgErr, "BEGIN_DATA before a positive dimension");
             if (dim > kMaxTextDim)
                 MV_RAISE(ArgErr, "vector dimension too large");
@@ -373,7 +378,8 @@ void MvVector::Read(MvStream& stream)
     SetDim(dim);
     MakeUnique();
     mColorType = type;
-    std::memcpy(mValues, values, sizeof(double) * size_t(count));
+    if (count > 0)
+        std::memcpy(mValues, values, sizeof(double) * size_t(count));
 }
 
 // Comparison and arithmetic in place.

@@ -566,8 +566,8 @@ TEST(MvMatrix, FixedFormFailuresLeaveTheMatrixUnchanged)
         {"size far beyond the text", "100000 100000 0 1 2 3", 0},
         {"empty with too many rows", "100000000 0 0", kMvMatrixLineBreaks},
         {"rows without columns beyond the line ends", "4 0 0\n\n\n", kMvMatrixLineBreaks},
-        {"hollow header", "16777216 0 0", 0},
-        {"hollow header of columns", "0 16777216 0", 0},
+        {"rows without columns beyond the size limit", "16777217 0 0", 0},
+        {"columns without rows beyond the size limit", "0 16777217 0", 0},
         {"negative rows", "-5 2 0 1 2", 0},
         {"negative rows and columns", "-5 -2147483648 0", 0},
         {"negative columns", "2 -1 0", kMvMatrixLineBreaks},
@@ -672,4 +672,32 @@ TEST(MvMatrix, TextFormsIgnoreTheProcessLocale)
     EXPECT_EQ(Text(m, nullptr, 0), "1 2 0 1.500000 -0.250000 ");
     EXPECT_EQ(ValuesOf(Parse("1.5 2.5\n3 4", kMvMatrixFreeForm)), (std::vector<double>{1.5, 2.5, 3, 4}));
     EXPECT_EQ(ValuesOf(Parse("1 2 0 1,5 2.5", 0)), (std::vector<double>{1.5, 2.5}));
+}
+
+// Empty matrices of every shape, written in each text form, read back as the same shape
+// (the free form, which takes its size from the numbers, as 0 x 0).
+TEST(MvMatrix, EmptyMatricesReadBackInEveryForm)
+{
+    // 10 x 0 was read from "10 0 1 2 3" and written as a shorter header (found by
+    // MvMathTextFuzz).
+    const int shapes[][2] = {{0, 0}, {0, 7}, {10, 0}, {1, 0}, {0, 1}, {3, 0}, {0, 100000}, {100000, 0}};
+    for (int flags : {0, kMvMatrixLineBreaks, kMvMatrixFreeForm}) {
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(std::to_string(flags) + ": " + std::to_string(shape[0]) + " x " + std::to_string(shape[1]));
+            const MvMatrix m(shape[0], shape[1], 0);
+            MvString written;
+            m.ToString(written, nullptr, flags);
+            MvMatrix back(2, 2, kLab);
+            EXPECT_NO_THROW(back.FromString(written, flags));
+            const bool free = flags == kMvMatrixFreeForm;
+            EXPECT_EQ(back.GetRows(), free ? 0 : shape[0]);
+            EXPECT_EQ(back.GetCols(), free ? 0 : shape[1]);
+            EXPECT_EQ(back.GetColorType(), free ? kLab : 0);
+            MvString again;
+            back.ToString(again, nullptr, flags);
+            if (!free) {
+                EXPECT_EQ(std::string(again.c_str()), std::string(written.c_str()));
+            }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -178,4 +179,38 @@ TEST(MvNumberText, IgnoresTheProcessLocale)
     double value = 0.0;
     EXPECT_EQ(MvScanDouble(text, text + 4, &value), text + 4);
     EXPECT_EQ(value, 2.25);
+}
+
+TEST(MvNumberText, ParseNumberTextTakesAWholeTextWithPointOrComma)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"127,5", true, 127.5},
+        {" 95,5\n", true, 95.5},
+        {"-0,25", true, -0.25},
+        {"1,5e2", true, 150.0},
+        {"12.5", true, 12.5},
+        {"7", true, 7.0},
+        {"1,234,5", false, 0},
+        {"1.5,2", false, 0},
+        {"1,5 2", false, 0},
+        {"n/a", false, 0},
+        {"", false, 0},
+        {",", false, 0},
+        {"5x", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -77.0;
+        EXPECT_EQ(MvParseNumberText(c.text, c.text + std::strlen(c.text), &value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : -77.0);
+    }
+    // Within its range only: the comma behind it is not looked at.
+    const char* text = "12,5";
+    double value = 0.0;
+    EXPECT_TRUE(MvParseNumberText(text, text + 2, &value));
+    EXPECT_EQ(value, 12.0);
 }

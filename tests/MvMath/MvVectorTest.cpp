@@ -904,7 +904,7 @@ TEST(MvVector, ReadFailuresLeaveTheVectorUnchanged)
     const Case cases[] = {
         {"more values than the dimension", "DIM 2 BEGIN_DATA 1 2 3 END_DATA", MvErr::IndexError},
         {"no dimension", "TYPE 3 BEGIN_DATA 1 END_DATA", MvErr::ArgErr},
-        {"dimension 0", "DIM 0 BEGIN_DATA END_DATA", MvErr::ArgErr},
+        {"dimension 0 with a value", "DIM 0 BEGIN_DATA 1 END_DATA", MvErr::IndexError},
         {"negative dimension", "DIM -2 BEGIN_DATA END_DATA", MvErr::ArgErr},
         {"dimension not a number", "DIM two BEGIN_DATA 1 END_DATA", MvErr::ArgErr},
         {"dimension too large", "DIM 2000000000 BEGIN_DATA 1 END_DATA", MvErr::ArgErr},
@@ -915,7 +915,7 @@ TEST(MvVector, ReadFailuresLeaveTheVectorUnchanged)
         {"ends in a comment", "DIM 3 # BEGIN_DATA", MvErr::EOFReached},
         {"ends inside the data", "DIM 3 BEGIN_DATA 1 2", MvErr::IndexError},
         {"ends right after BEGIN_DATA", "DIM 3 BEGIN_DATA", MvErr::IndexError},
-        {"word of 64 characters", "DIM 1 BEGIN_DATA " + std::string(64, '1') + " END_DATA", MvErr::BufferTooSmall},
+        {"word of 512 characters", "DIM 1 BEGIN_DATA " + std::string(512, '1') + " END_DATA", MvErr::BufferTooSmall},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -925,8 +925,23 @@ TEST(MvVector, ReadFailuresLeaveTheVectorUnchanged)
         EXPECT_EQ(v.GetColorType(), kRGB);
         EXPECT_EQ(ValuesOf(v), (std::vector<double>{1, 2, 3}));
     }
-    // 63 characters are a word.
+    // 511 characters are a word.
     EXPECT_DOUBLE_EQ(ReadBlock("DIM 1 BEGIN_DATA " + std::string(63, '2') + " END_DATA")[0], 2e63 / 9.0);
+    EXPECT_EQ(ReadBlock("DIM 1 BEGIN_DATA " + std::string(511, '0') + " END_DATA")[0], 0.0);
+}
+
+// What Write writes, Read reads: an empty vector and the longest numbers "%f" prints.
+TEST(MvVector, EveryWrittenBlockReadsBack)
+{
+    const MvVector cases[] = {MvVector(), MvVector(0, kLab),
+        MvVector(3, kLab, 1e59, -1.7976931348623157e308, 1.7976931348623157e308), MvVector(1, 0, -1e100)};
+    for (const MvVector& v : cases) {
+        const std::string text = WriteBlock(v);
+        SCOPED_TRACE(text);
+        const MvVector back = ReadBlock(text, MvVector(2, kRGB, 1.0, 2.0));
+        EXPECT_EQ(back.GetColorType(), v.GetColorType());
+        EXPECT_FALSE(back != v);
+    }
 }
 
 TEST(MvVector, ReadsConsecutiveBlocksOfOneStream)

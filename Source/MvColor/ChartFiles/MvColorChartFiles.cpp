@@ -201,17 +201,16 @@ void MvColorChart::ReadXmlFile(const MvFileSpec& file)
 void MvColorChart::ReadText(const MvString& text, int fileType)
 {
     // XML text without a root element is tried as the other text kinds.
-    if (text.Find("<?xml") >= 0) {
+    if (MvIsXmlText(text)) {
         MvTinyXMLWriter holder;
         holder.Parse(text);
         if (ReadXmlDocument(holder))
             return;
     }
+    // A CSC header above no rows leaves a text that holds a CGATS table to that reader.
     if ((fileType == MvFileType::Unknown || fileType == MvFileType::Text || fileType == MvFileType::Csc) &&
-        IsCscText(text)) {
-        ReadCscText(text);
+        IsCscText(text) && (ReadCscText(text) || FindCgatsTables(text).starts.empty()))
         return;
-    }
     ReadThroughCache(fileType == MvFileType::Csv ? text.ReplaceChar(',', ' ') : text);
 }
 
@@ -241,12 +240,15 @@ void MvColorChart::AddReadPair(const MvMatrix& device, const MvMatrix& measured)
     AddDataSet(NormalizeReflectance(measured), kMvDataSetReplaceType | kMvDataSetDeriveNames);
 }
 
-void MvColorChart::ReadCscText(const MvString& text)
+bool MvColorChart::ReadCscText(const MvString& text)
 {
     MvMatrix device;
     MvMatrix cie;
     CSCFormatMatrixReader(&device, &cie).ReadString(text);
+    if (device.GetCols() == 0 && cie.GetCols() == 0)
+        return false;
     AddReadPair(device, cie);
+    return true;
 }
 
 void MvColorChart::ReadPsnFile(const MvFileSpec& file)

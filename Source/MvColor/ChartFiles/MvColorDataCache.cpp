@@ -237,7 +237,7 @@ int MvColorDataHandle::LoadText(const MvString& text)
 {
     // XML text that parses to no document at all is tried as CGATS text (which may
     // carry a declaration); XML with another root holds no data of this cache.
-    if (text.Find("<?xml") >= 0) {
+    if (MvIsXmlText(text)) {
         MvTinyXMLWriter holder;
         holder.Parse(text);
         if (const TiXmlElement* root = holder.GetRootElement())

@@ -406,7 +406,8 @@ private:
     void ReadThroughCache(const MvString& text);
     // The two matrices of a CSC or PSN reader, reflectance normalised, names derived.
     void AddReadPair(const MvMatrix& device, const MvMatrix& measured);
-    void ReadCscText(const MvString& text);
+    // False, adding nothing, when the text holds no CSC row.
+    bool ReadCscText(const MvString& text);
     void ReadPsnFile(const MvFileSpec& file);
     void DeriveChannelNamesFromMeasurements(const MvMatrix& device, const MvMatrix& measured);
     void DeriveChannelNamesFromFileName(const MvMatrix& device);

@@ -1134,14 +1134,16 @@ void Parser::Field(string_view f, bool scratch, bool plain)
     const int next = MvColors::NColorType(n + 1);
     mColorTypes[e] = next;
     if (MvColors::IsCompatibleColorClass(mRequested, next)) {
+        // Room for the grown type first: a group wider than the map's 36 spectral
+        // entries fills it below.
+        if (int(channelMap.size()) <= n)
+            channelMap.resize(size_t(n + 1), -1);
         if (!wasCurrent) {
             // The process channels of the CMYK fields before the first extra one.
             std::fill(channelMap.begin(), channelMap.end(), -1);
             for (int k = 0; k < n; ++k)
                 channelMap[size_t(k)] = MapByName(base, k, fieldPos - n + k);
         }
-        if (int(channelMap.size()) <= n)
-            channelMap.resize(size_t(n + 1), -1);
         channelMap[size_t(n)] = fieldPos;
         currentType = next;
     }
@@ -1204,20 +1206,29 @@ void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
     RaiseFormat(line, MvString::Format("data row %d has %zu of %zu fields", row, fields, fieldCount));
 }
 
-// A number of a data field: C conventions, a decimal comma read as a point.
+// A number of a data field: C conventions, a decimal comma read as a point. Numbers of
+// any length are taken: the writer prints a value with three or five decimals, the
+// largest double in over 300 characters.
 bool ParseNumber(string_view text, double* value)
 {
-    char buffer[64];
-    if (text.empty() || text.size() >= sizeof(buffer))
+    if (text.empty())
         return false;
     const char* begin = text.data();
     size_t n = text.size();
+    char buffer[64];
+    std::string longCopy;
     if (text.find(',') != string_view::npos) {
-        std::memcpy(buffer, text.data(), n);
+        char* copy = buffer;
+        if (n > sizeof(buffer)) {
+            longCopy.assign(text);
+            copy = longCopy.data();
+        } else {
+            std::memcpy(buffer, text.data(), n);
+        }
         for (size_t i = 0; i < n; ++i)
-            if (buffer[i] == ',')
-                buffer[i] = '.';
-        begin = buffer;
+            if (copy[i] == ',')
+                copy[i] = '.';
+        begin = copy;
     }
     if (*begin == '+') {
         ++begin;
@@ -2023,14 +2034,32 @@ constexpr int kColumnFields[] = {MvPatchField::SampleId, MvPatchField::SampleNo,
     MvPatchField::SampleLoc, MvPatchField::SpotInkName, MvPatchField::SpotInkTintLevel,
     MvPatchField::SpotInkBackground};
 
-// A field name as the reader takes it back as one field: quoted when it holds a blank,
-// a quote or a backslash, would start a comment or end the field list, or is empty.
+// A name the reader takes back as one token only in quotes: empty, holding a blank, a
+// line end, a NUL, a quote or a backslash, or starting a comment.
+bool NeedsQuotes(string_view name)
+{
+    static constexpr string_view kBreaking(" \t\r\n\"\\\0", 7);
+    return name.empty() || name.find_first_of(kBreaking) != string_view::npos || name.front() == '#';
+}
+
+// A field name as the reader takes it back as one field: quoted as above or when it
+// would end the field list.
 MvString FieldNameText(const MvString& name)
 {
     const string_view view(name.c_str(), size_t(name.GetLength()));
-    const bool plain = !view.empty() && view.find_first_of(" \t\r\n\"\\") == string_view::npos &&
-                       view.front() != '#' && !EqualsNoCase(view, "END_DATA_FORMAT");
-    return plain ? name : name.Quote();
+    return NeedsQuotes(view) || EqualsNoCase(view, "END_DATA_FORMAT") ? name.Quote() : name;
+}
+
+// A keyword name as the reader takes it back as a keyword: quoted as above or when the
+// header reader would take it for the identification or the start of the field list or
+// the data.
+MvString KeywordNameText(const MvString& name)
+{
+    const string_view view(name.c_str(), size_t(name.GetLength()));
+    const bool structure = EqualsNoCase(view, "BEGIN_DATA_FORMAT") || EqualsNoCase(view, "BEGIN_DATA") ||
+                           StartsWith(view, "IS126422") || StartsWith(view, "LOGO_IS12642") || view == "IS12642" ||
+                           view == "CGATS.17" || view == "ISO28178";
+    return NeedsQuotes(view) || structure ? name.Quote() : name;
 }
 
 bool IsSpotField(int code) { return code >= MvPatchField::SpotInkName && code <= MvPatchField::SpotInkBackground; }
@@ -2328,7 +2357,7 @@ void IT8FormatWriter::WriteHeader(MvStream& stream)
                 if (h < 0)
                     Emit(stream, MvString::Format("MvORIENTATION\t%d\n", h));
             } else {
-                MvString line = key;
+                MvString line = KeywordNameText(key);
                 if (!value.IsEmpty())
                     line += "\t" + value.Quote();
                 Emit(stream, line + "\n");

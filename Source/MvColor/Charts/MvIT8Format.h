@@ -209,7 +209,8 @@ private:
 };
 
 // CSC gamut files: device values (CMYK, or RGB as CMY with zero black) and Lab or XYZ.
-// True when a CSC column line appears at a character index below 100.
+// True when the text opens with '%' header lines (blank lines between them) and one of
+// them holds the CSC column names at a character index below 100.
 MV_EXPORT bool IsCscText(const MvString& text);
 
 class MV_EXPORT CSCFormatMatrixReader {

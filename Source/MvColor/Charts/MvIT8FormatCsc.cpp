@@ -1,6 +1,6 @@
 // CSC gamut files and PSN measurement files: the small text formats beside CGATS.
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
+#include "MvMath/MvNumberText.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvFile.h"
 
@@ -27,17 +28,42 @@ const char* const kCscColumnNames[] = {"cyan", "magenta", "yellow", "black", "re
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 }  // namespace
 
 bool IsCscText(const MvString& text)
 {
-    // A name starting below the limit ends within the limit plus its length.
-    static constexpr const char* kHeaders[] = {"Cyan;Magenta;Yellow;Black", "red;green;blue", "L;a;b", "X;Y;Z"};
-    const MvString head = text.Mid(0, kCscSearchLimit + 25);
-    for (const char* header : kHeaders) {
-        const int at = head.Find(header, 0, true);
-        if (at >= 0 && at < kCscSearchLimit)
-            return true;
+    // CSC opens with its '%' header lines, the column line among them; a text whose first
+    // lines are no '%' lines is no CSC file, whatever its later lines or values mention.
+    static constexpr std::string_view kHeaders[] = {"Cyan;Magenta;Yellow;Black", "red;green;blue", "L;a;b", "X;Y;Z"};
+    const char* const begin = text.c_str();
+    const char* const end = begin + text.GetLength();
+    const char* p = begin;
+    if (end - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF")
+        p += 3;
+    while (p < end && p - begin < kCscSearchLimit) {
+        const char* const line = p;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        const std::string_view l(line, size_t(p - line));
+        while (p < end && (*p == '\n' || *p == '\r'))
+            ++p;
+        if (std::all_of(l.begin(), l.end(), IsBlank))
+            continue;
+        if (l[0] != '%')
+            return false;
+        // A name starting below the limit counts.
+        const size_t room = size_t(kCscSearchLimit - (line - begin));
+        for (std::string_view header : kHeaders)
+            for (size_t at = 0; at < room && at + header.size() <= l.size(); ++at)
+                if (EqualsNoCase(l.substr(at, header.size()), header))
+                    return true;
     }
     return false;
 }
@@ -274,11 +300,10 @@ void PSNFormatMatrixReader::ReadString(const MvString& text)
     }
     const auto number = [](std::string_view t) { return MvString(t.data(), int(t.size())); };
     // A value that is not a number is refused at its line: read as 0 it would pass for a
-    // measurement.
+    // measurement. A decimal comma reads as the point.
     const auto value = [&text](std::string_view t, const char* what, int64_t patch) {
         double v = 0.0;
-        const auto result = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (result.ec != std::errc() || result.ptr != t.data() + t.size()) {
+        if (!MvParseNumberText(t.data(), t.data() + t.size(), &v)) {
             const int line = 1 + int(std::count(text.c_str(), t.data(), '\n'));
             MV_RAISE(FormatErr, MvString::Format("line %d: %s of patch %lld: \"%.*s\" is not a number", line, what,
                                     (long long)patch + 1, int(std::min<size_t>(t.size(), 40)), t.data()));

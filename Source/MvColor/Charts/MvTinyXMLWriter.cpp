@@ -485,3 +485,14 @@ void MvTinyXMLWriter::SaveFile(const MvString& path)
     out.Write(text.c_str(), text.GetLength());
     out.Close();
 }
+
+bool MvIsXmlText(const MvString& text)
+{
+    const char* p = text.c_str();
+    const char* const end = p + text.GetLength();
+    if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    return end - p >= 5 && std::memcmp(p, "<?xml", 5) == 0;
+}

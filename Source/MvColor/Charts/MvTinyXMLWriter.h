@@ -96,3 +96,8 @@ private:
     int mParseErrorRow = 0;
     int mParseErrorColumn = 0;
 };
+
+// True when the text opens as an XML document does: an XML declaration after an optional
+// UTF-8 byte-order mark and white space. Text that only mentions one further on (a CGATS
+// keyword value, say) is no XML.
+MV_EXPORT bool MvIsXmlText(const MvString& text);

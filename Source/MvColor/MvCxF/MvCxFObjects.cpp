@@ -69,14 +69,14 @@ bool IsBlankText(const char* p, const char* end)
                             int(p - word), word));
 }
 
-// A value element's number; text that is none is refused at its line, not read as 0.
+// A value element's number, its decimal separator a point or a comma; text that is none
+// is refused at its line, not read as 0.
 double TextNumber(const TiXmlElement* e)
 {
     const MvString text = W::GetText(e);
     const char* const end = text.c_str() + text.GetLength();
     double value = 0.0;
-    const char* after = MvScanDouble(text.c_str(), end, &value);
-    if (!after || !IsBlankText(after, end))
+    if (!MvParseNumberText(text.c_str(), end, &value))
         RaiseNotANumber(e, text.c_str(), end);
     return value;
 }

@@ -95,6 +95,9 @@ TEST(MvColorChartFiles, TextKindsByContent)
     std::string late = "CGATS.17\n#";
     late += std::string(100 - late.size(), ' ') + "L;a;b\n" + kLabTable;
     ASSERT_EQ(late.find("L;a;b"), 100u);
+    // Its rows begin with a sample name: no CSC row among them.
+    const std::string cscAboveCgats = "% L;a;b\nCGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_NAME LAB_L LAB_A LAB_B\n"
+                                       "END_DATA_FORMAT\nBEGIN_DATA\nA1 95 0 -2\nA2 50 10 20\nEND_DATA\n";
     struct Case {
         const char* what;
         const char* file;
@@ -108,6 +111,18 @@ TEST(MvColorChartFiles, TextKindsByContent)
                                 "BEGIN_DATA\n1,95.5,0,-2\nEND_DATA\n", {Code("Lab ")}},
         {"XML without root element falls through", "d.txt", "<?xml version=\"1.0\"?>\n" + kLabTable, {Code("Lab ")}},
         {"csc extension", "e.csc", csc, {Code("CMYK"), Code("Lab ")}},
+        // CSC column names in a CGATS file are no CSC header.
+        {"L;a;b in a descriptor", "f.txt", "CGATS.17\nDESCRIPTOR \"L;a;b\"\n" + kLabTable.substr(9), {Code("Lab ")}},
+        {"X;Y;Z in a descriptor", "g.it8", "CGATS.17\nDESCRIPTOR \"X;Y;Z\"\n" + kLabTable.substr(9), {Code("Lab ")}},
+        {"red;green;blue in a descriptor", "h.dat", "CGATS.17\nDESCRIPTOR \"red;green;blue\"\n" + kLabTable.substr(9),
+            {Code("Lab ")}},
+        {"CMYK names in a keyword", "i.ti3",
+            "CGATS.17\nCOLOR_REP \"Cyan;Magenta;Yellow;Black\"\n" + kLabTable.substr(9), {Code("Lab ")}},
+        // A CSC header over no CSC rows: the CGATS table the text holds is read.
+        {"CSC header above a CGATS table", "j.txt", cscAboveCgats, {Code("Lab ")}},
+        // An XML declaration inside CGATS text: neither the XML reader nor its errors.
+        {"XML declaration in a Latin-1 descriptor", "k.txt",
+            "CGATS.17\nDESCRIPTOR \"<?xml version=\\\"1.0\\\"?> caf\xe9\"\n" + kLabTable.substr(9), {Code("Lab ")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +133,14 @@ TEST(MvColorChartFiles, TextKindsByContent)
     }
     const MvColorChart csv = ReadChart(dir.File("c.csv"));
     EXPECT_EQ(csv.GetDataSet(0).GetValue(0, 0), 95.5);
+    EXPECT_EQ(ReadChart(dir.File("j.txt")).GetDataSet(0).GetValue(0, 1), 50.0);
+    const MvColorChart described = ReadChart(dir.File("f.txt"));
+    EXPECT_EQ(described.GetDataSet(0).GetCols(), 2);
+    EXPECT_EQ(S(described.GetInfo().GetValue("DESCRIPTOR")), "L;a;b");
+    // A CSC header without rows, in a text without a table, stays an empty chart.
+    MvColorChart emptyCsc;
+    emptyCsc.ReadText("% CSC gammut file\n% Version: 2\n\n% L;a;b\n", 0);
+    EXPECT_EQ(emptyCsc.GetDataSetCount(), 0);
     // CSC text handed over without a file is parsed from the text itself.
     MvColorChart fromText;
     fromText.ReadText(MvString(csc.c_str()), 0);
@@ -827,4 +850,40 @@ TEST(MvColorChartFiles, CxFKeepsTheDeviceChannelsWritten)
             EXPECT_NEAR(spectra.GetValue(20, 2), refl.GetValue(20, 2), 1e-6);
         }
     }
+}
+
+// Numbers written with a decimal comma read as with a point, in the C locale.
+TEST(MvColorChartFiles, DecimalCommasReadAsPoints)
+{
+    MvTempDir dir;
+    MvWriteWholeFile(dir.File("c.psn"), "numPatches 2 PatchesColorspace 1129142603\nPatches1 a 255 0 0 0\n"
+                                        "Patches2 b 0 127,5 0 255\nnumAcquiredPatches 2 95,5 0 -2 50 -0,25 70\n");
+    const MvColorChart psn = ReadChart(dir.File("c.psn"));
+    EXPECT_EQ(psn.GetDataSetByType(MvColorType::DeviceClass).GetValue(1, 1), 50.0);  // 127.5 of 255
+    const MvMatrix psnLab = psn.GetDataSetByType(Code("Lab "));
+    ASSERT_EQ(psnLab.GetCols(), 2);
+    EXPECT_EQ(psnLab.GetValue(0, 0), 95.5);
+    EXPECT_EQ(psnLab.GetValue(1, 1), -0.25);
+
+    // A CxF3 file whose Lab values are written with commas.
+    MvMatrix lab(3, 2, MvColorType::Lab);
+    const double values[] = {95.5, -0.5, 2.25, 50.125, 10, -20.75};
+    for (int i = 0; i < 6; ++i)
+        lab.GetValueRef(i % 3, i / 3) = values[i];
+    MvColorChart chart;
+    chart.AddDataSet(lab, 0);
+    chart.WriteFile(FileSpecOf(dir.File("points.cxf")));
+    std::string text = MvReadWholeFile(dir.File("points.cxf"));
+    int commas = 0;
+    for (const char* element : {"<cc:L>", "<cc:A>", "<cc:B>"})
+        for (size_t at = text.find(element); at != std::string::npos; at = text.find(element, at + 1))
+            for (size_t i = at; text[i] != '<' || i == at; ++i)
+                if (text[i] == '.') {
+                    text[i] = ',';
+                    ++commas;
+                }
+    ASSERT_GE(commas, 5);
+    MvWriteWholeFile(dir.File("commas.cxf"), text);
+    const MvMatrix back = ReadChart(dir.File("commas.cxf")).GetDataSetByType(Code("Lab "));
+    EXPECT_TRUE(back == lab);
 }

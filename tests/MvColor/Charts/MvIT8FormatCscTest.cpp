@@ -91,10 +91,17 @@ TEST(CSCFormat, ContentTest)
     };
     const Case cases[] = {
         {"% x;y;z\n", true},
-        {std::string(99, ' ') + "L;A;B", true},
-        {std::string(100, ' ') + "L;a;b", false},
+        {"%" + std::string(98, ' ') + "L;A;B", true},
+        {"%" + std::string(99, ' ') + "L;a;b", false},
         {"% RED;green;Blue", true},
+        {"\xEF\xBB\xBF% CSC gammut file\r\n% Version: 2\r\n\r\n% Cyan;Magenta;Yellow;Black;L;a;b\r\n", true},
         {"CGATS.17\nLAB_L", false},
+        // The names where CSC does not put its column line.
+        {"CGATS.17\nDESCRIPTOR \"L;a;b\"\n", false},
+        {"CGATS.17\n% L;a;b\n", false},
+        {"L;a;b\n1;2;3\n", false},
+        {"% title\n10;20;30\n% L;a;b\n", false},
+        {"# X;Y;Z\n", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsCscText(MvString(c.text.c_str())), c.csc) << c.text;

@@ -861,3 +861,124 @@ TEST(IT8FormatWriter, OtherFieldsAndCurvesKeepTheirValues)
     EXPECT_NE(S(IT8FormatMatrixWriter(percent, MvMatrix(), MvMatrix(), nullptr, 0).WriteString()).find("\n0.500\t1.000\t1.500\t2.000\n"),
         std::string::npos);
 }
+
+// An n-colour group of 37 to 64 channels and one more channel field after it, read by
+// every reader the data cache runs: the info reader, the reader of the first type and
+// the one asked for the grown type (found by MvChartTextFuzz).
+TEST(IT8FormatReader, WideNColourGroupWithOneMoreField)
+{
+    struct Case {
+        int n;
+        const char* extra;
+    };
+    const Case cases[] = {{37, "SPOT_1"}, {56, "SPOT_1"}, {63, "SPOT_2"}, {56, "CMYK_O"}, {40, "CMYK_V"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " " + c.extra);
+        std::string fields = "SAMPLE_ID";
+        std::string row = "1";
+        for (int k = 1; k <= c.n + 1; ++k) {
+            fields += " " + (k <= c.n ? std::to_string(c.n) + "CLR_" + std::to_string(k) : std::string(c.extra));
+            row += " " + std::to_string(k);
+        }
+        const std::string text = Table(fields, row + "\n");
+        const int grown = MvColors::NColorType(c.n + 1);
+        EXPECT_EQ(TypesOf(text), (std::vector<int>{grown}));
+        std::vector<double> expected;
+        for (int k = 1; k <= c.n + 1; ++k)
+            expected.push_back(k);
+        for (int requested : {0, grown}) {
+            MvColorChartInfo info;
+            const MvMatrix m = Read(text, requested, &info);
+            ASSERT_EQ(m.GetColorType(), grown);
+            EXPECT_EQ(Column(m, 0), expected);
+        }
+        MvColorChart chart;
+        chart.ReadText(MvString(text.c_str()), 0);
+        ASSERT_EQ(chart.GetDataSetCount(), 1);
+        EXPECT_EQ(Column(chart.GetDataSet(0), 0), expected);
+    }
+    // The shortest such list: the group's first field alone, its other channels unfed.
+    MvColorChart shortest;
+    shortest.ReadText(Table("56CLR_1 SPOT_1", "1 2\n").c_str(), 0);
+    ASSERT_EQ(shortest.GetDataSetCount(), 1);
+    EXPECT_EQ(shortest.GetDataSet(0).GetRows(), 57);
+    EXPECT_EQ(shortest.GetDataSet(0).GetValue(56, 0), 2.0);
+    // One field beyond 64 channels is refused by name.
+    std::string fields = "SAMPLE_ID";
+    for (int k = 1; k <= 64; ++k)
+        fields += " 64CLR_" + std::to_string(k);
+    fields += " SPOT_1";
+    for (int requested : {0, int(MvColors::NColorType(65))}) {
+        try {
+            Read(Table(fields, ""), requested);
+            ADD_FAILURE() << "no error";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::FormatErr);
+            EXPECT_NE(std::string(e.GetMessage()).find("SPOT_1: more than 64 channels"), std::string::npos)
+                << e.GetMessage();
+        }
+    }
+}
+
+// Keyword and field names the reader took from quotes, or a header record holds from
+// elsewhere, are written so that the reader takes them back as the same names.
+TEST(IT8FormatWriter, KeywordAndFieldNamesReadBack)
+{
+    const std::string nulKey("K\0Y", 3);
+    const std::string nulField("X\0Y", 3);
+    const std::string text = "CGATS.17\n\"" + nulKey + "\" \"v\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID \"" + nulField +
+                             "\" LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1 q 50 0 0\nEND_DATA\n";
+    MvColorChartInfo info;
+    const MvMatrix lab = Read(text, 0, &info);
+    ASSERT_EQ(S(info.GetValue(MvString(nulKey.data(), 3))), "v");
+    const MvString field = info.GetValue(MvColorChartInfo::OtherFieldKey(0));
+    ASSERT_EQ(std::string(field.c_str(), size_t(field.GetLength())), nulField);
+    // Names with blanks, quotes, backslashes, a comment sign, and names of the format's
+    // own lines.
+    const char* const keys[] = {"two words", "q\"uote", "back\\slash", "#hash", "BEGIN_DATA", "begin_data_format",
+        "CGATS.17", "IS12642", "IS126422-1", "LOGO_IS12642", "INSTRUMENTATION"};
+    for (const char* key : keys)
+        info.SetValue(key, MvString("value of ") + key);
+    const std::string nulValue("a\0b", 3);
+    info.SetValue("NUL_VALUE", MvString(nulValue.data(), 3));
+    const MvString written = IT8FormatMatrixWriter(lab, MvMatrix(), MvMatrix(), &info, 0).WriteString();
+    const std::string first(written.c_str(), size_t(written.GetLength()));
+    MvColorChartInfo back;
+    const MvMatrix again = Read(first, 0, &back);
+    EXPECT_TRUE(again == lab);
+    EXPECT_EQ(S(back.GetValue(MvString(nulKey.data(), 3))), "v");
+    const MvString backField = back.GetValue(MvColorChartInfo::OtherFieldKey(0));
+    EXPECT_EQ(std::string(backField.c_str(), size_t(backField.GetLength())), nulField);
+    EXPECT_EQ(S(back.GetPatchField(0, kMvOtherFieldFirst)), "q");
+    for (const char* key : keys)
+        EXPECT_EQ(S(back.GetValue(key)), std::string("value of ") + key) << key;
+    EXPECT_EQ(S(back.GetValue(".Identifier")), "CGATS.17");
+    const MvString backValue = back.GetValue("NUL_VALUE");
+    EXPECT_EQ(std::string(backValue.c_str(), size_t(backValue.GetLength())), nulValue);
+    const MvString second = IT8FormatMatrixWriter(again, MvMatrix(), MvMatrix(), &back, 0).WriteString();
+    EXPECT_EQ(std::string(second.c_str(), size_t(second.GetLength())), first);
+    // Plain names stay bare, as other programs read them.
+    EXPECT_NE(first.find("\nINSTRUMENTATION\t\"value of INSTRUMENTATION\"\n"), std::string::npos);
+    EXPECT_NE(first.find("\n\"two words\"\t\"value of two words\"\n"), std::string::npos);
+}
+
+// Values of any size are written as numbers the reader takes back: 1e59 printed with
+// three decimals has 64 characters, the largest double with five over 300.
+TEST(IT8FormatWriter, LargeValuesReadBack)
+{
+    const double values[] = {1e59, -1e59, 1e57, 1e100, -1e200, 1.7976931348623157e308, -1.7976931348623157e308};
+    for (int type : {int(MvColorType::Lab), int(MvColorType::XYZ)}) {
+        MvMatrix m(3, 3, type);
+        for (int i = 0; i < 9; ++i)
+            m.GetValueRef(i % 3, i / 3) = values[i % 7];
+        const MvString text = IT8FormatMatrixWriter(m, MvMatrix(), MvMatrix(), nullptr, 0).WriteString();
+        const MvMatrix back = Read(S(text), type);
+        EXPECT_TRUE(back == m) << S(text);
+    }
+    const MvMatrix spectrum = Filled(MvColorType::Reflectance, 36, 1, 1e300);
+    EXPECT_TRUE(Read(S(IT8FormatMatrixWriter(spectrum, MvMatrix(), MvMatrix(), nullptr, 0).WriteString())) == spectrum);
+    // Long numbers with a decimal comma.
+    const std::string digits = "1" + std::string(70, '0');
+    EXPECT_EQ(Column(Read(Table("LAB_L LAB_A LAB_B", digits + ",5 -" + digits + " 0,25\n")), 0),
+        (std::vector<double>{1e70, -1e70, 0.25}));
+}

@@ -23,6 +23,21 @@
 
 namespace {
 
+// The user closes the main window by its close box: the program ends with status 0.
+void QuitByTheCloseBox(MvBlackBoxProgram& program)
+{
+    bool asked = false;
+    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
+        asked = RequestClose("Quillon");
+        if (!asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(asked) << "no main window titled with the program's name";
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(MvDorvikMainProgram, StartsShowsTheMainWindowAndQuits)
 {
     MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
@@ -35,16 +50,7 @@ TEST(MvDorvikMainProgram, StartsShowsTheMainWindowAndQuits)
     EXPECT_FALSE(MvwxIsOneColour(screen));
     EXPECT_FALSE(MvwxSaveArtefact(screen, "MvDorvik-main-window").empty());
 
-    bool asked = false;
-    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
-        asked = RequestClose("Quillon");
-        if (!asked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(asked) << "no main window titled with the program's name";
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(60000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QuitByTheCloseBox(program);
 
     std::vector<std::string> expected = {
         "A 1 1011 0 0 0 \"\"",
@@ -217,16 +223,7 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
         EXPECT_LE(band.second, 40);
     }
 
-    bool asked = false;
-    for (int attempt = 0; attempt < 50 && !asked; ++attempt) {
-        asked = RequestClose("Quillon");
-        if (!asked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(asked);
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(60000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QuitByTheCloseBox(program);
 
     // Every command's state is asked for at construction and again after the refill; the
     // default mode offers Open, and Save As, Delete, the Lab and XYZ exports (no spectra: no
@@ -277,6 +274,42 @@ TEST(MvDorvikMainProgram, OpensAFileFromTheCommandLine)
             "A 1 12 0 0 0 \"\"",
         });
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
+}
+
+// Charts the readers once took wrongly: an n-colour group of 56 channels with one spot
+// field after it (a write past the reader's buffer; the program aborted on quit) and CGATS
+// files whose keywords spell CSC column names (opened as CSC, without data). Each opens as
+// a data set without an error box, and the program quits cleanly.
+TEST(MvDorvikMainProgram, OpensChartsTheReadersOnceTookWrongly)
+{
+    char pattern[] = "/tmp/mv-charts-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const std::string folder = made;
+    const std::string table = "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                              "BEGIN_DATA\n1 95 0 -2\n2 50 10 20\nEND_DATA\n";
+    const std::pair<std::string, std::string> files[] = {
+        {"wide.txt", "CGATS.17\nBEGIN_DATA_FORMAT\n56CLR_1 SPOT_1\nEND_DATA_FORMAT\nBEGIN_DATA\n1 2\nEND_DATA\n"},
+        {"described.txt", "CGATS.17\nDESCRIPTOR \"L;a;b\"\n" + table},
+        {"colours.it8", "CGATS.17\nCOLOR_REP \"Cyan;Magenta;Yellow;Black\"\n" + table},
+    };
+    std::vector<std::string> paths;
+    for (const auto& [name, content] : files) {
+        paths.push_back(folder + "/" + name);
+        std::ofstream(paths.back(), std::ios::binary) << content;
+    }
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, paths);
+    ASSERT_TRUE(program.Start());
+    for (const auto& [name, content] : files)
+        EXPECT_TRUE(program.WaitForLine("U * 5489 $main * 0 \"Open " + name + "\"", 60000)) << name;
+    ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-charts-read-rightly");
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 0 0 0 "), std::string::npos) << line;
+    QuitByTheCloseBox(program);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 } // namespace
