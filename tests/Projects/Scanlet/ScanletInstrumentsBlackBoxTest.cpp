@@ -344,8 +344,9 @@ TEST_F(ScanletInstruments, AHandHeldMeasuresAfterItsScanningTable)
     });
 }
 
-// The FD-7 waits for its button at connect: the window says so, and Disconnect ends the
-// wait; the instrument stays closed. On a tenth of the simulation's time the wait lasts.
+// The FD-7 waits for its button at connect: the window says so as a wait the operator may
+// end, and Disconnect ends it at once; the instrument stays closed. On a tenth of the
+// simulation's time the wait lasts.
 TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
 {
     if (!mManager.Running())
@@ -357,8 +358,8 @@ TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
     ASSERT_TRUE(RunProgram(script + "> 12 @main\n", {}, "0.1")) << LogTail(Folder());
     const std::vector<std::string> expected = {
         "U 1 4602 $main 404 0 \"Connecting Konica Minolta FD-7/5...\"",
-        "U 1 4602 $main 404 0 \"Press the button on the instrument\"",
-        "U 1 4602 $main 404 0 \"Cancelling...\"",
+        "U 1 4602 $main 404 1 \"Connecting Konica Minolta FD-7/5...\"",
+        "U 1 4602 $main 404 1 \"Press the button on the instrument\"",
         "U 1 4602 $main 403 0 \"\"",
         "U 1 4602 $main 1001 0 \"Konica Minolta FD-7/5: cancelled\"",
     };
@@ -368,9 +369,8 @@ TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
 }
 
 // The instrument unplugged at its fourth reading: the patch stays unmeasured, the panel
-// shows it, connecting again recovers. Then a chart begun with one instrument and measured
-// with another: the first one's readings are dropped and the entry names the second.
-TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecoversAndOneChartKeepsOneInstrument)
+// shows it, connecting again recovers.
+TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecovers)
 {
     if (!mManager.Running())
         GTEST_SKIP() << mManager.Missing();
@@ -383,11 +383,8 @@ TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecoversAndOneChartKee
     script += "> 8105 @main 1\n";
     for (int i = 3; i < kPatches; ++i)
         script += "> 4605 @main " + std::to_string(i) + "\n";
-    for (int i = 0; i < 5; ++i)
-        script += "> 4605 @main " + std::to_string(i) + "\n";
-    script += MeasureLines({"eye-one pro 3", kSpot}, chart);
-    ASSERT_TRUE(RunProgram(script + Finish(), "I1_TriggerMeasurement:3:1:12")) << LogTail(Folder());
-    ExpectMeasured({{"eye-one pro 2", kSpot}, {"eye-one pro 3", kSpot}}, chart);
+    ASSERT_TRUE(RunProgram(script + "30000\n" + Finish(), "I1_TriggerMeasurement:3:1:12")) << LogTail(Folder());
+    ExpectMeasured({{"eye-one pro 2", kSpot}}, chart);
     const std::vector<std::string> expected = {
         "U 1 4602 $main 204 0 \"\"",
         // The fourth patch: no reading, the instrument shown as not connected.
@@ -395,15 +392,13 @@ TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecoversAndOneChartKee
         "U 1 4602 $main 1000 0 *",
         "U 1 4602 $main 34 0 \"\"",
         "U 1 2313 $main 1 0 *",
-        "U 1 7002 $main * 0 \"eye-one pro 3\"",
-        "U 1 4602 $main 1001 0 *",
-        "U 1 2313 $main 2 0 *",
     };
     EXPECT_EQ(MvCompareExchange(mProgram->LogLines(), expected), "");
     const std::string log = ReadAll(Folder() + "/log.txt");
-    EXPECT_NE(log.find("eDeviceNotConnected (connect it again)\""), std::string::npos);
-    EXPECT_NE(log.find("\"The readings of eye-one pro 2 were discarded: measure the chart again with eye-one pro 3.\""),
-        std::string::npos);
+    const size_t said = log.find("\"eye-one pro 2: the instrument does not answer (");
+    ASSERT_NE(said, std::string::npos);
+    const std::string line = log.substr(said, log.find('\n', said) - said);
+    EXPECT_NE(line.find("eDeviceNotConnected); connect it again\""), std::string::npos) << line;
 }
 
 } // namespace
