@@ -85,6 +85,10 @@ public:
         if (!mDevices.Busy()) {
             mMonitor.Tick(c);
             mDevices.Watch(c);
+            if (mQuitAfterOverview) {
+                mQuitAfterOverview = false;
+                AskBeforeClosing(c);
+            }
         }
     }
 
@@ -212,9 +216,10 @@ public:
                 for (int id; ids >> id;)
                     if (Entry* e = FindEntry(id))
                         Transfer(*e, c);
-                // Transfer & Quit: what is left untransferred is asked for as Exit asks.
+                // Transfer & Quit: what is left untransferred is asked for as Exit asks,
+                // once the overview has closed (the next heartbeat).
                 if (m.param2 == 1)
-                    AskBeforeClosing(c);
+                    mQuitAfterOverview = true;
             }
             break;
         case QvId::Save:
@@ -871,6 +876,7 @@ private:
     std::vector<std::string> mReadingConditions; // the condition of each reading, empty for none
     std::vector<Entry> mEntries;
     int mChosenEntry = 0; // the overview's choice, 0 for none
+    bool mQuitAfterOverview = false; // the overview's Transfer & Quit
     int mLastEntry = 0;
     QvMonitorRun mMonitor{*this};
     QvWizardCommands mWizard{*this};

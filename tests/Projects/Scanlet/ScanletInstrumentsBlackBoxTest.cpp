@@ -5,10 +5,7 @@
 // the chart's colours. Several devices share one program start; the simulation's time
 // scale skips the instruments' waits.
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -23,6 +20,7 @@
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvMath/MvMatrix.h"
+#include "MvScanletOperatorSupport.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
@@ -47,13 +45,6 @@ std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The end of the program's log, for a failure message.
-std::string LogTail(const std::string& folder)
-{
-    const std::string log = ReadAll(folder + "/log.txt");
-    return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
 }
 
 // Twelve patches spread over FOGRA39L (paper, solids, overprints, greys, deep black),
@@ -105,57 +96,6 @@ std::string MeasureLines(const DeviceRun& run, const std::string& chart)
 }
 
 std::string Finish() { return "> 2314 @main 0 0 \"TransferData\"\n30000\n30000\n> 12 @main\n"; }
-
-// The simulated Techkon device service, bin/MvTechkonService beside the program, on a
-// port the system chooses (its first output line names it).
-class TechkonService {
-public:
-    TechkonService()
-    {
-        const std::string program = MV_SCANLET_PROGRAM;
-        const std::string path = program.substr(0, program.rfind('/')) + "/MvTechkonService";
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(path.c_str(), path.c_str(), "--port", "0", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        if (FILE* text = fdopen(out[0], "r")) {
-            char line[128] = {};
-            if (std::fgets(line, sizeof line, text))
-                std::sscanf(line, "MvTechkonService listening on 127.0.0.1:%d", &mPort);
-            std::fclose(text);
-        } else {
-            close(out[0]);
-        }
-    }
-    ~TechkonService() { Stop(); }
-    TechkonService(const TechkonService&) = delete;
-    TechkonService& operator=(const TechkonService&) = delete;
-
-    int Port() const { return mPort; }
-    // Ends the service with SIGTERM; its wait status.
-    int Stop()
-    {
-        if (mPid <= 0)
-            return -1;
-        kill(mPid, SIGTERM);
-        int status = -1;
-        waitpid(mPid, &status, 0);
-        mPid = -1;
-        return status;
-    }
-
-private:
-    pid_t mPid = -1;
-    int mPort = 0;
-};
 
 class ScanletInstruments : public ::testing::Test {
 protected:
@@ -237,7 +177,7 @@ protected:
     void ExpectMeasured(const std::vector<DeviceRun>& runs, const std::string& chart)
     {
         const std::map<int, std::string> entries = Entries();
-        ASSERT_EQ(entries.size(), runs.size()) << LogTail(Folder());
+        ASSERT_EQ(entries.size(), runs.size()) << MvScanletLogTail(Folder());
         int id = 1;
         for (const DeviceRun& run : runs) {
             SCOPED_TRACE(run.device + " way " + std::to_string(run.way));
@@ -254,7 +194,7 @@ protected:
         std::string script = "30000\n30000\n";
         for (const DeviceRun& run : runs)
             script += MeasureLines(run, chart);
-        ASSERT_TRUE(RunProgram(script + Finish())) << LogTail(Folder());
+        ASSERT_TRUE(RunProgram(script + Finish())) << MvScanletLogTail(Folder());
         ExpectMeasured(runs, chart);
     }
 
@@ -309,7 +249,7 @@ TEST_F(ScanletInstruments, TechkonDevicesMeasureThroughTheSimulatedDeviceService
 {
     if (!mManager.Running())
         GTEST_SKIP() << mManager.Missing();
-    TechkonService service;
+    MvTechkonServiceProcess service(MV_SCANLET_PROGRAM);
     ASSERT_GT(service.Port(), 0);
     MvEnvScope env{"MV_TECHKON_PORT"};
     setenv("MV_TECHKON_PORT", std::to_string(service.Port()).c_str(), 1);
@@ -355,7 +295,7 @@ TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
     script += "> 8105 @main 1\n> 8105 @main 0\n";
     for (int i = 0; i < 6; ++i)
         script += "30000\n";
-    ASSERT_TRUE(RunProgram(script + "> 12 @main\n", {}, "0.1")) << LogTail(Folder());
+    ASSERT_TRUE(RunProgram(script + "> 12 @main\n", {}, "0.1")) << MvScanletLogTail(Folder());
     const std::vector<std::string> expected = {
         "U 1 4602 $main 404 0 \"Connecting Konica Minolta FD-7/5...\"",
         "U 1 4602 $main 404 1 \"Connecting Konica Minolta FD-7/5...\"",
@@ -383,7 +323,7 @@ TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecovers)
     script += "> 8105 @main 1\n";
     for (int i = 3; i < kPatches; ++i)
         script += "> 4605 @main " + std::to_string(i) + "\n";
-    ASSERT_TRUE(RunProgram(script + "30000\n" + Finish(), "I1_TriggerMeasurement:3:1:12")) << LogTail(Folder());
+    ASSERT_TRUE(RunProgram(script + "30000\n" + Finish(), "I1_TriggerMeasurement:3:1:12")) << MvScanletLogTail(Folder());
     ExpectMeasured({{"eye-one pro 2", kSpot}}, chart);
     const std::vector<std::string> expected = {
         "U 1 4602 $main 204 0 \"\"",
