@@ -87,7 +87,7 @@ public:
             mDevices.Watch(c);
             if (mQuitAfterOverview) {
                 mQuitAfterOverview = false;
-                AskBeforeClosing(c);
+                AskBeforeClosing(c, true);
             }
         }
     }
@@ -431,7 +431,7 @@ private:
         }
         mDevices.Measure(patch, c, [this](QvContext& context, const QvScanletDevices::Readings& readings) {
             for (const auto& [index, reading] : readings)
-                Keep(index, reading, mDevices.ConditionName());
+                Keep(index, reading, mDevices.ReadingCondition());
             context.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
             if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
                 Complete(context);
@@ -740,7 +740,7 @@ private:
 
     // Closing keeps the work: with measurements not transferred, or a chart half
     // measured, the user chooses first.
-    void AskBeforeClosing(QvContext& c)
+    void AskBeforeClosing(QvContext& c, bool atOnce = false)
     {
         const bool untransferred = std::any_of(
             mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.transferredTo.empty(); });
@@ -748,7 +748,11 @@ private:
             context.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
         };
         if (!untransferred && !Measuring()) {
-            close(c);
+            // Nothing to ask: at once when this is a heartbeat, else after the call.
+            if (atOnce)
+                c.Send({QvId::CloseWindow, mMain, 0, 0, {}});
+            else
+                close(c);
             return;
         }
         AskToKeepWork(Measuring()

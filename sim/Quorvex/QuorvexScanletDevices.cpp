@@ -242,6 +242,7 @@ void QvScanletDevices::ResetChoices()
 {
     mSerial.clear();
     mConditionName.clear();
+    mReadingCondition.clear();
     mConditionIndex = -1;
     mWayChosen = false;
     mResume = false;
@@ -659,9 +660,21 @@ void QvScanletDevices::SendConditions(QvContext& c)
         if (current < 0 || current >= static_cast<int>(names.size()))
             current = 0;
     }
-    mConditionIndex = current;
-    mConditionName = current < 0 ? std::string() : names[current];
+    ConditionChosen(current, names);
     c.Send({QvId::Condition, mMain, QvSigned(current), 0, mConditionName});
+}
+
+void QvScanletDevices::ConditionChosen(int index, const std::vector<std::string>& names)
+{
+    mConditionIndex = index;
+    mConditionName = index < 0 || index >= static_cast<int>(names.size()) ? std::string() : names[index];
+    const std::vector<std::string> sets = Split(Answer("DataSets"), "\t");
+    if (sets.size() == 1)
+        mReadingCondition = sets[0];
+    else if (index >= 0 && index < static_cast<int>(sets.size()))
+        mReadingCondition = sets[index];
+    else
+        mReadingCondition = mConditionName;
 }
 
 // The user's condition, set on the connected instrument; the choices follow what it keeps.
@@ -681,10 +694,8 @@ bool QvScanletDevices::ChooseCondition(int index, QvContext& c)
         return false;
     }
     const std::vector<std::string> names = ConditionNames();
-    if (index < static_cast<int>(names.size())) {
-        mConditionIndex = index;
-        mConditionName = names[index];
-    }
+    if (index < static_cast<int>(names.size()))
+        ConditionChosen(index, names);
     c.Send({QvId::Condition, mMain, QvSigned(mConditionIndex), 0, mConditionName});
     return true;
 }

@@ -80,8 +80,11 @@ public:
     void OnConnection(std::function<void(QvContext&)> changed) { mConnectionChanged = std::move(changed); }
     // The serial number the instrument gave when it was connected; empty when it gave none.
     const std::string& Serial() const { return mSerial; }
-    // The measurement condition in use; empty when the instrument has none.
-    const std::string& ConditionName() const { return mConditionName; }
+    // The condition of the readings the instrument delivers: the one data set of its
+    // measurement, or the data set of the chosen condition's index where a measurement
+    // holds several (its "DataSets"), else the chosen condition's name; empty when the
+    // instrument has none.
+    const std::string& ReadingCondition() const { return mReadingCondition; }
     // The device service of the chosen TECHKON device, watched each heartbeat while no
     // work runs: a service that went away is said, and the device found again once it
     // answers.
@@ -145,6 +148,7 @@ private:
     bool Asks(const char* key);
     std::vector<std::string> ConditionNames();
     void SendConditions(QvContext& c);
+    void ConditionChosen(int index, const std::vector<std::string>& names);
     void SendWays(QvContext& c);
     bool Supports(int mode);
     std::string Answer(const char* key, const char* data = nullptr);
@@ -184,7 +188,8 @@ private:
     bool mOpen = false;
     bool mAmbient = false;
     std::string mSerial;
-    std::string mConditionName;
+    std::string mConditionName;     // the chosen condition's name
+    std::string mReadingCondition;  // ReadingCondition
     std::function<void(QvContext&)> mConnectionChanged;
     std::vector<QvWay> mWays;  // what the connected device offers
     QvWay mWay = QvWay::Spot;

@@ -117,7 +117,7 @@ protected:
 
 // The eye-one pro 2 scans row by row with its wizard's Zebra ruler unticked. Its dual
 // condition, refused while a single measurement is held, leaves the choice at the condition
-// the instrument keeps, which the file names.
+// the instrument keeps; the file names the data set of the readings, M0.
 TEST_F(ScanletOperatorDevices, RowByRowWorksAsOfferedAndTheConditionChoiceShowsTheInstrument)
 {
     ASSERT_NO_FATAL_FAILURE(Start("0.01"));
@@ -145,7 +145,7 @@ TEST_F(ScanletOperatorDevices, RowByRowWorksAsOfferedAndTheConditionChoiceShowsT
     mHands.Keys("Return");
     MvScanletOperator::Pause(300);
     ASSERT_NO_FATAL_FAILURE(TransferAndClose());
-    ExpectTransferred(mTransfer + "Measurement-1.txt", "eye-one pro 2", "M0 (Single)");
+    ExpectTransferred(mTransfer + "Measurement-1.txt", "eye-one pro 2", "M0");
 }
 
 // A TECHKON device chosen without its service is not found and shows nothing of the device
