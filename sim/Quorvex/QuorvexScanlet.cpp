@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -279,11 +280,17 @@ private:
     {
         if (!Measuring())
             return;
-        mReadings.assign(mReadings.size(), std::nullopt);
-        mReadingConditions.assign(mReadings.size(), std::string());
+        ClearReadings(static_cast<int>(mReadings.size()));
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+    }
+
+    // No patch of the chart of n patches read yet.
+    void ClearReadings(int n)
+    {
+        mReadings.assign(n, std::nullopt);
+        mReadingConditions.assign(n, std::string());
         mMeasuredHex = mReferenceHex;
         mEntryDevice.clear();
-        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
     }
 
     // The chooser for a reference chart, opened in the folder.
@@ -371,9 +378,6 @@ private:
         mHasColours = referenceLab.GetCols() == n;
         const size_t slash = path.find_last_of('/');
         mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
-        mReadings.assign(n, std::nullopt);
-        mReadingConditions.assign(n, std::string());
-        mEntryDevice.clear();
         mLayout = QvLayoutParam(mReference, n);
         if (mHasColours) {
             mDevices.SetChart(mValues, mLayout, QvSampleSpectra(mReference, referenceLab));
@@ -383,7 +387,7 @@ private:
             mDevices.SetChart(mValues, mLayout, MvMatrix());
         }
         mReferenceHex = QvPatchHex(referenceLab);
-        mMeasuredHex = mReferenceHex;
+        ClearReadings(n);
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
         // Nothing measured yet: the measured half shows the reference too.
         c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
@@ -460,21 +464,15 @@ private:
             if (mReadings[i]->GetDim() != first.GetDim()
                 || mReadings[i]->GetColorType() != first.GetColorType()) {
                 mDevices.Status(c, kQvBoxError, "The readings differ in kind");
-                mReadings.assign(n, std::nullopt);
-                mReadingConditions.assign(n, std::string());
-                mMeasuredHex = mReferenceHex;
+                ClearReadings(n);
                 return;
             }
             measured.SetColumn(i, *mReadings[i]);
         }
         std::vector<int> all(n);
-        for (int i = 0; i < n; ++i)
-            all[i] = i;
+        std::iota(all.begin(), all.end(), 0);
         AddEntry(MeasurementChart(mValues, measured, mReference.GetInfo(), all, c), n);
-        mReadings.assign(n, std::nullopt);
-        mReadingConditions.assign(n, std::string());
-        mMeasuredHex = mReferenceHex;
-        mEntryDevice.clear();
+        ClearReadings(n);
         SendEntries(c);
     }
 
@@ -816,10 +814,7 @@ private:
                 names.GetPatchFields().Append(referenceFields[taken[j]]);
         }
         AddEntry(MeasurementChart(device, measured, names, taken, c), n);
-        mReadings.assign(mReadings.size(), std::nullopt);
-        mReadingConditions.assign(mReadings.size(), std::string());
-        mMeasuredHex = mReferenceHex;
-        mEntryDevice.clear();
+        ClearReadings(static_cast<int>(mReadings.size()));
         c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         SendEntries(c);
         return true;
