@@ -150,8 +150,9 @@ bool QvWizardCommands::Handle(const QvMessage& m, QvContext& c)
 std::string QvWizardCommands::AttributeRecord()
 {
     MvDataBase record;
-    const std::vector<std::string> names
-        = Ask("SupportsMeasurementConditions") == "1" ? QvSplitNames(Ask("GetMeasurementConditionNames")) : std::vector<std::string>();
+    const std::vector<std::string> names = Ask("SupportsMeasurementConditions") == "1"
+        ? QvSplitNames(Ask("GetMeasurementConditionNames"))
+        : std::vector<std::string>();
     record.SetString("MeasurementConditionNames", Join(names, "\t").c_str());
     const int condition = names.empty() ? 0 : std::clamp(MvString(Ask("GetMeasurementCondition").c_str()).ToInt(), 0,
                                                   static_cast<int>(names.size()) - 1);
@@ -275,7 +276,7 @@ void QvWizardCommands::SetCondition(const std::string& index, QvContext& c)
 {
     const int i = MvString(index.c_str()).ToInt();
     if (i >= 0 && mHost.WizardDeviceOpen())
-        mHost.WizardChooseCondition(i, c);  // the device panel's condition choice follows
+        mHost.WizardChooseCondition(i, c); // the device panel's condition choice follows
 }
 
 void QvWizardCommands::Report(const QvMessage& m, QvContext& c)

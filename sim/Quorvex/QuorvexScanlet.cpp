@@ -250,7 +250,8 @@ private:
 
     Entry* FindEntry(int id)
     {
-        const auto found = std::find_if(mEntries.begin(), mEntries.end(), [id](const Entry& e) { return e.id == id; });
+        const auto found
+            = std::find_if(mEntries.begin(), mEntries.end(), [id](const Entry& e) { return e.id == id; });
         return found == mEntries.end() ? nullptr : &*found;
     }
 
@@ -264,13 +265,15 @@ private:
             return;
         }
         const int64_t before = mDevices.Index(mDevices.Name());
-        AskToKeepWork("The chart being measured has readings of " + mDevices.Name()
+        AskToKeepWork(
+            "The chart being measured has readings of " + mDevices.Name()
                 + " that are not transferred. Transfer them before choosing " + names[index] + "?",
             [this, index](QvContext& context) {
                 DropReadings(context);
                 mDevices.Select(index, context);
             },
-            c, [this, before](QvContext& context) {
+            c,
+            [this, before](QvContext& context) {
                 context.Send({QvId::SelectDevice, mMain, QvSigned(before), 0, mDevices.Name()});
             });
     }
@@ -405,9 +408,10 @@ private:
     // no colours there.
     std::string NothingToMeasure() const
     {
-        return mReferenceName + " holds no colours of its patches (no Lab, XYZ or spectra): the simulated "
-                                "instruments have nothing to measure on it; the Simulon devices measure its "
-                                "device values.";
+        return mReferenceName
+            + " holds no colours of its patches (no Lab, XYZ or spectra): the simulated "
+              "instruments have nothing to measure on it; the Simulon devices measure its "
+              "device values.";
     }
 
     // Message 3, selector 2313: bit 0 delete, bit 1 add, bits 3 and 4 transfer, bit 5
@@ -644,8 +648,8 @@ private:
     // colour library, and a header naming the instrument, its serial number, the time, the
     // measurement condition of the readings (the patches of the chart taken) and the
     // reference chart with its description and printing conditions.
-    MvColorChart MeasurementChart(const MvMatrix& device, const MvMatrix& measured, const MvColorChartInfo& reference,
-        const std::vector<int>& patches, QvContext& c)
+    MvColorChart MeasurementChart(const MvMatrix& device, const MvMatrix& measured,
+        const MvColorChartInfo& reference, const std::vector<int>& patches, QvContext& c)
     {
         MvMeasurementHeader header;
         header.originator = "Scanlet";

@@ -172,21 +172,30 @@ void QvScanletDevices::Fault(QvContext& c, const MvError& e)
         Status(c, kQvStatusClosed); // not connected, still chosen: Connect stays at hand
         const bool detail = e.GetMessage() && *e.GetMessage();
         Status(c, kQvStatusError,
-            prefix + "the instrument does not answer" + (detail ? std::string(" (") + e.GetMessage() + ")" : "")
-                + "; connect it again");
+            prefix + "the instrument does not answer"
+                + (detail ? std::string(" (") + e.GetMessage() + ")" : "") + "; connect it again");
         ConnectionChanged(c);
         return;
     }
     Status(c, kQvStatusError, prefix + QvErrorText(e));
 }
 
-bool QvScanletDevices::MeasuresPatchValues() const { return mDeviceName.rfind("Simulon", 0) == 0; }
+bool QvScanletDevices::MeasuresPatchValues() const
+{
+    return mDeviceName.rfind("Simulon", 0) == 0;
+}
 
 // ---- the TECHKON device service ----
 
-bool QvScanletDevices::UsesService() const { return mDeviceName.rfind("TECHKON ", 0) == 0; }
+bool QvScanletDevices::UsesService() const
+{
+    return mDeviceName.rfind("TECHKON ", 0) == 0;
+}
 
-bool QvScanletDevices::ServiceAnswers() const { return MvTechkonServiceAnswers(MvTechkonServicePort()); }
+bool QvScanletDevices::ServiceAnswers() const
+{
+    return MvTechkonServiceAnswers(MvTechkonServicePort());
+}
 
 std::string QvScanletDevices::ServiceMissing() const
 {
@@ -509,8 +518,8 @@ void QvScanletDevices::RelayNotices(QvContext& c)
 // The device's work runs on a thread of its own, so that the window keeps painting while
 // an instrument waits; what is done quickly is finished before the call returns, what
 // takes longer is shown as a wait the operator may end.
-void QvScanletDevices::Run(
-    QvContext& c, Job kind, const std::string& wait, std::function<void()> work, std::function<void(QvContext&)> done)
+void QvScanletDevices::Run(QvContext& c, Job kind, const std::string& wait, std::function<void()> work,
+    std::function<void(QvContext&)> done)
 {
     constexpr auto kInline = std::chrono::milliseconds(50);
     mDone = std::move(done);

@@ -188,20 +188,20 @@ private:
     bool mOpen = false;
     bool mAmbient = false;
     std::string mSerial;
-    std::string mConditionName;     // the chosen condition's name
-    std::string mReadingCondition;  // ReadingCondition
+    std::string mConditionName; // the chosen condition's name
+    std::string mReadingCondition; // what ReadingCondition answers
     std::function<void(QvContext&)> mConnectionChanged;
     std::vector<QvWay> mWays;  // what the connected device offers
     QvWay mWay = QvWay::Spot;
-    bool mWayChosen = false;  // the operator chose mWay for this device
+    bool mWayChosen = false; // the operator chose mWay for this device
     int mConditionIndex = -1; // the index of mConditionName, -1 when none
-    bool mResume = false;       // closed by its lost service: the next measurement connects
-    bool mServiceLost = false;  // the chosen device's service does not answer
+    bool mResume = false; // closed by its lost service: the next measurement connects
+    bool mServiceLost = false; // the chosen device's service does not answer
     int mWatchTicks = 0;
     uint64_t mMain = 0;
     std::future<void> mJob;
     Job mJobKind = Job::Connect;
-    bool mWaitShown = false;  // the job was announced as a wait the operator may end
+    bool mWaitShown = false; // the job was announced as a wait the operator may end
     std::function<void(QvContext&)> mDone;
     std::atomic<bool> mCancelled{false};
     std::mutex mNoticeLock;  // what the instrument waits for, told on the job's thread

@@ -67,8 +67,9 @@ MvColorChart MakeMeasurementChart(const MvMatrix& device, const MvMatrix& readin
     Declare(info, kSerialKey, header.serialNumber);
     Declare(info, kConditionKey, header.condition);
     // Keywords of the CGATS vocabulary: no declaration.
-    for (const auto& [name, value] : {std::pair{"TARGET_TYPE", &header.chart}, std::pair{"DESCRIPTOR", &header.descriptor},
-             std::pair{"PRINT_CONDITIONS", &header.printConditions}})
+    for (const auto& [name, value] :
+        {std::pair{"TARGET_TYPE", &header.chart}, std::pair{"DESCRIPTOR", &header.descriptor},
+            std::pair{"PRINT_CONDITIONS", &header.printConditions}})
         if (!value->IsEmpty())
             info.SetValue(name, *value);
 

@@ -554,7 +554,8 @@ void MvwxScanletObj::HandleDeviceStatus(const MvAppMessage& message, int32_t cod
 {
     const int32_t p = message.GetParamInt();
     const MvString& t = message.Text;
-    const bool waiting = (p == kCodeStatus404 || p == kCodeStatus406) && message.GetParam2Int() == kWaitCancellable;
+    const bool waiting
+        = (p == kCodeStatus404 || p == kCodeStatus406) && message.GetParam2Int() == kWaitCancellable;
     if (waiting != mWaiting) {
         mWaiting = waiting;
         UpdateDeviceState();

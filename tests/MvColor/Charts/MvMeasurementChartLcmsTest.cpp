@@ -43,7 +43,8 @@ TEST(MvMeasurementChartLcms, LittleCMSReadsTheHeaderAndTheLabColumns)
         const char* value;
     } properties[] = {{"INSTRUMENTATION", "Simulon (printer)"}, {"INSTRUMENT_SERIAL_NUMBER", "SN 17"},
         {"MEASUREMENT_CONDITION", "M0"}, {"COLOR_REP", "CMYK_LAB"}, {"CREATED", "2026-03-04T05:06:07"},
-        {"TARGET_TYPE", "ECI2002R.ti2"}, {"DESCRIPTOR", "ECI2002R"}, {"PRINT_CONDITIONS", "Offset, coated paper"}};
+        {"TARGET_TYPE", "ECI2002R.ti2"}, {"DESCRIPTOR", "ECI2002R"},
+        {"PRINT_CONDITIONS", "Offset, coated paper"}};
     for (const auto& p : properties) {
         const char* value = cmsIT8GetProperty(it8.get(), p.key);
         ASSERT_NE(value, nullptr) << p.key;

@@ -84,7 +84,8 @@ TEST(MvMeasurementChart, HeaderNamesTheMeasurementAndLabStandsBesideTheSpectra)
              "INSTRUMENTATION\t\"Simulon (printer)\"\n", "KEYWORD \"INSTRUMENT_SERIAL_NUMBER\"\n",
              "INSTRUMENT_SERIAL_NUMBER\t\"SN 17\"\n", "MEASUREMENT_CONDITION\t\"M1\"\n",
              "WEIGHTING_FUNCTION\t\"ILLUMINANT, D50\"\n", "OBSERVER_ANGLE\t\"2\"\n",
-             "COLOR_REP\t\"CMYK_LAB\"\n", "TARGET_TYPE\t\"Press chart.ti3\"\n", "DESCRIPTOR\t\"Proof run 3\"\n"})
+             "COLOR_REP\t\"CMYK_LAB\"\n", "TARGET_TYPE\t\"Press chart.ti3\"\n",
+             "DESCRIPTOR\t\"Proof run 3\"\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text.substr(0, 900);
     for (const char* gone : {"Press lab", "December 2006"})
         EXPECT_EQ(text.find(gone), std::string::npos) << gone;
@@ -93,7 +94,8 @@ TEST(MvMeasurementChart, HeaderNamesTheMeasurementAndLabStandsBesideTheSpectra)
     // (L* = 116 * 0.5^(1/3) - 16 with a* = b* = 0).
     const MvColorChart back(file);
     EXPECT_EQ(std::string(back.GetPatchField(MvPatchField::SampleName, 1).c_str()), "Grey");
-    EXPECT_EQ(std::string(back.GetInfo().GetValue("PRINT_CONDITIONS").c_str()), "Offset, coated \"art\" paper");
+    EXPECT_EQ(
+        std::string(back.GetInfo().GetValue("PRINT_CONDITIONS").c_str()), "Offset, coated \"art\" paper");
     EXPECT_EQ(std::string(back.GetInfo().GetValue("TARGET_TYPE").c_str()), "Press chart.ti3");
     const MvMatrix lab = back.GetDataSetByType(MvColorType::Lab);
     ASSERT_EQ(lab.GetCols(), 2);

@@ -74,7 +74,8 @@ bool MvScanletOperator::ClickIn(const std::string& title, MvScreenSpot at) const
     const std::string window = ShownWindow(title);
     if (window.empty())
         return false;
-    Xdo("mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    Xdo("mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y)
+        + " click 1");
     return true;
 }
 
@@ -84,7 +85,10 @@ void MvScanletOperator::Wheel(MvScreenSpot at, bool down, int turns) const
         + " click --repeat " + std::to_string(turns) + " --delay 20 " + (down ? "5" : "4"));
 }
 
-void MvScanletOperator::Keys(const std::string& keys) const { Xdo("key --delay 40 " + keys); }
+void MvScanletOperator::Keys(const std::string& keys) const
+{
+    Xdo("key --delay 40 " + keys);
+}
 
 void MvScanletOperator::Type(const std::string& text) const
 {
@@ -92,7 +96,10 @@ void MvScanletOperator::Type(const std::string& text) const
     Pause(400);
 }
 
-void MvScanletOperator::CloseWindow() const { Xdo("windowactivate --sync " + mWindow + " key alt+F4"); }
+void MvScanletOperator::CloseWindow() const
+{
+    Xdo("windowactivate --sync " + mWindow + " key alt+F4");
+}
 
 void MvScanletOperator::FileMenu(int n) const
 {
@@ -156,7 +163,10 @@ bool MvScanletOperator::WaitForWindow(const std::string& title, int timeoutMs) c
     return false;
 }
 
-void MvScanletOperator::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void MvScanletOperator::Pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 std::string MvScanletOperator::ActiveWindow()
 {
@@ -168,7 +178,8 @@ std::string MvScanletOperator::ActiveWindow()
 
 std::string MvScanletOperator::ShownWindow(const std::string& title)
 {
-    std::istringstream ids(MvCommandOutput("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null"));
+    std::istringstream ids(
+        MvCommandOutput("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null"));
     std::string window;
     ids >> window;
     return window;
@@ -196,7 +207,8 @@ int MvScanletLineAfter(const MvBlackBoxProgram& program, size_t from, const std:
     return -1;
 }
 
-bool MvScanletWaitAfter(const MvBlackBoxProgram& program, size_t from, const std::string& pattern, int timeoutMs)
+bool MvScanletWaitAfter(
+    const MvBlackBoxProgram& program, size_t from, const std::string& pattern, int timeoutMs)
 {
     for (int waited = 0; MvScanletLineAfter(program, from, pattern) < 0; waited += 20) {
         if (waited >= timeoutMs)
@@ -364,7 +376,10 @@ MvTechkonServiceProcess::MvTechkonServiceProcess(const std::string& program, int
     }
 }
 
-MvTechkonServiceProcess::~MvTechkonServiceProcess() { Stop(); }
+MvTechkonServiceProcess::~MvTechkonServiceProcess()
+{
+    Stop();
+}
 
 int MvTechkonServiceProcess::Stop()
 {

@@ -31,26 +31,25 @@ struct MvScreenSpot {
 namespace MvScanletSpots {
 constexpr MvScreenSpot kFileMenu{19, 12};
 constexpr MvScreenSpot kDeviceChoice{167, 144};
-constexpr MvScreenSpot kWizardButton{32, 188};  // shown while a device with a wizard is connected
+constexpr MvScreenSpot kWizardButton{32, 188}; // shown while a device with a wizard is connected
 constexpr MvScreenSpot kConditionChoice{142, 188};
 constexpr MvScreenSpot kConditionBesideWizard{210, 188};
 constexpr MvScreenSpot kConnect{302, 188};
 constexpr MvScreenSpot kDirectionChoice{843, 144};
-constexpr MvScreenSpot kMeasurements{137, 238};  // "Measurements (n)": the overview
-constexpr MvScreenSpot kTransferAfterOne{265, 238};  // beside "Measurements (1)"
+constexpr MvScreenSpot kMeasurements{137, 238}; // "Measurements (n)": the overview
+constexpr MvScreenSpot kTransferAfterOne{265, 238}; // beside "Measurements (1)"
 constexpr MvScreenSpot kPaneMiddle{500, 500};
 constexpr int kFirstColumn = 162;
 constexpr int kColumnStep = 235;
 constexpr int kTopRowY = 450;
 constexpr int kSecondRowY = 610;
 constexpr int kLastRowScrolledY = 450;
-// The overview of measurements (590 x 371): its rows, the action choice and OK.
+// The overview of measurements (590 x 371): its first row, the action choice, OK, Close.
 constexpr MvScreenSpot kOverviewRow1{300, 82};
-constexpr MvScreenSpot kOverviewRow2{300, 139};
 constexpr MvScreenSpot kOverviewAction{460, 343};
 constexpr MvScreenSpot kOverviewOk{559, 343};
 constexpr MvScreenSpot kOverviewClose{52, 343};
-}  // namespace MvScanletSpots
+} // namespace MvScanletSpots
 
 // The operator's hands: xdotool on the test's display.
 class MvScanletOperator {
@@ -96,7 +95,8 @@ std::string MvScanletLogTail(const std::string& folder);
 // The index of the first line of the log from from on that matches the pattern
 // (MvCompareExchange form), -1 when there is none; waiting for one up to timeoutMs.
 int MvScanletLineAfter(const MvBlackBoxProgram& program, size_t from, const std::string& pattern);
-bool MvScanletWaitAfter(const MvBlackBoxProgram& program, size_t from, const std::string& pattern, int timeoutMs);
+bool MvScanletWaitAfter(
+    const MvBlackBoxProgram& program, size_t from, const std::string& pattern, int timeoutMs);
 
 // The instruments of the device choice in its order (the others sorted, then the
 // simulated ones sorted), from the 7001 messages of the log.

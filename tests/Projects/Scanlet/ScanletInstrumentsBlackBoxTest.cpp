@@ -23,8 +23,8 @@
 #include "MvScanletOperatorSupport.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
-#include "MvwxTestSupport.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxTestSupport.h"
 
 namespace {
 
@@ -323,7 +323,8 @@ TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecovers)
     script += "> 8105 @main 1\n";
     for (int i = 3; i < kPatches; ++i)
         script += "> 4605 @main " + std::to_string(i) + "\n";
-    ASSERT_TRUE(RunProgram(script + "30000\n" + Finish(), "I1_TriggerMeasurement:3:1:12")) << MvScanletLogTail(Folder());
+    ASSERT_TRUE(RunProgram(script + "30000\n" + Finish(), "I1_TriggerMeasurement:3:1:12"))
+        << MvScanletLogTail(Folder());
     ExpectMeasured({{"eye-one pro 2", kSpot}}, chart);
     const std::vector<std::string> expected = {
         "U 1 4602 $main 204 0 \"\"",

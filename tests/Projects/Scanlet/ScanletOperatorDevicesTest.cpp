@@ -102,7 +102,8 @@ protected:
     void TransferAndClose()
     {
         mHands.Click(kTransferAfterOne);
-        ASSERT_TRUE(mProgram->WaitForLine("U * 4607 * 1 0 \"Transferred to " + mTransfer + "Measurement-1.txt\"", 10000));
+        ASSERT_TRUE(mProgram->WaitForLine(
+            "U * 4607 * 1 0 \"Transferred to " + mTransfer + "Measurement-1.txt\"", 10000));
         ASSERT_NO_FATAL_FAILURE(MvScanletCloseAndExpectExit(mHands, *mProgram));
     }
 
@@ -139,7 +140,8 @@ TEST_F(ScanletOperatorDevices, RowByRowWorksAsOfferedAndTheConditionChoiceShowsT
     mHands.Choose(kConditionBesideWizard, 1);
     ASSERT_TRUE(mProgram->WaitForLine("A * 7008 * 1 0 \"M0,M1,M2 (Dual)\"", 10000));
     ASSERT_TRUE(mProgram->WaitForLine(
-        "U * 4602 * -1002 0 \"eye-one pro 2 keeps M0 (Single): No result for measurement condition 1\"", 10000));
+        "U * 4602 * -1002 0 \"eye-one pro 2 keeps M0 (Single): No result for measurement condition 1\"",
+        10000));
     ASSERT_TRUE(mProgram->WaitForLine("U * 7008 * 0 0 \"M0 (Single)\"", 10000));
     ASSERT_TRUE(mHands.WaitForDialog());
     mHands.Keys("Return");
@@ -163,8 +165,8 @@ TEST_F(ScanletOperatorDevices, TheTechkonServiceLostAndFoundIsSaidAndTheNextRead
     MvEnvScope env{"MV_TECHKON_PORT"};
     setenv("MV_TECHKON_PORT", std::to_string(port).c_str(), 1);
     ASSERT_NO_FATAL_FAILURE(Start("0.01"));
-    const std::string missing = "TECHKON SpectroDens: the TECHKON device service does not answer on port "
-        + std::to_string(port);
+    const std::string missing
+        = "TECHKON SpectroDens: the TECHKON device service does not answer on port " + std::to_string(port);
 
     ASSERT_NO_FATAL_FAILURE(MvScanletChooseDevice(mHands, *mProgram, "Simulon (printer)"));
     ASSERT_NO_FATAL_FAILURE(Connect());
@@ -216,8 +218,9 @@ TEST_F(ScanletOperatorDevices, TheTechkonServiceLostAndFoundIsSaidAndTheNextRead
 
     // Back: found, and the next reading connects, still row by row.
     service = std::make_unique<MvTechkonServiceProcess>(MV_SCANLET_PROGRAM, port);
-    ASSERT_TRUE(WaitAfter(from, "U * 4602 * 404 0 \"TECHKON SpectroDens: the TECHKON device service answers "
-                                      "again; the next measurement connects the device\"",
+    ASSERT_TRUE(WaitAfter(from,
+        "U * 4602 * 404 0 \"TECHKON SpectroDens: the TECHKON device service answers "
+        "again; the next measurement connects the device\"",
         10000));
     from = Lines();
     ASSERT_NO_FATAL_FAILURE(ScanEveryRow());
@@ -275,14 +278,14 @@ TEST_F(ScanletOperatorDevices, AnInstrumentUnpluggedWhileMeasuringSaysSo)
     ASSERT_NO_FATAL_FAILURE(Start("0.01", "FDX_GetMeasureData:4:1:-9997"));
     ASSERT_NO_FATAL_FAILURE(MvScanletChooseDevice(mHands, *mProgram, "MYIRO-1"));
     ASSERT_NO_FATAL_FAILURE(Connect());
-    for (const char* item : {"U * 7007 * 0 0 \"M0\"", "U * 7007 * 1 0 \"M1\"", "U * 7007 * 2 0 \"M2\"",
-             "U * 7008 * 0 0 \"M0\""})
+    for (const char* item :
+        {"U * 7007 * 0 0 \"M0\"", "U * 7007 * 1 0 \"M1\"", "U * 7007 * 2 0 \"M2\"", "U * 7008 * 0 0 \"M0\""})
         EXPECT_TRUE(mProgram->WaitForLine(item, 1000)) << item;
     ASSERT_NO_FATAL_FAILURE(MvScanletClickPatch(mHands, *mProgram, 0));
     const size_t from = Lines();
     ASSERT_NO_FATAL_FAILURE(MvScanletClickPatch(mHands, *mProgram, 1));
-    ASSERT_TRUE(mProgram->WaitForLine(
-        "U * 4602 * 1000 0 \"MYIRO-1: the instrument does not answer (FDX_ERROR_DISCONNECT); connect it again\"",
+    ASSERT_TRUE(mProgram->WaitForLine("U * 4602 * 1000 0 \"MYIRO-1: the instrument does not answer "
+                                      "(FDX_ERROR_DISCONNECT); connect it again\"",
         10000));
     EXPECT_GE(MvScanletLineAfter(*mProgram, from, "U * 4602 * 403 0 \"\""), 0);
     EXPECT_EQ(MvScanletLineAfter(*mProgram, from, "U * 3011 * * 0 *"), -1);

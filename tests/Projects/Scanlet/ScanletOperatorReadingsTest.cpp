@@ -36,13 +36,16 @@ MvColorChart ReadChart(const std::string& path)
     return MvColorChart(file);
 }
 
-std::string Value(const MvColorChart& chart, const char* key) { return chart.GetInfo().GetValue(key).c_str(); }
+std::string Value(const MvColorChart& chart, const char* key)
+{
+    return chart.GetInfo().GetValue(key).c_str();
+}
 
 // A measurement file of the chart: its patches' names and device values, the printer's
 // readings, and a header that names the chart, its description and printing conditions,
 // the instrument and the condition of the readings; Little CMS reads the same.
-void ExpectMeasurementOf(const std::string& path, const MvColorChart& reference, const std::vector<int>& patches,
-    const std::string& condition)
+void ExpectMeasurementOf(const std::string& path, const MvColorChart& reference,
+    const std::vector<int>& patches, const std::string& condition)
 {
     SCOPED_TRACE(path);
     const MvColorChart written = ReadChart(path);
@@ -119,8 +122,8 @@ protected:
     void ChooseCondition(MvBlackBoxProgram& program, int steps, int index, const std::string& name)
     {
         mHands.Choose(kConditionChoice, steps);
-        ASSERT_TRUE(program.WaitForLine(
-            "A * 7008 * " + std::to_string(index) + " 0 \"" + name + "\"", 10000)) << name;
+        ASSERT_TRUE(program.WaitForLine("A * 7008 * " + std::to_string(index) + " 0 \"" + name + "\"", 10000))
+            << name;
     }
     // The overview opened with the Measurements button.
     void OpenOverview()
@@ -306,9 +309,10 @@ TEST_F(ScanletOperatorReadings, AChartWithoutColoursIsSaidBeforeTheFirstReading)
         setenv("MV_TIME_SCALE", "0.01", 1);
         ASSERT_NO_FATAL_FAILURE(Start(program, chart, "ECI2002R-CMYK.ti2, 1485 patches"));
     }
-    const std::string said = "ECI2002R-CMYK.ti2 holds no colours of its patches (no Lab, XYZ or spectra): the "
-                             "simulated instruments have nothing to measure on it; the Simulon devices measure its "
-                             "device values.";
+    const std::string said
+        = "ECI2002R-CMYK.ti2 holds no colours of its patches (no Lab, XYZ or spectra): the "
+          "simulated instruments have nothing to measure on it; the Simulon devices measure its "
+          "device values.";
     ASSERT_TRUE(program.WaitForLine("U * 4602 * 1001 0 \"" + said + "\"", 10000));
     // The first patch, A1 (C 10, M 20, Y 20, K 20), in a light colour, not black.
     MvScanletOperator::Pause(500);

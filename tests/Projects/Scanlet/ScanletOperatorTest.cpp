@@ -313,7 +313,8 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
         "U * 1101 $main 0 0 \"\"",
     };
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
-    EXPECT_NE(MvReadWholeFile(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"),
+    EXPECT_NE(
+        MvReadWholeFile(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"),
         std::string::npos);
 }
 

@@ -739,8 +739,8 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     const uint64_t main = Call(2310).front().param;
     const std::vector<UiMessage> first = Call(0);
     ASSERT_EQ(Ids(first),
-        (std::vector<int32_t>{10709, 7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007,
-            7007, 7008, 3, 3, 3, 4601, 3, 8112, 30000}));
+        (std::vector<int32_t>{10709, 7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007,
+            7007, 7007, 7008, 3, 3, 3, 4601, 3, 8112, 30000}));
     // Nothing of an instrument before stays on show: its serial number goes first.
     EXPECT_EQ(first[0].text, "-");
     EXPECT_EQ(first[1].target, main);
