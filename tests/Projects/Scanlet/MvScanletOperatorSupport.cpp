@@ -41,6 +41,15 @@ std::string MvScanletCutChart(const std::string& folder, int patches)
     return path;
 }
 
+std::string MvScanletOperatorMissing(const MvwxWindowManager& manager)
+{
+    if (!manager.Running())
+        return manager.Missing();
+    if (MvCommandOutput("command -v xdotool").empty())
+        return "xdotool is needed (scripts/deps installs it)";
+    return {};
+}
+
 // ---- the operator's hands ----
 
 bool MvScanletOperator::FindWindow()

@@ -51,6 +51,9 @@ constexpr MvScreenSpot kOverviewOk{559, 343};
 constexpr MvScreenSpot kOverviewClose{52, 343};
 } // namespace MvScanletSpots
 
+// Why an operator test cannot run here (no window manager, no xdotool); empty when it can.
+std::string MvScanletOperatorMissing(const MvwxWindowManager& manager);
+
 // The operator's hands: xdotool on the test's display.
 class MvScanletOperator {
 public:

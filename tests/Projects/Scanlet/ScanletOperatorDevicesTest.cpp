@@ -54,10 +54,8 @@ class ScanletOperatorDevices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!mManager.Running())
-            GTEST_SKIP() << mManager.Missing();
-        if (MvCommandOutput("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
+        if (const std::string missing = MvScanletOperatorMissing(mManager); !missing.empty())
+            GTEST_SKIP() << missing;
         mFolder = mDir.Path().string();
         mChart = MvScanletCutChart(mFolder);
         mTransfer = mFolder + "/documents/Quorvex/Transfer/";

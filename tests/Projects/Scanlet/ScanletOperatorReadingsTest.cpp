@@ -86,10 +86,8 @@ class ScanletOperatorReadings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!mManager.Running())
-            GTEST_SKIP() << mManager.Missing();
-        if (MvCommandOutput("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
+        if (const std::string missing = MvScanletOperatorMissing(mManager); !missing.empty())
+            GTEST_SKIP() << missing;
         mFolder = mDir.Path().string();
         mTransfer = mFolder + "/documents/Quorvex/Transfer/";
     }
@@ -224,30 +222,28 @@ TEST_F(ScanletOperatorReadings, ChoosingAnotherInstrumentAsksFirst)
             + " that are not transferred. Transfer them before choosing " + to
             + "?\\tScanlet\\t&Transfer|&Discard|Cancel\"";
     };
-    const auto choose = [&](const std::string& name, const std::string& before) {
+    // The other instrument chosen: asked first, answered with the keys.
+    size_t from = 0;
+    const auto chooseAndAnswer = [&](const std::string& to, const std::string& before, const char* keys) {
         const std::vector<std::string> devices = MvScanletDeviceChoice(program);
         const auto at = [&](const std::string& device) {
             return int(std::find(devices.begin(), devices.end(), device) - devices.begin());
         };
-        mHands.Choose(kDeviceChoice, at(name) - at(before));
+        from = program.LogLines().size();
+        mHands.Choose(kDeviceChoice, at(to) - at(before));
+        ASSERT_TRUE(MvScanletWaitAfter(program, from, question(before, to), 10000));
+        ASSERT_TRUE(mHands.WaitForDialog());
+        mHands.Keys(keys);
     };
     // Cancel: the printer stays chosen with its readings; connected again, it goes on.
-    size_t from = program.LogLines().size();
-    choose(other, kPrinter);
-    ASSERT_TRUE(MvScanletWaitAfter(program, from, question(kPrinter, other), 10000));
-    ASSERT_TRUE(mHands.WaitForDialog());
-    mHands.Keys("Escape");
+    ASSERT_NO_FATAL_FAILURE(chooseAndAnswer(other, kPrinter, "Escape"));
     ASSERT_TRUE(MvScanletWaitAfter(program, from, "A * 1006 * -1 0 \"\"", 10000));
     ASSERT_TRUE(MvScanletWaitAfter(program, from, "U * 7002 * * 0 \"Simulon (printer)\"", 10000));
     ASSERT_NO_FATAL_FAILURE(Connect(program));
     ASSERT_NO_FATAL_FAILURE(MvScanletClickPatch(mHands, program, 3));
 
     // Transfer: the four readings written, then the other instrument chosen.
-    from = program.LogLines().size();
-    choose(other, kPrinter);
-    ASSERT_TRUE(MvScanletWaitAfter(program, from, question(kPrinter, other), 10000));
-    ASSERT_TRUE(mHands.WaitForDialog());
-    mHands.Keys("alt+t");
+    ASSERT_NO_FATAL_FAILURE(chooseAndAnswer(other, kPrinter, "alt+t"));
     ASSERT_TRUE(MvScanletWaitAfter(
         program, from, "U * 4607 * 1 0 \"Transferred to " + mTransfer + "Measurement-1.txt\"", 10000));
     ASSERT_TRUE(MvScanletWaitAfter(program, from, "U * 7002 * * 0 \"" + other + "\"", 10000));
@@ -256,11 +252,7 @@ TEST_F(ScanletOperatorReadings, ChoosingAnotherInstrumentAsksFirst)
     ASSERT_NO_FATAL_FAILURE(Connect(program));
     for (int patch : {4, 5})
         ASSERT_NO_FATAL_FAILURE(MvScanletClickPatch(mHands, program, patch));
-    from = program.LogLines().size();
-    choose(kPrinter, other);
-    ASSERT_TRUE(MvScanletWaitAfter(program, from, question(other, kPrinter), 10000));
-    ASSERT_TRUE(mHands.WaitForDialog());
-    mHands.Keys("alt+d");
+    ASSERT_NO_FATAL_FAILURE(chooseAndAnswer(kPrinter, other, "alt+d"));
     ASSERT_TRUE(MvScanletWaitAfter(program, from, "A * 1006 * 0 0 \"\"", 10000));
     ASSERT_TRUE(MvScanletWaitAfter(program, from, "U * 7002 * * 0 \"Simulon (printer)\"", 10000));
     ASSERT_NO_FATAL_FAILURE(MvScanletCloseAndExpectExit(mHands, program));

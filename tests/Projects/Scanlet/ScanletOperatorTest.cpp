@@ -103,10 +103,8 @@ class ScanletOperator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!mManager.Running())
-            GTEST_SKIP() << mManager.Missing();
-        if (MvCommandOutput("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
+        if (const std::string missing = MvScanletOperatorMissing(mManager); !missing.empty())
+            GTEST_SKIP() << missing;
     }
     // A program start with the settings and documents of the folder.
     void Start(MvBlackBoxProgram& program, const std::string& folder)
