@@ -144,11 +144,16 @@ protected:
         return entries;
     }
 
+    std::string TransferredFile(int entry) const
+    {
+        return Folder() + "/documents/Quorvex/Transfer/Measurement-" + std::to_string(entry) + ".txt";
+    }
+
     // The largest CIEDE2000 of a transferred measurement against the chart's Lab values.
     double WorstDeltaE(int entry, const std::string& chart) const
     {
         MvFileSpec file;
-        file.SetPath((Folder() + "/documents/Quorvex/Transfer/Measurement-" + std::to_string(entry) + ".txt").c_str());
+        file.SetPath(TransferredFile(entry).c_str());
         MvColorChart measured(file);
         MvFileSpec referenceFile;
         referenceFile.SetPath(chart.c_str());
@@ -183,6 +188,11 @@ protected:
             SCOPED_TRACE(run.device + " way " + std::to_string(run.way));
             ASSERT_EQ(entries.at(id), run.device);
             EXPECT_LT(WorstDeltaE(id, chart), MvSimKit::kSampleDeltaE);
+            // The condition of the readings: every instrument's first, M0, the one data set
+            // the file holds.
+            MvFileSpec file;
+            file.SetPath(TransferredFile(id).c_str());
+            EXPECT_EQ(std::string(MvColorChart(file).GetInfo().GetValue("MEASUREMENT_CONDITION").c_str()), "M0");
             ++id;
         }
     }
