@@ -11,12 +11,18 @@
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvDevices/MvMeasDevice.h"
+#include "QuorvexScanletDevices.h"
 
 namespace {
 
 // The measuring table's selector of message 3: whether the fourth corner is used, "1" or "0".
 constexpr int64_t kFourCorners = 6;
 constexpr int64_t kShown = 111;
+// The TECHKON wizard's options (4613 Param): the condition, the observer, the illuminant;
+// the eXact's wizard reports its condition under the same number.
+constexpr int64_t kTechkonCondition = 4;
+constexpr int64_t kTechkonObserver = 6;
+constexpr int64_t kTechkonIlluminant = 7;
 constexpr int64_t kEnded = 119;
 constexpr int64_t kBoxError = -1002;
 
@@ -32,21 +38,6 @@ constexpr double kChartTop = 40.0;
 constexpr double kPatchPitch = 7.0;
 
 std::string ErrorText(const MvError& e) { return e.GetMessage() ? e.GetMessage() : "device error"; }
-
-// The instruments name their conditions separated by tabs, semicolons or line ends;
-// empty names are dropped.
-std::vector<std::string> Names(const std::string& text)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find_first_of("\t;/\n", start), text.size());
-        if (end > start)
-            names.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
 
 std::string Join(const std::vector<std::string>& names, const char* separator)
 {
@@ -159,8 +150,9 @@ bool QvWizardCommands::Handle(const QvMessage& m, QvContext& c)
 std::string QvWizardCommands::AttributeRecord()
 {
     MvDataBase record;
-    const std::vector<std::string> names
-        = Ask("SupportsMeasurementConditions") == "1" ? Names(Ask("GetMeasurementConditionNames")) : std::vector<std::string>();
+    const std::vector<std::string> names = Ask("SupportsMeasurementConditions") == "1"
+        ? QvSplitNames(Ask("GetMeasurementConditionNames"))
+        : std::vector<std::string>();
     record.SetString("MeasurementConditionNames", Join(names, "\t").c_str());
     const int condition = names.empty() ? 0 : std::clamp(MvString(Ask("GetMeasurementCondition").c_str()).ToInt(), 0,
                                                   static_cast<int>(names.size()) - 1);
@@ -213,6 +205,13 @@ std::string QvWizardCommands::AttributeRecord()
         record.SetString("SupportsRuler", Ask("SupportsRuler").c_str());
         record.SetString("UseRuler", Ask("GetUseRuler").c_str());
         break;
+    case Family::Techkon:
+        // The lights and observers the instrument offers, and the ones it is set to.
+        record.SetString("IlluminantNames", Ask("GetIlluminantNames").c_str());
+        record.SetString("ObserverNames", Ask("GetObserverNames").c_str());
+        record.SetString("Illumination", Ask("GetIlluminant").c_str());
+        record.SetString("Observer", Ask("GetObserver").c_str());
+        break;
     default:
         break;
     }
@@ -259,7 +258,7 @@ void QvWizardCommands::Shown(QvContext& c)
         Send(c, QvId::Instrument, 2, mHost.WizardDeviceName() + (conditions ? ";2" : ";1"));
     }
     if (kind == Family::Barbieri) {
-        const std::vector<std::string> names = Names(Ask("GetMeasurementConditionNames"));
+        const std::vector<std::string> names = QvSplitNames(Ask("GetMeasurementConditionNames"));
         const int condition = MvString(Ask("GetMeasurementCondition").c_str()).ToInt();
         Send(c, QvId::WizardData, 0, BarbieriSettings());
         Send(c, QvId::WizardReport, 5, Join(names, "\n"),
@@ -276,12 +275,8 @@ void QvWizardCommands::Shown(QvContext& c)
 void QvWizardCommands::SetCondition(const std::string& index, QvContext& c)
 {
     const int i = MvString(index.c_str()).ToInt();
-    if (i < 0 || !mHost.WizardDeviceOpen() || !Tell("SetMeasurementCondition", index, c))
-        return;
-    // The device panel's condition choice follows.
-    const std::vector<std::string> names = Names(Ask("GetMeasurementConditionNames"));
-    if (i < static_cast<int>(names.size()))
-        c.Send({QvId::Condition, mHost.MainId(), QvSigned(i), 0, names[i]});
+    if (i >= 0 && mHost.WizardDeviceOpen())
+        mHost.WizardChooseCondition(i, c); // the device panel's condition choice follows
 }
 
 void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
@@ -303,8 +298,17 @@ void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
             Tell("CancelMeasurement", {}, c);
         break;
     case Family::Techkon:
+        if (p == kTechkonCondition) {
+            SetCondition(m.text, c);
+        } else if (p == kTechkonObserver || p == kTechkonIlluminant) {
+            // Set on the instrument; the wizard shows what it then reports.
+            const bool observer = p == kTechkonObserver;
+            if (mHost.WizardDeviceOpen() && Tell(observer ? "SetObserver" : "SetIlluminant", m.text, c))
+                Send(c, QvId::WizardReport, p, Ask(observer ? "GetObserver" : "GetIlluminant"));
+        }
+        break;
     case Family::Exact:
-        if (p == 4)
+        if (p == kTechkonCondition)
             SetCondition(m.text, c);
         break;
     case Family::I1Pro:

@@ -22,6 +22,8 @@ public:
     virtual int WizardRowLength() = 0;
     // Start: every patch of the reference chart measured as the instrument reads it.
     virtual void WizardMeasureChart(QvContext& c) = 0;
+    // The condition set on the connected instrument, as the device panel's choice sets it.
+    virtual void WizardChooseCondition(int index, QvContext& c) = 0;
     // The main window's comm id.
     virtual uint64_t MainId() const = 0;
 

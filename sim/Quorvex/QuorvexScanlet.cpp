@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -82,8 +83,14 @@ public:
             mHeld.pop_front();
             Handle(m, c);
         }
-        if (!mDevices.Busy())
+        if (!mDevices.Busy()) {
             mMonitor.Tick(c);
+            mDevices.Watch(c);
+            if (mQuitAfterOverview) {
+                mQuitAfterOverview = false;
+                AskBeforeClosing(c, true);
+            }
+        }
     }
 
     void Handle(const QvMessage& m, QvContext& c) override
@@ -199,15 +206,21 @@ public:
         case QvId::ShowOverview:
             SendEntries(c);
             break;
+        case QvId::MeasuredCharts:
+            // The overview's click: the measurement the operator chose, for Save.
+            if (p > 0 && FindEntry(p))
+                mChosenEntry = p;
+            break;
         case QvId::TransferIds:
             if (m.param == 0) {
                 std::istringstream ids(m.text);
                 for (int id; ids >> id;)
-                    for (Entry& e : mEntries)
-                        if (e.id == id)
-                            Transfer(e, c);
+                    if (Entry* e = FindEntry(id))
+                        Transfer(*e, c);
+                // Transfer & Quit: what is left untransferred is asked for as Exit asks,
+                // once the overview has closed (the next heartbeat).
                 if (m.param2 == 1)
-                    c.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
+                    mQuitAfterOverview = true;
             }
             break;
         case QvId::Save:
@@ -235,20 +248,52 @@ public:
 private:
     static std::string Documents() { return GetShellFolder(kMvShellDocuments).c_str(); }
 
-    // A chart is measured with one instrument: readings of another are not kept with it.
+    Entry* FindEntry(int id)
+    {
+        const auto found
+            = std::find_if(mEntries.begin(), mEntries.end(), [id](const Entry& e) { return e.id == id; });
+        return found == mEntries.end() ? nullptr : &*found;
+    }
+
+    // A chart is measured with one instrument: with readings of another begun the user
+    // chooses first (Cancel keeps the instrument and the readings; the choice shows it).
     void SelectDevice(int index, QvContext& c)
     {
-        const std::string before = mDevices.Name();
-        mDevices.Select(index, c);
-        const bool begun = std::any_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); });
-        if (!begun || mDevices.Name() == before)
+        const std::vector<std::string>& names = mDevices.Names();
+        if (!Measuring() || index >= static_cast<int>(names.size()) || names[index] == mDevices.Name()) {
+            mDevices.Select(index, c);
             return;
-        mReadings.assign(mReadings.size(), std::nullopt);
+        }
+        const int64_t before = mDevices.Index(mDevices.Name());
+        AskToKeepWork(
+            "The chart being measured has readings of " + mDevices.Name()
+                + " that are not transferred. Transfer them before choosing " + names[index] + "?",
+            [this, index](QvContext& context) {
+                DropReadings(context);
+                mDevices.Select(index, context);
+            },
+            c,
+            [this, before](QvContext& context) {
+                context.Send({QvId::SelectDevice, mMain, QvSigned(before), 0, mDevices.Name()});
+            });
+    }
+
+    // The chart's readings dropped: its patches show their reference colours again.
+    void DropReadings(QvContext& c)
+    {
+        if (!Measuring())
+            return;
+        ClearReadings(static_cast<int>(mReadings.size()));
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+    }
+
+    // No patch of the chart of n patches read yet.
+    void ClearReadings(int n)
+    {
+        mReadings.assign(n, std::nullopt);
+        mReadingConditions.assign(n, std::string());
         mMeasuredHex = mReferenceHex;
         mEntryDevice.clear();
-        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
-        mDevices.Status(c, kQvStatusWarning,
-            "The readings of " + before + " were discarded: measure the chart again with " + mDevices.Name() + ".");
     }
 
     // The chooser for a reference chart, opened in the folder.
@@ -333,25 +378,40 @@ private:
         mReference = chart;
         mValues = values;
         MvMatrix referenceLab = QvChartLab(chart);
-        if (referenceLab.GetCols() != n)
-            referenceLab = MvMatrix(3, n, MvColorType::Lab); // black patches
+        mHasColours = referenceLab.GetCols() == n;
         const size_t slash = path.find_last_of('/');
         mReferenceName = slash == std::string::npos ? path : path.substr(slash + 1);
-        mReadings.assign(n, std::nullopt);
-        mEntryDevice.clear();
-        mReferenceHex = QvPatchHex(referenceLab);
-        mMeasuredHex = mReferenceHex;
         mLayout = QvLayoutParam(mReference, n);
-        mDevices.SetChart(mValues, mLayout, QvSampleSpectra(mReference, referenceLab));
+        if (mHasColours) {
+            mDevices.SetChart(mValues, mLayout, QvSampleSpectra(mReference, referenceLab));
+        } else {
+            // Shown in the colours of their device values; nothing lies under a head.
+            referenceLab = ColorConvert(MvColorType::Lab, values);
+            mDevices.SetChart(mValues, mLayout, MvMatrix());
+        }
+        mReferenceHex = QvPatchHex(referenceLab);
+        ClearReadings(n);
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
         // Nothing measured yet: the measured half shows the reference too.
         c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
             mReferenceName + ", " + std::to_string(n) + " patches"});
+        if (!mHasColours)
+            mDevices.Status(c, kQvStatusWarning, NothingToMeasure());
         ToolButtons(c);
         QvRememberRecent(c, path);
         SendRecent(c);
         return true;
+    }
+
+    // A chart of device values alone: the instruments that read the printed sheet find
+    // no colours there.
+    std::string NothingToMeasure() const
+    {
+        return mReferenceName
+            + " holds no colours of its patches (no Lab, XYZ or spectra): the simulated "
+              "instruments have nothing to measure on it; the Simulon devices measure its "
+              "device values.";
     }
 
     // Message 3, selector 2313: bit 0 delete, bit 1 add, bits 3 and 4 transfer, bit 5
@@ -367,15 +427,19 @@ private:
     void Measure(int patch, QvContext& c)
     {
         const int n = static_cast<int>(mReadings.size());
-        if (!mDevices.Connected()) {
+        if (!mDevices.Connected() && !mDevices.Resumable()) {
             mDevices.Status(c, kQvBoxWarning, "No instrument connected");
             return;
         }
         if (patch < 0 || patch >= n)
             return;
+        if (!mHasColours && !mDevices.MeasuresPatchValues()) {
+            mDevices.Status(c, kQvBoxWarning, NothingToMeasure());
+            return;
+        }
         mDevices.Measure(patch, c, [this](QvContext& context, const QvScanletDevices::Readings& readings) {
             for (const auto& [index, reading] : readings)
-                Keep(index, reading);
+                Keep(index, reading, mDevices.ReadingCondition());
             context.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
             if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
                 Complete(context);
@@ -385,9 +449,10 @@ private:
     // The chart data of 3011 holds the measured patches in their colours, the others in
     // their reference colours: each reading replaces its patch's record once, when it is
     // taken.
-    void Keep(int patch, const MvVector& reading)
+    void Keep(int patch, const MvVector& reading, const std::string& condition)
     {
         mReadings[patch] = reading;
+        mReadingConditions[patch] = condition;
         MvMatrix lab(3, 1, MvColorType::Lab);
         lab.SetColumn(0, ColorConvert(MvColorType::Lab, reading));
         const std::string record = QvPatchHex(lab);
@@ -403,16 +468,15 @@ private:
             if (mReadings[i]->GetDim() != first.GetDim()
                 || mReadings[i]->GetColorType() != first.GetColorType()) {
                 mDevices.Status(c, kQvBoxError, "The readings differ in kind");
-                mReadings.assign(n, std::nullopt);
-                mMeasuredHex = mReferenceHex;
+                ClearReadings(n);
                 return;
             }
             measured.SetColumn(i, *mReadings[i]);
         }
-        AddEntry(MeasurementChart(mValues, measured, mReference.GetInfo(), c), n);
-        mReadings.assign(n, std::nullopt);
-        mMeasuredHex = mReferenceHex;
-        mEntryDevice.clear();
+        std::vector<int> all(n);
+        std::iota(all.begin(), all.end(), 0);
+        AddEntry(MeasurementChart(mValues, measured, mReference.GetInfo(), all, c), n);
+        ClearReadings(n);
         SendEntries(c);
     }
 
@@ -486,7 +550,7 @@ private:
         }
         if (mEntryDevice.empty())
             mEntryDevice = "Manual entry";
-        Keep(patch, lab);
+        Keep(patch, lab, {});
         c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         const int next = NextUnread(patch + 1);
         if (next < static_cast<int>(mReadings.size())) {
@@ -581,16 +645,29 @@ private:
     }
 
     // The readings with the reference's device values, Lab computed from the spectra by the
-    // colour library, and a header naming the instrument, its serial number, the time and
-    // the measurement condition.
-    MvColorChart MeasurementChart(
-        const MvMatrix& device, const MvMatrix& measured, const MvColorChartInfo& reference, QvContext& c)
+    // colour library, and a header naming the instrument, its serial number, the time, the
+    // measurement condition of the readings (the patches of the chart taken) and the
+    // reference chart with its description and printing conditions.
+    MvColorChart MeasurementChart(const MvMatrix& device, const MvMatrix& measured,
+        const MvColorChartInfo& reference, const std::vector<int>& patches, QvContext& c)
     {
         MvMeasurementHeader header;
         header.originator = "Scanlet";
         header.instrument = (mEntryDevice.empty() ? mDevices.Name() : mEntryDevice).c_str();
         header.serialNumber = mDevices.Serial().c_str();
-        header.condition = mDevices.ConditionName().c_str();
+        // Each condition the readings were taken in, once, in the order of their first use.
+        std::vector<std::string> conditions;
+        for (const int i : patches)
+            if (!mReadingConditions[i].empty()
+                && std::find(conditions.begin(), conditions.end(), mReadingConditions[i]) == conditions.end())
+                conditions.push_back(mReadingConditions[i]);
+        std::string condition;
+        for (const std::string& name : conditions)
+            condition += (condition.empty() ? "" : ", ") + name;
+        header.condition = condition.c_str();
+        header.chart = mReferenceName.c_str();
+        header.descriptor = mReference.GetInfo().GetValue("DESCRIPTOR");
+        header.printConditions = mReference.GetInfo().GetValue("PRINT_CONDITIONS");
         header.measured = GetLocalDate();
         try {
             return MakeMeasurementChart(device, measured, &reference, header);
@@ -645,10 +722,12 @@ private:
         };
         if (!endsWith(".txt") && !endsWith(".xml"))
             path += filter == 1 ? ".xml" : ".txt";
+        // The measurement the operator chose in the overview, else the newest.
+        const Entry* chosen = FindEntry(mChosenEntry);
         try {
             MvFileSpec file;
             file.SetPath(path.c_str());
-            mEntries.back().chart.WriteFile(file);
+            (chosen ? *chosen : mEntries.back()).chart.WriteFile(file);
             c.Send({QvId::StatusText, mMain, 1, 0, "Saved to " + path});
         } catch (const MvError& error) {
             c.Send({QvId::ShowError, 0, 0, 0, QvErrorText(error)});
@@ -663,7 +742,7 @@ private:
 
     // Closing keeps the work: with measurements not transferred, or a chart half
     // measured, the user chooses first.
-    void AskBeforeClosing(QvContext& c)
+    void AskBeforeClosing(QvContext& c, bool atOnce = false)
     {
         const bool untransferred = std::any_of(
             mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.transferredTo.empty(); });
@@ -671,7 +750,11 @@ private:
             context.Defer({QvId::CloseWindow, mMain, 0, 0, {}});
         };
         if (!untransferred && !Measuring()) {
-            close(c);
+            // Nothing to ask: at once when this is a heartbeat, else after the call.
+            if (atOnce)
+                c.Send({QvId::CloseWindow, mMain, 0, 0, {}});
+            else
+                close(c);
             return;
         }
         AskToKeepWork(Measuring()
@@ -684,14 +767,18 @@ private:
     // Transfer, Discard or Cancel before a step that drops work. Transfer keeps the readings
     // of the chart being measured as an entry of their own and transfers every entry not
     // transferred yet; the step follows only when all of it was written. Cancel keeps
-    // everything as it is.
-    void AskToKeepWork(const std::string& text, std::function<void(QvContext&)> then, QvContext& c)
+    // everything as it is, and then runs cancelled.
+    void AskToKeepWork(const std::string& text, std::function<void(QvContext&)> then, QvContext& c,
+        std::function<void(QvContext&)> cancelled = {})
     {
         c.Ask({QvId::AskYesNoCancel, mMain, 0, 0, text + "\tScanlet\t&Transfer|&Discard|Cancel"},
-            [this, then](const QvMessage& answer, QvContext& context) {
+            [this, then, cancelled](const QvMessage& answer, QvContext& context) {
                 const int64_t choice = static_cast<int32_t>(answer.param);
-                if (choice < 0)
+                if (choice < 0) {
+                    if (cancelled)
+                        cancelled(context);
                     return;
+                }
                 if (choice == 1) {
                     if (Measuring() && !KeepReadingsSoFar(context))
                         return;
@@ -730,10 +817,8 @@ private:
             if (taken[j] < referenceFields.GetSize())
                 names.GetPatchFields().Append(referenceFields[taken[j]]);
         }
-        AddEntry(MeasurementChart(device, measured, names, c), n);
-        mReadings.assign(mReadings.size(), std::nullopt);
-        mMeasuredHex = mReferenceHex;
-        mEntryDevice.clear();
+        AddEntry(MeasurementChart(device, measured, names, taken, c), n);
+        ClearReadings(static_cast<int>(mReadings.size()));
         c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
         SendEntries(c);
         return true;
@@ -762,6 +847,7 @@ private:
 
     // The option wizards' commands on this program's instrument and reference chart.
     MvMeasDevice* WizardDevice() override { return mDevices.Device(); }
+    void WizardChooseCondition(int index, QvContext& c) override { mDevices.ChooseCondition(index, c); }
     const std::string& WizardDeviceName() override { return mDevices.Name(); }
     bool WizardDeviceOpen() override { return mDevices.Connected(); }
     int WizardPatchCount() override { return static_cast<int>(mReadings.size()); }
@@ -788,8 +874,12 @@ private:
     std::string mReferenceHex;
     std::string mMeasuredHex;
     int64_t mLayout = -1;
+    bool mHasColours = false; // the chart holds its patches' colours (Lab, XYZ or spectra)
     std::vector<std::optional<MvVector>> mReadings;
+    std::vector<std::string> mReadingConditions; // the condition of each reading, empty for none
     std::vector<Entry> mEntries;
+    int mChosenEntry = 0; // the overview's choice, 0 for none
+    bool mQuitAfterOverview = false; // the overview's Transfer & Quit
     int mLastEntry = 0;
     QvMonitorRun mMonitor{*this};
     QvWizardCommands mWizard{*this};

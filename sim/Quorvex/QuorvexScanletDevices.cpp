@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "MvColor/Charts/MvColorCharts.h"
@@ -34,7 +35,66 @@ const char* WayText(QvWay way)
     return "";
 }
 
+// Words for the errors that come without a message of their own.
+const char* CodeWords(int code)
+{
+    switch (code) {
+    case MvErr::MeasDeviceNotFound:
+        return "the instrument was not found";
+    case MvErr::CalibrationFailed:
+        return "the calibration failed";
+    case MvErr::NoMeasurementData:
+        return "the instrument delivered no measurement";
+    case MvErr::IllegalMeasureMode:
+        return "the instrument cannot measure in this mode";
+    case MvErr::IOErr:
+        return "the connection to the instrument failed";
+    case MvErr::DeviceError:
+        return "the instrument reported an error";
+    case MvErr::Timeout:
+        return "the instrument did not answer in time";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+std::string QvErrorText(const MvError& e)
+{
+    if (e.GetMessage() && *e.GetMessage())
+        return e.GetMessage();
+    if (const char* words = CodeWords(e.GetCode()))
+        return words;
+    return std::string("the instrument failed (") + MvError::GetCodeName(e.GetCode()) + ")";
+}
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, const char* separators)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of(separators, start), text.size());
+        if (end > start)
+            names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> QvSplitNames(const std::string& text)
+{
+    std::vector<std::string> names = Split(text, "\t;\n");
+    // One name of slashed parts ("M0/M1/M2") lists the data sets of one measurement, chosen
+    // by their index; in a list of several it is a condition of its own.
+    if (names.size() == 1 && names[0].find('/') != std::string::npos)
+        names = Split(names[0], "/");
+    return names;
+}
 
 MvMatrix QvSampleSpectra(const MvColorChart& chart, const MvMatrix& lab)
 {
@@ -88,15 +148,19 @@ int64_t QvScanletDevices::Index(const std::string& name) const
     return it == mDevices.end() ? -1 : static_cast<int64_t>(it - mDevices.begin());
 }
 
-void QvScanletDevices::Status(QvContext& c, int64_t code, const std::string& text)
+void QvScanletDevices::Status(QvContext& c, int64_t code, const std::string& text, uint64_t param2)
 {
-    c.Send({QvId::DeviceStatus, mMain, QvSigned(code), 0, text});
+    c.Send({QvId::DeviceStatus, mMain, QvSigned(code), param2, text});
 }
 
 void QvScanletDevices::Fault(QvContext& c, const MvError& e)
 {
-    const std::string text = mDeviceName.empty() ? QvErrorText(e) : mDeviceName + ": " + QvErrorText(e);
-    c.Log("# device error " + std::to_string(e.GetCode()) + ": " + text);
+    const std::string prefix = mDeviceName.empty() ? std::string() : mDeviceName + ": ";
+    c.Log("# device error " + std::to_string(e.GetCode()) + ": " + prefix + QvErrorText(e));
+    if (mDevice && UsesService() && !ServiceAnswers()) {
+        LoseService(c);
+        return;
+    }
     if (e.GetCode() == MvErr::MeasDeviceNotFound && mDevice) {
         if (mOpen) {
             try {
@@ -106,11 +170,69 @@ void QvScanletDevices::Fault(QvContext& c, const MvError& e)
         }
         mOpen = false;
         Status(c, kQvStatusClosed); // not connected, still chosen: Connect stays at hand
-        Status(c, kQvStatusError, text + " (connect it again)");
+        const bool detail = e.GetMessage() && *e.GetMessage();
+        Status(c, kQvStatusError,
+            prefix + "the instrument does not answer"
+                + (detail ? std::string(" (") + e.GetMessage() + ")" : "") + "; connect it again");
         ConnectionChanged(c);
         return;
     }
-    Status(c, kQvStatusError, text);
+    Status(c, kQvStatusError, prefix + QvErrorText(e));
+}
+
+bool QvScanletDevices::MeasuresPatchValues() const
+{
+    return mDeviceName.rfind("Simulon", 0) == 0;
+}
+
+// ---- the TECHKON device service ----
+
+bool QvScanletDevices::UsesService() const
+{
+    return mDeviceName.rfind("TECHKON ", 0) == 0;
+}
+
+bool QvScanletDevices::ServiceAnswers() const
+{
+    return MvTechkonServiceAnswers(MvTechkonServicePort());
+}
+
+std::string QvScanletDevices::ServiceMissing() const
+{
+    return "the TECHKON device service does not answer on port " + std::to_string(MvTechkonServicePort());
+}
+
+// The device cannot be reached: not found (Connect waits for the service), and a device
+// that was connected connects again with its next measurement.
+void QvScanletDevices::LoseService(QvContext& c)
+{
+    mServiceLost = true;
+    if (mOpen) {
+        // Closed when it connects again: the service that knew the connection is gone.
+        mOpen = false;
+        mResume = true;
+    }
+    Status(c, kQvStatusLost);
+    Status(c, kQvStatusError, mDeviceName + ": " + ServiceMissing());
+    ConnectionChanged(c);
+}
+
+void QvScanletDevices::Watch(QvContext& c)
+{
+    constexpr int kTicks = 4; // heartbeats of 250 ms: the service is asked once a second
+    if (!mDevice || !UsesService() || Busy() || ++mWatchTicks < kTicks)
+        return;
+    mWatchTicks = 0;
+    const bool answers = ServiceAnswers();
+    if (!answers && !mServiceLost) {
+        LoseService(c);
+    } else if (answers && mServiceLost) {
+        mServiceLost = false;
+        Status(c, kQvStatusFound);
+        Status(c, kQvStatusText,
+            mDeviceName + ": the TECHKON device service answers again"
+                + (mResume ? "; the next measurement connects the device" : ""));
+    }
 }
 
 void QvScanletDevices::DropDevice()
@@ -125,6 +247,18 @@ void QvScanletDevices::DropDevice()
     mOpen = false;
 }
 
+void QvScanletDevices::ResetChoices()
+{
+    mSerial.clear();
+    mConditionName.clear();
+    mReadingCondition.clear();
+    mConditionIndex = -1;
+    mWayChosen = false;
+    mResume = false;
+    mServiceLost = false;
+    mWatchTicks = 0;
+}
+
 void QvScanletDevices::Select(int index, QvContext& c)
 {
     if (index >= static_cast<int>(mDevices.size()))
@@ -132,19 +266,18 @@ void QvScanletDevices::Select(int index, QvContext& c)
     const bool wasOpen = Connected();
     DropDevice();
     MvSimKit::InstrumentSwapped(); // the operator puts the instrument aside
-    mSerial.clear();
-    mConditionName.clear();
+    ResetChoices();
     if (wasOpen)
         ConnectionChanged(c);
+    // Nothing of the device before stays on show: the serial number comes with a connection.
+    c.Send({QvId::SerialNumber, mMain, 0, 0, "-"});
     // A simulated SDK serving several models has the chosen entry's one attached.
     MvSimKit::SetChosenDevice(mDevices[index]);
     try {
         mDevice = mModules.Create(mDevices[index].c_str());
         mDeviceName = mDevices[index];
     } catch (const MvError& e) {
-        // Nothing of the device before stays on show.
         mDeviceName.clear();
-        c.Send({QvId::SerialNumber, mMain, 0, 0, {}});
         Status(c, kQvStatusLost);
         // A plug-in makes no device when its vendor library is missing.
         const std::string why = e.GetCode() == MvErr::CreateObjectErr
@@ -156,6 +289,13 @@ void QvScanletDevices::Select(int index, QvContext& c)
     c.Send({QvId::SelectDevice, mMain, QvSigned(index), 0, mDeviceName});
     // The instrument named for its option wizard: its name and the reflectance mode.
     c.Send({QvId::Instrument, mMain, 0, 0, mDeviceName + ";" + std::to_string(kMvModeReflectance)});
+    if (UsesService() && !ServiceAnswers()) {
+        // Not found until its service answers (Watch).
+        mServiceLost = true;
+        Status(c, kQvStatusLost);
+        Status(c, kQvStatusError, mDeviceName + ": " + ServiceMissing());
+        return;
+    }
     Status(c, kQvStatusFound);
 }
 
@@ -247,7 +387,7 @@ void QvScanletDevices::PlaceChart()
     }
 }
 
-void QvScanletDevices::Connect(QvContext& c)
+void QvScanletDevices::Connect(QvContext& c, std::function<void(QvContext&)> then)
 {
     if (!mDevice) {
         Status(c, kQvBoxWarning, "No instrument chosen");
@@ -255,61 +395,92 @@ void QvScanletDevices::Connect(QvContext& c)
     }
     Status(c, kQvStatusText, "Connecting " + mDeviceName + "...");
     Run(
-        c,
-        [this] {
-            mDevice->Open();
-            // Chart readers read the whole chart; hand-helds patch by patch or a row per
-            // scan. The first way is taken; the measure direction choice offers the others.
-            mWays.clear();
-            const bool scans = Supports(kMvModeReflectanceScan);
-            if (scans && ReadsCharts()) {
-                mWays.push_back(QvWay::Chart);
-            } else {
-                const bool spot = Supports(kMvModeReflectance);
-                if (spot)
-                    mWays.push_back(QvWay::Spot);
-                if (scans)
-                    mWays.push_back(QvWay::Rows);
-                if (scans && !spot && !KeepsJob())
-                    mWays.push_back(QvWay::Chart);
-            }
-            if (mWays.empty())
-                throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
-            mWay = mWays.front();
-            mDevice->SetMode(WayMode());
-            Notice("Calibrating " + mDeviceName + "...");
-            try {
-                if (Asks("NeedsBlackCalibration"))
-                    mDevice->BlackCalibration();
-                if (Asks("NeedsWhiteCalibration"))
-                    mDevice->WhiteCalibration();
-            } catch (const MvError&) {
-                // Opened but not calibrated: closed again, so that Connect starts afresh.
+        c, Job::Connect, "Connecting " + mDeviceName + "...",
+        [this, reopen = mResume] {
+            if (reopen) {
+                // The connection of the service that went away is closed first.
                 try {
                     mDevice->Close();
                 } catch (const MvError&) {
                 }
-                throw;
             }
+            OpenAndCalibrate();
         },
-        [this](QvContext& context) {
-            mOpen = true;
-            mAmbient = false;
-            Status(context, kQvStatusPlain, "%EMPTY%"); // clears the status line
-            Status(context, kQvStatusConnected);
-            Status(context, kQvStatusCalibrated);
-            char serial[64] = {};
-            try {
-                mDevice->GetInfo("SerialNumber", nullptr, serial, sizeof serial);
-            } catch (const MvError&) {
-                serial[0] = 0;
-            }
-            mSerial = serial;
-            context.Send({QvId::SerialNumber, mMain, 0, 0, mSerial});
-            SendConditions(context);
-            SendWays(context);
-            ConnectionChanged(context);
+        [this, then = std::move(then)](QvContext& context) {
+            Opened(context);
+            if (then)
+                then(context);
         });
+}
+
+void QvScanletDevices::CheckCancel() const
+{
+    if (mCancelled)
+        throw MvError(MvErr::Cancel, "cancelled");
+}
+
+void QvScanletDevices::OpenAndCalibrate()
+{
+    mDevice->Open();
+    CheckCancel();
+    // Chart readers read the whole chart; hand-helds patch by patch or a row per scan. The
+    // operator's way stays when the device offers it, else the first is taken; the
+    // measure direction choice offers the others.
+    mWays.clear();
+    const bool scans = Supports(kMvModeReflectanceScan);
+    if (scans && ReadsCharts()) {
+        mWays.push_back(QvWay::Chart);
+    } else {
+        const bool spot = Supports(kMvModeReflectance);
+        if (spot)
+            mWays.push_back(QvWay::Spot);
+        if (scans)
+            mWays.push_back(QvWay::Rows);
+        if (scans && !spot && !KeepsJob())
+            mWays.push_back(QvWay::Chart);
+    }
+    if (mWays.empty())
+        throw MvError(MvErr::GeneralErr, (mDeviceName + " measures no reflectance").c_str());
+    if (!mWayChosen || std::find(mWays.begin(), mWays.end(), mWay) == mWays.end())
+        mWay = mWays.front();
+    mDevice->SetMode(WayMode());
+    Notice("Calibrating " + mDeviceName + "...");
+    try {
+        CheckCancel();
+        if (Asks("NeedsBlackCalibration"))
+            mDevice->BlackCalibration();
+        CheckCancel();
+        if (Asks("NeedsWhiteCalibration"))
+            mDevice->WhiteCalibration();
+    } catch (const MvError&) {
+        // Opened but not calibrated: closed again, so that Connect starts afresh.
+        try {
+            mDevice->Close();
+        } catch (const MvError&) {
+        }
+        throw;
+    }
+}
+
+void QvScanletDevices::Opened(QvContext& c)
+{
+    mOpen = true;
+    mResume = false;
+    mAmbient = false;
+    Status(c, kQvStatusPlain, "%EMPTY%"); // clears the status line
+    Status(c, kQvStatusConnected);
+    Status(c, kQvStatusCalibrated);
+    char serial[64] = {};
+    try {
+        mDevice->GetInfo("SerialNumber", nullptr, serial, sizeof serial);
+    } catch (const MvError&) {
+        serial[0] = 0;
+    }
+    mSerial = serial;
+    c.Send({QvId::SerialNumber, mMain, 0, 0, mSerial.empty() ? "-" : mSerial});
+    SendConditions(c);
+    SendWays(c);
+    ConnectionChanged(c);
 }
 
 int QvScanletDevices::WayMode() const
@@ -341,52 +512,91 @@ void QvScanletDevices::RelayNotices(QvContext& c)
         notices.swap(mNotices);
     }
     for (const std::string& text : notices)
-        Status(c, kQvStatusText, text);
+        Status(c, kQvStatusText, text, mWaitShown ? kQvWaitCancellable : 0);
 }
 
 // The device's work runs on a thread of its own, so that the window keeps painting while
-// an instrument waits; what is done quickly is finished before the call returns.
-void QvScanletDevices::Run(QvContext& c, std::function<void()> work, std::function<void(QvContext&)> done)
+// an instrument waits; what is done quickly is finished before the call returns, what
+// takes longer is shown as a wait the operator may end.
+void QvScanletDevices::Run(QvContext& c, Job kind, const std::string& wait, std::function<void()> work,
+    std::function<void(QvContext&)> done)
 {
     constexpr auto kInline = std::chrono::milliseconds(50);
     mDone = std::move(done);
+    mJobKind = kind;
     mCancelled = false;
+    mWaitShown = false;
     mJob = std::async(std::launch::async, std::move(work));
-    if (mJob.wait_for(kInline) == std::future_status::ready)
+    if (mJob.wait_for(kInline) == std::future_status::ready) {
         Poll(c);
-    else
-        RelayNotices(c);
+        return;
+    }
+    mWaitShown = true;
+    Status(c, kQvStatusText, wait, kQvWaitCancellable);
+    RelayNotices(c);
+}
+
+// The operator ends the wait: told at once; the work is dropped when it returns.
+void QvScanletDevices::Cancel(QvContext& c)
+{
+    if (mCancelled)
+        return;
+    mCancelled = true;
+    MvSimKit::CancelOperator();
+    if (mJobKind == Job::Connect) {
+        mResume = false;
+        Status(c, kQvStatusClosed); // not connected, still chosen: Connect stays at hand
+    } else {
+        Status(c, kQvStatusPlain, "%EMPTY%");
+    }
+    Status(c, kQvStatusWarning, mDeviceName + ": cancelled");
 }
 
 bool QvScanletDevices::Poll(QvContext& c)
 {
     if (!mJob.valid())
         return true;
-    RelayNotices(c);
+    if (!mCancelled)
+        RelayNotices(c);
     if (mJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
     std::function<void(QvContext&)> done = std::move(mDone);
     mDone = nullptr;
+    std::optional<MvError> failure;
     try {
         mJob.get();
     } catch (const MvError& e) {
-        RelayNotices(c);
-        Status(c, kQvStatusPlain, "%EMPTY%");
-        // What fails because the operator gave up is no fault of the device.
-        if (!mCancelled)
-            Fault(c, e);
-        done = nullptr;
+        failure = e;
     }
     mJob = {};
-    RelayNotices(c);
     if (mCancelled) {
-        // The operator gave up the wait: the instrument stays closed.
+        // Told when the operator cancelled: a connection made meanwhile is closed, readings
+        // are not kept.
+        {
+            const std::lock_guard<std::mutex> hold(mNoticeLock);
+            mNotices.clear();
+        }
         MvSimKit::SetOperator([this](const std::string& what) { Notice(what); });
         mCancelled = false;
-        CloseDevice(c);
-        Status(c, kQvStatusWarning, mDeviceName + ": cancelled");
+        if (mJobKind == Job::Connect) {
+            try {
+                mDevice->Close();
+            } catch (const MvError& e) {
+                c.Log("# close: " + QvErrorText(e));
+            }
+            mOpen = false;
+            ConnectionChanged(c);
+        }
         return true;
     }
+    RelayNotices(c);
+    if (failure) {
+        Status(c, kQvStatusPlain, "%EMPTY%");
+        Fault(c, *failure);
+        return true;
+    }
+    if (mWaitShown)
+        Status(c, kQvStatusPlain, "%EMPTY%"); // the wait has ended
     if (done)
         done(c);
     return true;
@@ -417,6 +627,7 @@ void QvScanletDevices::ChooseWay(int way, QvContext& c)
         if (!mAmbient)
             mDevice->SetMode(*found == QvWay::Spot ? kMvModeReflectance : kMvModeReflectanceScan);
         mWay = *found;
+        mWayChosen = true;
     } catch (const MvError& e) {
         Status(c, kQvBoxError, QvErrorText(e));
     }
@@ -427,20 +638,15 @@ void QvScanletDevices::ChooseWay(int way, QvContext& c)
 // names them; none when it has none or cannot say.
 std::vector<std::string> QvScanletDevices::ConditionNames()
 {
-    std::vector<std::string> names;
     char text[1024] = {};
     try {
         if (!Asks("SupportsMeasurementConditions"))
-            return names;
+            return {};
         mDevice->GetInfo("GetMeasurementConditionNames", nullptr, text, sizeof text);
     } catch (const MvError&) {
-        return names;
+        return {};
     }
-    std::istringstream in(text);
-    for (std::string name; std::getline(in, name, '\t');)
-        if (!name.empty())
-            names.push_back(name);
-    return names;
+    return QvSplitNames(text);
 }
 
 // The condition choice: emptied, one item per condition of the instrument, then its
@@ -463,34 +669,50 @@ void QvScanletDevices::SendConditions(QvContext& c)
         if (current < 0 || current >= static_cast<int>(names.size()))
             current = 0;
     }
-    mConditionName = current < 0 ? std::string() : names[current];
+    ConditionChosen(current, names);
     c.Send({QvId::Condition, mMain, QvSigned(current), 0, mConditionName});
 }
 
-// The user's condition, set on the connected instrument.
-void QvScanletDevices::ChooseCondition(int index, QvContext& c)
+void QvScanletDevices::ConditionChosen(int index, const std::vector<std::string>& names)
+{
+    mConditionIndex = index;
+    mConditionName = index < 0 || index >= static_cast<int>(names.size()) ? std::string() : names[index];
+    const std::vector<std::string> sets = Split(Answer("DataSets"), "\t");
+    if (sets.size() == 1)
+        mReadingCondition = sets[0];
+    else if (index >= 0 && index < static_cast<int>(sets.size()))
+        mReadingCondition = sets[index];
+    else
+        mReadingCondition = mConditionName;
+}
+
+// The user's condition, set on the connected instrument; the choices follow what it keeps.
+bool QvScanletDevices::ChooseCondition(int index, QvContext& c)
 {
     if (!mDevice || !mOpen || index < 0)
-        return;
+        return false;
     const std::string data = std::to_string(index);
     char answer[64] = {};
     try {
         mDevice->GetInfo("SetMeasurementCondition", data.c_str(), answer, sizeof answer);
-        const std::vector<std::string> names = ConditionNames();
-        if (index < static_cast<int>(names.size()))
-            mConditionName = names[index];
     } catch (const MvError& e) {
-        Status(c, kQvBoxError, QvErrorText(e));
+        Status(c, kQvBoxError,
+            mDeviceName + " keeps " + (mConditionName.empty() ? "its condition" : mConditionName) + ": "
+                + QvErrorText(e));
+        c.Send({QvId::Condition, mMain, QvSigned(mConditionIndex), 0, mConditionName});
+        return false;
     }
+    const std::vector<std::string> names = ConditionNames();
+    if (index < static_cast<int>(names.size()))
+        ConditionChosen(index, names);
+    c.Send({QvId::Condition, mMain, QvSigned(mConditionIndex), 0, mConditionName});
+    return true;
 }
 
 void QvScanletDevices::Disconnect(QvContext& c)
 {
     if (Busy()) {
-        // A wait for the operator ends; the instrument is closed when its work returns.
-        mCancelled = true;
-        MvSimKit::CancelOperator();
-        Status(c, kQvStatusText, "Cancelling...");
+        Cancel(c);
         return;
     }
     CloseDevice(c);
@@ -498,6 +720,7 @@ void QvScanletDevices::Disconnect(QvContext& c)
 
 void QvScanletDevices::CloseDevice(QvContext& c)
 {
+    mResume = false;
     if (mDevice && mOpen) {
         try {
             mDevice->Close();
@@ -629,9 +852,20 @@ void QvScanletDevices::Scan(int first, int last, Readings& readings)
 
 void QvScanletDevices::Measure(int patch, QvContext& c, std::function<void(QvContext&, const Readings&)> keep)
 {
+    if (!mOpen) {
+        // Resumable: connected again first, then measured.
+        if (!ServiceAnswers()) {
+            Status(c, kQvStatusError, mDeviceName + ": " + ServiceMissing());
+            return;
+        }
+        Connect(c, [this, patch, keep = std::move(keep)](QvContext& context) mutable {
+            Measure(patch, context, std::move(keep));
+        });
+        return;
+    }
     auto readings = std::make_shared<Readings>();
     Run(
-        c,
+        c, Job::Measure, "Measuring with " + mDeviceName + "...",
         [this, patch, readings] {
             const int n = mValues.GetCols();
             if (mWay == QvWay::Chart) {
@@ -721,7 +955,7 @@ void QvScanletDevices::MeasureAmbient(QvContext& c, std::function<void(QvContext
         return;
     auto reading = std::make_shared<MvVector>();
     Run(
-        c,
+        c, Job::Measure, "Measuring the light with " + mDeviceName + "...",
         [this, reading] {
             mDevice->Measure(MvColors::XYZWhiteD50());
             mDevice->GetData(*reading);

@@ -2,6 +2,7 @@
 
 // The measuring program's instruments in the default mode: the devices of the plug-ins
 // beside the program, the chosen one connected, its measurement conditions, its readings.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -19,16 +20,13 @@ class MvColorChart;
 class MvMeasDevice;
 class MvVector;
 
-// The error as the operator reads it: its message, else its kind and where it arose.
-inline std::string QvErrorText(const MvError& e)
-{
-    if (e.GetMessage() && *e.GetMessage())
-        return e.GetMessage();
-    std::string text = std::string("Device error: ") + MvError::GetCodeName(e.GetCode());
-    if (e.GetFile())
-        text += std::string(" (") + e.GetFile() + ":" + std::to_string(e.GetLine()) + ")";
-    return text;
-}
+// The error as the operator reads it: its message, else its kind in words.
+std::string QvErrorText(const MvError& e);
+
+// The names an instrument gives for its measurement conditions, in order: the devices
+// separate them by tabs, semicolons or line ends, and a name alone of slashed parts
+// ("M0/M1/M2") names one condition per part; empty names are dropped.
+std::vector<std::string> QvSplitNames(const std::string& text);
 
 // Device status codes of message 4602.
 constexpr int64_t kQvStatusPlain = 0;      // the status line without icon; "%EMPTY%" clears it
@@ -42,6 +40,9 @@ constexpr int64_t kQvStatusError = 1000;   // the status line with the error ico
 constexpr int64_t kQvStatusWarning = 1001; // the status line with the warning icon
 constexpr int64_t kQvBoxError = -1002;
 constexpr int64_t kQvBoxWarning = -1001;
+// Param2 of a status text (404): a wait of the instrument that the operator may end
+// (message 8105 with Param 0 ends it).
+constexpr uint64_t kQvWaitCancellable = 1;
 
 // The reflectance of every patch (kMvSpectrumSamples x n) that an instrument finds under
 // its head: the chart's own spectra where it has them, else spectra of its Lab values
@@ -67,29 +68,52 @@ public:
     // The display name of the chosen device; empty when none is chosen.
     const std::string& Name() const { return mDeviceName; }
     bool Connected() const { return mDevice && mOpen; }
+    // Not connected since its device service went away, and connected again by the next
+    // measurement (Measure): the operator's way of measuring stays.
+    bool Resumable() const { return mDevice && !mOpen && mResume; }
+    // The Simulon devices compute their readings from the patch values they are handed;
+    // every other device reads what the simulation lays under its head (SetChart).
+    bool MeasuresPatchValues() const;
     // The chosen device (null when none is chosen), for the option wizards' commands.
     MvMeasDevice* Device() const { return mDevice; }
     // Told each time the instrument is connected or closed.
     void OnConnection(std::function<void(QvContext&)> changed) { mConnectionChanged = std::move(changed); }
     // The serial number the instrument gave when it was connected; empty when it gave none.
     const std::string& Serial() const { return mSerial; }
-    // The measurement condition in use; empty when the instrument has none.
-    const std::string& ConditionName() const { return mConditionName; }
+    // The condition of the readings the instrument delivers: the one data set of its
+    // measurement, or the data set of the chosen condition's index where a measurement
+    // holds several (its "DataSets"), else the chosen condition's name; empty when the
+    // instrument has none.
+    const std::string& ReadingCondition() const { return mReadingCondition; }
+    // The device service of the chosen TECHKON device, watched each heartbeat while no
+    // work runs: a service that went away is said, and the device found again once it
+    // answers.
+    void Watch(QvContext& c);
 
+    // Another device chosen: nothing of the one before stays, a TECHKON device without its
+    // service is not found.
     void Select(int index, QvContext& c);
-    void Connect(QvContext& c);
+    // Connects and calibrates the chosen device, then runs then.
+    void Connect(QvContext& c, std::function<void(QvContext&)> then = {});
     void Disconnect(QvContext& c);
-    void ChooseCondition(int index, QvContext& c);
+    // The condition set on the connected device; false, with the choices back at the
+    // condition it keeps, when it refuses.
+    bool ChooseCondition(int index, QvContext& c);
     // The measure direction chosen (item data of the choice); one the device lacks is refused.
     void ChooseWay(int way, QvContext& c);
-    void Status(QvContext& c, int64_t code, const std::string& text = {});
+    void Status(QvContext& c, int64_t code, const std::string& text = {}, uint64_t param2 = 0);
     // A failure of the device shown in the device panel's status; an instrument that is
-    // gone is closed and shown as not found until it is connected again.
+    // gone is closed and shown as found but not connected until it is connected again; a
+    // TECHKON device whose service went away is shown as not found until it answers.
     void Fault(QvContext& c, const MvError& e);
 
     // A device's work (connecting, measuring) may outlast the call that began it: while it
     // runs the program holds back what would touch the device, and Poll (each heartbeat)
-    // relays what the instrument waits for and finishes the work once it has ended.
+    // relays what the instrument waits for and finishes the work once it has ended. Work
+    // that outlasts the first moment is a wait the operator may end (kQvWaitCancellable);
+    // Disconnect ends it at once: the operator is told, and the device's work, which runs
+    // on until its current step returns, is then dropped (a connection closed, readings
+    // not kept).
     bool Busy() const { return mJob.valid(); }
     // True when no work is running any more.
     bool Poll(QvContext& c);
@@ -99,7 +123,7 @@ public:
     void SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples);
     // Measures the patch, its row or the whole chart, as the way says; keep gets the
     // readings in the order the device took them. A failure of the device, or an empty
-    // reading, is shown (Fault) and keeps nothing.
+    // reading, is shown (Fault) and keeps nothing. A Resumable device is connected first.
     using Readings = std::vector<std::pair<int, MvVector>>;
     void Measure(int patch, QvContext& c, std::function<void(QvContext&, const Readings&)> keep);
 
@@ -117,10 +141,14 @@ public:
     void MeasureAmbient(QvContext& c, std::function<void(QvContext&, const MvVector&)> show);
 
 private:
+    enum class Job { Connect, Measure };
+
     void DropDevice();
+    void ResetChoices();
     bool Asks(const char* key);
     std::vector<std::string> ConditionNames();
     void SendConditions(QvContext& c);
+    void ConditionChosen(int index, const std::vector<std::string>& names);
     void SendWays(QvContext& c);
     bool Supports(int mode);
     std::string Answer(const char* key, const char* data = nullptr);
@@ -135,7 +163,19 @@ private:
     void CloseDevice(QvContext& c);
     void ConnectionChanged(QvContext& c);
     int WayMode() const;
-    void Run(QvContext& c, std::function<void()> work, std::function<void(QvContext&)> done);
+    // Opens the device, takes its ways (the operator's chosen way kept when it offers it)
+    // and calibrates it; on the job's thread. CheckCancel between the steps.
+    void OpenAndCalibrate();
+    void CheckCancel() const;
+    // The connection made: the panel's state, serial number, conditions and ways.
+    void Opened(QvContext& c);
+    void Run(QvContext& c, Job kind, const std::string& wait, std::function<void()> work,
+        std::function<void(QvContext&)> done);
+    void Cancel(QvContext& c);
+    bool UsesService() const;
+    bool ServiceAnswers() const;
+    std::string ServiceMissing() const;
+    void LoseService(QvContext& c);
     void Notice(const std::string& text);
     void RelayNotices(QvContext& c);
     void HandSamples(int first, int last);
@@ -148,14 +188,22 @@ private:
     bool mOpen = false;
     bool mAmbient = false;
     std::string mSerial;
-    std::string mConditionName;
+    std::string mConditionName; // the chosen condition's name
+    std::string mReadingCondition; // what ReadingCondition answers
     std::function<void(QvContext&)> mConnectionChanged;
     std::vector<QvWay> mWays;  // what the connected device offers
     QvWay mWay = QvWay::Spot;
+    bool mWayChosen = false; // the operator chose mWay for this device
+    int mConditionIndex = -1; // the index of mConditionName, -1 when none
+    bool mResume = false; // closed by its lost service: the next measurement connects
+    bool mServiceLost = false; // the chosen device's service does not answer
+    int mWatchTicks = 0;
     uint64_t mMain = 0;
     std::future<void> mJob;
+    Job mJobKind = Job::Connect;
+    bool mWaitShown = false; // the job was announced as a wait the operator may end
     std::function<void(QvContext&)> mDone;
-    bool mCancelled = false;
+    std::atomic<bool> mCancelled{false};
     std::mutex mNoticeLock;  // what the instrument waits for, told on the job's thread
     std::vector<std::string> mNotices;
     MvMatrix mValues;

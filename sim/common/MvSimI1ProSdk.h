@@ -396,6 +396,11 @@ struct MvSimI1ProSdk {
         int samples = 1;
         if (IsScanMode(mode) && !IsEmissionMode(mode)) {
             samples = MvSimKit::GetInt(Key("scanSamples"), -1);
+            // The basic recognition finds the patches by their edges, without the ruler's
+            // positions: the strip drawn over the host's samples holds each of them.
+            const bool basic = MvSimKit::GetValue(OptionKey("RecognitionKey")) == "RecognitionBasic";
+            if (samples < 0 && basic && MvSimKit::SampleCount() > 0)
+                samples = MvSimKit::SampleCount();
             if (samples < 0)
                 samples = MvSimKit::GetInt(OptionKey("PatchesPerLine"), 0);
             MvSimKit::Wait(Sdk::kModel.scanMs);

@@ -170,9 +170,9 @@ MvTechkonService::~MvTechkonService()
         close(mListen);
 }
 
-void MvTechkonService::Run(const volatile std::sig_atomic_t& stop)
+void MvTechkonService::Run(const std::atomic<bool>& stop)
 {
-    while (!stop && mListen >= 0) {
+    while (!stop.load(std::memory_order_relaxed) && mListen >= 0) {
         std::vector<pollfd> entries{{mListen, POLLIN, 0}};
         for (const Connection& connection : mConnections)
             entries.push_back({connection.socket, POLLIN, 0});

@@ -11,7 +11,7 @@
 // service measures its own deterministic samples, a different one each time. A reading
 // follows the measuring light and filter the instrument is set to (its illuminant,
 // polarisation filter and measurement condition) as the plug-in sets them.
-#include <csignal>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,8 +29,9 @@ public:
     bool Listening() const { return mListen >= 0; }
     int Port() const { return mPort; }
 
-    // Serves the clients until stop is set (a signal handler's flag: a signal ends the wait at once).
-    void Run(const volatile std::sig_atomic_t& stop);
+    // Serves the clients until stop is set, from another thread or a signal handler (the
+    // flag is lock-free, so a handler may set it; a signal also ends the wait at once).
+    void Run(const std::atomic<bool>& stop);
 
 private:
     struct Connection {

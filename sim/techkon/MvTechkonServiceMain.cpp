@@ -1,6 +1,7 @@
 // bin/MvTechkonService: the simulated Techkon device service for the TECHKON devices of
 // the measuring program. Listens on 127.0.0.1, port 20102 unless --port says otherwise,
 // until SIGTERM or SIGINT.
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,9 +13,11 @@
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+// Set by the signal handler: only a lock-free atomic may be written there.
+std::atomic<bool> gStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void Stop(int) { gStop = 1; }
+void Stop(int) { gStop.store(true, std::memory_order_relaxed); }
 
 int Usage()
 {

@@ -174,6 +174,15 @@ int MvTechkonServicePort()
     return port > 0 && port < 65536 ? port : kDefaultPort;
 }
 
+bool MvTechkonServiceAnswers(int port)
+{
+    const int client = MvTechkonConnect(port);
+    if (client < 0)
+        return false;
+    close(client);
+    return true;
+}
+
 bool MvTechkonHandSamples(int port, const std::vector<std::vector<float>>& spectra)
 {
     std::string data;

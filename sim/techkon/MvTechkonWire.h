@@ -44,6 +44,8 @@ bool MvTechkonSendAll(int socket, const std::string& text);
 
 // The service's port for the plug-in and its helpers: MV_TECHKON_PORT when set, else 20102.
 int MvTechkonServicePort();
+// Whether a service listens on 127.0.0.1:port: a connection made and closed at once.
+bool MvTechkonServiceAnswers(int port);
 
 // The simulation's hook for the sample under the head. The host that knows what the
 // operator measures hands the service the reflectance spectra (kit layout, 36 values from

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -29,7 +30,7 @@ protected:
     void TearDown() override
     {
         close(mClient);
-        mStop = 1;
+        mStop = true;
         mThread.join();
         MvSimKit::Reset();
     }
@@ -63,7 +64,7 @@ protected:
         ASSERT_EQ(Ask("Connect", "Connect", instrument).data, "TRUE");
     }
 
-    volatile std::sig_atomic_t mStop = 0;
+    std::atomic<bool> mStop{false};
     MvTechkonService mService{0};
     std::thread mThread;
     int mClient = -1;

@@ -1,5 +1,7 @@
 #include "MvColor/Charts/MvMeasurementChart.h"
 
+#include <utility>
+
 #include "MvColor/Charts/MvIT8Format.h"
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
@@ -64,6 +66,12 @@ MvColorChart MakeMeasurementChart(const MvMatrix& device, const MvMatrix& readin
     info.SetKeyword(MvChartKey::Instrumentation, header.instrument);
     Declare(info, kSerialKey, header.serialNumber);
     Declare(info, kConditionKey, header.condition);
+    // Keywords of the CGATS vocabulary: no declaration.
+    for (const auto& [name, value] :
+        {std::pair{"TARGET_TYPE", &header.chart}, std::pair{"DESCRIPTOR", &header.descriptor},
+            std::pair{"PRINT_CONDITIONS", &header.printConditions}})
+        if (!value->IsEmpty())
+            info.SetValue(name, *value);
 
     MvColorChart chart(device, readings, &info);
     if (MvColors::IsSpectralColorType(readings.GetColorType())) {

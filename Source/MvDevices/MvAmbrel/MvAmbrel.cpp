@@ -379,14 +379,19 @@ void MvAmbrel::Measure(const MvVectorData&)
             MeasureEmission();
         else if (mMode == kMvModeReflectanceScan)
             ScanRemission();
-    } catch (const MvError&) {
+    } catch (const MvError& e) {
         StopMeasurement();
+        // An instrument that is gone leaves as such, so that the host stops taking it for
+        // connected; every other failure is a missing measurement.
+        if (e.GetCode() == MvErr::MeasDeviceNotFound)
+            throw;
         MV_AMBREL_RAISE(NoMeasurementData, nullptr);
     }
 }
 
 // The measuring routines log a failure with the last SDK result's name; the error then
-// leaves Measure as 59, so the host never takes stale data for a measurement.
+// leaves Measure as 59 (39 for an instrument that is gone), so the host never takes stale
+// data for a measurement.
 #define MV_AMBREL_ROUTINE_FAILED                                                                \
     catch (const MvError&)                                                                      \
     {                                                                                           \
@@ -403,8 +408,11 @@ uint32_t MvAmbrel::QueryReflectancePatches(FDX_MeasureRequest& request)
     int32_t direction = 0;
     const int32_t result = FDX_GetMeasureData(nullptr, &patches, &direction, 0, &request);
     mLastResult.code = result;
-    if (result != 0)
+    if (result != 0) {
+        // No count is no measurement: read as zero patches it would pass for an empty one.
         LogFdxFailure(result);
+        mLastResult = CheckFdxResult(result);
+    }
     DebugPrintf(kLogDevice, "\t- Measure complete. Patches: %d, Direction: %d", int(patches), int(direction));
     return patches;
 }

@@ -48,6 +48,9 @@ constexpr int32_t kCodeStatus406 = 406;
 constexpr int32_t kCodeFocus405 = 405;
 constexpr int32_t kCodeFocus407 = 407;
 constexpr int32_t kCodeFound = 409;
+// Param2 of a status text (404, 406): the instrument waits, and the connect button
+// offers Cancel, which sends 8105 with Param 0; any other status ends the wait.
+constexpr int32_t kWaitCancellable = 1;
 constexpr int32_t kCodeRequest = 411;
 constexpr int32_t kCodeCalibrationLost = 410;
 constexpr int32_t kCodeReportError = 38;
@@ -551,6 +554,12 @@ void MvwxScanletObj::HandleDeviceStatus(const MvAppMessage& message, int32_t cod
 {
     const int32_t p = message.GetParamInt();
     const MvString& t = message.Text;
+    const bool waiting
+        = (p == kCodeStatus404 || p == kCodeStatus406) && message.GetParam2Int() == kWaitCancellable;
+    if (waiting != mWaiting) {
+        mWaiting = waiting;
+        UpdateDeviceState();
+    }
     switch (p) {
     case kCodeConnected:
         mConnected = true;

@@ -184,6 +184,7 @@ private:
     bool mConnected = false;
     bool mCalibrated = false;
     bool mDeviceFound = false;
+    bool mWaiting = false; // the library reports a wait of the instrument that Cancel ends
     MvString mDeviceName;
     bool mShowReferenceData = true;
     bool mFitToWidth = true;

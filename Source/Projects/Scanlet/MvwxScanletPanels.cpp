@@ -383,6 +383,10 @@ void MvwxScanletObj::OnDeviceCommand(wxCommandEvent& event)
         return;
     }
     case ID_SC_CONNECT: {
+        if (mWaiting) {
+            Send(MvScConnect, 0); // Cancel: the library ends the wait and reports the state
+            return;
+        }
         SetConnected(!mConnected);
         MvwxControlAccessor condition(w, ID_SC_CONDITION);
         if (mConnected && condition.GetInt() >= 0)
@@ -489,7 +493,7 @@ void MvwxScanletObj::UpdateDeviceState()
     if (!w)
         return;
     const bool active = mDeviceFound && mConnected;
-    MvwxControlAccessor(w, ID_SC_CONNECT).Enable(mDeviceFound);
+    MvwxControlAccessor(w, ID_SC_CONNECT).Enable(mDeviceFound || mWaiting);
     MvwxControlAccessor(w, ID_SC_LAMP).Enable(mDeviceFound);
     MvwxControlAccessor(w, ID_SC_DEVICE_OPTIONS).Show(active && mWizard.Get() != nullptr);
     MvwxControlAccessor condition(w, ID_SC_CONDITION);
@@ -510,6 +514,8 @@ void MvwxScanletObj::UpdateDeviceState()
     } else if (mDeviceFound) {
         stateKey = "ScDeviceFoundStr", stateText = "Device found";
     }
+    if (mWaiting)
+        buttonKey = "ScDeviceCancelBtn", buttonText = "Cancel";
     const MvString state = MvScanletString(stateKey, stateText);
     const MvString button = MvScanletString(buttonKey, buttonText);
     if (MvwxControlAccessor status(w, ID_SC_DEVICE_STATE); status.GetValue() != state)

@@ -25,6 +25,9 @@ TEST(MvMeasurementChartLcms, LittleCMSReadsTheHeaderAndTheLabColumns)
     header.serialNumber = "SN 17";
     header.condition = "M0";
     header.measured.SetFromString("2026-3-4 05:06:07");
+    header.chart = "ECI2002R.ti2";
+    header.descriptor = "ECI2002R";
+    header.printConditions = "Offset, coated paper";
     const MvColorChart chart = MakeMeasurementChart(device, spectra, nullptr, header);
     MvTempDir dir;
     MvFileSpec file;
@@ -39,7 +42,9 @@ TEST(MvMeasurementChartLcms, LittleCMSReadsTheHeaderAndTheLabColumns)
         const char* key;
         const char* value;
     } properties[] = {{"INSTRUMENTATION", "Simulon (printer)"}, {"INSTRUMENT_SERIAL_NUMBER", "SN 17"},
-        {"MEASUREMENT_CONDITION", "M0"}, {"COLOR_REP", "CMYK_LAB"}, {"CREATED", "2026-03-04T05:06:07"}};
+        {"MEASUREMENT_CONDITION", "M0"}, {"COLOR_REP", "CMYK_LAB"}, {"CREATED", "2026-03-04T05:06:07"},
+        {"TARGET_TYPE", "ECI2002R.ti2"}, {"DESCRIPTOR", "ECI2002R"},
+        {"PRINT_CONDITIONS", "Offset, coated paper"}};
     for (const auto& p : properties) {
         const char* value = cmsIT8GetProperty(it8.get(), p.key);
         ASSERT_NE(value, nullptr) << p.key;

@@ -68,6 +68,9 @@ TEST(MvMeasurementChart, HeaderNamesTheMeasurementAndLabStandsBesideTheSpectra)
     header.serialNumber = "SN 17";
     header.condition = "M1";
     header.measured.SetFromString("2026-3-4 05:06:07");
+    header.chart = "Press chart.ti3";
+    header.descriptor = "Proof run 3";
+    header.printConditions = "Offset, coated \"art\" paper";
     const MvColorChartInfo reference = Reference();
     const MvColorChart chart = MakeMeasurementChart(device, spectra, &reference, header);
 
@@ -81,7 +84,8 @@ TEST(MvMeasurementChart, HeaderNamesTheMeasurementAndLabStandsBesideTheSpectra)
              "INSTRUMENTATION\t\"Simulon (printer)\"\n", "KEYWORD \"INSTRUMENT_SERIAL_NUMBER\"\n",
              "INSTRUMENT_SERIAL_NUMBER\t\"SN 17\"\n", "MEASUREMENT_CONDITION\t\"M1\"\n",
              "WEIGHTING_FUNCTION\t\"ILLUMINANT, D50\"\n", "OBSERVER_ANGLE\t\"2\"\n",
-             "COLOR_REP\t\"CMYK_LAB\"\n"})
+             "COLOR_REP\t\"CMYK_LAB\"\n", "TARGET_TYPE\t\"Press chart.ti3\"\n",
+             "DESCRIPTOR\t\"Proof run 3\"\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text.substr(0, 900);
     for (const char* gone : {"Press lab", "December 2006"})
         EXPECT_EQ(text.find(gone), std::string::npos) << gone;
@@ -90,6 +94,9 @@ TEST(MvMeasurementChart, HeaderNamesTheMeasurementAndLabStandsBesideTheSpectra)
     // (L* = 116 * 0.5^(1/3) - 16 with a* = b* = 0).
     const MvColorChart back(file);
     EXPECT_EQ(std::string(back.GetPatchField(MvPatchField::SampleName, 1).c_str()), "Grey");
+    EXPECT_EQ(
+        std::string(back.GetInfo().GetValue("PRINT_CONDITIONS").c_str()), "Offset, coated \"art\" paper");
+    EXPECT_EQ(std::string(back.GetInfo().GetValue("TARGET_TYPE").c_str()), "Press chart.ti3");
     const MvMatrix lab = back.GetDataSetByType(MvColorType::Lab);
     ASSERT_EQ(lab.GetCols(), 2);
     const double expected[2][3] = {{100, 0, 0}, {76.0693, 0, 0}};
@@ -107,7 +114,8 @@ TEST(MvMeasurementChart, ColorimetricReadingsGetNoSecondSetAndCountsMustAgree)
     const MvColorChart chart = MakeMeasurementChart(device, lab, nullptr, MvMeasurementHeader());
     EXPECT_EQ(chart.GetDataSetCount(), 2);
     EXPECT_EQ(std::string(chart.GetInfo().GetValue("COLOR_REP").c_str()), "RGB_LAB");
-    EXPECT_FALSE(chart.GetInfo().HasValue("MEASUREMENT_CONDITION"));
+    for (const char* key : {"MEASUREMENT_CONDITION", "TARGET_TYPE", "DESCRIPTOR", "PRINT_CONDITIONS"})
+        EXPECT_FALSE(chart.GetInfo().HasValue(key)) << key;
     EXPECT_MV_ERROR(
         MakeMeasurementChart(device, MvMatrix(3, 3, MvColorType::Lab), nullptr, MvMeasurementHeader()),
         MvErr::ArgErr);

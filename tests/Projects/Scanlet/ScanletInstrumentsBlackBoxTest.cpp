@@ -5,10 +5,7 @@
 // the chart's colours. Several devices share one program start; the simulation's time
 // scale skips the instruments' waits.
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -23,10 +20,11 @@
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvMath/MvMatrix.h"
+#include "MvScanletOperatorSupport.h"
 #include "MvSimKit.h"
 #include "MvTestSupport.h"
-#include "MvwxTestSupport.h"
 #include "Mvio/MvFileSpec.h"
+#include "MvwxTestSupport.h"
 
 namespace {
 
@@ -47,13 +45,6 @@ std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The end of the program's log, for a failure message.
-std::string LogTail(const std::string& folder)
-{
-    const std::string log = ReadAll(folder + "/log.txt");
-    return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
 }
 
 // Twelve patches spread over FOGRA39L (paper, solids, overprints, greys, deep black),
@@ -106,57 +97,6 @@ std::string MeasureLines(const DeviceRun& run, const std::string& chart)
 
 std::string Finish() { return "> 2314 @main 0 0 \"TransferData\"\n30000\n30000\n> 12 @main\n"; }
 
-// The simulated Techkon device service, bin/MvTechkonService beside the program, on a
-// port the system chooses (its first output line names it).
-class TechkonService {
-public:
-    TechkonService()
-    {
-        const std::string program = MV_SCANLET_PROGRAM;
-        const std::string path = program.substr(0, program.rfind('/')) + "/MvTechkonService";
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(path.c_str(), path.c_str(), "--port", "0", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        if (FILE* text = fdopen(out[0], "r")) {
-            char line[128] = {};
-            if (std::fgets(line, sizeof line, text))
-                std::sscanf(line, "MvTechkonService listening on 127.0.0.1:%d", &mPort);
-            std::fclose(text);
-        } else {
-            close(out[0]);
-        }
-    }
-    ~TechkonService() { Stop(); }
-    TechkonService(const TechkonService&) = delete;
-    TechkonService& operator=(const TechkonService&) = delete;
-
-    int Port() const { return mPort; }
-    // Ends the service with SIGTERM; its wait status.
-    int Stop()
-    {
-        if (mPid <= 0)
-            return -1;
-        kill(mPid, SIGTERM);
-        int status = -1;
-        waitpid(mPid, &status, 0);
-        mPid = -1;
-        return status;
-    }
-
-private:
-    pid_t mPid = -1;
-    int mPort = 0;
-};
-
 class ScanletInstruments : public ::testing::Test {
 protected:
     // Runs the script under a window manager; false when the program did not end in time.
@@ -204,11 +144,16 @@ protected:
         return entries;
     }
 
+    std::string TransferredFile(int entry) const
+    {
+        return Folder() + "/documents/Quorvex/Transfer/Measurement-" + std::to_string(entry) + ".txt";
+    }
+
     // The largest CIEDE2000 of a transferred measurement against the chart's Lab values.
     double WorstDeltaE(int entry, const std::string& chart) const
     {
         MvFileSpec file;
-        file.SetPath((Folder() + "/documents/Quorvex/Transfer/Measurement-" + std::to_string(entry) + ".txt").c_str());
+        file.SetPath(TransferredFile(entry).c_str());
         MvColorChart measured(file);
         MvFileSpec referenceFile;
         referenceFile.SetPath(chart.c_str());
@@ -237,12 +182,17 @@ protected:
     void ExpectMeasured(const std::vector<DeviceRun>& runs, const std::string& chart)
     {
         const std::map<int, std::string> entries = Entries();
-        ASSERT_EQ(entries.size(), runs.size()) << LogTail(Folder());
+        ASSERT_EQ(entries.size(), runs.size()) << MvScanletLogTail(Folder());
         int id = 1;
         for (const DeviceRun& run : runs) {
             SCOPED_TRACE(run.device + " way " + std::to_string(run.way));
             ASSERT_EQ(entries.at(id), run.device);
             EXPECT_LT(WorstDeltaE(id, chart), MvSimKit::kSampleDeltaE);
+            // The condition of the readings: every instrument's first, M0, the one data set
+            // the file holds.
+            MvFileSpec file;
+            file.SetPath(TransferredFile(id).c_str());
+            EXPECT_EQ(std::string(MvColorChart(file).GetInfo().GetValue("MEASUREMENT_CONDITION").c_str()), "M0");
             ++id;
         }
     }
@@ -254,7 +204,7 @@ protected:
         std::string script = "30000\n30000\n";
         for (const DeviceRun& run : runs)
             script += MeasureLines(run, chart);
-        ASSERT_TRUE(RunProgram(script + Finish())) << LogTail(Folder());
+        ASSERT_TRUE(RunProgram(script + Finish())) << MvScanletLogTail(Folder());
         ExpectMeasured(runs, chart);
     }
 
@@ -309,7 +259,7 @@ TEST_F(ScanletInstruments, TechkonDevicesMeasureThroughTheSimulatedDeviceService
 {
     if (!mManager.Running())
         GTEST_SKIP() << mManager.Missing();
-    TechkonService service;
+    MvTechkonServiceProcess service(MV_SCANLET_PROGRAM);
     ASSERT_GT(service.Port(), 0);
     MvEnvScope env{"MV_TECHKON_PORT"};
     setenv("MV_TECHKON_PORT", std::to_string(service.Port()).c_str(), 1);
@@ -344,8 +294,9 @@ TEST_F(ScanletInstruments, AHandHeldMeasuresAfterItsScanningTable)
     });
 }
 
-// The FD-7 waits for its button at connect: the window says so, and Disconnect ends the
-// wait; the instrument stays closed. On a tenth of the simulation's time the wait lasts.
+// The FD-7 waits for its button at connect: the window says so as a wait the operator may
+// end, and Disconnect ends it at once; the instrument stays closed. On a tenth of the
+// simulation's time the wait lasts.
 TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
 {
     if (!mManager.Running())
@@ -354,11 +305,11 @@ TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
     script += "> 8105 @main 1\n> 8105 @main 0\n";
     for (int i = 0; i < 6; ++i)
         script += "30000\n";
-    ASSERT_TRUE(RunProgram(script + "> 12 @main\n", {}, "0.1")) << LogTail(Folder());
+    ASSERT_TRUE(RunProgram(script + "> 12 @main\n", {}, "0.1")) << MvScanletLogTail(Folder());
     const std::vector<std::string> expected = {
         "U 1 4602 $main 404 0 \"Connecting Konica Minolta FD-7/5...\"",
-        "U 1 4602 $main 404 0 \"Press the button on the instrument\"",
-        "U 1 4602 $main 404 0 \"Cancelling...\"",
+        "U 1 4602 $main 404 1 \"Connecting Konica Minolta FD-7/5...\"",
+        "U 1 4602 $main 404 1 \"Press the button on the instrument\"",
         "U 1 4602 $main 403 0 \"\"",
         "U 1 4602 $main 1001 0 \"Konica Minolta FD-7/5: cancelled\"",
     };
@@ -368,9 +319,8 @@ TEST_F(ScanletInstruments, AWaitForTheOperatorIsShownAndCanBeCancelled)
 }
 
 // The instrument unplugged at its fourth reading: the patch stays unmeasured, the panel
-// shows it, connecting again recovers. Then a chart begun with one instrument and measured
-// with another: the first one's readings are dropped and the entry names the second.
-TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecoversAndOneChartKeepsOneInstrument)
+// shows it, connecting again recovers.
+TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecovers)
 {
     if (!mManager.Running())
         GTEST_SKIP() << mManager.Missing();
@@ -383,11 +333,9 @@ TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecoversAndOneChartKee
     script += "> 8105 @main 1\n";
     for (int i = 3; i < kPatches; ++i)
         script += "> 4605 @main " + std::to_string(i) + "\n";
-    for (int i = 0; i < 5; ++i)
-        script += "> 4605 @main " + std::to_string(i) + "\n";
-    script += MeasureLines({"eye-one pro 3", kSpot}, chart);
-    ASSERT_TRUE(RunProgram(script + Finish(), "I1_TriggerMeasurement:3:1:12")) << LogTail(Folder());
-    ExpectMeasured({{"eye-one pro 2", kSpot}, {"eye-one pro 3", kSpot}}, chart);
+    ASSERT_TRUE(RunProgram(script + "30000\n" + Finish(), "I1_TriggerMeasurement:3:1:12"))
+        << MvScanletLogTail(Folder());
+    ExpectMeasured({{"eye-one pro 2", kSpot}}, chart);
     const std::vector<std::string> expected = {
         "U 1 4602 $main 204 0 \"\"",
         // The fourth patch: no reading, the instrument shown as not connected.
@@ -395,15 +343,13 @@ TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecoversAndOneChartKee
         "U 1 4602 $main 1000 0 *",
         "U 1 4602 $main 34 0 \"\"",
         "U 1 2313 $main 1 0 *",
-        "U 1 7002 $main * 0 \"eye-one pro 3\"",
-        "U 1 4602 $main 1001 0 *",
-        "U 1 2313 $main 2 0 *",
     };
     EXPECT_EQ(MvCompareExchange(mProgram->LogLines(), expected), "");
     const std::string log = ReadAll(Folder() + "/log.txt");
-    EXPECT_NE(log.find("eDeviceNotConnected (connect it again)\""), std::string::npos);
-    EXPECT_NE(log.find("\"The readings of eye-one pro 2 were discarded: measure the chart again with eye-one pro 3.\""),
-        std::string::npos);
+    const size_t said = log.find("\"eye-one pro 2: the instrument does not answer (");
+    ASSERT_NE(said, std::string::npos);
+    const std::string line = log.substr(said, log.find('\n', said) - said);
+    EXPECT_NE(line.find("eDeviceNotConnected); connect it again\""), std::string::npos) << line;
 }
 
 } // namespace

@@ -8,17 +8,11 @@
 #include <lcms2.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,219 +26,22 @@
 #include "MvDevices/MvSimulon.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "MvScanletOperatorSupport.h"
 #include "MvTestSupport.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxTestSupport.h"
 
 namespace {
 
-constexpr const char* kFogra = "/usr/share/color/icc/FOGRA39L.ti3";
+using namespace MvScanletSpots;
 constexpr int kPatches = 12;
 
-// Places in the main window (1000 x 750, its client origin at 0, 0) for the mouse.
-struct Spot {
-    int x;
-    int y;
-};
-constexpr Spot kFileMenu{19, 12};
-constexpr Spot kDeviceChoice{167, 144};
-constexpr Spot kConnect{302, 188};
-constexpr Spot kTransferAfterOne{265, 238}; // beside "Measurements (1)"
-constexpr Spot kPaneMiddle{500, 500};
-// The chart's grid: four patches of 235 pixels a row beside the row labels; the first row
-// at the top, the second below it while the view is at the top, the third at the top
-// once the view is scrolled to the end.
-constexpr int kFirstColumn = 162;
-constexpr int kColumnStep = 235;
-constexpr int kTopRowY = 450;
-constexpr int kSecondRowY = 610;
-constexpr int kLastRowScrolledY = 450;
-
-std::string ReadAll(const std::string& path)
+// Chooses "Simulon (printer)" and connects it.
+void ChooseAndConnectThePrinter(MvScanletOperator& hands, MvBlackBoxProgram& program)
 {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The first patches of FOGRA39L with its header, as a chart of their own.
-std::string CutChart(const std::string& folder, int patches = kPatches)
-{
-    std::istringstream in(ReadAll(kFogra));
-    std::string out;
-    int data = -1;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("NUMBER_OF_SETS", 0) == 0)
-            line = "NUMBER_OF_SETS " + std::to_string(patches);
-        if (data >= 0 && ++data > patches)
-            break;
-        out += line + "\n";
-        if (line == "BEGIN_DATA")
-            data = 0;
-    }
-    out += "END_DATA\n";
-    const std::string path = folder + "/Chart" + std::to_string(patches) + ".ti3";
-    std::ofstream(path) << out;
-    return path;
-}
-
-// The operator's hands: xdotool on the test's display.
-class Operator {
-public:
-    // Waits for the mapped main window.
-    bool FindWindow()
-    {
-        for (int attempt = 0; attempt < 300 && mWindow.empty(); ++attempt) {
-            std::istringstream ids(
-                MvCommandOutput("xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null"));
-            ids >> mWindow;
-            if (mWindow.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return !mWindow.empty();
-    }
-    void Click(Spot at, int button = 1) const
-    {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
-            + " click " + std::to_string(button));
-    }
-    void Wheel(Spot at, bool down, int turns) const
-    {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
-            + " click --repeat " + std::to_string(turns) + " --delay 20 " + (down ? "5" : "4"));
-    }
-    void Keys(const std::string& keys) const { Xdo("key --delay 40 " + keys); }
-    // Typed text, then a pause: the chooser's completion settles before the next key.
-    void Type(const std::string& text) const
-    {
-        Xdo("type --delay 10 '" + text + "'");
-        Pause(400);
-    }
-    // The window manager's close command on the main window (its close box).
-    void CloseWindow() const { Xdo("windowactivate --sync " + mWindow + " key alt+F4"); }
-    // The menu item n places below the top of the File menu (separators do not count).
-    void FileMenu(int n) const
-    {
-        Click(kFileMenu);
-        Pause(300);
-        std::string keys;
-        for (int i = 0; i < n; ++i)
-            keys += "Down ";
-        Keys(keys + "Return");
-    }
-    // Waits until a window other than the main one has the focus: a chooser or a question.
-    bool WaitForDialog()
-    {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            const std::string active = ActiveWindow();
-            if (!active.empty() && active != mWindow && active != mDialog) {
-                mDialog = active;
-                Pause(300); // its widgets take the keyboard once it is drawn
-                return true;
-            }
-            Pause(50);
-        }
-        return false;
-    }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-private:
-    static std::string ActiveWindow()
-    {
-        std::istringstream id(MvCommandOutput("xdotool getactivewindow 2>/dev/null"));
-        std::string active;
-        id >> active;
-        return active;
-    }
-    static void Xdo(const std::string& args)
-    {
-        std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
-    }
-    std::string mWindow;
-    std::string mDialog; // the last dialog that took the focus
-};
-
-// The close box, then the program's own end with exit code 0.
-void CloseAndExpectExit(const Operator& hands, MvBlackBoxProgram& program)
-{
-    hands.CloseWindow();
-    int status = -1;
-    ASSERT_TRUE(program.WaitForExit(30000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
-// The patches clicked, in order, from the 4605 messages of the log.
-std::vector<int> ClickedPatches(const MvBlackBoxProgram& program)
-{
-    std::vector<int> patches;
-    for (const std::string& line : program.LogLines()) {
-        std::istringstream fields(line);
-        std::string direction, depth, id, target;
-        int patch = -1;
-        if (fields >> direction >> depth >> id >> target >> patch && direction == "A" && id == "4605")
-            patches.push_back(patch);
-    }
-    return patches;
-}
-
-// Chooses "Simulon (printer)" and connects it. The choice lists the other instruments
-// first and the three simulated ones last, sorted: the printer is the one before the last.
-void ChooseAndConnectThePrinter(Operator& hands, MvBlackBoxProgram& program)
-{
-    size_t devices = 0;
-    for (const std::string& line : program.LogLines())
-        devices += line.find(" 7001 ") != std::string::npos && line.rfind("U ", 0) == 0;
-    ASSERT_GE(devices, 3u);
-    std::string keys;
-    for (size_t i = 0; i + 2 < devices; ++i)
-        keys += "Down ";
-    hands.Click(kDeviceChoice);
-    Operator::Pause(400);
-    hands.Keys(keys + "Return");
-    ASSERT_TRUE(program.WaitForLine("U * 7002 * * 0 \"Simulon (printer)\"", 10000));
+    ASSERT_NO_FATAL_FAILURE(MvScanletChooseDevice(hands, program, "Simulon (printer)"));
     hands.Click(kConnect);
     ASSERT_TRUE(program.WaitForLine("U * 4602 * 204 0 \"\"", 10000));
-}
-
-// Every patch clicked once: the last row with the view scrolled to the end of the chart,
-// then the first two rows with the view back at the top. Each click waits for its reading.
-void MeasureEveryPatch(Operator& hands, MvBlackBoxProgram& program)
-{
-    const auto click = [&](int column, int y, int patch) {
-        hands.Click({kFirstColumn + column * kColumnStep, y});
-        ASSERT_TRUE(program.WaitForLine("A * 4605 * " + std::to_string(patch) + " 0 \"\"", 10000)) << patch;
-    };
-    hands.Wheel(kPaneMiddle, true, 10);
-    Operator::Pause(200);
-    for (int column = 0; column < 4; ++column)
-        click(column, kLastRowScrolledY, 8 + column);
-    hands.Wheel(kPaneMiddle, false, 10);
-    Operator::Pause(200);
-    for (int column = 0; column < 4; ++column)
-        click(column, kTopRowY, column);
-    for (int column = 0; column < 4; ++column)
-        click(column, kSecondRowY, 4 + column);
-}
-
-// The spectra of the simulated printer for the chart's device values.
-MvMatrix PrinterReadings(const MvMatrix& device)
-{
-    MvMeasDevice* printer = CreateSimulonPrinter(nullptr);
-    printer->Open();
-    printer->SetMode(kMvModeReflectance);
-    MvMatrix readings;
-    MvVector reading;
-    for (int i = 0; i < device.GetCols(); ++i) {
-        printer->Measure(device.GetColumn(i));
-        printer->GetData(reading);
-        if (i == 0)
-            readings = MvMatrix(reading.GetDim(), device.GetCols(), reading.GetColorType());
-        readings.SetColumn(i, reading);
-    }
-    printer->Close();
-    MvDestroyMeasDevice(printer);
-    return readings;
 }
 
 // A measurement file as the library and Little CMS read it: the printer's spectra, Lab
@@ -255,7 +52,7 @@ void ExpectMeasurementFile(const std::string& path, const MvMatrix& device, bool
     MvFileSpec file;
     file.SetPath(path.c_str());
     const MvColorChart chart(file);
-    const MvMatrix readings = PrinterReadings(device);
+    const MvMatrix readings = MvSimulonPrinterReadings(device);
     const MvMatrix spectra = chart.GetDataSetByType(readings.GetColorType());
     ASSERT_EQ(spectra.GetCols(), kPatches);
     ASSERT_EQ(spectra.GetRows(), readings.GetRows());
@@ -270,7 +67,14 @@ void ExpectMeasurementFile(const std::string& path, const MvMatrix& device, bool
     }
     EXPECT_EQ(
         std::string(chart.GetInfo().GetKeyword(MvChartKey::Instrumentation).c_str()), "Simulon (printer)");
-    EXPECT_EQ(std::string(chart.GetInfo().GetValue("MEASUREMENT_CONDITION").c_str()), "M0");
+    // The chart measured, its description and printing conditions, the condition.
+    MvFileSpec fogra;
+    fogra.SetPath(kMvFogra39);
+    const MvColorChart reference(fogra);
+    for (const auto& [key, value] : std::map<std::string, std::string>{{"MEASUREMENT_CONDITION", "M0"},
+             {"TARGET_TYPE", "Chart12.ti3"}, {"DESCRIPTOR", "FOGRA39L"},
+             {"PRINT_CONDITIONS", reference.GetInfo().GetValue("PRINT_CONDITIONS").c_str()}})
+        EXPECT_EQ(std::string(chart.GetInfo().GetValue(key.c_str()).c_str()), value) << key;
     if (!cgatsText)
         return;
     std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, path.c_str()), cmsIT8Free);
@@ -293,10 +97,8 @@ class ScanletOperator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!mManager.Running())
-            GTEST_SKIP() << mManager.Missing();
-        if (MvCommandOutput("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
+        if (const std::string missing = MvScanletOperatorMissing(mManager); !missing.empty())
+            GTEST_SKIP() << missing;
     }
     // A program start with the settings and documents of the folder.
     void Start(MvBlackBoxProgram& program, const std::string& folder)
@@ -314,7 +116,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
 {
     MvTempDir dir;
     const std::string folder = dir.Path().string();
-    const std::string chartPath = CutChart(folder);
+    const std::string chartPath = MvScanletCutChart(folder);
     MvFileSpec chartFile;
     chartFile.SetPath(chartPath.c_str());
     const MvMatrix device = MvColorChart(chartFile).GetDataSetByType(MvColorType::DeviceClass);
@@ -326,7 +128,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         SCOPED_TRACE("first start");
         MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {});
         Start(program, folder);
-        Operator hands;
+        MvScanletOperator hands;
         ASSERT_TRUE(hands.FindWindow());
 
         // File > Load reference chart...: the chooser opens on the window and takes a path.
@@ -340,9 +142,9 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         ASSERT_TRUE(program.WaitForLine("U * 8112 * 0 0 \"\"", 1000));
 
         ASSERT_NO_FATAL_FAILURE(ChooseAndConnectThePrinter(hands, program));
-        ASSERT_NO_FATAL_FAILURE(MeasureEveryPatch(hands, program));
+        ASSERT_NO_FATAL_FAILURE(MvScanletMeasureEveryPatch(hands, program));
         ASSERT_TRUE(program.WaitForLine("U * 2313 * 1 0 *", 10000));
-        EXPECT_EQ(ClickedPatches(program), (std::vector<int>{8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(MvScanletClickedPatches(program), (std::vector<int>{8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7}));
         ASSERT_TRUE(program.WaitForLine("U * 8112 * 0 1 \"\"", 1000));
 
         // File > Save measurement... in CGATS text, then in CGATS XML by the name's extension.
@@ -371,9 +173,9 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         hands.Click(kTransferAfterOne);
         ASSERT_TRUE(program.WaitForLine(
             "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-1.txt\"", 10000));
-        ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+        ASSERT_NO_FATAL_FAILURE(MvScanletCloseAndExpectExit(hands, program));
         EXPECT_EQ(MvCompareExchange(program.LogLines(), {"A * 12 * 0 0 \"\"", "U * 1101 * 0 0 \"\""}), "");
-        firstTransfer = ReadAll(transfer + "Measurement-1.txt");
+        firstTransfer = MvReadWholeFile(transfer + "Measurement-1.txt");
         ASSERT_FALSE(firstTransfer.empty());
     }
     {
@@ -381,18 +183,18 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {chartPath});
         Start(program, folder);
         ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"Chart12.ti3, 12 patches\"", 10000));
-        Operator hands;
+        MvScanletOperator hands;
         ASSERT_TRUE(hands.FindWindow());
         ASSERT_NO_FATAL_FAILURE(ChooseAndConnectThePrinter(hands, program));
-        ASSERT_NO_FATAL_FAILURE(MeasureEveryPatch(hands, program));
+        ASSERT_NO_FATAL_FAILURE(MvScanletMeasureEveryPatch(hands, program));
         ASSERT_TRUE(program.WaitForLine("U * 2313 * 1 0 *", 10000));
         // Entry 1 of this session: the earlier file stays, a new one is written.
         hands.Click(kTransferAfterOne);
         ASSERT_TRUE(program.WaitForLine(
             "U * 4607 * 1 0 \"Transferred to " + transfer + "Measurement-2.txt\"", 10000));
-        ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+        ASSERT_NO_FATAL_FAILURE(MvScanletCloseAndExpectExit(hands, program));
     }
-    EXPECT_EQ(ReadAll(transfer + "Measurement-1.txt"), firstTransfer);
+    EXPECT_EQ(MvReadWholeFile(transfer + "Measurement-1.txt"), firstTransfer);
     ExpectMeasurementFile(folder + "/Saved.txt", device, true);
     ExpectMeasurementFile(folder + "/Saved.xml", device, false);
     ExpectMeasurementFile(transfer + "Measurement-1.txt", device, true);
@@ -410,7 +212,7 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
 {
     MvTempDir dir;
     const std::string folder = dir.Path().string();
-    const std::string chartPath = CutChart(folder);
+    const std::string chartPath = MvScanletCutChart(folder);
     std::string script = "30000\n30000\n";
     script += "> 7002 @main @device 0 \"Simulon (printer)\"\n";
     script += "> 8105 @main 1\n";
@@ -429,7 +231,7 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     script += "> 2314 @main 0 0 \"OpenCharts\"\n"; // File > Open 'Charts' directory...
     MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {}, script);
     Start(program, folder);
-    Operator hands;
+    MvScanletOperator hands;
     ASSERT_TRUE(hands.FindWindow());
     // Delete asks first; Return gives the default answer, Yes.
     ASSERT_TRUE(program.WaitForLine("U * 1003 * * 0 \"Delete measurement 1?\"", 30000));
@@ -445,7 +247,7 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     hands.Keys("Escape");
     ASSERT_TRUE(program.WaitForLine("A * 1006 * 0 0 \"\"", 10000));
     // Nothing left untransferred: closing does not ask.
-    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+    ASSERT_NO_FATAL_FAILURE(MvScanletCloseAndExpectExit(hands, program));
 
     // The room's light as the simulated instrument sees D50: its colour temperature and
     // illuminance from the colour library.
@@ -503,7 +305,8 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
         "U * 1101 $main 0 0 \"\"",
     };
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
-    EXPECT_NE(ReadAll(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"),
+    EXPECT_NE(
+        MvReadWholeFile(program.Folder() + "/log.txt").find("\\n12 patches\\nChart12.ti3\\nManual entry\\n"),
         std::string::npos);
 }
 
@@ -519,8 +322,8 @@ TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
 {
     MvTempDir dir;
     const std::string folder = dir.Path().string();
-    const std::string chart12 = CutChart(folder);
-    const std::string chart6 = CutChart(folder, 6);
+    const std::string chart12 = MvScanletCutChart(folder);
+    const std::string chart6 = MvScanletCutChart(folder, 6);
     const std::string measure3 = "> 4605 @main 0\n> 4605 @main 1\n> 4605 @main 2\n";
     std::string script = "30000\n30000\n";
     script += "> 7002 @main @device 0 \"Simulon (printer)\"\n> 8105 @main 1\n";
@@ -530,7 +333,7 @@ TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
     script += measure3 + "> 2312 @main 3 0 \"FOGRA39L.ti3\"\n30000\n"; // Open Predefined: Discard
     MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {}, script);
     Start(program, folder);
-    Operator hands;
+    MvScanletOperator hands;
     ASSERT_TRUE(hands.FindWindow());
     const auto question = [](const std::string& name) {
         return "U * 1025 $main * 0 \"The chart being measured has readings that are not transferred. "
@@ -547,7 +350,7 @@ TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
     }
     ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"FOGRA39L.ti3, 1617 patches\"", 30000));
     // Entry 1, transferred, is all that was measured: closing does not ask.
-    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(hands, program));
+    ASSERT_NO_FATAL_FAILURE(MvScanletCloseAndExpectExit(hands, program));
 
     const std::string transfer = folder + "/documents/Quorvex/Transfer/";
     const std::vector<std::string> expected = {
@@ -566,7 +369,7 @@ TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
         "U * 1101 $main 0 0 \"\"",
     };
     EXPECT_EQ(MvCompareExchange(program.LogLines(), expected), "");
-    const std::string log = ReadAll(program.Folder() + "/log.txt");
+    const std::string log = MvReadWholeFile(program.Folder() + "/log.txt");
     EXPECT_EQ(log.find("Chart6.ti3, 6 patches"), std::string::npos);
     EXPECT_NE(log.find("\\n3 patches\\nChart12.ti3\\nSimulon (printer)\\n"), std::string::npos);
     EXPECT_EQ(log.find("Transferred to " + transfer + "Measurement-2.txt"), std::string::npos);
@@ -581,7 +384,7 @@ TEST_F(ScanletOperator, NewChartAsksBeforeDroppingReadings)
     const MvColorChart written(file);
     const MvMatrix writtenDevice = written.GetDataSetByType(MvColorType::DeviceClass);
     ASSERT_EQ(writtenDevice.GetCols(), 3);
-    const MvMatrix readings = PrinterReadings(device);
+    const MvMatrix readings = MvSimulonPrinterReadings(device);
     const MvMatrix spectra = written.GetDataSetByType(readings.GetColorType());
     ASSERT_EQ(spectra.GetCols(), 3);
     for (int i = 0; i < 3; ++i) {

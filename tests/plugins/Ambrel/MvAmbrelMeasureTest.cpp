@@ -1,11 +1,12 @@
 // Calibration and measuring of "MYIRO-1": reflectance on the instrument's button (spot
 // and scan), emission and ambient light started by the device, and the failures that
-// reach the host as error 59.
+// reach the host as error 59, or 39 for an instrument that is gone.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "MvAllocations.h"
@@ -85,13 +86,14 @@ TEST_F(MvAmbrelTest, MeasureRefusesWithoutAUsableInstrument)
     struct Case {
         const char* what;
         std::vector<int> events;
-        const char* first;  // the error logged before the 59
+        const char* first;  // the error logged first
+        int code;           // the error that leaves Measure
     };
     const Case cases[] = {
-        {"not calibrated", {}, "Error: 41 "},
-        {"disconnected", {8, 6}, "Error: 39 "},
-        {"not responding", {8, 5}, "Error: 74 "},
-        {"measure failed", {8, 4}, "Error: 59 "},
+        {"not calibrated", {}, "Error: 41 ", 59},
+        {"disconnected", {8, 6}, "Error: 39 ", 39},
+        {"not responding", {8, 5}, "Error: 74 ", 59},
+        {"measure failed", {8, 4}, "Error: 59 ", 59},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +102,7 @@ TEST_F(MvAmbrelTest, MeasureRefusesWithoutAUsableInstrument)
         for (int event : c.events)
             MvSimFdx::Fire(event);
         const Caught caught = Catch([&] { mDevice->Measure(MvVector()); });
-        EXPECT_EQ(caught.code, 59);
+        EXPECT_EQ(caught.code, c.code);
         EXPECT_EQ(MvSimKit::CountCalls("FDX_StopMeasurement"), 1);
         EXPECT_TRUE(mHost.HasLogLine(c.first));
         mHost.Destroy(mDevice);
@@ -168,13 +170,20 @@ TEST_F(MvAmbrelTest, SpotReadFailuresAndEmptyReads)
         EXPECT_EQ(Catch([&] { mDevice->Measure(MvVector()); }).code, 59);
         EXPECT_TRUE(mHost.HasLogLine(c.logged));
     }
-    // A failing count query is logged and reads nothing.
+    // A failing count query is logged, reads nothing and is no empty measurement: the
+    // instrument unplugged (-9997) leaves as gone, any other failure as 59.
     MvSimKit::SetInt("FDX/RecordsFail", 0);
-    MvSimKit::FailNext("FDX_GetMeasureData", 1, -9985);
-    MvSimKit::ClearCalls();
-    mDevice->Measure(MvVector());
-    EXPECT_TRUE(mHost.HasLogLine("FDX_ERROR_NO_DATA (-9985)"));
-    EXPECT_EQ(MvSimKit::CountCalls("FDX_GetMeasureData", "records, 1, 1, 0, 2, 10"), 0);
+    for (const auto& [result, code, logged] : {std::tuple{-9985, 59, "FDX_ERROR_NO_DATA (-9985)"},
+             std::tuple{-9997, 39, "FDX_ERROR_DISCONNECT (-9997)"}}) {
+        SCOPED_TRACE(result);
+        MvSimKit::FailNext("FDX_GetMeasureData", 1, result);
+        MvSimKit::ClearCalls();
+        mHost.ClearLog();
+        EXPECT_EQ(Catch([&] { mDevice->Measure(MvVector()); }).code, code);
+        EXPECT_TRUE(mHost.HasLogLine(logged));
+        EXPECT_EQ(MvSimKit::CountCalls("FDX_GetMeasureData", "records, 1, 1, 0, 2, 10"), 0);
+        EXPECT_EQ(MvSimKit::CountCalls("FDX_StopMeasurement"), 1);
+    }
 }
 
 TEST_F(MvAmbrelTest, ScanDeliversOneColumnPerCallThenAnEmptyVector)

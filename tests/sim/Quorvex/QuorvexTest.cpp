@@ -739,11 +739,13 @@ TEST_F(Quorvex, ScriptLinesPlayTheUsersPartInOneTick)
     const uint64_t main = Call(2310).front().param;
     const std::vector<UiMessage> first = Call(0);
     ASSERT_EQ(Ids(first),
-        (std::vector<int32_t>{7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007, 7007,
-            7007, 7008, 3, 3, 3, 4601, 3, 8112, 30000}));
-    EXPECT_EQ(first[0].target, main);
-    EXPECT_EQ(first[0].text, "Simulon (printer)");
-    EXPECT_EQ(first[6].param, 34u);
+        (std::vector<int32_t>{10709, 7002, 4611, 4602, 4602, 4602, 4602, 4602, 4602, 10709, 7007, 7007, 7007,
+            7007, 7007, 7008, 3, 3, 3, 4601, 3, 8112, 30000}));
+    // Nothing of an instrument before stays on show: its serial number goes first.
+    EXPECT_EQ(first[0].text, "-");
+    EXPECT_EQ(first[1].target, main);
+    EXPECT_EQ(first[1].text, "Simulon (printer)");
+    EXPECT_EQ(first[7].param, 34u);
     // 12 played: the window closes at the tick after.
     EXPECT_TRUE(Call(0).empty());
     const std::vector<UiMessage> closing = Call(0);
@@ -787,12 +789,12 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     // The device choice sequence of the device panel.
     EXPECT_TRUE(Call(7002, main, U(-1)).empty());
     const std::vector<UiMessage> chosen = Call(7002, main, printer);
-    ASSERT_EQ(Ids(chosen), (std::vector<int32_t>{7002, 4611, 4602}));
-    EXPECT_EQ(chosen[0].text, "Simulon (printer)");
+    ASSERT_EQ(Ids(chosen), (std::vector<int32_t>{10709, 7002, 4611, 4602}));
+    EXPECT_EQ(chosen[1].text, "Simulon (printer)");
     // The instrument named for its option wizard: the name and the reflectance mode.
-    EXPECT_EQ(chosen[1].param, 0u);
-    EXPECT_EQ(chosen[1].text, "Simulon (printer);1");
-    EXPECT_EQ(chosen[2].param, 409u);
+    EXPECT_EQ(chosen[2].param, 0u);
+    EXPECT_EQ(chosen[2].text, "Simulon (printer);1");
+    EXPECT_EQ(chosen[3].param, 409u);
     EXPECT_TRUE(Call(7002, main, U(-3)).empty());
     EXPECT_TRUE(Call(7002, main, U(-1), 1).empty());
     const std::vector<UiMessage> open = Call(8105, main, 1);
@@ -947,7 +949,11 @@ TEST_F(Quorvex, ScanletConditionsComeFromTheConnectedInstrument)
     EXPECT_EQ(connect("Simulon (printer)"),
         (std::vector<std::string>{
             "7007 -1 ", "7007 0 M0", "7007 1 M1", "7007 2 M2", "7007 3 M0/M1/M2", "7008 0 M0"}));
-    EXPECT_TRUE(Call(7008, main, 2, 0, "M2").empty());
+    // Set on the instrument: the choice shows what it keeps.
+    const std::vector<UiMessage> set = Call(7008, main, 2, 0, "M2");
+    ASSERT_EQ(Ids(set), std::vector<int32_t>{7008});
+    EXPECT_EQ(set[0].param, 2u);
+    EXPECT_EQ(set[0].text, "M2");
     EXPECT_EQ(Ids(Call(8105, main, 0)), (std::vector<int32_t>{4602, 3, 8112})); // closed, the lamp off
     // Chosen while disconnected: not set.
     EXPECT_TRUE(Call(7008, main, 1, 0, "M1").empty());
