@@ -72,7 +72,9 @@ public:
     // The element's text, "" when it has none.
     static MvString GetText(const TiXmlElement* element);
 
-    // Building.
+    // Building. Names, texts and values that are not UTF-8 are written as Latin-1 converted
+    // to UTF-8; a text with blanks at its ends or two in a row becomes CDATA, so that the
+    // parser, which condenses white space, reads every text back as it was.
     TiXmlNode* AddDeclaration(const MvString& version, const MvString& encoding, const MvString& standalone);
     TiXmlElement* CreateRootElement(const MvString& name);
     // Appended as last child of parent; with a null parent the caller owns the element.
