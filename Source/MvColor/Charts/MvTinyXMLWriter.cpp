@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <tinyxml.h>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ const bool gCondenseWhiteSpaceSet = [] {
     TiXmlBase::SetCondenseWhiteSpace(true);
     return true;
 }();
+
+// The test hook of SetElementFailureHook.
+bool (*gElementFailure)(const char* name) = nullptr;
 
 enum class TextEncoding { Utf8, Latin1 };
 
@@ -468,9 +472,19 @@ TiXmlElement* MvTinyXMLWriter::CreateRootElement(const MvString& name)
     return AddElement(name, &Document());
 }
 
+void MvTinyXMLWriter::SetElementFailureHook(bool (*fail)(const char* name)) { gElementFailure = fail; }
+
 TiXmlElement* MvTinyXMLWriter::AddElement(const MvString& name, TiXmlNode* parent)
 {
-    auto* element = new TiXmlElement(AsUTF8(name).c_str());
+    const MvString valid = AsUTF8(name);
+    TiXmlElement* element = nullptr;
+    try {
+        if (gElementFailure && gElementFailure(valid.c_str()))
+            throw std::bad_alloc();
+        element = new TiXmlElement(valid.c_str());
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, MvString("Could not create XML element ") + valid.Quote());
+    }
     if (parent)
         parent->LinkEndChild(element);
     return element;
@@ -480,9 +494,13 @@ TiXmlElement* MvTinyXMLWriter::AddTextElement(const MvString& name, const MvStri
 {
     const MvString value = AsUTF8(text);
     TiXmlElement* element = AddElement(name, parent);
-    auto* node = new TiXmlText(value.c_str());
-    node->SetCDATA(NeedsCData(value));
-    element->LinkEndChild(node);
+    try {
+        auto* node = new TiXmlText(value.c_str());
+        node->SetCDATA(NeedsCData(value));
+        element->LinkEndChild(node);
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, MvString("Could not create XML element ") + AsUTF8(name).Quote());
+    }
     return element;
 }
 

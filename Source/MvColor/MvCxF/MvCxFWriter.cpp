@@ -82,6 +82,19 @@ MvString Number(double v)
     return s.SetDouble(v);
 }
 
+// An element the document could not take (memory exhausted) raises MvErr::MemFullErr
+// with the writer's own message (none for a null one).
+TiXmlElement* AddOrRaise(const char* name, TiXmlNode* parent, const char* message)
+{
+    try {
+        return W::AddElement(name, parent);
+    } catch (const MvError& e) {
+        if (e.GetCode() != MvErr::MemFullErr)
+            throw;
+        MV_RAISE(MemFullErr, message);
+    }
+}
+
 TiXmlElement* ChildNamed(TiXmlElement* parent, const char* name)
 {
     for (TiXmlElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement())
@@ -321,7 +334,7 @@ void MvCxFWriter::WriteFileInformation(TiXmlElement* root, int spotInkMode)
         text = description + (spotInkMode == 1 ? " (CxF/X-4 ISO17972-4)" : " (CxF/X ISO17972-1)");
     W::AddTextElement("cc:Description", text, info);
     const auto tag = [info](const MvString& name, const MvString& value) {
-        TiXmlElement* t = W::AddElement("cc:Tag", info);
+        TiXmlElement* t = AddOrRaise("cc:Tag", info, "Could not allocate memory for CxF element 'Tag'");
         W::SetAttribute("Name", name, t);
         W::SetAttribute("Value", value, t);
     };
@@ -534,14 +547,14 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
                 W::AddTextElement(MvString("cc:") + level->GetKeyAt(k), level->GetValueAt(k), parent);
         };
         if (const MvDataBase* tri = colorSpec.GetSubDataBase("TristimulusSpec"))
-            writeLevel(tri, W::AddElement("cc:TristimulusSpec", e));
-        TiXmlElement* m = W::AddElement("cc:MeasurementSpec", e);
+            writeLevel(tri, AddOrRaise("cc:TristimulusSpec", e, "Could not create XML element \"TristimulusSpec\""));
+        TiXmlElement* m = AddOrRaise("cc:MeasurementSpec", e, "Could not create XML element \"MeasurementSpec\"");
         W::AddTextElement(
             "cc:MeasurementType", colorSpec.GetString("MeasurementSpec/MeasurementType", MvString()), m);
-        TiXmlElement* choice = W::AddElement("cc:GeometryChoice", m);
+        TiXmlElement* choice = AddOrRaise("cc:GeometryChoice", m, "Could not create XML element \"GeometryChoice\"");
         const MvDataBase* geometry = colorSpec.GetSubDataBase("MeasurementSpec/GeometryChoice");
         if (const MvDataBase* single = geometry ? geometry->GetSubDataBase("SingleAngle") : nullptr)
-            writeLevel(single, W::AddElement("cc:SingleAngle", choice));
+            writeLevel(single, AddOrRaise("cc:SingleAngle", choice, "Could not create XML element \"SingleAngle\""));
         else if (geometry && geometry->Exists("SphereGeometry"))
             W::AddTextElement("cc:SphereGeometry", geometry->GetString("SphereGeometry", MvString()), choice);
         else
@@ -558,7 +571,7 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
             W::SetAttribute("Increment", kGridIncrement, range);
         }
         if (const MvDataBase* device = colorSpec.GetSubDataBase("MeasurementSpec/Device"))
-            writeLevel(device, W::AddElement("cc:Device", m));
+            writeLevel(device, AddOrRaise("cc:Device", m, "Could not create XML element \"Device\""));
     }
 }
 
@@ -799,7 +812,7 @@ void MvCxFWriter::WriteColorValue(TiXmlElement* object, const MvMatrix& data, co
                         || channel == "Black")) {
                     W::AddTextElement(MvString("cc:") + channel, Number(v[c]), e);
                 } else {
-                    TiXmlElement* spot = W::AddElement("cc:SpotColor", e);
+                    TiXmlElement* spot = AddOrRaise("cc:SpotColor", e, "Could not create XML element \"SpotColor\"");
                     W::AddTextElement("cc:Name", channel, spot);
                     W::AddTextElement("cc:Percentage", Number(v[c]), spot);
                 }
@@ -859,7 +872,7 @@ void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
         if (!IsSpotInkData(h.GetPatchFields(), device) || n < 1)
             break;
         if (!custom)
-            custom = W::AddElement("cc:CustomResources", root);
+            custom = AddOrRaise("cc:CustomResources", root, nullptr);
         int black = -1;
         for (int k = 0; k < n && black < 0; ++k)
             if (Has(h.GetIndexedKeyword(MvChartKey::SpotId, k), "Black"))
@@ -926,7 +939,7 @@ void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
                 set = W::AddElement("sic:MeasurementSet", si);
                 W::SetAttribute("Background", background, set);
             }
-            TiXmlElement* m = W::AddElement("sic:Measurement", set);
+            TiXmlElement* m = AddOrRaise("sic:Measurement", set, nullptr);
             W::SetAttribute("TintLevel", tint, m);
             W::SetAttribute("ObjectRef", ObjectId(p), m);
             const double max = v.Max();

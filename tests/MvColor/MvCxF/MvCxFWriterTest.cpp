@@ -581,6 +581,85 @@ TEST(MvCxFWriter, WrittenChartReadsBackAsItWas)
     }
 }
 
+namespace {
+
+// The element name whose making fails while the hook is set.
+std::string gFailingElement;
+bool FailsElement(const char* name) { return gFailingElement == name; }
+
+}  // namespace
+
+TEST(MvCxFWriter, ElementsThatCannotBeMadeAreMemoryErrors)
+{
+    // Every part of the document, made while memory runs out at one element: MemFullErr
+    // with the writer's message for it, and no file.
+    MvColorChart plain;
+    plain.AddDataSet(Matrix(MvColorType::Reflectance, {std::vector<double>(36, 0.5)}), 0);
+    plain.AddDataSet(Matrix(MvColorType::Lab, {{50, 0, 0}}), 0);
+    plain.AddDataSet(Matrix(MvColorType::Yuv, {{0.2, 0.3, 0.4}}), 0);
+    plain.AddDataSet(Matrix(MvColors::NColorType(6), {{10, 20, 30, 40, 50, 60}}), 0);
+    const char* const names[] = {"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"};
+    for (int k = 0; k < 6; ++k)
+        plain.GetInfo().SetIndexedKeyword(MvChartKey::SpotId, k, names[k]);
+    plain.GetInfo().SetKeyword(MvChartKey::WeightingFunction, "ILLUMINANT, D50; OBSERVER, 2 degree");
+    plain.GetInfo().SetKeyword(MvChartKey::MeasurementGeometry, "45/0");
+    plain.GetInfo().SetKeyword(MvChartKey::Filter, "no");
+    plain.GetInfo().SetKeyword(MvChartKey::PrintOrder, "CMYKOG");
+    MvColorChart inks;
+    inks.AddDataSet(Matrix(MvColors::NColorType(1), {{0}, {100}}), 0);
+    inks.AddDataSet(Matrix(MvColorType::Lab, {{95, 0, 0}, {60, 50, 60}}), 0);
+    inks.GetInfo().SetIndexedKeyword(MvChartKey::SpotId, 0, "Orange");
+    inks.GetInfo().SetKeywordInt(MvChartKey::SpotInkCount, 1);
+    for (int p = 0; p < 2; ++p) {
+        inks.SetPatchField(MvPatchField::SampleId, p, p == 0 ? "S" : "O100");
+        inks.SetPatchField(MvPatchField::SpotInkName, p, p == 0 ? "" : "Orange");
+        inks.SetPatchField(MvPatchField::SpotInkTintLevel, p, p == 0 ? "0" : "100");
+        inks.SetPatchField(MvPatchField::SpotInkBackground, p, "Substrate");
+    }
+    const struct {
+        const char* element;
+        const MvColorChart* chart;
+        const char* message;  // null: none
+    } cases[] = {
+        {"cc:TristimulusSpec", &plain, "Could not create XML element \"TristimulusSpec\""},
+        {"cc:MeasurementSpec", &plain, "Could not create XML element \"MeasurementSpec\""},
+        {"cc:GeometryChoice", &plain, "Could not create XML element \"GeometryChoice\""},
+        {"cc:SingleAngle", &plain, "Could not create XML element \"SingleAngle\""},
+        {"cc:Device", &plain, "Could not create XML element \"Device\""},
+        {"cc:ColorValues", &plain, "Could not create XML element \"cc:ColorValues\""},
+        {"cc:DeviceColorValues", &plain, "Could not create XML element \"cc:DeviceColorValues\""},
+        {"cc:ReflectanceSpectrum", &plain, "Could not create XML element \"cc:ReflectanceSpectrum\""},
+        {"cc:ColorCIELab", &plain, "Could not create XML element \"cc:ColorCIELab\""},
+        {"cc:SpotColor", &plain, "Could not create XML element \"SpotColor\""},
+        {"Value", &plain, "Could not create XML element \"Value\""},
+        {"cc:Tag", &plain, "Could not allocate memory for CxF element 'Tag'"},
+        {"cc:CustomResources", &inks, nullptr},
+        {"sic:Measurement", &inks, nullptr},
+    };
+    MvTempDir dir;
+    const std::string target = dir.File("out.cxf");
+    struct HookReset {
+        ~HookReset() { MvTinyXMLWriter::SetElementFailureHook(nullptr); }
+    } reset;
+    MvTinyXMLWriter::SetElementFailureHook(&FailsElement);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        gFailingElement = c.element;
+        try {
+            MvCxFWriter(*c.chart).WriteFile(MvFileSpec(MvString(target.c_str())));
+            ADD_FAILURE() << "written";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::MemFullErr);
+            EXPECT_STREQ(e.GetMessage() ? e.GetMessage() : "(none)", c.message ? c.message : "(none)");
+        }
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    // Made again, every element is there.
+    gFailingElement.clear();
+    for (const MvColorChart* chart : {&plain, &inks})
+        EXPECT_NO_THROW(MvCxFWriter(*chart).WriteFile(MvFileSpec(MvString(target.c_str()))));
+}
+
 TEST(MvCxFWriter, WriteFileReplacesTheTargetWhole)
 {
     MvTempDir dir;
