@@ -518,4 +518,3 @@ void MvColorChart::WriteCGATSXML(MvTinyXMLWriter& holder) const
         }
     }
 }
-

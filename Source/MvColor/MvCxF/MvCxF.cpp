@@ -74,7 +74,7 @@ bool MvIsCxFKeywordTagName(const MvString& name)
     const char* p = name.c_str();
     bool cgats = *p >= 'A' && *p <= 'Z';
     for (; *p && cgats; ++p)
-        cgats = (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_' || *p == '.' || *p == '/' || *p == '-';
+        cgats = (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || std::strchr("_./-", *p) != nullptr;
     if (cgats)
         return true;
     // The header's own names that are no CGATS names ("MvORIENTATION").

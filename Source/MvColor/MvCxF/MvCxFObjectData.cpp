@@ -153,7 +153,8 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
         mChartInfo.SetIndexedKeyword(MvChartKey::SpotId, i, names[i]);
     SetColorTypeFromChannelNames(dev, names);
     // Lab used as device values keeps its type, which no channel names tell.
-    if (!records[entry].deviceTypes.IsEmpty() && records[entry].deviceTypes[0].GetStoredColorType() == MvColorType::DLab &&
+    const MvArray<MvChannelNames>& deviceTypes = records[entry].deviceTypes;
+    if (!deviceTypes.IsEmpty() && deviceTypes[0].GetStoredColorType() == MvColorType::DLab &&
         dev.GetRows() == MvColors::GetDimension(MvColorType::DLab))
         dev.SetColorType(MvColorType::DLab);
     mDataSets.Append(dev);

@@ -3,10 +3,10 @@
 // charts add the CxF/X-4 spot-ink characterisation as a custom resource.
 #include <algorithm>
 #include <cctype>
-#include <memory>
-#include <vector>
 #include <cstring>
+#include <memory>
 #include <tinyxml.h>
+#include <vector>
 
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/Science/MvColors.h"
@@ -82,15 +82,18 @@ MvString Number(double v)
     return s.SetDouble(v);
 }
 
-// An element the document could not take (memory exhausted) raises MvErr::MemFullErr
-// with the writer's own message (none for a null one).
-TiXmlElement* AddOrRaise(const char* name, TiXmlNode* parent, const char* message)
+// An element the document could not take (memory exhausted) raises MvErr::MemFullErr with
+// the writer's own message: that it could not create the element shown, else the message
+// given (none for a null one).
+TiXmlElement* AddOrRaise(const char* name, TiXmlNode* parent, const char* shown, const char* message = nullptr)
 {
     try {
         return W::AddElement(name, parent);
     } catch (const MvError& e) {
         if (e.GetCode() != MvErr::MemFullErr)
             throw;
+        if (shown)
+            MV_RAISE(MemFullErr, MvString("Could not create XML element ") + MvString(shown).Quote());
         MV_RAISE(MemFullErr, message);
     }
 }
@@ -334,7 +337,7 @@ void MvCxFWriter::WriteFileInformation(TiXmlElement* root, int spotInkMode)
         text = description + (spotInkMode == 1 ? " (CxF/X-4 ISO17972-4)" : " (CxF/X ISO17972-1)");
     W::AddTextElement("cc:Description", text, info);
     const auto tag = [info](const MvString& name, const MvString& value) {
-        TiXmlElement* t = AddOrRaise("cc:Tag", info, "Could not allocate memory for CxF element 'Tag'");
+        TiXmlElement* t = AddOrRaise("cc:Tag", info, nullptr, "Could not allocate memory for CxF element 'Tag'");
         W::SetAttribute("Name", name, t);
         W::SetAttribute("Value", value, t);
     };
@@ -547,14 +550,14 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
                 W::AddTextElement(MvString("cc:") + level->GetKeyAt(k), level->GetValueAt(k), parent);
         };
         if (const MvDataBase* tri = colorSpec.GetSubDataBase("TristimulusSpec"))
-            writeLevel(tri, AddOrRaise("cc:TristimulusSpec", e, "Could not create XML element \"TristimulusSpec\""));
-        TiXmlElement* m = AddOrRaise("cc:MeasurementSpec", e, "Could not create XML element \"MeasurementSpec\"");
+            writeLevel(tri, AddOrRaise("cc:TristimulusSpec", e, "TristimulusSpec"));
+        TiXmlElement* m = AddOrRaise("cc:MeasurementSpec", e, "MeasurementSpec");
         W::AddTextElement(
             "cc:MeasurementType", colorSpec.GetString("MeasurementSpec/MeasurementType", MvString()), m);
-        TiXmlElement* choice = AddOrRaise("cc:GeometryChoice", m, "Could not create XML element \"GeometryChoice\"");
+        TiXmlElement* choice = AddOrRaise("cc:GeometryChoice", m, "GeometryChoice");
         const MvDataBase* geometry = colorSpec.GetSubDataBase("MeasurementSpec/GeometryChoice");
         if (const MvDataBase* single = geometry ? geometry->GetSubDataBase("SingleAngle") : nullptr)
-            writeLevel(single, AddOrRaise("cc:SingleAngle", choice, "Could not create XML element \"SingleAngle\""));
+            writeLevel(single, AddOrRaise("cc:SingleAngle", choice, "SingleAngle"));
         else if (geometry && geometry->Exists("SphereGeometry"))
             W::AddTextElement("cc:SphereGeometry", geometry->GetString("SphereGeometry", MvString()), choice);
         else
@@ -571,7 +574,7 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
             W::SetAttribute("Increment", kGridIncrement, range);
         }
         if (const MvDataBase* device = colorSpec.GetSubDataBase("MeasurementSpec/Device"))
-            writeLevel(device, AddOrRaise("cc:Device", m, "Could not create XML element \"Device\""));
+            writeLevel(device, AddOrRaise("cc:Device", m, "Device"));
     }
 }
 
@@ -812,7 +815,7 @@ void MvCxFWriter::WriteColorValue(TiXmlElement* object, const MvMatrix& data, co
                         || channel == "Black")) {
                     W::AddTextElement(MvString("cc:") + channel, Number(v[c]), e);
                 } else {
-                    TiXmlElement* spot = AddOrRaise("cc:SpotColor", e, "Could not create XML element \"SpotColor\"");
+                    TiXmlElement* spot = AddOrRaise("cc:SpotColor", e, "SpotColor");
                     W::AddTextElement("cc:Name", channel, spot);
                     W::AddTextElement("cc:Percentage", Number(v[c]), spot);
                 }

@@ -416,8 +416,9 @@ TEST(MvColorChartFiles, TextsInLatin1SaveAsXmlThatOpensAgain)
             cgats.WriteFile(FileSpecOf(dir.File(std::string("cgats") + ext)));
             const MvColorChart back = ReadChart(dir.File(std::string("cgats") + ext));
             // CxF keeps keywords of CGATS names (ASCII) alone.
-            if (std::string(ext) == ".xml")
+            if (std::string(ext) == ".xml") {
                 EXPECT_EQ(S(back.GetInfo().GetValue("T\xC3\x96NUNG")), utf8Value);
+            }
             mif.WriteFile(FileSpecOf(dir.File(std::string("mif") + ext)));
             EXPECT_EQ(S(ReadChart(dir.File(std::string("mif") + ext)).GetPatchField(MvPatchField::SampleName, 0)),
                 utf8Value);
@@ -727,9 +728,12 @@ const Format kFormats[] = {
         "the file information a chart lacks (description, originator, creation date), sample numbers, STRING "
         "columns and other fields; the device values name every channel"},
     {".ase", Format::Swatches, [](int, double v) { return 1e-6 * std::max(1.0, std::fabs(v)); }, nullptr, nullptr,
-        0, nullptr, false, "ASE: one data set (the measured one, as Lab, else the device one) and the swatch names"},
+        0, nullptr, false,
+        "ASE: one data set (the measured one, as Lab, else the device one) and the swatch names"},
     {".aco", Format::Swatches,
-        [](int type, double) { return type == MvColorType::Lab || type == MvColorType::Gray ? 0.005 * (1 + 1e-9) : HalfStep16(type); },
+        [](int type, double) {
+            return type == MvColorType::Lab || type == MvColorType::Gray ? 0.005 * (1 + 1e-9) : HalfStep16(type);
+        },
         nullptr, nullptr, 0,
         [](int type, int row, double v) {
             return type != MvColorType::Lab ? ClampDevice(type, v) : row == 0 ? ClampTo(v, 0, 655.35)
@@ -737,11 +741,13 @@ const Format kFormats[] = {
         },
         false, "ACO: the preferred data set (measured ones as Lab) in 16-bit codes and the names"},
     {".act", Format::Swatches, [](int, double) { return 0.5; }, nullptr, nullptr, 256,
-        [](int type, int, double v) { return ClampDevice(type, v); }, false, "ACT: 256 RGB colours of 8 bits, no names"},
+        [](int type, int, double v) { return ClampDevice(type, v); }, false,
+        "ACT: 256 RGB colours of 8 bits, no names"},
     {".csc", Format::Swatches,
         [](int type, double) { return (type == MvColorType::RGB ? 2.55 : 1.0) * 0.005 * (1 + 1e-9); }, nullptr,
-        nullptr, 0, nullptr, false, "CSC: the device and one measured data set (Lab before XYZ) to two decimals, no names; "
-                    "spectra without device values are refused"},
+        nullptr, 0, nullptr, false,
+        "CSC: the device and one measured data set (Lab before XYZ) to two decimals, no names; spectra without "
+        "device values are refused"},
     {".icc", Format::Swatches, [](int type, double) { return HalfStep16(type); }, nullptr, nullptr, 0,
         [](int type, int row, double v) {
             // The 16-bit Lab of named colours: L* up to 100 x 65535 / 65280.
@@ -798,7 +804,8 @@ void ExpectHeldAsWritten(const Format& format, const MvColorChart& a, const MvCo
         ASSERT_GE(y.GetCols(), cols);
         for (int r = 0; r < x.GetRows(); ++r)
             for (int c = 0; c < cols; ++c) {
-                const double v = format.clamp ? format.clamp(x.GetColorType(), r, x.GetValue(r, c)) : x.GetValue(r, c);
+                const double raw = x.GetValue(r, c);
+                const double v = format.clamp ? format.clamp(x.GetColorType(), r, raw) : raw;
                 ASSERT_NEAR(y.GetValue(r, c), v, format.tolerance(x.GetColorType(), v))
                     << MvColors::GetColorTypeName(y.GetColorType()).c_str() << " row " << r << " patch " << c;
             }
@@ -813,8 +820,9 @@ void ExpectHeldAsWritten(const Format& format, const MvColorChart& a, const MvCo
             MvString name = ai.GetPatchField(p, MvPatchField::SampleName).Unquote();
             if (name.IsEmpty() && std::string(format.ext) == ".ase")
                 name = ai.GetPatchField(p, MvPatchField::SampleId);
-            if (!name.IsEmpty())
+            if (!name.IsEmpty()) {
                 ASSERT_EQ(S(bi.GetPatchField(p, MvPatchField::SampleName)), S(name)) << "patch " << p;
+            }
         }
         return;
     }
@@ -825,29 +833,35 @@ void ExpectHeldAsWritten(const Format& format, const MvColorChart& a, const MvCo
     };
     for (int i = 0; i < ai.GetKeywordCount(); ++i) {
         const MvString& key = ai.GetKeywords().keys[i];
-        if (compared(key))
+        if (compared(key)) {
             EXPECT_EQ(S(bi.GetValue(key, "(absent)")), S(ai.GetKeywords().values[i])) << key.c_str();
+        }
     }
     for (int i = 0; i < bi.GetKeywordCount(); ++i) {
         const MvString& key = bi.GetKeywords().keys[i];
-        if (compared(key))
+        if (compared(key)) {
             EXPECT_TRUE(ai.HasValue(key)) << "new keyword " << key.c_str();
+        }
     }
     // Patch fields, patches without texts beyond the last one included.
     const int patches = std::max(ai.GetPatchCount(), bi.GetPatchCount());
     for (int p = 0; p < patches; ++p) {
         const int fields = std::max(p < ai.GetPatchCount() ? ai.GetPatchFields()[p].GetSize() : 0,
             p < bi.GetPatchCount() ? bi.GetPatchFields()[p].GetSize() : 0);
-        for (int code = 0; code < fields; ++code)
-            if (!format.fieldNotHeld(code))
-                ASSERT_EQ(S(bi.GetPatchField(p, code)), S(ai.GetPatchField(p, code))) << "patch " << p << " field "
-                                                                                       << code;
+        for (int code = 0; code < fields; ++code) {
+            if (!format.fieldNotHeld(code)) {
+                ASSERT_EQ(S(bi.GetPatchField(p, code)), S(ai.GetPatchField(p, code)))
+                    << "patch " << p << " field " << code;
+            }
+        }
     }
     // Channel names of the device data set.
     const MvMatrix device = a.GetDataSetByType(MvColorType::DeviceClass);
-    for (int ch = 0; ch < device.GetRows(); ++ch)
-        if (!format.namesChannels || !ai.GetChannelName(ch).IsEmpty())
+    for (int ch = 0; ch < device.GetRows(); ++ch) {
+        if (!format.namesChannels || !ai.GetChannelName(ch).IsEmpty()) {
             EXPECT_EQ(S(bi.GetChannelName(ch)), S(ai.GetChannelName(ch))) << "channel " << ch;
+        }
+    }
 }
 
 }  // namespace

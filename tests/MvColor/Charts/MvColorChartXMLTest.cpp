@@ -230,8 +230,10 @@ TEST(MvColorChartXML, WrittenDocumentKeepsEveryKeywordAndText)
         SCOPED_TRACE(key);
         EXPECT_EQ(Std(r.GetValue(key.c_str(), "(absent)")), value);
     }
-    for (int k = 0; k < 2; ++k)
-        EXPECT_EQ(Std(r.GetValue(MvColorChartInfo::OtherFieldKey(k))), Std(info.GetValue(MvColorChartInfo::OtherFieldKey(k))));
+    for (int k = 0; k < 2; ++k) {
+        const MvString key = MvColorChartInfo::OtherFieldKey(k);
+        EXPECT_EQ(Std(r.GetValue(key)), Std(info.GetValue(key)));
+    }
     for (int p = 0; p < 2; ++p)
         for (int field : {int(MvPatchField::SampleId), int(MvPatchField::SampleName), int(MvPatchField::SampleNo),
                  int(MvPatchField::SpotInkName), kMvOtherFieldFirst, kMvOtherFieldFirst + 1}) {

@@ -253,13 +253,15 @@ TEST(MvCxFSpotInkChart, WrittenSpotInkChartReadsBackAsItWas)
         const MvColorChartInfo& b = back.GetInfo();
         ASSERT_EQ(b.GetPatchCount(), a.GetPatchCount());
         for (int p = 0; p < a.GetPatchCount(); ++p)
-            for (int field : {int(MvPatchField::SampleId), int(MvPatchField::SampleName), int(MvPatchField::SpotInkName),
-                     int(MvPatchField::SpotInkTintLevel), int(MvPatchField::SpotInkBackground)})
+            for (int field : {int(MvPatchField::SampleId), int(MvPatchField::SampleName),
+                     int(MvPatchField::SpotInkName), int(MvPatchField::SpotInkTintLevel),
+                     int(MvPatchField::SpotInkBackground)})
                 ASSERT_EQ(Std(b.GetPatchField(p, field)), Std(a.GetPatchField(p, field))) << p << " " << field;
         const int inks = a.GetKeywordInt(MvChartKey::SpotInkCount, 0);
         EXPECT_EQ(b.GetKeywordInt(MvChartKey::SpotInkCount, 0), inks);
         for (int k = 0; k < inks; ++k)
-            EXPECT_EQ(Std(b.GetIndexedKeyword(MvChartKey::SpotId, k)), Std(a.GetIndexedKeyword(MvChartKey::SpotId, k)));
+            EXPECT_EQ(
+                Std(b.GetIndexedKeyword(MvChartKey::SpotId, k)), Std(a.GetIndexedKeyword(MvChartKey::SpotId, k)));
         back.WriteFile(second);
         // Blank the one creation date a chart without one gets at every save.
         const auto undated = [](std::string text) {

@@ -528,7 +528,8 @@ TEST(MvCxFWriter, WrittenChartReadsBackAsItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MvColorChart chart;
-        chart.AddDataSet(Matrix(MvColorType::Reflectance, {std::vector<double>(36, 0.5), std::vector<double>(36, 0.25)}), 0);
+        chart.AddDataSet(
+            Matrix(MvColorType::Reflectance, {std::vector<double>(36, 0.5), std::vector<double>(36, 0.25)}), 0);
         chart.AddDataSet(Matrix(MvColorType::Lab, {{95, 0.5, -2}, {50, 10, -20}}), 0);
         chart.AddDataSet(c.device == MvColorType::DLab ? Matrix(MvColorType::DLab, {{95, 0, 0}, {50, 10, -20}})
                                                        : Matrix(MvColorType::CMYK, {{0, 0, 0, 0}, {100, 0, 0, 50}}),
