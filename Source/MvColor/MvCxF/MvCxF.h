@@ -294,8 +294,10 @@ public:
     static MvArray<int> FindColorValues(const MvCxFObject& object, const MvString& descriptor, int colorType);
 
     // The first FileInformation element below the root into keywords: description,
-    // creation date, creator, the tags PrintOrder and ReferenceProfile, the other tags
-    // as ".FileInfoTags". The sink (may be null) gets 0.025 per element, 0.1 at the end.
+    // creation date, creator, the tags PrintOrder and ReferenceProfile, tags of keyword
+    // names (MvIsCxFKeywordTagName) as those keywords, which stand over what a selected
+    // ColorSpecification says of the same conditions, the other tags as ".FileInfoTags".
+    // The sink (may be null) gets 0.025 per element, 0.1 at the end.
     void ReadFileInformation(MvProgress* progress);
 
     // Objects (MvCxFObjects.cpp). Finds "Resources/ObjectCollection" and
@@ -392,8 +394,9 @@ public:
     MvCxFWriter(const MvCxFWriter&) = delete;
     MvCxFWriter& operator=(const MvCxFWriter&) = delete;
 
-    // One record per chart: its data sets with the non-device sets first (in reverse
-    // chart order), then the device sets, and a copy of its header.
+    // One record per chart: its data sets, the measured set the reader takes first (the
+    // last spectral one, else Lab, else the first CIE one) leading the other measured
+    // sets in chart order, then the device sets, and a copy of its header.
     static MvArray<MvColorChartRecord> MakeChartRecords(const MvArray<MvColorChart>& charts);
     // The largest column count of all data sets; 0 without data sets.
     int GetObjectCount() const;
@@ -401,8 +404,9 @@ public:
     // Builds the document into a cleared holder, then writes it to a temporary file in
     // the target's folder that replaces the target when complete.
     void WriteFile(const MvFileSpec& file);
-    // Declaration, root, FileInformation, the objects and ColorSpecifications in
-    // "cc:Resources", then the spot-ink characterisation.
+    // Declaration, root, FileInformation (with the chart's keywords as tags), the objects
+    // and ColorSpecifications in "cc:Resources", then the spot-ink characterisation. An
+    // element that cannot be made is MvErr::MemFullErr.
     void BuildDocument();
     TiXmlElement* WriteHeader(int spotInkMode);
     void WriteFileInformation(TiXmlElement* root, int spotInkMode);
