@@ -122,10 +122,13 @@ bool MvColorChart::ReadXmlDocument(MvTinyXMLWriter& holder)
     TiXmlElement* root = holder.GetRootElement();
     if (!root)
         return false;
-    if (MvIsCxFRootName(root->Value()))
+    if (MvIsCxFRootName(root->Value())) {
         ReadCxFDocument(holder);
-    else
+    } else {
         ReadCGATSXML(holder);
+        // As after CGATS text: the device channels named from the measured solids.
+        DeriveChannelNames();
+    }
     return true;
 }
 
@@ -149,9 +152,8 @@ void MvColorChart::SetCxFDataSets(MvColorDataHandle& handle)
     // type as a data set of its own: those of the same objects belong to this chart.
     MvColorDataCache::CachedData* data = handle.GetData();
     const int count = data ? data->GetDataSetCount() : 0;
-    // A spot-ink characterisation is one data set of tints, not a table of objects.
-    const bool spotInks = mInfo.GetKeywordInt(MvChartKey::SpotInkCount, 0) > 0;
-    const int patches = GetDataSetCount() > 0 && !spotInks ? GetDataSet(0).GetCols() : 0;
+    // A spot-ink characterisation gives every type its patches in the same object order.
+    const int patches = GetDataSetCount() > 0 ? GetDataSet(0).GetCols() : 0;
     // The names of further types are the ColorSpecification's name and "\nCIE = " and the type.
     const MvString first = count > 0 ? data->GetDataSetName(0) : MvString();
     const int cut = first.Find("\nCIE = ");
@@ -310,7 +312,8 @@ void MvColorChart::ReadSectionedTextString(const MvString& text)
             values *= 0.01;
             values.SetColorType(MvColorType::Reflectance);
             columns.push_back(MvColors::ExtrapolateEnds(values, 2, 32));
-            names.Append(sampleName);
+            // A name that is no UTF-8 is taken as Latin-1, as the values of other texts are.
+            names.Append(sampleName.CountInvalidUTF8() > 0 ? sampleName.Latin1ToUTF8() : sampleName);
         }
         if (!measured)
             break;

@@ -312,17 +312,22 @@ void VectorToSwatchRecord(MvSwatchRecord& record, const MvVector& vector)
 {
     record = MvSwatchRecord();
     const int type = vector.GetColorType();
-    // x 100, truncated toward zero, kept as the low 16 bits.
-    const auto hundredths = [](double value) { return uint16_t(int32_t(std::trunc(value * 100.0))); };
+    // x 100 to the nearest unit, so that a value read from the file is written again as
+    // it was; clamped to the word's range: unsigned for L* and grey, signed for a* and b*.
+    const auto hundredths = [](double value, double low, double high) {
+        const double units = std::clamp(std::round(value * 100.0), low, high);
+        return uint16_t(int32_t(std::isnan(units) ? 0.0 : units));
+    };
     switch (type) {
     case MvColorType::Gray:
         record.space = kSwatchGray;
-        record.values[0] = hundredths(vector[0]);
+        record.values[0] = hundredths(vector[0], 0, 65535);
         return;
     case MvColorType::Lab:
         record.space = kSwatchLab;
-        for (int i = 0; i < 3; ++i)
-            record.values[i] = hundredths(vector[i]);
+        record.values[0] = hundredths(vector[0], 0, 65535);
+        for (int i = 1; i < 3; ++i)
+            record.values[i] = hundredths(vector[i], -32768, 32767);
         return;
     case MvColorType::RGB:
     case MvColorType::HSV:

@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <tinyxml.h>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/Charts/MvTinyXMLWriter.h"
@@ -96,6 +98,23 @@ bool WritableAsElement(const MvString& key)
     return !IsSpecialHeaderName(key.ToLower());
 }
 
+// A key the preamble reader gives back as it is: an XML name (ASCII letters, digits, '_',
+// '.' and '-', starting with a letter or '_', no "xml" start) other than the two the
+// preamble reads in its own way, and upper-case where the reader upper-cases it.
+bool WritableInPreamble(const MvString& key)
+{
+    const char* p = key.c_str();
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (!(letter(*p) || *p == '_') || key.Mid(0, 3).CompareNoCase("xml") == 0)
+        return false;
+    for (; *p; ++p)
+        if (!(letter(*p) || (*p >= '0' && *p <= '9') || *p == '_' || *p == '.' || *p == '-'))
+            return false;
+    if (key == "standard" || key == "created")
+        return false;
+    return !IsISO28178ElementName(key) || key == key.ToUpper();
+}
+
 // "KEYWORD/" followed by decimal digits only.
 bool IsKeywordIndexKey(const MvString& key)
 {
@@ -138,8 +157,13 @@ MvArray<TiXmlElement*> ChildElements(TiXmlElement* parent)
     return out;
 }
 
-constexpr int kTextColumnFields[] = {MvPatchField::SampleId, MvPatchField::SampleName, MvPatchField::SampleLoc, 14, 15};
-constexpr const char* kTextColumnNames[] = {"SAMPLE_ID", "SAMPLE_NAME", "SAMPLE_LOC", "STRING", "STRING"};
+// The text columns, in column order: those of ISO 28178, then the sample number and the
+// spot-ink fields that CGATS text keeps as columns too.
+constexpr int kTextColumnFields[] = {MvPatchField::SampleId, MvPatchField::SampleName, MvPatchField::SampleLoc, 14, 15,
+    MvPatchField::SampleNo, MvPatchField::SpotInkName, MvPatchField::SpotInkTintLevel, MvPatchField::SpotInkBackground};
+constexpr const char* kTextColumnNames[] = {
+    "SAMPLE_ID", "SAMPLE_NAME", "SAMPLE_LOC", "STRING", "STRING", "SAMPLE_NO", "SpotInkName", "SpotInkTintLevel",
+    "SpotInkBackground"};
 
 // A field of the data section: a text column (patch field code) or a colour channel.
 struct FieldTarget {
@@ -271,9 +295,13 @@ void MvColorChart::ReadCGATSXML(MvTinyXMLWriter& holder)
                 work.SetValue("NUMBER_OF_SETS", MvString().SetInt(setCount));
 
             // Where each field goes: by the channel its name names, so fields in any
-            // order fill the right rows.
+            // order fill the right rows. Fields of no channel keep their texts as other
+            // fields, as the CGATS text reader keeps them.
             MvArray<FieldTarget> targets(fieldCount, FieldTarget{});
             int strings = 0;
+            int otherField = 0;
+            while (work.mInfo.HasValue(MvColorChartInfo::OtherFieldKey(otherField)))
+                ++otherField;
             for (int i = 0; i < fieldCount; ++i) {
                 MvString name = W::GetAttribute(fields[i], "name");
                 if (name.IsEmpty())
@@ -283,19 +311,24 @@ void MvColorChart::ReadCGATSXML(MvTinyXMLWriter& holder)
                 else if (name == "SampleName")
                     name = "SAMPLE_NAME";
                 FieldTarget& t = targets[i];
-                if (name == "SAMPLE_ID")
-                    t.patchField = MvPatchField::SampleId;
-                else if (name == "SAMPLE_NAME")
-                    t.patchField = MvPatchField::SampleName;
-                else if (name == "SAMPLE_LOC")
-                    t.patchField = MvPatchField::SampleLoc;
-                else if (name == "STRING")
-                    t.patchField = strings < 2 ? 14 + strings++ : -1;
-                if (t.patchField >= 0 || name == "STRING")
+                if (name == "STRING") {
+                    if (strings < 2)
+                        t.patchField = 14 + strings++;
+                } else {
+                    for (size_t c = 0; c < std::size(kTextColumnFields) && t.patchField < 0; ++c)
+                        if (name == kTextColumnNames[c])
+                            t.patchField = kTextColumnFields[c];
+                }
+                if (t.patchField >= 0)
                     continue;
                 const auto found = FieldChannels().find(std::string(name.ToUpper().c_str()));
-                if (found == FieldChannels().end())
+                if (found == FieldChannels().end()) {
+                    if (otherField < kMvMaxOtherFields) {
+                        work.mInfo.SetValue(MvColorChartInfo::OtherFieldKey(otherField), name);
+                        t.patchField = kMvOtherFieldFirst + otherField++;
+                    }
                     continue;
+                }
                 const int32_t type = found->second.colorType;
                 int set = 0;
                 while (set < newSets.GetSize() && newSets[set].GetColorType() != type)
@@ -363,20 +396,36 @@ void MvColorChart::WriteCGATSXML(MvTinyXMLWriter& holder) const
     const MvDictionary<MvString>& keywords = mInfo.GetKeywords();
     static const char* const kNotWritten[] = {"CREATED", "FILE_DESCRIPTOR", "ORIGINATOR", "CGATS.17", "ISO28178",
         "ISOS28178", "IS12642", "NUMBER_OF_FIELDS", "NUMBER_OF_SETS"};
+    // A keyword that only a keyword element can carry is written with its declaration
+    // when it has one, so that it reads back declared once.
+    const auto onlyAsKeywordElement = [](const MvString& key) {
+        return !WritableAsElement(key) && !WritableInPreamble(key) && !IsKeywordIndexKey(key) &&
+               !IsKeywordDataTypeKey(key) && key.Find("SPOT_ID") < 0 && key != "INSTRUMENTATION";
+    };
+    const auto notWritten = [](const MvString& key) {
+        bool skip = key.c_str()[0] == '.';
+        for (const char* name : kNotWritten)
+            skip = skip || key == name;
+        return skip;
+    };
+    std::unordered_set<std::string> withDeclaration;
+    for (int i = 0; i < keywords.keys.GetSize(); ++i) {
+        const MvString& name = keywords.values[i];
+        if (IsKeywordIndexKey(keywords.keys[i]) && onlyAsKeywordElement(name) && !notWritten(name) &&
+            !mInfo.GetValue(name).IsEmpty())
+            withDeclaration.insert(name.c_str());
+    }
     for (int i = 0; i < keywords.keys.GetSize(); ++i) {
         const MvString& key = keywords.keys[i];
         const MvString& value = keywords.values[i];
-        if (key.c_str()[0] == '.')
-            continue;
-        bool skip = false;
-        for (const char* name : kNotWritten)
-            skip = skip || key == name;
-        if (skip)
+        if (notWritten(key))
             continue;
         if (IsKeywordIndexKey(key)) {
             // The keyword's name with its data type, read back as the same two entries.
             TiXmlElement* e = W::AddElement("keyword", header);
             W::SetAttribute("name", value, e);
+            if (withDeclaration.count(value.c_str()))
+                W::SetAttribute("value", mInfo.GetValue(value), e);
             const MvString dataType = mInfo.GetValue(key + "/DataType");
             if (!dataType.IsEmpty())
                 W::SetAttribute("data_type", dataType, e);
@@ -393,9 +442,19 @@ void MvColorChart::WriteCGATSXML(MvTinyXMLWriter& holder) const
             W::SetAttribute("month", value.Mid(colon + 1), e);
         } else if (key == "INSTRUMENTATION" || WritableAsElement(key)) {
             W::AddTextElement(key.ToLower(), value, header);
+        } else if (WritableInPreamble(key)) {
+            // Names the header takes apart (WEIGHTING_FUNCTION) or would upper-case: the
+            // preamble gives them back as they are.
+            W::AddTextElement(IsISO28178ElementName(key) ? key.ToLower() : key, value, preamble);
+        } else if (withDeclaration.count(key.c_str())) {
+            continue;  // written with its declaration
+        } else if (value.IsEmpty()) {
+            // A name alone, as the identifier line of CGATS text gives it: the preamble's
+            // standard element reads back as a name with an empty value.
+            W::AddTextElement("standard", key, preamble);
         } else {
-            // Indexed keys, lower-case letters, blanks: no element name reads back as
-            // the key, so name and value go into attributes.
+            // Indexed keys, blanks: no element name reads back as the key, so name and
+            // value go into attributes, which read back declared.
             TiXmlElement* e = W::AddElement("keyword", header);
             W::SetAttribute("name", key, e);
             W::SetAttribute("value", value, e);
@@ -403,17 +462,32 @@ void MvColorChart::WriteCGATSXML(MvTinyXMLWriter& holder) const
     }
 
     TiXmlElement* data = W::AddElement("iso28178.data_section_data", section);
-    MvArray<int> textColumns;  // indexes into kTextColumnFields
-    for (int c = 0; c < int(std::size(kTextColumnFields)); ++c) {
-        const int field = kTextColumnFields[c];
-        for (int p = 0; p < mInfo.GetPatchCount(); ++p) {
-            if (!mInfo.GetPatchField(p, field).IsEmpty()) {
-                textColumns.Append(c);
-                break;
-            }
+    // The columns of texts: those of the table above that a patch holds, then the other
+    // fields of the CGATS text reader under their own names.
+    MvArray<int> textFields;
+    MvArray<MvString> textNames;
+    const auto held = [this](int field) {
+        for (int p = 0; p < mInfo.GetPatchCount(); ++p)
+            if (!mInfo.GetPatchField(p, field).IsEmpty())
+                return true;
+        return false;
+    };
+    for (size_t c = 0; c < std::size(kTextColumnFields); ++c) {
+        if (held(kTextColumnFields[c])) {
+            textFields.Append(kTextColumnFields[c]);
+            textNames.Append(kTextColumnNames[c]);
         }
     }
-    int fieldCount = textColumns.GetSize();
+    for (int k = 0; k < kMvMaxOtherFields; ++k) {
+        const MvString name = mInfo.GetValue(MvColorChartInfo::OtherFieldKey(k));
+        if (name.IsEmpty())
+            break;
+        if (held(kMvOtherFieldFirst + k)) {
+            textFields.Append(kMvOtherFieldFirst + k);
+            textNames.Append(name);
+        }
+    }
+    int fieldCount = textFields.GetSize();
     for (int k = 0; k < mDataSets.GetSize(); ++k)
         fieldCount += WrittenChannels(mDataSets[k]);
     W::AddTextElement("number_of_fields", MvString().SetInt(fieldCount), data);
@@ -424,8 +498,8 @@ void MvColorChart::WriteCGATSXML(MvTinyXMLWriter& holder) const
         W::SetAttribute("pos", MvString().SetInt(++pos), e);
         W::SetAttribute("name", name, e);
     };
-    for (int c : textColumns)
-        addField(kTextColumnNames[c]);
+    for (const MvString& name : textNames)
+        addField(name);
     for (int k = 0; k < mDataSets.GetSize(); ++k) {
         const int type = mDataSets[k].GetColorType();
         for (int ch = 0; ch < WrittenChannels(mDataSets[k]); ++ch)
@@ -435,8 +509,8 @@ void MvColorChart::WriteCGATSXML(MvTinyXMLWriter& holder) const
     TiXmlElement* table = W::AddElement("table", data);
     for (int p = 0; p < count; ++p) {
         TiXmlElement* row = W::AddElement("tr", table);
-        for (int c : textColumns)
-            W::AddTextElement("td", mInfo.GetPatchField(p, kTextColumnFields[c]), row);
+        for (int field : textFields)
+            W::AddTextElement("td", mInfo.GetPatchField(p, field), row);
         for (int k = 0; k < mDataSets.GetSize(); ++k) {
             const MvMatrix& m = mDataSets[k];
             for (int ch = 0; ch < WrittenChannels(m); ++ch)

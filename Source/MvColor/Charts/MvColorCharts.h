@@ -92,7 +92,8 @@ enum Code : int {
 
 // CGATS fields the reader gives no meaning (RGB_I of a calibration file, 1 nm bands) keep
 // their texts per patch: field k under patch-field code kMvOtherFieldFirst + k, its name
-// under the keyword MvColorChartInfo::OtherFieldKey(k). The writers give them back.
+// under the keyword MvColorChartInfo::OtherFieldKey(k). The CGATS text and CGATS-XML writers
+// give them back, and the CGATS-XML reader keeps the fields it gives no meaning alike.
 constexpr int kMvOtherFieldFirst = 64;
 constexpr int kMvMaxOtherFields = 4096;
 
@@ -334,7 +335,9 @@ public:
     // fields MvErr::IndexError. The chart changes only when the whole document was read.
     void ReadCGATSXML(MvTinyXMLWriter& holder);
     // Builds the chart's document into an empty holder; data sets of unequal patch
-    // counts are MvErr::DimMismatch.
+    // counts are MvErr::DimMismatch. Every keyword but the table counts and the file's
+    // standard reads back as it was (one that is no XML name comes back declared, as a
+    // KEYWORD entry), and so do the text columns and other fields.
     void WriteCGATSXML(MvTinyXMLWriter& holder) const;
 
     // A CxF document held by the holder: data set 0 and its header; a document that

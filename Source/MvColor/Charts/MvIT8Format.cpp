@@ -575,6 +575,9 @@ void Parser::StoreKeyword(const MvString& key, const MvString& value)
         // The orientation is held as the sign of the row length.
         name = MvColorChartInfo::KeywordName(MvChartKey::RowLength);
     } else {
+        // Names and values that are not UTF-8 are taken as Latin-1.
+        if (name.CountInvalidUTF8() > 0)
+            name = name.Latin1ToUTF8();
         if (text.CountInvalidUTF8() > 0)
             text = text.Latin1ToUTF8();
         if (key == "WEIGHTING_FUNCTION") {

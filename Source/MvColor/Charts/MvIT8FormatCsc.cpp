@@ -212,6 +212,13 @@ void CSCFormatMatrixWriter::Write(MvStream& stream)
         std::swap(first, second);
     if (MvColors::IsSpectralColorType(second.GetColorType()))
         second = ColorConvert(MvColorType::Lab, second);
+    // The reader takes one set of CIE columns, Lab before XYZ: two CIE sets are written
+    // as that one, so that the file reads back as it was written.
+    if (MvColors::IsCIEColorType(first.GetColorType()) && MvColors::IsCIEColorType(second.GetColorType())) {
+        if (first.GetColorType() == MvColorType::Lab)
+            std::swap(first, second);
+        first = MvMatrix();
+    }
     const int firstType = first.GetColorType();
     const int secondType = second.GetColorType();
     const bool firstDevice = firstType == MvColorType::CMYK || firstType == MvColorType::RGB;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <tinyxml.h>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ const bool gCondenseWhiteSpaceSet = [] {
     TiXmlBase::SetCondenseWhiteSpace(true);
     return true;
 }();
+
+// The test hook of SetElementFailureHook.
+bool (*gElementFailure)(const char* name) = nullptr;
 
 enum class TextEncoding { Utf8, Latin1 };
 
@@ -311,6 +315,27 @@ MvString PrepareText(const MvString& raw)
     return text;
 }
 
+// Text as the document keeps it: bytes that are not UTF-8 are taken as Latin-1, as the
+// readers take them, so that what is written can be parsed again.
+MvString AsUTF8(const MvString& text) { return text.CountInvalidUTF8() > 0 ? text.Latin1ToUTF8() : text; }
+
+// Blanks that the white-space condensing of the parser changes: at either end, or two in a
+// row. Such a text is written as CDATA, which the parser keeps as it is, unless it holds
+// "]]>" or a control character that XML cannot carry raw (a carriage return would not
+// survive the line-end rule of LoadFile); tabs and line ends elsewhere are written as
+// character references and survive plain text too.
+bool NeedsCData(const MvString& text)
+{
+    const char* s = text.c_str();
+    const int n = text.GetLength();
+    if (n == 0 || !(s[0] == ' ' || s[n - 1] == ' ' || std::strstr(s, "  ")))
+        return false;
+    for (const char* p = s; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 && *p != '\t' && *p != '\n')
+            return false;
+    return !std::strstr(s, "]]>");
+}
+
 }  // namespace
 
 MvTinyXMLWriter::MvTinyXMLWriter() { (void)gCondenseWhiteSpaceSet; }
@@ -447,9 +472,19 @@ TiXmlElement* MvTinyXMLWriter::CreateRootElement(const MvString& name)
     return AddElement(name, &Document());
 }
 
+void MvTinyXMLWriter::SetElementFailureHook(bool (*fail)(const char* name)) { gElementFailure = fail; }
+
 TiXmlElement* MvTinyXMLWriter::AddElement(const MvString& name, TiXmlNode* parent)
 {
-    auto* element = new TiXmlElement(name.c_str());
+    const MvString valid = AsUTF8(name);
+    TiXmlElement* element = nullptr;
+    try {
+        if (gElementFailure && gElementFailure(valid.c_str()))
+            throw std::bad_alloc();
+        element = new TiXmlElement(valid.c_str());
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, MvString("Could not create XML element ") + valid.Quote());
+    }
     if (parent)
         parent->LinkEndChild(element);
     return element;
@@ -457,15 +492,22 @@ TiXmlElement* MvTinyXMLWriter::AddElement(const MvString& name, TiXmlNode* paren
 
 TiXmlElement* MvTinyXMLWriter::AddTextElement(const MvString& name, const MvString& text, TiXmlNode* parent)
 {
+    const MvString value = AsUTF8(text);
     TiXmlElement* element = AddElement(name, parent);
-    element->LinkEndChild(new TiXmlText(text.c_str()));
+    try {
+        auto* node = new TiXmlText(value.c_str());
+        node->SetCDATA(NeedsCData(value));
+        element->LinkEndChild(node);
+    } catch (const std::bad_alloc&) {
+        MV_RAISE(MemFullErr, MvString("Could not create XML element ") + AsUTF8(name).Quote());
+    }
     return element;
 }
 
 void MvTinyXMLWriter::SetAttribute(const MvString& name, const MvString& value, TiXmlElement* element)
 {
     if (element)
-        element->SetAttribute(name.c_str(), value.c_str());
+        element->SetAttribute(AsUTF8(name).c_str(), AsUTF8(value).c_str());
 }
 
 MvString MvTinyXMLWriter::ToString()

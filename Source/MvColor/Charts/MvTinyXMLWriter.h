@@ -72,11 +72,18 @@ public:
     // The element's text, "" when it has none.
     static MvString GetText(const TiXmlElement* element);
 
-    // Building.
+    // Building. Names, texts and values that are not UTF-8 are written as Latin-1 converted
+    // to UTF-8; a text with blanks at its ends or two in a row becomes CDATA, so that the
+    // parser, which condenses white space, reads every text back as it was.
     TiXmlNode* AddDeclaration(const MvString& version, const MvString& encoding, const MvString& standalone);
     TiXmlElement* CreateRootElement(const MvString& name);
-    // Appended as last child of parent; with a null parent the caller owns the element.
+    // Appended as last child of parent; with a null parent the caller owns the element. An
+    // element that cannot be made (memory exhausted) is MvErr::MemFullErr "Could not create
+    // XML element" with the quoted name.
     static TiXmlElement* AddElement(const MvString& name, TiXmlNode* parent);
+    // For tests: while set, making an element of a name for which fail answers true fails
+    // as an exhausted memory would (null restores normal making).
+    static void SetElementFailureHook(bool (*fail)(const char* name));
     static TiXmlElement* AddTextElement(const MvString& name, const MvString& text, TiXmlNode* parent);
     static void SetAttribute(const MvString& name, const MvString& value, TiXmlElement* element);
 

@@ -60,6 +60,32 @@ bool MvIsCxFRootName(const char* name)
     return name && (std::strcmp(name, "cc:CxF") == 0 || std::strcmp(name, "CxF") == 0);
 }
 
+bool MvIsCxFColorValueAttribute(const MvString& name)
+{
+    static const char* const kNames[] = {"ColorSpecification", "StartWL", "Increment", "Wavelength"};
+    for (const char* known : kNames)
+        if (name == known)
+            return true;
+    return false;
+}
+
+bool MvIsCxFKeywordTagName(const MvString& name)
+{
+    const char* p = name.c_str();
+    bool cgats = *p >= 'A' && *p <= 'Z';
+    for (; *p && cgats; ++p)
+        cgats = (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || std::strchr("_./-", *p) != nullptr;
+    if (cgats)
+        return true;
+    // The header's own names that are no CGATS names ("MvORIENTATION").
+    for (int code = 0; code <= MvChartKey::ColorantChanges; ++code) {
+        const MvString known = MvColorChartInfo::KeywordName(code);
+        if (known == name && known.c_str()[0] != '.' && known.Find("Info") != 0)
+            return true;
+    }
+    return false;
+}
+
 MvCxFObject::~MvCxFObject() = default;
 
 MvString MvCxFIdSet::Unique(const MvString& id)
@@ -222,9 +248,12 @@ void MvCxFReader::ReadFileInformation(MvProgress* progress)
                 const int code = name == "PrintOrder" ? MvChartKey::PrintOrder : MvChartKey::ReferenceProfile;
                 mChartInfo.AddIndexedKeyword(MvChartKey::Keyword, MvColorChartInfo::KeywordName(code));
                 mChartInfo.SetKeyword(code, value);
-            } else if (std::find_if(std::begin(kMvCxFKeywordTags), std::end(kMvCxFKeywordTags),
-                           [&name](const char* k) { return name == k; }) != std::end(kMvCxFKeywordTags)) {
-                mChartInfo.SetValue(name == "INSTRUMENTATION" ? MvString(kMvCxFFileInstrumentKey) : name, value);
+            } else if (MvIsCxFKeywordTagName(name)) {
+                // A chart keyword the writer kept, in its place among the others: it
+                // replaces what an element above gave (the creator as ORIGINATOR).
+                mChartInfo.RemoveValue(name);
+                mChartInfo.SetValue(name, value);
+                mFileKeywords.SetValue(name, value);
             } else if (!name.IsEmpty()) {
                 tags.SetString(name, value);
             }

@@ -41,11 +41,16 @@ struct MvCxFFieldTag {
 };
 constexpr MvCxFFieldTag kMvCxFFieldTags[] = {{"SAMPLE_ID", MvPatchField::SampleId},
     {"SAMPLE_NAME", MvPatchField::SampleName}, {"SAMPLE_LOC", MvPatchField::SampleLoc}};
-// Chart keywords written as tags of the file information and read back as keywords.
-constexpr const char* kMvCxFKeywordTags[] = {"DESCRIPTOR", "INSTRUMENTATION", "PRINT_CONDITIONS"};
-// The file's INSTRUMENTATION tag, private until a ColorSpecification without an
-// instrument of its own is loaded.
-constexpr const char* kMvCxFFileInstrumentKey = ".CxFFileInstrumentation";
+// The object type of a patch that names none; the reader gives it back as none.
+constexpr const char* kMvCxFStandardObjectType = "Standard";
+// The attributes of a colour element that belong to the element (its ColorSpecification
+// and wavelengths), not to the patch's text fields.
+MV_EXPORT bool MvIsCxFColorValueAttribute(const MvString& name);
+// A file-information tag that carries a chart keyword: a CGATS keyword name (an upper-case
+// letter, then upper-case letters, digits, '_', '.', '/' and '-') or a keyword name of the
+// chart header. The writer writes the chart's keywords of such names as tags, the reader
+// reads such tags as keywords; tags of other names are the file's own (".FileInfoTags").
+MV_EXPORT bool MvIsCxFKeywordTagName(const MvString& name);
 
 // Attribute values and names of one element, same index.
 struct MvStringArrayPair {
@@ -77,6 +82,7 @@ struct MvCxFDeviceInfo {
     bool polarized = false;
     MvString filter;
     MvString illumination;
+    bool polarizationGiven = false;  // the Device names its polarization
 };
 
 struct MvCxFMeasurementSpec {
@@ -133,6 +139,7 @@ struct MvCxFSpotInkMeasurement {
     MvString background;
     MvString tintLevel;
     MvObjectPtr<MvCxFObject> object;
+    int objectIndex = -1;  // the object's place in the object collection; -1 without one
 };
 
 // One "sic:SpotInkCharacterisation"; its SpotInkName is its key in the reader's table.
@@ -287,8 +294,10 @@ public:
     static MvArray<int> FindColorValues(const MvCxFObject& object, const MvString& descriptor, int colorType);
 
     // The first FileInformation element below the root into keywords: description,
-    // creation date, creator, the tags PrintOrder and ReferenceProfile, the other tags
-    // as ".FileInfoTags". The sink (may be null) gets 0.025 per element, 0.1 at the end.
+    // creation date, creator, the tags PrintOrder and ReferenceProfile, tags of keyword
+    // names (MvIsCxFKeywordTagName) as those keywords, which stand over what a selected
+    // ColorSpecification says of the same conditions, the other tags as ".FileInfoTags".
+    // The sink (may be null) gets 0.025 per element, 0.1 at the end.
     void ReadFileInformation(MvProgress* progress);
 
     // Objects (MvCxFObjects.cpp). Finds "Resources/ObjectCollection" and
@@ -323,11 +332,16 @@ public:
     // with the object it refers to (read from the object collection and appended to
     // the objects), and registers the objects' colour types per ColorSpecification.
     void ReadSpotInkCharacterisation();
-    // Colour data of one ColorSpecification from the spot inks: one patch per measurement
-    // that has a value of colorType, the measured matrix appended to the colour data,
-    // then the device matrix over the inks (and a process black); the channel names,
-    // solids and ink keywords into the chart information. No spot ink or measurement
-    // is MvErr::IndexError, a first measurement without object or an unknown descriptor MvErr::UnexpectedErr.
+    // Colour data of one ColorSpecification from the spot inks: one patch per object that
+    // a measurement with a value of colorType refers to, in the order of the object
+    // collection, described by the measurement that prints its ink most directly (a tint
+    // on the substrate before one over black, a tint before the 0 % the completion of a
+    // set refers to); a characterisation without SpotInkName describes the bare substrate
+    // and is no ink. The measured matrix is appended to the colour data, then the device
+    // matrix over the inks (and a process black); the channel names, solids and ink
+    // keywords go into the chart information. No spot ink or measurement is
+    // MvErr::IndexError, a first measurement without object or an unknown descriptor
+    // MvErr::UnexpectedErr.
     void LoadSpotInkData(const MvString& descriptor, int colorType);
     const MvDictionary<MvCxFSpotInk>& GetSpotInks() const { return mSpotInks; }
     int GetSpotInkMeasurementCount() const { return mSpotInkMeasurementCount; }
@@ -366,6 +380,9 @@ private:
     bool mHasBlackSpotInk = false;
     MvCxFSpecTable mSpecTable;
     int32_t mErrorCode = MvCxFError::None;
+    // The keywords of the file information's tags: they stand over what a selected
+    // ColorSpecification would say of the same conditions.
+    MvColorChartInfo mFileKeywords;
 };
 
 // Writes one chart as a CxF3 document (with the CxF/X-4 spot-ink characterisation for
@@ -377,8 +394,9 @@ public:
     MvCxFWriter(const MvCxFWriter&) = delete;
     MvCxFWriter& operator=(const MvCxFWriter&) = delete;
 
-    // One record per chart: its data sets with the non-device sets first (in reverse
-    // chart order), then the device sets, and a copy of its header.
+    // One record per chart: its data sets, the measured set the reader takes first (the
+    // last spectral one, else Lab, else the first CIE one) leading the other measured
+    // sets in chart order, then the device sets, and a copy of its header.
     static MvArray<MvColorChartRecord> MakeChartRecords(const MvArray<MvColorChart>& charts);
     // The largest column count of all data sets; 0 without data sets.
     int GetObjectCount() const;
@@ -386,8 +404,9 @@ public:
     // Builds the document into a cleared holder, then writes it to a temporary file in
     // the target's folder that replaces the target when complete.
     void WriteFile(const MvFileSpec& file);
-    // Declaration, root, FileInformation, the objects and ColorSpecifications in
-    // "cc:Resources", then the spot-ink characterisation.
+    // Declaration, root, FileInformation (with the chart's keywords as tags), the objects
+    // and ColorSpecifications in "cc:Resources", then the spot-ink characterisation. An
+    // element that cannot be made is MvErr::MemFullErr.
     void BuildDocument();
     TiXmlElement* WriteHeader(int spotInkMode);
     void WriteFileInformation(TiXmlElement* root, int spotInkMode);

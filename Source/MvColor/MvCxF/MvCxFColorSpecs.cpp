@@ -162,6 +162,7 @@ void MvCxFReader::ReadColorSpecifications(MvProgress* progress)
                         illumination = text;
                     } else if (LocalContains(c, "DevicePolarization")) {
                         m.device.polarized = text.ToBool();
+                        m.device.polarizationGiven = true;
                     }
                 }
             }
@@ -312,8 +313,11 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
         }
     }
 
+    // The file information's own keywords stay in their places.
     for (int code : kConditionKeywords)
-        mChartInfo.RemoveValue(MvColorChartInfo::KeywordName(code));
+        if (!mFileKeywords.HasValue(MvColorChartInfo::KeywordName(code)))
+            mChartInfo.RemoveValue(MvColorChartInfo::KeywordName(code));
+    bool ownInstrument = false;
     for (int j = 0; j < mSpecTable.descriptors.GetSize(); ++j) {
         if (mSpecTable.descriptors[j] != descriptor)
             continue;
@@ -327,13 +331,15 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
             weighting += (weighting.IsEmpty() ? MvString() : MvString("; ")) + t.observer.text;
         if (!weighting.IsEmpty())
             mChartInfo.SetKeyword(MvChartKey::WeightingFunction, weighting);
-        mChartInfo.SetKeyword(MvChartKey::MeasurementSource,
-            m.device.illumination.IsEmpty()
-                ? MvString("incandescent")
-                : MapText(m.device.illumination,
+        // The source and the polarization only as the ColorSpecification states them: a
+        // file that names neither says nothing of them.
+        if (!m.device.illumination.IsEmpty())
+            mChartInfo.SetKeyword(MvChartKey::MeasurementSource,
+                MapText(m.device.illumination,
                     {{"M0_Incandescent", "incandescent"}, {"M1_Daylight", "daylight"},
                         {"M2_UVExcluded", "uvexcluded"}, {"M3_Polarized", "polarized"}}));
-        mChartInfo.SetKeyword(MvChartKey::Polarization, m.device.polarized ? "yes" : "none");
+        if (m.device.polarizationGiven)
+            mChartInfo.SetKeyword(MvChartKey::Polarization, m.device.polarized ? "yes" : "none");
         if (!m.device.filter.IsEmpty())
             mChartInfo.SetKeyword(MvChartKey::Filter,
                 MapText(m.device.filter,
@@ -347,11 +353,11 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
                 instrument += ", ";
             instrument += *part;
         }
-        // The file's own instrument text stands where the ColorSpecification names none.
-        if (instrument.IsEmpty())
-            instrument = mChartInfo.GetValue(kMvCxFFileInstrumentKey);
-        if (!instrument.IsEmpty())
+        // The ColorSpecification's own instrument stands over the file's.
+        if (!instrument.IsEmpty()) {
             mChartInfo.SetKeyword(MvChartKey::Instrumentation, instrument);
+            ownInstrument = true;
+        }
         const MvString ia = m.geometry.GetString("SingleAngle/IlluminationAngle", MvString());
         const MvString ma = m.geometry.GetString("SingleAngle/MeasurementAngle", MvString());
         if (!ia.IsEmpty() && !ma.IsEmpty())
@@ -361,6 +367,14 @@ void MvCxFReader::LoadColorSpecification(const MvString& descriptor, MvProgress*
             mChartInfo.SetKeywordInt(
                 MvChartKey::WavelengthIncrement, m.wavelengthIncrement >= 1 ? m.wavelengthIncrement : 10);
         }
+    }
+    // The conditions as the file information's keywords give them, in the words of the
+    // chart they were written from; the instrument where the ColorSpecification names
+    // none.
+    for (int code : kConditionKeywords) {
+        const MvString name = MvColorChartInfo::KeywordName(code);
+        if (mFileKeywords.HasValue(name) && !(code == MvChartKey::Instrumentation && ownInstrument))
+            mChartInfo.SetValue(name, mFileKeywords.GetValue(name));
     }
     if (progress)
         progress->SetProgress(1.0);
@@ -383,5 +397,6 @@ void MvCxFReader::Reset()
     mSpecTable.dataSetCount = 0;
     mObjectCollectionNode = nullptr;
     mCustomResourcesNode = nullptr;
+    mFileKeywords.Clear();
     mDocument.Clear();
 }

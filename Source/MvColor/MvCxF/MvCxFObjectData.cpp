@@ -104,6 +104,8 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
                 const MvStringArrayPair& attributes = object.colorValues[f].attributes;
                 for (int a = 0; a < attributes.names.GetSize(); ++a) {
                     int field = MvPatchField::MeasurementDate;
+                    if (MvIsCxFColorValueAttribute(attributes.names[a]))
+                        continue;
                     if (attributes.names[a] != "MeasurementDate" && attributes.names[a] != "MeasureDate")
                         field = mChartInfo.GetPatchField(patch, 14).IsEmpty() ? 14 : 15;
                     mChartInfo.SetPatchField(patch, field, attributes.values[a]);
@@ -150,5 +152,10 @@ void MvCxFReader::LoadObjectData(const MvString& descriptor, int colorType, int,
     for (int i = 0; i < names.GetSize(); ++i)
         mChartInfo.SetIndexedKeyword(MvChartKey::SpotId, i, names[i]);
     SetColorTypeFromChannelNames(dev, names);
+    // Lab used as device values keeps its type, which no channel names tell.
+    const MvArray<MvChannelNames>& deviceTypes = records[entry].deviceTypes;
+    if (!deviceTypes.IsEmpty() && deviceTypes[0].GetStoredColorType() == MvColorType::DLab &&
+        dev.GetRows() == MvColors::GetDimension(MvColorType::DLab))
+        dev.SetColorType(MvColorType::DLab);
     mDataSets.Append(dev);
 }

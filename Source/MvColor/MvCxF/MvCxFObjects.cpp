@@ -242,7 +242,12 @@ int MvCxFReader::ReadObject(MvCxFObject& object, const TiXmlElement* element, Mv
                 }
                 const MvString descriptor = table.descriptors[at];
                 MvCxFColorValue value;
-                const int type = value.Read(v, &table.colorSpecs[key]);
+                int type = value.Read(v, &table.colorSpecs[key]);
+                // Lab among the device values is Lab used as device values.
+                if (deviceValues && type == MvColorType::Lab) {
+                    type = MvColorType::DLab;
+                    value.values.SetColorType(type);
+                }
                 lastType = type;
                 if (type == 0 || type == MvColorType::OtherClass)
                     continue;  // unknown kinds and colour recipes
@@ -337,8 +342,13 @@ bool MvCxFReader::SetPatchFieldsFromObject(const MvCxFObject& object, int patch)
             field = MvPatchField::Guid;
         else if (key == "ObjectType")
             field = MvPatchField::ObjectType;
+        else if (key == "CreationDate")
+            field = MvPatchField::CreationDate;
         if (key == "Name")
             name = object.attributes.values[i];
+        // "Standard" is the type the writer gives a patch without one.
+        if (field == MvPatchField::ObjectType && object.attributes.values[i] == kMvCxFStandardObjectType)
+            continue;
         mChartInfo.SetPatchField(patch, field, object.attributes.values[i]);
     }
     if (mChartInfo.GetPatchField(patch, MvPatchField::SampleId).IsEmpty()) {
@@ -349,6 +359,9 @@ bool MvCxFReader::SetPatchFieldsFromObject(const MvCxFObject& object, int patch)
     }
     for (int i = 0; i < object.physicalAttributes.keys.GetSize(); ++i)
         mChartInfo.SetPatchField(patch, object.physicalAttributes.keys[i], object.physicalAttributes.texts.GetAt(i, MvString()));
+    // The CreationDate element where the attribute gives none.
+    if (mChartInfo.GetPatchField(patch, MvPatchField::CreationDate).IsEmpty() && !object.creationDate.IsEmpty())
+        mChartInfo.SetPatchField(patch, MvPatchField::CreationDate, object.creationDate);
     // The writer's identity tags restore the chart's sample id and name; they are no
     // tags of the object.
     MvDataBase tags = object.tags;

@@ -3,9 +3,12 @@
 // (one patch per measurement, one device channel per ink plus a process black).
 // Element names are compared by their local names: real files use any prefix.
 #include <cstring>
+#include <map>
 #include <string>
 #include <tinyxml.h>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/Science/MvColorTrafo.h"
@@ -68,22 +71,28 @@ void MvCxFReader::ReadSpotInkCharacterisation()
 {
     if (!mCustomResourcesNode)
         return;
-    // The Object elements by Id, built on the first reference: the first element of an
-    // id wins, as a search in document order would find it.
-    std::unordered_map<std::string, const TiXmlElement*> objectsById;
+    // The Object elements by Id with their places in the collection, built on the first
+    // reference: the first element of an id wins, as a search in document order would
+    // find it.
+    std::unordered_map<std::string, std::pair<const TiXmlElement*, int>> objectsById;
     bool indexed = false;
-    const auto findObject = [&](const MvString& id) -> const TiXmlElement* {
+    const auto findObject = [&](const MvString& id, int& index) -> const TiXmlElement* {
+        index = -1;
         if (!mObjectCollectionNode)
             return nullptr;
         if (!indexed) {
+            int at = 0;
             for (const TiXmlElement* e = mObjectCollectionNode->FirstChildElement(); e;
-                 e = e->NextSiblingElement())
+                 e = e->NextSiblingElement(), ++at)
                 if (const char* v = e->Attribute("Id"))
-                    objectsById.emplace(v, e);
+                    objectsById.emplace(v, std::make_pair(e, at));
             indexed = true;
         }
         const auto it = objectsById.find(Key(id));
-        return it == objectsById.end() ? nullptr : it->second;
+        if (it == objectsById.end())
+            return nullptr;
+        index = it->second.second;
+        return it->second.first;
     };
     const MvArray<MvCxFSpecRecord>& records = mSpecTable.specRecords;
     const auto recordOf = [&records](const MvString& descriptor) {
@@ -117,7 +126,7 @@ void MvCxFReader::ReadSpotInkCharacterisation()
                 measurement.attributes.values.Append(spectrum);
                 measurement.tintLevel = W::GetAttribute(m, "TintLevel");
                 measurement.background = background;
-                if (const TiXmlElement* e = findObject(ref)) {
+                if (const TiXmlElement* e = findObject(ref, measurement.objectIndex)) {
                     MvObjectPtr<MvCxFObject> object;
                     object.Adopt(new MvCxFObject);
                     ReadObject(*object, e, mSpecTable);
@@ -156,35 +165,54 @@ void MvCxFReader::LoadSpotInkData(const MvString& descriptor, int colorType)
     if (!known)
         MV_RAISE(UnexpectedErr, MvString::Format("no CxF ColorSpecification \"%s\"", descriptor.c_str()));
 
-    const int inks = mSpotInks.values.GetSize();
-    int black = mSpotInks.Find(kBlack);
+    // The channels: one per named characterisation in table order; the one without a name
+    // is the bare substrate's.
+    const int entries = mSpotInks.values.GetSize();
+    std::vector<int> channelOf(size_t(entries), -1);
+    int inks = 0;
+    int black = -1;
+    for (int k = 0; k < entries; ++k) {
+        if (mSpotInks.keys[k].IsEmpty())
+            continue;
+        if (mSpotInks.keys[k] == kBlack)
+            black = inks;
+        channelOf[size_t(k)] = inks++;
+    }
     if (black < 0 && mHasProcessBlackBackground)
         black = inks;
     const int channels = black == inks ? inks + 1 : inks;
     const int deviceType = MvColors::NColorType(channels);
     const int dim = MvColors::GetDimension(colorType);
 
-    // Only measurements with a value of the type become patches, so the matrices hold
-    // no unmeasured columns.
-    MvArray<MvVector> measuredColumns;
-    MvArray<MvVector> deviceColumns;
-    measuredColumns.SetSize(0, mSpotInkMeasurementCount);
-    deviceColumns.SetSize(0, mSpotInkMeasurementCount);
-    MvCxFIdSet ids;
+    // Every measurement with a value of the type, by its object: the description of an
+    // object measured more than once (the substrate at the 0 % of every ink, solid black
+    // under the inks over black) is its most direct one, the first of the best rank.
+    struct Taken {
+        int entry = -1;
+        const MvCxFSpotInkMeasurement* measurement = nullptr;
+        const MvCxFColorValue* value = nullptr;
+        int rank = 0;
+        MvVector device;
+    };
+    // Ranks, best first: an ink's tint on the substrate, over black, the bare substrate's
+    // own characterisation, an ink's 0 % on the substrate, over black.
+    const auto rankOf = [](bool ink, double tint, bool overBlack) {
+        return !ink ? 2 : tint > 0 ? (overBlack ? 1 : 0) : (overBlack ? 4 : 3);
+    };
+    std::map<int, Taken> byObject;  // by the object's place in the collection
+    int unplaced = -1;              // objects without a place keep theirs apart
     bool blackDone = false;
-    for (int j = 0; j < inks; ++j) {
-        const MvString& name = mSpotInks.keys[j];
-        const MvCxFSpotInk& ink = mSpotInks.values[j];
-        mChartInfo.SetIndexedKeyword(MvChartKey::SpotId, j, name);
+    for (int k = 0; k < entries; ++k) {
+        const MvString& name = mSpotInks.keys[k];
+        const int j = channelOf[size_t(k)];
         bool inkDone = false;
-        for (const MvCxFSpotInkMeasurement& m : ink.measurements) {
+        for (const MvCxFSpotInkMeasurement& m : mSpotInks.values[k].measurements) {
             if (!m.object) {
                 DebugPrintf(0, "CxF spot ink %s: measurement without object skipped", name.c_str());
                 continue;
             }
-            const MvCxFObject& object = *m.object;
             const MvCxFColorValue* value = nullptr;
-            for (const MvCxFColorValue& v : object.colorValues) {
+            for (const MvCxFColorValue& v : m.object->colorValues) {
                 if (v.specDescriptor == descriptor && v.values.GetColorType() == colorType) {
                     value = &v;
                     break;
@@ -201,20 +229,18 @@ void MvCxFReader::LoadSpotInkData(const MvString& descriptor, int colorType)
                     MvString::Format("CxF spot ink %s: value of %d channels, %d expected", name.c_str(),
                         value->values.GetDim(), dim));
             const double tint = m.tintLevel.ToDouble();
+            const bool overBlack = m.background == kProcessBlack;
             MvVector device = MvColors::GetWhiteColor(deviceType);
-            device[j] = tint;
-            if (m.background == kProcessBlack)
+            if (j >= 0)
+                device[j] = tint;
+            if (overBlack && black >= 0)
                 device[black] = kSolid;
-            const int patch = measuredColumns.GetSize();
-            measuredColumns.Append(value->values);
-            deviceColumns.Append(device);
 
             // The ink's solid is its first 100 % not over black; black's is a 0 % of an
             // ink over process black.
             const double blackValue = black >= 0 ? device[black] : 0.0;
-            if (!inkDone && tint >= kSolid && (black < 0 || blackValue <= 0)) {
-                mChartInfo.SetChannelInfo(
-                    j, name, ColorConvert(MvColorType::Lab, value->values), deviceType, 0);
+            if (j >= 0 && !inkDone && tint >= kSolid && (black < 0 || blackValue <= 0)) {
+                mChartInfo.SetChannelInfo(j, name, ColorConvert(MvColorType::Lab, value->values), deviceType, 0);
                 inkDone = true;
             } else if (!blackDone && tint <= 0 && black >= 0 && blackValue >= kSolid) {
                 mChartInfo.SetChannelInfo(
@@ -222,36 +248,21 @@ void MvCxFReader::LoadSpotInkData(const MvString& descriptor, int colorType)
                 blackDone = true;
             }
 
-            mChartInfo.SetPatchField(patch, MvPatchField::SpotInkName, name);
-            mChartInfo.SetPatchField(patch, MvPatchField::SpotInkBackground, m.background);
-            mChartInfo.SetPatchField(patch, MvPatchField::SpotInkTintLevel, m.tintLevel);
-            MvString date = Attribute(value->attributes, "MeasureDate");
-            if (date.IsEmpty())
-                date = Attribute(value->attributes, "MeasurementDate");
-            mChartInfo.SetPatchField(patch, MvPatchField::MeasurementDate, date);
-            const MvString objectName = Attribute(object.attributes, "Name");
-            mChartInfo.SetPatchField(patch, MvPatchField::SampleName, objectName);
-            // Two measurements of one object, or objects without Id, stay two patches
-            // with ids of their own.
-            MvString id = Attribute(object.attributes, "Id");
-            if (id.IsEmpty())
-                id = objectName.IsEmpty() ? MvString::Format("Mv%d", patch)
-                                          : MvCxFBase::MakeValidName(objectName);
-            mChartInfo.SetPatchField(patch, MvPatchField::SampleId, ids.Unique(id));
-            mChartInfo.SetPatchField(patch, MvPatchField::Guid, Attribute(object.attributes, "GUID"));
-            mChartInfo.SetPatchField(
-                patch, MvPatchField::ObjectType, Attribute(object.attributes, "ObjectType"));
-            MvString created = Attribute(object.attributes, "CreationDate");
-            if (created.IsEmpty())
-                created = object.creationDate;
-            mChartInfo.SetPatchField(patch, MvPatchField::CreationDate, created);
-            mChartInfo.SetPatchField(patch, 5, Attribute(object.attributes, "RSName"));
-            for (int i = 0; i < object.physicalAttributes.keys.GetSize(); ++i)
-                mChartInfo.SetPatchField(patch, object.physicalAttributes.keys[i],
-                    object.physicalAttributes.texts.GetAt(i, MvString()));
-            if (object.tags.GetCount() > 0)
-                mChartInfo.SetPatchField(patch, MvPatchField::ObjectTags, object.tags.ToString());
+            const int place = m.objectIndex >= 0 ? m.objectIndex : unplaced--;
+            const int rank = rankOf(j >= 0, tint, overBlack);
+            const auto found = byObject.find(place);
+            if (found != byObject.end() && found->second.rank <= rank)
+                continue;
+            Taken& t = byObject[place];
+            t = Taken{k, &m, value, rank, device};
         }
+    }
+    for (int k = 0; k < entries; ++k) {
+        const int j = channelOf[size_t(k)];
+        if (j < 0)
+            continue;
+        const MvCxFSpotInk& ink = mSpotInks.values[k];
+        mChartInfo.SetIndexedKeyword(MvChartKey::SpotId, j, mSpotInks.keys[k]);
         mChartInfo.SetIndexedKeyword(
             MvChartKey::SpotInkInventoryId, j, Attribute(ink.attributes, "InventoryID"));
         mChartInfo.SetIndexedKeyword(
@@ -267,12 +278,39 @@ void MvCxFReader::LoadSpotInkData(const MvString& descriptor, int colorType)
         mChartInfo.SetIndexedKeyword(MvChartKey::SpotId, black, kBlack);
     mChartInfo.SetKeywordInt(MvChartKey::SpotInkCount, inks);
 
-    const int patches = measuredColumns.GetSize();
+    // The patches in the order of the objects: objects without a place (negative keys)
+    // after them, in the order met.
+    std::vector<const Taken*> order;
+    order.reserve(byObject.size());
+    for (const auto& [place, taken] : byObject)
+        if (place >= 0)
+            order.push_back(&taken);
+    for (int place = -1; place > unplaced; --place)
+        order.push_back(&byObject[place]);
+    const int patches = int(order.size());
     MvMatrix measured(dim, patches, colorType);
     MvMatrix device(channels, patches, deviceType);
-    for (int p = 0; p < patches; ++p) {
-        measured.SetColumn(p, measuredColumns[p]);
-        device.SetColumn(p, deviceColumns[p]);
+    MvCxFIdSet ids;
+    for (int patch = 0; patch < patches; ++patch) {
+        const Taken& t = *order[size_t(patch)];
+        const MvCxFSpotInkMeasurement& m = *t.measurement;
+        const MvCxFObject& object = *m.object;
+        measured.SetColumn(patch, t.value->values);
+        device.SetColumn(patch, t.device);
+        // The object's own fields, its sample id, name and location as the writer's tags
+        // keep them; a repeated id gets a suffix unless it is the chart's own.
+        const bool chartId = SetPatchFieldsFromObject(object, patch);
+        const MvString id = mChartInfo.GetPatchField(patch, MvPatchField::SampleId);
+        if (!chartId)
+            mChartInfo.SetPatchField(patch, MvPatchField::SampleId, ids.Unique(id));
+        mChartInfo.SetPatchField(patch, MvPatchField::SpotInkName, mSpotInks.keys[t.entry]);
+        mChartInfo.SetPatchField(patch, MvPatchField::SpotInkBackground, m.background);
+        mChartInfo.SetPatchField(patch, MvPatchField::SpotInkTintLevel, m.tintLevel);
+        MvString date = Attribute(t.value->attributes, "MeasureDate");
+        if (date.IsEmpty())
+            date = Attribute(t.value->attributes, "MeasurementDate");
+        mChartInfo.SetPatchField(patch, MvPatchField::MeasurementDate, date);
+        mChartInfo.SetPatchField(patch, 5, Attribute(object.attributes, "RSName"));
     }
     MvArray<MvString> names;
     for (int i = 0; i < channels; ++i)

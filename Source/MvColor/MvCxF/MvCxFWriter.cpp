@@ -1,9 +1,12 @@
 // The CxF writer: one chart as a CxF3 document. ColorSpecifications come from the chart's
 // CGATS keywords, one object per patch carries a colour value per data set, and spot-ink
 // charts add the CxF/X-4 spot-ink characterisation as a custom resource.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <tinyxml.h>
+#include <vector>
 
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/Science/MvColors.h"
@@ -32,6 +35,9 @@ constexpr int kSpotFieldStyle = kMvFieldCountFromZero | kMvFieldChannelNames;
 constexpr int kChannelFieldStyle = kMvFieldCountFromZero | kMvFieldUpperCIE | kMvFieldChannelNames;
 constexpr int kRGBFieldStyle = kChannelFieldStyle | kMvFieldShortNames;
 
+// The units of a physical size (quantity to thickness) are the field this far on.
+constexpr int kUnitsFieldOffset = 7;
+
 // The chart model's spectral grid: 36 samples from 380 nm in 10 nm steps.
 const char* const kGridStart = "380";
 const char* const kGridIncrement = "10";
@@ -56,10 +62,40 @@ MvString Now()
     return date.Format("-", ":");
 }
 
+// A date in the form Now gives: six numbers, year-month-dayThour:minute:second.
+bool IsCxFDate(const MvString& text)
+{
+    if (text.IsEmpty())
+        return false;
+    try {
+        MvDate date;
+        date.SetFromISOString(text);
+        return true;
+    } catch (const MvError&) {
+        return false;
+    }
+}
+
 MvString Number(double v)
 {
     MvString s;
     return s.SetDouble(v);
+}
+
+// An element the document could not take (memory exhausted) raises MvErr::MemFullErr with
+// the writer's own message: that it could not create the element shown, else the message
+// given (none for a null one).
+TiXmlElement* AddOrRaise(const char* name, TiXmlNode* parent, const char* shown, const char* message = nullptr)
+{
+    try {
+        return W::AddElement(name, parent);
+    } catch (const MvError& e) {
+        if (e.GetCode() != MvErr::MemFullErr)
+            throw;
+        if (shown)
+            MV_RAISE(MemFullErr, MvString("Could not create XML element ") + MvString(shown).Quote());
+        MV_RAISE(MemFullErr, message);
+    }
 }
 
 TiXmlElement* ChildNamed(TiXmlElement* parent, const char* name)
@@ -114,15 +150,14 @@ bool IsDiffuseToken(const MvString& token)
     return false;
 }
 
-void SetDefaultGeometry(MvDataBase& colorSpec)
+// The geometry of a chart that names none: unknown, not a 45/0 the chart never said.
+void SetUnknownGeometry(MvDataBase& colorSpec)
 {
-    colorSpec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/SingleAngleConfiguration", "Uniplanar");
-    colorSpec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/IlluminationAngle", "45");
-    colorSpec.SetString("MeasurementSpec/GeometryChoice/SingleAngle/MeasurementAngle", "0");
+    colorSpec.SetString("MeasurementSpec/GeometryChoice/UnknownGeometry", "Unknown");
 }
 
-// Geometry from MEASUREMENT_GEOMETRY; a blank or unreadable text gives the 45/0 default, a
-// token of no known kind the unknown geometry, so every text gives some geometry.
+// Geometry from MEASUREMENT_GEOMETRY; a blank text gives the unknown geometry, and so does
+// a token of no known kind, so every text gives some geometry.
 void SetGeometry(MvDataBase& colorSpec, const MvString& geometry)
 {
     const MvString g = "MeasurementSpec/GeometryChoice/";
@@ -156,7 +191,7 @@ void SetGeometry(MvDataBase& colorSpec, const MvString& geometry)
         }
     }
     if (!any)
-        SetDefaultGeometry(colorSpec);
+        SetUnknownGeometry(colorSpec);
 }
 
 } // namespace
@@ -178,12 +213,33 @@ MvArray<MvColorChartRecord> MvCxFWriter::MakeChartRecords(const MvArray<MvColorC
     MvArray<MvColorChartRecord> records;
     for (const MvColorChart& chart : charts) {
         MvColorChartRecord record;
-        for (const MvMatrix& m : chart.GetDataSets()) {
+        // The measured data set the reader takes first (the last spectral one, else Lab,
+        // else the first of the CIE class) leads, then the other measured ones in chart
+        // order, then the device data sets: a chart read back keeps its order, and so
+        // does the file written from it again.
+        const MvArray<MvMatrix>& sets = chart.GetDataSets();
+        int lead = -1;
+        for (int k = 0; k < sets.GetSize(); ++k) {
+            const int t = sets[k].GetColorType();
+            const int leadType = lead >= 0 ? sets[lead].GetColorType() : 0;
+            if (MvColors::IsDeviceColorType(t))
+                continue;
+            if ((MvColors::IsCIEColorType(t) && lead < 0) || MvColors::IsSpectralColorType(t) ||
+                (!MvColors::IsSpectralColorType(leadType) && t == MvColorType::Lab))
+                lead = k;
+        }
+        if (lead < 0)
+            for (int k = 0; k < sets.GetSize() && lead < 0; ++k)
+                if (!MvColors::IsDeviceColorType(sets[k].GetColorType()))
+                    lead = k;
+        if (lead >= 0)
+            record.dataSets.Append(sets[lead]);
+        for (int k = 0; k < sets.GetSize(); ++k)
+            if (k != lead && !MvColors::IsDeviceColorType(sets[k].GetColorType()))
+                record.dataSets.Append(sets[k]);
+        for (const MvMatrix& m : sets)
             if (MvColors::IsDeviceColorType(m.GetColorType()))
                 record.dataSets.Append(m);
-            else
-                record.dataSets.InsertAt(0, m);
-        }
         record.header = chart.GetInfo();
         records.Append(record);
     }
@@ -255,7 +311,6 @@ TiXmlElement* MvCxFWriter::WriteHeader(int spotInkMode)
 
 void MvCxFWriter::WriteFileInformation(TiXmlElement* root, int spotInkMode)
 {
-    const MvString created = Now();
     const MvString creator = GetGlobalString("CxFCreator", kDefaultCreator, false);
     MvColorChartInfo header;
     if (!mRecords.IsEmpty())
@@ -264,6 +319,11 @@ void MvCxFWriter::WriteFileInformation(TiXmlElement* root, int spotInkMode)
     const MvString printOrder = header.GetKeyword(MvChartKey::PrintOrder);
     const MvString profile = header.GetKeyword(MvChartKey::ReferenceProfile);
     const MvString tags = header.GetKeyword(MvChartKey::FileInfoTags);
+    // A creation date in the CxF form is the file's own, read from it and kept; another
+    // text stays in its tag and the file is dated now.
+    const MvString chartCreated = header.GetKeyword(MvChartKey::Created);
+    const bool isoCreated = IsCxFDate(chartCreated);
+    const MvString created = isoCreated ? chartCreated : Now();
 
     TiXmlElement* info = W::AddElement("cc:FileInformation", root);
     W::AddTextElement("cc:Creator", creator, info);
@@ -277,18 +337,39 @@ void MvCxFWriter::WriteFileInformation(TiXmlElement* root, int spotInkMode)
         text = description + (spotInkMode == 1 ? " (CxF/X-4 ISO17972-4)" : " (CxF/X ISO17972-1)");
     W::AddTextElement("cc:Description", text, info);
     const auto tag = [info](const MvString& name, const MvString& value) {
-        TiXmlElement* t = W::AddElement("cc:Tag", info);
+        TiXmlElement* t = AddOrRaise("cc:Tag", info, nullptr, "Could not allocate memory for CxF element 'Tag'");
         W::SetAttribute("Name", name, t);
         W::SetAttribute("Value", value, t);
     };
+    // The chart's keywords as tags the reader takes back: all but those the document
+    // carries itself (the description, creator and date where they are the chart's,
+    // channel names, the print order and reference profile with their declarations), the
+    // table counts, which a CxF file has no table for, and names without a value (the
+    // identifier of a CGATS file), which a chart read from CxF does not take. They come
+    // before the print order's tag, whose reading declares it again after the
+    // declarations read here.
+    const auto keyword = [](int code) { return MvColorChartInfo::KeywordName(code); };
+    const MvDictionary<MvString>& keywords = header.GetKeywords();
+    for (int i = 0; i < keywords.keys.GetSize(); ++i) {
+        const MvString& key = keywords.keys[i];
+        const MvString& value = keywords.values[i];
+        if (value.IsEmpty() || !MvIsCxFKeywordTagName(key) || key.Find("SPOT_ID") == 0 ||
+            key == "NUMBER_OF_FIELDS" || key == "NUMBER_OF_SETS")
+            continue;
+        if ((key == keyword(MvChartKey::FileDescriptor) && value == text) ||
+            (key == keyword(MvChartKey::Originator) && value == creator) ||
+            (key == keyword(MvChartKey::Created) && isoCreated))
+            continue;
+        const bool ownTag = (value == keyword(MvChartKey::PrintOrder) && !printOrder.IsEmpty()) ||
+                            (value == keyword(MvChartKey::ReferenceProfile) && !profile.IsEmpty());
+        if ((key == keyword(MvChartKey::PrintOrder) && !printOrder.IsEmpty()) ||
+            (key == keyword(MvChartKey::ReferenceProfile) && !profile.IsEmpty()) ||
+            (key.Find(keyword(MvChartKey::Keyword) + "/") == 0 && ownTag))
+            continue;
+        tag(key, value);
+    }
     if (!printOrder.IsEmpty())
         tag("PrintOrder", printOrder);
-    // The chart's descriptive keywords CxF has no element for, as tags the reader takes back.
-    for (const char* keyword : kMvCxFKeywordTags) {
-        const MvString value = header.GetValue(keyword);
-        if (!value.IsEmpty())
-            tag(keyword, value);
-    }
     if (!profile.IsEmpty())
         tag("ReferenceProfile", profile);
     if (!tags.IsEmpty()) {
@@ -345,7 +426,7 @@ void MvCxFWriter::MakeColorSpecifications()
 
         const MvString geometry = h.GetKeyword(MvChartKey::MeasurementGeometry);
         if (geometry.IsEmpty())
-            SetDefaultGeometry(colorSpec);
+            SetUnknownGeometry(colorSpec);
         else
             SetGeometry(colorSpec, geometry);
 
@@ -356,8 +437,11 @@ void MvCxFWriter::MakeColorSpecifications()
         MvString observerAngle = h.GetKeyword(MvChartKey::ObserverAngle);
         MvString illuminant;
         int condition = -1; // M0 to M3, -1 none
+        // A chart that names neither its source nor its polarization is given the M0 id
+        // but no device illumination: the file says no more than the chart.
+        const bool unstated = source.IsEmpty() && polarization.IsEmpty();
         if (source.IsEmpty()) {
-            if (polarization.IsEmpty())
+            if (unstated)
                 condition = 0;
             else if (polarized)
                 condition = 3;
@@ -444,10 +528,11 @@ void MvCxFWriter::MakeColorSpecifications()
                     name = known;
             colorSpec.SetString("TristimulusSpec/Illuminant", name);
         }
-        if (!deviceIllumination.IsEmpty())
+        if (!deviceIllumination.IsEmpty() && !unstated)
             colorSpec.SetString("MeasurementSpec/Device/DeviceIllumination", deviceIllumination);
-        if (polarized)
-            colorSpec.SetString("MeasurementSpec/Device/DevicePolarization", "true");
+        // A stated polarization either way, so that "none" reads back as none.
+        if (!polarization.IsEmpty())
+            colorSpec.SetString("MeasurementSpec/Device/DevicePolarization", polarized ? "true" : "false");
         colorSpec.SetString("Id", id);
         mSpecifications.Append(colorSpec);
     }
@@ -465,14 +550,14 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
                 W::AddTextElement(MvString("cc:") + level->GetKeyAt(k), level->GetValueAt(k), parent);
         };
         if (const MvDataBase* tri = colorSpec.GetSubDataBase("TristimulusSpec"))
-            writeLevel(tri, W::AddElement("cc:TristimulusSpec", e));
-        TiXmlElement* m = W::AddElement("cc:MeasurementSpec", e);
+            writeLevel(tri, AddOrRaise("cc:TristimulusSpec", e, "TristimulusSpec"));
+        TiXmlElement* m = AddOrRaise("cc:MeasurementSpec", e, "MeasurementSpec");
         W::AddTextElement(
             "cc:MeasurementType", colorSpec.GetString("MeasurementSpec/MeasurementType", MvString()), m);
-        TiXmlElement* choice = W::AddElement("cc:GeometryChoice", m);
+        TiXmlElement* choice = AddOrRaise("cc:GeometryChoice", m, "GeometryChoice");
         const MvDataBase* geometry = colorSpec.GetSubDataBase("MeasurementSpec/GeometryChoice");
         if (const MvDataBase* single = geometry ? geometry->GetSubDataBase("SingleAngle") : nullptr)
-            writeLevel(single, W::AddElement("cc:SingleAngle", choice));
+            writeLevel(single, AddOrRaise("cc:SingleAngle", choice, "SingleAngle"));
         else if (geometry && geometry->Exists("SphereGeometry"))
             W::AddTextElement("cc:SphereGeometry", geometry->GetString("SphereGeometry", MvString()), choice);
         else
@@ -489,7 +574,7 @@ void MvCxFWriter::WriteColorSpecifications(TiXmlElement* resources)
             W::SetAttribute("Increment", kGridIncrement, range);
         }
         if (const MvDataBase* device = colorSpec.GetSubDataBase("MeasurementSpec/Device"))
-            writeLevel(device, W::AddElement("cc:Device", m));
+            writeLevel(device, AddOrRaise("cc:Device", m, "Device"));
     }
 }
 
@@ -532,8 +617,8 @@ void MvCxFWriter::WriteSampleIdentity(TiXmlElement* object, const MvColorChartIn
     TiXmlElement* tags = nullptr;
     for (const MvCxFFieldTag& kept : kMvCxFFieldTags) {
         const MvString text = header.GetPatchField(patch, kept.field);
-        // An empty id is derived from the name again.
-        const bool carried = kept.field == MvPatchField::SampleId     ? text.IsEmpty() || text == mObjectIds[patch]
+        // A patch without a sample id gets an Id all the same; its tag keeps the id empty.
+        const bool carried = kept.field == MvPatchField::SampleId     ? text == mObjectIds[patch]
                              : kept.field == MvPatchField::SampleName ? text == mObjectNames[patch]
                                                                       : text.IsEmpty();
         if (carried)
@@ -555,7 +640,6 @@ void MvCxFWriter::WriteObjects(TiXmlElement* resources)
     MvColorChartInfo header;
     if (!mRecords.IsEmpty())
         header = mRecords[0].header;
-    const MvString created = Now();
     for (int i = 0; i < n; ++i) {
         TiXmlElement* object = W::AddElement("cc:Object", collection);
         MvString type = header.GetPatchField(i, MvPatchField::ObjectType);
@@ -567,7 +651,10 @@ void MvCxFWriter::WriteObjects(TiXmlElement* resources)
         W::SetAttribute("Id", mObjectIds[i], object);
         if (!guid.IsEmpty())
             W::SetAttribute("GUID", guid, object);
-        W::AddTextElement("cc:CreationDate", created, object);
+        // The patch's creation date, when it has one; none is invented.
+        const MvString created = header.GetPatchField(i, MvPatchField::CreationDate);
+        if (!created.IsEmpty())
+            W::AddTextElement("cc:CreationDate", created, object);
         for (int j = 0; j < mRecords.GetSize(); ++j) {
             const MvColorChartRecord& record = mRecords[j];
             const MvDataBase& colorSpec = mSpecifications.GetAt(j, MvDataBase());
@@ -636,15 +723,20 @@ void MvCxFWriter::WriteObjects(TiXmlElement* resources)
                 }
             }
             // Physical attributes under their names without the leading dot: valid
-            // element names that the reader reads back.
-            for (int code = MvPatchField::TargetType; code <= MvPatchField::Gloss; ++code) {
+            // element names that the reader reads back, the sizes with their units.
+            for (int code = MvPatchField::TargetType; code <= MvPatchField::Opacity; ++code) {
                 const MvString text = header.GetPatchField(i, code);
                 if (text.IsEmpty())
                     continue;
                 TiXmlElement* physical = ChildOrNew(object, "cc:PhysicalAttributes");
-                W::AddTextElement(
+                TiXmlElement* e = W::AddTextElement(
                     MvString("cc:") + MvColorChartInfo::PatchFieldName(code).Trim(".", true, false), text,
                     physical);
+                if (code >= MvPatchField::Quantity && code <= MvPatchField::Thickness) {
+                    const MvString units = header.GetPatchField(i, code + kUnitsFieldOffset);
+                    if (!units.IsEmpty())
+                        W::SetAttribute("Units", units, e);
+                }
             }
         }
         WriteSampleIdentity(object, header, i);
@@ -658,7 +750,8 @@ MvString MvCxFWriter::GetColorElementName(int colorType, const MvColorChartInfo&
         const char* name;
     } kNames[] = {
         {MvColorType::CMYK, "ColorCMYK"},
-        {MvColorType::DLab, "ColorDeviceLab"},
+        // Lab values used as device values: the CIELab element, among the device values.
+        {MvColorType::DLab, "ColorCIELab"},
         {MvColorType::LCh, "ColorCIELCh"}, // the CxF3 schema's spelling, which the reader knows
         {MvColorType::Lab, "ColorCIELab"},
         {MvColorType::Luv, "ColorCIELuv"},
@@ -701,20 +794,14 @@ void MvCxFWriter::WriteColorValue(TiXmlElement* object, const MvMatrix& data, co
     if (MvColors::IsSpectralColorType(type)) {
         e = W::AddTextElement(name, v.ToString(), container);
         W::SetAttribute("StartWL", kGridStart, e);
-        // A measurement date that is no ISO date is left out rather than replaced.
+        // The patch's measurement date; none is invented, and one that is no ISO date is
+        // left out rather than replaced.
         const MvString date = header.GetPatchField(patch, MvPatchField::MeasurementDate);
-        if (date.IsEmpty()) {
-            W::SetAttribute("MeasureDate", Now(), e);
-        } else {
-            try {
-                MvDate parsed;
-                parsed.SetFromISOString(date);
-                W::SetAttribute("MeasureDate", date, e);
-            } catch (const MvError&) {
-                DebugPrintf(3, "CxF writer: measurement date \"%s\" of patch %d is no ISO date, left out",
-                    date.c_str(), patch);
-            }
-        }
+        if (IsCxFDate(date))
+            W::SetAttribute("MeasureDate", date, e);
+        else if (!date.IsEmpty())
+            DebugPrintf(3, "CxF writer: measurement date \"%s\" of patch %d is no ISO date, left out", date.c_str(),
+                patch);
     } else {
         e = W::AddElement(name, container);
         if (name == "cc:ColorCMYKPlusN" || name == "cc:ColorCustom") {
@@ -728,7 +815,7 @@ void MvCxFWriter::WriteColorValue(TiXmlElement* object, const MvMatrix& data, co
                         || channel == "Black")) {
                     W::AddTextElement(MvString("cc:") + channel, Number(v[c]), e);
                 } else {
-                    TiXmlElement* spot = W::AddElement("cc:SpotColor", e);
+                    TiXmlElement* spot = AddOrRaise("cc:SpotColor", e, "SpotColor");
                     W::AddTextElement("cc:Name", channel, spot);
                     W::AddTextElement("cc:Percentage", Number(v[c]), spot);
                 }
@@ -788,7 +875,7 @@ void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
         if (!IsSpotInkData(h.GetPatchFields(), device) || n < 1)
             break;
         if (!custom)
-            custom = W::AddElement("cc:CustomResources", root);
+            custom = AddOrRaise("cc:CustomResources", root, nullptr);
         int black = -1;
         for (int k = 0; k < n && black < 0; ++k)
             if (Has(h.GetIndexedKeyword(MvChartKey::SpotId, k), "Black"))
@@ -797,6 +884,14 @@ void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
             MV_RAISE(IndexError,
                 MvString::Format(
                     "CxF spot ink %d (Black) beyond the %d device channels", black, device.GetRows()));
+        // The record's new characterisations, linked after the walk in the order of the
+        // inks' channels, the bare substrate's (and those of inks of no channel) after
+        // them: the reader takes the channels in document order.
+        struct Pending {
+            int order;
+            std::unique_ptr<TiXmlElement> element;
+        };
+        std::vector<Pending> pending;
         // Every patch, with the Id its object has.
         for (int p = 0; p < h.GetPatchCount() && p < device.GetCols(); ++p) {
             const MvString ink = h.GetPatchField(p, MvPatchField::SpotInkName);
@@ -812,8 +907,14 @@ void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
                  c = c->NextSiblingElement("sic:SpotInkCharacterisation"))
                 if (W::GetAttribute(c, "SpotInkName") == ink)
                     si = c;
-            if (!si)
-                si = W::AddElement("sic:SpotInkCharacterisation", custom);
+            for (size_t i = 0; i < pending.size() && !si; ++i)
+                if (W::GetAttribute(pending[i].element.get(), "SpotInkName") == ink)
+                    si = pending[i].element.get();
+            if (!si) {
+                pending.push_back({k >= 0 ? k : n + int(pending.size()),
+                    std::unique_ptr<TiXmlElement>(W::AddElement("sic:SpotInkCharacterisation", nullptr))});
+                si = pending.back().element.get();
+            }
             const auto keyword = [&h, k](int code) { return h.GetIndexedKeyword(code, k); };
             if (!keyword(MvChartKey::SpotId).IsEmpty())
                 W::SetAttribute("SpotInkName", keyword(MvChartKey::SpotId), si);
@@ -841,7 +942,7 @@ void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
                 set = W::AddElement("sic:MeasurementSet", si);
                 W::SetAttribute("Background", background, set);
             }
-            TiXmlElement* m = W::AddElement("sic:Measurement", set);
+            TiXmlElement* m = AddOrRaise("sic:Measurement", set, nullptr);
             W::SetAttribute("TintLevel", tint, m);
             W::SetAttribute("ObjectRef", ObjectId(p), m);
             const double max = v.Max();
@@ -854,6 +955,10 @@ void MvCxFWriter::WriteCustomResources(TiXmlElement* root)
             if (black >= 0 && v[black] >= 100 && max <= 100 && !otherInk)
                 solidBlack.Append(m);
         }
+        std::stable_sort(
+            pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.order < b.order; });
+        for (Pending& entry : pending)
+            custom->LinkEndChild(entry.element.release());
     }
     if (!custom)
         return;

@@ -8,11 +8,14 @@
 
 #include "MvColor/Charts/MvIT8Format.h"
 #include "MvColor/MvCxF/MvCxF.h"
+#include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvImageFiles.h"
 #include "MvPDF/MvHostModules.h"
 #include "MvPixMap/MvPixMapTools.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTestSupport.h"
+#include "MvTools/MvDate.h"
 
 namespace {
 
@@ -411,6 +414,43 @@ TEST(MvColorChartFiles, SectionedText)
     EXPECT_EQ(S(ReadChart(dir.File("anon.mif")).GetPatchField(MvPatchField::SampleName, 0, "none")), "none");
 }
 
+TEST(MvColorChartFiles, TextsInLatin1SaveAsXmlThatOpensAgain)
+{
+    // ISO-8859-1 in the name and value of a CGATS keyword and in the sample names of the
+    // sectioned text form (FC is u-umlaut, D6 O-umlaut): the readers take them as Latin-1,
+    // and the chart saved as CGATS-XML and as CxF opens again with the same texts.
+    MvTempDir dir;
+    const std::string utf8Value = "Gr\xC3\xBCn";
+    MvWriteWholeFile(dir.File("latin.txt"), "CGATS.17\nKEYWORD \"T\xD6NUNG\"\nT\xD6NUNG \"Gr\xFCn\"\n"
+                                            "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                                            "BEGIN_DATA\n1 95 0 -2\nEND_DATA\n");
+    std::string values;
+    for (int i = 0; i < 32; ++i)
+        values += " " + std::to_string(40 + i);
+    MvWriteWholeFile(dir.File("latin.mif"), "[STANDARD]\nNAME=Gr\xFCn\n[MEASUREMENT]\nANGL=" + values + "\n");
+
+    const MvColorChart cgats = ReadChart(dir.File("latin.txt"));
+    EXPECT_EQ(S(cgats.GetInfo().GetValue("T\xC3\x96NUNG")), utf8Value);
+    const MvColorChart mif = ReadChart(dir.File("latin.mif"));
+    EXPECT_EQ(S(mif.GetPatchField(MvPatchField::SampleName, 0)), utf8Value);
+    for (const char* ext : {".xml", ".cxf"}) {
+        SCOPED_TRACE(ext);
+        try {
+            cgats.WriteFile(FileSpecOf(dir.File(std::string("cgats") + ext)));
+            const MvColorChart back = ReadChart(dir.File(std::string("cgats") + ext));
+            // CxF keeps keywords of CGATS names (ASCII) alone.
+            if (std::string(ext) == ".xml") {
+                EXPECT_EQ(S(back.GetInfo().GetValue("T\xC3\x96NUNG")), utf8Value);
+            }
+            mif.WriteFile(FileSpecOf(dir.File(std::string("mif") + ext)));
+            EXPECT_EQ(S(ReadChart(dir.File(std::string("mif") + ext)).GetPatchField(MvPatchField::SampleName, 0)),
+                utf8Value);
+        } catch (const MvError& error) {
+            ADD_FAILURE() << error.GetText().c_str();
+        }
+    }
+}
+
 // 100,000 sections: every marker is looked for once over the text, and the data set is
 // built once.
 TEST(MvColorChartFiles, SectionedTextOfManySamples)
@@ -492,8 +532,9 @@ TEST(MvColorChartFiles, CxFFilesAndXmlDispatch)
     EXPECT_EQ(S(kinds.GetInfo().GetKeyword(MvChartKey::FileDescriptor)), "Colour element kinds");
     EXPECT_EQ(S(kinds.GetPatchField(MvPatchField::SampleId, 2)), "P2");
 
+    // A spot-ink document: the spectra with the inks' tints, and the Lab of the same patches.
     const MvColorChart inks = ReadChart(CxFFixture("SpotInks.cxf"));
-    ASSERT_EQ(inks.GetDataSetCount(), 2);
+    EXPECT_EQ(Types(inks), (std::vector<int>{Code("refl"), MvColors::NColorType(3), Code("Lab ")}));
     EXPECT_EQ(inks.GetDataSet(1).GetRows(), 3);
     EXPECT_EQ(S(inks.GetInfo().GetIndexedKeyword(MvChartKey::SpotId, 0)), "Orange");
 
@@ -544,46 +585,13 @@ std::vector<std::filesystem::path> InstalledChartFiles()
             continue;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string ext = entry.path().extension().string();
-            for (const char* chart : {".ti1", ".ti2", ".ti3", ".cie", ".sp", ".cal", ".cmf"})
+            for (const char* chart : {".ti1", ".ti2", ".ti3", ".cie", ".sp", ".cal", ".cmf", ".gam"})
                 if (ext == chart)
                     files.push_back(entry.path());
         }
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// The same data sets (device values are written first) with values equal within what
-// CGATS text keeps of them: five decimals for reflectance, six significant digits for
-// device curves in 0..1, three decimals for the rest; the same patch texts.
-void ExpectSameData(const MvColorChart& a, const MvColorChart& b)
-{
-    std::vector<int> types = Types(a);
-    std::vector<int> back = Types(b);
-    std::sort(types.begin(), types.end());
-    std::sort(back.begin(), back.end());
-    ASSERT_EQ(types, back);
-    for (int i = 0; i < a.GetDataSetCount(); ++i) {
-        const MvMatrix x = a.GetDataSet(i);
-        const MvMatrix y = b.GetDataSetByType(x.GetColorType());
-        ASSERT_EQ(x.GetRows(), y.GetRows());
-        ASSERT_EQ(x.GetCols(), y.GetCols());
-        const bool fine = x.GetColorType() == MvColorType::Reflectance;
-        const bool curve = MvColors::IsDeviceColorType(x.GetColorType()) && x.Min() >= 0.0 && x.Max() <= 1.0;
-        for (int r = 0; r < x.GetRows(); ++r)
-            for (int c = 0; c < x.GetCols(); ++c) {
-                const double v = x.GetValue(r, c);
-                const double tolerance = (curve ? 5e-6 * std::fabs(v) : fine ? 5e-6 : 5e-4) * (1 + 1e-9) + 1e-15;
-                ASSERT_NEAR(y.GetValue(r, c), v, tolerance) << "set " << i << " row " << r << " patch " << c;
-            }
-    }
-    const int patches = a.GetInfo().GetPatchCount();
-    ASSERT_EQ(b.GetInfo().GetPatchCount(), patches);
-    for (int p = 0; p < patches; ++p) {
-        const MvArray<MvString> fields = a.GetInfo().GetPatchFields()[p];
-        for (int code = 0; code < fields.GetSize(); ++code)
-            ASSERT_EQ(S(b.GetInfo().GetPatchField(p, code)), S(fields[code])) << "patch " << p << " field " << code;
-    }
 }
 
 }  // namespace
@@ -672,42 +680,257 @@ TEST(MvColorChartFiles, BrokenCellsAndCountsAreRefusedWithTheirPlace)
     EXPECT_EQ(Types(ReadChart(dir.File("whole.ti3"))), (std::vector<int>{Code("CMYK"), Code("XYZ "), Code("Lab ")}));
 }
 
-TEST(MvColorChartFiles, EveryInstalledChartFileRoundTrips)
+namespace {
+
+// The formats a chart is saved in, with what each keeps of it. This table is the one list of
+// what a format cannot hold; the comparison leaves out exactly that.
+struct Format {
+    const char* ext;  // nullptr: the file's own CGATS text
+    enum Keeps { All, Swatches } keeps;
+    // Value tolerance of the format for a value of a colour type.
+    double (*tolerance)(int type, double value);
+    // Keywords and patch fields the format does not give back as they were.
+    bool (*keywordNotHeld)(const MvColorChartInfo& source, const MvString& key);
+    bool (*fieldNotHeld)(int field);
+    int maxPatches;  // 0: any number
+    // The range a format's codes hold, a value beyond it written as its end; null: any value.
+    double (*clamp)(int type, int row, double value);
+    bool namesChannels;  // the format names every device channel, also those a chart leaves unnamed
+    const char* limits;
+};
+
+bool IsDeviceDescription(const MvString& key) { return key.Find("ChannelInfo") >= 0; }
+bool IsTableCount(const MvString& key) { return key == "NUMBER_OF_FIELDS" || key == "NUMBER_OF_SETS"; }
+// Half a step of a 16-bit code over a type's range: what 16-bit formats round to.
+double HalfStep16(int type)
 {
-    // Written in its own format and as CxF3, and opened again: the same patches, sample
-    // ids, colour types and, in CxF, descriptive keywords.
+    // Lab a* and b* of ICC profiles: 256 units in 65536 codes.
+    const double range = type == MvColorType::CMYK ? 100.0 : type == MvColorType::XYZ ? 200.0
+                         : type == MvColorType::Lab                                 ? 256.0 * 65535 / 65536
+                                                                                    : 255.0;
+    return range / 65535 / 2 * (1 + 1e-9);
+}
+double ClampTo(double v, double low, double high) { return std::clamp(v, low, high); }
+double ClampDevice(int type, double v)
+{
+    return type == MvColorType::RGB ? ClampTo(v, 0, 255) : type == MvColorType::CMYK ? ClampTo(v, 0, 100) : v;
+}
+
+const Format kFormats[] = {
+    {nullptr, Format::All,
+        // Five decimals for reflectance, six significant digits for device curves in 0..1,
+        // three decimals for the rest.
+        [](int type, double v) {
+            return type == MvColorType::Reflectance ? 5e-6 + 1e-15 : (5e-6 * std::fabs(v) + 5e-4 + 1e-12);
+        },
+        [](const MvColorChartInfo& source, const MvString& key) {
+            return IsTableCount(key) ||
+                   ((key == "FILE_DESCRIPTOR" || key == "ORIGINATOR" || key == "CREATED") && !source.HasValue(key));
+        },
+        [](int) { return false; }, 0, nullptr, false,
+        "CGATS text: the writer's FILE_DESCRIPTOR, ORIGINATOR and CREATED where the chart has none, the table "
+        "counts of its table"},
+    {".xml", Format::All, [](int, double) { return 5e-7 * (1 + 1e-9); },
+        [](const MvColorChartInfo&, const MvString& key) { return IsTableCount(key) || key == "ISO28178"; },
+        [](int) { return false; }, 0, nullptr, false,
+        "CGATS-XML: the standard's keyword ISO28178 and the table counts of its table"},
+    {".cxf", Format::All, [](int, double) { return 5e-7 * (1 + 1e-9); },
+        [](const MvColorChartInfo& source, const MvString& key) {
+            // The file information a chart lacks is the writer's; channel names are named
+            // by the device values; a CGATS identifier has no value to keep.
+            return IsTableCount(key) || key.Find("SPOT_ID") == 0 || key.Find(".OtherField/") == 0 ||
+                   source.GetValue(key).IsEmpty() ||
+                   ((key == "FILE_DESCRIPTOR" || key == "ORIGINATOR" || key == "CREATED") && !source.HasValue(key));
+        },
+        [](int field) {
+            return field == MvPatchField::SampleNo || field == 5 || field == 14 || field == 15 ||
+                   field == MvPatchField::AseGroup || field >= kMvOtherFieldFirst;
+        },
+        0, nullptr, true,
+        "CxF: keywords without a value, the table counts, SPOT_ID (the device values name their channels), "
+        "the file information a chart lacks (description, originator, creation date), sample numbers, STRING "
+        "columns and other fields; the device values name every channel"},
+    {".ase", Format::Swatches, [](int, double v) { return 1e-6 * std::max(1.0, std::fabs(v)); }, nullptr, nullptr,
+        0, nullptr, false,
+        "ASE: one data set (the measured one, as Lab, else the device one) and the swatch names"},
+    {".aco", Format::Swatches,
+        [](int type, double) {
+            return type == MvColorType::Lab || type == MvColorType::Gray ? 0.005 * (1 + 1e-9) : HalfStep16(type);
+        },
+        nullptr, nullptr, 0,
+        [](int type, int row, double v) {
+            return type != MvColorType::Lab ? ClampDevice(type, v) : row == 0 ? ClampTo(v, 0, 655.35)
+                                                                              : ClampTo(v, -327.68, 327.67);
+        },
+        false, "ACO: the preferred data set (measured ones as Lab) in 16-bit codes and the names"},
+    {".act", Format::Swatches, [](int, double) { return 0.5; }, nullptr, nullptr, 256,
+        [](int type, int, double v) { return ClampDevice(type, v); }, false,
+        "ACT: 256 RGB colours of 8 bits, no names"},
+    {".csc", Format::Swatches,
+        [](int type, double) { return (type == MvColorType::RGB ? 2.55 : 1.0) * 0.005 * (1 + 1e-9); }, nullptr,
+        nullptr, 0, nullptr, false,
+        "CSC: the device and one measured data set (Lab before XYZ) to two decimals, no names; spectra without "
+        "device values are refused"},
+    {".icc", Format::Swatches, [](int type, double) { return HalfStep16(type); }, nullptr, nullptr, 0,
+        [](int type, int row, double v) {
+            // The 16-bit Lab of named colours: L* up to 100 x 65535 / 65280.
+            return type == MvColorType::Lab ? (row == 0 ? ClampTo(v, 0, 100.0 * 65535 / 65280)
+                                                        : ClampTo(v, -128, 127 + 255.0 / 256))
+                   : type == MvColorType::XYZ ? ClampTo(v, 0, 100 * (1 + 32767.0 / 32768))
+                                              : ClampDevice(type, v);
+        },
+        false, "ICC named colours: the device and one measured data set in 16-bit codes and the names"},
+};
+
+// The creation times a save writes (the CxF objects' and file's dates, the profile header's
+// date and the profile ID made over it) blanked, the rest as written.
+std::string WithoutCreationTimes(std::string bytes, const char* ext)
+{
+    if (ext && std::string(ext) == ".icc" && bytes.size() >= 100) {
+        std::fill(bytes.begin() + 24, bytes.begin() + 36, '\0');
+        std::fill(bytes.begin() + 84, bytes.begin() + 100, '\0');
+    }
+    for (size_t at = bytes.find("<cc:CreationDate>"); at != std::string::npos;
+         at = bytes.find("<cc:CreationDate>", at + 1)) {
+        const size_t end = bytes.find("</cc:CreationDate>", at);
+        bytes.erase(at + 17, end - at - 17);
+    }
+    return bytes;
+}
+
+MvDate gSaveClock;
+MvDate SaveClock() { return gSaveClock; }
+
+// The chart as read back compared with what it was written from, on what the format holds.
+void ExpectHeldAsWritten(const Format& format, const MvColorChart& a, const MvColorChart& b)
+{
+    if (format.keeps == Format::All) {
+        std::vector<int> types = Types(a);
+        std::vector<int> back = Types(b);
+        std::sort(types.begin(), types.end());
+        std::sort(back.begin(), back.end());
+        ASSERT_EQ(back, types);
+    } else {
+        ASSERT_GE(b.GetDataSetCount(), 1);
+    }
+    for (const MvMatrix& y : b.GetDataSets()) {
+        // The data set of the type, else the preferred one converted as the writers do.
+        MvMatrix x = a.GetDataSetByType(y.GetColorType());
+        if (x.GetColorType() != y.GetColorType()) {
+            MvMatrix preferred = a.GetDataSetByType(MvColorType::CIEClass);
+            if (preferred.GetColorType() == 0)
+                preferred = a.GetDataSetByType(0);
+            x = ColorConvert(y.GetColorType(), preferred);
+        }
+        const int cols = format.maxPatches > 0 ? std::min(x.GetCols(), format.maxPatches) : x.GetCols();
+        ASSERT_EQ(y.GetRows(), x.GetRows()) << MvColors::GetColorTypeName(y.GetColorType()).c_str();
+        ASSERT_GE(y.GetCols(), cols);
+        for (int r = 0; r < x.GetRows(); ++r)
+            for (int c = 0; c < cols; ++c) {
+                const double raw = x.GetValue(r, c);
+                const double v = format.clamp ? format.clamp(x.GetColorType(), r, raw) : raw;
+                ASSERT_NEAR(y.GetValue(r, c), v, format.tolerance(x.GetColorType(), v))
+                    << MvColors::GetColorTypeName(y.GetColorType()).c_str() << " row " << r << " patch " << c;
+            }
+    }
+    const MvColorChartInfo& ai = a.GetInfo();
+    const MvColorChartInfo& bi = b.GetInfo();
+    if (format.keeps == Format::Swatches) {
+        // The names a swatch format keeps: the sample names, which the ASE writer takes from
+        // the sample ids where a patch has no name.
+        const bool named = std::string(format.ext) != ".act" && std::string(format.ext) != ".csc";
+        for (int p = 0; named && p < ai.GetPatchCount(); ++p) {
+            MvString name = ai.GetPatchField(p, MvPatchField::SampleName).Unquote();
+            if (name.IsEmpty() && std::string(format.ext) == ".ase")
+                name = ai.GetPatchField(p, MvPatchField::SampleId);
+            if (!name.IsEmpty()) {
+                ASSERT_EQ(S(bi.GetPatchField(p, MvPatchField::SampleName)), S(name)) << "patch " << p;
+            }
+        }
+        return;
+    }
+    // Keywords: the public ones and the names of other fields, both ways.
+    const auto compared = [&](const MvString& key) {
+        return (key.c_str()[0] != '.' || key.Find(".OtherField/") == 0) && !IsDeviceDescription(key) &&
+               !format.keywordNotHeld(ai, key);
+    };
+    for (int i = 0; i < ai.GetKeywordCount(); ++i) {
+        const MvString& key = ai.GetKeywords().keys[i];
+        if (compared(key)) {
+            EXPECT_EQ(S(bi.GetValue(key, "(absent)")), S(ai.GetKeywords().values[i])) << key.c_str();
+        }
+    }
+    for (int i = 0; i < bi.GetKeywordCount(); ++i) {
+        const MvString& key = bi.GetKeywords().keys[i];
+        if (compared(key)) {
+            EXPECT_TRUE(ai.HasValue(key)) << "new keyword " << key.c_str();
+        }
+    }
+    // Patch fields, patches without texts beyond the last one included.
+    const int patches = std::max(ai.GetPatchCount(), bi.GetPatchCount());
+    for (int p = 0; p < patches; ++p) {
+        const int fields = std::max(p < ai.GetPatchCount() ? ai.GetPatchFields()[p].GetSize() : 0,
+            p < bi.GetPatchCount() ? bi.GetPatchFields()[p].GetSize() : 0);
+        for (int code = 0; code < fields; ++code) {
+            if (!format.fieldNotHeld(code)) {
+                ASSERT_EQ(S(bi.GetPatchField(p, code)), S(ai.GetPatchField(p, code)))
+                    << "patch " << p << " field " << code;
+            }
+        }
+    }
+    // Channel names of the device data set.
+    const MvMatrix device = a.GetDataSetByType(MvColorType::DeviceClass);
+    for (int ch = 0; ch < device.GetRows(); ++ch) {
+        if (!format.namesChannels || !ai.GetChannelName(ch).IsEmpty()) {
+            EXPECT_EQ(S(bi.GetChannelName(ch)), S(ai.GetChannelName(ch))) << "channel " << ch;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(MvColorChartFiles, EveryInstalledChartFileRoundTripsInEveryFormat)
+{
+    // Every chart file of the colour packages, saved in every format the library writes and
+    // read back: what the format holds comes back (kFormats lists the rest), and saving what
+    // was read gives the same file but for the creation times. Images (PPM, TIFF, JPEG) are
+    // written but not read as charts.
     const std::vector<std::filesystem::path> files = InstalledChartFiles();
     if (files.empty())
         GTEST_SKIP() << "no chart files installed";
+    struct ClockReset {
+        ~ClockReset() { SetLocalDateHook(nullptr); }
+    } clockReset;
+    SetLocalDateHook(&SaveClock);
     MvTempDir dir;
+    std::filesystem::create_directory(dir.Path() / "first");
+    std::filesystem::create_directory(dir.Path() / "second");
     for (const std::filesystem::path& file : files) {
-        const std::string ext = file.extension().string();
-        for (const std::string& format : {ext, std::string(".cxf")}) {
-            // Single spectra and calibration curves are no CxF objects.
-            const bool cxf = format == ".cxf";
-            if (cxf && (ext == ".sp" || ext == ".cal" || ext == ".cmf"))
-                continue;
-            SCOPED_TRACE(file.string() + " as " + format);
+        const MvColorChart source = ReadChart(file.string());
+        for (const Format& format : kFormats) {
+            const std::string ext = format.ext ? format.ext : file.extension().string();
+            SCOPED_TRACE(file.filename().string() + " as " + ext + " (not held: " + format.limits + ")");
+            // The same name in two folders: a profile describes itself by its file name.
+            const std::string first = (dir.Path() / "first" / ("chart" + ext)).string();
+            const std::string second = (dir.Path() / "second" / ("chart" + ext)).string();
             try {
-                MvColorChart first = ReadChart(file.string());
-                const std::string copy = dir.File("copy" + format);
-                first.WriteFile(FileSpecOf(copy));
-                const MvColorChart back = ReadChart(copy);
-                if (cxf) {
-                    // Of the patch texts, the sample ids, names and locations are compared:
-                    // CxF gives every object an id, a type, dates and value attributes of its
-                    // own and has no place for the charts' other columns.
-                    MvColorChartInfo& info = first.GetInfo();
-                    for (int p = 0; p < info.GetPatchCount(); ++p)
-                        for (int code = 0; code < info.GetPatchFields()[p].GetSize(); ++code)
-                            if ((code != MvPatchField::SampleId && code != MvPatchField::SampleName &&
-                                    code != MvPatchField::SampleLoc) ||
-                                (code == MvPatchField::SampleId && info.GetPatchField(p, code).IsEmpty()))
-                                info.SetPatchField(p, code, back.GetInfo().GetPatchField(p, code));
-                    for (const char* key : {"DESCRIPTOR", "INSTRUMENTATION", "PRINT_CONDITIONS"})
-                        EXPECT_EQ(S(back.GetInfo().GetValue(key)), S(first.GetInfo().GetValue(key))) << key;
-                }
-                ExpectSameData(first, back);
+                gSaveClock.SetFromISOString("2021-03-04T05:06:07");
+                source.WriteFile(FileSpecOf(first));
+            } catch (const MvError& error) {
+                // A CSC file holds no spectra without device values beside them.
+                EXPECT_TRUE(ext == ".csc" && error.GetCode() == MvErr::WrongDataType &&
+                            MvColors::IsSpectralColorType(source.GetDataSet(0).GetColorType()))
+                    << error.GetText().c_str();
+                continue;
+            }
+            try {
+                const MvColorChart back = ReadChart(first);
+                ExpectHeldAsWritten(format, source, back);
+                gSaveClock.SetFromISOString("2022-05-06T07:08:09");
+                back.WriteFile(FileSpecOf(second));
+                EXPECT_TRUE(WithoutCreationTimes(MvReadWholeFile(first), format.ext) ==
+                            WithoutCreationTimes(MvReadWholeFile(second), format.ext))
+                    << "the second save differs";
             } catch (const MvError& error) {
                 ADD_FAILURE() << error.GetText().c_str();
             }

@@ -153,7 +153,8 @@ TEST(MvColorChartSwatches, AcoOfTheMostColoursReads)
 TEST(MvColorChartSwatches, AcoWritingRoundTrip)
 {
     MvTempDir dir;
-    MvColorChart chart = ChartOf(Columns(MvColorType::Lab, {{50.0, -12.345, 7.0}, {90.0, 1.0, 2.0}}));
+    // FOGRA39L's a* of -0.29 is -28.999... hundredths in binary, which truncation made -28.
+    MvColorChart chart = ChartOf(Columns(MvColorType::Lab, {{50.0, -12.347, 7.0}, {90.0, -0.29, 400.0}}));
     chart.AddDataSet(Columns(MvColorType::CMYK, {{10.0, 0.0, 0.0, 0.0}, {0.0, 20.0, 0.0, 0.0}}), kMvDataSetReplaceType);
     chart.SetPatchField(MvPatchField::SampleName, 0, "\"Quoted\"");
     chart.WriteFile(FileSpecOf(dir.File("out.aco")));
@@ -165,7 +166,13 @@ TEST(MvColorChartSwatches, AcoWritingRoundTrip)
     MvColorChart back(FileSpecOf(dir.File("out.aco")));
     const MvMatrix lab = back.GetDataSet(0);
     ASSERT_EQ(lab.GetCols(), 2);
-    EXPECT_NEAR(lab(1, 0), -12.34, 1e-9);  // truncated to hundredths
+    // To the nearest hundredth, within the signed word.
+    EXPECT_NEAR(lab(1, 0), -12.35, 1e-9);
+    EXPECT_NEAR(lab(1, 1), -0.29, 1e-9);
+    EXPECT_NEAR(lab(2, 1), 327.67, 1e-9);
+    // Written again, the file is the same.
+    back.WriteFile(FileSpecOf(dir.File("again.aco")));
+    EXPECT_EQ(MvReadWholeFile(dir.File("again.aco")), bytes);
     EXPECT_STREQ(back.GetPatchField(MvPatchField::SampleName, 0).c_str(), "Quoted");
     EXPECT_STREQ(back.GetPatchField(MvPatchField::SampleName, 1).c_str(), "COLOR_1");
 

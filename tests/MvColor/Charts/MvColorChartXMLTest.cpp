@@ -1,5 +1,7 @@
 #include <string>
 #include <tinyxml.h>
+#include <utility>
+#include <vector>
 
 #include "../MvXmlTestSupport.h"
 #include "MvColor/Charts/MvColorCharts.h"
@@ -180,6 +182,85 @@ TEST(MvColorChartXML, WrittenDocumentReadsBackAndIsWellFormed)
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(Std(r.GetPatchField(1, MvPatchField::SampleName)), "second");
+}
+
+TEST(MvColorChartXML, WrittenDocumentKeepsEveryKeywordAndText)
+{
+    // Keywords of every form, texts with blanks that XML parsers condense, the text
+    // columns of CGATS text and its other fields: read back as they were, and written again
+    // as the same document.
+    MvMatrix lab(3, 2, MvColorType::Lab);
+    lab.GetValueRef(0, 1) = 42.125;
+    MvColorChart chart;
+    chart.AddDataSet(lab, 0);
+    MvColorChartInfo& info = chart.GetInfo();
+    const std::vector<std::pair<std::string, std::string>> keywords = {
+        {"IT8.7/2", ""},                                         // a CGATS identifier line
+        {"ORIGINATOR", "Manualy created for FOGRA strip #2 "},   // a trailing blank
+        {"CREATED", "Mon Sep  7 08:33:21 2009"},                 // two blanks
+        {"WEIGHTING_FUNCTION", "ILLUMINANT, D50; OBSERVER, 2 degree"},  // a name the header takes apart
+        {"ChannelInfo0", "Orange,Lab,50 10 20"},                 // lower-case letters
+        {"KEYWORD/0", "IT8/X"},                                  // declared, no element name
+        {"IT8/X", "v  w"},
+        {"COMMENT", "kept"},
+        {"CTI3", ""},
+    };
+    for (const auto& [key, value] : keywords)
+        info.SetValue(key.c_str(), value.c_str());
+    info.SetPatchField(0, MvPatchField::SampleId, "1");
+    info.SetPatchField(1, MvPatchField::SampleId, "2");
+    info.SetPatchField(0, MvPatchField::SampleName, "Patch  one");
+    info.SetPatchField(1, MvPatchField::SampleNo, "7");
+    info.SetPatchField(1, MvPatchField::SpotInkName, "Orange");
+    info.SetValue(MvColorChartInfo::OtherFieldKey(0), "RGB_I");
+    info.SetValue(MvColorChartInfo::OtherFieldKey(1), "SPEC_355");
+    info.SetPatchField(0, kMvOtherFieldFirst, "0.25");
+    info.SetPatchField(1, kMvOtherFieldFirst + 1, " 3.5");
+
+    MvTinyXMLWriter holder;
+    chart.WriteCGATSXML(holder);
+    const MvString text = holder.ToString();
+    EXPECT_TRUE(MvXmlLintAccepts(text));
+    MvTinyXMLWriter parsed;
+    parsed.Parse(text);
+    MvColorChart back;
+    back.ReadCGATSXML(parsed);
+    const MvColorChartInfo& r = back.GetInfo();
+    for (const auto& [key, value] : keywords) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Std(r.GetValue(key.c_str(), "(absent)")), value);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const MvString key = MvColorChartInfo::OtherFieldKey(k);
+        EXPECT_EQ(Std(r.GetValue(key)), Std(info.GetValue(key)));
+    }
+    for (int p = 0; p < 2; ++p)
+        for (int field : {int(MvPatchField::SampleId), int(MvPatchField::SampleName), int(MvPatchField::SampleNo),
+                 int(MvPatchField::SpotInkName), kMvOtherFieldFirst, kMvOtherFieldFirst + 1}) {
+            SCOPED_TRACE(p * 1000 + field);
+            EXPECT_EQ(Std(r.GetPatchField(p, field)), Std(info.GetPatchField(p, field)));
+        }
+    EXPECT_DOUBLE_EQ(back.GetDataSet(0)(0, 1), 42.125);
+    // Nothing else came with it but the standard of the file, the counts of its table and
+    // no second declaration of a declared keyword.
+    for (int i = 0; i < r.GetKeywordCount(); ++i) {
+        const MvString key = r.GetKeywords().keys[i];
+        EXPECT_TRUE(info.HasValue(key) || key == "ISO28178" || key == "NUMBER_OF_FIELDS" || key == "NUMBER_OF_SETS")
+            << key.c_str();
+    }
+    MvTinyXMLWriter again;
+    back.WriteCGATSXML(again);
+    EXPECT_EQ(Std(again.ToString()), Std(text));
+
+    // A keyword that only a keyword element can carry comes back declared.
+    MvColorChart undeclared;
+    undeclared.AddDataSet(lab, 0);
+    undeclared.GetInfo().SetValue("My Key", "v");
+    MvTinyXMLWriter written;
+    undeclared.WriteCGATSXML(written);
+    const MvColorChart declared = ReadXml(Std(written.ToString()));
+    EXPECT_EQ(Std(declared.GetInfo().GetValue("My Key")), "v");
+    EXPECT_EQ(Std(declared.GetInfo().GetValue("KEYWORD/0")), "My Key");
 }
 
 TEST(MvColorChartXML, ExtremeSpotIndexesWriteAndReadBack)

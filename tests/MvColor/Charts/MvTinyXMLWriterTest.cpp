@@ -277,6 +277,49 @@ TEST(MvTinyXMLWriter, EncodingsBecomeUTF8)
     EXPECT_STREQ(utf8.GetRootElement()->GetText(), "<&>\"'A");
 }
 
+TEST(MvTinyXMLWriter, TextsAreWrittenAsTheyReadBack)
+{
+    // What a text element, an attribute or a name holds comes back from parsing the saved
+    // text: blanks that white-space condensing would drop, and bytes that are no UTF-8,
+    // taken as Latin-1 (E9 is e-acute) as the readers take them.
+    const struct {
+        const char* what;
+        std::string text;
+        std::string back;
+    } cases[] = {
+        {"plain", "a b", "a b"},
+        {"leading and trailing blanks", "  created by me ", "  created by me "},
+        {"two blanks in a row", "Mon Sep  7 08:33:21 2009", "Mon Sep  7 08:33:21 2009"},
+        {"only blanks", "   ", "   "},
+        {"tabs and line ends", "a\tb\nc", "a\tb\nc"},
+        {"markup characters with blanks", " <&> ", " <&> "},
+        {"Latin-1", "caf\xE9", "caf\xC3\xA9"},
+        {"Latin-1 with blanks", " caf\xE9  ", " caf\xC3\xA9  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvTinyXMLWriter holder;
+        holder.AddDeclaration("1.0", "UTF-8", MvString());
+        TiXmlElement* root = holder.CreateRootElement("r");
+        holder.AddTextElement("t", c.text.c_str(), root);
+        holder.SetAttribute("a", c.text.c_str(), root);
+        const MvString text = holder.ToString();
+        EXPECT_TRUE(MvXmlLintAccepts(text));
+        MvTinyXMLWriter back;
+        back.Parse(text);
+        ASSERT_NE(back.GetRootElement(), nullptr);
+        EXPECT_EQ(Std(MvTinyXMLWriter::GetText(back.GetRootElement()->FirstChildElement("t"))), c.back);
+        EXPECT_EQ(Std(back.GetAttribute(back.GetRootElement(), "a")), c.back);
+    }
+    // A name that is no UTF-8 is converted alike.
+    MvTinyXMLWriter named;
+    named.CreateRootElement("caf\xE9");
+    MvTinyXMLWriter again;
+    again.Parse(named.ToString());
+    ASSERT_NE(again.GetRootElement(), nullptr);
+    EXPECT_STREQ(again.GetRootElement()->Value(), "caf\xC3\xA9");
+}
+
 TEST(MvTinyXMLWriter, FindElementByPathMatchesLocalNames)
 {
     MvTinyXMLWriter holder;

@@ -227,7 +227,7 @@ TEST(MvICCTools, SwatchRecords)
         EXPECT_EQ(v.GetColorType(), c.type);
         for (int i = 0; i < v.GetDim(); ++i)
             EXPECT_NEAR(v[i], c.expected[size_t(i)], 1e-9) << c.space << " " << i;
-        // Back to the same record (Lab and gray truncate, the others round).
+        // Back to the same record.
         MvSwatchRecord back;
         VectorToSwatchRecord(back, v);
         EXPECT_EQ(back.space, c.space);
@@ -238,12 +238,14 @@ TEST(MvICCTools, SwatchRecords)
     hsbUnknown.space = 3;
     EXPECT_EQ(SwatchRecordToVector(hsbUnknown).GetDim(), 0);
 
+    // Lab to the nearest hundredth: -0.29 is -28.999... hundredths in binary.
     MvVector lab;
-    lab.SetValues(3, 50.0, -12.345, 0.0);
+    lab.SetValues(3, 50.0, -12.347, -0.29);
     lab.SetColorType(MvColorType::Lab);
     MvSwatchRecord record;
     VectorToSwatchRecord(record, lab);
-    EXPECT_EQ(int16_t(record.values[1]), -1234);
+    EXPECT_EQ(int16_t(record.values[1]), -1235);
+    EXPECT_EQ(int16_t(record.values[2]), -29);
 
     MvVector xyz;
     xyz.SetValues(3, 41.24, 21.26, 1.93);

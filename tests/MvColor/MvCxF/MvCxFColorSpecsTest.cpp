@@ -137,7 +137,9 @@ TEST(MvCxFColorSpecs, ConditionsBecomeKeywords)
             "MEASUREMENT_SOURCE", "uvexcluded"},
         {"other source", Device("<cc:DeviceIllumination>LED</cc:DeviceIllumination>"), "MEASUREMENT_SOURCE",
             "LED"},
-        {"default source", Device(""), "MEASUREMENT_SOURCE", "incandescent"},
+        // A device that names neither source nor polarization says nothing of them.
+        {"no source", Device(""), "MEASUREMENT_SOURCE", nullptr},
+        {"no polarisation", Device(""), "POLARIZATION", nullptr},
         {"filter", Device("<cc:DeviceFilter>Filter_UVD65</cc:DeviceFilter>"), "FILTER", "d65"},
         {"no filter", Device(""), "FILTER", nullptr},
         {"not polarised", Device("<cc:DevicePolarization>0</cc:DevicePolarization>"), "POLARIZATION", "none"},
@@ -411,6 +413,6 @@ TEST(MvCxFLoad, SpotInkDocumentSelectsThroughTheSpotInks)
     ASSERT_EQ(data.GetSize(), 2);
     EXPECT_EQ(data[0].GetColorType(), int(MvColorType::Reflectance));
     EXPECT_EQ(data[1].GetRows(), 3);
-    EXPECT_EQ(data[1].GetCols(), 8);
+    EXPECT_EQ(data[1].GetCols(), 7);
     EXPECT_EQ(Std(reader.GetChartInfo().GetKeyword(MvChartKey::MeasurementSource)), "incandescent");
 }

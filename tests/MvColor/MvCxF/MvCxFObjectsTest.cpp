@@ -192,7 +192,8 @@ TEST(MvCxFObjects, ObjectsAreReadInOrderAndConsumed)
     const MvColorChartInfo& info = reader.GetChartInfo();
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::SampleId)), "a");
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::SampleName)), "3 Cyan/100");
-    EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::ObjectType)), "Standard");
+    // "Standard" is the type the writer gives a patch without one: no type of the patch.
+    EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::ObjectType)), "");
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::Height)), "5");
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::Height + 7)), "mm");
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::Opacity)), "1");

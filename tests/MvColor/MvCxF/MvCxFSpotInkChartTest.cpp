@@ -1,6 +1,8 @@
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tinyxml.h>
+#include <utility>
 #include <vector>
 
 #include "MvColor/Science/MvColorTrafo.h"
@@ -75,9 +77,10 @@ TEST(MvCxFSpotInkChart, ProcessInksOfACMYKChartReadBack)
     EXPECT_EQ(Text(root, "Resources/ColorSpecificationCollection/ColorSpecification/TristimulusSpec/Illuminant"), "D50");
     EXPECT_EQ(Text(root, "Resources/ColorSpecificationCollection/ColorSpecification/TristimulusSpec/Observer"),
         "2_Degree");
+    // FOGRA39L names no measurement source: none is written.
     EXPECT_EQ(Text(root, "Resources/ColorSpecificationCollection/ColorSpecification/MeasurementSpec/Device/"
                          "DeviceIllumination"),
-        "M0_Incandescent");
+        "<none>");
     std::map<std::string, const TiXmlElement*> inks;
     const TiXmlElement* custom = MvTinyXMLWriter::FindElementByPath(root, "CustomResources");
     ASSERT_NE(custom, nullptr);
@@ -113,13 +116,17 @@ TEST(MvCxFSpotInkChart, ProcessInksOfACMYKChartReadBack)
     EXPECT_EQ(Std(got.GetIndexedKeyword(MvChartKey::SpotInkPrintProcess, channel["Cyan"])), "OffsetLithography");
     const MvMatrix sourceLab = source.GetDataSetByType(MvColorType::Lab);
     const MvMatrix sourceCMYK = source.GetDataSetByType(MvColorType::CMYK);
-    const int ids = reader.GetChartInfo().GetPatchCount();
-    ASSERT_GE(ids, kFograCharacterising) << "the bare substrate completes each ink's set";
+    // The patches of the chart written, in its order, each once: the bare substrate that
+    // completes every ink's set and the solid black under the inks over black among them.
+    ASSERT_EQ(reader.GetChartInfo().GetPatchCount(), kFograCharacterising);
+    ASSERT_EQ(lab.GetCols(), kFograCharacterising);
     int overBlack = 0;
     for (int p = 0; p < lab.GetCols(); ++p) {
         SCOPED_TRACE(p);
+        EXPECT_EQ(Std(got.GetPatchField(p, MvPatchField::SampleId)),
+            Std(made.chart.GetPatchField(MvPatchField::SampleId, p)));
         const int s = source.GetInfo().FindPatchByField(
-            MvPatchField::SampleId, got.GetPatchField(p, MvPatchField::SampleName));
+            MvPatchField::SampleId, got.GetPatchField(p, MvPatchField::SampleId));
         ASSERT_GE(s, 0);
         for (int k = 0; k < 3; ++k)
             ASSERT_NEAR(lab(k, p), sourceLab(k, s), 0.001);
@@ -208,4 +215,59 @@ TEST(MvCxFSpotInkChart, PatchesThatCharacteriseAnInk)
     EXPECT_EQ(plain.chart.GetInfo().GetKeywordInt(MvChartKey::SpotInkCount, 0), 0);
     EXPECT_EQ(Std(plain.chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction)),
         "ILLUMINANT, D50; OBSERVER, 2 degree");
+}
+
+// The CxF/X-4 export's chart of FOGRA39L, with and without black's ramp, and a hand-written
+// CxF/X-4 document: written, read back as the same chart (the bare substrate and solid
+// black that complete the inks' sets are no patches of their own), and written again as
+// the same file but for its date.
+TEST(MvCxFSpotInkChart, WrittenSpotInkChartReadsBackAsItWas)
+{
+    std::vector<std::pair<std::string, MvColorChart>> charts;
+    if (std::filesystem::exists(kFogra39)) {
+        charts.emplace_back("FOGRA39L with the ramp", MvCxFWriter::MakeSpotInkChart(Fogra39(), true).chart);
+        charts.emplace_back("FOGRA39L without the ramp", MvCxFWriter::MakeSpotInkChart(Fogra39(), false).chart);
+    }
+    MvFileSpec fixture;
+    fixture.SetPath(MvCxFFixture("SpotInks.cxf").c_str());
+    charts.emplace_back("SpotInks.cxf", MvColorChart(fixture));
+    MvTempDir dir;
+    MvFileSpec first;
+    first.SetPath(dir.File("first.cxf").c_str());
+    MvFileSpec second;
+    second.SetPath(dir.File("second.cxf").c_str());
+    for (const auto& [what, chart] : charts) {
+        SCOPED_TRACE(what);
+        chart.WriteFile(first);
+        const MvColorChart back(first);
+        ASSERT_EQ(back.GetDataSetCount(), chart.GetDataSetCount());
+        for (const MvMatrix& a : chart.GetDataSets()) {
+            const MvMatrix b = back.GetDataSetByType(a.GetColorType());
+            ASSERT_EQ(b.GetColorType(), a.GetColorType()) << MvColors::GetColorTypeName(a.GetColorType()).c_str();
+            ASSERT_EQ(b.GetCols(), a.GetCols());
+            for (int p = 0; p < a.GetCols(); ++p)
+                for (int r = 0; r < a.GetRows(); ++r)
+                    ASSERT_NEAR(b(r, p), a(r, p), 1e-6) << "patch " << p;
+        }
+        const MvColorChartInfo& a = chart.GetInfo();
+        const MvColorChartInfo& b = back.GetInfo();
+        ASSERT_EQ(b.GetPatchCount(), a.GetPatchCount());
+        for (int p = 0; p < a.GetPatchCount(); ++p)
+            for (int field : {int(MvPatchField::SampleId), int(MvPatchField::SampleName),
+                     int(MvPatchField::SpotInkName), int(MvPatchField::SpotInkTintLevel),
+                     int(MvPatchField::SpotInkBackground)})
+                ASSERT_EQ(Std(b.GetPatchField(p, field)), Std(a.GetPatchField(p, field))) << p << " " << field;
+        const int inks = a.GetKeywordInt(MvChartKey::SpotInkCount, 0);
+        EXPECT_EQ(b.GetKeywordInt(MvChartKey::SpotInkCount, 0), inks);
+        for (int k = 0; k < inks; ++k)
+            EXPECT_EQ(
+                Std(b.GetIndexedKeyword(MvChartKey::SpotId, k)), Std(a.GetIndexedKeyword(MvChartKey::SpotId, k)));
+        back.WriteFile(second);
+        // Blank the one creation date a chart without one gets at every save.
+        const auto undated = [](std::string text) {
+            const size_t at = text.find("<cc:CreationDate>");
+            return at == std::string::npos ? text : text.erase(at, text.find("</cc:CreationDate>") - at);
+        };
+        EXPECT_EQ(undated(MvReadWholeFile(dir.File("second.cxf"))), undated(MvReadWholeFile(dir.File("first.cxf"))));
+    }
 }

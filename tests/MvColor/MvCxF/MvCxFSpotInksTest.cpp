@@ -74,16 +74,17 @@ TEST(MvCxFSpotInks, InksOnSubstrateAndProcessBlack)
     ASSERT_EQ(data.GetSize(), 2);
     const MvMatrix& lab = data[0];
     const MvMatrix& device = data[1];
-    // Channels Orange, Green and the process black; the Green measurement without an
-    // object takes no patch.
+    // Channels Orange, Green and the process black; one patch per object in the order of
+    // the collection: the bare substrate that both inks measure is one patch, and the Green
+    // measurement without an object takes none.
     ASSERT_EQ(device.GetRows(), 3);
     EXPECT_EQ(device.GetColorType(), MvColors::NColorType(3));
-    ASSERT_EQ(device.GetCols(), 8);
-    ASSERT_EQ(lab.GetCols(), 8);
-    const double expected[8][3] = {
-        {0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {0, 0, 100}, {100, 0, 100}, {0, 0, 0}, {0, 50, 0}, {0, 100, 0}};
-    const double tints[8] = {0, 50, 100, 0, 100, 0, 50, 100};
-    for (int p = 0; p < 8; ++p) {
+    ASSERT_EQ(device.GetCols(), 7);
+    ASSERT_EQ(lab.GetCols(), 7);
+    const double expected[7][3] = {
+        {0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {0, 0, 100}, {100, 0, 100}, {0, 50, 0}, {0, 100, 0}};
+    const double tints[7] = {0, 50, 100, 0, 100, 50, 100};
+    for (int p = 0; p < 7; ++p) {
         SCOPED_TRACE(p);
         for (int c = 0; c < 3; ++c)
             EXPECT_DOUBLE_EQ(device(c, p), expected[p][c]);
@@ -121,12 +122,11 @@ TEST(MvCxFSpotInks, InksOnSubstrateAndProcessBlack)
     EXPECT_EQ(Std(info.GetPatchField(1, MvPatchField::SpotInkTintLevel)), "50");
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::MeasurementDate)), "2024-01-03");
     EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::CreationDate)), "2024-01-02");
-    // The bare substrate measured for both inks stays two patches with ids of their own.
-    EXPECT_EQ(Std(info.GetPatchField(5, MvPatchField::SampleId)), "O0_2");
-    EXPECT_EQ(Std(info.GetPatchField(6, MvPatchField::SampleId)), "G50");
-    EXPECT_EQ(Std(info.GetPatchField(6, MvPatchField::SampleName)), "Green 50");
-    EXPECT_EQ(Std(info.GetPatchField(7, MvPatchField::SpotInkName)), "Green");
-    EXPECT_EQ(info.GetPatchCount(), 8);
+    EXPECT_EQ(Std(info.GetPatchField(0, MvPatchField::SampleId)), "O0");
+    EXPECT_EQ(Std(info.GetPatchField(5, MvPatchField::SampleId)), "G50");
+    EXPECT_EQ(Std(info.GetPatchField(5, MvPatchField::SampleName)), "Green 50");
+    EXPECT_EQ(Std(info.GetPatchField(6, MvPatchField::SpotInkName)), "Green");
+    EXPECT_EQ(info.GetPatchCount(), 7);
 }
 
 TEST(MvCxFSpotInks, InkNamedBlackIsTheBlackChannel)

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <tinyxml.h>
+#include <utility>
 #include <vector>
 
 #include "MvColor/MvCxF/MvCxF.h"
@@ -99,12 +100,15 @@ TEST(MvCxFWriter, SpecificationsFromKeywords)
         std::vector<std::pair<int, const char*>> keywords;
         std::vector<std::pair<const char*, const char*>> expected; // key path, value ("" = absent)
     } cases[] = {
+        // A chart that names no conditions gets none: no 45/0, no incandescent source.
         {"nothing", {},
             {{"Id", "M0"}, {"TristimulusSpec", ""},
                 {"MeasurementSpec/MeasurementType", "Colorimetric_Reflectance"},
-                {"MeasurementSpec/GeometryChoice/SingleAngle/IlluminationAngle", "45"},
-                {"MeasurementSpec/Device/DeviceIllumination", "M0_Incandescent"},
-                {"MeasurementSpec/Device/DeviceFilter", ""}}},
+                {"MeasurementSpec/GeometryChoice/SingleAngle", ""},
+                {"MeasurementSpec/GeometryChoice/UnknownGeometry", "Unknown"},
+                {"MeasurementSpec/Device", ""}}},
+        {"not polarised", {{MvChartKey::Polarization, "none"}},
+            {{"MeasurementSpec/Device/DevicePolarization", "false"}}},
         {"D65 and 10 degree", {{MvChartKey::WeightingFunction, "ILLUMINANT, D65; OBSERVER, 10 degree"}},
             {{"TristimulusSpec/Illuminant", "D65"}, {"TristimulusSpec/Observer", "10_Degree"},
                 {"TristimulusSpec/Method", "unknown"}}},
@@ -148,7 +152,7 @@ TEST(MvCxFWriter, SpecificationsFromKeywords)
         {"unknown token", {{MvChartKey::MeasurementGeometry, "ring"}},
             {{"MeasurementSpec/GeometryChoice/UnknownGeometry", "ring"}}},
         {"blank geometry", {{MvChartKey::MeasurementGeometry, "   "}},
-            {{"MeasurementSpec/GeometryChoice/SingleAngle/IlluminationAngle", "45"}}},
+            {{"MeasurementSpec/GeometryChoice/UnknownGeometry", "Unknown"}}},
         {"filter no", {{MvChartKey::Filter, "no"}}, {{"MeasurementSpec/Device/DeviceFilter", "Filter_None"}}},
         {"filter None", {{MvChartKey::Filter, "None"}},
             {{"MeasurementSpec/Device/DeviceFilter", "Filter_None"}}},
@@ -195,12 +199,12 @@ TEST(MvCxFWriter, SmallDocumentByteForByte)
         <cc:Creator>Morvane GmbH</cc:Creator>
         <cc:CreationDate>2024-05-31T14:07:09</cc:CreationDate>
         <cc:Description>Proof (CxF/X ISO17972-1)</cc:Description>
+        <cc:Tag Name="FILE_DESCRIPTOR" Value="Proof" />
         <cc:Tag Name="ReferenceProfile" Value="FOGRA39" />
     </cc:FileInformation>
     <cc:Resources>
         <cc:ObjectCollection>
             <cc:Object ObjectType="Standard" Name="Red &amp; Co" Id="Red___Co">
-                <cc:CreationDate>2024-05-31T14:07:09</cc:CreationDate>
                 <cc:ColorValues>
                     <cc:ColorCIELab ColorSpecification="M0">
                         <cc:L>50.000000</cc:L>
@@ -215,6 +219,9 @@ TEST(MvCxFWriter, SmallDocumentByteForByte)
                         <cc:B>51.000000</cc:B>
                     </cc:ColorRGB>
                 </cc:DeviceColorValues>
+                <cc:TagCollection>
+                    <cc:Tag Name="SAMPLE_ID" Value="" />
+                </cc:TagCollection>
             </cc:Object>
         </cc:ObjectCollection>
         <cc:ColorSpecificationCollection>
@@ -222,15 +229,8 @@ TEST(MvCxFWriter, SmallDocumentByteForByte)
                 <cc:MeasurementSpec>
                     <cc:MeasurementType>Colorimetric_Reflectance</cc:MeasurementType>
                     <cc:GeometryChoice>
-                        <cc:SingleAngle>
-                            <cc:SingleAngleConfiguration>Uniplanar</cc:SingleAngleConfiguration>
-                            <cc:IlluminationAngle>45</cc:IlluminationAngle>
-                            <cc:MeasurementAngle>0</cc:MeasurementAngle>
-                        </cc:SingleAngle>
+                        <cc:UnknownGeometry>Unknown</cc:UnknownGeometry>
                     </cc:GeometryChoice>
-                    <cc:Device>
-                        <cc:DeviceIllumination>M0_Incandescent</cc:DeviceIllumination>
-                    </cc:Device>
                 </cc:MeasurementSpec>
             </cc:ColorSpecification>
         </cc:ColorSpecificationCollection>
@@ -257,7 +257,7 @@ TEST(MvCxFWriter, ColourElementNames)
         const char* name;
     } cases[] = {
         {MvColorType::CMYK, &none, "ColorCMYK"},
-        {MvColorType::DLab, &none, "ColorDeviceLab"},
+        {MvColorType::DLab, &none, "ColorCIELab"},
         {MvColorType::LCh, &none, "ColorCIELCh"},
         {MvColorType::Lab, &none, "ColorCIELab"},
         {MvColorType::Luv, &none, "ColorCIELuv"},
@@ -321,10 +321,10 @@ TEST(MvCxFWriter, ObjectsIdsDatesAndFields)
         EXPECT_EQ(Attr(objects[i], "ObjectType"), "Standard");
     }
     EXPECT_EQ(Attr(objects[0], "GUID"), "g-1");
-    // Spectra on the model's grid, with valid dates kept and others left out.
-    // Measured sets in reverse chart order: Lab, then the spectrum.
-    EXPECT_EQ(
-        Std(objects[0]->FirstChildElement("cc:ColorValues")->FirstChildElement()->Value()), "cc:ColorCIELab");
+    // Spectra on the model's grid, with valid dates kept and others left out. The measured
+    // set the reader takes first leads: the spectrum, then Lab.
+    EXPECT_EQ(Std(objects[0]->FirstChildElement("cc:ColorValues")->FirstChildElement()->Value()),
+        "cc:ReflectanceSpectrum");
     TiXmlElement* spectrum
         = objects[0]->FirstChildElement("cc:ColorValues")->FirstChildElement("cc:ReflectanceSpectrum");
     EXPECT_EQ(Std(spectrum->Value()), "cc:ReflectanceSpectrum");
@@ -337,8 +337,10 @@ TEST(MvCxFWriter, ObjectsIdsDatesAndFields)
                   ->FirstChildElement("cc:ReflectanceSpectrum")
                   ->Attribute("MeasureDate"),
         nullptr);
-    EXPECT_EQ(Attr(objects[2]->FirstChildElement("cc:ColorValues")->FirstChildElement(), "MeasureDate"),
-        "2024-05-31T14:07:09");
+    // A patch without a measurement date gets none, nor a creation date.
+    EXPECT_EQ(objects[2]->FirstChildElement("cc:ColorValues")->FirstChildElement()->Attribute("MeasureDate"),
+        nullptr);
+    EXPECT_EQ(objects[2]->FirstChildElement("cc:CreationDate"), nullptr);
     // The Lab set is shorter: objects beyond it have the spectrum alone.
     EXPECT_EQ(
         objects[2]->FirstChildElement("cc:ColorValues")->FirstChildElement()->NextSiblingElement(), nullptr);
@@ -400,13 +402,16 @@ TEST(MvCxFWriter, SpotInkCharacterisationWithCompletion)
     std::vector<TiXmlElement*> inks;
     for (TiXmlElement* e = custom->FirstChildElement(); e; e = e->NextSiblingElement())
         inks.push_back(e);
-    ASSERT_EQ(inks.size(), 3u); // the bare substrate, Orange, Black
-    EXPECT_EQ(inks[0]->Attribute("SpotInkName"), nullptr);
-    EXPECT_EQ(Attr(inks[0], "SubstrateName"), "Generic");
-    EXPECT_EQ(Attr(inks[0], "SubstrateType"), "Coated Paper");
-    EXPECT_EQ(Attr(inks[0]->FirstChildElement()->FirstChildElement(), "ObjectRef"), "C12");
-    EXPECT_EQ(Attr(inks[1], "SpotInkName"), "Orange");
-    EXPECT_EQ(Attr(inks[1], "InventoryID"), "INV-1");
+    // The inks in the order of their channels, whatever the order of the patches, and the
+    // bare substrate after them.
+    ASSERT_EQ(inks.size(), 3u);
+    EXPECT_EQ(Attr(inks[0], "SpotInkName"), "Orange");
+    EXPECT_EQ(Attr(inks[0], "InventoryID"), "INV-1");
+    EXPECT_EQ(Attr(inks[1], "SpotInkName"), "Black");
+    EXPECT_EQ(inks[2]->Attribute("SpotInkName"), nullptr);
+    EXPECT_EQ(Attr(inks[2], "SubstrateName"), "Generic");
+    EXPECT_EQ(Attr(inks[2], "SubstrateType"), "Coated Paper");
+    EXPECT_EQ(Attr(inks[2]->FirstChildElement()->FirstChildElement(), "ObjectRef"), "C12");
     // Orange's substrate set starts at 50 %: the bare substrate goes first; its set over
     // black starts at 50 %: the solid black goes first at 0 %.
     const auto measurements = [](TiXmlElement* set) {
@@ -415,7 +420,7 @@ TEST(MvCxFWriter, SpotInkCharacterisationWithCompletion)
             out.push_back(Attr(m, "ObjectRef") + "@" + Attr(m, "TintLevel"));
         return out;
     };
-    TiXmlElement* orangeSubstrate = inks[1]->FirstChildElement();
+    TiXmlElement* orangeSubstrate = inks[0]->FirstChildElement();
     EXPECT_EQ(Attr(orangeSubstrate, "Background"), "Substrate");
     EXPECT_EQ(measurements(orangeSubstrate), (std::vector<std::string>{"C12@0", "O50@50", "O100@100"}));
     TiXmlElement* orangeBlack = orangeSubstrate->NextSiblingElement();
@@ -423,7 +428,7 @@ TEST(MvCxFWriter, SpotInkCharacterisationWithCompletion)
     EXPECT_EQ(measurements(orangeBlack), (std::vector<std::string>{"K100@0", "OB50@50"}));
     // The ink Black gets the bare substrate; its solid is measured already, so no copy
     // of it is appended.
-    EXPECT_EQ(measurements(inks[2]->FirstChildElement()),
+    EXPECT_EQ(measurements(inks[1]->FirstChildElement()),
         (std::vector<std::string>{"C12@0", "K100@100", "K50@50"}));
 
     // ".SpotInkCount" alone switches the namespace on; without spot names nothing is
@@ -494,6 +499,166 @@ TEST(MvCxFWriter, WrittenFilesReadBack)
                     << keyword;
             }
     }
+}
+
+TEST(MvCxFWriter, WrittenChartReadsBackAsItWas)
+{
+    // Keywords of a CGATS file, conditions the chart states and those it does not,
+    // measured, Lab-as-device and device values, and patch texts of every kind the objects
+    // keep: written, read back as they were, and written again as the same file.
+    FixedClock clock;
+    MvTempDir dir;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> keywords;
+        int device;  // the device data set's type
+    } cases[] = {
+        {"descriptive keywords and a stated source",
+            {{"KEYWORD/0", "DEVICE_CLASS"}, {"DEVICE_CLASS", "OUTPUT"}, {"ORIGINATOR", "Argyll CMS"},
+                {"DESCRIPTOR", "ColorChecker 24"}, {"CREATED", "September 2003"}, {"FILE_DESCRIPTOR", "Proof"},
+                {"COPYRIGHT", "Copyright 2007"}, {"MANUFACTURER", "X-Rite"}, {"TARGET_TYPE", "ANSI IT8.7/4"},
+                {"SAMPLE_BACKING", "White"}, {"PRINT_CONDITIONS", "Offset,  paper type 1"},
+                {"INSTRUMENTATION", "Spectro 1"}, {"MEASUREMENT_SOURCE", "GAS-FILLED TUNGSTEN"},
+                {"MEASUREMENT_GEOMETRY", "0/45"}, {"POLARIZATION", "none"},
+                {"WEIGHTING_FUNCTION", "ILLUMINANT, D50; OBSERVER, 2 degree"}},
+            MvColorType::CMYK},
+        {"nothing stated", {}, MvColorType::CMYK},
+        {"Lab as device values", {{"CREATED", "2020-01-02T03:04:05"}}, MvColorType::DLab},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MvColorChart chart;
+        chart.AddDataSet(
+            Matrix(MvColorType::Reflectance, {std::vector<double>(36, 0.5), std::vector<double>(36, 0.25)}), 0);
+        chart.AddDataSet(Matrix(MvColorType::Lab, {{95, 0.5, -2}, {50, 10, -20}}), 0);
+        chart.AddDataSet(c.device == MvColorType::DLab ? Matrix(MvColorType::DLab, {{95, 0, 0}, {50, 10, -20}})
+                                                       : Matrix(MvColorType::CMYK, {{0, 0, 0, 0}, {100, 0, 0, 50}}),
+            0);
+        MvColorChartInfo& info = chart.GetInfo();
+        for (const auto& [key, value] : c.keywords)
+            info.SetValue(key.c_str(), value.c_str());
+        info.SetPatchField(0, MvPatchField::SampleId, "1");
+        info.SetPatchField(1, MvPatchField::SampleId, "2");
+        info.SetPatchField(0, MvPatchField::SampleName, "White");
+        info.SetPatchField(0, MvPatchField::MeasurementDate, "2023-01-02T03:04:05");
+        info.SetPatchField(1, MvPatchField::CreationDate, "2022-12-01T00:00:00");
+        info.SetPatchField(1, MvPatchField::Height, "5");
+        info.SetPatchField(1, MvPatchField::Height + 7, "mm");
+        info.SetPatchField(1, MvPatchField::Opacity, "0.9");
+        const std::string first = dir.File("first.cxf");
+        chart.WriteFile(MvFileSpec(MvString(first.c_str())));
+        const MvColorChart back{MvFileSpec(MvString(first.c_str()))};
+
+        for (int type : {int(MvColorType::Reflectance), int(MvColorType::Lab), c.device}) {
+            SCOPED_TRACE(MvColors::GetColorTypeName(type).c_str());
+            const MvMatrix a = chart.GetDataSetByType(type);
+            const MvMatrix b = back.GetDataSetByType(type);
+            ASSERT_EQ(b.GetColorType(), type);
+            ASSERT_EQ(b.GetCols(), a.GetCols());
+            for (int p = 0; p < a.GetCols(); ++p)
+                for (int r = 0; r < a.GetRows(); ++r)
+                    EXPECT_NEAR(b(r, p), a(r, p), 1e-6);
+        }
+        // Every keyword as it was; the reader adds none of the conditions the chart does
+        // not state, and only the file information a chart lacks and the channel names.
+        const MvColorChartInfo& r = back.GetInfo();
+        for (const auto& [key, value] : c.keywords)
+            EXPECT_EQ(Std(r.GetValue(key.c_str(), "(absent)")), value) << key;
+        for (int i = 0; i < r.GetKeywordCount(); ++i) {
+            const MvString key = r.GetKeywords().keys[i];
+            const bool own = key == "ORIGINATOR" || key == "CREATED" || key == "FILE_DESCRIPTOR" ||
+                             key.Find("SPOT_ID") == 0 || key.c_str()[0] == '.';
+            EXPECT_TRUE(info.HasValue(key) || own) << "new keyword " << key.c_str();
+        }
+        // Every patch text the objects carry, no other.
+        for (int p = 0; p < 2; ++p)
+            for (int field = 0; field < 32; ++field) {
+                SCOPED_TRACE(p * 100 + field);
+                EXPECT_EQ(Std(back.GetPatchField(field, p)), Std(chart.GetPatchField(field, p)));
+            }
+        const std::string second = dir.File("second.cxf");
+        back.WriteFile(MvFileSpec(MvString(second.c_str())));
+        EXPECT_EQ(MvReadWholeFile(second), MvReadWholeFile(first));
+    }
+}
+
+namespace {
+
+// The element name whose making fails while the hook is set.
+std::string gFailingElement;
+bool FailsElement(const char* name) { return gFailingElement == name; }
+
+}  // namespace
+
+TEST(MvCxFWriter, ElementsThatCannotBeMadeAreMemoryErrors)
+{
+    // Every part of the document, made while memory runs out at one element: MemFullErr
+    // with the writer's message for it, and no file.
+    MvColorChart plain;
+    plain.AddDataSet(Matrix(MvColorType::Reflectance, {std::vector<double>(36, 0.5)}), 0);
+    plain.AddDataSet(Matrix(MvColorType::Lab, {{50, 0, 0}}), 0);
+    plain.AddDataSet(Matrix(MvColorType::Yuv, {{0.2, 0.3, 0.4}}), 0);
+    plain.AddDataSet(Matrix(MvColors::NColorType(6), {{10, 20, 30, 40, 50, 60}}), 0);
+    const char* const names[] = {"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"};
+    for (int k = 0; k < 6; ++k)
+        plain.GetInfo().SetIndexedKeyword(MvChartKey::SpotId, k, names[k]);
+    plain.GetInfo().SetKeyword(MvChartKey::WeightingFunction, "ILLUMINANT, D50; OBSERVER, 2 degree");
+    plain.GetInfo().SetKeyword(MvChartKey::MeasurementGeometry, "45/0");
+    plain.GetInfo().SetKeyword(MvChartKey::Filter, "no");
+    plain.GetInfo().SetKeyword(MvChartKey::PrintOrder, "CMYKOG");
+    MvColorChart inks;
+    inks.AddDataSet(Matrix(MvColors::NColorType(1), {{0}, {100}}), 0);
+    inks.AddDataSet(Matrix(MvColorType::Lab, {{95, 0, 0}, {60, 50, 60}}), 0);
+    inks.GetInfo().SetIndexedKeyword(MvChartKey::SpotId, 0, "Orange");
+    inks.GetInfo().SetKeywordInt(MvChartKey::SpotInkCount, 1);
+    for (int p = 0; p < 2; ++p) {
+        inks.SetPatchField(MvPatchField::SampleId, p, p == 0 ? "S" : "O100");
+        inks.SetPatchField(MvPatchField::SpotInkName, p, p == 0 ? "" : "Orange");
+        inks.SetPatchField(MvPatchField::SpotInkTintLevel, p, p == 0 ? "0" : "100");
+        inks.SetPatchField(MvPatchField::SpotInkBackground, p, "Substrate");
+    }
+    const struct {
+        const char* element;
+        const MvColorChart* chart;
+        const char* message;  // null: none
+    } cases[] = {
+        {"cc:TristimulusSpec", &plain, "Could not create XML element \"TristimulusSpec\""},
+        {"cc:MeasurementSpec", &plain, "Could not create XML element \"MeasurementSpec\""},
+        {"cc:GeometryChoice", &plain, "Could not create XML element \"GeometryChoice\""},
+        {"cc:SingleAngle", &plain, "Could not create XML element \"SingleAngle\""},
+        {"cc:Device", &plain, "Could not create XML element \"Device\""},
+        {"cc:ColorValues", &plain, "Could not create XML element \"cc:ColorValues\""},
+        {"cc:DeviceColorValues", &plain, "Could not create XML element \"cc:DeviceColorValues\""},
+        {"cc:ReflectanceSpectrum", &plain, "Could not create XML element \"cc:ReflectanceSpectrum\""},
+        {"cc:ColorCIELab", &plain, "Could not create XML element \"cc:ColorCIELab\""},
+        {"cc:SpotColor", &plain, "Could not create XML element \"SpotColor\""},
+        {"Value", &plain, "Could not create XML element \"Value\""},
+        {"cc:Tag", &plain, "Could not allocate memory for CxF element 'Tag'"},
+        {"cc:CustomResources", &inks, nullptr},
+        {"sic:Measurement", &inks, nullptr},
+    };
+    MvTempDir dir;
+    const std::string target = dir.File("out.cxf");
+    struct HookReset {
+        ~HookReset() { MvTinyXMLWriter::SetElementFailureHook(nullptr); }
+    } reset;
+    MvTinyXMLWriter::SetElementFailureHook(&FailsElement);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        gFailingElement = c.element;
+        try {
+            MvCxFWriter(*c.chart).WriteFile(MvFileSpec(MvString(target.c_str())));
+            ADD_FAILURE() << "written";
+        } catch (const MvError& e) {
+            EXPECT_EQ(e.GetCode(), MvErr::MemFullErr);
+            EXPECT_STREQ(e.GetMessage() ? e.GetMessage() : "(none)", c.message ? c.message : "(none)");
+        }
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    // Made again, every element is there.
+    gFailingElement.clear();
+    for (const MvColorChart* chart : {&plain, &inks})
+        EXPECT_NO_THROW(MvCxFWriter(*chart).WriteFile(MvFileSpec(MvString(target.c_str()))));
 }
 
 TEST(MvCxFWriter, WriteFileReplacesTheTargetWhole)

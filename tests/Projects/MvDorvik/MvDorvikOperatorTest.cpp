@@ -800,14 +800,15 @@ TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserCh
     }
     // Each measurement: the Lab of its patch in the set, and its ink's tint the patch's
     // device value of that ink.
+    // The patches are the set's, each once, under the set's sample ids.
     const MvMatrix inkLab = ColorConvert(MvColorType::Lab, reader.GetColorData()[0]);
     const MvMatrix fograLab = first.GetDataSetByType(MvColorType::Lab);
-    ASSERT_GE(inkLab.GetCols(), cmyk.GetCols() - overprints);
+    ASSERT_EQ(inkLab.GetCols(), cmyk.GetCols() - overprints);
     int tinted = 0;
     for (int p = 0; p < inkLab.GetCols(); ++p) {
         SCOPED_TRACE(p);
         const int s = first.GetInfo().FindPatchByField(
-            MvPatchField::SampleId, inks.GetPatchField(p, MvPatchField::SampleName));
+            MvPatchField::SampleId, inks.GetPatchField(p, MvPatchField::SampleId));
         ASSERT_GE(s, 0);
         for (int k = 0; k < 3; ++k)
             ASSERT_NEAR(inkLab(k, p), fograLab(k, s), 0.001);

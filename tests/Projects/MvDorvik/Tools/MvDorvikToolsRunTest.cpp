@@ -1281,7 +1281,7 @@ TEST_F(ToolsRun, CxFX4ExportWritesTheProcessInksOfACMYKSet)
             if (redundancies)
                 continue;
             const int s = source.GetInfo().FindPatchByField(
-                MvPatchField::SampleId, got.GetPatchField(p, MvPatchField::SampleName));
+                MvPatchField::SampleId, got.GetPatchField(p, MvPatchField::SampleId));
             ASSERT_GE(s, 0) << p;
             for (int k = 0; k < 3; ++k)
                 ASSERT_NEAR(lab(k, p), sourceLab(k, s), 0.001) << p;
