@@ -35,14 +35,22 @@ protected:
 //
 // Index ranges are inclusive first..last; -1 for both means the whole vector. One vector
 // object is used by one thread at a time; vectors sharing a block may live in any threads.
-class MV_EXPORT MvVector : public MvVectorData {
+class MV_EXPORT MvVector final : public MvVectorData {
 public:
     static constexpr int kInlineValues = 8;
 
     MvVector() = default;
     // values copied from the array, or all 0 when it is null; a negative dim is stored
     // without values.
-    explicit MvVector(int dim, int colorType = 0, const double* values = nullptr);
+    explicit MvVector(int dim, int colorType = 0, const double* values = nullptr) : mColorType(colorType), mDim(dim)
+    {
+        if (dim > kInlineValues) {
+            AllocateBlock(values);
+        } else if (values) {  // the inline buffer starts zeroed
+            for (int i = 0; i < dim; ++i)
+                mInline[i] = values[i];
+        }
+    }
     // The first up to four values from the arguments (as far as dim reaches), the rest 0.
     MvVector(int dim, int colorType, double value0, double value1 = 0.0, double value2 = 0.0,
         double value3 = 0.0);
@@ -71,7 +79,25 @@ public:
     // Reads type, dimension and values through the source's getters.
     explicit MvVector(const MvVectorData& src);
     MvVector& operator=(const MvVector& other);
-    MvVector& operator=(MvVector&& other) noexcept;
+    MvVector& operator=(MvVector&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        if (mBlock)
+            mBlock->DropOwner();
+        mBlock = other.mBlock;
+        if (mBlock) {
+            mValues = other.mValues;
+            other.mBlock = nullptr;
+            other.mValues = other.mInline;
+        } else {
+            CopyInline(other);
+        }
+        mColorType = other.mColorType;
+        mDim = other.mDim;
+        other.mDim = 0;
+        return *this;
+    }
     ~MvVector() override
     {
         if (mBlock)
@@ -190,6 +216,8 @@ private:
         mValues = mInline;
     }
     void Detach();
+    // A block of mDim (above kInlineValues) values, copied from values or 0.
+    void AllocateBlock(const double* values);
     // Inclusive bounds of a non-empty range; MvErr::IndexError as documented above.
     void ResolveRange(int& first, int& last) const;
     bool IsEmpty() const { return mDim <= 0; }
