@@ -381,7 +381,8 @@ void BM_PDFOpenAndLoadAll(benchmark::State& state)
     }
     LoadAllVersusQpdf(state, path);
 }
-BENCHMARK(BM_PDFOpenAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A round takes seconds: eleven of them give the ratio a spread.
+BENCHMARK(BM_PDFOpenAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 constexpr int kCryptBytes = 16 << 20;
 
@@ -478,9 +479,10 @@ void AESDecodeVersus(benchmark::State& state, AESPath path)
 }
 
 void BM_AESDecodeCBC(benchmark::State& state) { AESDecodeVersus(state, AESPath::Auto); }
-void BM_AESDecodeCBCTable(benchmark::State& state) { AESDecodeVersus(state, AESPath::Table); }
+// The table fallback against the peer's AES instructions: other work.
+void BM_AESDecodeCBCTable_UnlikeWork(benchmark::State& state) { AESDecodeVersus(state, AESPath::Table); }
 BENCHMARK(BM_AESDecodeCBC)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AESDecodeCBCTable)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AESDecodeCBCTable_UnlikeWork)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // RC4 through the filter against libcrypto's RC4 on the same bytes, alternating rounds,
 // both writing the whole output into memory of their own.
