@@ -67,14 +67,7 @@ public:
     MvVector(MvVector&& other) noexcept :
         mBlock(other.mBlock), mColorType(other.mColorType), mDim(other.mDim)
     {
-        if (mBlock) {
-            mValues = other.mValues;
-            other.mBlock = nullptr;
-            other.mValues = other.mInline;
-        } else {
-            CopyInline(other);
-        }
-        other.mDim = 0;
+        TakeValues(other);
     }
     // Reads type, dimension and values through the source's getters.
     explicit MvVector(const MvVectorData& src);
@@ -86,16 +79,9 @@ public:
         if (mBlock)
             mBlock->DropOwner();
         mBlock = other.mBlock;
-        if (mBlock) {
-            mValues = other.mValues;
-            other.mBlock = nullptr;
-            other.mValues = other.mInline;
-        } else {
-            CopyInline(other);
-        }
         mColorType = other.mColorType;
         mDim = other.mDim;
-        other.mDim = 0;
+        TakeValues(other);
         return *this;
     }
     ~MvVector() override
@@ -214,6 +200,18 @@ private:
     {
         std::memcpy(mInline, other.mInline, sizeof mInline);  // fixed size: a few moves, no call
         mValues = mInline;
+    }
+    // With mBlock already other's: its values become this vector's, other is left empty.
+    void TakeValues(MvVector& other) noexcept
+    {
+        if (mBlock) {
+            mValues = other.mValues;
+            other.mBlock = nullptr;
+            other.mValues = other.mInline;
+        } else {
+            CopyInline(other);
+        }
+        other.mDim = 0;
     }
     void Detach();
     // A block of mDim (above kInlineValues) values, copied from values or 0.

@@ -1,9 +1,8 @@
 #include "MvColor/Science/MvCIELab.h"
 
+#include "MvColor/Science/MvCIELabLanes.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
-
-#include "MvColor/Science/MvCIELabLanes.h"
 
 namespace {
 

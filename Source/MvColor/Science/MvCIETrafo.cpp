@@ -147,33 +147,33 @@ LabRoute RouteToLab(int type, int dim, const LabBasis& basis)
     }
 }
 
-// Lab of v by the route, with the arithmetic of the stepwise route: for a spectrum the
-// sums of the weights times e_i = v_i (times light_i where lit) in sample order, then
-// XYZToLabValues.
+// X, Y and Z of n samples v under the 3 x n weights m: the sums of the weights times
+// e_i = v_i (times light_i with a light), in sample order.
+void WeighedSums(const double* v, const double* m, int n, const double* light, double* xyz)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double e = light ? v[i] * light[i] : v[i];
+        x += m[i] * e;
+        y += m[n + i] * e;
+        z += m[2 * n + i] * e;
+    }
+    xyz[0] = x;
+    xyz[1] = y;
+    xyz[2] = z;
+}
+
+// Lab of v by the route, with the arithmetic of the stepwise route: WeighedSums for a
+// spectrum, then XYZToLabValues.
 void OneStepLab(const double* v, LabRoute route, const LabBasis& basis, double* lab)
 {
     if (route == LabRoute::FromXYZ) {
         XYZToLabValues(v[0], v[1], v[2], basis.white, lab);
         return;
     }
-    const int n = basis.n;
-    const double* m = basis.weights;
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (route == LabRoute::FromLitSpectrum) {
-        for (int i = 0; i < n; ++i) {
-            const double e = v[i] * basis.light[i];
-            x += m[i] * e;
-            y += m[n + i] * e;
-            z += m[2 * n + i] * e;
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            x += m[i] * v[i];
-            y += m[n + i] * v[i];
-            z += m[2 * n + i] * v[i];
-        }
-    }
-    XYZToLabValues(x, y, z, basis.white, lab);
+    double xyz[3];
+    WeighedSums(v, basis.weights, basis.n, route == LabRoute::FromLitSpectrum ? basis.light : nullptr, xyz);
+    XYZToLabValues(xyz[0], xyz[1], xyz[2], basis.white, lab);
 }
 
 // The shared transform's one-step routes for CIEConvert, built once: its basis, and for
@@ -301,31 +301,9 @@ MvVector MvCIETrafo::WeighSpectrum(const MvVector& s, bool withIlluminant) const
     const int n = mWeightMatrix.GetCols();
     if (s.GetDim() != n || (withIlluminant && mIlluminant.GetDim() != n))
         MV_RAISE(DimMismatch, "spectrum length differs from the weighting matrix");
-    const double* m = mWeightMatrix.GetData();
-    const double* v = s.GetBuffer();
-    const double* light = mIlluminant.GetBuffer();
-    double x = 0.0, y = 0.0, z = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double e = withIlluminant ? v[i] * light[i] : v[i];
-        x += m[i] * e;
-        y += m[n + i] * e;
-        z += m[2 * n + i] * e;
-    }
-    return MvVector(3, XYZ, x, y, z);
-}
-
-bool MvCIETrafo::IsSpectrumToLab(int dstType, int srcType, int dim) const
-{
-    if (dstType != Lab)
-        return false;
-    const int n = mWeightMatrix.GetCols();
-    switch (srcType) {
-    case XYZ: return dim == 3;
-    case Reflectance:
-    case Transmission: return dim == n && mIlluminant.GetDim() == n;
-    case Emission: return dim == n;
-    default: return false;
-    }
+    double xyz[3];
+    WeighedSums(s.GetBuffer(), mWeightMatrix.GetData(), n, withIlluminant ? mIlluminant.GetBuffer() : nullptr, xyz);
+    return MvVector(3, XYZ, xyz);
 }
 
 MvVector MvCIETrafo::Convert(int dstType, const MvVector& in) const
@@ -354,7 +332,7 @@ MvMatrix MvCIETrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
     const int rows = in.GetRows();
     if (n <= 0)
         return MvMatrix(0, 0, dstType);
-    if (IsSpectrumToLab(dstType, in.GetColorType(), rows))
+    if (dstType == Lab && RouteToLab(in.GetColorType(), rows, BasisOf(*this)) != LabRoute::None)
         return MatrixToLab(in);
     // Convert gives a colour of the wanted type back as it came, in every class.
     if (dstType != 0 && dstType == in.GetColorType())
