@@ -132,13 +132,14 @@ std::vector<cmsCIEXYZ> LcmsXYZ()
     return colors;
 }
 
-void LcmsToLab(const std::vector<cmsCIEXYZ>& colors)
+// Both sides store every result: ours into a vector of MvVector, the peer into an array
+// of cmsCIELab, each made before the rounds.
+void LcmsToLab(const std::vector<cmsCIEXYZ>& colors, std::vector<cmsCIELab>& out)
 {
-    for (const cmsCIEXYZ& xyz : colors) {
-        cmsCIELab lab;
-        cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
-        benchmark::DoNotOptimize(lab);
-    }
+    for (size_t k = 0; k < colors.size(); ++k)
+        cmsXYZ2Lab(cmsD50_XYZ(), &out[k], &colors[k]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
 }
 
 MvMatrix Columns(const std::vector<MvVector>& colors)
@@ -155,21 +156,27 @@ void BM_XYZToLabVersusLcms(benchmark::State& state)
     const std::vector<cmsCIEXYZ> peer = LcmsXYZ();
     const MvVector white = MvColors::XYZWhiteD50();
     const MvMatrix columns = Columns(colors);
+    std::vector<MvVector> ours(colors.size());
+    MvMatrix oursMatrix;
+    std::vector<cmsCIELab> theirs(peer.size());
     const int form = int(state.range(0));
     MvBenchVersus(
         state, kColors,
         [&] {
             if (form == 0) {
-                for (const MvVector& xyz : colors)
-                    benchmark::DoNotOptimize(XYZToLab(xyz, white));
+                for (size_t k = 0; k < colors.size(); ++k)
+                    ours[k] = XYZToLab(colors[k], white);
             } else if (form == 1) {
-                for (const MvVector& xyz : colors)
-                    benchmark::DoNotOptimize(CIEConvert(MvColorType::Lab, xyz));
+                for (size_t k = 0; k < colors.size(); ++k)
+                    ours[k] = CIEConvert(MvColorType::Lab, colors[k]);
             } else {
-                benchmark::DoNotOptimize(GetSharedCIETrafo().ConvertMatrix(MvColorType::Lab, columns));
+                oursMatrix = GetSharedCIETrafo().ConvertMatrix(MvColorType::Lab, columns);
             }
+            benchmark::DoNotOptimize(ours.data());
+            benchmark::DoNotOptimize(oursMatrix);
+            benchmark::ClobberMemory();
         },
-        [&] { LcmsToLab(peer); });
+        [&] { LcmsToLab(peer, theirs); });
 }
 // 0: XYZToLab, 1: CIEConvert, 2: MvCIETrafo::ConvertMatrix.
 BENCHMARK(BM_XYZToLabVersusLcms)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->MinTime(0.5);
@@ -185,30 +192,36 @@ void BM_SpectrumToLabVersusLcms(benchmark::State& state)
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 36; ++i)
             w[size_t(k * 36 + i)] = weights(k, i) * light[i] / 100.0;
+    std::vector<MvVector> ours(spectra.size());
+    MvMatrix oursMatrix;
+    std::vector<cmsCIELab> theirs(spectra.size());
     const int form = int(state.range(0));
     MvBenchVersus(
         state, kColors,
         [&] {
             if (form == 1) {
-                for (const MvVector& r : spectra)
-                    benchmark::DoNotOptimize(CIEConvert(MvColorType::Lab, r));
+                for (size_t k = 0; k < spectra.size(); ++k)
+                    ours[k] = CIEConvert(MvColorType::Lab, spectra[k]);
             } else {
-                benchmark::DoNotOptimize(GetSharedCIETrafo().ConvertMatrix(MvColorType::Lab, columns));
+                oursMatrix = GetSharedCIETrafo().ConvertMatrix(MvColorType::Lab, columns);
             }
+            benchmark::DoNotOptimize(ours.data());
+            benchmark::DoNotOptimize(oursMatrix);
+            benchmark::ClobberMemory();
         },
         [&] {
-            for (const MvVector& r : spectra) {
-                const double* s = r.GetBuffer();
+            for (size_t k = 0; k < spectra.size(); ++k) {
+                const double* s = spectra[k].GetBuffer();
                 cmsCIEXYZ xyz = {0, 0, 0};
                 for (int i = 0; i < 36; ++i) {
                     xyz.X += w[size_t(i)] * s[i];
                     xyz.Y += w[size_t(36 + i)] * s[i];
                     xyz.Z += w[size_t(72 + i)] * s[i];
                 }
-                cmsCIELab lab;
-                cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
-                benchmark::DoNotOptimize(lab);
+                cmsXYZ2Lab(cmsD50_XYZ(), &theirs[k], &xyz);
             }
+            benchmark::DoNotOptimize(theirs.data());
+            benchmark::ClobberMemory();
         });
 }
 // 1: CIEConvert, 2: MvCIETrafo::ConvertMatrix.

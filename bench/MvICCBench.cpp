@@ -427,14 +427,16 @@ BENCHMARK(BM_LcmsReadWriteProfiles)->Unit(benchmark::kMillisecond);
 // The comparisons above again, in alternating rounds on one pinned core: rates in million
 // bytes (reading and writing, digests) or transforms per second, "ratio" above 1: faster
 // than the peer.
-void BM_ReadWriteProfiles_VersusLcms(benchmark::State& state)
+// Both sides read every profile with every tag and write it again (the peer reads each
+// tag with cmsReadTag and saves): read and write, no parse alone.
+void BM_ReadEveryTagAndWriteProfiles_VersusLcms(benchmark::State& state)
 {
     const std::vector<std::string>& profiles = PackageProfiles();
     std::vector<char> out;
     MvBenchVersus(state, TotalBytes(profiles), [&] { ReadWriteRound(profiles); },
         [&] { LcmsReadWriteRound(profiles, out); });
 }
-BENCHMARK(BM_ReadWriteProfiles_VersusLcms)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryTagAndWriteProfiles_VersusLcms)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ProfileIdDigest_VersusLcms(benchmark::State& state)
 {

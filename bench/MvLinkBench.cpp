@@ -376,12 +376,13 @@ void Register()
                     Ours<uint16_t>(s, c.conv, c.grid, flat);
             })->Unit(benchmark::kMillisecond)->UseRealTime();
 #if MV_BENCH_LCMS2
+            // Rounds enough for a spread: a random image takes several times a flat one.
             benchmark::RegisterBenchmark(("VersusLcms2/" + name).c_str(), [=](benchmark::State& s) {
                 if (c.bytes == 1)
                     Versus<uint8_t>(s, c.conv, c.grid, flat);
                 else
                     Versus<uint16_t>(s, c.conv, c.grid, flat);
-            })->Unit(benchmark::kMillisecond)->UseManualTime();
+            })->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(flat ? 0.5 : 2.0);
 #endif
         }
         benchmark::RegisterBenchmark(("MemcpyLimit/" + std::string(c.name) + "/" + std::to_string(bytesPerPixel) + "B").c_str(),

@@ -297,7 +297,9 @@ void Register()
     const Case cases[] = {{kSRGB, 3, 33}, {kCMYKPrinterProfilePath, 4, 17}};
     for (const Case& c : cases)
         for (int threads : {0, -1}) {
-            const std::string name = std::string("LinkFill/") + (c.channels == 4 ? "CMYK17" : "sRGB33") +
+            // The profile, the grid and the peer's 16-bit precalculated form in the name.
+            const std::string name = std::string("LinkFill/") +
+                                     (c.channels == 4 ? "CMYKFixture17" : "colordSRGB33") + "/peer16bitHighResPrecalc" +
                                      (threads == 0 ? "/serial" : "/allCores");
             auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { BM_LinkFill(s, c, threads); });
             b->Unit(benchmark::kMillisecond);
@@ -308,7 +310,7 @@ void Register()
         }
     for (bool first : {false, true})
         for (int intent : {0, 1}) {
-            const std::string name = std::string("ProfileLink/sRGBToCMYK33/") +
+            const std::string name = std::string("ProfileLink/colordSRGBToCMYKFixture33/peer16bit/") +
                                      (intent == 0 ? "perceptual" : "relative") + (first ? "/first" : "");
             benchmark::RegisterBenchmark(
                 name.c_str(), [=](benchmark::State& s) { BM_ProfileToProfile(s, intent, 33, first); })

@@ -381,7 +381,8 @@ void BM_PDFOpenAndLoadAll(benchmark::State& state)
     }
     LoadAllVersusQpdf(state, path);
 }
-BENCHMARK(BM_PDFOpenAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A round takes seconds: eleven of them give the ratio a spread.
+BENCHMARK(BM_PDFOpenAndLoadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 constexpr int kCryptBytes = 16 << 20;
 
@@ -478,9 +479,10 @@ void AESDecodeVersus(benchmark::State& state, AESPath path)
 }
 
 void BM_AESDecodeCBC(benchmark::State& state) { AESDecodeVersus(state, AESPath::Auto); }
-void BM_AESDecodeCBCTable(benchmark::State& state) { AESDecodeVersus(state, AESPath::Table); }
+// The table fallback against the peer's AES instructions: other work.
+void BM_AESDecodeCBCTable_UnlikeWork(benchmark::State& state) { AESDecodeVersus(state, AESPath::Table); }
 BENCHMARK(BM_AESDecodeCBC)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AESDecodeCBCTable)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AESDecodeCBCTable_UnlikeWork)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // RC4 through the filter against libcrypto's RC4 on the same bytes, alternating rounds,
 // both writing the whole output into memory of their own.
@@ -579,7 +581,8 @@ const std::string& Deflated()
     return data;
 }
 
-// zlib's inflate of data in pieces of out's size, as a stream reader would; the bytes.
+// zlib's inflate of data in pieces of out's size (as a stream reader would, or the whole
+// at once when out holds it); the bytes.
 int64_t Inflate(const std::string& data, std::vector<char>& out)
 {
     z_stream z{};
@@ -598,7 +601,12 @@ int64_t Inflate(const std::string& data, std::vector<char>& out)
     return total;
 }
 
-void BM_FlateDecode(benchmark::State& state)
+// The stream read through the FlateDecode module in pieces of out's size (zlib: a stream
+// read piecewise) or in one read of its known size (libdeflate: the whole stream into the
+// reader's memory), each against zlib's inflate doing the same: the same pieces, or one
+// call into memory of the whole size. Inflated bytes per round ("M/s": megabytes per
+// second); "ratio" above 1: faster than zlib.
+void FlateDecodeVersus(benchmark::State& state, bool whole)
 {
     const std::string& packed = Deflated();
     std::vector<char> out(65536);
@@ -617,15 +625,22 @@ void BM_FlateDecode(benchmark::State& state)
         decoder.ReleaseStream();
     };
     ours();
-    // Inflated bytes per round ("M/s": megabytes per second); "ratio" at least 0.8 is the goal.
-    std::vector<char> peerOut(65536);
+    if (whole) {
+        out.resize(size_t(total));  // the size known: one read takes the stream
+        ours();
+    }
+    std::vector<char> peerOut(out.size());
     MvBenchVersus(state, total, ours, [&] {
         if (Inflate(packed, peerOut) != total)
             std::abort();
     });
     state.SetBytesProcessed(state.iterations() * total);
 }
-BENCHMARK(BM_FlateDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FlateDecodePieces(benchmark::State& state) { FlateDecodeVersus(state, false); }
+void BM_FlateDecodeWhole(benchmark::State& state) { FlateDecodeVersus(state, true); }
+BENCHMARK(BM_FlateDecodePieces)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlateDecodeWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PDFOpenObjectStreamsAndLoadAll(benchmark::State& state)
 {

@@ -62,21 +62,14 @@ MvVector ResultLike(const MvVector& a) { return MvVector(std::max(a.GetDim(), 0)
 
 void MvVector::RaiseIndex() { MV_RAISE(IndexError, "vector index"); }
 
-MvVector::MvVector(int dim, int colorType, const double* values) : mColorType(colorType), mDim(dim)
+void MvVector::AllocateBlock(const double* values)
 {
-    if (dim <= 0)
-        return;
-    if (dim <= kInlineValues) {
-        if (values)  // the inline buffer starts zeroed
-            std::memcpy(mInline, values, sizeof(double) * size_t(dim));
-        return;
-    }
-    mBlock = new MvRefDataPtr<double>(uint64_t(dim));
+    mBlock = new MvRefDataPtr<double>(uint64_t(mDim));
     mValues = mBlock->GetData();
     if (values)
-        std::memcpy(mValues, values, sizeof(double) * size_t(dim));
+        std::memcpy(mValues, values, sizeof(double) * size_t(mDim));
     else
-        std::fill_n(mValues, dim, 0.0);
+        std::fill_n(mValues, mDim, 0.0);
 }
 
 MvVector::MvVector(int dim, int colorType, double value0, double value1, double value2, double value3) :
@@ -104,26 +97,6 @@ MvVector& MvVector::operator=(const MvVector& other)
         CopyInline(other);
     mColorType = other.mColorType;
     mDim = other.mDim;
-    return *this;
-}
-
-MvVector& MvVector::operator=(MvVector&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    if (mBlock)
-        mBlock->DropOwner();
-    mBlock = other.mBlock;
-    if (mBlock) {
-        mValues = other.mValues;
-        other.mBlock = nullptr;
-        other.mValues = other.mInline;
-    } else {
-        CopyInline(other);
-    }
-    mColorType = other.mColorType;
-    mDim = other.mDim;
-    other.mDim = 0;
     return *this;
 }
 

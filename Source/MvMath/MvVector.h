@@ -35,14 +35,22 @@ protected:
 //
 // Index ranges are inclusive first..last; -1 for both means the whole vector. One vector
 // object is used by one thread at a time; vectors sharing a block may live in any threads.
-class MV_EXPORT MvVector : public MvVectorData {
+class MV_EXPORT MvVector final : public MvVectorData {
 public:
     static constexpr int kInlineValues = 8;
 
     MvVector() = default;
     // values copied from the array, or all 0 when it is null; a negative dim is stored
     // without values.
-    explicit MvVector(int dim, int colorType = 0, const double* values = nullptr);
+    explicit MvVector(int dim, int colorType = 0, const double* values = nullptr) : mColorType(colorType), mDim(dim)
+    {
+        if (dim > kInlineValues) {
+            AllocateBlock(values);
+        } else if (values) {  // the inline buffer starts zeroed
+            for (int i = 0; i < dim; ++i)
+                mInline[i] = values[i];
+        }
+    }
     // The first up to four values from the arguments (as far as dim reaches), the rest 0.
     MvVector(int dim, int colorType, double value0, double value1 = 0.0, double value2 = 0.0,
         double value3 = 0.0);
@@ -59,19 +67,23 @@ public:
     MvVector(MvVector&& other) noexcept :
         mBlock(other.mBlock), mColorType(other.mColorType), mDim(other.mDim)
     {
-        if (mBlock) {
-            mValues = other.mValues;
-            other.mBlock = nullptr;
-            other.mValues = other.mInline;
-        } else {
-            CopyInline(other);
-        }
-        other.mDim = 0;
+        TakeValues(other);
     }
     // Reads type, dimension and values through the source's getters.
     explicit MvVector(const MvVectorData& src);
     MvVector& operator=(const MvVector& other);
-    MvVector& operator=(MvVector&& other) noexcept;
+    MvVector& operator=(MvVector&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        if (mBlock)
+            mBlock->DropOwner();
+        mBlock = other.mBlock;
+        mColorType = other.mColorType;
+        mDim = other.mDim;
+        TakeValues(other);
+        return *this;
+    }
     ~MvVector() override
     {
         if (mBlock)
@@ -189,7 +201,21 @@ private:
         std::memcpy(mInline, other.mInline, sizeof mInline);  // fixed size: a few moves, no call
         mValues = mInline;
     }
+    // With mBlock already other's: its values become this vector's, other is left empty.
+    void TakeValues(MvVector& other) noexcept
+    {
+        if (mBlock) {
+            mValues = other.mValues;
+            other.mBlock = nullptr;
+            other.mValues = other.mInline;
+        } else {
+            CopyInline(other);
+        }
+        other.mDim = 0;
+    }
     void Detach();
+    // A block of mDim (above kInlineValues) values, copied from values or 0.
+    void AllocateBlock(const double* values);
     // Inclusive bounds of a non-empty range; MvErr::IndexError as documented above.
     void ResolveRange(int& first, int& last) const;
     bool IsEmpty() const { return mDim <= 0; }

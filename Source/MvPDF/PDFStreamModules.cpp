@@ -10,6 +10,7 @@
 #include "MvPDF/PDFDCTModules.h"
 #include "MvPDF/PDFObj.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #if defined(__SSE2__)
@@ -189,10 +190,16 @@ void InstallPDFStreamModules() { SetPDFModuleHooks(FindStreamModule, CreateStrea
 struct PDFZStream {
     z_stream z{};
     bool open = false;
+    libdeflate_decompressor* whole = nullptr;  // made at the first stream inflated whole
 };
 
 namespace {
 constexpr size_t kFlateChunk = 65536;
+// The most compressed input taken at once (zlib counts input in 32 bits).
+constexpr int64_t kMaxWholeInput = int64_t(1) << 30;
+// Deflate writes at most 258 bytes for two bits of input (a length code and a distance
+// code of one bit each): 1032 bytes a byte.
+constexpr uint64_t kMaxExpansion = 1032;
 }  // namespace
 
 PDFFlateDecode::PDFFlateDecode() : mZ(std::make_unique<PDFZStream>()), mInput(kFlateChunk), mOutput(kFlateChunk) {}
@@ -201,6 +208,7 @@ PDFFlateDecode::~PDFFlateDecode()
 {
     if (mZ->open)
         inflateEnd(&mZ->z);
+    libdeflate_free_decompressor(mZ->whole);
 }
 
 void* PDFFlateDecode::Cast(const char* className)
@@ -215,10 +223,60 @@ void PDFFlateDecode::SetStream(MvStream* stream, bool adopt)
         inflateEnd(&mZ->z);
     mZ->z = z_stream{};
     mZ->open = false;
+    mStarted = false;
     mEnded = false;
     mProduced = 0;
     mOutPosition = 0;
     mOutValid = 0;
+    mView = nullptr;
+    mViewLeft = 0;
+    mWhole.reset();
+    mWholeSize = 0;
+    mWholePosition = 0;
+}
+
+int64_t PDFFlateDecode::Start(uint8_t* out, int64_t count)
+{
+    mStarted = true;
+    int64_t read = 0;
+    const uint8_t* in = GetStream()->ReadView(kMaxWholeInput, &read);
+    if (!in)
+        return -1;  // zlib reads from the source
+    if (read <= 0) {
+        mEnded = true;  // no data: no output, as zlib's reading ends it
+        return -1;
+    }
+    if (!mZ->whole)
+        mZ->whole = libdeflate_alloc_decompressor();
+    if (mZ->whole) {
+        const uint64_t bound = std::min(uint64_t(read) * kMaxExpansion, uint64_t(kMaxOutput));
+        const bool direct = uint64_t(count) >= std::min(bound, kWholeRoom);
+        std::unique_ptr<uint8_t[]> buffer;
+        uint8_t* target = out;
+        uint64_t room = std::min(uint64_t(count), bound);
+        if (!direct) {
+            room = std::min(bound, kWholeRoom);
+            buffer.reset(new uint8_t[room]);  // not cleared: only what is inflated is read
+            target = buffer.get();
+        }
+        size_t size = 0;
+        if (libdeflate_zlib_decompress(mZ->whole, in, size_t(read), target, size_t(room), &size) ==
+            LIBDEFLATE_SUCCESS) {
+            mProduced = int64_t(size);
+            if (direct) {
+                mEnded = true;
+                return int64_t(size);
+            }
+            mWhole = std::move(buffer);
+            mWholeSize = size;
+            return -1;
+        }
+        // Corrupt data, a stream that goes on past these bytes or one larger than the room:
+        // what libdeflate wrote is written again.
+    }
+    mView = in;
+    mViewLeft = read;
+    return -1;
 }
 
 int64_t PDFFlateDecode::Inflate(uint8_t* out, int64_t room)
@@ -235,7 +293,15 @@ int64_t PDFFlateDecode::Inflate(uint8_t* out, int64_t room)
         if (z.avail_in == 0) {
             // The source's own memory where it has the bytes there, else a copy.
             int64_t read = 0;
-            const uint8_t* in = source->ReadView(int64_t(mInput.size()), &read);
+            const uint8_t* in = nullptr;
+            if (mViewLeft > 0) {
+                read = std::min<int64_t>(mViewLeft, int64_t(mInput.size()));
+                in = mView;
+                mView += read;
+                mViewLeft -= read;
+            } else {
+                in = source->ReadView(int64_t(mInput.size()), &read);
+            }
             if (!in) {
                 source->Read(mInput.data(), int64_t(mInput.size()), &read);
                 in = mInput.data();
@@ -276,7 +342,27 @@ void PDFFlateDecode::Read(void* dest, int64_t count, int64_t* got)
     }
     if (!GetStream())
         MV_RAISE(ArgErr, "FlateDecode without source");
+    if (!mStarted && count > 0) {
+        const int64_t whole = Start(out, count);
+        if (whole >= 0) {
+            if (got)
+                *got = whole;
+            return;
+        }
+    }
     int64_t n = 0;
+    if (mWhole) {
+        n = std::min<int64_t>(count, int64_t(mWholeSize - mWholePosition));
+        std::memcpy(out, mWhole.get() + mWholePosition, size_t(std::max<int64_t>(n, 0)));
+        mWholePosition += size_t(std::max<int64_t>(n, 0));
+        if (mWholePosition == mWholeSize) {
+            mWhole.reset();
+            mEnded = true;
+        }
+        if (got)
+            *got = std::max<int64_t>(n, 0);
+        return;
+    }
     while (n < count) {
         if (mOutPosition < mOutValid) {
             const int64_t k = std::min<int64_t>(count - n, int64_t(mOutValid - mOutPosition));

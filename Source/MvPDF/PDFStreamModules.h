@@ -22,6 +22,12 @@ MV_EXPORT void InstallPDFStreamModules();
 struct PDFZStream;
 
 // Inflates a zlib stream (RFC 1950/1951) from its source; corrupt data is MvErr::DecodeErr.
+// Where the source holds the compressed bytes in memory, the first read inflates the
+// whole stream in one call of libdeflate: straight into the reader's memory when the read
+// asks for kWholeRoom bytes or more (a reader that knows the size, or reads up to a cap),
+// else into a buffer of at most kWholeRoom that later reads take from. A stream that does
+// not fit there, does not end within those bytes or is corrupt goes through zlib piece by
+// piece from the start instead, so bytes and errors are zlib's.
 class MV_EXPORT PDFFlateDecode : public MvFilter {
 public:
     static constexpr int64_t kMaxOutput = int64_t(256) << 20;
@@ -34,6 +40,11 @@ public:
 
 private:
     static constexpr size_t kSmallRead = 16384;
+    static constexpr uint64_t kWholeRoom = uint64_t(1) << 20;
+    // The first read (count above 0): the whole stream inflated into out, its size
+    // returned, or into mWhole (-1 returned); where that fails zlib starts on the bytes
+    // the source gave (-1 too).
+    int64_t Start(uint8_t* out, int64_t count);
     // Inflates up to room bytes into out; 0 only at the end of the data.
     int64_t Inflate(uint8_t* out, int64_t room);
 
@@ -42,8 +53,17 @@ private:
     std::vector<uint8_t> mOutput;  // inflated bytes of small reads not yet delivered
     size_t mOutPosition = 0;
     size_t mOutValid = 0;
+    bool mStarted = false;
     bool mEnded = false;
     int64_t mProduced = 0;
+    // Bytes of the source's view that zlib has yet to take, in pieces of kFlateChunk as the
+    // source would give them.
+    const uint8_t* mView = nullptr;
+    int64_t mViewLeft = 0;
+    // The stream inflated whole: [mWholePosition, mWholeSize) not yet delivered.
+    std::unique_ptr<uint8_t[]> mWhole;
+    size_t mWholeSize = 0;
+    size_t mWholePosition = 0;
 };
 
 // Deflates what is written into a zlib stream for its target; Flush ends the stream.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "../Mvio/MvioTestStreams.h"
 #include "../support/MvPDFBuilder.h"
@@ -199,6 +200,165 @@ TEST(PDFFlate, RoundTripAndCorruptData)
     // Data that stops short gives what it holds, a prefix of the text.
     const std::string half = PDFFilterOutput(decoder, packed.substr(0, packed.size() / 2));
     EXPECT_EQ(half, text.substr(0, half.size()));
+}
+
+namespace {
+
+// A source that holds its bytes in memory and counts the views it gives.
+class ViewStream : public MvTestStream {
+public:
+    using MvTestStream::MvTestStream;
+    const uint8_t* ReadView(int64_t count, int64_t* got) override
+    {
+        ++mViews;
+        *got = std::clamp<int64_t>(int64_t(mData.size()) - mPosition, 0, count);
+        const auto* at = reinterpret_cast<const uint8_t*>(mData.data()) + mPosition;
+        mPosition += *got;
+        return at;
+    }
+    int mViews = 0;
+};
+
+// What a reader gets from the decoder reading source in pieces of chunk: the bytes, and
+// the code and text of the error that stopped it (0 and "" for none).
+struct Inflated {
+    std::string bytes;
+    int64_t count = 0;
+    int code = 0;
+    std::string message;
+};
+
+// keep false: the bytes only counted.
+Inflated InflateFrom(MvStream* source, int64_t chunk, bool keep = true)
+{
+    PDFFlateDecode decoder;
+    decoder.SetStream(source, false);
+    Inflated out;
+    std::string piece(size_t(chunk), '\0');
+    try {
+        for (;;) {
+            int64_t got = 0;
+            decoder.Read(piece.data(), chunk, &got);
+            if (got <= 0)
+                break;
+            out.count += got;
+            if (keep)
+                out.bytes.append(piece.data(), size_t(got));
+        }
+    } catch (const MvError& e) {
+        out.code = e.GetCode();
+        out.message = e.GetMessage() ? e.GetMessage() : "";
+    }
+    decoder.ReleaseStream();
+    return out;
+}
+
+std::string Deflated(const std::string& text, int level)
+{
+    uLongf size = compressBound(uLong(text.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+        uLong(text.size()), level);
+    packed.resize(size);
+    return packed;
+}
+
+}  // namespace
+
+TEST(PDFFlate, WholeStreamsInflateToZlibsBytesAndErrors)
+{
+    // Sources in memory let the decoder inflate a stream whole (libdeflate); a source
+    // without a view keeps it on zlib, piece by piece. Both must give the same bytes and
+    // stop with the same error, for every read size, around the whole-stream room too.
+    std::mt19937 random(7);
+    std::string noise(300000, '\0');
+    for (char& c : noise)
+        c = char(random());
+    std::string text;
+    while (text.size() < (size_t(3) << 20))
+        text += "BT /F1 12 Tf 72 712 Td (Line " + std::to_string(text.size() % 977) + ") Tj ET\n";
+    const std::string room(size_t(1) << 20, 'x');  // inflates to exactly the whole-stream room
+    struct Stream {
+        const char* name;
+        std::string plain;
+        std::string packed;
+    };
+    std::vector<Stream> streams = {{"text", text, Deflated(text, 6)}, {"noise", noise, Deflated(noise, 6)},
+        {"room", room, Deflated(room, 9)}, {"short", "q 1 0 0 1 0 0 cm Q", Deflated("q 1 0 0 1 0 0 cm Q", 6)},
+        {"empty", "", Deflated("", 6)}};
+    const std::string& packed = streams[0].packed;
+    const std::string& small = streams[3].packed;
+    const std::vector<std::pair<const char*, std::string>> broken = {
+        {"cut in half", packed.substr(0, packed.size() / 2)},
+        {"cut before the check", packed.substr(0, packed.size() - 2)},
+        {"byte flipped inside", packed.substr(0, 400) + char(packed[400] ^ 0x5A) + packed.substr(401)},
+        {"check flipped", packed.substr(0, packed.size() - 1) + char(packed.back() ^ 1)},
+        {"bad header", char(0x78) + std::string(1, char(0x9D)) + packed.substr(2)},
+        {"preset dictionary", std::string("\x78\xBB") + small.substr(2)},
+        {"garbage after the end", small + "garbage after the stream"},
+        {"not deflate", std::string(40, char(0xFF))}};
+    for (const auto& [name, bytes] : broken)
+        streams.push_back({name, "", bytes});
+    for (const Stream& stream : streams) {
+        const int64_t whole = int64_t(stream.plain.size());
+        for (const int64_t chunk : {int64_t(7), int64_t(65536), int64_t(1) << 20, whole, whole + 100}) {
+            if (chunk <= 0)
+                continue;
+            SCOPED_TRACE(std::string(stream.name) + ", reads of " + std::to_string(chunk));
+            ViewStream inMemory(stream.packed);
+            MvTestStream plain(stream.packed);
+            const Inflated fast = InflateFrom(&inMemory, chunk);
+            const Inflated zlib = InflateFrom(&plain, chunk);
+            EXPECT_EQ(fast.code, zlib.code);
+            EXPECT_EQ(fast.message, zlib.message);
+            ASSERT_EQ(fast.bytes.size(), zlib.bytes.size());
+            EXPECT_TRUE(fast.bytes == zlib.bytes);
+            if (!stream.plain.empty() || stream.name == std::string("empty")) {
+                EXPECT_EQ(zlib.code, 0);
+                EXPECT_TRUE(fast.bytes == stream.plain);
+            }
+            // A read that takes the whole stream inflates it in one call, from one view.
+            if (zlib.code == 0 && chunk >= whole && stream.packed.size() > 65536)
+                EXPECT_EQ(inMemory.mViews, 1);
+        }
+    }
+}
+
+TEST(PDFFlate, StreamsBeyondTheCapStopAtItOnBothPaths)
+{
+    // Zeros to one byte past the cap: whole-stream inflation gives up at its bound and zlib
+    // raises the cap's error where it is passed, as it does without a view.
+    z_stream z{};
+    deflateInit(&z, 1);
+    const std::string zeros(size_t(1) << 20, '\0');
+    std::string packed;
+    std::string out(size_t(1) << 16, '\0');
+    const int64_t total = PDFFlateDecode::kMaxOutput + 1;
+    for (int64_t fed = 0; fed < total;) {
+        const int64_t n = std::min<int64_t>(int64_t(zeros.size()), total - fed);
+        fed += n;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, fed == total ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out.data(), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    for (const int64_t chunk : {int64_t(65536), int64_t(1) << 20}) {
+        SCOPED_TRACE(chunk);
+        ViewStream inMemory(packed);
+        MvTestStream plain(packed);
+        const Inflated fast = InflateFrom(&inMemory, chunk, false);
+        const Inflated zlib = InflateFrom(&plain, chunk, false);
+        EXPECT_EQ(zlib.code, MvErr::PDFError);
+        EXPECT_EQ(zlib.message, "18 Decoded stream too long");
+        EXPECT_EQ(fast.code, zlib.code);
+        EXPECT_EQ(fast.message, zlib.message);
+        EXPECT_EQ(fast.count, zlib.count);
+    }
 }
 
 namespace {

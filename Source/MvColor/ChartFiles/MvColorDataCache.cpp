@@ -1,5 +1,7 @@
 #include "MvColor/ChartFiles/MvColorDataCache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <tinyxml.h>
@@ -26,6 +28,10 @@ namespace MvColorDataCache {
 
 MV_IMPLEMENT_CLASS(IT8Data, CachedData)
 
+IT8Data::IT8Data() = default;
+
+IT8Data::~IT8Data() = default;
+
 int IT8Data::LoadFile(const MvFileSpec& file)
 {
     const MvString text = MvReadTextFile(file, kMaxTextFileBytes);
@@ -41,6 +47,8 @@ int IT8Data::LoadText(const MvString& text)
     mTables.keys = places.names;
     mTables.values.SetSize(0);
     mText = text;
+    mTypes.reset();
+    mHeader.clear();
     mStarts = std::move(places.starts);
     mLengths = std::move(places.lengths);
     return HasData() ? kMvLoadOk : kMvLoadNoData;
@@ -65,8 +73,19 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
         return result;
     const char* const table = mText.c_str() + mStarts[size_t(index)];
     const int64_t tableLength = mLengths[size_t(index)];
-    IT8FormatInfoReader types;
-    types.ReadBytes(table, tableLength);
+    // The types of the last table serve one with the same header.
+    const bool sameHeader = mTypes && !mHeader.empty() && int64_t(mHeader.size()) <= tableLength &&
+                            std::memcmp(table, mHeader.data(), mHeader.size()) == 0;
+    if (!sameHeader) {
+        auto types = std::make_unique<IT8FormatInfoReader>();
+        types->ReadBytes(table, tableLength);
+        const int64_t header = types->GetHeaderLength();
+        mHeader.assign(table, size_t(std::clamp<int64_t>(header + 1, 0, tableLength)));
+        mTypes = std::move(types);
+        if (header < 0 || header >= tableLength)
+            mHeader.clear();  // kept for this table only: no other matches it
+    }
+    const IT8FormatInfoReader& types = *mTypes;
     const MvArray<int> colorTypes = types.GetColorTypes();
     bool hasDevice = false;
     // One reader per colour type, all fed in one pass over the table's data; only the
@@ -84,6 +103,8 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
     IT8FormatReader::ReadSeveral(table, tableLength, pointers.data(), typeCount, errors.data(),
         failed.get(), &types);
+    if (mHeader.empty())
+        mTypes.reset();
     // A colour type that cannot be read refuses the table: the others alone would be a
     // chart that silently lost measurements.
     // Where an error was, made only for an error.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "MvColor/MvCxF/MvCxF.h"
@@ -11,6 +13,7 @@
 #include "MvMath/MvMatrix.h"
 #include "Mvio/MvFileSpec.h"
 
+class IT8FormatInfoReader;
 class MvColorChartInfo;
 class MvTinyXMLWriter;
 
@@ -48,6 +51,8 @@ public:
 class MV_EXPORT IT8Data : public CachedData {
 public:
     static constexpr const char* kClassName = "MvColorDataCache::IT8Data";
+    IT8Data();
+    ~IT8Data() override;
     void* Cast(const char* className) override;
     const char* GetClassName() const override { return kClassName; }
 
@@ -77,6 +82,11 @@ private:
     std::vector<int64_t> mStarts;
     std::vector<int64_t> mLengths;
     MvFileSpec mFile;
+    // The colour types and field list of the last table read, kept for a table whose
+    // bytes up to its data (and the one behind) are mHeader: tables of one file often
+    // share their header, which then is read for its types once.
+    std::unique_ptr<IT8FormatInfoReader> mTypes;
+    std::string mHeader;
 };
 
 // A loaded CxF document; its data sets are the ColorSpecifications with their colour

@@ -1664,9 +1664,13 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             if (keeper == listFrom)
                 keeper = nullptr;
             ListPlace place;
-            if (keeper)
+            if (keeper) {
                 keeper->mFieldList.reset();
+                keeper->mHeaderLength = -1;
+            }
             ReadHeader(tokens, parser, text, size, keeper ? &place : nullptr, replay);
+            if (keeper && !tokens.NulPending())
+                keeper->mHeaderLength = tokens.Position() - text;
             reader.SetColorType(parser.currentType);
             if (parser.currentType == MvColorType::VariableSpectrum) {
                 reader.mDimension = parser.maxSpectralId;

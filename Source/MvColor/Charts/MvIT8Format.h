@@ -108,6 +108,10 @@ class MV_EXPORT IT8FormatInfoReader : public IT8FormatReader {
 public:
     IT8FormatInfoReader();
     ~IT8FormatInfoReader() override;
+    // The bytes of the last text read up to its data (behind the BEGIN_DATA token), -1
+    // when that read ended elsewhere: a text with the same bytes there and one more byte
+    // has the same header, colour types and field list.
+    int64_t GetHeaderLength() const { return mHeaderLength; }
 
 protected:
     void SetColorType(int colorType) override;
@@ -116,6 +120,7 @@ protected:
 private:
     friend class IT8FormatReader;
     std::unique_ptr<MvIT8FieldList> mFieldList;
+    int64_t mHeaderLength = -1;
 };
 
 // Reads the chosen colour type into a matrix (rows = channels, columns = patches): RGB

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "MvColor/Science/MvAppearance.h"
 #include "MvColor/Science/MvBuildOnce.h"
 #include "MvColor/Science/MvCIELab.h"
+#include "MvColor/Science/MvCIELabLanes.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvColor/Science/MvEmission.h"
 #include "MvColor/Science/MvLcs.h"
@@ -113,6 +115,129 @@ MvVector VariableSpectrumToXYZ(const MvVector& c)
         100.0 * c.Mean(0, third - 1));
 }
 
+// The weighting matrix (3 x n), the light source and the white of a transform as plain
+// values, for the conversions to Lab that take one step.
+struct LabBasis {
+    const double* weights;
+    int n;
+    const double* light;
+    int lightDim;
+    const double* white;
+};
+
+LabBasis BasisOf(const MvCIETrafo& trafo)
+{
+    const MvMatrix& m = trafo.GetWeightMatrix();
+    return {m.GetData(), m.GetCols(), trafo.GetIlluminant().GetBuffer(), trafo.GetIlluminant().GetDim(),
+        trafo.GetWhitePoint().GetBuffer()};
+}
+
+// The one-step routes to Lab: XYZ, and spectra of the weighting matrix's length (reflectance
+// and transmission seen under a light source of that length too).
+enum class LabRoute { None, FromXYZ, FromEmission, FromLitSpectrum };
+
+LabRoute RouteToLab(int type, int dim, const LabBasis& basis)
+{
+    switch (type) {
+    case XYZ: return dim == 3 ? LabRoute::FromXYZ : LabRoute::None;
+    case Emission: return dim == basis.n ? LabRoute::FromEmission : LabRoute::None;
+    case Reflectance:
+    case Transmission: return dim == basis.n && basis.lightDim == basis.n ? LabRoute::FromLitSpectrum : LabRoute::None;
+    default: return LabRoute::None;
+    }
+}
+
+// X, Y and Z of n samples v under the 3 x n weights m: the sums of the weights times
+// e_i = v_i (times light_i with a light), in sample order.
+void WeighedSums(const double* v, const double* m, int n, const double* light, double* xyz)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double e = light ? v[i] * light[i] : v[i];
+        x += m[i] * e;
+        y += m[n + i] * e;
+        z += m[2 * n + i] * e;
+    }
+    xyz[0] = x;
+    xyz[1] = y;
+    xyz[2] = z;
+}
+
+// Lab of v by the route, with the arithmetic of the stepwise route: WeighedSums for a
+// spectrum, then XYZToLabValues.
+void OneStepLab(const double* v, LabRoute route, const LabBasis& basis, double* lab)
+{
+    if (route == LabRoute::FromXYZ) {
+        XYZToLabValues(v[0], v[1], v[2], basis.white, lab);
+        return;
+    }
+    double xyz[3];
+    WeighedSums(v, basis.weights, basis.n, route == LabRoute::FromLitSpectrum ? basis.light : nullptr, xyz);
+    XYZToLabValues(xyz[0], xyz[1], xyz[2], basis.white, lab);
+}
+
+// The shared transform's one-step routes for CIEConvert, built once: its basis, and for
+// the vector kernel its weights by columns and its white, both in the lanes Y, X, Y, Z.
+struct SharedLab {
+    SharedLab() :
+        trafo(GetSharedCIETrafo()), basis(BasisOf(trafo)), columns(size_t(4) * size_t(std::max(basis.n, 0)))
+    {
+        const MvMatrix& m = trafo.GetWeightMatrix();
+        for (int i = 0; i < basis.n; ++i) {
+            const double lanes[4] = {m(1, i), m(0, i), m(1, i), m(2, i)};
+            std::copy(lanes, lanes + 4, columns.begin() + 4 * i);
+        }
+        const double* w = basis.white;
+        const double lanes[4] = {w[1], w[0], w[1], w[2]};
+        std::copy(lanes, lanes + 4, whiteLanes);
+    }
+
+    const MvCIETrafo& trafo;
+    LabBasis basis;
+    std::vector<double> columns;
+    double whiteLanes[4];
+#if defined(MV_CIELAB_LANES)
+    bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+};
+
+#if defined(MV_CIELAB_LANES)
+// OneStepLab with Y, X, Y and Z in the lanes of one register: every lane adds the same
+// products in the same order as the scalar sums, so the values agree bit for bit; the
+// products come two samples at a time, and the sums go on to Lab and into the result
+// without leaving the register.
+__attribute__((target("avx2"))) MvVector OneStepLabAvx2(const double* v, LabRoute route, const SharedLab& shared)
+{
+    __m256d sums;
+    if (route == LabRoute::FromXYZ) {
+        sums = _mm256_setr_pd(v[1], v[0], v[1], v[2]);
+    } else {
+        const int n = shared.basis.n;
+        const double* light = shared.basis.light;
+        const double* c = shared.columns.data();
+        const bool lit = route == LabRoute::FromLitSpectrum;
+        sums = _mm256_setzero_pd();
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+            __m128d e = _mm_loadu_pd(v + i);
+            if (lit)
+                e = _mm_mul_pd(e, _mm_loadu_pd(light + i));
+            sums = _mm256_add_pd(sums, _mm256_mul_pd(_mm256_loadu_pd(c + 4 * i), _mm256_broadcastsd_pd(e)));
+            sums = _mm256_add_pd(
+                sums, _mm256_mul_pd(_mm256_loadu_pd(c + 4 * i + 4), _mm256_broadcastsd_pd(_mm_unpackhi_pd(e, e))));
+        }
+        if (i < n)
+            sums = _mm256_add_pd(
+                sums, _mm256_mul_pd(_mm256_loadu_pd(c + 4 * i), _mm256_set1_pd(lit ? v[i] * light[i] : v[i])));
+    }
+    const __m256d lab = MvLabOfYXYZLanes(sums, _mm256_loadu_pd(shared.whiteLanes));
+    MvVector out(3, Lab);
+    // The spare lane cleared: unused values of a vector stay 0.
+    _mm256_storeu_pd(out.GetBuffer(), _mm256_blend_pd(lab, _mm256_setzero_pd(), 0x8));
+    return out;
+}
+#endif
+
 void CheckWhite(const MvVector& white)
 {
     if (white.GetDim() != 3)
@@ -176,39 +301,23 @@ MvVector MvCIETrafo::WeighSpectrum(const MvVector& s, bool withIlluminant) const
     const int n = mWeightMatrix.GetCols();
     if (s.GetDim() != n || (withIlluminant && mIlluminant.GetDim() != n))
         MV_RAISE(DimMismatch, "spectrum length differs from the weighting matrix");
-    const double* m = mWeightMatrix.GetData();
-    const double* v = s.GetBuffer();
-    const double* light = mIlluminant.GetBuffer();
-    double x = 0.0, y = 0.0, z = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double e = withIlluminant ? v[i] * light[i] : v[i];
-        x += m[i] * e;
-        y += m[n + i] * e;
-        z += m[2 * n + i] * e;
-    }
-    return MvVector(3, XYZ, x, y, z);
-}
-
-bool MvCIETrafo::IsSpectrumToLab(int dstType, int srcType, int dim) const
-{
-    if (dstType != Lab)
-        return false;
-    const int n = mWeightMatrix.GetCols();
-    switch (srcType) {
-    case XYZ: return dim == 3;
-    case Reflectance:
-    case Transmission: return dim == n && mIlluminant.GetDim() == n;
-    case Emission: return dim == n;
-    default: return false;
-    }
+    double xyz[3];
+    WeighedSums(s.GetBuffer(), mWeightMatrix.GetData(), n, withIlluminant ? mIlluminant.GetBuffer() : nullptr, xyz);
+    return MvVector(3, XYZ, xyz);
 }
 
 MvVector MvCIETrafo::Convert(int dstType, const MvVector& in) const
 {
     // The common routes in one step each, with the arithmetic of the steps.
-    const int type = in.GetColorType();
-    if (IsSpectrumToLab(dstType, type, in.GetDim()))
-        return type == XYZ ? XYZToLab(in, mWhitePoint) : XYZToLab(WeighSpectrum(in, type != Emission), mWhitePoint);
+    if (dstType == Lab) {
+        const LabBasis basis = BasisOf(*this);
+        const LabRoute route = RouteToLab(in.GetColorType(), in.GetDim(), basis);
+        if (route != LabRoute::None) {
+            double lab[3];
+            OneStepLab(in.GetBuffer(), route, basis, lab);
+            return MvVector(3, Lab, lab);
+        }
+    }
     MvVector c(in);
     for (int step = 0; step < kMaxSteps && c.GetColorType() != dstType; ++step)
         Step(dstType, c);
@@ -223,7 +332,7 @@ MvMatrix MvCIETrafo::ConvertMatrix(int dstType, const MvMatrix& in) const
     const int rows = in.GetRows();
     if (n <= 0)
         return MvMatrix(0, 0, dstType);
-    if (IsSpectrumToLab(dstType, in.GetColorType(), rows))
+    if (dstType == Lab && RouteToLab(in.GetColorType(), rows, BasisOf(*this)) != LabRoute::None)
         return MatrixToLab(in);
     // Convert gives a colour of the wanted type back as it came, in every class.
     if (dstType != 0 && dstType == in.GetColorType())
@@ -493,8 +602,23 @@ const MvCIETrafo& GetSharedCIETrafo()
 
 MvVector CIEConvert(int dstType, const MvVector& in)
 {
-    if (in.GetColorType() == dstType)
+    const int type = in.GetColorType();
+    if (type == dstType)
         return in;
-    static const MvCIETrafo& shared = GetSharedCIETrafo();  // past the build guard once
-    return shared.Convert(dstType, in);
+    // XYZ and spectra to Lab without the virtual call and the step loop: the shared
+    // transform never changes, so its values can be laid out once.
+    static const SharedLab shared;
+    if (dstType == Lab) {
+        const LabRoute route = RouteToLab(type, in.GetDim(), shared.basis);
+        if (route != LabRoute::None) {
+#if defined(MV_CIELAB_LANES)
+            if (shared.avx2)
+                return OneStepLabAvx2(in.GetBuffer(), route, shared);
+#endif
+            double lab[3];
+            OneStepLab(in.GetBuffer(), route, shared.basis, lab);
+            return MvVector(3, Lab, lab);
+        }
+    }
+    return shared.trafo.Convert(dstType, in);
 }

@@ -62,9 +62,6 @@ private:
     // One step of the route from c's current type towards dstType.
     void Step(int dstType, MvVector& c) const;
     void StepFromXYZ(int dstType, MvVector& c) const;
-    // Whether Convert goes to Lab in one step: XYZ, or a spectrum the weighting matrix
-    // (and for reflectance and transmission the light source) fits.
-    bool IsSpectrumToLab(int dstType, int srcType, int dim) const;
     // ConvertMatrix of those: contiguous rows in, contiguous rows out.
     MvMatrix MatrixToLab(const MvMatrix& in) const;
     // M x (s_i x S_i), or M x s when withIlluminant is false; "XYZ ".

@@ -142,6 +142,70 @@ TEST(MvColorDataCache, BrokenTablesRaiseTheFirstError)
     EXPECT_EQ(none.LoadText("<?xml version=\"1.0\"?><cc:CxF3/>"), kMvLoadNoData);
 }
 
+TEST(MvColorDataCache, TablesSharingAHeaderReadAsEachAlone)
+{
+    // Tables whose bytes up to the data agree are read with the types found for the first:
+    // each must still give what it gives read first, whatever the order, and a table whose
+    // header differs (also only in the byte behind BEGIN_DATA) is read for itself.
+    const std::string head = "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M LAB_L X1\n"
+                             "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n";
+    const std::vector<std::string> tables = {head + "A1 10 20 50 a\nEND_DATA\n", head + "B1 30 40 60 b\nEND_DATA\n",
+        "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B X1\nEND_DATA_FORMAT\n"
+        "NUMBER_OF_SETS 1\nBEGIN_DATA\nC1 1 2 3 c\nEND_DATA\n",
+        head.substr(0, head.size() - 1) + " \nD1 5 6 70 d\nEND_DATA\n", head + "E1 x 0 0 e\nEND_DATA\n",
+        head + "F1 50 60 80 f\nEND_DATA\n"};
+    std::string all;
+    for (const std::string& t : tables)
+        all += t;
+    struct Read {
+        std::vector<MvMatrix> sets;
+        std::string keywords;
+        std::string sample;
+        std::string error;
+    };
+    const auto read = [](MvColorDataHandle& handle, int index) {
+        Read r;
+        MvColorChartInfo info;
+        try {
+            for (const MvMatrix& m : handle.GetDataSetAt(index, info, 0))
+                r.sets.push_back(m);
+        } catch (const MvError& error) {
+            r.error = error.GetMessage() ? error.GetMessage() : "";
+        }
+        const MvDictionary<MvString>& keywords = info.GetKeywords();
+        for (int k = 0; k < keywords.keys.GetSize(); ++k)
+            r.keywords += S(keywords.keys[k]) + "=" + S(keywords.values[k]) + ";";
+        r.sample = info.GetPatchCount() > 0 ? S(info.GetPatchField(0, MvPatchField::SampleId)) : "";
+        return r;
+    };
+    const auto same = [](const Read& a, const Read& b) {
+        if (a.sets.size() != b.sets.size() || a.keywords != b.keywords || a.sample != b.sample)
+            return false;
+        for (size_t k = 0; k < a.sets.size(); ++k)
+            if (!(a.sets[k] == b.sets[k]) || a.sets[k].GetColorType() != b.sets[k].GetColorType())
+                return false;
+        return true;
+    };
+    MvColorDataHandle together;
+    ASSERT_EQ(together.LoadText(MvString(all.c_str())), kMvLoadOk);
+    ASSERT_EQ(together.GetData()->GetDataSetCount(), int(tables.size()));
+    for (const int index : {0, 1, 2, 3, 4, 5, 1, 0, 5, 4}) {
+        SCOPED_TRACE(index);
+        // The table read first in a handle of its own: nothing read before it.
+        MvColorDataHandle fresh;
+        fresh.LoadText(MvString(all.c_str()));
+        const Read expected = read(fresh, index);
+        const Read got = read(together, index);
+        EXPECT_EQ(got.error, expected.error);
+        EXPECT_TRUE(same(got, expected)) << got.keywords << " / " << expected.keywords;
+    }
+    // Loading another text forgets what the last one's tables held.
+    ASSERT_EQ(together.LoadText(MvString(tables[2].c_str())), kMvLoadOk);
+    MvColorDataHandle alone;
+    alone.LoadText(MvString(tables[2].c_str()));
+    EXPECT_TRUE(same(read(together, 0), read(alone, 0)));
+}
+
 TEST(MvColorDataCache, LoadFiles)
 {
     MvTempDir dir;

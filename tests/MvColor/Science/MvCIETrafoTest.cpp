@@ -1,6 +1,7 @@
 #include "MvColor/Science/MvCIETrafo.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -292,7 +293,7 @@ TEST(MvCIETrafo, ConvertMatrixColumnByColumn)
     ASSERT_EQ(black.GetRows(), 3);
     ASSERT_EQ(black.GetCols(), 2);
     EXPECT_TRUE(VectorNear(black.GetColumn(1), MvColors::XYZBlack(), 0));
-    EXPECT_MV_ERROR(t.ConvertMatrix(XYZ, MvMatrix(0, 2, Lab)), MvErr::IndexError);
+    EXPECT_MV_ERROR(t.ConvertMatrix(XYZ, MvMatrix(0, 2, Lab)), MvErr::DimMismatch);
 
     MvMatrix spectra(36, 5, MvColorType::Reflectance);
     for (int j = 0; j < 5; ++j)
@@ -510,5 +511,47 @@ TEST(MvCIETrafo, LabRoutesAgreeWithThePreviousArithmetic)
                 ASSERT_EQ(color[c], one[c]) << k;
             }
         }
+    }
+}
+
+TEST(MvCIETrafo, SharedLabKernelAgreesBitForBitWithTheTransformsOwnRoutes)
+{
+    // CIEConvert takes XYZ and spectra to Lab with a kernel of its own (the channels in
+    // vector lanes where the processor has them). A transform of its own converts in one
+    // step with plain sums, and the route through XYZ sums once more apart: all three give
+    // the same bits.
+    const MvCIETrafo& shared = GetSharedCIETrafo();
+    MvObjectPtr<MvCIETrafo> own;
+    own.Adopt(new MvCIETrafo(0, 0));
+    const MvVector& white = shared.GetWhitePoint();
+    uint64_t state = 0x5851F42D4C957F2Dull;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) / 9007199254740992.0;
+    };
+    const auto same = [](const MvVector& a, const MvVector& b) {
+        return a.GetDim() == 3 && b.GetDim() == 3 && a.GetColorType() == Lab && b.GetColorType() == Lab &&
+               std::memcmp(a.GetBuffer(), b.GetBuffer(), 3 * sizeof(double)) == 0;
+    };
+    for (int k = 0; k < 2000; ++k) {
+        const double scale = k % 5 == 0 ? 1.0 : 120.0;
+        const MvVector xyz(3, XYZ, next() * scale - 0.3, next() * scale, next() * scale * 1.2);
+        const MvVector fast = CIEConvert(Lab, xyz);
+        ASSERT_TRUE(same(fast, own->Convert(Lab, xyz))) << k;
+        ASSERT_TRUE(same(fast, XYZToLab(xyz, white))) << k;
+    }
+    const int n = shared.GetWeightMatrix().GetCols();
+    for (const int type : {Reflectance, Transmission, Emission}) {
+        SCOPED_TRACE(type);
+        for (int k = 0; k < 500; ++k) {
+            MvVector s(n, type);
+            for (int i = 0; i < n; ++i)
+                s[i] = (next() - (k % 7 == 0 ? 0.2 : 0.0)) * (type == Emission ? 150.0 : 1.2);
+            const MvVector fast = CIEConvert(Lab, s);
+            ASSERT_TRUE(same(fast, own->Convert(Lab, s))) << k;
+            ASSERT_TRUE(same(fast, XYZToLab(CIEConvert(XYZ, s), white))) << k;
+        }
+        // A spectrum of another length is no one-step route: the step's error as before.
+        EXPECT_MV_ERROR(CIEConvert(Lab, MvVector(n - 1, type)), MvErr::DimMismatch);
     }
 }
