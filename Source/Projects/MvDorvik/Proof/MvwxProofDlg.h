@@ -17,6 +17,7 @@
 class wxActivateEvent;
 class wxBookCtrlBase;
 class wxFocusEvent;
+class wxKeyEvent;
 class wxSizer;
 class wxStaticText;
 
@@ -88,6 +89,8 @@ private:
     void ChooseProfileMode();
     void RemoveMethod(int type);
     void AddProfile(const MvString& text);
+    // Escape closes the window as its close box does: it has no Cancel button to press.
+    void OnCharHook(wxKeyEvent& event);
 
     MvArray<MvFileSpec> mProfiles;
     MvArray<MvFileSpec> mReferenceDataSets;
