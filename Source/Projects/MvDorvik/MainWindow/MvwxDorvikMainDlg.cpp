@@ -181,6 +181,8 @@ MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
         list->SetDropTarget(new FileDropTarget(this));
         list->Bind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
     }
+    // Whether the library saves history logs does not change with the data sets: asked once.
+    SendToApp(MvAppMessage(MvSupportsCommand, CommId, MvDorvikSaveHistoryLog, MvString(), 0));
     UpdateCommandStates();
     LocalizeWindow();
     SetUniqueName(kClassName);

@@ -382,7 +382,7 @@ void MvwxDorvikMainDlg::UpdateCommandStates()
 {
     for (int id = MvDkFirstToolCommand; id <= MvDkLastToolCommand; ++id)
         SendToApp(MvAppMessage(MvSupportsCommand, CommId, static_cast<uint64_t>(id), MvString(), 0));
-    for (int id : {int(MvDkExportLabDensity), int(MvDkClearHistory), int(MvDorvikMeasure), int(MvDorvikSaveHistoryLog)})
+    for (int id : {int(MvDkExportLabDensity), int(MvDkClearHistory), int(MvDorvikMeasure)})
         SendToApp(MvAppMessage(MvSupportsCommand, CommId, static_cast<uint64_t>(id), MvString(), 0));
     auto* history = dynamic_cast<wxListBox*>(FindWindow(ID_DORVIK_HISTORY_LIST));
     const int h = history ? static_cast<int>(history->GetCount()) : 0;

@@ -64,6 +64,8 @@ public:
     virtual void BindJobFields(wxSizer* sizer);
     virtual void OnJobFieldKillFocus(wxFocusEvent& event);
     virtual void OnActivate(wxActivateEvent& event);
+    // Escape closes the window as its close box does: it has no Cancel button to press.
+    void OnCharHook(wxKeyEvent& event);
 
     // ---- Comm side ----
     void HandleMessage(const MvAppMessage& message) override;
@@ -89,8 +91,6 @@ private:
     void ChooseProfileMode();
     void RemoveMethod(int type);
     void AddProfile(const MvString& text);
-    // Escape closes the window as its close box does: it has no Cancel button to press.
-    void OnCharHook(wxKeyEvent& event);
 
     MvArray<MvFileSpec> mProfiles;
     MvArray<MvFileSpec> mReferenceDataSets;
