@@ -5,16 +5,15 @@
 // - FullPicture: the same to the picture drawn in full (a coarse one may come first).
 // - ClickAnswer: the 3D page chosen, then 50 ms later a click on the other page's tab (a
 //   real pointer click through xdotool); timed from the click to the page change.
-// Cubes stand in for the spheres above 10,000 points, as the view chooses. Run under a
-// display (xvfb-run -s "-screen 0 1280x800x24").
+// Run under a display (xvfb-run -s "-screen 0 1280x800x24"), pinned to a core.
 #include <atomic>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -24,6 +23,7 @@
 #include <wx/utils.h>
 
 #include "MvBenchToolkit.h"
+#include "MvwxGLRecorder.h"
 #include "MvwxClasses/Foundation/MvMessageIds.h"
 #include "MvwxClasses/GL/Mvwx3DColorPane.h"
 #include "MvwxClasses/Panels/MvwxColorBasePanel.h"
@@ -33,13 +33,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 120000;
 
-// Point records as the library sends them: colour 0 to 255 and position 0 to 1, six
-// little-endian floats each, in hexadecimal; a fixed pseudo-random cloud.
+// Point records as the library sends them (colour 0 to 255, position 0 to 1): a fixed
+// pseudo-random cloud.
 std::string PointHex(int count)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(size_t(count) * 48);
+    std::vector<GLPointRecord> points;
+    points.reserve(size_t(count));
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -47,17 +46,9 @@ std::string PointHex(int count)
     };
     for (int i = 0; i < count; ++i) {
         const float x = next(), y = next(), z = next();
-        const float values[6] = {255 * x, 255 * y, 255 * z, x, y, z};
-        for (float v : values) {
-            const uint32_t bits = std::bit_cast<uint32_t>(v);
-            for (int b = 0; b < 4; ++b) {
-                const uint8_t byte = uint8_t(bits >> (8 * b));
-                out += kDigits[byte >> 4];
-                out += kDigits[byte & 15];
-            }
-        }
+        points.push_back({255 * x, 255 * y, 255 * z, x, y, z});
     }
-    return out;
+    return MvwxPointHex(points);
 }
 
 // A frame as the data view's notebook holds the 3D page: page 0 plain, page 1 the panel.
@@ -100,7 +91,8 @@ struct View {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void BM_3DFirstPicture(benchmark::State& state)
+// From choosing the 3D page to the pane's picture: the first one, or the first full one.
+void TimePicture(benchmark::State& state, bool full)
 {
     if (!MvBenchToolkitUp()) {
         state.SkipWithError("no display");
@@ -109,9 +101,10 @@ void BM_3DFirstPicture(benchmark::State& state)
     const std::string hex = PointHex(int(state.range(0)));
     for (auto _ : state) {
         View view(hex);
+        const Mvwx3DColorPane* pane = view.Pane();
         const auto start = Clock::now();
         view.book->SetSelection(1);
-        if (!View::Pump([&] { return view.Pane()->GetFrameCount() > 0; }, kTimeoutMs)) {
+        if (!View::Pump([&] { return (full ? pane->GetFullFrameCount() : pane->GetFrameCount()) > 0; }, kTimeoutMs)) {
             state.SkipWithError("no picture");
             return;
         }
@@ -119,24 +112,8 @@ void BM_3DFirstPicture(benchmark::State& state)
     }
 }
 
-void BM_3DFullPicture(benchmark::State& state)
-{
-    if (!MvBenchToolkitUp()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    const std::string hex = PointHex(int(state.range(0)));
-    for (auto _ : state) {
-        View view(hex);
-        const auto start = Clock::now();
-        view.book->SetSelection(1);
-        if (!View::Pump([&] { return view.Pane()->GetFullFrameCount() > 0; }, kTimeoutMs)) {
-            state.SkipWithError("no full picture");
-            return;
-        }
-        state.SetIterationTime(Seconds(Clock::now() - start));
-    }
-}
+void BM_3DFirstPicture(benchmark::State& state) { TimePicture(state, false); }
+void BM_3DFullPicture(benchmark::State& state) { TimePicture(state, true); }
 
 void BM_3DClickAnswer(benchmark::State& state)
 {

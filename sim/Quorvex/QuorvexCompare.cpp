@@ -305,11 +305,14 @@ private:
             return;
         std::vector<int> patches;
         std::vector<double> deltaE;
+        MvStatistics statistics;
         for (const PatchDifference& d : mDifferences) {
             patches.push_back(d.patch);
             deltaE.push_back(d.deltaE);
+            statistics.Add(d.deltaE);
         }
-        c.Send({QvId::CmpStatistics, mWindow, kGraphPage, 0, QvDifferenceGraph(patches, deltaE, MethodName(mMethod))});
+        c.Send({QvId::CmpStatistics, mWindow, kGraphPage, 0,
+            QvDifferenceGraph(patches, deltaE, statistics.GetMean(), MethodName(mMethod))});
     }
 
     // The patch under the mouse: both colours and their difference in the info line.

@@ -82,13 +82,13 @@ std::string QvCurveGraph(const std::vector<QvCurve>& curves)
     return out;
 }
 
-std::string QvDifferenceGraph(const std::vector<int>& patches, const std::vector<double>& deltaE, const std::string& method)
+std::string QvDifferenceGraph(
+    const std::vector<int>& patches, const std::vector<double>& deltaE, double mean, const std::string& method)
 {
-    double largest = 0, sum = 0;
+    double largest = 0;
     int last = 0;
     for (size_t i = 0; i < patches.size(); ++i) {
         largest = std::max(largest, deltaE[i]);
-        sum += deltaE[i];
         last = std::max(last, patches[i] + 1);
     }
     // The scale in whole units with a tenth above the largest bar; 1 for no difference.
@@ -114,7 +114,6 @@ std::string QvDifferenceGraph(const std::vector<int>& patches, const std::vector
         out += MvString::Format("f %f 0 %f %f ", x - width, x + width, deltaE[i]).c_str();
     }
     if (!patches.empty()) {
-        const double mean = sum / double(patches.size());
         out += "c 200 40 40 lw 2 ";
         Line(out, 0, mean, right, mean);
         out += MvString::Format("al 1 4 t \"Mean %.2f\" %f %f ", mean, right, mean).c_str();

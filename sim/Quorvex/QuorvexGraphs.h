@@ -36,5 +36,6 @@ struct QvCurve {
 std::string QvCurveGraph(const std::vector<QvCurve>& curves);
 
 // One bar per compared patch (its colour difference over its patch number, 1 on) and a
-// line at the mean, over a grid, the axes labelled with the method's name.
-std::string QvDifferenceGraph(const std::vector<int>& patches, const std::vector<double>& deltaE, const std::string& method);
+// line at their mean, over a grid, the axes labelled with the method's name.
+std::string QvDifferenceGraph(
+    const std::vector<int>& patches, const std::vector<double>& deltaE, double mean, const std::string& method);

@@ -76,7 +76,6 @@ MvString LogWildcard()
     return Filter(Text("PdfFiles", "PDF files"), "pdf") + "|" + AllFilesFilter();
 }
 
-// The folder itself when it exists, else the user's documents folder.
 void ReportError(const MvError& error)
 {
     MvCommObject sender(0, true);
