@@ -137,6 +137,10 @@ enum : int32_t {
     BlackCorrection = 5538,
     ToolSetup = 5542, // a dialog's stored settings, Param the tool
     WhitePoints = 5544,
+    WhitePatch = 5546, // the measured white as a patch; 5547 the edited one beside it
+    EditedWhitePatch = 5547,
+    BlackPatch = 5548,
+    EditedBlackPatch = 5549,
     PatchLayoutSize = 5545,
     ToneValueChannels = 5568,
     ToneValueCurves = 5575,
@@ -155,6 +159,7 @@ enum : int32_t {
     EmbedSourcePdf = 5615,
     PrimariesSettings = 5619,
     ProofDialogInfo = 5621, // the proof dialog's line above its pages
+    ReadProgress = 5622, // Param: how far a file is read, 0 to 1000 (its end); Text: its name
 
     // The data editor's monitor measurement window
     MonitorWindowed = 4100,

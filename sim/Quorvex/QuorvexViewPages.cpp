@@ -107,6 +107,11 @@ public:
             PatchInfo(m, c, s);
             return true;
         }
+        // Ctrl+F in the 2D pane and the pane's menu ask from the panels' endpoint.
+        if (m.id == QvId::Find && m.target == s.panels && s.panels != 0) {
+            Find(m, c, s);
+            return true;
+        }
         if (m.target != s.view)
             return false;
         switch (m.id) {

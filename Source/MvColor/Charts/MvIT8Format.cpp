@@ -19,6 +19,7 @@
 #include "MvSystem/MvFileSystem.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvGlobalSettings.h"
+#include "MvTools/MvProgress.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvFile.h"
 
@@ -1870,6 +1871,8 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 if (!anyReading)
                     break;
                 rowsDone += last ? 1 : 0;
+                if (last && rowsDone % MvCgatsReadProgress::kRowsPerReport == 0)
+                    MvCgatsReadProgress::Report(tokens.Position() - text, size);
                 fieldInRow = last ? 0 : fieldInRow + 1;
             }
         } catch (const MvError& error) {
@@ -2509,4 +2512,21 @@ void IT8FormatMatrixWriter::AppendRow(std::string& line, int patch)
         line += '\t';
         append(mExtra[i], mPrecisions[size_t(i) + 1]);
     }
+}
+
+namespace {
+thread_local MvCgatsReadProgress* gReadProgress = nullptr;
+} // namespace
+
+MvCgatsReadProgress::MvCgatsReadProgress(MvProgress* sink) : mSink(sink), mOuter(gReadProgress)
+{
+    gReadProgress = this;
+}
+
+MvCgatsReadProgress::~MvCgatsReadProgress() { gReadProgress = mOuter; }
+
+void MvCgatsReadProgress::Report(int64_t position, int64_t size)
+{
+    if (gReadProgress && gReadProgress->mSink && size > 0)
+        gReadProgress->mSink->SetProgress(double(std::clamp<int64_t>(position, 0, size)) / double(size));
 }

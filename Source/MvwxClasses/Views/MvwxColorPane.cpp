@@ -9,6 +9,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 
 #include "MvColor/Charts/MvColorChartInfo.h"
@@ -163,6 +164,7 @@ void MvwxColorPatchesPane::ClearPatches()
     delete[] m_colours;
     m_colours = nullptr;
     m_count = 0;
+    m_reduced = wxBitmap(); // new colours may come at the same address
 }
 
 void MvwxColorPatchesPane::GetPatchColour(int index, wxColour* colour)
@@ -279,6 +281,10 @@ void MvwxColorPatchesPane::Draw(wxDC& dc)
     int w = 0;
     int h = 0;
     GetPatchSize(&w, &h, GetPaneVirtualSize());
+    if (w < 1 || h < 1) {
+        DrawReduced(dc);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         int x = 0;
         int y = 0;
@@ -554,6 +560,40 @@ void MvwxColorPatchesPane::DrawLabels(wxDC& dc)
             dc.DrawText(text, x, 0);
         }
     }
+}
+
+void MvwxColorPatchesPane::DrawReduced(wxDC& dc)
+{
+    const wxRect grid = GetGridRect(GetPaneVirtualSize());
+    const int columns = std::max(m_columns, 1), rows = std::max(m_rows, 1);
+    if (grid.width < 1 || grid.height < 1)
+        return;
+    // The chart's shape kept: the scale that fits both directions.
+    const double scale = std::min(double(grid.width) / columns, double(grid.height) / rows);
+    const wxSize size(std::max(1, int(columns * scale)), std::max(1, int(rows * scale)));
+    if (!m_reduced.IsOk() || m_reducedColours != m_colours || m_reducedSize != size) {
+        wxImage full(columns, rows, false);
+        const wxColour background = GetBackgroundColour().IsOk() ? GetBackgroundColour() : *wxWHITE;
+        full.SetRGB(wxRect(0, 0, columns, rows), background.Red(), background.Green(), background.Blue());
+        unsigned char* pixels = full.GetData();
+        const bool columnOrder = (m_flags & kMvPatchColumnOrder) != 0;
+        for (int i = 0; i < m_count; ++i) {
+            const int column = columnOrder ? i / rows : i % columns;
+            const int row = columnOrder ? i % rows : i / columns;
+            if (column >= columns || row >= rows)
+                continue;
+            std::memcpy(pixels + (size_t(row) * size_t(columns) + size_t(column)) * 3, m_colours + size_t(i) * 3, 3);
+        }
+        m_reduced = wxBitmap(full.Scale(size.x, size.y, wxIMAGE_QUALITY_BOX_AVERAGE));
+        m_reducedColours = m_colours;
+        m_reducedSize = size;
+    }
+    int x = grid.x, y = grid.y;
+    if (m_flags & kMvPatchCentred) {
+        x += (grid.width - size.x) / 2;
+        y += (grid.height - size.y) / 2;
+    }
+    dc.DrawBitmap(m_reduced, x, y);
 }
 
 void MvwxColorPatchesPane::DrawEmpty(wxDC& dc)

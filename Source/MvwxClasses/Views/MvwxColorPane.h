@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/scrolwin.h>
 #include <wx/window.h>
@@ -67,6 +68,9 @@ public:
     virtual void DrawPatchOutline(wxDC& dc, int index, const wxRect& rect);
     virtual void DrawLabels(wxDC& dc);
     virtual void DrawEmpty(wxDC& dc);
+    // A chart whose patches are smaller than a pixel: one pixel per patch, scaled down
+    // to the grid, each pixel the mean of the patches it covers.
+    void DrawReduced(wxDC& dc);
     virtual void EraseBackground(wxDC& dc);
     virtual void OnPaint(wxPaintEvent& event);
     virtual void OnSize(wxSizeEvent& event);
@@ -94,6 +98,10 @@ protected:
     int m_flags = 0;
     int m_displayMode = 0;
     uint8_t* m_colours = nullptr;
+    // The last reduced picture and what it was made from.
+    wxBitmap m_reduced;
+    const uint8_t* m_reducedColours = nullptr;
+    wxSize m_reducedSize;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -502,7 +502,9 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
         EXPECT_EQ(row.param2, i == 2 ? 1u : 0u); // the last opened is selected
         MvDataBase record;
         record.Parse(MvString(row.text.c_str()));
-        ASSERT_EQ(record.GetCount(), 5);
+        // Index, file, patches, device and CIE space, and the folder the file came from.
+        ASSERT_EQ(record.GetCount(), 6);
+        EXPECT_EQ(std::string(record.GetString("Folder", MvString()).c_str()), "/usr/share/color/icc");
         EXPECT_EQ(record.GetValueAt(0).ToInt(), i);
         EXPECT_EQ(std::string(record.GetValueAt(1).c_str()), std::filesystem::path(cases[i].file).filename());
         EXPECT_EQ(record.GetValueAt(2).ToInt(), cases[i].patches);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/dnd.h>
 #include <wx/timer.h>
@@ -29,6 +30,7 @@ class wxActivateEvent;
 class wxArrayString;
 class wxDialog;
 class wxFileDialog;
+class wxGenericProgressDialog;
 class wxHyperlinkEvent;
 class wxKeyEvent;
 class wxListEvent;
@@ -191,6 +193,8 @@ private:
     void ShowCompareHelp();
     void CloseSplash();
     void HandleCommandState(const MvAppMessage& message);
+    // 5622: the progress of a file's reading, shown while it lasts.
+    void ShowReadProgress(const MvAppMessage& message);
     wxWindow* FindInfoPanel();
 
     int mFirstToolCommand = MvDkFirstToolCommand;
@@ -220,6 +224,12 @@ private:
     uint8_t mBusy = 0;
     bool mEditPrimariesRequested = false;
     uint64_t mLogOwnerId = 0;
+    // Whether the library saves history logs (its answer to the state query of 5612).
+    bool mSaveLogAvailable = true;
+    // The folder of each data-list row's set ("Folder" of its record), empty where the
+    // library names none; the save dialogs open there.
+    std::vector<MvString> mRowFolders;
+    wxGenericProgressDialog* mReadProgress = nullptr; // owned while a file is read
     std::function<MvDate()> mClock;
     wxDECLARE_EVENT_TABLE();
 };
