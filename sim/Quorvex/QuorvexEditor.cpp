@@ -324,7 +324,7 @@ private:
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
             command == QvId::ExportLabAndDensity)
-            return mState.Chosen() && QvCanExport(*mState.Chosen(), command);
+            return mState.Set(mState.ToolTarget()) && QvCanExport(*mState.Set(mState.ToolTarget()), command);
         return command == QvId::OpenFiles;
     }
 
@@ -430,7 +430,7 @@ private:
         if (m.id == QvId::CxFX4ExportInfo) {
             // Whether the set prints a black ramp, then its base name with the inks the
             // library makes of it.
-            if (const QvDataSet* set = mState.Chosen()) {
+            if (const QvDataSet* set = mState.Set(mState.ToolTarget())) {
                 const MvCxFWriter::SpotInkChart inks = MvCxFWriter::MakeSpotInkChart(set->chart, true);
                 MvDataBase record;
                 record.SetBool("HasKGradient", inks.hasBlackRamp);
@@ -442,7 +442,7 @@ private:
         }
         if (m.id != QvId::PatchLayoutSize)
             return false;
-        if (const QvDataSet* set = mState.Chosen()) {
+        if (const QvDataSet* set = mState.Set(mState.ToolTarget())) {
             MvDataBase record;
             record.SetInt("Count", set->patches);
             record.SetInt("Orientation", 0);

@@ -111,6 +111,33 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value, const s
     }
 }
 
+// The intent's name as the ICC transformation dialog offers it.
+std::string IntentName(int intent)
+{
+    switch (intent) {
+    case 0:
+        return "perceptual";
+    case kRelativeColorimetric:
+        return "relative colorimetric";
+    case 2:
+        return "saturation";
+    case 3:
+        return "absolute colorimetric";
+    case kBlackpointCompensation:
+        return "relative colorimetric with blackpoint compensation";
+    default:
+        return "intent " + std::to_string(intent);
+    }
+}
+
+// The CGATS weighting function of Lab computed under the light for the 2° observer; the
+// illuminant by its CIE name where it has one.
+std::string Weighting(int mode, const std::string& light)
+{
+    const std::string name = mode == kEqualEnergy ? std::string("E") : light;
+    return "ILLUMINANT, " + name + "; OBSERVER, 2 degree";
+}
+
 // The colours through one profile: device colours of its colour space to Lab, Lab to
 // its device colours; the library's refusals in the tool's words.
 MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& colours)
@@ -185,20 +212,26 @@ private:
             MvMatrix colours = fromLab ? lab : device;
             if (colours.GetCols() == 0)
                 return refuse(fromLab ? "%1 has no Lab data." : "%1 has no device values.", {set->name});
+            // The set's patches keep their device values beside the new Lab, unless a
+            // profile gave them new device values.
+            const MvMatrix patches = device;
             std::string names;
             for (size_t i = 0; i < steps.size(); ++i) {
                 colours = ThroughProfile(steps[i].path, steps[i].intent, colours);
                 (colours.GetColorType() == MvColorType::Lab ? lab : device) = colours;
-                names += (i ? ", " : "") + BaseName(steps[i].path);
+                names += (i ? ", " : "") + BaseName(steps[i].path) + " (" + IntentName(steps[i].intent) + ")";
                 c.Send(
                     {QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * (i + 1) / steps.size()), 0, {}});
             }
+            const bool toLab = record.GetBool("ConvertToLab", false) || colours.GetColorType() == MvColorType::Lab;
             QvDataSet result;
             result.chart.GetInfo() = set->chart.GetInfo();
-            if (device.GetCols() > 0 && !record.GetBool("ConvertToLab", false))
-                result.chart.AddDataSet(device, 0);
+            const MvMatrix& kept = toLab ? patches : device;
+            if (kept.GetCols() > 0)
+                result.chart.AddDataSet(kept, 0);
             result.chart.AddDataSet(lab, 0);
-            result.name = "ICC transformation of " + set->name;
+            result.name = "ICC transformation of " + set->name + " by " + names;
+            result.chart.GetInfo().SetValue("DESCRIPTOR", result.name.c_str());
             s.add(std::move(result), "ICC transformation of " + set->name + ": " + names, c);
         } catch (const QvToolText& text) {
             QvToolBox(c, m.target, text);
@@ -251,6 +284,9 @@ private:
             // go on showing the Lab of D50 computed from the same spectra.
             if (!colorimetric)
                 fresh.AddDataSet(trafo.ConvertMatrix(MvColorType::Lab, set->spectra), 0);
+            // A file of the result says under which light its colorimetry holds.
+            fresh.GetInfo().SetKeyword(
+                MvChartKey::WeightingFunction, Weighting(record.GetInt("Mode", kD50), light).c_str());
             s.change(index, fresh, "CIE conversion of " + set->name + ": " + light + ", 2°", c);
         } catch (const QvToolText& text) {
             QvToolBox(c, m.target, text);

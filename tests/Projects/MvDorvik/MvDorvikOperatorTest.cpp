@@ -7,7 +7,9 @@
 #include <lcms2.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -844,6 +846,130 @@ TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserCh
     EXPECT_TRUE(opened) << "the file opened";
     EXPECT_TRUE(asked) << "the export";
     EXPECT_TRUE(noted) << "the note";
+}
+
+// The largest difference of two matrices' values.
+double LargestDifference(const MvMatrix& a, const MvMatrix& b)
+{
+    double largest = 0;
+    for (int p = 0; p < a.GetCols() && p < b.GetCols(); ++p)
+        for (int k = 0; k < a.GetRows() && k < b.GetRows(); ++k)
+            largest = std::max(largest, std::abs(a(k, p) - b(k, p)));
+    return largest;
+}
+
+// Which rows of the data list the screen shows highlighted: a pixel of each row's
+// second column, blue where the toolkit's selection colour is.
+std::vector<bool> HighlightedRows(int rows)
+{
+    wxPoint window;
+    std::istringstream geometry(MvCommandOutput("xdotool getwindowgeometry --shell " + Hands::Window(kMainTitle)));
+    for (std::string line; std::getline(geometry, line);) {
+        if (line.rfind("X=", 0) == 0)
+            window.x = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0)
+            window.y = std::stoi(line.substr(2));
+    }
+    const wxImage screen = MvwxCaptureScreen();
+    std::vector<bool> shown;
+    for (int row = 0; row < rows; ++row) {
+        const int y = window.y + kFirstRowY + row * kRowStep;
+        int blue = 0, samples = 0;
+        for (int x = window.x + kListX - 80; x < window.x + kListX + 200; x += 4, ++samples)
+            blue += screen.GetBlue(x, y) > screen.GetRed(x, y) + 60;
+        shown.push_back(2 * blue > samples);
+    }
+    return shown;
+}
+
+// Two sets opened and averaged; the result is chosen. A plain click on another row then
+// chooses that row alone, Ctrl+click adds; what the list highlights is the set that the
+// CxF/X-4 export proposes and that Save As writes. The average's Lab is the Lab of its XYZ
+// and its header names what it is.
+TEST_F(MvDorvikOperator, TheSetTheListHighlightsIsTheOneSavedAndTheAverageAgreesWithItself)
+{
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 0));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra40, 1));
+    ASSERT_TRUE(SelectRows(program, 2, {0, 1}));
+    ASSERT_FALSE(OpenTool(kAveraging).empty());
+    Hands::Click(kAveraging.title, {22, 153}); // "Arithmetic mean"
+    Hands::Click(kAveraging.title, {17, 254}); // "Remove redundant patches as well", on at first
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kAveraging, kStart, 2));
+
+    // One plain click on FOGRA40L's row: it alone is highlighted.
+    Hands::Click(kMainTitle, {kListX, kFirstRowY + kRowStep});
+    Pause(700);
+    EXPECT_EQ(ReportedSelection(program.LogLines(), 3), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(HighlightedRows(3), (std::vector<bool>{false, true, false}));
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-operator-plain-click");
+    // Ctrl+click adds the average; the first highlighted stays the chosen one.
+    Hands::Click(kMainTitle, {kListX, kFirstRowY + 2 * kRowStep}, "ctrl");
+    Pause(700);
+    EXPECT_EQ(ReportedSelection(program.LogLines(), 3), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(HighlightedRows(3), (std::vector<bool>{false, true, true}));
+
+    // The CxF/X-4 export proposes the chosen set's name.
+    ASSERT_NO_FATAL_FAILURE(Menu(kFileMenu, "Up Up Return"));
+    ASSERT_FALSE(Hands::WaitForWindow(kCxFExport, 10000).empty()) << "no CxF/X-4 export";
+    const std::string proposal = Received(program.LogLines(), 5605, "");
+    EXPECT_NE(proposal.find("FOGRA40L"), std::string::npos) << proposal;
+    EXPECT_EQ(proposal.find("Average"), std::string::npos) << proposal;
+    Hands::Keys("Escape");
+    ASSERT_TRUE(MvwxScreenUser().Gone(kCxFExport, 10000));
+    for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
+        Pause(100);
+    Pause(300);
+
+    // Save As with both highlighted writes the first, FOGRA40L.
+    const std::string chosen = dir.File("chosen.txt");
+    Hands::Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, chosen));
+    ASSERT_TRUE(WaitForFile(chosen));
+    const MvColorChart fogra40 = Chart(kFogra40);
+    EXPECT_LT(LargestDifference(Chart(chosen).GetDataSetByType(MvColorType::Lab),
+                  fogra40.GetDataSetByType(MvColorType::Lab)),
+        0.005);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(program, 3, 2, dir.File("average.txt")));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+
+    // The average: its Lab the CIELAB of its XYZ (CIE 15, the D50 white of ISO 13655), its
+    // XYZ the mean of the two sets' XYZ; the header names the average, not FOGRA39L, and
+    // keeps no printing condition of one set alone.
+    const MvColorChart average = Chart(dir.File("average.txt"));
+    const MvMatrix xyz = average.GetDataSetByType(MvColorType::XYZ);
+    const MvMatrix lab = average.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(xyz.GetCols(), 1617);
+    ASSERT_EQ(lab.GetCols(), 1617);
+    const double white[] = {96.42, 100.0, 82.49};
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    auto labOf = [&](double x, double y, double z, int k) {
+        const double fx = f(x / white[0]), fy = f(y / white[1]), fz = f(z / white[2]);
+        return k == 0 ? 116 * fy - 16 : k == 1 ? 500 * (fx - fy) : 200 * (fy - fz);
+    };
+    // The file gives both to three decimals: the bound is half a unit of the Lab's last
+    // digit and what half a unit of each XYZ's moves the Lab (much in the darks).
+    constexpr double kHalfDigit = 0.0005;
+    for (int p = 0; p < xyz.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k) {
+            const double want = labOf(xyz(0, p), xyz(1, p), xyz(2, p), k);
+            double bound = kHalfDigit + 1e-9;
+            bound += std::abs(labOf(xyz(0, p) + kHalfDigit, xyz(1, p), xyz(2, p), k) - want);
+            bound += std::abs(labOf(xyz(0, p), xyz(1, p) + kHalfDigit, xyz(2, p), k) - want);
+            bound += std::abs(labOf(xyz(0, p), xyz(1, p), xyz(2, p) + kHalfDigit, k) - want);
+            ASSERT_NEAR(lab(k, p), want, bound) << "patch " << p << " channel " << k;
+        }
+    MvMatrix mean = Chart(kFogra39).GetDataSetByType(MvColorType::XYZ);
+    mean += fogra40.GetDataSetByType(MvColorType::XYZ);
+    mean *= 0.5;
+    EXPECT_LT(LargestDifference(xyz, mean), 0.02);
+    const MvColorChartInfo& header = average.GetInfo();
+    EXPECT_EQ(std::string(header.GetValue("DESCRIPTOR").c_str()),
+        "Average (arithmetic mean) of FOGRA39L.ti3 and FOGRA40L.ti3");
+    EXPECT_FALSE(header.HasValue("PRINT_CONDITIONS")) << header.GetValue("PRINT_CONDITIONS").c_str();
+    ExpectLittleCmsReads(dir.File("average.txt"), lab);
 }
 
 } // namespace

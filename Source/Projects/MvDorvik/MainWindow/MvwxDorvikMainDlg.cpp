@@ -40,7 +40,7 @@ constexpr int kColumnTimerMs = 200;
 constexpr int kColumnCount = 4;
 // Captions (string keys) and start widths of the data list's columns.
 constexpr const char* kColumnKeys[kColumnCount] = {"Measurement files", "Patches", "DCS", "CIE"};
-constexpr int kColumnWidths[kColumnCount] = {200, 100, 100, 100};
+constexpr int kColumnWidths[kColumnCount] = {200, 60, 60, 60};
 
 MvString Text(const char* key, const char* defaultText, bool record = true)
 {
@@ -164,6 +164,9 @@ MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
             list->SetColumnWidth(i, kColumnWidths[i]);
         list->SetDropTarget(new FileDropTarget(this));
         list->Bind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
+        // The rows take the clicks in a window of their own inside the list.
+        for (wxWindow* child : list->GetChildren())
+            child->Bind(wxEVT_LEFT_DOWN, &MvwxDorvikMainDlg::DataListLeftDown, this);
     }
     UpdateCommandStates();
     LocalizeWindow();
@@ -185,8 +188,11 @@ MvwxDorvikMainDlg::~MvwxDorvikMainDlg()
     // The log window exports through its owner: it must not keep this one.
     MvwxDorvikLogDlg::ForgetOwner(this);
     mColumnTimer.Stop();
-    if (mDataList)
+    if (mDataList) {
         mDataList->Unbind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
+        for (wxWindow* child : mDataList->GetChildren())
+            child->Unbind(wxEVT_LEFT_DOWN, &MvwxDorvikMainDlg::DataListLeftDown, this);
+    }
     UnregisterCommObject(this);
 }
 

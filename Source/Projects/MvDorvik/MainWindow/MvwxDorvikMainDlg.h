@@ -170,6 +170,7 @@ protected:
     void OnMainActivate(wxActivateEvent& event);
     // Bound at construction.
     void DataListKeyDown(wxKeyEvent& event);
+    void DataListLeftDown(wxMouseEvent& event);
     void RecentMenuOpened(wxMenuEvent& event);
     // Pops the tool menu up at the mouse (tests replace the modal pop-up).
     virtual void PopupToolMenu();
@@ -218,6 +219,8 @@ private:
     wxSize mMinimumClient; // the content's minimum, client size
     wxSize mMinimumDecoration; // frame minus client size when the minimum was applied
     uint8_t mBusy = 0;
+    // The press of the button that selects a row had neither Ctrl nor Shift held.
+    bool mPlainClick = false;
     bool mEditPrimariesRequested = false;
     uint64_t mLogOwnerId = 0;
     std::function<MvDate()> mClock;
