@@ -972,4 +972,84 @@ TEST_F(MvDorvikOperator, TheSetTheListHighlightsIsTheOneSavedAndTheAverageAgrees
     ExpectLittleCmsReads(dir.File("average.txt"), lab);
 }
 
+// The CIE test colour samples converted to D65: Save As writes the D65 Lab with its
+// illuminant and observer, and bands and scale that the file holds; File > Export Lab
+// writes the same Lab, not D50's computed again from the spectra.
+TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
+{
+    const std::string samples = "/usr/share/colord/ref/CIE-TCS.sp";
+    if (!std::filesystem::exists(samples))
+        GTEST_SKIP() << samples << " is needed (colord-data)";
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, samples, 0));
+    ASSERT_FALSE(OpenTool(kCieConversion).empty());
+    Hands::Click(kCieConversion.title, {153, 116}); // the illumination's choice
+    Pause(500);
+    Hands::Keys("Down Return"); // D65
+    ASSERT_TRUE(program.WaitForLine("A * 5594 * 1 0 \"Mode = 1\"", 10000));
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kCieConversion, kStart, 1));
+    // The one set is chosen: Save As by its shortcut.
+    const std::string saved = dir.File("converted.txt");
+    Hands::Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, saved));
+    ASSERT_TRUE(WaitForFile(saved));
+
+    // File > Export Lab, the sixth item from the bottom: Quit, Export CxF/X-4 and the three
+    // other exports below it (Clear History is off).
+    const std::string exported = dir.File("exported.txt");
+    ASSERT_NO_FATAL_FAILURE(Menu(kFileMenu, "Up Up Up Up Up Up Return"));
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, exported));
+    ASSERT_TRUE(WaitForFile(exported));
+    EXPECT_EQ(LastSent(program.LogLines(), 5512).rfind("A 1 5512 ", 0), 0u) << LastSent(program.LogLines(), 5512);
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+
+    // The Lab under D65 as the library's CIE transform computes it from the spectra.
+    const MvColorChart source = Chart(samples);
+    const MvMatrix spectra = source.GetDataSetByType(MvColorType::Reflectance);
+    ASSERT_EQ(spectra.GetCols(), 15);
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix d65 = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    for (const std::string& path : {saved, exported}) {
+        SCOPED_TRACE(path);
+        const MvColorChart chart = Chart(path);
+        ExpectNear(chart.GetDataSetByType(MvColorType::Lab), d65, 0.005, "Lab");
+        EXPECT_EQ(std::string(chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction).c_str()),
+            "ILLUMINANT, D65; OBSERVER, 2 degree");
+        ExpectLittleCmsReads(path, d65);
+        std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, path.c_str()), cmsIT8Free);
+        ASSERT_NE(it8.get(), nullptr);
+        const char* weighting = cmsIT8GetProperty(it8.get(), "WEIGHTING_FUNCTION");
+        EXPECT_NE(weighting ? std::string(weighting).find("D65") : std::string::npos, std::string::npos);
+    }
+    // The saved file's spectral keywords describe its spectral fields, in either spelling
+    // (the bands off the 10 nm grid keep the source's).
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, saved.c_str()), cmsIT8Free);
+    ASSERT_NE(it8.get(), nullptr);
+    char** names = nullptr;
+    const int fields = cmsIT8EnumDataFormat(it8.get(), &names);
+    int bands = 0, first = 10000, last = 0;
+    for (int k = 0; k < fields; ++k) {
+        const std::string name = names[k];
+        size_t digits = 0;
+        if (name.rfind("SPEC_", 0) == 0)
+            digits = 5;
+        else if (name.rfind("SPECTRAL_NM_", 0) == 0)
+            digits = 12;
+        else
+            continue;
+        ++bands;
+        first = std::min(first, std::stoi(name.substr(digits)));
+        last = std::max(last, std::stoi(name.substr(digits)));
+    }
+    ASSERT_GT(bands, 0);
+    if (cmsIT8GetProperty(it8.get(), "SPECTRAL_BANDS")) {
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "SPECTRAL_BANDS"), bands);
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "SPECTRAL_START_NM"), first);
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "SPECTRAL_END_NM"), last);
+    }
+}
+
 } // namespace
