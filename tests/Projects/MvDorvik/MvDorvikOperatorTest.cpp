@@ -607,9 +607,27 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
 
     // Averaging took the two picked sets only; redundancies changed the second alone.
     const MvColorChart first = Chart(kFogra39), second = Chart(kFogra40);
-    MvMatrix mean = first.GetDataSetByType(MvColorType::Lab);
-    mean += second.GetDataSetByType(MvColorType::Lab);
-    mean *= 0.5;
+    // The mean colour: the mean of the patches' XYZ (CIE 15 from their Lab, the D50 white
+    // of ISO 13655) as Lab.
+    const MvMatrix labs[] = {first.GetDataSetByType(MvColorType::Lab), second.GetDataSetByType(MvColorType::Lab)};
+    const double white[] = {96.42, 100.0, 82.49};
+    const double epsilon = 216.0 / 24389, kappa = 24389.0 / 27;
+    auto finv = [&](double f) { return f * f * f > epsilon ? f * f * f : (116 * f - 16) / kappa; };
+    auto fwd = [&](double t) { return t > epsilon ? std::cbrt(t) : (kappa * t + 16) / 116; };
+    MvMatrix mean(3, labs[0].GetCols(), MvColorType::Lab);
+    for (int p = 0; p < mean.GetCols(); ++p) {
+        double xyz[3] = {0, 0, 0};
+        for (const MvMatrix& lab : labs) {
+            const double fy = (lab(0, p) + 16) / 116, fx = fy + lab(1, p) / 500, fz = fy - lab(2, p) / 200;
+            xyz[0] += white[0] * finv(fx) / 2;
+            xyz[1] += white[1] * finv(fy) / 2;
+            xyz[2] += white[2] * finv(fz) / 2;
+        }
+        const double fx = fwd(xyz[0] / white[0]), fy = fwd(xyz[1] / white[1]), fz = fwd(xyz[2] / white[2]);
+        mean.GetValueRef(0, p) = 116 * fy - 16;
+        mean.GetValueRef(1, p) = 500 * (fx - fy);
+        mean.GetValueRef(2, p) = 200 * (fy - fz);
+    }
     const MvMatrix averaged = Chart(dir.File("row3.txt")).GetDataSetByType(MvColorType::Lab);
     ExpectNear(averaged, mean, 0.005, "average");
     ExpectNear(Chart(dir.File("row0.txt")).GetDataSetByType(MvColorType::Lab),
