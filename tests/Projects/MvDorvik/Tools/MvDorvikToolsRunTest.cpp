@@ -245,8 +245,10 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
         ASSERT_FALSE(main->progress.empty());
         EXPECT_EQ(main->progress.back(), kToolGaugeRange);
 
+        // XYZ reduced channel by channel (within the rounding of the files' XYZ, which
+        // the library takes from the more precise Lab), the Lab that of the result's XYZ.
         const MvColorChart average = main->Saved(int(c.files.size()), mDir.File("average.txt"));
-        for (int type : {MvColorType::Lab, MvColorType::XYZ, MvColorType::CMYK}) {
+        for (int type : {MvColorType::XYZ, MvColorType::CMYK}) {
             SCOPED_TRACE(type);
             const MvMatrix got = average.GetDataSetByType(type);
             ASSERT_EQ(got.GetCols(), 1617);
@@ -255,8 +257,22 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
                 for (int p = 0; p < got.GetCols(); ++p) {
                     for (size_t s = 0; s < charts.size(); ++s)
                         values[int(s)] = charts[s].GetDataSetByType(type)(row, p);
-                    ASSERT_NEAR(got(row, p), c.reduce(values), 0.005) << "patch " << p << " row " << row;
+                    ASSERT_NEAR(got(row, p), c.reduce(values), 0.02) << "patch " << p << " row " << row;
                 }
+        }
+        const MvMatrix xyz = average.GetDataSetByType(MvColorType::XYZ);
+        const MvMatrix lab = average.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(lab.GetCols(), 1617);
+        // CIE 15 with the D50 white of ISO 13655; the darks' bound from the XYZ's three
+        // decimals.
+        const double white[] = {96.42, 100.0, 82.49};
+        auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+        for (int p = 0; p < lab.GetCols(); ++p) {
+            const double fx = f(xyz(0, p) / white[0]), fy = f(xyz(1, p) / white[1]), fz = f(xyz(2, p) / white[2]);
+            const double want[] = {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+            const double bound = xyz(1, p) < 2 ? 0.06 : 0.02;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(lab(k, p), want[k], bound) << "patch " << p << " channel " << k;
         }
     }
 }
@@ -273,20 +289,24 @@ TEST_F(ToolsRun, AveragingRemovesRedundantPatches)
     ASSERT_EQ(main->rows.size(), 3u);
     EXPECT_EQ(main->history.back(), "Average of 2 data sets (arithmetic mean, redundancies removed)");
 
+    // The XYZ of the result is the combination of the averaged XYZ (within the files'
+    // rounding); its Lab follows from it.
     MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
-    MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
-    lab += Chart(kFogra40).GetDataSetByType(MvColorType::Lab);
-    lab *= 0.5;
+    MvMatrix xyz = Chart(kFogra39).GetDataSetByType(MvColorType::XYZ);
+    xyz += Chart(kFogra40).GetDataSetByType(MvColorType::XYZ);
+    xyz *= 0.5;
     const int mean = kMvCombineMean;
-    MvMathTools::CombineRedundantColumns(device, lab, 0.0, &mean);
-    device.RemoveDuplicateColumns(lab, 0.0);
-    ASSERT_LT(lab.GetCols(), 1617) << "the chart has repeated patches";
-    EXPECT_EQ(main->Row(2, "Patches"), std::to_string(lab.GetCols()));
-    const MvMatrix got = main->Saved(2, mDir.File("average.txt")).GetDataSetByType(MvColorType::Lab);
-    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    MvMathTools::CombineRedundantColumns(device, xyz, 0.0, &mean);
+    device.RemoveDuplicateColumns(xyz, 0.0);
+    ASSERT_LT(xyz.GetCols(), 1617) << "the chart has repeated patches";
+    EXPECT_EQ(main->Row(2, "Patches"), std::to_string(xyz.GetCols()));
+    const MvColorChart saved = main->Saved(2, mDir.File("average.txt"));
+    const MvMatrix got = saved.GetDataSetByType(MvColorType::XYZ);
+    ASSERT_EQ(got.GetCols(), xyz.GetCols());
     for (int p = 0; p < got.GetCols(); ++p)
         for (int k = 0; k < 3; ++k)
-            ASSERT_NEAR(got(k, p), lab(k, p), 0.005) << p;
+            ASSERT_NEAR(got(k, p), xyz(k, p), 0.02) << p;
+    EXPECT_EQ(saved.GetDataSetByType(MvColorType::Lab).GetCols(), xyz.GetCols());
 }
 
 // What cannot be averaged is said and lists nothing new.
@@ -632,7 +652,8 @@ TEST_F(ToolsRun, IccTransformationTakesTheDeviceValuesThroughTheProfiles)
     ASSERT_EQ(main->errors, std::vector<std::string>());
     ASSERT_EQ(main->rows.size(), 2u);
     EXPECT_EQ(main->Row(1, "DCS"), "RGB");
-    EXPECT_EQ(main->history.back(), "ICC transformation of FOGRA39L.ti3: default_cmyk.icc, srgb.icc");
+    EXPECT_EQ(main->history.back(),
+        "ICC transformation of FOGRA39L.ti3: default_cmyk.icc (relative colorimetric), srgb.icc (perceptual)");
 
     const MvMatrix lab = Through(kCmykProfile, 1, Chart(kFogra39).GetDataSetByType(MvColorType::CMYK), false);
     const MvMatrix rgb = Through(kRgbProfile, 0, lab, true);
