@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <cstdio>
 #include <functional>
@@ -1760,6 +1761,60 @@ TEST_F(ToolsRun, ToneValueDrawsTheMeasuredAndTheReferenceCurves)
         << point << " in " << second.substr(section, 400);
     dialog->Destroy();
     MvwxPump(20);
+}
+
+// The dialog works on the set the data list highlights, not on the one opened last (a
+// set without device values); its axis holds the curves from the first answer, and only
+// a set that lacks what the message names gets it: one without device values the
+// incomplete data, an RGB set its own message.
+TEST_F(ToolsRun, ToneValueFitsTheAxisToTheHighlightedSetsCurves)
+{
+    const std::string samples = "/usr/share/colord/ref/CIE-TCS.sp";
+    if (!std::filesystem::exists(samples))
+        GTEST_SKIP() << samples << " is needed (colord-data)";
+    main->Open(kFogra39);
+    main->Open(samples);
+    MvTempDir dir;
+    const std::string rgb = dir.File("rgb.txt");
+    {
+        MvMatrix device(3, 3, MvColorType::RGB), lab(3, 3, MvColorType::Lab);
+        for (int p = 0; p < 3; ++p) {
+            device.GetValueRef(0, p) = 127.5 * p;
+            lab.GetValueRef(0, p) = 95 - 30 * p;
+        }
+        MvColorChart chart;
+        chart.AddDataSet(device, 0);
+        chart.AddDataSet(lab, 0);
+        chart.WriteFile(MvFileSpec(rgb.c_str()));
+    }
+    main->Open(rgb);
+    const char* const incomplete = MvwxToneValueDlg::kNoCurves;
+    const char* const rgbText = MvwxToneValueDlg::kNoRgbCurves;
+    struct Case {
+        int row;
+        const char* message; // null: curves
+    };
+    for (const Case& c : {Case{0, nullptr}, Case{1, incomplete}, Case{2, rgbText}}) {
+        SCOPED_TRACE(c.row);
+        main->Select({c.row});
+        auto* dialog = new MvwxToneValueDlg(main->mainId, mParent, "Tone value");
+        MvwxPump(20);
+        EXPECT_EQ(std::string(dialog->Graph->GetMessage().c_str()), c.message ? c.message : "");
+        if (!c.message) {
+            // FOGRA39L's increases, at most about 16 at 50 to 60 %: the axis holds them.
+            double highest = 0;
+            std::istringstream words(dialog->Graph->GetSecondCurveData().c_str());
+            for (std::string word; words >> word;)
+                if (const size_t slash = word.find('/'); slash != std::string::npos)
+                    highest = std::max(highest, std::stod(word.substr(slash + 1)));
+            EXPECT_GT(highest, 10);
+            EXPECT_GE(dialog->Graph->GetYMax(), highest);
+            EXPECT_LE(dialog->Graph->GetYMax(), highest + 10);
+            EXPECT_EQ(dialog->Graph->GetYMin(), 0);
+        }
+        dialog->Destroy();
+        MvwxPump(20);
+    }
 }
 
 } // namespace
