@@ -1071,3 +1071,177 @@ TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
 }
 
 } // namespace
+
+namespace {
+
+// The part of the screen that the shown window of that title covers.
+wxImage WindowImage(const std::string& title)
+{
+    const wxRect rect = ShownRect(title);
+    const wxImage screen = MvwxCaptureScreen();
+    const wxRect inside = rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    return inside.IsEmpty() ? wxImage() : screen.GetSubImage(inside);
+}
+
+// What the tone value plot shows: inside its black frame (the first and the last row of
+// the dialog with a long black run, that run's columns), pixels of strong cyan, magenta
+// and yellow (a channel's curve or dot) and of the red message text, and how far below the
+// frame's top the highest strong ink pixel lies.
+struct TonePlot {
+    int cyan = 0, magenta = 0, yellow = 0, red = 0;
+    int frameTop = -1, inkTop = -1;
+};
+
+TonePlot ReadTonePlot(const wxImage& image)
+{
+    TonePlot plot;
+    auto dark = [&](int x, int y) { return image.GetRed(x, y) < 60 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60; };
+    int left = 0, right = -1, bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0, run = 0; x < image.GetWidth(); ++x) {
+            run = dark(x, y) ? run + 1 : 0;
+            if (run > 300) {
+                if (plot.frameTop < 0) {
+                    plot.frameTop = y;
+                    left = x - run + 1;
+                }
+                right = std::max(right, x);
+                bottom = y;
+            }
+        }
+    }
+    for (int y = std::max(plot.frameTop, 0); y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            // A strong colour: its channels spread by more than 150 (grey laid over an ink
+            // colour spreads them less).
+            if (std::max({r, g, b}) - std::min({r, g, b}) <= 150)
+                continue;
+            const bool cyan = b > r + 150 && g > r + 60, magenta = r > g + 150 && b > g + 60;
+            const bool yellow = r > b + 150 && g > b + 150, red = r > 200 && g < 60 && b < 60;
+            plot.cyan += cyan;
+            plot.magenta += magenta;
+            plot.yellow += yellow;
+            plot.red += red;
+            if ((cyan || magenta || yellow) && plot.inkTop < 0)
+                plot.inkTop = y;
+        }
+    return plot;
+}
+
+} // namespace
+
+// FOGRA39L and the CIE test colour samples (spectra without device values) opened, FOGRA39L
+// then chosen by a click: the Tone Value dialog plots FOGRA39L's curves in their inks'
+// colours, below the top of an axis that holds their 13 to 17 % increases, without a
+// message; chosen by a click the samples get the message. With the length unit switched to
+// inch in Preferences the chart export lays the A4 page and 5 mm patches out in inches: the
+// TIFF page is A4 at 150 ppi.
+TEST_F(MvDorvikOperator, ToneValuePlotsTheChosenSetsCurvesAndChartExportKeepsItsSizesInInch)
+{
+    const std::string samples = "/usr/share/colord/ref/CIE-TCS.sp";
+    if (!std::filesystem::exists(samples))
+        GTEST_SKIP() << samples << " is needed (colord-data)";
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 0));
+    ASSERT_NO_FATAL_FAILURE(Open(program, samples, 1));
+    MvwxScreenUser screen;
+    const ToolButton& toneValue = kToolButtons[10];
+    ASSERT_STREQ(toneValue.title, "Tone Value");
+
+    struct Step {
+        int row;
+        bool curves;
+    };
+    for (const Step& step : {Step{0, true}, Step{1, false}}) {
+        SCOPED_TRACE(step.row);
+        ASSERT_TRUE(SelectRows(program, 2, {step.row}));
+        const size_t before = program.LogLines().size();
+        ASSERT_FALSE(OpenTool(toneValue).empty());
+        // The answer to the dialog's curve request, then the pane drawn.
+        bool answered = false;
+        for (int waited = 0; waited < 10000 && !answered; waited += 100) {
+            const std::vector<std::string> log = program.LogLines();
+            for (size_t i = before; i < log.size() && !answered; ++i)
+                answered = log[i].rfind("U ", 0) == 0 && log[i].find(" 5575 ") == log[i].find(' ', 2);
+            if (!answered)
+                Pause(100);
+        }
+        ASSERT_TRUE(answered);
+        Pause(1000);
+        const wxImage dialog = WindowImage(toneValue.title);
+        ASSERT_TRUE(dialog.IsOk());
+        MvwxSaveArtefact(dialog, step.curves ? "MvDorvik-operator-tone-value" : "MvDorvik-operator-tone-value-none");
+        const TonePlot plot = ReadTonePlot(dialog);
+        if (step.curves) {
+            for (const auto& [ink, count] : {std::pair{"cyan", plot.cyan}, {"magenta", plot.magenta}, {"yellow", plot.yellow}})
+                EXPECT_GT(count, 150) << ink << " curve in its colour";
+            ASSERT_GE(plot.frameTop, 0) << "no plot frame";
+            EXPECT_GT(plot.inkTop, plot.frameTop + 8) << "the curves reach the top of the axis";
+            EXPECT_LT(plot.red, 20) << "a message over FOGRA39L's curves";
+        } else {
+            EXPECT_EQ(plot.cyan + plot.magenta + plot.yellow, 0);
+            EXPECT_GT(plot.red, 100) << "no message for a set without device values";
+        }
+        Hands::Keys("Escape");
+        ASSERT_TRUE(screen.Gone(toneValue.title, 10000));
+        for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
+            Pause(100);
+        Pause(300);
+    }
+
+    // Preferences by the tool panel's link: the length unit's choice, its next entry (Inch), OK.
+    ASSERT_TRUE(Hands::Click(kMainTitle, {490, 633}));
+    ASSERT_FALSE(Hands::WaitForWindow("Preferences", 10000).empty());
+    Pause(800);
+    Hands::Click("Preferences", {245, 327});
+    Pause(500);
+    Hands::Keys("Down Return");
+    Pause(500);
+    Hands::Click("Preferences", {627, 429}); // OK
+    ASSERT_TRUE(program.WaitForLine("A * 1013 * 1 0 \"GeneralSettings/LengthUnitStr = Inch\"", 10000));
+    ASSERT_TRUE(screen.Gone("Preferences", 10000));
+    for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
+        Pause(100);
+    Pause(300);
+
+    // FOGRA39L's export: Start as the dialog opened, a TIFF page through the chooser.
+    ASSERT_TRUE(SelectRows(program, 2, {0}));
+    ASSERT_FALSE(OpenTool(kExportChart).empty());
+    MvwxSaveArtefact(WindowImage(kExportChart.title), "MvDorvik-operator-export-chart-inch");
+    const std::string chartPage = dir.File("Inch.tif");
+    Hands::Click(kExportChart.title, kExportStart);
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kExportChart.title, chartPage));
+    std::string exported;
+    for (int waited = 0; waited < 30000 && exported.find(chartPage) == std::string::npos; waited += 100) {
+        exported = LastSent(program.LogLines(), 5509);
+        if (exported.find(chartPage) == std::string::npos)
+            Pause(100);
+    }
+    ASSERT_NE(exported.find(chartPage), std::string::npos) << exported;
+    // 210 mm and 297 mm, 5 mm (25.4 mm to the inch) to three decimals.
+    for (const char* entry : {"Unit = Inch", "PatchWidth = 0.197\\r\\nPatchHeight = 0.197\\r\\n",
+             "ChartWidth = 8.268\\r\\nChartHeight = 11.693\\r\\n"})
+        ASSERT_NE(exported.find(entry), std::string::npos) << entry << " in " << exported;
+    ASSERT_TRUE(WaitForFile(chartPage));
+    Pause(1000); // the page written whole
+    ASSERT_TRUE(Hands::Click(kExportChart.title, kExportClose));
+    ASSERT_TRUE(screen.Gone(kExportChart.title, 10000));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
+
+    // An A4 page at 150 ppi (8.268 x 11.693 in), CMYK; its first patch FOGRA39L's first
+    // device values, 10 mm margins and 5 mm patches from the top left corner.
+    const MvDecodedImage page = MvReadTiff(chartPage);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_NEAR(page.cols, 1240, 1);
+    EXPECT_NEAR(page.rows, 1754, 1);
+    ASSERT_EQ(page.channels, 4);
+    const MvMatrix cmyk = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    const uint8_t* first = page.Pixel(int(12.5 * 150 / 25.4), int(12.5 * 150 / 25.4));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(first[k], cmyk(k, 0) * 255 / 100, 0.51) << "channel " << k;
+}
