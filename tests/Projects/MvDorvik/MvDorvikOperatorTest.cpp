@@ -1245,3 +1245,134 @@ TEST_F(MvDorvikOperator, ToneValuePlotsTheChosenSetsCurvesAndChartExportKeepsIts
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(first[k], cmyk(k, 0) * 255 / 100, 0.51) << "channel " << k;
 }
+
+// FOGRA39L through three installed CMYK profiles, each picked in the ICC Transformation
+// dialog by typing in its profile box and clicking the match, its intent chosen in the
+// intent's choice: every result keeps FOGRA39L's CMYK beside its new Lab (a CMYK + Lab
+// file, the Lab of default_cmyk.icc as Little CMS computes it), its name, history entry
+// and header say profile and intent, and the data list shows the three apart.
+TEST_F(MvDorvikOperator, IccResultsKeepTheirDeviceValuesAndNameProfileAndIntent)
+{
+    struct Run {
+        const char* profile;
+        const char* intentKeys; // in the intent's open choice
+        const char* intent;
+    };
+    const Run runs[] = {
+        {"default_cmyk.icc", "Home Down Return", "relative colorimetric"},
+        {"ps_cmyk.icc", "Home Return", "perceptual"},
+        {"gray_to_k.icc", "Home Down Down Return", "saturation"},
+    };
+    const ToolButton& icc = kToolButtons[16];
+    ASSERT_STREQ(icc.title, "ICC Transformation");
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 0));
+    for (int r = 0; r < 3; ++r) {
+        const Run& run = runs[r];
+        SCOPED_TRACE(run.profile);
+        if (r > 0) // the set opened is the one chosen; then each result is
+            ASSERT_TRUE(SelectRows(program, r + 1, {0}));
+        const size_t before = program.LogLines().size();
+        ASSERT_FALSE(OpenTool(icc).empty());
+        // The first step ticked, unless the dialog opened with it ticked (the last run's).
+        const std::vector<std::string> opened = program.LogLines();
+        bool ticked = false;
+        for (size_t i = before; i < opened.size(); ++i)
+            if (opened[i].rfind("U ", 0) == 0 && opened[i].find(" 5541 ") == opened[i].find(' ', 2))
+                ticked = opened[i].find("Active0 = true") != std::string::npos;
+        if (!ticked)
+            Hands::Click(icc.title, {13, 121});
+        Hands::Click(icc.title, {240, 121}); // its profile box: the typed text filters the list
+        Hands::Keys("ctrl+a");
+        Hands::Type(std::string(run.profile).substr(0, std::string(run.profile).find('.')));
+        Pause(1500); // the filtered list opens below the box
+        Hands::Click(icc.title, {100, 150});
+        const std::string chosen = std::string("Profile0 = /usr/share/color/icc/ghostscript/") + run.profile;
+        for (int waited = 0; waited < 10000 && LastSent(program.LogLines(), 2005).find(chosen) == std::string::npos;
+             waited += 100)
+            Pause(100);
+        if (LastSent(program.LogLines(), 2005).find(chosen) == std::string::npos)
+            MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-operator-icc-profile");
+        ASSERT_NE(LastSent(program.LogLines(), 2005).find(chosen), std::string::npos) << "the profile not chosen";
+        Hands::Click(icc.title, {595, 121}); // the intent's choice
+        Pause(500);
+        Hands::Keys(run.intentKeys);
+        Pause(500);
+        ASSERT_NO_FATAL_FAILURE(StartTool(program, icc, kStart, r + 1));
+        const std::string entry
+            = std::string("ICC transformation of FOGRA39L.ti3: ") + run.profile + " (" + run.intent + ")";
+        EXPECT_FALSE(Received(program.LogLines(), 5489, "\"" + entry + "\"").empty()) << entry;
+    }
+    // FOGRA39L chosen, the three results plain rows: their name cells (the column's width
+    // at the start, 170 pixels) differ from each other on the screen.
+    ASSERT_TRUE(SelectRows(program, 4, {0}));
+    Pause(500);
+    const wxImage main = WindowImage(kMainTitle);
+    MvwxSaveArtefact(main, "MvDorvik-operator-icc-results");
+    auto cell = [&](int row) {
+        return main.GetSubImage(wxRect(kListX - 75, kFirstRowY + row * kRowStep - 8, 160, 16));
+    };
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a + 1; b <= 3; ++b) {
+            const wxImage first = cell(a), second = cell(b);
+            int differing = 0;
+            for (int y = 0; y < first.GetHeight(); ++y)
+                for (int x = 0; x < first.GetWidth(); ++x)
+                    differing += first.GetRed(x, y) != second.GetRed(x, y);
+            EXPECT_GT(differing, 30) << "rows " << a << " and " << b << " look alike";
+        }
+    for (int r = 0; r < 3; ++r)
+        ASSERT_NO_FATAL_FAILURE(SaveAs(program, 4, r + 1, dir.File("icc" + std::to_string(r) + ".txt")));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
+
+    const MvMatrix cmyk = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(runs[r].profile);
+        const std::string path = dir.File("icc" + std::to_string(r) + ".txt");
+        const MvColorChart saved = Chart(path);
+        ExpectNear(saved.GetDataSetByType(MvColorType::CMYK), cmyk, 0.0005, "the device values kept");
+        const MvMatrix lab = saved.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(lab.GetCols(), 1617);
+        EXPECT_EQ(std::string(saved.GetInfo().GetValue("DESCRIPTOR").c_str()),
+            std::string("ICC transformation of FOGRA39L.ti3 by ") + runs[r].profile + " (" + runs[r].intent + ")");
+        ExpectLittleCmsReads(path, lab);
+        std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, path.c_str()), cmsIT8Free);
+        ASSERT_NE(it8.get(), nullptr);
+        const char* channels[] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
+        for (int k = 0; k < 4; ++k) {
+            const int column = cmsIT8FindDataFormat(it8.get(), channels[k]);
+            ASSERT_GE(column, 0) << channels[k];
+            for (int p = 0; p < 1617; p += 101)
+                EXPECT_NEAR(cmsIT8GetDataRowColDbl(it8.get(), p, column), cmyk(k, p), 0.0005) << channels[k];
+        }
+        if (r != 0)
+            continue;
+        // default_cmyk.icc (version 2), relative colorimetric, as Little CMS takes FOGRA39L's
+        // CMYK to D50 Lab.
+        cmsHPROFILE source = cmsOpenProfileFromFile("/usr/share/color/icc/ghostscript/default_cmyk.icc", "r");
+        cmsHPROFILE pcs = cmsCreateLab4Profile(cmsD50_xyY());
+        ASSERT_TRUE(source && pcs);
+        cmsHTRANSFORM transform
+            = cmsCreateTransform(source, TYPE_CMYK_DBL, pcs, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+        ASSERT_NE(transform, nullptr);
+        double sum = 0, worst = 0;
+        for (int p = 0; p < 1617; ++p) {
+            const double in[4] = {cmyk(0, p), cmyk(1, p), cmyk(2, p), cmyk(3, p)};
+            cmsCIELab out{};
+            cmsDoTransform(transform, in, &out, 1);
+            const double dE = std::sqrt(std::pow(lab(0, p) - out.L, 2) + std::pow(lab(1, p) - out.a, 2)
+                + std::pow(lab(2, p) - out.b, 2));
+            sum += dE;
+            worst = std::max(worst, dE);
+        }
+        cmsDeleteTransform(transform);
+        cmsCloseProfile(pcs);
+        cmsCloseProfile(source);
+        EXPECT_LT(sum / 1617, 0.3) << "mean ΔE76 from Little CMS";
+        EXPECT_LT(worst, 1.5) << "largest ΔE76 from Little CMS";
+    }
+}

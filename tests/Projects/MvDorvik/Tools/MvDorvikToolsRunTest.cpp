@@ -725,9 +725,55 @@ TEST_F(ToolsRun, IccTransformationRefusals)
 {
     main->Open(kFogra39);
     RunIcc(main->mainId, mParent, kRgbProfile, 0, nullptr, 0);
+    // A record whose intent the dialog does not offer.
+    MvDataBase record;
+    record.SetBool("Active0", true);
+    record.SetString("Profile0", kCmykProfile);
+    record.SetInt("RI0", 7);
+    main->SendToApp(MvAppMessage(5536, main->mainId, 0, record.ToString(), 0));
     EXPECT_EQ(main->errors,
-        std::vector<std::string>{"The profile srgb.icc does not fit the colour space of the data set."});
+        (std::vector<std::string>{"The profile srgb.icc does not fit the colour space of the data set.",
+            "Choose a rendering intent for default_cmyk.icc."}));
     EXPECT_EQ(main->rows.size(), 1u);
+}
+
+// The dialog's state follows its record: as it opens no step is ticked and only Convert
+// from Lab (the set has Lab) can be; a ticked step offers its intent, relative
+// colorimetric at first, and the second step; a chosen profile names the colour spaces
+// the set goes through.
+TEST_F(ToolsRun, IccDialogStateFollowsTheTickedStepsAndProfiles)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxICCDlg(main->mainId, mParent, "ICC");
+    auto enabled = [&](int id) { return dialog->FindWindow(id)->IsThisEnabled(); };
+    // The line's text after its caption.
+    auto line = [&] {
+        const std::string text = MvwxControlAccessor(dialog, ID_ICC_SPACE_CHANGE).GetValue().c_str();
+        return text.substr(text.find(' ') + 1);
+    };
+    RunModal(dialog, [&] {
+        wxActivateEvent activate(wxEVT_ACTIVATE, true);
+        activate.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(activate);
+        EXPECT_TRUE(enabled(ID_ICC_FROM_LAB));
+        EXPECT_FALSE(enabled(ID_ICC_INTENT0));
+        EXPECT_FALSE(enabled(ID_ICC_ACTIVE1));
+        EXPECT_FALSE(enabled(ID_TOOL_START));
+        EXPECT_EQ(line(), "CMYK");
+        Check(dialog, ID_ICC_ACTIVE0, true);
+        EXPECT_TRUE(enabled(ID_ICC_INTENT0));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_ICC_INTENT0).GetInt(), 1) << "relative colorimetric";
+        EXPECT_TRUE(enabled(ID_ICC_ACTIVE1));
+        EXPECT_TRUE(enabled(ID_TOOL_START));
+        PickProfile(dialog, ID_ICC_PROFILE0, kCmykProfile);
+        EXPECT_EQ(line(), "CMYK to Lab");
+        Check(dialog, ID_ICC_ACTIVE1, true);
+        PickProfile(dialog, ID_ICC_PROFILE1, kRgbProfile);
+        EXPECT_EQ(line(), "CMYK to Lab to RGB");
+        Click(dialog, ID_TOOL_CANCEL);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
 }
 
 // The redundancies dialog's settings, Start: the chosen set's patches of equal device
