@@ -1376,3 +1376,82 @@ TEST_F(MvDorvikOperator, IccResultsKeepTheirDeviceValuesAndNameProfileAndIntent)
         EXPECT_LT(worst, 1.5) << "largest ΔE76 from Little CMS";
     }
 }
+
+// FOGRA28L's yellow solid typed in as 89 -5 93 and its ink renamed with the pencil: every
+// patch that prints 0/0/100/0 (patches 649 and 1327) holds the new colour in the saved
+// file, as the library and Little CMS read it, the other patches keep theirs, and the new
+// name stands where the file keeps channel names.
+TEST_F(MvDorvikOperator, EditPrimariesEditsEveryPatchOfTheSolidAndNamesTheInk)
+{
+    constexpr const char* kFogra28 = "/usr/share/color/icc/FOGRA28L.ti3";
+    MvTempDir dir;
+    const std::string saved = dir.File("yellow.txt");
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra28, 0));
+    ASSERT_FALSE(OpenTool(kEditPrimaries).empty());
+    Hands::Click(kEditPrimaries.title, {393, 163}); // yellow's colour field
+    Hands::Keys("ctrl+a");
+    Hands::Type("89.00 -5.00 93.00 Lab");
+    Hands::Keys("Tab");
+    Hands::Click(kEditPrimaries.title, {546, 163}); // yellow's pencil
+    ASSERT_FALSE(Hands::WaitForWindow("Edit Primary Name", 10000).empty());
+    Pause(500);
+    Hands::Keys("ctrl+a");
+    Hands::Type("Process Yellow 2");
+    Hands::Keys("Return");
+    ASSERT_TRUE(MvwxScreenUser().Gone("Edit Primary Name", 10000));
+    Pause(300);
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kEditPrimaries, kPrimariesStart, 1));
+    // One plain click chooses the set again: Save As by its shortcut.
+    Hands::Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, saved));
+    ASSERT_TRUE(WaitForFile(saved));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+
+    const MvColorChart source = Chart(kFogra28), edited = Chart(saved);
+    const MvMatrix device = source.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix before = source.GetDataSetByType(MvColorType::Lab), after = edited.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(device.GetCols(), 1485);
+    ASSERT_EQ(after.GetCols(), 1485);
+    ExpectNear(edited.GetDataSetByType(MvColorType::DeviceClass), device, 0.0005, "device values");
+    std::vector<int> solids;
+    for (int p = 0; p < device.GetCols(); ++p) {
+        SCOPED_TRACE(p);
+        const bool yellow = device(0, p) == 0 && device(1, p) == 0 && device(2, p) == 100 && device(3, p) == 0;
+        if (yellow)
+            solids.push_back(p);
+        const double want[] = {89, -5, 93};
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(after(k, p), yellow ? want[k] : before(k, p), 0.005) << "channel " << k;
+    }
+    EXPECT_EQ(solids, (std::vector<int>{648, 1326})) << "FOGRA28L prints its yellow solid twice";
+    // The file's XYZ describes the new colour too (CIE 15 from 89 -5 93, the D50 white).
+    const MvMatrix xyz = edited.GetDataSetByType(MvColorType::XYZ);
+    ASSERT_EQ(xyz.GetCols(), 1485);
+    const double fy = (89 + 16) / 116.0, fx = fy - 5 / 500.0, fz = fy - 93 / 200.0;
+    auto finv = [](double f) { return f * f * f > 216.0 / 24389 ? f * f * f : (116 * f - 16) / (24389.0 / 27); };
+    for (int p : solids) {
+        EXPECT_NEAR(xyz(0, p), 96.42 * finv(fx), 0.01);
+        EXPECT_NEAR(xyz(1, p), 100.0 * finv(fy), 0.01);
+        EXPECT_NEAR(xyz(2, p), 82.49 * finv(fz), 0.01);
+    }
+    const MvArray<MvString> names = MvColorChart::GetChannelNames(edited, 0);
+    ASSERT_EQ(names.GetSize(), 4);
+    EXPECT_EQ(std::string(names[2].c_str()), "Process Yellow 2");
+    EXPECT_EQ(std::string(names[0].c_str()), "Cyan");
+
+    // Little CMS reads the same Lab and the four channels. The name stands in the
+    // channel-name keyword of its channel (count, number, name), not in a line of its own.
+    ExpectLittleCmsReads(saved, after);
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, saved.c_str()), cmsIT8Free);
+    ASSERT_NE(it8.get(), nullptr);
+    for (const char* field : {"PC4_1", "PC4_2", "PC4_3", "PC4_4"})
+        EXPECT_GE(cmsIT8FindDataFormat(it8.get(), field), 0) << field;
+    std::istringstream text(MvReadWholeFile(saved));
+    std::vector<std::string> naming;
+    for (std::string line; std::getline(text, line) && line != "BEGIN_DATA";)
+        if (line.find("Process Yellow") != std::string::npos || line.find("Yellow") != std::string::npos)
+            naming.push_back(line);
+    EXPECT_EQ(naming, (std::vector<std::string>{"PROCESSCOLOR_ID\t\"4 3 Process Yellow 2\""}));
+}
