@@ -252,6 +252,7 @@ public:
             for (size_t i = 0; mState.chosen < 0 && i < mState.sets.size(); ++i)
                 if (mState.sets[i].name == m.text)
                     mState.chosen = static_cast<int>(i);
+            SendSummary(c);
             TellSpectralData(c);
             SendChannels(c);
             SendPatches(c);
@@ -731,13 +732,19 @@ private:
         if (set == nullptr)
             return;
         c.Send({QvId::ChooseDataSet, mState.view, 0, 0, set->name});
-        // The 2D page's info line: the set's summary.
-        c.Send({QvId::ColorSetInfo, mState.view, 0, 0,
-            set->name + ": " + std::to_string(set->patches) + " patches, " + set->deviceSpace + ", "
-                + set->cieSpace});
+        SendSummary(c);
         TellSpectralData(c);
         SendChannels(c);
         SendPatches(c);
+    }
+
+    // The 2D page's info line: the chosen set's summary.
+    void SendSummary(QvContext& c)
+    {
+        if (const QvDataSet* set = mState.Chosen(); set && mState.view != 0)
+            c.Send({QvId::ColorSetInfo, mState.view, 0, 0,
+                set->name + ": " + std::to_string(set->patches) + " patches, " + set->deviceSpace + ", "
+                    + set->cieSpace});
     }
 
     void SendPatches(QvContext& c)

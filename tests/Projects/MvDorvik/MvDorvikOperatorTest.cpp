@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 
 #include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
@@ -1454,4 +1456,134 @@ TEST_F(MvDorvikOperator, EditPrimariesEditsEveryPatchOfTheSolidAndNamesTheInk)
         if (line.find("Process Yellow") != std::string::npos || line.find("Yellow") != std::string::npos)
             naming.push_back(line);
     EXPECT_EQ(naming, (std::vector<std::string>{"PROCESSCOLOR_ID\t\"4 3 Process Yellow 2\""}));
+}
+
+namespace {
+
+// The x of the data list's first column divider: in the header row, the first light grey
+// vertical line right of the list's left edge (the header's text is darker).
+int FirstDivider(const wxImage& main)
+{
+    const int y = kFirstRowY - kRowStep;
+    auto light = [&](int x, int row) {
+        const int r = main.GetRed(x, row), g = main.GetGreen(x, row), b = main.GetBlue(x, row);
+        return r > 180 && r < 240 && std::abs(r - g) < 15 && std::abs(r - b) < 15;
+    };
+    for (int x = kListX - 70; x < main.GetWidth() - 1; ++x)
+        if (light(x, y) && light(x, y - 5) && light(x, y + 5) && !light(x + 1, y))
+            return x;
+    return -1;
+}
+
+// The leftmost and rightmost dark (text) pixels of a data list row between two x.
+std::pair<int, int> TextSpan(const wxImage& main, int row, int from, int to)
+{
+    int left = -1, right = -1;
+    const int centre = kFirstRowY + row * kRowStep;
+    for (int y = centre - 8; y <= centre + 8; ++y)
+        for (int x = from; x < to; ++x)
+            if (main.GetRed(x, y) + main.GetGreen(x, y) + main.GetBlue(x, y) < 3 * 110) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+} // namespace
+
+// The data list shows FOGRA28L.ti3 whole at its first width, and its first column widens by
+// a drag of its header divider. FOGRA28L chosen by a click while FOGRA39L was opened last:
+// the Patch Layout dialog from the list's pop-up menu proposes rows and columns that just
+// hold its 1,485 patches, which Start gives FOGRA28L, and the data view opened then says
+// FOGRA28L's summary on its info line.
+TEST_F(MvDorvikOperator, TheDataListShowsWholeNamesWidensAndItsChoiceIsTheViewsAndTheLayouts)
+{
+    constexpr const char* kFogra28 = "/usr/share/color/icc/FOGRA28L.ti3";
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra28, 0));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 1));
+
+    // The whole name in the first column: its text as wide as the name in the list's font.
+    wxImage main = WindowImage(kMainTitle);
+    ASSERT_TRUE(main.IsOk());
+    const int divider = FirstDivider(main);
+    ASSERT_GT(divider, kListX - 70) << "no column divider";
+    const auto [left, right] = TextSpan(main, 0, kListX - 76, divider);
+    wxMemoryDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const int nameWidth = dc.GetTextExtent("FOGRA28L.ti3").GetWidth();
+    EXPECT_GE(right - left + 1, nameWidth * 9 / 10) << "the name is cut: " << right - left + 1 << " of " << nameWidth;
+    const auto countBefore = TextSpan(main, 0, divider + 1, divider + 60);
+
+    // The divider dragged 100 pixels to the right: the column and what follows move along.
+    const std::string id = Hands::Window(kMainTitle);
+    const int headerY = kFirstRowY - kRowStep;
+    std::system(("xdotool mousemove --window " + id + " " + std::to_string(divider) + " " + std::to_string(headerY)
+        + " sleep 0.3 mousedown 1 sleep 0.2 mousemove_relative 20 0 sleep 0.1 mousemove_relative 40 0 sleep 0.1"
+          " mousemove_relative 40 0 sleep 0.3 mouseup 1")
+                    .c_str());
+    Pause(800);
+    main = WindowImage(kMainTitle);
+    MvwxSaveArtefact(main, "MvDorvik-operator-widened-column");
+    const int widened = FirstDivider(main);
+    EXPECT_NEAR(widened, divider + 100, 4) << "the column did not widen";
+    if (widened > 0) {
+        const auto countAfter = TextSpan(main, 0, widened + 1, widened + 60);
+        EXPECT_NEAR(countAfter.first - countBefore.first, 100, 4) << "the patch count did not move along";
+    }
+
+    // FOGRA28L chosen by a plain click, then the list's pop-up menu: its layout submenu's
+    // first item, Patch Layout.
+    ASSERT_TRUE(SelectRows(program, 2, {0}));
+    std::system(("xdotool mousemove --window " + id + " " + std::to_string(kListX) + " "
+        + std::to_string(kFirstRowY) + " sleep 0.2 click 3").c_str());
+    Pause(1000);
+    Hands::Keys("Down Down Down Down Down Down Right");
+    Pause(300);
+    Hands::Keys("Return");
+    ASSERT_FALSE(Hands::WaitForWindow("Patch Layout", 10000).empty()) << "no Patch Layout dialog";
+    Pause(500);
+    ASSERT_TRUE(Hands::Click("Patch Layout", kStart));
+    ASSERT_TRUE(MvwxScreenUser().Gone("Patch Layout", 10000));
+    ASSERT_TRUE(program.WaitForLine("U * 5489 * 2 0 *", 20000)) << "no history entry of the layout";
+    const std::string sent = LastSent(program.LogLines(), 5501);
+    const size_t w = sent.find("Width = "), h = sent.find("Height = ");
+    ASSERT_TRUE(w != std::string::npos && h != std::string::npos) << sent;
+    const int width = std::stoi(sent.substr(w + 8)), height = std::stoi(sent.substr(h + 9));
+    // Rows of that width hold the 1,485 patches, and one row less or one column less would not.
+    EXPECT_GE(width * height, 1485) << width << " x " << height;
+    EXPECT_LT((width - 1) * height, 1485) << width << " x " << height;
+    EXPECT_FALSE(Received(program.LogLines(), 5489,
+        "\"Patch layout of FOGRA28L.ti3: " + std::to_string(width) + " x " + std::to_string(height) + "\"")
+                     .empty());
+    // FOGRA28L chosen again (the layout's result was listed chosen), then the data view by
+    // its toggle.
+    ASSERT_TRUE(SelectRows(program, 2, {0}));
+    const size_t before = program.LogLines().size();
+    ASSERT_TRUE(Hands::Click(kMainTitle, {692, 580}));
+    ASSERT_FALSE(Hands::WaitForWindow("View", 20000).empty());
+    Pause(1500);
+    std::string summary;
+    for (int waited = 0; waited < 10000 && summary.empty(); waited += 100) {
+        const std::vector<std::string> log = program.LogLines();
+        for (size_t i = before; i < log.size(); ++i)
+            if (log[i].rfind("U ", 0) == 0 && log[i].find(" 3012 ") == log[i].find(' ', 2)
+                && log[i].find(" patches, ") != std::string::npos)
+                summary = log[i];
+        if (summary.empty())
+            Pause(100);
+    }
+    EXPECT_NE(summary.find("\"FOGRA28L.ti3: 1485 patches, CMYK, Lab\""), std::string::npos)
+        << "the view's info line: " << summary;
+    MvwxSaveArtefact(WindowImage("View"), "MvDorvik-operator-view-info");
+
+    // The layout changed FOGRA28L: quitting asks first, Yes quits.
+    ASSERT_TRUE(RequestClose(kMainTitle));
+    ASSERT_FALSE(Hands::WaitForWindow("Question").empty()) << "no question box";
+    Pause(500);
+    Hands::Keys("alt+y");
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
