@@ -158,6 +158,25 @@ public:
         Pause(300);
         return true;
     }
+    // A click into the window that has the focus (a chooser has no title); negative
+    // places count from its right or bottom.
+    static void ClickActive(Spot at)
+    {
+        std::istringstream geometry(MvCommandOutput("xdotool getactivewindow getwindowgeometry --shell"));
+        int width = 0, height = 0;
+        std::string id;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.rfind("WINDOW=", 0) == 0)
+                id = line.substr(7);
+            if (line.rfind("WIDTH=", 0) == 0)
+                width = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0)
+                height = std::stoi(line.substr(7));
+        }
+        const int x = at.x < 0 ? width + at.x : at.x, y = at.y < 0 ? height + at.y : at.y;
+        Xdo("mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+        Pause(300);
+    }
     static void Keys(const std::string& keys) { Xdo("key --clearmodifiers --delay 60 " + keys); }
     static void Type(const std::string& text)
     {
@@ -993,8 +1012,8 @@ TEST_F(MvDorvikOperator, TheSetTheListHighlightsIsTheOneSavedAndTheAverageAgrees
 }
 
 // The CIE test colour samples converted to D65: Save As writes the D65 Lab with its
-// illuminant and observer, and bands and scale that the file holds; File > Export Lab
-// writes the same Lab, not D50's computed again from the spectra.
+// illuminant and observer, and bands and scale that the file holds, as CGATS and as CxF3;
+// File > Export Lab writes the same Lab, not D50's computed again from the spectra.
 TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
 {
     const std::string samples = "/usr/share/colord/ref/CIE-TCS.sp";
@@ -1023,6 +1042,19 @@ TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
     ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, exported));
     ASSERT_TRUE(WaitForFile(exported));
     EXPECT_EQ(LastSent(program.LogLines(), 5512).rfind("A 1 5512 ", 0), 0u) << LastSent(program.LogLines(), 5512);
+
+    // Save As once more, CxF3 chosen in the chooser's file types (below CGATS text), Save.
+    const std::string cxf = dir.File("converted.cxf");
+    Hands::Keys("ctrl+s");
+    ASSERT_TRUE(Hands::WaitForFocusAway()) << "no chooser";
+    Hands::Keys("ctrl+a");
+    Hands::Type(cxf);
+    Hands::ClickActive({-101, -70}); // the file types
+    Pause(500);
+    Hands::Keys("Down Return");
+    Pause(500);
+    Hands::ClickActive({-50, -24}); // Save
+    ASSERT_TRUE(WaitForFile(cxf));
     ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
 
     // The Lab under D65 as the library's CIE transform computes it from the spectra.
@@ -1043,6 +1075,20 @@ TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
         ASSERT_NE(it8.get(), nullptr);
         const char* weighting = cmsIT8GetProperty(it8.get(), "WEIGHTING_FUNCTION");
         EXPECT_NE(weighting ? std::string(weighting).find("D65") : std::string::npos, std::string::npos);
+    }
+    // The CxF3 file: the D65 Lab under a colour specification that names D65 and the 2°
+    // observer, and read back with them.
+    {
+        SCOPED_TRACE(cxf);
+        const std::string document = MvReadWholeFile(cxf);
+        for (const char* part : {"<cc:Illuminant>D65</cc:Illuminant>", "<cc:Observer>2_Degree</cc:Observer>"})
+            EXPECT_NE(document.find(part), std::string::npos) << part;
+        EXPECT_EQ(document.find("<cc:Illuminant>D50</cc:Illuminant>"), std::string::npos);
+        const MvColorChart chart = Chart(cxf);
+        ExpectNear(chart.GetDataSetByType(MvColorType::Lab), d65, 0.005, "Lab");
+        const std::string weighting = chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction).c_str();
+        EXPECT_NE(weighting.find("D65"), std::string::npos) << weighting;
+        EXPECT_NE(weighting.find("2_Degree"), std::string::npos) << weighting;
     }
     // The saved file's spectral keywords describe its spectral fields, in either spelling
     // (the bands off the 10 nm grid keep the source's).
