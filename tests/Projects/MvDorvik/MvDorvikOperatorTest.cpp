@@ -46,6 +46,8 @@ namespace {
 constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
 constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
 constexpr const char* kMainTitle = "Quillon";
+// The CIE test colour samples: reflectance spectra without device values (colord-data).
+constexpr const char* kTestColourSamples = "/usr/share/colord/ref/CIE-TCS.sp";
 
 // Places in the main window at its first size (925 x 693, client coordinates).
 struct Spot {
@@ -202,6 +204,13 @@ public:
             Pause(100);
         }
         return false;
+    }
+    // Waits until the main window has the focus again (a dialog or box closed).
+    static void WaitForMain(int settleMs = 300)
+    {
+        for (int waited = 0; waited < 20000 && ActiveTitle() != kMainTitle; waited += 100)
+            Pause(100);
+        Pause(settleMs);
     }
     // A path typed into the chooser's location field, then Return.
     static void Choose(const std::string& path)
@@ -377,9 +386,7 @@ protected:
         ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
         ASSERT_FALSE(Hands::WaitForWindow(kMainTitle).empty());
         // The splash hold ends and the main window takes the focus.
-        for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-            Pause(100);
-        Pause(500);
+        Hands::WaitForMain(500);
     }
     // File > Open... (the second item of the File menu) and the chooser given the path.
     void Open(MvBlackBoxProgram& program, const std::string& path, int entry)
@@ -778,9 +785,7 @@ TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserCh
     MvwxScreenUser screen;
     ASSERT_TRUE(screen.Gone("Info!", 10000)) << "the note stayed";
     ASSERT_TRUE(screen.Gone(kCxFExport, 10000));
-    for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-        Pause(100);
-    Pause(300);
+    Hands::WaitForMain();
 
     // Help > Save Support Data..., the menu's last item.
     ASSERT_NO_FATAL_FAILURE(Menu(kHelpMenu, "Up Return"));
@@ -958,9 +963,7 @@ TEST_F(MvDorvikOperator, TheSetTheListHighlightsIsTheOneSavedAndTheAverageAgrees
     EXPECT_EQ(proposal.find("Average"), std::string::npos) << proposal;
     Hands::Keys("Escape");
     ASSERT_TRUE(MvwxScreenUser().Gone(kCxFExport, 10000));
-    for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-        Pause(100);
-    Pause(300);
+    Hands::WaitForMain();
 
     // Save As with both highlighted writes the first, FOGRA40L.
     const std::string chosen = dir.File("chosen.txt");
@@ -1016,7 +1019,7 @@ TEST_F(MvDorvikOperator, TheSetTheListHighlightsIsTheOneSavedAndTheAverageAgrees
 // File > Export Lab writes the same Lab, not D50's computed again from the spectra.
 TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
 {
-    const std::string samples = "/usr/share/colord/ref/CIE-TCS.sp";
+    const std::string samples = kTestColourSamples;
     if (!std::filesystem::exists(samples))
         GTEST_SKIP() << samples << " is needed (colord-data)";
     MvTempDir dir;
@@ -1187,7 +1190,7 @@ TonePlot ReadTonePlot(const wxImage& image)
 // TIFF page is A4 at 150 ppi.
 TEST_F(MvDorvikOperator, ToneValuePlotsTheChosenSetsCurvesAndChartExportKeepsItsSizesInInch)
 {
-    const std::string samples = "/usr/share/colord/ref/CIE-TCS.sp";
+    const std::string samples = kTestColourSamples;
     if (!std::filesystem::exists(samples))
         GTEST_SKIP() << samples << " is needed (colord-data)";
     MvTempDir dir;
@@ -1235,9 +1238,7 @@ TEST_F(MvDorvikOperator, ToneValuePlotsTheChosenSetsCurvesAndChartExportKeepsIts
         }
         Hands::Keys("Escape");
         ASSERT_TRUE(screen.Gone(toneValue.title, 10000));
-        for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-            Pause(100);
-        Pause(300);
+        Hands::WaitForMain();
     }
 
     // Preferences by the tool panel's link: the length unit's choice, its next entry (Inch), OK.
@@ -1251,9 +1252,7 @@ TEST_F(MvDorvikOperator, ToneValuePlotsTheChosenSetsCurvesAndChartExportKeepsIts
     Hands::Click("Preferences", {627, 429}); // OK
     ASSERT_TRUE(program.WaitForLine("A * 1013 * 1 0 \"GeneralSettings/LengthUnitStr = Inch\"", 10000));
     ASSERT_TRUE(screen.Gone("Preferences", 10000));
-    for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-        Pause(100);
-    Pause(300);
+    Hands::WaitForMain();
 
     // FOGRA39L's export: Start as the dialog opened, a TIFF page through the chooser.
     ASSERT_TRUE(SelectRows(program, 2, {0}));
