@@ -169,8 +169,7 @@ public:
             ConvertCIE(m, c, s);
         else if (m.id == QvId::IccTransform)
             Transform(m, c, s);
-        else if ((m.id == QvId::ToolState || m.id == QvId::ReferenceChoice) && m.param == QvId::IccTransform
-            && (m.id == QvId::ToolState || QvSigned(-2) == m.param2 || QvSigned(-1) == m.param2))
+        else if ((m.id == QvId::ToolState || m.id == QvId::ReferenceChoice) && m.param == QvId::IccTransform)
             IccState(m, c, s);
         else if (m.id == QvId::IlluminantChanged)
             RememberEmission(m);

@@ -428,15 +428,14 @@ private:
             return true;
         }
         // The custom dialog asks for one channel ("2" or "2 "), the tone value dialog for
-        // its visible rows ("0|1|"); the range for the rows last asked for.
+        // its visible rows ("0|1|"); the range for the rows last asked for, or for every
+        // channel as the dialog opens.
         const auto asked = mToneRows.find(m.target);
         const bool opening = m.id == QvId::ToneValueRange && m.param == kOpeningRange;
         std::vector<int> rows;
-        for (int k : asked != mToneRows.end() && !opening ? asked->second : std::vector<int>())
-            if (k < count)
-                rows.push_back(k);
-        if (asked == mToneRows.end() || opening)
-            for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k)
+            if (opening || asked == mToneRows.end()
+                || std::find(asked->second.begin(), asked->second.end(), k) != asked->second.end())
                 rows.push_back(k);
         if (m.id == QvId::ToneValueCurves) {
             rows.clear();

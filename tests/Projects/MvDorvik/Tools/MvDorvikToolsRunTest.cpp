@@ -1850,9 +1850,13 @@ TEST_F(ToolsRun, ToneValueFitsTheAxisToTheHighlightedSetsCurves)
             // FOGRA39L's increases, at most about 16 at 50 to 60 %: the axis holds them.
             double highest = 0;
             std::istringstream words(dialog->Graph->GetSecondCurveData().c_str());
+            // Numbers in the C form whatever the process's locale.
             for (std::string word; words >> word;)
-                if (const size_t slash = word.find('/'); slash != std::string::npos)
-                    highest = std::max(highest, std::stod(word.substr(slash + 1)));
+                if (const size_t slash = word.find('/'); slash != std::string::npos) {
+                    double increase = 0;
+                    std::from_chars(word.data() + slash + 1, word.data() + word.size(), increase);
+                    highest = std::max(highest, increase);
+                }
             EXPECT_GT(highest, 10);
             EXPECT_GE(dialog->Graph->GetYMax(), highest);
             EXPECT_LE(dialog->Graph->GetYMax(), highest + 10);
