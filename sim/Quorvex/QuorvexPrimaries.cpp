@@ -256,7 +256,8 @@ private:
             if (primary->GetString("CIEVal", before) != before)
                 changes.push_back(std::string(name.c_str()) + " " + primary->GetString("CIEVal", MvString()).c_str());
             if (!name.IsEmpty() && name != oldName) {
-                RenameChannel(set.chart, MvColorChart::GetChannelNames(set.chart, kMvChannelNamesInvent), channel, name);
+                RenameChannel(
+                    set.chart, MvColorChart::GetChannelNames(set.chart, kMvChannelNamesInvent), channel, name);
                 changes.push_back(std::string(oldName.c_str()) + " named " + name.c_str());
             }
         }

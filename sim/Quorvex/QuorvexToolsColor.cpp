@@ -288,7 +288,8 @@ private:
                 c.Send(
                     {QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * (i + 1) / steps.size()), 0, {}});
             }
-            const bool toLab = record.GetBool("ConvertToLab", false) || colours.GetColorType() == MvColorType::Lab;
+            const bool toLab
+                = record.GetBool("ConvertToLab", false) || colours.GetColorType() == MvColorType::Lab;
             QvDataSet result;
             result.chart.GetInfo() = set->chart.GetInfo();
             const MvMatrix& kept = toLab ? patches : device;

@@ -223,7 +223,8 @@ MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const 
             MvwxControlAccessor field(this, id);
             const MvString text = field.GetValue();
             if (!text.IsEmpty())
-                field.ChangeValue(FormatLength(MvMathTools::ConvertUnit(text.ToDouble(), MvUnit::Millimeter, mUnit)));
+                field.ChangeValue(
+                    FormatLength(MvMathTools::ConvertUnit(text.ToDouble(), MvUnit::Millimeter, mUnit)));
         }
     SendToolMessage(MvDkChartSetup, MvString(), MvDkExportChart);
 
