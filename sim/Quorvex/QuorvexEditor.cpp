@@ -306,6 +306,7 @@ public:
             for (size_t i = 0; mState.chosen < 0 && i < mState.sets.size(); ++i)
                 if (mState.sets[i].name == m.text)
                     mState.chosen = static_cast<int>(i);
+            SendSummary(c);
             TellSpectralData(c);
             SendChannels(c);
             SendPatches(c);
@@ -378,7 +379,7 @@ private:
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
             command == QvId::ExportLabAndDensity)
-            return mState.Chosen() && QvCanExport(*mState.Chosen(), command);
+            return mState.Set(mState.ToolTarget()) && QvCanExport(*mState.Set(mState.ToolTarget()), command);
         return command == QvId::OpenFiles;
     }
 
@@ -485,7 +486,7 @@ private:
         if (m.id == QvId::CxFX4ExportInfo) {
             // Whether the set prints a black ramp, then its base name with the inks the
             // library makes of it.
-            if (const QvDataSet* set = mState.Chosen()) {
+            if (const QvDataSet* set = mState.Set(mState.ToolTarget())) {
                 const MvCxFWriter::SpotInkChart inks = MvCxFWriter::MakeSpotInkChart(set->chart, true);
                 MvDataBase record;
                 record.SetBool("HasKGradient", inks.hasBlackRamp);
@@ -497,7 +498,7 @@ private:
         }
         if (m.id != QvId::PatchLayoutSize)
             return false;
-        if (const QvDataSet* set = mState.Chosen()) {
+        if (const QvDataSet* set = mState.Set(mState.ToolTarget())) {
             MvDataBase record;
             record.SetInt("Count", set->patches);
             record.SetInt("Orientation", 0);
@@ -798,13 +799,19 @@ private:
         if (set == nullptr)
             return;
         c.Send({QvId::ChooseDataSet, mState.view, 0, 0, set->name});
-        // The 2D page's info line: the set's summary.
-        c.Send({QvId::ColorSetInfo, mState.view, 0, 0,
-            set->name + ": " + std::to_string(set->patches) + " patches, " + set->deviceSpace + ", "
-                + set->cieSpace});
+        SendSummary(c);
         TellSpectralData(c);
         SendChannels(c);
         SendPatches(c);
+    }
+
+    // The 2D page's info line: the chosen set's summary.
+    void SendSummary(QvContext& c)
+    {
+        if (const QvDataSet* set = mState.Chosen(); set && mState.view != 0)
+            c.Send({QvId::ColorSetInfo, mState.view, 0, 0,
+                set->name + ": " + std::to_string(set->patches) + " patches, " + set->deviceSpace + ", "
+                    + set->cieSpace});
     }
 
     void SendPatches(QvContext& c)

@@ -130,6 +130,25 @@ public:
         Pause(300);
         return true;
     }
+    // A click into the window that has the focus (a chooser has no title); negative
+    // places count from its right or bottom.
+    static void ClickActive(Spot at)
+    {
+        std::istringstream geometry(MvCommandOutput("xdotool getactivewindow getwindowgeometry --shell"));
+        int width = 0, height = 0;
+        std::string id;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.rfind("WINDOW=", 0) == 0)
+                id = line.substr(7);
+            if (line.rfind("WIDTH=", 0) == 0)
+                width = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0)
+                height = std::stoi(line.substr(7));
+        }
+        const int x = at.x < 0 ? width + at.x : at.x, y = at.y < 0 ? height + at.y : at.y;
+        Xdo("mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+        Pause(300);
+    }
     static void Keys(const std::string& keys) { Xdo("key --clearmodifiers --delay 60 " + keys); }
     // The window of that title brought to the front with the focus, as a click on its
     // title bar or its taskbar entry does.
@@ -166,6 +185,13 @@ public:
             Pause(100);
         }
         return false;
+    }
+    // Waits until the main window has the focus again (a dialog or box closed).
+    static void WaitForMain(int settleMs = 300)
+    {
+        for (int waited = 0; waited < 20000 && ActiveTitle() != kMainTitle; waited += 100)
+            Pause(100);
+        Pause(settleMs);
     }
     // A path typed into the chooser's location field, then Return.
     static void Choose(const std::string& path)
@@ -312,9 +338,7 @@ protected:
         ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
         ASSERT_FALSE(Hands::WaitForWindow(kMainTitle).empty());
         // The splash hold ends and the main window takes the focus.
-        for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-            Pause(100);
-        Pause(500);
+        Hands::WaitForMain(500);
     }
     // File > Open... (the second item of the File menu) and the chooser given the path.
     void Open(MvBlackBoxProgram& program, const std::string& path, int entry)

@@ -551,8 +551,15 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
 
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].file);
-        const std::vector<UiMessage> data = Call(5488, viewId, 0, U(i), view[2 + i].text);
-        // The compare list follows: the two other sets.
+        const std::vector<UiMessage> chosen = Call(5488, viewId, 0, U(i), view[2 + i].text);
+        // The info line's summary of the chosen set first, then its channels, patches and
+        // the compare list: the two other sets.
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(chosen[0].id, 3012);
+        EXPECT_EQ(chosen[0].target, viewId);
+        EXPECT_EQ(chosen[0].text.rfind(std::filesystem::path(cases[i].file).filename().string() + ": ", 0), 0u)
+            << chosen[0].text;
+        const std::vector<UiMessage> data(chosen.begin() + 1, chosen.end());
         ASSERT_EQ(Ids(data), (std::vector<int32_t>{5569, 3011, 5486, 5486, 5486, 5486}));
         EXPECT_NE(data[3].param2, U(i));
         EXPECT_NE(data[4].param2, U(i));
@@ -671,13 +678,13 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
     EXPECT_EQ(Call(3013, viewId, 4, 3)[0].text, "20.00 1.00 2.00");
 
     // A set without spectra switches both off once; a spectral set switches them on again.
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3, 3, 5569, 3011, 5486, 5486, 5486}));
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{5569, 3011, 5486, 5486, 5486}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3012, 3, 3, 5569, 3011, 5486, 5486, 5486}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3012, 5569, 3011, 5486, 5486, 5486}));
     EXPECT_TRUE(Call(3013, viewId, 4, 9).empty());
     const std::vector<UiMessage> back = Call(5488, viewId, 0, 1, "Spectra36.txt");
-    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3, 3, 5569, 3011, 5486, 5486, 5486}));
-    EXPECT_EQ(back[0].text, "true");
+    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3012, 3, 3, 5569, 3011, 5486, 5486, 5486}));
     EXPECT_EQ(back[1].text, "true");
+    EXPECT_EQ(back[2].text, "true");
 }
 
 TEST_F(Quorvex, FilesThatDoNotReadAnswerAnErrorBox)
@@ -1297,7 +1304,7 @@ TEST_F(Quorvex, ReferenceProfileThatDoesNotFitTheChosenSetIsBoxedOnlyWhenChosen)
 }
 
 // A tool's result names the colour data it holds in its COLOR_REP: the ICC
-// transformation to Lab alone leaves no CMYK behind.
+// transformation to Lab keeps the set's CMYK beside the new Lab.
 TEST_F(Quorvex, ToolResultsKeepAColorRepOfTheirOwnColumns)
 {
     const uint64_t main = StartEditor();
@@ -1319,8 +1326,8 @@ TEST_F(Quorvex, ToolResultsKeepAColorRepOfTheirOwnColumns)
     const std::string text = MvReadWholeFile(path);
     const size_t rep = text.find("\nCOLOR_REP");
     ASSERT_NE(rep, std::string::npos) << text.substr(0, 400);
-    EXPECT_EQ(text.substr(rep + 1, text.find('\n', rep + 1) - rep - 1).find("\"LAB\""), 10u) << text.substr(rep, 40);
-    EXPECT_EQ(text.find("CMYK"), std::string::npos);
+    EXPECT_EQ(text.substr(rep + 1, text.find('\n', rep + 1) - rep - 1).find("\"CMYK_LAB\""), 10u) << text.substr(rep, 40);
+    EXPECT_NE(text.find("CMYK_C"), std::string::npos);
 }
 
 // The proof dialog's reference data sets are the other open sets, keyed by their index,

@@ -625,8 +625,9 @@ MvString MvwxDorvikMainDlg::ApplyFilterExtension(
 
 int MvwxDorvikMainDlg::CurrentDataSet(MvString* name) const
 {
+    // The set the list shows as chosen: the first one highlighted.
     int index = 0;
-    if (mDataList && mDataList->GetSelectedItemCount() == 1)
+    if (mDataList && mDataList->GetSelectedItemCount() > 0)
         index = static_cast<int>(mDataList->GetFirstSelected());
     if (name)
         *name = mDataList && index < mDataList->GetItemCount()

@@ -44,7 +44,7 @@ constexpr int kColumnTimerMs = 200;
 constexpr int kColumnCount = 4;
 // Captions (string keys) and start widths of the data list's columns.
 constexpr const char* kColumnKeys[kColumnCount] = {"Measurement files", "Patches", "DCS", "CIE"};
-constexpr int kColumnWidths[kColumnCount] = {200, 100, 100, 100};
+constexpr int kColumnWidths[kColumnCount] = {200, 60, 60, 60};
 // The captions under the lists and the icons they stand beside.
 constexpr std::pair<int, int> kCaptionButtons[] = {{ID_DORVIK_COMPARE_LBL, ID_DORVIK_COMPARE},
     {ID_DORVIK_VIEW_LBL, ID_DORVIK_VIEW}, {ID_DORVIK_EVALUATE_LBL, ID_DORVIK_EVALUATE},
@@ -180,6 +180,9 @@ MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
             list->SetColumnWidth(i, kColumnWidths[i]);
         list->SetDropTarget(new FileDropTarget(this));
         list->Bind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
+        // The rows take the clicks in a window of their own inside the list.
+        for (wxWindow* child : list->GetChildren())
+            child->Bind(wxEVT_LEFT_DOWN, &MvwxDorvikMainDlg::DataListLeftDown, this);
     }
     // Whether the library saves history logs does not change with the data sets: asked once.
     SendToApp(MvAppMessage(MvSupportsCommand, CommId, MvDorvikSaveHistoryLog, MvString(), 0));
@@ -204,8 +207,11 @@ MvwxDorvikMainDlg::~MvwxDorvikMainDlg()
     MvwxDorvikLogDlg::ForgetOwner(this);
     delete mReadProgress;
     mColumnTimer.Stop();
-    if (mDataList)
+    if (mDataList) {
         mDataList->Unbind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
+        for (wxWindow* child : mDataList->GetChildren())
+            child->Unbind(wxEVT_LEFT_DOWN, &MvwxDorvikMainDlg::DataListLeftDown, this);
+    }
     UnregisterCommObject(this);
 }
 

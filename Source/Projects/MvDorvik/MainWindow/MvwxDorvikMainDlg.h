@@ -172,6 +172,7 @@ protected:
     void OnMainActivate(wxActivateEvent& event);
     // Bound at construction.
     void DataListKeyDown(wxKeyEvent& event);
+    void DataListLeftDown(wxMouseEvent& event);
     void RecentMenuOpened(wxMenuEvent& event);
     // Pops the tool menu up at the mouse (tests replace the modal pop-up).
     virtual void PopupToolMenu();
@@ -222,6 +223,8 @@ private:
     wxSize mMinimumClient; // the content's minimum, client size
     wxSize mMinimumDecoration; // frame minus client size when the minimum was applied
     uint8_t mBusy = 0;
+    // The press of the button that selects a row had neither Ctrl nor Shift held.
+    bool mPlainClick = false;
     bool mEditPrimariesRequested = false;
     uint64_t mLogOwnerId = 0;
     // Whether the library saves history logs (its answer to the state query of 5612).

@@ -484,13 +484,23 @@ void MvwxDorvikMainDlg::HistoryListEvent(wxCommandEvent& event)
         SendToApp(MvAppMessage(MvDorvikHistoryLog, CommId, param, MvString(), 0));
 }
 
-void MvwxDorvikMainDlg::DataListSelectionChanged(wxListEvent& /*event*/)
+void MvwxDorvikMainDlg::DataListSelectionChanged(wxListEvent& event)
 {
     if (!mDataList || mBusy)
         return;
     const bool froze = !mDataList->IsFrozen();
     if (froze)
         mDataList->Freeze();
+    // A plain click chooses its row alone (the toolkit keeps rows that the program
+    // selected); Ctrl and Shift extend.
+    const bool plain = mPlainClick;
+    mPlainClick = false;
+    if (plain && event.GetEventType() == wxEVT_LIST_ITEM_SELECTED) {
+        const int clicked = static_cast<int>(event.GetIndex());
+        for (int i = 0; i < mDataList->GetItemCount(); ++i)
+            if (i != clicked && mDataList->IsSelected(i))
+                mDataList->Select(i, false);
+    }
     UpdateInfoLine();
     for (int i = 0; i < mDataList->GetItemCount(); ++i) {
         const uint64_t state = mDataList->IsSelected(i) ? wxLIST_STATE_SELECTED : 0;
@@ -500,6 +510,8 @@ void MvwxDorvikMainDlg::DataListSelectionChanged(wxListEvent& /*event*/)
     UpdateCommandStates();
     if (froze && mDataList->IsFrozen())
         mDataList->Thaw();
+    // The rows the toolkit unhighlighted while frozen are drawn again.
+    mDataList->Refresh();
     Layout();
 }
 
@@ -525,11 +537,18 @@ void MvwxDorvikMainDlg::DataListRightClick(wxCommandEvent& /*event*/)
 
 void MvwxDorvikMainDlg::DataListKeyDown(wxKeyEvent& event)
 {
+    mPlainClick = false; // a key's selection is the toolkit's
     const int key = event.GetKeyCode();
     if (key == WXK_BACK || key == WXK_DELETE)
         DeleteSelectedFiles();
     else
         event.Skip();
+}
+
+void MvwxDorvikMainDlg::DataListLeftDown(wxMouseEvent& event)
+{
+    mPlainClick = !event.ControlDown() && !event.ShiftDown() && !event.CmdDown();
+    event.Skip();
 }
 
 void MvwxDorvikMainDlg::RecentMenuOpened(wxMenuEvent& event)
