@@ -724,9 +724,8 @@ TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
         EXPECT_EQ(document.find("<cc:Illuminant>D50</cc:Illuminant>"), std::string::npos);
         const MvColorChart chart = Chart(cxf);
         ExpectNear(chart.GetDataSetByType(MvColorType::Lab), d65, 0.005, "Lab");
-        const std::string weighting = chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction).c_str();
-        EXPECT_NE(weighting.find("D65"), std::string::npos) << weighting;
-        EXPECT_NE(weighting.find("2_Degree"), std::string::npos) << weighting;
+        EXPECT_EQ(std::string(chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction).c_str()),
+            "ILLUMINANT, D65; OBSERVER, 2 degree");
     }
     // The saved file's spectral keywords describe its spectral fields, in either spelling
     // (the bands off the 10 nm grid keep the source's).
