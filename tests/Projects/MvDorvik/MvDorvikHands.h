@@ -286,25 +286,6 @@ inline std::string Received(const std::vector<std::string>& log, int id, const s
     return {};
 }
 
-// The root-window rectangle of the shown window with that title; empty when none.
-inline wxRect ShownRect(const std::string& title)
-{
-    wxRect rect;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return rect;
-    if (const Window window = FindTitled(display, DefaultRootWindow(display), title)) {
-        XWindowAttributes attributes{};
-        int x = 0, y = 0;
-        Window child = 0;
-        if (XGetWindowAttributes(display, window, &attributes)
-            && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-            rect = wxRect(x, y, attributes.width, attributes.height);
-    }
-    XCloseDisplay(display);
-    return rect;
-}
-
 class MvDorvikOperatorFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -17,3 +17,22 @@ inline Window FindTitled(Display* display, Window /*root*/, const std::string& t
 
 // What a window manager sends for the close box.
 inline bool RequestClose(const std::string& title) { return MvwxScreenUser().Close(title); }
+
+// The root-window rectangle of the shown window with that title; empty when none.
+inline wxRect ShownRect(const std::string& title)
+{
+    wxRect rect;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return rect;
+    if (const Window window = FindTitled(display, DefaultRootWindow(display), title)) {
+        XWindowAttributes attributes{};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &attributes)
+            && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            rect = wxRect(x, y, attributes.width, attributes.height);
+    }
+    XCloseDisplay(display);
+    return rect;
+}
