@@ -163,8 +163,8 @@ double MvInvColorTrafo::ComputeError(MvVector& difference, const MvVector& forwa
 {
     if (forward.GetDim() <= 0) {
         MvInvColorErrorFunc f(info, mDifference.GetType());
-        MvVector limited = device;
-        return f.Evaluate(difference, limited);
+        MvVector candidate = device;
+        return f.Evaluate(difference, candidate);
     }
     const MvVector y = ColorConvert(info->target.GetColorType(), forward);
     mDifference.Difference(difference, info->target, y);

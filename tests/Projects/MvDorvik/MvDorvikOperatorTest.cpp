@@ -676,9 +676,9 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
 // FOGRA39's CMYK through ghostscript's version 4 ps_cmyk.icc, relative colorimetric, in the
 // ICC transformation: the profile found by typing its name into the first step's box and
 // picked from the list, the intent chosen, Start; the result, the set the list then shows
-// chosen, saved through Save As. Its
-// Lab, read back by the library and by Little CMS, is the profile's own table at each
-// patch (evaluated from the file's bytes) within 0.1 dE2000, and no L* is below 0.
+// chosen, saved through Save As. Its Lab, read back by the library and by Little CMS, is
+// the profile's own table at each patch (evaluated from the file's bytes) within 0.1
+// dE2000, and no L* is below 0.
 TEST_F(MvDorvikOperator, IccTransformationThroughAVersion4ProfileGivesItsTable)
 {
     const std::string profile = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
@@ -693,7 +693,7 @@ TEST_F(MvDorvikOperator, IccTransformationThroughAVersion4ProfileGivesItsTable)
     Hands::Click(kIccTransformation.title, kIccStep0);
     Hands::Click(kIccTransformation.title, kIccProfile0);
     Hands::Type("ps_cmyk");
-    Pause(1500); // the box lists what the text matches
+    Pause(2000); // the box lists what the text matches
     Hands::Click(kIccTransformation.title, kIccProfile0FirstEntry);
     Hands::Click(kIccTransformation.title, kIccIntent0);
     Pause(500);
