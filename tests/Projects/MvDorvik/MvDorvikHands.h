@@ -52,6 +52,7 @@ constexpr ToolButton kEditPrimaries{"Edit Primaries", {370, 457}};
 constexpr ToolButton kExportChart{"Export Chart", {158, 269}};
 constexpr ToolButton kAveraging{"Averaging", {95, 571}};
 constexpr ToolButton kCieConversion{"CIE Conversion", {431, 571}};
+constexpr ToolButton kIccTransformation{"ICC Transformation", {319, 571}};
 constexpr ToolButton kToolButtons[] = {
     kAutomatic,
     {"Custom Chart", {52, 269}},
@@ -69,9 +70,15 @@ constexpr ToolButton kToolButtons[] = {
     {"Colour Editor", {476, 457}},
     kAveraging,
     {"Combine", {207, 571}},
-    {"ICC Transformation", {319, 571}},
+    kIccTransformation,
     kCieConversion,
 };
+// The ICC transformation's first step: its check box, its profile box and the one entry
+// the box lists when the file's name is typed, and its intent choice.
+constexpr Spot kIccStep0{12, 121};
+constexpr Spot kIccProfile0{243, 121};
+constexpr Spot kIccProfile0FirstEntry{74, 148};
+constexpr Spot kIccIntent0{594, 121};
 // A tool dialog's Start, from its bottom right corner.
 constexpr Spot kStart{-98, -22};
 constexpr Spot kPrimariesStart{-99, -24};
@@ -338,8 +345,13 @@ protected:
     // File > Save As by its shortcut with the row selected, the chooser given the path.
     void SaveAs(MvBlackBoxProgram& program, int rows, int row, const std::string& path)
     {
+        ASSERT_TRUE(SelectRows(program, rows, {row})) << path;
+        ASSERT_NO_FATAL_FAILURE(SaveChosen(program, row, path));
+    }
+    // The same for the row the list shows chosen (the set a tool made), as it is.
+    void SaveChosen(MvBlackBoxProgram& program, int row, const std::string& path)
+    {
         SCOPED_TRACE(path);
-        ASSERT_TRUE(SelectRows(program, rows, {row}));
         Hands::Keys("ctrl+s");
         ASSERT_TRUE(Hands::WaitForFocusAway());
         Hands::Keys("ctrl+a");

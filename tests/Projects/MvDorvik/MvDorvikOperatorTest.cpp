@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <chrono>
@@ -27,12 +28,14 @@
 #include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/Science/MvCIETrafo.h"
+#include "MvColor/Science/MvColorDifference.h"
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvColor/Science/MvSpectra.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
 #include "MvImageFiles.h"
+#include "MvLut16Reference.h"
 #include "MvMath/MvMatrix.h"
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
@@ -337,6 +340,58 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
     ExpectLittleCmsReads(dir.File("row2.txt"), converted);
     ExpectLittleCmsReads(dir.File("row3.txt"), averaged);
     ExpectLittleCmsReads(dir.File("primaries.txt"), edited);
+}
+
+// FOGRA39's CMYK through ghostscript's version 4 ps_cmyk.icc, relative colorimetric, in the
+// ICC transformation: the profile found by typing its name into the first step's box and
+// picked from the list, the intent chosen, Start; the result, the set the list then shows
+// chosen, saved through Save As. Its Lab, read back by the library and by Little CMS, is
+// the profile's own table at each patch (evaluated from the file's bytes) within 0.1
+// dE2000, and no L* is below 0.
+TEST_F(MvDorvikOperator, IccTransformationThroughAVersion4ProfileGivesItsTable)
+{
+    const std::string profile = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+    const MvLut16Reference table(profile, "A2B0");
+    ASSERT_TRUE(table.Ok()) << profile << " (libgs-common)";
+    MvTempDir dir;
+    const std::string saved = dir.File("ps_cmyk.txt");
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {kFogra39});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_TRUE(program.WaitForLine("U * 5489 * 0 0 \"Open FOGRA39L.ti3\"", 20000));
+    ASSERT_FALSE(OpenTool(kIccTransformation).empty());
+    Hands::Click(kIccTransformation.title, kIccStep0);
+    Hands::Click(kIccTransformation.title, kIccProfile0);
+    Hands::Type("ps_cmyk");
+    Pause(2000); // the box lists what the text matches
+    Hands::Click(kIccTransformation.title, kIccProfile0FirstEntry);
+    Hands::Click(kIccTransformation.title, kIccIntent0);
+    Pause(500);
+    Hands::Keys("Home Down Return"); // "Relative Colorimetric"
+    Pause(500);
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kIccTransformation, kStart, 1));
+    const std::string sent = LastSent(program.LogLines(), 5536);
+    for (const std::string& entry : std::vector<std::string>{"Active0 = true", "Profile0 = " + profile, "RI0 = 1"})
+        EXPECT_NE(sent.find(entry + "\\r\\n"), std::string::npos) << entry << " in " << sent;
+    ASSERT_NO_FATAL_FAILURE(SaveChosen(program, 1, saved));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
+
+    const MvMatrix cmyk = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    const MvMatrix lab = Chart(saved).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(lab.GetCols(), cmyk.GetCols());
+    const MvColorDifference dE00(MvColorDiffMethod::DeltaE2000);
+    double worst = 0.0, darkest = 100.0;
+    for (int p = 0; p < lab.GetCols(); ++p) {
+        const std::array<double, 3> want
+            = MvReferenceLab(table.ToXYZ({cmyk(0, p), cmyk(1, p), cmyk(2, p), cmyk(3, p)}));
+        const MvVector got(3, MvColorType::Lab, lab(0, p), lab(1, p), lab(2, p));
+        worst = std::max(worst, dE00.DeltaE(got, MvVector(3, MvColorType::Lab, want[0], want[1], want[2])));
+        darkest = std::min(darkest, lab(0, p));
+    }
+    EXPECT_LT(worst, 0.1);
+    EXPECT_GE(darkest, 0.0);
+    ExpectLittleCmsReads(saved, lab);
 }
 
 // FOGRA39 opened through the chooser and exported as CxF/X-4 from the File menu, two
