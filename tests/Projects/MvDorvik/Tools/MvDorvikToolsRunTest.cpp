@@ -698,7 +698,12 @@ TEST_F(ToolsRun, IccTransformationWithBlackpointCompensation)
     MvXYZTrafo fromCmyk, toRgb;
     fromCmyk.SetSrcBlack(CompensationBlack(kCmykProfile));
     toRgb.SetDstBlack(CompensationBlack(kRgbProfile));
-    const MvMatrix lab = ColorConvert(MvColorType::Lab, fromCmyk.ApplyMatrix(plain));
+    // Colours darker than the CMYK profile's black point are held at black.
+    MvMatrix xyz = ColorConvert(MvColorType::XYZ, fromCmyk.ApplyMatrix(plain));
+    for (int p = 0; p < xyz.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            xyz.GetValueRef(k, p) = std::max(xyz(k, p), 0.0);
+    const MvMatrix lab = ColorConvert(MvColorType::Lab, xyz);
     const MvMatrix rgb
         = Through(kRgbProfile, 1, ColorConvert(MvColorType::Lab, toRgb.ApplyMatrix(lab)), true);
     const MvColorChart got = main->Saved(1, mDir.File("rgb.txt"));
@@ -718,6 +723,7 @@ TEST_F(ToolsRun, IccTransformationWithBlackpointCompensation)
     // Independently of the scaling: the compensated black is the deepest of Lab.
     EXPECT_LT(darkest, darkestPlain - 1.0);
     EXPECT_LT(darkest, 1.0);
+    EXPECT_GE(darkest, 0.0);
 }
 
 // A profile for other device colours is said and lists nothing new.
