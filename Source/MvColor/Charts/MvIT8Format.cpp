@@ -1831,7 +1831,15 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                     const int code = parser.fieldCodes[fieldInRow];
                     if (code >= 0 && reader.mInfo) {
                         // A row's fields get room for all its texts at once, not one by one.
-                        MvArray<MvString>& cells = reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
+                        MvArray<MvArray<MvString>>& table = reader.mInfo->GetPatchFields();
+                        if (job.patchIndex >= table.GetCapacity()) {
+                            // Past the rows reserved up front the table doubles (the array's
+                            // own policy adds a fixed step): a long table costs linear time.
+                            const int64_t room
+                                = std::max<int64_t>(job.patchIndex + 1, 2 * int64_t(table.GetCapacity()));
+                            table.SetSize(job.patchIndex + 1, int(std::min<int64_t>(room, INT32_MAX)));
+                        }
+                        MvArray<MvString>& cells = table.AtGrow(job.patchIndex);
                         if (cells.GetSize() == 0)
                             cells.SetSize(1, job.textCodes);
                         if (!lastCellSet || token != lastCellToken) {
