@@ -1349,22 +1349,43 @@ TEST_F(Quorvex, ProofReferenceListsAreTheViewsLists)
 }
 
 // Save Support Data (34) of either program writes the support file where the user chose:
-// the versions, the program's settings and the session's messages, which the front end's
-// idle ticks (four a second) do not push out; a folder that does not exist is said in the
-// error box and writes nothing.
+// the versions, the program named as its banner names it (name and version looked up in
+// the front end's string files), the program's settings and the session's messages,
+// which the front end's idle ticks (four a second) do not push out; a folder that does
+// not exist is said in the error box and writes nothing.
 TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
 {
-    for (const std::string program : {"Quillon8", "Scanlet"}) {
+    struct Case {
+        std::string program;
+        std::map<std::string, std::string> strings; // the front end's answers to 1014
+        std::string named;
+    };
+    const Case cases[] = {
+        {"Quillon8", {{"AppName", "Quillon"}, {"AppVersion", "8.1.2"}}, "Quillon 8.1.2 (Quillon8)"},
+        {"Scanlet", {{"AppName", "Scanlet"}, {"AppVersion", "4.0"}}, "Scanlet 4.0"},
+    };
+    for (const Case& c : cases) {
+        const std::string& program = c.program;
         SCOPED_TRACE(program);
         Lib().AppInit(program.c_str());
         Call(1013, 0, 1, 0, "Support/Marker = " + program + "-value");
         Call(5482);
         for (int tick = 0; tick < 1000; ++tick) // four minutes of an idle program
             Call(0);
+        std::vector<std::string> lookups;
+        gReact = [&](const UiMessage& m) {
+            if (m.id != 1014)
+                return;
+            lookups.push_back(m.text);
+            const auto found = c.strings.find(m.text);
+            Lib().CallApp(1014, 0, found == c.strings.end() ? m.text.c_str() : found->second.c_str(), 0, 0);
+        };
         const std::string path = dir.File(program + "-support.txt");
-        EXPECT_TRUE(Call(34, 0, 0, 0, path).empty());
+        EXPECT_EQ(Ids(Call(34, 0, 0, 0, path)), (std::vector<int32_t>{1014, 1014}));
+        gReact = nullptr;
+        EXPECT_EQ(lookups, (std::vector<std::string>{"AppName", "AppVersion"}));
         const std::string text = MvReadWholeFile(path);
-        EXPECT_EQ(text.rfind("[Versions]\nProgram: " + program + "\n", 0), 0u) << text.substr(0, 200);
+        EXPECT_EQ(text.rfind("[Versions]\nProgram: " + c.named + "\n", 0), 0u) << text.substr(0, 200);
         EXPECT_NE(text.find("Application library: Quorvex "), std::string::npos);
         const size_t settings = text.find("\n[Settings]\n");
         const size_t messages = text.find("\n[Messages]\n");
@@ -1373,9 +1394,11 @@ TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
         EXPECT_NE(text.find(program + "-value"), std::string::npos) << "the stored setting";
         EXPECT_NE(text.find("A 1 5482 0 0 0 \"\"", messages), std::string::npos) << text.substr(messages);
 
+        // Nobody answers the lookups: the keys stand for the texts.
         const std::string missing = dir.File("no/such/folder/support.txt");
-        const std::vector<UiMessage> refused = Call(34, 0, 0, 0, missing);
-        ASSERT_EQ(Ids(refused), std::vector<int32_t>{1002});
+        std::vector<UiMessage> refused = Call(34, 0, 0, 0, missing);
+        ASSERT_EQ(Ids(refused), (std::vector<int32_t>{1014, 1014, 1002}));
+        refused.erase(refused.begin(), refused.begin() + 2);
         EXPECT_EQ(refused[0].text.rfind("The support data were not saved: ", 0), 0u) << refused[0].text;
         EXPECT_FALSE(std::filesystem::exists(missing));
         Lib().AppDeInit();
