@@ -158,6 +158,33 @@ void MvwxColorPatchesPane::SetPatchData(const MvString& text, int layout)
     }
 }
 
+bool MvwxColorPatchesPane::SetPatchColoursFrom(int first, const MvString& text)
+{
+    int count = 0;
+    std::unique_ptr<uint8_t[]> decoded(DecodePatchColours(text, &count));
+    if (!decoded || !m_colours || first < 0 || int64_t(first) + count > m_count)
+        return false;
+    std::memcpy(m_colours + size_t(first) * 3, decoded.get(), size_t(count) * 3);
+    RefreshPatches(first, count);
+    return true;
+}
+
+void MvwxColorPatchesPane::RefreshPatches(int first, int count)
+{
+    int w = 0;
+    int h = 0;
+    GetPatchSize(&w, &h, GetPaneVirtualSize());
+    wxRect area;
+    for (int i = first; i < first + count; ++i) {
+        int x = 0;
+        int y = 0;
+        GetPatchOrigin(i, &x, &y);
+        area.Union(wxRect(CalcScrolledPosition(wxPoint(x, y)), wxSize(std::max(w, 1), std::max(h, 1))));
+    }
+    if (!area.IsEmpty())
+        RefreshRect(area, false);
+}
+
 void MvwxColorPatchesPane::ClearPatches()
 {
     delete[] m_colours;
@@ -279,13 +306,38 @@ void MvwxColorPatchesPane::Draw(wxDC& dc)
     int w = 0;
     int h = 0;
     GetPatchSize(&w, &h, GetPaneVirtualSize());
-    for (int i = 0; i < count; ++i) {
+    const auto draw = [&](int i) {
         int x = 0;
         int y = 0;
         GetPatchOrigin(i, &x, &y);
         wxRect rect(x, y, w, h);
         DrawPatch(dc, i, rect);
         DrawPatchOutline(dc, i, rect);
+    };
+    const int rows = std::max(m_rows, 1);
+    const int columns = std::max(m_columns, 1);
+    if (w < 1 || h < 1 || m_paintArea.IsEmpty()) {
+        for (int i = 0; i < count; ++i)
+            draw(i);
+    } else {
+        // Only the rows and columns that meet the area: a large chart repaints as fast as
+        // the part of it that changed. Patch 0's origin is the grid's.
+        const wxRect& area = m_paintArea;
+        int x0 = 0;
+        int y0 = 0;
+        GetPatchOrigin(0, &x0, &y0);
+        const auto first = [](int from, int origin, int step) { return std::max(0, (from - origin) / step); };
+        const int c0 = first(area.x, x0, w);
+        const int c1 = std::min(columns - 1, (area.GetRight() - x0) / w);
+        const int r0 = first(area.y, y0, h);
+        const int r1 = std::min(rows - 1, (area.GetBottom() - y0) / h);
+        const bool columnOrder = (m_flags & kMvPatchColumnOrder) != 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const int64_t i = columnOrder ? int64_t(c) * rows + r : int64_t(r) * columns + c;
+                if (i < count)
+                    draw(static_cast<int>(i));
+            }
     }
     DrawLabels(dc);
 }
@@ -583,7 +635,10 @@ void MvwxColorPatchesPane::OnPaint(wxPaintEvent& /*event*/)
 {
     wxAutoBufferedPaintDC dc(this);
     DoPrepareDC(dc);
+    const wxRect box = GetUpdateRegion().GetBox();
+    m_paintArea = wxRect(CalcUnscrolledPosition(box.GetPosition()), box.GetSize());
     Draw(dc);
+    m_paintArea = wxRect();
 }
 
 void MvwxColorPatchesPane::OnSize(wxSizeEvent& /*event*/)

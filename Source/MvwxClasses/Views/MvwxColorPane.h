@@ -39,6 +39,10 @@ public:
     virtual int GetDisplayMode() { return m_displayMode; }
     virtual int SetLayout(int value);
     virtual void SetPatchData(const MvString& text, int layout);
+    // The colours of the patches from first on replaced by the records of the text, in
+    // place, and only those patches repainted; false, with nothing changed, when the
+    // records do not all fall on patches held.
+    virtual bool SetPatchColoursFrom(int first, const MvString& text);
     virtual void ClearPatches();
     virtual void GetPatchColour(int index, wxColour* colour);
     virtual wxSize GetSizeForPatchSize(int width, int height);
@@ -84,6 +88,8 @@ public:
 
 protected:
     void EnableScrollingByFlags();
+    // A repaint of the patches first to first + count - 1 alone.
+    void RefreshPatches(int first, int count);
 
     int m_count = 0;
     int m_layoutParam = 3;
@@ -94,6 +100,9 @@ protected:
     int m_flags = 0;
     int m_displayMode = 0;
     uint8_t* m_colours = nullptr;
+    // While a paint runs, the part to repaint in logical coordinates: Draw paints only the
+    // patches that meet it. Empty otherwise (everything is drawn).
+    wxRect m_paintArea;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -812,7 +812,7 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_EQ(open[14].text, "Row by row (scan)");
     EXPECT_EQ(open[15].param, 0u);
     EXPECT_EQ(open[16].param, 10450u);
-    EXPECT_EQ(open[16].param2, 0x0Fu);
+    EXPECT_EQ(open[16].param2, 0x07u); // Transmit shown, not enabled: the light is not kept
     EXPECT_EQ(open[17].param, 1u);
     EXPECT_EQ(open[17].param2, 1u);
     EXPECT_FALSE(open[5].text.empty()); // the instrument's serial number
@@ -828,58 +828,77 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     };
     const std::vector<UiMessage> reference = Call(6, main);
     gReact = nullptr;
-    // The reference in both halves of the grid, its name, the tool buttons and Save, then
-    // the chart at the top of Open Recent.
-    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3031, 3011, 3012, 3, 8112, 4390, 4391}));
-    // The tool buttons: add (bit 1) and the reference choice (bit 5); nothing measured yet,
-    // so Save stays disabled.
-    EXPECT_EQ(reference[4].param, 2313u);
-    EXPECT_EQ(reference[4].param2, 0x22u);
-    EXPECT_EQ(reference[5].param2, 0u);
-    EXPECT_EQ(reference[7].text, dir.File("chart.txt"));
+    // The marks cleared, the reference in both halves of the grid, its name, what it says
+    // of itself, the tool buttons and Save, then the chart at the top of Open Recent.
+    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3014, 3031, 3011, 3012, 3, 3, 8112, 4390, 4391}));
+    EXPECT_EQ(reference[1].text, "");
+    // The reference's information: its path, its patches and its ORIGINATOR.
+    EXPECT_EQ(reference[5].param, 2312u);
+    EXPECT_EQ(reference[5].text, dir.File("chart.txt") + "\n6 patches\ntest");
+    // The tool buttons: add (bit 1); no imported references to choose (bit 5); nothing
+    // measured yet, so Save stays disabled.
+    EXPECT_EQ(reference[6].param, 2313u);
+    EXPECT_EQ(reference[6].param2, 0x02u);
+    EXPECT_EQ(reference[7].param2, 0u);
+    EXPECT_EQ(reference[9].text, dir.File("chart.txt"));
     EXPECT_NE(requester, 0u);
-    EXPECT_EQ(reference[1].text.size(), 6u * 48);
-    EXPECT_EQ(reference[1].param, U(-3));
-    EXPECT_EQ(reference[2].text, reference[1].text);
+    EXPECT_EQ(reference[2].text.size(), 6u * 48);
     EXPECT_EQ(reference[2].param, U(-3));
-    EXPECT_EQ(reference[3].param, U(-1));
-    EXPECT_NE(reference[3].text.find("chart.txt"), std::string::npos);
+    EXPECT_EQ(reference[3].text, reference[2].text);
+    EXPECT_EQ(reference[3].param, U(-3));
+    EXPECT_EQ(reference[4].param, U(-1));
+    EXPECT_EQ(reference[4].text, "chart.txt, 6 patches");
 
+    // Each reading sends what changed: its patch's record from that patch on (Param2 the
+    // patch + 1), its mark, the count; a good reading clears the status line, the last one
+    // says the chart is complete.
     for (int patch = 0; patch < 6; ++patch) {
         SCOPED_TRACE(patch);
         const std::vector<UiMessage> measured = Call(4605, main, U(patch));
-        ASSERT_GE(measured.size(), 1u);
+        ASSERT_GE(measured.size(), 4u);
         EXPECT_EQ(measured[0].id, 3011);
         EXPECT_EQ(measured[0].param, U(-3)); // the grid's layout, three patches a row
-        EXPECT_EQ(measured[0].text.size(), 6u * 48);
-        // The patches measured so far in their colours, the others in the reference's.
-        for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(measured[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k > patch)
-                << k;
+        EXPECT_EQ(measured[0].param2, U(patch + 1));
+        ASSERT_EQ(measured[0].text.size(), 48u);
+        EXPECT_NE(measured[0].text, reference[2].text.substr(size_t(patch) * 48, 48));
+        EXPECT_EQ(measured[1].id, 3014);
+        EXPECT_EQ(measured[1].param2, 1u);
+        EXPECT_EQ(measured[1].text, "0 170 0 " + std::to_string(patch));
+        EXPECT_EQ(measured[2].id, 3012);
+        EXPECT_EQ(measured[2].text, "chart.txt, 6 patches, " + std::to_string(patch + 1) + " measured");
+        EXPECT_EQ(measured[3].id, 4602);
         if (patch < 5) {
-            EXPECT_EQ(measured.size(), 1u);
+            EXPECT_EQ(Ids(measured), (std::vector<int32_t>{3011, 3014, 3012, 4602}));
+            EXPECT_EQ(measured[3].text, "%EMPTY%");
         } else {
-            // The complete chart is an entry of the overview.
-            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 2313, 2313, 2313, 3, 8112}));
-            EXPECT_EQ(measured[4].param2, 0x3Bu); // delete, add, transfer and the reference
-            EXPECT_EQ(measured[5].param2, 1u); // Save enabled
-            EXPECT_EQ(measured[1].param, U(-1));
-            EXPECT_EQ(measured[2].param, 1u);
+            // The complete chart is said and is an entry of the overview.
+            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 3014, 3012, 4602, 2313, 2313, 2313, 3, 8112}));
+            EXPECT_EQ(measured[3].param, 1000u); // the information sign
+            EXPECT_EQ(measured[3].text, "chart.txt is complete: all 6 patches measured.");
+            EXPECT_EQ(measured[7].param2, 0x1Bu); // delete, add and transfer
+            EXPECT_EQ(measured[8].param2, 1u); // Save enabled
+            EXPECT_EQ(measured[4].param, U(-1));
+            EXPECT_EQ(measured[5].param, 1u);
             std::vector<std::string> lines;
-            std::istringstream in(measured[2].text);
+            std::istringstream in(measured[5].text);
             for (std::string line; std::getline(in, line);)
                 lines.push_back(line);
             ASSERT_EQ(lines.size(), 7u);
             EXPECT_EQ(lines[0], "1");
+            EXPECT_EQ(lines[2], "6 patches");
             EXPECT_EQ(lines[6], "Measured");
-            EXPECT_TRUE(measured[3].text.empty());
+            EXPECT_TRUE(measured[6].text.empty());
         }
     }
-    // The next run starts from the reference again.
+    // The next reading begins the next measurement: the reference and no marks again, then
+    // the reading.
     const std::vector<UiMessage> next = Call(4605, main, U(3));
-    ASSERT_EQ(Ids(next), std::vector<int32_t>{3011});
-    for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(next[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k != 3) << k;
+    ASSERT_EQ(Ids(next), (std::vector<int32_t>{3011, 3014, 3011, 3014, 3012, 4602}));
+    EXPECT_EQ(next[0].text, reference[2].text);
+    EXPECT_EQ(next[0].param2, 0u);
+    EXPECT_EQ(next[1].text, "");
+    EXPECT_EQ(next[2].param2, 4u);
+    EXPECT_EQ(next[4].text, "chart.txt, 6 patches, 1 measured");
 
     Call(2314, main, 0, 0, "TransferData");
     MvFileSpec transferred;
