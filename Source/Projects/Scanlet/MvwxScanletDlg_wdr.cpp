@@ -223,7 +223,7 @@ wxSizer* wxSCDevicePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     // The condition's choice gives way, so that the button beside it keeps its text whole.
     condition->SetMinSize(wxSize(80, -1));
     item11->Add(condition, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    item8->Add(item11, 1, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, kBorder);
+    item8->Add(item11, 3, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, kBorder);
     item8->Add(10, 10, 1, wxALIGN_CENTER, kBorder);
     auto* item14 = new wxBoxSizer(wxHORIZONTAL);
     auto* connect = new wxButton(parent, ID_SC_CONNECT, "Connect", wxDefaultPosition, wxDefaultSize, 0,

@@ -438,7 +438,7 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     ASSERT_TRUE(program.WaitForLine("A * 1006 * 1 0 \"\"", 10000));
     // The chooser opens in the charts folder; the operator cancels it.
     ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 \"Open reference chart\\t*.txt\\tCGATS "
-                                    "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\\t"
+                                    "(*.txt;*.ti1;*.ti2;*.ti3;*.cie)|*.txt;*.ti1;*.ti2;*.ti3;*.cie|CxF (*.cxf)|*.cxf|All files (*)|*\\t"
             + folder + "/documents/Quorvex/Charts\"",
         10000));
     ASSERT_TRUE(hands.WaitForDialog());
