@@ -583,11 +583,20 @@ void MvwxColorPatchesPane::DrawLabels(wxDC& dc)
     int y0 = 0;
     GetPatchPosition(0, w, h, &x0, &y0, size);
     MvString label;
+    // A paint of part of the pane lays out the labels beside that part only: the row labels
+    // level with it, the column labels above it (a label's text may run past its cell:
+    // twice the average character width a character is taken as its widest).
+    const wxRect& area = m_paintArea;
+    const bool part = !area.IsEmpty();
+    const int textHeight = std::max(16, dc.GetCharHeight());
+    const int charWidth = 2 * std::max(1, dc.GetCharWidth());
     if (rows) {
         int kind = (m_flags & kMvPatchRowLetters) ? kMvChartLabelLetters : kMvChartLabelNumber;
         int top = y0 + (h - 16) / 2;
         int step = LabelStep(h);
         for (int r = 0; r < m_rows; r += step) {
+            if (part && (h * r + top > area.GetBottom() || h * r + top + textHeight < area.y))
+                continue;
             MvChartIndexLabel(r, &label, kind, "%02d");
             wxString text = wxString::FromUTF8(label.c_str());
             int tw = dc.GetTextExtent(text).x;
@@ -600,6 +609,9 @@ void MvwxColorPatchesPane::DrawLabels(wxDC& dc)
         int step = LabelStep(w);
         for (int c = 0; c < m_columns; c += step) {
             MvChartIndexLabel(c, &label, kind, "%02d");
+            const int textWidth = std::max(w, charWidth * label.GetLength());
+            if (part && (w * c + x0 > area.GetRight() || w * c + x0 + textWidth < area.x))
+                continue;
             wxString text = wxString::FromUTF8(label.c_str());
             int tw = dc.GetTextExtent(text).x;
             int x = w * c + std::max(0, static_cast<int>((w - tw) * 0.5)) + x0;

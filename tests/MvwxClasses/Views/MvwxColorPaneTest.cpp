@@ -495,6 +495,51 @@ TEST_F(PatchPane, PaintingPartOfTheGridDrawsThePatchesItMeets)
     EXPECT_EQ(area->drawn.size(), 12u);
 }
 
+// The row and column labels of a paint of part of the pane: those level with and above the
+// part are laid out, the others not (on a large chart they cost more than its patches).
+TEST_F(PatchPane, PaintingPartOfTheGridDrawsTheLabelsBesideIt)
+{
+    struct Area : SizedPane {
+        using SizedPane::SizedPane;
+        wxImage Paint(const wxRect& area)
+        {
+            return MvwxDrawToImage(300, 100, [&](wxDC& dc) {
+                m_paintArea = area;
+                Draw(dc);
+                m_paintArea = wxRect();
+            });
+        }
+    };
+    auto* area = new Area(frame, wxID_ANY, wxSize(300, 100), 0);
+    area->SetBackgroundColour(*wxWHITE);
+    area->SetRawFlags(kMvPatchRowNumbers | kMvPatchColumnLetters);
+    area->SetPatchData(Records(std::vector<std::array<float, 3>>(12, {{10, 20, 30}})).c_str(), -4);
+    int w = 0, h = 0, x0 = 0, y0 = 0;
+    area->GetPatchSize(&w, &h, area->GetPaneVirtualSize());
+    area->GetPatchOrigin(0, &x0, &y0);
+    ASSERT_GT(x0, 10);
+    ASSERT_GT(y0, 10);
+    // The labels' bands: the row labels left of the grid, the column labels above it.
+    const auto rowLabel = [&](int r) { return wxRect(0, y0 + h * r, x0, h); };
+    const auto columnLabel = [&](int c) { return wxRect(x0 + w * c, 0, w, y0); };
+    const auto written = [](const wxImage& image, const wxRect& band) {
+        return !MvwxIsOneColour(image.GetSubImage(band));
+    };
+    const wxImage whole = area->Paint(wxRect(0, 0, 300, 100));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(written(whole, rowLabel(r))) << r;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(written(whole, columnLabel(c))) << c;
+    // The last patch (row 3, column D) alone.
+    const wxImage last = area->Paint(wxRect(x0 + 3 * w + 2, y0 + 2 * h + 2, w - 4, h - 4));
+    EXPECT_TRUE(written(last, rowLabel(2)));
+    EXPECT_TRUE(written(last, columnLabel(3)));
+    for (int r = 0; r < 2; ++r)
+        EXPECT_FALSE(written(last, rowLabel(r))) << r;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FALSE(written(last, columnLabel(c))) << c;
+}
+
 TEST_F(PatchPane, UnknownDisplayModeChangesNothing)
 {
     pane->SetRawFlags(0x1);

@@ -464,8 +464,9 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
         "U * 3 $main 10450 0 \"\"",
         "U * 8112 $main 1 0 \"\"",
         // Connected: the instrument measures ambient light, so the lamp and the menu item
-        // are on; the mode switches the page and enables the measure button.
-        "U * 3 $main 10450 15 \"\"",
+        // are on, Transmit shown but disabled (the light's readings are not kept); the
+        // mode switches the page and enables the measure button.
+        "U * 3 $main 10450 7 \"\"",
         "U * 8112 $main 1 1 \"\"",
         "U * 10450 $main $ambient 0 \"\"",
         "U * 10451 $ambient 0 0 \"\"",
