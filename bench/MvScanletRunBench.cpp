@@ -7,8 +7,9 @@
 // measurement's entry in the stand-in's log; "run_s" is the whole run from start to exit.
 // BM_ScanletReadingCost gives the cost of one hand-held reading (a click measured and
 // shown) on a generated chart of 24 and of 20,000 patches: the same 20 patches clicked
-// with "Simulon (printer)", one a heartbeat, the program's processor time per reading.
-// Run under a display (xvfb-run).
+// with "Simulon (printer)", one a heartbeat, the program's processor time per reading;
+// "first_ms" the first reading alone (the chart's first mark repaints the patches in view),
+// "later_ms" the mean of the others. Run under a display (xvfb-run).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -350,8 +351,17 @@ public:
     bool Done() const { return mEnd > 0; }
     // The processor time of the readings, less that of as many quiet heartbeats.
     double SecondsPerReading() const { return double((mEnd - mClick) - (mClick - mQuiet)) * 1e-9 / kReadings; }
+    // The first reading alone and the mean of the others, each less a quiet heartbeat: the
+    // chart's first mark repaints the patches in view once (they all get a double frame).
+    double FirstReadingSeconds() const { return double((mSecond - mClick) - Heartbeat()) * 1e-9; }
+    double LaterReadingSeconds() const
+    {
+        return double((mEnd - mSecond) - Heartbeat() * (kReadings - 1)) * 1e-9 / (kReadings - 1);
+    }
 
 private:
+    // One quiet heartbeat's processor time.
+    int64_t Heartbeat() const { return (mClick - mQuiet) / kReadings; }
     void Line()
     {
         if (mHead.rfind("U 1 4602 ", 0) == 0 && mHead.find(" 34 0 ", 9) != std::string::npos)
@@ -360,6 +370,8 @@ private:
             mQuiet = ProcessCpuNs(mPid);
         } else if (mClick == 0 && mHead.rfind("# played 4605 0 ", 0) == 0) {
             mClick = ProcessCpuNs(mPid);
+        } else if (mSecond == 0 && mHead.rfind("# played 4605 1 ", 0) == 0) {
+            mSecond = ProcessCpuNs(mPid);
         } else if (mClick > 0 && mHead.rfind("U ", 0) == 0 && mHead.find(" 3011 ") == 3) {
             ++mReadings;
         } else if (mReadings >= kReadings && mEnd == 0 && mHead.rfind("A 1 0 0 0 0 ", 0) == 0) {
@@ -374,6 +386,7 @@ private:
     std::string mHead;
     int64_t mQuiet = 0;
     int64_t mClick = 0;
+    int64_t mSecond = 0;
     int64_t mEnd = 0;
     int mReadings = 0;
 };
@@ -393,6 +406,8 @@ void BM_ScanletReadingCost(benchmark::State& state)
     const std::string connected = folder + "/connected";
     std::ofstream(folder + "/script.txt") << ReadingScript(chart, connected);
     const std::vector<std::string> env = RunEnvironment(folder);
+    double first = 0;
+    double later = 0;
     for (auto _ : state) {
         std::filesystem::remove(folder + "/log.txt");
         std::filesystem::remove(connected);
@@ -417,8 +432,14 @@ void BM_ScanletReadingCost(benchmark::State& state)
             break;
         }
         state.SetIterationTime(log.SecondsPerReading());
+        first += log.FirstReadingSeconds();
+        later += log.LaterReadingSeconds();
     }
     state.counters["patches"] = patches;
+    if (state.iterations() > 0) {
+        state.counters["first_ms"] = 1e3 * first / static_cast<double>(state.iterations());
+        state.counters["later_ms"] = 1e3 * later / static_cast<double>(state.iterations());
+    }
 }
 
 BENCHMARK_CAPTURE(BM_ScanletMeasuresTheChart, SimulonPrinter, "Simulon (printer)", false)

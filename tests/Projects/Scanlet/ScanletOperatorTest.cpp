@@ -32,6 +32,7 @@
 #include "MvDevices/MvSimulon.h"
 #include "MvMath/MvMatrix.h"
 #include "MvMath/MvVector.h"
+#include "MvScanletOperatorSupport.h"
 #include "MvTestSupport.h"
 #include "Mvio/MvFileSpec.h"
 #include "MvwxTestSupport.h"
@@ -42,10 +43,8 @@ constexpr const char* kFogra = "/usr/share/color/icc/FOGRA39L.ti3";
 constexpr int kPatches = 12;
 
 // Places in the main window (1000 x 750, its client origin at 0, 0) for the mouse.
-struct Spot {
-    int x;
-    int y;
-};
+using MvScTest::Operator;
+using MvScTest::Spot;
 constexpr Spot kFileMenu{19, 12};
 constexpr Spot kDeviceChoice{167, 144};
 constexpr Spot kConnect{302, 188};
@@ -88,82 +87,6 @@ std::string CutChart(const std::string& folder, int patches = kPatches)
     std::ofstream(path) << out;
     return path;
 }
-
-// The operator's hands: xdotool on the test's display.
-class Operator {
-public:
-    // Waits for the mapped main window.
-    bool FindWindow()
-    {
-        for (int attempt = 0; attempt < 300 && mWindow.empty(); ++attempt) {
-            std::istringstream ids(
-                MvCommandOutput("xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null"));
-            ids >> mWindow;
-            if (mWindow.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return !mWindow.empty();
-    }
-    void Click(Spot at, int button = 1) const
-    {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
-            + " click " + std::to_string(button));
-    }
-    void Wheel(Spot at, bool down, int turns) const
-    {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
-            + " click --repeat " + std::to_string(turns) + " --delay 20 " + (down ? "5" : "4"));
-    }
-    void Keys(const std::string& keys) const { Xdo("key --delay 40 " + keys); }
-    // Typed text, then a pause: the chooser's completion settles before the next key.
-    void Type(const std::string& text) const
-    {
-        Xdo("type --delay 10 '" + text + "'");
-        Pause(400);
-    }
-    // The window manager's close command on the main window (its close box).
-    void CloseWindow() const { Xdo("windowactivate --sync " + mWindow + " key alt+F4"); }
-    // The menu item n places below the top of the File menu (separators do not count).
-    void FileMenu(int n) const
-    {
-        Click(kFileMenu);
-        Pause(300);
-        std::string keys;
-        for (int i = 0; i < n; ++i)
-            keys += "Down ";
-        Keys(keys + "Return");
-    }
-    // Waits until a window other than the main one has the focus: a chooser or a question.
-    bool WaitForDialog()
-    {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            const std::string active = ActiveWindow();
-            if (!active.empty() && active != mWindow && active != mDialog) {
-                mDialog = active;
-                Pause(300); // its widgets take the keyboard once it is drawn
-                return true;
-            }
-            Pause(50);
-        }
-        return false;
-    }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-private:
-    static std::string ActiveWindow()
-    {
-        std::istringstream id(MvCommandOutput("xdotool getactivewindow 2>/dev/null"));
-        std::string active;
-        id >> active;
-        return active;
-    }
-    static void Xdo(const std::string& args)
-    {
-        std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
-    }
-    std::string mWindow;
-    std::string mDialog; // the last dialog that took the focus
-};
 
 // The close box, then the program's own end with exit code 0.
 void CloseAndExpectExit(const Operator& hands, MvBlackBoxProgram& program)
@@ -330,7 +253,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         ASSERT_TRUE(hands.FindWindow());
 
         // File > Load reference chart...: the chooser opens on the window and takes a path.
-        hands.FileMenu(1);
+        hands.Menu(kFileMenu, 1);
         ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 *", 10000));
         ASSERT_TRUE(hands.WaitForDialog());
         hands.Type(chartPath);
@@ -347,7 +270,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
 
         // File > Save measurement... in CGATS text, then in CGATS XML by the name's extension.
         for (const char* name : {"Saved.txt", "Saved.xml"}) {
-            hands.FileMenu(6);
+            hands.Menu(kFileMenu, 6);
             ASSERT_TRUE(hands.WaitForDialog()) << name;
             hands.Keys("ctrl+a");
             hands.Type(folder + "/" + name);

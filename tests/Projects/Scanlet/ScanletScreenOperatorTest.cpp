@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MvScanletOperatorSupport.h"
 #include "MvTestSupport.h"
 #include "MvwxClasses/Layouts/MvwxDeviceSelectionBitmaps.h"
 #include "MvwxTestSupport.h"
@@ -27,15 +28,16 @@ constexpr const char* kChecker = "/usr/share/color/argyll/ref/ColorChecker.cie";
 constexpr const char* kFogra = "/usr/share/color/icc/FOGRA39L.ti3";
 
 // Places in the main window's client area (990 x 721 under the window manager).
-struct Spot {
-    int x;
-    int y;
-};
+using MvScTest::Operator;
+using MvScTest::Spot;
+const wxSize kClient(990, 721);
 constexpr Spot kFileMenu{19, 12};
 constexpr Spot kHelpMenu{222, 12};
 constexpr Spot kDeviceChoice{167, 144};
 constexpr Spot kConnect{302, 188};
 constexpr Spot kPaneMiddle{500, 500};
+// The pointer away from the pane.
+constexpr Spot kAway{600, 60};
 // The status line's picture.
 constexpr Spot kStatusIcon{18, 680};
 // The patch pane's grid: its first cell's top left corner beside the row labels and below
@@ -43,91 +45,7 @@ constexpr Spot kStatusIcon{18, 680};
 constexpr int kGridLeft = 45;
 constexpr int kGridTop = 326;
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The operator's hands and eyes on the test's display.
-class Operator {
-public:
-    bool FindWindow()
-    {
-        for (int attempt = 0; attempt < 300 && mWindow.empty(); ++attempt) {
-            std::istringstream ids(MvCommandOutput("xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null"));
-            ids >> mWindow;
-            if (mWindow.empty())
-                Pause(50);
-        }
-        return !mWindow.empty();
-    }
-    void Click(Spot at) const
-    {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
-    }
-    void Move(Spot at) const
-    {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y));
-    }
-    // The window manager's close command on the main window (its close box).
-    void CloseWindow() const { Xdo("windowactivate --sync " + mWindow + " key alt+F4"); }
-    // The pointer away from the pane.
-    void Away() const { Move({600, 60}); }
-    void Wheel(Spot at, bool down, int turns) const
-    {
-        Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y)
-            + " click --repeat " + std::to_string(turns) + " --delay 20 " + (down ? "5" : "4"));
-    }
-    void Keys(const std::string& keys) const { Xdo("key --delay 40 " + keys); }
-    void Type(const std::string& text) const
-    {
-        Xdo("type --delay 10 '" + text + "'");
-        Pause(400);
-    }
-    // The menu item n places below the top of the menu at the spot (separators do not count).
-    void Menu(Spot menu, int n) const
-    {
-        Click(menu);
-        Pause(300);
-        std::string keys;
-        for (int i = 0; i < n; ++i)
-            keys += "Down ";
-        Keys(keys + "Return");
-    }
-    // Waits until a window other than the main one and the dialog before has the focus: a
-    // chooser or a question.
-    bool WaitForDialog()
-    {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            std::istringstream id(MvCommandOutput("xdotool getactivewindow 2>/dev/null"));
-            std::string active;
-            id >> active;
-            if (!active.empty() && active != mWindow && active != mDialog) {
-                mDialog = active;
-                Pause(300);
-                return true;
-            }
-            Pause(50);
-        }
-        return false;
-    }
-    // The window's client area as it is on the screen.
-    wxImage Look() const
-    {
-        Pause(300); // the last repaint reaches the screen
-        int x = 0, y = 0;
-        std::istringstream geometry(MvCommandOutput("xdotool getwindowgeometry " + mWindow + " 2>/dev/null"));
-        for (std::string word; geometry >> word;)
-            if (word == "Position:") {
-                char comma = 0;
-                geometry >> x >> comma >> y;
-            }
-        const wxImage screen = MvwxCaptureScreen();
-        return screen.IsOk() ? screen.GetSubImage(wxRect(x, y, 990, 721)) : wxImage();
-    }
-
-private:
-    static void Xdo(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
-    std::string mWindow;
-    std::string mDialog; // the last dialog that took the focus
-};
+void Pause(int ms) { Operator::Pause(ms); }
 
 // The log's lines from index from on, shortened, for a failure's message.
 std::string Tail(const MvBlackBoxProgram& program, size_t from)
@@ -366,7 +284,7 @@ TEST_F(ScanletScreen, ReadingsAreMarkedCountedAndTheirEndSaid)
     // is a sixth of the grid's width.
     hands.Wheel(kPaneMiddle, true, 10);
     Pause(300);
-    wxImage window = hands.Look();
+    wxImage window = hands.Look(kClient);
     ASSERT_TRUE(window.IsOk());
     const int cell = (990 - 10 - kGridLeft) / 6;
     const Spot d04{kGridLeft + 3 * cell + cell / 2, kGridTop + cell + cell / 2};
@@ -379,8 +297,8 @@ TEST_F(ScanletScreen, ReadingsAreMarkedCountedAndTheirEndSaid)
     // The error with its sign (1002).
     EXPECT_TRUE(WaitForNew(program, before, {"U * 4602 * 1002 0 *"}, 2000)) << Tail(program, before);
     EXPECT_NE(Joined(program).find(" 0 \"eye-one pro 2: "), std::string::npos);
-    hands.Away();
-    window = hands.Look();
+    hands.Move(kAway);
+    window = hands.Look(kClient);
     MvwxSaveArtefact(window, "ScanletScreen-error");
     const wxColour error = Dominant(window);
     EXPECT_GT(error.Red(), error.Blue() + 60) << "the error sign is red";
@@ -407,7 +325,7 @@ TEST_F(ScanletScreen, ReadingsAreMarkedCountedAndTheirEndSaid)
     before = program.LogLines().size();
     hands.Move({kGridLeft + cell / 2, d04.y});
     EXPECT_TRUE(WaitForNew(program, before, {"A * 3013 * * 0 \"\""}));
-    window = hands.Look();
+    window = hands.Look(kClient);
     MvwxSaveArtefact(window, "ScanletScreen-measured");
     // D04 framed in the measured green; D05 beside it not.
     EXPECT_TRUE(GreenFrameNear(window, kGridLeft + 3 * cell, d04.y));
@@ -424,8 +342,8 @@ TEST_F(ScanletScreen, ReadingsAreMarkedCountedAndTheirEndSaid)
          "...\""},
         2000))
         << Tail(program, before);
-    hands.Away();
-    window = hands.Look();
+    hands.Move(kAway);
+    window = hands.Look(kClient);
     MvwxSaveArtefact(window, "ScanletScreen-gaps");
     EXPECT_TRUE(ShowsPicture(window, MDStatusBitmapsFunc(ID_MD_STATUS_WARNING)));
 
@@ -434,7 +352,7 @@ TEST_F(ScanletScreen, ReadingsAreMarkedCountedAndTheirEndSaid)
     ASSERT_TRUE(program.WaitForLine("U * 2313 * 1 0 *", 60000));
     EXPECT_TRUE(program.WaitForLine(
         "U * 4602 * 1000 0 \"ColorChecker.cie is complete: all 24 patches measured.\"", 0));
-    window = hands.Look();
+    window = hands.Look(kClient);
     MvwxSaveArtefact(window, "ScanletScreen-complete");
     EXPECT_TRUE(ShowsPicture(window, MDStatusBitmapsFunc(kMDStatusInfoOrdinal)));
 
@@ -473,7 +391,7 @@ TEST_F(ScanletScreen, ClicksMeasureThePatchUnderThePointerAndANewChartStartsAtTh
     // one shown at the view's end.
     hands.Wheel(kPaneMiddle, true, 20);
     Pause(300);
-    MvwxSaveArtefact(hands.Look(), "ScanletScreen-fogra-end");
+    MvwxSaveArtefact(hands.Look(kClient), "ScanletScreen-fogra-end");
     const int cell = (990 - 10 - kGridLeft) / 41;
     const int row40 = 645;
     for (const int column : {0, 3, 3, 7, 12, 17}) {
