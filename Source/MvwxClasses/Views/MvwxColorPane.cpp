@@ -160,13 +160,21 @@ void MvwxColorPatchesPane::SetPatchData(const MvString& text, int layout)
 
 bool MvwxColorPatchesPane::SetPatchColoursFrom(int first, const MvString& text)
 {
-    int count = 0;
-    std::unique_ptr<uint8_t[]> decoded(DecodePatchColours(text, &count));
-    if (!decoded || !m_colours || first < 0 || int64_t(first) + count > m_count)
+    const int count = DecodeColoursInto(m_colours, m_count, first, text);
+    if (count < 0)
         return false;
-    std::memcpy(m_colours + size_t(first) * 3, decoded.get(), size_t(count) * 3);
     RefreshPatches(first, count);
     return true;
+}
+
+int MvwxColorPatchesPane::DecodeColoursInto(uint8_t* colours, int size, int first, const MvString& text)
+{
+    int count = 0;
+    std::unique_ptr<uint8_t[]> decoded(DecodePatchColours(text, &count));
+    if (!decoded || !colours || first < 0 || int64_t(first) + count > size)
+        return -1;
+    std::memcpy(colours + size_t(first) * 3, decoded.get(), size_t(count) * 3);
+    return count;
 }
 
 void MvwxColorPatchesPane::RefreshPatches(int first, int count)

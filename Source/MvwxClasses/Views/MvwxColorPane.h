@@ -90,6 +90,9 @@ protected:
     void EnableScrollingByFlags();
     // A repaint of the patches first to first + count - 1 alone.
     void RefreshPatches(int first, int count);
+    // The records of text decoded into colours (size patches, 3 bytes each) from patch
+    // first on: their count, -1 when they do not fit or do not decode.
+    int DecodeColoursInto(uint8_t* colours, int size, int first, const MvString& text);
 
     int m_count = 0;
     int m_layoutParam = 3;

@@ -509,11 +509,9 @@ void MvwxCmpColorPatchesPane::SetSecondColours(const MvString& text)
 
 bool MvwxCmpColorPatchesPane::SetSecondColoursFrom(int first, const MvString& text)
 {
-    int count = 0;
-    std::unique_ptr<uint8_t[]> decoded(DecodePatchColours(text, &count));
-    if (!decoded || !m_secondColours || first < 0 || int64_t(first) + count > m_secondCount)
+    const int count = DecodeColoursInto(m_secondColours, m_secondCount, first, text);
+    if (count < 0)
         return false;
-    std::memcpy(m_secondColours + size_t(first) * 3, decoded.get(), size_t(count) * 3);
     RefreshPatches(first, std::min(count, GetPatchCount() - first));
     return true;
 }
