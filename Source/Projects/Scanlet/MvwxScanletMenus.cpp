@@ -6,8 +6,8 @@
 
 #include "MvCore/MvError.h"
 #include "MvScanletMessageIds.h"
-#include "MvSystem/MvSystem.h"
 #include "MvScanletText.h"
+#include "MvSystem/MvSystem.h"
 #include "MvwxClasses/Foundation/MvMessageIds.h"
 #include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxClasses/Foundation/MvwxBook.h"

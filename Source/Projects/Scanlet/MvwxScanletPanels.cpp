@@ -135,7 +135,6 @@ void MvwxScanletObj::AttachToWindow()
         dataSet->SetMinSize(wxSize(60, -1));
         dataSet->SetMaxSize(wxSize(60, -1));
     }
-
 }
 
 void MvwxScanletObj::LocalizePanels()
