@@ -78,6 +78,14 @@ public:
         }
         return false;
     }
+    // The title of the window that has the focus.
+    static std::string ActiveTitle()
+    {
+        std::string title = MvCommandOutput("xdotool getactivewindow getwindowname 2>/dev/null");
+        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+            title.pop_back();
+        return title;
+    }
     // The window's client area of that size as it is on the screen.
     wxImage Look(const wxSize& client) const
     {

@@ -36,6 +36,7 @@ constexpr Spot kHelpMenu{222, 12};
 constexpr Spot kDeviceChoice{167, 144};
 constexpr Spot kConnect{302, 188};
 constexpr Spot kPaneMiddle{500, 500};
+constexpr Spot kAdd{35, 238};
 // The pointer away from the pane.
 constexpr Spot kAway{600, 60};
 // The status line's picture.
@@ -356,9 +357,11 @@ TEST_F(ScanletScreen, ReadingsAreMarkedCountedAndTheirEndSaid)
     MvwxSaveArtefact(window, "ScanletScreen-complete");
     EXPECT_TRUE(ShowsPicture(window, MDStatusBitmapsFunc(kMDStatusInfoOrdinal)));
 
-    // Help > Save Support Data: the chooser opens in the documents folder with its name.
+    // Help > Save Support Data: the chooser, titled, opens in the documents folder with its
+    // name.
     hands.Menu(kHelpMenu, 1);
     ASSERT_TRUE(hands.WaitForDialog());
+    EXPECT_EQ(Operator::ActiveTitle(), "Save support data...");
     hands.Keys("Return");
     const std::string support = folder + "/documents/SaveSupportData.txt";
     for (int wait = 0; wait < 100 && !std::filesystem::exists(support); ++wait)
@@ -417,6 +420,15 @@ TEST_F(ScanletScreen, ClicksMeasureThePatchUnderThePointerAndANewChartStartsAtTh
     const int checkerCell = (990 - 10 - kGridLeft) / 6;
     hands.Click({kGridLeft + checkerCell / 2, kGridTop + 20 + checkerCell / 2});
     ASSERT_TRUE(program.WaitForLine("A * 4605 * 0 0 \"\"", 10000)) << "the top-left cell holds A01";
+
+    // Add: the manual colour entry, under its own title.
+    ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"ColorChecker.cie, 24 patches, 1 measured\"", 10000));
+    hands.Click(kAdd);
+    ASSERT_TRUE(hands.WaitForDialog());
+    EXPECT_EQ(Operator::ActiveTitle(), "Manual Colour Entry");
+    hands.Keys("Escape");
+    Pause(500);
+    ASSERT_NO_FATAL_FAILURE(CloseDiscarding(hands, program));
 }
 
 // A chart of 20,000 patches, 142 a row in 141 rows, read by the eye-one iO: a page of 100
@@ -484,13 +496,18 @@ TEST_F(ScanletScreen, AChartReaderReadsALargeChartPageByPageAndSaysHowFarItGot)
     ASSERT_NO_FATAL_FAILURE(CloseDiscarding(hands, program));
 
     // The other chart readers, each in a start of its own with the chart on the command line.
+    // The FD-9's instrumentation in words, not by its property names.
     struct Reader {
         const char* device;
         std::vector<const char*> keys;
+        std::vector<const char*> absent;
     };
     const Reader readers[] = {
-        {"eye-one iSis 2", {"MaxRows = 100", "Rows = 100", "Pages = 2", "PatchWidth = 6", "PatchHeight = 6"}},
-        {"Konica Minolta FD-9", {"Rows = 100", "MaxRows = 141", "Pages = 2", "ChartPages = "}},
+        {"eye-one iSis 2", {"MaxRows = 100", "Rows = 100", "Pages = 2", "PatchWidth = 6", "PatchHeight = 6"}, {}},
+        {"Konica Minolta FD-9",
+            {"Rows = 100", "MaxRows = 141", "Pages = 2", "ChartPages = ", "Firmware version: ",
+                "Factory calibration: ", "MAC address: "},
+            {"FirmwareVersion", "FactoryCalibrationDate", "FirstMeasurementDate", "MacAddress"}},
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.device);
@@ -506,6 +523,8 @@ TEST_F(ScanletScreen, AChartReaderReadsALargeChartPageByPageAndSaysHowFarItGot)
         const std::string record = WizardRecord(eyes, again);
         for (const char* key : reader.keys)
             EXPECT_NE(record.find(key), std::string::npos) << key << "\n" << record;
+        for (const char* name : reader.absent)
+            EXPECT_EQ(record.find(name), std::string::npos) << name << "\n" << record;
         eyes.CloseWindow();
         int status = -1;
         ASSERT_TRUE(again.WaitForExit(30000, &status));
