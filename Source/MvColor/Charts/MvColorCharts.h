@@ -287,6 +287,11 @@ public:
     // A signed row length for n patches (negative: strips), preferred when not 0; the
     // result lies in -n..n and is never 0.
     static int ComputeRowLength(int n, int preferred);
+    // The row length that the first n patches' names give when they name grid places
+    // ("A01" ... "D06": letters and a number; SAMPLE_LOC, else SAMPLE_ID) in file order,
+    // one part counting along a row and the other row by row: the patches of a row; 0
+    // when the names do not lay such a grid out.
+    int GetRowLengthFromNames(int n) const;
 
     // Names the device channels from the measured solids, else from the letters after
     // "CMY" in the file name. A naming failure is logged and leaves the channels unnamed.

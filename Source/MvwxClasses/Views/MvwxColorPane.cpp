@@ -159,6 +159,42 @@ void MvwxColorPatchesPane::SetPatchData(const MvString& text, int layout)
     }
 }
 
+bool MvwxColorPatchesPane::SetPatchColoursFrom(int first, const MvString& text)
+{
+    const int count = DecodeColoursInto(m_colours, m_count, first, text);
+    if (count < 0)
+        return false;
+    m_reduced = wxBitmap(); // the colours changed in place
+    RefreshPatches(first, count);
+    return true;
+}
+
+int MvwxColorPatchesPane::DecodeColoursInto(uint8_t* colours, int size, int first, const MvString& text)
+{
+    int count = 0;
+    std::unique_ptr<uint8_t[]> decoded(DecodePatchColours(text, &count));
+    if (!decoded || !colours || first < 0 || int64_t(first) + count > size)
+        return -1;
+    std::memcpy(colours + size_t(first) * 3, decoded.get(), size_t(count) * 3);
+    return count;
+}
+
+void MvwxColorPatchesPane::RefreshPatches(int first, int count)
+{
+    int w = 0;
+    int h = 0;
+    GetPatchSize(&w, &h, GetPaneVirtualSize());
+    wxRect area;
+    for (int i = first; i < first + count; ++i) {
+        int x = 0;
+        int y = 0;
+        GetPatchOrigin(i, &x, &y);
+        area.Union(wxRect(CalcScrolledPosition(wxPoint(x, y)), wxSize(std::max(w, 1), std::max(h, 1))));
+    }
+    if (!area.IsEmpty())
+        RefreshRect(area, false);
+}
+
 void MvwxColorPatchesPane::ClearPatches()
 {
     delete[] m_colours;
@@ -285,13 +321,38 @@ void MvwxColorPatchesPane::Draw(wxDC& dc)
         DrawReduced(dc);
         return;
     }
-    for (int i = 0; i < count; ++i) {
+    const auto draw = [&](int i) {
         int x = 0;
         int y = 0;
         GetPatchOrigin(i, &x, &y);
         wxRect rect(x, y, w, h);
         DrawPatch(dc, i, rect);
         DrawPatchOutline(dc, i, rect);
+    };
+    const int rows = std::max(m_rows, 1);
+    const int columns = std::max(m_columns, 1);
+    if (m_paintArea.IsEmpty()) {
+        for (int i = 0; i < count; ++i)
+            draw(i);
+    } else {
+        // Only the rows and columns that meet the area: a large chart repaints as fast as
+        // the part of it that changed. Patch 0's origin is the grid's.
+        const wxRect& area = m_paintArea;
+        int x0 = 0;
+        int y0 = 0;
+        GetPatchOrigin(0, &x0, &y0);
+        const auto first = [](int from, int origin, int step) { return std::max(0, (from - origin) / step); };
+        const int c0 = first(area.x, x0, w);
+        const int c1 = std::min(columns - 1, (area.GetRight() - x0) / w);
+        const int r0 = first(area.y, y0, h);
+        const int r1 = std::min(rows - 1, (area.GetBottom() - y0) / h);
+        const bool columnOrder = (m_flags & kMvPatchColumnOrder) != 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const int64_t i = columnOrder ? int64_t(c) * rows + r : int64_t(r) * columns + c;
+                if (i < count)
+                    draw(static_cast<int>(i));
+            }
     }
     DrawLabels(dc);
 }
@@ -537,11 +598,20 @@ void MvwxColorPatchesPane::DrawLabels(wxDC& dc)
     int y0 = 0;
     GetPatchPosition(0, w, h, &x0, &y0, size);
     MvString label;
+    // A paint of part of the pane lays out the labels beside that part only: the row labels
+    // level with it, the column labels above it (a label's text may run past its cell:
+    // twice the average character width a character is taken as its widest).
+    const wxRect& area = m_paintArea;
+    const bool part = !area.IsEmpty();
+    const int textHeight = std::max(16, dc.GetCharHeight());
+    const int charWidth = 2 * std::max(1, dc.GetCharWidth());
     if (rows) {
         int kind = (m_flags & kMvPatchRowLetters) ? kMvChartLabelLetters : kMvChartLabelNumber;
         int top = y0 + (h - 16) / 2;
         int step = LabelStep(h);
         for (int r = 0; r < m_rows; r += step) {
+            if (part && (h * r + top > area.GetBottom() || h * r + top + textHeight < area.y))
+                continue;
             MvChartIndexLabel(r, &label, kind, "%02d");
             wxString text = wxString::FromUTF8(label.c_str());
             int tw = dc.GetTextExtent(text).x;
@@ -554,6 +624,9 @@ void MvwxColorPatchesPane::DrawLabels(wxDC& dc)
         int step = LabelStep(w);
         for (int c = 0; c < m_columns; c += step) {
             MvChartIndexLabel(c, &label, kind, "%02d");
+            const int textWidth = std::max(w, charWidth * label.GetLength());
+            if (part && (w * c + x0 > area.GetRight() || w * c + x0 + textWidth < area.x))
+                continue;
             wxString text = wxString::FromUTF8(label.c_str());
             int tw = dc.GetTextExtent(text).x;
             int x = w * c + std::max(0, static_cast<int>((w - tw) * 0.5)) + x0;
@@ -623,7 +696,10 @@ void MvwxColorPatchesPane::OnPaint(wxPaintEvent& /*event*/)
 {
     wxAutoBufferedPaintDC dc(this);
     DoPrepareDC(dc);
+    const wxRect box = GetUpdateRegion().GetBox();
+    m_paintArea = wxRect(CalcUnscrolledPosition(box.GetPosition()), box.GetSize());
     Draw(dc);
+    m_paintArea = wxRect();
 }
 
 void MvwxColorPatchesPane::OnSize(wxSizeEvent& /*event*/)

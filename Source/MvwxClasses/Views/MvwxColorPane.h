@@ -40,6 +40,10 @@ public:
     virtual int GetDisplayMode() { return m_displayMode; }
     virtual int SetLayout(int value);
     virtual void SetPatchData(const MvString& text, int layout);
+    // The colours of the patches from first on replaced by the records of the text, in
+    // place, and only those patches repainted; false, with nothing changed, when the
+    // records do not all fall on patches held.
+    virtual bool SetPatchColoursFrom(int first, const MvString& text);
     virtual void ClearPatches();
     virtual void GetPatchColour(int index, wxColour* colour);
     virtual wxSize GetSizeForPatchSize(int width, int height);
@@ -88,6 +92,11 @@ public:
 
 protected:
     void EnableScrollingByFlags();
+    // A repaint of the patches first to first + count - 1 alone.
+    void RefreshPatches(int first, int count);
+    // The records of text decoded into colours (size patches, 3 bytes each) from patch
+    // first on: their count, -1 when they do not fit or do not decode.
+    int DecodeColoursInto(uint8_t* colours, int size, int first, const MvString& text);
 
     int m_count = 0;
     int m_layoutParam = 3;
@@ -102,6 +111,9 @@ protected:
     wxBitmap m_reduced;
     const uint8_t* m_reducedColours = nullptr;
     wxSize m_reducedSize;
+    // While a paint runs, the part to repaint in logical coordinates: Draw paints only the
+    // patches that meet it. Empty otherwise (everything is drawn).
+    wxRect m_paintArea;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -561,7 +561,7 @@ TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserCh
     // The support file: the versions, the settings the export stored, the session's
     // messages with the file opened and the export.
     const std::string support = MvReadWholeFile(supportFile);
-    EXPECT_EQ(support.rfind("[Versions]\nProgram: Quillon8\n", 0), 0u) << support.substr(0, 100);
+    EXPECT_EQ(support.rfind("[Versions]\nProgram: Quillon 8.1.2 (Quillon8)\n", 0), 0u) << support.substr(0, 100);
     const size_t settings = support.find("\n[Settings]\n"), messages = support.find("\n[Messages]\n");
     ASSERT_NE(settings, std::string::npos);
     ASSERT_NE(messages, std::string::npos);
