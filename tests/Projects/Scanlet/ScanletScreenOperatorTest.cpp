@@ -467,10 +467,10 @@ TEST_F(ScanletScreen, AChartReaderReadsALargeChartPageByPageAndSaysHowFarItGot)
     const bool paged = WaitForNew(program, before,
         {"U * 4602 * 1000 0 \"Page 1 of 2 of Chart20000.txt is read: lay the next page and measure it.\""}, 2000);
     EXPECT_TRUE(paged);
-    // How far the run got, while it ran.
+    // How far the run got, while it ran, beside the hourglass of a wait Cancel ends.
     int counted = 0;
     for (const std::string& line : program.LogLines())
-        if (line.find(" 4602 ") != std::string::npos && line.find(" 999 0 \"eye-one iO: ") != std::string::npos
+        if (line.find(" 4602 ") != std::string::npos && line.find(" 999 1 \"eye-one iO: ") != std::string::npos
             && line.find(" of 14200 patches read...\"") != std::string::npos)
             ++counted;
     EXPECT_GE(counted, 1);
