@@ -1008,8 +1008,9 @@ TEST_F(MvDorvikOperator, IccResultsKeepTheirDeviceValuesAndNameProfileAndIntent)
     for (int r = 0; r < 3; ++r) {
         const Run& run = runs[r];
         SCOPED_TRACE(run.profile);
-        if (r > 0) // the set opened is the one chosen; then each result is
+        if (r > 0) { // the set opened is the one chosen; then each result is
             ASSERT_TRUE(SelectRows(program, r + 1, {0}));
+        }
         const size_t before = program.LogLines().size();
         ASSERT_FALSE(OpenTool(icc).empty());
         // The first step ticked, unless the dialog opened with it ticked (the last run's).

@@ -179,24 +179,12 @@ wxRect ShownTooltip()
 // The window manager asked to maximise the shown window of that title, or to restore it.
 void Maximise(const std::string& title, bool on)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    if (const Window window = FindTitled(display, DefaultRootWindow(display), title)) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = on ? 1 : 0;
-        event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-        event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-        event.xclient.data.l[3] = 2; // from a pager: the user's request
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-            &event);
-        XFlush(display);
-    }
-    XCloseDisplay(display);
+    AskWindowManager(title, "_NET_WM_STATE", [on](Display* display, XClientMessageEvent& message) {
+        message.data.l[0] = on ? 1 : 0;
+        message.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        message.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        message.data.l[3] = 2; // from a pager: the user's request
+    });
 }
 
 // Whether the screenshot shows the text inside the rectangle as the toolkit draws a label
