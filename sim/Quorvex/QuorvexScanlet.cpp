@@ -86,6 +86,7 @@ public:
     {
         if (!mDevices.Poll(c))
             return;
+        mStarting = false;
         while (!mHeld.empty() && !mDevices.Busy()) {
             const QvMessage m = std::move(mHeld.front());
             mHeld.pop_front();
@@ -116,6 +117,10 @@ public:
         case QvId::ScanletStart:
             mMain = c.NewId();
             mDevices.SetMain(mMain);
+            // The window sends its command line while it is made, before the replies
+            // below reach it: its charts load on the first heartbeat, so that the starting
+            // state does not overwrite theirs.
+            mStarting = true;
             c.Send({QvId::ScanletStart, 0, mMain, 0, {}});
             for (size_t i = 0; i < mDevices.Names().size(); ++i)
                 c.Send({QvId::DeviceEntry, mMain, i, 0, mDevices.Names()[i]});
@@ -129,6 +134,10 @@ public:
             c.Send({QvId::ScanletShow, 0, 0, 0, {}});
             break;
         case QvId::CommandLine: {
+            if (mStarting) {
+                mHeld.push_back(m);
+                break;
+            }
             // The first line is the program; every argument names a chart, the last one stays.
             std::istringstream lines(m.text);
             std::string line;
@@ -994,6 +1003,7 @@ private:
 
     QvScanletDevices mDevices;
     std::deque<QvMessage> mHeld;
+    bool mStarting = false; // from the start until the first heartbeat
     std::vector<std::string> mProfiles; // installed profiles, for the evaluation profile
     std::string mEntryDevice; // "Manual entry" once a value was typed for the chart
     std::string mEvaluationProfile; // chosen on the device panel, empty for none

@@ -98,13 +98,13 @@ TEST(ScanletProgram, MeasuresAChartWithTheSimulatedPrinterAndTransfersIt)
         "A 1 2310 0 0 0 \"\"",
         "U 1 2310 0 $main 0 \"\"",
         "A 2 1113 $main 0 0 \"" + std::string(MV_SCANLET_PROGRAM) + "\\n" + kChart + "\"",
-        // The chart named on the command line is loaded at once.
-        "U 2 3031 $main -41 0 *",
-        "U 2 3011 $main -41 0 *",
-        "U 2 3012 $main -1 0 \"FOGRA39L.ti3, 1617 patches\"",
         "U 1 7001 $main * 0 \"Simulon (printer)\"",
         "U 1 7009 $main 0 0 \"\"",
         "U 1 2311 0 0 0 \"\"",
+        // The chart named on the command line, loaded once the window has its starting state.
+        "U 1 3031 $main -41 0 *",
+        "U 1 3011 $main -41 0 *",
+        "U 1 3012 $main -1 0 \"FOGRA39L.ti3, 1617 patches\"",
         "U 1 7002 $main * 0 \"Simulon (printer)\"",
         "U 1 4602 $main 34 0 \"\"",
         // The printer's measurement conditions for the condition choice, its first selected.

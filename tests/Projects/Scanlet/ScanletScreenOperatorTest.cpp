@@ -531,4 +531,35 @@ TEST_F(ScanletScreen, AChartReaderReadsALargeChartPageByPageAndSaysHowFarItGot)
     }
 }
 
+// A chart named on the command line loads after the window's starting state: it stands in
+// File > Open Recent, and Add opens the manual colour entry for it.
+TEST_F(ScanletScreen, AChartOnTheCommandLineIsRecentAndTakesManualEntries)
+{
+    MvTempDir dir;
+    const std::string folder = dir.Path().string();
+    MvBlackBoxProgram program(MV_SCANLET_PROGRAM, {kChecker});
+    ASSERT_NO_FATAL_FAILURE(Start(program, folder));
+    ASSERT_TRUE(program.WaitForLine("U * 3012 * -1 0 \"ColorChecker.cie, 24 patches\"", 20000));
+    const std::vector<std::string> lines = program.LogLines();
+    int lastClear = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (MvCompareExchange({lines[i]}, {"U * 4390 * 0 0 \"\""}).empty())
+            lastClear = int(i);
+    ASSERT_GE(lastClear, 0);
+    EXPECT_GE(MvScanletLineAfter(program, size_t(lastClear), "U * 4391 * 0 0 \"" + std::string(kChecker) + "\""), 0)
+        << Tail(program, size_t(lastClear));
+
+    Operator hands;
+    ASSERT_TRUE(hands.FindWindow());
+    hands.Click(kAdd);
+    ASSERT_TRUE(hands.WaitForDialog());
+    EXPECT_EQ(Operator::ActiveTitle(), "Manual Colour Entry");
+    hands.Keys("Escape");
+    Pause(500);
+    hands.CloseWindow();
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(30000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 } // namespace
