@@ -1,6 +1,7 @@
 #include "MvwxTestSupport.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -512,6 +513,58 @@ unsigned long MvwxFindShownWindow(void* display, const std::string& title)
 {
     Display* d = static_cast<Display*>(display);
     return d ? FindShown(d, DefaultRootWindow(d), title) : 0;
+}
+
+namespace {
+
+bool MenuShown(Display* display)
+{
+    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom menuTypes[] = {XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False),
+        XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False),
+        XInternAtom(display, "_NET_WM_WINDOW_TYPE_MENU", False)};
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
+            || !attributes.override_redirect)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], typeAtom, 0, 1, False, XA_ATOM, &type, &format, &items,
+                &after, &data) == Success && data) {
+            if (items == 1)
+                for (const Atom menu : menuTypes)
+                    shown = shown || *reinterpret_cast<Atom*>(data) == menu;
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
+} // namespace
+
+bool MvwxWaitForMenu(int timeoutMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    bool shown = false;
+    for (int waited = 0; !(shown = MenuShown(display)) && waited < timeoutMs; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XCloseDisplay(display);
+    return shown;
 }
 
 namespace {

@@ -118,6 +118,10 @@ private:
 // 0 when there is none.
 unsigned long MvwxFindShownWindow(void* display, const std::string& title);
 
+// Waits until a menu's popup is shown on the display (an override-redirect window of a
+// menu's type); false when none appeared in the time.
+bool MvwxWaitForMenu(int timeoutMs = 5000);
+
 // An operator at the X display, on the top-level windows of another process found by
 // their title: waits for them, clicks into them and closes them as a window manager's
 // close box does. Every call is false without a display or the window.

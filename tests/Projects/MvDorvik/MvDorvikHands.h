@@ -377,7 +377,11 @@ protected:
     void Menu(Spot title, const std::string& keys)
     {
         ASSERT_TRUE(Hands::Click(kMainTitle, title));
-        Pause(400);
+        if (!MvwxWaitForMenu(2500)) { // a click the window was not ready for is given again
+            ASSERT_TRUE(Hands::Click(kMainTitle, title));
+            MvwxWaitForMenu();
+        }
+        Pause(100);
         Hands::Keys(keys);
     }
     // The file chooser that took the focus from the window of that title given the path.

@@ -117,8 +117,13 @@ void MvScanletOperator::Move(MvScreenSpot at) const
 
 void MvScanletOperator::Menu(MvScreenSpot menu, int n) const
 {
+    // A click the window was not ready for is given again.
     Click(menu);
-    Pause(300);
+    if (!MvwxWaitForMenu(2500)) {
+        Click(menu);
+        MvwxWaitForMenu();
+    }
+    Pause(100);
     std::string keys;
     for (int i = 0; i < n; ++i)
         keys += "Down ";

@@ -306,15 +306,20 @@ TEST_F(ScanletOperatorReadings, AChartWithoutColoursIsSaidBeforeTheFirstReading)
           "simulated instruments have nothing to measure on it; the Simulon devices measure its "
           "device values.";
     ASSERT_TRUE(program.WaitForLine("U * 4602 * 1001 0 \"" + said + "\"", 10000));
-    // The first patch, A1 (C 10, M 20, Y 20, K 20), in a light colour, not black.
-    MvScanletOperator::Pause(500);
-    const wxImage screen = MvwxCaptureScreen();
+    // The first patch, A1 (C 10, M 20, Y 20, K 20), in a light colour, not black, once the
+    // window has drawn it.
     const MvScreenSpot origin = mHands.Origin();
     const int x = origin.x + 60;
     const int y = origin.y + 338;
-    ASSERT_TRUE(x < screen.GetWidth() && y < screen.GetHeight());
-    EXPECT_GT(std::max({screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)}), 100)
-        << MvwxSaveArtefact(screen, "Scanlet-chart-without-colours");
+    wxImage screen;
+    int light = 0;
+    for (int waited = 0; light <= 100 && waited < 15000; waited += 250) {
+        MvScanletOperator::Pause(250);
+        screen = MvwxCaptureScreen();
+        ASSERT_TRUE(x < screen.GetWidth() && y < screen.GetHeight());
+        light = std::max({screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)});
+    }
+    EXPECT_GT(light, 100) << MvwxSaveArtefact(screen, "Scanlet-chart-without-colours");
 
     // The eye-one pro 2 reads the sheet: no reading, the operator is told.
     ASSERT_NO_FATAL_FAILURE(MvScanletChooseDevice(mHands, program, "eye-one pro 2"));

@@ -231,8 +231,9 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
             EXPECT_TRUE(listed() || !error.empty()) << "Start measured nothing";
             if (!listed())
                 std::printf("# %s: %s\n", w.device, error.c_str());
-            if (w.faultless)
+            if (w.faultless) {
                 EXPECT_TRUE(listed()) << error;
+            }
         }
         std::ofstream(folder + "/done-" + std::to_string(i)) << "\n";
     }
