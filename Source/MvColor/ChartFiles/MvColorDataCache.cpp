@@ -49,6 +49,7 @@ int IT8Data::LoadText(const MvString& text)
     mText = text;
     mTypes.reset();
     mHeader.clear();
+    mMemo.reset();
     mStarts = std::move(places.starts);
     mLengths = std::move(places.lengths);
     return HasData() ? kMvLoadOk : kMvLoadNoData;
@@ -82,6 +83,9 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
         const int64_t header = types->GetHeaderLength();
         mHeader.assign(table, size_t(std::clamp<int64_t>(header + 1, 0, tableLength)));
         mTypes = std::move(types);
+        if (!mMemo)
+            mMemo = std::make_unique<MvIT8HeaderMemo>();
+        mMemo->Clear();
         if (header < 0 || header >= tableLength)
             mHeader.clear();  // kept for this table only: no other matches it
     }
@@ -102,7 +106,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     std::vector<MvError> errors(static_cast<size_t>(typeCount));
     std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
     IT8FormatReader::ReadSeveral(table, tableLength, pointers.data(), typeCount, errors.data(),
-        failed.get(), &types);
+        failed.get(), &types, mMemo.get());
     if (mHeader.empty())
         mTypes.reset();
     // A colour type that cannot be read refuses the table: the others alone would be a

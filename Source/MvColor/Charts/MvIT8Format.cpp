@@ -499,7 +499,13 @@ public:
     void StoreKeyword(const MvString& key, const MvString& value);
     // False for a reader without header: StoreKeyword then does nothing.
     bool StoresKeywords() const { return mInfo != nullptr; }
-    void FlushKeywords();
+    // into, when given, keeps the batch stored (shared copies) and whether its names may repeat.
+    struct KeywordBatch {
+        MvArray<MvString> names;
+        MvArray<MvString> values;
+        bool mayRepeat = false;
+    };
+    void FlushKeywords(KeywordBatch* into = nullptr);
     // The names of fields as the values of the other-field keys 0, 1 ... (no merging with
     // earlier values, stored without looking for them among the pending ones: the header
     // record keeps the last value of a name given twice, as StoreKeyword does).
@@ -558,6 +564,16 @@ private:
     size_t FindPending(const MvString& name);
     mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
+
+// A batch of keywords into the header: names that may repeat one by one, distinct names
+// shared as they are.
+void StoreBatch(MvColorChartInfo* info, const MvArray<MvString>& names, const MvArray<MvString>& values, bool mayRepeat)
+{
+    if (mayRepeat)
+        info->SetValues(names, values);
+    else
+        info->SetDistinctValues(names, values);
+}
 
 // The form of MvColorChartInfo::OtherFieldKey.
 bool IsOtherFieldKey(const MvString& name)
@@ -639,7 +655,7 @@ void Parser::AppendOtherFields(const std::vector<string_view>& names)
     }
 }
 
-void Parser::FlushKeywords()
+void Parser::FlushKeywords(KeywordBatch* into)
 {
     if (!mInfo || mPendingNames.empty())
         return;
@@ -659,10 +675,12 @@ void Parser::FlushKeywords()
     mPendingValues.clear();
     // Names stored through StoreKeyword are distinct (a repeated one replaces the value),
     // and so are those of one batch of AppendOtherFields.
-    if (mMayRepeat)
-        mInfo->SetValues(names, values);
-    else
-        mInfo->SetDistinctValues(names, values);
+    StoreBatch(mInfo, names, values, mMayRepeat);
+    if (into) {
+        into->names = names;
+        into->values = values;
+        into->mayRepeat = mMayRepeat;
+    }
     mMayRepeat = false;
     mAppended = false;
 }
@@ -1521,6 +1539,96 @@ struct MvIT8FieldList {
     std::vector<std::unique_ptr<std::string>> owned;
 };
 
+// What one reader's header gave (see MvIT8HeaderMemo): its requests, what the data pass
+// and the end of the read take from the parser, and the keywords it stored. Field names
+// are views into the memo's header bytes or into owned.
+struct MvIT8ReaderMemo {
+    int requested = 0;
+    bool exactOnly = false;
+    bool hasInfo = false;
+    bool reads = false;  // the table has data for this reader
+    int currentType = 0;
+    int dimension = 0;
+    std::vector<std::string_view> fields;
+    std::vector<std::unique_ptr<std::string>> owned;
+    std::vector<int> fieldCodes;
+    std::vector<int> channelMap;
+    std::vector<int> fieldChannel;
+    MvArray<MvString> channelNames;
+    int64_t declaredSets = -1;
+    int declaredSetsLine = 0;
+    MvArray<int> colorTypes;
+    bool stored = false;  // a batch of keywords went into the header
+    MvArray<MvString> names;
+    MvArray<MvString> values;
+    bool mayRepeat = false;
+};
+
+MvIT8HeaderMemo::MvIT8HeaderMemo() = default;
+
+MvIT8HeaderMemo::~MvIT8HeaderMemo() = default;
+
+void MvIT8HeaderMemo::Clear()
+{
+    mHeader.clear();
+    mDataOffset = 0;
+    mDataLine = 0;
+    mReaders.clear();
+}
+
+bool MvIT8HeaderMemo::IsFresh(const IT8FormatReader& reader)
+{
+    // An info reader keeps what it read besides; a header that holds keywords merges a
+    // repeated WEIGHTING_FUNCTION with its own.
+    return reader.mColorTypes.IsEmpty() && (!reader.mInfo || reader.mInfo->GetKeywordCount() == 0) &&
+           !dynamic_cast<const IT8FormatInfoReader*>(&reader);
+}
+
+bool MvIT8HeaderMemo::MayNote(IT8FormatReader* const* readers, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!IsFresh(*readers[i]))
+            return false;
+    return count > 0;
+}
+
+bool MvIT8HeaderMemo::Holds(const char* text, int64_t size, IT8FormatReader* const* readers, int count) const
+{
+    if (mReaders.empty() || int(mReaders.size()) != count || size < int64_t(mHeader.size()))
+        return false;
+    // Without a byte behind the data's start, the text must end there too.
+    if (int64_t(mHeader.size()) == mDataOffset && size != mDataOffset)
+        return false;
+    if (std::memcmp(text, mHeader.data(), mHeader.size()) != 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const IT8FormatReader& reader = *readers[i];
+        const MvIT8ReaderMemo& m = *mReaders[size_t(i)];
+        if (reader.mRequestedType != m.requested || reader.mExactOnly != m.exactOnly ||
+            (reader.mInfo != nullptr) != m.hasInfo || !IsFresh(reader))
+            return false;
+    }
+    return true;
+}
+
+void MvIT8HeaderMemo::Note(const char* text, int64_t size, int64_t dataOffset, int dataLine,
+    std::vector<std::unique_ptr<MvIT8ReaderMemo>> readers)
+{
+    mHeader.assign(text, size_t(std::min(dataOffset + 1, size)));
+    mDataOffset = dataOffset;
+    mDataLine = dataLine;
+    // Names within the header point into the memo's copy of it; the others get their own.
+    for (auto& m : readers)
+        for (std::string_view& f : m->fields) {
+            const uintptr_t at = uintptr_t(f.data());
+            if (!f.empty() && at >= uintptr_t(text) && at + f.size() <= uintptr_t(text) + uint64_t(dataOffset))
+                f = std::string_view(mHeader.data() + (at - uintptr_t(text)), f.size());
+            else
+                f = *m->owned.emplace_back(std::make_unique<std::string>(f));
+        }
+    mReaders = std::move(readers);
+}
+
 namespace {
 
 // True when the view lies in the size bytes from text (an empty one anywhere counts as in).
@@ -1637,7 +1745,7 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser, const char* text, int64_t siz
 }  // namespace
 
 void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
-    MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom)
+    MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom, MvIT8HeaderMemo* memo)
 {
     const MvIT8FieldList* const replay = listFrom ? listFrom->mFieldList.get() : nullptr;
     std::vector<ReadJob> jobs(static_cast<size_t>(count));
@@ -1649,6 +1757,12 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         jobs[size_t(i)].failed = true;
         jobs[size_t(i)].reading = false;
     };
+    // A memo stands for the headers when it holds this header for readers of the same
+    // requests; else, with readers whose headers start empty, it is filled from this read.
+    const bool recalled = memo && memo->Holds(text, size, readers, count);
+    std::vector<std::unique_ptr<MvIT8ReaderMemo>> noted;
+    if (memo && !recalled && MvIT8HeaderMemo::MayNote(readers, count))
+        noted.resize(size_t(count));
     // The header once per reader: its field recognition follows its requested type.
     for (int i = 0; i < count; ++i) {
         IT8FormatReader& reader = *readers[i];
@@ -1658,6 +1772,32 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             reader.BeginRead();
             job.parser.emplace(reader.mRequestedType, reader.mExactOnly, reader.mInfo, reader.mColorTypes);
             Parser& parser = *job.parser;
+            if (recalled) {
+                const MvIT8ReaderMemo& m = *memo->mReaders[size_t(i)];
+                parser.currentType = m.currentType;
+                parser.fields = m.fields;
+                parser.fieldCodes = m.fieldCodes;
+                parser.channelMap = m.channelMap;
+                parser.channelNames = m.channelNames;
+                parser.declaredSets = m.declaredSets;
+                parser.declaredSetsLine = m.declaredSetsLine;
+                reader.mColorTypes = m.colorTypes;
+                reader.SetColorType(m.currentType);
+                reader.mDimension = m.dimension;
+                if (!dataStart) {
+                    dataStart = text + memo->mDataOffset;
+                    dataLine = memo->mDataLine;
+                }
+                if (m.stored)
+                    StoreBatch(reader.mInfo, m.names, m.values, m.mayRepeat);
+                if (m.reads) {
+                    job.values = MvVector(reader.mDimension, parser.currentType);
+                    job.row = job.values.GetBuffer();
+                    job.fieldChannel = m.fieldChannel;
+                    job.reading = true;
+                }
+                continue;
+            }
             Tokenizer tokens(text, size);
             // An info reader keeps the list it reads (one that lends its list keeps it).
             IT8FormatInfoReader* keeper = dynamic_cast<IT8FormatInfoReader*>(&reader);
@@ -1709,28 +1849,53 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 }
                 keeper->mFieldList = std::move(list);
             }
-            if (reader.mDimension < 1 || parser.fields.empty()) {
-                parser.FlushKeywords();
-                continue;  // nothing to read: the table ends at BEGIN_DATA
+            Parser::KeywordBatch batch;
+            Parser::KeywordBatch* const keep = noted.empty() ? nullptr : &batch;
+            if (reader.mDimension >= 1 && !parser.fields.empty()) {
+                job.values = MvVector(reader.mDimension, parser.currentType);
+                job.row = job.values.GetBuffer();
+                job.fieldChannel.assign(parser.fields.size(), -1);
+                for (int j = int(parser.channelMap.size()) - 1; j >= 0; --j) {
+                    const int pos = parser.channelMap[size_t(j)];
+                    if (pos >= 0 && size_t(pos) < job.fieldChannel.size() && j < reader.mDimension)
+                        job.fieldChannel[size_t(pos)] = j;
+                }
+                if (reader.mInfo)
+                    KeepOtherFields(parser, job.fieldChannel);
+                job.reading = true;
+            }  // else nothing to read: the table ends at BEGIN_DATA
+            parser.FlushKeywords(keep);
+            if (keep) {
+                auto m = std::make_unique<MvIT8ReaderMemo>();
+                m->requested = reader.mRequestedType;
+                m->exactOnly = reader.mExactOnly;
+                m->hasInfo = reader.mInfo != nullptr;
+                m->reads = job.reading;
+                m->currentType = parser.currentType;
+                m->dimension = reader.mDimension;
+                m->fields = parser.fields;  // moved into the memo's own bytes below
+                m->fieldCodes = parser.fieldCodes;
+                m->channelMap = parser.channelMap;
+                m->fieldChannel = job.fieldChannel;
+                m->channelNames = parser.channelNames;
+                m->declaredSets = parser.declaredSets;
+                m->declaredSetsLine = parser.declaredSetsLine;
+                m->colorTypes = reader.mColorTypes;
+                m->stored = !batch.names.IsEmpty();
+                m->names = batch.names;
+                m->values = batch.values;
+                m->mayRepeat = batch.mayRepeat;
+                noted[size_t(i)] = std::move(m);
             }
-            job.values = MvVector(reader.mDimension, parser.currentType);
-            job.row = job.values.GetBuffer();
-            job.fieldChannel.assign(parser.fields.size(), -1);
-            for (int j = int(parser.channelMap.size()) - 1; j >= 0; --j) {
-                const int pos = parser.channelMap[size_t(j)];
-                if (pos >= 0 && size_t(pos) < job.fieldChannel.size() && j < reader.mDimension)
-                    job.fieldChannel[size_t(pos)] = j;
-            }
-            if (reader.mInfo)
-                KeepOtherFields(parser, job.fieldChannel);
-            parser.FlushKeywords();
-            job.reading = true;
         } catch (const MvError& error) {
             if (job.parser)
                 job.parser->FlushKeywords();
             fail(i, error);
+            noted.clear();  // a header that fails is read again next time
         }
     }
+    if (!noted.empty() && dataStart)
+        memo->Note(text, size, dataStart - text, dataLine, std::move(noted));
     // One pass over the data for every reader that reads it. The field list is the same
     // for all of them: it does not depend on the requested type.
     size_t fieldCount = 0;

@@ -13,10 +13,12 @@
 #include "Mvio/MvFileSpec.h"
 
 class IT8FormatInfoReader;
+class IT8FormatReader;
 class MvColorChartInfo;
 class MvError;
 class MvStream;
 struct MvIT8FieldList;
+struct MvIT8ReaderMemo;
 
 // IT8FieldName options.
 constexpr int kMvIT8FieldSpot = 1;         // n-colour fields as "SPOT_%d" or "PC%d_%d"
@@ -54,6 +56,35 @@ struct MvCgatsTablePlaces {
 };
 MV_EXPORT MvCgatsTablePlaces FindCgatsTables(const MvString& text);
 
+// What the readers of one ReadSeveral call found in a table's header, kept for the next
+// call over a table with the same bytes up to its data (tables of one file often share
+// their header): with readers of the same requests and empty headers, the memo stands for
+// the header, which then is not read again.
+class MV_EXPORT MvIT8HeaderMemo {
+public:
+    MvIT8HeaderMemo();
+    ~MvIT8HeaderMemo();
+    MvIT8HeaderMemo(const MvIT8HeaderMemo&) = delete;
+    MvIT8HeaderMemo& operator=(const MvIT8HeaderMemo&) = delete;
+    void Clear();
+    bool IsEmpty() const { return mReaders.empty(); }
+
+private:
+    friend class IT8FormatReader;
+    // A reader whose read a memo can stand for: no types or keywords of earlier reads.
+    static bool IsFresh(const IT8FormatReader& reader);
+    static bool MayNote(IT8FormatReader* const* readers, int count);
+    // True when the memo stands for these readers' headers in text.
+    bool Holds(const char* text, int64_t size, IT8FormatReader* const* readers, int count) const;
+    void Note(const char* text, int64_t size, int64_t dataOffset, int dataLine,
+        std::vector<std::unique_ptr<MvIT8ReaderMemo>> readers);
+
+    std::string mHeader;        // the bytes up to the data and the one behind, where there is one
+    int64_t mDataOffset = 0;    // where the data begins
+    int mDataLine = 0;
+    std::vector<std::unique_ptr<MvIT8ReaderMemo>> mReaders;
+};
+
 // The CGATS/IT8 text parser: one table, its keywords and patch texts into an optional
 // header, the colour types of its field list, and the values of one chosen colour type
 // handed row by row to AddPatch. Errors are MvErr::FormatErr with the line, MvErr::BufferTooSmall for
@@ -80,11 +111,13 @@ public:
     // header) in one pass over the data. A reader that fails gets its error in errors[i]
     // and failed[i] set; the others go on. listFrom, an info reader whose last read found
     // the same field list (bytes and place) in its text, lends the list it read, which then
-    // is not read again.
+    // is not read again. memo, when given, stands for the readers' headers where it holds
+    // this header, and is filled from this read where it does not.
     static void ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
-        MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom = nullptr);
+        MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom = nullptr, MvIT8HeaderMemo* memo = nullptr);
 
 protected:
+    friend class MvIT8HeaderMemo;
     virtual void BeginRead() {}
     virtual void EndRead() {}
     // Called at BEGIN_DATA with the chosen type; sets the dimension.
