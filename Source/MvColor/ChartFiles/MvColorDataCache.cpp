@@ -75,8 +75,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     const char* const table = mText.c_str() + mStarts[size_t(index)];
     const int64_t tableLength = mLengths[size_t(index)];
     // The types of the last table serve one with the same header.
-    const bool sameHeader = mTypes && !mHeader.empty() && int64_t(mHeader.size()) <= tableLength &&
-                            std::memcmp(table, mHeader.data(), mHeader.size()) == 0;
+    const bool sameHeader = mTypes && MvIT8SameHeader(mHeader, mTypes->GetHeaderLength(), table, tableLength);
     if (!sameHeader) {
         auto types = std::make_unique<IT8FormatInfoReader>();
         types->ReadBytes(table, tableLength);

@@ -1592,14 +1592,24 @@ bool MvIT8HeaderMemo::MayNote(IT8FormatReader* const* readers, int count)
     return count > 0;
 }
 
+bool MvIT8SameHeader(const std::string& header, int64_t headerLength, const char* text, int64_t size)
+{
+    const auto lineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    if (headerLength < 0 || size < headerLength || int64_t(header.size()) < headerLength ||
+        std::memcmp(text, header.data(), size_t(headerLength)) != 0)
+        return false;
+    if (int64_t(header.size()) == headerLength)
+        return size == headerLength;
+    if (size == headerLength)
+        return false;
+    const char was = header[size_t(headerLength)];
+    const char is = text[headerLength];
+    return was == is || (!lineEnd(was) && !lineEnd(is));
+}
+
 bool MvIT8HeaderMemo::Holds(const char* text, int64_t size, IT8FormatReader* const* readers, int count) const
 {
-    if (mReaders.empty() || int(mReaders.size()) != count || size < int64_t(mHeader.size()))
-        return false;
-    // Without a byte behind the data's start, the text must end there too.
-    if (int64_t(mHeader.size()) == mDataOffset && size != mDataOffset)
-        return false;
-    if (std::memcmp(text, mHeader.data(), mHeader.size()) != 0)
+    if (mReaders.empty() || int(mReaders.size()) != count || !MvIT8SameHeader(mHeader, mDataOffset, text, size))
         return false;
     for (int i = 0; i < count; ++i) {
         const IT8FormatReader& reader = *readers[i];

@@ -56,6 +56,13 @@ struct MvCgatsTablePlaces {
 };
 MV_EXPORT MvCgatsTablePlaces FindCgatsTables(const MvString& text);
 
+// True when text (size bytes) holds header for the parser: header is headerLength bytes of
+// a table up to its data and the byte behind them where the table had one. The text must
+// hold the same bytes up to the data and, behind them, the same byte or, as the header
+// did, one that is no line end (the parser looks at it only to pair CR and LF); where the
+// table ended at its data, the text must end there too.
+MV_EXPORT bool MvIT8SameHeader(const std::string& header, int64_t headerLength, const char* text, int64_t size);
+
 // What the readers of one ReadSeveral call found in a table's header, kept for the next
 // call over a table with the same bytes up to its data (tables of one file often share
 // their header): with readers of the same requests and empty headers, the memo stands for
@@ -142,8 +149,8 @@ public:
     IT8FormatInfoReader();
     ~IT8FormatInfoReader() override;
     // The bytes of the last text read up to its data (behind the BEGIN_DATA token), -1
-    // when that read ended elsewhere: a text with the same bytes there and one more byte
-    // has the same header, colour types and field list.
+    // when that read ended elsewhere: a text that MvIT8SameHeader finds to hold these
+    // bytes and the one behind has the same header, colour types and field list.
     int64_t GetHeaderLength() const { return mHeaderLength; }
 
 protected:
