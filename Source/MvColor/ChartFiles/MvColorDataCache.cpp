@@ -105,7 +105,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     std::vector<MvError> errors(static_cast<size_t>(typeCount));
     std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
     IT8FormatReader::ReadSeveral(table, tableLength, pointers.data(), typeCount, errors.data(),
-        failed.get(), &types, mMemo.get());
+        failed.get(), &types, GetDataSetCount() > 1 ? mMemo.get() : nullptr);
     if (mHeader.empty())
         mTypes.reset();
     // A colour type that cannot be read refuses the table: the others alone would be a

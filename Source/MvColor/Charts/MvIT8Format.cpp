@@ -117,12 +117,35 @@ std::string UnquoteView(string_view s)
     return out;
 }
 
+// True when every byte is below 0x80 (eight at a time).
+bool IsAscii(string_view s)
+{
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n)
+        high |= uint64_t((unsigned char)*p);
+    return (high & 0x8080808080808080u) == 0;
+}
+
 // Text that is not well-formed UTF-8 is taken as Latin-1, so only UTF-8 leaves the reader.
+// ASCII, the usual text, is made once without a test of the string.
+void SetUTF8Text(MvString& out, string_view s)
+{
+    out.Allocate(s.data(), int(s.size()));
+    if (!IsAscii(s) && out.CountInvalidUTF8() > 0)
+        out = out.Latin1ToUTF8();
+}
+
 MvString ToUTF8Text(string_view s)
 {
-    MvString text(s.data(), int(s.size()));
-    if (text.CountInvalidUTF8() > 0)
-        return text.Latin1ToUTF8();
+    MvString text;
+    SetUTF8Text(text, s);
     return text;  // moved, not shared and released
 }
 
@@ -248,22 +271,29 @@ int BandOfNanometres(uint64_t nm)
 // False for every name WavelengthIndex finds no band in, one look per byte: a band needs
 // a run of digits whose value without leading zeros has three digits (380 to 730) or six
 // ending in 000 (380000 to 730000). Most names of a long field list end here.
-bool MayNameWavelength(string_view field)
+// The run of digits from field[i] on (a digit): its end in *end, and whether its value
+// without leading zeros has the form of a band.
+bool DigitsMayNameBand(string_view field, size_t i, size_t* end)
 {
     const size_t size = field.size();
-    for (size_t i = 0; i < size; ++i) {
+    size_t first = i;
+    while (first < size && field[first] == '0')
+        ++first;
+    size_t stop = first;
+    while (stop < size && field[stop] >= '0' && field[stop] <= '9')
+        ++stop;
+    *end = stop;
+    const size_t digits = stop - first;
+    return digits == 3 || (digits == 6 && field[stop - 1] == '0' && field[stop - 2] == '0' && field[stop - 3] == '0');
+}
+
+bool MayNameWavelength(string_view field)
+{
+    for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] < '0' || field[i] > '9')
             continue;
-        size_t first = i;
-        while (first < size && field[first] == '0')
-            ++first;
-        size_t end = first;
-        while (end < size && field[end] >= '0' && field[end] <= '9')
-            ++end;
-        const size_t digits = end - first;
-        if (digits == 3 || (digits == 6 && field[end - 1] == '0' && field[end - 2] == '0' && field[end - 3] == '0'))
+        if (DigitsMayNameBand(field, i, &i))
             return true;
-        i = end;
     }
     return false;
 }
@@ -469,6 +499,8 @@ int TextFieldCode(string_view field)
     return -1;
 }
 
+bool IsPlainFieldName(string_view f);
+
 // The state of one Read.
 class Parser {
 public:
@@ -509,11 +541,25 @@ public:
     // The names of fields as the values of the other-field keys 0, 1 ... (no merging with
     // earlier values, stored without looking for them among the pending ones: the header
     // record keeps the last value of a name given twice, as StoreKeyword does).
-    void AppendOtherFields(const std::vector<string_view>& names);
+    void AppendOtherFields(std::vector<string_view> names);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     // field views the tokenizer's scratch buffer when scratch is true; plain tells that an
     // earlier read of the same list found the name plain (a pure test of the name).
-    void Field(string_view field, bool scratch, bool plain = false);
+    void Field(string_view field, bool scratch, bool plain = false)
+    {
+        // Most names of a long list take none of the ways of AddField: they are no text
+        // field (those begin with S), no channel name, hold no '_' (which every counted,
+        // variable-spectrum, n-colour, spot and extra-channel form has) and name no
+        // wavelength.
+        if (!scratch && (plain || IsPlainFieldName(field))) {
+            fields.push_back(field);
+            fieldCodes.push_back(-1);
+            plainFields.push_back(1);
+            return;
+        }
+        AddField(field, scratch, plain);
+    }
+    void AddField(string_view field, bool scratch, bool plain);
     // Room for the declared fields, up to a bound (the count comes from the file).
     void ReserveFields()
     {
@@ -554,7 +600,10 @@ private:
     // Set when a pending name may repeat or be empty: one stored that is empty or has the
     // form of the other-field keys, or a second batch of AppendOtherFields.
     bool mMayRepeat = false;
-    bool mAppended = false;
+    // The names of the other fields appended, keyed 0, 1 ... when flushed: views into the
+    // text or the parser's own names, alive until the flush.
+    std::vector<string_view> mOtherNames;
+    std::vector<size_t> mOtherBatches;  // where each batch begins in mOtherNames
     std::vector<MvString> mPendingNames;
     std::vector<MvString> mPendingValues;
     std::unordered_map<string_view, size_t> mPendingAt;  // empty while few are pending
@@ -637,42 +686,50 @@ size_t Parser::FindPending(const MvString& name)
     return found == mPendingAt.end() ? kNoPending : found->second;
 }
 
-void Parser::AppendOtherFields(const std::vector<string_view>& names)
+void Parser::AppendOtherFields(std::vector<string_view> names)
 {
     if (!mInfo || names.empty())
         return;
-    // Keys of one batch are distinct; a second batch may repeat them.
-    mMayRepeat = mMayRepeat || mAppended;
-    mAppended = true;
-    mPendingNames.reserve(mPendingNames.size() + names.size());
-    mPendingValues.reserve(mPendingValues.size() + names.size());
-    for (size_t k = 0; k < names.size(); ++k) {
-        mPendingValues.push_back(ToUTF8Text(names[k]));
-        MvString key = MvColorChartInfo::OtherFieldKey(int(k));
-        if (!mPendingAt.empty())
-            mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
-        mPendingNames.push_back(std::move(key));
-    }
+    // Keys of one batch are distinct; a second batch keys its names from 0 again.
+    mMayRepeat = mMayRepeat || !mOtherNames.empty();
+    mOtherBatches.push_back(mOtherNames.size());
+    if (mOtherNames.empty())
+        mOtherNames = std::move(names);
+    else
+        mOtherNames.insert(mOtherNames.end(), names.begin(), names.end());
 }
 
 void Parser::FlushKeywords(KeywordBatch* into)
 {
-    if (!mInfo || mPendingNames.empty())
+    if (!mInfo || (mPendingNames.empty() && mOtherNames.empty()))
         return;
+    // The pending keywords, then the other fields' keys and names, written straight into
+    // fresh unshared arrays.
+    const size_t pending = mPendingNames.size();
+    const size_t total = pending + mOtherNames.size();
     MvArray<MvString> names;
     MvArray<MvString> values;
-    names.SetSize(int(mPendingNames.size()));
-    values.SetSize(int(mPendingValues.size()));
+    names.SetSize(int(total));
+    values.SetSize(int(total));
     mPendingAt.clear();
-    // Unshared fresh arrays: their elements are written through plain pointers.
     MvString* const nameAt = names.GetData();
     MvString* const valueAt = values.GetData();
-    for (size_t i = 0; i < mPendingNames.size(); ++i) {
+    for (size_t i = 0; i < pending; ++i) {
         nameAt[i] = std::move(mPendingNames[i]);
         valueAt[i] = std::move(mPendingValues[i]);
     }
+    for (size_t b = 0; b < mOtherBatches.size(); ++b) {
+        const size_t first = mOtherBatches[b];
+        const size_t end = b + 1 < mOtherBatches.size() ? mOtherBatches[b + 1] : mOtherNames.size();
+        for (size_t k = first; k < end; ++k) {
+            nameAt[pending + k] = MvColorChartInfo::OtherFieldKey(int(k - first));
+            SetUTF8Text(valueAt[pending + k], mOtherNames[k]);
+        }
+    }
     mPendingNames.clear();
     mPendingValues.clear();
+    mOtherNames.clear();
+    mOtherBatches.clear();
     // Names stored through StoreKeyword are distinct (a repeated one replaces the value),
     // and so are those of one batch of AppendOtherFields.
     StoreBatch(mInfo, names, values, mMayRepeat);
@@ -682,7 +739,6 @@ void Parser::FlushKeywords(KeywordBatch* into)
         into->mayRepeat = mMayRepeat;
     }
     mMayRepeat = false;
-    mAppended = false;
 }
 
 void Parser::SetChannelName(int index, const MvString& name, string_view key)
@@ -945,8 +1001,22 @@ const NameShapes& RecognisedShapes()
 // True for a name Parser::Field takes no way for (see there); depends on the name alone.
 bool IsPlainFieldName(string_view f)
 {
-    return f.empty() || (f.front() != 'S' && f.front() != 's' && !RecognisedShapes().MayHold(f) &&
-                            f.find('_') == string_view::npos && WavelengthIndex(f) < 0);
+    if (f.empty())
+        return true;
+    if (f.front() == 'S' || f.front() == 's' || RecognisedShapes().MayHold(f))
+        return false;
+    // No '_' and no band, in one look per byte; a number that may name a band is read.
+    bool mayBand = false;
+    for (size_t i = 0; i < f.size();) {
+        const char c = f[i];
+        if (c == '_')
+            return false;
+        if (c >= '0' && c <= '9')
+            mayBand = DigitsMayNameBand(f, i, &i) || mayBand;  // i: behind the digits
+        else
+            ++i;
+    }
+    return !mayBand || WavelengthIndex(f) < 0;
 }
 
 const std::vector<std::array<std::string, 2>>& Parser::ChannelFieldNames(int type) const
@@ -995,16 +1065,14 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     }
 }
 
-void Parser::Field(string_view f, bool scratch, bool plain)
+void Parser::AddField(string_view f, bool scratch, bool plain)
 {
     const int fieldPos = int(fields.size());
     if (scratch)
         f = *ownedFields.emplace_back(std::make_unique<std::string>(f));
     fields.push_back(f);
-    // Most names of a long list take none of the ways below: they are no text field (those
-    // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
-    // n-colour, spot and extra-channel form has) and name no wavelength.
-    if (plain || IsPlainFieldName(f)) {
+    // A name Field did not test yet (one of the scratch buffer) may still be plain.
+    if (plain || (scratch && IsPlainFieldName(f))) {
         fieldCodes.push_back(-1);
         plainFields.push_back(1);
         return;
@@ -1206,20 +1274,19 @@ bool IsColorFieldName(string_view f)
 // (kMvOtherFieldFirst) of the patches, named by keywords.
 void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
-    std::vector<size_t> kept;
-    for (size_t pos = 0; pos < parser.fields.size() && kept.size() < size_t(kMvMaxOtherFields); ++pos) {
+    std::vector<string_view> names;
+    for (size_t pos = 0; pos < parser.fields.size() && names.size() < size_t(kMvMaxOtherFields); ++pos) {
         // A plain name (see Parser::Field) is no colour field name either: those hold '_',
         // have the shape of a channel name or name a wavelength.
         if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 ||
             (!parser.plainFields[pos] && IsColorFieldName(parser.fields[pos])))
             continue;
-        parser.fieldCodes[pos] = kMvOtherFieldFirst + int(kept.size());
-        kept.push_back(pos);
+        if (names.empty())
+            names.reserve(parser.fields.size() - pos);
+        parser.fieldCodes[pos] = kMvOtherFieldFirst + int(names.size());
+        names.push_back(parser.fields[pos]);
     }
-    std::vector<string_view> names(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k)
-        names[k] = parser.fields[kept[k]];
-    parser.AppendOtherFields(names);
+    parser.AppendOtherFields(std::move(names));
 }
 
 [[noreturn]] void RaiseShortRow(int line, int row, size_t fields, size_t fieldCount)
@@ -1517,6 +1584,8 @@ struct ReadJob {
     double* row = nullptr;
     int patchIndex = 0;
     int textCodes = 0;     // 1 + the largest patch-field code of the fields, 0 for none
+    MvArray<MvString>* cells = nullptr;  // the text fields of patch cellsPatch
+    int cellsPatch = -1;
     bool reading = false;  // takes part in the data pass
     bool failed = false;
 };
@@ -2004,16 +2073,23 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         std::fill(job.row, job.row + reader.mDimension, 0.0);
                     const int code = parser.fieldCodes[fieldInRow];
                     if (code >= 0 && reader.mInfo) {
-                        // A row's fields get room for all its texts at once, not one by one.
-                        MvArray<MvString>& cells = reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
-                        if (cells.GetSize() == 0)
-                            cells.SetSize(1, job.textCodes);
+                        if (job.cellsPatch != job.patchIndex) {
+                            // A row's fields get room for all its texts at once, not one by
+                            // one; the row stays where it is until the next row.
+                            job.cells = &reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
+                            job.cellsPatch = job.patchIndex;
+                            if (job.cells->GetSize() == 0)
+                                job.cells->SetSize(1, job.textCodes);
+                        }
                         if (!lastCellSet || token != lastCellToken) {
                             lastCell = SharedText(token);
                             lastCellToken.assign(token);
                             lastCellSet = true;
                         }
-                        cells.AtGrow(code) = lastCell;
+                        MvArray<MvString>& cells = *job.cells;
+                        if (code >= cells.GetSize())
+                            cells.SetSize(code + 1);
+                        cells.GetData()[code] = lastCell;
                     }
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
