@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/Science/MvColors.h"
@@ -361,6 +365,50 @@ inline bool IsBlankByte(char c, uint64_t blanks)
     return u <= ' ' && ((blanks >> u) & 1) != 0;
 }
 
+// The first byte from p on (before end) that is one of blanks (kLineBlanks or
+// kTokenBlanks), or end: sixteen bytes at a look where the text holds them.
+template <uint64_t blanks>
+const char* FindBlank(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if constexpr ((blanks & 1) != 0)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        if (const int bits = _mm_movemask_epi8(hit))
+            return p + std::countr_zero(unsigned(bits));
+    }
+#endif
+    while (p < end && !IsBlankByte(*p, blanks))
+        ++p;
+    return p;
+}
+
+#if defined(__SSE2__)
+// Bit i set where p[i] (i < 64) is a blank, tab, CR or LF.
+inline uint64_t LineBlankMask64(const char* p)
+{
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        mask |= uint64_t(uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+    return mask;
+}
+#endif
+
 // The bounded tokenizer over the whole text: no allocation per token except quoted
 // tokens with escapes, which reuse one scratch buffer.
 class Tokenizer {
@@ -421,8 +469,7 @@ public:
         }
         *quoted = false;
         const char* start = mPos;
-        while (mPos < mEnd && !IsBlank(*mPos))
-            ++mPos;
+        mPos = FindBlank<kTokenBlanks>(mPos, mEnd);
         CheckLength(mPos - start);
         *text = string_view(start, size_t(mPos - start));
         if (mPos < mEnd) {
@@ -1481,9 +1528,39 @@ MvCgatsTablePlaces FindCgatsTables(const MvString& text)
             if (p < stop)
                 ++p;
         }
-        while (p < stop && !isBlank(*p))
-            ++p;
+        p = FindBlank<kLineBlanks>(p, stop);
         return string_view(start, size_t(p - start));
+    };
+    // The next token that may be one of the words below (by its first byte), or a quoted
+    // one, which may hold blanks; the others are passed over.
+    const auto mayMatter = [](char c) {
+        return c == 'E' || c == 'e' || c == 'B' || c == 'b' || c == 'M' || c == 'T' || c == '"';
+    };
+    const auto nextWord = [&](const char*& p) {
+#if defined(__SSE2__)
+        // Sixty-four bytes at a look: the tokens' first bytes are the bytes that are no
+        // blank but follow one (carry: the one before the block is a blank; p begins the
+        // text or is a blank behind a token).
+        uint64_t carry = 1;
+        for (; stop - p >= 64; p += 64) {
+            const uint64_t blank = LineBlankMask64(p);
+            for (uint64_t starts = ~blank & ((blank << 1) | carry); starts != 0; starts &= starts - 1) {
+                const int at = std::countr_zero(starts);
+                if (mayMatter(p[at])) {
+                    p += at;
+                    return next(p);
+                }
+            }
+            carry = blank >> 63;
+        }
+        if (!carry)
+            p = FindBlank<kLineBlanks>(p, stop);  // the rest of a token that began before
+#endif
+        for (;;) {
+            const string_view token = next(p);
+            if (token.empty() || mayMatter(token.front()))
+                return token;
+        }
     };
     const char* pos = begin;
     TableNames taken;
@@ -1500,7 +1577,7 @@ MvCgatsTablePlaces FindCgatsTables(const MvString& text)
         MvString name;
         bool found = false;
         bool dataBegun = false;
-        for (string_view token = next(pos); !token.empty(); token = next(pos)) {
+        for (string_view token = nextWord(pos); !token.empty(); token = nextWord(pos)) {
             if (EqualsNoCase(token, "END_DATA")) {
                 found = true;
                 break;
