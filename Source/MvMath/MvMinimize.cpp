@@ -27,7 +27,7 @@ MvTrafoErrorFunc::~MvTrafoErrorFunc()
         mTrafo->Release();
 }
 
-double MvTrafoErrorFunc::Evaluate(MvVector& residual, const MvVector& params)
+double MvTrafoErrorFunc::Evaluate(MvVector& residual, MvVector& params)
 {
     if (!mTrafo)
         MV_RAISE(PtrInvalid, "error function without a transform");
@@ -106,7 +106,7 @@ bool MvMinimize::IsDone() const
     return mIterations >= mMaxIterations || mErrorLimit >= mBestError || mMinStep > mStep;
 }
 
-double MvMinimize::Evaluate(MvVector& residual, const MvVector& params)
+double MvMinimize::Evaluate(MvVector& residual, MvVector& params)
 {
     if (!mFunc)
         MV_RAISE(PtrInvalid, "no error function installed");
@@ -174,7 +174,7 @@ double MvMinimizeHookeEx::Explore(MvVector& residual, MvVector& point)
 }
 
 double MvMinimizeHookeEx::TryMove(
-    MvVector& best, double bestError, MvVector& bestResidual, const MvVector& candidate)
+    MvVector& best, double bestError, MvVector& bestResidual, MvVector& candidate)
 {
     MvVector r;
     const double e = Evaluate(r, candidate);

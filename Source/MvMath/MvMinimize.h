@@ -11,11 +11,13 @@ class MvFilteredGeneralExtrapolation;
 class MvTrafo;
 
 // The error of a parameter vector; it also fills a residual vector whose Euclidean length
-// is, for the error functions of this library, the error itself.
+// is, for the error functions of this library, the error itself. A function with a bounded
+// domain may move the parameters into it: the error is that of the moved point, and the
+// minimizers go on from there, so a search never leaves the domain.
 class MV_EXPORT MvErrorFunc {
 public:
     virtual ~MvErrorFunc() = default;
-    virtual double Evaluate(MvVector& residual, const MvVector& params) = 0;
+    virtual double Evaluate(MvVector& residual, MvVector& params) = 0;
 };
 
 // The distance of a transform's output from a target: residual = target - trafo(params).
@@ -27,7 +29,7 @@ public:
     ~MvTrafoErrorFunc() override;
 
     // MvErr::PtrInvalid without a transform, 23 when output and target differ in dimension.
-    double Evaluate(MvVector& residual, const MvVector& params) override;
+    double Evaluate(MvVector& residual, MvVector& params) override;
     // Holds trafo (null: none); adopt hands the caller's reference over.
     virtual void SetTrafo(MvTrafo* trafo, bool adopt);
     virtual void SetTarget(const MvVector& target) { mTarget = target; }
@@ -64,8 +66,9 @@ public:
     virtual bool IsDone() const;
     // The search proper.
     virtual double Run(MvVector& params) = 0;
-    // The installed error function's Evaluate; MvErr::PtrInvalid when none is installed.
-    virtual double Evaluate(MvVector& residual, const MvVector& params);
+    // The installed error function's Evaluate (which may move params into its domain);
+    // MvErr::PtrInvalid when none is installed.
+    virtual double Evaluate(MvVector& residual, MvVector& params);
 
     static constexpr int64_t kMaxGridNodes = int64_t(1) << 24;
 
@@ -92,8 +95,9 @@ public:
     // best found.
     virtual double Explore(MvVector& residual, MvVector& point);
     // Evaluates candidate and the point on the line through best and candidate where the
-    // residual would vanish if it changed linearly; returns the new best error.
-    virtual double TryMove(MvVector& best, double bestError, MvVector& bestResidual, const MvVector& candidate);
+    // residual would vanish if it changed linearly; returns the new best error. Both
+    // points are taken as the evaluation leaves them.
+    virtual double TryMove(MvVector& best, double bestError, MvVector& bestResidual, MvVector& candidate);
 
 protected:
     // From point, which improved on params with error e: pattern moves along point - params

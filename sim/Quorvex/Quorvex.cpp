@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -249,10 +250,12 @@ struct Responder {
     std::vector<QvTestReplyCopy> replies;
 };
 
-// A message waiting for its text from the front end's string files.
+// A message waiting for its text from the front end's string files, or a step of the
+// library's own that waits for the text.
 struct PendingText {
     QvMessage message;
     std::vector<std::string> args;
+    std::function<void(const std::string&)> use;
 };
 
 // The text with "%1" to "%9" replaced by args in one pass (an argument holding "%2" stays
@@ -338,19 +341,32 @@ public:
     {
         const uint64_t number = NewId();
         const std::string key = message.text;
-        mTexts[number] = {std::move(message), std::move(args)};
+        mTexts[number] = {std::move(message), std::move(args), {}};
         Send({QvId::Translate, 0, number, 0, key});
     }
-    // The waiting message, its text the given one (the English key when looked up in vain).
-    bool TakeText(uint64_t number, const std::string* text, QvMessage& out)
+    // The same lookup for a step of the library's own, which gets the text.
+    void LookUpText(const std::string& key, std::function<void(const std::string&)> use)
+    {
+        const uint64_t number = NewId();
+        mTexts[number] = {QvMessage{QvId::Translate, 0, 0, 0, key}, {}, std::move(use)};
+        Send({QvId::Translate, 0, number, 0, key});
+    }
+    // The waiting message sent, its text the given one (the English key when looked up in
+    // vain), or the waiting step run with it.
+    void TakeText(uint64_t number, const std::string* text)
     {
         auto it = mTexts.find(number);
         if (it == mTexts.end())
-            return false;
-        out = std::move(it->second.message);
-        out.text = FillArgs(text ? *text : out.text, it->second.args);
+            return;
+        PendingText pending = std::move(it->second);
         mTexts.erase(it);
-        return true;
+        const std::string found = FillArgs(text ? *text : pending.message.text, pending.args);
+        if (pending.use) {
+            pending.use(found);
+            return;
+        }
+        pending.message.text = found;
+        Send(std::move(pending.message));
     }
     void Log(const std::string& line) override
     {
@@ -406,14 +422,23 @@ public:
     }
 
     // 34 {Text = the path the user chose}, from either program: the support file written
-    // there; a failure is the error box.
+    // there, naming the program as its banner does (its name and version from the front
+    // end's string files); a failure is the error box.
     bool SaveSupportData(const QvMessage& m)
     {
         if (m.id != QvId::SaveSupportData)
             return false;
-        std::string error;
-        if (!QvWriteSupportData(m.text, mName, mStores.Text(), mRecent, error))
-            Send({QvId::ShowError, 0, 0, 0, "The support data were not saved: " + error});
+        const std::string path = m.text;
+        LookUpText("AppName", [this, path](const std::string& name) {
+            LookUpText("AppVersion", [this, path, name](const std::string& version) {
+                std::string program = name + " " + version;
+                if (name != mName)
+                    program += " (" + mName + ")";
+                std::string error;
+                if (!QvWriteSupportData(path, program, mStores.Text(), mRecent, error))
+                    Send({QvId::ShowError, 0, 0, 0, "The support data were not saved: " + error});
+            });
+        });
         return true;
     }
 
@@ -441,9 +466,8 @@ public:
         }
         if (m.id == QvId::Translate) {
             // The answer to the lookup being delivered; a stray one is dropped.
-            QvMessage out;
-            if (mAwaitedText != 0 && TakeText(mAwaitedText, &m.text, out))
-                Send(std::move(out));
+            if (mAwaitedText != 0)
+                TakeText(mAwaitedText, &m.text);
             return;
         }
         if (HandleStore(m) || SaveSupportData(m))
@@ -717,12 +741,14 @@ void Deliver(Core& core, std::vector<QvMessage>& out)
             ui(m.id, m.param2, m.text.c_str(), m.param, m.target);
         if (!lookup)
             continue;
-        std::vector<QvMessage> unanswered(1);
+        std::vector<QvMessage> unanswered;
         {
             std::lock_guard lock(core.mMutex);
             core.mAwaitedText = outerText;
-            if (!core.TakeText(m.param, nullptr, unanswered[0]))
-                unanswered.clear();
+            std::vector<QvMessage>* outer = core.mOut;
+            core.mOut = &unanswered;
+            core.TakeText(m.param, nullptr);
+            core.mOut = outer;
         }
         Deliver(core, unanswered);
     }

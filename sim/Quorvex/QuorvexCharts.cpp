@@ -87,6 +87,8 @@ int64_t QvLayoutParam(MvColorChart& chart, int patches)
 {
     int rowLength = chart.GetRowLength(false);
     if (rowLength == 0)
+        rowLength = chart.GetRowLengthFromNames(patches);
+    if (rowLength == 0)
         rowLength = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(patches)))));
     return -int64_t(rowLength);
 }

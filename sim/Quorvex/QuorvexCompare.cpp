@@ -12,6 +12,7 @@
 #include "MvData/MvDataBase.h"
 #include "MvTools/MvStatistics.h"
 #include "QuorvexEditor.h"
+#include "QuorvexGraphs.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ struct PatchDifference {
 
 // Param2 of a pick the comparison makes itself.
 constexpr uint64_t kLibraryPick = 1;
+// Param of the statistics message that carries the graph's drawing commands.
+constexpr uint64_t kGraphPage = 1;
 
 class Comparison : public QvWindowPart {
 public:
@@ -292,7 +295,25 @@ private:
         }
     }
 
-    void Statistics(QvContext& c, const std::string& text) { c.Send({QvId::CmpStatistics, mWindow, 0, 0, text}); }
+    // The statistics text, and the graph of the differences behind it (a lone "clear"
+    // empties the graph pane first; with nothing compared it stays empty).
+    void Statistics(QvContext& c, const std::string& text)
+    {
+        c.Send({QvId::CmpStatistics, mWindow, 0, 0, text});
+        c.Send({QvId::CmpStatistics, mWindow, kGraphPage, 0, "clear"});
+        if (mDifferences.empty())
+            return;
+        std::vector<int> patches;
+        std::vector<double> deltaE;
+        MvStatistics statistics;
+        for (const PatchDifference& d : mDifferences) {
+            patches.push_back(d.patch);
+            deltaE.push_back(d.deltaE);
+            statistics.Add(d.deltaE);
+        }
+        c.Send({QvId::CmpStatistics, mWindow, kGraphPage, 0,
+            QvDifferenceGraph(patches, deltaE, statistics.GetMean(), MethodName(mMethod))});
+    }
 
     // The patch under the mouse: both colours and their difference in the info line.
     void PatchInfo(const QvMessage& m, QvContext& c, QvEditorState& s)

@@ -61,6 +61,7 @@ enum : int32_t {
 
     // Colour-set windows: the data view and the comparison (both programs)
     ReferenceList = 2004, // reference profiles or data, one message per entry
+    ReferenceChoice = 2005, // a tool's record with its chosen profile, or the entry to select
     ReferenceListDone = 2006,
     CreateViewPanels = 3010,
     ColorSetData = 3011,
@@ -135,8 +136,13 @@ enum : int32_t {
     IccTransform = 5536,
     CieConversion = 5537,
     BlackCorrection = 5538,
+    ToolState = 5541, // a tool's record, Param the tool; its state back
     ToolSetup = 5542, // a dialog's stored settings, Param the tool
     WhitePoints = 5544,
+    WhitePatch = 5546, // the measured white as a patch; 5547 the edited one beside it
+    EditedWhitePatch = 5547,
+    BlackPatch = 5548,
+    EditedBlackPatch = 5549,
     PatchLayoutSize = 5545,
     ToneValueChannels = 5568,
     ToneValueCurves = 5575,
@@ -155,6 +161,7 @@ enum : int32_t {
     EmbedSourcePdf = 5615,
     PrimariesSettings = 5619,
     ProofDialogInfo = 5621, // the proof dialog's line above its pages
+    ReadProgress = 5622, // Param: how far a file is read, 0 to 1000 (its end); Text: its name
 
     // The data editor's monitor measurement window
     MonitorWindowed = 4100,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "MvCore/MvError.h"
@@ -14,6 +15,9 @@
 #include "QuorvexScanletDevices.h"
 
 namespace {
+
+// The columns the wizards' spin controls offer at least.
+constexpr int kMaxColumns = 100;
 
 // The measuring table's selector of message 3: whether the fourth corner is used, "1" or "0".
 constexpr int64_t kFourCorners = 6;
@@ -48,6 +52,33 @@ std::string Join(const std::vector<std::string>& names, const char* separator)
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The page count and the page, as the wizards read them.
+std::string PageText(const QvChartPage& page) { return std::to_string(page.pages) + ";" + std::to_string(page.page); }
+
+// The instruments' information lines "Property: value" as the operator reads them: the
+// properties they name by their identifiers in words.
+std::string InstrumentationInWords(const std::string& text)
+{
+    static constexpr std::pair<const char*, const char*> kWords[] = {{"ProductName", "Product"},
+        {"ProductCode", "Product code"}, {"SerialNumber", "Serial number"}, {"FirmwareVersion", "Firmware version"},
+        {"FactoryCalibrationDate", "Factory calibration"}, {"FirstMeasurementDate", "First measurement"},
+        {"MacAddress", "MAC address"}};
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        for (const auto& [key, words] : kWords)
+            if (StartsWith(line, key) && line.compare(std::strlen(key), 1, ":") == 0)
+                line = words + line.substr(std::strlen(key));
+        out += line + (end < text.size() ? "\n" : "");
+        start = end + 1;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -158,44 +189,56 @@ std::string QvWizardCommands::AttributeRecord()
                                                   static_cast<int>(names.size()) - 1);
     record.SetInt("MeasurementCondition", condition);
     record.SetInt("DataSet", condition);
-    record.SetString("Instrumentation", Ask("Instrumentation").c_str());
+    record.SetString("Instrumentation", InstrumentationInWords(Ask("Instrumentation")).c_str());
 
     const int patches = mHost.WizardPatchCount();
     const int columns = std::max(1, patches > 0 ? mHost.WizardRowLength() : 1);
     const int rows = std::max(1, (patches + columns - 1) / columns);
+    // The chart is read page by page, the columns of a row on one page.
+    const QvChartPage page = mHost.WizardPage(mPage);
+    const int maxColumns = std::max(kMaxColumns, columns);
     switch (Kind()) {
     case Family::I1iSis2: {
-        record.SetInt("MaxRows", 100);
-        record.SetInt("MaxCols", 100);
+        record.SetInt("MaxRows", kQvPageRows);
+        record.SetInt("MaxCols", maxColumns);
         const int deviceRows = MvString(Ask("GetRowCount").c_str()).ToInt();
         const int deviceCols = MvString(Ask("GetColCount").c_str()).ToInt();
-        record.SetInt("Rows", patches > 0 ? rows : std::max(1, deviceRows));
+        record.SetInt("Rows", patches > 0 ? page.rows : std::max(1, deviceRows));
         record.SetInt("Cols", patches > 0 ? columns : std::max(1, deviceCols));
-        record.SetString("PatchWidth", Ask("GetPatchWidth").c_str());
-        record.SetString("PatchHeight", Ask("GetPatchHeight").c_str());
-        record.SetInt("Page", 0);
-        record.SetInt("Pages", 1);
+        // The charts lie in 6 mm patches until the operator names another size.
+        for (const auto& [key, query] : {std::pair<const char*, const char*>{"PatchWidth", "GetPatchWidth"},
+                 std::pair<const char*, const char*>{"PatchHeight", "GetPatchHeight"}}) {
+            const std::string size = Ask(query);
+            record.SetString(key, MvString(size.c_str()).ToDouble() > 0 ? size.c_str() : std::to_string(kQvPatchMm).c_str());
+        }
+        record.SetInt("Page", page.page);
+        record.SetInt("Pages", page.pages);
         record.SetString("BarcodeMode", Ask("GetBarcodeMode").c_str());
         break;
     }
     case Family::I1iO:
         if (patches > 0)
-            Ask("ChartMeasure", (std::to_string(rows) + ";" + std::to_string(columns) + ";1;6;0").c_str());
-        record.SetString("ChartDimension", "100;100;1");
+            Ask("ChartMeasure", (std::to_string(page.rows) + ";" + std::to_string(columns) + ";1;6;0").c_str());
+        record.SetString("ChartDimension",
+            (std::to_string(kQvPageRows) + ";" + std::to_string(maxColumns) + ";" + std::to_string(page.pages)).c_str());
         record.SetString("ChartMeasure", Ask("ChartMeasure").c_str());
         break;
     case Family::FD9: {
+        // Its rows are those of a page, at most the chart's.
         MvDataBase setup;
         setup.Parse(MvString(Ask("ChartSetup").c_str()));
         if (patches > 0) {
-            setup.SetInt("Rows", rows);
+            setup.SetInt("Rows", std::min(kQvPageRows, rows));
+            setup.SetInt("MaxRows", rows);
             setup.SetInt("Cols", columns);
         }
         if (!setup.Exists("MaxRows"))
-            setup.SetInt("MaxRows", 100);
-        setup.SetInt("MaxCols", 100);
+            setup.SetInt("MaxRows", kQvPageRows);
+        setup.SetInt("MaxCols", maxColumns);
+        setup.SetInt("Page", page.page);
+        setup.SetInt("Pages", page.pages);
         record.OpenSubDataBase("DeviceSetupDB", true)->Parse(setup.ToString());
-        record.SetString("ChartPages", "1;0");
+        record.SetString("ChartPages", PageText(page).c_str());
         break;
     }
     case Family::Exact:
@@ -269,7 +312,7 @@ void QvWizardCommands::Shown(QvContext& c)
     if (kind != Family::Exact)  // the eXact wizard asks itself
         Send(c, QvId::WizardData, 0, AttributeRecord());
     if (kind == Family::I1iO)
-        Send(c, QvId::WizardReport, 2, "1;0");
+        Send(c, QvId::WizardReport, 2, PageText(mHost.WizardPage(mPage)));
 }
 
 void QvWizardCommands::SetCondition(const std::string& index, QvContext& c)
@@ -323,6 +366,8 @@ void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
         } else if (p == 107) {
             MvDataBase settings;
             settings.Parse(MvString(m.text.c_str()));
+            if (settings.Exists("Page"))
+                mPage = settings.GetInt("Page", 0);
             for (const char* key : {"SetRowCount", "SetColCount", "SetPatchWidth", "SetPatchHeight", "SetBarcodeMode"})
                 if (settings.Exists(key))
                     Tell(key, settings.GetString(key, MvString()).c_str(), c);
@@ -334,6 +379,8 @@ void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
         if (p == 108) {
             MvDataBase setup;
             setup.Parse(MvString(m.text.c_str()));
+            if (setup.Exists("Page"))
+                mPage = setup.GetInt("Page", 0);
             if (Tell("ChartSetup", m.text, c))
                 SetCondition(setup.GetString("MeasCondition", "-1").c_str(), c);
         } else if (p == kEnded && m.text.empty()) {
@@ -354,7 +401,9 @@ void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
             Send(c, QvId::WizardReport, 11);
             Send(c, QvId::WizardReport, 8, "The chart corners are deleted.", 0);
         } else if (p == 2) {
-            Send(c, QvId::WizardReport, 2, "1;0"); // one chart page
+            // "<" or ">": the page asked for in Param2.
+            mPage = mHost.WizardPage(static_cast<int32_t>(m.param2)).page;
+            Send(c, QvId::WizardReport, 2, PageText(mHost.WizardPage(mPage)));
         } else if (p == 9) {
             MeasureChart(c);
         }
@@ -368,9 +417,8 @@ void QvWizardCommands::Report(const QvMessage& m, QvContext& c)
 // corner and its button pressed, as an operator does; each corner taught is shown.
 void QvWizardCommands::TeachCorners(QvContext& c)
 {
-    const int patches = std::max(1, mHost.WizardPatchCount());
     const int columns = std::max(1, mHost.WizardRowLength());
-    const int rows = std::max(1, (patches + columns - 1) / columns);
+    const int rows = std::max(1, mHost.WizardPage(mPage).rows);
     const double right = kChartLeft + (columns - 1) * kPatchPitch;
     const double bottom = kChartTop + (rows - 1) * kPatchPitch;
     if (!mHost.WizardDeviceOpen()) {
@@ -408,5 +456,7 @@ void QvWizardCommands::MeasureChart(QvContext& c)
         c.Send({QvId::DeviceStatus, mHost.MainId(), QvSigned(kBoxError), 0, "Load a reference chart to measure"});
         return;
     }
-    mHost.WizardMeasureChart(c);
+    const int page = mPage;
+    mPage = -1; // afterwards the next page not measured
+    mHost.WizardMeasureChart(c, page);
 }

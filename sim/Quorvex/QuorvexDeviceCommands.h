@@ -7,6 +7,7 @@
 #include <string>
 
 #include "QuorvexCore.h"
+#include "QuorvexScanletDevices.h"
 
 class MvMeasDevice;
 
@@ -20,8 +21,11 @@ public:
     // The reference chart's patches and patches per row; 0 without a chart.
     virtual int WizardPatchCount() = 0;
     virtual int WizardRowLength() = 0;
-    // Start: every patch of the reference chart measured as the instrument reads it.
-    virtual void WizardMeasureChart(QvContext& c) = 0;
+    // The page of the reference chart that Start measures: the one numbered page (0-based),
+    // or for -1 the page of the first patch not measured yet.
+    virtual QvChartPage WizardPage(int page) = 0;
+    // Start: that page measured as the instrument reads it.
+    virtual void WizardMeasureChart(QvContext& c, int page) = 0;
     // The condition set on the connected instrument, as the device panel's choice sets it.
     virtual void WizardChooseCondition(int index, QvContext& c) = 0;
     // The main window's comm id.
@@ -58,4 +62,5 @@ private:
 
     QvWizardHost& mHost;
     uint64_t mWizard = 0;  // the wizard's comm id, from its last message
+    int mPage = -1;        // the chart page the operator chose, -1 for the next one to measure
 };

@@ -4,14 +4,18 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Charts/MvIT8Format.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvCore/MvError.h"
 #include "MvData/MvDataBase.h"
 #include "MvMath/MvMatrix.h"
+#include "MvTools/MvProgress.h"
 #include "MvPDF/MvHostModules.h"
 #include "MvPixMap/MvChartLayout.h"
 #include "MvPixMap/MvChartPreview.h"
@@ -38,6 +42,56 @@ MvMatrix ChartSpectra(const MvColorChart& chart)
             return set;
     return MvMatrix();
 }
+
+// Files this large take seconds to read: the main window shows how far the reading is.
+constexpr std::uintmax_t kProgressBytes = 4u << 20;
+constexpr int kProgressEnd = 1000; // the progress message's range
+constexpr int kProgressStep = 10;  // a message each 1 % of the reading
+
+// While it lives, the reading of a large chart file reports its progress to the main
+// window (5622 {Param 0 to 1000 of the file read, Text the file name}); its end sends
+// 1000, which closes the window's progress, also after an error.
+class ReadProgress : public MvProgress {
+public:
+    ReadProgress(QvContext& c, uint64_t main, const std::string& path, const std::string& name) :
+        mContext(c), mMain(main), mName(name)
+    {
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+        if (main == 0 || error || bytes < kProgressBytes)
+            return;
+        mScope = std::make_unique<MvCgatsReadProgress>(this);
+        Send(0);
+    }
+    ~ReadProgress() override
+    {
+        if (mScope)
+            Send(kProgressEnd);
+    }
+    ReadProgress(const ReadProgress&) = delete;
+    ReadProgress& operator=(const ReadProgress&) = delete;
+
+    void SetProgress(double fraction) override
+    {
+        // The end is the destructor's: the rows read are not the whole opening yet.
+        const int part = std::clamp(int(fraction * kProgressEnd), 0, kProgressEnd - 1);
+        if (part >= mLast + kProgressStep)
+            Send(part);
+    }
+
+private:
+    void Send(int part)
+    {
+        mLast = part;
+        mContext.Send({QvId::ReadProgress, mMain, uint64_t(part), 0, mName});
+    }
+
+    QvContext& mContext;
+    uint64_t mMain;
+    std::string mName;
+    int mLast = 0;
+    std::unique_ptr<MvCgatsReadProgress> mScope;
+};
 
 // A file name as HTML text.
 std::string HtmlText(const std::string& text)
@@ -252,6 +306,7 @@ public:
             for (size_t i = 0; mState.chosen < 0 && i < mState.sets.size(); ++i)
                 if (mState.sets[i].name == m.text)
                     mState.chosen = static_cast<int>(i);
+            SendSummary(c);
             TellSpectralData(c);
             SendChannels(c);
             SendPatches(c);
@@ -324,7 +379,7 @@ private:
             return !mState.sets.empty();
         if (command == QvId::ExportLab || command == QvId::ExportXYZ || command == QvId::ExportDensity ||
             command == QvId::ExportLabAndDensity)
-            return mState.Chosen() && QvCanExport(*mState.Chosen(), command);
+            return mState.Set(mState.ToolTarget()) && QvCanExport(*mState.Set(mState.ToolTarget()), command);
         return command == QvId::OpenFiles;
     }
 
@@ -371,6 +426,7 @@ private:
             file.SetPath(path);
             mState.sets[index].chart.WriteFile(file);
             mState.sets[index].unsaved = false;
+            mState.sets[index].folder = file.GetFolder().c_str();
         } catch (const MvError& e) {
             c.Send({QvId::ShowError, m.target, 0, 0, e.GetMessage() ? e.GetMessage() : "the data set was not saved"});
         }
@@ -430,7 +486,7 @@ private:
         if (m.id == QvId::CxFX4ExportInfo) {
             // Whether the set prints a black ramp, then its base name with the inks the
             // library makes of it.
-            if (const QvDataSet* set = mState.Chosen()) {
+            if (const QvDataSet* set = mState.Set(mState.ToolTarget())) {
                 const MvCxFWriter::SpotInkChart inks = MvCxFWriter::MakeSpotInkChart(set->chart, true);
                 MvDataBase record;
                 record.SetBool("HasKGradient", inks.hasBlackRamp);
@@ -442,7 +498,7 @@ private:
         }
         if (m.id != QvId::PatchLayoutSize)
             return false;
-        if (const QvDataSet* set = mState.Chosen()) {
+        if (const QvDataSet* set = mState.Set(mState.ToolTarget())) {
             MvDataBase record;
             record.SetInt("Count", set->patches);
             record.SetInt("Orientation", 0);
@@ -535,16 +591,20 @@ private:
             mQuit = QuitState::None;
         if (!close || mQuit == QuitState::Confirmed)
             return false;
-        int unsaved = 0;
+        std::vector<std::string> unsaved;
         for (const QvDataSet& set : mState.sets)
-            unsaved += set.unsaved ? 1 : 0;
-        if (unsaved == 0 || mQuit == QuitState::Asked)
-            return unsaved != 0;
+            if (set.unsaved)
+                unsaved.push_back("\"" + set.name + "\"");
+        if (unsaved.empty() || mQuit == QuitState::Asked)
+            return !unsaved.empty();
         mQuit = QuitState::Asked;
         mQuitFollows = false;
-        const std::string question = unsaved == 1
-            ? "A changed data set is not saved. Quit anyway and lose its changes?"
-            : std::to_string(unsaved) + " changed data sets are not saved. Quit anyway and lose their changes?";
+        std::string names;
+        for (size_t i = 0; i < unsaved.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == unsaved.size() ? " and " : ", ") + unsaved[i];
+        const std::string question = unsaved.size() == 1
+            ? "The data set " + names + " is changed and not saved. Quit anyway and lose its changes?"
+            : "The data sets " + names + " are changed and not saved. Quit anyway and lose their changes?";
         c.Ask({QvId::AskYesNoDefaultNo, 0, 0, 0, question},
             [this](const QvMessage& answer, QvContext& context) {
                 if (static_cast<int64_t>(answer.param) != 1) {
@@ -577,13 +637,19 @@ private:
             return;
         QvDataSet set;
         std::string error;
-        if (!QvReadChart(path, set.chart, error)) {
+        const size_t slash = path.find_last_of('/');
+        bool read = false;
+        {
+            ReadProgress progress(c, mState.main, path, slash == std::string::npos ? path : path.substr(slash + 1));
+            read = QvReadChart(path, set.chart, error);
+        }
+        if (!read) {
             c.Send({QvId::ShowError, 0, 0, 0, error});
             return;
         }
         QvRememberRecent(c, path);
-        const size_t slash = path.find_last_of('/');
         set.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        set.folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
         mHistory.push_back("Open " + set.name);
         Describe(set);
         mState.sets.push_back(std::move(set));
@@ -664,6 +730,8 @@ private:
             row.SetInt("Patches", set.patches);
             row.SetString("DCS", set.deviceSpace.c_str());
             row.SetString("CIE", set.cieSpace.c_str());
+            if (!set.folder.empty())
+                row.SetString("Folder", set.folder.c_str());
             const bool last = i + 1 == mState.sets.size();
             c.Send({QvId::DataList, mState.main, i, last ? 1u : 0u, row.ToString().c_str()});
         }
@@ -731,13 +799,19 @@ private:
         if (set == nullptr)
             return;
         c.Send({QvId::ChooseDataSet, mState.view, 0, 0, set->name});
-        // The 2D page's info line: the set's summary.
-        c.Send({QvId::ColorSetInfo, mState.view, 0, 0,
-            set->name + ": " + std::to_string(set->patches) + " patches, " + set->deviceSpace + ", "
-                + set->cieSpace});
+        SendSummary(c);
         TellSpectralData(c);
         SendChannels(c);
         SendPatches(c);
+    }
+
+    // The 2D page's info line: the chosen set's summary.
+    void SendSummary(QvContext& c)
+    {
+        if (const QvDataSet* set = mState.Chosen(); set && mState.view != 0)
+            c.Send({QvId::ColorSetInfo, mState.view, 0, 0,
+                set->name + ": " + std::to_string(set->patches) + " patches, " + set->deviceSpace + ", "
+                    + set->cieSpace});
     }
 
     void SendPatches(QvContext& c)

@@ -14,6 +14,7 @@
 
 struct QvDataSet {
     std::string name; // file name without the folder
+    std::string folder; // the folder it was opened from or last saved in; empty for a tool's result
     MvColorChart chart;
     int patches = 0;
     std::string deviceSpace;

@@ -8,11 +8,18 @@
 
 namespace {
 
-// The measured colours the export converts: spectra for densities, else the CIE data.
+// The measured colours the export converts: spectra for densities; the set's own Lab
+// for Lab (a CIE conversion's Lab holds under its light, which spectra converted again
+// would not); else the CIE data.
 MvMatrix Source(const QvDataSet& set, int32_t command)
 {
     if (command == QvId::ExportDensity || command == QvId::ExportLabAndDensity)
         return set.spectra;
+    if (command == QvId::ExportLab) {
+        const MvMatrix lab = set.chart.GetDataSetByType(MvColorType::Lab);
+        if (lab.GetCols() > 0 && lab.GetColorType() == MvColorType::Lab)
+            return lab;
+    }
     return set.chart.GetDataSetByType(MvColorType::CIEClass);
 }
 

@@ -1,5 +1,8 @@
 #include "QuorvexGraphs.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "MvColor/Science/MvColorTools.h"
 #include "MvCore/MvString.h"
 
@@ -75,6 +78,45 @@ std::string QvCurveGraph(const std::vector<QvCurve>& curves)
             out += MvString::Format("p %f %f m %f %f ", curve.x[i], curve.y[i], curve.x[i], curve.y[i]).c_str();
         }
         out += MvString::Format("t \"%s\" %f %f ", curve.name.c_str(), 3.0, 97.0 - 5.0 * double(k)).c_str();
+    }
+    return out;
+}
+
+std::string QvDifferenceGraph(
+    const std::vector<int>& patches, const std::vector<double>& deltaE, double mean, const std::string& method)
+{
+    double largest = 0;
+    int last = 0;
+    for (size_t i = 0; i < patches.size(); ++i) {
+        largest = std::max(largest, deltaE[i]);
+        last = std::max(last, patches[i] + 1);
+    }
+    // The scale in whole units with a tenth above the largest bar; 1 for no difference.
+    const double top = std::max(1.0, std::ceil(largest * 1.1));
+    const double right = std::max(1, last);
+    std::string out = MvString::Format("grid off r %f %f %f %f c 220 220 220 lw 1 ", -right * 0.06, -top * 0.08,
+        right * 1.02, top * 1.05).c_str();
+    const double step = top <= 5 ? 1 : top <= 20 ? 2 : top <= 50 ? 5 : 10;
+    for (double v = step; v <= top; v += step)
+        Line(out, 0, v, right, v);
+    out += "c 0 0 0 ";
+    Line(out, 0, 0, right, 0);
+    Line(out, 0, 0, 0, top);
+    out += "al 1 2 fs 8 ";
+    for (double v = 0; v <= top; v += step)
+        out += MvString::Format("t \"%g\" %f %f ", v, -right * 0.01, v).c_str();
+    out += MvString::Format("al 2 4 t \"Patch\" %f %f al 0 4 t \"%s\" %f %f ", right / 2, -top * 0.02,
+        method.c_str(), right * 0.01, top * 1.04).c_str();
+    out += "c 70 110 190 ";
+    const double width = std::max(right / 400.0, 0.4);
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const double x = patches[i] + 0.5;
+        out += MvString::Format("f %f 0 %f %f ", x - width, x + width, deltaE[i]).c_str();
+    }
+    if (!patches.empty()) {
+        out += "c 200 40 40 lw 2 ";
+        Line(out, 0, mean, right, mean);
+        out += MvString::Format("al 1 4 t \"Mean %.2f\" %f %f ", mean, right, mean).c_str();
     }
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Drawing commands of the data view's graph pages: the spider web of the solids and
-// overprints in the a*b* plane, and tone-value curves.
+// overprints in the a*b* plane, and tone-value curves; and the comparison window's
+// graph of the colour differences.
 #include <string>
 #include <vector>
 
@@ -33,3 +34,8 @@ struct QvCurve {
 
 // The curves over 0 to 100 % on both axes, with a grid every 10 % and a legend.
 std::string QvCurveGraph(const std::vector<QvCurve>& curves);
+
+// One bar per compared patch (its colour difference over its patch number, 1 on) and a
+// line at their mean, over a grid, the axes labelled with the method's name.
+std::string QvDifferenceGraph(
+    const std::vector<int>& patches, const std::vector<double>& deltaE, double mean, const std::string& method);

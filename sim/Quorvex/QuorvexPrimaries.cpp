@@ -45,6 +45,41 @@ Solids FindSolids(const MvMatrix& device)
     return found;
 }
 
+// The patches that print the same device values as patch: a solid measured more than
+// once is one colour of the set.
+std::vector<int> SamePrint(const MvMatrix& device, int patch)
+{
+    std::vector<int> same;
+    for (int p = 0; patch >= 0 && p < device.GetCols(); ++p) {
+        bool equal = true;
+        for (int k = 0; k < device.GetRows() && equal; ++k)
+            equal = device(k, p) == device(k, patch);
+        if (equal)
+            same.push_back(p);
+    }
+    return same;
+}
+
+// The names of the set's channels with one of them new. A process type keeps fixed names
+// in the chart formats, so the device data set becomes the n-colour type of its channel
+// count, each channel named where the formats keep names (the spot identifiers).
+void RenameChannel(MvColorChart& chart, const MvArray<MvString>& names, int channel, const MvString& name)
+{
+    const MvMatrix device = QvChartDevice(chart);
+    const int type = MvColors::IsNColorType(device.GetColorType()) ? device.GetColorType()
+                                                                   : MvColors::NColorType(device.GetRows());
+    if (type != device.GetColorType())
+        chart = chart.WithChangedDataSets([&](int, MvMatrix& data) {
+            if (data.GetColorType() == device.GetColorType())
+                data.SetColorType(type);
+        });
+    for (int k = 0; k < device.GetRows(); ++k) {
+        const MvString kept = k == channel ? name : (k < names.GetSize() ? names[k] : MvString());
+        chart.GetInfo().SetChannelInfo(
+            k, kept, MvVector(), type, kMvChannelInfoReplaceSpot | kMvChannelInfoPublicIfStored);
+    }
+}
+
 // "L a b Lab" of the patch, the dialog's colour text; empty for no patch.
 std::string ColourText(const MvMatrix& lab, int patch)
 {
@@ -195,10 +230,11 @@ private:
             if (text.IsEmpty() || patch < 0 || text == MvString(ColourText(lab, patch).c_str()))
                 return true;
             std::string reason;
-            if (!QvSetPatchLab(set, patch, text.Replace("Lab", "").Trim(" ").c_str(), reason)) {
-                QvToolBox(c, m.target, {"The colour values %1 were not taken: %2", {text.c_str(), reason}});
-                return false;
-            }
+            for (const int same : SamePrint(device, patch))
+                if (!QvSetPatchLab(set, same, text.Replace("Lab", "").Trim(" ").c_str(), reason)) {
+                    QvToolBox(c, m.target, {"The colour values %1 were not taken: %2", {text.c_str(), reason}});
+                    return false;
+                }
             return true;
         };
         for (int channel = 0; channel < device.GetRows(); ++channel) {
@@ -220,7 +256,8 @@ private:
             if (primary->GetString("CIEVal", before) != before)
                 changes.push_back(std::string(name.c_str()) + " " + primary->GetString("CIEVal", MvString()).c_str());
             if (!name.IsEmpty() && name != oldName) {
-                set.chart.GetInfo().SetChannelInfo(channel, name, MvVector(), device.GetColorType(), kMvChannelInfoReplaceSpot);
+                RenameChannel(
+                    set.chart, MvColorChart::GetChannelNames(set.chart, kMvChannelNamesInvent), channel, name);
                 changes.push_back(std::string(oldName.c_str()) + " named " + name.c_str());
             }
         }

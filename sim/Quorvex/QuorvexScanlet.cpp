@@ -37,8 +37,16 @@ constexpr int64_t kEntryDialog = -2;
 constexpr int64_t kEntryCurrent = 1;
 constexpr int64_t kEntryValue = 3;
 
-constexpr const char* kOpenRequest = "Open reference chart\t*.txt\tCGATS "
-                                     "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\t";
+constexpr const char* kOpenRequest = "Open reference chart\t*.txt\tCGATS (*.txt;*.ti1;*.ti2;*.ti3;*.cie)|"
+                                     "*.txt;*.ti1;*.ti2;*.ti3;*.cie|CxF (*.cxf)|*.cxf|All files (*)|*\t";
+// Param2 of 3011: the records are of the patches from Param2 - 1 on (0: every patch).
+// 3014 with Param2 kMarksAdded marks patches besides the marks there are; the measured
+// patches are framed in green.
+constexpr int64_t kMarksAdded = 1;
+constexpr const char* kMeasuredMark = "0 170 0";
+// The patches that a gap message names, at most.
+constexpr size_t kGapNames = 6;
+
 constexpr const char* kSaveRequest
     = "Save measurement\tMeasurement.txt\tCGATS (*.txt)|*.txt|CGATS XML (*.xml)|*.xml\t";
 
@@ -55,8 +63,8 @@ struct Entry {
     // The seven lines of an overview entry: id, date, parts C, A, D, B, state.
     std::string Text() const
     {
-        return std::to_string(id) + "\n" + date + "\n" + std::to_string(patches) + " patches\n" + reference
-            + "\n" + device + "\n" + kind + "\nMeasured";
+        return std::to_string(id) + "\n" + date + "\n" + std::to_string(patches) + (patches == 1 ? " patch\n" : " patches\n")
+            + reference + "\n" + device + "\n" + kind + "\nMeasured";
     }
 };
 
@@ -116,6 +124,7 @@ public:
             SendPredefined(c);
             SendProfiles(c);
             ToolButtons(c);
+            c.Send({QvId::SupportsCommand, mMain, QvId::ScanletPredefined, 0, {}}); // no reference yet
             AmbientState(c);
             c.Send({QvId::ScanletShow, 0, 0, 0, {}});
             break;
@@ -281,17 +290,17 @@ private:
     // The chart's readings dropped: its patches show their reference colours again.
     void DropReadings(QvContext& c)
     {
-        if (!Measuring())
-            return;
-        ClearReadings(static_cast<int>(mReadings.size()));
-        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+        if (Measuring())
+            ClearReadings(c);
     }
 
     // No patch of the chart of n patches read yet.
-    void ClearReadings(int n)
+    void ResetReadings(int n)
     {
         mReadings.assign(n, std::nullopt);
         mReadingConditions.assign(n, std::string());
+        mMeasured = 0;
+        mPassDone = false;
         mMeasuredHex = mReferenceHex;
         mEntryDevice.clear();
     }
@@ -390,7 +399,8 @@ private:
             mDevices.SetChart(mValues, mLayout, MvMatrix());
         }
         mReferenceHex = QvPatchHex(referenceLab);
-        ClearReadings(n);
+        ResetReadings(n);
+        c.Send({QvId::MarkPatches, mMain, 0, 0, {}});
         c.Send({QvId::ColorSetCmpData, mMain, QvSigned(mLayout), 0, mReferenceHex});
         // Nothing measured yet: the measured half shows the reference too.
         c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
@@ -398,6 +408,12 @@ private:
             mReferenceName + ", " + std::to_string(n) + " patches"});
         if (!mHasColours)
             mDevices.Status(c, kQvStatusWarning, NothingToMeasure());
+        // The reference's information picture: what the chart says of itself.
+        std::string about = path + "\n" + std::to_string(n) + " patches";
+        for (const char* key : {"DESCRIPTOR", "ORIGINATOR", "PRINT_CONDITIONS"})
+            if (const MvString value = mReference.GetInfo().GetValue(key); !value.IsEmpty())
+                about += std::string("\n") + value.c_str();
+        c.Send({QvId::SupportsCommand, mMain, QvId::ScanletPredefined, 0, about});
         ToolButtons(c);
         QvRememberRecent(c, path);
         SendRecent(c);
@@ -415,11 +431,11 @@ private:
     }
 
     // Message 3, selector 2313: bit 0 delete, bit 1 add, bits 3 and 4 transfer, bit 5
-    // the reference choice.
+    // the reference choice, which lists imported charts (none here).
     void ToolButtons(QvContext& c)
     {
         const bool measured = !mEntries.empty();
-        const uint64_t bits = (measured ? 1u : 0u) | (mReadings.empty() ? 0u : 2u) | (measured ? 0x18u : 0u) | 0x20u;
+        const uint64_t bits = (measured ? 1u : 0u) | (mReadings.empty() ? 0u : 2u) | (measured ? 0x18u : 0u);
         c.Send({QvId::SupportsCommand, mMain, QvId::MeasuredCharts, bits, {}});
         c.Send({QvId::MenuState, mMain, 0, measured ? 1u : 0u, {}});
     }
@@ -438,19 +454,123 @@ private:
             return;
         }
         mDevices.Measure(patch, c, [this](QvContext& context, const QvScanletDevices::Readings& readings) {
-            for (const auto& [index, reading] : readings)
-                Keep(index, reading, mDevices.ReadingCondition());
-            context.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
-            if (std::all_of(mReadings.begin(), mReadings.end(), [](const auto& r) { return r.has_value(); }))
-                Complete(context);
+            std::vector<int> taken;
+            for (const auto& [index, reading] : readings) {
+                Keep(index, reading, mDevices.ReadingCondition(), context);
+                taken.push_back(index);
+            }
+            Taken(taken, context);
         });
+    }
+
+    // What the readings changed, shown: their patches' records and marks, the count, and
+    // whether the chart is complete or has patches left behind; a good reading ends what
+    // the status line said before. The chart complete becomes a measurement.
+    void Taken(const std::vector<int>& taken, QvContext& c)
+    {
+        if (taken.empty())
+            return;
+        // Runs of neighbouring patches, each one message.
+        std::string marks = kMeasuredMark;
+        for (size_t i = 0; i < taken.size();) {
+            size_t end = i + 1;
+            while (end < taken.size() && taken[end] == taken[end - 1] + 1)
+                ++end;
+            const size_t record = mMeasuredHex.size() / mReadings.size();
+            c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), QvSigned(taken[i] + 1),
+                mMeasuredHex.substr(size_t(taken[i]) * record, (end - i) * record)});
+            for (; i < end; ++i)
+                marks += " " + std::to_string(taken[i]);
+        }
+        c.Send({QvId::MarkPatches, mMain, 0, QvSigned(kMarksAdded), marks});
+        const int n = static_cast<int>(mReadings.size());
+        c.Send({QvId::ColorSetInfo, mMain, QvSigned(-1), 0,
+            mReferenceName + ", " + std::to_string(n) + (n == 1 ? " patch, " : " patches, ") + std::to_string(mMeasured)
+                + " measured"});
+        if (mMeasured == n) {
+            mDevices.Status(c, kQvStatusInformation,
+                mReferenceName + " is complete: all " + std::to_string(n) + " patches measured.");
+            Complete(c);
+            return;
+        }
+        const bool reachedEnd = std::find(taken.begin(), taken.end(), n - 1) != taken.end();
+        const QvChartPage page = mDevices.PageOf(taken.back());
+        if (reachedEnd)
+            mDevices.Status(c, kQvStatusWarning, Gaps());
+        else if (mDevices.ReadsPages() && page.pages > 1)
+            mDevices.Status(c, kQvStatusInformation,
+                "Page " + std::to_string(page.page + 1) + " of " + std::to_string(page.pages) + " of " + mReferenceName
+                    + " is read: lay the next page and measure it.");
+        else
+            mDevices.Status(c, kQvStatusPlain, "%EMPTY%");
+    }
+
+    // The patches not measured yet, whole rows of the chart's layout by their number.
+    std::string Gaps() const
+    {
+        const int n = static_cast<int>(mReadings.size());
+        const int row = std::max(1, std::min(n, static_cast<int>(std::abs(mLayout))));
+        const bool columns = mLayout > 0; // a positive layout fixes rows, patches run down columns
+        const int lines = columns ? row : (n + row - 1) / row;
+        const int length = columns ? (n + row - 1) / row : row;
+        std::vector<std::string> names;
+        const auto patchAt = [&](int line, int k) { return columns ? k * row + line : line * row + k; };
+        for (int line = 0; line < lines; ++line) {
+            std::vector<int> missing;
+            int present = 0;
+            for (int k = 0; k < length; ++k) {
+                const int i = patchAt(line, k);
+                if (i >= n)
+                    continue;
+                ++present;
+                if (!mReadings[i])
+                    missing.push_back(i);
+            }
+            if (missing.empty())
+                continue;
+            if (static_cast<int>(missing.size()) == present && present > 1) {
+                names.push_back("row " + std::to_string(line + 1));
+                continue;
+            }
+            for (int i : missing)
+                names.push_back(PatchName(i));
+        }
+        std::string list;
+        for (size_t k = 0; k < names.size() && k < kGapNames; ++k)
+            list += (k ? ", " : "") + names[k];
+        if (names.size() > kGapNames)
+            list += ", ...";
+        const int left = static_cast<int>(mReadings.size()) - mMeasured;
+        return std::to_string(left) + (left == 1 ? " patch" : " patches") + " of " + mReferenceName
+            + " not measured yet: " + list;
+    }
+
+    std::string PatchName(int patch) const
+    {
+        MvString name = mReference.GetPatchField(MvPatchField::SampleName, patch);
+        if (name.IsEmpty())
+            name = mReference.GetPatchField(MvPatchField::SampleId, patch);
+        return name.IsEmpty() ? std::to_string(patch + 1) : name.c_str();
+    }
+
+    // The readings of the chart dropped: the pane shows the reference again, unmarked.
+    void ClearReadings(QvContext& c)
+    {
+        ResetReadings(static_cast<int>(mReadings.size()));
+        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+        c.Send({QvId::MarkPatches, mMain, 0, 0, {}});
     }
 
     // The chart data of 3011 holds the measured patches in their colours, the others in
     // their reference colours: each reading replaces its patch's record once, when it is
     // taken.
-    void Keep(int patch, const MvVector& reading, const std::string& condition)
+    void Keep(int patch, const MvVector& reading, const std::string& condition, QvContext& c)
     {
+        // The first reading after a complete chart begins the next measurement of it.
+        if (mPassDone)
+            ClearReadings(c);
+        if (!mReadings[patch])
+            ++mMeasured;
         mReadings[patch] = reading;
         mReadingConditions[patch] = condition;
         MvMatrix lab(3, 1, MvColorType::Lab);
@@ -468,7 +588,7 @@ private:
             if (mReadings[i]->GetDim() != first.GetDim()
                 || mReadings[i]->GetColorType() != first.GetColorType()) {
                 mDevices.Status(c, kQvBoxError, "The readings differ in kind");
-                ClearReadings(n);
+                ClearReadings(c);
                 return;
             }
             measured.SetColumn(i, *mReadings[i]);
@@ -476,7 +596,8 @@ private:
         std::vector<int> all(n);
         std::iota(all.begin(), all.end(), 0);
         AddEntry(MeasurementChart(mValues, measured, mReference.GetInfo(), all, c), n);
-        ClearReadings(n);
+        // The chart stays on show, measured, until a reading begins the next measurement.
+        mPassDone = true;
         SendEntries(c);
     }
 
@@ -513,11 +634,14 @@ private:
         ShowEntryPatch(NextUnread(0), c);
     }
 
+    // Every patch is unread again once the chart was complete.
+    bool Unread(int patch) const { return mPassDone || !mReadings[patch]; }
+
     int NextUnread(int from) const
     {
         const int n = static_cast<int>(mReadings.size());
         for (int i = 0; i < n; ++i)
-            if (!mReadings[(from + i) % n])
+            if (Unread((from + i) % n))
                 return (from + i) % n;
         return n;
     }
@@ -550,15 +674,13 @@ private:
         }
         if (mEntryDevice.empty())
             mEntryDevice = "Manual entry";
-        Keep(patch, lab, {});
-        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
-        const int next = NextUnread(patch + 1);
-        if (next < static_cast<int>(mReadings.size())) {
-            ShowEntryPatch(next, c);
-            return;
-        }
-        c.Send({QvId::PatchCommand, mMain, 1, QvSigned(kEntryDialog), {}});
-        Complete(c);
+        Keep(patch, lab, {}, c);
+        const bool last = mMeasured == static_cast<int>(mReadings.size());
+        if (last)
+            c.Send({QvId::PatchCommand, mMain, 1, QvSigned(kEntryDialog), {}});
+        Taken({patch}, c);
+        if (!last)
+            ShowEntryPatch(NextUnread(patch + 1), c);
     }
 
     // The overview's or the panel's Delete: the user confirms first.
@@ -601,8 +723,9 @@ private:
     {
         const bool can = mDevices.MeasuresAmbient();
         // Selector 10450: bit 0 shows the lamp, bit 1 enables it and the measure button,
-        // bits 2 and 3 show and enable Transmit.
-        c.Send({QvId::SupportsCommand, mMain, QvId::AmbientMode, can ? 0x0Fu : 0u, {}});
+        // bits 2 and 3 show and enable Transmit; the readings of the light are shown, not
+        // kept, so Transmit is shown disabled.
+        c.Send({QvId::SupportsCommand, mMain, QvId::AmbientMode, can ? 0x07u : 0u, {}});
         c.Send({QvId::MenuState, mMain, 1, can ? 1u : 0u, {}});
     }
 
@@ -734,11 +857,8 @@ private:
         }
     }
 
-    bool Measuring() const
-    {
-        return std::any_of(mReadings.begin(), mReadings.end(),
-            [](const auto& r) { return r.has_value() && r->GetDim() > 0; });
-    }
+    // Readings of the chart are begun and not yet a measurement.
+    bool Measuring() const { return !mPassDone && mMeasured > 0; }
 
     // Closing keeps the work: with measurements not transferred, or a chart half
     // measured, the user chooses first.
@@ -818,8 +938,7 @@ private:
                 names.GetPatchFields().Append(referenceFields[taken[j]]);
         }
         AddEntry(MeasurementChart(device, measured, names, taken, c), n);
-        ClearReadings(static_cast<int>(mReadings.size()));
-        c.Send({QvId::ColorSetData, mMain, QvSigned(mLayout), 0, mMeasuredHex});
+        ClearReadings(c);
         SendEntries(c);
         return true;
     }
@@ -852,13 +971,25 @@ private:
     bool WizardDeviceOpen() override { return mDevices.Connected(); }
     int WizardPatchCount() override { return static_cast<int>(mReadings.size()); }
     int WizardRowLength() override { return std::max<int>(1, static_cast<int>(std::abs(mLayout))); }
-    // From the first patch not measured yet, in the device's way: a chart reader takes the
-    // whole chart, a strip instrument the row, a hand-held the patch.
-    void WizardMeasureChart(QvContext& c) override
+    QvChartPage WizardPage(int page) override
     {
-        const auto next = std::find_if(mReadings.begin(), mReadings.end(), [](const auto& r) { return !r.has_value(); });
-        if (next != mReadings.end())
-            Measure(static_cast<int>(next - mReadings.begin()), c);
+        const int n = static_cast<int>(mReadings.size());
+        if (page < 0) {
+            const int next = NextUnread(0) % std::max(n, 1);
+            page = next / WizardRowLength() / kQvPageRows;
+        }
+        return QvPageOfChart(n, mLayout, page);
+    }
+    // From the page's first patch not measured yet, in the device's way: a chart reader
+    // takes the page, a strip instrument the row, a hand-held the patch.
+    void WizardMeasureChart(QvContext& c, int page) override
+    {
+        const QvChartPage chosen = WizardPage(page);
+        int next = chosen.first;
+        while (next < chosen.last && !Unread(next))
+            ++next;
+        if (chosen.first < chosen.last)
+            Measure(next < chosen.last ? next : chosen.first, c);
     }
 
     QvScanletDevices mDevices;
@@ -877,6 +1008,8 @@ private:
     bool mHasColours = false; // the chart holds its patches' colours (Lab, XYZ or spectra)
     std::vector<std::optional<MvVector>> mReadings;
     std::vector<std::string> mReadingConditions; // the condition of each reading, empty for none
+    int mMeasured = 0; // patches of mReadings with a reading
+    bool mPassDone = false; // every patch measured and listed; the next reading starts again
     std::vector<Entry> mEntries;
     int mChosenEntry = 0; // the overview's choice, 0 for none
     bool mQuitAfterOverview = false; // the overview's Transfer & Quit

@@ -341,21 +341,40 @@ bool QvScanletDevices::ReadsCharts()
 // moving head it measures one row of them per pass.
 bool QvScanletDevices::KeepsJob() { return !Answer("GetActualPage").empty(); }
 
-void QvScanletDevices::DescribeJob(int rows, int columns)
+void QvScanletDevices::DescribeJob(int patches, int rows, int columns)
 {
     // Patches, three unused fields, columns, rows, patch size in mm, gaps.
-    const std::string options = std::to_string(mValues.GetCols()) + "\t0\t0\t0\t" + std::to_string(columns) + "\t"
+    const std::string options = std::to_string(patches) + "\t0\t0\t0\t" + std::to_string(columns) + "\t"
         + std::to_string(rows) + "\t10\t10\t0\t0";
     mDevice->GetInfo("SetChartOpts", options.c_str(), nullptr, 0);
 }
 
-// The chart as the operator lays it for a chart reader: rows and columns of the chart's
-// layout, on a table that wants corners 12 mm patches from (20, 20) without gaps.
-void QvScanletDevices::PlaceChart()
+QvChartPage QvPageOfChart(int patches, int64_t layout, int page)
 {
-    const int n = mValues.GetCols();
+    const int columns = std::max(1, std::min(std::max(patches, 1), static_cast<int>(std::abs(layout))));
+    const int rows = (patches + columns - 1) / columns;
+    QvChartPage out;
+    out.pages = std::max(1, (rows + kQvPageRows - 1) / kQvPageRows);
+    out.page = std::clamp(page, 0, out.pages - 1);
+    out.first = out.page * kQvPageRows * columns;
+    out.last = std::min(patches, out.first + kQvPageRows * columns);
+    out.rows = (out.last - out.first + columns - 1) / columns;
+    return out;
+}
+
+QvChartPage QvScanletDevices::PageOf(int patch)
+{
+    const int columns = std::max(1, static_cast<int>(std::abs(mLayout)));
+    return QvPageOfChart(mValues.GetCols(), mLayout, std::max(0, patch) / columns / kQvPageRows);
+}
+
+// The page as the operator lays it for a chart reader: rows and columns of the chart's
+// layout, on a table that wants corners 12 mm patches from (20, 20) without gaps.
+void QvScanletDevices::PlaceChart(const QvChartPage& page)
+{
+    const int n = page.last - page.first;
     const int columns = std::max(1, std::min(n, static_cast<int>(std::abs(mLayout))));
-    const int rows = (n + columns - 1) / columns;
+    const int rows = page.rows;
     char none[256] = {};
     if (Answer("NeedsChartPosition") == "1") {
         constexpr double kPatchMm = 12.0;
@@ -372,18 +391,23 @@ void QvScanletDevices::PlaceChart()
     if (!setup.empty()) {
         MvDataBase record;
         record.Parse(MvString(setup.c_str()));
-        record.SetInt("Rows", rows);
-        record.SetInt("MaxRows", rows);
+        // Rows a page, the chart's rows, columns.
+        record.SetInt("Rows", std::min(kQvPageRows, (mValues.GetCols() + columns - 1) / columns));
+        record.SetInt("MaxRows", (mValues.GetCols() + columns - 1) / columns);
         record.SetInt("Cols", columns);
-        record.SetInt("Page", 0); // the first of one page
-        record.SetInt("Pages", 1);
+        record.SetInt("Page", page.page);
+        record.SetInt("Pages", page.pages);
         mDevice->GetInfo("ChartSetup", record.ToString().c_str(), nullptr, 0);
     }
     if (KeepsJob())
-        DescribeJob(rows, columns);
+        DescribeJob(n, rows, columns);
     if (!Answer("GetRowCount").empty()) {
         mDevice->GetInfo("SetRowCount", std::to_string(rows).c_str(), nullptr, 0);
         mDevice->GetInfo("SetColCount", std::to_string(columns).c_str(), nullptr, 0);
+        if (!(MvString(Answer("GetPatchWidth").c_str()).ToDouble() > 0)) {
+            mDevice->GetInfo("SetPatchWidth", std::to_string(kQvPatchMm).c_str(), nullptr, 0);
+            mDevice->GetInfo("SetPatchHeight", std::to_string(kQvPatchMm).c_str(), nullptr, 0);
+        }
     }
 }
 
@@ -558,8 +582,11 @@ bool QvScanletDevices::Poll(QvContext& c)
         return true;
     if (!mCancelled)
         RelayNotices(c);
-    if (mJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (mJob.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!mCancelled)
+            ShowProgress(c);
         return false;
+    }
     std::function<void(QvContext&)> done = std::move(mDone);
     mDone = nullptr;
     std::optional<MvError> failure;
@@ -600,6 +627,24 @@ bool QvScanletDevices::Poll(QvContext& c)
     if (done)
         done(c);
     return true;
+}
+
+// A scan that outlasts a heartbeat says how far it got, by the samples the instrument has
+// read (the TECHKON service reads in a process of its own: its scans say only that they
+// run).
+void QvScanletDevices::ShowProgress(QvContext& c)
+{
+    if (mProgressTotal < 2)
+        return;
+    const int read = mDeviceName.rfind("TECHKON ", 0) == 0 ? 0 : std::min(MvSimKit::SamplesRead(), mProgressTotal);
+    if (read == mProgressShown)
+        return;
+    mProgressShown = read;
+    // A wait already offered for cancelling stays one.
+    Status(c, kQvStatusBusy,
+        mDeviceName + ": " + (read > 0 ? std::to_string(read) + " of " : std::string()) + std::to_string(mProgressTotal)
+            + " patches read...",
+        mWaitShown ? kQvWaitCancellable : 0);
 }
 
 // The measure direction choice: emptied, the ways of the device, the current one selected.
@@ -864,13 +909,19 @@ void QvScanletDevices::Measure(int patch, QvContext& c, std::function<void(QvCon
         return;
     }
     auto readings = std::make_shared<Readings>();
+    const int rowLength = std::max<int>(1, static_cast<int>(std::abs(mLayout)));
+    const QvChartPage page = PageOf(patch);
+    mProgressTotal = mWay == QvWay::Chart ? page.last - page.first
+        : mWay == QvWay::Rows             ? std::min(rowLength, mValues.GetCols() - patch / rowLength * rowLength)
+                                          : 0;
+    mProgressShown = -1;
     Run(
         c, Job::Measure, "Measuring with " + mDeviceName + "...",
-        [this, patch, readings] {
+        [this, patch, page, readings] {
             const int n = mValues.GetCols();
             if (mWay == QvWay::Chart) {
-                PlaceChart();
-                Scan(0, n, *readings);
+                PlaceChart(page);
+                Scan(page.first, page.last, *readings);
                 return;
             }
             if (mWay == QvWay::Rows) {
@@ -878,7 +929,7 @@ void QvScanletDevices::Measure(int patch, QvContext& c, std::function<void(QvCon
                 const int first = patch / rowLength * rowLength;
                 if (KeepsJob()) {
                     // The chart, then a new measurement (which starts at row 0) of this row.
-                    DescribeJob((n + rowLength - 1) / rowLength, rowLength);
+                    DescribeJob(n, (n + rowLength - 1) / rowLength, rowLength);
                     mDevice->GetInfo("StartMeasurement", nullptr, nullptr, 0);
                     mDevice->GetInfo("SetActualRow", std::to_string(patch / rowLength).c_str(), nullptr, 0);
                 }

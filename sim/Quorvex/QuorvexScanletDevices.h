@@ -36,8 +36,10 @@ constexpr int64_t kQvStatusCalibrated = 204;
 constexpr int64_t kQvStatusClosed = 403;   // not connected, still chosen
 constexpr int64_t kQvStatusText = 404;     // a text in the status line
 constexpr int64_t kQvStatusFound = 409;
-constexpr int64_t kQvStatusError = 1000;   // the status line with the error icon
-constexpr int64_t kQvStatusWarning = 1001; // the status line with the warning icon
+constexpr int64_t kQvStatusBusy = 999;     // the status line with the hourglass
+constexpr int64_t kQvStatusInformation = 1000; // the status line with the information sign
+constexpr int64_t kQvStatusWarning = 1001;     // the status line with the warning triangle
+constexpr int64_t kQvStatusError = 1002;       // the status line with the error sign
 constexpr int64_t kQvBoxError = -1002;
 constexpr int64_t kQvBoxWarning = -1001;
 // Param2 of a status text (404): a wait of the instrument that the operator may end
@@ -52,6 +54,24 @@ MvMatrix QvSampleSpectra(const MvColorChart& chart, const MvMatrix& lab);
 // How the connected instrument measures a chart: the items of the measure direction
 // choice, by item data.
 enum class QvWay : int { Spot = 0, Rows = 1, Chart = 2 };
+
+// A chart reader reads a chart page by page, at most this many rows of the chart's layout
+// on a page.
+constexpr int kQvPageRows = 100;
+// The patch size of the charts the simulated instruments read, in mm.
+constexpr int kQvPatchMm = 6;
+
+// One page of a chart.
+struct QvChartPage {
+    int first = 0; // its patches: first to last - 1
+    int last = 0;
+    int rows = 0;  // rows of the chart's layout on it
+    int page = 0;  // 0-based
+    int pages = 1;
+};
+// Page page (0-based, limited to the pages there are) of a chart of that many patches laid
+// out by the layout value.
+QvChartPage QvPageOfChart(int patches, int64_t layout, int page);
 
 class QvScanletDevices {
 public:
@@ -121,6 +141,10 @@ public:
     // The chart to measure: its patch values (a column per patch), its layout value and
     // what lies under the head at each patch (QvSampleSpectra).
     void SetChart(const MvMatrix& values, int64_t layout, const MvMatrix& samples);
+    // The page of the chart that holds the patch.
+    QvChartPage PageOf(int patch);
+    // The instrument reads the chart a page at a time.
+    bool ReadsPages() const { return Connected() && mWay == QvWay::Chart; }
     // Measures the patch, its row or the whole chart, as the way says; keep gets the
     // readings in the order the device took them. A failure of the device, or an empty
     // reading, is shown (Fault) and keeps nothing. A Resumable device is connected first.
@@ -154,8 +178,8 @@ private:
     std::string Answer(const char* key, const char* data = nullptr);
     bool ReadsCharts();
     bool KeepsJob();
-    void DescribeJob(int rows, int columns);
-    void PlaceChart();
+    void DescribeJob(int patches, int rows, int columns);
+    void PlaceChart(const QvChartPage& page);
     bool ScansByQueries();
     void AwaitState(int wanted, const char* what);
     void SetUpQueriedScan(int first, int last);
@@ -179,6 +203,7 @@ private:
     void Notice(const std::string& text);
     void RelayNotices(QvContext& c);
     void HandSamples(int first, int last);
+    void ShowProgress(QvContext& c);
     void HandToService(const std::vector<std::vector<float>>& spectra);
 
     MvModuleMgr mModules;
@@ -209,4 +234,6 @@ private:
     MvMatrix mValues;
     int64_t mLayout = -1;
     MvMatrix mSamples;
+    int mProgressTotal = 0; // patches of the scan running, 0 for a spot reading
+    int mProgressShown = -1;
 };

@@ -67,6 +67,22 @@ MvColorChart AverageCharts(const std::vector<const QvDataSet*>& sets, int mode, 
     return MvColorChart::Average(charts, reduction, &gauge);
 }
 
+// The result's header: the first set's keywords that every averaged set shares (a
+// printing condition that only one of them names is not the result's), its descriptor
+// what the result is.
+void DescribeAverage(MvColorChart& average, const std::vector<const QvDataSet*>& sets, const std::string& what)
+{
+    MvColorChartInfo& info = average.GetInfo();
+    const MvDictionary<MvString> keywords = info.GetKeywords();
+    for (int i = 0; i < keywords.keys.GetSize(); ++i)
+        for (const QvDataSet* set : sets)
+            if (set->chart.GetInfo().GetValue(keywords.keys[i]) != keywords.values[i]) {
+                info.RemoveValue(keywords.keys[i]);
+                break;
+            }
+    info.SetValue("DESCRIPTOR", what.c_str());
+}
+
 // The tools whose work the colour library has no function for, by start message, with
 // their boxes' texts.
 struct Unavailable {
@@ -272,6 +288,10 @@ private:
             average.name = "Average of " + sets.front()->name;
             std::string entry = "Average of " + std::to_string(sets.size()) + " data sets (" + ModeName(mode);
             entry += redundancies ? ", redundancies removed)" : ")";
+            std::string what = "Average (" + std::string(ModeName(mode)) + ") of";
+            for (size_t i = 0; i < sets.size(); ++i)
+                what += (i == 0 ? " " : i + 1 == sets.size() ? " and " : ", ") + sets[i]->name;
+            DescribeAverage(average.chart, sets, what);
             s.add(std::move(average), entry, c);
         } catch (const QvToolText& text) {
             QvToolBox(c, m.target, text);

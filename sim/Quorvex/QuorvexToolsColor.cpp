@@ -111,6 +111,33 @@ std::string SetLight(MvCIETrafo& trafo, int mode, const MvString& value, const s
     }
 }
 
+// The intent's name as the ICC transformation dialog offers it; empty for another.
+std::string IntentName(int intent)
+{
+    switch (intent) {
+    case 0:
+        return "perceptual";
+    case kRelativeColorimetric:
+        return "relative colorimetric";
+    case 2:
+        return "saturation";
+    case 3:
+        return "absolute colorimetric";
+    case kBlackpointCompensation:
+        return "relative colorimetric with blackpoint compensation";
+    default:
+        return {}; // none the dialog offers
+    }
+}
+
+// The CGATS weighting function of Lab computed under the light for the 2° observer; the
+// illuminant by its CIE name where it has one.
+std::string Weighting(int mode, const std::string& light)
+{
+    const std::string name = mode == kEqualEnergy ? std::string("E") : light;
+    return "ILLUMINANT, " + name + "; OBSERVER, 2 degree";
+}
+
 // The colours through one profile: device colours of its colour space to Lab, Lab to
 // its device colours; the library's refusals in the tool's words.
 MvMatrix ThroughProfile(const std::string& path, int intent, const MvMatrix& colours)
@@ -142,6 +169,8 @@ public:
             ConvertCIE(m, c, s);
         else if (m.id == QvId::IccTransform)
             Transform(m, c, s);
+        else if ((m.id == QvId::ToolState || m.id == QvId::ReferenceChoice) && m.param == QvId::IccTransform)
+            IccState(m, c, s);
         else if (m.id == QvId::IlluminantChanged)
             RememberEmission(m);
         else
@@ -151,6 +180,66 @@ public:
     void Refresh(QvContext&, QvEditorState&) override { }
 
 private:
+    // The ICC transformation dialog's record as it opens (2005 {Param2 -2}), after a
+    // profile was chosen (2005 {Param2 -1}) or a step ticked (5541): its state. The steps
+    // stay as ticked, the second only after the first; the ticked steps' intents can be
+    // chosen, relative colorimetric until one is; Convert from Lab is offered for a set
+    // with Lab; the line names the colour spaces the set goes through, as the profiles'
+    // headers give them.
+    static void IccState(const QvMessage& m, QvContext& c, QvEditorState& s)
+    {
+        MvDataBase record;
+        if (!QvParseRecord(m.text, record))
+            return;
+        const QvDataSet* set = s.Set(s.ToolTarget());
+        const bool fromLab = record.GetBool("ConvertFromLab", false);
+        const bool active0 = record.GetBool("Active0", false);
+        const bool active1 = active0 && record.GetBool("Active1", false);
+        auto intent = [&](const char* key) {
+            const int64_t chosen = record.GetString(key, MvString()).IsEmpty() ? -1 : record.GetInt(key, -1);
+            return chosen < 0 ? int64_t(kRelativeColorimetric) : chosen;
+        };
+        MvDataBase state;
+        state.SetBool("ConvertFromLabEnable", set && QvChartLab(set->chart).GetCols() > 0);
+        state.SetBool("ConvertFromLab", fromLab);
+        state.SetBool("ConvertFromLabRIEnable", fromLab);
+        state.SetInt("ConvertFromLabRI", intent("ConvertFromLabRI"));
+        state.SetBool("Active0", active0);
+        state.SetBool("RI0Enable", active0);
+        state.SetInt("RI0", intent("RI0"));
+        state.SetBool("Active1", active1);
+        state.SetBool("RI1Enable", active1);
+        state.SetInt("RI1", intent("RI1"));
+        state.SetBool("ConvertToLabEnable", active0);
+        state.SetBool("ConvertToLab", record.GetBool("ConvertToLab", false));
+        for (const char* key : {"Profile0", "Profile1"})
+            if (!record.GetString(key, MvString()).IsEmpty())
+                state.SetString(key, record.GetString(key, MvString()));
+        // Each profile takes its device colours to Lab and Lab to its device colours.
+        int space = !set ? 0 : fromLab ? int(MvColorType::Lab) : QvChartDevice(set->chart).GetColorType();
+        std::string spaces = space ? MvColors::GetColorTypeName(space).Trim(" ").c_str() : "";
+        for (const char* key : {"Profile0", "Profile1"}) {
+            const MvString path = record.GetString(key, MvString());
+            if (space == 0 || path.IsEmpty() || (key[7] == '0' ? !active0 : !active1))
+                continue;
+            try {
+                MvObjectPtr<MvICCProfile> profile;
+                profile.Adopt(new MvICCProfile);
+                MvFileSpec file;
+                file.SetPath(path);
+                profile->ReadFile(file, 2);
+                const int device = profile->GetHeader().colorSpace;
+                space = space == MvColorType::Lab ? device : space == device ? int(MvColorType::Lab) : 0;
+            } catch (const MvError&) {
+                space = 0;
+            }
+            spaces += space ? std::string(" to ") + MvColors::GetColorTypeName(space).Trim(" ").c_str()
+                            : std::string(" to ?");
+        }
+        state.SetString("ColorSpaceChange", spaces.c_str());
+        c.Send({QvId::ToolState, m.target, 0, 0, state.ToString().c_str()});
+    }
+
     // 5536 {"ConvertFromLab", "Active0", "Profile0", "RI0", "Active1", "Profile1", "RI1",
     // "ConvertToLab"}: the chosen set's device values (its Lab with "ConvertFromLab")
     // through the active profiles in turn, each taking device colours to Lab and Lab to
@@ -178,6 +267,9 @@ private:
                     record.GetInt(MvString("RI") + n, 0)});
         if (steps.empty())
             return refuse("Choose a profile for the ICC transformation.");
+        for (const Step& step : steps)
+            if (IntentName(step.intent).empty())
+                return refuse("Choose a rendering intent for %1.", {BaseName(step.path)});
         try {
             const bool fromLab = record.GetBool("ConvertFromLab", false);
             MvMatrix device = set->chart.GetDataSetByType(MvColorType::DeviceClass);
@@ -185,20 +277,28 @@ private:
             MvMatrix colours = fromLab ? lab : device;
             if (colours.GetCols() == 0)
                 return refuse(fromLab ? "%1 has no Lab data." : "%1 has no device values.", {set->name});
+            // The set's patches keep their device values beside the new Lab, unless a
+            // profile gave them new device values.
+            const MvMatrix patches = device;
             std::string names;
             for (size_t i = 0; i < steps.size(); ++i) {
                 colours = ThroughProfile(steps[i].path, steps[i].intent, colours);
                 (colours.GetColorType() == MvColorType::Lab ? lab : device) = colours;
-                names += (i ? ", " : "") + BaseName(steps[i].path);
+                names += (i ? ", " : "") + BaseName(steps[i].path) + " (" + IntentName(steps[i].intent) + ")";
                 c.Send(
                     {QvId::ToolProgress, m.target, uint64_t(kQvGaugeRange * (i + 1) / steps.size()), 0, {}});
             }
+            const bool toLab
+                = record.GetBool("ConvertToLab", false) || colours.GetColorType() == MvColorType::Lab;
             QvDataSet result;
             result.chart.GetInfo() = set->chart.GetInfo();
-            if (device.GetCols() > 0 && !record.GetBool("ConvertToLab", false))
-                result.chart.AddDataSet(device, 0);
+            const MvMatrix& kept = toLab ? patches : device;
+            if (kept.GetCols() > 0)
+                result.chart.AddDataSet(kept, 0);
             result.chart.AddDataSet(lab, 0);
-            result.name = "ICC transformation of " + set->name;
+            // The data list shows the beginning of a name: what tells runs apart comes first.
+            result.name = set->name + " by " + names;
+            result.chart.GetInfo().SetValue("DESCRIPTOR", ("ICC transformation of " + result.name).c_str());
             s.add(std::move(result), "ICC transformation of " + set->name + ": " + names, c);
         } catch (const QvToolText& text) {
             QvToolBox(c, m.target, text);
@@ -251,6 +351,9 @@ private:
             // go on showing the Lab of D50 computed from the same spectra.
             if (!colorimetric)
                 fresh.AddDataSet(trafo.ConvertMatrix(MvColorType::Lab, set->spectra), 0);
+            // A file of the result says under which light its colorimetry holds.
+            fresh.GetInfo().SetKeyword(
+                MvChartKey::WeightingFunction, Weighting(record.GetInt("Mode", kD50), light).c_str());
             s.change(index, fresh, "CIE conversion of " + set->name + ": " + light + ", 2°", c);
         } catch (const QvToolText& text) {
             QvToolBox(c, m.target, text);

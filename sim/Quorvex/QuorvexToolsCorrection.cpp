@@ -1,14 +1,17 @@
 // The data editor's correction tools in the default mode: the white and black correction,
 // the rescale onto a reference chart and the black correction of a set's measurements
 // with the library's XYZ transforms that move a black and white point onto others.
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/Science/MvCIETools.h"
 #include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColorVectorTools.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvColor/Science/MvXYZTrafo.h"
 #include "MvCore/MvError.h"
@@ -116,15 +119,36 @@ private:
             return;
         const int space = PointSpace(static_cast<int64_t>(m.param));
         MvDataBase reply;
-        const std::pair<const char*, const MvVector*> points[] = {{"White", &white}, {"Black", &black}};
-        for (const auto& [name, point] : points) {
-            const MvString original = ColorConvert(space, *point).ToString("%.2f ");
-            reply.SetString(MvString(name) + "/Original", original);
-            reply.SetString(
-                MvString(name) + "/Edited", edited.GetString(MvString(name) + "/Edited", original));
+        struct Point {
+            const char* name;
+            const MvVector* measured;
+            int32_t patch, editedPatch;
+        };
+        const Point points[] = {{"White", &white, QvId::WhitePatch, QvId::EditedWhitePatch},
+            {"Black", &black, QvId::BlackPatch, QvId::EditedBlackPatch}};
+        std::vector<QvMessage> patches;
+        for (const Point& point : points) {
+            const MvString original = ColorConvert(space, *point.measured).ToString("%.2f ");
+            const MvString key = MvString(point.name) + "/Edited";
+            const MvString target = edited.GetString(key, original);
+            reply.SetString(MvString(point.name) + "/Original", original);
+            reply.SetString(key, target);
+            // The swatches: the measured colour, the edited one as its second colour and
+            // on the pipette.
+            const MvVector typed = MvColors::ColorFromString(space, target, false);
+            const MvVector& shown = typed.GetDim() == 3 ? typed : *point.measured;
+            const std::array<int, 3> rgb = MvColors::RGBBytes(ColorConvert(MvColorType::RGB, shown));
+            reply.SetString(MvString(point.name) + "/RGB", MvString::Format("%d %d %d", rgb[0], rgb[1], rgb[2]));
+            patches.push_back({point.patch, m.target, 0, 0, QvPatchHex(PatchLab(*point.measured))});
+            patches.push_back({point.editedPatch, m.target, 0, 0, QvPatchHex(PatchLab(shown))});
         }
         c.Send({QvId::WhitePoints, m.target, m.param, 0, reply.ToString().c_str()});
+        for (const QvMessage& patch : patches)
+            c.Send(patch);
     }
+
+    // One colour as the one patch of a Lab matrix.
+    static MvMatrix PatchLab(const MvVector& colour) { return MvMatrix(ColorConvert(MvColorType::Lab, colour)); }
 
     // 5524 {"WhiteMode", "WhiteColorSpace", "WhiteColor", "BlackColor"}: the chosen set's
     // measured white (and black, but for the relative colorimetric method) moved onto the

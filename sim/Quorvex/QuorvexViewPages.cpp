@@ -107,6 +107,11 @@ public:
             PatchInfo(m, c, s);
             return true;
         }
+        // Ctrl+F in the 2D pane and the pane's menu ask from the panels' endpoint.
+        if (m.id == QvId::Find && m.target == s.panels && s.panels != 0) {
+            Find(m, c, s);
+            return true;
+        }
         if (m.target != s.view)
             return false;
         switch (m.id) {
@@ -391,13 +396,16 @@ private:
         c.Send({QvId::ColorSetInfo, s.panels, 0, 0, text});
     }
 
-    // The tone value dialogs (they ask with Param 19, the view with 0x8000): the chosen
-    // set's channels, each with a reference; the curves of the rows asked for by
-    // densities where the set has spectra (5575), their colorimetric tone values as the
-    // reference set (5579), and the range that holds both (5577).
+    // The tone value dialogs (they ask with Param 19, the view with 0x8000): the channels
+    // of the set the tools work on (the main window's first selected), each with a
+    // reference; the curves of the rows asked for by densities where the set has spectra
+    // (5575), their colorimetric tone values as the reference set (5579), and the range
+    // that holds both (5577) for the rows last asked for, every channel as the dialog
+    // opens (it asks for the range before the curves).
     bool ToneValueDialog(const QvMessage& m, QvContext& c, QvEditorState& s)
     {
         constexpr uint64_t kDialogRequest = 19;
+        constexpr uint64_t kOpeningRange = 16; // the range asked for as the dialog opens
         if (m.target == 0 || (m.target == s.view && s.view != 0))
             return false;
         const bool asks = m.param == kDialogRequest && (m.id == QvId::ToneValueChannels || m.id == QvId::ToneValueCurves);
@@ -405,7 +413,7 @@ private:
             mToneDialogs.insert(m.target);
         if (mToneDialogs.count(m.target) == 0 || !(asks || m.id == QvId::ToneValueRange))
             return false;
-        const QvDataSet* set = s.Chosen();
+        const QvDataSet* set = s.Set(s.ToolTarget());
         const MvMatrix device = set ? QvChartDevice(set->chart) : MvMatrix();
         const MvArray<MvString> names =
             set ? MvColorChart::GetChannelNames(set->chart, kMvChannelNamesInvent) : MvArray<MvString>();
@@ -425,8 +433,15 @@ private:
             return true;
         }
         // The custom dialog asks for one channel ("2" or "2 "), the tone value dialog for
-        // its visible rows ("0|1|"); the range for the rows last asked for.
-        std::vector<int> rows = mToneRows[m.target];
+        // its visible rows ("0|1|"); the range for the rows last asked for, or for every
+        // channel as the dialog opens.
+        const auto asked = mToneRows.find(m.target);
+        const bool opening = m.id == QvId::ToneValueRange && m.param == kOpeningRange;
+        std::vector<int> rows;
+        for (int k = 0; k < count; ++k)
+            if (opening || asked == mToneRows.end()
+                || std::find(asked->second.begin(), asked->second.end(), k) != asked->second.end())
+                rows.push_back(k);
         if (m.id == QvId::ToneValueCurves) {
             rows.clear();
             for (int k : ActiveCurves(m.text))
@@ -457,7 +472,10 @@ private:
             return true;
         }
         const std::string sections = std::to_string(first.empty() ? 0 : rows.size());
-        c.Send({QvId::ToneValueCurves, m.target, 0, 0, first.empty() ? std::string() : sections + first});
+        // An empty answer for an RGB set says why: it is complete, but has no tone values.
+        const bool rgb = count > 0 && !usable;
+        c.Send({QvId::ToneValueCurves, m.target, 0, rgb ? kRgbNotSupported : 0,
+            first.empty() ? std::string() : sections + first});
         c.Send({QvId::ToneValueSecondCurves, m.target, 0, 0,
             second.empty() ? std::string() : sections + second});
         return true;

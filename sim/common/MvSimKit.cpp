@@ -33,6 +33,7 @@ struct State {
     int64_t nominalWaitMs = 0;
     int64_t scaledWaitNs = 0;  // what the waits asked of the clock under the time scale
     std::vector<std::vector<float>> samples;
+    int samplesRead = 0;  // the furthest sample read since they were handed, plus one
     std::string chosenDevice;
     OperatorNotice operatorNotice;
     std::atomic<bool> operatorCancelled{false};
@@ -314,6 +315,7 @@ void SetSamples(std::vector<std::vector<float>> spectra)
     State& kit = Kit();
     const std::lock_guard<std::mutex> hold(kit.lock);
     kit.samples = std::move(spectra);
+    kit.samplesRead = 0;
 }
 
 int SampleCount()
@@ -321,6 +323,13 @@ int SampleCount()
     State& kit = Kit();
     const std::lock_guard<std::mutex> hold(kit.lock);
     return int(kit.samples.size());
+}
+
+int SamplesRead()
+{
+    State& kit = Kit();
+    const std::lock_guard<std::mutex> hold(kit.lock);
+    return kit.samplesRead;
 }
 
 std::optional<std::vector<float>> ReadSample(
@@ -333,6 +342,7 @@ std::optional<std::vector<float>> ReadSample(
         if (index < 0 || size_t(index) >= kit.samples.size() || kit.samples[size_t(index)].empty())
             return std::nullopt;
         spectrum = kit.samples[size_t(index)];
+        kit.samplesRead = std::max(kit.samplesRead, index + 1);
     }
     // Small enough that the darkest and the lightest samples stay within kSampleDeltaE.
     const double gain = 1.0 + 0.004 * NameUnit(instrument, 1);
@@ -467,6 +477,7 @@ void Reset()
         kit.nominalWaitMs = 0;
         kit.scaledWaitNs = 0;
         kit.samples.clear();
+        kit.samplesRead = 0;
         kit.chosenDevice.clear();
         kit.operatorNotice = nullptr;
         hooks = kit.resetHooks;

@@ -107,6 +107,9 @@ constexpr double kSampleStepNm = 10.0;
 constexpr double kSampleDeltaE = 1.0;
 MV_SIM_EXPORT void SetSamples(std::vector<std::vector<float>> spectra);
 MV_SIM_EXPORT int SampleCount();
+// How far the instruments have read the samples handed last: the furthest index read, plus
+// one (0 before the first), which shows the host how a chart reader's run advances.
+MV_SIM_EXPORT int SamplesRead();
 // Sample index as the named instrument reads it: count values from firstNm in stepNm
 // steps, linearly interpolated in the host's spectrum and held beyond its ends, times
 // scale (100 for an instrument that gives percent); nothing when the host handed no

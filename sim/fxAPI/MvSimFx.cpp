@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -92,12 +93,18 @@ std::vector<float> Reflectance(int sample, int illuminant)
     return MvSimKit::SmoothSpectrum(sample, IlluminantShift(illuminant), kDiReflectanceValues);
 }
 
+// The light the simulated instrument sees: CIE illuminant D50, its relative spectral
+// power from 360 to 730 nm in 5 nm steps (100 at 560 nm), as CIE 15 tabulates it.
 std::vector<float> Emission()
 {
-    std::vector<float> values(kDiEmissionValues);
-    for (int i = 0; i < kDiEmissionValues; ++i)
-        values[size_t(i)] = 1.0f + 0.5f * float(i);
-    return values;
+    static constexpr float kD50[kDiEmissionValues] = {23.942f, 25.451f, 26.961f, 25.724f, 24.488f, 27.179f,
+        29.871f, 39.589f, 49.308f, 52.910f, 56.513f, 58.273f, 60.034f, 58.926f, 57.818f, 66.321f, 74.825f, 81.036f,
+        87.247f, 88.930f, 90.612f, 90.990f, 91.368f, 93.238f, 95.109f, 93.536f, 91.963f, 93.843f, 95.724f, 96.169f,
+        96.613f, 96.871f, 97.129f, 99.614f, 102.099f, 101.427f, 100.755f, 101.536f, 102.317f, 101.159f, 100.000f,
+        98.868f, 97.735f, 98.327f, 98.918f, 96.208f, 93.499f, 95.593f, 97.688f, 98.478f, 99.269f, 99.155f, 99.042f,
+        97.382f, 95.722f, 97.290f, 98.857f, 97.262f, 95.667f, 96.929f, 98.190f, 100.597f, 103.003f, 101.068f,
+        99.133f, 93.257f, 87.381f, 89.492f, 91.604f, 92.246f, 92.889f, 84.872f, 76.854f, 81.683f, 86.511f};
+    return std::vector<float>(std::begin(kD50), std::end(kD50));
 }
 
 std::vector<float> ColorValues(int sample, int colorSpace)

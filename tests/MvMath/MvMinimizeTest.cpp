@@ -1,5 +1,6 @@
 #include "MvMath/MvMinimize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -13,7 +14,7 @@ namespace {
 // Residual (10 (y - x^2), 1 - x): the error is 0 at (1, 1) only.
 class Rosenbrock : public MvErrorFunc {
 public:
-    double Evaluate(MvVector& residual, const MvVector& p) override
+    double Evaluate(MvVector& residual, MvVector& p) override
     {
         ++mCalls;
         residual = MvVector(2, 0, 10.0 * (p[1] - p[0] * p[0]), 1.0 - p[0]);
@@ -25,7 +26,7 @@ public:
 // Residual A (p - c) with a coupled A; the error is 0 at c.
 class ShiftedQuadratic : public MvErrorFunc {
 public:
-    double Evaluate(MvVector& residual, const MvVector& p) override
+    double Evaluate(MvVector& residual, MvVector& p) override
     {
         const double d0 = p[0] - 1.5, d1 = p[1] + 2.0, d2 = p[2] - 0.25;
         residual = MvVector(3, 0, 2.0 * d0 + d1, d1 - 0.5 * d2, 3.0 * d2 + 0.5 * d0);
@@ -37,7 +38,7 @@ public:
 class Recorder : public MvErrorFunc {
 public:
     explicit Recorder(double error) : mError(error) {}
-    double Evaluate(MvVector& residual, const MvVector& p) override
+    double Evaluate(MvVector& residual, MvVector& p) override
     {
         mPoints.push_back(ValuesOf(p));
         residual = MvVector(1, 0, mError);
@@ -51,7 +52,7 @@ public:
 class Target : public Recorder {
 public:
     Target() : Recorder(0) {}
-    double Evaluate(MvVector& residual, const MvVector& p) override
+    double Evaluate(MvVector& residual, MvVector& p) override
     {
         Recorder::Evaluate(residual, p);
         residual = p - MakeVector({0.5, 1});
@@ -98,6 +99,36 @@ TEST(MvMinimize, FindsTheMinimumOfClassicFunctions)
             EXPECT_NEAR(p[2], 0.25, 1e-6);
             EXPECT_EQ(p.GetColorType(), MV_FOURCC('C', 'M', 'Y', ' '));
         }
+    }
+}
+
+// An error function over the unit square that moves every point into it: the searches go
+// on from the moved points, so a start far outside, where the error does not change,
+// still ends at the target near the edge, and the result lies in the square.
+TEST(MvMinimize, SearchesGoOnFromThePointTheErrorFunctionMovedInto)
+{
+    class InSquare : public MvErrorFunc {
+    public:
+        double Evaluate(MvVector& residual, MvVector& p) override
+        {
+            for (int i = 0; i < p.GetDim(); ++i)
+                p[i] = std::clamp(p[i], 0.0, 1.0);
+            residual = p - MakeVector({0.9, 0.02});
+            return residual.Norm();
+        }
+    };
+    std::vector<std::unique_ptr<MvMinimize>> minimizers;
+    minimizers.push_back(std::make_unique<MvMinimizeHookeEx>());
+    minimizers.push_back(std::make_unique<MvMinimizeHookePlus>());
+    for (auto& m : minimizers) {
+        InSquare f;
+        MvVector p = MakeVector({7, -5});
+        m->SetStepSize(0.5);
+        m->SetErrorLimit(1e-6);
+        m->SetMinStepSize(1e-9);
+        EXPECT_LT(m->Minimize(&f, p), 1e-6);
+        EXPECT_NEAR(p[0], 0.9, 1e-6);
+        EXPECT_NEAR(p[1], 0.02, 1e-6);
     }
 }
 
@@ -169,19 +200,19 @@ TEST(MvMinimize, DoneOnceTheStepFallsBelowTheMinimum)
 TEST(MvMinimize, ErrorsOfTheErrorFunctions)
 {
     MvMinimizeHookeEx m;
-    MvVector r;
-    EXPECT_MV_ERROR(m.Evaluate(r, MakeVector({1})), MvErr::PtrInvalid);
+    MvVector r, one = MakeVector({1});
+    EXPECT_MV_ERROR(m.Evaluate(r, one), MvErr::PtrInvalid);
     MvTrafoErrorFunc f;
-    EXPECT_MV_ERROR(f.Evaluate(r, MakeVector({1})), MvErr::PtrInvalid);
+    EXPECT_MV_ERROR(f.Evaluate(r, one), MvErr::PtrInvalid);
     auto* identity = new MvTrafo;
     f.SetTrafo(identity, false);
     EXPECT_EQ(identity->GetRefCount(), 2);
     f.SetTarget(MakeVector({1, 2}));
-    EXPECT_MV_ERROR(f.Evaluate(r, MakeVector({1})), MvErr::DimMismatch);
+    EXPECT_MV_ERROR(f.Evaluate(r, one), MvErr::DimMismatch);
     MvVector p = MakeVector({1});
     EXPECT_MV_ERROR(m.Minimize(&f, p), MvErr::DimMismatch);
     // The error function is not kept after a failed run.
-    EXPECT_MV_ERROR(m.Evaluate(r, MakeVector({1})), MvErr::PtrInvalid);
+    EXPECT_MV_ERROR(m.Evaluate(r, one), MvErr::PtrInvalid);
     f.SetTrafo(nullptr, false);
     EXPECT_EQ(identity->GetRefCount(), 1);
     identity->Release();
@@ -212,7 +243,7 @@ namespace {
 class Offset : public MvErrorFunc {
 public:
     explicit Offset(MvVector c) : mC(std::move(c)) {}
-    double Evaluate(MvVector& residual, const MvVector& p) override
+    double Evaluate(MvVector& residual, MvVector& p) override
     {
         residual = p - mC;
         return residual.Norm();

@@ -195,6 +195,22 @@ TEST_F(MvSimKitTest, WithoutAHostsSampleNothingIsRead)
     EXPECT_FALSE(MvSimKit::ReadSample("x", 0, 36, 380, 10));
 }
 
+// How far a run got: the furthest sample read, plus one; new samples start again at 0.
+TEST_F(MvSimKitTest, SamplesReadCountsToTheFurthestSample)
+{
+    MvSimKit::SetSamples(std::vector<std::vector<float>>(5, std::vector<float>(36, 0.5f)));
+    EXPECT_EQ(MvSimKit::SamplesRead(), 0);
+    for (const auto& [index, furthest] : {std::pair{0, 1}, {3, 4}, {1, 4}, {7, 4}, {4, 5}}) {
+        MvSimKit::ReadSample("x", index, 36, 380, 10);
+        EXPECT_EQ(MvSimKit::SamplesRead(), furthest) << index;
+    }
+    MvSimKit::SetSamples({std::vector<float>(36, 0.5f)});
+    EXPECT_EQ(MvSimKit::SamplesRead(), 0);
+    MvSimKit::ReadSample("x", 0, 36, 380, 10);
+    MvSimKit::Reset();
+    EXPECT_EQ(MvSimKit::SamplesRead(), 0);
+}
+
 TEST_F(MvSimKitTest, FailuresAfterSomeCallsComeFromTheCallOrTheEnvironment)
 {
     MvSimKit::FailAfter("F", 2, 1, 12);

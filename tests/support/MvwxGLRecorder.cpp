@@ -396,10 +396,19 @@ void MvwxGLRecorder::BufferData(uint32_t target, size_t bytes, const void* data,
 
 void MvwxGLRecorder::DeleteBuffer(uint32_t buffer) { Record("glDeleteBuffers", {double(buffer)}); }
 void MvwxGLRecorder::VertexAttribPointer(uint32_t index, int size) { Record("glVertexAttribPointer", {double(index), double(size)}); }
+void MvwxGLRecorder::VertexAttribPointerAt(uint32_t index, int size, size_t offsetBytes)
+{
+    Record("glVertexAttribPointer", {double(index), double(size), double(offsetBytes)});
+}
 void MvwxGLRecorder::EnableVertexAttribArray(uint32_t index) { Record("glEnableVertexAttribArray", {double(index)}); }
 void MvwxGLRecorder::VertexAttribDivisor(uint32_t index, uint32_t divisor) { Record("glVertexAttribDivisor", {double(index), double(divisor)}); }
 
 void MvwxGLRecorder::DrawElements(uint32_t mode, int count) { Record("glDrawElements", {double(mode), double(count)}); }
+void MvwxGLRecorder::DrawElementsInstanced(uint32_t mode, int count, int instances)
+{
+    Record("glDrawElementsInstanced", {double(mode), double(count), double(instances)});
+}
+void MvwxGLRecorder::Finish() { Record("glFinish", {}); }
 void MvwxGLRecorder::DepthFunc(uint32_t func) { Record("glDepthFunc", {double(func)}); }
 void MvwxGLRecorder::PrimitiveRestartIndex(uint32_t index) { Record("glPrimitiveRestartIndex", {double(index)}); }
 void MvwxGLRecorder::ProvokingVertex(uint32_t mode) { Record("glProvokingVertex", {double(mode)}); }

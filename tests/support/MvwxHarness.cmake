@@ -32,6 +32,10 @@ set(MV_GUI_SHARDS_MvDorvikGui 4)
 set(MV_GUI_SHARDS_MvDorvikMainGui 5)
 set(MV_GUI_SHARDS_MvDorvikToolsGui 6)
 set(MV_GUI_SHARDS_ScanletProgramGui 3)
+# The screen of a binary's runs, 1280 x 1024 unless MV_GUI_SCREEN_<Name> names another:
+# the data editor's window tests run on the 1280 x 800 screen of a small laptop.
+set(MV_GUI_SCREEN_MvDorvikWindowsGui 1280x800x24)
+set(MV_GUI_SHARDS_MvDorvikWindowsGui 3)
 
 # mv_add_gui_test_runs(<Name> <target> [<environment entries...>]): the CTest runs of a GUI
 # test binary under xvfb-run, labelled gui: <Name>, or <Name>.0 … <Name>.N-1 when
@@ -42,6 +46,10 @@ function(mv_add_gui_test_runs name target)
     set(shards 1)
     if(DEFINED MV_GUI_SHARDS_${binary})
         set(shards ${MV_GUI_SHARDS_${binary}})
+    endif()
+    set(screen 1280x1024x24)
+    if(DEFINED MV_GUI_SCREEN_${binary})
+        set(screen ${MV_GUI_SCREEN_${binary}})
     endif()
     math(EXPR last "${shards} - 1")
     foreach(shard RANGE ${last})
@@ -56,7 +64,7 @@ function(mv_add_gui_test_runs name target)
             set(test ${name}.${shard})
             list(APPEND environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
         endif()
-        add_test(NAME ${test} COMMAND xvfb-run -a -n ${server} -s "-screen 0 1280x1024x24"
+        add_test(NAME ${test} COMMAND xvfb-run -a -n ${server} -s "-screen 0 ${screen}"
                  $<TARGET_FILE:${target}> --gtest_brief=1)
         set_tests_properties(${test} PROPERTIES LABELS gui ENVIRONMENT "${environment}")
         math(EXPR server "${server} + 25")

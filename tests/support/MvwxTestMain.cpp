@@ -40,6 +40,7 @@ void SetTestEnvironment()
     setenv("GDK_BACKEND", "x11", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("NO_AT_BRIDGE", "1", 1); // no accessibility bus under the virtual server
+    setenv("GSETTINGS_BACKEND", "memory", 1); // nor a session bus for the toolkit's settings
     SetDefault("HOME", MV_GUI_HOME);
     SetDefault("XDG_CONFIG_HOME", std::string(MV_GUI_HOME) + "/config");
     SetDefault("XDG_DATA_HOME", std::string(MV_GUI_HOME) + "/data");

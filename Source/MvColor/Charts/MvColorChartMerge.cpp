@@ -7,9 +7,11 @@
 #include <unordered_set>
 
 #include "MvColor/Charts/MvColorCharts.h"
+#include "MvColor/Science/MvCIETrafo.h"
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColorVectorTools.h"
 #include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvSpectra.h"
 #include "MvCore/MvError.h"
 #include "MvMath/MvMathTools.h"
 #include "MvTools/MvProgress.h"
@@ -79,6 +81,76 @@ double Reduce(const MvVector& values, int mode)
     return TrimmedMean(values);
 }
 
+// The colorimetric types that follow from XYZ or spectra under one light; densities and
+// the spectra themselves stand on their own.
+bool IsDerivedColorimetry(int type)
+{
+    static constexpr int kDerived[] = {MvColorType::XYZ, MvColorType::XYZN, MvColorType::Yxy, MvColorType::Yuv,
+        MvColorType::Lab, MvColorType::LCh, MvColorType::Luv, MvColorType::LChu};
+    return std::find(std::begin(kDerived), std::end(kDerived), type) != std::end(kDerived);
+}
+
+// The light source of the chart's colorimetry: the illuminant its weighting function
+// names ("ILLUMINANT, D65"), D50 for none or one the library has no spectrum of.
+MvVector WeightingLight(const MvColorChartInfo& info)
+{
+    MvArray<MvString> parts;
+    info.GetKeyword(MvChartKey::WeightingFunction).Split(parts, ';');
+    for (const MvString& part : parts) {
+        const int comma = part.Find(',', 0);
+        if (comma < 0 || part.Mid(0, comma).Trim(" \t").CompareNoCase("ILLUMINANT") != 0)
+            continue;
+        const MvString name = part.Mid(comma + 1).Trim(" \t");
+        if (name.CompareNoCase("D65") == 0)
+            return GetD65Spectrum();
+        if (name.CompareNoCase("A") == 0)
+            return GetIlluminantASpectrum();
+        if (name.CompareNoCase("E") == 0)
+            return GetEqualEnergySpectrum();
+    }
+    return GetD50Spectrum();
+}
+
+// The transform between the chart's colorimetric types under its light.
+MvCIETrafo ColorimetryTrafo(const MvColorChart& chart)
+{
+    MvCIETrafo trafo(MvColorType::XYZ, MvColorType::Lab);
+    trafo.SetIlluminant(WeightingLight(chart.GetInfo()), 100);
+    return trafo;
+}
+
+// Each patch's colour as XYZ, from the chart's most precise colorimetric data set: Lab
+// (files give it to two decimals, which in the darks XYZ to two decimals is not), else
+// XYZ, else reflectance spectra. Empty for a chart with one colorimetric data set alone,
+// which a reduction leaves as it is.
+MvMatrix PatchXYZ(const MvColorChart& chart, const MvCIETrafo& trafo)
+{
+    int described = 0;
+    for (const MvMatrix& data : chart.GetDataSets())
+        described += IsDerivedColorimetry(data.GetColorType()) || data.GetColorType() == MvColorType::Reflectance;
+    if (described < 2)
+        return MvMatrix();
+    for (const int type : {int(MvColorType::Lab), int(MvColorType::XYZ), int(MvColorType::Reflectance)}) {
+        const MvMatrix data = chart.GetDataSetByType(type);
+        if (data.GetCols() > 0 && data.GetColorType() == type)
+            return trafo.ConvertMatrix(MvColorType::XYZ, data);
+    }
+    return MvMatrix();
+}
+
+// After a reduction channel by channel the means of XYZ and of Lab describe different
+// colours (Lab is not linear in XYZ): every colorimetric data set is made again from the
+// reduced XYZ, so that all of them describe the same colours.
+void DeriveColorimetry(MvColorChart& chart, const MvMatrix& xyz, const MvCIETrafo& trafo)
+{
+    if (xyz.GetCols() == 0)
+        return;
+    chart = chart.WithChangedDataSets([&](int, MvMatrix& data) {
+        if (IsDerivedColorimetry(data.GetColorType()) && data.GetCols() == xyz.GetCols())
+            data = trafo.ConvertMatrix(data.GetColorType(), xyz);
+    });
+}
+
 }  // namespace
 
 MvColorChart MvColorChart::WithChangedDataSets(const std::function<void(int, MvMatrix&)>& change) const
@@ -117,6 +189,21 @@ MvColorChart MvColorChart::Average(const MvArray<MvColorChart>& charts, int mode
     const int count = charts.GetSize();
     const int sets = charts[0].GetDataSetCount();
     MvVector values(count);
+    const MvCIETrafo trafo = ColorimetryTrafo(charts[0]);
+    MvArray<MvMatrix> colours;
+    for (int s = 0; s < count; ++s)
+        colours.Append(PatchXYZ(charts[s], trafo));
+    bool colourless = false;
+    for (int s = 0; s < count; ++s)
+        colourless = colourless || colours[s].GetCols() != colours[0].GetCols();
+    MvMatrix meanXYZ = colourless ? MvMatrix() : colours[0];
+    meanXYZ.MakeUnique();
+    for (int row = 0; row < meanXYZ.GetRows(); ++row)
+        for (int p = 0; p < meanXYZ.GetCols(); ++p) {
+            for (int s = 0; s < count; ++s)
+                values[s] = colours[s](row, p);
+            meanXYZ.GetValueRef(row, p) = Reduce(values, mode);
+        }
     MvColorChart result = charts[0].WithChangedDataSets([&](int d, MvMatrix& averaged) {
         // Device values are the same in every chart that is averaged patch by patch.
         if (!MvColors::IsDeviceColorType(averaged.GetColorType())) {
@@ -131,6 +218,7 @@ MvColorChart MvColorChart::Average(const MvArray<MvColorChart>& charts, int mode
         if (progress)
             progress->SetProgress(double(d + 1) / sets);
     });
+    DeriveColorimetry(result, meanXYZ, trafo);
     result.SetFileSpec(MvFileSpec());
     return result;
 }
@@ -143,6 +231,14 @@ void MvColorChart::CombineRedundancies(MvColorChart& chart, int mode, bool remov
     MvArray<MvArray<MvString>> fields = chart.GetInfo().GetPatchFields();
     // The fields follow the first data set's removals, and only when they are per patch.
     bool fieldsDone = fields.GetSize() != device.GetCols();
+    const MvCIETrafo trafo = ColorimetryTrafo(chart);
+    MvMatrix xyz = PatchXYZ(chart, trafo);
+    if (xyz.GetCols() == device.GetCols()) {
+        MvMatrix points = device;
+        MvMathTools::CombineRedundantColumns(points, xyz, 0.0, &mode);
+        if (remove)
+            points.RemoveDuplicateColumns(xyz, 0.0, nullptr);
+    }
     MvColorChart fresh = chart.WithChangedDataSets([&](int, MvMatrix& values) {
         MvMatrix points = device;
         values.MakeUnique();
@@ -153,6 +249,7 @@ void MvColorChart::CombineRedundancies(MvColorChart& chart, int mode, bool remov
         fieldsDone = true;
     });
     fresh.GetInfo().GetPatchFields() = fields;
+    DeriveColorimetry(fresh, xyz, trafo);
     chart = fresh;
 }
 

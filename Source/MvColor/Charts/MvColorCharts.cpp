@@ -1,8 +1,12 @@
 #include "MvColor/Charts/MvColorCharts.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <cmath>
 #include <vector>
@@ -639,6 +643,62 @@ int RowLengthBySize(int n)
 }
 
 }  // namespace
+
+namespace {
+
+// A grid place "A01": one or more letters, then a decimal number; false for other names.
+bool SplitPlace(const MvString& name, std::string& letters, int& number)
+{
+    const char* text = name.c_str();
+    size_t k = 0;
+    while (std::isalpha(static_cast<unsigned char>(text[k])))
+        ++k;
+    if (k == 0 || !std::isdigit(static_cast<unsigned char>(text[k])))
+        return false;
+    letters.assign(text, k);
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text + k, end, number);
+    return error == std::errc() && stop == end;
+}
+
+}  // namespace
+
+int MvColorChart::GetRowLengthFromNames(int n) const
+{
+    if (n < 2 || n > GetInfo().GetPatchCount())
+        return 0;
+    const int field = GetPatchField(MvPatchField::SampleLoc, 0).IsEmpty() ? MvPatchField::SampleId : MvPatchField::SampleLoc;
+    std::vector<std::string> letters(static_cast<size_t>(n));
+    std::vector<int> numbers(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (!SplitPlace(GetPatchField(field, i), letters[size_t(i)], numbers[size_t(i)]))
+            return 0;
+    // Along a row one part changes from patch to patch and the other stays.
+    const bool numbersAlong = letters[0] == letters[1];
+    const auto sameRow = [&](int a, int b) {
+        return numbersAlong ? letters[size_t(a)] == letters[size_t(b)] : numbers[size_t(a)] == numbers[size_t(b)];
+    };
+    int length = 1;
+    while (length < n && sameRow(0, length))
+        ++length;
+    if (length < 2)
+        return 0;
+    // No place twice in the first row; every row counts along as it does, and no row
+    // repeats the one before.
+    std::unordered_set<std::string> places;
+    for (int a = 0; a < length; ++a)
+        if (!places.insert(numbersAlong ? std::to_string(numbers[size_t(a)]) : letters[size_t(a)]).second)
+            return 0;
+    for (int i = length; i < n; ++i) {
+        const int start = i / length * length;
+        const int along = i - start;
+        const bool sameAlong = numbersAlong ? numbers[size_t(i)] == numbers[size_t(along)]
+                                            : letters[size_t(i)] == letters[size_t(along)];
+        if (!sameRow(start, i) || !sameAlong || (along == 0 && sameRow(start - length, i)))
+            return 0;
+    }
+    return length;
+}
 
 int MvColorChart::ComputeRowLength(int n, int preferred)
 {

@@ -287,6 +287,11 @@ public:
     // A signed row length for n patches (negative: strips), preferred when not 0; the
     // result lies in -n..n and is never 0.
     static int ComputeRowLength(int n, int preferred);
+    // The row length that the first n patches' names give when they name grid places
+    // ("A01" ... "D06": letters and a number; SAMPLE_LOC, else SAMPLE_ID) in file order,
+    // one part counting along a row and the other row by row: the patches of a row; 0
+    // when the names do not lay such a grid out.
+    int GetRowLengthFromNames(int n) const;
 
     // Names the device channels from the measured solids, else from the letters after
     // "CMY" in the file name. A naming failure is logged and leaves the channels unnamed.
@@ -366,13 +371,18 @@ public:
     // The charts reduced to one, patch by patch and channel by channel, by the mode of
     // MvMathTools::CombineRedundantColumns (kMvCombineMean, kMvCombineMedian, any other
     // the trimmed mean); device data sets, alike in every chart, and the header are the
-    // first chart's, the file none. No chart is error 3, a chart whose data sets differ
-    // from the first one's (HaveSameDataSets) error 23. Progress, when given, after each
-    // data set.
+    // first chart's, the file none. Where a chart holds several colorimetric data sets
+    // (XYZ, Lab, LCh, reflectance, ...), those derived from XYZ are made again from the
+    // reduced XYZ of the charts' colours (from their Lab, else XYZ, else reflectance)
+    // under the light the first chart's weighting function names (D50 by default), so
+    // that they describe the same colours. No chart is error 3, a chart whose data sets
+    // differ from the first one's (HaveSameDataSets) error 23. Progress, when given, after
+    // each data set.
     static MvColorChart Average(const MvArray<MvColorChart>& charts, int mode, MvProgress* progress);
     // The measurements of patches with equal device values combined by the mode of
     // MvMathTools::CombineRedundantColumns; with remove, each group becomes its first
-    // patch, the patch fields following when there is one entry per patch. A chart with
+    // patch, the patch fields following when there is one entry per patch; the
+    // colorimetric data sets follow from the combined XYZ, as in Average. A chart with
     // fewer than two device patches stays as it is; errors of the combination leave the
     // chart as it was.
     static void CombineRedundancies(MvColorChart& chart, int mode, bool remove);

@@ -23,6 +23,7 @@
 #include "MvSystem/MvFileSystem.h"
 #include "MvSystem/MvSystem.h"
 #include "MvTools/MvGlobalSettings.h"
+#include "MvTools/MvProgress.h"
 #include "Mvio/MvBuffer.h"
 #include "Mvio/MvFile.h"
 
@@ -2153,7 +2154,16 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         if (job.cellsPatch != job.patchIndex) {
                             // A row's fields get room for all its texts at once, not one by
                             // one; the row stays where it is until the next row.
-                            job.cells = &reader.mInfo->GetPatchFields().AtGrow(job.patchIndex);
+                            MvArray<MvArray<MvString>>& table = reader.mInfo->GetPatchFields();
+                            if (job.patchIndex >= table.GetCapacity()) {
+                                // Past the rows reserved up front the table doubles (the
+                                // array's own policy adds a fixed step): a long table costs
+                                // linear time.
+                                const int64_t room
+                                    = std::max<int64_t>(job.patchIndex + 1, 2 * int64_t(table.GetCapacity()));
+                                table.SetSize(job.patchIndex + 1, int(std::min<int64_t>(room, INT32_MAX)));
+                            }
+                            job.cells = &table.AtGrow(job.patchIndex);
                             job.cellsPatch = job.patchIndex;
                             if (job.cells->GetSize() == 0)
                                 job.cells->SetSize(1, job.textCodes);
@@ -2198,6 +2208,8 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 if (!anyReading)
                     break;
                 rowsDone += last ? 1 : 0;
+                if (last && rowsDone % MvCgatsReadProgress::kRowsPerReport == 0)
+                    MvCgatsReadProgress::Report(tokens.Position() - text, size);
                 fieldInRow = last ? 0 : fieldInRow + 1;
             }
         } catch (const MvError& error) {
@@ -2837,4 +2849,21 @@ void IT8FormatMatrixWriter::AppendRow(std::string& line, int patch)
         line += '\t';
         append(mExtra[i], mPrecisions[size_t(i) + 1]);
     }
+}
+
+namespace {
+thread_local MvCgatsReadProgress* gReadProgress = nullptr;
+} // namespace
+
+MvCgatsReadProgress::MvCgatsReadProgress(MvProgress* sink) : mSink(sink), mOuter(gReadProgress)
+{
+    gReadProgress = this;
+}
+
+MvCgatsReadProgress::~MvCgatsReadProgress() { gReadProgress = mOuter; }
+
+void MvCgatsReadProgress::Report(int64_t position, int64_t size)
+{
+    if (gReadProgress && gReadProgress->mSink && size > 0)
+        gReadProgress->mSink->SetProgress(double(std::clamp<int64_t>(position, 0, size)) / double(size));
 }

@@ -39,6 +39,8 @@ constexpr int kMvIT8MaxSpectralId = 1000;             // SPECTRAL_ID_k
 // upper-cased ("LAB_L") and the n-colour forms of the options.
 MV_EXPORT MvString& IT8FieldName(MvString& out, int colorType, int channel, int options);
 
+class MvProgress;
+
 // The tables of a CGATS text (each up to and including its END_DATA) and their names
 // ("Name = " and the MEASUREMENT_SOURCE or TABLE_DESCRIPTOR, else "Name = Generic";
 // repeated names get " (1)", " (2)" ...). A trailing part without END_DATA is dropped.
@@ -55,6 +57,26 @@ struct MvCgatsTablePlaces {
     MvArray<MvString> names;
 };
 MV_EXPORT MvCgatsTablePlaces FindCgatsTables(const MvString& text);
+
+// While one lives, the CGATS readers of its thread report to its sink how far they have
+// read the table they read, as the part of its text behind them (0 to 1), every
+// kRowsPerReport data rows. Scopes nest: the innermost reports.
+class MV_EXPORT MvCgatsReadProgress {
+public:
+    static constexpr int kRowsPerReport = 8192;
+
+    explicit MvCgatsReadProgress(MvProgress* sink);
+    ~MvCgatsReadProgress();
+    MvCgatsReadProgress(const MvCgatsReadProgress&) = delete;
+    MvCgatsReadProgress& operator=(const MvCgatsReadProgress&) = delete;
+
+    // The reader's report: it stands at position of a table text of size bytes.
+    static void Report(int64_t position, int64_t size);
+
+private:
+    MvProgress* mSink;
+    MvCgatsReadProgress* mOuter;
+};
 
 // True when text (size bytes) holds header for the parser: header is headerLength bytes of
 // a table up to its data and the byte behind them where the table had one. The text must

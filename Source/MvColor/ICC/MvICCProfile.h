@@ -197,6 +197,8 @@ public:
     virtual MvTrafoList* CreateRGBMatrixTrafo(int intent);
     virtual MvTrafoList* CreateInverseRGBMatrixTrafo(int intent);
     // The chain of an "mft1", "mft2", "mAB " or "mBA " tag; MvErr::MissingICCTag for another or none.
+    // A version 4 perceptual or saturation table has its reference black moved onto zero
+    // black on the PCS side.
     virtual MvTrafoList* CreateLutTagTrafo(uint32_t signature);
     // Grid points of a LUT tag's CLUT (the largest of a lutAtoB/lutBtoA); 0 without one.
     virtual int GetLutGridPoints(uint32_t signature);
@@ -248,8 +250,13 @@ private:
     // GetBlackPoint without the switch to the older form, through toPCS (the transform
     // of intent; null: made here).
     MvVector BlackPointThrough(int intent, MvTrafo* toPCS, MvVector* deviceBlack, bool neutral);
-    // The formula or LUT tag of a signature pair when present, else null.
-    MvTrafo* CreateTagTrafo(uint32_t formula, uint32_t lut);
+    // The formula or LUT tag of a signature pair when present, else null; perceptualBlack
+    // off takes a perceptual or saturation table without the version 4 black mapping.
+    MvTrafo* CreateTagTrafo(uint32_t formula, uint32_t lut, bool perceptualBlack = true);
+    // CreateLutTagTrafo with or without the version 4 perceptual black mapping.
+    MvTrafoList* NewLutTagChain(uint32_t signature, bool perceptualBlack);
+    // The perceptual builders; perceptualBlack off for a colorimetric request they answer.
+    MvTrafo* CreatePerceptualTableTrafo(int intent, bool aToB, bool perceptualBlack);
     MvTrafo* CreateModuleTrafo(int intent, bool aToB);
 };
 

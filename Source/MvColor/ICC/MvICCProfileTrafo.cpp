@@ -205,6 +205,11 @@ MvEvaluateTypeTrafo* MvICCProfile::GetFormulaTrafo(uint32_t signature)
 
 MvTrafoList* MvICCProfile::CreateLutTagTrafo(uint32_t signature)
 {
+    return NewLutTagChain(signature, IsPerceptualOrSaturation(signature));
+}
+
+MvTrafoList* MvICCProfile::NewLutTagChain(uint32_t signature, bool perceptualBlack)
+{
     int in = int(GetColorSpaceType());
     int out = int(GetPCSType());
     if (!IsAToB(signature))
@@ -224,7 +229,7 @@ MvTrafoList* MvICCProfile::CreateLutTagTrafo(uint32_t signature)
         MV_RAISE(MissingICCTag, MvString::Format("no LUT tag '%c%c%c%c'", char(signature >> 24),
             char(signature >> 16), char(signature >> 8), char(signature)).c_str());
 
-    const bool v4Black = IsPerceptualOrSaturation(signature) && GetHeader().version >= MvICCVersion::V4Min;
+    const bool v4Black = perceptualBlack && GetHeader().version >= MvICCVersion::V4Min;
     MvObjectPtr<MvTrafoList> list;
     list.Adopt(new MvTrafoList);
     list->Append(NewDefault(in, in), true);
@@ -269,51 +274,51 @@ MvTrafoList* MvICCProfile::CreateLutTagTrafo(uint32_t signature)
 
 // ---- intent builders ----
 
-MvTrafo* MvICCProfile::CreateTagTrafo(uint32_t formula, uint32_t lut)
+MvTrafo* MvICCProfile::CreateTagTrafo(uint32_t formula, uint32_t lut, bool perceptualBlack)
 {
     if (GetTag(formula, true)) {
         if (MvTrafo* t = GetFormulaTrafo(formula))
             return t;
     }
     if (GetTag(lut, true))
-        return CreateLutTagTrafo(lut);
+        return NewLutTagChain(lut, perceptualBlack && IsPerceptualOrSaturation(lut));
     return nullptr;
 }
 
-MvTrafo* MvICCProfile::CreatePerceptualAToBTrafo(int intent)
+MvTrafo* MvICCProfile::CreatePerceptualTableTrafo(int intent, bool aToB, bool perceptualBlack)
 {
-    if (MvTrafo* t = CreateTagTrafo(Sig('f', 'A', 'B', 0), MvICCSig::AToB0))
+    if (aToB) {
+        if (MvTrafo* t = CreateTagTrafo(Sig('f', 'A', 'B', 0), MvICCSig::AToB0, perceptualBlack))
+            return t;
+    } else if (MvTrafo* t = CreateTagTrafo(Sig('f', 'B', 'A', 0), MvICCSig::BToA0, perceptualBlack)) {
         return t;
+    }
     if (GetColorSpaceType() == uint32_t(MvColorType::RGB))
-        return CreateRGBMatrixTrafo(intent);
+        return aToB ? CreateRGBMatrixTrafo(intent) : CreateInverseRGBMatrixTrafo(intent);
     if (GetColorSpaceType() == uint32_t(MvColorType::Gray))
-        return CreateGrayTRCTrafo(true);
-    MV_RAISE(MissingICCTag, "no device-to-PCS tag for the perceptual intent");
+        return CreateGrayTRCTrafo(aToB);
+    MV_RAISE(MissingICCTag,
+        aToB ? "no device-to-PCS tag for the perceptual intent" : "no PCS-to-device tag for the perceptual intent");
 }
 
-MvTrafo* MvICCProfile::CreatePerceptualBToATrafo(int intent)
-{
-    if (MvTrafo* t = CreateTagTrafo(Sig('f', 'B', 'A', 0), MvICCSig::BToA0))
-        return t;
-    if (GetColorSpaceType() == uint32_t(MvColorType::RGB))
-        return CreateInverseRGBMatrixTrafo(intent);
-    if (GetColorSpaceType() == uint32_t(MvColorType::Gray))
-        return CreateGrayTRCTrafo(false);
-    MV_RAISE(MissingICCTag, "no PCS-to-device tag for the perceptual intent");
-}
+MvTrafo* MvICCProfile::CreatePerceptualAToBTrafo(int intent) { return CreatePerceptualTableTrafo(intent, true, true); }
 
+MvTrafo* MvICCProfile::CreatePerceptualBToATrafo(int intent) { return CreatePerceptualTableTrafo(intent, false, true); }
+
+// A version 4 perceptual table that answers a colorimetric request is taken as it is: its
+// black is the device's own, not the perceptual reference black to be moved onto zero.
 MvTrafo* MvICCProfile::CreateColorimetricAToBTrafo(int intent)
 {
     if (MvTrafo* t = CreateTagTrafo(Sig('f', 'A', 'B', 1), Sig('A', '2', 'B', 1)))
         return t;
-    return CreatePerceptualAToBTrafo(intent);
+    return CreatePerceptualTableTrafo(intent, true, false);
 }
 
 MvTrafo* MvICCProfile::CreateColorimetricBToATrafo(int intent)
 {
     if (MvTrafo* t = CreateTagTrafo(Sig('f', 'B', 'A', 1), Sig('B', '2', 'A', 1)))
         return t;
-    return CreatePerceptualBToATrafo(intent);
+    return CreatePerceptualTableTrafo(intent, false, false);
 }
 
 MvTrafo* MvICCProfile::CreateSaturationAToBTrafo(int intent)

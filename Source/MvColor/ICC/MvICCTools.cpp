@@ -1,5 +1,6 @@
 #include "MvColor/ICC/MvICCTools.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "MvColor/Charts/MvColorCharts.h"
@@ -271,7 +272,17 @@ MvMatrix ConvertThroughProfile(
         compensation->SetSrcBlack(profile.GetBPCBlackPoint(intent, nullptr, false));
     if (!toDevice) {
         const MvMatrix lab = ColorConvert(MvColorType::Lab, trafo->ApplyMatrix(colors));
-        return compensateBlack ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(lab)) : lab;
+        if (!compensateBlack)
+            return lab;
+        // A device colour darker than the detected black point would be scaled below zero
+        // light (L* below 0): it is held at black.
+        MvMatrix xyz = ColorConvert(MvColorType::XYZ, compensation->ApplyMatrix(lab));
+        if (xyz.GetRows() > 0 && xyz.GetCols() > 0) {
+            double* value = &xyz.GetValueRef(0, 0);
+            for (int64_t i = 0, n = int64_t(xyz.GetRows()) * xyz.GetCols(); i < n; ++i)
+                value[i] = std::max(value[i], 0.0);
+        }
+        return ColorConvert(MvColorType::Lab, xyz);
     }
     const MvMatrix lab
         = compensateBlack ? ColorConvert(MvColorType::Lab, compensation->ApplyMatrix(colors)) : colors;

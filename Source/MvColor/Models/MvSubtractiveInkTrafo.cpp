@@ -576,7 +576,7 @@ MvSubtractiveInkTrafo& MvInkModelErrorFunc::Model() const
     return *mModel;
 }
 
-double MvInkModelErrorFunc::Evaluate(MvVector& residual, const MvVector& params)
+double MvInkModelErrorFunc::Evaluate(MvVector& residual, MvVector& params)
 {
     MvSubtractiveInkTrafo& model = Model();
     MvVector p = params;

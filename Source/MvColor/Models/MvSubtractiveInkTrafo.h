@@ -104,7 +104,7 @@ class MV_EXPORT MvInkModelErrorFunc : public MvErrorFunc {
 public:
     // Holds a reference to model (null: MvErr::PtrInvalid on use); D and M are shared.
     MvInkModelErrorFunc(MvSubtractiveInkTrafo* model, const MvMatrix& D, const MvMatrix& M, int flags, int ink);
-    double Evaluate(MvVector& residual, const MvVector& params) override;
+    double Evaluate(MvVector& residual, MvVector& params) override;
     // Clamps params in place and stores them in the model.
     virtual void ApplyParameters(MvVector& params) = 0;
     virtual MvVector GetStartParameters() const = 0;

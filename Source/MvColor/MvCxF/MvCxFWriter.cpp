@@ -396,7 +396,9 @@ void MvCxFWriter::MakeColorSpecifications()
             MvArray<MvString> parts;
             weighting.Split(parts, ';');
             for (const MvString& part : parts) {
-                if (HasNoCase(part, "obs")) {
+                // "OBSERVER, 10 degree" as CGATS writes it, "10_Degree" or "Custom_CMF" as
+                // the CxF reader gives it back.
+                if (HasNoCase(part, "obs") || HasNoCase(part, "_degree") || HasNoCase(part, "_cmf")) {
                     // The observer's angle as a number: "10 degree 2012" is 10.
                     const int angle = FirstNumber(part);
                     observer = angle == 2 ? "2_Degree" : angle == 10 ? "10_Degree" : "Custom_CMF";

@@ -75,11 +75,11 @@ MvInvColorTrafoInfo::~MvInvColorTrafoInfo()
         owner->Release();
 }
 
-double MvInvColorErrorFunc::Evaluate(MvVector& residual, const MvVector& device)
+double MvInvColorErrorFunc::Evaluate(MvVector& residual, MvVector& device)
 {
     MvInvColorTrafo& owner = *mInfo->owner;
-    const MvVector x = owner.LimitDevice(device, mInfo);  // never outside the device range
-    MvVector y = owner.LimitDevice(x, mInfo);
+    device = owner.LimitDevice(device, mInfo);
+    MvVector y = owner.LimitDevice(device, mInfo);
     y = owner.ApplyForward(y, mInfo->chainHead);
     y = ColorConvert(mInfo->target.GetColorType(), y);
     mDifference.Difference(residual, mInfo->target, y);
@@ -163,7 +163,8 @@ double MvInvColorTrafo::ComputeError(MvVector& difference, const MvVector& forwa
 {
     if (forward.GetDim() <= 0) {
         MvInvColorErrorFunc f(info, mDifference.GetType());
-        return f.Evaluate(difference, device);
+        MvVector candidate = device;
+        return f.Evaluate(difference, candidate);
     }
     const MvVector y = ColorConvert(info->target.GetColorType(), forward);
     mDifference.Difference(difference, info->target, y);

@@ -59,11 +59,12 @@ public:
 };
 
 // The error of device values: their forward colour against the info's target, as the
-// colour difference of the owner's method.
+// colour difference of the owner's method. The device values are first limited
+// (LimitDevice), in place: the search never leaves the device range.
 class MV_EXPORT MvInvColorErrorFunc : public MvErrorFunc {
 public:
     MvInvColorErrorFunc(MvInvColorTrafoInfo* info, int method) : mInfo(info), mDifference(method) {}
-    double Evaluate(MvVector& residual, const MvVector& device) override;
+    double Evaluate(MvVector& residual, MvVector& device) override;
 
 private:
     MvInvColorTrafoInfo* mInfo;  // not owned

@@ -116,6 +116,14 @@ MvICC4ToZeroPerceptualBlackPointTrafo::MvICC4ToZeroPerceptualBlackPointTrafo()
     SetSrcBlack(MvColors::LabDarkGray());
 }
 
+MvVector MvICC4ToZeroPerceptualBlackPointTrafo::Transform(const MvVector& in, MvTrafoInfo** info)
+{
+    MvVector out = MvXYZTrafo::Transform(in, info);
+    for (int i = 0; i < 3; ++i)
+        out[i] = std::max(out[i], 0.0);
+    return out;
+}
+
 MvZeroToICC4PerceptualBlackPointTrafo::MvZeroToICC4PerceptualBlackPointTrafo()
 {
     SetDstBlack(MvColors::LabDarkGray());

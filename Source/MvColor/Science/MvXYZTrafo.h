@@ -74,9 +74,12 @@ public:
 };
 
 // The ICC version 4 perceptual reference black (Lab L* = 800/255) to zero black, and back.
+// A colour darker than the reference black in a channel gets 0 there: nothing comes out
+// below zero black.
 class MV_EXPORT MvICC4ToZeroPerceptualBlackPointTrafo : public MvXYZTrafo {
 public:
     MvICC4ToZeroPerceptualBlackPointTrafo();
+    MvVector Transform(const MvVector& in, MvTrafoInfo** info) override;
 };
 class MV_EXPORT MvZeroToICC4PerceptualBlackPointTrafo : public MvXYZTrafo {
 public:

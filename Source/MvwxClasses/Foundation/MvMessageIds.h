@@ -114,6 +114,7 @@ enum MvMessageId : int32_t {
     MvDorvikHistoryLogName = 5613,
     MvDorvikHistorySelect = 5614,
     MvDorvikSaveColorSpace = 5618,
+    MvDorvikReadProgress = 5622, // Param: how far a file is read, 0 to 1000 (its end); Text: its name
     MvDorvikColorSpec = 5900,
     MvGamutView3DProfileData = 11144,
 };

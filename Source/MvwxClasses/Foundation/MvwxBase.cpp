@@ -14,6 +14,7 @@
 #include <wx/combobox.h>
 #include <wx/control.h>
 #include <wx/ctrlsub.h>
+#include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
@@ -173,12 +174,34 @@ int MvwxMessageBox(wxWindow* parent, const MvString& message, const MvString& ca
     return result;
 }
 
-MvwxFileDialog::MvwxFileDialog(wxWindow* parent, const wxString& /*message*/, const wxString& defaultDir,
+MvwxFileDialog::MvwxFileDialog(wxWindow* parent, const wxString& message, const wxString& defaultDir,
     const wxString& defaultFile, const wxString& wildcard, long style, const wxPoint& position,
     const wxSize& size, const wxString& name) :
-    wxFileDialog(parent, wxString(), defaultDir, defaultFile, wildcard, style, position, size, name)
+    wxFileDialog(parent, TitleFor(message, style), FolderFor(defaultDir, defaultFile), defaultFile, wildcard, style,
+        position, size, name)
 {
     SetName(name); // the GTK chooser keeps a name of its own otherwise
+}
+
+wxString MvwxFileDialog::TitleFor(const wxString& message, long style)
+{
+    if (!message.empty())
+        return message;
+    const bool save = (style & wxFD_SAVE) != 0;
+    return MvwxToWxString(MvLanguage::Get()->GetString(
+        save ? "SaveFileTitle" : "OpenFileTitle", save ? "Save File" : "Open File", false));
+}
+
+wxString MvwxFileDialog::FolderFor(const wxString& defaultDir, const wxString& defaultFile)
+{
+    // The programs work in their own folder: a chooser left to the current folder would
+    // open there.
+    if (!defaultDir.empty() && wxDirExists(defaultDir))
+        return defaultDir;
+    const MvString fileFolder = MvwxToFileSpec(defaultFile).GetFolder();
+    if (defaultFile.find('/') != wxString::npos && !fileFolder.IsEmpty() && wxDirExists(MvwxToWxString(fileFolder)))
+        return MvwxToWxString(fileFolder);
+    return MvwxToWxString(MvFileSpec(MvString(), MvFolder::Documents).GetFolder());
 }
 
 MvwxFileRequest MvwxParseFileRequest(const MvString& request)
@@ -186,6 +209,7 @@ MvwxFileRequest MvwxParseFileRequest(const MvString& request)
     MvArray<MvString> fields;
     request.Split(fields, '\t');
     MvwxFileRequest out;
+    out.message = Field(fields, 0);
     out.file = Field(fields, 1);
     out.wildcard = Field(fields, 2);
     out.folder = Field(fields, 3);
@@ -213,7 +237,7 @@ MvwxFileRequest MvwxParseFileRequest(const MvString& request)
 MvwxFileDialog* MvwxCreateFileDialog(wxWindow* parent, const MvString& request, long style)
 {
     const MvwxFileRequest r = MvwxParseFileRequest(request);
-    auto* dialog = new MvwxFileDialog(parent, wxString(), MvwxToWxString(r.folder), MvwxToWxString(r.file),
+    auto* dialog = new MvwxFileDialog(parent, MvwxToWxString(r.message), MvwxToWxString(r.folder), MvwxToWxString(r.file),
         MvwxToWxString(r.wildcard), style, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (r.filterIndex >= 0)
         dialog->SetFilterIndex(r.filterIndex);

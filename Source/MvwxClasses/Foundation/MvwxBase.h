@@ -31,12 +31,18 @@ MvFileSpec MvwxToFileSpec(const wxString& path);
 int MvwxMessageBox(wxWindow* parent, const MvString& message, const MvString& caption, long style,
     const wxPoint& position = wxPoint(-1, -1), const MvString& labels = MvString());
 
-// The file chooser of both programs: always the system's own title.
+// The file chooser of both programs. It always has a title: the message, or without one
+// "Open File" or "Save File" by its style (string keys "OpenFileTitle", "SaveFileTitle").
+// It opens in the default folder when that exists, else in the folder of a default file
+// given with its path, else in the user's documents folder, never in the program's own.
 class MvwxFileDialog : public wxFileDialog {
 public:
     MvwxFileDialog(wxWindow* parent, const wxString& message, const wxString& defaultDir,
         const wxString& defaultFile, const wxString& wildcard, long style, const wxPoint& position,
         const wxSize& size, const wxString& name);
+
+    static wxString TitleFor(const wxString& message, long style);
+    static wxString FolderFor(const wxString& defaultDir, const wxString& defaultFile);
 };
 
 // Styles of the choosers built from requests.
@@ -45,11 +51,12 @@ constexpr long kMvwxOpenDialogStyle = wxFD_OPEN | wxSTAY_ON_TOP;
 constexpr long kMvwxOpenFilesDialogStyle = wxFD_OPEN | wxFD_MULTIPLE | wxSTAY_ON_TOP;
 constexpr long kMvwxDirDialogStyle = wxSTAY_ON_TOP | wxDD_CHANGE_DIR;
 
-// A chooser from the tab-separated request (unused, default file, wildcard, default
-// folder), not yet shown; the caller shows and destroys it. With a wildcard of several
-// filters the filter whose pattern holds the default file's extension is chosen and the
-// file name loses that extension.
+// A chooser from the tab-separated request (message, default file, wildcard, default
+// folder), not yet shown; the caller shows and destroys it. The message is its title.
+// With a wildcard of several filters the filter whose pattern holds the default file's
+// extension is chosen and the file name loses that extension.
 struct MvwxFileRequest {
+    MvString message;
     MvString file;
     MvString wildcard;
     MvString folder;

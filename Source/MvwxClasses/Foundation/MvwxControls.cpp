@@ -192,6 +192,12 @@ void MvwxCustomButton::OnPaint(wxPaintEvent&)
     Draw(dc);
 }
 
+void MvwxCustomButton::Press()
+{
+    if (IsEnabled())
+        QueueCommand(wxEVT_BUTTON);
+}
+
 void MvwxCustomButton::QueueCommand(wxEventType type)
 {
     wxQueueEvent(GetEventHandler(), new wxCommandEvent(type, GetId()));
@@ -457,7 +463,13 @@ MvwxBitmapToggleButton::MvwxBitmapToggleButton(wxWindow* parent, wxWindowID id, 
 
 void MvwxBitmapToggleButton::OnToggleLeftUp(wxMouseEvent&)
 {
-    if (mState == kDisabled)
+    if (mState != kDisabled)
+        Press();
+}
+
+void MvwxBitmapToggleButton::Press()
+{
+    if (!IsEnabled())
         return;
     mValue = !mCanToggleOff ? 1 : (mValue ? 0 : 1);
     mState = mValue ? kPressed : kNormal;

@@ -72,6 +72,9 @@ public:
 
     virtual void Draw(wxDC& dc);
     virtual void DrawLabel(wxDC& dc);
+    // What a click does, for a caption that stands beside the button: nothing while
+    // disabled.
+    virtual void Press();
 
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
@@ -166,6 +169,8 @@ public:
         const wxBitmap& disabled, const wxBitmap& pressed, const wxBitmap& hover);
 
     void OnToggleLeftUp(wxMouseEvent& event);
+    // Flips the value as a click does.
+    void Press() override;
 
 private:
     wxDECLARE_EVENT_TABLE();

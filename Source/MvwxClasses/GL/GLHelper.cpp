@@ -306,6 +306,20 @@ void GLHelper::SetViewport(int width, int height) { Camera().SetViewport(width, 
 
 void GLHelper::Resize(int width, int height) { SetViewport(width, height); }
 
+bool GLHelper::IsDrawnInParts() { return false; }
+
+void GLHelper::StartParts() {}
+
+bool GLHelper::DrawNextPart(int /*points*/)
+{
+    Draw();
+    return true;
+}
+
+int GLHelper::GetFirstPartPoints() { return GetPointCount(); }
+
+void GLHelper::DrawCoarse() { Draw(); }
+
 int GLHelper::Pick(int x, int y)
 {
     if (mFlags & kGLFlagTracking)

@@ -82,6 +82,18 @@ public:
     virtual int PickByRay(int x, int y);
     virtual int PickByColour(int x, int yFromBottom) = 0;
     virtual void Draw() = 0;
+    // A frame too large to draw in one go is drawn in parts, each finished when its call
+    // returns: StartParts clears and begins it, every DrawNextPart draws at most that many
+    // more points and is true once the picture is complete. Where a frame is drawn whole,
+    // DrawNextPart is Draw.
+    virtual bool IsDrawnInParts();
+    virtual void StartParts();
+    virtual bool DrawNextPart(int points);
+    // How many points a first part of the frame should draw.
+    virtual int GetFirstPartPoints();
+    // The same picture with every point as its cheapest shape, fast enough for a view that
+    // moves; Draw where the frame is drawn whole.
+    virtual void DrawCoarse();
     virtual void Resize(int width, int height);
     virtual void SetZoomLimited(bool limited);
     virtual void SetHiddenPoints(const MvString& text);

@@ -225,6 +225,8 @@ bool GLShaderData::Bind()
 
 void GLShaderData::DrawBound() { mGL.DrawElements(mMode, mIndexCount); }
 
+void GLShaderData::DrawBoundInstances(int instances) { mGL.DrawElementsInstanced(mMode, mIndexCount, instances); }
+
 void GLShaderData::Unbind() { mGL.BindVertexArray(0); }
 
 void GLShaderData::BuildCube(GLShaderData& data, uint32_t mode, float cx, float cy, float cz, float e, bool colours)

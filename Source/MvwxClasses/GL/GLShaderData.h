@@ -41,6 +41,8 @@ public:
     // copy, Unbind.
     bool Bind();
     void DrawBound();
+    // One draw of the bound mesh per instance, placed by the per-instance attributes.
+    void DrawBoundInstances(int instances);
     void Unbind();
 
     uint32_t GetMode() const { return mMode; }

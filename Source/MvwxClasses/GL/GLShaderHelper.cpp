@@ -1,5 +1,8 @@
 #include "MvwxClasses/GL/GLShaderHelper.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "MvwxClasses/GL/GLCamera.h"
 #include "MvwxClasses/GL/GLLegacyHelper.h"
 #include "MvwxClasses/GL/GLShaderData.h"
@@ -10,6 +13,7 @@ MV_IMPLEMENT_CLASS(GLShaderHelper, GLHelper)
 
 namespace {
 constexpr int kSpheresUpTo = 10000;
+constexpr int64_t kCubeVertices = 14;  // the cube mesh's strip
 
 MvObjectPtr<GLShaderData> NewData(MvwxGLApi& gl)
 {
@@ -69,8 +73,21 @@ GLShaderHelper::~GLShaderHelper()
     mEntries.clear();
     mFrame.RemoveAll();
     mScene.RemoveAll();
+    DeleteInstanceBuffers();
+    mCoarseMesh = nullptr;
     mHighlightMesh = nullptr;
     mPointMesh = nullptr;
+}
+
+void GLShaderHelper::DeleteInstanceBuffers()
+{
+    for (uint32_t* buffer : {&mInstancePositions, &mInstanceColours, &mInstancePicks})
+        if (*buffer) {
+            GL().DeleteBuffer(*buffer);
+            *buffer = 0;
+        }
+    mInstanceCount = 0;
+    mInstancesDirty = true;
 }
 
 GLShaderData& GLShaderHelper::PointMesh() const { return *mPointMesh; }
@@ -106,6 +123,96 @@ void GLShaderHelper::BuildPoints()
         const GLPointRecord p = GetPoint(i);
         mEntries[size_t(i)] = {{p.x - 0.5f, p.y - 0.5f, p.z - 0.5f}, {p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f, 1.0f}};
     }
+    mInstancesDirty = true;
+}
+
+void GLShaderHelper::SetHiddenPoints(const MvString& text)
+{
+    GLHelper::SetHiddenPoints(text);
+    mInstancesDirty = true;
+}
+
+int GLShaderHelper::GetInstanceCount()
+{
+    UpdateInstances();
+    return mInstanceCount;
+}
+
+void GLShaderHelper::UpdateInstances()
+{
+    if (!mInstancesDirty)
+        return;
+    mInstancesDirty = false;
+    std::vector<float> positions, colours, picks;
+    positions.reserve(mEntries.size() * 3);
+    colours.reserve(mEntries.size() * 4);
+    picks.reserve(mEntries.size() * 4);
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        if (IsHidden(int(i)))
+            continue;
+        const PointEntry& e = mEntries[i];
+        positions.insert(positions.end(), e.position, e.position + 3);
+        colours.insert(colours.end(), e.colour, e.colour + 4);
+        // The picking pass reads the index back from the pixel's colour.
+        const float pick[4] = {float((i >> 16) & 255) / 255.0f, float((i >> 8) & 255) / 255.0f,
+                               float(i & 255) / 255.0f, 1.0f};
+        picks.insert(picks.end(), pick, pick + 4);
+    }
+    mInstanceCount = int(positions.size() / 3);
+    MvwxGLApi& gl = GL();
+    const std::pair<uint32_t*, const std::vector<float>*> buffers[] = {
+        {&mInstancePositions, &positions}, {&mInstanceColours, &colours}, {&mInstancePicks, &picks}};
+    for (const auto& [name, values] : buffers) {
+        if (*name == 0)
+            *name = gl.GenBuffer();
+        gl.BindBuffer(MvGL::kArrayBuffer, *name);
+        gl.BufferData(MvGL::kArrayBuffer, values->size() * sizeof(float), values->data(), MvGL::kStaticDraw);
+    }
+    gl.BindBuffer(MvGL::kArrayBuffer, 0);
+}
+
+void GLShaderHelper::DrawInstances(GLShaderData& mesh, int first, int count, uint32_t colours)
+{
+    if (count <= 0 || !mesh.Bind())
+        return;
+    MvwxGLApi& gl = GL();
+    const std::pair<uint32_t, uint32_t> attributes[] = {
+        {GLShaderProgram::kInstancePositionAttribute, mInstancePositions},
+        {GLShaderProgram::kInstanceColourAttribute, colours}};
+    for (const auto& [index, buffer] : attributes) {
+        const int size = index == GLShaderProgram::kInstancePositionAttribute ? 3 : 4;
+        gl.BindBuffer(MvGL::kArrayBuffer, buffer);
+        gl.VertexAttribPointerAt(index, size, size_t(first) * size_t(size) * sizeof(float));
+        gl.EnableVertexAttribArray(index);
+        gl.VertexAttribDivisor(index, 1);
+    }
+    gl.BindBuffer(MvGL::kArrayBuffer, 0);
+    mesh.DrawBoundInstances(count);
+    mesh.Unbind();
+}
+
+bool GLShaderHelper::IsDrawnInParts()
+{
+    return int64_t(GetInstanceCount()) * mPointMesh->GetIndexCount() > kVerticesPerPart;
+}
+
+int GLShaderHelper::GetFirstPartPoints()
+{
+    return int(std::max<int64_t>(kVerticesPerPart / std::max<int64_t>(mPointMesh->GetIndexCount(), 1), 1));
+}
+
+GLShaderData& GLShaderHelper::CoarseMesh()
+{
+    if (!mCoarseMesh) {
+        mCoarseMesh = NewData(GL());
+        const uint32_t mode = GetFlags() & kGLFlagPointModes;
+        const float size = GetPointSize() * 0.01f;
+        if (mode == kGLFlagPoints || int64_t(GetInstanceCount()) * kCubeVertices > kVerticesPerPart)
+            GLShaderData::BuildPoint(*mCoarseMesh);
+        else
+            GLShaderData::BuildCube(*mCoarseMesh, MvGL::kTriangleStrip, 0, 0, 0, size);
+    }
+    return *mCoarseMesh;
 }
 
 void GLShaderHelper::BuildFrame()
@@ -152,6 +259,7 @@ void GLShaderHelper::RebuildPointMeshes()
     // Fresh meshes: a rebuilt mesh gets new GL objects.
     mPointMesh = NewData(gl);
     mHighlightMesh = NewData(gl);
+    mCoarseMesh = nullptr;
     const uint32_t mode = GetFlags() & kGLFlagPointModes;
     const float size = GetPointSize() * 0.01f;
     if (mode == kGLFlagPoints) {
@@ -251,6 +359,8 @@ void GLShaderHelper::AddCube(float x, float y, float z, float halfEdge)
 void GLShaderHelper::Invalidate()
 {
     mEntries.clear();
+    mInstancesDirty = true;
+    mCoarseMesh = nullptr;
     mScene.RemoveAll();
     mFrame.RemoveAll();
     ClearSceneScript();
@@ -335,12 +445,12 @@ void GLShaderHelper::DrawBatches(const MvArray<MvObjectPtr<GLShaderData>>& batch
         batches[i]->Draw();
 }
 
-void GLShaderHelper::Draw()
+GLShaderHelper::Matrices GLShaderHelper::BeginFrame()
 {
     MvwxGLApi& gl = GL();
-    float modelView[16], combined[16];
-    Camera().CopyMatrix(GLCamera::kModelViewMatrix, modelView, MvGL::kFloat);
-    Camera().CopyMatrix(GLCamera::kCombinedMatrix, combined, MvGL::kFloat);
+    Matrices m;
+    Camera().CopyMatrix(GLCamera::kModelViewMatrix, m.modelView, MvGL::kFloat);
+    Camera().CopyMatrix(GLCamera::kCombinedMatrix, m.combined, MvGL::kFloat);
 
     gl.Enable(MvGL::kDepthTest);
     gl.DepthFunc(MvGL::kLequal);
@@ -353,41 +463,51 @@ void GLShaderHelper::Draw()
     gl.Enable(MvGL::kPrimitiveRestart);
     gl.PrimitiveRestartIndex(GLShaderData::kRestartIndex);
     gl.ProvokingVertex(MvGL::kFirstVertexConvention);
+    return m;
+}
 
-    if (!mEntries.empty()) {
+void GLShaderHelper::DrawPoints(const Matrices& m, GLShaderData& mesh, int first, int count, bool lit)
+{
+    if (mEntries.empty())
+        return;
+    UpdateInstances();
+    GLShaderProgram& o = *mObjects;
+    o.Use();
+    o.SetMatrix(o.GetUniformLocation("mMVP"), m.combined, 4);
+    o.SetMatrix(o.GetUniformLocation("mModelView"), m.modelView, 4);
+    static const float kBlack[4] = {0, 0, 0, 1};
+    static const float kOrigin[3] = {0, 0, 0};
+    const bool colours = (GetFlags() & kGLFlagColours) != 0;
+    o.SetInt(o.GetUniformLocation("colorSource"), colours ? 1 : 0);
+    o.SetFloatVector(o.GetUniformLocation("objectColor"), kBlack, 4);
+    o.SetFloatVector(o.GetUniformLocation("objectPos"), kOrigin, 3);
+    if (!lit)
+        SetMiscParams(o, 0);
+    DrawInstances(mesh, first, std::min(count, mInstanceCount - first), mInstanceColours);
+    if (!lit)
+        SetMiscParams(o, mLighting[0]);
+    o.Unuse();
+}
+
+void GLShaderHelper::EndFrame(const Matrices& m)
+{
+    MvwxGLApi& gl = GL();
+    const int picked = GetPickedIndex();
+    if (picked >= 0 && picked < int(mEntries.size())) {
         GLShaderProgram& o = *mObjects;
         o.Use();
-        o.SetMatrix(o.GetUniformLocation("mMVP"), combined, 4);
-        o.SetMatrix(o.GetUniformLocation("mModelView"), modelView, 4);
-        const int colourAt = o.GetUniformLocation("objectColor");
-        const int positionAt = o.GetUniformLocation("objectPos");
-        const bool colours = (GetFlags() & kGLFlagColours) != 0;
-        static const float kBlack[4] = {0, 0, 0, 1};
-        GLShaderData& mesh = *mPointMesh;
-        const int count = int(mEntries.size());
-        if (mesh.Bind()) {
-            for (int i = 0; i < count; ++i) {
-                if (IsHidden(i))
-                    continue;
-                const PointEntry& e = mEntries[size_t(i)];
-                o.SetFloatVector(colourAt, colours ? e.colour : kBlack, 4);
-                o.SetFloatVector(positionAt, e.position, 3);
-                mesh.DrawBound();
-            }
-            mesh.Unbind();
-        }
-        const int picked = GetPickedIndex();
-        if (picked >= 0 && picked < count) {
-            const PointEntry& e = mEntries[size_t(picked)];
-            const float shade = GLLegacyHelper::HighlightIsBlack(e.colour[0] * 255.0f, e.colour[1] * 255.0f,
-                                                                 e.colour[2] * 255.0f)
-                                    ? 0.0f
-                                    : 1.0f;
-            const float highlight[4] = {shade, shade, shade, 0.5f};
-            o.SetFloatVector(colourAt, highlight, 4);
-            o.SetFloatVector(positionAt, e.position, 3);
-            mHighlightMesh->Draw();
-        }
+        o.SetMatrix(o.GetUniformLocation("mMVP"), m.combined, 4);
+        o.SetMatrix(o.GetUniformLocation("mModelView"), m.modelView, 4);
+        const PointEntry& e = mEntries[size_t(picked)];
+        const float shade = GLLegacyHelper::HighlightIsBlack(e.colour[0] * 255.0f, e.colour[1] * 255.0f,
+                                                             e.colour[2] * 255.0f)
+                                ? 0.0f
+                                : 1.0f;
+        const float highlight[4] = {shade, shade, shade, 0.5f};
+        o.SetInt(o.GetUniformLocation("colorSource"), 0);
+        o.SetFloatVector(o.GetUniformLocation("objectColor"), highlight, 4);
+        o.SetFloatVector(o.GetUniformLocation("objectPos"), e.position, 3);
+        mHighlightMesh->Draw();
         o.Unuse();
     }
     if (mScene.GetSize() == 0 && mFrame.GetSize() == 0) {
@@ -396,7 +516,7 @@ void GLShaderHelper::Draw()
     }
     GLShaderProgram& s = *mSceneProgram;
     s.Use();
-    s.SetMatrix(s.GetUniformLocation("mMVP"), combined, 4);
+    s.SetMatrix(s.GetUniformLocation("mMVP"), m.combined, 4);
     DrawBatches(mScene);
     SetMiscParams(s, 0);  // the frame is never lit
     DrawBatches(mFrame);
@@ -405,10 +525,57 @@ void GLShaderHelper::Draw()
     gl.Disable(MvGL::kDepthTest);
 }
 
+void GLShaderHelper::Draw()
+{
+    mPartNext = -1;
+    const Matrices m = BeginFrame();
+    DrawPoints(m, *mPointMesh, 0, int(mEntries.size()), true);
+    EndFrame(m);
+}
+
+void GLShaderHelper::StartParts()
+{
+    mPartMatrices = BeginFrame();
+    mPartNext = 0;
+}
+
+bool GLShaderHelper::DrawNextPart(int points)
+{
+    if (mPartNext < 0) {
+        Draw();
+        return true;
+    }
+    const int count = std::max(points, 1);
+    DrawPoints(mPartMatrices, *mPointMesh, mPartNext, count, true);
+    mPartNext += count;
+    const bool done = mPartNext >= GetInstanceCount();
+    if (done) {
+        EndFrame(mPartMatrices);
+        mPartNext = -1;
+    }
+    // The part's work is done before the call returns, not left for the buffer swap.
+    GL().Finish();
+    return done;
+}
+
+void GLShaderHelper::DrawCoarse()
+{
+    if (!IsDrawnInParts()) {
+        Draw();
+        return;
+    }
+    mPartNext = -1;
+    const Matrices m = BeginFrame();
+    GLShaderData& mesh = CoarseMesh();
+    DrawPoints(m, mesh, 0, int(mEntries.size()), mesh.GetMode() != MvGL::kPoints);
+    EndFrame(m);
+}
+
 int GLShaderHelper::PickByColour(int x, int yFromBottom)
 {
     if (mEntries.empty())
         return -1;
+    UpdateInstances();
     MvwxGLApi& gl = GL();
     gl.Scissor(x, yFromBottom, 1, 1);
     gl.Enable(MvGL::kScissorTest);
@@ -419,22 +586,10 @@ int GLShaderHelper::PickByColour(int x, int yFromBottom)
     GLShaderProgram& o = *mObjects;
     o.Use();
     SetMiscParams(o, 0);
-    const int colourAt = o.GetUniformLocation("objectColor");
-    const int positionAt = o.GetUniformLocation("objectPos");
-    GLShaderData& mesh = *mPointMesh;
-    const int count = int(mEntries.size());
-    if (mesh.Bind()) {
-        for (int i = 0; i < count; ++i) {
-            if (IsHidden(i))
-                continue;
-            const float colour[4] = {float((i >> 16) & 255) / 255.0f, float((i >> 8) & 255) / 255.0f,
-                                     float(i & 255) / 255.0f, 1.0f};
-            o.SetFloatVector(colourAt, colour, 4);
-            o.SetFloatVector(positionAt, mEntries[size_t(i)].position, 3);
-            mesh.DrawBound();
-        }
-        mesh.Unbind();
-    }
+    static const float kOrigin[3] = {0, 0, 0};
+    o.SetInt(o.GetUniformLocation("colorSource"), 1);
+    o.SetFloatVector(o.GetUniformLocation("objectPos"), kOrigin, 3);
+    DrawInstances(*mPointMesh, 0, mInstanceCount, mInstancePicks);
     SetMiscParams(o, mLighting[0]);
     o.Unuse();
 

@@ -9,9 +9,9 @@
 class GLShaderData;
 class GLShaderProgram;
 
-// The back end of core-profile contexts: every point is one draw of a shared mesh
-// placed by a uniform; the scene script and the frame become uploaded batches drawn
-// with indexed primitives and primitive restart.
+// The back end of core-profile contexts: the points are drawn as instances of a shared
+// mesh, placed and coloured by per-point buffers; the scene script and the frame become
+// uploaded batches drawn with indexed primitives and primitive restart.
 class MV_EXPORT GLShaderHelper : public GLHelper {
     MV_DECLARE_CLASS(GLShaderHelper)
 
@@ -25,6 +25,12 @@ public:
     void SetScene(const MvString& script) override;
     int PickByColour(int x, int yFromBottom) override;
     void Draw() override;
+    bool IsDrawnInParts() override;
+    void StartParts() override;
+    bool DrawNextPart(int points) override;
+    int GetFirstPartPoints() override;
+    void DrawCoarse() override;
+    void SetHiddenPoints(const MvString& text) override;
     void BuildPoints() override;
     void BuildFrame() override;
     void SetLightingMode(int mode) override;
@@ -58,8 +64,31 @@ public:
     GLShaderProgram& ObjectsProgram() const;
     GLShaderProgram& SceneProgram() const;
     int GetLightingSwitch() const { return mLighting[0]; }
+    // Mesh vertices a frame drawn in one go may have: about a tenth of a second on a
+    // software renderer. Larger frames are drawn in parts, a coarse picture first.
+    static constexpr int64_t kVerticesPerPart = 250000;
+    // The points drawn, hidden ones left out, as their instance buffers hold them.
+    int GetInstanceCount();
 
 private:
+    struct Matrices {
+        float modelView[16];
+        float combined[16];
+    };
+    // The per-point buffers of the points that are not hidden: positions, colours and the
+    // picking pass's index colours.
+    void UpdateInstances();
+    // Instances first to first + count of the bound objects program, drawn with the mesh;
+    // colours from the buffer given.
+    void DrawInstances(GLShaderData& mesh, int first, int count, uint32_t colours);
+    Matrices BeginFrame();
+    void DrawPoints(const Matrices& m, GLShaderData& mesh, int first, int count, bool lit);
+    void EndFrame(const Matrices& m);
+    // The coarse frame's shape: cubes for spheres, points for cubes still too many to draw
+    // in one part.
+    GLShaderData& CoarseMesh();
+    void DeleteInstanceBuffers();
+
     GLShaderData& LastSceneBatch() const;
     // Closes the full last batch and opens the next one of the same mode, seeded with
     // the batch's last vertices when carry is set.
@@ -72,6 +101,12 @@ private:
     MvArray<MvObjectPtr<GLShaderData>> mScene;
     MvArray<MvObjectPtr<GLShaderData>> mFrame;
     std::vector<PointEntry> mEntries;
+    MvObjectPtr<GLShaderData> mCoarseMesh;  // made at the first coarse frame after a mesh change
+    uint32_t mInstancePositions = 0, mInstanceColours = 0, mInstancePicks = 0;
+    int mInstanceCount = 0;
+    bool mInstancesDirty = true;
+    Matrices mPartMatrices = {};  // of the frame being drawn in parts
+    int mPartNext = -1;           // its next instance; -1 when none is being drawn
     MvObjectPtr<GLShaderProgram> mObjects;
     MvObjectPtr<GLShaderProgram> mSceneProgram;
     float mColour[4] = {0, 0, 0, 0};

@@ -9,15 +9,20 @@
 MV_IMPLEMENT_CLASS(GLShaderProgram, MvObject)
 
 namespace {
-// Per-point meshes: the mesh at vertexPos moved to objectPos, normals into eye space for
-// the light.
+// Per-point meshes: the mesh at vertexPos moved to objectPos and, drawn once per point,
+// to the point's instancePos (0 for a single mesh: the attribute's default), coloured by
+// objectColor or, with colorSource 1, by the point's instanceColor; normals into eye
+// space for the light.
 constexpr const char* kObjectsVertex = R"(#version 330
 in vec3 vertexPos;
 in vec3 inNormal;
+in vec3 instancePos;
+in vec4 instanceColor;
 uniform mat4 mMVP;
 uniform mat4 mModelView;
 uniform vec4 objectColor;
 uniform vec3 objectPos;
+uniform int colorSource;
 uniform ivec3 miscParams;
 uniform float inPointSize;
 out vec4 theColor;
@@ -25,10 +30,10 @@ out vec3 theNormal;
 out vec3 observerPos;
 void main()
 {
-    vec3 position = vertexPos + objectPos;
+    vec3 position = vertexPos + objectPos + instancePos;
     gl_Position = mMVP * vec4(position, 1.0);
     gl_PointSize = inPointSize;
-    theColor = objectColor;
+    theColor = colorSource != 0 ? instanceColor : objectColor;
     observerPos = vec3(0.0, 0.0, 1.0);
     if (miscParams[0] != 0)
         theNormal = normalize((mModelView * vec4(inNormal, 0.0)).xyz);
@@ -194,6 +199,10 @@ bool GLShaderProgram::Build()
             mGL.AttachShader(mProgram, shader);
         mGL.BindAttribLocation(mProgram, 0, k.attribute0);
         mGL.BindAttribLocation(mProgram, 1, k.attribute1);
+        if (mKind == kObjects) {
+            mGL.BindAttribLocation(mProgram, kInstancePositionAttribute, "instancePos");
+            mGL.BindAttribLocation(mProgram, kInstanceColourAttribute, "instanceColor");
+        }
         Link();
     }
     // Shaders that failed are deleted too: nothing else refers to them.

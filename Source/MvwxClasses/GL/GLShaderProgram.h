@@ -29,6 +29,9 @@ class MV_EXPORT GLShaderProgram : public MvObject {
 public:
     static constexpr int kObjects = 1;
     static constexpr int kScene = 2;
+    // The objects program's per-point attributes, after the mesh's positions and normals.
+    static constexpr uint32_t kInstancePositionAttribute = 2;
+    static constexpr uint32_t kInstanceColourAttribute = 3;
 
     // No GL work until Build.
     GLShaderProgram(MvwxGLApi& gl, int kind);

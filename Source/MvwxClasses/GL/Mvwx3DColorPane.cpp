@@ -3,7 +3,9 @@
 
 #include "MvwxClasses/GL/Mvwx3DColorPane.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 
 #include <wx/app.h>
@@ -20,6 +22,12 @@ namespace {
 constexpr uint32_t kSpinAfterDragMs = 150;
 constexpr int kSpinIntervalMs = 50;
 constexpr uint32_t kSpinLifetimeMs = 60000;
+// Pixels the last step of a drag must move for the view to go on turning.
+constexpr int kMinSpinStep = 3;
+// After a coarse picture the full one follows once the view has rested this long, in
+// parts of about this duration with the event loop running between them.
+constexpr int kRefineDelayMs = 250;
+constexpr double kPartMs = 40.0;
 constexpr int kMaxDrainedErrors = 10;
 
 uint32_t SteadyClock()
@@ -62,6 +70,7 @@ Mvwx3DColorPane::Mvwx3DColorPane(wxWindow* parent, wxWindowID id, const wxSize& 
 {
     MvwxSetLastGLError(0);
     mSpinTimer.SetOwner(this);
+    mRefineTimer.SetOwner(this);
     Bind(wxEVT_PAINT, &Mvwx3DColorPane::OnPaint, this);
     Bind(wxEVT_SIZE, &Mvwx3DColorPane::OnSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, &Mvwx3DColorPane::OnEraseBackground, this);
@@ -79,6 +88,7 @@ Mvwx3DColorPane::Mvwx3DColorPane(wxWindow* parent, wxWindowID id, const wxSize& 
 Mvwx3DColorPane::~Mvwx3DColorPane()
 {
     mSpinTimer.Stop();
+    mRefineTimer.Stop();
     // The back end's GL objects go in their own context.
     if (mContext && mBackEnd && IsShownOnScreen())
         SetCurrent(*mContext);
@@ -469,10 +479,68 @@ void Mvwx3DColorPane::OnPaint(wxPaintEvent&)
             if (!EnsureBackEnd())
                 return;
             SetCurrent(*mContext);
-            mBackEnd->Draw();
+            // This picture replaces a full one still being drawn.
+            mRefining = false;
+            ++mRefineGeneration;
+            // A picture too large to draw at once shows coarse first, so the window goes
+            // on answering; the full one follows in parts once the view rests.
+            const bool whole = !mBackEnd->IsDrawnInParts();
+            if (whole)
+                mBackEnd->Draw();
+            else
+                mBackEnd->DrawCoarse();
             SwapBuffers();
+            ++mFrames;
+            if (whole)
+                ++mFullFrames;
+            else
+                mRefineTimer.StartOnce(kRefineDelayMs);
         },
         false);
+}
+
+void Mvwx3DColorPane::StartRefine()
+{
+    // A turning view stays coarse; its next picture asks again.
+    if (!mBackEnd || mSpinTimer.IsRunning() || !MakeCurrentIfShown())
+        return;
+    Guarded(
+        [&] {
+            mRefinePoints = mBackEnd->GetFirstPartPoints();
+            mBackEnd->StartParts();
+            mRefining = true;
+        },
+        false);
+    if (mRefining)
+        RefineStep(mRefineGeneration);
+}
+
+void Mvwx3DColorPane::RefineStep(unsigned generation)
+{
+    if (generation != mRefineGeneration || !mRefining || !mBackEnd || !MakeCurrentIfShown())
+        return;
+    // A part that fails ends the full picture; the coarse one stays.
+    mRefining = false;
+    Guarded(
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const bool done = mBackEnd->DrawNextPart(mRefinePoints);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (done) {
+                SwapBuffers();
+                ++mFrames;
+                ++mFullFrames;
+                return;
+            }
+            // The next part as large as takes kPartMs at this one's pace, growing at most twofold.
+            const double scaled = double(mRefinePoints) * kPartMs / std::max(ms, 1.0);
+            mRefinePoints = int(std::clamp(scaled, 1.0, 2.0 * mRefinePoints));
+            mRefining = true;
+        },
+        false);
+    // Between parts the event loop runs: a click or a key is answered before the next one.
+    if (mRefining)
+        CallAfter(&Mvwx3DColorPane::RefineStep, generation);
 }
 
 void Mvwx3DColorPane::OnSize(wxSizeEvent&)
@@ -532,14 +600,18 @@ void Mvwx3DColorPane::OnMouse(wxMouseEvent& event)
             h.DragRotate(x, size.x, y, size.y);
             Refresh(false);
             mLastDrag = gClock();
+            mLastDragStep = std::max(std::abs(x - mLastMouse.x), std::abs(y - mLastMouse.y));
         } else if (event.ButtonDown()) {
             mSpinTimer.Stop();
             h.StopSpin();
         } else if (event.ButtonUp()) {
-            if (h.IsSpinning() && gClock() - mLastDrag < kSpinAfterDragMs)
+            // Only a drag let go while it moves goes on turning: one that crept its last
+            // step would turn too slowly to see and keep the view drawing for a minute.
+            if (h.IsSpinning() && gClock() - mLastDrag < kSpinAfterDragMs && mLastDragStep >= kMinSpinStep)
                 mSpinTimer.Start(kSpinIntervalMs, wxTIMER_CONTINUOUS);
         }
         h.SetLastMouse(x, y);
+        mLastMouse = wxPoint(x, y);
     });
     if (event.AltDown())
         return;
@@ -554,8 +626,12 @@ void Mvwx3DColorPane::OnMouse(wxMouseEvent& event)
     SendToApp(MvAppMessage(MvColorSelection, CommId, uint64_t(int64_t(index)), MvString(), 0));
 }
 
-void Mvwx3DColorPane::OnTimer(wxTimerEvent&)
+void Mvwx3DColorPane::OnTimer(wxTimerEvent& event)
 {
+    if (&event.GetTimer() == &mRefineTimer) {
+        StartRefine();
+        return;
+    }
     if (!mBackEnd)
         return;
     Guarded([&] {

@@ -52,6 +52,10 @@ public:
     bool IsSpinTimerRunning() const { return mSpinTimer.IsRunning(); }
     // Hover picks made so far: motions before one paint share one.
     unsigned GetHoverPickCount() const { return mHoverPicks; }
+    // Pictures shown so far, coarse ones included.
+    unsigned GetFrameCount() const { return mFrames; }
+    // Full pictures shown so far.
+    unsigned GetFullFrameCount() const { return mFullFrames; }
     // With the context current: draws a frame and reads it back (top row first). Empty
     // without a back end.
     wxImage CaptureFrame();
@@ -98,11 +102,23 @@ private:
     void OnActivate(wxActivateEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // The refine timer's tick: the full picture starts unless the view turns.
+    void StartRefine();
+    // Draws the next part of the full picture behind a coarse one; the last part shows it.
+    // A chain whose generation is not the current one has been replaced.
+    void RefineStep(unsigned generation);
 
     std::unique_ptr<wxGLContext> mContext;
     MvwxGlewApi mGL;
     wxTimer mSpinTimer;
+    // A picture drawn coarse is drawn in full this long after the last change.
+    wxTimer mRefineTimer;
+    bool mRefining = false;  // a full picture is being drawn in parts
+    int mRefinePoints = 0;   // points the next part draws, adapted to take kPartMs
+    unsigned mRefineGeneration = 0;
     uint32_t mLastDrag = 0;
+    int mLastDragStep = 0;  // pixels of the drag's last step
+    wxPoint mLastMouse;
     MvObjectPtr<GLHelper> mBackEnd;
     bool mTriedBackEnd = false;
     bool mFedByHost = false;
@@ -112,4 +128,6 @@ private:
     bool mReportPicked = false;
     int mReportIndex = -1;
     unsigned mHoverPicks = 0;
+    unsigned mFrames = 0;
+    unsigned mFullFrames = 0;
 };

@@ -154,9 +154,13 @@ constexpr uint32_t kVertexProgramPointSize = 0x8642;
     X(void, DeleteBuffer, (uint32_t buffer)) \
     /* Tightly packed floats from offset 0 of the bound array buffer. */ \
     X(void, VertexAttribPointer, (uint32_t index, int size)) \
+    /* The same from a byte offset of the bound array buffer. */ \
+    X(void, VertexAttribPointerAt, (uint32_t index, int size, size_t offsetBytes)) \
     X(void, EnableVertexAttribArray, (uint32_t index)) \
     X(void, VertexAttribDivisor, (uint32_t index, uint32_t divisor)) \
     X(void, DrawElements, (uint32_t mode, int count))  /* 16-bit indices from offset 0 */ \
+    X(void, DrawElementsInstanced, (uint32_t mode, int count, int instances))  /* the same, instances times */ \
+    X(void, Finish, ()) \
     X(void, DepthFunc, (uint32_t func)) \
     X(void, PrimitiveRestartIndex, (uint32_t index)) \
     X(void, ProvokingVertex, (uint32_t mode))

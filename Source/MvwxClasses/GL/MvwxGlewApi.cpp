@@ -30,7 +30,8 @@ bool MvwxGlewApi::HasShaderEntryPoints()
            glUniform2fv && glUniform3fv && glUniform4fv && glUniformMatrix2fv && glUniformMatrix3fv &&
            glUniformMatrix4fv && glGenVertexArrays && glBindVertexArray && glDeleteVertexArrays && glGenBuffers &&
            glBindBuffer && glBufferData && glDeleteBuffers && glVertexAttribPointer &&
-           glEnableVertexAttribArray && glVertexAttribDivisor && glPrimitiveRestartIndex && glProvokingVertex;
+           glEnableVertexAttribArray && glVertexAttribDivisor && glDrawElementsInstanced && glPrimitiveRestartIndex &&
+           glProvokingVertex;
 }
 
 uint32_t MvwxGlewApi::GetError() { return glGetError(); }
@@ -202,10 +203,22 @@ void MvwxGlewApi::VertexAttribPointer(uint32_t index, int size)
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
+void MvwxGlewApi::VertexAttribPointerAt(uint32_t index, int size, size_t offsetBytes)
+{
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offsetBytes));
+}
+
 void MvwxGlewApi::EnableVertexAttribArray(uint32_t index) { glEnableVertexAttribArray(index); }
 void MvwxGlewApi::VertexAttribDivisor(uint32_t index, uint32_t divisor) { glVertexAttribDivisor(index, divisor); }
 
 void MvwxGlewApi::DrawElements(uint32_t mode, int count) { glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr); }
+
+void MvwxGlewApi::DrawElementsInstanced(uint32_t mode, int count, int instances)
+{
+    glDrawElementsInstanced(mode, count, GL_UNSIGNED_SHORT, nullptr, instances);
+}
+
+void MvwxGlewApi::Finish() { glFinish(); }
 void MvwxGlewApi::DepthFunc(uint32_t func) { glDepthFunc(func); }
 void MvwxGlewApi::PrimitiveRestartIndex(uint32_t index) { glPrimitiveRestartIndex(index); }
 void MvwxGlewApi::ProvokingVertex(uint32_t mode) { glProvokingVertex(mode); }

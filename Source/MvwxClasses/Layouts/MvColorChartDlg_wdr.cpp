@@ -179,6 +179,12 @@ wxSizer* ColorCmpGraphDialogFunc(wxWindow* parent, bool callFit, bool setSizer)
     auto* book = new wxNotebook(parent, ID_CMP_NOTEBOOK, wxDefaultPosition, wxSize(200, 160), 0, "notebook");
     wxPanel* colours = PagePanel(book);
     ColorCmpColorsExDialogFunc(colours, false, true);
+    // The group row wraps to the page's width while the page lays out, after the rows
+    // below it have their places: a second pass puts them under its last line.
+    colours->Bind(wxEVT_SIZE, [colours](wxSizeEvent& event) {
+        event.Skip();
+        colours->CallAfter([colours] { colours->Layout(); });
+    });
     book->AddPage(colours, "Colors");
     wxPanel* graphPage = PagePanel(book);
     auto* graphSizer = new wxBoxSizer(wxVERTICAL);

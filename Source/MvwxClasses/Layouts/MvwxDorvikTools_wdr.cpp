@@ -308,8 +308,9 @@ wxSizer* BlackWhiteEditedPanelFunc(wxWindow* parent, bool callFit, bool setSizer
     auto* valueRow = new wxBoxSizer(wxHORIZONTAL);
     MvwxPlaceToolChild(valueRow, parent, ID_BW_PIPETTE, "BlackWhiteEditedPanelFunc", 0,
         wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    // Enter takes the typed value at once, not the dialog's default button.
     valueRow->Add(new wxTextCtrl(parent, ID_BW_VALUE, "", wxDefaultPosition, wxSize(kBwValueFieldWidth, -1),
-                      0, wxDefaultValidator, "text"),
+                      wxTE_PROCESS_ENTER, wxDefaultValidator, "text"),
         1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     top->Add(valueRow, 0, wxEXPAND | wxALL, kBorder);
     return MvwxInstallLayout(parent, top, callFit, setSizer);

@@ -9,6 +9,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 
 #include "MvColor/Charts/MvColorChartInfo.h"
@@ -158,11 +159,48 @@ void MvwxColorPatchesPane::SetPatchData(const MvString& text, int layout)
     }
 }
 
+bool MvwxColorPatchesPane::SetPatchColoursFrom(int first, const MvString& text)
+{
+    const int count = DecodeColoursInto(m_colours, m_count, first, text);
+    if (count < 0)
+        return false;
+    m_reduced = wxBitmap(); // the colours changed in place
+    RefreshPatches(first, count);
+    return true;
+}
+
+int MvwxColorPatchesPane::DecodeColoursInto(uint8_t* colours, int size, int first, const MvString& text)
+{
+    int count = 0;
+    std::unique_ptr<uint8_t[]> decoded(DecodePatchColours(text, &count));
+    if (!decoded || !colours || first < 0 || int64_t(first) + count > size)
+        return -1;
+    std::memcpy(colours + size_t(first) * 3, decoded.get(), size_t(count) * 3);
+    return count;
+}
+
+void MvwxColorPatchesPane::RefreshPatches(int first, int count)
+{
+    int w = 0;
+    int h = 0;
+    GetPatchSize(&w, &h, GetPaneVirtualSize());
+    wxRect area;
+    for (int i = first; i < first + count; ++i) {
+        int x = 0;
+        int y = 0;
+        GetPatchOrigin(i, &x, &y);
+        area.Union(wxRect(CalcScrolledPosition(wxPoint(x, y)), wxSize(std::max(w, 1), std::max(h, 1))));
+    }
+    if (!area.IsEmpty())
+        RefreshRect(area, false);
+}
+
 void MvwxColorPatchesPane::ClearPatches()
 {
     delete[] m_colours;
     m_colours = nullptr;
     m_count = 0;
+    m_reduced = wxBitmap(); // new colours may come at the same address
 }
 
 void MvwxColorPatchesPane::GetPatchColour(int index, wxColour* colour)
@@ -279,13 +317,42 @@ void MvwxColorPatchesPane::Draw(wxDC& dc)
     int w = 0;
     int h = 0;
     GetPatchSize(&w, &h, GetPaneVirtualSize());
-    for (int i = 0; i < count; ++i) {
+    if (w < 1 || h < 1) {
+        DrawReduced(dc);
+        return;
+    }
+    const auto draw = [&](int i) {
         int x = 0;
         int y = 0;
         GetPatchOrigin(i, &x, &y);
         wxRect rect(x, y, w, h);
         DrawPatch(dc, i, rect);
         DrawPatchOutline(dc, i, rect);
+    };
+    const int rows = std::max(m_rows, 1);
+    const int columns = std::max(m_columns, 1);
+    if (m_paintArea.IsEmpty()) {
+        for (int i = 0; i < count; ++i)
+            draw(i);
+    } else {
+        // Only the rows and columns that meet the area: a large chart repaints as fast as
+        // the part of it that changed. Patch 0's origin is the grid's.
+        const wxRect& area = m_paintArea;
+        int x0 = 0;
+        int y0 = 0;
+        GetPatchOrigin(0, &x0, &y0);
+        const auto first = [](int from, int origin, int step) { return std::max(0, (from - origin) / step); };
+        const int c0 = first(area.x, x0, w);
+        const int c1 = std::min(columns - 1, (area.GetRight() - x0) / w);
+        const int r0 = first(area.y, y0, h);
+        const int r1 = std::min(rows - 1, (area.GetBottom() - y0) / h);
+        const bool columnOrder = (m_flags & kMvPatchColumnOrder) != 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const int64_t i = columnOrder ? int64_t(c) * rows + r : int64_t(r) * columns + c;
+                if (i < count)
+                    draw(static_cast<int>(i));
+            }
     }
     DrawLabels(dc);
 }
@@ -531,11 +598,20 @@ void MvwxColorPatchesPane::DrawLabels(wxDC& dc)
     int y0 = 0;
     GetPatchPosition(0, w, h, &x0, &y0, size);
     MvString label;
+    // A paint of part of the pane lays out the labels beside that part only: the row labels
+    // level with it, the column labels above it (a label's text may run past its cell:
+    // twice the average character width a character is taken as its widest).
+    const wxRect& area = m_paintArea;
+    const bool part = !area.IsEmpty();
+    const int textHeight = std::max(16, dc.GetCharHeight());
+    const int charWidth = 2 * std::max(1, dc.GetCharWidth());
     if (rows) {
         int kind = (m_flags & kMvPatchRowLetters) ? kMvChartLabelLetters : kMvChartLabelNumber;
         int top = y0 + (h - 16) / 2;
         int step = LabelStep(h);
         for (int r = 0; r < m_rows; r += step) {
+            if (part && (h * r + top > area.GetBottom() || h * r + top + textHeight < area.y))
+                continue;
             MvChartIndexLabel(r, &label, kind, "%02d");
             wxString text = wxString::FromUTF8(label.c_str());
             int tw = dc.GetTextExtent(text).x;
@@ -548,12 +624,49 @@ void MvwxColorPatchesPane::DrawLabels(wxDC& dc)
         int step = LabelStep(w);
         for (int c = 0; c < m_columns; c += step) {
             MvChartIndexLabel(c, &label, kind, "%02d");
+            const int textWidth = std::max(w, charWidth * label.GetLength());
+            if (part && (w * c + x0 > area.GetRight() || w * c + x0 + textWidth < area.x))
+                continue;
             wxString text = wxString::FromUTF8(label.c_str());
             int tw = dc.GetTextExtent(text).x;
             int x = w * c + std::max(0, static_cast<int>((w - tw) * 0.5)) + x0;
             dc.DrawText(text, x, 0);
         }
     }
+}
+
+void MvwxColorPatchesPane::DrawReduced(wxDC& dc)
+{
+    const wxRect grid = GetGridRect(GetPaneVirtualSize());
+    const int columns = std::max(m_columns, 1), rows = std::max(m_rows, 1);
+    if (grid.width < 1 || grid.height < 1)
+        return;
+    // The chart's shape kept: the scale that fits both directions.
+    const double scale = std::min(double(grid.width) / columns, double(grid.height) / rows);
+    const wxSize size(std::max(1, int(columns * scale)), std::max(1, int(rows * scale)));
+    if (!m_reduced.IsOk() || m_reducedColours != m_colours || m_reducedSize != size) {
+        wxImage full(columns, rows, false);
+        const wxColour background = GetBackgroundColour().IsOk() ? GetBackgroundColour() : *wxWHITE;
+        full.SetRGB(wxRect(0, 0, columns, rows), background.Red(), background.Green(), background.Blue());
+        unsigned char* pixels = full.GetData();
+        const bool columnOrder = (m_flags & kMvPatchColumnOrder) != 0;
+        for (int i = 0; i < m_count; ++i) {
+            const int column = columnOrder ? i / rows : i % columns;
+            const int row = columnOrder ? i % rows : i / columns;
+            if (column >= columns || row >= rows)
+                continue;
+            std::memcpy(pixels + (size_t(row) * size_t(columns) + size_t(column)) * 3, m_colours + size_t(i) * 3, 3);
+        }
+        m_reduced = wxBitmap(full.Scale(size.x, size.y, wxIMAGE_QUALITY_BOX_AVERAGE));
+        m_reducedColours = m_colours;
+        m_reducedSize = size;
+    }
+    int x = grid.x, y = grid.y;
+    if (m_flags & kMvPatchCentred) {
+        x += (grid.width - size.x) / 2;
+        y += (grid.height - size.y) / 2;
+    }
+    dc.DrawBitmap(m_reduced, x, y);
 }
 
 void MvwxColorPatchesPane::DrawEmpty(wxDC& dc)
@@ -583,7 +696,10 @@ void MvwxColorPatchesPane::OnPaint(wxPaintEvent& /*event*/)
 {
     wxAutoBufferedPaintDC dc(this);
     DoPrepareDC(dc);
+    const wxRect box = GetUpdateRegion().GetBox();
+    m_paintArea = wxRect(CalcUnscrolledPosition(box.GetPosition()), box.GetSize());
     Draw(dc);
+    m_paintArea = wxRect();
 }
 
 void MvwxColorPatchesPane::OnSize(wxSizeEvent& /*event*/)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/scrolwin.h>
 #include <wx/window.h>
@@ -39,6 +40,10 @@ public:
     virtual int GetDisplayMode() { return m_displayMode; }
     virtual int SetLayout(int value);
     virtual void SetPatchData(const MvString& text, int layout);
+    // The colours of the patches from first on replaced by the records of the text, in
+    // place, and only those patches repainted; false, with nothing changed, when the
+    // records do not all fall on patches held.
+    virtual bool SetPatchColoursFrom(int first, const MvString& text);
     virtual void ClearPatches();
     virtual void GetPatchColour(int index, wxColour* colour);
     virtual wxSize GetSizeForPatchSize(int width, int height);
@@ -67,6 +72,9 @@ public:
     virtual void DrawPatchOutline(wxDC& dc, int index, const wxRect& rect);
     virtual void DrawLabels(wxDC& dc);
     virtual void DrawEmpty(wxDC& dc);
+    // A chart whose patches are smaller than a pixel: one pixel per patch, scaled down
+    // to the grid, each pixel the mean of the patches it covers.
+    void DrawReduced(wxDC& dc);
     virtual void EraseBackground(wxDC& dc);
     virtual void OnPaint(wxPaintEvent& event);
     virtual void OnSize(wxSizeEvent& event);
@@ -84,6 +92,11 @@ public:
 
 protected:
     void EnableScrollingByFlags();
+    // A repaint of the patches first to first + count - 1 alone.
+    void RefreshPatches(int first, int count);
+    // The records of text decoded into colours (size patches, 3 bytes each) from patch
+    // first on: their count, -1 when they do not fit or do not decode.
+    int DecodeColoursInto(uint8_t* colours, int size, int first, const MvString& text);
 
     int m_count = 0;
     int m_layoutParam = 3;
@@ -94,6 +107,13 @@ protected:
     int m_flags = 0;
     int m_displayMode = 0;
     uint8_t* m_colours = nullptr;
+    // The last reduced picture and what it was made from.
+    wxBitmap m_reduced;
+    const uint8_t* m_reducedColours = nullptr;
+    wxSize m_reducedSize;
+    // While a paint runs, the part to repaint in logical coordinates: Draw paints only the
+    // patches that meet it. Empty otherwise (everything is drawn).
+    wxRect m_paintArea;
 
     wxDECLARE_EVENT_TABLE();
 };

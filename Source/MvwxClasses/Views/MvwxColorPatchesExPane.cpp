@@ -124,43 +124,95 @@ void MvwxColorPatchesExPane::SetHoverPatch(int index)
         RedrawPatch(index);
 }
 
+namespace {
+
+// The mark colour at the start of a marks text (each component taken modulo 256).
+wxColour MarkColour(const MvString& text, int& pos)
+{
+    int rgb[3];
+    for (int& component : rgb)
+        component = text.NextToken(pos).ToInt() & 0xff;
+    return wxColour(rgb[0], rgb[1], rgb[2], 255);
+}
+
+// Patches repainted one by one up to this many; more repaint the pane.
+constexpr size_t kMarkRedrawLimit = 64;
+
+}  // namespace
+
+void MvwxColorPatchesExPane::MarkPatches(const MvString& text, int pos, const wxColour& colour, std::vector<int>* changed)
+{
+    for (;;) {
+        MvString word = text.NextToken(pos);
+        if (word.IsEmpty())
+            break;
+        const int index = word.ToInt();
+        const auto it = m_markOf.find(index);
+        if (it != m_markOf.end()) {
+            if (m_markColours[it->second] == colour)
+                continue;
+            m_markColours[it->second] = colour;
+        } else {
+            m_markOf.emplace(index, m_markedPatches.size());
+            m_markedPatches.push_back(index);
+            m_markColours.push_back(colour);
+        }
+        if (changed)
+            changed->push_back(index);
+    }
+}
+
 void MvwxColorPatchesExPane::SetMarks(const MvString& text)
 {
     if (text.IsEmpty()) {
         m_markColours.clear();
         m_markedPatches.clear();
+        m_markOf.clear();
         Refresh(false);
         return;
     }
     try {
         int pos = 0;
-        int rgb[3];
-        for (int& component : rgb)
-            component = text.NextToken(pos).ToInt() & 0xff;
-        wxColour colour(rgb[0], rgb[1], rgb[2], 255);
-        for (size_t k = m_markColours.size(); k-- > 0;) {
-            if (m_markColours[k] == colour) {
-                m_markColours.erase(m_markColours.begin() + k);
-                m_markedPatches.erase(m_markedPatches.begin() + k);
+        const wxColour colour = MarkColour(text, pos);
+        size_t kept = 0;
+        for (size_t k = 0; k < m_markColours.size(); ++k)
+            if (m_markColours[k] != colour) {
+                m_markColours[kept] = m_markColours[k];
+                m_markedPatches[kept++] = m_markedPatches[k];
             }
-        }
-        for (;;) {
-            MvString word = text.NextToken(pos);
-            if (word.IsEmpty())
-                break;
-            int index = word.ToInt();
-            auto it = std::find(m_markedPatches.begin(), m_markedPatches.end(), index);
-            if (it != m_markedPatches.end()) {
-                m_markColours[size_t(it - m_markedPatches.begin())] = colour;
-            } else {
-                m_markedPatches.push_back(index);
-                m_markColours.push_back(colour);
-            }
-        }
+        m_markColours.resize(kept);
+        m_markedPatches.resize(kept);
+        m_markOf.clear();
+        for (size_t k = 0; k < kept; ++k)
+            m_markOf.emplace(m_markedPatches[k], k);
+        MarkPatches(text, pos, colour, nullptr);
     } catch (const MvError&) {
         // The marks stay as far as they got.
     }
     Refresh(false);
+}
+
+void MvwxColorPatchesExPane::AddMarks(const MvString& text)
+{
+    if (text.IsEmpty())
+        return;
+    // The double frame of the first mark changes every patch.
+    const bool first = m_markedPatches.empty() && m_markStyle == 0;
+    std::vector<int> changed;
+    try {
+        int pos = 0;
+        const wxColour colour = MarkColour(text, pos);
+        MarkPatches(text, pos, colour, &changed);
+    } catch (const MvError&) {
+        // The marks stay as far as they got.
+    }
+    if (first || changed.size() > kMarkRedrawLimit) {
+        Refresh(false);
+        return;
+    }
+    for (int index : changed)
+        if (index >= 0 && index < GetPatchCount())
+            RefreshPatches(index, 1);
 }
 
 wxPoint MvwxColorPatchesExPane::ClampScrollPosition(int dx, int dy)
@@ -320,10 +372,10 @@ void MvwxColorPatchesExPane::AdjustMarkContrast(wxColour* colour, const wxColour
 
 bool MvwxColorPatchesExPane::FindMark(int index, wxColour* colour) const
 {
-    auto it = std::find(m_markedPatches.begin(), m_markedPatches.end(), index);
-    if (it == m_markedPatches.end())
+    const auto it = m_markOf.find(index);
+    if (it == m_markOf.end())
         return false;
-    *colour = m_markColours[size_t(it - m_markedPatches.begin())];
+    *colour = m_markColours[it->second];
     return true;
 }
 
@@ -379,7 +431,10 @@ void MvwxColorPatchesExPane::HandleMessage(const MvAppMessage& message)
         SetHoverPatch(message.GetParamInt());
         break;
     case MvColorMarkColors:
-        SetMarks(message.Text);
+        if (message.GetParam2Int() == kMvMarksAdded)
+            AddMarks(message.Text);
+        else
+            SetMarks(message.Text);
         break;
     default:
         break;
@@ -450,6 +505,15 @@ void MvwxCmpColorPatchesPane::SetSecondColours(const MvString& text)
         UpdateLayout();
         Refresh(true);
     }
+}
+
+bool MvwxCmpColorPatchesPane::SetSecondColoursFrom(int first, const MvString& text)
+{
+    const int count = DecodeColoursInto(m_secondColours, m_secondCount, first, text);
+    if (count < 0)
+        return false;
+    RefreshPatches(first, std::min(count, GetPatchCount() - first));
+    return true;
 }
 
 void MvwxCmpColorPatchesPane::SetOverrideColours(const MvString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "MvwxClasses/Foundation/MvCommObject.h"
@@ -29,6 +30,9 @@ constexpr int ID_PATCHES_COPY_MARKED_SAMPLE = 20021;
 constexpr int ID_PATCHES_COPY_UNMARKED_REFERENCE = 20022;
 constexpr int ID_PATCHES_COPY_UNMARKED_SAMPLE = 20023;
 
+// Param2 of the marks message (3014): the patches are marked besides the marks there are.
+constexpr int kMvMarksAdded = 1;
+
 // The patch grid as an endpoint of the bus: hover, clicks and a context menu go to the
 // application library as messages; the library's marks frame patches in colour.
 class MV_EXPORT MvwxColorPatchesExPane : public MvwxColorPatchesPane, public MvCommObject {
@@ -43,6 +47,9 @@ public:
 
     virtual void SetHoverPatch(int index);
     virtual void SetMarks(const MvString& text);
+    // The patches of the text (red, green, blue, then patch indexes, as SetMarks reads
+    // them) marked in that colour, the other marks kept; only they are repainted.
+    virtual void AddMarks(const MvString& text);
     virtual void SetInteractive(bool interactive) { m_interactive = interactive; }
     virtual void SetMenuFlags(int flags) { m_menuFlags = flags; }
     virtual int GetMenuFlags() { return m_menuFlags; }
@@ -81,10 +88,14 @@ protected:
     void Send(int32_t id, int param, const MvString& text, int param2);
     bool FindMark(int index, wxColour* colour) const;
     void RedrawPatch(int index);
+    // The patch indexes after pos marked in colour; the patches newly marked or recoloured
+    // are appended to changed.
+    void MarkPatches(const MvString& text, int pos, const wxColour& colour, std::vector<int>* changed);
 
     int m_hoverPatch = -1;
     std::vector<wxColour> m_markColours;
     std::vector<int> m_markedPatches;
+    std::unordered_map<int, size_t> m_markOf; // patch index to its place in the two arrays
     int m_markStyle = 0;
     bool m_interactive = true;
     bool m_spectrumAvailable = false;
@@ -107,6 +118,8 @@ public:
     virtual void GetOverrideMarkColour(int index, wxColour* colour);
     virtual void ClearOverrideColours();
     virtual void SetSecondColours(const MvString& text);
+    // As SetPatchColoursFrom, for the second set.
+    virtual bool SetSecondColoursFrom(int first, const MvString& text);
     virtual void GetSecondColour(int index, wxColour* colour);
     virtual void GetSecondMarkColour(int index, wxColour* colour);
     virtual void ClearSecondColours();

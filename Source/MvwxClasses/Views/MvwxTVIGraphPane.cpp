@@ -372,8 +372,19 @@ void MvwxTVIGraphPane::Rebuild()
     mMissingCount = 0;
     Reader r{mData.c_str(), size_t(mData.GetLength())};
     const wxColour white(255, 255, 255);
+    // The second set (reference curves, the multi-curve form whose first word only counts
+    // sections) lies beneath the measured curves: where both run alike the inks' colours
+    // stay visible.
+    auto drawSecond = [this] {
+        if (mSecondData.IsEmpty())
+            return;
+        Reader second{mSecondData.c_str(), size_t(mSecondData.GetLength())};
+        second.Word();
+        DrawSections(second, false);
+    };
     if (mData.IsEmpty()) {
         DrawAxes(white);
+        drawSecond();
         if (!mMessage.IsEmpty()) {
             SetColour(255, 0, 0);
             SetFontSize(12);
@@ -401,6 +412,7 @@ void MvwxTVIGraphPane::Rebuild()
             if (curveText.IsEmpty() || curveText == channel + "CurveColor")
                 curveText = fallback->curve;
             DrawAxes(ThreeIntegers(plotText));
+            drawSecond();
             SetRange(0, mYMin, mXMax, mYMax);
             r.Word();
             r.Word();
@@ -414,14 +426,9 @@ void MvwxTVIGraphPane::Rebuild()
             r.Word();
             if (mMultiCurve || first > 1)
                 DrawAxes(white);
+            drawSecond();
             DrawSections(r, true);
         }
-    }
-    if (!mSecondData.IsEmpty()) {
-        // The second set has the multi-curve form; its first word only counts sections.
-        Reader second{mSecondData.c_str(), size_t(mSecondData.GetLength())};
-        second.Word();
-        DrawSections(second, false);
     }
     Redraw();
 }

@@ -21,7 +21,8 @@ public:
 
     void SetData(const MvString& text);
     // A second curve text in the multi-curve form (the tone value dialogs' reference
-    // curves), drawn over the first set; kept until replaced.
+    // curves), drawn beneath the first set, so that the measured curves keep their inks'
+    // colours where both run alike; kept until replaced.
     void SetSecondCurveData(const MvString& text);
     const MvString& GetSecondCurveData() const { return mSecondData; }
     void SetMessage(const MvString& text, double x, double y);

@@ -405,6 +405,8 @@ bool MvwxDeviceOptionsBarbieriSpectroDlg::Show(bool show)
         UpdateControlStates();
         Layout();
         Fit();
+        // Centred at its new size, not at the one it had when the run began.
+        Centre(wxBOTH);
     }
     return MvwxDeviceOptionsBaseDlg::Show(show);
 }

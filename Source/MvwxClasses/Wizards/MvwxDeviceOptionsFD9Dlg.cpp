@@ -234,8 +234,10 @@ void MvwxDeviceOptionsFD9Dlg::OnDeviceAttributes(const MvAppMessage& message)
     MvwxControlAccessor(this, ID_MD_FD9_INFO).ChangeValue(record.GetString("Instrumentation", MvString()));
     if (MvDataBase* setup = record.GetSubDataBase("DeviceSetupDB"))
         mSetup.Parse(setup->ToString());
-    SetControlsFromSetup();
+    // The spin controls' ranges first: a row count above the range they had before would
+    // be cut to it.
     ApplyLimits(mSetup);
+    SetControlsFromSetup();
     SetChartPages(record.GetString("ChartPages", MvString()));
     mModified = false;
 }

@@ -42,7 +42,7 @@ MvwxDeviceOptionseXactDlg::MvwxDeviceOptionseXactDlg(wxWindow* parent, uint64_t 
 {
     wxSizer* top = MDeXactDlgFunc(this);
     LocalizeLabels();
-    RestoreGeometry();
+    RestoreGeometry("MDeXactDlg"); // a name of its own: the overview and the colour entry share "dialog"
     if (top) {
         SetSizer(top, true);
         top->SetSizeHints(this);

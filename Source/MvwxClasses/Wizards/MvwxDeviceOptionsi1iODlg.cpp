@@ -404,6 +404,15 @@ void MvwxDeviceOptionsi1iODlg::HandleMessage(const MvAppMessage& message)
             MvwxControlAccessor(gi1iOCorner4RowSizer).Show(on);
             MvwxControlAccessor(this, ID_MD_I1IO_FOUR_CORNERS).SetBool(on);
             MvwxControlAccessor(gi1iOChartCornersSizer).Layout(0);
+            // The fourth corner's row takes room: the dialog grows (or shrinks) with it,
+            // so that the buttons below keep theirs. The corners page's and the book's
+            // sizes known so far are those without the change.
+            if (wxWindow* row = FindWindow(MDi1iOCornerTextId(4)))
+                row->GetParent()->InvalidateBestSize();
+            if (wxSizer* top = GetSizer()) {
+                top->SetSizeHints(this);
+                Fit();
+            }
         }
         return;
     case MvShowNotification:

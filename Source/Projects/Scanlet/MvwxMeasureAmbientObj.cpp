@@ -50,8 +50,8 @@ wxSizer* AmbientLightPanelFunc(wxWindow* parent, bool callFit)
         const char* text;
         int width;
     } rows[] = {
-        {MvwxMeasureAmbientObj::kLuxLabel, "Luminance (Lux):", 160},
-        {MvwxMeasureAmbientObj::kLuxQualityLabel, "Luminance Quality:", 80},
+        {MvwxMeasureAmbientObj::kLuxLabel, "Illuminance (lx):", 160},
+        {MvwxMeasureAmbientObj::kLuxQualityLabel, "Illuminance Quality:", 80},
         {MvwxMeasureAmbientObj::kKelvinLabel, "Temperature (Kelvin):", 80},
         {MvwxMeasureAmbientObj::kKelvinQualityLabel, "Temperature Quality:", 80},
         {MvwxMeasureAmbientObj::kSpectralLabel, "Spectral:", 80},
@@ -126,8 +126,8 @@ void MvwxMeasureAmbientObj::BuildPanel(wxWindow* parent)
         const char* key;
         const char* text;
     } labels[] = {
-        {luxLabel, "ScAmbientLuminanceLabel", "Luminance (Lux):"},
-        {luxQualityLabel, "ScAmbientLuminanceQualityLabel", "Luminance Quality:"},
+        {luxLabel, "ScAmbientLuminanceLabel", "Illuminance (lx):"},
+        {luxQualityLabel, "ScAmbientLuminanceQualityLabel", "Illuminance Quality:"},
         {kelvinLabel, "ScAmbientTemperatureLabel", "Temperature (Kelvin):"},
         {kelvinQualityLabel, "ScAmbientTemperatureQualityLabel", "Temperature Quality:"},
         {spectralLabel, "ScAmbientSpectralLabel", "Spectral:"},

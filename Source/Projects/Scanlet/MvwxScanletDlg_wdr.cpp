@@ -23,6 +23,7 @@
 #include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxClasses/Foundation/MvwxBook.h"
 #include "MvwxClasses/Foundation/MvwxControls.h"
+#include "MvwxClasses/Layouts/MvwxDeviceSelectionBitmaps.h"
 #include "MvwxClasses/Views/MvwxColorPatchesExPane.h"
 
 // The sizer items keep their flags as designed, alignments that a sizer ignores included;
@@ -176,8 +177,11 @@ wxSizer* wxSCMeasurePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
     wxASSERT(item18);
     item14->Add(item18, 0, wxALIGN_CENTER | wxALL, kBorder);
     item14->Add(ToolLine(parent, ID_SC_TOOL_LINE1), 0, wxALIGN_CENTER, kBorder);
-    item14->Add(Text(parent, ID_SC_INFO_TEXT, "", wxDefaultSize, wxALIGN_RIGHT), 1, wxALIGN_CENTER_VERTICAL | wxALL,
-        kBorder);
+    // The chart information takes the width the row leaves and ends in an ellipsis when
+    // that is too narrow.
+    wxStaticText* info = Text(parent, ID_SC_INFO_TEXT, "", wxDefaultSize, wxALIGN_RIGHT | wxST_ELLIPSIZE_END);
+    info->SetMinSize(wxSize(1, -1));
+    item14->Add(info, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     item1->Add(item14, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
     item0->Add(item1, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, kBorder);
 
@@ -216,8 +220,10 @@ wxSizer* wxSCDevicePanelFunc(wxWindow* parent, bool callFit, bool setSizer)
         wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL, kBorder);
     wxChoice* condition = Choice(parent, ID_SC_CONDITION);
     condition->SetToolTip("Select measurement condition");
+    // The condition's choice gives way, so that the button beside it keeps its text whole.
+    condition->SetMinSize(wxSize(80, -1));
     item11->Add(condition, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    item8->Add(item11, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, kBorder);
+    item8->Add(item11, 3, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, kBorder);
     item8->Add(10, 10, 1, wxALIGN_CENTER, kBorder);
     auto* item14 = new wxBoxSizer(wxHORIZONTAL);
     auto* connect = new wxButton(parent, ID_SC_CONNECT, "Connect", wxDefaultPosition, wxDefaultSize, 0,
@@ -367,25 +373,6 @@ constexpr const char* kGearDarkArt[] = {
     ".......##.......",
 };
 
-constexpr const char* kInfoArt[] = {
-    ".......##.......",
-    "....###oo###....",
-    "...#oooooooo#...",
-    "..#oooowwoooo#..",
-    ".#ooooowwooooo#.",
-    ".#oooooooooooo#.",
-    ".#ooooowwooooo#.",
-    "#oooooowwoooooo#",
-    "#oooooowwoooooo#",
-    ".#ooooowwooooo#.",
-    ".#ooooowwooooo#.",
-    ".#ooooowwooooo#.",
-    "..#oooowwoooo#..",
-    "...#oooooooo#...",
-    "....###oo###....",
-    ".......##.......",
-};
-
 constexpr const char* kErrorArt[] = {
     ".......##.......",
     "....###oo###....",
@@ -403,25 +390,6 @@ constexpr const char* kErrorArt[] = {
     "...#oooooooo#...",
     "....###oo###....",
     ".......##.......",
-};
-
-constexpr const char* kWarningArt[] = {
-    ".......##.......",
-    "......#oo#......",
-    "......#oo#......",
-    ".....#oooo#.....",
-    ".....#okko#.....",
-    "....#ookkoo#....",
-    "....#ookkoo#....",
-    "...#oookkooo#...",
-    "...#oookkooo#...",
-    "..#ooookkoooo#..",
-    "..#oooooooooo#..",
-    ".#oooookkooooo#.",
-    ".#oooookkooooo#.",
-    "#oooooooooooooo#",
-    "################",
-    "................",
 };
 
 constexpr const char* kLampArt[] = {
@@ -546,9 +514,7 @@ struct Ink {
 // Every palette ends with the background; a character it lacks draws the background too.
 constexpr Ink kBlueGearInks[] = {{'#', 20, 60, 140}, {'o', 60, 130, 220}, {'.', 240, 240, 240}};
 constexpr Ink kDarkGearInks[] = {{'#', 40, 40, 40}, {'o', 90, 90, 90}, {'.', 240, 240, 240}};
-constexpr Ink kInfoInks[] = {{'#', 20, 70, 160}, {'o', 40, 110, 210}, {'w', 255, 255, 255}, {'.', 240, 240, 240}};
 constexpr Ink kErrorInks[] = {{'#', 150, 0, 0}, {'o', 220, 30, 30}, {'w', 255, 255, 255}, {'.', 240, 240, 240}};
-constexpr Ink kWarningInks[] = {{'#', 200, 110, 0}, {'o', 255, 165, 0}, {'k', 0, 0, 0}, {'.', 240, 240, 240}};
 constexpr Ink kLampOffInks[] = {{'#', 120, 120, 100}, {'g', 230, 230, 200}, {'w', 255, 255, 255},
     {'m', 150, 150, 150}, {'k', 90, 90, 90}, {'.', 240, 240, 240}};
 constexpr Ink kLampOnInks[] = {{'#', 200, 150, 0}, {'g', 255, 230, 60}, {'w', 255, 255, 220}, {'m', 150, 150, 150},
@@ -595,9 +561,7 @@ constexpr Picture kPictures[] = {
     Entry(MvScBitmap::kGear, 0, 16, kGearArt, kBlueGearInks, Form::Alpha),
     Entry(MvScBitmap::kGearLarge, 0, 22, kGearLargeArt, kBlueGearInks, Form::Alpha),
     Entry(MvScBitmap::kGearDark, 0, 16, kGearDarkArt, kDarkGearInks, Form::Opaque),
-    Entry(MvScBitmap::kInfo, MvScBitmap::kInfoId, 16, kInfoArt, kInfoInks, Form::Alpha),
     Entry(MvScBitmap::kBin, MvScBitmap::kBinId, 13, kBinArt, kBinInks, Form::Masked),
-    Entry(MvScBitmap::kWarningId, 0, 16, kWarningArt, kWarningInks, Form::Alpha),
     Entry(MvScBitmap::kLampOff, 0, 16, kLampArt, kLampOffInks, Form::Alpha),
     Entry(MvScBitmap::kLampOn, 0, 16, kLampArt, kLampOnInks, Form::Alpha),
     Entry(MvScBitmap::kBinGrey, 0, 13, kBinArt, kBinGreyInks, Form::Masked),
@@ -663,6 +627,11 @@ wxBitmap wxSCBitmapsFunc(uint64_t index)
 {
     if (index == MvScBitmap::kBlank)
         return wxBitmap(kBlankXpm);
+    // The information sign and the warning triangle are the wizards' status icons.
+    if (index == MvScBitmap::kInfo || index == MvScBitmap::kInfoId)
+        return MDStatusBitmapsFunc(kMDStatusInfoOrdinal);
+    if (index == MvScBitmap::kWarningId)
+        return MDStatusBitmapsFunc(ID_MD_STATUS_WARNING);
     for (const Picture& picture : kPictures)
         if (picture.index == index || (picture.alias != 0 && picture.alias == index))
             return Draw(picture);

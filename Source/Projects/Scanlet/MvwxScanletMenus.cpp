@@ -7,6 +7,7 @@
 #include "MvCore/MvError.h"
 #include "MvScanletMessageIds.h"
 #include "MvScanletText.h"
+#include "MvSystem/MvSystem.h"
 #include "MvwxClasses/Foundation/MvMessageIds.h"
 #include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxClasses/Foundation/MvwxBook.h"
@@ -262,9 +263,11 @@ void MvwxScanletObj::OnFileMenuItem(wxCommandEvent& event)
 
 void MvwxScanletObj::SaveSupportData()
 {
-    // The toolkit's chooser itself: the framework's drops the message.
-    wxFileDialog chooser(mMainWindow, Text("Save support data"), wxString(), Text("SaveSupportData.txt"),
-        Text("Text files (*.txt)|*.txt"), wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    // The toolkit's chooser itself: the framework's drops the message. It opens in the
+    // user's documents, not in the program's folder (the current one).
+    wxFileDialog chooser(mMainWindow, Text("Save support data"), MvwxToWxString(GetShellFolder(kMvShellDocuments)),
+        Text("SaveSupportData.txt"), Text("Text files (*.txt)|*.txt"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+        wxDefaultPosition, wxDefaultSize, "filedlg");
     chooser.SetName("filedlg"); // the GTK chooser keeps a name of its own otherwise
     if (chooser.ShowModal() != wxID_OK)
         return;

@@ -60,9 +60,9 @@ constexpr int32_t kCodeMeasureError = 8103;
 
 // Status icon codes and the bitmaps of the program's list that show them.
 constexpr int32_t kIconBusy = 999;
-constexpr int32_t kIconError = 1000;
+constexpr int32_t kIconInformation = 1000;
 constexpr int32_t kIconWarning = 1001;
-constexpr int32_t kIconInformation = 1002;
+constexpr int32_t kIconError = 1002;
 
 // Process-wide values of the controller's code (one controller per process).
 int32_t gLastIconCode = -1;
@@ -364,7 +364,15 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
         HandleReferenceCharts(message);
         break;
     case MvColorSetData:
-        if (mPatchPane) {
+        if (mPatchPane && p2 > 0) {
+            // The records of the patches from Param2 - 1 on: only they change.
+            mPatchPane->SetPatchColoursFrom(p2 - 1, t);
+            if (!mConnected)
+                mPatchPane->SetSecondColoursFrom(p2 - 1, t);
+            UpdateStatusLine();
+            mPendingStatusText = MvString();
+            mPendingStatusCode = 0;
+        } else if (mPatchPane) {
             mPatchPane->SetPatchData(t, p);
             if (!mConnected)
                 mPatchPane->SetSecondColours(t);
@@ -376,6 +384,8 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
         break;
     case MvColorSetCmpData:
         if (mPatchPane) {
+            // A new chart is shown from its first row on.
+            mPatchPane->Scroll(0, 0);
             mPatchPane->SetSecondColours(t);
             UpdateStatusLine();
             mPendingStatusText = MvString();
@@ -384,7 +394,9 @@ void MvwxScanletObj::HandleMessage(const MvAppMessage& message)
         break;
     case MvScPatchInfo:
         if (p == -1 && t.Find("NoSpace") < 0) {
-            MvwxControlAccessor(mMainWindow, ID_SC_INFO_TEXT).SetValue(t, 4);
+            // The control ends the text in an ellipsis itself, at the width it has when it
+            // is drawn: a text shortened here, before the window has its size, would stay short.
+            MvwxControlAccessor(mMainWindow, ID_SC_INFO_TEXT).SetValue(t);
             LayoutSizer(mChartInfoSizer);
             LayoutSizer(mMeasureGridSizer);
         }
@@ -541,7 +553,7 @@ void MvwxScanletObj::HandleBoxOrStatus(const MvAppMessage& message)
     const int32_t p = message.GetParamInt();
     if (message.Id == MvScCalibration)
         mCalibrated = p == 1;
-    HandleDeviceStatus(message, message.Id == MvShowInfo ? kIconError : p);
+    HandleDeviceStatus(message, message.Id == MvShowInfo ? kIconInformation : p);
     if (message.Id == MvScCalibration)
         UpdateDeviceState();
     if (MvwxDeviceOptionsBaseDlg* wizard = mWizard.Get();
@@ -554,8 +566,9 @@ void MvwxScanletObj::HandleDeviceStatus(const MvAppMessage& message, int32_t cod
 {
     const int32_t p = message.GetParamInt();
     const MvString& t = message.Text;
-    const bool waiting
-        = (p == kCodeStatus404 || p == kCodeStatus406) && message.GetParam2Int() == kWaitCancellable;
+    // A wait's text, or its progress beside the hourglass, with Cancel at hand.
+    const bool waiting = (p == kCodeStatus404 || p == kCodeStatus406 || p == kIconBusy)
+        && message.GetParam2Int() == kWaitCancellable;
     if (waiting != mWaiting) {
         mWaiting = waiting;
         UpdateDeviceState();
@@ -638,6 +651,7 @@ void MvwxScanletObj::HandleControlState(const MvAppMessage& message)
                 info->SetToolTip(MvwxToWxString(t));
                 LayoutSizer(mMeasureGridSizer);
             }
+            ShowReferenceTips();
         }
         break;
     case MvScSelToolButtons: {
@@ -724,6 +738,7 @@ void MvwxScanletObj::HandleReferenceCharts(const MvAppMessage& message)
             choice->Append(MvwxToWxString(lines[3]), new MvwxClientData(lines[0].ToInt()));
     }
     choice->Enable(choice->GetCount() > 0);
+    ShowReferenceTips();
     LayoutSizerOf(ID_SC_REFERENCE);
 }
 
@@ -916,9 +931,9 @@ void MvwxScanletObj::SetStatusIcon(int32_t code)
     uint64_t bitmap = MvScBitmap::kBlank;
     switch (code) {
     case kIconBusy: bitmap = MvScBitmap::kBusy; break;
-    case kIconError: bitmap = 10071; break;
-    case kIconWarning: bitmap = 10070; break;
-    case kIconInformation: bitmap = 10081; break;
+    case kIconInformation: bitmap = MvScBitmap::kInfoId; break;
+    case kIconWarning: bitmap = MvScBitmap::kWarningId; break;
+    case kIconError: bitmap = MvScBitmap::kErrorId; break;
     default: break;
     }
     icon->SetBitmap(wxSCBitmapsFunc(bitmap));

@@ -154,6 +154,7 @@ private:
     void HandleFilter(const MvAppMessage& message);
     void HandleMenuState(const MvAppMessage& message);
     void ShowTip(const MvString& text);
+    void ShowReferenceTips();
     void CloseWizard();
     void RunWizard();
     void SetMeasurePage(int page);

@@ -163,8 +163,13 @@ void MvwxScanletObj::LocalizePanels()
     Tip(w, ID_SC_TRANSMIT, "ScTransmitAndQuitBtnTip");
     Label(w, ID_SC_TRANSMIT, "ScTransmitAndQuitBtn");
     Label(w, ID_SC_REFERENCE_LABEL, "ScImportedChartLabel");
-    Tip(w, ID_SC_REFERENCE, "ScImportedChartChoiceTip");
+    ShowReferenceTips();
     Label(w, MvwxMeasureAmbientObj::kTransmit, "ScAmbientTransmitLabel", "Transmit");
+    Tip(w, MvwxMeasureAmbientObj::kTransmit, "ScAmbientTransmitTip");
+    // Help needs a help address: without one the button says so and stays disabled.
+    const bool help = !MvLanguage::Get()->GetString("ScanletHelp", MvString(), false).IsEmpty();
+    MvwxControlAccessor(w, MvHelpId).Enable(help);
+    Tip(w, MvHelpId, help ? "ScHelpBtnTip" : "ScNoHelpToolTip");
     Tip(w, ID_SC_SHOW_LIST, "ScShowListBtnTip");
     Label(w, ID_SC_SHOW_LIST, "ScShowListBtn");
     for (int id : {ID_SC_ADD_DATASET, ID_SC_SHOW_LIST, ID_SC_TRANSMIT, ID_SC_DELETE})
@@ -270,6 +275,18 @@ void MvwxScanletObj::OnDevicePageChanging(wxBookCtrlEvent& event)
     menu.Append(wxID_ANY, Text("ScNotAvailableInMode", "Not available in this mode!"));
     if (mDeviceBook)
         Popup(&menu, mDeviceBook);
+}
+
+void MvwxScanletObj::ShowReferenceTips()
+{
+    // A choice without charts and a picture without a text say why they are disabled.
+    wxWindow* w = mMainWindow;
+    auto* choice = w ? dynamic_cast<wxChoice*>(w->FindWindow(ID_SC_REFERENCE)) : nullptr;
+    Tip(w, ID_SC_REFERENCE, choice && choice->GetCount() > 0 ? "ScImportedChartChoiceTip" : "ScNoImportedChartTip");
+    if (wxWindow* info = w ? w->FindWindow(ID_SC_REFERENCE_INFO) : nullptr; info && info->GetToolTipText().IsEmpty()) {
+        info->Disable();
+        info->SetToolTip(Text("ScNoReferenceInfoTip"));
+    }
 }
 
 void MvwxScanletObj::RefreshLabels()
@@ -520,8 +537,13 @@ void MvwxScanletObj::UpdateDeviceState()
     const MvString button = MvScanletString(buttonKey, buttonText);
     if (MvwxControlAccessor status(w, ID_SC_DEVICE_STATE); status.GetValue() != state)
         status.SetValue(state);
-    if (MvwxControlAccessor connect(w, ID_SC_CONNECT); connect.GetValue() != button)
+    if (MvwxControlAccessor connect(w, ID_SC_CONNECT); connect.GetValue() != button) {
         connect.SetValue(button);
+        // "Disconnect" is wider than "Connect": the row gives the button its new width.
+        if (wxWindow* window = w->FindWindow(ID_SC_CONNECT))
+            window->InvalidateBestSize();
+        LayoutSizer(mDeviceSelectionSizer);
+    }
     if (!mDeviceFound) {
         MvwxControlAccessor(w, ID_SC_SERIAL).SetValue("-");
         MvwxControlAccessor(w, ID_SC_FILTER).SetValue("-");

@@ -15,6 +15,7 @@
 #include "MvwxClasses/Foundation/MvAppLibrary.h"
 #include "MvwxClasses/Foundation/MvMessageIds.h"
 #include "MvwxClasses/Foundation/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxBuiltinBitmap.h"
 #include "MvwxScanletDlg.h"
 
 namespace {
@@ -90,6 +91,8 @@ bool ScanletUI::OnInit()
 {
     AddHandler<wxPNGHandler>(wxBITMAP_TYPE_PNG);
     AddHandler<wxTIFFHandler>(wxBITMAP_TYPE_TIFF);
+    // The colour-space icons that controls show for colour-space names.
+    MvwxInstallBuiltinBitmaps();
     mExitRequested = false;
 
     // The library by its absolute path beside the program, a link file only there; the

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -310,4 +312,73 @@ TEST(MvColorChartAverage, ChangedDataSetsLeaveTheSourceAndKeepHeaderAndFile)
     EXPECT_EQ(S(changed.GetInfo().GetValue("ORIGINATOR")), "origin");
     EXPECT_EQ(S(changed.GetPatchField(MvPatchField::SampleName, 1)), "B");
     EXPECT_EQ(S(changed.GetFileSpec().GetPath()), "/tmp/chart.txt");
+}
+
+namespace {
+
+// CIELAB of XYZ (CIE 15), the white of D50 for the 2° observer as ISO 13655 gives it.
+MvMatrix LabOf(const MvMatrix& xyz)
+{
+    const double white[] = {96.42, 100.0, 82.49};
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    MvMatrix lab(3, xyz.GetCols(), MvColorType::Lab);
+    for (int p = 0; p < xyz.GetCols(); ++p) {
+        const double fx = f(xyz(0, p) / white[0]), fy = f(xyz(1, p) / white[1]), fz = f(xyz(2, p) / white[2]);
+        lab.GetValueRef(0, p) = 116 * fy - 16;
+        lab.GetValueRef(1, p) = 500 * (fx - fy);
+        lab.GetValueRef(2, p) = 200 * (fy - fz);
+    }
+    return lab;
+}
+
+double LargestDifference(const MvMatrix& a, const MvMatrix& b)
+{
+    double largest = 0;
+    for (int p = 0; p < a.GetCols(); ++p)
+        for (int k = 0; k < a.GetRows(); ++k)
+            largest = std::max(largest, std::abs(a(k, p) - b(k, p)));
+    return largest;
+}
+
+}  // namespace
+
+// Two printing conditions averaged, and one with itself: the result's Lab is the Lab of
+// its XYZ, the colour of the mean of the patches' XYZ; a set averaged with itself keeps
+// its Lab. The patches measured twice in FOGRA39 combined: their Lab and XYZ agree too.
+TEST(MvColorChartAverage, LabAndXYZOfTheResultDescribeTheSameColours)
+{
+    const MvColorChart fogra39(MvFileSpec(MvString("/usr/share/color/icc/FOGRA39L.ti3")));
+    const MvColorChart fogra40(MvFileSpec(MvString("/usr/share/color/icc/FOGRA40L.ti3")));
+    ASSERT_GT(fogra39.GetDataSetByType(MvColorType::XYZ).GetCols(), 0);
+    for (const int mode : {kMvCombineMean, kMvCombineMedian}) {
+        SCOPED_TRACE(mode);
+        MvArray<MvColorChart> two;
+        two.Append(fogra39);
+        two.Append(fogra40);
+        const MvColorChart average = MvColorChart::Average(two, mode, nullptr);
+        const MvMatrix xyz = average.GetDataSetByType(MvColorType::XYZ);
+        const MvMatrix lab = average.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(lab.GetCols(), 1617);
+        EXPECT_LT(LargestDifference(lab, LabOf(xyz)), 0.005);
+        // The mean colour: XYZ within the rounding of the files' XYZ to two decimals.
+        const MvMatrix x39 = fogra39.GetDataSetByType(MvColorType::XYZ);
+        const MvMatrix x40 = fogra40.GetDataSetByType(MvColorType::XYZ);
+        MvMatrix mean = x39;
+        mean += x40;
+        mean *= 0.5;
+        if (mode == kMvCombineMean)
+            EXPECT_LT(LargestDifference(xyz, mean), 0.02);
+    }
+    MvArray<MvColorChart> same;
+    same.Append(fogra39);
+    same.Append(fogra39);
+    const MvColorChart itself = MvColorChart::Average(same, kMvCombineMean, nullptr);
+    EXPECT_LT(LargestDifference(itself.GetDataSetByType(MvColorType::Lab), fogra39.GetDataSetByType(MvColorType::Lab)),
+        1e-9);
+
+    MvColorChart combined = fogra39;
+    MvColorChart::CombineRedundancies(combined, kMvCombineMean, true);
+    const MvMatrix lab = combined.GetDataSetByType(MvColorType::Lab);
+    ASSERT_LT(lab.GetCols(), 1617);
+    EXPECT_LT(LargestDifference(lab, LabOf(combined.GetDataSetByType(MvColorType::XYZ))), 0.005);
 }

@@ -6,7 +6,9 @@
 
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
+#include "MvSystem/MvSystem.h"
 #include "MvTestSupport.h"
+#include "Mvio/MvFileSpec.h"
 
 namespace {
 
@@ -441,6 +443,54 @@ TEST(MvColorChart, GetRowLength)
     EXPECT_EQ(other.GetRowLength(false), -6);
     MvColorChart empty;
     EXPECT_EQ(empty.GetRowLength(true), 1);  // no device patches
+}
+
+// Names of grid places give the row: ColorChecker.cie (argyll-ref) names its 4 rows of 6
+// patches A01 ... D06; charts that count the letters along a row, and names that lay no
+// grid out, in made-up charts.
+TEST(MvColorChart, RowLengthFromPatchNames)
+{
+    const auto named = [](const std::vector<std::string>& names, int field) {
+        MvColorChart chart;
+        for (size_t i = 0; i < names.size(); ++i)
+            chart.SetPatchField(field, int(i), names[i].c_str());
+        return chart;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        int expected;
+    };
+    const Case cases[] = {
+        {"numbers along", {"A1", "A2", "A3", "B1", "B2", "B3"}, 3},
+        {"letters along", {"A1", "B1", "C1", "D1", "A2", "B2", "C2", "D2"}, 4},
+        {"a last row short", {"A01", "A02", "B01", "B02", "C01"}, 2},
+        {"two-letter rows", {"Z1", "Z2", "AA1", "AA2"}, 2},
+        {"a row of another length", {"A1", "A2", "A3", "B1", "B2", "C1"}, 0},
+        {"out of order", {"A1", "A2", "B2", "B1"}, 0},
+        {"a row repeated", {"A1", "A2", "A1", "A2"}, 0},
+        {"plain numbers", {"1", "2", "3", "4"}, 0},
+        {"one row", {"A1", "A2", "A3"}, 3},
+        {"no grid", {"white", "black"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = int(c.names.size());
+        EXPECT_EQ(named(c.names, MvPatchField::SampleId).GetRowLengthFromNames(n), c.expected);
+    }
+    // SAMPLE_LOC holds the places where a chart has both.
+    MvColorChart both = named({"1", "2", "3", "4"}, MvPatchField::SampleId);
+    for (int i = 0; i < 4; ++i)
+        both.SetPatchField(MvPatchField::SampleLoc, i, (std::string(1, char('A' + i / 2)) + std::to_string(i % 2 + 1)).c_str());
+    EXPECT_EQ(both.GetRowLengthFromNames(4), 2);
+    EXPECT_EQ(both.GetRowLengthFromNames(5), 0) << "more patches than names";
+
+    MvFileSpec file;
+    file.SetPath("/usr/share/color/argyll/ref/ColorChecker.cie");
+    if (!FileExists(file))
+        GTEST_SKIP() << "argyll-ref is needed";
+    const MvColorChart checker(file);
+    EXPECT_EQ(checker.GetRowLengthFromNames(24), 6);
 }
 
 TEST(MvColorChart, ComputeRowLengthKnownSizesAndExamples)

@@ -382,8 +382,13 @@ TEST(MvICCLcms, ProfileStepsWithBlackPointCompensationAgreeWithLittleCMS)
                 xyz.X = (xyz.X - black.X) * white->X / (white->X - black.X);
                 xyz.Y = (xyz.Y - black.Y) * white->Y / (white->Y - black.Y);
                 xyz.Z = (xyz.Z - black.Z) * white->Z / (white->Z - black.Z);
+                // Darker than the black point is held at black: no light below zero.
+                xyz.X = std::max(xyz.X, 0.0);
+                xyz.Y = std::max(xyz.Y, 0.0);
+                xyz.Z = std::max(xyz.Z, 0.0);
                 cmsXYZ2Lab(nullptr, &expected, &xyz);
             }
+            EXPECT_GE(measured(0, p), 0.0) << "sample " << p;
             worstLab = std::max(worstLab,
                 std::hypot(
                     measured(0, p) - expected.L, measured(1, p) - expected.a, measured(2, p) - expected.b));

@@ -1,18 +1,22 @@
 // Transform creation from profiles: the intent and tag table on synthetic profiles, and
 // both directions on the real profiles of the Debian colour packages.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "MvColor/Science/MvColorDifference.h"
 #include "MvColor/Science/MvColorTrafoTools.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvColor/ICC/MvICCProfile.h"
 #include "MvColor/ICC/MvICCTrafo.h"
 #include "MvColor/Models/MvRGBXYZTrafo.h"
 #include "../MvColorTestSupport.h"
+#include "MvLut16Reference.h"
 #include "MvReferenceData.h"
 #include "MvDevices/MvMeasDevice.h"
 #include "../MvICCTestSupport.h"
@@ -314,6 +318,82 @@ TEST(MvICCProfileTrafo, RealProfilesRoundTripBothWays)
         auto p = ReadProfile(kIcc + name);
         std::vector<MvVector> labs = {Lab(50, 0, 0), Lab(75, 20, -30), Lab(30, -40, 25), Lab(90, 5, 60)};
         EXPECT_LT(RoundTripError(*Forward(*p, 0), *Inverse(*p, 0), labs), 0.5);
+    }
+}
+
+namespace {
+
+// The version 4 perceptual reference black, L* = 800/255, as the fraction of the white's Y
+// (CIE 1976 below L* 8: Y/Yn = L* / (24389/27)), and the map of each XYZ channel from it
+// onto zero black, the white staying; nothing darker than zero.
+std::array<double, 3> PerceptualToZeroBlack(const std::array<double, 3>& xyz)
+{
+    constexpr double white[3] = {96.42, 100.0, 82.49};
+    const double t = 800.0 / 255.0 / (24389.0 / 27.0);
+    std::array<double, 3> out{};
+    for (int i = 0; i < 3; ++i)
+        out[size_t(i)] = std::max(0.0, (xyz[size_t(i)] / white[i] - t) / (1 - t) * white[i]);
+    return out;
+}
+
+}  // namespace
+
+// ghostscript's version 4 CMYK profiles hold only perceptual tables, whose black is 0.
+// Relative colorimetric takes the table as it is; perceptual and saturation move the
+// perceptual reference black onto zero and clip what lies below. Against an evaluation of
+// the table from the file's bytes (the same interpolation scheme), every FOGRA39 patch and
+// the darkest inks are within 0.1 dE2000, and no L* is below 0.
+TEST(MvICCProfileTrafo, Version4PerceptualTablesServeTheColorimetricIntentAsTheyAre)
+{
+    const MvFogra39Chart& fogra = Fogra39Chart();
+    ASSERT_TRUE(fogra.ok);
+    MvMatrix cmyk = fogra.cmyk;
+    for (const std::vector<double>& dark : std::vector<std::vector<double>>{
+             {0, 0, 0, 100}, {100, 100, 100, 100}, {100, 0, 0, 100}, {60, 50, 50, 100}})
+        cmyk.InsertColumn(-1, MakeVector(dark, MvColorType::CMYK));
+    const MvColorDifference dE00(MvColorDiffMethod::DeltaE2000);
+    struct Case {
+        int intent;
+        bool perceptualBlack;
+    };
+    for (const char* name : {"ps_cmyk.icc", "gray_to_k.icc"}) {
+        const std::string path = kIcc + "ghostscript/" + name;
+        const MvLut16Reference table(path, "A2B0");
+        ASSERT_TRUE(table.Ok()) << path;
+        auto p = ReadProfile(path);
+        ASSERT_EQ(p->GetHeader().version >> 24, 4u);
+        for (const Case& c : {Case{1, false}, Case{0, true}, Case{2, true}}) {
+            SCOPED_TRACE(std::string(name) + " intent " + std::to_string(c.intent));
+            const MvMatrix lab = ColorConvert(MvColorType::Lab, Forward(*p, c.intent)->ApplyMatrix(cmyk));
+            double worst = 0.0, darkest = 100.0;
+            for (int j = 0; j < cmyk.GetCols(); ++j) {
+                std::array<double, 3> xyz = table.ToXYZ({cmyk(0, j), cmyk(1, j), cmyk(2, j), cmyk(3, j)});
+                if (c.perceptualBlack)
+                    xyz = PerceptualToZeroBlack(xyz);
+                const std::array<double, 3> want = MvReferenceLab(xyz);
+                const MvVector got = MakeVector({lab(0, j), lab(1, j), lab(2, j)}, MvColorType::Lab);
+                worst = std::max(worst, dE00.DeltaE(got, MakeVector({want[0], want[1], want[2]}, MvColorType::Lab)));
+                darkest = std::min(darkest, got[0]);
+            }
+            EXPECT_LT(worst, 0.1);
+            EXPECT_GE(darkest, 0.0);
+        }
+        // Back from the PCS the same holds: the colorimetric inverse reads the table at the
+        // colour itself, the perceptual one at the colour moved up from zero black.
+        const MvMatrix xyz = Forward(*p, 1)->ApplyMatrix(fogra.cmyk);
+        auto colorimetric = Inverse(*p, 1), perceptual = Inverse(*p, 0);
+        int compared = 0, differing = 0;
+        for (int j = 0; j < xyz.GetCols(); j += 7) {
+            const std::array<double, 3> moved = PerceptualToZeroBlack({xyz(0, j), xyz(1, j), xyz(2, j)});
+            if (std::min({moved[0], moved[1], moved[2]}) <= 0.0)
+                continue;  // clipped: no colour of the perceptual side maps there
+            ++compared;
+            const MvVector a = colorimetric->Apply(MakeVector({xyz(0, j), xyz(1, j), xyz(2, j)}, MvColorType::XYZ));
+            const MvVector b = perceptual->Apply(MakeVector({moved[0], moved[1], moved[2]}, MvColorType::XYZ));
+            differing += !VectorNear(a, b, 1e-6);
+        }
+        EXPECT_GT(compared, 200) << name;
+        EXPECT_EQ(differing, 0) << name;
     }
 }
 

@@ -319,3 +319,34 @@ TEST(MvICCTools, EmbeddedCxFAsTargetDataAndThroughTheReader)
     EXPECT_EQ(reader.ReadFile(MvFileSpec(MvString(dir.File("without.icc").c_str())), nullptr),
         MvCxFError::ProfileWithoutCxF);
 }
+
+// Black-point compensation scales each XYZ channel from [black point, white] onto
+// [0, white]; the device colours darker than the detected black point (the ghostscript
+// CMYK profile's deepest overprints) would land below zero light. They are held at black:
+// no L* below 0 leaves the conversion, and the colours above the black point keep the
+// linear scaling (ordered as before, the white untouched).
+TEST(MvICCTools, CompensatedBlackHoldsColoursDarkerThanTheBlackPointAtBlack)
+{
+    const char* path = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    MvObjectPtr<MvICCProfile> profile;
+    profile.Adopt(new MvICCProfile);
+    try {
+        profile->ReadFile(MvFileSpec(MvString(path)), 2);
+    } catch (const MvError&) {
+        GTEST_SKIP() << path << " is needed (libgs-common)";
+    }
+    const int relative = 1;
+    MvMatrix cmyk(4, 5, MvColorType::CMYK);
+    const double inks[5][4] = {{0, 0, 0, 0}, {0, 0, 0, 50}, {0, 0, 0, 100}, {100, 100, 100, 100}, {80, 70, 70, 100}};
+    for (int p = 0; p < 5; ++p)
+        cmyk.SetColumn(p, MvVector(4, MvColorType::CMYK, inks[p][0], inks[p][1], inks[p][2], inks[p][3]));
+    const MvMatrix plain = ConvertThroughProfile(*profile, relative, false, cmyk);
+    const MvMatrix compensated = ConvertThroughProfile(*profile, relative, true, cmyk);
+    for (int p = 0; p < 5; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_GE(compensated(0, p), 0.0);
+        EXPECT_LE(compensated(0, p), plain(0, p) + 1e-9);
+    }
+    EXPECT_NEAR(compensated(0, 0), plain(0, 0), 1e-6);
+    EXPECT_LT(compensated(0, 2), compensated(0, 1));
+}

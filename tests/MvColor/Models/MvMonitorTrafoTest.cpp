@@ -3,6 +3,7 @@
 
 #include "MvColor/Models/MvMonitorTrafo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +119,35 @@ TEST(MvMonitorTrafo, ModelCurvesAndCorrectionFollowTheDisplay)
         const MvVector back = m->Convert(MvColorType::RGB, m->Apply(d));
         EXPECT_TRUE(VectorNear(back, d, 1.0)) << back.ToString();
     }
+}
+
+// The inverse of the correction at the edges of the RGB range, on the linear model whose
+// correction takes up the whole tone response: for device values with channels at 0, 2,
+// 128, 253 and 255, the inverse finds RGB values whose corrected values are the target's
+// within the error limit (0.1).
+TEST(MvMonitorTrafo, InverseCorrectionReachesTargetsAtTheEdgesOfTheRange)
+{
+    MvMatrix rgb, xyz;
+    Measure(5, 16, rgb, xyz);
+    MvObjectPtr<MvMonitorTrafo> m = NewMonitor();
+    m->SetFromMeasurements(rgb, xyz);
+    m->SetCorrection(rgb, xyz);
+    ASSERT_NE(m->GetCorrection(), nullptr);
+    MvInvColorTrafo& inverse = *m->GetInverseCorrection();
+    const double levels[] = {0, 2, 128, 253, 255};
+    int targets = 0, reached = 0;
+    double worst = 0.0;
+    for (double r : levels)
+        for (double g : levels)
+            for (double b : levels) {
+                const MvVector target = m->GetCorrection()->Apply(MvVector(3, MvColorType::RGB, r, g, b));
+                const MvVector found = inverse.Apply(target);
+                const double miss = (m->GetCorrection()->Apply(found) - target).Norm();
+                worst = std::max(worst, miss);
+                reached += miss <= 0.1 + 1e-9;
+                ++targets;
+            }
+    EXPECT_EQ(reached, targets) << "worst " << worst;
 }
 
 TEST(MvMonitorTrafo, CorrectionNeedsThirtyUsablePatches)

@@ -114,6 +114,11 @@ TEST(MvCxFWriter, SpecificationsFromKeywords)
                 {"TristimulusSpec/Method", "unknown"}}},
         {"observer as a number", {{MvChartKey::WeightingFunction, "OBSERVER, 10 degree 2012"}},
             {{"TristimulusSpec/Observer", "10_Degree"}, {"TristimulusSpec/Illuminant", "D50"}}},
+        // As the CxF reader gives the keyword back: the observer by its CxF name.
+        {"CxF's observer names", {{MvChartKey::WeightingFunction, "ILLUMINANT, D65; 10_Degree"}},
+            {{"TristimulusSpec/Illuminant", "D65"}, {"TristimulusSpec/Observer", "10_Degree"}}},
+        {"CxF's custom observer", {{MvChartKey::WeightingFunction, "Custom_CMF"}},
+            {{"TristimulusSpec/Observer", "Custom_CMF"}, {"TristimulusSpec/Illuminant", "D50"}}},
         {"F11", {{MvChartKey::WeightingFunction, "ILLUMINANT, F11"}},
             {{"TristimulusSpec/Illuminant", "F11"}}},
         {"illuminant alone", {{MvChartKey::WeightingFunction, "ILLUMINANT"}},

@@ -115,6 +115,35 @@ TEST(MvInvColorTrafo, RecoversDeviceValuesOfAKnownModel)
     EXPECT_EQ(forward->outside, 0);  // every candidate clipped into the device range first
 }
 
+// Targets at the edge of the device range: inks at 0, 2, 50, 95, 98 and 100 %, 400 of
+// their 1296 combinations. The error is flat outside the range (every candidate is
+// clipped), so a search that kept an unclipped point there would stall; kept inside, it
+// reaches every one of them within the error limit.
+TEST(MvInvColorTrafo, ReachesTargetsAtTheEdgeOfTheDeviceRange)
+{
+    MvObjectPtr<CountingForward> forward = Own(new CountingForward);
+    MvObjectPtr<MvInvColorTrafo> inv = Own(new MvInvColorTrafo(forward.Get(), false));
+    const double levels[] = {0, 2, 50, 95, 98, 100};
+    const MvColorDifference dE;
+    int reached = 0, targets = 0;
+    double worst = 0.0;
+    for (int combination = 0; combination < 1296; combination += 3) {
+        if (targets == 400)
+            break;
+        int c = combination;
+        const MvVector d = Cmyk(levels[c % 6], levels[c / 6 % 6], levels[c / 36 % 6], levels[c / 216]);
+        const MvVector target = ColorConvert(MvColorType::Lab, forward->Apply(d));
+        const MvVector back = ColorConvert(MvColorType::Lab, forward->Apply(inv->Apply(target)));
+        const double e = dE.DeltaE(back, target);
+        worst = std::max(worst, e);
+        reached += e <= 0.1 + 1e-9;
+        ++targets;
+    }
+    EXPECT_EQ(targets, 400);
+    EXPECT_EQ(reached, targets) << "worst dE " << worst;
+    EXPECT_EQ(forward->outside, 0);
+}
+
 TEST(MvInvColorTrafo, InfoChainIsReusedAcrossCalls)
 {
     MvObjectPtr<CountingForward> forward = Own(new CountingForward);

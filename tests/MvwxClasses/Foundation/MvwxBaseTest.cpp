@@ -246,7 +246,9 @@ TEST(MvwxFileRequest, ChoosersCarryTheRequest)
         std::unique_ptr<MvwxFileDialog> dialog(MvwxCreateOpenSaveDialog(c.save, request, nullptr));
         EXPECT_EQ(dialog->GetWindowStyle() & 0xFFFF, c.style);
         EXPECT_EQ(dialog->GetName(), "filedlg");
-        EXPECT_EQ(dialog->GetMessage(), "");
+        // Without a message the chooser still has a title.
+        EXPECT_EQ(dialog->GetMessage(), c.save ? "Save File" : "Open File");
+        EXPECT_EQ(dialog->GetDirectory().Left(folder.GetLength()), wxString(folder.c_str()));
         EXPECT_EQ(dialog->GetWildcard(), "Text (*.txt)|*.txt|Profiles (*.icc)|*.icc");
         EXPECT_EQ(dialog->GetFilterIndex(), 1);
         dialog->Destroy();
@@ -255,6 +257,10 @@ TEST(MvwxFileRequest, ChoosersCarryTheRequest)
     MvwxFileDialog* several = MvwxCreateFileDialog(nullptr, request, kMvwxOpenFilesDialogStyle);
     EXPECT_EQ(several->GetWindowStyle() & 0xFFFF, 0x8201);
     several->Destroy();
+    // The request's message is the title.
+    MvwxFileDialog* titled = MvwxCreateFileDialog(nullptr, "Select a chart\tchart.txt\t\t" + folder, kMvwxOpenDialogStyle);
+    EXPECT_EQ(titled->GetMessage(), "Select a chart");
+    titled->Destroy();
 
     wxDirDialog* chooser = MvwxCreateDirDialog(MvString("Pick a folder\t") + folder, nullptr);
     EXPECT_EQ(chooser->GetMessage(), "Pick a folder");
@@ -265,6 +271,41 @@ TEST(MvwxFileRequest, ChoosersCarryTheRequest)
     EXPECT_EQ(bare->GetMessage(), "Only a message");
     bare->Destroy();
     MvwxPump(20);
+}
+
+// A chooser opens in its folder when that exists, else in the folder of a default file
+// given with its path, else in the user's documents: never in the program's own folder,
+// where the programs run.
+TEST(MvwxFileDialog, OpensWhereTheDataLiesOrInTheDocuments)
+{
+    MvTempDir dir;
+    const wxString folder = wxString::FromUTF8(dir.Path().string());
+    const wxString documents = MvwxToWxString(MvFileSpec(MvString(), MvFolder::Documents).GetFolder());
+    struct Case {
+        wxString folder;
+        wxString file;
+        wxString expected;
+    };
+    const Case cases[] = {
+        {folder, "chart.txt", folder},
+        {folder + "/missing", "chart.txt", documents},
+        {wxString(), folder + "/chart.txt", folder},
+        {wxString(), "chart.txt", documents},
+        {folder + "/missing", "/nowhere/chart.txt", documents},
+    };
+    // Folders compared without a trailing separator.
+    const auto bare = [](wxString path) {
+        while (path.length() > 1 && path.EndsWith("/"))
+            path.RemoveLast();
+        return path;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.folder + " | " + c.file).utf8_string());
+        EXPECT_EQ(bare(MvwxFileDialog::FolderFor(c.folder, c.file)), bare(c.expected));
+    }
+    EXPECT_EQ(MvwxFileDialog::TitleFor("Export the chart", wxFD_SAVE), "Export the chart");
+    EXPECT_EQ(MvwxFileDialog::TitleFor(wxString(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT), "Save File");
+    EXPECT_EQ(MvwxFileDialog::TitleFor(wxString(), wxFD_OPEN | wxFD_MULTIPLE), "Open File");
 }
 
 }  // namespace

@@ -134,31 +134,45 @@ TEST(GLShaderHelper, PointEntriesAndMeshesByMode)
     }
 }
 
-TEST(GLShaderHelper, DrawUsesTwoUniformsPerPointAndSkipsHidden)
+// The instance buffers' positions (three floats per point) as the recorder kept them.
+std::vector<float> InstancePositions(const Fixture& f)
+{
+    uint32_t bound = 0; // the array buffer bound when the attribute is pointed at it
+    for (const auto& c : f.gl.calls) {
+        if (c.name == "glBindBuffer" && uint32_t(c.args[0]) == MvGL::kArrayBuffer)
+            bound = uint32_t(c.args[1]);
+        if (c.name == "glVertexAttribPointer" && c.args[0] == GLShaderProgram::kInstancePositionAttribute)
+            return f.Floats(bound);
+    }
+    return {};
+}
+
+TEST(GLShaderHelper, DrawsTheVisiblePointsAsInstancesOfOneMesh)
 {
     Fixture f(5);
     GLShaderHelper& h = *f.helper;
     h.SetHiddenPoints("1 3");
     f.gl.Clear();
     h.Draw();
-    // 3 visible points, each objectColor + objectPos then one draw, the mesh bound once;
-    // no scene, the frame is the grid.
-    size_t draws = 0, between = 0;
-    bool inPoints = false;
-    for (const auto& c : f.gl.calls) {
-        if (c.name == "glDrawElements") {
-            if (uint32_t(c.args[0]) == MvGL::kTriangleStrip)
-                ++draws;
-            inPoints = true;
-            EXPECT_TRUE(between == 0 || between == 2) << between;
-            between = 0;
-        } else if (inPoints) {
-            ++between;
-        }
-        if (c.name == "glUseProgram" && c.args[0] == 0)
-            inPoints = false;
-    }
-    EXPECT_EQ(draws, 3u);
+    // One instanced draw of the sphere strip for the 3 visible points, none per point.
+    const auto instanced = f.gl.Named("glDrawElementsInstanced");
+    ASSERT_EQ(instanced.size(), 1u);
+    EXPECT_EQ(uint32_t(instanced[0].args[0]), MvGL::kTriangleStrip);
+    EXPECT_EQ(instanced[0].args[1], h.PointMesh().GetIndexCount());
+    EXPECT_EQ(instanced[0].args[2], 3);
+    for (const auto& c : f.gl.Named("glDrawElements"))
+        EXPECT_NE(uint32_t(c.args[0]), MvGL::kTriangleStrip);
+    // The buffers hold points 0, 2 and 4, advancing once per instance.
+    const std::vector<float> positions = InstancePositions(f);
+    ASSERT_EQ(positions.size(), 9u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(positions[size_t(3 * k)], h.GetPointEntries()[size_t(2 * k)].position[0]);
+    size_t divisors = 0;
+    for (const auto& c : f.gl.Named("glVertexAttribDivisor"))
+        divisors += (c.args[0] == GLShaderProgram::kInstancePositionAttribute
+                        || c.args[0] == GLShaderProgram::kInstanceColourAttribute)
+            && c.args[1] == 1;
+    EXPECT_EQ(divisors, 2u);
     EXPECT_EQ(f.gl.Count("glPrimitiveRestartIndex"), 1u);
     EXPECT_EQ(f.gl.Named("glPrimitiveRestartIndex")[0].args[0], 0xFFFF);
     EXPECT_EQ(f.gl.Named("glDepthFunc")[0].args[0], MvGL::kLequal);
@@ -167,6 +181,70 @@ TEST(GLShaderHelper, DrawUsesTwoUniformsPerPointAndSkipsHidden)
     for (const auto& c : f.gl.Named("glDrawElements"))
         lines += uint32_t(c.args[0]) == MvGL::kLines && c.args[1] == 54;
     EXPECT_EQ(lines, 1u);
+    // Drawn again with nothing changed, the buffers are not uploaded again.
+    f.gl.Clear();
+    h.Draw();
+    EXPECT_EQ(f.gl.Count("glBufferData"), 0u);
+}
+
+// A cloud whose meshes together pass what one frame may draw comes in parts that cover
+// every visible point once, the frame and scene after the last; the coarse picture draws
+// them all at once as cubes, or as points when cubes are still too many.
+TEST(GLShaderHelper, LargeCloudsAreDrawnInPartsAfterACoarsePicture)
+{
+    const int perPart = int(GLShaderHelper::kVerticesPerPart);
+    struct Case {
+        int points;
+        int slices;
+        bool inParts;
+        uint32_t coarseMode;
+    };
+    // A sphere of n slices has 2n(2n + 1) indices; a cube 14.
+    const Case cases[] = {
+        {10, 8, false, MvGL::kTriangleStrip},
+        {perPart / (2 * 8 * 17) + 2, 8, true, MvGL::kTriangleStrip},
+        {perPart / 14 + 2, 8, true, MvGL::kPoints},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        Fixture f(c.points, c.slices);
+        GLShaderHelper& h = *f.helper;
+        h.SetHiddenPoints("0");
+        EXPECT_EQ(h.IsDrawnInParts(), c.inParts);
+        f.gl.Clear();
+        h.DrawCoarse();
+        const auto coarse = f.gl.Named("glDrawElementsInstanced");
+        ASSERT_EQ(coarse.size(), 1u);
+        EXPECT_EQ(coarse[0].args[2], c.points - 1);
+        EXPECT_EQ(coarse[0].args[1], c.inParts ? (c.coarseMode == MvGL::kPoints ? 1 : 14) : h.PointMesh().GetIndexCount());
+        EXPECT_EQ(uint32_t(coarse[0].args[0]), c.coarseMode);
+        if (!c.inParts)
+            continue;
+        f.gl.Clear();
+        h.StartParts();
+        int parts = 0;
+        bool done = false;
+        const int step = h.GetFirstPartPoints() / 3 + 1;
+        while (!done && parts < 100) {
+            done = h.DrawNextPart(step);
+            ++parts;
+        }
+        ASSERT_TRUE(done);
+        int drawn = 0;
+        for (const auto& d : f.gl.Named("glDrawElementsInstanced")) {
+            EXPECT_EQ(d.args[1], h.PointMesh().GetIndexCount());
+            drawn += int(d.args[2]);
+        }
+        EXPECT_EQ(drawn, c.points - 1);
+        EXPECT_EQ(parts, (c.points - 1 + step - 1) / step);
+        // Each part is finished on return; the screen is cleared once, by the first.
+        EXPECT_EQ(f.gl.Count("glFinish"), size_t(parts));
+        EXPECT_EQ(f.gl.Count("glClear"), 1u);
+        size_t grid = 0;
+        for (const auto& d : f.gl.Named("glDrawElements"))
+            grid += uint32_t(d.args[0]) == MvGL::kLines;
+        EXPECT_EQ(grid, 1u);
+    }
 }
 
 TEST(GLShaderHelper, PickByColourAndHighlight)
@@ -184,11 +262,13 @@ TEST(GLShaderHelper, PickByColourAndHighlight)
     EXPECT_EQ(h.PickByColour(10, 10), -1);
     f.gl.readPixelsError = 0;
 
-    // Hidden points are not in the picking pass.
+    // Hidden points are not in the picking pass, which reads its colours per instance.
     h.SetHiddenPoints("0");
     f.gl.Clear();
     h.PickByColour(1, 1);
-    EXPECT_EQ(f.gl.Count("glDrawElements"), 299u);
+    const auto picking = f.gl.Named("glDrawElementsInstanced");
+    ASSERT_EQ(picking.size(), 1u);
+    EXPECT_EQ(picking[0].args[2], 299);
 
     // Highlight: black over light points, white over dark ones. Point 255 is red 255
     // (L* 53), point 0 is red 0 with green 10, blue 20 (dark).

@@ -59,10 +59,14 @@ TEST(GLShaderProgram, BuildCompilesBindsLinksAndDeletesShaders)
         EXPECT_TRUE(gl.calls.empty());
         EXPECT_TRUE(program->Build());
         const std::string a0 = c.attribute0, a1 = c.attribute1;
+        // The objects program takes the points' positions and colours per instance.
+        const std::string instances = c.kind == GLShaderProgram::kObjects
+            ? "glBindAttribLocation 2 instancePos;glBindAttribLocation 3 instanceColor;"
+            : "";
         EXPECT_EQ(Names(gl), "glCreateShader;glShaderSource;glCreateShader;glShaderSource;glCreateShader;glShaderSource;"
                              "glCompileShader;glGetShaderiv;glCompileShader;glGetShaderiv;glCompileShader;glGetShaderiv;"
                              "glCreateProgram;glAttachShader;glAttachShader;glAttachShader;"
-                             "glBindAttribLocation 0 " + a0 + ";glBindAttribLocation 1 " + a1 + ";"
+                             "glBindAttribLocation 0 " + a0 + ";glBindAttribLocation 1 " + a1 + ";" + instances +
                              "glLinkProgram;glGetProgramiv;"
                              "glDetachShader;glDeleteShader;glDetachShader;glDeleteShader;glDetachShader;glDeleteShader;");
         const auto created = gl.Named("glCreateShader");

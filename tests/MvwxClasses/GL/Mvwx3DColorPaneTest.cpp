@@ -218,6 +218,14 @@ TEST_F(PaneTest, SpinStartsOnlyOnAQuickReleaseAfterADrag)
         EXPECT_EQ(pane->IsSpinTimerRunning(), c.spins);
         gNow += 1000;
     }
+    // A drag whose last step crept by a pixel is over with the release: nothing turns on.
+    Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
+    Mouse(pane, wxEVT_MOTION, 112, 80, true);
+    Mouse(pane, wxEVT_MOTION, 113, 80, true);
+    gNow += 20;
+    Mouse(pane, wxEVT_LEFT_UP, 113, 80, false);
+    EXPECT_FALSE(pane->IsSpinTimerRunning());
+    gNow += 1000;
     // The next press stops the spin.
     Mouse(pane, wxEVT_LEFT_DOWN, 100, 80, true);
     Mouse(pane, wxEVT_MOTION, 110, 80, true);
@@ -250,6 +258,42 @@ TEST_F(PaneTest, SpinStartsOnlyOnAQuickReleaseAfterADrag)
     EXPECT_FALSE(pane->IsSpinTimerRunning());
     EXPECT_NE(std::vector<float>(rotation, rotation + 4), before);
     Mvwx3DColorPane::SetClock(old);
+}
+
+// A cloud too large to draw in one go shows a coarse picture at once and the full one
+// once the view rests, drawn in parts; a change meanwhile starts over with a coarse one;
+// when the full picture stands the pane draws nothing more.
+TEST_F(PaneTest, LargeCloudsShowACoarsePictureFirstAndThenRest)
+{
+    ShowAndWait();
+    auto* shader = dynamic_cast<GLShaderHelper*>(pane->GetBackEnd());
+    if (!shader)
+        GTEST_SKIP() << "the fixed-function back end draws every frame whole";
+    std::vector<GLPointRecord> points;
+    for (int i = 0; i < 4000; ++i)
+        points.push_back({float(i % 256), 128, 64, float(i % 17) / 16, float(i % 13) / 12, float(i % 11) / 10});
+    Send(MvColorSetData, 0, MvwxPointHex(points));
+    ASSERT_TRUE(shader->IsDrawnInParts());
+    pane->Refresh();
+    pane->Update();
+    const unsigned frames = pane->GetFrameCount(), full = pane->GetFullFrameCount();
+    EXPECT_GE(frames, 1u);
+    // A change before the full picture is done: coarse again, the full one later.
+    pane->Refresh();
+    pane->Update();
+    EXPECT_EQ(pane->GetFullFrameCount(), full);
+    ASSERT_TRUE(MvwxWaitFor([&] { return pane->GetFullFrameCount() > full; }, 30000));
+    // Resting: no more pictures.
+    const unsigned rested = pane->GetFrameCount();
+    MvwxPump(1000);
+    EXPECT_EQ(pane->GetFrameCount(), rested);
+    // The full picture shows the points' colour, the grey background around them.
+    const wxImage frame = pane->CaptureFrame();
+    bool coloured = false;
+    for (int y = 0; y < frame.GetHeight() && !coloured; ++y)
+        for (int x = 0; x < frame.GetWidth() && !coloured; ++x)
+            coloured = !Near(MvwxPixel(frame, x, y), 192, 192, 192, 8);
+    EXPECT_TRUE(coloured);
 }
 
 TEST_F(PaneTest, CtrlSWritesTheFrameAsScreenshot)

@@ -2,6 +2,7 @@
 // colour decoding, setters, and painting into memory DCs.
 #include "MvwxClasses/Views/MvwxColorPane.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -83,7 +84,7 @@ public:
     }
     void Refresh(bool erase = true, const wxRect* rect = nullptr) override
     {
-        refreshes.push_back(erase);
+        (rect ? parts : refreshes).push_back(erase);
         Base::Refresh(erase, rect);
     }
     void Draw(wxDC& dc) override
@@ -95,10 +96,12 @@ public:
     {
         layouts = draws = 0;
         refreshes.clear();
+        parts.clear();
     }
     int layouts = 0;
     int draws = 0;
-    std::vector<bool> refreshes;
+    std::vector<bool> refreshes; // of the whole pane
+    std::vector<bool> parts;     // of a rectangle of it
 };
 
 class PatchPane : public ::testing::Test {
@@ -413,6 +416,128 @@ TEST_F(PatchPane, PatchColoursRelayOutAndRepaintOnlyOnChange)
     wxColour colour;
     counted->GetPatchColour(12, &colour);
     EXPECT_EQ(colour, wxColour(1, 2, 3));
+}
+
+// Records of a run of patches replace those patches' colours in place and repaint their
+// cells only; a run that does not fall on the patches held changes nothing.
+TEST_F(PatchPane, PatchColoursFromAPatchOnReplaceThatRun)
+{
+    auto* counted = new Counting<SizedPane>(frame, wxID_ANY, wxSize(300, 100), 0);
+    std::vector<std::array<float, 3>> colours(12, {{10, 20, 30}});
+    counted->SetPatchData(Records(colours).c_str(), -4);
+    counted->Reset();
+    EXPECT_TRUE(counted->SetPatchColoursFrom(5, Records({{200, 0, 0}, {0, 200, 0}}).c_str()));
+    for (int i = 0; i < 12; ++i) {
+        wxColour colour;
+        counted->GetPatchColour(i, &colour);
+        EXPECT_EQ(colour, i == 5 ? wxColour(200, 0, 0) : i == 6 ? wxColour(0, 200, 0) : wxColour(10, 20, 30)) << i;
+    }
+    EXPECT_EQ(counted->layouts, 0);
+    EXPECT_TRUE(counted->refreshes.empty()) << "the cells alone, not the pane";
+    EXPECT_EQ(counted->parts, std::vector<bool>{false});
+    for (const auto& [first, text] : std::vector<std::pair<int, std::string>>{
+             {11, Records({{1, 1, 1}, {2, 2, 2}})}, {-1, Records({{1, 1, 1}})}, {0, "zz"}, {0, ""}}) {
+        SCOPED_TRACE(first);
+        EXPECT_FALSE(counted->SetPatchColoursFrom(first, text.c_str()));
+    }
+    wxColour last;
+    counted->GetPatchColour(11, &last);
+    EXPECT_EQ(last, wxColour(10, 20, 30));
+}
+
+// A paint of part of the pane draws the patches that meet that part, whatever the order of
+// the grid; a paint of all of it (printing) every patch.
+TEST_F(PatchPane, PaintingPartOfTheGridDrawsThePatchesItMeets)
+{
+    struct Area : SizedPane {
+        using SizedPane::SizedPane;
+        void DrawPatch(wxDC& dc, int index, const wxRect& rect) override
+        {
+            drawn.push_back(index);
+            SizedPane::DrawPatch(dc, index, rect);
+        }
+        void Paint(wxDC& dc, const wxRect& area)
+        {
+            drawn.clear();
+            m_paintArea = area;
+            Draw(dc);
+            m_paintArea = wxRect();
+        }
+        std::vector<int> drawn;
+    };
+    auto* area = new Area(frame, wxID_ANY, wxSize(300, 100), 0);
+    // 12 patches in a 300 x 100 pane (aspect 0): three rows of four (cells of 33), or four
+    // rows of three (cells of 25).
+    std::vector<std::array<float, 3>> colours(12, {{10, 20, 30}});
+    struct Case {
+        int layout;
+        wxRect part;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {-4, wxRect(40, 40, 10, 10), {5}},             // row order, cells of 33: row 1, column 1
+        {-4, wxRect(40, 40, 40, 10), {5, 6}},          // and the column beside it
+        {-4, wxRect(30, 30, 10, 10), {0, 1, 4, 5}},    // the corner of four cells
+        {4, wxRect(30, 30, 10, 10), {5}},              // column order, cells of 25: column 1, row 1
+        {4, wxRect(0, 80, 100, 5), {3, 7, 11}},        // the last row
+        {-4, wxRect(0, 0, 300, 100), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        area->SetPatchData(Records(colours).c_str(), c.layout);
+        MvwxDrawToImage(300, 100, [&](wxDC& dc) { area->Paint(dc, c.part); });
+        std::vector<int> drawn = area->drawn;
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, c.expected);
+    }
+    area->drawn.clear();
+    MvwxDrawToImage(300, 100, [&](wxDC& dc) { area->Draw(dc); });
+    EXPECT_EQ(area->drawn.size(), 12u);
+}
+
+// The row and column labels of a paint of part of the pane: those level with and above the
+// part are laid out, the others not (on a large chart they cost more than its patches).
+TEST_F(PatchPane, PaintingPartOfTheGridDrawsTheLabelsBesideIt)
+{
+    struct Area : SizedPane {
+        using SizedPane::SizedPane;
+        wxImage Paint(const wxRect& area)
+        {
+            return MvwxDrawToImage(300, 100, [&](wxDC& dc) {
+                m_paintArea = area;
+                Draw(dc);
+                m_paintArea = wxRect();
+            });
+        }
+    };
+    auto* area = new Area(frame, wxID_ANY, wxSize(300, 100), 0);
+    area->SetBackgroundColour(*wxWHITE);
+    area->SetRawFlags(kMvPatchRowNumbers | kMvPatchColumnLetters);
+    area->SetPatchData(Records(std::vector<std::array<float, 3>>(12, {{10, 20, 30}})).c_str(), -4);
+    int w = 0, h = 0, x0 = 0, y0 = 0;
+    area->GetPatchSize(&w, &h, area->GetPaneVirtualSize());
+    area->GetPatchOrigin(0, &x0, &y0);
+    ASSERT_GT(x0, 10);
+    ASSERT_GT(y0, 10);
+    // The labels' bands: the row labels left of the grid, the column labels above it.
+    const auto rowLabel = [&](int r) { return wxRect(0, y0 + h * r, x0, h); };
+    const auto columnLabel = [&](int c) { return wxRect(x0 + w * c, 0, w, y0); };
+    const auto written = [](const wxImage& image, const wxRect& band) {
+        return !MvwxIsOneColour(image.GetSubImage(band));
+    };
+    const wxImage whole = area->Paint(wxRect(0, 0, 300, 100));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(written(whole, rowLabel(r))) << r;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(written(whole, columnLabel(c))) << c;
+    // The last patch (row 3, column D) alone.
+    const wxImage last = area->Paint(wxRect(x0 + 3 * w + 2, y0 + 2 * h + 2, w - 4, h - 4));
+    EXPECT_TRUE(written(last, rowLabel(2)));
+    EXPECT_TRUE(written(last, columnLabel(3)));
+    for (int r = 0; r < 2; ++r)
+        EXPECT_FALSE(written(last, rowLabel(r))) << r;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FALSE(written(last, columnLabel(c))) << c;
 }
 
 TEST_F(PatchPane, UnknownDisplayModeChangesNothing)

@@ -16,6 +16,7 @@
 #include <wx/modalhook.h>
 #include <wx/textdlg.h>
 
+#include "MvwxClasses/Foundation/MvMessageIds.h"
 #include "MvwxTestSupport.h"
 
 namespace {
@@ -60,11 +61,13 @@ public:
     void Refresh(bool erase = true, const wxRect* rect = nullptr) override
     {
         refreshes.push_back(erase);
+        wholeRefreshes.push_back(rect == nullptr);
         Base::Refresh(erase, rect);
     }
     bool MarkOf(int index, wxColour* colour) const { return this->FindMark(index, colour); }
     std::vector<MvAppMessage> sent;
     std::vector<bool> refreshes;
+    std::vector<bool> wholeRefreshes; // each repaint request: of the whole pane, not a rectangle
     std::vector<std::vector<std::string>> menus;
     std::vector<wxRect> redrawn;
 };
@@ -313,6 +316,41 @@ TEST_F(ExPaneTest, MarksAreReplacedPerColour)
         }
         EXPECT_EQ(pane->refreshes, std::vector<bool>{false}) << step.text;
     }
+}
+
+// Marks added (3014 with Param2 1) join those there are, of every colour; a patch marked
+// again takes the new colour; only the patches whose mark changed are repainted, until
+// the first mark, which switches every patch's frame.
+TEST_F(ExPaneTest, MarksAddedKeepTheOthersAndRepaintTheirPatches)
+{
+    const wxColour red(255, 0, 0), green(0, 170, 0);
+    pane->SetMarks("255 0 0 3");
+    pane->wholeRefreshes.clear();
+    pane->HandleMessage(MvAppMessage(MvColorMarkColors, 7001, 0, "0 170 0 1 2", kMvMarksAdded));
+    pane->HandleMessage(MvAppMessage(MvColorMarkColors, 7001, 0, "0 170 0 3", kMvMarksAdded));
+    wxColour colour;
+    for (const auto& [index, expected] : std::vector<std::pair<int, wxColour>>{{1, green}, {2, green}, {3, green}}) {
+        ASSERT_TRUE(pane->MarkOf(index, &colour)) << index;
+        EXPECT_EQ(colour, expected) << index;
+    }
+    EXPECT_FALSE(pane->MarkOf(0, &colour));
+    EXPECT_EQ(pane->GetMarkCount(), 3);
+    EXPECT_EQ(std::count(pane->wholeRefreshes.begin(), pane->wholeRefreshes.end(), true), 0)
+        << "no repaint of the whole pane";
+    // The same mark again changes nothing; an empty text adds nothing.
+    pane->HandleMessage(MvAppMessage(MvColorMarkColors, 7001, 0, "0 170 0 3", kMvMarksAdded));
+    pane->HandleMessage(MvAppMessage(MvColorMarkColors, 7001, 0, "", kMvMarksAdded));
+    EXPECT_EQ(pane->GetMarkCount(), 3);
+    // Replacing one colour's set leaves the added ones of other colours.
+    pane->SetMarks("255 0 0 0");
+    EXPECT_EQ(pane->GetMarkCount(), 4);
+    ASSERT_TRUE(pane->MarkOf(0, &colour));
+    EXPECT_EQ(colour, red);
+
+    pane->SetMarks("");
+    pane->wholeRefreshes.clear();
+    pane->AddMarks("0 170 0 2");
+    EXPECT_EQ(pane->wholeRefreshes, std::vector<bool>{true}) << "the first mark repaints the pane";
 }
 
 TEST_F(ExPaneTest, HighlightRedrawsOldAndNewPatchInPlace)

@@ -136,10 +136,11 @@ TEST_F(MvwxTVIGraph, MultiCurveSectionsAndMissingChannels)
     EXPECT_EQ(Commands().rfind(kAxesStart, 0), 0u);
 }
 
-// The second curve set (the reference curves) is drawn over the first, each section in
-// the colour its name has in the channel record, and stays through later first sets; an
-// empty first set still shows it over the axes.
-TEST_F(MvwxTVIGraph, SecondCurveSetIsDrawnOverTheFirst)
+// The second curve set (the reference curves) is drawn beneath the first, after the
+// axes, each section in the colour its name has in the channel record, so that a measured
+// curve running along its reference keeps its ink's colour; the set stays through later
+// first sets, and an empty first set still shows it over the axes.
+TEST_F(MvwxTVIGraph, SecondCurveSetIsDrawnBeneathTheFirst)
 {
     MvDataBase record;
     record.SetString("0/Name", "Cyan");
@@ -149,13 +150,33 @@ TEST_F(MvwxTVIGraph, SecondCurveSetIsDrawnOverTheFirst)
     pane->SetChannelColours(record);
     pane->SetMultiCurveMode(true);
     pane->SetData("1 Cyan a b 1 50/5 2 0 0 100 10");
-    pane->SetSecondCurveData("1 \"Cyan Reference\" a b 1 50/8 2 0 0 100 20 \"Gone\" a b 0 true");
+    pane->SetSecondCurveData("1 \"Cyan Reference\" a b 1 50/8 2 0 0 100 10 \"Gone\" a b 0 true");
     const std::string first = "c 0 200 255 m 0.000000 0.000000 l 100.000000 10.000000";
-    const std::string second = "c 128 128 128 m 0.000000 0.000000 l 100.000000 20.000000";
-    const size_t at = Commands().find(first);
-    ASSERT_NE(at, std::string::npos) << Commands();
-    EXPECT_NE(Commands().find(second, at), std::string::npos) << Commands();
+    const std::string second = "c 128 128 128 m 0.000000 0.000000 l 100.000000 10.000000";
+    const std::string frame = "t \"Tone Value Increase\"";
+    const size_t axes = Commands().find(frame), below = Commands().find(second), above = Commands().find(first);
+    ASSERT_NE(axes, std::string::npos) << Commands();
+    ASSERT_NE(below, std::string::npos) << Commands();
+    ASSERT_NE(above, std::string::npos) << Commands();
+    EXPECT_LT(axes, below);
+    EXPECT_LT(below, above);
     EXPECT_EQ(pane->GetMissingCount(), 0) << "the reference set reports no channel missing";
+
+    // Painted: three quarters along the common line (ink value 75, pixel column 210, about
+    // row 90; the zero line lies at row 100) the strongest pixel of that column is the
+    // measured curve's cyan, not grey.
+    const wxImage image = pane->PaintToBitmap().ConvertToImage();
+    int darkest = 3 * 255 + 1, red = 0, blue = 0;
+    for (int y = 84; y < 96; ++y) {
+        const int sum = image.GetRed(210, y) + image.GetGreen(210, y) + image.GetBlue(210, y);
+        if (sum < darkest) {
+            darkest = sum;
+            red = image.GetRed(210, y);
+            blue = image.GetBlue(210, y);
+        }
+    }
+    EXPECT_LT(red, 100) << "grey over the cyan line";
+    EXPECT_GT(blue, 150);
 
     pane->SetData("1 Cyan a b 0 0");
     EXPECT_NE(Commands().find(second), std::string::npos) << "kept until replaced";

@@ -229,6 +229,13 @@ TEST_F(FD9Test, AttributeRecordsSetLimitsAndPages)
     EXPECT_EQ(Conditions()->GetSelection(), -1);  // the setup's index 2 is past the two names
     FromLibrary(MvWizardData, kWizardAttributes, "");
     EXPECT_EQ(Conditions()->GetCount(), 2u);
+    // A later chart with more rows than the earlier one allowed, and beyond the layout's
+    // first range: its rows shown whole.
+    WithRecord(Attributes(kSetup, nullptr));
+    FromLibrary(MvWizardData, kWizardAttributes, Attributes("Rows = 141\nMaxRows = 141\nCols = 3", "2;1").c_str());
+    EXPECT_EQ(SpinAt(ID_MD_FD9_ROWS)->GetMax(), 141);
+    EXPECT_EQ(SpinAt(ID_MD_FD9_ROWS)->GetValue(), 141);
+    EXPECT_EQ(SpinAt(ID_MD_FD9_COLS)->GetValue(), 1); // no "MaxCols": one column at most
 }
 
 TEST_F(FD9Test, SetupTextWritesItsKeysAndKeepsOthers)

@@ -167,14 +167,15 @@ Texts PrefsRead()
 
 TEST_F(ExactTest, GeometryIsRestoredUnderTheWindowName)
 {
-    // A stored place: the wizard stands there. The size hints set after the restore fit
+    // A stored place under a name of its own, not the overview's and the colour entry's
+    // "dialog": the wizard stands there. The size hints set after the restore fit
     // the dialog, which does not resize, to its contents.
-    StandIn().SeedStore(MvPrefsValue, "GUI/dialog", "40 60 300 200");
+    StandIn().SeedStore(MvPrefsValue, "GUI/MDeXactDlg", "40 60 300 200");
     holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, "eXact"));
     wizard = dynamic_cast<Wizard*>(holder.Get());
     ASSERT_NE(wizard, nullptr);
-    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog"}));
-    EXPECT_EQ(wizard->GetName(), "dialog");
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/MDeXactDlg"}));
+    EXPECT_EQ(wizard->GetName(), "MDeXactDlg");
     EXPECT_TRUE(wizard->IsTracking());
     EXPECT_EQ(wizard->GetPosition(), wxPoint(40, 60));
     EXPECT_EQ(wizard->GetSize(), wizard->GetMinSize());
@@ -182,26 +183,26 @@ TEST_F(ExactTest, GeometryIsRestoredUnderTheWindowName)
 
     // A second wizard beside the first takes a name of its own and that name's place.
     StandIn().Reset();
-    StandIn().SeedStore(MvPrefsValue, "GUI/dialog-2", "120 90 10 10");
+    StandIn().SeedStore(MvPrefsValue, "GUI/MDeXactDlg-2", "120 90 10 10");
     MvwxWizardHolder other;
     other.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId + 1, "eXact"));
     ASSERT_NE(other.Get(), nullptr);
-    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog-2"}));
-    EXPECT_EQ(other.Get()->GetName(), "dialog-2");
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/MDeXactDlg-2"}));
+    EXPECT_EQ(other.Get()->GetName(), "MDeXactDlg-2");
     EXPECT_EQ(other.Get()->GetPosition(), wxPoint(120, 90));
-    EXPECT_EQ(wizard->GetName(), "dialog");
+    EXPECT_EQ(wizard->GetName(), "MDeXactDlg");
     other.Reset();
 
     // Nothing stored: centred on the screen, tracking all the same. The toolkit deletes
     // the wizards released at its next idle time; until then their names stay taken.
     holder.Reset();
     EXPECT_TRUE(MvwxWaitFor(
-        [] { return !wxWindow::FindWindowByName("dialog") && !wxWindow::FindWindowByName("dialog-2"); }));
+        [] { return !wxWindow::FindWindowByName("MDeXactDlg") && !wxWindow::FindWindowByName("MDeXactDlg-2"); }));
     StandIn().Reset();
     holder.Adopt(CreateDeviceOptionsDialog(nullptr, kWizardId, "eXact"));
     wizard = dynamic_cast<Wizard*>(holder.Get());
     ASSERT_NE(wizard, nullptr);
-    EXPECT_EQ(PrefsRead(), Texts({"GUI/dialog"}));
+    EXPECT_EQ(PrefsRead(), Texts({"GUI/MDeXactDlg"}));
     EXPECT_TRUE(wizard->IsTracking());
     const wxRect screen = wxGetClientDisplayRect();
     const wxPoint at = wizard->GetPosition();
@@ -217,7 +218,7 @@ TEST_F(ExactTest, GeometryIsRestoredUnderTheWindowName)
     ASSERT_FALSE(writes.empty());
     const wxSize size = wizard->GetSize();
     EXPECT_EQ(writes.back().text,
-        "GUI/dialog = " + std::string(MvwxFormatGeometry(70, 80, size.x, size.y).c_str()));
+        "GUI/MDeXactDlg = " + std::string(MvwxFormatGeometry(70, 80, size.x, size.y).c_str()));
 }
 
 TEST_F(ExactTest, AttributeRecordsFillThePageAndHideWhatIsNotUsed)

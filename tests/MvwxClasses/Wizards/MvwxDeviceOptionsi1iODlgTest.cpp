@@ -3,6 +3,7 @@
 // information, corner teaching and its reset, and the reporting modal run.
 #include "MvwxClasses/Wizards/MvwxDeviceOptionsi1iODlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -437,6 +438,43 @@ TEST_F(I1iOTest, LibraryMessagesForRowsConditionsAndStatus)
     // Other 4613 selectors do nothing; none of it was answered.
     FromLibrary(4613, 12, "x");
     EXPECT_TRUE(Sent().empty());
+}
+
+// The fourth corner's row on the corners page: the dialog makes room for it, so that the
+// page's buttons stay above the status box; without the row it gives the room back. The
+// corner rows made taller than the theme draws them here, so that the corners page is the
+// book's tallest, as it is under larger fonts.
+TEST_F(I1iOTest, TheFourthCornerGrowsTheDialog)
+{
+    MakeI1iO();
+    for (int corner = 1; corner <= 4; ++corner)
+        At(MDi1iOCornerTextId(corner))->SetMinSize(wxSize(-1, 70));
+    wizard->GetSizer()->SetSizeHints(wizard);
+    wizard->Fit();
+    FromLibrary(4613, kI1iOWizardPage, "", kI1iOCornersPageNotice);
+    // The lowest point of the corners page's controls and the status box's top, in the
+    // dialog's client area.
+    auto lowest = [&] {
+        int bottom = 0;
+        for (int id : {int(ID_MD_I1IO_RESET_CORNERS), int(ID_MD_I1IO_PAGE_BACK), int(ID_MD_I1IO_PAGE_FORWARD),
+                 MDi1iOCornerTextId(3), MDi1iOCornerTextId(4)}) {
+            wxWindow* control = At(id);
+            if (control->IsShown())
+                bottom = std::max(bottom, wizard->ScreenToClient(control->GetScreenRect().GetBottomLeft()).y);
+        }
+        return bottom;
+    };
+    auto statusTop = [&] { return wizard->ScreenToClient(At(ID_MD_I1IO_STATUS)->GetScreenPosition()).y; };
+    ASSERT_LT(lowest(), statusTop());
+    const int height = wizard->GetClientSize().y;
+    FromLibrary(3, 6, "1");
+    wxYield();
+    EXPECT_LT(lowest(), statusTop());
+    EXPECT_GT(wizard->GetClientSize().y, height);
+    FromLibrary(3, 6, "0");
+    wxYield();
+    EXPECT_LT(lowest(), statusTop());
+    EXPECT_EQ(wizard->GetClientSize().y, height);
 }
 
 TEST_F(I1iOTest, CornerTeachingStepsPicturesAndIcons)

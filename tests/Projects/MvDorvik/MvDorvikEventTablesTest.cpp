@@ -220,7 +220,8 @@ std::vector<ClassTable> Tables()
         tables.push_back(Table<MvwxProofDlg, MvwxToolDlg>("MvwxProofDlg",
             {Help<MvwxProofDlg>(), Any(wxEVT_BUTTON, command), Any(wxEVT_CHECKBOX, command),
                 Any(wxEVT_COMBOBOX, command), Any(wxEVT_CHOICE, command), Any(wxEVT_RADIOBUTTON, command),
-                Any(wxEVT_ACTIVATE, wxActivateEventHandler(MvwxProofDlg::OnActivate))}));
+                Any(wxEVT_ACTIVATE, wxActivateEventHandler(MvwxProofDlg::OnActivate)),
+                Any(wxEVT_CHAR_HOOK, wxKeyEventHandler(MvwxProofDlg::OnCharHook))}));
     }
     {
         const auto command = wxCommandEventHandler(MvwxICCDlg::OnButton);
@@ -303,7 +304,7 @@ std::vector<ClassTable> Tables()
     {
         const auto value = wxCommandEventHandler(MvwxBlackWhitePanel::OnCommand);
         tables.push_back(Table<MvwxBlackWhitePanel, wxPanel>("MvwxBlackWhitePanel",
-            {Any(wxEVT_TEXT, value), Any(wxEVT_BUTTON, value), Any(wxEVT_SLIDER, value),
+            {Any(wxEVT_TEXT, value), Any(wxEVT_TEXT_ENTER, value), Any(wxEVT_BUTTON, value), Any(wxEVT_SLIDER, value),
                 Any(wxEVT_TIMER, wxTimerEventHandler(MvwxBlackWhitePanel::OnEditTimer)),
                 Any(wxEVT_MENU, wxCommandEventHandler(MvwxBlackWhitePanel::OnPipetteMenu))}));
     }
@@ -333,7 +334,8 @@ std::vector<ClassTable> Tables()
         tables.push_back(Table<MvwxEditPrimarySearchDlg, wxDialog>("MvwxEditPrimarySearchDlg",
             {Any(wxEVT_SEARCH_CANCEL, search), Any(wxEVT_SEARCH, search), Any(wxEVT_TEXT_ENTER, search),
                 Any(wxEVT_TEXT, search),
-                Any(wxEVT_ACTIVATE, wxActivateEventHandler(MvwxEditPrimarySearchDlg::OnActivate))}));
+                Any(wxEVT_ACTIVATE, wxActivateEventHandler(MvwxEditPrimarySearchDlg::OnActivate)),
+                Any(wxEVT_CHAR_HOOK, wxKeyEventHandler(MvwxEditPrimarySearchDlg::OnCharHook))}));
     }
     tables.push_back(Table<MvwxSaveColorSpaceDlg, wxDialog>(
         "MvwxSaveColorSpaceDlg", {Any(wxEVT_BUTTON, wxCommandEventHandler(MvwxSaveColorSpaceDlg::OnButton))}));

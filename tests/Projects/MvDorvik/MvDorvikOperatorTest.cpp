@@ -7,7 +7,10 @@
 #include <lcms2.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,78 +22,34 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 
 #include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/MvCxF/MvCxF.h"
 #include "MvColor/Science/MvCIETrafo.h"
+#include "MvColor/Science/MvColorDifference.h"
 #include "MvColor/Science/MvColorTrafo.h"
 #include "MvColor/Science/MvColors.h"
 #include "MvColor/Science/MvSpectra.h"
 #include "MvData/MvDataBase.h"
 #include "MvDorvikTestSupport.h"
 #include "MvImageFiles.h"
+#include "MvLut16Reference.h"
 #include "MvMath/MvMatrix.h"
 #include "MvTestSupport.h"
 #include "MvwxTestSupport.h"
 #include "Mvio/MvFileSpec.h"
 
-// Xlib last: its macros (None, Bool, Status) would break the headers above.
-#include "MvDorvikXWindows.h"
+// The hands last: they bring Xlib, whose macros would break the headers above.
+#include "MvDorvikHands.h"
 
 namespace {
 
 constexpr const char* kFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
 constexpr const char* kFogra40 = "/usr/share/color/icc/FOGRA40L.ti3";
-constexpr const char* kMainTitle = "Quillon";
-
-// Places in the main window at its first size (925 x 693, client coordinates).
-struct Spot {
-    int x;
-    int y;
-};
-constexpr Spot kFileMenu{19, 12};
-constexpr Spot kHelpMenu{103, 12};
-// The data list's rows: the first below the column headers, one row each 23 pixels.
-constexpr int kListX = 630;
-constexpr int kFirstRowY = 153;
-constexpr int kRowStep = 23;
-
-// The tool panel's buttons with the titles of the dialogs they open.
-struct ToolButton {
-    const char* title;
-    Spot at;
-};
-constexpr ToolButton kAutomatic{"Automatic Processing", {264, 155}};
-constexpr ToolButton kRedundancies{"Remove Redundancies", {95, 383}};
-constexpr ToolButton kEditPrimaries{"Edit Primaries", {370, 457}};
-constexpr ToolButton kExportChart{"Export Chart", {158, 269}};
-constexpr ToolButton kAveraging{"Averaging", {95, 571}};
-constexpr ToolButton kCieConversion{"CIE Conversion", {431, 571}};
-constexpr ToolButton kToolButtons[] = {
-    kAutomatic,
-    {"Custom Chart", {52, 269}},
-    kExportChart,
-    {"Report", {370, 269}},
-    {"Embed CxF/X-4 in PDF", {476, 269}},
-    kRedundancies,
-    {"Correction", {207, 383}},
-    {"Smoothing", {319, 383}},
-    {"White and Black Correction", {431, 383}},
-    {"Optical Brightener Correction", {52, 457}},
-    {"Tone Value", {158, 457}},
-    {"Rescale", {264, 457}},
-    kEditPrimaries,
-    {"Colour Editor", {476, 457}},
-    kAveraging,
-    {"Combine", {207, 571}},
-    {"ICC Transformation", {319, 571}},
-    kCieConversion,
-};
-// A tool dialog's Start, from its bottom right corner.
-constexpr Spot kStart{-98, -22};
-constexpr Spot kPrimariesStart{-99, -24};
-constexpr Spot kExportStart{-181, -23};
-constexpr Spot kExportClose{-86, -23};
+// The CIE test colour samples: reflectance spectra without device values (colord-data).
+constexpr const char* kTestColourSamples = "/usr/share/colord/ref/CIE-TCS.sp";
 
 // The CxF/X-4 export, opened from the File menu: the first spot-ink panel's fields and
 // choices, and the K gradient's check box.
@@ -101,177 +60,6 @@ constexpr Spot kInkSubstrateType{300, 221};
 constexpr Spot kInkProcess{300, 265};
 constexpr Spot kInkFinish{300, 309};
 constexpr Spot kKGradient{17, 409};
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The user's hands: xdotool on the test's display, pointer and keys through XTest as a mouse
-// and a keyboard give them, so every widget sees the pointer enter before it is pressed.
-class Hands {
-public:
-    // The shown window of that title as xdotool names it; empty when there is none.
-    static std::string Window(const std::string& title)
-    {
-        std::istringstream ids(
-            MvCommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
-        std::string id;
-        ids >> id;
-        return id;
-    }
-    static std::string WaitForWindow(const std::string& title, int timeoutMs = 20000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 100) {
-            const std::string id = Window(title);
-            if (!id.empty())
-                return id;
-            Pause(100);
-        }
-        return {};
-    }
-    // A click into the window of that title; negative places count from the right or bottom.
-    static bool Click(const std::string& title, Spot at, const std::string& modifier = {})
-    {
-        const std::string id = Window(title);
-        if (id.empty())
-            return false;
-        int x = at.x, y = at.y;
-        if (x < 0 || y < 0) {
-            std::istringstream geometry(MvCommandOutput("xdotool getwindowgeometry --shell " + id));
-            int width = 0, height = 0;
-            for (std::string line; std::getline(geometry, line);) {
-                if (line.rfind("WIDTH=", 0) == 0)
-                    width = std::stoi(line.substr(6));
-                if (line.rfind("HEIGHT=", 0) == 0)
-                    height = std::stoi(line.substr(7));
-            }
-            x = x < 0 ? width + x : x;
-            y = y < 0 ? height + y : y;
-        }
-        if (!modifier.empty())
-            Xdo("keydown " + modifier);
-        Xdo("mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
-        if (!modifier.empty())
-            Xdo("keyup " + modifier);
-        Pause(300);
-        return true;
-    }
-    static void Keys(const std::string& keys) { Xdo("key --clearmodifiers --delay 60 " + keys); }
-    static void Type(const std::string& text)
-    {
-        Xdo("type --delay 10 '" + text + "'");
-        Pause(300);
-    }
-    // The title of the window that has the focus; empty for a window without one (a chooser).
-    static std::string ActiveTitle()
-    {
-        std::string title = MvCommandOutput("xdotool getactivewindow getwindowname 2>/dev/null");
-        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
-            title.pop_back();
-        return title;
-    }
-    // Waits until the focus leaves the window of that title: a chooser or a box took it.
-    static bool WaitForFocusAway(const std::string& from = kMainTitle, int timeoutMs = 20000)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 100) {
-            if (ActiveTitle() != from) {
-                Pause(500); // its widgets take the keyboard once it is drawn
-                return true;
-            }
-            Pause(100);
-        }
-        return false;
-    }
-    // A path typed into the chooser's location field, then Return.
-    static void Choose(const std::string& path)
-    {
-        Keys("ctrl+l");
-        Pause(300);
-        Keys("ctrl+a");
-        Type(path);
-        Keys("Return");
-    }
-
-private:
-    static void Xdo(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
-};
-
-// The last selection the data list reported: for each row whether it is chosen.
-std::vector<bool> ReportedSelection(const std::vector<std::string>& log, int rows)
-{
-    std::vector<bool> chosen(size_t(rows), false);
-    std::vector<bool> seen(size_t(rows), false);
-    for (auto line = log.rbegin(); line != log.rend(); ++line) {
-        std::istringstream fields(*line);
-        std::string direction, depth, id, target;
-        int row = -1, state = 0;
-        if (!(fields >> direction >> depth >> id >> target >> row >> state) || direction != "A" || id != "5492"
-            || row < 0 || row >= rows || seen[size_t(row)])
-            continue;
-        seen[size_t(row)] = true;
-        chosen[size_t(row)] = state == 4;
-        bool all = true;
-        for (bool s : seen)
-            all = all && s;
-        if (all)
-            break;
-    }
-    return chosen;
-}
-
-// Clicks rows of the data list, the first plainly and the others with Ctrl held, until the
-// list reports that selection (a click that only gives the window the focus is repeated).
-bool SelectRows(MvBlackBoxProgram& program, int rows, const std::vector<int>& picked)
-{
-    std::vector<bool> wanted(size_t(rows), false);
-    for (int row : picked)
-        wanted[size_t(row)] = true;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        for (size_t k = 0; k < picked.size(); ++k)
-            Hands::Click(kMainTitle, {kListX, kFirstRowY + picked[k] * kRowStep}, k == 0 ? "" : "ctrl");
-        for (int waited = 0; waited < 3000; waited += 100) {
-            if (ReportedSelection(program.LogLines(), rows) == wanted)
-                return true;
-            Pause(100);
-        }
-    }
-    return false;
-}
-
-// The tool's dialog opened by its button, its X window id then.
-std::string OpenTool(const ToolButton& tool)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        Hands::Click(kMainTitle, tool.at);
-        const std::string id = Hands::WaitForWindow(tool.title, 10000);
-        if (!id.empty()) {
-            Pause(500); // drawn and ready for the pointer
-            return id;
-        }
-    }
-    return {};
-}
-
-// The text of the last message with that id the front end sent.
-std::string LastSent(const std::vector<std::string>& log, int id)
-{
-    const std::string marker = " " + std::to_string(id) + " ";
-    std::string text;
-    for (const std::string& line : log)
-        if (line.rfind("A ", 0) == 0 && line.find(marker) == line.find(' ', 2))
-            text = line;
-    return text;
-}
-
-// The first message with that id the library sent whose line holds the fragment; empty
-// when there is none.
-std::string Received(const std::vector<std::string>& log, int id, const std::string& fragment)
-{
-    const std::string marker = " " + std::to_string(id) + " ";
-    for (const std::string& line : log)
-        if (line.rfind("U ", 0) == 0 && line.find(marker) == line.find(' ', 2)
-            && line.find(fragment) != std::string::npos)
-            return line;
-    return {};
-}
 
 MvColorChart Chart(const std::string& path)
 {
@@ -314,130 +102,7 @@ void ExpectLittleCmsReads(const std::string& path, const MvMatrix& lab)
     }
 }
 
-// The root-window rectangle of the shown window with that title; empty when none.
-wxRect ShownRect(const std::string& title)
-{
-    wxRect rect;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return rect;
-    if (const Window window = FindTitled(display, DefaultRootWindow(display), title)) {
-        XWindowAttributes attributes{};
-        int x = 0, y = 0;
-        Window child = 0;
-        if (XGetWindowAttributes(display, window, &attributes)
-            && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-            rect = wxRect(x, y, attributes.width, attributes.height);
-    }
-    XCloseDisplay(display);
-    return rect;
-}
-
-class MvDorvikOperator : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!mManager.Running())
-            GTEST_SKIP() << mManager.Missing();
-        if (MvCommandOutput("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is needed (scripts/deps installs it)";
-    }
-    // A start with settings of its own (the stand-in seeds them fresh: the first window
-    // size, no update check), ready once the main window is shown and idle.
-    void Start(MvBlackBoxProgram& program)
-    {
-        {
-            MvEnvScope env{"XDG_CONFIG_HOME"};
-            setenv("XDG_CONFIG_HOME", (program.Folder() + "/config").c_str(), 1);
-            ASSERT_TRUE(program.Start());
-        }
-        ASSERT_TRUE(program.WaitForLine("A 1 0 0 0 0 \"\"", 60000));
-        ASSERT_FALSE(Hands::WaitForWindow(kMainTitle).empty());
-        // The splash hold ends and the main window takes the focus.
-        for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-            Pause(100);
-        Pause(500);
-    }
-    // File > Open... (the second item of the File menu) and the chooser given the path.
-    void Open(MvBlackBoxProgram& program, const std::string& path, int entry)
-    {
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(Hands::Click(kMainTitle, kFileMenu));
-        Pause(400);
-        Hands::Keys("Down Down Return");
-        ASSERT_TRUE(Hands::WaitForFocusAway());
-        Hands::Choose(path);
-        const std::string name = std::filesystem::path(path).filename().string();
-        ASSERT_TRUE(program.WaitForLine(
-            "U * 5489 * " + std::to_string(entry) + " 0 \"Open " + name + "\"", 20000));
-        Pause(300);
-    }
-    // File > Save As by its shortcut with the row selected, the chooser given the path.
-    void SaveAs(MvBlackBoxProgram& program, int rows, int row, const std::string& path)
-    {
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(SelectRows(program, rows, {row}));
-        Hands::Keys("ctrl+s");
-        ASSERT_TRUE(Hands::WaitForFocusAway());
-        Hands::Keys("ctrl+a");
-        Hands::Type(path);
-        Hands::Keys("Return");
-        // The library hears the row and the path.
-        std::string sent;
-        for (int waited = 0; waited < 20000 && sent.find(path) == std::string::npos; waited += 100) {
-            sent = LastSent(program.LogLines(), 8);
-            if (sent.find(path) == std::string::npos)
-                Pause(100);
-        }
-        ASSERT_NE(sent.find(path), std::string::npos) << sent;
-        EXPECT_EQ(sent.rfind("A 1 8 ", 0), 0u) << sent;
-        EXPECT_NE(sent.find(" " + std::to_string(row) + " 0 \"Name = "), std::string::npos) << sent;
-        for (int waited = 0; waited < 10000 && !std::filesystem::exists(path); waited += 100)
-            Pause(100);
-        ASSERT_TRUE(std::filesystem::exists(path));
-        Pause(300);
-    }
-    // A menu of the menu bar opened by a click and an item taken by the keys (its popup's
-    // pixels are not relied on).
-    void Menu(Spot title, const std::string& keys)
-    {
-        ASSERT_TRUE(Hands::Click(kMainTitle, title));
-        Pause(400);
-        Hands::Keys(keys);
-    }
-    // The file chooser that took the focus from the window of that title given the path.
-    void AnswerChooser(const std::string& from, const std::string& path)
-    {
-        ASSERT_TRUE(Hands::WaitForFocusAway(from)) << "no chooser";
-        Hands::Keys("ctrl+a");
-        Hands::Type(path);
-        Hands::Keys("Return");
-    }
-    static bool WaitForFile(const std::string& path, int timeoutMs = 30000)
-    {
-        for (int waited = 0; waited < timeoutMs && !std::filesystem::exists(path); waited += 100)
-            Pause(100);
-        Pause(500); // written whole
-        return std::filesystem::exists(path);
-    }
-    // Start pressed in the tool's dialog: it closes and the history takes the entry.
-    void StartTool(MvBlackBoxProgram& program, const ToolButton& tool, Spot start, int entry)
-    {
-        ASSERT_TRUE(Hands::Click(tool.title, start));
-        MvwxScreenUser screen;
-        ASSERT_TRUE(screen.Gone(tool.title, 20000)) << tool.title;
-        ASSERT_TRUE(program.WaitForLine("U * 5489 * " + std::to_string(entry) + " 0 *", 30000)) << tool.title;
-        Pause(300);
-    }
-    void CloseAndExpectExit(MvBlackBoxProgram& program)
-    {
-        ASSERT_TRUE(RequestClose(kMainTitle));
-        int status = -1;
-        ASSERT_TRUE(program.WaitForExit(60000, &status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
-    MvwxWindowManager mManager;
-};
+class MvDorvikOperator : public MvDorvikOperatorFixture {};
 
 // Every tool button of the panel opens its dialog, drawn: its pixels are not one colour.
 TEST_F(MvDorvikOperator, EveryToolButtonOpensItsDialogDrawn)
@@ -572,12 +237,14 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
     MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-operator-tools");
 
     // Redundancies once more on the saved second set leave a change unsaved: the close box
-    // asks first; the question's close box (No) keeps the program, Alt+Y quits it.
+    // asks first, naming the set; the question's close box (No) keeps the program, Alt+Y
+    // quits it.
     ASSERT_TRUE(SelectRows(program, 4, {1}));
     ASSERT_FALSE(OpenTool(kRedundancies).empty());
     ASSERT_NO_FATAL_FAILURE(StartTool(program, kRedundancies, kStart, 7));
     const std::string question
-        = "U * 1022 0 $asker 0 \"A changed data set is not saved. Quit anyway and lose its changes?\"";
+        = "U * 1022 0 $asker 0 \"The data set \\\"FOGRA40L.ti3\\\" is changed and not saved. Quit anyway and lose its "
+          "changes?\"";
     ASSERT_TRUE(RequestClose(kMainTitle));
     ASSERT_TRUE(program.WaitForLine(question, 20000));
     ASSERT_FALSE(Hands::WaitForWindow("Question").empty()) << "no question box";
@@ -605,9 +272,27 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
 
     // Averaging took the two picked sets only; redundancies changed the second alone.
     const MvColorChart first = Chart(kFogra39), second = Chart(kFogra40);
-    MvMatrix mean = first.GetDataSetByType(MvColorType::Lab);
-    mean += second.GetDataSetByType(MvColorType::Lab);
-    mean *= 0.5;
+    // The mean colour: the mean of the patches' XYZ (CIE 15 from their Lab, the D50 white
+    // of ISO 13655) as Lab.
+    const MvMatrix labs[] = {first.GetDataSetByType(MvColorType::Lab), second.GetDataSetByType(MvColorType::Lab)};
+    const double white[] = {96.42, 100.0, 82.49};
+    const double epsilon = 216.0 / 24389, kappa = 24389.0 / 27;
+    auto finv = [&](double f) { return f * f * f > epsilon ? f * f * f : (116 * f - 16) / kappa; };
+    auto fwd = [&](double t) { return t > epsilon ? std::cbrt(t) : (kappa * t + 16) / 116; };
+    MvMatrix mean(3, labs[0].GetCols(), MvColorType::Lab);
+    for (int p = 0; p < mean.GetCols(); ++p) {
+        double xyz[3] = {0, 0, 0};
+        for (const MvMatrix& lab : labs) {
+            const double fy = (lab(0, p) + 16) / 116, fx = fy + lab(1, p) / 500, fz = fy - lab(2, p) / 200;
+            xyz[0] += white[0] * finv(fx) / 2;
+            xyz[1] += white[1] * finv(fy) / 2;
+            xyz[2] += white[2] * finv(fz) / 2;
+        }
+        const double fx = fwd(xyz[0] / white[0]), fy = fwd(xyz[1] / white[1]), fz = fwd(xyz[2] / white[2]);
+        mean.GetValueRef(0, p) = 116 * fy - 16;
+        mean.GetValueRef(1, p) = 500 * (fx - fy);
+        mean.GetValueRef(2, p) = 200 * (fy - fz);
+    }
     const MvMatrix averaged = Chart(dir.File("row3.txt")).GetDataSetByType(MvColorType::Lab);
     ExpectNear(averaged, mean, 0.005, "average");
     ExpectNear(Chart(dir.File("row0.txt")).GetDataSetByType(MvColorType::Lab),
@@ -655,6 +340,58 @@ TEST_F(MvDorvikOperator, ToolsWorkOnTheSetsPickedInTheListAndTheSavesReadBack)
     ExpectLittleCmsReads(dir.File("row2.txt"), converted);
     ExpectLittleCmsReads(dir.File("row3.txt"), averaged);
     ExpectLittleCmsReads(dir.File("primaries.txt"), edited);
+}
+
+// FOGRA39's CMYK through ghostscript's version 4 ps_cmyk.icc, relative colorimetric, in the
+// ICC transformation: the profile found by typing its name into the first step's box and
+// picked from the list, the intent chosen, Start; the result, the set the list then shows
+// chosen, saved through Save As. Its Lab, read back by the library and by Little CMS, is
+// the profile's own table at each patch (evaluated from the file's bytes) within 0.1
+// dE2000, and no L* is below 0.
+TEST_F(MvDorvikOperator, IccTransformationThroughAVersion4ProfileGivesItsTable)
+{
+    const std::string profile = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+    const MvLut16Reference table(profile, "A2B0");
+    ASSERT_TRUE(table.Ok()) << profile << " (libgs-common)";
+    MvTempDir dir;
+    const std::string saved = dir.File("ps_cmyk.txt");
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {kFogra39});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_TRUE(program.WaitForLine("U * 5489 * 0 0 \"Open FOGRA39L.ti3\"", 20000));
+    ASSERT_FALSE(OpenTool(kIccTransformation).empty());
+    Hands::Click(kIccTransformation.title, kIccStep0);
+    Hands::Click(kIccTransformation.title, kIccProfile0);
+    Hands::Type("ps_cmyk");
+    Pause(2000); // the box lists what the text matches
+    Hands::Click(kIccTransformation.title, kIccProfile0FirstEntry);
+    Hands::Click(kIccTransformation.title, kIccIntent0);
+    Pause(500);
+    Hands::Keys("Home Down Return"); // "Relative Colorimetric"
+    Pause(500);
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kIccTransformation, kStart, 1));
+    const std::string sent = LastSent(program.LogLines(), 5536);
+    for (const std::string& entry : std::vector<std::string>{"Active0 = true", "Profile0 = " + profile, "RI0 = 1"})
+        EXPECT_NE(sent.find(entry + "\\r\\n"), std::string::npos) << entry << " in " << sent;
+    ASSERT_NO_FATAL_FAILURE(SaveChosen(program, 1, saved));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
+
+    const MvMatrix cmyk = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    const MvMatrix lab = Chart(saved).GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(lab.GetCols(), cmyk.GetCols());
+    const MvColorDifference dE00(MvColorDiffMethod::DeltaE2000);
+    double worst = 0.0, darkest = 100.0;
+    for (int p = 0; p < lab.GetCols(); ++p) {
+        const std::array<double, 3> want
+            = MvReferenceLab(table.ToXYZ({cmyk(0, p), cmyk(1, p), cmyk(2, p), cmyk(3, p)}));
+        const MvVector got(3, MvColorType::Lab, lab(0, p), lab(1, p), lab(2, p));
+        worst = std::max(worst, dE00.DeltaE(got, MvVector(3, MvColorType::Lab, want[0], want[1], want[2])));
+        darkest = std::min(darkest, lab(0, p));
+    }
+    EXPECT_LT(worst, 0.1);
+    EXPECT_GE(darkest, 0.0);
+    ExpectLittleCmsReads(saved, lab);
 }
 
 // FOGRA39 opened through the chooser and exported as CxF/X-4 from the File menu, two
@@ -737,9 +474,7 @@ TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserCh
     MvwxScreenUser screen;
     ASSERT_TRUE(screen.Gone("Info!", 10000)) << "the note stayed";
     ASSERT_TRUE(screen.Gone(kCxFExport, 10000));
-    for (int waited = 0; waited < 20000 && Hands::ActiveTitle() != kMainTitle; waited += 100)
-        Pause(100);
-    Pause(300);
+    Hands::WaitForMain();
 
     // Help > Save Support Data..., the menu's last item.
     ASSERT_NO_FATAL_FAILURE(Menu(kHelpMenu, "Up Return"));
@@ -826,7 +561,7 @@ TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserCh
     // The support file: the versions, the settings the export stored, the session's
     // messages with the file opened and the export.
     const std::string support = MvReadWholeFile(supportFile);
-    EXPECT_EQ(support.rfind("[Versions]\nProgram: Quillon8\n", 0), 0u) << support.substr(0, 100);
+    EXPECT_EQ(support.rfind("[Versions]\nProgram: Quillon 8.1.2 (Quillon8)\n", 0), 0u) << support.substr(0, 100);
     const size_t settings = support.find("\n[Settings]\n"), messages = support.find("\n[Messages]\n");
     ASSERT_NE(settings, std::string::npos);
     ASSERT_NE(messages, std::string::npos);
@@ -847,4 +582,743 @@ TEST_F(MvDorvikOperator, CxFExportAndSupportDataFromTheirMenusWriteWhatTheUserCh
     EXPECT_TRUE(noted) << "the note";
 }
 
+// The largest difference of two matrices' values.
+double LargestDifference(const MvMatrix& a, const MvMatrix& b)
+{
+    double largest = 0;
+    for (int p = 0; p < a.GetCols() && p < b.GetCols(); ++p)
+        for (int k = 0; k < a.GetRows() && k < b.GetRows(); ++k)
+            largest = std::max(largest, std::abs(a(k, p) - b(k, p)));
+    return largest;
+}
+
+// Which rows of the data list the screen shows highlighted: a pixel of each row's
+// second column, blue where the toolkit's selection colour is.
+std::vector<bool> HighlightedRows(int rows)
+{
+    wxPoint window;
+    std::istringstream geometry(MvCommandOutput("xdotool getwindowgeometry --shell " + Hands::Window(kMainTitle)));
+    for (std::string line; std::getline(geometry, line);) {
+        if (line.rfind("X=", 0) == 0)
+            window.x = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0)
+            window.y = std::stoi(line.substr(2));
+    }
+    const wxImage screen = MvwxCaptureScreen();
+    std::vector<bool> shown;
+    for (int row = 0; row < rows; ++row) {
+        const int y = window.y + kFirstRowY + row * kRowStep;
+        int blue = 0, samples = 0;
+        for (int x = window.x + kListX - 80; x < window.x + kListX + 200; x += 4, ++samples)
+            blue += screen.GetBlue(x, y) > screen.GetRed(x, y) + 60;
+        shown.push_back(2 * blue > samples);
+    }
+    return shown;
+}
+
+// Two sets opened and averaged; the result is chosen. A plain click on another row then
+// chooses that row alone, Ctrl+click adds; what the list highlights is the set that the
+// CxF/X-4 export proposes and that Save As writes. The average's Lab is the Lab of its XYZ
+// and its header names what it is.
+TEST_F(MvDorvikOperator, TheSetTheListHighlightsIsTheOneSavedAndTheAverageAgreesWithItself)
+{
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 0));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra40, 1));
+    ASSERT_TRUE(SelectRows(program, 2, {0, 1}));
+    ASSERT_FALSE(OpenTool(kAveraging).empty());
+    Hands::Click(kAveraging.title, {22, 153}); // "Arithmetic mean"
+    Hands::Click(kAveraging.title, {17, 254}); // "Remove redundant patches as well", on at first
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kAveraging, kStart, 2));
+
+    // One plain click on FOGRA40L's row: it alone is highlighted.
+    Hands::Click(kMainTitle, {kListX, kFirstRowY + kRowStep});
+    Pause(700);
+    EXPECT_EQ(ReportedSelection(program.LogLines(), 3), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(HighlightedRows(3), (std::vector<bool>{false, true, false}));
+    MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-operator-plain-click");
+    // Ctrl+click adds the average; the first highlighted stays the chosen one.
+    Hands::Click(kMainTitle, {kListX, kFirstRowY + 2 * kRowStep}, "ctrl");
+    Pause(700);
+    EXPECT_EQ(ReportedSelection(program.LogLines(), 3), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(HighlightedRows(3), (std::vector<bool>{false, true, true}));
+
+    // The CxF/X-4 export proposes the chosen set's name.
+    ASSERT_NO_FATAL_FAILURE(Menu(kFileMenu, "Up Up Return"));
+    ASSERT_FALSE(Hands::WaitForWindow(kCxFExport, 10000).empty()) << "no CxF/X-4 export";
+    const std::string proposal = Received(program.LogLines(), 5605, "");
+    EXPECT_NE(proposal.find("FOGRA40L"), std::string::npos) << proposal;
+    EXPECT_EQ(proposal.find("Average"), std::string::npos) << proposal;
+    Hands::Keys("Escape");
+    ASSERT_TRUE(MvwxScreenUser().Gone(kCxFExport, 10000));
+    Hands::WaitForMain();
+
+    // Save As with both highlighted writes the first, FOGRA40L.
+    const std::string chosen = dir.File("chosen.txt");
+    Hands::Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, chosen));
+    ASSERT_TRUE(WaitForFile(chosen));
+    const MvColorChart fogra40 = Chart(kFogra40);
+    EXPECT_LT(LargestDifference(Chart(chosen).GetDataSetByType(MvColorType::Lab),
+                  fogra40.GetDataSetByType(MvColorType::Lab)),
+        0.005);
+    ASSERT_NO_FATAL_FAILURE(SaveAs(program, 3, 2, dir.File("average.txt")));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+
+    // The average: its Lab the CIELAB of its XYZ (CIE 15, the D50 white of ISO 13655), its
+    // XYZ the mean of the two sets' XYZ; the header names the average, not FOGRA39L, and
+    // keeps no printing condition of one set alone.
+    const MvColorChart average = Chart(dir.File("average.txt"));
+    const MvMatrix xyz = average.GetDataSetByType(MvColorType::XYZ);
+    const MvMatrix lab = average.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(xyz.GetCols(), 1617);
+    ASSERT_EQ(lab.GetCols(), 1617);
+    const double white[] = {96.42, 100.0, 82.49};
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    auto labOf = [&](double x, double y, double z, int k) {
+        const double fx = f(x / white[0]), fy = f(y / white[1]), fz = f(z / white[2]);
+        return k == 0 ? 116 * fy - 16 : k == 1 ? 500 * (fx - fy) : 200 * (fy - fz);
+    };
+    // The file gives both to three decimals: the bound is half a unit of the Lab's last
+    // digit and what half a unit of each XYZ's moves the Lab (much in the darks).
+    constexpr double kHalfDigit = 0.0005;
+    for (int p = 0; p < xyz.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k) {
+            const double want = labOf(xyz(0, p), xyz(1, p), xyz(2, p), k);
+            double bound = kHalfDigit + 1e-9;
+            bound += std::abs(labOf(xyz(0, p) + kHalfDigit, xyz(1, p), xyz(2, p), k) - want);
+            bound += std::abs(labOf(xyz(0, p), xyz(1, p) + kHalfDigit, xyz(2, p), k) - want);
+            bound += std::abs(labOf(xyz(0, p), xyz(1, p), xyz(2, p) + kHalfDigit, k) - want);
+            ASSERT_NEAR(lab(k, p), want, bound) << "patch " << p << " channel " << k;
+        }
+    MvMatrix mean = Chart(kFogra39).GetDataSetByType(MvColorType::XYZ);
+    mean += fogra40.GetDataSetByType(MvColorType::XYZ);
+    mean *= 0.5;
+    EXPECT_LT(LargestDifference(xyz, mean), 0.02);
+    const MvColorChartInfo& header = average.GetInfo();
+    EXPECT_EQ(std::string(header.GetValue("DESCRIPTOR").c_str()),
+        "Average (arithmetic mean) of FOGRA39L.ti3 and FOGRA40L.ti3");
+    EXPECT_FALSE(header.HasValue("PRINT_CONDITIONS")) << header.GetValue("PRINT_CONDITIONS").c_str();
+    ExpectLittleCmsReads(dir.File("average.txt"), lab);
+}
+
+// The CIE test colour samples converted to D65: Save As writes the D65 Lab with its
+// illuminant and observer, and bands and scale that the file holds, as CGATS and as CxF3;
+// File > Export Lab writes the same Lab, not D50's computed again from the spectra.
+TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
+{
+    const std::string samples = kTestColourSamples;
+    if (!std::filesystem::exists(samples))
+        GTEST_SKIP() << samples << " is needed (colord-data)";
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, samples, 0));
+    ASSERT_FALSE(OpenTool(kCieConversion).empty());
+    Hands::Click(kCieConversion.title, {153, 116}); // the illumination's choice
+    Pause(500);
+    Hands::Keys("Down Return"); // D65
+    ASSERT_TRUE(program.WaitForLine("A * 5594 * 1 0 \"Mode = 1\"", 10000));
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kCieConversion, kStart, 1));
+    // The one set is chosen: Save As by its shortcut.
+    const std::string saved = dir.File("converted.txt");
+    Hands::Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, saved));
+    ASSERT_TRUE(WaitForFile(saved));
+
+    // File > Export Lab, the sixth item from the bottom: Quit, Export CxF/X-4 and the three
+    // other exports below it (Clear History is off).
+    const std::string exported = dir.File("exported.txt");
+    ASSERT_NO_FATAL_FAILURE(Menu(kFileMenu, "Up Up Up Up Up Up Return"));
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, exported));
+    ASSERT_TRUE(WaitForFile(exported));
+    EXPECT_EQ(LastSent(program.LogLines(), 5512).rfind("A 1 5512 ", 0), 0u) << LastSent(program.LogLines(), 5512);
+
+    // Save As once more, CxF3 chosen in the chooser's file types (below CGATS text), Save.
+    const std::string cxf = dir.File("converted.cxf");
+    Hands::Keys("ctrl+s");
+    ASSERT_TRUE(Hands::WaitForFocusAway()) << "no chooser";
+    Hands::Keys("ctrl+a");
+    Hands::Type(cxf);
+    Hands::ClickActive({-101, -70}); // the file types
+    Pause(500);
+    Hands::Keys("Down Return");
+    Pause(500);
+    Hands::ClickActive({-50, -24}); // Save
+    ASSERT_TRUE(WaitForFile(cxf));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+
+    // The Lab under D65 as the library's CIE transform computes it from the spectra.
+    const MvColorChart source = Chart(samples);
+    const MvMatrix spectra = source.GetDataSetByType(MvColorType::Reflectance);
+    ASSERT_EQ(spectra.GetCols(), 15);
+    MvCIETrafo trafo(spectra.GetColorType(), MvColorType::Lab);
+    trafo.SetIlluminant(GetD65Spectrum(), 100);
+    const MvMatrix d65 = trafo.ConvertMatrix(MvColorType::Lab, spectra);
+    for (const std::string& path : {saved, exported}) {
+        SCOPED_TRACE(path);
+        const MvColorChart chart = Chart(path);
+        ExpectNear(chart.GetDataSetByType(MvColorType::Lab), d65, 0.005, "Lab");
+        EXPECT_EQ(std::string(chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction).c_str()),
+            "ILLUMINANT, D65; OBSERVER, 2 degree");
+        ExpectLittleCmsReads(path, d65);
+        std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, path.c_str()), cmsIT8Free);
+        ASSERT_NE(it8.get(), nullptr);
+        const char* weighting = cmsIT8GetProperty(it8.get(), "WEIGHTING_FUNCTION");
+        EXPECT_NE(weighting ? std::string(weighting).find("D65") : std::string::npos, std::string::npos);
+    }
+    // The CxF3 file: the D65 Lab under a colour specification that names D65 and the 2°
+    // observer, and read back with them.
+    {
+        SCOPED_TRACE(cxf);
+        const std::string document = MvReadWholeFile(cxf);
+        for (const char* part : {"<cc:Illuminant>D65</cc:Illuminant>", "<cc:Observer>2_Degree</cc:Observer>"})
+            EXPECT_NE(document.find(part), std::string::npos) << part;
+        EXPECT_EQ(document.find("<cc:Illuminant>D50</cc:Illuminant>"), std::string::npos);
+        const MvColorChart chart = Chart(cxf);
+        ExpectNear(chart.GetDataSetByType(MvColorType::Lab), d65, 0.005, "Lab");
+        EXPECT_EQ(std::string(chart.GetInfo().GetKeyword(MvChartKey::WeightingFunction).c_str()),
+            "ILLUMINANT, D65; OBSERVER, 2 degree");
+    }
+    // The saved file's spectral keywords describe its spectral fields, in either spelling
+    // (the bands off the 10 nm grid keep the source's).
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, saved.c_str()), cmsIT8Free);
+    ASSERT_NE(it8.get(), nullptr);
+    char** names = nullptr;
+    const int fields = cmsIT8EnumDataFormat(it8.get(), &names);
+    int bands = 0, first = 10000, last = 0;
+    for (int k = 0; k < fields; ++k) {
+        const std::string name = names[k];
+        size_t digits = 0;
+        if (name.rfind("SPEC_", 0) == 0)
+            digits = 5;
+        else if (name.rfind("SPECTRAL_NM_", 0) == 0)
+            digits = 12;
+        else
+            continue;
+        ++bands;
+        first = std::min(first, std::stoi(name.substr(digits)));
+        last = std::max(last, std::stoi(name.substr(digits)));
+    }
+    ASSERT_GT(bands, 0);
+    if (cmsIT8GetProperty(it8.get(), "SPECTRAL_BANDS")) {
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "SPECTRAL_BANDS"), bands);
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "SPECTRAL_START_NM"), first);
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8.get(), "SPECTRAL_END_NM"), last);
+    }
+}
+
 } // namespace
+
+namespace {
+
+// The part of the screen that the shown window of that title covers.
+wxImage WindowImage(const std::string& title)
+{
+    const wxRect rect = ShownRect(title);
+    const wxImage screen = MvwxCaptureScreen();
+    const wxRect inside = rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    return inside.IsEmpty() ? wxImage() : screen.GetSubImage(inside);
+}
+
+// What the tone value plot shows: inside its black frame (the first and the last row of
+// the dialog with a long black run, that run's columns), pixels of strong cyan, magenta
+// and yellow (a channel's curve or dot) and of the red message text, and how far below the
+// frame's top the highest strong ink pixel lies.
+struct TonePlot {
+    int cyan = 0, magenta = 0, yellow = 0, red = 0;
+    int frameTop = -1, inkTop = -1;
+};
+
+TonePlot ReadTonePlot(const wxImage& image)
+{
+    TonePlot plot;
+    auto dark = [&](int x, int y) { return image.GetRed(x, y) < 60 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60; };
+    int left = 0, right = -1, bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0, run = 0; x < image.GetWidth(); ++x) {
+            run = dark(x, y) ? run + 1 : 0;
+            if (run > 300) {
+                if (plot.frameTop < 0) {
+                    plot.frameTop = y;
+                    left = x - run + 1;
+                }
+                right = std::max(right, x);
+                bottom = y;
+            }
+        }
+    }
+    for (int y = std::max(plot.frameTop, 0); y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            // A strong colour: its channels spread by more than 150 (grey laid over an ink
+            // colour spreads them less).
+            if (std::max({r, g, b}) - std::min({r, g, b}) <= 150)
+                continue;
+            const bool cyan = b > r + 150 && g > r + 60, magenta = r > g + 150 && b > g + 60;
+            const bool yellow = r > b + 150 && g > b + 150, red = r > 200 && g < 60 && b < 60;
+            plot.cyan += cyan;
+            plot.magenta += magenta;
+            plot.yellow += yellow;
+            plot.red += red;
+            if ((cyan || magenta || yellow) && plot.inkTop < 0)
+                plot.inkTop = y;
+        }
+    return plot;
+}
+
+} // namespace
+
+// FOGRA39L and the CIE test colour samples (spectra without device values) opened, FOGRA39L
+// then chosen by a click: the Tone Value dialog plots FOGRA39L's curves in their inks'
+// colours, below the top of an axis that holds their 13 to 17 % increases, without a
+// message; chosen by a click the samples get the message. With the length unit switched to
+// inch in Preferences the chart export lays the A4 page and 5 mm patches out in inches: the
+// TIFF page is A4 at 150 ppi.
+TEST_F(MvDorvikOperator, ToneValuePlotsTheChosenSetsCurvesAndChartExportKeepsItsSizesInInch)
+{
+    const std::string samples = kTestColourSamples;
+    if (!std::filesystem::exists(samples))
+        GTEST_SKIP() << samples << " is needed (colord-data)";
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 0));
+    ASSERT_NO_FATAL_FAILURE(Open(program, samples, 1));
+    MvwxScreenUser screen;
+    const ToolButton& toneValue = kToolButtons[10];
+    ASSERT_STREQ(toneValue.title, "Tone Value");
+
+    struct Step {
+        int row;
+        bool curves;
+    };
+    for (const Step& step : {Step{0, true}, Step{1, false}}) {
+        SCOPED_TRACE(step.row);
+        ASSERT_TRUE(SelectRows(program, 2, {step.row}));
+        const size_t before = program.LogLines().size();
+        ASSERT_FALSE(OpenTool(toneValue).empty());
+        // The answer to the dialog's curve request, then the pane drawn.
+        bool answered = false;
+        for (int waited = 0; waited < 10000 && !answered; waited += 100) {
+            const std::vector<std::string> log = program.LogLines();
+            for (size_t i = before; i < log.size() && !answered; ++i)
+                answered = log[i].rfind("U ", 0) == 0 && log[i].find(" 5575 ") == log[i].find(' ', 2);
+            if (!answered)
+                Pause(100);
+        }
+        ASSERT_TRUE(answered);
+        Pause(1000);
+        const wxImage dialog = WindowImage(toneValue.title);
+        ASSERT_TRUE(dialog.IsOk());
+        MvwxSaveArtefact(dialog, step.curves ? "MvDorvik-operator-tone-value" : "MvDorvik-operator-tone-value-none");
+        const TonePlot plot = ReadTonePlot(dialog);
+        if (step.curves) {
+            for (const auto& [ink, count] : {std::pair{"cyan", plot.cyan}, {"magenta", plot.magenta}, {"yellow", plot.yellow}})
+                EXPECT_GT(count, 150) << ink << " curve in its colour";
+            ASSERT_GE(plot.frameTop, 0) << "no plot frame";
+            EXPECT_GT(plot.inkTop, plot.frameTop + 8) << "the curves reach the top of the axis";
+            EXPECT_LT(plot.red, 20) << "a message over FOGRA39L's curves";
+        } else {
+            EXPECT_EQ(plot.cyan + plot.magenta + plot.yellow, 0);
+            EXPECT_GT(plot.red, 100) << "no message for a set without device values";
+        }
+        Hands::Keys("Escape");
+        ASSERT_TRUE(screen.Gone(toneValue.title, 10000));
+        Hands::WaitForMain();
+    }
+
+    // Preferences by the tool panel's link: the length unit's choice, its next entry (Inch), OK.
+    ASSERT_TRUE(Hands::Click(kMainTitle, {490, 633}));
+    ASSERT_FALSE(Hands::WaitForWindow("Preferences", 10000).empty());
+    Pause(800);
+    Hands::Click("Preferences", {245, 327});
+    Pause(500);
+    Hands::Keys("Down Return");
+    Pause(500);
+    Hands::Click("Preferences", {627, 429}); // OK
+    ASSERT_TRUE(program.WaitForLine("A * 1013 * 1 0 \"GeneralSettings/LengthUnitStr = Inch\"", 10000));
+    ASSERT_TRUE(screen.Gone("Preferences", 10000));
+    Hands::WaitForMain();
+
+    // FOGRA39L's export: Start as the dialog opened, a TIFF page through the chooser.
+    ASSERT_TRUE(SelectRows(program, 2, {0}));
+    ASSERT_FALSE(OpenTool(kExportChart).empty());
+    MvwxSaveArtefact(WindowImage(kExportChart.title), "MvDorvik-operator-export-chart-inch");
+    const std::string chartPage = dir.File("Inch.tif");
+    Hands::Click(kExportChart.title, kExportStart);
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kExportChart.title, chartPage));
+    std::string exported;
+    for (int waited = 0; waited < 30000 && exported.find(chartPage) == std::string::npos; waited += 100) {
+        exported = LastSent(program.LogLines(), 5509);
+        if (exported.find(chartPage) == std::string::npos)
+            Pause(100);
+    }
+    ASSERT_NE(exported.find(chartPage), std::string::npos) << exported;
+    // 210 mm and 297 mm, 5 mm (25.4 mm to the inch) to three decimals.
+    for (const char* entry : {"Unit = Inch", "PatchWidth = 0.197\\r\\nPatchHeight = 0.197\\r\\n",
+             "ChartWidth = 8.268\\r\\nChartHeight = 11.693\\r\\n"})
+        ASSERT_NE(exported.find(entry), std::string::npos) << entry << " in " << exported;
+    ASSERT_TRUE(WaitForFile(chartPage));
+    Pause(1000); // the page written whole
+    ASSERT_TRUE(Hands::Click(kExportChart.title, kExportClose));
+    ASSERT_TRUE(screen.Gone(kExportChart.title, 10000));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
+
+    // An A4 page at 150 ppi (8.268 x 11.693 in), CMYK; its first patch FOGRA39L's first
+    // device values, 10 mm margins and 5 mm patches from the top left corner.
+    const MvDecodedImage page = MvReadTiff(chartPage);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_NEAR(page.cols, 1240, 1);
+    EXPECT_NEAR(page.rows, 1754, 1);
+    ASSERT_EQ(page.channels, 4);
+    const MvMatrix cmyk = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    const uint8_t* first = page.Pixel(int(12.5 * 150 / 25.4), int(12.5 * 150 / 25.4));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(first[k], cmyk(k, 0) * 255 / 100, 0.51) << "channel " << k;
+}
+
+// FOGRA39L through three installed CMYK profiles, each picked in the ICC Transformation
+// dialog by typing in its profile box and clicking the match, its intent chosen in the
+// intent's choice: every result keeps FOGRA39L's CMYK beside its new Lab (a CMYK + Lab
+// file, the Lab of default_cmyk.icc as Little CMS computes it), its name, history entry
+// and header say profile and intent, and the data list shows the three apart.
+TEST_F(MvDorvikOperator, IccResultsKeepTheirDeviceValuesAndNameProfileAndIntent)
+{
+    struct Run {
+        const char* profile;
+        const char* intentKeys; // in the intent's open choice
+        const char* intent;
+    };
+    const Run runs[] = {
+        {"default_cmyk.icc", "Home Down Return", "relative colorimetric"},
+        {"ps_cmyk.icc", "Home Return", "perceptual"},
+        {"gray_to_k.icc", "Home Down Down Return", "saturation"},
+    };
+    const ToolButton& icc = kToolButtons[16];
+    ASSERT_STREQ(icc.title, "ICC Transformation");
+    MvTempDir dir;
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 0));
+    for (int r = 0; r < 3; ++r) {
+        const Run& run = runs[r];
+        SCOPED_TRACE(run.profile);
+        if (r > 0) { // the set opened is the one chosen; then each result is
+            ASSERT_TRUE(SelectRows(program, r + 1, {0}));
+        }
+        const size_t before = program.LogLines().size();
+        ASSERT_FALSE(OpenTool(icc).empty());
+        // The first step ticked, unless the dialog opened with it ticked (the last run's).
+        const std::vector<std::string> opened = program.LogLines();
+        bool ticked = false;
+        for (size_t i = before; i < opened.size(); ++i)
+            if (opened[i].rfind("U ", 0) == 0 && opened[i].find(" 5541 ") == opened[i].find(' ', 2))
+                ticked = opened[i].find("Active0 = true") != std::string::npos;
+        if (!ticked)
+            Hands::Click(icc.title, {13, 121});
+        Hands::Click(icc.title, {240, 121}); // its profile box: the typed text filters the list
+        Hands::Keys("ctrl+a");
+        Hands::Type(std::string(run.profile).substr(0, std::string(run.profile).find('.')));
+        Pause(1500); // the filtered list opens below the box
+        Hands::Click(icc.title, {100, 150});
+        const std::string chosen = std::string("Profile0 = /usr/share/color/icc/ghostscript/") + run.profile;
+        for (int waited = 0; waited < 10000 && LastSent(program.LogLines(), 2005).find(chosen) == std::string::npos;
+             waited += 100)
+            Pause(100);
+        if (LastSent(program.LogLines(), 2005).find(chosen) == std::string::npos)
+            MvwxSaveArtefact(MvwxCaptureScreen(), "MvDorvik-operator-icc-profile");
+        ASSERT_NE(LastSent(program.LogLines(), 2005).find(chosen), std::string::npos) << "the profile not chosen";
+        Hands::Click(icc.title, {595, 121}); // the intent's choice
+        Pause(500);
+        Hands::Keys(run.intentKeys);
+        Pause(500);
+        ASSERT_NO_FATAL_FAILURE(StartTool(program, icc, kStart, r + 1));
+        const std::string entry
+            = std::string("ICC transformation of FOGRA39L.ti3: ") + run.profile + " (" + run.intent + ")";
+        EXPECT_FALSE(Received(program.LogLines(), 5489, "\"" + entry + "\"").empty()) << entry;
+    }
+    // FOGRA39L chosen, the three results plain rows: their name cells (the column's width
+    // at the start, 170 pixels) differ from each other on the screen.
+    ASSERT_TRUE(SelectRows(program, 4, {0}));
+    Pause(500);
+    const wxImage main = WindowImage(kMainTitle);
+    MvwxSaveArtefact(main, "MvDorvik-operator-icc-results");
+    auto cell = [&](int row) {
+        return main.GetSubImage(wxRect(kListX - 75, kFirstRowY + row * kRowStep - 8, 160, 16));
+    };
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a + 1; b <= 3; ++b) {
+            const wxImage first = cell(a), second = cell(b);
+            int differing = 0;
+            for (int y = 0; y < first.GetHeight(); ++y)
+                for (int x = 0; x < first.GetWidth(); ++x)
+                    differing += first.GetRed(x, y) != second.GetRed(x, y);
+            EXPECT_GT(differing, 30) << "rows " << a << " and " << b << " look alike";
+        }
+    for (int r = 0; r < 3; ++r)
+        ASSERT_NO_FATAL_FAILURE(SaveAs(program, 4, r + 1, dir.File("icc" + std::to_string(r) + ".txt")));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+    for (const std::string& line : program.LogLines())
+        EXPECT_EQ(line.find(" 1002 "), std::string::npos) << "no error box: " << line;
+
+    const MvMatrix cmyk = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(runs[r].profile);
+        const std::string path = dir.File("icc" + std::to_string(r) + ".txt");
+        const MvColorChart saved = Chart(path);
+        ExpectNear(saved.GetDataSetByType(MvColorType::CMYK), cmyk, 0.0005, "the device values kept");
+        const MvMatrix lab = saved.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(lab.GetCols(), 1617);
+        EXPECT_EQ(std::string(saved.GetInfo().GetValue("DESCRIPTOR").c_str()),
+            std::string("ICC transformation of FOGRA39L.ti3 by ") + runs[r].profile + " (" + runs[r].intent + ")");
+        ExpectLittleCmsReads(path, lab);
+        std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, path.c_str()), cmsIT8Free);
+        ASSERT_NE(it8.get(), nullptr);
+        const char* channels[] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
+        for (int k = 0; k < 4; ++k) {
+            const int column = cmsIT8FindDataFormat(it8.get(), channels[k]);
+            ASSERT_GE(column, 0) << channels[k];
+            for (int p = 0; p < 1617; p += 101)
+                EXPECT_NEAR(cmsIT8GetDataRowColDbl(it8.get(), p, column), cmyk(k, p), 0.0005) << channels[k];
+        }
+        if (r != 0)
+            continue;
+        // default_cmyk.icc (version 2), relative colorimetric, as Little CMS takes FOGRA39L's
+        // CMYK to D50 Lab.
+        cmsHPROFILE source = cmsOpenProfileFromFile("/usr/share/color/icc/ghostscript/default_cmyk.icc", "r");
+        cmsHPROFILE pcs = cmsCreateLab4Profile(cmsD50_xyY());
+        ASSERT_TRUE(source && pcs);
+        cmsHTRANSFORM transform
+            = cmsCreateTransform(source, TYPE_CMYK_DBL, pcs, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+        ASSERT_NE(transform, nullptr);
+        double sum = 0, worst = 0;
+        for (int p = 0; p < 1617; ++p) {
+            const double in[4] = {cmyk(0, p), cmyk(1, p), cmyk(2, p), cmyk(3, p)};
+            cmsCIELab out{};
+            cmsDoTransform(transform, in, &out, 1);
+            const double dE = std::sqrt(std::pow(lab(0, p) - out.L, 2) + std::pow(lab(1, p) - out.a, 2)
+                + std::pow(lab(2, p) - out.b, 2));
+            sum += dE;
+            worst = std::max(worst, dE);
+        }
+        cmsDeleteTransform(transform);
+        cmsCloseProfile(pcs);
+        cmsCloseProfile(source);
+        EXPECT_LT(sum / 1617, 0.3) << "mean ΔE76 from Little CMS";
+        EXPECT_LT(worst, 1.5) << "largest ΔE76 from Little CMS";
+    }
+}
+
+// FOGRA28L's yellow solid typed in as 89 -5 93 and its ink renamed with the pencil: every
+// patch that prints 0/0/100/0 (patches 649 and 1327) holds the new colour in the saved
+// file, as the library and Little CMS read it, the other patches keep theirs, and the new
+// name stands where the file keeps channel names.
+TEST_F(MvDorvikOperator, EditPrimariesEditsEveryPatchOfTheSolidAndNamesTheInk)
+{
+    constexpr const char* kFogra28 = "/usr/share/color/icc/FOGRA28L.ti3";
+    MvTempDir dir;
+    const std::string saved = dir.File("yellow.txt");
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra28, 0));
+    ASSERT_FALSE(OpenTool(kEditPrimaries).empty());
+    Hands::Click(kEditPrimaries.title, {393, 163}); // yellow's colour field
+    Hands::Keys("ctrl+a");
+    Hands::Type("89.00 -5.00 93.00 Lab");
+    Hands::Keys("Tab");
+    Hands::Click(kEditPrimaries.title, {546, 163}); // yellow's pencil
+    ASSERT_FALSE(Hands::WaitForWindow("Edit Primary Name", 10000).empty());
+    Pause(500);
+    Hands::Keys("ctrl+a");
+    Hands::Type("Process Yellow 2");
+    Hands::Keys("Return");
+    ASSERT_TRUE(MvwxScreenUser().Gone("Edit Primary Name", 10000));
+    Pause(300);
+    ASSERT_NO_FATAL_FAILURE(StartTool(program, kEditPrimaries, kPrimariesStart, 1));
+    // One plain click chooses the set again: Save As by its shortcut.
+    Hands::Keys("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(AnswerChooser(kMainTitle, saved));
+    ASSERT_TRUE(WaitForFile(saved));
+    ASSERT_NO_FATAL_FAILURE(CloseAndExpectExit(program));
+
+    const MvColorChart source = Chart(kFogra28), edited = Chart(saved);
+    const MvMatrix device = source.GetDataSetByType(MvColorType::DeviceClass);
+    const MvMatrix before = source.GetDataSetByType(MvColorType::Lab), after = edited.GetDataSetByType(MvColorType::Lab);
+    ASSERT_EQ(device.GetCols(), 1485);
+    ASSERT_EQ(after.GetCols(), 1485);
+    ExpectNear(edited.GetDataSetByType(MvColorType::DeviceClass), device, 0.0005, "device values");
+    std::vector<int> solids;
+    for (int p = 0; p < device.GetCols(); ++p) {
+        SCOPED_TRACE(p);
+        const bool yellow = device(0, p) == 0 && device(1, p) == 0 && device(2, p) == 100 && device(3, p) == 0;
+        if (yellow)
+            solids.push_back(p);
+        const double want[] = {89, -5, 93};
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(after(k, p), yellow ? want[k] : before(k, p), 0.005) << "channel " << k;
+    }
+    EXPECT_EQ(solids, (std::vector<int>{648, 1326})) << "FOGRA28L prints its yellow solid twice";
+    // The file's XYZ describes the new colour too (CIE 15 from 89 -5 93, the D50 white).
+    const MvMatrix xyz = edited.GetDataSetByType(MvColorType::XYZ);
+    ASSERT_EQ(xyz.GetCols(), 1485);
+    const double fy = (89 + 16) / 116.0, fx = fy - 5 / 500.0, fz = fy - 93 / 200.0;
+    auto finv = [](double f) { return f * f * f > 216.0 / 24389 ? f * f * f : (116 * f - 16) / (24389.0 / 27); };
+    for (int p : solids) {
+        EXPECT_NEAR(xyz(0, p), 96.42 * finv(fx), 0.01);
+        EXPECT_NEAR(xyz(1, p), 100.0 * finv(fy), 0.01);
+        EXPECT_NEAR(xyz(2, p), 82.49 * finv(fz), 0.01);
+    }
+    const MvArray<MvString> names = MvColorChart::GetChannelNames(edited, 0);
+    ASSERT_EQ(names.GetSize(), 4);
+    EXPECT_EQ(std::string(names[2].c_str()), "Process Yellow 2");
+    EXPECT_EQ(std::string(names[0].c_str()), "Cyan");
+
+    // Little CMS reads the same Lab and the four channels. The name stands in the
+    // channel-name keyword of its channel (count, number, name), not in a line of its own.
+    ExpectLittleCmsReads(saved, after);
+    std::unique_ptr<void, void (*)(cmsHANDLE)> it8(cmsIT8LoadFromFile(nullptr, saved.c_str()), cmsIT8Free);
+    ASSERT_NE(it8.get(), nullptr);
+    for (const char* field : {"PC4_1", "PC4_2", "PC4_3", "PC4_4"})
+        EXPECT_GE(cmsIT8FindDataFormat(it8.get(), field), 0) << field;
+    std::istringstream text(MvReadWholeFile(saved));
+    std::vector<std::string> naming;
+    for (std::string line; std::getline(text, line) && line != "BEGIN_DATA";)
+        if (line.find("Process Yellow") != std::string::npos || line.find("Yellow") != std::string::npos)
+            naming.push_back(line);
+    EXPECT_EQ(naming, (std::vector<std::string>{"PROCESSCOLOR_ID\t\"4 3 Process Yellow 2\""}));
+}
+
+namespace {
+
+// The x of the data list's first column divider: in the header row, the first light grey
+// vertical line right of the list's left edge (the header's text is darker).
+int FirstDivider(const wxImage& main)
+{
+    const int y = kFirstRowY - kRowStep;
+    auto light = [&](int x, int row) {
+        const int r = main.GetRed(x, row), g = main.GetGreen(x, row), b = main.GetBlue(x, row);
+        return r > 180 && r < 240 && std::abs(r - g) < 15 && std::abs(r - b) < 15;
+    };
+    for (int x = kListX - 70; x < main.GetWidth() - 1; ++x)
+        if (light(x, y) && light(x, y - 5) && light(x, y + 5) && !light(x + 1, y))
+            return x;
+    return -1;
+}
+
+// The leftmost and rightmost dark (text) pixels of a data list row between two x.
+std::pair<int, int> TextSpan(const wxImage& main, int row, int from, int to)
+{
+    int left = -1, right = -1;
+    const int centre = kFirstRowY + row * kRowStep;
+    for (int y = centre - 8; y <= centre + 8; ++y)
+        for (int x = from; x < to; ++x)
+            if (main.GetRed(x, y) + main.GetGreen(x, y) + main.GetBlue(x, y) < 3 * 110) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+} // namespace
+
+// The data list shows FOGRA28L.ti3 whole at its first width, and its first column widens by
+// a drag of its header divider. FOGRA28L chosen by a click while FOGRA39L was opened last:
+// the Patch Layout dialog from the list's pop-up menu proposes rows and columns that just
+// hold its 1,485 patches, which Start gives FOGRA28L, and the data view opened then says
+// FOGRA28L's summary on its info line.
+TEST_F(MvDorvikOperator, TheDataListShowsWholeNamesWidensAndItsChoiceIsTheViewsAndTheLayouts)
+{
+    constexpr const char* kFogra28 = "/usr/share/color/icc/FOGRA28L.ti3";
+    MvBlackBoxProgram program(MV_DORVIK_PROGRAM, {});
+    ASSERT_NO_FATAL_FAILURE(Start(program));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra28, 0));
+    ASSERT_NO_FATAL_FAILURE(Open(program, kFogra39, 1));
+
+    // The whole name in the first column: its text as wide as the name in the list's font.
+    wxImage main = WindowImage(kMainTitle);
+    ASSERT_TRUE(main.IsOk());
+    const int divider = FirstDivider(main);
+    ASSERT_GT(divider, kListX - 70) << "no column divider";
+    const auto [left, right] = TextSpan(main, 0, kListX - 76, divider);
+    wxMemoryDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const int nameWidth = dc.GetTextExtent("FOGRA28L.ti3").GetWidth();
+    EXPECT_GE(right - left + 1, nameWidth * 9 / 10) << "the name is cut: " << right - left + 1 << " of " << nameWidth;
+    const auto countBefore = TextSpan(main, 0, divider + 1, divider + 60);
+
+    // The divider dragged 100 pixels to the right: the column and what follows move along.
+    const std::string id = Hands::Window(kMainTitle);
+    const int headerY = kFirstRowY - kRowStep;
+    std::system(("xdotool mousemove --window " + id + " " + std::to_string(divider) + " " + std::to_string(headerY)
+        + " sleep 0.3 mousedown 1 sleep 0.2 mousemove_relative 20 0 sleep 0.1 mousemove_relative 40 0 sleep 0.1"
+          " mousemove_relative 40 0 sleep 0.3 mouseup 1")
+                    .c_str());
+    Pause(800);
+    main = WindowImage(kMainTitle);
+    MvwxSaveArtefact(main, "MvDorvik-operator-widened-column");
+    const int widened = FirstDivider(main);
+    EXPECT_NEAR(widened, divider + 100, 4) << "the column did not widen";
+    if (widened > 0) {
+        const auto countAfter = TextSpan(main, 0, widened + 1, widened + 60);
+        EXPECT_NEAR(countAfter.first - countBefore.first, 100, 4) << "the patch count did not move along";
+    }
+
+    // FOGRA28L chosen by a plain click, then the list's pop-up menu: its layout submenu's
+    // first item, Patch Layout.
+    ASSERT_TRUE(SelectRows(program, 2, {0}));
+    std::system(("xdotool mousemove --window " + id + " " + std::to_string(kListX) + " "
+        + std::to_string(kFirstRowY) + " sleep 0.2 click 3").c_str());
+    Pause(1000);
+    Hands::Keys("Down Down Down Down Down Down Right");
+    Pause(300);
+    Hands::Keys("Return");
+    ASSERT_FALSE(Hands::WaitForWindow("Patch Layout", 10000).empty()) << "no Patch Layout dialog";
+    Pause(500);
+    ASSERT_TRUE(Hands::Click("Patch Layout", kStart));
+    ASSERT_TRUE(MvwxScreenUser().Gone("Patch Layout", 10000));
+    ASSERT_TRUE(program.WaitForLine("U * 5489 * 2 0 *", 20000)) << "no history entry of the layout";
+    const std::string sent = LastSent(program.LogLines(), 5501);
+    const size_t w = sent.find("Width = "), h = sent.find("Height = ");
+    ASSERT_TRUE(w != std::string::npos && h != std::string::npos) << sent;
+    const int width = std::stoi(sent.substr(w + 8)), height = std::stoi(sent.substr(h + 9));
+    // Rows of that width hold the 1,485 patches, and one row less or one column less would not.
+    EXPECT_GE(width * height, 1485) << width << " x " << height;
+    EXPECT_LT((width - 1) * height, 1485) << width << " x " << height;
+    EXPECT_FALSE(Received(program.LogLines(), 5489,
+        "\"Patch layout of FOGRA28L.ti3: " + std::to_string(width) + " x " + std::to_string(height) + "\"")
+                     .empty());
+    // FOGRA28L chosen again (the layout's result was listed chosen), then the data view by
+    // its toggle.
+    ASSERT_TRUE(SelectRows(program, 2, {0}));
+    const size_t before = program.LogLines().size();
+    ASSERT_TRUE(Hands::Click(kMainTitle, {692, 580}));
+    ASSERT_FALSE(Hands::WaitForWindow("View", 20000).empty());
+    Pause(1500);
+    std::string summary;
+    for (int waited = 0; waited < 10000 && summary.empty(); waited += 100) {
+        const std::vector<std::string> log = program.LogLines();
+        for (size_t i = before; i < log.size(); ++i)
+            if (log[i].rfind("U ", 0) == 0 && log[i].find(" 3012 ") == log[i].find(' ', 2)
+                && log[i].find(" patches, ") != std::string::npos)
+                summary = log[i];
+        if (summary.empty())
+            Pause(100);
+    }
+    EXPECT_NE(summary.find("\"FOGRA28L.ti3: 1485 patches, CMYK, Lab\""), std::string::npos)
+        << "the view's info line: " << summary;
+    MvwxSaveArtefact(WindowImage("View"), "MvDorvik-operator-view-info");
+
+    // The layout changed FOGRA28L: quitting asks first, Yes quits.
+    ASSERT_TRUE(RequestClose(kMainTitle));
+    ASSERT_FALSE(Hands::WaitForWindow("Question").empty()) << "no question box";
+    Pause(500);
+    Hands::Keys("alt+y");
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}

@@ -62,25 +62,6 @@ bool Click(const std::string& title, int x, int y)
     return true;
 }
 
-// The root-window rectangle of the shown window with that title; empty when none.
-wxRect TitledRect(const std::string& title)
-{
-    wxRect rect;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return rect;
-    if (const Window window = FindTitled(display, DefaultRootWindow(display), title)) {
-        XWindowAttributes attributes{};
-        int x = 0, y = 0;
-        Window child = 0;
-        if (XGetWindowAttributes(display, window, &attributes)
-            && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-            rect = wxRect(x, y, attributes.width, attributes.height);
-    }
-    XCloseDisplay(display);
-    return rect;
-}
-
 // The rectangle of a shown popup (a menu or a list's drop-down: a window the window
 // manager does not frame); empty when none is shown.
 wxRect PopupRect()
@@ -168,19 +149,19 @@ TEST(MvDorvikScreenPaint, MenusListsAndDialogsAreDrawnOnTheScreen)
     // Dialogs that lie wholly inside the main window: Preferences by its shortcut, a tool's.
     Xdo("windowactivate --sync " + WindowId(kMainTitle) + " key --clearmodifiers ctrl+comma");
     ASSERT_FALSE(WaitForWindow("Preferences", 10000).empty());
-    ExpectDrawn(TitledRect("Preferences"), "Preferences");
+    ExpectDrawn(ShownRect("Preferences"), "Preferences");
     Xdo("key Escape");
     ASSERT_TRUE(screen.Gone("Preferences", 10000));
     ASSERT_TRUE(Click(kMainTitle, 95, 571));
     ASSERT_FALSE(WaitForWindow("Averaging", 10000).empty());
-    ExpectDrawn(TitledRect("Averaging"), "Averaging");
+    ExpectDrawn(ShownRect("Averaging"), "Averaging");
     Xdo("key Escape");
     ASSERT_TRUE(screen.Gone("Averaging", 10000));
 
     // The Export Chart dialog's gap list opened.
     ASSERT_TRUE(Click(kMainTitle, 158, 269));
     ASSERT_FALSE(WaitForWindow("Export Chart", 10000).empty());
-    ExpectDrawn(TitledRect("Export Chart"), "Export Chart");
+    ExpectDrawn(ShownRect("Export Chart"), "Export Chart");
     ASSERT_TRUE(Click("Export Chart", 178, 266));
     ExpectDrawn(WaitForPopup(), "Export Chart gap list");
     Xdo("key Escape");

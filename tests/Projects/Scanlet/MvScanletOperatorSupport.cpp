@@ -110,9 +110,14 @@ void MvScanletOperator::CloseWindow() const
     Xdo("windowactivate --sync " + mWindow + " key alt+F4");
 }
 
-void MvScanletOperator::FileMenu(int n) const
+void MvScanletOperator::Move(MvScreenSpot at) const
 {
-    Click(MvScanletSpots::kFileMenu);
+    Xdo("mousemove --window " + mWindow + " " + std::to_string(at.x) + " " + std::to_string(at.y));
+}
+
+void MvScanletOperator::Menu(MvScreenSpot menu, int n) const
+{
+    Click(menu);
     Pause(300);
     std::string keys;
     for (int i = 0; i < n; ++i)
@@ -175,6 +180,22 @@ bool MvScanletOperator::WaitForWindow(const std::string& title, int timeoutMs) c
 void MvScanletOperator::Pause(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string MvScanletOperator::ActiveTitle()
+{
+    std::string title = MvCommandOutput("xdotool getactivewindow getwindowname 2>/dev/null");
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+        title.pop_back();
+    return title;
+}
+
+wxImage MvScanletOperator::Look(const wxSize& client) const
+{
+    Pause(300); // the last repaint reaches the screen
+    const MvScreenSpot origin = Origin();
+    const wxImage screen = MvwxCaptureScreen();
+    return screen.IsOk() ? screen.GetSubImage(wxRect(wxPoint(origin.x, origin.y), client)) : wxImage();
 }
 
 std::string MvScanletOperator::ActiveWindow()

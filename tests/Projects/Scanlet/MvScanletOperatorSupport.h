@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "MvMath/MvMatrix.h"
+#include <wx/image.h>
+
 #include "MvwxTestSupport.h"
 
 constexpr const char* kMvFogra39 = "/usr/share/color/icc/FOGRA39L.ti3";
@@ -62,6 +64,7 @@ public:
     // The screen position of the main window's client origin.
     MvScreenSpot Origin() const;
     void Click(MvScreenSpot at, int button = 1) const;
+    void Move(MvScreenSpot at) const;
     // A click into the shown window with that title (a dialog); false when there is none.
     bool ClickIn(const std::string& title, MvScreenSpot at) const;
     void Wheel(MvScreenSpot at, bool down, int turns) const;
@@ -70,8 +73,9 @@ public:
     void Type(const std::string& text) const;
     // The window manager's close command on the main window (its close box).
     void CloseWindow() const;
-    // The menu item n places below the top of the File menu (separators do not count).
-    void FileMenu(int n) const;
+    // The menu item n places below the top of the menu at the spot (separators do not count).
+    void Menu(MvScreenSpot menu, int n) const;
+    void FileMenu(int n) const { Menu(MvScanletSpots::kFileMenu, n); }
     // A choice opened by a click at, its item moved steps down (up when negative) from the
     // one it shows, taken with Return.
     void Choose(MvScreenSpot at, int steps) const;
@@ -83,6 +87,10 @@ public:
     // Waits until a shown window has that title.
     bool WaitForWindow(const std::string& title, int timeoutMs) const;
     static void Pause(int ms);
+    // The title of the window that has the focus.
+    static std::string ActiveTitle();
+    // The main window's client area of that size as it is on the screen.
+    wxImage Look(const wxSize& client) const;
 
 private:
     static std::string ActiveWindow();

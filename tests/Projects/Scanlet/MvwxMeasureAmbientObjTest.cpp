@@ -91,8 +91,8 @@ TEST_F(AmbientTest, PageLayoutLabelsAndHiddenQualityRows)
         bool shown;
     };
     const Label labels[] = {
-        {Ambient::kLuxLabel, "ScAmbientLuminanceLabel", "Luminance (Lux):", true},
-        {Ambient::kLuxQualityLabel, "ScAmbientLuminanceQualityLabel", "Luminance Quality:", false},
+        {Ambient::kLuxLabel, "ScAmbientLuminanceLabel", "Illuminance (lx):", true},
+        {Ambient::kLuxQualityLabel, "ScAmbientLuminanceQualityLabel", "Illuminance Quality:", false},
         {Ambient::kKelvinLabel, "ScAmbientTemperatureLabel", "Temperature (Kelvin):", true},
         {Ambient::kKelvinQualityLabel, "ScAmbientTemperatureQualityLabel", "Temperature Quality:", false},
         {Ambient::kSpectralLabel, "ScAmbientSpectralLabel", "Spectral:", true},

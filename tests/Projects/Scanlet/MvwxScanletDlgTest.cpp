@@ -241,6 +241,13 @@ TEST_F(ScanletDlgTest, EveryLookedUpTextIsInTheStringFile)
     FromLibrary(4391, 0, "/charts/a.txt");
     FromLibrary(10450, 1);
     FromLibrary(2310);
+    // The overview with its info line and the manual colour entry with its title.
+    MvwxScanletExportDialog* overview = new MvwxScanletExportDialog(window, kMain, "Overview", 553);
+    EXPECT_EQ(Label(overview, ID_SC_LIST_INFO), "OK transfers the chosen measurements.");
+    overview->Destroy();
+    auto* entry = new MvwxScanletColorInputDialog(window, kMain);
+    EXPECT_EQ(entry->GetTitle(), "Manual Colour Entry");
+    entry->Destroy();
     const MvLanguage* strings = MvLanguage::Get();
     std::vector<std::string> missing;
     if (strings->GetMissingStringsIndex() >= 0) {

@@ -29,6 +29,7 @@
 #include "MvwxClasses/Foundation/Mvwx.h"
 #include "MvwxClasses/Foundation/MvwxBook.h"
 #include "MvwxClasses/Foundation/MvwxControls.h"
+#include "MvwxClasses/Layouts/MvwxDeviceSelectionBitmaps.h"
 #include "MvwxClasses/Views/MvwxColorPatchesExPane.h"
 #include "MvwxTestSupport.h"
 
@@ -435,7 +436,7 @@ TEST_F(ScanletLayoutTest, DevicePanelControlsAndPlacements)
         int id, width;
     };
     for (const Width& w : {Width{ID_SC_DEVICE, 200}, Width{ID_SC_DEVICE_STATE, 200}, Width{ID_SC_DIRECTION, 160},
-             Width{ID_SC_PROFILE_NAME, 220}})
+             Width{ID_SC_PROFILE_NAME, 220}, Width{ID_SC_CONDITION, 80}})
         EXPECT_EQ(panel->FindWindow(w.id)->GetMinSize().x, w.width) << w.id;
     for (int id : {ID_SC_DEVICE, ID_SC_CONDITION, ID_SC_DIRECTION}) {
         auto* choice = dynamic_cast<wxChoice*>(panel->FindWindow(id));
@@ -629,6 +630,21 @@ TEST(ScanletBitmaps, PairsAndGreyFormsMatch)
         for (size_t other : seen)
             EXPECT_NE(signature, other) << index;
         seen.push_back(signature);
+    }
+}
+
+// The information sign and the warning triangle of the status line are the pictures of the
+// wizards' status list.
+TEST(ScanletBitmaps, InformationAndWarningAreTheWizardsStatusIcons)
+{
+    struct Same {
+        uint64_t index;
+        wxBitmap wizard;
+    };
+    for (const Same& s : {Same{5, MDStatusBitmapsFunc(kMDStatusInfoOrdinal)}, Same{10071, MDStatusBitmapsFunc(kMDStatusInfoOrdinal)},
+             Same{10070, MDStatusBitmapsFunc(ID_MD_STATUS_WARNING)}}) {
+        SCOPED_TRACE(s.index);
+        EXPECT_EQ(Signature(wxSCBitmapsFunc(s.index)), Signature(s.wizard));
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(ScanletObjTest, DeviceStatusCodesDriveThePanelAndTheStatusLine)
         {4602, 409, "", true, false, false, "Device found", "Connect", "", 0},
         {4602, 34, "", true, true, false, "Device connected", "Disconnect", "", 0},
         {4602, 204, "", true, true, true, "Device calibrated", "Disconnect", "", 0},
-        // Another code shows its text; Id 1000 shows it as an error, 4603 999 as busy.
+        // Another code shows its text; Id 1000 shows it as information, 4603 999 as busy.
         {4602, 1001, "Lamp is warming up", true, true, true, "Device calibrated", "Disconnect", "Lamp is warming up",
             1001},
         {1000, 12, "Two\nlines", true, true, true, "Device calibrated", "Disconnect", "Two lines", 1000},
@@ -93,6 +93,9 @@ TEST_F(ScanletObjTest, DeviceStatusCodesDriveThePanelAndTheStatusLine)
         EXPECT_EQ(Text(window, ID_SC_STATUS_TEXT), s.status);
         EXPECT_EQ(MvwxScanletObj::GetLastIconCode(), s.icon);
         EXPECT_EQ(Enabled(ID_SC_CONNECT), s.found);
+        // The button is as wide as its text: "Disconnect" is not cut.
+        wxWindow* connect = window->FindWindow(ID_SC_CONNECT);
+        EXPECT_GE(connect->GetSize().x, connect->GetBestSize().x);
     }
     // Nothing found: serial and filter read "-".
     EXPECT_EQ(Text(window, ID_SC_SERIAL), "-");

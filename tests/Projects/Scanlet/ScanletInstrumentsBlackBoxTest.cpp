@@ -340,7 +340,7 @@ TEST_F(ScanletInstruments, AnUnpluggedInstrumentIsShownAndRecovers)
         "U 1 4602 $main 204 0 \"\"",
         // The fourth patch: no reading, the instrument shown as not connected.
         "U 1 4602 $main 403 0 \"\"",
-        "U 1 4602 $main 1000 0 *",
+        "U 1 4602 $main 1002 0 *",
         "U 1 4602 $main 34 0 \"\"",
         "U 1 2313 $main 1 0 *",
     };

@@ -132,7 +132,7 @@ TEST_F(ScanletOperatorDevices, RowByRowWorksAsOfferedAndTheConditionChoiceShowsT
     ASSERT_TRUE(mProgram->WaitForLine("U * 4601 * 1 0 \"Row by row (scan)\"", 10000));
     const size_t scanned = mProgram->LogLines().size();
     ASSERT_NO_FATAL_FAILURE(ScanEveryRow());
-    EXPECT_EQ(MvScanletLineAfter(*mProgram, scanned, "U * 4602 * 1000 0 *"), -1);
+    EXPECT_EQ(MvScanletLineAfter(*mProgram, scanned, "U * 4602 * 1002 0 *"), -1);
 
     // Dual chosen: refused, said, and the choice back at M0.
     mHands.Choose(kConditionBesideWizard, 1);
@@ -172,7 +172,7 @@ TEST_F(ScanletOperatorDevices, TheTechkonServiceLostAndFoundIsSaidAndTheNextRead
     size_t from = Lines();
     ASSERT_NO_FATAL_FAILURE(
         MvScanletChooseDevice(mHands, *mProgram, "TECHKON SpectroDens", "Simulon (printer)"));
-    ASSERT_TRUE(WaitAfter(from, "U * 4602 * 1000 0 \"" + missing + "\"", 5000));
+    ASSERT_TRUE(WaitAfter(from, "U * 4602 * 1002 0 \"" + missing + "\"", 5000));
     EXPECT_GE(MvScanletLineAfter(*mProgram, from, "U * 10709 * 0 0 \"-\""), 0);
     EXPECT_GE(MvScanletLineAfter(*mProgram, from, "U * 4602 * 8 0 \"\""), 0);
     EXPECT_EQ(MvScanletLineAfter(*mProgram, from, "U * 4602 * 409 0 \"\""), -1);
@@ -209,10 +209,10 @@ TEST_F(ScanletOperatorDevices, TheTechkonServiceLostAndFoundIsSaidAndTheNextRead
     from = Lines();
     EXPECT_EQ(service->Stop(), 0);
     ASSERT_TRUE(WaitAfter(from, "U * 4602 * 8 0 \"\""));
-    ASSERT_TRUE(WaitAfter(from, "U * 4602 * 1000 0 \"" + missing + "\""));
+    ASSERT_TRUE(WaitAfter(from, "U * 4602 * 1002 0 \"" + missing + "\""));
     from = Lines();
     ASSERT_NO_FATAL_FAILURE(MvScanletClickPatch(mHands, *mProgram, 0));
-    ASSERT_TRUE(WaitAfter(from, "U * 4602 * 1000 0 \"" + missing + "\""));
+    ASSERT_TRUE(WaitAfter(from, "U * 4602 * 1002 0 \"" + missing + "\""));
 
     // Back: found, and the next reading connects, still row by row.
     service = std::make_unique<MvTechkonServiceProcess>(MV_SCANLET_PROGRAM, port);
@@ -262,7 +262,7 @@ TEST_F(ScanletOperatorDevices, EveryWaitOffersCancelAndCancelEndsIt)
     // its button this time.
     const size_t from = Lines();
     ASSERT_NO_FATAL_FAILURE(Connect());
-    EXPECT_EQ(MvScanletLineAfter(*mProgram, from, "U * 4602 * 1000 0 *"), -1);
+    EXPECT_EQ(MvScanletLineAfter(*mProgram, from, "U * 4602 * 1002 0 *"), -1);
     ASSERT_NO_FATAL_FAILURE(MvScanletCloseAndExpectExit(mHands, *mProgram));
 }
 
@@ -282,7 +282,7 @@ TEST_F(ScanletOperatorDevices, AnInstrumentUnpluggedWhileMeasuringSaysSo)
     ASSERT_NO_FATAL_FAILURE(MvScanletClickPatch(mHands, *mProgram, 0));
     const size_t from = Lines();
     ASSERT_NO_FATAL_FAILURE(MvScanletClickPatch(mHands, *mProgram, 1));
-    ASSERT_TRUE(mProgram->WaitForLine("U * 4602 * 1000 0 \"MYIRO-1: the instrument does not answer "
+    ASSERT_TRUE(mProgram->WaitForLine("U * 4602 * 1002 0 \"MYIRO-1: the instrument does not answer "
                                       "(FDX_ERROR_DISCONNECT); connect it again\"",
         10000));
     EXPECT_GE(MvScanletLineAfter(*mProgram, from, "U * 4602 * 403 0 \"\""), 0);

@@ -132,7 +132,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
         ASSERT_TRUE(hands.FindWindow());
 
         // File > Load reference chart...: the chooser opens on the window and takes a path.
-        hands.FileMenu(1);
+        hands.Menu(kFileMenu, 1);
         ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 *", 10000));
         ASSERT_TRUE(hands.WaitForDialog());
         hands.Type(chartPath);
@@ -149,7 +149,7 @@ TEST_F(ScanletOperator, LoadsMeasuresSavesTransfersAndKeepsUntransferredWork)
 
         // File > Save measurement... in CGATS text, then in CGATS XML by the name's extension.
         for (const char* name : {"Saved.txt", "Saved.xml"}) {
-            hands.FileMenu(6);
+            hands.Menu(kFileMenu, 6);
             ASSERT_TRUE(hands.WaitForDialog()) << name;
             hands.Keys("ctrl+a");
             hands.Type(folder + "/" + name);
@@ -240,7 +240,7 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
     ASSERT_TRUE(program.WaitForLine("A * 1006 * 1 0 \"\"", 10000));
     // The chooser opens in the charts folder; the operator cancels it.
     ASSERT_TRUE(program.WaitForLine("U * 1008 * * 0 \"Open reference chart\\t*.txt\\tCGATS "
-                                    "(*.txt;*.ti1;*.ti2;*.ti3)|*.txt;*.ti1;*.ti2;*.ti3|CxF (*.cxf)|*.cxf\\t"
+                                    "(*.txt;*.ti1;*.ti2;*.ti3;*.cie)|*.txt;*.ti1;*.ti2;*.ti3;*.cie|CxF (*.cxf)|*.cxf|All files (*)|*\\t"
             + folder + "/documents/Quorvex/Charts\"",
         10000));
     ASSERT_TRUE(hands.WaitForDialog());
@@ -266,8 +266,9 @@ TEST_F(ScanletOperator, OtherCommandsAnswerWithTheLibrarysResults)
         "U * 3 $main 10450 0 \"\"",
         "U * 8112 $main 1 0 \"\"",
         // Connected: the instrument measures ambient light, so the lamp and the menu item
-        // are on; the mode switches the page and enables the measure button.
-        "U * 3 $main 10450 15 \"\"",
+        // are on, Transmit shown but disabled (the light's readings are not kept); the
+        // mode switches the page and enables the measure button.
+        "U * 3 $main 10450 7 \"\"",
         "U * 8112 $main 1 1 \"\"",
         "U * 10450 $main $ambient 0 \"\"",
         "U * 10451 $ambient 0 0 \"\"",

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 
 #include "MvDorvikTestSupport.h"
 #include "MvScanletDialogsTestSupport.h"
+#include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxScanletBannerPanes.h"
 #include "MvwxScanletDlg.h"
 #include "MvwxScanletObj.h"
@@ -89,6 +91,7 @@ protected:
         StandIn().Reset();
         unsetenv("QUORVEX_LOG");
         MvLanguage::DestroyInstance();
+        MvwxSetPictureTable(nullptr);
     }
     // Answers 2310 with a fresh main window id and 2311.
     static void AnswerStart() { StandIn().UsePreset(kQuorvexPresetScanletStart); }
@@ -235,6 +238,25 @@ TEST_F(ScanletUITest, CommandLineGoesToTheMainWindowAfterEachStart)
     const std::vector<std::string> lines = CommandLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "4242|/opt/scanlet/Scanlet\nx");
+}
+
+// The start installs the built-in pictures: a colour-space name shown in a picture control
+// gets its icon, not an empty bitmap.
+TEST_F(ScanletUITest, StartInstallsTheColourSpaceIcons)
+{
+    MvwxSetPictureTable(nullptr);
+    program.LinkLibrary();
+    AnswerStart();
+    ASSERT_TRUE(Start());
+    ASSERT_NE(gApp->GetMainWindow(), nullptr);
+    auto* shown = new wxStaticBitmap(gApp->GetMainWindow(), wxID_ANY, wxBitmap());
+    for (const char* space : {"CMYK", "RGB", "GRAY", "6CLR"}) {
+        SCOPED_TRACE(space);
+        MvwxControlAccessor(shown).SetText(space);
+        const wxBitmap icon = shown->GetBitmap();
+        ASSERT_TRUE(icon.IsOk());
+        EXPECT_EQ(icon.GetSize(), wxSize(16, 16));
+    }
 }
 
 TEST_F(ScanletUITest, ShowBeforeStartAndShowAfterExitFindNoWindow)

@@ -172,7 +172,7 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
             const std::vector<std::string> lines = program.LogLines();
             for (size_t k = from; k < lines.size(); ++k)
                 if (lines[k].find(" 4602 1000000 204 ") != std::string::npos
-                    || lines[k].find(" 4602 1000000 1000 ") != std::string::npos)
+                    || lines[k].find(" 4602 1000000 1002 ") != std::string::npos)
                     return true;
             return false;
         };
@@ -204,7 +204,7 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
         if (!gone)
             MvwxSaveArtefact(MvwxCaptureScreen(), std::string("Scanlet-wizard-") + std::to_string(i));
         // The instrument measures beside the window: Start's chart is listed once it has read
-        // it, or its error is shown in a box or in the status line (4602 1000).
+        // it, or its error is shown in a box or in the status line (4602 1002).
         const auto find = [&](const char* a, const char* b) {
             const std::vector<std::string> lines = program.LogLines();
             for (size_t k = from; k < lines.size(); ++k)
@@ -218,7 +218,7 @@ TEST(ScanletWizards, EachWizardShowsItsInstrumentAndStartDoesWhatItsPageSays)
             if (const std::string text = CloseErrorBox(screen, program, from); !text.empty())
                 error = text;
             if (w.measures && error.empty())
-                error = find(" 4602 1000000 1000 ", w.device);
+                error = find(" 4602 1000000 1002 ", w.device);
         }
         const std::vector<std::string> lines = program.LogLines();
         std::string missing;

@@ -2,6 +2,9 @@
 // failures, through the harness.
 #include <algorithm>
 
+#include "MvColor/Science/MvColorTrafo.h"
+#include "MvColor/Science/MvColors.h"
+#include "MvColor/Science/MvEmission.h"
 #include "MvSorrelFixture.h"
 
 namespace {
@@ -148,6 +151,20 @@ TEST_F(MvSorrelTest, EmissionIsScaledInMode2Only)
         EXPECT_EQ(untouched.GetColorType(), kRefl);
         mHost.Destroy(mDevice);
     }
+}
+
+// The room's light the simulated instrument sees in ambient mode is D50: its chromaticity
+// and correlated colour temperature (about 5003 K) from the reading's spectrum.
+TEST_F(MvSorrelTest, AmbientLightIsD50)
+{
+    MakeOpen(kMvModeAmbient);
+    mDevice->Measure(MvVector());
+    const MvVector xyz = ColorConvert(MvColorType::XYZ, Read());
+    ASSERT_EQ(xyz.GetDim(), 3);
+    const double sum = xyz[0] + xyz[1] + xyz[2];
+    EXPECT_NEAR(xyz[0] / sum, 0.3457, 0.001);
+    EXPECT_NEAR(xyz[1] / sum, 0.3585, 0.001);
+    EXPECT_NEAR(CorrelatedColorTemperature(xyz), 5003.0, 15.0);
 }
 
 TEST_F(MvSorrelTest, EmissionOnAColourInstrument)

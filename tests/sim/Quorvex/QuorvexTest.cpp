@@ -502,7 +502,9 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
         EXPECT_EQ(row.param2, i == 2 ? 1u : 0u); // the last opened is selected
         MvDataBase record;
         record.Parse(MvString(row.text.c_str()));
-        ASSERT_EQ(record.GetCount(), 5);
+        // Index, file, patches, device and CIE space, and the folder the file came from.
+        ASSERT_EQ(record.GetCount(), 6);
+        EXPECT_EQ(std::string(record.GetString("Folder", MvString()).c_str()), "/usr/share/color/icc");
         EXPECT_EQ(record.GetValueAt(0).ToInt(), i);
         EXPECT_EQ(std::string(record.GetValueAt(1).c_str()), std::filesystem::path(cases[i].file).filename());
         EXPECT_EQ(record.GetValueAt(2).ToInt(), cases[i].patches);
@@ -549,8 +551,15 @@ TEST_F(Quorvex, Ti3FilesFillTheDataListAndTheView)
 
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].file);
-        const std::vector<UiMessage> data = Call(5488, viewId, 0, U(i), view[2 + i].text);
-        // The compare list follows: the two other sets.
+        const std::vector<UiMessage> chosen = Call(5488, viewId, 0, U(i), view[2 + i].text);
+        // The info line's summary of the chosen set first, then its channels, patches and
+        // the compare list: the two other sets.
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(chosen[0].id, 3012);
+        EXPECT_EQ(chosen[0].target, viewId);
+        EXPECT_EQ(chosen[0].text.rfind(std::filesystem::path(cases[i].file).filename().string() + ": ", 0), 0u)
+            << chosen[0].text;
+        const std::vector<UiMessage> data(chosen.begin() + 1, chosen.end());
         ASSERT_EQ(Ids(data), (std::vector<int32_t>{5569, 3011, 5486, 5486, 5486, 5486}));
         EXPECT_NE(data[3].param2, U(i));
         EXPECT_NE(data[4].param2, U(i));
@@ -669,13 +678,13 @@ TEST_F(Quorvex, EditorAnswersSpectrumAndColourValueRequestsForSpectralSets)
     EXPECT_EQ(Call(3013, viewId, 4, 3)[0].text, "20.00 1.00 2.00");
 
     // A set without spectra switches both off once; a spectral set switches them on again.
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3, 3, 5569, 3011, 5486, 5486, 5486}));
-    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{5569, 3011, 5486, 5486, 5486}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3012, 3, 3, 5569, 3011, 5486, 5486, 5486}));
+    EXPECT_EQ(Ids(Call(5488, viewId, 0, 0, "FOGRA39L.ti3")), (std::vector<int32_t>{3012, 5569, 3011, 5486, 5486, 5486}));
     EXPECT_TRUE(Call(3013, viewId, 4, 9).empty());
     const std::vector<UiMessage> back = Call(5488, viewId, 0, 1, "Spectra36.txt");
-    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3, 3, 5569, 3011, 5486, 5486, 5486}));
-    EXPECT_EQ(back[0].text, "true");
+    ASSERT_EQ(Ids(back), (std::vector<int32_t>{3012, 3, 3, 5569, 3011, 5486, 5486, 5486}));
     EXPECT_EQ(back[1].text, "true");
+    EXPECT_EQ(back[2].text, "true");
 }
 
 TEST_F(Quorvex, FilesThatDoNotReadAnswerAnErrorBox)
@@ -814,7 +823,7 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     EXPECT_EQ(open[14].text, "Row by row (scan)");
     EXPECT_EQ(open[15].param, 0u);
     EXPECT_EQ(open[16].param, 10450u);
-    EXPECT_EQ(open[16].param2, 0x0Fu);
+    EXPECT_EQ(open[16].param2, 0x07u); // Transmit shown, not enabled: the light is not kept
     EXPECT_EQ(open[17].param, 1u);
     EXPECT_EQ(open[17].param2, 1u);
     EXPECT_FALSE(open[5].text.empty()); // the instrument's serial number
@@ -830,58 +839,77 @@ TEST_F(Quorvex, ScanletMeasuresAChartPatchByPatchAndTransfersIt)
     };
     const std::vector<UiMessage> reference = Call(6, main);
     gReact = nullptr;
-    // The reference in both halves of the grid, its name, the tool buttons and Save, then
-    // the chart at the top of Open Recent.
-    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3031, 3011, 3012, 3, 8112, 4390, 4391}));
-    // The tool buttons: add (bit 1) and the reference choice (bit 5); nothing measured yet,
-    // so Save stays disabled.
-    EXPECT_EQ(reference[4].param, 2313u);
-    EXPECT_EQ(reference[4].param2, 0x22u);
-    EXPECT_EQ(reference[5].param2, 0u);
-    EXPECT_EQ(reference[7].text, dir.File("chart.txt"));
+    // The marks cleared, the reference in both halves of the grid, its name, what it says
+    // of itself, the tool buttons and Save, then the chart at the top of Open Recent.
+    ASSERT_EQ(Ids(reference), (std::vector<int32_t>{1008, 3014, 3031, 3011, 3012, 3, 3, 8112, 4390, 4391}));
+    EXPECT_EQ(reference[1].text, "");
+    // The reference's information: its path, its patches and its ORIGINATOR.
+    EXPECT_EQ(reference[5].param, 2312u);
+    EXPECT_EQ(reference[5].text, dir.File("chart.txt") + "\n6 patches\ntest");
+    // The tool buttons: add (bit 1); no imported references to choose (bit 5); nothing
+    // measured yet, so Save stays disabled.
+    EXPECT_EQ(reference[6].param, 2313u);
+    EXPECT_EQ(reference[6].param2, 0x02u);
+    EXPECT_EQ(reference[7].param2, 0u);
+    EXPECT_EQ(reference[9].text, dir.File("chart.txt"));
     EXPECT_NE(requester, 0u);
-    EXPECT_EQ(reference[1].text.size(), 6u * 48);
-    EXPECT_EQ(reference[1].param, U(-3));
-    EXPECT_EQ(reference[2].text, reference[1].text);
+    EXPECT_EQ(reference[2].text.size(), 6u * 48);
     EXPECT_EQ(reference[2].param, U(-3));
-    EXPECT_EQ(reference[3].param, U(-1));
-    EXPECT_NE(reference[3].text.find("chart.txt"), std::string::npos);
+    EXPECT_EQ(reference[3].text, reference[2].text);
+    EXPECT_EQ(reference[3].param, U(-3));
+    EXPECT_EQ(reference[4].param, U(-1));
+    EXPECT_EQ(reference[4].text, "chart.txt, 6 patches");
 
+    // Each reading sends what changed: its patch's record from that patch on (Param2 the
+    // patch + 1), its mark, the count; a good reading clears the status line, the last one
+    // says the chart is complete.
     for (int patch = 0; patch < 6; ++patch) {
         SCOPED_TRACE(patch);
         const std::vector<UiMessage> measured = Call(4605, main, U(patch));
-        ASSERT_GE(measured.size(), 1u);
+        ASSERT_GE(measured.size(), 4u);
         EXPECT_EQ(measured[0].id, 3011);
         EXPECT_EQ(measured[0].param, U(-3)); // the grid's layout, three patches a row
-        EXPECT_EQ(measured[0].text.size(), 6u * 48);
-        // The patches measured so far in their colours, the others in the reference's.
-        for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(measured[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k > patch)
-                << k;
+        EXPECT_EQ(measured[0].param2, U(patch + 1));
+        ASSERT_EQ(measured[0].text.size(), 48u);
+        EXPECT_NE(measured[0].text, reference[2].text.substr(size_t(patch) * 48, 48));
+        EXPECT_EQ(measured[1].id, 3014);
+        EXPECT_EQ(measured[1].param2, 1u);
+        EXPECT_EQ(measured[1].text, "0 170 0 " + std::to_string(patch));
+        EXPECT_EQ(measured[2].id, 3012);
+        EXPECT_EQ(measured[2].text, "chart.txt, 6 patches, " + std::to_string(patch + 1) + " measured");
+        EXPECT_EQ(measured[3].id, 4602);
         if (patch < 5) {
-            EXPECT_EQ(measured.size(), 1u);
+            EXPECT_EQ(Ids(measured), (std::vector<int32_t>{3011, 3014, 3012, 4602}));
+            EXPECT_EQ(measured[3].text, "%EMPTY%");
         } else {
-            // The complete chart is an entry of the overview.
-            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 2313, 2313, 2313, 3, 8112}));
-            EXPECT_EQ(measured[4].param2, 0x3Bu); // delete, add, transfer and the reference
-            EXPECT_EQ(measured[5].param2, 1u); // Save enabled
-            EXPECT_EQ(measured[1].param, U(-1));
-            EXPECT_EQ(measured[2].param, 1u);
+            // The complete chart is said and is an entry of the overview.
+            ASSERT_EQ(Ids(measured), (std::vector<int32_t>{3011, 3014, 3012, 4602, 2313, 2313, 2313, 3, 8112}));
+            EXPECT_EQ(measured[3].param, 1000u); // the information sign
+            EXPECT_EQ(measured[3].text, "chart.txt is complete: all 6 patches measured.");
+            EXPECT_EQ(measured[7].param2, 0x1Bu); // delete, add and transfer
+            EXPECT_EQ(measured[8].param2, 1u); // Save enabled
+            EXPECT_EQ(measured[4].param, U(-1));
+            EXPECT_EQ(measured[5].param, 1u);
             std::vector<std::string> lines;
-            std::istringstream in(measured[2].text);
+            std::istringstream in(measured[5].text);
             for (std::string line; std::getline(in, line);)
                 lines.push_back(line);
             ASSERT_EQ(lines.size(), 7u);
             EXPECT_EQ(lines[0], "1");
+            EXPECT_EQ(lines[2], "6 patches");
             EXPECT_EQ(lines[6], "Measured");
-            EXPECT_TRUE(measured[3].text.empty());
+            EXPECT_TRUE(measured[6].text.empty());
         }
     }
-    // The next run starts from the reference again.
+    // The next reading begins the next measurement: the reference and no marks again, then
+    // the reading.
     const std::vector<UiMessage> next = Call(4605, main, U(3));
-    ASSERT_EQ(Ids(next), std::vector<int32_t>{3011});
-    for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(next[0].text.compare(k * 48, 48, reference[1].text, k * 48, 48) == 0, k != 3) << k;
+    ASSERT_EQ(Ids(next), (std::vector<int32_t>{3011, 3014, 3011, 3014, 3012, 4602}));
+    EXPECT_EQ(next[0].text, reference[2].text);
+    EXPECT_EQ(next[0].param2, 0u);
+    EXPECT_EQ(next[1].text, "");
+    EXPECT_EQ(next[2].param2, 4u);
+    EXPECT_EQ(next[4].text, "chart.txt, 6 patches, 1 measured");
 
     Call(2314, main, 0, 0, "TransferData");
     MvFileSpec transferred;
@@ -1295,7 +1323,7 @@ TEST_F(Quorvex, ReferenceProfileThatDoesNotFitTheChosenSetIsBoxedOnlyWhenChosen)
 }
 
 // A tool's result names the colour data it holds in its COLOR_REP: the ICC
-// transformation to Lab alone leaves no CMYK behind.
+// transformation to Lab keeps the set's CMYK beside the new Lab.
 TEST_F(Quorvex, ToolResultsKeepAColorRepOfTheirOwnColumns)
 {
     const uint64_t main = StartEditor();
@@ -1317,8 +1345,8 @@ TEST_F(Quorvex, ToolResultsKeepAColorRepOfTheirOwnColumns)
     const std::string text = MvReadWholeFile(path);
     const size_t rep = text.find("\nCOLOR_REP");
     ASSERT_NE(rep, std::string::npos) << text.substr(0, 400);
-    EXPECT_EQ(text.substr(rep + 1, text.find('\n', rep + 1) - rep - 1).find("\"LAB\""), 10u) << text.substr(rep, 40);
-    EXPECT_EQ(text.find("CMYK"), std::string::npos);
+    EXPECT_EQ(text.substr(rep + 1, text.find('\n', rep + 1) - rep - 1).find("\"CMYK_LAB\""), 10u) << text.substr(rep, 40);
+    EXPECT_NE(text.find("CMYK_C"), std::string::npos);
 }
 
 // The proof dialog's reference data sets are the other open sets, keyed by their index,
@@ -1355,22 +1383,43 @@ TEST_F(Quorvex, ProofReferenceListsAreTheViewsLists)
 }
 
 // Save Support Data (34) of either program writes the support file where the user chose:
-// the versions, the program's settings and the session's messages, which the front end's
-// idle ticks (four a second) do not push out; a folder that does not exist is said in the
-// error box and writes nothing.
+// the versions, the program named as its banner names it (name and version looked up in
+// the front end's string files), the program's settings and the session's messages,
+// which the front end's idle ticks (four a second) do not push out; a folder that does
+// not exist is said in the error box and writes nothing.
 TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
 {
-    for (const std::string program : {"Quillon8", "Scanlet"}) {
+    struct Case {
+        std::string program;
+        std::map<std::string, std::string> strings; // the front end's answers to 1014
+        std::string named;
+    };
+    const Case cases[] = {
+        {"Quillon8", {{"AppName", "Quillon"}, {"AppVersion", "8.1.2"}}, "Quillon 8.1.2 (Quillon8)"},
+        {"Scanlet", {{"AppName", "Scanlet"}, {"AppVersion", "4.0"}}, "Scanlet 4.0"},
+    };
+    for (const Case& c : cases) {
+        const std::string& program = c.program;
         SCOPED_TRACE(program);
         Lib().AppInit(program.c_str());
         Call(1013, 0, 1, 0, "Support/Marker = " + program + "-value");
         Call(5482);
         for (int tick = 0; tick < 1000; ++tick) // four minutes of an idle program
             Call(0);
+        std::vector<std::string> lookups;
+        gReact = [&](const UiMessage& m) {
+            if (m.id != 1014)
+                return;
+            lookups.push_back(m.text);
+            const auto found = c.strings.find(m.text);
+            Lib().CallApp(1014, 0, found == c.strings.end() ? m.text.c_str() : found->second.c_str(), 0, 0);
+        };
         const std::string path = dir.File(program + "-support.txt");
-        EXPECT_TRUE(Call(34, 0, 0, 0, path).empty());
+        EXPECT_EQ(Ids(Call(34, 0, 0, 0, path)), (std::vector<int32_t>{1014, 1014}));
+        gReact = nullptr;
+        EXPECT_EQ(lookups, (std::vector<std::string>{"AppName", "AppVersion"}));
         const std::string text = MvReadWholeFile(path);
-        EXPECT_EQ(text.rfind("[Versions]\nProgram: " + program + "\n", 0), 0u) << text.substr(0, 200);
+        EXPECT_EQ(text.rfind("[Versions]\nProgram: " + c.named + "\n", 0), 0u) << text.substr(0, 200);
         EXPECT_NE(text.find("Application library: Quorvex "), std::string::npos);
         const size_t settings = text.find("\n[Settings]\n");
         const size_t messages = text.find("\n[Messages]\n");
@@ -1379,9 +1428,11 @@ TEST_F(Quorvex, SupportDataOfBothProgramsIsWrittenWhereChosen)
         EXPECT_NE(text.find(program + "-value"), std::string::npos) << "the stored setting";
         EXPECT_NE(text.find("A 1 5482 0 0 0 \"\"", messages), std::string::npos) << text.substr(messages);
 
+        // Nobody answers the lookups: the keys stand for the texts.
         const std::string missing = dir.File("no/such/folder/support.txt");
-        const std::vector<UiMessage> refused = Call(34, 0, 0, 0, missing);
-        ASSERT_EQ(Ids(refused), std::vector<int32_t>{1002});
+        std::vector<UiMessage> refused = Call(34, 0, 0, 0, missing);
+        ASSERT_EQ(Ids(refused), (std::vector<int32_t>{1014, 1014, 1002}));
+        refused.erase(refused.begin(), refused.begin() + 2);
         EXPECT_EQ(refused[0].text.rfind("The support data were not saved: ", 0), 0u) << refused[0].text;
         EXPECT_FALSE(std::filesystem::exists(missing));
         Lib().AppDeInit();

@@ -1,10 +1,13 @@
 #include "Projects/MvDorvik/Charts/MvwxEditPrimarySearchDlg.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/srchctrl.h>
 #include <wx/utils.h>
 
@@ -46,11 +49,12 @@ wxBEGIN_EVENT_TABLE(MvwxEditPrimarySearchDlg, wxDialog)
     EVT_TEXT_ENTER(wxID_ANY, MvwxEditPrimarySearchDlg::OnSearch)
     EVT_TEXT(wxID_ANY, MvwxEditPrimarySearchDlg::OnSearch)
     EVT_ACTIVATE(MvwxEditPrimarySearchDlg::OnActivate)
+    EVT_CHAR_HOOK(MvwxEditPrimarySearchDlg::OnCharHook)
 wxEND_EVENT_TABLE()
 // clang-format on
 
 MvwxEditPrimarySearchDlg::MvwxEditPrimarySearchDlg(wxWindow* parent, const wxString& title) :
-    wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(kWidth, kHeight), kStyle, "dialog")
+    wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, kStyle, "dialog")
 {
     mList = new wxListView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT, wxDefaultValidator,
         "listCtrl");
@@ -71,7 +75,33 @@ MvwxEditPrimarySearchDlg::MvwxEditPrimarySearchDlg(wxWindow* parent, const wxStr
     inner->Add(mSearch, 0, wxEXPAND | wxALL, wxSizerFlags::GetDefaultBorder());
     outer->Add(inner, 1, wxEXPAND | wxALL, wxSizerFlags::GetDefaultBorder());
     SetSizer(outer);
-    SetSize(wxSize(kWidth, kHeight));
+    FitToEntries();
+    mList->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        mList->SetColumnWidth(0, mList->GetClientSize().GetWidth());
+        event.Skip();
+    });
+}
+
+void MvwxEditPrimarySearchDlg::FitToEntries()
+{
+    int width = kMinListWidth;
+    const int count = mEntries.GetCount();
+    for (int i = 0; i < count; ++i) {
+        const wxString name = MvwxToWxString(mEntries.GetString(MvString::Format("%d/Name", i), MvString()));
+        width = std::max(width, mList->GetTextExtent(name).GetWidth());
+    }
+    // The swatch, the gaps around it and the cell's margins beside the name; a scroll bar
+    // when the rows do not all show.
+    width += 3 * mSwatchSize + std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, mList));
+    const int row = std::max(mList->GetCharHeight(), mSwatchSize) + 8;
+    const int rows = std::clamp(count, 1, kVisibleRows);
+    // The header row and the border above and below the rows.
+    const wxSize wanted(width, (rows + 1) * row + 8);
+    const wxRect display = wxDisplay(wxDisplay::GetFromWindow(GetParent() ? GetParent() : this)).GetClientArea();
+    mList->SetMinSize(wxSize(std::min(wanted.x, display.width * 3 / 4), std::min(wanted.y, display.height * 3 / 4)));
+    SetMinSize(wxDefaultSize);
+    Fit();
+    SetMinSize(GetSize());
     Layout();
     mList->SetColumnWidth(0, mList->GetClientSize().GetWidth());
     CentreOnParent(wxBOTH);
@@ -94,6 +124,7 @@ void MvwxEditPrimarySearchDlg::Fill(const MvDataBase& record)
         mSwatches->Add(swatch.GetBitmap());
         InsertEntry(i, mEntries.GetString(MvString::Format("%d/Name", i), MvString()));
     }
+    FitToEntries();
 }
 
 void MvwxEditPrimarySearchDlg::InsertEntry(int index, const MvString& name)
@@ -128,6 +159,14 @@ void MvwxEditPrimarySearchDlg::OnSearch(wxCommandEvent& event)
     if (event.GetEventObject() == mSearch)
         FilterList();
     if (event.GetEventType() == wxEVT_TEXT)
+        event.Skip();
+}
+
+void MvwxEditPrimarySearchDlg::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && IsModal())
+        EndModal(wxID_CANCEL);
+    else
         event.Skip();
 }
 

@@ -12,6 +12,7 @@
 
 class wxActivateEvent;
 class wxImageList;
+class wxKeyEvent;
 class wxListEvent;
 class wxListView;
 class wxSearchCtrl;
@@ -19,8 +20,9 @@ class wxSearchCtrl;
 class MvwxEditPrimarySearchDlg : public wxDialog {
 public:
     static constexpr long kStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
-    static constexpr int kWidth = 600;
-    static constexpr int kHeight = 480;
+    // The list shows this many rows before it scrolls, and is at least this wide.
+    static constexpr int kVisibleRows = 16;
+    static constexpr int kMinListWidth = 280;
 
     MvwxEditPrimarySearchDlg(wxWindow* parent, const wxString& title);
     ~MvwxEditPrimarySearchDlg() override;
@@ -43,8 +45,12 @@ public:
     void OnItemActivated(wxListEvent& event);
     void OnSearch(wxCommandEvent& event);
     void OnActivate(wxActivateEvent& event);
+    // Escape closes it: it has no buttons.
+    void OnCharHook(wxKeyEvent& event);
 
 private:
+    // The list sized to its names and rows, the dialog fitted to it and centred.
+    void FitToEntries();
     // Inserts entry i at the list's end with name, image i and data i.
     void InsertEntry(int index, const MvString& name);
 

@@ -216,6 +216,16 @@ MvwxExportChartDlg::MvwxExportChartDlg(uint64_t commId, wxWindow* parent, const 
         mUnit = MvUnit::Millimeter;
 
     ExportChartDlgFunc(this, true, true);
+    // The layout's sizes (A4, 5 mm patches) are millimetres: another unit shows them
+    // converted, before the set-up's answer may replace them.
+    if (mUnit != MvUnit::Millimeter)
+        for (int id : kSizeFields) {
+            MvwxControlAccessor field(this, id);
+            const MvString text = field.GetValue();
+            if (!text.IsEmpty())
+                field.ChangeValue(
+                    FormatLength(MvMathTools::ConvertUnit(text.ToDouble(), MvUnit::Millimeter, mUnit)));
+        }
     SendToolMessage(MvDkChartSetup, MvString(), MvDkExportChart);
 
     mBusy = new wxGenericAnimationCtrl(mPreview, wxID_ANY, wxNullAnimation, wxDefaultPosition, wxDefaultSize,

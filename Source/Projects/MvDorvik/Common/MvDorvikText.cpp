@@ -31,6 +31,11 @@ wxString MvDorvikNoHelpText()
     return MvDorvikText("NoHelpToolTip", "Help is not available: no help address is set.");
 }
 
+wxString MvDorvikHistoryLogUnavailableText()
+{
+    return MvDorvikText("HistoryLogUnavailableToolTip", "Saving the history log is not available in this version.");
+}
+
 bool MvDorvikHasHelp(const MvString& topic)
 {
     MvLanguage* strings = MvLanguage::Get();

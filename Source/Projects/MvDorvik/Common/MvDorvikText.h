@@ -20,6 +20,8 @@ bool MvDorvikIsOpenableAddress(const MvString& address);
 bool MvDorvikHasHelp(const MvString& topic = MvString());
 // The tooltip and menu help of a help control without an address.
 wxString MvDorvikNoHelpText();
+// The tooltip of the history log's save controls while the library cannot save a log.
+wxString MvDorvikHistoryLogUnavailableText();
 // Disables every help button (MvHelpId) in and below window while the string files name
 // no help address, with a tooltip that says so: a help control that looks enabled and
 // does nothing.

@@ -76,6 +76,14 @@ MvwxDorvikLogDlg::MvwxDorvikLogDlg(wxWindow* parent, wxWindowID id) :
     SetSizer(main);
 }
 
+void MvwxDorvikLogDlg::SetExportAvailable(bool available)
+{
+    if (wxWindow* save = FindWindow(MvDkLogExport)) {
+        save->Enable(available);
+        save->SetToolTip(available ? wxString() : MvDorvikHistoryLogUnavailableText());
+    }
+}
+
 MvwxDorvikLogDlg::~MvwxDorvikLogDlg()
 {
     if (gInstance == this)

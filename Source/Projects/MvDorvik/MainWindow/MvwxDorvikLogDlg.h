@@ -47,6 +47,8 @@ public:
     int32_t GetHistoryIndex() const { return mHistoryIndex; }
     void SetHistoryIndex(int32_t index) { mHistoryIndex = index; }
     MvwxLogView* GetView() const { return mView; }
+    // Where the library cannot save a log the save button is off, its tooltip saying why.
+    void SetExportAvailable(bool available);
 
     // MvDkLogExport exports the shown entry's log; MvCloseId, MvExitId and Cancel ask to close.
     void OnButton(wxCommandEvent& event);

@@ -2,7 +2,6 @@
 // data operations, the file dialogs and the history-log export.
 #include <ctime>
 
-#include <wx/filefn.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -75,14 +74,6 @@ MvString ChartWildcard()
 MvString LogWildcard()
 {
     return Filter(Text("PdfFiles", "PDF files"), "pdf") + "|" + AllFilesFilter();
-}
-
-// The folder itself when it exists, else the user's documents folder.
-MvString ExistingFolderOrDocuments(const MvString& folder)
-{
-    if (!folder.IsEmpty() && wxDirExists(MvwxToWxString(folder)))
-        return folder;
-    return MvFileSpec(MvString(), MvFolder::Documents).GetFolder();
 }
 
 void ReportError(const MvError& error)
@@ -377,6 +368,10 @@ void MvwxDorvikMainDlg::DispatchCommand(wxCommandEvent& event)
             OpenPreferences();
             return;
         case MvFindId:
+            // The patches are found in the data view: without one it opens first.
+            if (!(IsViewWindowAlive() && mViewWindow->GetWindow()->IsShown()) && mDataList
+                && mDataList->GetItemCount() > 0)
+                ShowViewWindow(true, true);
             if (IsViewWindowAlive() && mViewWindow->GetWindow()->IsShown())
                 if (auto* view = dynamic_cast<MvwxDorvikViewLink*>(mViewWindow))
                     view->OnMenuCommand(event);
@@ -630,8 +625,9 @@ MvString MvwxDorvikMainDlg::ApplyFilterExtension(
 
 int MvwxDorvikMainDlg::CurrentDataSet(MvString* name) const
 {
+    // The set the list shows as chosen: the first one highlighted.
     int index = 0;
-    if (mDataList && mDataList->GetSelectedItemCount() == 1)
+    if (mDataList && mDataList->GetSelectedItemCount() > 0)
         index = static_cast<int>(mDataList->GetFirstSelected());
     if (name)
         *name = mDataList && index < mDataList->GetItemCount()
@@ -661,7 +657,9 @@ void MvwxDorvikMainDlg::RunSaveDialog(int commandId)
         wildcard = kAnyFileWildcard;
     const bool saveAs = commandId == 8;
     const int filter = saveAs ? mSaveFilterIndex : 0;
-    MvwxFileDialog dialog(this, WxText("Select a file", "Select a file"), wxString(),
+    // The set's own folder, where the library names one.
+    const MvString folder = size_t(h) < mRowFolders.size() ? mRowFolders[size_t(h)] : MvString();
+    MvwxFileDialog dialog(this, WxText("Select a file", "Select a file"), MvwxToWxString(folder),
         MvwxToWxString(ApplyFilterExtension(name, wildcard, filter)), MvwxToWxString(wildcard),
         kSaveFileStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
     MvArray<MvString> fields;
@@ -714,7 +712,7 @@ void MvwxDorvikMainDlg::OpenFiles()
     // A translation may name the filters itself; by default they follow the file types.
     const MvString wildcard = Text("LoadWildcard", ChartWildcard(), false);
     MvwxFileDialog dialog(this, WxText("Select a file", "Select a file"),
-        MvwxToWxString(ExistingFolderOrDocuments(mOpenFolder)), wxString(), MvwxToWxString(wildcard),
+        MvwxToWxString(mOpenFolder), wxString(), MvwxToWxString(wildcard),
         kOpenFilesStyle, wxDefaultPosition, wxDefaultSize, "filedlg");
     wxArrayString paths;
     int filter = 0;
@@ -809,7 +807,7 @@ void MvwxDorvikMainDlg::ExportHistoryLog(wxWindow* parent, const MvString& defau
     const MvString fallback = MvFileSpec("Quillon/Reports/" + defaultName, MvFolder::Documents).GetPath();
     const MvString proposed = MvwxPrefs().GetString("LogPath", fallback);
     const int slash = proposed.ReverseFind('/');
-    MvString folder = ExistingFolderOrDocuments(slash >= 0 ? proposed.Mid(0, slash + 1) : MvString());
+    const MvString folder = slash >= 0 ? proposed.Mid(0, slash + 1) : MvString();
     MvString file = slash >= 0 ? proposed.Mid(slash + 1) : proposed;
     const uint64_t owner = mLogOwnerId;
     MvMessageCollector collector;

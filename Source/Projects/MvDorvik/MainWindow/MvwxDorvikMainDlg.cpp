@@ -1,5 +1,7 @@
 #include "Projects/MvDorvik/MainWindow/MvwxDorvikMainDlg.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,6 +11,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -24,6 +27,7 @@
 #include "MvTools/MvDebug.h"
 #include "MvwxClasses/Foundation/MvMessageIds.h"
 #include "MvwxClasses/Foundation/MvwxBase.h"
+#include "MvwxClasses/Foundation/MvwxControls.h"
 #include "MvwxClasses/Layouts/MvwxDorvik_wdr.h"
 #include "Projects/MvDorvik/Common/MvDorvikText.h"
 #include "Projects/MvDorvik/Common/MvwxBannerPanes.h"
@@ -40,7 +44,11 @@ constexpr int kColumnTimerMs = 200;
 constexpr int kColumnCount = 4;
 // Captions (string keys) and start widths of the data list's columns.
 constexpr const char* kColumnKeys[kColumnCount] = {"Measurement files", "Patches", "DCS", "CIE"};
-constexpr int kColumnWidths[kColumnCount] = {200, 100, 100, 100};
+constexpr int kColumnWidths[kColumnCount] = {200, 60, 60, 60};
+// The captions under the lists and the icons they stand beside.
+constexpr std::pair<int, int> kCaptionButtons[] = {{ID_DORVIK_COMPARE_LBL, ID_DORVIK_COMPARE},
+    {ID_DORVIK_VIEW_LBL, ID_DORVIK_VIEW}, {ID_DORVIK_EVALUATE_LBL, ID_DORVIK_EVALUATE},
+    {ID_DORVIK_SAVE_LOG_LBL, ID_DORVIK_SAVE_LOG}};
 
 MvString Text(const char* key, const char* defaultText, bool record = true)
 {
@@ -136,6 +144,14 @@ MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
     SetMenuBar(menuBar);
 
     DorvikSkelFunc3(this, true, true);
+    // A click on a caption beside its icon is a click on the icon.
+    for (const auto& [caption, button] : kCaptionButtons)
+        if (wxWindow* label = FindWindow(caption))
+            label->Bind(wxEVT_LEFT_UP, [this, id = button](wxMouseEvent& event) {
+                if (auto* icon = dynamic_cast<MvwxCustomButton*>(FindWindow(id)))
+                    icon->Press();
+                event.Skip();
+            });
     mViewSizer = gDorvikViewSizer;
     mCompareSizer = gDorvikCompareSizer;
     mSaveLogSizer = gDorvikSaveLogSizer;
@@ -164,7 +180,12 @@ MvwxDorvikMainDlg::MvwxDorvikMainDlg(wxWindow* parent, uint64_t commId) :
             list->SetColumnWidth(i, kColumnWidths[i]);
         list->SetDropTarget(new FileDropTarget(this));
         list->Bind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
+        // The rows take the clicks in a window of their own inside the list.
+        for (wxWindow* child : list->GetChildren())
+            child->Bind(wxEVT_LEFT_DOWN, &MvwxDorvikMainDlg::DataListLeftDown, this);
     }
+    // Whether the library saves history logs does not change with the data sets: asked once.
+    SendToApp(MvAppMessage(MvSupportsCommand, CommId, MvDorvikSaveHistoryLog, MvString(), 0));
     UpdateCommandStates();
     LocalizeWindow();
     SetUniqueName(kClassName);
@@ -184,9 +205,13 @@ MvwxDorvikMainDlg::~MvwxDorvikMainDlg()
 {
     // The log window exports through its owner: it must not keep this one.
     MvwxDorvikLogDlg::ForgetOwner(this);
+    delete mReadProgress;
     mColumnTimer.Stop();
-    if (mDataList)
+    if (mDataList) {
         mDataList->Unbind(wxEVT_KEY_DOWN, &MvwxDorvikMainDlg::DataListKeyDown, this);
+        for (wxWindow* child : mDataList->GetChildren())
+            child->Unbind(wxEVT_LEFT_DOWN, &MvwxDorvikMainDlg::DataListLeftDown, this);
+    }
     UnregisterCommObject(this);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/dnd.h>
 #include <wx/timer.h>
@@ -29,6 +30,7 @@ class wxActivateEvent;
 class wxArrayString;
 class wxDialog;
 class wxFileDialog;
+class wxGenericProgressDialog;
 class wxHyperlinkEvent;
 class wxKeyEvent;
 class wxListEvent;
@@ -170,6 +172,7 @@ protected:
     void OnMainActivate(wxActivateEvent& event);
     // Bound at construction.
     void DataListKeyDown(wxKeyEvent& event);
+    void DataListLeftDown(wxMouseEvent& event);
     void RecentMenuOpened(wxMenuEvent& event);
     // Pops the tool menu up at the mouse (tests replace the modal pop-up).
     virtual void PopupToolMenu();
@@ -191,6 +194,8 @@ private:
     void ShowCompareHelp();
     void CloseSplash();
     void HandleCommandState(const MvAppMessage& message);
+    // 5622: the progress of a file's reading, shown while it lasts.
+    void ShowReadProgress(const MvAppMessage& message);
     wxWindow* FindInfoPanel();
 
     int mFirstToolCommand = MvDkFirstToolCommand;
@@ -218,8 +223,16 @@ private:
     wxSize mMinimumClient; // the content's minimum, client size
     wxSize mMinimumDecoration; // frame minus client size when the minimum was applied
     uint8_t mBusy = 0;
+    // The press of the button that selects a row had neither Ctrl nor Shift held.
+    bool mPlainClick = false;
     bool mEditPrimariesRequested = false;
     uint64_t mLogOwnerId = 0;
+    // Whether the library saves history logs (its answer to the state query of 5612).
+    bool mSaveLogAvailable = true;
+    // The folder of each data-list row's set ("Folder" of its record), empty where the
+    // library names none; the save dialogs open there.
+    std::vector<MvString> mRowFolders;
+    wxGenericProgressDialog* mReadProgress = nullptr; // owned while a file is read
     std::function<MvDate()> mClock;
     wxDECLARE_EVENT_TABLE();
 };

@@ -16,8 +16,8 @@ namespace {
 constexpr int kColumns = 4;
 constexpr const char* kColumnWidthKeys[kColumns]
     = {"GUI/FilesColWidth", "GUI/PatchesColWidth", "GUI/DcsColWidth", "GUI/CieColWidth"};
-constexpr int kColumnMinimum[kColumns] = {200, 100, 100, 100};
-constexpr int kUnsetColumnWidth = 100;
+constexpr int kColumnMinimum[kColumns] = {200, 60, 60, 60};
+constexpr int kUnsetColumnWidth = 60;
 
 // Word index (0 or 1) of a text of blank-separated words, read as an integer; a missing
 // or non-numeric word reads 0.

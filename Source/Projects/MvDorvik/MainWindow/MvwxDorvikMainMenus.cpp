@@ -291,15 +291,16 @@ void MvwxDorvikMainDlg::UpdateChartAppendMenus(const MvAppMessage& message)
     wxMenu* tool = SubmenuOf(mToolMenu.get(), MvDkOpenPredefinedTool);
     if (!bar)
         return;
-    const MvString separator = MvwxAppData().GetString("DorvikSeparator", MvString());
-    if (message.Text == separator) {
+    // The clear comes first: its empty text would otherwise count as the separator's when
+    // no separator text is set, and every refill would add a separator and the entries again.
+    const int index = message.GetParamInt();
+    if (index >= 0 && message.Text == MvwxAppData().GetString("DorvikSeparator", MvString())) {
         bar->AppendSeparator();
         if (tool)
             tool->AppendSeparator();
         mChartAppendIds.Append(kChartAppendSeparator);
         return;
     }
-    const int index = message.GetParamInt();
     if (index < 0) {
         // A separator's id is the toolkit's separator id: deleting by it takes one
         // separator each time.

@@ -5,6 +5,7 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/settings.h>
 
 #include "MvColor/Science/MvColors.h"
@@ -16,6 +17,7 @@
 #include "MvwxClasses/Foundation/MvwxGlobalsDlg.h"
 #include "MvwxClasses/Layouts/MvwxDorvik_wdr.h"
 #include "Projects/MvDorvik/Common/MvDorvikMessageIds.h"
+#include "Projects/MvDorvik/Common/MvDorvikText.h"
 #include "Projects/MvDorvik/Common/MvwxBannerPanes.h"
 #include "Projects/MvDorvik/Common/MvwxDorvikInfoPanel.h"
 #include "Projects/MvDorvik/Common/MvwxDorvikSplashDlg.h"
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr int kDataColumns = 4;
+constexpr int kReadProgressEnd = 1000; // the range of a file's reading progress
 
 // A tool-panel command: its button and its caption, enabled together.
 struct CommandControls {
@@ -175,7 +178,7 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
         return;
     case MvDorvikHistoryLog:
         mLogOwnerId = CommId;
-        MvwxDorvikLogDlg::ShowLog(this, message.Param, message.Text);
+        MvwxDorvikLogDlg::ShowLog(this, message.Param, message.Text)->SetExportAvailable(mSaveLogAvailable);
         return;
     case MvDorvikHistorySelect:
         if (auto* history = dynamic_cast<wxListBox*>(FindWindow(ID_DORVIK_HISTORY_LIST))) {
@@ -183,7 +186,7 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
             const int count = static_cast<int>(history->GetCount());
             history->SetSelection(entry >= 0 && entry < count ? entry : wxNOT_FOUND);
             if (count > 0) {
-                MvwxEnableSizer(mSaveLogSizer, true);
+                MvwxEnableSizer(mSaveLogSizer, mSaveLogAvailable);
                 if (MvwxDorvikLogDlg::FindInstance())
                     SendToApp(MvAppMessage(MvDorvikHistoryLog, CommId, message.Param, MvString(), 0));
             } else {
@@ -193,6 +196,9 @@ void MvwxDorvikMainDlg::HandleMessage(const MvAppMessage& message)
         return;
     case MvDorvikSaveColorSpace:
         ChooseColorSpace();
+        return;
+    case MvDorvikReadProgress:
+        ShowReadProgress(message);
         return;
     case MvDorvikColorSpec:
         ChooseMeasurementCondition(message);
@@ -209,8 +215,17 @@ void MvwxDorvikMainDlg::HandleCommandState(const MvAppMessage& message)
     if (command == MvDorvikMeasure) {
         EnableControl(this, MvDkMeasureButton, enabled);
         EnableControl(this, MvDkMeasureCaption, enabled);
+    } else if (command == MvDorvikSaveHistoryLog) {
+        mSaveLogAvailable = enabled;
+        // The icon and its caption say why they are off.
+        const wxString why = enabled ? wxString() : MvDorvikHistoryLogUnavailableText();
+        for (int id : {ID_DORVIK_SAVE_LOG, ID_DORVIK_SAVE_LOG_LBL})
+            if (wxWindow* control = FindWindow(id))
+                control->SetToolTip(why);
+        return;
     } else if (command == MvDkProofEval) {
         EnableControl(this, ID_DORVIK_EVALUATE, enabled);
+        EnableControl(this, ID_DORVIK_EVALUATE_LBL, enabled);
     } else if (command == MvDkEditPrimaries && enabled && mEditPrimariesRequested && !mToolDialog) {
         // Only the launcher's own request opens the editor: an answer to a state query
         // would leave a hidden dialog behind that refuses every later launch.
@@ -262,6 +277,25 @@ void MvwxDorvikMainDlg::HandleReport(const MvAppMessage& message)
     MvwxMessageBox(this, message.Text, Text(caption, caption), wxOK | icon);
 }
 
+void MvwxDorvikMainDlg::ShowReadProgress(const MvAppMessage& message)
+{
+    const int part = message.GetParamInt();
+    if (part < 0 || part >= kReadProgressEnd) {
+        delete mReadProgress;
+        mReadProgress = nullptr;
+        return;
+    }
+    wxString text = MvDorvikText("ReadingFileText", "Reading %1 ...");
+    text.Replace("%1", MvwxToWxString(message.Text));
+    if (!mReadProgress) {
+        CloseSplash();
+        // Modal over every window: the library is busy with the file until the end comes.
+        mReadProgress = new wxGenericProgressDialog(MvDorvikText("ReadingFileTitle", "Opening"), text,
+            kReadProgressEnd, this, wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+    }
+    mReadProgress->Update(part, text);
+}
+
 void MvwxDorvikMainDlg::UpdateDataList(const MvAppMessage& message)
 {
     auto* panel = dynamic_cast<MvwxDorvikInfoPanel*>(FindInfoPanel());
@@ -269,6 +303,7 @@ void MvwxDorvikMainDlg::UpdateDataList(const MvAppMessage& message)
     if (message.Text.IsEmpty()) {
         if (param == -1) {
             mDataList->DeleteAllItems();
+            mRowFolders.clear();
             if (panel && panel->IsShown())
                 panel->SetInfoText(MvString());
         } else {
@@ -295,6 +330,8 @@ void MvwxDorvikMainDlg::UpdateDataList(const MvAppMessage& message)
         if (i == 1) {
             row = static_cast<int>(mDataList->InsertItem(row, MvwxToWxString(text)));
             mDataList->SetItemData(row, static_cast<long>(message.Param));
+            if (size_t(row) <= mRowFolders.size())
+                mRowFolders.insert(mRowFolders.begin() + row, record.GetString("Folder", MvString()));
         } else {
             mDataList->SetItem(row, i - 1, MvwxToWxString(text));
         }
@@ -353,7 +390,11 @@ void MvwxDorvikMainDlg::UpdateCommandStates()
     const bool compareAvailable = d > 1 || (h >= 2 && d >= 1);
     ShowCompareWindow(compareAvailable, GetToggle(this, ID_DORVIK_COMPARE));
     ShowViewWindow(d > 0, GetToggle(this, ID_DORVIK_VIEW));
-    MvwxEnableSizer(mSaveLogSizer, h > 0);
+    MvwxEnableSizer(mSaveLogSizer, h > 0 && mSaveLogAvailable);
+    // Find looks for a patch of a data set: with none there is nothing to find.
+    if (wxMenuBar* bar = GetMenuBar())
+        if (bar->FindItem(MvFindId))
+            bar->Enable(MvFindId, d > 0);
 }
 
 bool MvwxDorvikMainDlg::ShowCompareWindow(bool enableControls, bool show)
@@ -443,13 +484,23 @@ void MvwxDorvikMainDlg::HistoryListEvent(wxCommandEvent& event)
         SendToApp(MvAppMessage(MvDorvikHistoryLog, CommId, param, MvString(), 0));
 }
 
-void MvwxDorvikMainDlg::DataListSelectionChanged(wxListEvent& /*event*/)
+void MvwxDorvikMainDlg::DataListSelectionChanged(wxListEvent& event)
 {
     if (!mDataList || mBusy)
         return;
     const bool froze = !mDataList->IsFrozen();
     if (froze)
         mDataList->Freeze();
+    // A plain click chooses its row alone (the toolkit keeps rows that the program
+    // selected); Ctrl and Shift extend.
+    const bool plain = mPlainClick;
+    mPlainClick = false;
+    if (plain && event.GetEventType() == wxEVT_LIST_ITEM_SELECTED) {
+        const int clicked = static_cast<int>(event.GetIndex());
+        for (int i = 0; i < mDataList->GetItemCount(); ++i)
+            if (i != clicked && mDataList->IsSelected(i))
+                mDataList->Select(i, false);
+    }
     UpdateInfoLine();
     for (int i = 0; i < mDataList->GetItemCount(); ++i) {
         const uint64_t state = mDataList->IsSelected(i) ? wxLIST_STATE_SELECTED : 0;
@@ -459,6 +510,8 @@ void MvwxDorvikMainDlg::DataListSelectionChanged(wxListEvent& /*event*/)
     UpdateCommandStates();
     if (froze && mDataList->IsFrozen())
         mDataList->Thaw();
+    // The rows the toolkit unhighlighted while frozen are drawn again.
+    mDataList->Refresh();
     Layout();
 }
 
@@ -484,11 +537,18 @@ void MvwxDorvikMainDlg::DataListRightClick(wxCommandEvent& /*event*/)
 
 void MvwxDorvikMainDlg::DataListKeyDown(wxKeyEvent& event)
 {
+    mPlainClick = false; // a key's selection is the toolkit's
     const int key = event.GetKeyCode();
     if (key == WXK_BACK || key == WXK_DELETE)
         DeleteSelectedFiles();
     else
         event.Skip();
+}
+
+void MvwxDorvikMainDlg::DataListLeftDown(wxMouseEvent& event)
+{
+    mPlainClick = !event.ControlDown() && !event.ShiftDown() && !event.CmdDown();
+    event.Skip();
 }
 
 void MvwxDorvikMainDlg::RecentMenuOpened(wxMenuEvent& event)

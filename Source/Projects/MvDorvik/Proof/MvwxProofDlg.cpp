@@ -109,6 +109,7 @@ wxBEGIN_EVENT_TABLE(MvwxProofDlg, MvwxToolDlg)
     EVT_CHOICE(wxID_ANY, MvwxProofDlg::OnCommand)
     EVT_RADIOBUTTON(wxID_ANY, MvwxProofDlg::OnCommand)
     EVT_ACTIVATE(MvwxProofDlg::OnActivate)
+    EVT_CHAR_HOOK(MvwxProofDlg::OnCharHook)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -638,6 +639,14 @@ void MvwxProofDlg::Cancel()
 {
     StoreSettings(GetSettings());
     MvwxToolDlg::Cancel();
+}
+
+void MvwxProofDlg::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+        Guarded([&] { Cancel(); });
+    else
+        event.Skip();
 }
 
 void MvwxProofDlg::ShowHelp(const MvString& /*topic*/)

@@ -17,6 +17,7 @@
 class wxActivateEvent;
 class wxBookCtrlBase;
 class wxFocusEvent;
+class wxKeyEvent;
 class wxSizer;
 class wxStaticText;
 
@@ -63,6 +64,8 @@ public:
     virtual void BindJobFields(wxSizer* sizer);
     virtual void OnJobFieldKillFocus(wxFocusEvent& event);
     virtual void OnActivate(wxActivateEvent& event);
+    // Escape closes the window as its close box does: it has no Cancel button to press.
+    void OnCharHook(wxKeyEvent& event);
 
     // ---- Comm side ----
     void HandleMessage(const MvAppMessage& message) override;

@@ -226,6 +226,7 @@ void MvwxBlackWhiteEditedPanel::ShowSwatch()
 // clang-format off
 wxBEGIN_EVENT_TABLE(MvwxBlackWhitePanel, wxPanel)
     EVT_TEXT(wxID_ANY, MvwxBlackWhitePanel::OnCommand)
+    EVT_TEXT_ENTER(wxID_ANY, MvwxBlackWhitePanel::OnCommand)
     EVT_BUTTON(wxID_ANY, MvwxBlackWhitePanel::OnCommand)
     EVT_SLIDER(wxID_ANY, MvwxBlackWhitePanel::OnCommand)
     EVT_TIMER(wxID_ANY, MvwxBlackWhitePanel::OnEditTimer)
@@ -365,6 +366,10 @@ void MvwxBlackWhitePanel::OnCommand(wxCommandEvent& event)
     } else if (id == ID_BW_VALUE && event.GetEventType() == wxEVT_TEXT) {
         mTimer.Stop();
         mTimer.StartOnce(kEditDelayMs);
+    } else if (id == ID_BW_VALUE && event.GetEventType() == wxEVT_TEXT_ENTER) {
+        // Enter commits what was typed without waiting for the timer.
+        mTimer.Stop();
+        CommitTypedValue();
     }
 }
 
@@ -389,6 +394,11 @@ void MvwxBlackWhitePanel::OnPipetteMenu(wxCommandEvent& event)
 }
 
 void MvwxBlackWhitePanel::OnEditTimer(wxTimerEvent& /*event*/)
+{
+    CommitTypedValue();
+}
+
+void MvwxBlackWhitePanel::CommitTypedValue()
 {
     Guarded([&] {
         // The typed tokens into sliders and labels; the field keeps the text until the commit.

@@ -97,6 +97,8 @@ public:
     virtual void OnPipetteMenu(wxCommandEvent& event);
     // The value field's text into sliders and labels, then the commit.
     virtual void OnEditTimer(wxTimerEvent& event);
+    // What the timer does, at once: Enter in the value field.
+    void CommitTypedValue();
 
     // Each colour-list entry in the panel's colour space ("CIEVal", "CIEType"), each on its
     // own: an entry whose value cannot be read stays as it was and is marked unreadable.

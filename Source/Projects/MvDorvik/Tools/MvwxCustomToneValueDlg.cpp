@@ -126,9 +126,7 @@ void MvwxCustomToneValueDlg::HandleMessage(const MvAppMessage& message)
         if (Graph) {
             Graph->SetData(message.Text);
             if (message.Text.IsEmpty())
-                Graph->SetMessage(MvLanguage::Get()->GetString(MvwxToneValueDlg::kNoCurves,
-                                      MvwxToneValueDlg::kNoCurves, true),
-                    kMessageAt, kMessageAt);
+                Graph->SetMessage(MvwxToneValueDlg::NoCurvesText(message.Param2), kMessageAt, kMessageAt);
         }
         break;
     case MvDkYRange: {

@@ -143,6 +143,12 @@ MvwxToneValueDlg::MvwxToneValueDlg(uint64_t commId, wxWindow* parent, const wxSt
 
 MvwxToneValueDlg::~MvwxToneValueDlg() = default;
 
+MvString MvwxToneValueDlg::NoCurvesText(uint64_t param2)
+{
+    const char* key = (param2 & kRgbAnswer) != 0 ? kNoRgbCurves : kNoCurves;
+    return MvLanguage::Get()->GetString(key, key, true);
+}
+
 const char* MvwxToneValueDlg::ModeName(int mode)
 {
     switch (mode) {
@@ -413,7 +419,7 @@ void MvwxToneValueDlg::HandleMessage(const MvAppMessage& message)
         if (mine && !Started) {
             Graph->SetData(message.Text);
             if (message.Text.IsEmpty())
-                Graph->SetMessage(MvLanguage::Get()->GetString(kNoCurves, kNoCurves, true), kMessageAt, kMessageAt);
+                Graph->SetMessage(NoCurvesText(message.Param2), kMessageAt, kMessageAt);
         }
         return;
     case MvDkYRange: {

@@ -28,6 +28,12 @@ public:
     static constexpr const char* kSeparatorRun = "--------";
     // The message the graph shows without curve data.
     static constexpr const char* kNoCurves = "Curves could not be calculated, measurement data incomplete!";
+    // The message for curve data that is empty because the set's device values are RGB
+    // (bit 0 of the answer's second parameter), which have no tone values.
+    static constexpr const char* kNoRgbCurves = "RGB data is not supported for TVI";
+    static constexpr uint64_t kRgbAnswer = 1;
+    // The localised message for an empty curve answer with that second parameter.
+    static MvString NoCurvesText(uint64_t param2);
 
     MvwxToneValueDlg(uint64_t commId, wxWindow* parent, const wxString& title);
     ~MvwxToneValueDlg() override;

@@ -64,7 +64,6 @@ TEST_F(EditPrimarySearchDlg, OpensResizableWithOneColumnAsWideAsTheList)
 {
     LoadStrings("Name|Colour name");
     MvwxEditPrimarySearchDlg dialog(mParent, "Find a primary");
-    EXPECT_EQ(dialog.GetSize(), wxSize(600, 480));
     EXPECT_TRUE(dialog.GetWindowStyleFlag() & wxRESIZE_BORDER);
     EXPECT_EQ(dialog.GetSelection(), -1);
     EXPECT_EQ(dialog.GetSwatchSize(), 16);
@@ -77,6 +76,38 @@ TEST_F(EditPrimarySearchDlg, OpensResizableWithOneColumnAsWideAsTheList)
     EXPECT_EQ(dialog.GetList()->GetImageList(wxIMAGE_LIST_SMALL), dialog.GetSwatches());
     dialog.SetSize(wxSize(700, 500));
     EXPECT_EQ(dialog.GetSize(), wxSize(700, 500));
+}
+
+// The dialog fits its entries: the list shows every name whole and, up to 16 rows, every
+// row; a longer name makes it wider, more entries taller up to that.
+TEST_F(EditPrimarySearchDlg, FitsItsEntriesAndCentres)
+{
+    const auto entries = [](int count, const std::string& name) {
+        MvDataBase record;
+        for (int i = 0; i < count; ++i) {
+            record.SetString(MvString::Format("%d/Name", i), MvString::Format("%s %d", name.c_str(), i));
+            record.SetString(MvString::Format("%d/CIEVal", i), "50 0 0 Lab");
+        }
+        return record;
+    };
+    MvwxEditPrimarySearchDlg few(mParent, "Find");
+    few.Fill(entries(4, "Cyan"));
+    MvwxEditPrimarySearchDlg wide(mParent, "Find");
+    wide.Fill(entries(4, std::string(60, 'W')));
+    MvwxEditPrimarySearchDlg many(mParent, "Find");
+    many.Fill(entries(40, "Cyan"));
+    MvwxEditPrimarySearchDlg more(mParent, "Find");
+    more.Fill(entries(400, "Cyan"));
+    EXPECT_GT(wide.GetSize().x, few.GetSize().x);
+    EXPECT_GT(many.GetSize().y, few.GetSize().y);
+    EXPECT_EQ(more.GetSize(), many.GetSize()) << "beyond 16 rows the list scrolls";
+    wxListView* list = wide.GetList();
+    EXPECT_GE(list->GetColumnWidth(0), list->GetTextExtent(wxString(60, 'W') + " 0").GetWidth());
+    for (int i = 0; i < 4; ++i) {
+        wxRect row;
+        ASSERT_TRUE(few.GetList()->GetItemRect(i, row));
+        EXPECT_LE(row.GetBottom(), few.GetList()->GetClientSize().y) << "row " << i << " hidden";
+    }
 }
 
 TEST_F(EditPrimarySearchDlg, FillsAndFiltersWithoutRegardToCase)

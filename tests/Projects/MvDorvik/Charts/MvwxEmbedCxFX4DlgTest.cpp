@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 
 #include "../MvwxToolDlgTestSupport.h"
+#include "MvTestSupport.h"
 #include "MvwxClasses/Foundation/MvwxBase.h"
 #include "MvwxClasses/Layouts/MvwxDorvikTools_wdr.h"
 #include "Projects/MvDorvik/Common/MvwxDorvikInfoPanel.h"
@@ -223,23 +224,26 @@ TEST_F(EmbedCxFX4Dlg, TheSourceBySelectOrByADrop)
 
 TEST_F(EmbedCxFX4Dlg, StartAsksForTheTargetBesideTheSource)
 {
+    // The source's folder exists: the chooser opens there.
+    MvTempDir pdf;
+    const std::string folder = pdf.Path().string(), source = folder + "/Job.pdf";
     struct Case {
         const char* how;
         bool uncheck;
-        const char* record;
+        std::string record;
     };
     const Case cases[] = {
         {"replacing", false,
-            "NeedsReplaceExisting = true\r\nReplaceExisting = true\r\nSrcFile = /pdf/Job.pdf\r\n"
+            "NeedsReplaceExisting = true\r\nReplaceExisting = true\r\nSrcFile = " + source + "\r\n"
             "DstFile = /out/Job_CxFX4_embedded.pdf\r\n"},
         {"keeping", true,
-            "NeedsReplaceExisting = true\r\nReplaceExisting = false\r\nSrcFile = /pdf/Job.pdf\r\n"
+            "NeedsReplaceExisting = true\r\nReplaceExisting = false\r\nSrcFile = " + source + "\r\n"
             "DstFile = /out/Job_CxFX4_embedded.pdf\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         MvwxEmbedCxFX4Dlg* dialog = Open(mParent);
-        FromLibrary(5615, 0, "/pdf/Job.pdf");
+        FromLibrary(5615, 0, source);
         FromLibrary(
             5615, 1, Report(true, {{"Orange", true, true, nullptr}, {"Green", false, true, nullptr}}));
         if (c.uncheck)
@@ -248,7 +252,7 @@ TEST_F(EmbedCxFX4Dlg, StartAsksForTheTargetBesideTheSource)
         DialogStandIn().Reset();
         EXPECT_EQ(RunModal(dialog, [&] { Click(dialog, wxID_OK); }), 5001);
         ASSERT_EQ(answers.shown.size(), 1u);
-        EXPECT_EQ(answers.shown[0].folder, "/pdf/");
+        EXPECT_EQ(answers.shown[0].folder, folder + "/");
         EXPECT_EQ(answers.shown[0].file, "Job_CxFX4_embedded");
         EXPECT_EQ(answers.shown[0].wildcard, "PDF Files (*.pdf)|*.pdf");
         EXPECT_TRUE(answers.shown[0].style & wxFD_OVERWRITE_PROMPT);

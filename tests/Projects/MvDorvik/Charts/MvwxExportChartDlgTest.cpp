@@ -136,14 +136,18 @@ TEST_F(ExportChartDlg, UnitSymbolsRangesAndGapItems)
         const char* symbol;
         double chartLow, chartHigh, patchLow, patchHigh;
         std::vector<std::string> gaps;
+        // A4 and 5 mm patches in the unit: width, height, patch (25.4 mm to the inch).
+        std::vector<std::string> sizes;
     };
     const std::vector<std::string> mmGaps = {"Auto", "0.5", "1.0", "2.0", "None"};
+    const std::vector<std::string> mmSizes = {"210", "297", "5"};
     const Case cases[] = {
-        {"Millimeter", 103, "mm", 30, 10000, 1, 30, mmGaps},
-        {"Inch", 108, "in", 1, 400, 0.001, 1, {"Auto", "0.020", "0.039", "0.079", "None"}},
-        {"Centimeter", 102, "cm", 30, 10000, 1, 30, mmGaps},
-        {nullptr, 103, "mm", 30, 10000, 1, 30, mmGaps},
-        {"Parsec of sorts", 103, "mm", 30, 10000, 1, 30, mmGaps},
+        {"Millimeter", 103, "mm", 30, 10000, 1, 30, mmGaps, mmSizes},
+        {"Inch", 108, "in", 1, 400, 0.001, 1, {"Auto", "0.020", "0.039", "0.079", "None"},
+            {"8.268", "11.693", "0.197"}},
+        {"Centimeter", 102, "cm", 30, 10000, 1, 30, mmGaps, {"21.0", "29.7", "0.5"}},
+        {nullptr, 103, "mm", 30, 10000, 1, 30, mmGaps, mmSizes},
+        {"Parsec of sorts", 103, "mm", 30, 10000, 1, 30, mmGaps, mmSizes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "missing");
@@ -173,8 +177,11 @@ TEST_F(ExportChartDlg, UnitSymbolsRangesAndGapItems)
         for (int i = 0; i < gap.GetCount(); ++i)
             items.push_back(gap.GetItemString(i).c_str());
         EXPECT_EQ(items, c.gaps);
-        EXPECT_EQ(Value(dialog, ID_EC_CHART_WIDTH), "210");
-        EXPECT_EQ(Value(dialog, ID_EC_CHART_HEIGHT), "297");
+        EXPECT_EQ(Value(dialog, ID_EC_CHART_WIDTH), c.sizes[0]);
+        EXPECT_EQ(Value(dialog, ID_EC_CHART_HEIGHT), c.sizes[1]);
+        EXPECT_EQ(Value(dialog, ID_EC_PATCH_WIDTH), c.sizes[2]);
+        EXPECT_EQ(Value(dialog, ID_EC_PATCH_HEIGHT), c.sizes[2]);
+        EXPECT_EQ(Value(dialog, ID_EC_LEFT_MARGIN), "") << "an empty margin stays empty";
         dialog->Destroy();
     }
 }
@@ -747,10 +754,11 @@ TEST_F(ExportChartDlg, SizesAppliedInTheUnitsFormat)
         DialogStandIn().Reset();
         Seed("GeneralSettings/LengthUnitStr", c.unit);
         auto* dialog = new MvwxExportChartDlg(kOwner, mParent, "Export Chart");
+        const std::string height = Value(dialog, ID_EC_CHART_HEIGHT);
         dialog->ApplySizes(MvString::Format("ChartWidth = %s\r\nPages = 1\r\n", c.value));
         EXPECT_EQ(Value(dialog, ID_EC_CHART_WIDTH), c.shown);
         EXPECT_DOUBLE_EQ(dialog->GetValueTable()["ChartWidth"], c.table);
-        EXPECT_EQ(Value(dialog, ID_EC_CHART_HEIGHT), "297") << "keys not in the record stay";
+        EXPECT_EQ(Value(dialog, ID_EC_CHART_HEIGHT), height) << "keys not in the record stay";
         dialog->Destroy();
     }
 }

@@ -106,24 +106,12 @@ wxRect FrameOf(const std::string& title)
 // What a window manager does when the user drags the window: its frame moves there.
 void MoveFrame(const std::string& title, const wxPoint& to)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    if (const Window window = FindTitled(display, DefaultRootWindow(display), title)) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
-        event.xclient.format = 32;
+    AskWindowManager(title, "_NET_MOVERESIZE_WINDOW", [to](Display*, XClientMessageEvent& message) {
         // North-west gravity, x and y given, from a pager (the user's request).
-        event.xclient.data.l[0] = 1 | (1 << 8) | (1 << 9) | (2 << 12);
-        event.xclient.data.l[1] = to.x;
-        event.xclient.data.l[2] = to.y;
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-            &event);
-        XFlush(display);
-    }
-    XCloseDisplay(display);
+        message.data.l[0] = 1 | (1 << 8) | (1 << 9) | (2 << 12);
+        message.data.l[1] = to.x;
+        message.data.l[2] = to.y;
+    });
 }
 
 // The text of the last "GUI/MainPos" the program wrote.

@@ -207,7 +207,8 @@ TEST_F(MainWindowTest, ControlsAndTheirPictures)
         column.SetMask(wxLIST_MASK_TEXT);
         list->GetColumn(i, column);
         EXPECT_EQ(column.GetText(), captions[i]);
-        EXPECT_EQ(list->GetColumnWidth(i), i == 0 ? 200 : 100);
+        // The short columns leave the set's name its room in the list's first width.
+        EXPECT_EQ(list->GetColumnWidth(i), i == 0 ? 200 : 60);
     }
     EXPECT_NE(list->GetDropTarget(), nullptr);
     EXPECT_NE(main->FindWindow(ID_DORVIK_HISTORY_LIST)->GetDropTarget(), nullptr);
@@ -421,17 +422,17 @@ TEST_F(MainWindowTest, LayoutRestoredAndSavedThroughThePreferences)
         int widths[4];
     };
     const Case cases[] = {
-        {"nothing stored", {}, wxDefaultPosition, wxDefaultSize, {200, 100, 100, 100}},
+        {"nothing stored", {}, wxDefaultPosition, wxDefaultSize, {200, 60, 60, 60}},
         {"columns 50 and 250", {{"GUI/DcsColWidth", "50"}, {"GUI/CieColWidth", "250"}}, wxDefaultPosition,
-            wxDefaultSize, {200, 100, 100, 250}},
+            wxDefaultSize, {200, 60, 60, 250}},
         {"placed", {{"GUI/MainPos", "40 50"}, {"GUI/MainSize", "1500 900"}, {"GUI/FilesColWidth", "300"}},
-            wxPoint(40, 50), wxSize(1500, 900), {300, 100, 100, 100}},
+            wxPoint(40, 50), wxSize(1500, 900), {300, 60, 60, 60}},
         {"position 0 0", {{"GUI/MainPos", "0 0"}, {"GUI/MainSize", "1500 900"}}, wxDefaultPosition,
-            wxSize(1500, 900), {200, 100, 100, 100}},
+            wxSize(1500, 900), {200, 60, 60, 60}},
         {"left of the screen", {{"GUI/MainPos", "-3000 50"}, {"GUI/MainSize", "1500 900"}}, wxDefaultPosition,
-            wxSize(0, 0), {200, 100, 100, 100}},
+            wxSize(0, 0), {200, 60, 60, 60}},
         {"malformed", {{"GUI/MainPos", "x y"}, {"GUI/MainSize", "12"}}, wxDefaultPosition, wxDefaultSize,
-            {200, 100, 100, 100}},
+            {200, 60, 60, 60}},
     };
     wxPoint unplaced;
     for (const Case& c : cases) {
@@ -453,7 +454,7 @@ TEST_F(MainWindowTest, LayoutRestoredAndSavedThroughThePreferences)
             EXPECT_EQ(main->GetDataList()->GetColumnWidth(i), c.widths[i]) << i;
         EXPECT_FALSE(MvwxControlAccessor(main, ID_DORVIK_VIEW).GetBool());
 
-        main->GetDataList()->SetColumnWidth(1, 0); // dragged shut: saved as 100
+        main->GetDataList()->SetColumnWidth(1, 0); // dragged shut: saved as 60
         StandIn().Reset();
         main->SaveLayout();
         const wxPoint p = main->GetPosition();
@@ -463,7 +464,7 @@ TEST_F(MainWindowTest, LayoutRestoredAndSavedThroughThePreferences)
                 MvString::Format("GUI/MainSize = %d %d", s.x, s.y).c_str(), "GUI/ShowView = false",
                 MvString::Format("GUI/ToolSashPos = %d", main->GetSplitter()->GetSashPosition()).c_str(),
                 "GUI/SaveFilterIndex = 0", MvString::Format("GUI/FilesColWidth = %d", c.widths[0]).c_str(),
-                "GUI/PatchesColWidth = 100", MvString::Format("GUI/DcsColWidth = %d", c.widths[2]).c_str(),
+                "GUI/PatchesColWidth = 60", MvString::Format("GUI/DcsColWidth = %d", c.widths[2]).c_str(),
                 MvString::Format("GUI/CieColWidth = %d", c.widths[3]).c_str()}));
         DestroyAndWait(main);
     }

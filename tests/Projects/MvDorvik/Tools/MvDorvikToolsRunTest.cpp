@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <cstdio>
 #include <functional>
@@ -245,8 +246,10 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
         ASSERT_FALSE(main->progress.empty());
         EXPECT_EQ(main->progress.back(), kToolGaugeRange);
 
+        // XYZ reduced channel by channel (within the rounding of the files' XYZ, which
+        // the library takes from the more precise Lab), the Lab that of the result's XYZ.
         const MvColorChart average = main->Saved(int(c.files.size()), mDir.File("average.txt"));
-        for (int type : {MvColorType::Lab, MvColorType::XYZ, MvColorType::CMYK}) {
+        for (int type : {MvColorType::XYZ, MvColorType::CMYK}) {
             SCOPED_TRACE(type);
             const MvMatrix got = average.GetDataSetByType(type);
             ASSERT_EQ(got.GetCols(), 1617);
@@ -255,8 +258,22 @@ TEST_F(ToolsRun, AveragingGivesTheMeanOrMedianOfTheOpenSetsPatchByPatch)
                 for (int p = 0; p < got.GetCols(); ++p) {
                     for (size_t s = 0; s < charts.size(); ++s)
                         values[int(s)] = charts[s].GetDataSetByType(type)(row, p);
-                    ASSERT_NEAR(got(row, p), c.reduce(values), 0.005) << "patch " << p << " row " << row;
+                    ASSERT_NEAR(got(row, p), c.reduce(values), 0.02) << "patch " << p << " row " << row;
                 }
+        }
+        const MvMatrix xyz = average.GetDataSetByType(MvColorType::XYZ);
+        const MvMatrix lab = average.GetDataSetByType(MvColorType::Lab);
+        ASSERT_EQ(lab.GetCols(), 1617);
+        // CIE 15 with the D50 white of ISO 13655; the darks' bound from the XYZ's three
+        // decimals.
+        const double white[] = {96.42, 100.0, 82.49};
+        auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+        for (int p = 0; p < lab.GetCols(); ++p) {
+            const double fx = f(xyz(0, p) / white[0]), fy = f(xyz(1, p) / white[1]), fz = f(xyz(2, p) / white[2]);
+            const double want[] = {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+            const double bound = xyz(1, p) < 2 ? 0.06 : 0.02;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(lab(k, p), want[k], bound) << "patch " << p << " channel " << k;
         }
     }
 }
@@ -273,20 +290,24 @@ TEST_F(ToolsRun, AveragingRemovesRedundantPatches)
     ASSERT_EQ(main->rows.size(), 3u);
     EXPECT_EQ(main->history.back(), "Average of 2 data sets (arithmetic mean, redundancies removed)");
 
+    // The XYZ of the result is the combination of the averaged XYZ (within the files'
+    // rounding); its Lab follows from it.
     MvMatrix device = Chart(kFogra39).GetDataSetByType(MvColorType::CMYK);
-    MvMatrix lab = Chart(kFogra39).GetDataSetByType(MvColorType::Lab);
-    lab += Chart(kFogra40).GetDataSetByType(MvColorType::Lab);
-    lab *= 0.5;
+    MvMatrix xyz = Chart(kFogra39).GetDataSetByType(MvColorType::XYZ);
+    xyz += Chart(kFogra40).GetDataSetByType(MvColorType::XYZ);
+    xyz *= 0.5;
     const int mean = kMvCombineMean;
-    MvMathTools::CombineRedundantColumns(device, lab, 0.0, &mean);
-    device.RemoveDuplicateColumns(lab, 0.0);
-    ASSERT_LT(lab.GetCols(), 1617) << "the chart has repeated patches";
-    EXPECT_EQ(main->Row(2, "Patches"), std::to_string(lab.GetCols()));
-    const MvMatrix got = main->Saved(2, mDir.File("average.txt")).GetDataSetByType(MvColorType::Lab);
-    ASSERT_EQ(got.GetCols(), lab.GetCols());
+    MvMathTools::CombineRedundantColumns(device, xyz, 0.0, &mean);
+    device.RemoveDuplicateColumns(xyz, 0.0);
+    ASSERT_LT(xyz.GetCols(), 1617) << "the chart has repeated patches";
+    EXPECT_EQ(main->Row(2, "Patches"), std::to_string(xyz.GetCols()));
+    const MvColorChart saved = main->Saved(2, mDir.File("average.txt"));
+    const MvMatrix got = saved.GetDataSetByType(MvColorType::XYZ);
+    ASSERT_EQ(got.GetCols(), xyz.GetCols());
     for (int p = 0; p < got.GetCols(); ++p)
         for (int k = 0; k < 3; ++k)
-            ASSERT_NEAR(got(k, p), lab(k, p), 0.005) << p;
+            ASSERT_NEAR(got(k, p), xyz(k, p), 0.02) << p;
+    EXPECT_EQ(saved.GetDataSetByType(MvColorType::Lab).GetCols(), xyz.GetCols());
 }
 
 // What cannot be averaged is said and lists nothing new.
@@ -632,7 +653,8 @@ TEST_F(ToolsRun, IccTransformationTakesTheDeviceValuesThroughTheProfiles)
     ASSERT_EQ(main->errors, std::vector<std::string>());
     ASSERT_EQ(main->rows.size(), 2u);
     EXPECT_EQ(main->Row(1, "DCS"), "RGB");
-    EXPECT_EQ(main->history.back(), "ICC transformation of FOGRA39L.ti3: default_cmyk.icc, srgb.icc");
+    EXPECT_EQ(main->history.back(),
+        "ICC transformation of FOGRA39L.ti3: default_cmyk.icc (relative colorimetric), srgb.icc (perceptual)");
 
     const MvMatrix lab = Through(kCmykProfile, 1, Chart(kFogra39).GetDataSetByType(MvColorType::CMYK), false);
     const MvMatrix rgb = Through(kRgbProfile, 0, lab, true);
@@ -676,7 +698,12 @@ TEST_F(ToolsRun, IccTransformationWithBlackpointCompensation)
     MvXYZTrafo fromCmyk, toRgb;
     fromCmyk.SetSrcBlack(CompensationBlack(kCmykProfile));
     toRgb.SetDstBlack(CompensationBlack(kRgbProfile));
-    const MvMatrix lab = ColorConvert(MvColorType::Lab, fromCmyk.ApplyMatrix(plain));
+    // Colours darker than the CMYK profile's black point are held at black.
+    MvMatrix xyz = ColorConvert(MvColorType::XYZ, fromCmyk.ApplyMatrix(plain));
+    for (int p = 0; p < xyz.GetCols(); ++p)
+        for (int k = 0; k < 3; ++k)
+            xyz.GetValueRef(k, p) = std::max(xyz(k, p), 0.0);
+    const MvMatrix lab = ColorConvert(MvColorType::Lab, xyz);
     const MvMatrix rgb
         = Through(kRgbProfile, 1, ColorConvert(MvColorType::Lab, toRgb.ApplyMatrix(lab)), true);
     const MvColorChart got = main->Saved(1, mDir.File("rgb.txt"));
@@ -696,6 +723,7 @@ TEST_F(ToolsRun, IccTransformationWithBlackpointCompensation)
     // Independently of the scaling: the compensated black is the deepest of Lab.
     EXPECT_LT(darkest, darkestPlain - 1.0);
     EXPECT_LT(darkest, 1.0);
+    EXPECT_GE(darkest, 0.0);
 }
 
 // A profile for other device colours is said and lists nothing new.
@@ -703,9 +731,55 @@ TEST_F(ToolsRun, IccTransformationRefusals)
 {
     main->Open(kFogra39);
     RunIcc(main->mainId, mParent, kRgbProfile, 0, nullptr, 0);
+    // A record whose intent the dialog does not offer.
+    MvDataBase record;
+    record.SetBool("Active0", true);
+    record.SetString("Profile0", kCmykProfile);
+    record.SetInt("RI0", 7);
+    main->SendToApp(MvAppMessage(5536, main->mainId, 0, record.ToString(), 0));
     EXPECT_EQ(main->errors,
-        std::vector<std::string>{"The profile srgb.icc does not fit the colour space of the data set."});
+        (std::vector<std::string>{"The profile srgb.icc does not fit the colour space of the data set.",
+            "Choose a rendering intent for default_cmyk.icc."}));
     EXPECT_EQ(main->rows.size(), 1u);
+}
+
+// The dialog's state follows its record: as it opens no step is ticked and only Convert
+// from Lab (the set has Lab) can be; a ticked step offers its intent, relative
+// colorimetric at first, and the second step; a chosen profile names the colour spaces
+// the set goes through.
+TEST_F(ToolsRun, IccDialogStateFollowsTheTickedStepsAndProfiles)
+{
+    main->Open(kFogra39);
+    auto* dialog = new MvwxICCDlg(main->mainId, mParent, "ICC");
+    auto enabled = [&](int id) { return dialog->FindWindow(id)->IsThisEnabled(); };
+    // The line's text after its caption.
+    auto line = [&] {
+        const std::string text = MvwxControlAccessor(dialog, ID_ICC_SPACE_CHANGE).GetValue().c_str();
+        return text.substr(text.find(' ') + 1);
+    };
+    RunModal(dialog, [&] {
+        wxActivateEvent activate(wxEVT_ACTIVATE, true);
+        activate.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(activate);
+        EXPECT_TRUE(enabled(ID_ICC_FROM_LAB));
+        EXPECT_FALSE(enabled(ID_ICC_INTENT0));
+        EXPECT_FALSE(enabled(ID_ICC_ACTIVE1));
+        EXPECT_FALSE(enabled(ID_TOOL_START));
+        EXPECT_EQ(line(), "CMYK");
+        Check(dialog, ID_ICC_ACTIVE0, true);
+        EXPECT_TRUE(enabled(ID_ICC_INTENT0));
+        EXPECT_EQ(MvwxControlAccessor(dialog, ID_ICC_INTENT0).GetInt(), 1) << "relative colorimetric";
+        EXPECT_TRUE(enabled(ID_ICC_ACTIVE1));
+        EXPECT_TRUE(enabled(ID_TOOL_START));
+        PickProfile(dialog, ID_ICC_PROFILE0, kCmykProfile);
+        EXPECT_EQ(line(), "CMYK to Lab");
+        Check(dialog, ID_ICC_ACTIVE1, true);
+        PickProfile(dialog, ID_ICC_PROFILE1, kRgbProfile);
+        EXPECT_EQ(line(), "CMYK to Lab to RGB");
+        Click(dialog, ID_TOOL_CANCEL);
+    });
+    dialog->Destroy();
+    MvwxPump(20);
 }
 
 // The redundancies dialog's settings, Start: the chosen set's patches of equal device
@@ -1739,6 +1813,64 @@ TEST_F(ToolsRun, ToneValueDrawsTheMeasuredAndTheReferenceCurves)
         << point << " in " << second.substr(section, 400);
     dialog->Destroy();
     MvwxPump(20);
+}
+
+// The dialog works on the set the data list highlights, not on the one opened last (a
+// set without device values); its axis holds the curves from the first answer, and only
+// a set that lacks what the message names gets it: one without device values the
+// incomplete data, an RGB set its own message.
+TEST_F(ToolsRun, ToneValueFitsTheAxisToTheHighlightedSetsCurves)
+{
+    const std::string samples = "/usr/share/colord/ref/CIE-TCS.sp";
+    if (!std::filesystem::exists(samples))
+        GTEST_SKIP() << samples << " is needed (colord-data)";
+    main->Open(kFogra39);
+    main->Open(samples);
+    MvTempDir dir;
+    const std::string rgb = dir.File("rgb.txt");
+    {
+        MvMatrix device(3, 3, MvColorType::RGB), lab(3, 3, MvColorType::Lab);
+        for (int p = 0; p < 3; ++p) {
+            device.GetValueRef(0, p) = 127.5 * p;
+            lab.GetValueRef(0, p) = 95 - 30 * p;
+        }
+        MvColorChart chart;
+        chart.AddDataSet(device, 0);
+        chart.AddDataSet(lab, 0);
+        chart.WriteFile(MvFileSpec(rgb.c_str()));
+    }
+    main->Open(rgb);
+    const char* const incomplete = MvwxToneValueDlg::kNoCurves;
+    const char* const rgbText = MvwxToneValueDlg::kNoRgbCurves;
+    struct Case {
+        int row;
+        const char* message; // null: curves
+    };
+    for (const Case& c : {Case{0, nullptr}, Case{1, incomplete}, Case{2, rgbText}}) {
+        SCOPED_TRACE(c.row);
+        main->Select({c.row});
+        auto* dialog = new MvwxToneValueDlg(main->mainId, mParent, "Tone value");
+        MvwxPump(20);
+        EXPECT_EQ(std::string(dialog->Graph->GetMessage().c_str()), c.message ? c.message : "");
+        if (!c.message) {
+            // FOGRA39L's increases, at most about 16 at 50 to 60 %: the axis holds them.
+            double highest = 0;
+            std::istringstream words(dialog->Graph->GetSecondCurveData().c_str());
+            // Numbers in the C form whatever the process's locale.
+            for (std::string word; words >> word;)
+                if (const size_t slash = word.find('/'); slash != std::string::npos) {
+                    double increase = 0;
+                    std::from_chars(word.data() + slash + 1, word.data() + word.size(), increase);
+                    highest = std::max(highest, increase);
+                }
+            EXPECT_GT(highest, 10);
+            EXPECT_GE(dialog->Graph->GetYMax(), highest);
+            EXPECT_LE(dialog->Graph->GetYMax(), highest + 10);
+            EXPECT_EQ(dialog->Graph->GetYMin(), 0);
+        }
+        dialog->Destroy();
+        MvwxPump(20);
+    }
 }
 
 } // namespace
