@@ -2697,12 +2697,12 @@ void IT8FormatWriter::WriteHeader(MvStream& stream)
                     Emit(stream, "PROCESSCOLOR_ID\t" +
                                      MvString::Format("%d %d %s", deviceChannels, index + 1, value.c_str()).Quote() + "\n");
             } else if (key.CompareNoCase("LGOROWLENGTH") == 0 && value.ToInt() != 0) {
-                const int h = value.ToInt();
+                const int64_t h = value.ToInt();  // wide: the magnitude of INT_MIN
                 if (declared.Find("LGOROWLENGTH") < 0)
                     Emit(stream, "KEYWORD " + MvString("LGOROWLENGTH").Quote() + "\n");
-                Emit(stream, MvString::Format("LGOROWLENGTH\t%d\n", h < 0 ? -h : h));
+                Emit(stream, MvString::Format("LGOROWLENGTH\t%lld\n", (long long)(h < 0 ? -h : h)));
                 if (h < 0)
-                    Emit(stream, MvString::Format("MvORIENTATION\t%d\n", h));
+                    Emit(stream, MvString::Format("MvORIENTATION\t%lld\n", (long long)h));
             } else {
                 MvString line = KeywordNameText(key);
                 if (!value.IsEmpty())

@@ -677,6 +677,22 @@ TEST(IT8FormatWriter, LayoutOfTheTable)
     EXPECT_NE(b.find("\nSPOT_1\n"), std::string::npos);
 }
 
+// The row length and orientation at the ends of the int range are written and read back
+// (found by MvIT8FormatFuzz: the writer negated INT_MIN).
+TEST(IT8FormatWriter, RowLengthAtTheEndsOfItsRange)
+{
+    for (const char* length : {"-2147483648", "2147483647", "-1"}) {
+        SCOPED_TRACE(length);
+        MvColorChartInfo info;
+        info.SetValue("LGOROWLENGTH", length);
+        const MvMatrix lab = Filled(Code("Lab "), 3, 2, 1.5);
+        const MvString written = IT8FormatMatrixWriter(lab, MvMatrix(), MvMatrix(), &info, 0).WriteString();
+        MvColorChartInfo back;
+        EXPECT_TRUE(Read(written.c_str(), 0, &back) == lab);
+        EXPECT_EQ(S(back.GetValue("LGOROWLENGTH")), length);
+    }
+}
+
 TEST(IT8FormatWriter, RoundTripsValuesAndBytes)
 {
     MvColorChartInfo info;
