@@ -4,7 +4,18 @@
 #include <cstdlib>
 #include <new>
 
-MvMemoryCacheBase::MvMemoryCacheBase(int slotCount) { SetSlotCount(slotCount); }
+MvMemoryCacheBase::MvMemoryCacheBase(int slotCount, ReleaseFunction release) : mRelease(release)
+{
+    SetSlotCount(slotCount);
+}
+
+void MvMemoryCacheBase::Release(void* block, uint64_t size) const
+{
+    if (mRelease)
+        mRelease(block, size);
+    else
+        std::free(block);
+}
 
 MvMemoryCacheBase::~MvMemoryCacheBase() { SetSlotCount(0); }
 
@@ -18,19 +29,20 @@ void MvMemoryCacheBase::Put(void* block, uint64_t size)
 {
     if (!block)
         return;
-    if (size == 0 || mSlotCount <= 0) {
-        std::free(block);
+    if (size == 0 || mSlotCount <= 0 || !TryLock()) {
+        Release(block, size);
         return;
     }
-    if (!TryLock()) {
-        std::free(block);
-        return;
-    }
+    void* evicted = nullptr;
+    uint64_t evictedSize = 0;
     if (mSlotCount > 0) {
-        const uint32_t slot = ((mZ << 16) + mW) % uint32_t(mSlotCount);
-        if (mBlocks[slot])
-            std::free(mBlocks[slot]);
-        else
+        // ((z << 16) + w) mod the slot count, by a multiplication with the count's inverse
+        // (exact for every 32-bit value): a division would cost more than the rest of Put.
+        const uint32_t random = (mZ << 16) + mW;
+        const uint32_t slot = uint32_t((unsigned __int128)(mSlotInverse * random) * uint32_t(mSlotCount) >> 64);
+        evicted = mBlocks[slot];
+        evictedSize = mSizes[slot];
+        if (!evicted)
             AddKept(1);
         mBlocks[slot] = block;
         mSizes[slot] = size;
@@ -39,7 +51,10 @@ void MvMemoryCacheBase::Put(void* block, uint64_t size)
         mW = 18000u * (mW & 65535u) + (mW >> 16);
     }
     Unlock();
-    std::free(block);
+    if (evicted)
+        Release(evicted, evictedSize);
+    if (block)
+        Release(block, size);
 }
 
 void* MvMemoryCacheBase::Take(uint64_t wanted, uint64_t upper, uint64_t* size)
@@ -74,7 +89,8 @@ int MvMemoryCacheBase::GetKeptCount() const
 void MvMemoryCacheBase::FreeAll()
 {
     for (int i = 0; i < mSlotCount; ++i) {
-        std::free(mBlocks[i]);
+        if (mBlocks[i])
+            Release(mBlocks[i], mSizes[i]);
         mBlocks[i] = nullptr;
         mSizes[i] = 0;
     }
@@ -116,9 +132,139 @@ void MvMemoryCacheBase::SetSlotCount(int n)
                 throw std::bad_alloc();
             }
             mSlotCount = n;
+            mSlotInverse = ~uint64_t(0) / uint64_t(n) + 1;
         }
         Unlock();
     }
+}
+
+namespace {
+
+#ifndef MV_SANITIZED_BUILD
+// The calling thread's stash: made at its first free, handed back when the thread ends
+// (StashOwner), after which the thread's blocks go straight to the allocator.
+thread_local MvBlockStash* tStash = nullptr;
+thread_local bool tStashEnded = false;
+
+struct StashOwner {
+    StashOwner() = default;
+    StashOwner(const StashOwner&) = delete;
+    StashOwner& operator=(const StashOwner&) = delete;
+    ~StashOwner()
+    {
+        MvBlockStash* stash = tStash;
+        tStash = nullptr;
+        tStashEnded = true;
+        delete stash;
+    }
+};
+thread_local StashOwner tStashOwner;
+
+MvBlockStash* MakeStash()
+{
+    if (tStashEnded)
+        return nullptr;
+    auto* stash = new (std::nothrow) MvBlockStash;
+    if (!stash)
+        return nullptr;
+    // The owner's first use registers its destructor for this thread.
+    StashOwner* owner = &tStashOwner;
+    (void)owner;
+    tStash = stash;
+    return stash;
+}
+#endif
+
+}  // namespace
+
+MvBlockStash::~MvBlockStash()
+{
+    for (int c = 0; c < kClasses; ++c) {
+        for (int32_t i = 0; i < mCounts[c]; ++i)
+            std::free(mBlocks[c][i]);
+        std::free(mBlocks[c]);
+    }
+}
+
+bool MvBlockStash::Grow(int c)
+{
+    if (mRoom[c] >= kMaxKept)
+        return false;
+    const int32_t room = mRoom[c] == 0 ? 64 : 2 * mRoom[c];
+    void* grown = std::realloc(mBlocks[c], size_t(room) * sizeof(void*));
+    if (!grown)
+        return false;
+    mBlocks[c] = static_cast<void**>(grown);
+    mRoom[c] = room;
+    return true;
+}
+
+void* MvBlockStash::AllocateNew(size_t size)
+{
+    const int c = ClassOf(size);
+    return std::malloc(c < 0 ? (size == 0 ? 1 : size) : size_t(c + 1) * kClassBytes);
+}
+
+void* MvBlockStash::Allocate(size_t size)
+{
+    const int c = ClassOf(size);
+    if (c >= 0 && mCounts[c] > 0)
+        return mBlocks[c][--mCounts[c]];
+    return AllocateNew(size);
+}
+
+void MvBlockStash::Free(void* block, uint64_t size)
+{
+    if (!block)
+        return;
+    const int c = ClassOf(size);
+    if (c >= 0 && (mCounts[c] < mRoom[c] || Grow(c))) {
+        mBlocks[c][mCounts[c]++] = block;
+        return;
+    }
+    std::free(block);
+}
+
+int MvBlockStash::GetKeptCount() const
+{
+    int kept = 0;
+    for (int c = 0; c < kClasses; ++c)
+        kept += mCounts[c];
+    return kept;
+}
+
+void* MvBlockStash::AllocateHere(size_t size)
+{
+#ifdef MV_SANITIZED_BUILD
+    return std::malloc(size == 0 ? 1 : size);
+#else
+    // A thread without stash takes class-wide blocks too: its blocks may end in another's.
+    return tStash ? tStash->Allocate(size) : AllocateNew(size);
+#endif
+}
+
+void MvBlockStash::FreeHere(void* block, uint64_t size)
+{
+#ifdef MV_SANITIZED_BUILD
+    (void)size;
+    std::free(block);
+#else
+    if (!block)
+        return;
+    if (MvBlockStash* stash = tStash ? tStash : MakeStash())
+        stash->Free(block, size);
+    else
+        std::free(block);
+#endif
+}
+
+int MvBlockStash::GetKeptHere()
+{
+#ifdef MV_SANITIZED_BUILD
+    return 0;
+#else
+    return tStash ? tStash->GetKeptCount() : 0;
+#endif
 }
 
 namespace {

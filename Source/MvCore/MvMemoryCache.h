@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Builds whose sanitizers track frees (the fuzz build defines it too). A pool keeps freed
@@ -19,6 +20,9 @@
 // flag is a try-lock that never waits: a thread that finds the pool in use bypasses it.
 class MvMemoryCacheBase {
 public:
+    // Where the blocks the pool lets go of end: (block, recorded size).
+    using ReleaseFunction = void (*)(void* block, uint64_t size);
+
     static constexpr int kDefaultSlots = 10;
     // The slots of the process-wide pools; in sanitizer builds every freed block reaches
     // the allocator at once.
@@ -28,7 +32,8 @@ public:
     static constexpr int kProcessSlots = kDefaultSlots;
 #endif
 
-    explicit MvMemoryCacheBase(int slotCount);
+    // release null: the blocks are freed.
+    explicit MvMemoryCacheBase(int slotCount, ReleaseFunction release = nullptr);
     ~MvMemoryCacheBase();
     MvMemoryCacheBase(const MvMemoryCacheBase&) = delete;
     MvMemoryCacheBase& operator=(const MvMemoryCacheBase&) = delete;
@@ -48,12 +53,15 @@ public:
     void Unlock();
 
 private:
+    void Release(void* block, uint64_t size) const;
     void FreeAll();
     // The count of kept blocks, changed with the lock held and read without it.
     int32_t GetKeptHint() const;
     void AddKept(int32_t delta);
 
+    ReleaseFunction mRelease;
     int32_t mSlotCount = 0;
+    uint64_t mSlotInverse = 0;  // 2^64 / mSlotCount rounded up: the slot by multiplication
     void** mBlocks = nullptr;
     uint64_t* mSizes = nullptr;
     int32_t mBusy = 0;
@@ -62,16 +70,67 @@ private:
     uint32_t mW = 362436069u;
 };
 
+// What the two string pools allocate from and release to: freed small blocks (text blocks
+// of up to kMaxBytes bytes and share counters) are kept per thread for that thread's
+// next blocks of their size class, kClassBytes wide. Strings made and freed in bulk (a
+// chart of thousands of field names) otherwise leave thousands of small free chunks to
+// the system allocator, which merges them all again at its next larger request: that
+// doubled what each string of such a chart costs. The blocks are the allocator's own
+// (any thread may free a block another one took); a stash keeps at most kMaxKept blocks
+// per class and frees the rest, and a thread's stash frees its blocks when the thread
+// ends. Sanitizer builds keep none in the threads' stashes, so that every free of a
+// string reaches the sanitizer.
+class MvBlockStash {
+public:
+    static constexpr size_t kClassBytes = 16;
+    static constexpr int kClasses = 4;
+    static constexpr size_t kMaxBytes = kClassBytes * kClasses;
+    static constexpr int kMaxKept = 4096;
+
+    MvBlockStash() = default;
+    ~MvBlockStash();
+    MvBlockStash(const MvBlockStash&) = delete;
+    MvBlockStash& operator=(const MvBlockStash&) = delete;
+
+    // A block of at least size bytes (a kept class's full width), null when memory is out.
+    void* Allocate(size_t size);
+    // Takes back a block Allocate gave for this size or another size of its class.
+    void Free(void* block, uint64_t size);
+    int GetKeptCount() const;
+    // A new block for size bytes, as Allocate makes one when it keeps none of the class.
+    static void* AllocateNew(size_t size);
+
+    // Allocate and Free through the calling thread's stash (plain allocation where none is
+    // kept): what the process-wide pools use.
+    static void* AllocateHere(size_t size);
+    static void FreeHere(void* block, uint64_t size);
+    // The blocks the calling thread's stash keeps.
+    static int GetKeptHere();
+
+private:
+    // The class of a block of size bytes, -1 for one that is not kept.
+    static int ClassOf(uint64_t size)
+    {
+        return size == 0 || size > kMaxBytes ? -1 : int((size - 1) / kClassBytes);
+    }
+    bool Grow(int c);
+
+    void** mBlocks[kClasses] = {};  // class c: blocks of (c + 1) * kClassBytes bytes
+    int32_t mCounts[kClasses] = {};
+    int32_t mRoom[kClasses] = {};
+};
+
 // One process-wide pool per element kind: MvMemoryCache<char> keeps string text blocks,
-// MvMemoryCache<long> string share counters (recorded size 1). The pools are never
-// destroyed; they are emptied at exit, after which returned blocks are freed at once.
+// MvMemoryCache<long> string share counters (recorded size 1); both release to the
+// calling thread's MvBlockStash. The pools are never destroyed; they are emptied at exit, after which
+// returned blocks are released at once.
 template <class T>
 class MvMemoryCache : public MvMemoryCacheBase {
 public:
     static MvMemoryCache& Instance();
 
 private:
-    MvMemoryCache() : MvMemoryCacheBase(kProcessSlots) {}
+    MvMemoryCache() : MvMemoryCacheBase(kProcessSlots, &MvBlockStash::FreeHere) {}
 };
 
 template <>

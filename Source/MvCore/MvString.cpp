@@ -14,24 +14,25 @@
 
 namespace {
 
-// A text block whose size lies in [wanted, upper], from the pool or new; the bytes
-// beyond keep bytes are zeroed so no stale heap contents become reachable.
-char* AcquireText(int64_t wanted, int64_t upper, int32_t* capacity)
+// A text block whose size lies in [wanted, upper], from the pool or new. The caller
+// writes the first keep bytes; the rest is zeroed, so no stale heap contents become
+// reachable through the bytes beyond the text.
+char* AcquireText(int64_t wanted, int64_t upper, int64_t keep, int32_t* capacity)
 {
     if (wanted > INT32_MAX)
         MV_RAISE(OutOfRange, "string capacity");
     upper = std::min<int64_t>(std::max(upper, wanted), INT32_MAX);
     uint64_t size = 0;
     auto* block = static_cast<char*>(MvMemoryCache<char>::Instance().Take(uint64_t(wanted), uint64_t(upper), &size));
-    if (block) {
-        std::memset(block, 0, size);
-        *capacity = int32_t(size);
-        return block;
+    if (!block) {
+        block = static_cast<char*>(MvBlockStash::AllocateHere(size_t(wanted)));
+        if (!block)
+            throw std::bad_alloc();
+        size = uint64_t(wanted);
     }
-    block = static_cast<char*>(std::calloc(size_t(wanted), 1));
-    if (!block)
-        throw std::bad_alloc();
-    *capacity = int32_t(wanted);
+    if (uint64_t(keep) < size)
+        std::memset(block + keep, 0, size_t(size - uint64_t(keep)));
+    *capacity = int32_t(size);
     return block;
 }
 
@@ -39,7 +40,7 @@ int32_t* AcquireCounter()
 {
     auto* counter = static_cast<int32_t*>(MvMemoryCache<long>::Instance().Take(1, 1, nullptr));
     if (!counter) {
-        counter = static_cast<int32_t*>(std::malloc(sizeof(long)));
+        counter = static_cast<int32_t*>(MvBlockStash::AllocateHere(sizeof(long)));
         if (!counter)
             throw std::bad_alloc();
     }
@@ -145,7 +146,8 @@ void MvString::Allocate(const char* bytes, int count)
     }
     const int64_t wanted = int64_t(count) + 1;
     int32_t capacity = 0;
-    char* data = AcquireText(wanted, wanted * 3 / 2 + 10, &capacity);
+    // With bytes every byte up to the terminator is written.
+    char* data = AcquireText(wanted, wanted * 3 / 2 + 10, bytes ? wanted : 0, &capacity);
     int32_t* share;
     try {
         share = AcquireCounter();
@@ -262,7 +264,7 @@ void MvString::Append(const char* bytes, int count)
         grown = std::max<int64_t>(grown, 10);
         const int64_t upper = std::max(2 * needed + 2, grown + 10);
         int32_t newCapacity = 0;
-        char* data = AcquireText(grown, upper, &newCapacity);
+        char* data = AcquireText(grown, upper, length + 1, &newCapacity);
         std::memcpy(data, mData, size_t(length) + 1);
         if (bytes >= mData && bytes < mData + mCapacity)
             bytes = data + (bytes - mData);  // appending a part of the own text

@@ -49,6 +49,7 @@ int IT8Data::LoadText(const MvString& text)
     mText = text;
     mTypes.reset();
     mHeader.clear();
+    mMemo.reset();
     mStarts = std::move(places.starts);
     mLengths = std::move(places.lengths);
     return HasData() ? kMvLoadOk : kMvLoadNoData;
@@ -74,14 +75,16 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     const char* const table = mText.c_str() + mStarts[size_t(index)];
     const int64_t tableLength = mLengths[size_t(index)];
     // The types of the last table serve one with the same header.
-    const bool sameHeader = mTypes && !mHeader.empty() && int64_t(mHeader.size()) <= tableLength &&
-                            std::memcmp(table, mHeader.data(), mHeader.size()) == 0;
+    const bool sameHeader = mTypes && MvIT8SameHeader(mHeader, mTypes->GetHeaderLength(), table, tableLength);
     if (!sameHeader) {
         auto types = std::make_unique<IT8FormatInfoReader>();
         types->ReadBytes(table, tableLength);
         const int64_t header = types->GetHeaderLength();
         mHeader.assign(table, size_t(std::clamp<int64_t>(header + 1, 0, tableLength)));
         mTypes = std::move(types);
+        if (!mMemo)
+            mMemo = std::make_unique<MvIT8HeaderMemo>();
+        mMemo->Clear();
         if (header < 0 || header >= tableLength)
             mHeader.clear();  // kept for this table only: no other matches it
     }
@@ -102,7 +105,7 @@ MvArray<MvMatrix> IT8Data::GetDataSetAt(int index, MvColorChartInfo& info, int f
     std::vector<MvError> errors(static_cast<size_t>(typeCount));
     std::unique_ptr<bool[]> failed(new bool[size_t(typeCount) + 1]);
     IT8FormatReader::ReadSeveral(table, tableLength, pointers.data(), typeCount, errors.data(),
-        failed.get(), &types);
+        failed.get(), &types, GetDataSetCount() > 1 ? mMemo.get() : nullptr);
     if (mHeader.empty())
         mTypes.reset();
     // A colour type that cannot be read refuses the table: the others alone would be a

@@ -14,6 +14,7 @@
 #include "Mvio/MvFileSpec.h"
 
 class IT8FormatInfoReader;
+class MvIT8HeaderMemo;
 class MvColorChartInfo;
 class MvTinyXMLWriter;
 
@@ -84,9 +85,11 @@ private:
     MvFileSpec mFile;
     // The colour types and field list of the last table read, kept for a table whose
     // bytes up to its data (and the one behind) are mHeader: tables of one file often
-    // share their header, which then is read for its types once.
+    // share their header, which then is read for its types once, and read by the readers
+    // of the types once (mMemo).
     std::unique_ptr<IT8FormatInfoReader> mTypes;
     std::string mHeader;
+    std::unique_ptr<MvIT8HeaderMemo> mMemo;
 };
 
 // A loaded CxF document; its data sets are the ColorSpecifications with their colour

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MvColor/Charts/MvColorCharts.h"
 #include "MvColor/Science/MvColors.h"
@@ -118,12 +122,35 @@ std::string UnquoteView(string_view s)
     return out;
 }
 
+// True when every byte is below 0x80 (eight at a time).
+bool IsAscii(string_view s)
+{
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n)
+        high |= uint64_t((unsigned char)*p);
+    return (high & 0x8080808080808080u) == 0;
+}
+
 // Text that is not well-formed UTF-8 is taken as Latin-1, so only UTF-8 leaves the reader.
+// ASCII, the usual text, is made once without a test of the string.
+void SetUTF8Text(MvString& out, string_view s)
+{
+    out.Allocate(s.data(), int(s.size()));
+    if (!IsAscii(s) && out.CountInvalidUTF8() > 0)
+        out = out.Latin1ToUTF8();
+}
+
 MvString ToUTF8Text(string_view s)
 {
-    MvString text(s.data(), int(s.size()));
-    if (text.CountInvalidUTF8() > 0)
-        return text.Latin1ToUTF8();
+    MvString text;
+    SetUTF8Text(text, s);
     return text;  // moved, not shared and released
 }
 
@@ -249,22 +276,29 @@ int BandOfNanometres(uint64_t nm)
 // False for every name WavelengthIndex finds no band in, one look per byte: a band needs
 // a run of digits whose value without leading zeros has three digits (380 to 730) or six
 // ending in 000 (380000 to 730000). Most names of a long field list end here.
-bool MayNameWavelength(string_view field)
+// The run of digits from field[i] on (a digit): its end in *end, and whether its value
+// without leading zeros has the form of a band.
+bool DigitsMayNameBand(string_view field, size_t i, size_t* end)
 {
     const size_t size = field.size();
-    for (size_t i = 0; i < size; ++i) {
+    size_t first = i;
+    while (first < size && field[first] == '0')
+        ++first;
+    size_t stop = first;
+    while (stop < size && field[stop] >= '0' && field[stop] <= '9')
+        ++stop;
+    *end = stop;
+    const size_t digits = stop - first;
+    return digits == 3 || (digits == 6 && field[stop - 1] == '0' && field[stop - 2] == '0' && field[stop - 3] == '0');
+}
+
+bool MayNameWavelength(string_view field)
+{
+    for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] < '0' || field[i] > '9')
             continue;
-        size_t first = i;
-        while (first < size && field[first] == '0')
-            ++first;
-        size_t end = first;
-        while (end < size && field[end] >= '0' && field[end] <= '9')
-            ++end;
-        const size_t digits = end - first;
-        if (digits == 3 || (digits == 6 && field[end - 1] == '0' && field[end - 2] == '0' && field[end - 3] == '0'))
+        if (DigitsMayNameBand(field, i, &i))
             return true;
-        i = end;
     }
     return false;
 }
@@ -332,6 +366,50 @@ inline bool IsBlankByte(char c, uint64_t blanks)
     return u <= ' ' && ((blanks >> u) & 1) != 0;
 }
 
+// The first byte from p on (before end) that is one of blanks (kLineBlanks or
+// kTokenBlanks), or end: sixteen bytes at a look where the text holds them.
+template <uint64_t blanks>
+const char* FindBlank(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if constexpr ((blanks & 1) != 0)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        if (const int bits = _mm_movemask_epi8(hit))
+            return p + std::countr_zero(unsigned(bits));
+    }
+#endif
+    while (p < end && !IsBlankByte(*p, blanks))
+        ++p;
+    return p;
+}
+
+#if defined(__SSE2__)
+// Bit i set where p[i] (i < 64) is a blank, tab, CR or LF.
+inline uint64_t LineBlankMask64(const char* p)
+{
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        mask |= uint64_t(uint32_t(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+    return mask;
+}
+#endif
+
 // The bounded tokenizer over the whole text: no allocation per token except quoted
 // tokens with escapes, which reuse one scratch buffer.
 class Tokenizer {
@@ -392,8 +470,7 @@ public:
         }
         *quoted = false;
         const char* start = mPos;
-        while (mPos < mEnd && !IsBlank(*mPos))
-            ++mPos;
+        mPos = FindBlank<kTokenBlanks>(mPos, mEnd);
         CheckLength(mPos - start);
         *text = string_view(start, size_t(mPos - start));
         if (mPos < mEnd) {
@@ -470,6 +547,8 @@ int TextFieldCode(string_view field)
     return -1;
 }
 
+bool IsPlainFieldName(string_view f);
+
 // The state of one Read.
 class Parser {
 public:
@@ -500,15 +579,35 @@ public:
     void StoreKeyword(const MvString& key, const MvString& value);
     // False for a reader without header: StoreKeyword then does nothing.
     bool StoresKeywords() const { return mInfo != nullptr; }
-    void FlushKeywords();
+    // into, when given, keeps the batch stored (shared copies) and whether its names may repeat.
+    struct KeywordBatch {
+        MvArray<MvString> names;
+        MvArray<MvString> values;
+        bool mayRepeat = false;
+    };
+    void FlushKeywords(KeywordBatch* into = nullptr);
     // The names of fields as the values of the other-field keys 0, 1 ... (no merging with
     // earlier values, stored without looking for them among the pending ones: the header
     // record keeps the last value of a name given twice, as StoreKeyword does).
-    void AppendOtherFields(const std::vector<string_view>& names);
+    void AppendOtherFields(std::vector<string_view> names);
     void Keyword(Tokenizer& tokens, string_view key, bool endedLine);
     // field views the tokenizer's scratch buffer when scratch is true; plain tells that an
     // earlier read of the same list found the name plain (a pure test of the name).
-    void Field(string_view field, bool scratch, bool plain = false);
+    void Field(string_view field, bool scratch, bool plain = false)
+    {
+        // Most names of a long list take none of the ways of AddField: they are no text
+        // field (those begin with S), no channel name, hold no '_' (which every counted,
+        // variable-spectrum, n-colour, spot and extra-channel form has) and name no
+        // wavelength.
+        if (!scratch && (plain || IsPlainFieldName(field))) {
+            fields.push_back(field);
+            fieldCodes.push_back(-1);
+            plainFields.push_back(1);
+            return;
+        }
+        AddField(field, scratch, plain);
+    }
+    void AddField(string_view field, bool scratch, bool plain);
     // Room for the declared fields, up to a bound (the count comes from the file).
     void ReserveFields()
     {
@@ -549,7 +648,10 @@ private:
     // Set when a pending name may repeat or be empty: one stored that is empty or has the
     // form of the other-field keys, or a second batch of AppendOtherFields.
     bool mMayRepeat = false;
-    bool mAppended = false;
+    // The names of the other fields appended, keyed 0, 1 ... when flushed: views into the
+    // text or the parser's own names, alive until the flush.
+    std::vector<string_view> mOtherNames;
+    std::vector<size_t> mOtherBatches;  // where each batch begins in mOtherNames
     std::vector<MvString> mPendingNames;
     std::vector<MvString> mPendingValues;
     std::unordered_map<string_view, size_t> mPendingAt;  // empty while few are pending
@@ -559,6 +661,16 @@ private:
     size_t FindPending(const MvString& name);
     mutable std::unordered_map<int, std::vector<std::array<std::string, 2>>> mChannelFieldNames;
 };
+
+// A batch of keywords into the header: names that may repeat one by one, distinct names
+// shared as they are.
+void StoreBatch(MvColorChartInfo* info, const MvArray<MvString>& names, const MvArray<MvString>& values, bool mayRepeat)
+{
+    if (mayRepeat)
+        info->SetValues(names, values);
+    else
+        info->SetDistinctValues(names, values);
+}
 
 // The form of MvColorChartInfo::OtherFieldKey.
 bool IsOtherFieldKey(const MvString& name)
@@ -622,50 +734,59 @@ size_t Parser::FindPending(const MvString& name)
     return found == mPendingAt.end() ? kNoPending : found->second;
 }
 
-void Parser::AppendOtherFields(const std::vector<string_view>& names)
+void Parser::AppendOtherFields(std::vector<string_view> names)
 {
     if (!mInfo || names.empty())
         return;
-    // Keys of one batch are distinct; a second batch may repeat them.
-    mMayRepeat = mMayRepeat || mAppended;
-    mAppended = true;
-    mPendingNames.reserve(mPendingNames.size() + names.size());
-    mPendingValues.reserve(mPendingValues.size() + names.size());
-    for (size_t k = 0; k < names.size(); ++k) {
-        mPendingValues.push_back(ToUTF8Text(names[k]));
-        MvString key = MvColorChartInfo::OtherFieldKey(int(k));
-        if (!mPendingAt.empty())
-            mPendingAt.insert_or_assign(string_view(key.c_str(), size_t(key.GetLength())), mPendingNames.size());
-        mPendingNames.push_back(std::move(key));
-    }
+    // Keys of one batch are distinct; a second batch keys its names from 0 again.
+    mMayRepeat = mMayRepeat || !mOtherNames.empty();
+    mOtherBatches.push_back(mOtherNames.size());
+    if (mOtherNames.empty())
+        mOtherNames = std::move(names);
+    else
+        mOtherNames.insert(mOtherNames.end(), names.begin(), names.end());
 }
 
-void Parser::FlushKeywords()
+void Parser::FlushKeywords(KeywordBatch* into)
 {
-    if (!mInfo || mPendingNames.empty())
+    if (!mInfo || (mPendingNames.empty() && mOtherNames.empty()))
         return;
+    // The pending keywords, then the other fields' keys and names, written straight into
+    // fresh unshared arrays.
+    const size_t pending = mPendingNames.size();
+    const size_t total = pending + mOtherNames.size();
     MvArray<MvString> names;
     MvArray<MvString> values;
-    names.SetSize(int(mPendingNames.size()));
-    values.SetSize(int(mPendingValues.size()));
+    names.SetSize(int(total));
+    values.SetSize(int(total));
     mPendingAt.clear();
-    // Unshared fresh arrays: their elements are written through plain pointers.
     MvString* const nameAt = names.GetData();
     MvString* const valueAt = values.GetData();
-    for (size_t i = 0; i < mPendingNames.size(); ++i) {
+    for (size_t i = 0; i < pending; ++i) {
         nameAt[i] = std::move(mPendingNames[i]);
         valueAt[i] = std::move(mPendingValues[i]);
     }
+    for (size_t b = 0; b < mOtherBatches.size(); ++b) {
+        const size_t first = mOtherBatches[b];
+        const size_t end = b + 1 < mOtherBatches.size() ? mOtherBatches[b + 1] : mOtherNames.size();
+        for (size_t k = first; k < end; ++k) {
+            nameAt[pending + k] = MvColorChartInfo::OtherFieldKey(int(k - first));
+            SetUTF8Text(valueAt[pending + k], mOtherNames[k]);
+        }
+    }
     mPendingNames.clear();
     mPendingValues.clear();
+    mOtherNames.clear();
+    mOtherBatches.clear();
     // Names stored through StoreKeyword are distinct (a repeated one replaces the value),
     // and so are those of one batch of AppendOtherFields.
-    if (mMayRepeat)
-        mInfo->SetValues(names, values);
-    else
-        mInfo->SetDistinctValues(names, values);
+    StoreBatch(mInfo, names, values, mMayRepeat);
+    if (into) {
+        into->names = names;
+        into->values = values;
+        into->mayRepeat = mMayRepeat;
+    }
     mMayRepeat = false;
-    mAppended = false;
 }
 
 void Parser::SetChannelName(int index, const MvString& name, string_view key)
@@ -928,8 +1049,22 @@ const NameShapes& RecognisedShapes()
 // True for a name Parser::Field takes no way for (see there); depends on the name alone.
 bool IsPlainFieldName(string_view f)
 {
-    return f.empty() || (f.front() != 'S' && f.front() != 's' && !RecognisedShapes().MayHold(f) &&
-                            f.find('_') == string_view::npos && WavelengthIndex(f) < 0);
+    if (f.empty())
+        return true;
+    if (f.front() == 'S' || f.front() == 's' || RecognisedShapes().MayHold(f))
+        return false;
+    // No '_' and no band, in one look per byte; a number that may name a band is read.
+    bool mayBand = false;
+    for (size_t i = 0; i < f.size();) {
+        const char c = f[i];
+        if (c == '_')
+            return false;
+        if (c >= '0' && c <= '9')
+            mayBand = DigitsMayNameBand(f, i, &i) || mayBand;  // i: behind the digits
+        else
+            ++i;
+    }
+    return !mayBand || WavelengthIndex(f) < 0;
 }
 
 const std::vector<std::array<std::string, 2>>& Parser::ChannelFieldNames(int type) const
@@ -978,16 +1113,14 @@ void Parser::ChangeType(int t, int fieldPos, int spectralId, int wavelength)
     }
 }
 
-void Parser::Field(string_view f, bool scratch, bool plain)
+void Parser::AddField(string_view f, bool scratch, bool plain)
 {
     const int fieldPos = int(fields.size());
     if (scratch)
         f = *ownedFields.emplace_back(std::make_unique<std::string>(f));
     fields.push_back(f);
-    // Most names of a long list take none of the ways below: they are no text field (those
-    // begin with S), no channel name, hold no '_' (which every counted, variable-spectrum,
-    // n-colour, spot and extra-channel form has) and name no wavelength.
-    if (plain || IsPlainFieldName(f)) {
+    // A name Field did not test yet (one of the scratch buffer) may still be plain.
+    if (plain || (scratch && IsPlainFieldName(f))) {
         fieldCodes.push_back(-1);
         plainFields.push_back(1);
         return;
@@ -1189,20 +1322,19 @@ bool IsColorFieldName(string_view f)
 // (kMvOtherFieldFirst) of the patches, named by keywords.
 void KeepOtherFields(Parser& parser, const std::vector<int>& fieldChannel)
 {
-    std::vector<size_t> kept;
-    for (size_t pos = 0; pos < parser.fields.size() && kept.size() < size_t(kMvMaxOtherFields); ++pos) {
+    std::vector<string_view> names;
+    for (size_t pos = 0; pos < parser.fields.size() && names.size() < size_t(kMvMaxOtherFields); ++pos) {
         // A plain name (see Parser::Field) is no colour field name either: those hold '_',
         // have the shape of a channel name or name a wavelength.
         if (parser.fieldCodes[pos] >= 0 || fieldChannel[pos] >= 0 ||
             (!parser.plainFields[pos] && IsColorFieldName(parser.fields[pos])))
             continue;
-        parser.fieldCodes[pos] = kMvOtherFieldFirst + int(kept.size());
-        kept.push_back(pos);
+        if (names.empty())
+            names.reserve(parser.fields.size() - pos);
+        parser.fieldCodes[pos] = kMvOtherFieldFirst + int(names.size());
+        names.push_back(parser.fields[pos]);
     }
-    std::vector<string_view> names(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k)
-        names[k] = parser.fields[kept[k]];
-    parser.AppendOtherFields(names);
+    parser.AppendOtherFields(std::move(names));
 }
 
 [[noreturn]] void RaiseShortRow(int line, int row, size_t fields, size_t fieldCount)
@@ -1397,9 +1529,39 @@ MvCgatsTablePlaces FindCgatsTables(const MvString& text)
             if (p < stop)
                 ++p;
         }
-        while (p < stop && !isBlank(*p))
-            ++p;
+        p = FindBlank<kLineBlanks>(p, stop);
         return string_view(start, size_t(p - start));
+    };
+    // The next token that may be one of the words below (by its first byte), or a quoted
+    // one, which may hold blanks; the others are passed over.
+    const auto mayMatter = [](char c) {
+        return c == 'E' || c == 'e' || c == 'B' || c == 'b' || c == 'M' || c == 'T' || c == '"';
+    };
+    const auto nextWord = [&](const char*& p) {
+#if defined(__SSE2__)
+        // Sixty-four bytes at a look: the tokens' first bytes are the bytes that are no
+        // blank but follow one (carry: the one before the block is a blank; p begins the
+        // text or is a blank behind a token).
+        uint64_t carry = 1;
+        for (; stop - p >= 64; p += 64) {
+            const uint64_t blank = LineBlankMask64(p);
+            for (uint64_t starts = ~blank & ((blank << 1) | carry); starts != 0; starts &= starts - 1) {
+                const int at = std::countr_zero(starts);
+                if (mayMatter(p[at])) {
+                    p += at;
+                    return next(p);
+                }
+            }
+            carry = blank >> 63;
+        }
+        if (!carry)
+            p = FindBlank<kLineBlanks>(p, stop);  // the rest of a token that began before
+#endif
+        for (;;) {
+            const string_view token = next(p);
+            if (token.empty() || mayMatter(token.front()))
+                return token;
+        }
     };
     const char* pos = begin;
     TableNames taken;
@@ -1416,7 +1578,7 @@ MvCgatsTablePlaces FindCgatsTables(const MvString& text)
         MvString name;
         bool found = false;
         bool dataBegun = false;
-        for (string_view token = next(pos); !token.empty(); token = next(pos)) {
+        for (string_view token = nextWord(pos); !token.empty(); token = nextWord(pos)) {
             if (EqualsNoCase(token, "END_DATA")) {
                 found = true;
                 break;
@@ -1500,6 +1662,8 @@ struct ReadJob {
     double* row = nullptr;
     int patchIndex = 0;
     int textCodes = 0;     // 1 + the largest patch-field code of the fields, 0 for none
+    MvArray<MvString>* cells = nullptr;  // the text fields of patch cellsPatch
+    int cellsPatch = -1;
     bool reading = false;  // takes part in the data pass
     bool failed = false;
 };
@@ -1521,6 +1685,106 @@ struct MvIT8FieldList {
     std::vector<char> plain;
     std::vector<std::unique_ptr<std::string>> owned;
 };
+
+// What one reader's header gave (see MvIT8HeaderMemo): its requests, what the data pass
+// and the end of the read take from the parser, and the keywords it stored. Field names
+// are views into the memo's header bytes or into owned.
+struct MvIT8ReaderMemo {
+    int requested = 0;
+    bool exactOnly = false;
+    bool hasInfo = false;
+    bool reads = false;  // the table has data for this reader
+    int currentType = 0;
+    int dimension = 0;
+    std::vector<std::string_view> fields;
+    std::vector<std::unique_ptr<std::string>> owned;
+    std::vector<int> fieldCodes;
+    std::vector<int> channelMap;
+    std::vector<int> fieldChannel;
+    MvArray<MvString> channelNames;
+    int64_t declaredSets = -1;
+    int declaredSetsLine = 0;
+    MvArray<int> colorTypes;
+    bool stored = false;  // a batch of keywords went into the header
+    MvArray<MvString> names;
+    MvArray<MvString> values;
+    bool mayRepeat = false;
+};
+
+MvIT8HeaderMemo::MvIT8HeaderMemo() = default;
+
+MvIT8HeaderMemo::~MvIT8HeaderMemo() = default;
+
+void MvIT8HeaderMemo::Clear()
+{
+    mHeader.clear();
+    mDataOffset = 0;
+    mDataLine = 0;
+    mReaders.clear();
+}
+
+bool MvIT8HeaderMemo::IsFresh(const IT8FormatReader& reader)
+{
+    // An info reader keeps what it read besides; a header that holds keywords merges a
+    // repeated WEIGHTING_FUNCTION with its own.
+    return reader.mColorTypes.IsEmpty() && (!reader.mInfo || reader.mInfo->GetKeywordCount() == 0) &&
+           !dynamic_cast<const IT8FormatInfoReader*>(&reader);
+}
+
+bool MvIT8HeaderMemo::MayNote(IT8FormatReader* const* readers, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!IsFresh(*readers[i]))
+            return false;
+    return count > 0;
+}
+
+bool MvIT8SameHeader(const std::string& header, int64_t headerLength, const char* text, int64_t size)
+{
+    const auto lineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    if (headerLength < 0 || size < headerLength || int64_t(header.size()) < headerLength ||
+        std::memcmp(text, header.data(), size_t(headerLength)) != 0)
+        return false;
+    if (int64_t(header.size()) == headerLength)
+        return size == headerLength;
+    if (size == headerLength)
+        return false;
+    const char was = header[size_t(headerLength)];
+    const char is = text[headerLength];
+    return was == is || (!lineEnd(was) && !lineEnd(is));
+}
+
+bool MvIT8HeaderMemo::Holds(const char* text, int64_t size, IT8FormatReader* const* readers, int count) const
+{
+    if (mReaders.empty() || int(mReaders.size()) != count || !MvIT8SameHeader(mHeader, mDataOffset, text, size))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const IT8FormatReader& reader = *readers[i];
+        const MvIT8ReaderMemo& m = *mReaders[size_t(i)];
+        if (reader.mRequestedType != m.requested || reader.mExactOnly != m.exactOnly ||
+            (reader.mInfo != nullptr) != m.hasInfo || !IsFresh(reader))
+            return false;
+    }
+    return true;
+}
+
+void MvIT8HeaderMemo::Note(const char* text, int64_t size, int64_t dataOffset, int dataLine,
+    std::vector<std::unique_ptr<MvIT8ReaderMemo>> readers)
+{
+    mHeader.assign(text, size_t(std::min(dataOffset + 1, size)));
+    mDataOffset = dataOffset;
+    mDataLine = dataLine;
+    // Names within the header point into the memo's copy of it; the others get their own.
+    for (auto& m : readers)
+        for (std::string_view& f : m->fields) {
+            const uintptr_t at = uintptr_t(f.data());
+            if (!f.empty() && at >= uintptr_t(text) && at + f.size() <= uintptr_t(text) + uint64_t(dataOffset))
+                f = std::string_view(mHeader.data() + (at - uintptr_t(text)), f.size());
+            else
+                f = *m->owned.emplace_back(std::make_unique<std::string>(f));
+        }
+    mReaders = std::move(readers);
+}
 
 namespace {
 
@@ -1638,7 +1902,7 @@ bool ReadHeader(Tokenizer& tokens, Parser& parser, const char* text, int64_t siz
 }  // namespace
 
 void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
-    MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom)
+    MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom, MvIT8HeaderMemo* memo)
 {
     const MvIT8FieldList* const replay = listFrom ? listFrom->mFieldList.get() : nullptr;
     std::vector<ReadJob> jobs(static_cast<size_t>(count));
@@ -1650,6 +1914,12 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
         jobs[size_t(i)].failed = true;
         jobs[size_t(i)].reading = false;
     };
+    // A memo stands for the headers when it holds this header for readers of the same
+    // requests; else, with readers whose headers start empty, it is filled from this read.
+    const bool recalled = memo && memo->Holds(text, size, readers, count);
+    std::vector<std::unique_ptr<MvIT8ReaderMemo>> noted;
+    if (memo && !recalled && MvIT8HeaderMemo::MayNote(readers, count))
+        noted.resize(size_t(count));
     // The header once per reader: its field recognition follows its requested type.
     for (int i = 0; i < count; ++i) {
         IT8FormatReader& reader = *readers[i];
@@ -1659,6 +1929,32 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
             reader.BeginRead();
             job.parser.emplace(reader.mRequestedType, reader.mExactOnly, reader.mInfo, reader.mColorTypes);
             Parser& parser = *job.parser;
+            if (recalled) {
+                const MvIT8ReaderMemo& m = *memo->mReaders[size_t(i)];
+                parser.currentType = m.currentType;
+                parser.fields = m.fields;
+                parser.fieldCodes = m.fieldCodes;
+                parser.channelMap = m.channelMap;
+                parser.channelNames = m.channelNames;
+                parser.declaredSets = m.declaredSets;
+                parser.declaredSetsLine = m.declaredSetsLine;
+                reader.mColorTypes = m.colorTypes;
+                reader.SetColorType(m.currentType);
+                reader.mDimension = m.dimension;
+                if (!dataStart) {
+                    dataStart = text + memo->mDataOffset;
+                    dataLine = memo->mDataLine;
+                }
+                if (m.stored)
+                    StoreBatch(reader.mInfo, m.names, m.values, m.mayRepeat);
+                if (m.reads) {
+                    job.values = MvVector(reader.mDimension, parser.currentType);
+                    job.row = job.values.GetBuffer();
+                    job.fieldChannel = m.fieldChannel;
+                    job.reading = true;
+                }
+                continue;
+            }
             Tokenizer tokens(text, size);
             // An info reader keeps the list it reads (one that lends its list keeps it).
             IT8FormatInfoReader* keeper = dynamic_cast<IT8FormatInfoReader*>(&reader);
@@ -1710,28 +2006,53 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                 }
                 keeper->mFieldList = std::move(list);
             }
-            if (reader.mDimension < 1 || parser.fields.empty()) {
-                parser.FlushKeywords();
-                continue;  // nothing to read: the table ends at BEGIN_DATA
+            Parser::KeywordBatch batch;
+            Parser::KeywordBatch* const keep = noted.empty() ? nullptr : &batch;
+            if (reader.mDimension >= 1 && !parser.fields.empty()) {
+                job.values = MvVector(reader.mDimension, parser.currentType);
+                job.row = job.values.GetBuffer();
+                job.fieldChannel.assign(parser.fields.size(), -1);
+                for (int j = int(parser.channelMap.size()) - 1; j >= 0; --j) {
+                    const int pos = parser.channelMap[size_t(j)];
+                    if (pos >= 0 && size_t(pos) < job.fieldChannel.size() && j < reader.mDimension)
+                        job.fieldChannel[size_t(pos)] = j;
+                }
+                if (reader.mInfo)
+                    KeepOtherFields(parser, job.fieldChannel);
+                job.reading = true;
+            }  // else nothing to read: the table ends at BEGIN_DATA
+            parser.FlushKeywords(keep);
+            if (keep) {
+                auto m = std::make_unique<MvIT8ReaderMemo>();
+                m->requested = reader.mRequestedType;
+                m->exactOnly = reader.mExactOnly;
+                m->hasInfo = reader.mInfo != nullptr;
+                m->reads = job.reading;
+                m->currentType = parser.currentType;
+                m->dimension = reader.mDimension;
+                m->fields = parser.fields;  // moved into the memo's own bytes below
+                m->fieldCodes = parser.fieldCodes;
+                m->channelMap = parser.channelMap;
+                m->fieldChannel = job.fieldChannel;
+                m->channelNames = parser.channelNames;
+                m->declaredSets = parser.declaredSets;
+                m->declaredSetsLine = parser.declaredSetsLine;
+                m->colorTypes = reader.mColorTypes;
+                m->stored = !batch.names.IsEmpty();
+                m->names = batch.names;
+                m->values = batch.values;
+                m->mayRepeat = batch.mayRepeat;
+                noted[size_t(i)] = std::move(m);
             }
-            job.values = MvVector(reader.mDimension, parser.currentType);
-            job.row = job.values.GetBuffer();
-            job.fieldChannel.assign(parser.fields.size(), -1);
-            for (int j = int(parser.channelMap.size()) - 1; j >= 0; --j) {
-                const int pos = parser.channelMap[size_t(j)];
-                if (pos >= 0 && size_t(pos) < job.fieldChannel.size() && j < reader.mDimension)
-                    job.fieldChannel[size_t(pos)] = j;
-            }
-            if (reader.mInfo)
-                KeepOtherFields(parser, job.fieldChannel);
-            parser.FlushKeywords();
-            job.reading = true;
         } catch (const MvError& error) {
             if (job.parser)
                 job.parser->FlushKeywords();
             fail(i, error);
+            noted.clear();  // a header that fails is read again next time
         }
     }
+    if (!noted.empty() && dataStart)
+        memo->Note(text, size, dataStart - text, dataLine, std::move(noted));
     // One pass over the data for every reader that reads it. The field list is the same
     // for all of them: it does not depend on the requested type.
     size_t fieldCount = 0;
@@ -1830,24 +2151,32 @@ void IT8FormatReader::ReadSeveral(const char* text, int64_t size, IT8FormatReade
                         std::fill(job.row, job.row + reader.mDimension, 0.0);
                     const int code = parser.fieldCodes[fieldInRow];
                     if (code >= 0 && reader.mInfo) {
-                        // A row's fields get room for all its texts at once, not one by one.
-                        MvArray<MvArray<MvString>>& table = reader.mInfo->GetPatchFields();
-                        if (job.patchIndex >= table.GetCapacity()) {
-                            // Past the rows reserved up front the table doubles (the array's
-                            // own policy adds a fixed step): a long table costs linear time.
-                            const int64_t room
-                                = std::max<int64_t>(job.patchIndex + 1, 2 * int64_t(table.GetCapacity()));
-                            table.SetSize(job.patchIndex + 1, int(std::min<int64_t>(room, INT32_MAX)));
+                        if (job.cellsPatch != job.patchIndex) {
+                            // A row's fields get room for all its texts at once, not one by
+                            // one; the row stays where it is until the next row.
+                            MvArray<MvArray<MvString>>& table = reader.mInfo->GetPatchFields();
+                            if (job.patchIndex >= table.GetCapacity()) {
+                                // Past the rows reserved up front the table doubles (the
+                                // array's own policy adds a fixed step): a long table costs
+                                // linear time.
+                                const int64_t room
+                                    = std::max<int64_t>(job.patchIndex + 1, 2 * int64_t(table.GetCapacity()));
+                                table.SetSize(job.patchIndex + 1, int(std::min<int64_t>(room, INT32_MAX)));
+                            }
+                            job.cells = &table.AtGrow(job.patchIndex);
+                            job.cellsPatch = job.patchIndex;
+                            if (job.cells->GetSize() == 0)
+                                job.cells->SetSize(1, job.textCodes);
                         }
-                        MvArray<MvString>& cells = table.AtGrow(job.patchIndex);
-                        if (cells.GetSize() == 0)
-                            cells.SetSize(1, job.textCodes);
                         if (!lastCellSet || token != lastCellToken) {
                             lastCell = SharedText(token);
                             lastCellToken.assign(token);
                             lastCellSet = true;
                         }
-                        cells.AtGrow(code) = lastCell;
+                        MvArray<MvString>& cells = *job.cells;
+                        if (code >= cells.GetSize())
+                            cells.SetSize(code + 1);
+                        cells.GetData()[code] = lastCell;
                     }
                     const int ch = job.fieldChannel[fieldInRow];
                     if (ch >= 0) {
@@ -2368,12 +2697,12 @@ void IT8FormatWriter::WriteHeader(MvStream& stream)
                     Emit(stream, "PROCESSCOLOR_ID\t" +
                                      MvString::Format("%d %d %s", deviceChannels, index + 1, value.c_str()).Quote() + "\n");
             } else if (key.CompareNoCase("LGOROWLENGTH") == 0 && value.ToInt() != 0) {
-                const int h = value.ToInt();
+                const int64_t h = value.ToInt();  // wide: the magnitude of INT_MIN
                 if (declared.Find("LGOROWLENGTH") < 0)
                     Emit(stream, "KEYWORD " + MvString("LGOROWLENGTH").Quote() + "\n");
-                Emit(stream, MvString::Format("LGOROWLENGTH\t%d\n", h < 0 ? -h : h));
+                Emit(stream, MvString::Format("LGOROWLENGTH\t%lld\n", (long long)(h < 0 ? -h : h)));
                 if (h < 0)
-                    Emit(stream, MvString::Format("MvORIENTATION\t%d\n", h));
+                    Emit(stream, MvString::Format("MvORIENTATION\t%lld\n", (long long)h));
             } else {
                 MvString line = KeywordNameText(key);
                 if (!value.IsEmpty())

@@ -13,10 +13,12 @@
 #include "Mvio/MvFileSpec.h"
 
 class IT8FormatInfoReader;
+class IT8FormatReader;
 class MvColorChartInfo;
 class MvError;
 class MvStream;
 struct MvIT8FieldList;
+struct MvIT8ReaderMemo;
 
 // IT8FieldName options.
 constexpr int kMvIT8FieldSpot = 1;         // n-colour fields as "SPOT_%d" or "PC%d_%d"
@@ -76,6 +78,42 @@ private:
     MvCgatsReadProgress* mOuter;
 };
 
+// True when text (size bytes) holds header for the parser: header is headerLength bytes of
+// a table up to its data and the byte behind them where the table had one. The text must
+// hold the same bytes up to the data and, behind them, the same byte or, as the header
+// did, one that is no line end (the parser looks at it only to pair CR and LF); where the
+// table ended at its data, the text must end there too.
+MV_EXPORT bool MvIT8SameHeader(const std::string& header, int64_t headerLength, const char* text, int64_t size);
+
+// What the readers of one ReadSeveral call found in a table's header, kept for the next
+// call over a table with the same bytes up to its data (tables of one file often share
+// their header): with readers of the same requests and empty headers, the memo stands for
+// the header, which then is not read again.
+class MV_EXPORT MvIT8HeaderMemo {
+public:
+    MvIT8HeaderMemo();
+    ~MvIT8HeaderMemo();
+    MvIT8HeaderMemo(const MvIT8HeaderMemo&) = delete;
+    MvIT8HeaderMemo& operator=(const MvIT8HeaderMemo&) = delete;
+    void Clear();
+    bool IsEmpty() const { return mReaders.empty(); }
+
+private:
+    friend class IT8FormatReader;
+    // A reader whose read a memo can stand for: no types or keywords of earlier reads.
+    static bool IsFresh(const IT8FormatReader& reader);
+    static bool MayNote(IT8FormatReader* const* readers, int count);
+    // True when the memo stands for these readers' headers in text.
+    bool Holds(const char* text, int64_t size, IT8FormatReader* const* readers, int count) const;
+    void Note(const char* text, int64_t size, int64_t dataOffset, int dataLine,
+        std::vector<std::unique_ptr<MvIT8ReaderMemo>> readers);
+
+    std::string mHeader;        // the bytes up to the data and the one behind, where there is one
+    int64_t mDataOffset = 0;    // where the data begins
+    int mDataLine = 0;
+    std::vector<std::unique_ptr<MvIT8ReaderMemo>> mReaders;
+};
+
 // The CGATS/IT8 text parser: one table, its keywords and patch texts into an optional
 // header, the colour types of its field list, and the values of one chosen colour type
 // handed row by row to AddPatch. Errors are MvErr::FormatErr with the line, MvErr::BufferTooSmall for
@@ -102,11 +140,13 @@ public:
     // header) in one pass over the data. A reader that fails gets its error in errors[i]
     // and failed[i] set; the others go on. listFrom, an info reader whose last read found
     // the same field list (bytes and place) in its text, lends the list it read, which then
-    // is not read again.
+    // is not read again. memo, when given, stands for the readers' headers where it holds
+    // this header, and is filled from this read where it does not.
     static void ReadSeveral(const char* text, int64_t size, IT8FormatReader* const* readers, int count,
-        MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom = nullptr);
+        MvError* errors, bool* failed, const IT8FormatInfoReader* listFrom = nullptr, MvIT8HeaderMemo* memo = nullptr);
 
 protected:
+    friend class MvIT8HeaderMemo;
     virtual void BeginRead() {}
     virtual void EndRead() {}
     // Called at BEGIN_DATA with the chosen type; sets the dimension.
@@ -131,8 +171,8 @@ public:
     IT8FormatInfoReader();
     ~IT8FormatInfoReader() override;
     // The bytes of the last text read up to its data (behind the BEGIN_DATA token), -1
-    // when that read ended elsewhere: a text with the same bytes there and one more byte
-    // has the same header, colour types and field list.
+    // when that read ended elsewhere: a text that MvIT8SameHeader finds to hold these
+    // bytes and the one behind has the same header, colour types and field list.
     int64_t GetHeaderLength() const { return mHeaderLength; }
 
 protected:

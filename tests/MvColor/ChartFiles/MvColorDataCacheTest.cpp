@@ -149,23 +149,38 @@ TEST(MvColorDataCache, TablesSharingAHeaderReadAsEachAlone)
     // header differs (also only in the byte behind BEGIN_DATA) is read for itself.
     const std::string head = "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M LAB_L X1\n"
                              "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n";
+    // Channel names, a keyword given twice, a field list that gives a type more channels,
+    // spectra with unmeasured ends, a quoted name with an escape.
+    const std::string spot = "CGATS.17\nWEIGHTING_FUNCTION \"ILLUMINANT, D50\"\nWEIGHTING_FUNCTION \"OBSERVER, 2\"\n"
+                             "INKNAME_1 \"Cyan ink\"\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K CMYK_O "
+                             "\"A\\\"B\"\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    std::string spectral = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int nm = 400; nm <= 700; nm += 10)
+        spectral += " SPECTRAL_NM_" + std::to_string(nm);
+    spectral += "\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    const std::string bands = Values(31, 0.5);
     const std::vector<std::string> tables = {head + "A1 10 20 50 a\nEND_DATA\n", head + "B1 30 40 60 b\nEND_DATA\n",
         "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B X1\nEND_DATA_FORMAT\n"
         "NUMBER_OF_SETS 1\nBEGIN_DATA\nC1 1 2 3 c\nEND_DATA\n",
         head.substr(0, head.size() - 1) + " \nD1 5 6 70 d\nEND_DATA\n", head + "E1 x 0 0 e\nEND_DATA\n",
-        head + "F1 50 60 80 f\nEND_DATA\n"};
+        head + "F1 50 60 80 f\nEND_DATA\n", spot + "1 one 10 20 30 40 50 q\n2 two 1 2 3 4 5 r\nEND_DATA\n",
+        spot + "3 three 11 21 31 41 51 s\nEND_DATA\n", spectral + "S1" + bands + "\nEND_DATA\n",
+        spectral + "S2" + bands + "\nS3" + bands + "\nEND_DATA\n", spot + "4 four 1 2 x 4 5 t\nEND_DATA\n",
+        head + "G1 1 2 3 4\nG2 4 5 6 7\nEND_DATA\n"};
     std::string all;
     for (const std::string& t : tables)
         all += t;
     struct Read {
         std::vector<MvMatrix> sets;
         std::string keywords;
-        std::string sample;
+        std::string fields;
         std::string error;
     };
-    const auto read = [](MvColorDataHandle& handle, int index) {
+    const auto read = [](MvColorDataHandle& handle, int index, const char* heldKeyword) {
         Read r;
         MvColorChartInfo info;
+        if (heldKeyword)
+            info.SetValue(heldKeyword, "held");
         try {
             for (const MvMatrix& m : handle.GetDataSetAt(index, info, 0))
                 r.sets.push_back(m);
@@ -175,11 +190,13 @@ TEST(MvColorDataCache, TablesSharingAHeaderReadAsEachAlone)
         const MvDictionary<MvString>& keywords = info.GetKeywords();
         for (int k = 0; k < keywords.keys.GetSize(); ++k)
             r.keywords += S(keywords.keys[k]) + "=" + S(keywords.values[k]) + ";";
-        r.sample = info.GetPatchCount() > 0 ? S(info.GetPatchField(0, MvPatchField::SampleId)) : "";
+        for (int p = 0; p < info.GetPatchCount(); ++p)
+            for (int f = 0; f < kMvOtherFieldFirst + 4; ++f)
+                r.fields += S(info.GetPatchField(p, f)) + "|";
         return r;
     };
     const auto same = [](const Read& a, const Read& b) {
-        if (a.sets.size() != b.sets.size() || a.keywords != b.keywords || a.sample != b.sample)
+        if (a.sets.size() != b.sets.size() || a.keywords != b.keywords || a.fields != b.fields)
             return false;
         for (size_t k = 0; k < a.sets.size(); ++k)
             if (!(a.sets[k] == b.sets[k]) || a.sets[k].GetColorType() != b.sets[k].GetColorType())
@@ -189,21 +206,35 @@ TEST(MvColorDataCache, TablesSharingAHeaderReadAsEachAlone)
     MvColorDataHandle together;
     ASSERT_EQ(together.LoadText(MvString(all.c_str())), kMvLoadOk);
     ASSERT_EQ(together.GetData()->GetDataSetCount(), int(tables.size()));
-    for (const int index : {0, 1, 2, 3, 4, 5, 1, 0, 5, 4}) {
-        SCOPED_TRACE(index);
-        // The table read first in a handle of its own: nothing read before it.
-        MvColorDataHandle fresh;
-        fresh.LoadText(MvString(all.c_str()));
-        const Read expected = read(fresh, index);
-        const Read got = read(together, index);
-        EXPECT_EQ(got.error, expected.error);
-        EXPECT_TRUE(same(got, expected)) << got.keywords << " / " << expected.keywords;
+    for (const int index : {0, 1, 2, 3, 4, 5, 1, 0, 5, 4, 11, 0, 6, 7, 10, 7, 8, 9, 8}) {
+        // A header that holds a keyword before the read merges the repeated one with it.
+        for (const char* held : {static_cast<const char*>(nullptr), "WEIGHTING_FUNCTION"}) {
+            SCOPED_TRACE(index);
+            SCOPED_TRACE(held ? held : "empty header");
+            // The table read first in a handle of its own: nothing read before it.
+            MvColorDataHandle fresh;
+            fresh.LoadText(MvString(all.c_str()));
+            const Read expected = read(fresh, index, held);
+            const Read got = read(together, index, held);
+            EXPECT_EQ(got.error, expected.error);
+            EXPECT_TRUE(same(got, expected)) << got.keywords << " / " << expected.keywords;
+        }
     }
+    // What the tables give (from a fresh read above, so this only checks the fixture).
+    MvColorDataHandle check;
+    check.LoadText(MvString(all.c_str()));
+    const Read six = read(check, 6, nullptr);
+    EXPECT_NE(six.keywords.find("WEIGHTING_FUNCTION=ILLUMINANT, D50; OBSERVER, 2;"), std::string::npos);
+    EXPECT_NE(six.keywords.find("SPOT_ID/4=Cyan ink;.ChannelInfo4=Cyan ink;SPOT_ID/5=Orange;"), std::string::npos);
+    EXPECT_NE(six.keywords.find(".OtherField/0=A\"B;"), std::string::npos);  // the quoted name, unescaped
+    EXPECT_NE(six.fields.find("|q|"), std::string::npos);
+    EXPECT_NE(read(check, 10, nullptr).error.find("\"x\""), std::string::npos);
+    EXPECT_NE(read(check, 11, nullptr).error.find("NUMBER_OF_SETS is 1"), std::string::npos);
     // Loading another text forgets what the last one's tables held.
     ASSERT_EQ(together.LoadText(MvString(tables[2].c_str())), kMvLoadOk);
     MvColorDataHandle alone;
     alone.LoadText(MvString(tables[2].c_str()));
-    EXPECT_TRUE(same(read(together, 0), read(alone, 0)));
+    EXPECT_TRUE(same(read(together, 0, nullptr), read(alone, 0, nullptr)));
 }
 
 TEST(MvColorDataCache, LoadFiles)

@@ -1,6 +1,7 @@
 #include "MvColor/Charts/MvIT8Format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
@@ -142,6 +143,45 @@ TEST(IT8FormatReader, ValuesCommentsAndQuotes)
     EXPECT_EQ(S(info.GetPatchField(1, 2)), "END_DATA");
     EXPECT_EQ(S(info.GetPatchField(2, 2)), "a \"b\" c");
     EXPECT_EQ(S(info.GetPatchField(2, 0)), "3");
+}
+
+// Bare tokens of every length up to past four blocks of sixteen bytes end at a blank,
+// tab, CR, LF or NUL (which is an error) and at nothing else, control bytes included.
+TEST(IT8FormatReader, BareTokensEndAtTheirDelimiter)
+{
+    const std::string bytes = "aZ09_-.!~\v\f\x1b\x7f\x01\x1f";
+    const std::vector<std::string> delimiters = {" ", "\t", "\n", "\r\n", "\r", std::string("\0", 1)};
+    for (size_t n = 1; n <= 70; ++n) {
+        std::string token;
+        for (size_t i = 0; i < n; ++i)
+            token += bytes[(i * 7 + n) % bytes.size()];
+        for (const std::string& delimiter : delimiters) {
+            SCOPED_TRACE(testing::Message() << n << " bytes, delimiter " << int(delimiter[0]));
+            // A line end ends the row too.
+            const bool lineEnd = delimiter[0] == '\n' || delimiter[0] == '\r';
+            const std::string data = "1 50 0 0 " + token + delimiter + (lineEnd ? "" : "\n");
+            const std::string text = Table("SAMPLE_ID LAB_L LAB_A LAB_B SAMPLE_NAME", data);
+            MvColorChartInfo info;
+            if (delimiter[0] == '\0') {
+                try {
+                    Read(text, 0, &info);
+                    ADD_FAILURE() << "no error";
+                } catch (const MvError& error) {
+                    EXPECT_EQ(error.GetCode(), MvErr::FormatErr);
+                }
+                continue;
+            }
+            MvMatrix lab;
+            try {
+                lab = Read(text, 0, &info);
+            } catch (const MvError& error) {
+                FAIL() << error.GetText().c_str();
+            }
+            ASSERT_EQ(lab.GetRows() * lab.GetCols(), 3);
+            EXPECT_EQ(lab.GetValue(0, 0), 50);
+            EXPECT_EQ(S(info.GetPatchField(0, 2)), token);
+        }
+    }
 }
 
 TEST(IT8FormatReader, HeaderKeywords)
@@ -332,6 +372,105 @@ TEST(SplitCgatsTables, ACutOffOnlyTableIsAnError)
     // after a whole one: the whole one stays.
     EXPECT_EQ(SplitCgatsTables(MvString("just some notes\n")).tables.GetSize(), 0);
     EXPECT_EQ(SplitCgatsTables(MvString((whole + cut).c_str())).tables.GetSize(), 1);
+}
+
+// Texts of thousands of bytes (read many bytes at a look) split as one token after the
+// other splits them: a blank, tab, CR or LF ends a token; one that opens with a double
+// quote runs to its closing quote (a backslash escapes the byte behind it) and on to the
+// next blank. Words that matter stand anywhere, in quotes, and as parts of longer words.
+TEST(SplitCgatsTables, LongTextsSplitAsTokenByToken)
+{
+    struct Expected {
+        std::vector<std::pair<size_t, size_t>> places;
+        std::vector<std::string> names;
+        bool broken = false;
+    };
+    const auto split = [](const std::string& text) {
+        Expected e;
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        size_t p = 0;
+        const auto next = [&] {
+            while (p < text.size() && blank(text[p]))
+                ++p;
+            const size_t start = p;
+            if (p < text.size() && text[p] == '"') {
+                for (++p; p < text.size() && text[p] != '"'; ++p)
+                    if (text[p] == '\\' && p + 1 < text.size())
+                        ++p;
+                if (p < text.size())
+                    ++p;
+            }
+            while (p < text.size() && !blank(text[p]))
+                ++p;
+            return text.substr(start, p - start);
+        };
+        const auto upper = [](std::string t) {
+            for (char& c : t)
+                c = char(std::toupper((unsigned char)c));
+            return t;
+        };
+        for (;;) {
+            const size_t start = p;
+            std::string name;
+            bool found = false;
+            bool begun = false;
+            for (std::string t = next(); !t.empty(); t = next()) {
+                if (upper(t) == "END_DATA") {
+                    found = true;
+                    break;
+                }
+                begun = begun || upper(t) == "BEGIN_DATA";
+                if (t == "MEASUREMENT_SOURCE" || (t == "TABLE_DESCRIPTOR" && name.empty()))
+                    {
+                    const std::string value = next();  // NUL ends the name
+                    name = "Name = " + S(MvString(value.data(), int(value.size())).Unquote());
+                }
+            }
+            if (!found) {
+                e.broken = begun && e.places.empty();
+                return e;
+            }
+            e.places.emplace_back(start, p - start);
+            e.names.push_back(name.empty() ? "Name = Generic" : name);
+        }
+    };
+    const std::vector<std::string> pieces = {"END_DATA", "end_data", "End_Data", "BEGIN_DATA", "begin_data",
+        "MEASUREMENT_SOURCE", "TABLE_DESCRIPTOR", "\"quoted END_DATA here\"", "\"a\\\" END_DATA b\"", "\"open END_DATA",
+        "xEND_DATA", "END_DATAx", "Ename", "Bname", "M", "T", "e", "word", "123", "\"\"", "\"x\"END_DATA",
+        "MEASUREMENT_SOURCE \"A B\"", "TABLE_DESCRIPTOR D1", std::string("a\0b", 3), std::string("\0", 1),
+        std::string("END_DATA\0", 9), "\v\f\x1b\x7f\xff"};
+    const std::vector<std::string> blanks = {" ", "\t", "\n", "\r\n", "  ", " \t\r"};
+    uint32_t seed = 20240611u;
+    const auto random = [&seed](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return size_t(seed >> 8) % n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const size_t length = 64 + random(3000);
+        while (text.size() < length) {
+            // Mostly words that cannot matter, as a long field list holds them.
+            text += random(4) == 0 ? pieces[random(pieces.size())] : "X" + std::to_string(random(100000));
+            text += blanks[random(blanks.size())];
+        }
+        if (random(3) == 0)
+            text.resize(text.size() - 1 - random(8));  // ending in a word
+        SCOPED_TRACE(text);
+        const Expected expected = split(text);
+        try {
+            const MvCgatsTablePlaces places = FindCgatsTables(MvString(text.c_str(), int(text.size())));
+            EXPECT_FALSE(expected.broken);
+            ASSERT_EQ(places.starts.size(), expected.places.size());
+            for (size_t t = 0; t < places.starts.size(); ++t) {
+                EXPECT_EQ(size_t(places.starts[t]), expected.places[t].first);
+                EXPECT_EQ(size_t(places.lengths[t]), expected.places[t].second);
+                // Repeated names are numbered behind the name.
+                EXPECT_EQ(S(places.names[int(t)]).rfind(expected.names[t], 0), 0u) << S(places.names[int(t)]);
+            }
+        } catch (const MvError& error) {
+            EXPECT_TRUE(expected.broken) << error.GetText().c_str();
+        }
+    }
 }
 
 namespace {
@@ -536,6 +675,22 @@ TEST(IT8FormatWriter, LayoutOfTheTable)
     EXPECT_EQ(b.substr(0, 30), "CGATS.17\nORIGINATOR \"Unknown\"\n");
     EXPECT_NE(b.find("CREATED \"20"), std::string::npos);
     EXPECT_NE(b.find("\nSPOT_1\n"), std::string::npos);
+}
+
+// The row length and orientation at the ends of the int range are written and read back
+// (found by MvIT8FormatFuzz: the writer negated INT_MIN).
+TEST(IT8FormatWriter, RowLengthAtTheEndsOfItsRange)
+{
+    for (const char* length : {"-2147483648", "2147483647", "-1"}) {
+        SCOPED_TRACE(length);
+        MvColorChartInfo info;
+        info.SetValue("LGOROWLENGTH", length);
+        const MvMatrix lab = Filled(Code("Lab "), 3, 2, 1.5);
+        const MvString written = IT8FormatMatrixWriter(lab, MvMatrix(), MvMatrix(), &info, 0).WriteString();
+        MvColorChartInfo back;
+        EXPECT_TRUE(Read(written.c_str(), 0, &back) == lab);
+        EXPECT_EQ(S(back.GetValue("LGOROWLENGTH")), length);
+    }
 }
 
 TEST(IT8FormatWriter, RoundTripsValuesAndBytes)
