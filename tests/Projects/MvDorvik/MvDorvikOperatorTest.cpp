@@ -769,7 +769,7 @@ TEST_F(MvDorvikOperator, ConvertedLabIsSavedAndExportedWithItsIlluminant)
         const char* weighting = cmsIT8GetProperty(it8.get(), "WEIGHTING_FUNCTION");
         EXPECT_NE(weighting ? std::string(weighting).find("D65") : std::string::npos, std::string::npos);
     }
-    // The CxF3 file: the D65 Lab under a colour specification that names D65 and the 2°
+    // The CxF3 file: the D65 Lab under a ColorSpecification that names D65 and the 2°
     // observer, and read back with them.
     {
         SCOPED_TRACE(cxf);
